@@ -1,0 +1,62 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Top-level entry points: deps, build, test, run, bench, clean.
+
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+
+PACKAGES_FILE := debian-packages.txt
+CORES := $(shell nproc 2>/dev/null || echo 2)
+BUILD_TYPE ?= RelWithDebInfo
+LABEL ?=
+SANITIZE ?=
+
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-asan
+SAN_FLAGS := -DMORVEK_SANITIZE=ON
+else
+BUILD_DIR ?= build
+SAN_FLAGS :=
+endif
+
+BIN_DIR := $(BUILD_DIR)/bin
+CTEST_LABEL := $(if $(LABEL),-L $(LABEL),)
+
+.PHONY: deps build configure test run bench clean
+
+# Installs the packages of $(PACKAGES_FILE) that dpkg does not know as installed.
+# When nothing is missing no apt-get runs, so this needs no network.
+deps:
+	@missing=""; \
+	for p in $$(sed -e 's/#.*//' -e '/^[[:space:]]*$$/d' $(PACKAGES_FILE)); do \
+	  status=$$(dpkg-query -W -f='$${Status}' "$$p" 2>/dev/null || true); \
+	  case "$$status" in *"install ok installed"*) ;; *) missing="$$missing $$p";; esac; \
+	done; \
+	if [ -z "$$missing" ]; then echo "deps: all packages installed"; exit 0; fi; \
+	echo "deps: missing:$$missing"; \
+	if [ "$$(id -u)" = 0 ]; then SUDO=""; \
+	elif command -v sudo >/dev/null 2>&1; then SUDO="sudo"; \
+	else echo "deps: not root and no sudo; install these packages:$$missing" >&2; exit 1; fi; \
+	$$SUDO apt-get update && \
+	$$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SAN_FLAGS)
+
+configure: $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(CORES)
+
+test: deps
+	$(MAKE) build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(CORES) $(CTEST_LABEL)
+
+run: deps
+	$(MAKE) build
+	$(BIN_DIR)/morvek
+
+bench: build
+	@set -e; for b in $(BIN_DIR)/bench_*; do echo "== $$b"; "$$b"; done
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The user-default store: small settings kept in memory and written to
+// UserDefaults.json in the data folder on synchronize().
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/Types.h"
+
+namespace platform {
+
+// Values are JSON. Bytes are held as {"$data": "<Base64>"} and dates as
+// {"$date": <milliseconds since 1970>}, also inside nested lists and objects;
+// objectForKey() and dictionaryRepresentation() give that form.
+//
+// The file is a JSON object written whole and atomically by synchronize():
+// UserDefaults.json.tmp in the same folder is written, flushed and renamed over
+// UserDefaults.json. Nothing reaches the file without synchronize(). A file
+// that cannot be read, is not JSON or is not an object is moved aside as
+// UserDefaults.json.corrupt, and the store starts empty.
+//
+// Readers convert:
+//  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading
+//    number of a text; anything else 0;
+//  - boolForKey: a bool, a number other than 0, or the text "YES", "true" or
+//    "1" in any case; anything else false;
+//  - stringForKey: a text, or a number as its decimal text; anything else nothing.
+// One mutex guards each store; all members are thread-safe.
+class UserDefaults {
+ public:
+  // The application's store, in Paths::documents().
+  static UserDefaults& standard();
+  // Makes standard() read `folder` from now on, dropping values not synchronised.
+  static void resetForTesting(const std::string& folder);
+
+  // A store on UserDefaults.json in `folder` (created on the first write).
+  explicit UserDefaults(std::string folder);
+
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  // Setting null removes the key.
+  void setObject(const std::string& key, const Json& value);
+  void setString(const std::string& key, const std::string& value);
+  void setInteger(const std::string& key, int64_t value);
+  void setDouble(const std::string& key, double value);
+  void setBool(const std::string& key, bool value);
+  void setData(const std::string& key, const Bytes& value);
+  void setDate(const std::string& key, Date value);  // kept to the millisecond
+  // A list (null stores an empty list); any other kind of value is ignored.
+  void setArray(const std::string& key, const Json& value);
+  // An object (null stores an empty object); any other kind of value is ignored.
+  void setDictionary(const std::string& key, const Json& value);
+
+  std::optional<Json> objectForKey(const std::string& key) const;
+  std::optional<std::string> stringForKey(const std::string& key) const;
+  int64_t integerForKey(const std::string& key) const;
+  double doubleForKey(const std::string& key) const;
+  bool boolForKey(const std::string& key) const;
+  std::optional<Json> arrayForKey(const std::string& key) const;       // only a list
+  std::optional<Json> dictionaryForKey(const std::string& key) const;  // only an object (not bytes or a date)
+  std::optional<Bytes> dataForKey(const std::string& key) const;
+  std::optional<Date> dateForKey(const std::string& key) const;
+
+  void removeObjectForKey(const std::string& key);
+  // Every key and value, in the stored form.
+  Json dictionaryRepresentation() const;
+  // Writes the store to its file. False when the write failed; the old file
+  // then stays whole and the values stay in memory.
+  bool synchronize();
+
+  std::string folder() const;
+  std::string filePath() const;
+
+  // The stored forms of bytes and dates, for building nested values.
+  static Json dataValue(const Bytes& bytes);
+  static Json dateValue(Date date);
+  static std::optional<Bytes> bytesFromValue(const Json& value);
+  static std::optional<Date> dateFromValue(const Json& value);
+
+ private:
+  void load();  // with mutex_ held
+  void store(const std::string& key, Json value);
+
+  mutable std::mutex mutex_;
+  std::string folder_;
+  Json values_;
+};
+
+}  // namespace platform

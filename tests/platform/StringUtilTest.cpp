@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Text helpers, with the results ICU 72 gives.
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/MVStringUtil.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string joined(const Strings& parts) {
+  std::string out;
+  for (const auto& part : parts) out += part;
+  return out;
+}
+
+// Sets ICU's default locale for the life of the guard.
+class ScopedIcuLocale {
+ public:
+  explicit ScopedIcuLocale(const char* name) : old_(icu::Locale::getDefault()) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(name), status);
+  }
+  ~ScopedIcuLocale() {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(old_, status);
+  }
+
+ private:
+  icu::Locale old_;
+};
+
+TEST(StringUtilPinyin, TransliteratesHanAndStripsMarks) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"海尔", "hai er"},
+      {"格力", "ge li"},
+      {"海尔空调", "hai er kong diao"},
+      {"三星 Samsung", "san xing Samsung"},
+      {"Ünïcödé", "Unicode"},
+      {"TCL", "TCL"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mvstring::toPinyin(c.text), c.expected) << c.text;
+}
+
+TEST(StringUtilPinyin, GivesTheSameResultsOnManyThreads) {
+  const Strings names = {"海尔", "格力空调", "三星 Samsung", "长虹电视", "美的"};
+  Strings expected;
+  for (const auto& name : names) expected.push_back(mvstring::toPinyin(name));
+
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        for (size_t i = 0; i < names.size(); ++i) {
+          if (mvstring::toPinyin(names[i]) != expected[i]) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int count : mismatches) EXPECT_EQ(count, 0);
+}
+
+TEST(StringUtilTokenize, SplitsAtWordBoundaries) {
+  struct Case {
+    const char* text;
+    Strings expected;
+  };
+  const std::vector<Case> cases = {
+      {"Hello, world!! ok", {"Hello", ",", " ", "world", "!", "!", " ", "ok"}},
+      {"TCL电视 遥控器", {"TCL", "电视", " ", "遥控", "器"}},
+      {"can't 3.14", {"can't", " ", "3.14"}},
+      {"   ", {"   "}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mvstring::arrayWithWordTokenize(c.text, "en_US"), c.expected) << c.text;
+}
+
+TEST(StringUtilTokenize, PiecesJoinBackToTheText) {
+  const Strings texts = {"Hello, world!! ok", "TCL电视 遥控器", "  leading and trailing  ",
+                         "海尔空调 KFR-35GW/01 (白色)", "e.g. x.y a:b", "\t\n"};
+  for (const auto& text : texts) {
+    const Strings pieces = mvstring::arrayWithWordTokenize(text, "en_US");
+    EXPECT_EQ(joined(pieces), text);
+    for (const auto& piece : pieces) EXPECT_FALSE(piece.empty()) << text;
+  }
+}
+
+TEST(StringUtilTokenize, FollowsTheDefaultLocaleUnlessOneIsGiven) {
+  // Swedish keeps a colon inside a word; English breaks there.
+  {
+    ScopedIcuLocale sv("sv");
+    EXPECT_EQ(mvstring::arrayWithWordTokenize("a:b"), (Strings{"a:b"}));
+    EXPECT_EQ(mvstring::arrayWithWordTokenize("a:b", "en_US"), (Strings{"a", ":", "b"}));
+  }
+  {
+    ScopedIcuLocale en("en_US");
+    EXPECT_EQ(mvstring::arrayWithWordTokenize("a:b"), (Strings{"a", ":", "b"}));
+    EXPECT_EQ(mvstring::arrayWithWordTokenize("a:b", "sv"), (Strings{"a:b"}));
+  }
+}
+
+TEST(StringUtilTrim, StripsWhiteSpaceAndLineBreaksAtBothEnds) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"\u3000海尔\t\n", "海尔"},
+      {"  a b  ", "a b"},
+      {"\r\n\v\f x", "x"},
+      {"\u0085x\u2028\u2029\u00A0", "x"},
+      {"\u200Bx", "\u200Bx"},  // a zero-width space is a format character, not a blank
+      {" \t\u3000 ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mvstring::trim(c.text), c.expected) << c.text;
+}
+
+TEST(StringUtilSplit, RemovesEmptyParts) {
+  struct Case {
+    const char* text;
+    const char* separator;
+    Strings expected;
+  };
+  const std::vector<Case> cases = {
+      {"a,,b,", ",", {"a", "b"}},
+      {",a", ",", {"a"}},
+      {"a--b---c", "--", {"a", "b", "-c"}},
+      {"海尔，格力", "，", {"海尔", "格力"}},
+      {"abc", "", {"abc"}},
+      {"abc", "x", {"abc"}},
+      {",,,", ",", {}},
+      {"", ",", {}},
+      {"", "", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(mvstring::split(c.text, c.separator), c.expected) << c.text << " / " << c.separator;
+}
+
+TEST(StringUtilSplit, SplitsAtAnyOfTheCharacters) {
+  struct Case {
+    const char* text;
+    const char* chars;
+    Strings expected;
+  };
+  const std::vector<Case> cases = {
+      {"品牌，电视", "，", {"品牌", "电视"}},
+      {"a,b;c", ",;", {"a", "b", "c"}},
+      {";;a;,b,", ",;", {"a", "b"}},
+      {"品牌，电视", ",", {"品牌，电视"}},  // an ASCII comma does not match the full-width one
+      {"abc", "", {"abc"}},
+      {"", "，", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(mvstring::splitByChars(c.text, c.chars), c.expected) << c.text << " / " << c.chars;
+}
+
+TEST(StringUtilSplit, RemoveEmptyEntriesKeepsOrder) {
+  EXPECT_EQ(mvstring::removeEmptyEntries({"", "b", "", "a", ""}), (Strings{"b", "a"}));
+  EXPECT_EQ(mvstring::removeEmptyEntries({}), Strings{});
+}
+
+TEST(StringUtilSearch, ContainsAndContainsAnyChar) {
+  struct Case {
+    const char* text;
+    const char* needle;
+    bool contains;
+    bool containsAnyChar;
+  };
+  const std::vector<Case> cases = {
+      {"电视遥控器", "遥控", true, true},
+      {"电视", "视", true, true},
+      {"电视", "视电", false, true},
+      {"abc", "xa", false, true},
+      {"abc", "xyz", false, false},
+      {"abc", "", false, false},
+      {"", "", false, false},
+      {"", "a", false, false},
+      // "视" and "见" share their first two UTF-8 bytes; only whole code points match.
+      {"视", "\xE8\xA7", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(mvstring::contains(c.text, c.needle), c.contains) << c.text << " / " << c.needle;
+    EXPECT_EQ(mvstring::containsAnyChar(c.text, c.needle), c.containsAnyChar) << c.text << " / " << c.needle;
+  }
+}
+
+TEST(StringUtilJoin, JoinsTexts) {
+  EXPECT_EQ(mvstring::join(", ", Strings{"a", "b", "c"}), "a, b, c");
+  EXPECT_EQ(mvstring::join("，", Strings{"海尔", "格力"}), "海尔，格力");
+  EXPECT_EQ(mvstring::join("-", Strings{"", "x", ""}), "-x-");
+  EXPECT_EQ(mvstring::join("-", Strings{}), "");
+}
+
+TEST(StringUtilJoin, JoinsJsonElementsAsText) {
+  struct Case {
+    Json list;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {Json::array({"a", 1, 2.5, true, false, nullptr, "海尔"}), "a/1/2.5/true/false//海尔"},
+      {Json::array({-7, Json::array({1, 2}), Json{{"k", "v"}}}), "-7/[1,2]/{\"k\":\"v\"}"},
+      {Json::array(), ""},
+      {Json("not a list"), ""},
+      {Json(), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mvstring::join("/", c.list), c.expected) << c.list.dump();
+}
+
+TEST(StringUtilBadInput, InvalidUtf8BecomesReplacementCharacters) {
+  EXPECT_EQ(mvstring::stringValue("a\xFF" "b"), "a\uFFFD" "b");
+  EXPECT_EQ(mvstring::stringValue("海尔"), "海尔");
+  EXPECT_EQ(mvstring::trim(" \xC3 "), "\uFFFD");
+  EXPECT_EQ(mvstring::split("a\xFF" "b", "\xFF"), (Strings{"a", "b"}));
+  EXPECT_TRUE(mvstring::containsAnyChar("x\xC0\xAFy", "\uFFFD"));
+
+  const Strings nasty = {
+      std::string("\xFF\xFE\xFD"),
+      std::string("\xE6\xB5"),  // a cut-off character
+      std::string("\xED\xA0\x80"),  // an encoded surrogate
+      std::string("\xF4\x90\x80\x80"),  // beyond U+10FFFF
+      std::string("a\0b", 3),
+      std::string("\xC0\x80 \xE5\xA4"),
+      std::string(3000, '\x80'),
+  };
+  for (const auto& text : nasty) {
+    // Every result is valid UTF-8, so reading it again changes nothing.
+    auto valid = [](const std::string& s) { return mvstring::stringValue(s) == s; };
+    EXPECT_TRUE(valid(mvstring::stringValue(text)));
+    EXPECT_TRUE(valid(mvstring::toPinyin(text)));
+    EXPECT_TRUE(valid(mvstring::trim(text)));
+    EXPECT_TRUE(valid(mvstring::join(text, Strings{text, text})));
+    const Strings pieces = mvstring::arrayWithWordTokenize(text, "en_US");
+    EXPECT_EQ(joined(pieces), mvstring::stringValue(text));
+    for (const auto& part : mvstring::split(text, text.substr(0, 1))) EXPECT_TRUE(valid(part));
+    for (const auto& part : mvstring::splitByChars(text, text)) EXPECT_TRUE(valid(part));
+    EXPECT_FALSE(mvstring::contains(text, ""));
+    EXPECT_TRUE(mvstring::contains(text, text));
+  }
+}
+
+}  // namespace

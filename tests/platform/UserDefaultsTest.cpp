@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Json.h"
+#include "support/TempDir.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+class UserDefaultsTest : public ::testing::Test {
+ protected:
+  fs::path file() const { return dir / "UserDefaults.json"; }
+  fs::path corrupt() const { return dir / "UserDefaults.json.corrupt"; }
+
+  TempDir dir;
+};
+
+// ---------------------------------------------------------------- persistence
+
+TEST_F(UserDefaultsTest, EveryKindOfValueSurvivesAReload) {
+  const Bytes bytes = {0x00, 0xff, 0x10, 0x80, 0x7f};
+  const Date date = dateFromMilliseconds(1451703845123LL);
+  const Json nested = {{"list", {1, "two", {{"three", 3}}, Json::array()}},
+                       {"bytes", UserDefaults::dataValue(bytes)},
+                       {"dates", {UserDefaults::dateValue(date)}},
+                       {"empty", Json::object()}};
+  {
+    UserDefaults defaults(dir.str());
+    defaults.setObject("nested", nested);
+    defaults.setString("text", "海尔 air-con");
+    defaults.setString("emptyText", "");
+    defaults.setInteger("big", std::numeric_limits<int64_t>::min());
+    defaults.setInteger("zero", 0);
+    defaults.setDouble("ratio", 0.1);
+    defaults.setBool("off", false);
+    defaults.setBool("on", true);
+    defaults.setData("bytes", bytes);
+    defaults.setData("noBytes", Bytes());
+    defaults.setDate("date", date);
+    defaults.setArray("emptyList", Json::array());
+    defaults.setDictionary("emptyMap", Json::object());
+    ASSERT_TRUE(defaults.synchronize());
+  }
+
+  UserDefaults reloaded(dir.str());
+  EXPECT_EQ(reloaded.objectForKey("nested"), nested);
+  EXPECT_EQ(reloaded.stringForKey("text"), "海尔 air-con");
+  EXPECT_EQ(reloaded.stringForKey("emptyText"), "");
+  EXPECT_EQ(reloaded.integerForKey("big"), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(reloaded.objectForKey("zero"), Json(0));
+  EXPECT_EQ(reloaded.doubleForKey("ratio"), 0.1);
+  EXPECT_EQ(reloaded.objectForKey("off"), Json(false));
+  EXPECT_TRUE(reloaded.boolForKey("on"));
+  EXPECT_EQ(reloaded.dataForKey("bytes"), bytes);
+  EXPECT_EQ(reloaded.dataForKey("noBytes"), Bytes());
+  EXPECT_EQ(reloaded.dateForKey("date"), date);
+  EXPECT_EQ(reloaded.arrayForKey("emptyList"), Json::array());
+  EXPECT_EQ(reloaded.dictionaryForKey("emptyMap"), Json::object());
+
+  // Nested bytes and dates read back through the same stored forms.
+  const Json back = *reloaded.dictionaryForKey("nested");
+  EXPECT_EQ(UserDefaults::bytesFromValue(back["bytes"]), bytes);
+  EXPECT_EQ(UserDefaults::dateFromValue(back["dates"][0]), date);
+  EXPECT_EQ(reloaded.dictionaryRepresentation().size(), 13u);
+}
+
+TEST_F(UserDefaultsTest, DatesKeepMillisecondsAndReadBackInTheFileFormat) {
+  UserDefaults defaults(dir.str());
+  defaults.setDate("d", dateFromMilliseconds(1000) + std::chrono::microseconds(999));
+  defaults.setData("b", Bytes{'f', 'o', 'o'});
+  EXPECT_EQ(defaults.objectForKey("d"), (Json{{"$date", 1000}}));
+  EXPECT_EQ(defaults.objectForKey("b"), (Json{{"$data", "Zm9v"}}));
+}
+
+TEST_F(UserDefaultsTest, RemovedKeyIsAbsentAfterAReload) {
+  {
+    UserDefaults defaults(dir.str());
+    defaults.setInteger("gone", 5);
+    defaults.setInteger("kept", 6);
+    ASSERT_TRUE(defaults.synchronize());
+    defaults.removeObjectForKey("gone");
+    defaults.setObject("alsoGone", Json(1));
+    defaults.setObject("alsoGone", Json());  // null removes
+    ASSERT_TRUE(defaults.synchronize());
+  }
+  UserDefaults reloaded(dir.str());
+  EXPECT_EQ(reloaded.objectForKey("gone"), std::nullopt);
+  EXPECT_EQ(reloaded.objectForKey("alsoGone"), std::nullopt);
+  EXPECT_EQ(reloaded.integerForKey("gone"), 0);
+  EXPECT_EQ(reloaded.integerForKey("kept"), 6);
+}
+
+TEST_F(UserDefaultsTest, NothingReachesTheFileWithoutSynchronize) {
+  UserDefaults defaults(dir.str());
+  defaults.setString("first", "written");
+  ASSERT_TRUE(defaults.synchronize());
+  defaults.setString("second", "only in memory");
+
+  const std::optional<Json> onDisk = parseJson(readFile(file()));
+  ASSERT_TRUE(onDisk.has_value());
+  EXPECT_TRUE(onDisk->contains("first"));
+  EXPECT_FALSE(onDisk->contains("second"));
+  EXPECT_EQ(UserDefaults(dir.str()).objectForKey("second"), std::nullopt);
+  EXPECT_EQ(defaults.stringForKey("second"), "only in memory");
+}
+
+TEST_F(UserDefaultsTest, FirstWriteCreatesAMissingFolder) {
+  const fs::path nested = dir / "not" / "yet";
+  UserDefaults defaults(nested.string());
+  defaults.setBool("flag", true);
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_TRUE(UserDefaults(nested.string()).boolForKey("flag"));
+}
+
+// ---------------------------------------------------------------- readers
+
+TEST_F(UserDefaultsTest, ReadersConvertLikeThePhonePlatform) {
+  struct Row {
+    Json stored;
+    int64_t integer;
+    double number;
+    bool flag;
+    std::optional<std::string> text;
+  };
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const std::vector<Row> rows = {
+      {Json(42), 42, 42.0, true, "42"},
+      {Json(-7), -7, -7.0, true, "-7"},
+      {Json(0), 0, 0.0, false, "0"},
+      {Json(3.75), 3, 3.75, true, "3.75"},
+      {Json(-2.5), -2, -2.5, true, "-2.5"},
+      {Json(0.5), 0, 0.5, true, "0.5"},
+      {Json(1e300), kMax, 1e300, true, "1e+300"},
+      {Json(std::numeric_limits<uint64_t>::max()), kMax, 18446744073709551615.0, true, "18446744073709551615"},
+      {Json(true), 1, 1.0, true, std::nullopt},
+      {Json(false), 0, 0.0, false, std::nullopt},
+      {Json("12abc"), 12, 12.0, false, "12abc"},
+      {Json("  -3.5e2x"), -3, -350.0, false, "  -3.5e2x"},
+      {Json("+.5"), 0, 0.5, false, "+.5"},
+      {Json("7e"), 7, 7.0, false, "7e"},
+      {Json("99999999999999999999"), kMax, 1e20, false, "99999999999999999999"},
+      {Json("-99999999999999999999"), kMin, -1e20, false, "-99999999999999999999"},
+      {Json("1e999"), 1, std::numeric_limits<double>::infinity(), false, "1e999"},
+      {Json("YES"), 0, 0.0, true, "YES"},
+      {Json("yes"), 0, 0.0, true, "yes"},
+      {Json("True"), 0, 0.0, true, "True"},
+      {Json("1"), 1, 1.0, true, "1"},
+      {Json("2"), 2, 2.0, false, "2"},
+      {Json("0"), 0, 0.0, false, "0"},
+      {Json("no"), 0, 0.0, false, "no"},
+      {Json(" true"), 0, 0.0, false, " true"},
+      {Json("abc"), 0, 0.0, false, "abc"},
+      {Json(""), 0, 0.0, false, ""},
+      {Json::array({1}), 0, 0.0, false, std::nullopt},
+      {Json::object({{"a", 1}}), 0, 0.0, false, std::nullopt},
+  };
+  UserDefaults defaults(dir.str());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(dumpJson(row.stored));
+    defaults.setObject("k", row.stored);
+    EXPECT_EQ(defaults.integerForKey("k"), row.integer);
+    EXPECT_EQ(defaults.doubleForKey("k"), row.number);
+    EXPECT_EQ(defaults.boolForKey("k"), row.flag);
+    EXPECT_EQ(defaults.stringForKey("k"), row.text);
+  }
+
+  // A missing key reads as the empty value of each kind.
+  EXPECT_EQ(defaults.integerForKey("missing"), 0);
+  EXPECT_EQ(defaults.doubleForKey("missing"), 0.0);
+  EXPECT_FALSE(defaults.boolForKey("missing"));
+  EXPECT_EQ(defaults.stringForKey("missing"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, StructuredReadersAnswerOnlyForTheirKind) {
+  struct Row {
+    const char* what;
+    Json stored;
+    bool list, map, bytes, date;
+  };
+  const std::vector<Row> rows = {
+      {"list", Json::array({1, 2}), true, false, false, false},
+      {"map", Json{{"a", 1}}, false, true, false, false},
+      {"bytes", UserDefaults::dataValue(Bytes{1, 2}), false, false, true, false},
+      {"date", UserDefaults::dateValue(dateFromMilliseconds(5)), false, false, false, true},
+      {"bad base64", Json{{"$data", "Q Q"}}, false, false, false, false},
+      {"date out of range", Json{{"$date", 1e300}}, false, false, false, false},
+      {"tag beside other keys", Json{{"$data", "AQI="}, {"x", 1}}, false, true, false, false},
+      {"text", Json("AQI="), false, false, false, false},
+      {"number", Json(5), false, false, false, false},
+  };
+  UserDefaults defaults(dir.str());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    defaults.setObject("k", row.stored);
+    EXPECT_EQ(defaults.arrayForKey("k").has_value(), row.list);
+    EXPECT_EQ(defaults.dictionaryForKey("k").has_value(), row.map);
+    EXPECT_EQ(defaults.dataForKey("k").has_value(), row.bytes);
+    EXPECT_EQ(defaults.dateForKey("k").has_value(), row.date);
+  }
+}
+
+TEST_F(UserDefaultsTest, TypedCollectionSettersRefuseOtherKinds) {
+  UserDefaults defaults(dir.str());
+  defaults.setArray("list", Json{{"not", "a list"}});
+  defaults.setDictionary("map", Json::array());
+  EXPECT_EQ(defaults.objectForKey("list"), std::nullopt);
+  EXPECT_EQ(defaults.objectForKey("map"), std::nullopt);
+  defaults.setArray("list", Json());
+  defaults.setDictionary("map", Json());
+  EXPECT_EQ(defaults.arrayForKey("list"), Json::array());
+  EXPECT_EQ(defaults.dictionaryForKey("map"), Json::object());
+}
+
+// ---------------------------------------------------------------- damaged files and failed writes
+
+TEST_F(UserDefaultsTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const std::vector<Case> cases = {
+      {"truncated", R"({"a": 1, "b": [1, 2)"},
+      {"a list instead of an object", "[1, 2, 3]"},
+      {"a bare text", R"("text")"},
+      {"not JSON", "key = value"},
+      {"empty", ""},
+      {"invalid UTF-8", "{\"a\": \"\xff\xfe\"}"},
+      {"very deep", std::string(100000, '[')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(corrupt());
+    writeFile(file(), c.content);
+
+    UserDefaults defaults(dir.str());
+    EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+    EXPECT_FALSE(fs::exists(file()));
+    ASSERT_TRUE(fs::exists(corrupt()));
+    EXPECT_EQ(readFile(corrupt()), c.content);
+
+    defaults.setInteger("fresh", 1);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(readFile(corrupt()), c.content) << "the damaged copy is kept";
+    fs::remove(file());
+  }
+}
+
+TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideToo) {
+  fs::create_directory(file());  // a folder where the file should be
+  UserDefaults defaults(dir.str());
+  EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+  EXPECT_TRUE(fs::is_directory(corrupt()));
+  defaults.setBool("x", true);
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_TRUE(UserDefaults(dir.str()).boolForKey("x"));
+}
+
+TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
+  UserDefaults defaults(dir.str());
+  defaults.setString("v", "old");
+  ASSERT_TRUE(defaults.synchronize());
+  const std::string before = readFile(file());
+
+  // A folder in the place of the temporary file makes the write fail, even as root.
+  const fs::path temp = dir / "UserDefaults.json.tmp";
+  fs::create_directory(temp);
+  defaults.setString("v", "new");
+  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_EQ(readFile(file()), before);
+  EXPECT_EQ(defaults.stringForKey("v"), "new");
+  EXPECT_EQ(UserDefaults(dir.str()).stringForKey("v"), "old");
+
+  fs::remove(temp);
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(UserDefaults(dir.str()).stringForKey("v"), "new");
+  EXPECT_FALSE(fs::exists(temp)) << "no temporary file is left behind";
+}
+
+// ---------------------------------------------------------------- the shared store and threads
+
+TEST_F(UserDefaultsTest, StandardReadsTheFolderGivenForTesting) {
+  TempDir other;
+  UserDefaults::resetForTesting(dir.str());
+  UserDefaults& standard = UserDefaults::standard();
+  EXPECT_EQ(standard.folder(), dir.str());
+  standard.setString("where", "first");
+  ASSERT_TRUE(standard.synchronize());
+
+  UserDefaults::resetForTesting(other.str());
+  EXPECT_EQ(&UserDefaults::standard(), &standard) << "references to standard() stay valid";
+  EXPECT_EQ(standard.stringForKey("where"), std::nullopt);
+
+  UserDefaults::resetForTesting(dir.str());
+  EXPECT_EQ(standard.stringForKey("where"), "first");
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersAllLand) {
+  UserDefaults defaults(dir.str());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&defaults, t] {
+      for (int i = 0; i < 200; ++i) {
+        defaults.setInteger("t" + std::to_string(t) + "-" + std::to_string(i), i);
+        (void)defaults.integerForKey("t0-0");
+        if (i % 50 == 0) defaults.synchronize();
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  ASSERT_TRUE(defaults.synchronize());
+  UserDefaults reloaded(dir.str());
+  EXPECT_EQ(reloaded.dictionaryRepresentation().size(), 800u);
+  EXPECT_EQ(reloaded.integerForKey("t3-199"), 199);
+}
+
+}  // namespace
+}  // namespace platform
