@@ -1,0 +1,420 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "irengine/IrRecognise.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ir {
+
+namespace {
+
+// An expected 0 counts as a mark, and so does an actual 0.
+bool isMark(int64_t v) { return v >= 0; }
+
+// |difference| within `reference` times the tolerance (single precision).
+bool within(int64_t difference, int64_t reference, float tolerance) {
+  return static_cast<float>(std::llabs(difference)) <= static_cast<float>(std::llabs(reference)) * tolerance;
+}
+
+int partSymbolsFor(const IrTemplate& tpl, int part, int remainingTimings, int textLength) {
+  const uint16_t n = tpl.parts[static_cast<size_t>(part)].symbols;
+  // A variable-length raw part takes one byte per remaining timing.
+  if (n == kIrFrameLength) return std::clamp(remainingTimings, 0, kIrFrameMaxSymbols - textLength);
+  return n;
+}
+
+}  // namespace
+
+IrMatcher::IrMatcher(const IrTimingArray& timings, int count)
+    : timings_(timings), end_(std::clamp(count, 0, kIrTimingCapacity)) {}
+
+void IrMatcher::reset(float tolerance) {
+  cursor_ = 0;
+  carry_ = 0;
+  tolerance_ = tolerance;
+  mode_ = 1;
+  symbolsNext_ = false;
+  expectedNext_ = 0;
+  expectedNextMagnitude_ = 0;
+}
+
+void IrMatcher::useTemplate(const IrTemplate& tpl) {
+  if (current_ == &tpl) return;
+  current_ = &tpl;
+  markCount_ = 0;
+  spaceCount_ = 0;
+  auto add = [](std::array<int64_t, 8>& list, int& count, int64_t v) {
+    for (int i = 0; i < count; ++i)
+      if (list[static_cast<size_t>(i)] == v) return;
+    if (count < static_cast<int>(list.size())) list[static_cast<size_t>(count++)] = v;
+  };
+  for (const IrSymbol& s : tpl.symbols) {
+    const IrSequence* seq = tpl.sequence(s.sequence);
+    if (seq == nullptr || seq->empty()) continue;
+    const int64_t first = seq->front();
+    if (first > 0)
+      add(marks_, markCount_, first);
+    else
+      add(spaces_, spaceCount_, -first);
+  }
+}
+
+bool IrMatcher::matchSequence(const IrSequence& expected) {
+  const int n = static_cast<int>(expected.size());
+  if (end_ - cursor_ < n) return false;
+  for (int j = 0; j < n; ++j) {
+    if (cursor_ >= end_) return false;
+    const int64_t x = expected[static_cast<size_t>(j)];
+    const int64_t a = timings_.entries[static_cast<size_t>(cursor_)];
+    if (isMark(x) != isMark(a)) return false;
+    const int64_t ax = std::llabs(x);
+    const int64_t aa = std::llabs(a);
+
+    if (carry_ > 0) {
+      // The rest of a timing already partly used by the previous expected one.
+      const int64_t usable = aa - carry_;
+      carry_ = 0;
+      if (usable < 1 || !within(usable - ax, ax, tolerance_)) return false;
+      ++cursor_;
+      continue;
+    }
+
+    bool split = false;
+    bool decided = false;
+    const int64_t excess = aa - ax;
+    // Splits inside a sequence are allowed only while matching symbols.
+    if (excess >= 1 && (j == n - 1 || mode_ != 1)) {
+      if (mode_ == 2 && expectedNextMagnitude_ != 0 && isMark(a) == isMark(expectedNext_)) {
+        // The excess should be the start of what follows the part.
+        if (within(expectedNextMagnitude_ - excess, expectedNextMagnitude_, tolerance_)) split = decided = true;
+      } else {
+        // The excess should be the start of another symbol.
+        const auto& list = isMark(a) ? marks_ : spaces_;
+        const int count = isMark(a) ? markCount_ : spaceCount_;
+        for (int i = 0; i < count && !split; ++i) {
+          const int64_t v = list[static_cast<size_t>(i)];
+          if (within(v - excess, v, tolerance_)) split = decided = true;
+        }
+      }
+    }
+    if (!decided) {
+      if (within(ax - aa, ax, tolerance_)) {
+        split = false;
+      } else if (static_cast<double>(aa) > 1.4 * static_cast<double>(ax)) {
+        split = true;
+      } else {
+        return false;
+      }
+    }
+    if (split)
+      carry_ = ax;  // the cursor stays: the next expected timing takes the rest
+    else
+      ++cursor_;
+  }
+  return true;
+}
+
+void IrMatcher::expectNext(const IrTemplate& tpl, int part) {
+  symbolsNext_ = false;
+  expectedNext_ = 0;
+  expectedNextMagnitude_ = 0;
+  for (int q = part + 1; q < static_cast<int>(tpl.parts.size()); ++q) {
+    const IrPart& p = tpl.parts[static_cast<size_t>(q)];
+    const IrSequence* seq = tpl.sequence(p.sequence);
+    if (seq == nullptr && p.symbols == 0) continue;
+    if (seq != nullptr) {
+      if (!seq->empty()) expectedNext_ = seq->front();
+    } else {
+      symbolsNext_ = true;
+    }
+    return;
+  }
+  if (part == static_cast<int>(tpl.parts.size()) - 1) {
+    if (const IrSequence* trailer = tpl.trailerSequence(); trailer != nullptr && !trailer->empty())
+      expectedNext_ = trailer->front();
+  }
+}
+
+bool IrMatcher::decodeSymbols(int n, std::string& text) {
+  if (current_ == nullptr || cursor_ >= end_) return false;
+  const IrTemplate& tpl = *current_;
+  for (int i = 0; i < n; ++i) {
+    if (i == n - 1 && !symbolsNext_ && expectedNext_ != 0) expectedNextMagnitude_ = std::llabs(expectedNext_);
+    if (cursor_ >= end_) return false;
+
+    const int startCursor = cursor_;
+    const int64_t startCarry = carry_;
+    int candidates = 0;
+    char choice = 0;
+    float choiceScore = 0;
+    int choiceCursor = 0;
+    int64_t choiceCarry = 0;
+    for (const IrSymbol& s : tpl.symbols) {
+      const IrSequence* seq = tpl.sequence(s.sequence);
+      if (seq == nullptr) continue;
+      cursor_ = startCursor;
+      carry_ = startCarry;
+      if (!matchSequence(*seq)) continue;
+      // Closeness of the symbol to the timings at the step's start.
+      int64_t deviation = 0;
+      int64_t total = 0;
+      for (size_t j = 0; j < seq->size(); ++j) {
+        const int64_t x = std::llabs(static_cast<int64_t>((*seq)[j]));
+        const int64_t a = std::llabs(static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + j]));
+        deviation += std::llabs(a - x);
+        total += x + a;
+      }
+      const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
+      if (candidates == 0 || score < choiceScore) {
+        ++candidates;
+        choice = s.character;
+        choiceScore = score;
+        choiceCursor = cursor_;
+        choiceCarry = carry_;
+      }
+    }
+    const bool accepted =
+        candidates == 1 || (candidates >= 2 && (tpl.symbols.size() > 2 || choiceCarry == 0));
+    if (!accepted) return false;
+    text.push_back(choice);
+    cursor_ = choiceCursor;
+    carry_ = choiceCarry;
+  }
+  return true;
+}
+
+bool IrMatcher::decodeRaw(int n, std::string& text) {
+  if (current_ == nullptr || !current_->rawMode()) return false;
+  const int64_t u0 = current_->sequence(current_->symbols[0].sequence)->front();
+  const int64_t u1 = current_->sequence(current_->symbols[1].sequence)->front();
+  // The nearest multiple of u (halves up), within the tolerance.
+  auto multiple = [this](int64_t e, int64_t u, int64_t& g) {
+    if (u == 0) return false;
+    g = (e + u / 2) / u;
+    if (g >= 128 || g < 0) return false;
+    return within(u * g - e, u * g, tolerance_);
+  };
+  for (int i = 0; i < n; ++i) {
+    if (cursor_ >= end_) return false;
+    const int64_t e = timings_.entries[static_cast<size_t>(cursor_)];
+    int64_t g = 0;
+    if (isMark(e) == isMark(u0)) {
+      if (!multiple(e, u0, g)) return false;
+    } else {
+      if (isMark(u1) == isMark(u0) || !multiple(e, u1, g)) return false;
+      g |= 0x80;
+    }
+    text.push_back(static_cast<char>(static_cast<uint8_t>(g)));
+    ++cursor_;
+  }
+  return true;
+}
+
+std::unique_ptr<IrFrame> IrMatcher::decodeFrame(const IrTemplate& tpl) {
+  useTemplate(tpl);
+  const bool raw = tpl.rawMode();
+  const int frameStart = cursor_;
+  std::string text;
+  std::unique_ptr<IrFrame> frame;
+
+  for (int p = 0; p < static_cast<int>(tpl.parts.size()); ++p) {
+    const IrPart& part = tpl.parts[static_cast<size_t>(p)];
+    if (const IrSequence* seq = tpl.sequence(part.sequence)) {
+      if (p > 0 && cursor_ >= end_) return nullptr;
+      mode_ = 1;
+      if (!matchSequence(*seq)) return nullptr;
+      if (p == 0 && cursor_ >= end_) return nullptr;
+    }
+    if (p == 0) frame = std::make_unique<IrFrame>(tpl.id, std::string());
+    const int n = partSymbolsFor(tpl, p, end_ - cursor_, static_cast<int>(text.size()));
+    if (n <= 0) continue;
+    if (p > 0 && cursor_ >= end_) return nullptr;
+    if (static_cast<int>(text.size()) + n > kIrFrameMaxSymbols) return nullptr;
+    expectNext(tpl, p);
+    mode_ = 2;
+    if (!(raw ? decodeRaw(n, text) : decodeSymbols(n, text))) return nullptr;
+  }
+
+  if (const IrSequence* trailer = tpl.trailerSequence()) {
+    if (cursor_ >= end_) return nullptr;
+    mode_ = 1;
+    if (!matchSequence(*trailer)) return nullptr;
+  }
+
+  if (tpl.gapKind == 1 || tpl.gapKind == 2) {
+    if (cursor_ >= end_) return nullptr;
+    const int64_t e = timings_.entries[static_cast<size_t>(cursor_)];
+    if (e >= 0) return nullptr;
+    const int64_t u = std::llabs(static_cast<int64_t>(tpl.gapValue));
+    int64_t deviation = 0;
+    if (tpl.gapKind == 1) {
+      deviation = u + e + carry_;
+    } else {
+      int64_t sum = 0;
+      for (int k = frameStart; k < cursor_; ++k) sum += std::llabs(static_cast<int64_t>(timings_.entries[static_cast<size_t>(k)]));
+      deviation = u + e - sum;
+    }
+    if (!within(deviation, u, tolerance_)) return nullptr;
+    carry_ = 0;
+    ++cursor_;
+  }
+
+  frame->symbolCount = static_cast<int16_t>(text.size());
+  frame->symbols = std::move(text);
+  return frame;
+}
+
+std::unique_ptr<IrFrame> IrMatcher::decodeFrames(const IrTemplate& tpl) {
+  std::unique_ptr<IrFrame> first = decodeFrame(tpl);
+  if (!first) return nullptr;
+  const IrTemplate* following = tpl.frameKind == 1 ? &tpl : tpl.secondFrame;
+  if (following == nullptr) return first;
+  if (cursor_ >= end_) return nullptr;
+  std::unique_ptr<IrFrame> second = decodeFrame(*following);
+  if (!second) return nullptr;
+  first->next = std::move(second);
+  return first;
+}
+
+IrMatchPass IrMatcher::matchTemplates(const IrTemplate* templates, int number, float tolerance) {
+  IrMatchPass pass;
+  if (templates == nullptr || end_ < 2) return pass;
+  for (int i = 0; i < number; ++i) {
+    const IrTemplate& tpl = templates[i];
+    if (tpl.weight > end_) continue;
+    reset(tolerance);
+    std::unique_ptr<IrFrame> frame = decodeFrames(tpl);
+    if (!frame) continue;
+    if (tpl.repeatWhole != 0) {
+      if (cursor_ >= end_) continue;
+      std::unique_ptr<IrFrame> again = decodeFrames(tpl);
+      if (!again || !ir_frame_equal(frame.get(), again.get())) continue;
+    } else if (const IrSequence* repeat = tpl.repeatSequence()) {
+      if (cursor_ >= end_) continue;
+      mode_ = 1;
+      if (!matchSequence(*repeat)) continue;
+    }
+    if (pass.found == 0) {
+      pass.best = std::move(frame);
+      pass.bestWeight = tpl.weight;
+      pass.found = 1;
+    } else if (tpl.weight > pass.bestWeight) {
+      pass.best = std::move(frame);
+      pass.bestWeight = tpl.weight;
+    } else if (tpl.weight == pass.bestWeight && pass.found == 1) {
+      pass.found = 2;
+    }
+  }
+  return pass;
+}
+
+namespace {
+
+std::unique_ptr<IrFrame> recogniseIn(const IrTemplate* templates, int number, const IrTimingArray& timings, int count) {
+  if (templates == nullptr || number <= 0) return nullptr;
+  IrMatcher matcher(timings, count);
+  IrMatchPass pass = matcher.matchTemplates(templates, number, kIrFirstTolerance);
+
+  if (pass.found == 0) {
+    for (float t : kIrLooseningTolerances) {
+      pass = matcher.matchTemplates(templates, number, t);
+      if (pass.found > 0) break;
+    }
+  } else if (pass.found == 2) {
+    // Tighten until one template of the top weight is left. A pass that
+    // loses every match, or whose best is lighter than two passes before,
+    // went too far: the previous tolerance decides.
+    float t = kIrFirstTolerance;
+    int weightTwoBack = 0;
+    int weightOneBack = pass.bestWeight;
+    for (float next : kIrTighteningTolerances) {
+      pass = matcher.matchTemplates(templates, number, next);
+      if (pass.found == 0 || pass.bestWeight < weightTwoBack) {
+        pass = matcher.matchTemplates(templates, number, t);
+        break;
+      }
+      t = next;
+      if (pass.found == 1) break;
+      weightTwoBack = weightOneBack;
+      weightOneBack = pass.bestWeight;
+    }
+  }
+  return pass.found > 0 ? std::move(pass.best) : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<IrFrame> ir_recognise_in(const IrTemplate* templates, int number, const IrTimingArray& timings,
+                                         int count) {
+  try {
+    return recogniseIn(templates, number, timings, count);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+std::unique_ptr<IrFrame> retryWith(uint16_t id, const IrTimingArray& timings, int count) {
+  const IrTemplate* tpl = ir_template_find(id);
+  if (tpl == nullptr) return nullptr;
+  return ir_recognise_in(tpl, 1, timings, count);
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<IrFrame> recogniseTimings(const IrTimingArray& timings, int count, bool air) {
+  const IrTemplateTables& tables = irTemplateTables();
+  if (air) return ir_recognise_in(tables.air().data(), static_cast<int>(tables.air().size()), timings, count);
+
+  std::unique_ptr<IrFrame> result =
+      ir_recognise_in(tables.general().data(), static_cast<int>(tables.general().size()), timings, count);
+  if (!result) return nullptr;
+
+  std::unique_ptr<IrFrame> retried;
+  switch (result->templateId) {
+    case 95:
+    case 112:
+    case 120:
+    case 127: {
+      // A frame sent twice: the plain 32-bit code when it alone matches.
+      const IrTemplate* tpl = ir_template_find(result->templateId);
+      const int n = tpl != nullptr ? static_cast<int>(tpl->parts[0].symbols) : 0;
+      const std::string& s = result->symbols;
+      if (tpl != nullptr && static_cast<int>(s.size()) >= 2 * n &&
+          s.compare(0, static_cast<size_t>(n), s, static_cast<size_t>(n), static_cast<size_t>(n)) == 0)
+        retried = retryWith(2, timings, count);
+      break;
+    }
+    case 114:
+      retried = retryWith(115, timings, count);
+      break;
+    case 5:
+      retried = retryWith(6, timings, count);
+      break;
+    default:
+      break;
+  }
+  return retried ? std::move(retried) : std::move(result);
+}
+
+}  // namespace
+
+std::unique_ptr<IrFrame> ir_recognise_timings(const IrTimingArray& timings, int count, bool air) {
+  try {
+    return recogniseTimings(timings, count, air);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<IrFrame> ir_recognise(std::span<const uint8_t> blob, bool air, CodeCipher& cipher) {
+  IrTimingArray timings;
+  const int count = ir_blob_to_timings(blob, timings, cipher);
+  if (count < 0) return nullptr;
+  return ir_recognise_timings(timings, count, air);
+}
+
+}  // namespace ir

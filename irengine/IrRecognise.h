@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Recognition of learned signals: runs the templates backwards over the
+// timings of a code and finds the heaviest template that produces them, with
+// the symbols the signal carries.
+//
+// Each template is matched with a relative tolerance; the tolerance is then
+// loosened (nothing matched) or tightened (several templates of the top
+// weight matched) within fixed bounds. Real recordings are absorbed by two
+// devices: a timing longer than expected may be split so that its excess
+// serves the next expected timing, and symbols are chosen by the closest fit
+// when several match. Every call works on a matcher of its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "irengine/IrCodeBlob.h"
+#include "irengine/IrFrame.h"
+#include "irengine/IrTemplates.h"
+
+namespace ir {
+
+// The tolerances tried: the first pass, the loosening passes in order, the
+// tightening passes in order.
+inline constexpr float kIrFirstTolerance = 0.26f;
+inline constexpr std::array<float, 6> kIrLooseningTolerances = {0.27f, 0.28f, 0.29f, 0.30f, 0.31f, 0.32f};
+inline constexpr std::array<float, 20> kIrTighteningTolerances = {0.25f, 0.24f, 0.23f, 0.22f, 0.21f, 0.20f, 0.19f,
+                                                                  0.18f, 0.17f, 0.16f, 0.15f, 0.14f, 0.13f, 0.12f,
+                                                                  0.11f, 0.10f, 0.09f, 0.08f, 0.07f, 0.06f};
+
+// The outcome of one pass over a list of templates.
+struct IrMatchPass {
+  int found = 0;                   // 0 no match, 1 one best, 2 a tie
+  std::unique_ptr<IrFrame> best;   // the best frame chain (found > 0)
+  int bestWeight = 0;
+};
+
+// Matcher state over one signal. Made per recognition; the timings are only
+// read.
+class IrMatcher {
+ public:
+  // `count` is clamped to the array's capacity.
+  IrMatcher(const IrTimingArray& timings, int count);
+
+  // One pass over templates[0, number) at `tolerance`.
+  IrMatchPass matchTemplates(const IrTemplate* templates, int number, float tolerance);
+
+  // Prepares a match of one template from the start of the signal.
+  void reset(float tolerance);
+  // One frame of the template (and the frame following it for two-frame
+  // signals); nullptr when it does not decode.
+  std::unique_ptr<IrFrame> decodeFrames(const IrTemplate& tpl);
+  std::unique_ptr<IrFrame> decodeFrame(const IrTemplate& tpl);
+  // Matches the expected timings from the cursor (mode 1: a lead, trailer or
+  // repeat sequence; mode 2: a symbol).
+  bool matchSequence(const IrSequence& expected);
+  bool decodeSymbols(int n, std::string& text);
+  bool decodeRaw(int n, std::string& text);
+  // Sets what follows part `part` of the current template.
+  void expectNext(const IrTemplate& tpl, int part);
+
+  int cursor() const { return cursor_; }
+  int carry() const { return carry_; }
+  void setMode(int mode) { mode_ = mode; }
+
+ private:
+  void useTemplate(const IrTemplate& tpl);
+
+  const IrTimingArray& timings_;
+  int end_ = 0;
+  int cursor_ = 0;
+  float tolerance_ = kIrFirstTolerance;
+  int64_t carry_ = 0;
+  int mode_ = 1;
+  bool symbolsNext_ = false;
+  int64_t expectedNext_ = 0;
+  int64_t expectedNextMagnitude_ = 0;
+  std::array<int64_t, 8> marks_{};
+  int markCount_ = 0;
+  std::array<int64_t, 8> spaces_{};
+  int spaceCount_ = 0;
+  const IrTemplate* current_ = nullptr;
+};
+
+// The tolerance search over templates[0, number) for the first `count`
+// timings: the best frame chain, or nullptr.
+std::unique_ptr<IrFrame> ir_recognise_in(const IrTemplate* templates, int number, const IrTimingArray& timings,
+                                         int count);
+
+// Recognises decoded timings: with `air` over the air-conditioner table, else
+// over the general table followed by the retry rules (Pioneer-type and
+// Saijodenki results whose two halves repeat -> 2; 114 -> 115; 5 -> 6, each
+// only when the retried template alone matches).
+std::unique_ptr<IrFrame> ir_recognise_timings(const IrTimingArray& timings, int count, bool air);
+
+// Decodes the blob and recognises it; nullptr when the blob does not decode
+// or nothing matches.
+std::unique_ptr<IrFrame> ir_recognise(std::span<const uint8_t> blob, bool air, CodeCipher& cipher = engineCipher());
+
+}  // namespace ir

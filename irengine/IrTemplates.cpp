@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "irengine/IrTemplates.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace ir {
+
+const IrSequence* IrTemplate::sequence(int index) const {
+  if (index < 1 || index > static_cast<int>(sequences.size())) return nullptr;
+  return &sequences[static_cast<size_t>(index - 1)];
+}
+
+bool IrTemplate::rawMode() const {
+  if (symbols.size() != 2) return false;
+  for (const IrSymbol& s : symbols) {
+    const IrSequence* seq = sequence(s.sequence);
+    if (seq == nullptr || seq->size() != 1) return false;
+  }
+  return true;
+}
+
+int IrTemplate::partSymbols(int index, int position, int textLength) const {
+  if (index < 0 || index >= static_cast<int>(parts.size())) return 0;
+  const uint16_t n = parts[static_cast<size_t>(index)].symbols;
+  if (n == kIrFrameLength) return std::max(textLength - position, 0);
+  return n;
+}
+
+std::vector<int> IrTemplate::togglePositionsInText() const {
+  std::vector<int> out;
+  auto fixed = [this](int part) {
+    const uint16_t n = parts[static_cast<size_t>(part)].symbols;
+    return n == kIrFrameLength ? 0 : static_cast<int>(n);
+  };
+  // Each byte is a signed index: negative means none.
+  const int low = static_cast<int8_t>(togglePositions & 0xFF);
+  const int high = static_cast<int8_t>(togglePositions >> 8);
+  if (low >= 0 && low < fixed(0)) out.push_back(low);
+  if (high >= 0 && high < fixed(2)) out.push_back(fixed(0) + fixed(1) + high);
+  return out;
+}
+
+namespace {
+
+// Compact row builder.
+struct Row {
+  uint16_t id;
+  std::vector<IrSequence> sequences;
+  std::vector<IrSymbol> symbols;
+  std::vector<IrPart> parts;
+  uint8_t trailer = 0;
+  uint16_t weight = 0;
+  uint16_t toggle = kIrNoToggle;
+};
+
+IrTemplate make(Row r) {
+  IrTemplate t;
+  t.id = r.id;
+  t.sequences = std::move(r.sequences);
+  t.symbols = std::move(r.symbols);
+  for (size_t i = 0; i < r.parts.size() && i < t.parts.size(); ++i) t.parts[i] = r.parts[i];
+  t.trailer = r.trailer;
+  t.weight = r.weight;
+  t.togglePositions = r.toggle;
+  return t;
+}
+
+// Symbol "0" to sequence a, "1" to sequence b.
+std::vector<IrSymbol> bits(uint8_t a, uint8_t b) { return {{'0', a}, {'1', b}}; }
+
+// Toggle symbol k of part 0 / of part 2.
+constexpr uint16_t togglePart0(uint8_t k) { return static_cast<uint16_t>(0xFF00 | k); }
+constexpr uint16_t togglePart2(uint8_t k) { return static_cast<uint16_t>((k << 8) | 0xFF); }
+
+// Lead, stop mark and the two pulse-distance bits.
+std::vector<IrSequence> pulseDistance(int32_t leadMark, int32_t leadSpace, int32_t mark, int32_t zero, int32_t one) {
+  return {{leadMark, -leadSpace}, {mark}, {mark, -zero}, {mark, -one}};
+}
+
+// Stop mark and the two pulse-distance bits, no lead.
+std::vector<IrSequence> pulseDistanceNoLead(int32_t mark, int32_t zero, int32_t one) {
+  return {{mark}, {mark, -zero}, {mark, -one}};
+}
+
+std::vector<IrSequence> rc6(bool trailerMarkFirst) {
+  return {{2664, -880}, trailerMarkFirst ? IrSequence{880, -880} : IrSequence{-880, 880}, {-440, 440}, {440, -440}};
+}
+
+std::vector<IrSequence> rcMm() { return {{400, -320}, {144}, {144, -320}, {144, -464}, {144, -624}, {144, -788}}; }
+std::vector<IrSymbol> rcMmSymbols() { return {{'0', 3}, {'1', 4}, {'2', 5}, {'3', 6}}; }
+
+std::vector<IrSequence> sony() { return {{2400, -600}, {600, -600}, {1200, -600}}; }
+
+std::vector<IrTemplate> generalRows() {
+  std::vector<IrTemplate> rows;
+  rows.push_back(make({1, pulseDistance(4500, 4500, 560, 560, 1680), bits(3, 4), {{1, 32}}, 0x20, 33}));
+  rows.push_back(make({2, pulseDistance(9000, 4500, 560, 560, 1680), bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
+  rows.push_back(make({3, pulseDistance(4000, 4000, 500, 1000, 2000), bits(3, 4), {{1, 24}}, 0x20, 25}));
+  rows.push_back(make({5, {{880, -880}, {-880, 880}}, bits(1, 2), {{0, 3}, {0, 5}, {0, 6}}, 0, 14, togglePart0(2)}));
+  rows.push_back(
+      make({6, {{880}, {880, -880}, {-880, 880}}, bits(2, 3), {{1, 2}, {0, 5}, {0, 6}}, 0, 12, togglePart0(1)}));
+  rows.push_back(make({8, pulseDistanceNoLead(264, 792, 1848), bits(2, 3), {{0, 15}}, 0x10, 16}));
+  {
+    // Sixteen symbols 0-F: a 192 us mark and a space of 768 us plus 128 us per step.
+    std::vector<IrSequence> seqs = {{192}, {192, -13024}};
+    std::vector<IrSymbol> symbols;
+    const char* digits = "0123456789ABCDEF";
+    for (int k = 3; k <= 18; ++k) {
+      seqs.push_back({192, -(768 + 128 * (k - 3))});
+      symbols.push_back({digits[k - 3], static_cast<uint8_t>(k)});
+    }
+    rows.push_back(make({11, std::move(seqs), std::move(symbols), {{0, 8}, {2, 8}}, 0x10, 17}));
+  }
+  rows.push_back(make({12, pulseDistance(3456, 1728, 432, 432, 1296), bits(3, 4), {{1, 48}}, 0x20, 49}));
+  rows.push_back(make({14, pulseDistance(9000, 4500, 560, 560, 1680), bits(3, 4), {{1, 42}}, 0x20, 43}));
+  rows.push_back(make({16, pulseDistanceNoLead(158, 4898, 7426), bits(2, 3), {{0, 11}}, 0x10, 12, togglePart0(1)}));
+  rows.push_back(make({22, rc6(false), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
+  rows.push_back(make({23, rc6(true), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
+  rows.push_back(make({30, pulseDistance(3332, 3332, 833, 833, 2499), bits(3, 4), {{1, 22}}, 0x20, 23}));
+  rows.push_back(make({31, pulseDistance(8400, 4200, 525, 525, 1575), bits(3, 4), {{1, 16}}, 0x20, 17}));
+  {
+    IrTemplate t = make({33,
+                         {{256, -256}, {256}, {256}, {256, -784}, {256, -1840}},
+                         bits(4, 5),
+                         {{1, 14}, {3, 14}},
+                         0x20,
+                         60});
+    t.frameKind = 1;
+    rows.push_back(std::move(t));
+  }
+  rows.push_back(make({34, pulseDistanceNoLead(500, 2000, 4500), bits(2, 3), {{0, 12}}, 0x10, 13, togglePart0(4)}));
+  rows.push_back(make({54, pulseDistance(3488, 3488, 872, 872, 2616), bits(3, 4), {{1, 24}}, 0x20, 25}));
+  rows.push_back(make({55, pulseDistanceNoLead(300, 900, 2100), bits(2, 3), {{0, 16}}, 0x10, 17}));
+  rows.push_back(make({63, {{1600, -1600, 1600}, {-1600}, {1600}}, bits(2, 3), {{1, 5}}, 0, 4}));
+  {
+    IrTemplate t = make({86,
+                         {{3000, -1500}, {380}, {3000, -3000, 380}, {380, -388}, {380, -1142}},
+                         bits(4, 5),
+                         {{1, 8}, {0, 8}, {0, 24}},
+                         0x23,
+                         41});
+    t.gapKind = 1;
+    t.gapValue = 51817;
+    rows.push_back(std::move(t));
+  }
+  rows.push_back(make({113, pulseDistance(9000, 4500, 560, 560, 1680), bits(3, 4), {{1, 48}}, 0x20, 49}));
+  rows.push_back(make({125, rc6(false), bits(3, 4), {{1, 4}, {2, 16}}, 0, 22}));
+  rows.push_back(make({126, rc6(true), bits(3, 4), {{1, 4}, {2, 16}}, 0, 22}));
+  rows.push_back(make({156, rcMm(), rcMmSymbols(), {{1, 16}}, 0x20, 17}));
+  rows.push_back(make({159, rcMm(), rcMmSymbols(), {{1, 12}}, 0x20, 13}));
+  rows.push_back(make({160, sony(), bits(2, 3), {{1, 12}}, 0, 13}));
+  rows.push_back(make({161, sony(), bits(2, 3), {{1, 15}}, 0, 16}));
+  rows.push_back(make({162, sony(), bits(2, 3), {{1, 20}}, 0, 21}));
+  // Raw run-length bytes in 16 us units; heavier than any signal, so never
+  // tried by recognition.
+  rows.push_back(make({254, {{-16}, {16}}, bits(1, 2), {{0, kIrFrameLength}}, 0, 1025}));
+  return rows;
+}
+
+std::vector<IrTemplate> airRows() {
+  std::vector<IrTemplate> rows;
+  rows.push_back(make({501,
+                       {{9000, -4500}, {624}, {624, -19900}, {624, -560}, {624, -1664}},
+                       bits(4, 5),
+                       {{1, 35}, {3, 32}},
+                       0x20,
+                       68}));
+  return rows;
+}
+
+void assignOrdinals(std::vector<IrTemplate>& rows, std::span<const IrTemplateName> names) {
+  for (IrTemplate& t : rows) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i].id == t.id) {
+        t.ordinal = static_cast<uint8_t>(i + 1);
+        break;
+      }
+    }
+  }
+}
+
+std::atomic<const IrTemplateTables*> gInstalled{nullptr};
+
+std::string_view nameIn(std::span<const IrTemplateName> names, uint16_t id) {
+  for (const IrTemplateName& n : names)
+    if (n.id == id) return n.name;
+  return {};
+}
+
+}  // namespace
+
+const IrTemplateTables& productionIrTemplateTables() {
+  static const IrTemplateRows tables = [] {
+    std::vector<IrTemplate> general = generalRows();
+    std::vector<IrTemplate> air = airRows();
+    assignOrdinals(general, ir_general_template_names());
+    assignOrdinals(air, ir_air_template_names());
+    return IrTemplateRows(std::move(general), std::move(air));
+  }();
+  return tables;
+}
+
+const IrTemplateTables& irTemplateTables() {
+  const IrTemplateTables* t = gInstalled.load(std::memory_order_acquire);
+  return t != nullptr ? *t : productionIrTemplateTables();
+}
+
+ScopedIrTemplateTables::ScopedIrTemplateTables(const IrTemplateTables& tables)
+    : previous_(gInstalled.exchange(&tables, std::memory_order_acq_rel)) {}
+
+ScopedIrTemplateTables::~ScopedIrTemplateTables() { gInstalled.store(previous_, std::memory_order_release); }
+
+const IrTemplate* ir_template_find(const IrTemplateTables& tables, uint16_t id) {
+  const std::span<const IrTemplate> rows = id >= kIrFirstAirTemplate ? tables.air() : tables.general();
+  for (const IrTemplate& t : rows)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+const IrTemplate* ir_template_find(uint16_t id) { return ir_template_find(irTemplateTables(), id); }
+
+std::string_view ir_template_name(uint16_t id) {
+  return id >= kIrFirstAirTemplate ? nameIn(ir_air_template_names(), id) : nameIn(ir_general_template_names(), id);
+}
+
+}  // namespace ir
