@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One question of the key-by-key exact match.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "finding/MVMatchPageInfo.h"
+#include "finding/MVMatchedIrMark.h"
+
+class MVExactMatchPageInfo : public MVMatchPageInfo {
+ public:
+  int32_t _remote_source = 0;
+  // The key type to test next; negative for none.
+  int32_t _next_key = 0;
+  // Codes that worked, and codes that failed for the key under test (sets, kept as lists).
+  std::optional<std::vector<std::shared_ptr<MVMatchedIrMark>>> _okMarks;
+  std::optional<std::vector<std::shared_ptr<MVMatchedIrMark>>> _wrongMarks;
+  std::optional<Json> _failedKeys;  // list of key types
+
+  MV_MODEL(MVExactMatchPageInfo, MVMatchPageInfo, std::nullopt, MV_FIELD(_remote_source), MV_FIELD(_next_key),
+           MV_FIELD(_okMarks), MV_FIELD(_wrongMarks), MV_FIELD(_failedKeys))
+};

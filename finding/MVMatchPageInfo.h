@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One page of candidate remotes for a machine type and a choice of brands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/MVModel.h"
+
+class MVMatchPageInfo : public MVModel {
+ public:
+  bool _match_diy = false;
+  int32_t _machineType = 0;
+  // 0 all brands of the type, 1 the listed brands, -1 all but the listed brands.
+  int32_t _match_type = 0;
+  int32_t _page_size = 0;
+  int32_t _page_index = 0;
+  int32_t _langue = 0;
+  std::optional<Json> _brand_numbers;  // list of brand-number texts
+  std::optional<std::string> _keyword;
+  std::optional<std::string> _user_id;
+
+  MV_MODEL(MVMatchPageInfo, MVModel, std::nullopt, MV_FIELD(_match_diy), MV_FIELD(_machineType),
+           MV_FIELD(_match_type), MV_FIELD(_page_size), MV_FIELD(_page_index), MV_FIELD(_langue),
+           MV_FIELD(_brand_numbers), MV_FIELD(_keyword), MV_FIELD(_user_id))
+};

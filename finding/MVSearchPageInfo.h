@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One page of a keyword search of remotes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/MVModel.h"
+
+class MVSearchPageInfo : public MVModel {
+ public:
+  int32_t _page_size = 0;
+  int32_t _page_index = 0;
+  int32_t _langue = 0;
+  std::optional<std::string> _keyword;
+  std::optional<std::string> _user_id;
+
+  MV_MODEL(MVSearchPageInfo, MVModel, std::nullopt, MV_FIELD(_page_size), MV_FIELD(_page_index), MV_FIELD(_langue),
+           MV_FIELD(_keyword), MV_FIELD(_user_id))
+};

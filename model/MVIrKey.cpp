@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/MVIrKey.h"
+
+#include "model/MVKeyInfo.h"
+#include "model/MVRecordLookup.h"
+#include "platform/MVStringUtil.h"
+#include "platform/Strings.h"
+
+MVIrKey::Infrareds MVIrKey::infrareds() {
+  if (!infrareds_ && _id) {
+    auto loaded = mvlookup::getKeyInfraredsByKeyID(*_id);
+    if (!loaded.empty()) infrareds_ = std::move(loaded);
+  }
+  return infrareds_;
+}
+
+MVIrKey::Positions MVIrKey::positions() {
+  if (!positions_ && _id) {
+    if (auto position = mvlookup::getKeyPositionByKeyID(*_id)) {
+      positions_ = std::vector<std::shared_ptr<MVKeyPosition>>{std::move(position)};
+    }
+  }
+  return positions_;
+}
+
+std::shared_ptr<MVKeyPosition> MVIrKey::position() {
+  const Positions list = positions();
+  if (!list || list->empty()) return nullptr;
+  return list->front();
+}
+
+void MVIrKey::setPosition(std::shared_ptr<MVKeyPosition> position) {
+  if (!position) {
+    positions_.reset();
+    return;
+  }
+  positions_ = std::vector<std::shared_ptr<MVKeyPosition>>{std::move(position)};
+}
+
+bool MVIrKey::isLayoutKey(int32_t keyType) { return (keyType >= 2001 && keyType <= 2003) || keyType == -90; }
+
+bool MVIrKey::isCustomKey(int32_t keyType) { return keyType < 0 && keyType != -90; }
+
+bool MVIrKey::needEnable() {
+  if (infrareds()) return true;
+  return _protocol > 0;
+}
+
+std::string MVIrKey::localeName() const {
+  if (_keyType < 0 && _displayText) {
+    std::string text = mvstring::trim(*_displayText);
+    if (!text.empty()) return text;
+  }
+  if (auto info = mvlookup::getKeyInfo(_keyType)) {
+    if (info->_keyname) {
+      const std::string keyname = mvstring::trim(*info->_keyname);
+      if (!keyname.empty()) return platform::localized(keyname);
+    }
+  }
+  return _name ? mvstring::trim(*_name) : std::string();
+}
+
+bool MVIrKey::setKeyTypeObject(const Json& value, const std::string& key, int32_t& keyType) {
+  if (key == "keyType") {
+    if (value.is_number() || value.is_boolean()) mvmodel_detail::readInt32(value, keyType);
+    return true;
+  }
+  if (key == "key_type_value") {
+    mvmodel_detail::readInt32(value, keyType);
+    return true;
+  }
+  return false;
+}
+
+void MVIrKey::setObject(const Json& value, const std::string& key) {
+  if (setKeyTypeObject(value, key, _keyType)) return;
+  MVStringIdModel::setObject(value, key);
+}
+
+Json MVIrKey::objectForKey(const std::string& key) const {
+  if (key == "key_type_value") return Json(_keyType);
+  return MVStringIdModel::objectForKey(key);
+}
+
+Json MVIrKey::toJsonObject(unsigned options) const {
+  Json json = MVStringIdModel::toJsonObject(options);
+  json.erase("keyType");
+  json["key_type_value"] = _keyType;
+  return json;
+}

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One key type of one layout template placed at one screen factor
+// (tb_model_position).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/MVModel.h"
+
+class MVModelPosition : public MVStringIdModel {
+ public:
+  std::optional<std::string> _model_id;
+  int32_t _keyType = 0;
+  int32_t _row = 0;
+  int32_t _column = 0;
+  int32_t _irow = 0;
+  int32_t _icol = 0;
+  int32_t _screenNum = 0;
+  int32_t _verOrHoz = 0;
+  int32_t _size = 0;
+  std::optional<std::string> _resolution;  // screen factor "w:h"
+  std::optional<std::string> _remarks;
+
+  MV_MODEL(MVModelPosition, MVStringIdModel, "tb_model_position", MV_FIELD(_model_id), MV_FIELD(_keyType),
+           MV_FIELD(_row), MV_FIELD(_column), MV_FIELD(_irow), MV_FIELD(_icol), MV_FIELD(_screenNum),
+           MV_FIELD(_verOrHoz), MV_FIELD(_size), MV_FIELD(_resolution), MV_FIELD(_remarks))
+};

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/MVRemote.h"
+
+#include "model/MVRecordLookup.h"
+#include "model/MVRemoteUtil.h"
+
+std::shared_ptr<MVUser> MVRemote::author() {
+  if (!author_ && _author_id) author_ = mvlookup::getUserByID(*_author_id);
+  return author_;
+}
+
+std::shared_ptr<MVMachine> MVRemote::machine() {
+  if (machine_) return machine_;
+  if (_machine_id) machine_ = mvlookup::getMachineByMachineID(*_machine_id);
+  if (!machine_) {
+    auto made = std::make_shared<MVMachine>();
+    made->_id = _machine_id;
+    made->_machineType = MVRemoteUtil::getMachineTypeByModelId(_model_id);
+    machine_ = std::move(made);
+  }
+  return machine_;
+}
+
+MVRemote::Keys MVRemote::keys() {
+  if (!keys_ && _id) keys_ = mvlookup::getKeysByCtrlID(*_id);
+  return keys_;
+}
+
+std::string MVRemote::localeName() {
+  const std::shared_ptr<MVMachine> m = machine();
+  std::string brandName;
+  if (auto brand = m->brand()) brandName = brand->localeName().value_or(std::string());
+  const std::string typeName = m->getLocaleName(_model_id);
+  const std::string serial = m->_serialnumber.value_or(std::string());
+  return brandName + " " + typeName + " " + serial;
+}
+
+bool MVRemote::belongToCurrentUser() {
+  std::optional<std::string> uid;
+  if (auto user = mvlookup::curUser(); user && user->hasValidUserId()) uid = user->_id;
+
+  std::optional<std::string> MVRemote::*owner = nullptr;
+  const char* column = nullptr;
+  if (_mender_id && !_mender_id->empty()) {
+    owner = &MVRemote::_mender_id;
+    column = "mender_id";
+  } else if (_author_id && !_author_id->empty()) {
+    owner = &MVRemote::_author_id;
+    column = "author_id";
+  } else {
+    return false;
+  }
+  const std::string& ownerId = *(this->*owner);
+  if (uid && MVRemoteUtil::equalsIgnoringCase(*uid, ownerId)) return true;
+  if (MVRemoteUtil::equalsIgnoringCase(ownerId, MVRemoteUtil::kAnonymousUserId)) {
+    if (uid) {
+      this->*owner = *uid;
+      mvlookup::updateRemote(_id.value_or(std::string()), column, *uid);
+    }
+    return true;
+  }
+  return false;
+}
+
+Json MVRemote::toJsonObject(unsigned options) const {
+  Json json = MVStringIdModel::toJsonObject(options);
+  json.erase("category");
+  return json;
+}
+
+Json MVRemote::toDictionary() const {
+  Json dict = MVStringIdModel::toDictionary();
+  dict.erase("category");
+  return dict;
+}

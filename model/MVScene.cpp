@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/MVScene.h"
+
+#include "model/MVRecordLookup.h"
+#include "model/MVRemoteUtil.h"
+#include "platform/Strings.h"
+
+MVScene::Remotes MVScene::remotes() {
+  if ((!remotes_ || remotes_->empty()) && _id) {
+    auto loaded = mvlookup::getRemotesBySceneID(*_id);
+    if (!loaded.empty()) remotes_ = std::move(loaded);
+  }
+  return remotes_;
+}
+
+std::string MVScene::localeName() const {
+  std::string key = MVRemoteUtil::getSceneNameLocaleKey(_name);
+  if (key.empty()) key = MVRemoteUtil::getSceneNameLocaleKey(_displayText);
+  if (key.empty()) return key;
+  return platform::localized(key);
+}

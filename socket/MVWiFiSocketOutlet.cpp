@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "socket/MVWiFiSocketOutlet.h"
+
+#include "model/MVRemoteUtil.h"
+
+bool MVWiFiSocketOutlet::isEqualTo(const MVModel& other) const {
+  const auto* o = dynamic_cast<const MVWiFiSocketOutlet*>(&other);
+  if (o == nullptr) return false;
+  // An empty text counts as no value.
+  if (_mac && !_mac->empty()) return o->_mac && MVRemoteUtil::equalsIgnoringCase(*_mac, *o->_mac);
+  if (_token && !_token->empty()) return o->_token && *_token == *o->_token;
+  if (_ip && !_ip->empty()) return o->_ip && *_ip == *o->_ip;
+  return false;
+}
+
+size_t MVWiFiSocketOutlet::hash() const {
+  // Which field decides equality depends on the socket asked, so only a
+  // constant is consistent with it.
+  return 0x50c4e7;
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A smart socket; also an item of the remote list.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/MVBaseRemote.h"
+#include "model/MVModel.h"
+
+class MVWiFiSocketOutlet : public MVModel, public MVBaseRemote {
+ public:
+  int32_t _category = 2;
+  std::optional<std::string> _id;
+  std::optional<std::string> _name;
+  std::optional<std::string> _ip;
+  std::optional<std::string> _mac;
+  std::optional<std::string> _sn;
+  std::optional<std::string> _version;
+  std::optional<std::string> _token;
+  bool _fromShared = false;
+  int32_t _group = 0;
+  bool _usb = false;
+  bool _power = false;
+  bool _repeat = false;
+  int32_t _connectState = 0;
+  float _deviceTemp = 0.0f;
+  int64_t _createTime = 0;
+
+  MV_BASE_REMOTE_ACCESSORS
+  // The name.
+  std::string localeName() override { return _name.value_or(std::string()); }
+
+  // Decided by the fields of this socket: with a MAC, the MACs equal
+  // ignoring case; else with a token, equal tokens; else with an address,
+  // equal addresses; else not equal to anything, itself included.
+  bool isEqualTo(const MVModel& other) const override;
+  size_t hash() const override;
+
+  MV_MODEL(MVWiFiSocketOutlet, MVModel, std::nullopt, MV_FIELD(_category), MV_FIELD(_id), MV_FIELD(_name),
+           MV_FIELD(_ip), MV_FIELD(_mac), MV_FIELD(_sn), MV_FIELD(_version), MV_FIELD(_token),
+           MV_FIELD(_fromShared), MV_FIELD(_group), MV_FIELD(_usb), MV_FIELD(_power), MV_FIELD(_repeat),
+           MV_FIELD(_connectState), MV_FIELD(_deviceTemp), MV_FIELD(_createTime))
+};

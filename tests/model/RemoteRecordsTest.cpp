@@ -1,0 +1,416 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Remotes, keys, codes and key positions: JSON renames, lazy loading through
+// the store, and the records' own operations.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/MVRemote.h"
+#include "model/MVRemoteUtil.h"
+#include "model/RecordFakes.h"
+
+namespace {
+
+// ---------------------------------------------------------------- JSON
+
+TEST_F(RecordTest, KeyExportsItsTypeAsKeyTypeValue) {
+  auto key = MVIrKey::objectWithDictionary(Json::parse(R"({"id":"k1","key_type_value":809,"name":"Vol"})"));
+  key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{});
+  const Json json = key->toJsonObject();
+  EXPECT_EQ(json.value("key_type_value", 0), 809);
+  EXPECT_FALSE(json.contains("keyType"));
+  EXPECT_EQ(key->objectForKey("key_type_value"), Json(809));
+  EXPECT_EQ(key->objectForKey("keyType"), Json(809));
+}
+
+TEST_F(RecordTest, InfraredExportsItsCodeAsBase64InfraredValues) {
+  struct Case {
+    std::string what;
+    std::optional<Bytes> code;
+    std::string exported;
+  };
+  const std::vector<Case> cases = {
+      {"a code", Bytes{0x01, 0x02, 0xFF}, "AQL/"},
+      {"no code", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MVInfrared code;
+    code._keyType = 800;
+    code._infraredValue = c.code;
+    const Json json = code.toJsonObject();
+    EXPECT_EQ(json.at("infraredValues"), Json(c.exported));
+    EXPECT_EQ(json.at("key_type_value"), Json(800));
+    EXPECT_FALSE(json.contains("infraredValue"));
+    EXPECT_FALSE(json.contains("keyType"));
+    // Read back, the same code.
+    auto back = MVInfrared::objectWithDictionary(json);
+    if (c.code) {
+      EXPECT_EQ(back->_infraredValue, c.code);
+      EXPECT_EQ(back->objectForKey("infraredValues"), Json::binary(*c.code));
+    }
+    EXPECT_EQ(back->_keyType, 800);
+  }
+}
+
+TEST_F(RecordTest, InfraredValuesOfAnotherKindLeaveTheCodeUnset) {
+  const std::vector<Json> values = {Json(12), Json::array({1, 2}), Json::object(), Json(true)};
+  for (const auto& v : values) {
+    auto code = MVInfrared::objectWithDictionary(Json{{"infraredValues", v}});
+    EXPECT_FALSE(code->_infraredValue.has_value()) << v.dump();
+  }
+  auto bytes = MVInfrared::objectWithDictionary(Json{{"infraredValues", Json::binary({9, 8})}});
+  EXPECT_EQ(bytes->_infraredValue, (Bytes{9, 8}));
+}
+
+TEST_F(RecordTest, KeyPositionTravelsItsColumnAsClmn) {
+  auto position = MVKeyPosition::objectWithDictionary(Json::parse(R"({"id":"p","clmn":3,"row":2})"));
+  EXPECT_EQ(position->_column, 3);
+  EXPECT_EQ(position->objectForKey("clmn"), Json(3));
+  const Json json = position->toJsonObject();
+  EXPECT_EQ(json.at("clmn"), Json(3));
+  EXPECT_EQ(json.at("row"), Json(2));
+  EXPECT_FALSE(json.contains("column"));
+  // A stored row names the column "column".
+  EXPECT_EQ(MVKeyPosition::objectWithDictionary(Json{{"column", 5}})->_column, 5);
+}
+
+TEST_F(RecordTest, KeyTypeTextIsIgnoredButKeyTypeValueTextIsRead) {
+  struct Case {
+    std::string what;
+    Json dict;
+    int32_t keyType;
+  };
+  const std::vector<Case> cases = {
+      {"keyType number", Json{{"keyType", 804}}, 804},
+      {"keyType digit text", Json{{"keyType", "804"}}, 0},
+      {"key_type_value number", Json{{"key_type_value", 811}}, 811},
+      {"key_type_value digit text", Json{{"key_type_value", "811"}}, 811},
+      {"key_type_value null", Json{{"key_type_value", nullptr}}, 0},
+      {"both, text keyType", Json{{"key_type_value", 5}, {"keyType", "9"}}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MVIrKey::objectWithDictionary(c.dict)->_keyType, c.keyType);
+    EXPECT_EQ(MVInfrared::objectWithDictionary(c.dict)->_keyType, c.keyType);
+  }
+}
+
+TEST_F(RecordTest, KeyReadsItsCodesAndPositionsFromLists) {
+  auto key = MVIrKey::objectWithDictionary(Json::parse(
+      R"({"id":"k","infrareds":[{"id":"i1","key_type_value":800},{"id":"i2"}],"positions":[{"clmn":4}]})"));
+  ASSERT_TRUE(key->infrareds());
+  EXPECT_EQ(key->infrareds()->size(), 2u);
+  EXPECT_EQ(key->infrareds()->front()->_keyType, 800);
+  ASSERT_TRUE(key->position());
+  EXPECT_EQ(key->position()->_column, 4);
+  EXPECT_EQ(store.asked["infrareds"], 0);
+}
+
+TEST_F(RecordTest, RemoteExportsNoCategoryAndANewRemoteCarriesTheAppVersion) {
+  MVRemote remote;
+  EXPECT_EQ(remote._app_version, 316);
+  EXPECT_EQ(remote.category(), 0);
+  remote._id = "r";
+  remote._category = 7;
+  remote.setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
+  const Json json = remote.toJsonObject();
+  EXPECT_FALSE(json.contains("category"));
+  EXPECT_EQ(json.at("app_version"), Json(316));
+  EXPECT_FALSE(remote.toDictionary().contains("category"));
+}
+
+TEST_F(RecordTest, RemoteBuildsItsChildrenFromADictionary) {
+  auto remote = MVRemote::objectWithDictionary(Json::parse(R"({
+    "id":"r1","name":"TV","author":{"id":"u1","email":"a@b"},
+    "machine":{"id":"m1","machineType":"tv","serialnumber":"X1"},
+    "keys":[{"id":"k1","key_type_value":800},{"id":"k2","key_type_value":804}]})"));
+  ASSERT_TRUE(remote->author());
+  EXPECT_EQ(remote->author()->_email, "a@b");
+  EXPECT_EQ(remote->machine()->_machineType, 1);
+  ASSERT_TRUE(remote->keys());
+  EXPECT_EQ(remote->keys()->size(), 2u);
+  EXPECT_EQ(store.asked["machine"] + store.asked["user"] + store.asked["keys"], 0);
+}
+
+// ---------------------------------------------------------------- lazy loading
+
+TEST_F(RecordTest, MachineFallsBackToANewMachineOfTheTemplatesType) {
+  auto stored = std::make_shared<MVMachine>();
+  stored->_id = "m-stored";
+  stored->_machineType = 9;
+  store.machines["m-stored"] = stored;
+
+  struct Case {
+    std::string what;
+    std::optional<std::string> machineId;
+    std::optional<std::string> modelId;
+    std::optional<std::string> id;
+    int32_t type;
+  };
+  const std::vector<Case> cases = {
+      {"stored row", "m-stored", MVRemoteUtil::kTvTemplateId, "m-stored", 9},
+      {"no machine_id", std::nullopt, MVRemoteUtil::kTvTemplateId, std::nullopt, 1},
+      {"missing row", "m-gone", "C5C0C5CBEB034A29834C43D70737F9B3", "m-gone", 2},
+      {"empty template id", "m-gone", "", "m-gone", 0},
+      {"no template id", std::nullopt, std::nullopt, std::nullopt, 0},
+      {"unknown template id", "m-gone", "0123456789abcdef0123456789abcdef", "m-gone", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MVRemote remote;
+    remote._machine_id = c.machineId;
+    remote._model_id = c.modelId;
+    auto machine = remote.machine();
+    ASSERT_TRUE(machine);
+    EXPECT_EQ(machine->_id, c.id);
+    EXPECT_EQ(machine->_machineType, c.type);
+    EXPECT_EQ(remote.machine(), machine) << "kept";
+  }
+}
+
+TEST_F(RecordTest, InfraredsAskTheStoreAgainAfterAnEmptyAnswer) {
+  auto key = makeKey(800, "k1");
+  EXPECT_FALSE(key->infrareds());
+  EXPECT_FALSE(key->infrareds());
+  EXPECT_EQ(store.asked["infrareds"], 2);
+
+  store.infrareds["k1"] = {makeCode(800), makeCode(800, 1)};
+  ASSERT_TRUE(key->infrareds());
+  EXPECT_EQ(key->infrareds()->size(), 2u);
+  EXPECT_EQ(store.asked["infrareds"], 3) << "a non-empty answer is kept";
+
+  auto noId = makeKey(800);
+  EXPECT_FALSE(noId->infrareds());
+  EXPECT_EQ(store.asked["infrareds"], 3) << "a key without id asks nothing";
+}
+
+TEST_F(RecordTest, PositionLoadsTheStoredPositionOnce) {
+  auto position = std::make_shared<MVKeyPosition>();
+  position->_column = 6;
+  store.positions["k1"] = position;
+  auto key = makeKey(800, "k1");
+  EXPECT_EQ(key->position(), position);
+  EXPECT_EQ(key->position(), position);
+  EXPECT_EQ(store.asked["position"], 1);
+  key->setPosition(nullptr);
+  EXPECT_EQ(key->position(), position) << "cleared, then loaded again";
+}
+
+TEST_F(RecordTest, NeedEnableWithAndWithoutProtocol) {
+  struct Case {
+    std::string what;
+    bool codes;
+    int32_t protocol;
+    bool enabled;
+  };
+  const std::vector<Case> cases = {
+      {"codes", true, 0, true},
+      {"codes and protocol", true, 300, true},
+      {"protocol only", false, 300, true},
+      {"nothing", false, 0, false},
+      {"negative protocol", false, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.infrareds.clear();
+    if (c.codes) store.infrareds["k"] = {makeCode(800)};
+    auto key = makeKey(800, "k");
+    key->_protocol = c.protocol;
+    EXPECT_EQ(key->needEnable(), c.enabled);
+  }
+}
+
+TEST_F(RecordTest, LayoutAndCustomKeys) {
+  struct Case {
+    int32_t keyType;
+    bool layout;
+    bool custom;
+  };
+  const std::vector<Case> cases = {
+      {-90, true, false}, {-5, false, true}, {2001, true, false}, {2003, true, false},
+      {2004, false, false}, {800, false, false}, {-91, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyType);
+    EXPECT_EQ(MVIrKey::isLayoutKey(c.keyType), c.layout);
+    EXPECT_EQ(MVIrKey::isCustomKey(c.keyType), c.custom);
+    EXPECT_EQ(makeKey(c.keyType)->isLayoutKey(), c.layout);
+    EXPECT_EQ(makeKey(c.keyType)->isCustomKey(), c.custom);
+  }
+}
+
+TEST_F(RecordTest, KeyLabelPrefersDisplayTextThenKeyNameThenName) {
+  store.nameKeyType(800, "IRKeyType_Power");
+  store.nameKeyType(-3, "IRKeyType_Custom");
+  platform::setLocalizedString("IRKeyType_Power", "Power");
+  struct Case {
+    std::string what;
+    int32_t keyType;
+    std::optional<std::string> displayText;
+    std::optional<std::string> name;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"user key with text", -3, " Lamp ", "n", "Lamp"},
+      {"user key, blank text", -3, "  ", "n", "IRKeyType_Custom"},
+      {"key name translated", 800, "ignored", "n", "Power"},
+      {"no key info", 801, std::nullopt, " Input ", "Input"},
+      {"nothing", 802, std::nullopt, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto key = makeKey(c.keyType);
+    key->_displayText = c.displayText;
+    key->_name = c.name;
+    EXPECT_EQ(key->localeName(), c.label);
+  }
+}
+
+// ---------------------------------------------------------------- code labels
+
+TEST_F(RecordTest, FunctionDescriptionOfLearnedAirConditionerCodes) {
+  platform::setLocalizedStrings({{"Cool", "Kühlen"}, {"Power Off", "Aus"}, {"Level 2", "Stufe 2"}});
+  struct Case {
+    int32_t keyType;
+    int32_t functionType;
+    std::optional<std::string> remarks;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {811, 4, "26", "Kühlen 26\u2103"},
+      {812, 0, std::nullopt, "Auto \u2103"},
+      {811, 9, "20", " 20\u2103"},
+      {832, 4, "26", "Kühlen"},
+      {832, 7, "A", "A"},
+      {800, 1, std::nullopt, "Aus"},
+      {800, 0, std::nullopt, "Power On"},
+      {800, 2, "B", "B"},
+      {833, 1, std::nullopt, "Stufe 2"},
+      {833, 3, std::nullopt, ""},
+      {809, 0, "A", "A"},
+      {809, 0, "AB", ""},
+      {809, 0, "\u5f00", "\u5f00"},
+      {809, 0, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keyType) + "/" + std::to_string(c.functionType));
+    MVInfrared code;
+    code._keyType = c.keyType;
+    code._functionType = c.functionType;
+    code._remarks = c.remarks;
+    EXPECT_EQ(code.functionDescription(), c.label);
+  }
+}
+
+TEST_F(RecordTest, InfraredCopyIsIndependent) {
+  auto code = makeCode(800, 1, 2);
+  code->_id = "i";
+  code->_remarks = "A";
+  auto copy = code->copy();
+  EXPECT_EQ(copy->toJsonObject(), code->toJsonObject());
+  copy->_infraredValue->push_back(9);
+  EXPECT_EQ(code->_infraredValue->size(), 3u);
+}
+
+// ---------------------------------------------------------------- ownership
+
+TEST_F(RecordTest, BelongToCurrentUser) {
+  const std::string anon = MVRemoteUtil::kAnonymousUserId;
+  struct Case {
+    std::string what;
+    std::optional<std::string> userId;  // the logged-in user, none for no login
+    std::optional<std::string> author;
+    std::optional<std::string> mender;
+    bool answer;
+    std::string column;  // the column rewritten, "" for none
+  };
+  const std::vector<Case> cases = {
+      {"own remote, other case", "abcdef", "ABCDEF", std::nullopt, true, ""},
+      {"mender decides", "abcdef", "other", "abcdef", true, ""},
+      {"anonymous author claimed", "abcdef", anon, std::nullopt, true, "author_id"},
+      {"anonymous mender claimed", "abcdef", "x", anon, true, "mender_id"},
+      {"empty mender, anonymous author", "abcdef", anon, "", true, "author_id"},
+      {"anonymous without login", std::nullopt, anon, std::nullopt, true, ""},
+      {"blank user id is no login", "  ", anon, std::nullopt, true, ""},
+      {"another owner", "abcdef", "someone", std::nullopt, false, ""},
+      {"no owner", "abcdef", std::nullopt, "", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.updates.clear();
+    store.user.reset();
+    if (c.userId) {
+      store.user = std::make_shared<MVUser>();
+      store.user->_id = c.userId;
+    }
+    MVRemote remote;
+    remote._id = "r1";
+    remote._author_id = c.author;
+    remote._mender_id = c.mender;
+    EXPECT_EQ(remote.belongToCurrentUser(), c.answer);
+    if (c.column.empty()) {
+      EXPECT_TRUE(store.updates.empty());
+      EXPECT_EQ(remote._author_id, c.author);
+      EXPECT_EQ(remote._mender_id, c.mender);
+    } else {
+      ASSERT_EQ(store.updates.size(), 1u);
+      EXPECT_EQ(store.updates[0], std::make_tuple(std::string("r1"), c.column, *c.userId));
+      EXPECT_EQ(remote.objectForKey(c.column), Json(*c.userId));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- shown name
+
+TEST_F(RecordTest, RemoteShownNameNeverShowsNull) {
+  platform::setLocalizedStrings({{"TV", "Fernseher"}, {"Sony", "SONY"}});
+  auto brand = std::make_shared<MVBrand>();
+  brand->_brand_en = "Sony";
+  store.brands["b1"] = brand;
+  struct Case {
+    std::string what;
+    std::optional<std::string> brandNumber;
+    std::optional<std::string> serial;
+    std::optional<std::string> modelId;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"all parts", "b1", "KDL-40", MVRemoteUtil::kTvTemplateId, "SONY Fernseher KDL-40"},
+      {"no brand", "b-missing", "KDL-40", MVRemoteUtil::kTvTemplateId, " Fernseher KDL-40"},
+      {"no serial", "b1", std::nullopt, MVRemoteUtil::kTvTemplateId, "SONY Fernseher "},
+      {"nothing known", std::nullopt, std::nullopt, std::nullopt, " Other "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto machine = std::make_shared<MVMachine>();
+    machine->_machineType = MVRemoteUtil::getMachineTypeByModelId(c.modelId);
+    machine->_brand_number = c.brandNumber;
+    machine->_serialnumber = c.serial;
+    MVRemote remote;
+    remote._model_id = c.modelId;
+    remote.setMachine(machine);
+    EXPECT_EQ(remote.localeName(), c.shown);
+    EXPECT_EQ(remote.localeName().find("(null)"), std::string::npos);
+  }
+}
+
+TEST(RecordLookupTest, WithoutAProviderEveryLookupAnswersNothing) {
+  MVRecordLookup::setProvider(nullptr);
+  EXPECT_EQ(mvlookup::curLang(), -1);
+  EXPECT_FALSE(mvlookup::curUser());
+  EXPECT_FALSE(mvlookup::getMachineByMachineID("m"));
+  EXPECT_TRUE(mvlookup::getKeysByCtrlID("r").empty());
+  EXPECT_FALSE(mvlookup::updateRemote("r", "author_id", "u"));
+  MVRemote remote;
+  remote._id = "r";
+  remote._machine_id = "m";
+  ASSERT_TRUE(remote.keys());
+  EXPECT_TRUE(remote.keys()->empty());
+  EXPECT_TRUE(remote.machine());
+}
+
+}  // namespace

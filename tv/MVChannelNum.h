@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The number of one channel in one room configuration (tb_channel_num).
+// `channel_name` and `changed` are not columns.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/MVModel.h"
+
+class MVChannelNum : public MVIntIdModel {
+ public:
+  int32_t _cfg_id = 0;
+  int32_t _channel_id = 0;
+  int32_t _num = 0;
+  bool _enable = false;
+  std::optional<std::string> _channel_name;
+  bool _changed = false;
+
+  MV_MODEL(MVChannelNum, MVIntIdModel, "tb_channel_num", MV_FIELD(_cfg_id), MV_FIELD(_channel_id), MV_FIELD(_num),
+           MV_FIELD(_enable), MV_FIELD(_channel_name), MV_FIELD(_changed))
+};

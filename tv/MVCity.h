@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A city of the programme guide (tb_city); `providers` lives in memory only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/MVModel.h"
+#include "tv/MVTvProvider.h"
+
+class MVCity : public MVIntIdModel {
+ public:
+  int32_t _city_id = 0;
+  std::optional<std::string> _city_name;
+  int32_t _province_id = 0;
+  std::optional<std::vector<std::shared_ptr<MVTvProvider>>> _providers;
+
+  MV_MODEL(MVCity, MVIntIdModel, "tb_city", MV_FIELD(_city_id), MV_FIELD(_city_name), MV_FIELD(_province_id),
+           MV_FIELD(_providers))
+};

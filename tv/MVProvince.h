@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A province of the programme guide (tb_province).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/MVModel.h"
+
+class MVProvince : public MVIntIdModel {
+ public:
+  int32_t _province_id = 0;
+  std::optional<std::string> _province_name;
+
+  MV_MODEL(MVProvince, MVIntIdModel, "tb_province", MV_FIELD(_province_id), MV_FIELD(_province_name))
+};

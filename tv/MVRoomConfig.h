@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A room TV configuration (tb_room_config). `channelNums`, `provider` and
+// `remote` live in memory and in JSON only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/MVModel.h"
+#include "model/MVRemote.h"
+#include "tv/MVChannelNum.h"
+#include "tv/MVTvProvider.h"
+
+class MVRoomConfig : public MVIntIdModel {
+ public:
+  std::optional<std::string> _config_name;
+  int32_t _province_id = 0;
+  int32_t _city_id = 0;
+  int32_t _provider_id = 0;
+  std::optional<std::string> _remote_id;
+  bool _enable = false;
+  std::optional<std::vector<std::shared_ptr<MVChannelNum>>> _channelNums;
+  std::shared_ptr<MVTvProvider> _provider;
+  std::shared_ptr<MVRemote> _remote;
+
+  MV_MODEL(MVRoomConfig, MVIntIdModel, "tb_room_config", MV_FIELD(_config_name), MV_FIELD(_province_id),
+           MV_FIELD(_city_id), MV_FIELD(_provider_id), MV_FIELD(_remote_id), MV_FIELD(_enable),
+           MV_FIELD(_channelNums), MV_FIELD(_provider), MV_FIELD(_remote))
+};

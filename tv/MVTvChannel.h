@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A TV channel (tb_channel).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/MVModel.h"
+
+class MVTvChannel : public MVIntIdModel {
+ public:
+  std::optional<std::string> _name;
+  std::optional<std::string> _en_name;
+  std::optional<std::string> _other_name;
+  int32_t _tv_id = 0;
+  std::optional<std::string> _logo_url;
+  std::optional<std::string> _sort_key;
+  bool _enable = false;
+  std::optional<std::string> _country_codes;
+  int32_t _priority = 0;
+
+  MV_MODEL(MVTvChannel, MVIntIdModel, "tb_channel", MV_FIELD(_name), MV_FIELD(_en_name), MV_FIELD(_other_name),
+           MV_FIELD(_tv_id), MV_FIELD(_logo_url), MV_FIELD(_sort_key), MV_FIELD(_enable), MV_FIELD(_country_codes),
+           MV_FIELD(_priority))
+};
