@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Top-level entry points: deps, build, test, run, bench, clean.
+# Top-level entry points: deps, build, test, run, bench, irdb-check, clean.
 
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
@@ -9,6 +9,9 @@ CORES := $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 LABEL ?=
 SANITIZE ?=
+# The remote collection the built-in code data set is made from; empty: the
+# CMake default (../shared/data/lirc-remotes, or the seed when it is absent).
+IRDB_SOURCE ?=
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
@@ -20,8 +23,9 @@ endif
 
 BIN_DIR := $(BUILD_DIR)/bin
 CTEST_LABEL := $(if $(LABEL),-L $(LABEL),)
+IRDB_FLAGS := $(if $(IRDB_SOURCE),-DMORVEK_IRDB_SOURCE=$(abspath $(IRDB_SOURCE)),)
 
-.PHONY: deps build configure test run bench clean
+.PHONY: deps build configure test run bench irdb-check clean
 
 # Installs the packages of $(PACKAGES_FILE) that dpkg does not know as installed.
 # When nothing is missing no apt-get runs, so this needs no network.
@@ -40,9 +44,12 @@ deps:
 	$$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SAN_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SAN_FLAGS) $(IRDB_FLAGS)
 
 configure: $(BUILD_DIR)/build.ninja
+ifneq ($(IRDB_SOURCE),)
+	cmake -S . -B $(BUILD_DIR) $(IRDB_FLAGS)
+endif
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(CORES)
@@ -57,6 +64,10 @@ run: deps
 
 bench: build
 	@set -e; for b in $(BIN_DIR)/bench_*; do echo "== $$b"; "$$b"; done
+
+# Loads the generated code data set, prints its counts and asserts it.
+irdb-check: configure
+	cmake --build $(BUILD_DIR) -j $(CORES) --target irdb_check
 
 clean:
 	rm -rf build build-asan

@@ -12,6 +12,7 @@
 #include "net/Sha1.h"
 #include "platform/Base64.h"
 #include "platform/Clock.h"
+#include "platform/Reachability.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -277,4 +278,13 @@ ir::CodeCipher& MVNetUtil::cipher() {
 
 void MVNetUtil::resetCipherForTesting(const ir::CodeCipher::Key& key, const ir::CodeCipher::Readings& readings) {
   cipher().resetForTesting(key, readings);
+}
+
+bool MVNetUtil::isConnectedToNetwork() {
+  try {
+    auto r = platform::reachability();
+    return r && r->isReachable();
+  } catch (...) {
+    return false;
+  }
 }

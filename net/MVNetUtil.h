@@ -51,6 +51,11 @@ class MVNetUtil {
   static std::optional<Bytes> base64DecodeString(std::string_view text);
   static std::optional<Bytes> base64DecodeData(const Bytes& text);
 
+  // ---- network
+  // Whether the network can be reached, as the installed
+  // platform::Reachability says; false with none installed.
+  static bool isConnectedToNetwork();
+
   // ---- ids
   // A new random (version 4) UUID as 32 lower-case hex digits without dashes.
   static std::string newStringId();

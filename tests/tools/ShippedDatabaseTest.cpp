@@ -568,11 +568,10 @@ TEST_F(ShippedDatabasesTest, OneDefaultSceneIsShipped) {
   EXPECT_EQ(rows[0][6], "2015-01-01 00:00:00");
 }
 
-// The seed brand list of the sources, as rows of cells (header left out).
-std::vector<std::vector<std::string>> seedBrandList() {
-  const auto path =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "db" / "brands.tsv";
-  std::ifstream in(path);
+// The brand list tb_brand was built from (the seed list, or the one generated
+// from the remote collection), as rows of cells (header left out).
+std::vector<std::vector<std::string>> builtBrandList() {
+  std::ifstream in(MORVEK_BUILT_BRAND_LIST);
   std::vector<std::vector<std::string>> rows;
   std::string line;
   bool header = true;
@@ -614,8 +613,8 @@ TEST_F(ShippedDatabasesTest, BrandsAreNumberedByTheMd5OfTheirKey) {
                         "OR brand_ja IS NULL OR brand_other IS NULL OR py IS NULL"),
             0);
 
-  // Every brand of the seed list is there under the MD5 of its key.
-  const auto seed = seedBrandList();
+  // Every brand of the list is there under the MD5 of its key.
+  const auto seed = builtBrandList();
   ASSERT_GE(seed.size(), 20u);
   for (const auto& cells : seed) {
     ASSERT_EQ(cells.size(), 8u);

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Cost of the built-in code database over the generated resource: loading,
+// downloads, keyword search, match and exact match.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "irengine/IrDbTables.h"
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbLookups.h"
+#include "platform/Bundle.h"
+#include "platform/Reachability.h"
+
+namespace {
+
+std::optional<Bytes> resourceBytes() {
+  auto path = platform::Bundle::main().pathForResource("irdb", "bin");
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool haveTables(benchmark::State& state) {
+  if (ir::irDbLoadCode() != ir::IrDbLoadCode::Ok) {
+    state.SkipWithError("irdb.bin missing or refused");
+    return false;
+  }
+  return true;
+}
+
+// The first kind-7 remote of a machine type, as an id.
+std::optional<std::string> firstRemote7(int machineType) {
+  const auto& t = ir::irDbTables();
+  const auto* c = ir::irDbCollection(t, 7, machineType);
+  if (!c) return std::nullopt;
+  const auto& g = c->groups[0];
+  return ir::formatRemoteId({7, static_cast<uint32_t>(machineType), t.brands[g.brandIndex].brandId, g.countOrSubId,
+                             0, g.brandIndex});
+}
+
+std::optional<std::string> firstAirRemote() {
+  const auto* c = ir::irDbCollection(ir::irDbTables(), 0, 2);
+  if (!c || c->groups[0].members.empty()) return std::nullopt;
+  return ir::formatRemoteId({0, 2, 0, c->groups[0].members[0], 0, c->groups[0].brandIndex});
+}
+
+void BM_IrDbLoad(benchmark::State& state) {
+  auto data = resourceBytes();
+  if (!data) {
+    state.SkipWithError("irdb.bin missing");
+    return;
+  }
+  for (auto _ : state) {
+    auto r = ir::loadIrDb(*data);
+    benchmark::DoNotOptimize(r.code);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data->size()));
+}
+BENCHMARK(BM_IrDbLoad)->Unit(benchmark::kMillisecond);
+
+void download(benchmark::State& state, const std::optional<std::string>& id) {
+  if (!id) {
+    state.SkipWithError("no such remote in the data set");
+    return;
+  }
+  MVLocalIrDb db;
+  for (auto _ : state) benchmark::DoNotOptimize(db.downloadReomte(id, std::nullopt, 2));
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DownloadTv(benchmark::State& state) {
+  if (haveTables(state)) download(state, firstRemote7(1));
+}
+BENCHMARK(BM_DownloadTv);
+
+void BM_DownloadAirConditioner(benchmark::State& state) {
+  if (haveTables(state)) download(state, firstAirRemote());
+}
+BENCHMARK(BM_DownloadAirConditioner);
+
+// Keyword count plus its first page: a type word, a brand, a model fragment
+// and a miss.
+void BM_KeywordSearch(benchmark::State& state) {
+  if (!haveTables(state)) return;
+  const auto& t = ir::irDbTables();
+  std::string brand = "sony", model = "rm";
+  if (const auto* c = ir::irDbCollection(t, 7, 1)) {
+    const auto& g = c->groups[c->groups.size() / 2];
+    if (!t.brands[g.brandIndex].en.empty()) brand = t.brands[g.brandIndex].en;
+    if (!g.variants.empty() && !g.variants[0].serials.empty() && g.variants[0].serials[0] > 0)
+      model = t.serialNames7[g.variants[0].serials[0] - 1].substr(0, 4);
+  }
+  const std::string keywords[] = {"tv", brand, model, "zqzqzq"};
+  const std::string keyword = keywords[state.range(0)];
+  state.SetLabel(keyword);
+  MVLocalIrDb db;
+  MVSearchPageInfo info;
+  info._keyword = keyword;
+  info._page_size = 20;
+  for (auto _ : state) {
+    db.close();
+    benchmark::DoNotOptimize(db.getKeywordSearchCount(&info, true));
+    benchmark::DoNotOptimize(db.getKeywordSearchRemotes(&info, true));
+  }
+}
+BENCHMARK(BM_KeywordSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_MatchPage(benchmark::State& state) {
+  if (!haveTables(state)) return;
+  MVLocalIrDb db;
+  MVMatchPageInfo info;
+  info._machineType = 1;
+  info._match_type = 0;
+  info._page_size = 20;
+  for (auto _ : state) {
+    db.close();
+    benchmark::DoNotOptimize(db.getMatchRemotes(&info, true));
+  }
+}
+BENCHMARK(BM_MatchPage)->Unit(benchmark::kMillisecond);
+
+void BM_ExactMatchPage(benchmark::State& state) {
+  if (!haveTables(state)) return;
+  MVLocalIrDb db;
+  MVExactMatchPageInfo info;
+  info._machineType = 1;
+  info._match_type = 0;
+  info._next_key = 800;
+  info._page_size = 20;
+  info._okMarks = std::vector<std::shared_ptr<MVMatchedIrMark>>{};
+  info._wrongMarks = std::vector<std::shared_ptr<MVMatchedIrMark>>{};
+  for (auto _ : state) {
+    db.close();
+    benchmark::DoNotOptimize(db.getExactMatchRemotes(&info, true));
+  }
+}
+BENCHMARK(BM_ExactMatchPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,681 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Keyword search, model search, match and exact match of the facade, over
+// the shared query state.
+#include <algorithm>
+#include <climits>
+#include <set>
+
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbConstants.h"
+#include "irengine/MVLocalIrDbLookups.h"
+#include "irengine/MVLocalIrDbState.h"
+#include "net/MVNetUtil.h"
+#include "platform/MVStringUtil.h"
+
+using namespace ir;
+
+namespace {
+
+constexpr int kMaxPageSize = 60;
+
+std::string upperAZ(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return s;
+}
+
+int utf8Length(const std::string& s) {
+  int n = 0;
+  for (unsigned char ch : s)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool isBlank(const std::string& s) {
+  for (unsigned char ch : s)
+    if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') return false;
+  return true;
+}
+
+bool offlineNow(bool force) { return force || !MVNetUtil::isConnectedToNetwork(); }
+
+bool kind0Type(int type) { return type >= 1 && type <= 6; }
+bool kind1Type(int type) { return type == 1 || type == 4 || type == 5 || type == 6 || type == 9; }
+
+std::vector<std::string> brandNumbersOf(const MVMatchPageInfo& info) {
+  std::vector<std::string> out;
+  if (info._brand_numbers && info._brand_numbers->is_array()) {
+    for (const auto& v : *info._brand_numbers)
+      if (v.is_string()) out.push_back(v.get<std::string>());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool pairListed(const std::vector<int32_t>& pairs, int type, int32_t mark) {
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+    if (pairs[i] == type && pairs[i + 1] == mark) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---- state -------------------------------------------------------------------
+
+void MVLocalIrDb::reset() {
+  prevSearchString_ = std::string();
+  prevResultString_ = std::string();
+  prevSearchCount_ = 0;
+}
+
+void MVLocalIrDb::close() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  reset();
+  state_ = std::make_unique<State>();
+}
+
+int MVLocalIrDb::queryMode() const { return state_->mode; }
+bool MVLocalIrDb::queryOpen() const { return state_->prepared; }
+
+void MVLocalIrDb::dropMatchState() {
+  auto& s = *state_;
+  s.selectionComputed = false;
+  s.selected.clear();
+  s.brandNumbers.clear();
+  s.items.clear();
+  s.prepared = false;
+}
+
+void MVLocalIrDb::dropExactState() {
+  auto& s = *state_;
+  s.exactSet = false;
+  s.okPairs.clear();
+  s.wrongPairs.clear();
+  if (s.mode == 2) {
+    s.items.clear();
+    s.prepared = false;
+    s.mode = 0;
+  }
+}
+
+void MVLocalIrDb::dropKeywordHits() {
+  auto& s = *state_;
+  s.hits.clear();
+  if (s.mode == 3) {
+    s.prepared = false;
+    s.mode = 0;
+  }
+}
+
+int MVLocalIrDb::brandSelection(int matchType, int machineType, int language, const std::vector<std::string>& numbers) {
+  if (matchType < -1 || matchType > 1 || machineType < 1 || machineType > 11) return -1;
+  auto& s = *state_;
+  bool changed = false;
+  if (matchType != s.matchType || machineType != s.machineType || !s.selectionComputed) {
+    dropMatchState();
+    s.matchType = matchType;
+    s.machineType = machineType;
+    s.language = language;
+    changed = true;
+  }
+  const IrDbTables& t = irDbTables();
+  const uint32_t bit = 1u << machineType;
+  if (matchType == 0) {
+    if (!s.selectionComputed) {
+      s.selected.clear();
+      for (size_t i = 0; i < t.brands.size(); ++i)
+        if (t.brands[i].matchMask & bit) s.selected.push_back(static_cast<int>(i));
+      s.selectionComputed = true;
+    }
+    return changed && !s.selected.empty() ? 1 : 0;
+  }
+  std::vector<std::string> list;
+  for (const auto& n : numbers)
+    if (!n.empty()) list.push_back(n);
+  if (list.empty()) return -1;
+  if (s.selectionComputed && list == s.brandNumbers) return 0;
+  s.brandNumbers = list;
+  s.selected.clear();
+  std::set<std::string> wanted(list.begin(), list.end());
+  for (size_t i = 0; i < t.brands.size(); ++i) {
+    if (!(t.brands[i].matchMask & bit)) continue;
+    bool listed = wanted.count(t.brands[i].number) > 0;
+    if (listed == (matchType == 1)) s.selected.push_back(static_cast<int>(i));
+  }
+  s.selectionComputed = true;
+  return s.selected.empty() ? 0 : 1;
+}
+
+// ---- match -------------------------------------------------------------------
+
+int MVLocalIrDb::prepareMatch(const MVMatchPageInfo* info, int flag, bool force) {
+  try {
+    if (!info) return 0;
+    const int machineType = info->_machineType;
+    const auto numbers = brandNumbersOf(*info);
+    const bool offline = offlineNow(force);
+    dropExactState();
+    dropKeywordHits();
+    int sel = brandSelection(info->_match_type, machineType, info->_langue, numbers);
+    auto& s = *state_;
+    if (sel < 0 || s.selected.empty()) {
+      close();
+      return 0;
+    }
+    const int mode = flag == 2 ? 4 : 1;
+    if (sel == 0 && s.prepared && s.mode == mode && s.offline == offline) return static_cast<int>(s.items.size());
+
+    const IrDbTables& t = irDbTables();
+    auto selected = [&](int brand) { return std::binary_search(s.selected.begin(), s.selected.end(), brand); };
+    s.items.clear();
+    auto addSerials = [&](int kind, const IrDbGroup& g, size_t gi) {
+      for (const auto& v : g.variants)
+        for (size_t slot = 0; slot < v.serials.size(); ++slot)
+          if (v.serials[slot] != 0)
+            s.items.push_back({static_cast<uint8_t>(kind), g.machineType, g.source, static_cast<uint16_t>(gi), v.key,
+                               static_cast<uint16_t>(slot), 0});
+    };
+    if (offline && machineType != 2) {
+      if (const auto* c = irDbCollection(t, 7, machineType)) {
+        for (size_t gi = 0; gi < c->groups.size(); ++gi) {
+          const auto& g = c->groups[gi];
+          if (!selected(g.brandIndex)) continue;
+          if (mode == 4) addSerials(7, g, gi);
+          else
+            s.items.push_back({7, g.machineType, g.source, static_cast<uint16_t>(gi), g.countOrSubId, 0, 0});
+        }
+      }
+    }
+    if (kind0Type(machineType) && (mode == 1 || machineType == 2)) {
+      if (const auto* c = irDbCollection(t, 0, machineType)) {
+        for (size_t gi = 0; gi < c->groups.size(); ++gi) {
+          const auto& g = c->groups[gi];
+          if (!selected(g.brandIndex)) continue;
+          if (mode == 4) {
+            addSerials(0, g, gi);
+            continue;
+          }
+          const size_t n = std::min<size_t>(g.countOrSubId, g.members.size());
+          const bool air = machineType == 2 && g.source == 1;
+          for (size_t p = 0; p < n; ++p)
+            s.items.push_back({0, g.machineType, g.source, static_cast<uint16_t>(gi),
+                               air ? g.members[p] : static_cast<uint16_t>(p), 0, 0});
+        }
+      }
+    }
+    if (mode == 1 && kind1Type(machineType)) {
+      if (const auto* c = irDbCollection(t, 1, machineType)) {
+        for (size_t gi = 0; gi < c->groups.size(); ++gi) {
+          const auto& g = c->groups[gi];
+          if (!selected(g.brandIndex)) continue;
+          for (size_t p = 0; p < g.members.size(); ++p)
+            s.items.push_back({1, g.machineType, g.source, static_cast<uint16_t>(gi), static_cast<uint16_t>(p), 0, 0});
+        }
+      }
+    }
+    s.mode = mode;
+    s.offline = offline;
+    s.prepared = true;
+    const int total = static_cast<int>(s.items.size());
+    if (total == 0) close();
+    reset();
+    return total;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int MVLocalIrDb::getMatchCount(const MVMatchPageInfo* info, bool force) { return prepareMatch(info, 1, force); }
+
+MVLocalIrDb::Remotes MVLocalIrDb::getMatchRemotes(const MVMatchPageInfo* info, bool force) {
+  if (!info) return std::nullopt;
+  const int i = info->_page_index, size = info->_page_size;
+  const int count = getMatchCount(info, force);
+  if (size > 0 && count > 0 && static_cast<long long>(count) >= static_cast<long long>(i) * size)
+    return getMatchRemotes(i, size, true);
+  close();
+  return std::nullopt;
+}
+
+int MVLocalIrDb::getModelSearchCount(const MVMatchPageInfo* info, bool force) { return prepareMatch(info, 2, force); }
+
+MVLocalIrDb::Remotes MVLocalIrDb::getModelSearchRemotes(const MVMatchPageInfo* info, bool force) {
+  if (!info) return std::nullopt;
+  const int i = info->_page_index, size = info->_page_size;
+  const int count = getModelSearchCount(info, force);
+  if (size > 0 && count > 0 && static_cast<long long>(count) >= static_cast<long long>(i) * size)
+    return getMatchRemotes(i, size, false);
+  close();
+  return std::nullopt;
+}
+
+// ---- exact match ---------------------------------------------------------------
+
+void MVLocalIrDb::copyMarks(DynArrayI32& out, const std::optional<std::vector<std::shared_ptr<MVMatchedIrMark>>>& marks) {
+  out.ints.clear();
+  if (marks)
+    for (const auto& m : *marks) {
+      if (!m) continue;
+      out.ints.push_back(m->_key_type);
+      out.ints.push_back(m->_ir_mark);
+    }
+  out.count = static_cast<int32_t>(out.ints.size());
+  int32_t cap = 8;
+  while (cap < out.count) cap *= 2;
+  out.capacity = cap;
+}
+
+namespace {
+
+struct ExactQuery {
+  const IrDbTables* t;
+  int kind;
+  int next;
+  const std::vector<int32_t>* ok;
+  const std::vector<int32_t>* wrong;
+};
+
+bool isCandidate(const ExactQuery& q, const IrDbKeySet& ks) {
+  const size_t okCount = q.ok->size() / 2;
+  if (ks.entryCount() < okCount) return false;
+  auto mark = [&](uint32_t code) { return static_cast<int32_t>(irDbCodeMark(*q.t, q.kind, code)); };
+  bool hasNext = false;
+  for (const auto& e : ks.plain) {
+    if (e.keyType != q.next) continue;
+    if (mark(e.code) == 0) return false;
+    hasNext = true;
+  }
+  for (const auto& e : ks.toggle) {
+    if (e.keyType != q.next) continue;
+    if (mark(e.codeA) == 0 && mark(e.codeB) == 0) return false;
+    hasNext = true;
+  }
+  if (!hasNext) return false;
+  for (size_t i = 0; i + 1 < q.wrong->size(); i += 2) {
+    const int type = (*q.wrong)[i];
+    const int32_t m = (*q.wrong)[i + 1];
+    for (const auto& e : ks.plain)
+      if (e.keyType == type && mark(e.code) == m) return false;
+    for (const auto& e : ks.toggle)
+      if (e.keyType == type && (mark(e.codeA) == m || mark(e.codeB) == m)) return false;
+  }
+  // Met ok pairs are tracked in 32 bits, so at most 32 can be met.
+  uint32_t met = 0;
+  for (size_t i = 0; i < okCount && i < 32; ++i) {
+    const int type = (*q.ok)[2 * i];
+    const int32_t m = (*q.ok)[2 * i + 1];
+    bool found = false;
+    for (const auto& e : ks.plain) found = found || (e.keyType == type && mark(e.code) == m);
+    for (const auto& e : ks.toggle) found = found || (e.keyType == type && (mark(e.codeA) == m || mark(e.codeB) == m));
+    if (found) met |= 1u << i;
+  }
+  int metCount = 0;
+  for (uint32_t b = met; b; b &= b - 1) ++metCount;
+  return static_cast<size_t>(metCount) == okCount;
+}
+
+}  // namespace
+
+int MVLocalIrDb::prepareExactMatch(const MVExactMatchPageInfo* info, bool force) {
+  try {
+    if (!info) return 0;
+    const int machineType = info->_machineType;
+    const auto numbers = brandNumbersOf(*info);
+    DynArrayI32 ok, wrong;
+    copyMarks(ok, info->_okMarks);
+    copyMarks(wrong, info->_wrongMarks);
+    const int next = info->_next_key;
+    const bool offline = offlineNow(force);
+    dropKeywordHits();
+    if (machineType == 2) return 0;
+    auto& s = *state_;
+    ok.ints.resize(ok.ints.size() & ~size_t(1));
+    wrong.ints.resize(wrong.ints.size() & ~size_t(1));
+    bool stale = !s.exactSet || ok.ints != s.okPairs || wrong.ints != s.wrongPairs || next != s.nextKey ||
+                 machineType != s.exactMachineType;
+    s.okPairs = ok.ints;
+    s.wrongPairs = wrong.ints;
+    s.nextKey = next;
+    s.exactMachineType = machineType;
+    s.exactSet = true;
+    int sel = brandSelection(info->_match_type, machineType, info->_langue, numbers);
+    if (sel < 0 || s.selected.empty()) return 0;
+    if (!stale && sel == 0 && s.prepared && s.mode == 2 && s.offline == offline)
+      return static_cast<int>(s.items.size());
+
+    const IrDbTables& t = irDbTables();
+    auto selected = [&](int brand) { return std::binary_search(s.selected.begin(), s.selected.end(), brand); };
+    s.items.clear();
+    if (next >= 0) {
+      if (offline) {
+        if (const auto* c = irDbCollection(t, 7, machineType)) {
+          ExactQuery q{&t, 7, next, &s.okPairs, &s.wrongPairs};
+          for (size_t gi = 0; gi < c->groups.size() && gi < c->keySets.size(); ++gi) {
+            const auto& g = c->groups[gi];
+            if (!selected(g.brandIndex) || !isCandidate(q, c->keySets[gi])) continue;
+            s.items.push_back({7, g.machineType, g.source, static_cast<uint16_t>(gi), g.countOrSubId, 0,
+                               static_cast<uint32_t>(gi)});
+          }
+        }
+      }
+      for (int kind : {0, 1}) {
+        if (kind == 0 && !kind0Type(machineType)) continue;
+        if (kind == 1 && !kind1Type(machineType)) continue;
+        const auto* c = irDbCollection(t, kind, machineType);
+        if (!c) continue;
+        ExactQuery q{&t, kind, next, &s.okPairs, &s.wrongPairs};
+        std::vector<char> candidate(c->keySets.size(), 0);
+        for (size_t k = 0; k < c->keySets.size(); ++k) {
+          if (kind == 0 && irDbExcludedKeySet(machineType, static_cast<int>(k))) continue;
+          candidate[k] = isCandidate(q, c->keySets[k]) ? 1 : 0;
+        }
+        for (size_t gi = 0; gi < c->groups.size(); ++gi) {
+          const auto& g = c->groups[gi];
+          if (!selected(g.brandIndex)) continue;
+          for (size_t p = 0; p < g.members.size(); ++p) {
+            const uint16_t k = g.members[p];
+            if (k >= candidate.size() || candidate[k] != 1) continue;
+            candidate[k] = 2;  // claimed
+            s.items.push_back({static_cast<uint8_t>(kind), g.machineType, g.source, static_cast<uint16_t>(gi),
+                               static_cast<uint16_t>(p), 0, k});
+          }
+        }
+      }
+    }
+    s.mode = 2;
+    s.offline = offline;
+    s.prepared = true;
+    reset();
+    return static_cast<int>(s.items.size());
+  } catch (...) {
+    return 0;
+  }
+}
+
+MVLocalIrDb::Remotes MVLocalIrDb::getExactMatchRemotes(const MVExactMatchPageInfo* info, bool force) {
+  if (!info) return std::nullopt;
+  const int size = info->_page_size;
+  const int count = prepareExactMatch(info, force);
+  if (size > 0 && count > 0) return getMatchRemotes(0, size, true);
+  close();
+  return std::nullopt;
+}
+
+// ---- keyword search -------------------------------------------------------------
+
+int MVLocalIrDb::getKeywordSearchCount0(const MVSearchPageInfo* info, bool force) {
+  try {
+    if (!info) return 0;
+    std::string k = info->_keyword.value_or(std::string());
+    if (!k.empty()) k = upperAZ(mvstring::trim(k));
+    int len = utf8Length(k);
+    if (len > 0) {
+      if ((prevSearchString_ && *prevSearchString_ == k) || (prevResultString_ && *prevResultString_ == k))
+        return prevSearchCount_;
+      if (prevResultString_ && prevResultString_ != prevSearchString_ && k.rfind(*prevResultString_, 0) == 0)
+        return prevSearchCount_;
+    } else {
+      if (!prevResultString_) return prevSearchCount_;
+      k.clear();
+    }
+    prevSearchString_ = len > 0 ? std::optional<std::string>(k) : std::nullopt;
+    int count = prepareKeywordSerach(k, info->_langue, force);
+    while (count == 0 && len > 1) {
+      // Drop the last character (a whole UTF-8 sequence).
+      size_t cut = k.size() - 1;
+      while (cut > 0 && (static_cast<unsigned char>(k[cut]) & 0xC0) == 0x80) --cut;
+      k = mvstring::trim(k.substr(0, cut));
+      len = utf8Length(k);
+      if (len == 0) {
+        count = 0;
+        break;
+      }
+      count = prepareKeywordSerach(k, info->_langue, force);
+    }
+    prevResultString_ = len > 0 ? std::optional<std::string>(k) : std::nullopt;
+    prevSearchCount_ = count;
+    return count;
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::optional<MVSearchCount> MVLocalIrDb::getKeywordSearchCount(const MVSearchPageInfo* info, bool force) {
+  if (!info) return std::nullopt;
+  MVSearchCount out;
+  out.count = getKeywordSearchCount0(info, force);
+  if (out.count < 1) close();
+  out.degree = prevResultString_ ? utf8Length(*prevResultString_) : 0;
+  return out;
+}
+
+MVLocalIrDb::Remotes MVLocalIrDb::getKeywordSearchRemotes(const MVSearchPageInfo* info, bool force) {
+  if (!info) return std::nullopt;
+  const int i = info->_page_index, size = info->_page_size;
+  if (size > 0) {
+    const int count = getKeywordSearchCount0(info, force);
+    if (count > 0 && static_cast<long long>(count) >= static_cast<long long>(i) * size)
+      return getMatchRemotes(i, size, false);
+  }
+  close();
+  return std::nullopt;
+}
+
+int MVLocalIrDb::prepareKeywordSerach(const std::string& keyword, int language, bool force) {
+  try {
+    std::vector<std::string> words;
+    for (auto& w : mvstring::arrayWithWordTokenize(keyword))
+      if (!isBlank(w)) words.push_back(upperAZ(w));
+    std::sort(words.begin(), words.end());
+    const bool offline = offlineNow(force);
+    auto& s = *state_;
+    dropMatchState();
+    dropExactState();
+    bool changed = !s.tokensSet || words.size() != s.tokens.size();
+    for (size_t i = 0; !changed && i < words.size(); ++i) changed = words[i] != s.tokens[i].text;
+    if (changed) {
+      s.tokens.clear();
+      for (const auto& w : words) {
+        std::string py = upperAZ(mvstring::trim(mvstring::toPinyin(w)));
+        s.tokens.push_back({w, py == w ? std::string() : py});
+      }
+      s.tokenLanguage = language;
+      s.tokensSet = true;
+    }
+    if (words.empty()) s.hits.clear();
+    if (changed || s.mode != 3 || s.offline != offline) {
+      s.hits.clear();
+      scanKeywordType(0, 2);
+      if (offline)
+        for (int type : {1, 5, 6, 10, 3, 9, 4, 7, 8, 11}) scanKeywordType(7, type);
+    }
+    s.mode = 3;
+    s.offline = offline;
+    s.prepared = true;
+    return static_cast<int>(s.hits.size());
+  } catch (...) {
+    return 0;
+  }
+}
+
+void MVLocalIrDb::scanKeywordType(int kind, int machineType) {
+  const IrDbTables& t = irDbTables();
+  const auto* c = irDbCollection(t, kind, machineType);
+  if (!c) return;
+  auto& s = *state_;
+  s.flags.assign(s.tokens.size(), 0);
+  // Marks tokens found in `text` (flag `flag`, 0 = count only) and returns
+  // how many neither had a flag nor were found.
+  auto check = [&](const std::string& text, int flag) {
+    int missing = 0;
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+      if (s.flags[i]) continue;
+      const auto& tok = s.tokens[i];
+      bool found = text.find(tok.text) != std::string::npos ||
+                   (!tok.pinyin.empty() && text.find(tok.pinyin) != std::string::npos);
+      if (found) {
+        if (flag) s.flags[i] = flag;
+      } else {
+        ++missing;
+      }
+    }
+    return missing;
+  };
+  const int unmatched = check(upperAZ(std::string(kIrDbMachineTypeTable[static_cast<size_t>(machineType)].keywords)), 1);
+  const auto& names = kind == 0 ? t.serialNames0 : t.serialNames7;
+  int prevBrand = -1;
+  int brandResult = 0;
+  for (size_t gi = 0; gi < c->groups.size(); ++gi) {
+    const auto& g = c->groups[gi];
+    if (g.variants.empty()) continue;
+    if (g.brandIndex != prevBrand) {
+      prevBrand = g.brandIndex;
+      for (int& f : s.flags)
+        if (f == 2) f = 0;
+      brandResult = 0;
+      if (unmatched > 0 && g.brandIndex < t.brands.size()) {
+        const auto& b = t.brands[g.brandIndex];
+        brandResult = unmatched;
+        for (const std::string* name : {&b.cn, &b.en, &b.tw, &b.pinyin}) {
+          if (name->empty()) continue;
+          brandResult = check(upperAZ(*name), 2);
+          if (brandResult == 0) break;
+        }
+      }
+    }
+    for (const auto& v : g.variants) {
+      for (size_t slot = 0; slot < v.serials.size(); ++slot) {
+        const uint16_t serial = v.serials[slot];
+        if (serial == 0) continue;
+        bool hit = brandResult == 0;
+        if (!hit) {
+          std::string name = serial <= names.size() ? names[serial - 1] : std::string();
+          hit = check(upperAZ(name), 0) == 0;
+        }
+        if (hit)
+          s.hits.push_back({static_cast<uint8_t>(kind), g.machineType, g.source, static_cast<uint16_t>(gi), v.key,
+                            static_cast<uint16_t>(slot), 0});
+      }
+    }
+  }
+  s.flags.assign(s.tokens.size(), 0);
+}
+
+// ---- the pager -------------------------------------------------------------------
+
+MVLocalIrDb::Remotes MVLocalIrDb::getMatchRemotes(int pageIndex, int pageSize, bool withKey) {
+  try {
+    auto& s = *state_;
+    const IrDbTables& t = irDbTables();
+    const int size = std::min(pageSize, kMaxPageSize);
+    if (size <= 0) return std::nullopt;
+    const long long start = s.mode == 2 ? 0 : static_cast<long long>(std::max(pageIndex, 0)) * size;
+    const auto& items = s.mode == 3 ? s.hits : s.items;
+    if (!s.prepared || (s.mode != 3 && !s.selectionComputed) || static_cast<long long>(items.size()) < start)
+      return std::nullopt;
+
+    LocRemotes page;
+    std::vector<int32_t> offered;
+    int offeredBrand = -1, offeredKind = -1;
+    std::shared_ptr<LocDbBrand> brand;
+    int brandOf = -1;
+    for (size_t i = static_cast<size_t>(start); i < items.size() && page.size() < static_cast<size_t>(size); ++i) {
+      const IrDbQueryItem& it = items[i];
+      const auto* c = irDbCollection(t, it.kind, it.machineType);
+      if (!c || it.group >= c->groups.size()) continue;
+      const IrDbGroup& g = c->groups[it.group];
+      RemoteIdParts parts;
+      parts.kind = it.kind;
+      parts.machineType = it.machineType;
+      parts.group = it.kind == 7 && g.brandIndex < t.brands.size() ? t.brands[g.brandIndex].brandId : it.group;
+      parts.position = it.position;
+      parts.slot = it.slot;
+      parts.brandIndex = g.brandIndex;
+      const int usedTimes = it.kind == 7 && g.members.size() >= 2 ? g.members[1] : 0;
+      auto remote = std::make_shared<LocDbRemote>();
+      remote->usedTimes = usedTimes;
+
+      if (s.mode == 3 || s.mode == 4) {
+        if (brandOf != g.brandIndex) {
+          brand = irDbBrand(t, g.brandIndex);
+          brandOf = g.brandIndex;
+        }
+        remote->_id = formatRemoteId(parts);
+        if (s.mode == 3) remote->model_id = irDbModelId(it.machineType, it.source);
+        remote->author_id = std::string(kIrDbAuthorId);
+        remote->language = s.mode == 3 ? s.tokenLanguage : s.language;
+        remote->brand = brand;
+        remote->machine = irDbMachine(t, parts, irDbSerialIndex(g, it.position, it.slot));
+        page.push_back(remote);
+        continue;
+      }
+
+      parts.slot = 0;
+      remote->_id = formatRemoteId(parts);
+      const bool air = it.kind == 0 && it.machineType == 2 && g.source == 1;
+      if (s.mode == 1) {
+        if (air) {
+          if (!irDbAirProtocolValid(it.position)) continue;
+          size_t idx = static_cast<size_t>(irDbAirKeySetIndex(it.position));
+          remote->keyList = irDbAirTestKeys(idx < c->airKeySets.size() ? &c->airKeySets[idx] : nullptr, it.position);
+        } else {
+          size_t k = it.kind == 7 ? it.group : (it.position < g.members.size() ? g.members[it.position] : SIZE_MAX);
+          if (k >= c->keySets.size()) continue;
+          if (it.kind == 0 && irDbExcludedKeySet(it.machineType, static_cast<int>(k))) continue;
+          uint16_t word = it.kind == 1 && k < c->carrierWords.size() ? c->carrierWords[k] : 0;
+          auto ctx = irDbKeyContext(t, it.kind, &g, word);
+          remote->keyList = irDbTestKeys(ctx, it.machineType, c->keySets[k]);
+        }
+        page.push_back(remote);
+        continue;
+      }
+
+      // Exact match: one untried code of the next key per remote.
+      if (it.keySet >= c->keySets.size()) continue;
+      if (offeredBrand != g.brandIndex || offeredKind != it.kind) {
+        offered.clear();
+        offeredBrand = g.brandIndex;
+        offeredKind = it.kind;
+      }
+      const IrDbKeySet& ks = c->keySets[it.keySet];
+      uint16_t word = it.kind == 1 && it.keySet < c->carrierWords.size() ? c->carrierWords[it.keySet] : 0;
+      auto ctx = irDbKeyContext(t, it.kind, &g, word);
+      auto isOffered = [&](int32_t m) { return std::find(offered.begin(), offered.end(), m) != offered.end(); };
+      auto markOf = [&](uint32_t code) { return static_cast<int32_t>(irDbCodeMark(t, it.kind, code)); };
+      std::shared_ptr<LocDbIrKey> chosen;
+      for (size_t e = 0; e < ks.plain.size() && !chosen; ++e) {
+        if (ks.plain[e].keyType != s.nextKey) continue;
+        const int32_t m = markOf(ks.plain[e].code);
+        if (m == 0 || isOffered(m)) continue;
+        offered.push_back(m);
+        if (pairListed(s.wrongPairs, s.nextKey, m)) continue;
+        chosen = irDbPlainKey(ctx, ks.plain[e], e);
+      }
+      const size_t toggleBase = ks.plain.size() + ks.named.size();
+      for (size_t e = 0; e < ks.toggle.size() && !chosen; ++e) {
+        if (ks.toggle[e].keyType != s.nextKey) continue;
+        const int32_t a = markOf(ks.toggle[e].codeA), b = markOf(ks.toggle[e].codeB);
+        if (a == 0 && b == 0) continue;
+        if (isOffered(a) && isOffered(b)) continue;
+        offered.push_back(a);
+        offered.push_back(b);
+        if (pairListed(s.wrongPairs, s.nextKey, a) || pairListed(s.wrongPairs, s.nextKey, b)) continue;
+        chosen = irDbToggleKey(ctx, ks.toggle[e], toggleBase + e);
+      }
+      if (!chosen) continue;
+      remote->keyList.emplace();
+      remote->keyList->push_back(chosen);
+      page.push_back(remote);
+    }
+
+    const bool shortPage = page.size() < static_cast<size_t>(size);
+    if (shortPage || s.mode == 2) {
+      std::lock_guard<std::recursive_mutex> g(lock_);
+      state_ = std::make_unique<State>();
+    }
+    if (page.size() < static_cast<size_t>(pageSize)) close();
+    return convertMatchRemotes(&page, withKey);
+  } catch (...) {
+    return std::nullopt;
+  }
+}

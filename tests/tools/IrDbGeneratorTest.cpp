@@ -1,0 +1,538 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The code data set generator on small remote folders made per test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "irengine/IrDbTables.h"
+#include "support/TempDir.h"
+#include "tools/irdbgen/IrDbCheck.h"
+#include "tools/irdbgen/IrDbGen.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+namespace {
+
+// ---------------------------------------------------------------- signals
+
+std::vector<int32_t> withGap(std::vector<int32_t> t, int32_t total) {
+  int64_t sum = 0;
+  for (int32_t d : t) sum += std::abs(d);
+  t.push_back(-static_cast<int32_t>(std::max<int64_t>(total - sum, 5000)));
+  return t;
+}
+
+std::vector<int32_t> necSignal(int leadMark, uint8_t device, uint8_t sub, uint8_t function) {
+  std::vector<int32_t> t = {leadMark, -4500};
+  for (uint8_t byte : {device, sub, function, static_cast<uint8_t>(~function)})
+    for (int i = 0; i < 8; ++i) {
+      t.push_back(560);
+      t.push_back((byte >> i) & 1 ? -1690 : -560);
+    }
+  t.push_back(560);
+  return withGap(t, 108000);
+}
+
+std::vector<int32_t> rc5Signal(int toggle, int address, int command) {
+  std::vector<int> bits = {1, 1, toggle};
+  for (int i = 4; i >= 0; --i) bits.push_back((address >> i) & 1);
+  for (int i = 5; i >= 0; --i) bits.push_back((command >> i) & 1);
+  std::vector<int32_t> t;
+  for (int b : bits)
+    for (int32_t half : b ? std::vector<int32_t>{-889, 889} : std::vector<int32_t>{889, -889}) {
+      if (!t.empty() && (t.back() > 0) == (half > 0)) t.back() += half;
+      else t.push_back(half);
+    }
+  if (t.front() < 0) t.erase(t.begin());
+  if (t.back() < 0) t.pop_back();
+  return withGap(t, 113778);
+}
+
+std::vector<int32_t> sony12Signal(int device, int function) {
+  std::vector<int32_t> t = {2400, -600};
+  for (int i = 0; i < 7; ++i) t.insert(t.end(), {(function >> i) & 1 ? 1200 : 600, -600});
+  for (int i = 0; i < 5; ++i) t.insert(t.end(), {(device >> i) & 1 ? 1200 : 600, -600});
+  t.pop_back();
+  return withGap(t, 45000);
+}
+
+// A signal of no known protocol: 24 bits of 500/500 and 500/1500 after a
+// 3000/3000 lead.
+std::vector<int32_t> oddSignal(uint32_t value) {
+  std::vector<int32_t> t = {3000, -3000};
+  for (int i = 0; i < 24; ++i) t.insert(t.end(), {500, (value >> i) & 1 ? -1500 : -500});
+  t.push_back(500);
+  return withGap(t, 60000);
+}
+
+// Pronto Hex of a once sequence (and a repeat sequence).
+std::string pronto(int carrier, const std::vector<int32_t>& once, const std::vector<int32_t>& repeat = {}) {
+  const int divisor = static_cast<int>(std::lround(1e6 / (carrier * 0.241246)));
+  const double period = divisor * 0.241246;
+  char buf[16];
+  std::string out = "0000";
+  auto word = [&](long v) {
+    std::snprintf(buf, sizeof buf, " %04x", static_cast<unsigned>(v & 0xFFFF));
+    out += buf;
+  };
+  word(divisor);
+  word(static_cast<long>(once.size() / 2));
+  word(static_cast<long>(repeat.size() / 2));
+  for (const auto* seq : {&once, &repeat})
+    for (int32_t d : *seq) word(std::max(1L, std::lround(std::abs(d) / period)));
+  return out;
+}
+
+// ---------------------------------------------------------------- fixture files
+
+struct Code {
+  std::string name;
+  std::string protocol;
+  std::string ccf;
+  std::string misc = "no repeat";
+};
+
+std::string codeXml(const Code& c, int number) {
+  char no[32];
+  std::snprintf(no, sizeof no, "0x%016X", number);
+  return "    <code name=\"" + c.name + "\" codeno=\"" + no + "\">\n      <decoding protocol=\"" + c.protocol +
+         "\" device=\"0\" subdevice=\"-1\" obc=\"0\" misc=\"" + c.misc + "\" error=\"\"/>\n      <ccf>" + c.ccf +
+         "</ccf>\n    </code>\n";
+}
+
+std::string remoteXml(const std::string& name, const std::vector<Code>& codes) {
+  std::string out = "  <remote name=\"" + name + "\">\n";
+  for (size_t i = 0; i < codes.size(); ++i) out += codeXml(codes[i], static_cast<int>(i));
+  return out + "  </remote>\n";
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void writeRemotes(const fs::path& path, const std::vector<std::string>& remotes) {
+  std::string text = "<lircremotes creation-date=\"x\">\n";
+  for (const std::string& r : remotes) text += r;
+  writeFile(path, text + "</lircremotes>\n");
+}
+
+irdbgen::SourceCode src(const Code& c) { return {c.name, c.protocol, c.misc, c.ccf}; }
+
+Code nec(const std::string& name, uint8_t function) {
+  return {name, "NEC1", pronto(38000, necSignal(9000, 4, 0xFB, function))};
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Generates from `source` into the test's folder and loads the result.
+class GeneratorTest : public ::testing::Test {
+ protected:
+  fs::path source() const { return dir_ / "remotes"; }
+  fs::path out() const { return dir_ / "out"; }
+
+  std::optional<irdbgen::Summary> run(int threads = 2) {
+    irdbgen::Options o;
+    o.source = source();
+    o.output = out() / "irdb.bin";
+    o.reportDir = out();
+    o.threads = threads;
+    std::string error;
+    auto summary = irdbgen::generate(o, &error);
+    EXPECT_TRUE(summary.has_value()) << error;
+    if (summary) {
+      const std::string bytes = readAll(o.output);
+      auto loaded =
+          ir::loadIrDb(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      EXPECT_TRUE(loaded.ok()) << ir::irDbLoadCodeName(loaded.code);
+      tables_ = std::move(loaded.tables);
+    }
+    return summary;
+  }
+
+  // The key set of the only remote of a machine type.
+  const ir::IrDbKeySet& onlyKeySet(int machineType) {
+    const ir::IrDbCollection* c = tables_.collection(7, machineType);
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(c->keySets.size(), 1u);
+    return c->keySets.at(0);
+  }
+
+  const ir::IrDbTemplateCode& code(uint32_t number) const { return tables_.templateCodes.at(number); }
+
+  TempDir dir_;
+  ir::IrDbTables tables_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+TEST(IrDbGenReading, ScansNamesThatAreNotWellFormedXml) {
+  const std::string text =
+      "<remote name=\"R & D\">\n"
+      "<code name=\"MENU<\" codeno=\"0x1\"><decoding protocol=\"NEC1\" misc=\"\"/><ccf>0000 006d</ccf></code>\n"
+      "<code name=\"A&B \"quoted\"\" codeno=\"0x2\"><ccf>0000</ccf></code>\n"
+      "<code name=\"TAB\tBELL\x07\" codeno=\"0x3\"><ccf>0000</ccf></code>\n"
+      "<code name=\"AMP&amp;\" codeno=\"0x4\"><ccf>0000</ccf></code>\n";
+  const auto remotes = irdbgen::scanRemotes(text);
+  ASSERT_EQ(remotes.size(), 1u);
+  EXPECT_EQ(remotes[0].name, "R & D");
+  ASSERT_EQ(remotes[0].codes.size(), 4u);
+  EXPECT_EQ(remotes[0].codes[0].name, "MENU<");
+  EXPECT_EQ(remotes[0].codes[0].protocol, "NEC1");
+  EXPECT_EQ(remotes[0].codes[0].ccf, "0000 006d");
+  EXPECT_EQ(remotes[0].codes[1].name, "A&B \"quoted\"");
+  EXPECT_EQ(remotes[0].codes[2].name, "TABBELL");
+  EXPECT_EQ(remotes[0].codes[3].name, "AMP&");
+}
+
+TEST(IrDbGenReading, DecodesUtf8AsIsAndOtherBytesAsLatin1) {
+  EXPECT_EQ(irdbgen::decodeFileText("Caf\xC3\xA9"), "Caf\xC3\xA9");
+  EXPECT_EQ(irdbgen::decodeFileText("Caf\xE9"), "Caf\xC3\xA9");
+  EXPECT_EQ(irdbgen::decodeFileText("\xC3"), "\xC3\x83");  // a cut sequence is not UTF-8
+}
+
+TEST(IrDbGenReading, ParsesProntoHex) {
+  irdbgen::ProntoError error;
+  // 38 kHz, one pair once, two pairs repeated.
+  const auto once = irdbgen::parsePronto("0000 006D 0001 0002 0010 0020 0030 0040 0050 0060", &error);
+  ASSERT_TRUE(once);
+  EXPECT_EQ(once->carrier, 38000);  // 1e6 / (109 * 0.241246) rounded to 100 Hz
+  EXPECT_EQ(once->timings, (std::vector<int32_t>{421}));  // the final space is dropped
+  const auto repeat = irdbgen::parsePronto("0000 006d 0000 0002 0010 0020 0030 0040", &error);
+  ASSERT_TRUE(repeat);
+  EXPECT_EQ(repeat->timings, (std::vector<int32_t>{421, -841, 1262}));
+
+  struct Bad {
+    const char* ccf;
+    irdbgen::ProntoError error;
+  };
+  for (const Bad& bad : std::vector<Bad>{{"0100 006d 0001 0000 0010 0020", irdbgen::ProntoError::Format},
+                                         {"0000 006d 0002 0000 0010 0020", irdbgen::ProntoError::Malformed},
+                                         {"0000 006d 0001 0000 0010 00x0", irdbgen::ProntoError::Malformed},
+                                         {"0000 0000 0001 0000 0010 0020", irdbgen::ProntoError::Malformed},
+                                         {"", irdbgen::ProntoError::Malformed}}) {
+    EXPECT_FALSE(irdbgen::parsePronto(bad.ccf, &error)) << bad.ccf;
+    EXPECT_EQ(error, bad.error) << bad.ccf;
+  }
+}
+
+// ---------------------------------------------------------------- typing and keys
+
+TEST(IrDbGenRules, TypesRemotesByNamesFolderAndKeys) {
+  struct Case {
+    const char* folder;
+    const char* stem;
+    const char* remote;
+    std::vector<std::string> keys;
+    int type;
+  };
+  const std::vector<Case> cases = {
+      {"acme", "RC-100", "ACME_TV", {"POWER"}, 1},
+      {"acme", "lcd-remote", "X", {}, 1},
+      {"acme", "RC-100", "RC-100", {"CHANNELUP", "EPG"}, 5},       // STB 2 over TV 1
+      {"acme", "RC-100", "RC-100", {"CHANNELUP", "TEXT"}, 1},      // TV 2 over STB 1
+      {"acme", "RC-100", "RC-100", {"CHANNELUP"}, 1},              // a tie goes to the TV
+      {"acme", "RC-100", "RC-100", {"EJECT", "PLAY"}, 6},
+      {"acme", "RC-100", "RC-100", {"PLAY", "STOP"}, 6},           // transport keys alone
+      {"acme", "RC-100", "RC-100", {"VOLUMEUP"}, 9},
+      {"acme", "RC-100", "RC-100", {"TUNER", "CD"}, 9},
+      {"acme", "RC-100", "RC-100", {"ZOOM", "KEYSTONE"}, 4},
+      {"canon", "WL-DC100", "WL-DC100", {"SHUTTER"}, 7},            // folder table
+      {"lutron", "grafik", "grafik", {"ON"}, 8},
+      {"mceusb", "mceusb", "mceusb", {"POWER"}, 11},
+      {"acme", "amino-iptv", "X", {}, 10},
+      {"acme", "RC-100", "DVD VCR", {"CHANNELUP"}, 6},              // 3 + 3 for DVD beat TV 1
+      {"acme", "keyboard", "keyboard", {"A", "B", "C", "SPACE", "ESC"}, 0},
+      {"acme", "mouse", "mouse", {"LEFTBUTTON", "RIGHTBUTTON"}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(irdbgen::machineTypeOf(c.folder, c.stem, c.remote, c.keys), c.type) << c.folder << "/" << c.stem;
+}
+
+TEST(IrDbGenRules, MapsKeyNames) {
+  struct Case {
+    const char* name;
+    std::optional<std::pair<int, int>> type;
+  };
+  const std::vector<Case> cases = {
+      {"KEY_POWER", std::make_pair(800, 0)}, {"key_standby", std::make_pair(800, 1)},
+      {"KEY_7", std::make_pair(7, 0)},       {"KEY_NUMERIC_7", std::make_pair(7, 1)},
+      {"KEY_OK", std::make_pair(817, 0)},    {"KEY_ENTER", std::make_pair(817, 2)},
+      {"CH+", std::make_pair(807, 1)},       {"KEY_HOMEPAGE", std::make_pair(1010, 1)},
+      {"KEY_SUBTITLE", std::nullopt},        {"KEY_KEY_1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(irdbgen::keyTypeOf(irdbgen::normaliseKeyName(c.name)), c.type) << c.name;
+
+  EXPECT_EQ(irdbgen::namedKeyText("KEY_SUBTITLE"), "Subtitle");
+  EXPECT_EQ(irdbgen::namedKeyText("PIP_SWAP"), "Pip Swap");
+  EXPECT_EQ(irdbgen::namedKeyText("key_Zoom_in"), "Zoom in");
+  EXPECT_EQ(irdbgen::brandEnglishName("hampton_bay"), "Hampton Bay");
+  EXPECT_EQ(irdbgen::md5Hex("other"), "795f3202b17cb6bc3d4b771d8c6c9eaf");
+}
+
+// ---------------------------------------------------------------- codes
+
+TEST(IrDbGenCodes, KnownProtocolsBecomeTemplateCodes) {
+  int carrier = 0;
+  irdbgen::CodeSkip skip;
+  const auto necCode = irdbgen::convertCode(src(nec("KEY_POWER", 0x12)), &carrier, &skip);
+  ASSERT_TRUE(necCode);
+  EXPECT_EQ(carrier, 38000);
+  EXPECT_EQ(necCode->a.templateId, 2);
+  // 32 bits as sent (least significant first), eight to a byte, first bit high.
+  EXPECT_EQ(necCode->a.data, std::string("\x20\xDF\x48\xB7", 4));
+  EXPECT_FALSE(necCode->b);
+
+  const auto sony = irdbgen::convertCode(src({"KEY_POWER", "Sony12", pronto(40000, sony12Signal(1, 21))}), &carrier, &skip);
+  ASSERT_TRUE(sony);
+  EXPECT_EQ(sony->a.templateId, 160);
+  EXPECT_EQ(sony->a.data, std::string("\xA9\x00", 2));  // 1010100 10000 and a 0 pad
+
+  // RC5: code A has the toggle symbol 0 whatever the source sent; B has it 1.
+  for (int toggle : {0, 1}) {
+    const auto rc5 = irdbgen::convertCode(src({"KEY_1", "RC5", pronto(36000, rc5Signal(toggle, 5, 1))}), &carrier, &skip);
+    ASSERT_TRUE(rc5);
+    EXPECT_EQ(rc5->a.templateId, 6);
+    ASSERT_TRUE(rc5->b);
+    EXPECT_EQ(rc5->b->templateId, 6);
+    // Symbols after the lead: S2 T A4..A0 C5..C0 -> "1T00101000001".
+    EXPECT_EQ(rc5->a.data, std::string("\x8A\x08", 2)) << toggle;  // 10001010 00001(000)
+    EXPECT_EQ(rc5->b->data, std::string("\xCA\x08", 2)) << toggle;
+  }
+}
+
+TEST(IrDbGenCodes, OtherCodesAreStoredRaw) {
+  int carrier = 0;
+  irdbgen::CodeSkip skip;
+  const std::vector<int32_t> signal = oddSignal(0xA5A5A5);
+  const auto raw = irdbgen::convertCode(src({"KEY_POWER", "Gap-500-1500-24?", pronto(38000, signal)}), &carrier, &skip);
+  ASSERT_TRUE(raw);
+  EXPECT_TRUE(raw->raw);
+  EXPECT_EQ(raw->a.templateId, irdbgen::kRawTemplate);
+  const auto parsed = irdbgen::parsePronto(pronto(38000, signal));
+  EXPECT_EQ(raw->a.data, irdbgen::runLengthBytes(parsed->timings));
+
+  // A known protocol whose timings do not fit its template is raw too.
+  const auto wrong = irdbgen::convertCode(src({"KEY_POWER", "NEC1", pronto(38000, signal)}), &carrier, &skip);
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->a.templateId, irdbgen::kRawTemplate);
+
+  // "+ 6 copies": seven copies in the once sequence, one kept.
+  std::vector<int32_t> seven;
+  for (int i = 0; i < 7; ++i) seven.insert(seven.end(), signal.begin(), signal.end());
+  const auto copies =
+      irdbgen::convertCode(src({"KEY_POWER", "Gap-500-1500-24?", pronto(38000, seven), "+ 6 copies"}), &carrier, &skip);
+  ASSERT_TRUE(copies);
+  EXPECT_EQ(copies->a.data, raw->a.data);
+
+  // Run-length bytes: 16 us units, marks with bit 7, 127 units a byte.
+  EXPECT_EQ(irdbgen::runLengthBytes({560, -560, 4000}), std::string("\xA3\x23\xFF\xFB", 4));
+  EXPECT_EQ(irdbgen::runLengthBytes({500, 300, -100}), std::string("\xB2\x06", 2));  // neighbours merged
+}
+
+TEST(IrDbGenCodes, BadCodesAreSkippedWithTheirReason) {
+  struct Case {
+    std::string ccf;
+    irdbgen::CodeSkip skip;
+  };
+  std::vector<int32_t> longSignal;
+  for (int i = 0; i < 200; ++i) longSignal.insert(longSignal.end(), {500, -700});
+  const std::vector<Case> cases = {
+      {"0000 006d 0001", irdbgen::CodeSkip::Malformed},
+      {"0100 006d 0001 0000 0010 0020", irdbgen::CodeSkip::Format},
+      {pronto(38000, longSignal), irdbgen::CodeSkip::Oversized},
+  };
+  for (const Case& c : cases) {
+    irdbgen::CodeSkip skip = irdbgen::CodeSkip::None;
+    int carrier = 0;
+    EXPECT_FALSE(irdbgen::convertCode(src({"KEY_POWER", "Unknown", c.ccf}), &carrier, &skip)) << c.ccf;
+    EXPECT_EQ(skip, c.skip) << c.ccf;
+  }
+}
+
+// ---------------------------------------------------------------- generation
+
+TEST_F(GeneratorTest, BuildsKeySetsFromKeyNames) {
+  const Code power = nec("KEY_POWER", 1);
+  writeRemotes(source() / "acme" / "RC-1 TV.xml",
+               {remoteXml("ACME_TV", {nec("KEY_ENTER", 2), power, nec("KEY_OK", 3), nec("KEY_SUBTITLE", 4),
+                                      power,                       // same name and code: dropped
+                                      nec("KEY_POWER", 5),         // same name, other code: named
+                                      nec("MENU<", 6), nec("KEY_MUTE", 1), nec("KEY_CHANNELUP", 7)})});
+  const auto summary = run();
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->skips.at("code: same name and code twice"), 1);
+
+  const ir::IrDbKeySet& set = onlyKeySet(1);
+  std::vector<int> plainTypes;
+  for (const auto& k : set.plain) plainTypes.push_back(k.keyType);
+  EXPECT_EQ(plainTypes, (std::vector<int>{800, 817, 804, 807}));
+  ASSERT_EQ(set.named.size(), 4u);
+  std::vector<std::pair<int, std::string>> named;
+  for (const auto& k : set.named) named.emplace_back(k.keyType, tables_.texts.at(k.text).en);
+  EXPECT_EQ(named, (std::vector<std::pair<int, std::string>>{
+                       {-101, "Enter"}, {-102, "Subtitle"}, {-103, "Power"}, {-104, "Menu<"}}));
+  EXPECT_TRUE(set.toggle.empty());
+  // Equal signals share a record and so a mark; marks are record numbers.
+  EXPECT_EQ(set.plain[0].code, set.plain[2].code);
+  EXPECT_NE(set.plain[0].code, set.named[2].code);
+  for (size_t n = 0; n < tables_.templateCodes.size(); ++n) EXPECT_EQ(tables_.templateCodes[n].mark, n + 1);
+  EXPECT_EQ(code(set.plain[0].code).templateId, 2);
+}
+
+TEST_F(GeneratorTest, ToggleTemplatesGiveToggleKeys) {
+  writeRemotes(source() / "acme" / "rc5-tv.xml",
+               {remoteXml("RC5", {{"KEY_POWER", "RC5", pronto(36000, rc5Signal(1, 0, 12)), "no repeat: T=1"},
+                                  {"KEY_WIDE", "RC5", pronto(36000, rc5Signal(0, 0, 62)), "no repeat: T=0"},
+                                  {"KEY_1", "Sony12", pronto(40000, sony12Signal(1, 0))}})});
+  const auto summary = run();
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->keyCodes, 5);
+  const ir::IrDbKeySet& set = onlyKeySet(1);
+  ASSERT_EQ(set.toggle.size(), 1u);
+  ASSERT_EQ(set.namedToggle.size(), 1u);
+  ASSERT_EQ(set.plain.size(), 1u);
+  EXPECT_EQ(set.toggle[0].keyType, 800);
+  EXPECT_EQ(tables_.texts.at(set.namedToggle[0].text).en, "Wide");
+  EXPECT_EQ(code(set.toggle[0].codeA).templateId, 6);
+  EXPECT_NE(set.toggle[0].codeA, set.toggle[0].codeB);
+  EXPECT_EQ(code(set.plain[0].code).templateId, 160);
+  // The 36 kHz codes are the default; the Sony code gets a per-key carrier list.
+  const ir::IrDbGroup& g = tables_.collection(7, 1)->groups.at(0);
+  const int defaultIndex = g.members.at(0) >> 8;
+  const int list = g.members.at(0) & 0xFF;
+  EXPECT_EQ(tables_.carriers7.at(static_cast<size_t>(defaultIndex)), 36000u);
+  ASSERT_EQ(list, 1);
+  ASSERT_EQ(tables_.carrierLists7.size(), 1u);
+  const Bytes& perKey = tables_.carrierLists7[0];
+  ASSERT_EQ(perKey.size(), 3u);  // plain, toggle, named toggle
+  EXPECT_EQ(tables_.carriers7.at(perKey[0]),
+            static_cast<uint32_t>(irdbgen::parsePronto(pronto(40000, sony12Signal(1, 0)))->carrier));
+  EXPECT_EQ(perKey[1], defaultIndex);
+}
+
+TEST_F(GeneratorTest, ReadsEveryFileAndMakesBrandsIdsAndSerials) {
+  // A Latin-1 file, a file with two remotes, an untyped remote, a remote
+  // without usable codes, files that are not XML, and the no-brand folder.
+  writeFile(source() / "zeta" / "Tele\xE9.xml",
+            "<lircremotes>" + remoteXml("T\xE9l\xE9 TV", {nec("KEY_POWER", 1)}) + "</lircremotes>");
+  writeRemotes(source() / "alpha_beta" / "combo.xml",
+               {remoteXml("TV_PART", {nec("KEY_POWER", 1), nec("KEY_CHANNELUP", 2)}),
+                remoteXml("DVD_PART", {nec("KEY_EJECTCD", 3)}), remoteXml("PART", {nec("KEY_FOO", 4)}),
+                remoteXml("TV broken", {{"KEY_POWER", "NEC1", "0000 zz"}})});
+  writeFile(source() / "alpha_beta" / "lircd.conf", "begin remote\nend remote\n");
+  writeRemotes(source() / "no_brand" / "tv.xml", {remoteXml("TV", {nec("KEY_POWER", 9)})});
+  const auto summary = run();
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->remotes, 4);
+  EXPECT_EQ(summary->skips.at("remote: no type"), 1);
+  EXPECT_EQ(summary->skips.at("remote: no keys"), 1);
+  EXPECT_EQ(summary->skips.at("code: malformed ccf"), 1);
+
+  ASSERT_EQ(tables_.brands.size(), 3u);
+  EXPECT_EQ(tables_.brands[0].brandId, 2475);
+  EXPECT_EQ(tables_.brands[0].matchMask, 0xFFFF);
+  EXPECT_EQ(tables_.brands[1].brandId, 1);
+  EXPECT_EQ(tables_.brands[1].en, "Alpha Beta");
+  EXPECT_EQ(tables_.brands[1].pinyin, "alpha beta");
+  EXPECT_EQ(tables_.brands[1].number, irdbgen::md5Hex("alpha_beta"));
+  EXPECT_EQ(tables_.brands[1].remarksMask, (1 << 1) | (1 << 6));
+  EXPECT_EQ(tables_.brands[2].en, "Zeta");
+  EXPECT_TRUE(tables_.brands[2].cn.empty());
+
+  // Sub ids count per type and brand; serials name the file (and remote).
+  const ir::IrDbCollection& tv = *tables_.collection(7, 1);
+  ASSERT_EQ(tv.groups.size(), 3u);
+  std::vector<std::tuple<int, int, std::string>> groups;
+  for (const auto& g : tv.groups)
+    groups.emplace_back(g.brandIndex, g.countOrSubId, tables_.serialNames7.at(g.variants.at(0).serials.at(0) - 1u));
+  EXPECT_EQ(groups, (std::vector<std::tuple<int, int, std::string>>{
+                        {1, 1, "combo TV_PART"}, {0, 1, "tv"}, {2, 1, "Tele\xC3\xA9"}}));
+  EXPECT_EQ(tv.groups[0].source, 3);
+
+  // Brand list and manifest beside the resource.
+  const std::string brands = readAll(out() / "brands.tsv");
+  EXPECT_NE(brands.find("2475\t795f3202b17cb6bc3d4b771d8c6c9eaf\tother\t"), std::string::npos);
+  EXPECT_NE(brands.find("1\t" + irdbgen::md5Hex("alpha_beta") + "\talpha_beta\t\t\tAlpha Beta\talpha beta\ttv,dvd\n"),
+            std::string::npos);
+  const std::string manifest = readAll(out() / "manifest.tsv");
+  EXPECT_NE(manifest.find("7001000100100000\talpha_beta/combo.xml\t0\tTV_PART\t"), std::string::npos);
+  EXPECT_NE(manifest.find("7006000100100000\talpha_beta/combo.xml\t1\tDVD_PART\t"), std::string::npos);
+  EXPECT_NE(readAll(out() / "report.txt").find("no type"), std::string::npos);
+
+  // The air-conditioner group sits under "Other" with its key sets.
+  const ir::IrDbCollection& air = *tables_.collection(0, 2);
+  ASSERT_EQ(air.groups.size(), 1u);
+  EXPECT_EQ(air.groups[0].members.size(), 345u);
+  EXPECT_EQ(air.groups[0].source, 1);
+  EXPECT_EQ(air.airKeySets.size(), 65u);
+  EXPECT_EQ(tables_.serialNames0.at(air.groups[0].variants.at(0).serials.at(0) - 1u),
+            "AC " + std::to_string(air.groups[0].members[0]));
+}
+
+TEST_F(GeneratorTest, GeneratingTwiceGivesTheSameBytes) {
+  for (int i = 0; i < 6; ++i) {
+    writeRemotes(source() / ("maker" + std::to_string(i)) / "tv.xml",
+                 {remoteXml("TV", {nec("KEY_POWER", static_cast<uint8_t>(i)), nec("KEY_MUTE", 100),
+                                   {"KEY_1", "X", pronto(38000, oddSignal(static_cast<uint32_t>(i)))}})});
+  }
+  ASSERT_TRUE(run(1));
+  const std::string first = readAll(out() / "irdb.bin");
+  const std::string firstManifest = readAll(out() / "manifest.tsv");
+  ASSERT_TRUE(run(4));
+  EXPECT_EQ(readAll(out() / "irdb.bin"), first);
+  EXPECT_EQ(readAll(out() / "manifest.tsv"), firstManifest);
+}
+
+TEST_F(GeneratorTest, TheCheckPassesOnAGeneratedSetAndRoundTripsItsCodes) {
+  writeRemotes(source() / "acme" / "tv.xml",
+               {remoteXml("TV", {nec("KEY_POWER", 1),
+                                 {"KEY_1", "RC5", pronto(36000, rc5Signal(0, 0, 1)), "no repeat: T=0"},
+                                 {"KEY_2", "Odd", pronto(38000, oddSignal(7))}})});
+  ASSERT_TRUE(run());
+  irdbgen::CheckOptions options;
+  options.resource = out() / "irdb.bin";
+  options.reportDir = out();
+  options.sampleEvery = 1;
+  // A set made from a collection must reach the size floors; this one does not.
+  std::ostringstream printed;
+  EXPECT_EQ(irdbgen::runCheck(options, printed).failures.size(), 3u) << printed.str();
+
+  options.sizeFloors = false;
+  printed.str("");
+  const auto result = irdbgen::runCheck(options, printed);
+  EXPECT_TRUE(result.ok()) << printed.str();
+  EXPECT_NE(printed.str().find("round trip: 1 remotes, 3 codes"), std::string::npos) << printed.str();
+  EXPECT_NE(printed.str().find("key codes: 4"), std::string::npos) << printed.str();
+
+  // A code whose source no longer matches fails the round trip.
+  writeRemotes(source() / "acme" / "tv.xml",
+               {remoteXml("TV", {nec("KEY_POWER", 2),
+                                 {"KEY_1", "RC5", pronto(36000, rc5Signal(0, 0, 1)), "no repeat: T=0"},
+                                 {"KEY_2", "Odd", pronto(38000, oddSignal(7))}})});
+  printed.str("");
+  EXPECT_FALSE(irdbgen::runCheck(options, printed).ok());
+  EXPECT_NE(printed.str().find("KEY_POWER"), std::string::npos) << printed.str();
+}
+
+TEST_F(GeneratorTest, FailingToWriteTheOutputIsAnError) {
+  writeRemotes(source() / "acme" / "tv.xml", {remoteXml("TV", {nec("KEY_POWER", 1)})});
+  writeFile(dir_ / "blocker", "a file where a folder should be");
+  irdbgen::Options o;
+  o.source = source();
+  o.output = dir_ / "blocker" / "irdb.bin";
+  std::string error;
+  EXPECT_FALSE(irdbgen::generate(o, &error));
+  EXPECT_FALSE(error.empty());
+}

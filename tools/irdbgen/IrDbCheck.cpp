@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/irdbgen/IrDbCheck.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "irengine/IrCodeBlob.h"
+#include "irengine/IrFrame.h"
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbLookups.h"
+#include "irengine/RemoteIdParts.h"
+#include "model/MVInfrared.h"
+#include "model/MVIrKey.h"
+#include "model/MVRemote.h"
+#include "irengine/ac/AirRegistry.h"
+#include "tools/irdbgen/IrDbGen.h"
+
+namespace fs = std::filesystem;
+
+namespace irdbgen {
+
+namespace {
+
+bool rawTemplate(uint8_t id) {
+  return id == 63 || id == 64 || id == 72 || id == 78 || id == 79 || id == 92 || id == kRawTemplate;
+}
+bool hexTemplate(uint8_t id) {
+  static const std::set<int> ids = {11, 75, 81, 94, 101, 102, 109, 146, 154, 156, 157, 159};
+  return ids.count(id) != 0;
+}
+
+std::string readAll(const fs::path& path, bool* ok) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  if (in) s << in.rdbuf();
+  *ok = static_cast<bool>(in) || in.eof();
+  return s.str();
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t start = 0;
+  while (true) {
+    const size_t tab = line.find('\t', start);
+    cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return cells;
+}
+
+std::map<std::string, std::string> reportHeader(const std::string& report) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(report);
+  std::string line;
+  while (std::getline(in, line) && !line.empty()) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return out;
+}
+
+// Merged durations with the final space left out and a leading space dropped.
+std::vector<int32_t> comparable(std::vector<int32_t> t) {
+  std::vector<int32_t> out;
+  for (const int32_t d : t) {
+    if (d == 0) continue;
+    if (!out.empty() && (out.back() > 0) == (d > 0)) out.back() += d;
+    else out.push_back(d);
+  }
+  if (!out.empty() && out.front() < 0) out.erase(out.begin());
+  if (!out.empty() && out.back() < 0) out.pop_back();
+  return out;
+}
+
+// The kind-7 group of an id, or -1.
+int groupOf(const ir::IrDbCollection& col, const ir::RemoteIdParts& parts) {
+  for (size_t g = 0; g < col.groups.size(); ++g) {
+    const ir::IrDbGroup& group = col.groups[g];
+    if (group.machineType == parts.machineType && group.brandIndex == parts.brandIndex &&
+        group.countOrSubId == parts.position)
+      return static_cast<int>(g);
+  }
+  return -1;
+}
+
+// Why a code's timings do not round-trip to its source ("" when they do):
+// raw codes within 9 us a duration, template codes within 20 % and followed
+// in the source by a space or the end.
+std::string roundTripMismatch(bool raw, const std::vector<int32_t>& got, const std::vector<int32_t>& want) {
+  if (got.size() > want.size()) return "more entries than its source";
+  for (size_t k = 0; k < got.size(); ++k) {
+    const double a = got[k];
+    const double b = want[k];
+    const bool close = raw ? std::abs(a - b) <= 9.0 : (a > 0) == (b > 0) && std::abs(a - b) <= 0.2 * std::abs(a);
+    if (!close)
+      return "entry " + std::to_string(k) + " is " + std::to_string(got[k]) + ", the source " + std::to_string(want[k]);
+  }
+  if (!raw && got.size() < want.size() && want[got.size()] > 0) return "the source goes on with a mark";
+  return {};
+}
+
+}  // namespace
+
+std::string frameTextOf(uint8_t templateId, const Bytes& data) {
+  std::string text;
+  if (rawTemplate(templateId)) {
+    text.assign(data.begin(), data.end());
+  } else if (hexTemplate(templateId)) {
+    static const char* digits = "0123456789ABCDEF";
+    for (const uint8_t b : data) {
+      text += digits[b >> 4];
+      text += digits[b & 15];
+    }
+  } else {
+    for (const uint8_t b : data)
+      for (int bit = 7; bit >= 0; --bit) text += ((b >> bit) & 1) != 0 ? '1' : '0';
+  }
+  return text;
+}
+
+std::vector<int32_t> codeTimings(const ir::IrDbTemplateCode& code) {
+  ir::IrFrame frame(code.templateId, frameTextOf(code.templateId, code.data));
+  frame.symbolCount = static_cast<int16_t>(frame.symbols.size());
+  ir::IrBlobBuffer blob;
+  const int len = ir::ir_frame_to_blob(&frame, blob);
+  const auto bytes = ir::ir_blob_data(blob, len);
+  if (!bytes) return {};
+  ir::IrTimingArray timings;
+  const int n = ir::ir_blob_to_timings(*bytes, timings);
+  if (n <= 0) return {};
+  return std::vector<int32_t>(timings.entries.begin(), timings.entries.begin() + n);
+}
+
+CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
+  CheckResult result;
+  auto fail = [&](const std::string& what) {
+    result.failures.push_back(what);
+    out << "FAIL: " << what << '\n';
+  };
+
+  bool ok = false;
+  const std::string bytes = readAll(options.resource, &ok);
+  if (!ok || bytes.empty()) {
+    fail("cannot read " + options.resource.string());
+    return result;
+  }
+  ir::LoadResult loaded =
+      ir::loadIrDb(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  if (!loaded.ok()) {
+    fail(std::string("the resource is refused: ") + ir::irDbLoadCodeName(loaded.code));
+    return result;
+  }
+  const ir::IrDbTables& t = loaded.tables;
+  const std::string report = readAll(options.reportDir / "report.txt", &ok);
+  const auto header = reportHeader(report);
+  const bool fromCollection = header.count("mode") != 0 && header.at("mode") == "collection";
+
+  // ---- counts
+  out << "data set: " << (fromCollection ? "remote collection" : "seed") << '\n';
+  out << "brands: " << t.brands.size() << '\n';
+  static const char* kKindNames[3] = {"kind 0", "kind 1", "kind 7"};
+  size_t remotes = 0;
+  size_t keyCodes = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    for (int type = 0; type < ir::kIrDbMachineTypes; ++type) {
+      const ir::IrDbCollection& c = t.collections[k][static_cast<size_t>(type)];
+      if (!c.present()) continue;
+      size_t n = 0;
+      for (const ir::IrDbGroup& g : c.groups) n += k == 2 ? 1 : g.members.size();
+      out << "remotes: " << kKindNames[k] << " type " << type << ": " << n << '\n';
+      remotes += n;
+      for (const ir::IrDbKeySet& s : c.keySets)
+        keyCodes += s.plain.size() + s.named.size() + 2 * (s.toggle.size() + s.namedToggle.size());
+    }
+  }
+  out << "remotes: " << remotes << '\n';
+  out << "key codes: " << keyCodes << '\n';
+  std::map<int, size_t> perTemplate;
+  for (const ir::IrDbTemplateCode& c : t.templateCodes) ++perTemplate[c.templateId];
+  out << "code records: " << t.templateCodes.size() << '\n';
+  for (const auto& [id, n] : perTemplate)
+    out << "code records: " << (id == kRawTemplate ? std::string("raw") : "template " + std::to_string(id)) << ": "
+        << n << '\n';
+  {
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("skip\t", 0) == 0) {
+        const auto cells = splitTabs(line);
+        if (cells.size() >= 3) out << "skipped: " << cells[1] << ": " << cells[2] << '\n';
+      }
+  }
+
+  // ---- brands
+  if (t.brands.empty()) {
+    fail("no brand rows");
+    return result;
+  }
+  const ir::IrDbBrand& other = t.brands[0];
+  if (other.brandId != 2475 || other.matchMask != 0xFFFF || other.remarksMask != 0xFFFF || other.en != "Other")
+    fail("brand row 0 is not \"Other\" with id 2475 and both masks all ones");
+  {
+    std::set<uint16_t> ids;
+    std::set<std::string> numbers;
+    for (const ir::IrDbBrand& b : t.brands) {
+      if (!ids.insert(b.brandId).second) fail("brand id " + std::to_string(b.brandId) + " twice");
+      if (!numbers.insert(b.number).second) fail("brand number " + b.number + " twice");
+      if (b.number.size() != 32 || b.number.find_first_not_of("0123456789abcdef") != std::string::npos)
+        fail("brand number \"" + b.number + "\" is not 32 lower-case hex digits");
+    }
+  }
+  if (!options.database.empty()) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(options.database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      fail("cannot open " + options.database.string());
+    } else {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "SELECT brand_number, brand_cn, brand_tw, brand_en, pinyin FROM tb_brand ORDER BY id",
+                         -1, &st, nullptr);
+      size_t row = 0;
+      auto text = [st](int col) {
+        const unsigned char* v = sqlite3_column_text(st, col);
+        return v == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(v));
+      };
+      while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
+        if (row < t.brands.size()) {
+          const ir::IrDbBrand& b = t.brands[row];
+          if (text(0) != b.number || text(1) != b.cn || text(2) != b.tw || text(3) != b.en || text(4) != b.pinyin)
+            fail("tb_brand row " + std::to_string(row + 1) + " (" + text(0) + ") differs from brand row " +
+                 std::to_string(row));
+        }
+        ++row;
+      }
+      if (st == nullptr) fail("tb_brand cannot be read");
+      sqlite3_finalize(st);
+      // Every key type of the data set (user key types apart) has its row in
+      // the shipped key-type table.
+      std::set<int> shipped;
+      st = nullptr;
+      sqlite3_prepare_v2(db, "SELECT keyid FROM tb_key_image", -1, &st, nullptr);
+      while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) shipped.insert(sqlite3_column_int(st, 0));
+      sqlite3_finalize(st);
+      std::set<int> used;
+      for (const auto& kind : t.collections)
+        for (const ir::IrDbCollection& c : kind)
+          for (const ir::IrDbKeySet& s : c.keySets) {
+            for (const auto& k : s.plain) used.insert(k.keyType);
+            for (const auto& k : s.toggle) used.insert(k.keyType);
+          }
+      for (const int type : used)
+        if (type >= 0 && shipped.count(type) == 0) fail("key type " + std::to_string(type) + " has no tb_key_image row");
+      sqlite3_close(db);
+      if (row != t.brands.size())
+        fail("tb_brand holds " + std::to_string(row) + " rows, the brand table " + std::to_string(t.brands.size()));
+    }
+  }
+
+  // ---- carriers and the air-conditioner group
+  auto fixedAt = [&](const std::vector<uint32_t>& table, const std::vector<uint32_t>& head,
+                     const std::vector<uint32_t>& tail, const char* name) {
+    bool good = table.size() >= head.size() + tail.size() && std::equal(head.begin(), head.end(), table.begin()) &&
+                std::equal(tail.rbegin(), tail.rend(), table.rbegin());
+    if (!good) fail(std::string("the ") + name + " carrier table does not hold the fixed values at their places");
+  };
+  fixedAt(t.carriers7, {38000, 38400, 17600, 28400}, {58400, 58800}, "kind-7");
+  fixedAt(t.carriers1, {38000, 38400, 20000, 28200, 29000}, {58800, 59000, 60000}, "kind-1");
+  {
+    std::vector<uint16_t> valid;
+    for (const uint16_t id : ir::kAirDispatchIds) {
+      const bool v = (id >= 1 && id <= 18) || (id >= 19 && id <= 678) ||
+                     (id >= 679 && id <= 769 && id != 728 && id != 759 && id != 760);
+      if (v) valid.push_back(id);
+    }
+    const ir::IrDbCollection* air = t.collection(0, 2);
+    if (air == nullptr || air->groups.size() != 1 || air->groups[0].members != valid)
+      fail("the air-conditioner group does not hold exactly the " + std::to_string(valid.size()) +
+           " valid dispatch ids");
+    else
+      out << "air-conditioner protocols: " << valid.size() << '\n';
+  }
+
+  // ---- every listed remote: id, key set, codes; the sample's round trip
+  const std::string manifest = readAll(options.reportDir / "manifest.tsv", &ok);
+  if (!ok || manifest.empty()) {
+    fail("cannot read the manifest");
+    return result;
+  }
+  const fs::path source = header.count("source") != 0 ? fs::path(header.at("source")) : fs::path();
+  // Remotes are downloaded through the program's own facade over these tables.
+  ir::ScopedIrDbTables installed(t);
+  MVLocalIrDb facade;
+  std::istringstream in(manifest);
+  std::string line;
+  std::getline(in, line);  // header
+  size_t listed = 0;
+  size_t sampled = 0;
+  size_t compared = 0;
+  std::map<std::string, std::vector<SourceRemote>> scannedFiles;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const std::vector<std::string> cells = splitTabs(line);
+    if (cells.size() < 4) {
+      fail("manifest row without its cells: " + line);
+      continue;
+    }
+    const size_t index = listed++;
+    const auto parts = ir::parseRemoteId(cells[0], t.brands);
+    if (!parts || parts->kind != 7) {
+      fail("remote id " + cells[0] + " does not parse");
+      continue;
+    }
+    const ir::IrDbCollection* col = t.collection(7, static_cast<int>(parts->machineType));
+    const int g = col == nullptr ? -1 : groupOf(*col, *parts);
+    if (g < 0 || static_cast<size_t>(g) >= col->keySets.size()) {
+      fail("remote " + cells[0] + " does not open");
+      continue;
+    }
+    const ir::IrDbKeySet& set = col->keySets[static_cast<size_t>(g)];
+    if (set.entryCount() == 0) {
+      fail("remote " + cells[0] + " has no key");
+      continue;
+    }
+    {
+      const auto remote = facade.downloadReomte(cells[0], std::nullopt, 2);
+      const auto keys = remote != nullptr ? remote->keys() : std::nullopt;
+      if (!keys || keys->empty()) {
+        fail("remote " + cells[0] + " does not download to a remote with keys");
+        continue;
+      }
+      for (const auto& key : *keys) {
+        const auto codes = key != nullptr ? key->infrareds() : std::nullopt;
+        if (!codes || codes->empty()) {
+          fail("remote " + cells[0] + ": a downloaded key without codes");
+          continue;
+        }
+        for (const auto& code : *codes) {
+          ir::IrTimingArray timings;
+          if (code == nullptr || !code->_infraredValue ||
+              ir::ir_blob_to_timings(*code->_infraredValue, timings) <= 0)
+            fail("remote " + cells[0] + ": a downloaded code does not decrypt");
+        }
+      }
+    }
+    // Codes in key-set order; a toggle entry gives two.
+    std::vector<std::pair<uint32_t, size_t>> codes;  // code number, entry
+    size_t entry = 0;
+    for (const auto& k : set.plain) codes.push_back({k.code, entry++});
+    for (const auto& k : set.named) codes.push_back({k.code, entry++});
+    for (const auto& k : set.toggle) {
+      codes.push_back({k.codeA, entry});
+      codes.push_back({k.codeB, entry++});
+    }
+    for (const auto& k : set.namedToggle) {
+      codes.push_back({k.codeA, entry});
+      codes.push_back({k.codeB, entry++});
+    }
+    const bool sample = options.sampleEvery > 0 && index % static_cast<size_t>(options.sampleEvery) == 0;
+    const SourceRemote* src = nullptr;
+    if (sample) {
+      ++sampled;
+      auto it = scannedFiles.find(cells[1]);
+      if (it == scannedFiles.end()) {
+        bool readOk = false;
+        const std::string text = readAll(source / cells[1], &readOk);
+        it = scannedFiles.emplace(cells[1], readOk ? scanRemotes(decodeFileText(text)) : std::vector<SourceRemote>{})
+                 .first;
+      }
+      const size_t ri = static_cast<size_t>(std::stoul(cells[2]));
+      if (ri < it->second.size()) src = &it->second[ri];
+      else fail("remote " + cells[0] + ": source " + cells[1] + " not found");
+    }
+    // A toggle entry's source is one of its two codes: either may match.
+    std::map<size_t, std::vector<std::string>> mismatches;  // entry -> reasons
+    std::map<size_t, int> matched;
+    for (const auto& [number, e] : codes) {
+      if (number >= t.templateCodes.size()) {
+        fail("remote " + cells[0] + ": code number past the table");
+        continue;
+      }
+      const ir::IrDbTemplateCode& code = t.templateCodes[number];
+      const std::vector<int32_t> timings = codeTimings(code);
+      if (timings.empty()) {
+        fail("remote " + cells[0] + ": code " + std::to_string(number) + " gives no code that decrypts");
+        continue;
+      }
+      if (src == nullptr || 4 + e >= cells.size()) continue;
+      const size_t codeIndex = static_cast<size_t>(std::stoul(cells[4 + e]));
+      if (codeIndex >= src->codes.size()) {
+        fail("remote " + cells[0] + ": source code " + std::to_string(codeIndex) + " not found");
+        continue;
+      }
+      const auto pronto = parsePronto(src->codes[codeIndex].ccf);
+      if (!pronto) continue;
+      const std::string why = roundTripMismatch(code.templateId == kRawTemplate, comparable(timings),
+                                                comparable(pronto->timings));
+      if (why.empty()) ++matched[e];
+      else mismatches[e].push_back(why);
+    }
+    for (const auto& [e, reasons] : mismatches) {
+      ++compared;
+      if (matched.count(e) == 0) fail("remote " + cells[0] + " key " + cells[4 + e] + ": " + reasons.front());
+    }
+    for (const auto& [e, n] : matched)
+      if (mismatches.count(e) == 0) ++compared;
+  }
+  out << "listed remotes: " << listed << '\n';
+  out << "round trip: " << sampled << " remotes, " << compared << " codes\n";
+
+  if (fromCollection && options.sizeFloors) {
+    if (t.brands.size() < 400) fail("fewer than 400 brands");
+    if (listed < 2300) fail("fewer than 2,300 remotes");
+    if (keyCodes < 75000) fail("fewer than 75,000 key codes");
+  }
+  out << (result.ok() ? "irdb check: ok" : "irdb check: FAILED (" + std::to_string(result.failures.size()) + ")")
+      << '\n';
+  return result;
+}
+
+}  // namespace irdbgen

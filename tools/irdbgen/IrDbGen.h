@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The generator of the built-in code data set.
+//
+// It reads a folder of remote definitions (one folder per maker, XML files
+// with Pronto Hex codes and their protocol decodings), types every remote,
+// maps its key names to key types, turns every code into a template code or
+// a raw code, and fills the built-in database tables, which it writes as the
+// binary resource. Beside the resource it writes a report, a manifest (remote
+// id -> source) and the brand list of the brands it made.
+//
+// The reading is tolerant: the files are scanned for their regular shape,
+// not parsed as XML, because many of them are not well-formed. The output is
+// byte-identical for the same input.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace irdbgen {
+
+// ---------------------------------------------------------------- reading
+
+struct SourceCode {
+  std::string name;  // key name, control characters dropped
+  std::string protocol;
+  std::string misc;
+  std::string ccf;
+};
+
+struct SourceRemote {
+  std::string name;
+  std::vector<SourceCode> codes;
+};
+
+// The text of a file as UTF-8: the bytes themselves when they are valid
+// UTF-8, else the bytes read as Latin-1.
+std::string decodeFileText(std::string_view bytes);
+// Drops control characters (below 0x20 and 0x7F).
+std::string dropControlCharacters(std::string_view text);
+// The remotes of one file's text, in file order.
+std::vector<SourceRemote> scanRemotes(std::string_view text);
+
+// ---------------------------------------------------------------- codes
+
+struct ProntoCode {
+  int carrier = 0;                // Hz, rounded to 100
+  std::vector<int32_t> timings;   // microseconds, marks positive; final space dropped
+  int onceEntries = 0;            // entries of the once sequence (0 when the repeat sequence was taken)
+};
+
+enum class ProntoError { None, Malformed, Format };
+
+// Parses Pronto Hex: the once sequence, or the repeat sequence when the once
+// sequence is empty. Nothing (and the reason) for a text that is not Pronto
+// Hex or whose format word is not 0000.
+std::optional<ProntoCode> parsePronto(std::string_view ccf, ProntoError* error = nullptr);
+
+// Number of extra copies a decoding's misc text announces ("+ 6 copies" -> 6).
+int extraCopies(std::string_view misc);
+
+// A code as stored: template id and data bytes.
+struct CodeRecord {
+  uint8_t templateId = 0;
+  std::string data;
+  bool operator<(const CodeRecord& o) const {
+    return templateId != o.templateId ? templateId < o.templateId : data < o.data;
+  }
+  bool operator==(const CodeRecord& o) const = default;
+};
+
+// Template id of the raw form.
+inline constexpr uint8_t kRawTemplate = 254;
+// Longest raw data stored.
+inline constexpr size_t kMaxCodeData = 255;
+
+// One converted code: code A, and code B when the template toggles.
+struct ConvertedCode {
+  CodeRecord a;
+  std::optional<CodeRecord> b;
+  bool raw = false;
+};
+
+enum class CodeSkip { None, Malformed, Format, Oversized };
+
+// The templates to try for a decoded protocol name (empty: none).
+std::vector<uint16_t> templatesForProtocol(std::string_view protocol);
+// Converts one code. Nothing (and the reason) when it is skipped.
+std::optional<ConvertedCode> convertCode(const SourceCode& code, int* carrier, CodeSkip* skip);
+// Packs the symbols of a recognised frame as stored data for its template.
+std::string packSymbols(uint16_t templateId, std::string_view symbols);
+// The run-length bytes of timings in 16 us units (as the blob writer codes them).
+std::string runLengthBytes(const std::vector<int32_t>& timings);
+
+// ---------------------------------------------------------------- typing and keys
+
+// Upper-cases and drops a leading "KEY_".
+std::string normaliseKeyName(std::string_view name);
+// The key type of a normalised name and the name's rank among the names of
+// that key type (0 first); nothing for an unmapped name.
+std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised);
+// The text shown on a named key.
+std::string namedKeyText(std::string_view name);
+
+// Machine type of a remote (0: none), from the folder, the file stem, the
+// remote's name and its normalised key names.
+int machineTypeOf(std::string_view folder, std::string_view fileStem, std::string_view remoteName,
+                  const std::vector<std::string>& keyNames);
+
+// English name of a folder key: "_" as blanks, each word capitalised.
+std::string brandEnglishName(std::string_view key);
+std::string md5Hex(std::string_view text);
+
+// ---------------------------------------------------------------- generation
+
+struct Options {
+  std::filesystem::path source;         // the collection (or the seed)
+  std::filesystem::path brandList;      // a brand list to use as the brand table (seed mode); empty: made from folders
+  std::filesystem::path output;         // irdb.bin
+  std::filesystem::path reportDir;      // report.txt, manifest.tsv, brands.tsv
+  int threads = 0;                      // 0: the machine's cores
+};
+
+struct Summary {
+  int brands = 0;
+  int remotes = 0;
+  int keyCodes = 0;
+  int codeRecords = 0;
+  int rawRecords = 0;
+  std::map<std::string, int> skips;
+};
+
+// Runs the generator. Nothing (with `error` set) when an output cannot be
+// written or the brand list cannot be read; unreadable inputs are counted.
+std::optional<Summary> generate(const Options& options, std::string* error);
+
+}  // namespace irdbgen

@@ -1,0 +1,706 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the remote definitions, converting their codes, and the rule
+// tables that type remotes and map key names.
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "irengine/IrFrame.h"
+#include "irengine/IrRecognise.h"
+#include "irengine/IrTemplates.h"
+#include "tools/irdbgen/IrDbGen.h"
+
+namespace irdbgen {
+
+// ================================================================ reading
+
+namespace {
+
+bool validUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    uint32_t min = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      min = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + static_cast<size_t>(extra) >= s.size()) return false;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+// Replaces the five predefined entities and numeric character references.
+std::string unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '&') {
+      out += s[i];
+      continue;
+    }
+    const size_t semi = s.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 10) {
+      out += '&';
+      continue;
+    }
+    const std::string_view ent = s.substr(i + 1, semi - i - 1);
+    std::string rep;
+    if (ent == "amp") rep = "&";
+    else if (ent == "lt") rep = "<";
+    else if (ent == "gt") rep = ">";
+    else if (ent == "quot") rep = "\"";
+    else if (ent == "apos") rep = "'";
+    else if (ent.size() > 1 && ent[0] == '#') {
+      const bool hex = ent[1] == 'x' || ent[1] == 'X';
+      const std::string digits(ent.substr(hex ? 2 : 1));
+      char* end = nullptr;
+      const unsigned long cp = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+      if (!digits.empty() && end != nullptr && *end == 0 && cp > 0 && cp < 0x110000) {
+        if (cp < 0x80) {
+          rep = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+          rep += static_cast<char>(0xC0 | (cp >> 6));
+          rep += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+          rep += static_cast<char>(0xE0 | (cp >> 12));
+          rep += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+          rep += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+          rep += static_cast<char>(0xF0 | (cp >> 18));
+          rep += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+          rep += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+          rep += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+      }
+    }
+    if (rep.empty()) {
+      out += '&';
+      continue;
+    }
+    out += rep;
+    i = semi;
+  }
+  return out;
+}
+
+// The value of attribute `name` inside a tag text, or "".
+std::string attribute(std::string_view tag, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const size_t at = tag.find(key);
+  if (at == std::string_view::npos) return {};
+  const size_t start = at + key.size();
+  const size_t end = tag.find('"', start);
+  if (end == std::string_view::npos) return {};
+  return unescape(tag.substr(start, end - start));
+}
+
+}  // namespace
+
+std::string decodeFileText(std::string_view bytes) {
+  if (validUtf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string dropControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) continue;
+    out += ch;
+  }
+  return out;
+}
+
+std::vector<SourceRemote> scanRemotes(std::string_view text) {
+  static constexpr std::string_view kRemote = "<remote name=\"";
+  static constexpr std::string_view kCode = "<code name=\"";
+  static constexpr std::string_view kCodeNo = "\" codeno=\"";
+  std::vector<SourceRemote> remotes;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t r = text.find(kRemote, pos);
+    const size_t c = text.find(kCode, pos);
+    if (r == std::string_view::npos && c == std::string_view::npos) break;
+    if (r != std::string_view::npos && (c == std::string_view::npos || r < c)) {
+      const size_t start = r + kRemote.size();
+      size_t end = text.find("\">", start);
+      const size_t line = text.find('\n', start);
+      if (end == std::string_view::npos || (line != std::string_view::npos && line < end)) end = text.find('"', start);
+      if (end == std::string_view::npos) break;
+      SourceRemote remote;
+      remote.name = dropControlCharacters(unescape(text.substr(start, end - start)));
+      remotes.push_back(std::move(remote));
+      pos = end;
+      continue;
+    }
+    // A code: its name runs to the codeno attribute that follows.
+    const size_t start = c + kCode.size();
+    const size_t nameEnd = text.find(kCodeNo, start);
+    if (nameEnd == std::string_view::npos) break;
+    size_t close = text.find("</code>", nameEnd);
+    const size_t nextCode = text.find(kCode, nameEnd);
+    if (close == std::string_view::npos || (nextCode != std::string_view::npos && nextCode < close)) close = nextCode;
+    if (close == std::string_view::npos) close = text.size();
+    const std::string_view body = text.substr(nameEnd, close - nameEnd);
+    SourceCode code;
+    code.name = dropControlCharacters(unescape(text.substr(start, nameEnd - start)));
+    const size_t dec = body.find("<decoding ");
+    if (dec != std::string_view::npos) {
+      size_t decEnd = body.find('>', dec);
+      if (decEnd == std::string_view::npos) decEnd = body.size();
+      const std::string_view tag = body.substr(dec, decEnd - dec);
+      code.protocol = attribute(tag, "protocol");
+      code.misc = attribute(tag, "misc");
+    }
+    const size_t ccf = body.find("<ccf>");
+    if (ccf != std::string_view::npos) {
+      const size_t ccfEnd = body.find("</ccf>", ccf);
+      code.ccf = std::string(body.substr(ccf + 5, (ccfEnd == std::string_view::npos ? body.size() : ccfEnd) - ccf - 5));
+    }
+    if (remotes.empty()) remotes.push_back({});
+    remotes.back().codes.push_back(std::move(code));
+    pos = close;
+  }
+  return remotes;
+}
+
+// ================================================================ codes
+
+std::optional<ProntoCode> parsePronto(std::string_view ccf, ProntoError* error) {
+  auto fail = [error](ProntoError e) -> std::optional<ProntoCode> {
+    if (error != nullptr) *error = e;
+    return std::nullopt;
+  };
+  if (error != nullptr) *error = ProntoError::None;
+  std::vector<uint32_t> words;
+  size_t i = 0;
+  while (i < ccf.size()) {
+    while (i < ccf.size() && std::isspace(static_cast<unsigned char>(ccf[i]))) ++i;
+    if (i >= ccf.size()) break;
+    size_t j = i;
+    uint32_t value = 0;
+    while (j < ccf.size() && !std::isspace(static_cast<unsigned char>(ccf[j]))) {
+      const char ch = ccf[j];
+      int d = -1;
+      if (ch >= '0' && ch <= '9') d = ch - '0';
+      else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+      else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+      if (d < 0 || j - i >= 4) return fail(ProntoError::Malformed);
+      value = value * 16 + static_cast<uint32_t>(d);
+      ++j;
+    }
+    if (j - i != 4) return fail(ProntoError::Malformed);
+    words.push_back(value);
+    i = j;
+  }
+  if (words.size() < 4) return fail(ProntoError::Malformed);
+  if (words[0] != 0) return fail(ProntoError::Format);
+  const uint32_t divisor = words[1];
+  const size_t once = words[2] * 2;
+  const size_t repeat = words[3] * 2;
+  if (divisor == 0 || words.size() < 4 + once + repeat || once + repeat == 0) return fail(ProntoError::Malformed);
+  const double period = divisor * 0.241246;
+  ProntoCode code;
+  code.carrier = static_cast<int>(std::lround(1000000.0 / period / 100.0)) * 100;
+  const size_t first = once > 0 ? 4 : 4 + once;
+  const size_t count = once > 0 ? once : repeat;
+  code.onceEntries = once > 0 ? static_cast<int>(once) : 0;
+  code.timings.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    const auto us = static_cast<int32_t>(std::lround(words[first + k] * period));
+    code.timings.push_back(k % 2 == 0 ? us : -us);
+  }
+  if (!code.timings.empty() && code.timings.back() < 0) code.timings.pop_back();
+  return code;
+}
+
+int extraCopies(std::string_view misc) {
+  const size_t plus = misc.find("+ ");
+  if (plus == std::string_view::npos) return 0;
+  const std::string rest(misc.substr(plus + 2));
+  char* end = nullptr;
+  const long n = std::strtol(rest.c_str(), &end, 10);
+  if (end == rest.c_str() || n < 1 || n > 64) return 0;
+  const std::string_view word = std::string_view(end);
+  if (word.rfind(" cop", 0) != 0) return 0;
+  return static_cast<int>(n);
+}
+
+std::vector<uint16_t> templatesForProtocol(std::string_view p) {
+  static const std::vector<std::pair<std::vector<std::string_view>, std::vector<uint16_t>>> table = {
+      {{"NEC", "NEC1", "NEC2"}, {2}},
+      {{"NECx", "NECx1", "NECx2"}, {1}},
+      {{"Aiwa"}, {14}},
+      {{"48-NEC1", "48-NEC2"}, {113}},
+      {{"RC5"}, {6}},
+      {{"RC6"}, {125, 126}},
+      {{"MCE"}, {22, 23}},
+      {{"Sony12"}, {160}},
+      {{"Sony15"}, {161}},
+      {{"Sony20"}, {162}},
+      {{"JVC"}, {31}},
+      {{"Panasonic", "Panasonic2", "Denon-K", "Teac-K"}, {12}},
+      {{"Panasonic_Old"}, {30}},
+      {{"Sharp", "Sharp{1}", "Sharp{2}", "Denon", "Denon{1}", "Denon{2}"}, {8}},
+      {{"RCA", "RCA-38", "RCA-38(Old)"}, {3}},
+      {{"Thomson"}, {34}},
+      {{"RECS80"}, {16}},
+      {{"Emerson"}, {54}},
+      {{"Mitsubishi"}, {55}},
+      {{"Nokia32"}, {156}},
+  };
+  for (const auto& [names, ids] : table)
+    for (std::string_view n : names)
+      if (n == p) return ids;
+  if (p.find("Kaseikyo") != std::string_view::npos) return {12};
+  return {};
+}
+
+namespace {
+
+bool hexFormTemplate(uint16_t id) {
+  static constexpr std::array<uint16_t, 12> ids = {11, 75, 81, 94, 101, 102, 109, 146, 154, 156, 157, 159};
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Merges neighbours of one sign and drops zeros.
+std::vector<int32_t> merged(const int32_t* begin, const int32_t* end) {
+  std::vector<int32_t> out;
+  for (const int32_t* p = begin; p != end; ++p) {
+    if (*p == 0) continue;
+    if (!out.empty() && (out.back() > 0) == (*p > 0)) out.back() += *p;
+    else out.push_back(*p);
+  }
+  return out;
+}
+
+// The frame's expansion agrees with the source: same entries, each within
+// 20 %, and the source goes on with a space or ends.
+bool expansionMatches(const ir::IrFrame& frame, const std::vector<int32_t>& source) {
+  ir::IrTimingArray expanded;
+  const int n = ir::ir_frame_expand(&frame, true, expanded);
+  if (n <= 0) return false;
+  std::vector<int32_t> e = merged(expanded.entries.data(), expanded.entries.data() + n);
+  if (!e.empty() && e.front() < 0) e.erase(e.begin());
+  if (!e.empty() && e.back() < 0) e.pop_back();
+  if (e.empty() || e.size() > source.size()) return false;
+  for (size_t k = 0; k < e.size(); ++k) {
+    if ((e[k] > 0) != (source[k] > 0)) return false;
+    // The duration as a code blob carries it (16 us units, 127 a byte).
+    const int64_t magnitude = std::abs(static_cast<int64_t>(e[k]));
+    const int64_t full = magnitude / (127 * 16);
+    const double want = static_cast<double>(full * 127 * 16 + (magnitude - full * 127 * 16 + 8) / 16 * 16);
+    const double got = std::abs(static_cast<double>(source[k]));
+    if (std::abs(want - got) > 0.2 * want) return false;
+  }
+  return e.size() == source.size() || source[e.size()] < 0;
+}
+
+// Recognises the timings with the one template, or nothing.
+std::unique_ptr<ir::IrFrame> decodeWith(uint16_t templateId, const std::vector<int32_t>& timings) {
+  const ir::IrTemplate* tpl = ir::ir_template_find(templateId);
+  if (tpl == nullptr || timings.empty()) return nullptr;
+  ir::IrTimingArray closed;
+  const size_t take = std::min(timings.size(), static_cast<size_t>(ir::kIrTimingCapacity - 1));
+  for (size_t k = 0; k < take; ++k) closed.push(timings[k]);
+  // Closed as the blob reader closes a signal: a final space of at least 10 ms.
+  if (closed.entries[static_cast<size_t>(closed.count - 1)] > 0) {
+    closed.push(ir::kIrClosingSpace);
+  } else if (closed.entries[static_cast<size_t>(closed.count - 1)] > ir::kIrClosingSpace) {
+    closed.entries[static_cast<size_t>(closed.count - 1)] = ir::kIrClosingSpace;
+  }
+  auto frame = ir::ir_recognise_in(tpl, 1, closed, closed.count);
+  if (frame == nullptr || frame->templateId != templateId) return nullptr;
+  if (!expansionMatches(*frame, timings)) return nullptr;
+  return frame;
+}
+
+CodeRecord recordOf(const ir::IrFrame& frame) {
+  const int count = frame.symbolCount > 0 ? std::min<int>(frame.symbolCount, static_cast<int>(frame.symbols.size()))
+                                          : static_cast<int>(frame.symbols.size());
+  return {static_cast<uint8_t>(frame.templateId),
+          packSymbols(frame.templateId, std::string_view(frame.symbols).substr(0, static_cast<size_t>(count)))};
+}
+
+}  // namespace
+
+std::string packSymbols(uint16_t templateId, std::string_view symbols) {
+  std::string out;
+  if (hexFormTemplate(templateId)) {
+    auto digit = [](char ch) -> int {
+      if (ch >= '0' && ch <= '9') return ch - '0';
+      if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+      if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+      return 0;
+    };
+    for (size_t k = 0; k < symbols.size(); k += 2) {
+      const int hi = digit(symbols[k]);
+      const int lo = k + 1 < symbols.size() ? digit(symbols[k + 1]) : 0;
+      out += static_cast<char>((hi << 4) | lo);
+    }
+    return out;
+  }
+  for (size_t k = 0; k < symbols.size(); k += 8) {
+    uint8_t byte = 0;
+    for (size_t b = 0; b < 8; ++b) {
+      byte = static_cast<uint8_t>(byte << 1);
+      if (k + b < symbols.size() && symbols[k + b] == '1') byte |= 1;
+    }
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+std::string runLengthBytes(const std::vector<int32_t>& timings) {
+  std::string out;
+  const std::vector<int32_t> runs = merged(timings.data(), timings.data() + timings.size());
+  for (const int32_t d : runs) {
+    const uint8_t polarity = d > 0 ? 0x80 : 0x00;
+    int64_t magnitude = std::abs(static_cast<int64_t>(d));
+    while (magnitude >= 127 * 16) {
+      out += static_cast<char>(polarity | 0x7F);
+      magnitude -= 127 * 16;
+    }
+    const int64_t units = (magnitude + 8) / 16;
+    if (units != 0) out += static_cast<char>(polarity | units);
+  }
+  return out;
+}
+
+std::optional<ConvertedCode> convertCode(const SourceCode& code, int* carrier, CodeSkip* skip) {
+  if (skip != nullptr) *skip = CodeSkip::None;
+  ProntoError error = ProntoError::None;
+  const auto pronto = parsePronto(code.ccf, &error);
+  if (!pronto) {
+    if (skip != nullptr) *skip = error == ProntoError::Format ? CodeSkip::Format : CodeSkip::Malformed;
+    return std::nullopt;
+  }
+  if (carrier != nullptr) *carrier = pronto->carrier;
+  if (pronto->timings.empty()) {
+    if (skip != nullptr) *skip = CodeSkip::Malformed;
+    return std::nullopt;
+  }
+  for (const uint16_t id : templatesForProtocol(code.protocol)) {
+    auto frame = decodeWith(id, pronto->timings);
+    if (frame == nullptr) continue;
+    const ir::IrTemplate* tpl = ir::ir_template_find(frame->templateId);
+    ConvertedCode out;
+    int first = 0;
+    auto partner = ir::ir_frame_toggle_by_id(frame.get(), first);
+    if (partner != nullptr && partner->templateId != ir::kIrNoTemplate) {
+      // Id-toggled pair: code A is the first of the pair.
+      if (first == 0) std::swap(frame, partner);
+      out.a = recordOf(*frame);
+      out.b = recordOf(*partner);
+      return out;
+    }
+    const std::vector<int> toggles = tpl->togglePositionsInText();
+    if (!toggles.empty()) {
+      for (const int p : toggles)
+        if (p < static_cast<int>(frame->symbols.size())) frame->symbols[static_cast<size_t>(p)] = '0';
+      auto b = ir::ir_frame_toggle_bits(frame.get(), first);
+      out.a = recordOf(*frame);
+      if (b != nullptr) out.b = recordOf(*b);
+      return out;
+    }
+    out.a = recordOf(*frame);
+    return out;
+  }
+  // Raw: one copy of the signal, final space dropped.
+  std::vector<int32_t> timings = pronto->timings;
+  const int copies = extraCopies(code.misc);
+  if (copies > 0 && pronto->onceEntries > 0) {
+    const size_t keep = static_cast<size_t>(pronto->onceEntries / (copies + 1));
+    if (keep > 0 && keep < timings.size()) timings.resize(keep);
+    if (!timings.empty() && timings.back() < 0) timings.pop_back();
+  }
+  ConvertedCode out;
+  out.raw = true;
+  out.a.templateId = kRawTemplate;
+  out.a.data = runLengthBytes(timings);
+  if (out.a.data.empty() || out.a.data.size() > kMaxCodeData) {
+    if (skip != nullptr) *skip = CodeSkip::Oversized;
+    return std::nullopt;
+  }
+  return out;
+}
+
+// ================================================================ keys
+
+std::string normaliseKeyName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char ch : name) out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (out.rfind("KEY_", 0) == 0) out.erase(0, 4);
+  return out;
+}
+
+namespace {
+
+struct KeyNames {
+  int keyType;
+  std::vector<std::string_view> names;
+};
+
+// Key names and the key types they map to; within a key type the first
+// name wins.
+const std::vector<KeyNames>& keyTable() {
+  static const std::vector<KeyNames> table = [] {
+    std::vector<KeyNames> t;
+    static const char* digits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    static const char* numeric[10] = {"NUMERIC_0", "NUMERIC_1", "NUMERIC_2", "NUMERIC_3", "NUMERIC_4",
+                                      "NUMERIC_5", "NUMERIC_6", "NUMERIC_7", "NUMERIC_8", "NUMERIC_9"};
+    for (int d = 0; d < 10; ++d) t.push_back({d, {digits[d], numeric[d]}});
+    t.push_back({800, {"POWER", "STANDBY", "ON/OFF"}});
+    t.push_back({801, {"INPUT", "SOURCE", "SWITCHVIDEOMODE", "TV/AV"}});
+    t.push_back({803, {"LAST", "RECALL"}});
+    t.push_back({804, {"MUTE"}});
+    t.push_back({805, {"-/--", "DIGITS"}});
+    t.push_back({806, {"BACK", "RETURN"}});
+    t.push_back({807, {"CHANNELUP", "CH+", "P+"}});
+    t.push_back({808, {"CHANNELDOWN", "CH-", "P-"}});
+    t.push_back({809, {"VOLUMEUP", "VOL+"}});
+    t.push_back({810, {"VOLUMEDOWN", "VOL-"}});
+    t.push_back({813, {"ZOOMIN"}});
+    t.push_back({814, {"ZOOMOUT"}});
+    t.push_back({817, {"OK", "SELECT", "ENTER"}});
+    t.push_back({818, {"UP"}});
+    t.push_back({819, {"DOWN"}});
+    t.push_back({820, {"LEFT"}});
+    t.push_back({821, {"RIGHT"}});
+    t.push_back({822, {"MENU"}});
+    t.push_back({823, {"EXIT"}});
+    t.push_back({824, {"FASTFORWARD", "FORWARD", "FF"}});
+    t.push_back({825, {"REWIND", "REW"}});
+    t.push_back({826, {"PLAY", "PLAYPAUSE"}});
+    t.push_back({827, {"PAUSE"}});
+    t.push_back({828, {"PREVIOUS", "PREVIOUSSONG", "PREV"}});
+    t.push_back({829, {"NEXT", "NEXTSONG"}});
+    t.push_back({830, {"PAGEUP"}});
+    t.push_back({831, {"PAGEDOWN"}});
+    t.push_back({839, {"EJECTCD", "EJECTCLOSECD", "OPEN", "EJECT"}});
+    t.push_back({1010, {"HOME", "HOMEPAGE"}});
+    t.push_back({1011, {"SETUP"}});
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised) {
+  for (const KeyNames& k : keyTable())
+    for (size_t r = 0; r < k.names.size(); ++r)
+      if (k.names[r] == normalised) return std::make_pair(k.keyType, static_cast<int>(r));
+  return std::nullopt;
+}
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::string namedKeyText(std::string_view name) {
+  std::string text(name);
+  if (text.size() > 4 && normaliseKeyName(text.substr(0, 4)).empty()) text.erase(0, 4);
+  std::replace(text.begin(), text.end(), '_', ' ');
+  const bool hasLower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  const bool hasUpper = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (hasUpper && !hasLower) {
+    bool wordStart = true;
+    for (char& c : text) {
+      if (isAsciiLetter(c)) {
+        c = wordStart ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        wordStart = false;
+      } else {
+        wordStart = c == ' ';
+      }
+    }
+  }
+  return text;
+}
+
+// ================================================================ typing
+
+namespace {
+
+// Machine types and the tie order.
+constexpr std::array<int, 10> kTieOrder = {1, 5, 6, 9, 11, 4, 7, 3, 10, 8};
+
+const std::map<int, std::set<std::string, std::less<>>>& nameWords() {
+  static const std::map<int, std::set<std::string, std::less<>>> words = {
+      {1, {"TV", "LCD", "LED", "PLASMA", "CRT", "HDTV", "TELEVISION"}},
+      {5, {"STB", "SAT", "SATELLITE", "DVB", "DVBT", "DVBS", "DVBC", "CABLE", "DTH", "IRD", "DVR", "PVR", "DSR",
+           "DTA", "DECODER", "FREEVIEW", "FREESAT", "DIGIBOX"}},
+      {6, {"DVD", "BD", "BLURAY", "BDP", "VCR", "VTR", "VHS", "VIDEO", "HDD", "LD"}},
+      {9, {"AMP", "AMPLIFIER", "AV", "AVR", "HIFI", "AUDIO", "TUNER", "STEREO", "SPEAKER", "SPEAKERS", "SOUNDBAR",
+           "CD", "MD", "TAPE", "DECK", "CASSETTE", "RADIO", "SURROUND", "SUBWOOFER", "PREAMP", "RECEIVER"}},
+      {4, {"PROJ", "PROJECTOR", "PJ", "BEAMER", "VPL"}},
+      {7, {"CAM", "CAMERA", "CAMCORDER", "DSC"}},
+      {3, {"FAN"}},
+      {10, {"IPTV"}},
+      {11, {"MEDIA", "HTPC", "MCE", "OTT", "STREAMER", "PC", "USB"}},
+  };
+  return words;
+}
+
+// Folders whose remotes are all of one kind.
+const std::map<std::string, int, std::less<>>& folderTypes() {
+  static const std::map<std::string, int, std::less<>> folders = {
+      // cameras
+      {"canon", 7}, {"nikon", 7}, {"olympus", 7}, {"pentax", 7}, {"minolta", 7}, {"chinon", 7},
+      // lighting, blinds and switches
+      {"lutron", 8}, {"osram", 8}, {"rademacher", 8}, {"northq", 8}, {"silent-gliss", 8}, {"x10", 8},
+      // IPTV boxes
+      {"amino", 10}, {"entone", 10},
+      // satellite and cable operators and receiver makers
+      {"dishnet", 5}, {"directv", 5}, {"sky", 5}, {"tivo", 5}, {"pace", 5}, {"topfield", 5}, {"technisat", 5},
+      {"echostar", 5}, {"expressvu", 5}, {"hughes", 5}, {"humax", 5}, {"scientific_atlanta", 5},
+      {"general_instrument", 5}, {"motorola", 5}, {"jerrold", 5}, {"comcast", 5}, {"cox", 5},
+      {"time_warner_cable", 5}, {"foxtel", 5}, {"canalsat", 5}, {"dream_multimedia", 5}, {"kathrein", 5},
+      {"coolsat", 5}, {"viewsat", 5}, {"starsat", 5}, {"fortec", 5}, {"pansat", 5}, {"sharpsat", 5},
+      {"azbox", 5}, {"comag", 5}, {"homecast", 5}, {"multichoice", 5}, {"starhub", 5}, {"upc", 5},
+      {"virgin-media", 5}, {"ntl", 5}, {"telenet", 5}, {"nagra", 5}, {"skymaster", 5}, {"xsat", 5},
+      // PC receivers and media centres
+      {"mceusb", 11}, {"atiusb", 11}, {"streamzap", 11}, {"devinput", 11}, {"hauppauge", 11}, {"avermedia", 11},
+      {"pinnacle_systems", 11}, {"terratec", 11}, {"imon", 11}, {"snapstream", 11}, {"technotrend", 11},
+      {"leadtek", 11}, {"pixelview", 11}, {"kworld", 11}, {"compro", 11}, {"twinhan", 11}, {"dvico", 11},
+      {"asus", 11}, {"msi", 11}, {"microsoft", 11}, {"apple", 11}, {"roku", 11}, {"slim_devices", 11},
+      {"syabas", 11}, {"xtreamer", 11}, {"wd", 11}, {"life-view", 11}, {"geniatech", 11}, {"tevii", 11},
+      {"anysee", 11}, {"creative", 11}, {"videologic", 11}, {"hercules", 11}, {"system76", 11},
+  };
+  return folders;
+}
+
+std::vector<std::string> upperWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string cur;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c)) {
+      cur += static_cast<char>(std::toupper(c));
+    } else if (!cur.empty()) {
+      words.push_back(std::move(cur));
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) words.push_back(std::move(cur));
+  return words;
+}
+
+}  // namespace
+
+int machineTypeOf(std::string_view folder, std::string_view fileStem, std::string_view remoteName,
+                  const std::vector<std::string>& keyNames) {
+  std::map<int, int> score;
+  for (const std::string_view text : {fileStem, remoteName})
+    for (const std::string& w : upperWords(text))
+      for (const auto& [type, words] : nameWords())
+        if (words.count(w) != 0) score[type] += 3;
+  if (const auto f = folderTypes().find(folder); f != folderTypes().end()) score[f->second] += 2;
+
+  const std::set<std::string, std::less<>> keys(keyNames.begin(), keyNames.end());
+  auto has = [&keys](std::initializer_list<std::string_view> names) {
+    for (const std::string_view n : names)
+      if (keys.count(n) != 0) return true;
+    return false;
+  };
+  const bool channel = has({"CHANNELUP", "CHANNELDOWN"});
+  if (channel) {
+    score[1] += 1;
+    score[5] += 1;
+  }
+  if (has({"EPG", "GUIDE", "SAT", "FAVORITES", "PVR"})) score[5] += 1;
+  if (has({"TEXT", "SUBTITLE"}) && keys.count("CHANNELUP") != 0) score[1] += 1;
+  if (has({"EJECTCD", "EJECTCLOSECD", "OPEN", "EJECT"})) score[6] += 2;
+  if (has({"ANGLE", "TITLE", "DVD"})) score[6] += 1;
+  if (has({"TUNER", "TAPE", "PHONO", "AUX", "CD", "RADIO"}) && keys.count("CHANNELUP") == 0) score[9] += 2;
+  if (keys.count("ZOOM") != 0 && keys.count("KEYSTONE") != 0) score[4] += 2;
+  if (keys.count("CAMERA") != 0) score[7] += 2;
+  bool any = false;
+  for (const auto& [type, s] : score) any = any || s > 0;
+  if (!any) {
+    const int transport = static_cast<int>(keys.count("PLAY") + keys.count("STOP") + keys.count("PAUSE"));
+    if (transport >= 2) score[6] += 1;
+    else if (keys.count("VOLUMEUP") != 0) score[9] += 1;
+  }
+  int best = 0;
+  int bestScore = 0;
+  for (const int type : kTieOrder) {
+    const int s = score.count(type) != 0 ? score[type] : 0;
+    if (s > bestScore) {
+      best = type;
+      bestScore = s;
+    }
+  }
+  return best;
+}
+
+std::string brandEnglishName(std::string_view key) {
+  std::string out(key);
+  bool wordStart = true;
+  for (char& c : out) {
+    if (c == '_') {
+      c = ' ';
+      wordStart = true;
+      continue;
+    }
+    if (wordStart && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    wordStart = c == ' ';
+  }
+  return out;
+}
+
+std::string md5Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+}  // namespace irdbgen
