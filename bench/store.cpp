@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The central store on real files: saving a large remote, listing a large
+// brand table and building the shown list of a scene of 50 remotes. Each run
+// works on fresh copies of the built databases in a temporary Documents folder.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary Documents folder holding copies of both built databases, made
+// the home of the store for its lifetime.
+class Documents {
+ public:
+  Documents() {
+    path_ = fs::temp_directory_path() / ("morvek-bench-store-" + std::to_string(::getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    setenv("MORVEK_HOME", path_.c_str(), 1);
+    for (const char* name : {"iquendar", "tv"}) {
+      auto source = platform::Bundle::main().pathForResource(name, "db");
+      if (source) fs::copy_file(*source, path_ / (std::string(name) + ".db"), fs::copy_options::overwrite_existing);
+    }
+    platform::UserDefaults::resetForTesting(path_.string());
+    MVDataManager::resetForTesting();
+  }
+  ~Documents() {
+    MVDataManager::resetForTesting();
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  bool ready() const { return fs::exists(path_ / "iquendar.db") && fs::exists(path_ / "tv.db"); }
+
+ private:
+  fs::path path_;
+};
+
+std::shared_ptr<MVRemote> bigRemote(const std::string& id, int keys, int codes) {
+  auto remote = std::make_shared<MVRemote>();
+  remote->_id = id;
+  remote->_machine_id = "machine-" + id;
+  auto machine = std::make_shared<MVMachine>();
+  machine->_id = remote->_machine_id;
+  machine->_machineType = 1;
+  remote->setMachine(machine);
+  std::vector<std::shared_ptr<MVIrKey>> list;
+  for (int k = 0; k < keys; ++k) {
+    auto key = std::make_shared<MVIrKey>();
+    key->_id = id + "-key-" + std::to_string(k);
+    key->_controller_id = id;
+    key->_keyType = 800 + k;
+    key->setPositions(std::vector<std::shared_ptr<MVKeyPosition>>{});
+    std::vector<std::shared_ptr<MVInfrared>> infrareds;
+    for (int c = 0; c < codes; ++c) {
+      auto code = std::make_shared<MVInfrared>();
+      code->_id = key->_id.value() + "-" + std::to_string(c);
+      code->_key_id = key->_id;
+      code->_priority = c;
+      code->_freq = 38000;
+      code->_infraredValue = Bytes(180, static_cast<uint8_t>(k + c));
+      infrareds.push_back(code);
+    }
+    key->setInfrareds(infrareds);
+    list.push_back(key);
+  }
+  remote->setKeys(list);
+  return remote;
+}
+
+void BM_SaveCompletedRemote(benchmark::State& state) {
+  Documents documents;
+  if (!documents.ready()) {
+    state.SkipWithError("the built databases are missing");
+    return;
+  }
+  auto store = MVDataManager::sharedManager();
+  auto remote = bigRemote("bench-remote", 60, 2);
+  for (auto _ : state) store->saveCompletedRemote(remote);
+  state.SetItemsProcessed(state.iterations() * 60 * 2);
+}
+BENCHMARK(BM_SaveCompletedRemote)->Unit(benchmark::kMillisecond);
+
+void BM_GetBrandList(benchmark::State& state) {
+  Documents documents;
+  if (!documents.ready()) {
+    state.SkipWithError("the built databases are missing");
+    return;
+  }
+  auto store = MVDataManager::sharedManager();
+  auto db = store->db();
+  db->execute("DELETE FROM tb_brand");
+  db->beginTransaction();
+  for (int i = 0; i < 550; ++i) {
+    db->execute("INSERT INTO tb_brand (brand_number, brand_cn, brand_en, remarks) VALUES (?,?,?,?)",
+                {Json("B" + std::to_string(i)), Json("品牌" + std::to_string(i)),
+                 i % 3 ? Json("Brand " + std::to_string(550 - i)) : Json(), Json(i % 2 ? "tv,stb" : "all")});
+  }
+  db->commit();
+  store->setCurLang(static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(store->getBrandList(1));
+}
+BENCHMARK(BM_GetBrandList)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_BuildRemoteListOf50(benchmark::State& state) {
+  Documents documents;
+  if (!documents.ready()) {
+    state.SkipWithError("the built databases are missing");
+    return;
+  }
+  auto store = MVDataManager::sharedManager();
+  auto scene = store->curScene();
+  for (int i = 0; i < 50; ++i) {
+    auto remote = bigRemote("scene-remote-" + std::to_string(i), 2, 1);
+    store->saveCompletedRemote(remote);
+    store->addRemoteToScene(remote, scene);
+  }
+  for (auto _ : state) {
+    store->reloadRemoteList();
+    benchmark::DoNotOptimize(store->remoteList().size());
+  }
+}
+BENCHMARK(BM_BuildRemoteListOf50)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/PropertyList.h"
+
+#include <expat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/Base64.h"
+
+namespace platform {
+
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+}
+
+std::string realText(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "+infinity" : "-infinity";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  std::string text = buffer;
+  // Keep a real recognisable as a real when it has no fraction.
+  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+  return text;
+}
+
+void writeValue(std::string& out, const Json& value, int depth) {
+  const std::string indent(static_cast<size_t>(depth), '\t');
+  switch (value.type()) {
+    case Json::value_t::object: {
+      if (value.empty()) {
+        out += indent + "<dict/>\n";
+        return;
+      }
+      out += indent + "<dict>\n";
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it.value().is_null() || it.value().is_discarded()) continue;
+        out += indent + "\t<key>";
+        appendEscaped(out, it.key());
+        out += "</key>\n";
+        writeValue(out, it.value(), depth + 1);
+      }
+      out += indent + "</dict>\n";
+      return;
+    }
+    case Json::value_t::array: {
+      if (value.empty()) {
+        out += indent + "<array/>\n";
+        return;
+      }
+      out += indent + "<array>\n";
+      for (const auto& item : value) {
+        if (item.is_null() || item.is_discarded()) continue;
+        writeValue(out, item, depth + 1);
+      }
+      out += indent + "</array>\n";
+      return;
+    }
+    case Json::value_t::string:
+      out += indent + "<string>";
+      appendEscaped(out, value.get_ref<const std::string&>());
+      out += "</string>\n";
+      return;
+    case Json::value_t::boolean:
+      out += indent + (value.get<bool>() ? "<true/>\n" : "<false/>\n");
+      return;
+    case Json::value_t::number_integer:
+      out += indent + "<integer>" + std::to_string(value.get<int64_t>()) + "</integer>\n";
+      return;
+    case Json::value_t::number_unsigned:
+      out += indent + "<integer>" + std::to_string(value.get<uint64_t>()) + "</integer>\n";
+      return;
+    case Json::value_t::number_float:
+      out += indent + "<real>" + realText(value.get<double>()) + "</real>\n";
+      return;
+    case Json::value_t::binary: {
+      const auto& bin = value.get_binary();
+      out += indent + "<data>" + base64Encode(Bytes(bin.begin(), bin.end())) + "</data>\n";
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// Builds the value while expat walks the document.
+struct Reader {
+  struct Frame {
+    Json value;              // the open dict or array
+    std::string pendingKey;  // dict: the key read last
+    bool hasKey = false;
+  };
+  std::vector<Frame> stack;
+  std::optional<Json> root;
+  std::string text;
+  bool inPlist = false;
+  bool collecting = false;
+  bool failed = false;
+
+  void add(Json value) {
+    if (stack.empty()) {
+      if (root) failed = true;
+      root = std::move(value);
+      return;
+    }
+    Frame& top = stack.back();
+    if (top.value.is_array()) {
+      top.value.push_back(std::move(value));
+    } else if (top.hasKey) {
+      top.value[top.pendingKey] = std::move(value);
+      top.hasKey = false;
+    } else {
+      failed = true;  // a value without its key
+    }
+  }
+
+  void start(const std::string& name) {
+    if (failed) return;
+    if (name == "plist") {
+      if (inPlist) failed = true;
+      inPlist = true;
+      return;
+    }
+    if (!inPlist || collecting) {
+      failed = true;
+      return;
+    }
+    if (name == "dict") {
+      stack.push_back({Json::object(), {}, false});
+    } else if (name == "array") {
+      stack.push_back({Json::array(), {}, false});
+    } else if (name == "key" || name == "string" || name == "integer" || name == "real" || name == "data" ||
+               name == "date") {
+      collecting = true;
+      text.clear();
+    } else if (name == "true" || name == "false") {
+      // handled at the end tag
+    } else {
+      failed = true;
+    }
+  }
+
+  void end(const std::string& name) {
+    if (failed) return;
+    if (name == "plist") return;
+    if (name == "dict" || name == "array") {
+      if (stack.empty()) {
+        failed = true;
+        return;
+      }
+      Json done = std::move(stack.back().value);
+      stack.pop_back();
+      add(std::move(done));
+      return;
+    }
+    if (name == "true" || name == "false") {
+      add(Json(name == "true"));
+      return;
+    }
+    collecting = false;
+    if (name == "key") {
+      if (stack.empty() || !stack.back().value.is_object() || stack.back().hasKey) {
+        failed = true;
+        return;
+      }
+      stack.back().pendingKey = text;
+      stack.back().hasKey = true;
+    } else if (name == "string" || name == "date") {
+      add(Json(text));
+    } else if (name == "integer") {
+      errno = 0;
+      char* endPtr = nullptr;
+      const bool negative = text.find('-') != std::string::npos;
+      if (negative) {
+        long long v = std::strtoll(text.c_str(), &endPtr, 10);
+        if (errno != 0 || endPtr == text.c_str()) failed = true;
+        add(Json(static_cast<int64_t>(v)));
+      } else {
+        unsigned long long v = std::strtoull(text.c_str(), &endPtr, 10);
+        if (errno != 0 || endPtr == text.c_str()) failed = true;
+        if (v <= static_cast<unsigned long long>(INT64_MAX)) {
+          add(Json(static_cast<int64_t>(v)));
+        } else {
+          add(Json(static_cast<uint64_t>(v)));
+        }
+      }
+    } else if (name == "real") {
+      char* endPtr = nullptr;
+      double v = std::strtod(text.c_str(), &endPtr);
+      if (endPtr == text.c_str()) failed = true;
+      add(Json(v));
+    } else if (name == "data") {
+      std::string compact;
+      for (char c : text) {
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') compact += c;
+      }
+      auto bytes = base64Decode(compact);
+      if (!bytes) {
+        failed = true;
+        return;
+      }
+      add(Json::binary(*bytes));
+    }
+  }
+};
+
+void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char**) {
+  static_cast<Reader*>(data)->start(name);
+}
+
+void XMLCALL onEnd(void* data, const XML_Char* name) { static_cast<Reader*>(data)->end(name); }
+
+void XMLCALL onText(void* data, const XML_Char* s, int len) {
+  auto* reader = static_cast<Reader*>(data);
+  if (reader->collecting) reader->text.append(s, static_cast<size_t>(len));
+}
+
+}  // namespace
+
+std::string PropertyList::toXml(const Json& value) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n";
+  if (value.is_null() || value.is_discarded()) {
+    out += "<dict/>\n";
+  } else {
+    writeValue(out, value, 0);
+  }
+  out += "</plist>\n";
+  return out;
+}
+
+std::optional<Json> PropertyList::fromXml(std::string_view xml) {
+  try {
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    if (parser == nullptr) return std::nullopt;
+    Reader reader;
+    XML_SetUserData(parser, &reader);
+    XML_SetElementHandler(parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(parser, onText);
+    const bool parsed =
+        XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!parsed || reader.failed || !reader.stack.empty() || !reader.root) return std::nullopt;
+    return reader.root;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+bool PropertyList::writeFile(const std::string& path, const Json& value) {
+  try {
+    const std::string xml = toXml(value);
+    const std::string tmp = path + ".tmp";
+    std::FILE* file = std::fopen(tmp.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(xml.data(), 1, xml.size(), file) == xml.size();
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !flushed || !closed) {
+      std::remove(tmp.c_str());
+      return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::optional<Json> PropertyList::readFile(const std::string& path) {
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return fromXml(buffer.str());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// XML property lists: writing JSON values as plist XML and reading them back.
+//
+// Mapping: object -> <dict>, array -> <array>, string -> <string>, integer ->
+// <integer>, float -> <real>, bool -> <true/>/<false/>, bytes -> <data>
+// (Base64). A null member of an object, or a null item of a list, is left
+// out; a null document writes an empty <dict/>. Reading maps each element
+// back to the same JSON kind (<data> to bytes, <date> to its text).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Types.h"
+
+namespace platform {
+
+class PropertyList {
+ public:
+  // The whole XML document of `value`.
+  static std::string toXml(const Json& value);
+  // The value of an XML property list; nothing when the text is not XML, is
+  // not a plist, or holds an unknown element.
+  static std::optional<Json> fromXml(std::string_view xml);
+
+  // Writes atomically: `<path>.tmp` in the same folder is written, flushed and
+  // renamed over `path`. On failure the old file stays and false is answered.
+  static bool writeFile(const std::string& path, const Json& value);
+  // The value of the file; nothing when it is missing, unreadable or not a plist.
+  static std::optional<Json> readFile(const std::string& path);
+};
+
+}  // namespace platform

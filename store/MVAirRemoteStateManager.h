@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The believed state of every air conditioner, by remote id, kept in memory
+// and written on request as one JSON text into the user defaults under
+// "<bundle identifier>.morveksdk.air_state".
+//
+// The state answered is the one in the map: callers change it in place and
+// synchronize() writes what they did. Main thread only, apart from the
+// creation of the single instance. The user-default store must outlive the
+// instance, which synchronises when destroyed.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/MVAirRemoteState.h"
+
+class MVAirRemoteStateManager {
+ public:
+  static std::shared_ptr<MVAirRemoteStateManager> sharedManager();
+  // Synchronises and drops the single instance; the next sharedManager()
+  // restores from the user defaults.
+  static void resetForTesting();
+
+  // An empty map, then restore().
+  MVAirRemoteStateManager();
+  ~MVAirRemoteStateManager();
+  MVAirRemoteStateManager(const MVAirRemoteStateManager&) = delete;
+  MVAirRemoteStateManager& operator=(const MVAirRemoteStateManager&) = delete;
+
+  // The remote on screen, set by the remote screen.
+  std::optional<std::string> currentRemoteId;
+
+  // The state of that remote; made (default state of a remote known only by
+  // its id) and kept when missing. Null for an absent id.
+  std::shared_ptr<MVAirRemoteState> getAirRemoteState(const std::optional<std::string>& remoteId);
+  std::shared_ptr<MVAirRemoteState> currentState();
+  // Forgets one state; the stored text changes at the next synchronize().
+  void removeAirRemoteState(const std::optional<std::string>& remoteId);
+  // Writes the whole map and synchronises the user defaults.
+  void synchronize();
+  // The user-default key of the map.
+  static std::string storageKey();
+  static std::string getBundleId();
+
+  const std::map<std::string, std::shared_ptr<MVAirRemoteState>>& stateMap() const { return stateMap_; }
+
+ private:
+  void restore();
+
+  std::map<std::string, std::shared_ptr<MVAirRemoteState>> stateMap_;
+};

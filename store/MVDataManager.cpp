@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The central store: creation, the two database handles, locking and the
+// small shared services (dates, screen factor, device class, images, toasts).
+#include "store/MVDataManager.h"
+
+#include <sqlite3.h>
+
+#include "net/MVNetUtil.h"
+#include "platform/DeviceFacts.h"
+#include "platform/Paths.h"
+#include "platform/TextToast.h"
+#include "platform/UserDefaults.h"
+
+namespace {
+
+struct SharedSlot {
+  std::mutex classMutex;  // the reopen check of sharedManager()
+  std::mutex createMutex;
+  std::unique_ptr<std::once_flag> once = std::make_unique<std::once_flag>();
+  std::shared_ptr<MVDataManager> instance;
+};
+
+SharedSlot& shared() {
+  static auto* slot = new SharedSlot();  // lives for the whole process
+  return *slot;
+}
+
+// The store being built on this thread: lookups made during start-up reach it
+// without waiting for its own creation.
+thread_local MVDataManager* tlConstructing = nullptr;
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// Opens `name` in Documents read-write without creating it.
+std::shared_ptr<MVSQLiteDatabase> openExisting(const std::string& name) {
+  auto handle = MVSQLiteDatabase::create();
+  if (!handle) return nullptr;
+  handle->open(joinPath(platform::Paths::documents(), name), SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
+  return handle;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared instance
+
+std::shared_ptr<MVDataManager> MVDataManager::sharedManager() {
+  if (tlConstructing != nullptr) {
+    // A lookup made while the store starts: there is no shared pointer yet.
+    return std::shared_ptr<MVDataManager>(std::shared_ptr<MVDataManager>{}, tlConstructing);
+  }
+  SharedSlot& slot = shared();
+  std::once_flag* once = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(slot.createMutex);
+    once = slot.once.get();
+  }
+  std::call_once(*once, [&slot]() {
+    registerLookupProvider();
+    auto made = std::make_shared<MVDataManager>();
+    std::lock_guard<std::mutex> lock(slot.createMutex);
+    slot.instance = std::move(made);
+  });
+  std::shared_ptr<MVDataManager> instance;
+  {
+    std::lock_guard<std::mutex> lock(slot.createMutex);
+    instance = slot.instance;
+  }
+  if (!instance) return nullptr;
+  std::lock_guard<std::mutex> lock(slot.classMutex);
+  if (!instance->isOpen()) {
+    instance->close();
+    instance->open();
+  }
+  return instance;
+}
+
+void MVDataManager::resetForTesting() {
+  SharedSlot& slot = shared();
+  std::shared_ptr<MVDataManager> old;
+  {
+    std::lock_guard<std::mutex> classLock(slot.classMutex);
+    std::lock_guard<std::mutex> lock(slot.createMutex);
+    old.swap(slot.instance);
+    slot.once = std::make_unique<std::once_flag>();
+  }
+  // Records stop reaching the dropped store; the next sharedManager() registers again.
+  MVRecordLookup::setProvider(nullptr);
+  if (old) old->close();
+}
+
+void MVDataManager::registerLookupProvider() {
+  MVRecordLookup::setProvider([]() -> MVRecordLookup* {
+    try {
+      if (tlConstructing != nullptr) return tlConstructing;
+      return sharedManager().get();
+    } catch (...) {
+      return nullptr;
+    }
+  });
+}
+
+// ---------------------------------------------------------------- start-up
+
+MVDataManager::MVDataManager() {
+  MVDataManager* previous = tlConstructing;
+  tlConstructing = this;
+  try {
+    open();
+    irSender_ = MVIrSender::create();
+    orientation_ = getDeviceOrietation();
+    initData();
+    getCurrentUser();
+  } catch (...) {
+  }
+  tlConstructing = previous;
+}
+
+MVDataManager::~MVDataManager() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+void MVDataManager::initData() {
+  const int64_t selected = platform::UserDefaults::standard().integerForKey("RoomConfigID");
+  selectedConfig_ = getUserProviderConfig(selected);
+  machineImages_ = {"machine_other_tag.png",     "machine_tv_tag.png",     "machine_air_tag.png",
+                    "machine_fan_tag.png",       "machine_projector_tag.png", "machine_stb_tag.png",
+                    "machine_dvd_tag.png",       "machine_camera_tag.png", "machine_ir_switch.png",
+                    "machine_amplifier_tag.png", "machine_stb_tag.png",    "machine_ott_tag.png"};
+  getSceneList();
+  curScene_ = sceneList_.empty() ? nullptr : sceneList_.front();
+}
+
+// ---------------------------------------------------------------- databases
+
+bool MVDataManager::open() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  try {
+    auto remote = openExisting(kRemoteDatabaseName);
+    auto guide = openExisting(kGuideDatabaseName);
+    if (!remote || !guide) {
+      db_.reset();
+      std::lock_guard<std::recursive_mutex> tvLock(tvMutex_);
+      tvdb_.reset();
+      return false;
+    }
+    if (!guide->isClosed()) guide->setUserVersion(kGuideUserVersion);
+    db_ = std::move(remote);
+    std::lock_guard<std::recursive_mutex> tvLock(tvMutex_);
+    tvdb_ = std::move(guide);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void MVDataManager::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closeDb();
+}
+
+void MVDataManager::closeDb() {
+  if (db_) {
+    db_->close();
+    db_.reset();
+  }
+  std::lock_guard<std::recursive_mutex> tvLock(tvMutex_);
+  if (tvdb_) {
+    tvdb_->close();
+    tvdb_.reset();
+  }
+}
+
+bool MVDataManager::isOpen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || db_->isClosed()) return false;
+  std::lock_guard<std::recursive_mutex> tvLock(tvMutex_);
+  return tvdb_ && !tvdb_->isClosed();
+}
+
+std::shared_ptr<MVSQLiteDatabase> MVDataManager::db() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return db_;
+}
+
+std::shared_ptr<MVSQLiteDatabase> MVDataManager::tvdb() const {
+  std::lock_guard<std::recursive_mutex> lock(tvMutex_);
+  return tvdb_;
+}
+
+bool MVDataManager::beginTransaction() {
+  auto handle = db();
+  return handle && handle->beginTransaction();
+}
+
+bool MVDataManager::endTransaction() {
+  auto handle = db();
+  return handle && handle->commit();
+}
+
+bool MVDataManager::inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handle,
+                                  const std::function<bool(MVSQLiteDatabase&)>& work) {
+  if (!handle || handle->isClosed()) return false;
+  if (handle->isInTransaction()) {
+    try {
+      return work(*handle);
+    } catch (...) {
+      return false;
+    }
+  }
+  return handle->executeBlockInTransaction(work);
+}
+
+bool MVDataManager::replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle,
+                                  const std::shared_ptr<MVModel>& record, const ModelClass& cls,
+                                  const char* command) {
+  if (!handle || !record) return false;
+  return handle->insertMany(std::vector<std::shared_ptr<MVModel>>{record}, command, cls) == 1;
+}
+
+// ---------------------------------------------------------------- shared services
+
+std::string MVDataManager::newStringID() { return MVNetUtil::newStringId(); }
+
+void MVDataManager::showToast(const std::string& message, void* view) {
+  platform::textToast()->show(message, view, kToastSeconds);
+}
+
+void MVDataManager::showLongToast(const std::string& message, void* view) {
+  platform::textToast()->show(message, view, kLongToastSeconds);
+}
+
+void MVDataManager::showModalToast(const std::string& message, void* view) {
+  platform::textToast()->show(message, view, kModalToastSeconds);
+}
+
+std::optional<std::string> MVDataManager::getDateString(const std::optional<Date>& date) const {
+  if (!date) return std::nullopt;
+  return MVNetUtil::formatDateTime(*date);
+}
+
+std::optional<std::string> MVDataManager::getShortDateString(const std::optional<Date>& date) const {
+  if (!date) return std::nullopt;
+  std::string text = MVNetUtil::formatDateTime(*date);
+  return text.size() >= 10 ? text.substr(0, 10) : text;
+}
+
+std::string MVDataManager::getCurDateString() const { return MVNetUtil::currentDateTime(); }
+
+std::string MVDataManager::getScreenFactor() const {
+  const platform::ScreenSize size = platform::deviceFacts()->screenSize();
+  return std::to_string(static_cast<int>(size.width)) + ":" + std::to_string(static_cast<int>(size.height));
+}
+
+int64_t MVDataManager::getDeviceOrietation() const {
+  const std::string name = platform::deviceFacts()->platformString();
+  if (name.rfind("iPad", 0) == 0 || name.rfind("iPhone 4", 0) == 0) return 1;
+  return 2;
+}
+
+std::string MVDataManager::getMachineImageByType(int32_t type) const {
+  size_t index = type < 0 ? 0 : static_cast<size_t>(type);
+  if (index >= machineImages_.size()) index = 0;
+  return machineImages_.empty() ? std::string() : machineImages_[index];
+}
+
+std::shared_ptr<MVIrDevice> MVDataManager::device() const {
+  return irSender_ ? irSender_->device() : nullptr;
+}

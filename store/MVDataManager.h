@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The central store: the only handles of "iquendar.db" (remotes, keys, codes,
+// layouts, brands, machines, scenes, users, key images, match keys) and
+// "tv.db" (programme-guide tables and room TV configurations), the one
+// infrared sender, the session state (user, scene, shown remote list,
+// languages, choices of the add-remote flow) and the device lists kept in the
+// user defaults and in two property-list files of Documents.
+//
+// Files: both databases are opened by name in Documents, read-write, never
+// created: a missing file leaves its handle closed and isOpen() false, and
+// every sharedManager() call retries. "tv.db" is stamped user version 263 at
+// every successful open.
+//
+// Locks: sharedManager() takes a class-wide mutex and, inside it, the
+// instance's mutex (open, close, isOpen). The tv.db handle has a lock of its
+// own that every tv.db query holds from prepare to close, so a worker reading
+// the guide tables while the main thread closes gets a whole answer or an
+// empty one. Everything else is main-thread only.
+//
+// Transactions: an operation that would begin a transaction on a handle that
+// already has one open runs its statements inside the open one, without
+// BEGIN, COMMIT or ROLLBACK of its own. Single saves never begin one.
+//
+// Nothing here throws: failures answer false, nothing, 0, -1/-2 or an empty list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account/MVUser.h"
+#include "emitters/MVIrDevice.h"
+#include "emitters/MVIrSender.h"
+#include "family/MVFamilyGroupInfo.h"
+#include "finding/MVMatchKey.h"
+#include "hub/MVManager.h"
+#include "model/MVBaseRemote.h"
+#include "model/MVBrand.h"
+#include "model/MVInfrared.h"
+#include "model/MVIrKey.h"
+#include "model/MVKeyInfo.h"
+#include "model/MVKeyPosition.h"
+#include "model/MVMachine.h"
+#include "model/MVModelPosition.h"
+#include "model/MVRecordLookup.h"
+#include "model/MVRemote.h"
+#include "model/MVRemoteModel.h"
+#include "model/MVScene.h"
+#include "model/MVSceneRemoteSettings.h"
+#include "platform/Types.h"
+#include "socket/MVWiFiSocketOutlet.h"
+#include "socket/MVWiFiSocketOutletTimerTask.h"
+#include "store/MVSQLiteDatabase.h"
+#include "tv/MVChannelNum.h"
+#include "tv/MVCity.h"
+#include "tv/MVOttRemote.h"
+#include "tv/MVProvince.h"
+#include "tv/MVRoomConfig.h"
+#include "tv/MVRoomConfigSetting.h"
+#include "tv/MVTvChannel.h"
+#include "tv/MVTvProvider.h"
+
+class MVDataManager : public MVRecordLookup {
+ public:
+  template <class T>
+  using Ptr = std::shared_ptr<T>;
+  template <class T>
+  using List = std::vector<std::shared_ptr<T>>;
+  using RemoteItem = std::shared_ptr<MVBaseRemote>;
+
+  static constexpr const char* kRemoteDatabaseName = "iquendar.db";
+  static constexpr const char* kGuideDatabaseName = "tv.db";
+  static constexpr int kGuideUserVersion = 263;
+  static constexpr int kChannelWithoutNumber = 999;
+  static constexpr int32_t kBundleAppVersion = 316;
+  static constexpr double kToastSeconds = 3;
+  static constexpr double kLongToastSeconds = 8;
+  static constexpr double kModalToastSeconds = 5;
+
+  // ================================================================ lifecycle
+  // The store, created on the first call; every call reopens the databases
+  // when they are not open.
+  static std::shared_ptr<MVDataManager> sharedManager();
+  // Closes and drops the instance and unregisters the record lookup (the
+  // next sharedManager() makes a new one and registers it).
+  static void resetForTesting();
+  // Registers the store as the record-lookup provider (sharedManager() each
+  // time). sharedManager() does this itself.
+  static void registerLookupProvider();
+
+  // Start-up: open, the sender, the device class, the selected room
+  // configuration, the scene list and the logged-in user.
+  MVDataManager();
+  ~MVDataManager() override;
+  MVDataManager(const MVDataManager&) = delete;
+  MVDataManager& operator=(const MVDataManager&) = delete;
+
+  bool open();
+  void close();
+  bool isOpen() const;
+  std::shared_ptr<MVSQLiteDatabase> db() const;
+  std::shared_ptr<MVSQLiteDatabase> tvdb() const;
+  // Begin and commit on "iquendar.db".
+  bool beginTransaction();
+  bool endTransaction();
+
+  static std::string newStringID();
+  static void showToast(const std::string& message, void* view);
+  static void showLongToast(const std::string& message, void* view);
+  static void showModalToast(const std::string& message, void* view);
+
+  // Dates as local "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd"; nothing for nothing.
+  std::optional<std::string> getDateString(const std::optional<Date>& date) const;
+  std::optional<std::string> getShortDateString(const std::optional<Date>& date) const;
+  std::string getCurDateString() const;
+  // "%d:%d" of the logical screen size.
+  std::string getScreenFactor() const;
+  // 1 on a pad or a phone whose platform name begins with "iPhone 4", else 2.
+  int64_t getDeviceOrietation() const;
+  std::string getMachineImageByType(int32_t machineType) const;
+
+  // ================================================================ session state
+  std::shared_ptr<MVIrSender> irSender() const { return irSender_; }
+  std::shared_ptr<MVIrDevice> device() const;
+  int64_t orientation() const { return orientation_; }
+  int32_t uiCurLang = 0;
+  int32_t machineType = 0;
+  std::optional<std::string> brandName;
+  std::vector<std::string> brandNumbers;
+  int32_t brandMatchType = 0;
+  bool isEarphone = false;
+  bool epg_page_fullscreen = false;
+  bool needUpdateRemote = false;
+  bool remote_page_fullscreen = false;
+  std::shared_ptr<MVScene> epgScene;
+  int32_t curUserGold() const { return curUserGold_; }
+  void setCurUserGold(int32_t gold) { curUserGold_ = gold; }
+  int32_t curLang() override { return curLang_; }
+  void setCurLang(int32_t lang) { curLang_ = lang; }
+  RemoteItem curRemote() const { return curRemote_; }
+  void setCurRemote(RemoteItem remote) { curRemote_ = std::move(remote); }
+
+  // ================================================================ remotes
+  bool saveRemote(const Ptr<MVRemote>& remote);
+  bool saveKey(const Ptr<MVIrKey>& key);
+  bool saveInfrared(const Ptr<MVInfrared>& infrared);
+  bool saveKeyPosition(const Ptr<MVKeyPosition>& position);
+  bool saveKeyModelPosition(const Ptr<MVModelPosition>& position);
+  bool saveRemoteAuthor(const Ptr<MVUser>& author);
+  // The remote, its keys with their positions and codes, its author and its
+  // machine, in one transaction (or the caller's).
+  void saveCompletedRemote(const Ptr<MVRemote>& remote);
+
+  Ptr<MVRemote> getRemote(const std::optional<std::string>& remoteId);
+  List<MVRemote> getAllRemotes();
+  List<MVRemote> getDownloadRemotes();
+  List<MVIrKey> getKeysByCtrlID(const std::string& remoteId) override;
+  List<MVInfrared> getKeyInfraredsByKeyID(const std::string& keyId) override;
+  Ptr<MVKeyPosition> getKeyPositionByKeyID(const std::string& keyId) override;
+  Ptr<MVModelPosition> getModelPositionByKeyType(int32_t keyType, const std::optional<std::string>& modelId);
+  List<MVModelPosition> getModelPositions(const std::optional<std::string>& modelId);
+  Ptr<MVRemoteModel> getRemoteModel(const std::optional<std::string>& modelId);
+  // Nothing (not an empty list) when the machine type has no template.
+  std::optional<List<MVRemoteModel>> getRemoteTemplate(int32_t machineType);
+  bool isEmptyLayout(const std::optional<std::string>& remoteId);
+
+  // Sets one column of tb_controller; names that are not columns change
+  // nothing. The text form is the record lookup's.
+  bool updateRemoteAttribute(const std::optional<std::string>& remoteId, const std::optional<std::string>& column,
+                             const std::optional<Json>& value);
+  bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value) override;
+  void refreshRemote(const Ptr<MVRemote>& remote);
+  void updateDIYRemote(const Ptr<MVRemote>& remote);
+  // Deletes the remote, its keys, codes and positions and the user-default
+  // entry under its id. Whether the deletions succeeded.
+  bool removeRemote(const std::optional<std::string>& remoteId);
+  bool removeLayout(const std::optional<std::string>& remoteId);
+  bool removeModelLayout(const std::optional<std::string>& modelId);
+  bool removeMacroKey(const std::optional<std::string>& keyId);
+
+  // ================================================================ brands and reference tables
+  List<MVBrand> getBrandList(int32_t machineType);
+  // The same for a comma-separated tag text.
+  List<MVBrand> getBrandListForTags(const std::string& tags);
+  Ptr<MVBrand> getBrandByNumber(const std::string& brandNumber) override;
+  Ptr<MVBrand> getBrandByCityName(const std::optional<std::string>& text);
+  bool saveBrand(const Ptr<MVBrand>& brand, int32_t machineType);
+  bool saveMachine(const Ptr<MVMachine>& machine);
+  void updateMachine(const Ptr<MVMachine>& machine) { saveMachine(machine); }
+  Ptr<MVMachine> getMachineByMachineID(const std::string& machineId) override;
+  std::optional<std::string> getMachineIDByControllerID(const std::optional<std::string>& remoteId);
+  std::string getKeyImage(int32_t keyType);
+  Ptr<MVKeyInfo> getKeyInfo(int32_t keyType) override;
+  List<MVMatchKey> getMatchKey(int32_t machineType);
+
+  // ================================================================ scenes and the shown list
+  List<MVScene> getSceneList();
+  void reloadSceneList();
+  const List<MVScene>& sceneList() const { return sceneList_; }
+  void setSceneList(List<MVScene> list) { sceneList_ = std::move(list); }
+  Ptr<MVScene> getSceneByID(const std::optional<std::string>& sceneId);
+  bool saveScene(const Ptr<MVScene>& scene);
+  bool addScene(const std::optional<std::string>& name, const std::optional<std::string>& displayText,
+                const std::optional<std::string>& image);
+  bool renameScene(const Ptr<MVScene>& scene);
+  bool removeScene(const Ptr<MVScene>& scene);
+  bool updateSceneLastUseTimeBySceneID(const std::optional<std::string>& sceneId);
+  void changeScene(const Ptr<MVScene>& scene);
+  // The current scene; when none is set, the first of the scene list (not stored).
+  Ptr<MVScene> curScene() const;
+  void setCurScene(Ptr<MVScene> scene) { curScene_ = std::move(scene); }
+  List<MVRemote> getRemotesBySceneID(const std::string& sceneId) override;
+  int32_t getRemoteCountBySceneID(const std::optional<std::string>& sceneId);
+
+  bool isRemoteInScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
+  bool addRemoteToScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
+  bool addWifiSocketDownloadRemote(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
+  // Whether the unlink (and, for a remote no scene links any more, its
+  // deletion) succeeded.
+  bool removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
+  bool removeRemoteRelation(const Ptr<MVRemote>& remote);
+  bool replaceScenesRemoteID(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
+
+  std::vector<RemoteItem>& remoteList();
+  void reloadRemoteList();
+  void setRemoteList(std::optional<std::vector<RemoteItem>> list);
+  // The set-top boxes of the current scene, in stored order.
+  List<MVOttRemote> getWifiRemoteList();
+  bool addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
+  bool removeWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
+  bool updateWifiRemoteName(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
+  bool isWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
+
+  Ptr<MVSceneRemoteSettings> getLocalSceneRemoteSettings();
+  bool deleteSceneRemoteSettings();
+
+  // ================================================================ users
+  void login(const Ptr<MVUser>& user);
+  void logout();
+  bool isLogin() const;
+  Ptr<MVUser> curUser() override;
+  void setCurUser(Ptr<MVUser> user) { curUser_ = std::move(user); }
+  Ptr<MVUser> getCurrentUser();
+  void updateLoginUser(const Ptr<MVUser>& user);
+  bool saveUser(const Ptr<MVUser>& user);
+  Ptr<MVUser> getUser(const std::optional<std::string>& email);
+  Ptr<MVUser> getUserByID(const std::string& userId) override;
+  std::optional<std::string> getLastLoginUserName() const;
+  std::optional<std::string> getCurUserToken() const;
+  std::optional<std::string> getCurUserImToken() const;
+  int64_t getCurUserId() const;
+  int64_t getMemberId() const;
+
+  // ================================================================ programme guide
+  List<MVProvince> getProvinceList();
+  List<MVCity> getCityListByProcinceID(int32_t provinceId);
+  List<MVTvProvider> getCityProvider(int32_t cityId);
+  Ptr<MVProvince> getProvinceByName(const std::optional<std::string>& text);
+  Ptr<MVCity> getCityByName(const std::optional<std::string>& text);
+  List<MVTvChannel> getAllChannels();
+  Ptr<MVTvChannel> getChannel(int32_t channelId);
+  Ptr<MVTvProvider> getProvider(int64_t providerId);
+  Ptr<MVCity> getCity(int64_t cityId);
+  Ptr<MVProvince> getProvince(int64_t provinceId);
+
+  Ptr<MVRoomConfig> getUserProviderConfig(int64_t configId);
+  List<MVRoomConfig> getAllUserProviderConfig();
+  Ptr<MVRoomConfig> getUserProviderConfigByRemoteId(const std::optional<std::string>& remoteId);
+  void saveUserProviderConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
+  bool saveChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
+  bool updateUserProviderConfig(const Ptr<MVRoomConfig>& config);
+  bool updateChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
+  bool deleteUserProviderConfig(int64_t configId);
+  void removeProviderConfigByRemoteID(const std::optional<std::string>& remoteId);
+  List<MVChannelNum> getChannelNums(int64_t configId);
+  int32_t countChannelOfUserProviderConfig(int64_t configId);
+  List<MVChannelNum> getAvailableChannelNums();
+  // -2 without a selected configuration, -1 without a number.
+  int32_t getChannelNum(int64_t channelId);
+  Ptr<MVRoomConfig> selectedUserProviderConfig();
+  void setSelectedUserProviderConfig(Ptr<MVRoomConfig> config) { selectedConfig_ = std::move(config); }
+  Ptr<MVRoomConfig> providerConfig();
+  void setProviderConfig(Ptr<MVRoomConfig> config) { providerConfig_ = std::move(config); }
+  void resetProviderConfig() { providerConfig_.reset(); }
+  RemoteItem getEpgRemote();
+  void updateEpgRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
+  Ptr<MVRoomConfigSetting> getLocalUserChannelConfig();
+  void saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle);
+
+  // ================================================================ device lists
+  List<MVWiFiSocketOutlet> getLocalWiFiSocketList();
+  List<MVWiFiSocketOutlet> getLocalWiFiSocketDeviceList();
+  // Nothing (rather than an empty list) without an account token or entry.
+  std::optional<List<MVWiFiSocketOutlet>> localWiFiSocketList();
+  std::optional<List<MVWiFiSocketOutlet>> localWiFiSocketDeviceList();
+  bool addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket);
+  bool addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  bool updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  void removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  bool addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
+  bool updateWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
+  void removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
+
+  List<MVManager> getMVManagerList();
+  Ptr<MVManager> saveMVManagerRemote(const Ptr<MVFamilyGroupInfo>& group);
+  void removeMVManager(const Ptr<MVManager>& hub);
+  // Replaces the stored entry of the hub's group by the hub (stored as not
+  // connected); without such an entry nothing changes.
+  void updateMVManager(const Ptr<MVManager>& hub);
+
+  void addConnectedBlueDeviceName(const std::optional<std::string>& name);
+  void addNotAudioRemoteIds(const std::optional<std::string>& remoteId);
+  bool alertNotAudioRemote(const std::optional<std::string>& remoteId) const;
+  void removeNotAudioRemote(const std::optional<std::string>& remoteId);
+
+  void addWifiInfo();
+  std::optional<std::vector<std::string>> getWiFiInfos() const;
+  void setLocalTimerTask(const List<MVWiFiSocketOutletTimerTask>& tasks, const std::optional<std::string>& deviceToken);
+  List<MVWiFiSocketOutletTimerTask> getLocalTimerTaskWithDeviceToken(const std::optional<std::string>& deviceToken);
+  static std::string wifiNamesPath();
+  static std::string timerTasksPath();
+
+ private:
+  void closeDb();
+  void initData();
+  // Runs `work` in a transaction of `handle`, or inside the one already open.
+  static bool inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handle,
+                            const std::function<bool(MVSQLiteDatabase&)>& work);
+  // REPLACE of one record without a transaction of its own.
+  bool replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle, const std::shared_ptr<MVModel>& record,
+                     const ModelClass& cls, const char* command = "REPLACE");
+  // Runs `read` on the guide database under its lock; empty handle when closed.
+  template <class R>
+  R withGuide(R fallback, const std::function<R(MVSQLiteDatabase&)>& read);
+  std::optional<std::string> accountToken();
+  std::optional<List<MVWiFiSocketOutlet>> socketsOf(const char* key);
+  bool addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
+  bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
+  int64_t nextRoomConfigId(MVSQLiteDatabase& tv);
+
+  mutable std::mutex mutex_;            // open, close, isOpen; guards db_
+  mutable std::recursive_mutex tvMutex_;  // guards tvdb_ and every tv.db query
+  std::shared_ptr<MVSQLiteDatabase> db_;
+  std::shared_ptr<MVSQLiteDatabase> tvdb_;
+  std::shared_ptr<MVIrSender> irSender_;
+  int64_t orientation_ = 2;
+  int32_t curLang_ = -1;
+  int32_t curUserGold_ = 0;
+  std::vector<std::string> machineImages_;
+  List<MVScene> sceneList_;
+  Ptr<MVScene> curScene_;
+  std::optional<std::vector<RemoteItem>> remoteList_;
+  RemoteItem curRemote_;
+  Ptr<MVUser> curUser_;
+  Ptr<MVRoomConfig> providerConfig_;
+  Ptr<MVRoomConfig> selectedConfig_;
+};

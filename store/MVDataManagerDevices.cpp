@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The central store: device lists in the user defaults (smart sockets, hubs,
+// Bluetooth names, remotes added without a test) and the two property-list
+// files of Documents (Wi-Fi names, local timer tasks).
+#include <algorithm>
+#include <chrono>
+
+#include "net/MVNetUtil.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "platform/WifiInfo.h"
+#include "store/MVDataManager.h"
+
+namespace {
+
+constexpr const char* kSocketList = "LocalMVWiFiSocketOutletList";
+constexpr const char* kSocketDeviceList = "LocalMVWiFiSocketOutletDeviceList";
+constexpr const char* kManagerList = "kMorvekManagerList";
+constexpr const char* kBlueDeviceList = "LocalBlueDeviceList";
+constexpr const char* kNotAudioRemoteIdList = "NotAudioRemoteIdList";
+constexpr const char* kWifiNamesFile = "MVWiFiNames.plist";
+constexpr const char* kTimerTasksFile = "MVWiFiSocketOutletTimerTasks.plist";
+
+bool hasToken(const std::shared_ptr<MVWiFiSocketOutlet>& socket) {
+  return socket && socket->_token && !socket->_token->empty();
+}
+
+int64_t nowSeconds() {
+  const Date now = platform::currentClock()->now();
+  return std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+}
+
+Json storedObject(const char* key) {
+  auto value = platform::UserDefaults::standard().dictionaryForKey(key);
+  return value && value->is_object() ? *value : Json::object();
+}
+
+Json storedArray(const char* key) {
+  auto value = platform::UserDefaults::standard().arrayForKey(key);
+  return value && value->is_array() ? *value : Json::array();
+}
+
+void store(const char* key, const Json& value) {
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setObject(key, value);
+  defaults.synchronize();
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- smart sockets
+
+std::optional<std::string> MVDataManager::accountToken() {
+  auto user = curUser();
+  if (!user || !user->_token || user->_token->empty()) return std::nullopt;
+  return user->_token;
+}
+
+std::optional<MVDataManager::List<MVWiFiSocketOutlet>> MVDataManager::socketsOf(const char* key) {
+  auto token = accountToken();
+  if (!token) return std::nullopt;
+  const Json all = storedObject(key);
+  auto it = all.find(*token);
+  if (it == all.end() || !it->is_array()) return std::nullopt;
+  List<MVWiFiSocketOutlet> sockets;
+  for (const auto& socket : MVWiFiSocketOutlet::objectsWithDictionaryArray(*it)) {
+    if (hasToken(socket)) sockets.push_back(socket);
+  }
+  std::stable_sort(sockets.begin(), sockets.end(),
+                   [](const auto& a, const auto& b) { return a->_createTime < b->_createTime; });
+  return sockets;
+}
+
+std::optional<MVDataManager::List<MVWiFiSocketOutlet>> MVDataManager::localWiFiSocketList() { return socketsOf(kSocketList); }
+
+std::optional<MVDataManager::List<MVWiFiSocketOutlet>> MVDataManager::localWiFiSocketDeviceList() {
+  return socketsOf(kSocketDeviceList);
+}
+
+MVDataManager::List<MVWiFiSocketOutlet> MVDataManager::getLocalWiFiSocketList() {
+  return localWiFiSocketList().value_or(List<MVWiFiSocketOutlet>{});
+}
+
+MVDataManager::List<MVWiFiSocketOutlet> MVDataManager::getLocalWiFiSocketDeviceList() {
+  return localWiFiSocketDeviceList().value_or(List<MVWiFiSocketOutlet>{});
+}
+
+bool MVDataManager::addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime) {
+  auto token = accountToken();
+  if (!token || !hasToken(socket)) return false;
+  if (stampTime) socket->_createTime = nowSeconds();
+  Json all = storedObject(key);
+  Json mine = all.contains(*token) && all[*token].is_array() ? all[*token] : Json::array();
+  auto records = MVWiFiSocketOutlet::objectsWithDictionaryArray(mine);
+  std::erase_if(records, [&socket](const auto& r) { return r && r->isEqual(socket); });
+  records.insert(records.begin(), socket);
+  Json rewritten = Json::array();
+  for (const auto& r : records) {
+    if (hasToken(r)) rewritten.push_back(r->toJsonObject());
+  }
+  all[*token] = rewritten;
+  store(key, all);
+  return true;
+}
+
+bool MVDataManager::removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket) {
+  auto token = accountToken();
+  if (!token || !socket) return false;
+  Json all = storedObject(key);
+  Json mine = all.contains(*token) && all[*token].is_array() ? all[*token] : Json::array();
+  auto records = MVWiFiSocketOutlet::objectsWithDictionaryArray(mine);
+  const size_t before = records.size();
+  std::erase_if(records, [&socket](const auto& r) { return r && r->isEqual(socket); });
+  if (records.size() == before) return false;
+  Json rewritten = Json::array();
+  for (const auto& r : records) {
+    if (hasToken(r)) rewritten.push_back(r->toJsonObject());
+  }
+  all[*token] = rewritten;
+  store(key, all);
+  return true;
+}
+
+namespace {
+
+bool listHasToken(const std::vector<std::shared_ptr<MVWiFiSocketOutlet>>& list, const std::optional<std::string>& token) {
+  return std::any_of(list.begin(), list.end(), [&token](const auto& s) { return s && s->_token == token; });
+}
+
+}  // namespace
+
+bool MVDataManager::addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket) {
+  if (!addSocketTo(kSocketList, socket, true)) return false;
+  if (!listHasToken(getLocalWiFiSocketDeviceList(), socket->_token)) addWifiSocketDevice(socket);
+  return true;
+}
+
+bool MVDataManager::addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
+  if (!addWifiSocket0(socket)) return false;
+  platform::NotificationCenter::defaultCenter().post(
+      "updateRemoteList", {}, {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(socket))}});
+  return true;
+}
+
+bool MVDataManager::updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
+  if (!socket) return false;
+  socket->_connectState = 0;
+  return addWifiSocket0(socket);
+}
+
+void MVDataManager::removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
+  if (!removeSocketFrom(kSocketList, socket)) return;
+  if (listHasToken(getLocalWiFiSocketDeviceList(), socket->_token)) removeWifiSocketDevice(socket);
+}
+
+bool MVDataManager::addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
+  return addSocketTo(kSocketDeviceList, socket, true);
+}
+
+bool MVDataManager::updateWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
+  return addSocketTo(kSocketDeviceList, socket, false);
+}
+
+void MVDataManager::removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
+  removeSocketFrom(kSocketDeviceList, socket);
+}
+
+// ---------------------------------------------------------------- hubs
+
+MVDataManager::List<MVManager> MVDataManager::getMVManagerList() {
+  return MVManager::objectsWithDictionaryArray(storedArray(kManagerList));
+}
+
+MVDataManager::Ptr<MVManager> MVDataManager::saveMVManagerRemote(const Ptr<MVFamilyGroupInfo>& group) {
+  if (!group) return nullptr;
+  auto hub = std::make_shared<MVManager>();
+  hub->_groupId = group->_id;
+  hub->_name = group->_name;
+  hub->_portrait_url = group->_portrait_url;
+  hub->_im_token = group->_im_token;
+  hub->_host_id = group->_host_id;
+  hub->_declare = group->_declare;
+  hub->_owner = group->_owner;
+  hub->_createTime = group->_createTime;
+  hub->_type = group->_type;
+  Json list = storedArray(kManagerList);
+  const Json dict = hub->toDictionary();
+  if (std::find(list.begin(), list.end(), dict) == list.end()) {
+    list.push_back(dict);
+    store(kManagerList, list);
+  }
+  return hub;
+}
+
+void MVDataManager::removeMVManager(const Ptr<MVManager>& hub) {
+  if (!hub) return;
+  const Json dict = hub->toDictionary();
+  Json list = storedArray(kManagerList);
+  Json kept = Json::array();
+  for (const auto& entry : list) {
+    if (entry != dict) kept.push_back(entry);
+  }
+  if (kept.size() != list.size()) store(kManagerList, kept);
+}
+
+void MVDataManager::updateMVManager(const Ptr<MVManager>& hub) {
+  if (!hub) return;
+  Json list = storedArray(kManagerList);
+  Json dict = hub->toDictionary();
+  dict["connected"] = false;
+  bool replaced = false;
+  for (auto& entry : list) {
+    if (!entry.is_object()) continue;
+    auto group = entry.find("groupId");
+    if (group == entry.end() || !group->is_number() || group->get<int64_t>() != hub->_groupId) continue;
+    entry = dict;
+    replaced = true;
+    break;
+  }
+  if (replaced) store(kManagerList, list);
+}
+
+// ---------------------------------------------------------------- other lists
+
+void MVDataManager::addConnectedBlueDeviceName(const std::optional<std::string>& name) {
+  if (!name || name->empty()) return;
+  Json list = storedArray(kBlueDeviceList);
+  if (std::find(list.begin(), list.end(), Json(*name)) != list.end()) return;
+  list.push_back(*name);
+  store(kBlueDeviceList, list);
+}
+
+void MVDataManager::addNotAudioRemoteIds(const std::optional<std::string>& remoteId) {
+  if (!remoteId) return;
+  Json list = storedArray(kNotAudioRemoteIdList);
+  list.push_back(*remoteId);
+  store(kNotAudioRemoteIdList, list);
+}
+
+bool MVDataManager::alertNotAudioRemote(const std::optional<std::string>& remoteId) const {
+  if (!remoteId) return false;
+  const Json list = storedArray(kNotAudioRemoteIdList);
+  return std::find(list.begin(), list.end(), Json(*remoteId)) != list.end();
+}
+
+void MVDataManager::removeNotAudioRemote(const std::optional<std::string>& remoteId) {
+  if (!remoteId) return;
+  Json list = storedArray(kNotAudioRemoteIdList);
+  Json kept = Json::array();
+  for (const auto& entry : list) {
+    if (entry != Json(*remoteId)) kept.push_back(entry);
+  }
+  if (kept.size() != list.size()) store(kNotAudioRemoteIdList, kept);
+}
+
+// ---------------------------------------------------------------- Documents files
+
+std::string MVDataManager::wifiNamesPath() { return joinPath(MVNetUtil::documentDirectory(), kWifiNamesFile); }
+
+std::string MVDataManager::timerTasksPath() { return joinPath(MVNetUtil::documentDirectory(), kTimerTasksFile); }
+
+void MVDataManager::addWifiInfo() {
+  auto ssid = platform::wifiInfo()->currentSSID();
+  if (!ssid || ssid->empty()) return;
+  std::vector<std::string> names = getWiFiInfos().value_or(std::vector<std::string>{});
+  if (!names.empty() && names.back() == *ssid) return;
+  std::erase(names, *ssid);
+  names.push_back(*ssid);
+  platform::PropertyList::writeFile(wifiNamesPath(), Json(names));
+}
+
+std::optional<std::vector<std::string>> MVDataManager::getWiFiInfos() const {
+  auto value = platform::PropertyList::readFile(wifiNamesPath());
+  if (!value || !value->is_array()) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& item : *value) {
+    if (item.is_string()) names.push_back(item.get<std::string>());
+  }
+  return names;
+}
+
+void MVDataManager::setLocalTimerTask(const List<MVWiFiSocketOutletTimerTask>& tasks,
+                                      const std::optional<std::string>& deviceToken) {
+  auto token = accountToken();
+  if (!token || !deviceToken) return;
+  auto stored = platform::PropertyList::readFile(timerTasksPath());
+  Json all = stored && stored->is_object() ? *stored : Json::object();
+  all[*token + "+" + *deviceToken] = MVModel::objectToJsonArray(tasks);
+  platform::PropertyList::writeFile(timerTasksPath(), all);
+}
+
+MVDataManager::List<MVWiFiSocketOutletTimerTask> MVDataManager::getLocalTimerTaskWithDeviceToken(
+    const std::optional<std::string>& deviceToken) {
+  auto token = accountToken();
+  if (!token || !deviceToken) return {};
+  auto stored = platform::PropertyList::readFile(timerTasksPath());
+  if (!stored || !stored->is_object()) return {};
+  auto it = stored->find(*token + "+" + *deviceToken);
+  if (it == stored->end()) return {};
+  return MVWiFiSocketOutletTimerTask::objectsWithDictionaryArray(*it);
+}

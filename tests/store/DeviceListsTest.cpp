@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Device lists in the user defaults and the property-list files of Documents.
+#include <filesystem>
+#include <fstream>
+
+#include "StoreFixture.h"
+#include "platform/PropertyList.h"
+
+namespace store_test {
+namespace {
+
+class DeviceListsTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    loginAs("account-1");
+  }
+
+  void loginAs(const std::string& token) {
+    auto u = std::make_shared<MVUser>();
+    u->_id = "user-" + token;
+    u->_token = token;
+    store()->login(u);
+  }
+
+  static std::shared_ptr<MVWiFiSocketOutlet> socket(const std::string& mac, const std::optional<std::string>& token) {
+    auto s = std::make_shared<MVWiFiSocketOutlet>();
+    s->_mac = mac;
+    s->_token = token;
+    s->_name = mac;
+    return s;
+  }
+
+  static std::vector<std::string> macs(const std::vector<std::shared_ptr<MVWiFiSocketOutlet>>& list) {
+    std::vector<std::string> out;
+    for (const auto& s : list) out.push_back(s->_mac.value_or(""));
+    return out;
+  }
+};
+
+TEST_F(DeviceListsTest, TheSameSocketTwiceKeepsOneEntryAtTheFront) {
+  auto s = store();
+  ASSERT_TRUE(s->addWifiSocket(socket("AA:BB", "t1")));
+  loop_->advance(5000);
+  ASSERT_TRUE(s->addWifiSocket(socket("ff:00", "t2")));
+  loop_->advance(5000);
+  ASSERT_TRUE(s->addWifiSocket(socket("aa:bb", "t1")));
+  auto list = s->getLocalWiFiSocketList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(macs(list), (std::vector<std::string>{"ff:00", "aa:bb"}));  // oldest first
+  EXPECT_EQ(list[1]->_createTime, 1451606410);
+  auto stored = defaults().dictionaryForKey("LocalMVWiFiSocketOutletList");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ((*stored)["account-1"][0]["mac"], "aa:bb");  // the stored list has the newest first
+}
+
+TEST_F(DeviceListsTest, SocketAndDeviceListsAreCoupled) {
+  auto s = store();
+  auto plug = socket("AA", "t1");
+  ASSERT_TRUE(s->addWifiSocket0(plug));
+  EXPECT_EQ(macs(s->getLocalWiFiSocketDeviceList()), std::vector<std::string>{"AA"});
+  s->removeWifiSocket(plug);
+  EXPECT_TRUE(s->getLocalWiFiSocketList().empty());
+  EXPECT_TRUE(s->getLocalWiFiSocketDeviceList().empty());
+
+  ASSERT_TRUE(s->addWifiSocket0(plug));
+  s->removeWifiSocketDevice(plug);
+  EXPECT_TRUE(s->getLocalWiFiSocketDeviceList().empty());
+  EXPECT_EQ(s->getLocalWiFiSocketList().size(), 1u);
+
+  EXPECT_FALSE(s->addWifiSocket0(socket("BB", std::nullopt)));
+  EXPECT_FALSE(s->addWifiSocket0(socket("BB", "")));
+  EXPECT_EQ(s->getLocalWiFiSocketList().size(), 1u);
+}
+
+TEST_F(DeviceListsTest, EntriesWithoutATokenAreDroppedAtTheNextRewrite) {
+  auto s = store();
+  Json all = {{"account-1", Json::array({socket("old", "")->toJsonObject(), socket("ok", "t")->toJsonObject()})}};
+  defaults().setObject("LocalMVWiFiSocketOutletList", all);
+  EXPECT_EQ(macs(s->getLocalWiFiSocketList()), std::vector<std::string>{"ok"});
+  ASSERT_TRUE(s->addWifiSocket0(socket("new", "t2")));
+  auto stored = defaults().dictionaryForKey("LocalMVWiFiSocketOutletList");
+  EXPECT_EQ((*stored)["account-1"].size(), 2u);
+}
+
+TEST_F(DeviceListsTest, TwoAccountsAreIsolated) {
+  auto s = store();
+  ASSERT_TRUE(s->addWifiSocket0(socket("one", "t1")));
+  loginAs("account-2");
+  EXPECT_EQ(s->localWiFiSocketList(), std::nullopt);
+  ASSERT_TRUE(s->addWifiSocket0(socket("two", "t2")));
+  EXPECT_EQ(macs(s->getLocalWiFiSocketList()), std::vector<std::string>{"two"});
+  loginAs("account-1");
+  EXPECT_EQ(macs(s->getLocalWiFiSocketList()), std::vector<std::string>{"one"});
+  s->logout();
+  EXPECT_FALSE(s->addWifiSocket0(socket("three", "t3")));
+  EXPECT_EQ(s->localWiFiSocketList(), std::nullopt);
+}
+
+TEST_F(DeviceListsTest, UpdatingADeviceKeepsItsCreationTime) {
+  auto s = store();
+  auto plug = socket("AA", "t1");
+  ASSERT_TRUE(s->addWifiSocketDevice(plug));
+  const int64_t created = plug->_createTime;
+  loop_->advance(10000);
+  plug->_name = "renamed";
+  ASSERT_TRUE(s->updateWifiSocketDevice(plug));
+  auto list = s->getLocalWiFiSocketDeviceList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->_createTime, created);
+  EXPECT_EQ(list[0]->_name, std::optional<std::string>("renamed"));
+}
+
+TEST_F(DeviceListsTest, WifiNamesMoveToTheEnd) {
+  auto s = store();
+  auto wifi = std::make_shared<platform::SettableWifiInfo>();
+  platform::setWifiInfo(wifi);
+  s->addWifiInfo();
+  EXPECT_EQ(s->getWiFiInfos(), std::nullopt);  // no network, no file
+  for (const char* name : {"home", "office", "cafe"}) {
+    wifi->setCurrentSSID(std::string(name));
+    s->addWifiInfo();
+  }
+  const auto before = std::filesystem::last_write_time(MVDataManager::wifiNamesPath());
+  s->addWifiInfo();  // already at the end
+  EXPECT_EQ(std::filesystem::last_write_time(MVDataManager::wifiNamesPath()), before);
+  EXPECT_EQ(s->getWiFiInfos(), (std::vector<std::string>{"home", "office", "cafe"}));
+  wifi->setCurrentSSID(std::string("office"));
+  s->addWifiInfo();
+  EXPECT_EQ(s->getWiFiInfos(), (std::vector<std::string>{"home", "cafe", "office"}));
+
+  std::ifstream in(MVDataManager::wifiNamesPath());
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(xml.find("<plist version=\"1.0\">"), std::string::npos);
+  EXPECT_NE(xml.find("<string>office</string>"), std::string::npos);
+}
+
+TEST_F(DeviceListsTest, ACorruptNamesFileReadsEmptyAndIsReplaced) {
+  auto s = store();
+  { std::ofstream(MVDataManager::wifiNamesPath()) << "<plist><array><string>broken"; }
+  EXPECT_EQ(s->getWiFiInfos(), std::nullopt);
+  auto wifi = std::make_shared<platform::SettableWifiInfo>();
+  wifi->setCurrentSSID(std::string("home"));
+  platform::setWifiInfo(wifi);
+  s->addWifiInfo();
+  EXPECT_EQ(s->getWiFiInfos(), std::vector<std::string>{"home"});
+  EXPECT_FALSE(std::filesystem::exists(MVDataManager::wifiNamesPath() + ".tmp"));
+}
+
+TEST_F(DeviceListsTest, TimerTasksRoundTripPerAccountAndDevice) {
+  auto s = store();
+  auto task = std::make_shared<MVWiFiSocketOutletTimerTask>();
+  task->_type = 2;
+  task->_enable = 1;
+  task->_id_seq = 3;
+  task->_at = 1451606400;
+  auto action = std::make_shared<MVWiFiSocketOutletStream>();
+  action->_id = 5;
+  action->_value = Json{{"on", true}, {"level", 3}, {"temp", 21.5}};
+  task->_action = action;
+  s->setLocalTimerTask({task}, std::string("dev-1"));
+
+  auto stored = platform::PropertyList::readFile(MVDataManager::timerTasksPath());
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->contains("account-1+dev-1"));
+
+  restart();
+  loginAs("account-1");
+  auto tasks = store()->getLocalTimerTaskWithDeviceToken(std::string("dev-1"));
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0]->_type, 2);
+  EXPECT_EQ(tasks[0]->_at, 1451606400);
+  ASSERT_TRUE(tasks[0]->_action);
+  EXPECT_EQ(tasks[0]->_action->_id, 5);
+  const Json value = tasks[0]->_action->_value.value();
+  EXPECT_EQ(value["on"], true);
+  EXPECT_EQ(value["level"], 3);
+  EXPECT_DOUBLE_EQ(value["temp"].get<double>(), 21.5);
+  EXPECT_TRUE(store()->getLocalTimerTaskWithDeviceToken(std::string("dev-2")).empty());
+}
+
+TEST_F(DeviceListsTest, HubsOfFamilyGroups) {
+  auto s = store();
+  auto group = std::make_shared<MVFamilyGroupInfo>();
+  group->_id = 77;
+  group->_name = "Home";
+  ASSERT_TRUE(s->saveMVManagerRemote(group));
+  ASSERT_TRUE(s->saveMVManagerRemote(group));
+  EXPECT_EQ(s->getMVManagerList().size(), 1u);
+  group->_name = "Renamed";
+  auto renamed = s->saveMVManagerRemote(group);
+  EXPECT_EQ(s->getMVManagerList().size(), 2u);
+  s->removeMVManager(renamed);
+  EXPECT_EQ(s->getMVManagerList().size(), 1u);
+  EXPECT_EQ(s->saveMVManagerRemote(nullptr), nullptr);
+}
+
+TEST_F(DeviceListsTest, UpdateManagerReplacesTheEntryOfItsGroup) {
+  auto s = store();
+  auto group = std::make_shared<MVFamilyGroupInfo>();
+  group->_id = 77;
+  group->_name = "Home";
+  auto hub = s->saveMVManagerRemote(group);
+  hub->_device = "hub-device-1";
+  hub->_connected = true;
+  s->updateMVManager(hub);
+  restart();
+  auto list = store()->getMVManagerList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->_device, std::optional<std::string>("hub-device-1"));
+  EXPECT_FALSE(list[0]->_connected);
+
+  auto stranger = std::make_shared<MVManager>();
+  stranger->_groupId = 5;
+  stranger->_device = "x";
+  store()->updateMVManager(stranger);
+  EXPECT_EQ(store()->getMVManagerList().size(), 1u);
+}
+
+TEST_F(DeviceListsTest, WrongKindsInTheDefaultsReadAsEmpty) {
+  auto s = store();
+  defaults().setObject("kMorvekManagerList", Json::array({"not a map", 3}));
+  EXPECT_TRUE(s->getMVManagerList().empty());
+  defaults().setObject("kMorvekManagerList", Json("text"));
+  EXPECT_TRUE(s->getMVManagerList().empty());
+  defaults().setObject("LocalMVWiFiSocketOutletList", Json::array());
+  EXPECT_EQ(s->localWiFiSocketList(), std::nullopt);
+  ASSERT_TRUE(s->addWifiSocket0(socket("AA", "t")));
+  EXPECT_EQ(s->getLocalWiFiSocketList().size(), 1u);
+}
+
+TEST_F(DeviceListsTest, NotAudioRemoteIdsAndBluetoothNames) {
+  auto s = store();
+  s->addNotAudioRemoteIds(std::string("r1"));
+  s->addNotAudioRemoteIds(std::string("r1"));
+  EXPECT_EQ(defaults().arrayForKey("NotAudioRemoteIdList")->size(), 2u);
+  EXPECT_TRUE(s->alertNotAudioRemote(std::string("r1")));
+  EXPECT_FALSE(s->alertNotAudioRemote(std::nullopt));
+  s->removeNotAudioRemote(std::string("r1"));
+  EXPECT_FALSE(s->alertNotAudioRemote(std::string("r1")));
+  EXPECT_TRUE(defaults().arrayForKey("NotAudioRemoteIdList")->empty());
+
+  for (const char* name : {"Pod", "", "Pod", "Band"}) s->addConnectedBlueDeviceName(std::string(name));
+  EXPECT_EQ(*defaults().arrayForKey("LocalBlueDeviceList"), Json::array({"Pod", "Band"}));
+}
+
+}  // namespace
+}  // namespace store_test

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Scenes, their links to remotes, the shown remote list and the set-top boxes.
+#include "RemoteFactory.h"
+#include "StoreFixture.h"
+
+namespace store_test {
+namespace {
+
+class ScenesTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    observer_ = platform::NotificationCenter::defaultCenter().addObserver(
+        this, "updateRemoteList", [this](const platform::Notification& n) { posted_.push_back(n); });
+  }
+
+  std::shared_ptr<MVScene> newScene(const std::string& id) {
+    auto scene = std::make_shared<MVScene>();
+    scene->_id = id;
+    scene->_name = id;
+    scene->_lastUseTime = "2015-06-01 00:00:00";
+    EXPECT_TRUE(store()->saveScene(scene));
+    return scene;
+  }
+
+  std::shared_ptr<MVRemote> stored(const std::string& id, int32_t machineType = 1) {
+    auto remote = makeRemote(id, 1, 1, machineType);
+    store()->saveCompletedRemote(remote);
+    return store()->getRemote(id);
+  }
+
+  platform::ObserverId observer_ = 0;
+  std::vector<platform::Notification> posted_;
+};
+
+TEST_F(ScenesTest, ReaddingALinkedRemoteWritesNoSecondLinkButStillPosts) {
+  auto s = store();
+  auto scene = s->curScene();
+  auto remote = stored("r1");
+  ASSERT_TRUE(s->addRemoteToScene(remote, scene));
+  ASSERT_TRUE(s->addRemoteToScene(s->getRemote("r1"), scene));
+  EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_scene_controller WHERE controller_id='r1'"), 1);
+  EXPECT_EQ(s->remoteList().size(), 1u);
+  ASSERT_EQ(posted_.size(), 2u);
+  for (const auto& n : posted_) {
+    auto shown = n.get<std::shared_ptr<MVBaseRemote>>("showRemote");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ((*shown)->getId(), std::optional<std::string>("r1"));
+    EXPECT_EQ(n.get<bool>("remoteChanged"), std::optional<bool>(true));
+  }
+  auto noId = std::make_shared<MVRemote>();
+  EXPECT_FALSE(s->addRemoteToScene(noId, scene));
+  EXPECT_EQ(posted_.size(), 2u);
+}
+
+TEST_F(ScenesTest, UnlinkingKeepsRowsUntilTheLastSceneGoes) {
+  auto s = store();
+  auto first = s->curScene();
+  auto second = newScene("second");
+  auto box = stored("box", 5);
+  ASSERT_TRUE(s->addRemoteToScene(box, first));
+  ASSERT_TRUE(s->addRemoteToScene(box, second));
+  auto config = std::make_shared<MVRoomConfig>();
+  config->_city_id = 1101;
+  config->_provider_id = 1;
+  config->_remote_id = "box";
+  s->saveUserProviderConfig(config, {});
+
+  EXPECT_TRUE(s->removeRemoteFromScene(box, second));
+  EXPECT_TRUE(s->getRemote("box"));
+  EXPECT_TRUE(s->getUserProviderConfigByRemoteId(std::string("box")));
+
+  EXPECT_TRUE(s->removeRemoteFromScene(box, first));
+  EXPECT_FALSE(s->getRemote("box"));
+  EXPECT_TRUE(s->getKeysByCtrlID("box").empty());
+  EXPECT_FALSE(s->getUserProviderConfigByRemoteId(std::string("box")));
+  EXPECT_TRUE(s->remoteList().empty());
+}
+
+TEST_F(ScenesTest, RemovingASceneKeepsOnlyTheRemoteSharedWithAnother) {
+  auto s = store();
+  auto doomed = newScene("doomed");
+  auto other = newScene("other");
+  for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(s->addRemoteToScene(stored(id), doomed));
+  ASSERT_TRUE(s->addRemoteToScene(s->getRemote("b"), other));
+  s->reloadSceneList();
+  const size_t before = s->sceneList().size();
+
+  EXPECT_TRUE(s->removeScene(doomed));
+  EXPECT_FALSE(s->db()->isInTransaction());
+  EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_controller"), 1);
+  EXPECT_TRUE(s->getRemote("b"));
+  EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_key WHERE controller_id IN ('a','c')"), 0);
+  EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_infrared WHERE key_id LIKE 'a-key-%' OR key_id LIKE 'c-key-%'"), 0);
+  EXPECT_FALSE(s->getSceneByID(std::string("doomed")));
+  EXPECT_EQ(s->sceneList().size(), before - 1);
+}
+
+TEST_F(ScenesTest, ChangeSceneListsNewestUseFirstAndStampsTheScene) {
+  auto s = store();
+  auto scene = newScene("room");
+  const std::vector<std::pair<std::string, std::string>> remotes = {
+      {"old", "2016-01-01 00:00:00"}, {"new", "2016-03-01 00:00:00"}, {"mid", "2016-02-01 00:00:00"}};
+  for (const auto& [id, time] : remotes) {
+    auto r = stored(id);
+    ASSERT_TRUE(s->addRemoteToScene(r, scene));
+    s->updateRemoteAttribute(id, std::string("lastUseTime"), Json(time));
+  }
+  loop_->advance(3000);
+  s->changeScene(scene);
+  EXPECT_EQ(s->curScene(), scene);
+  std::vector<std::string> ids;
+  for (const auto& item : s->remoteList()) ids.push_back(item->getId().value_or(""));
+  EXPECT_EQ(ids, (std::vector<std::string>{"new", "mid", "old"}));
+  EXPECT_EQ(s->getSceneByID(std::string("room"))->_lastUseTime, std::optional<std::string>("2016-01-01 00:00:03"));
+  s->reloadSceneList();
+  EXPECT_EQ(s->sceneList().front()->_id, std::optional<std::string>("room"));
+  EXPECT_EQ(s->getRemoteCountBySceneID(std::string("room")), 3);
+}
+
+TEST_F(ScenesTest, SetTopBoxesOfTheCurrentScene) {
+  auto s = store();
+  auto scene = s->curScene();
+  EXPECT_TRUE(s->getWifiRemoteList().empty());
+  const std::vector<std::pair<std::string, std::string>> boxes = {{"AA:01", "Box one"}, {"00:02", "Box two"}};
+  for (const auto& [mac, name] : boxes) {
+    auto box = std::make_shared<MVOttRemote>();
+    box->_mac = mac;
+    box->_name = name;
+    ASSERT_TRUE(s->addWifiRemote(box, scene));
+  }
+  auto list = s->getWifiRemoteList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->_mac, std::optional<std::string>("AA:01"));
+  EXPECT_EQ(list[1]->_name, std::optional<std::string>("Box two"));
+
+  auto probe = std::make_shared<MVOttRemote>();
+  probe->_mac = "AA:01";
+  EXPECT_TRUE(s->isWifiRemote(probe, scene));
+  probe->_mac = "aa:01";
+  EXPECT_FALSE(s->isWifiRemote(probe, scene));
+
+  probe->_mac = "AA:01";
+  probe->_name = "Renamed";
+  EXPECT_TRUE(s->updateWifiRemoteName(probe, scene));
+  EXPECT_EQ(s->getWifiRemoteList()[0]->_name, std::optional<std::string>("Renamed"));
+  EXPECT_TRUE(s->removeWifiRemote(probe, scene));
+  EXPECT_EQ(s->getWifiRemoteList().size(), 1u);
+  EXPECT_FALSE(s->isWifiRemote(probe, scene));
+
+  // The boxes survive a restart and lead the rebuilt list.
+  s->saveCompletedRemote(makeRemote("r1"));
+  s->addRemoteToScene(s->getRemote("r1"), scene);
+  restart();
+  auto again = store();
+  ASSERT_EQ(again->remoteList().size(), 2u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<MVOttRemote>(again->remoteList()[0]));
+}
+
+TEST_F(ScenesTest, WrongKindsInTheDefaultsReadAsEmpty) {
+  auto s = store();
+  defaults().setObject("wifiRemotes", Json::array({1, 2}));
+  EXPECT_TRUE(s->getWifiRemoteList().empty());
+  Json odd = Json::object();
+  odd[*s->curScene()->_id] = "not a map";
+  defaults().setObject("wifiRemotes", odd);
+  EXPECT_TRUE(s->getWifiRemoteList().empty());
+  auto box = std::make_shared<MVOttRemote>();
+  box->_mac = "m";
+  box->_name = "n";
+  ASSERT_TRUE(s->addWifiRemote(box, s->curScene()));
+  EXPECT_EQ(s->getWifiRemoteList().size(), 1u);
+}
+
+TEST_F(ScenesTest, SocketDownloadRemotePostsTheLastSocketOrNull) {
+  auto s = store();
+  auto scene = s->curScene();
+  ASSERT_TRUE(s->addWifiSocketDownloadRemote(stored("r1"), scene));
+  ASSERT_EQ(posted_.size(), 1u);
+  auto shown = posted_[0].get<Json>("showRemote");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->is_null());
+
+  auto user = std::make_shared<MVUser>();
+  user->_id = "u";
+  user->_token = "account";
+  s->login(user);
+  auto socket = std::make_shared<MVWiFiSocketOutlet>();
+  socket->_mac = "AB:CD";
+  socket->_token = "dev";
+  ASSERT_TRUE(s->addWifiSocket0(socket));
+  ASSERT_TRUE(s->addWifiSocketDownloadRemote(stored("r2"), scene));
+  ASSERT_EQ(posted_.size(), 2u);
+  auto socketShown = posted_[1].get<std::shared_ptr<MVBaseRemote>>("showRemote");
+  ASSERT_TRUE(socketShown);
+  EXPECT_EQ(std::dynamic_pointer_cast<MVWiFiSocketOutlet>(*socketShown)->_mac, std::optional<std::string>("AB:CD"));
+}
+
+TEST_F(ScenesTest, SceneBackupNeedsAUser) {
+  auto s = store();
+  EXPECT_EQ(s->getLocalSceneRemoteSettings(), nullptr);
+  auto user = std::make_shared<MVUser>();
+  user->_id = "u1";
+  s->login(user);
+  auto settings = s->getLocalSceneRemoteSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->_user_id, std::optional<std::string>("u1"));
+  EXPECT_EQ(settings->_settings->size(), 1u);
+}
+
+TEST_F(ScenesTest, ACallersTransactionAroundRestoreRollsBackToTheOldScenes) {
+  auto s = store();
+  s->addRemoteToScene(stored("r1"), s->curScene());
+  auto db = s->db();
+  const bool committed = db->executeBlockInTransaction([&](MVSQLiteDatabase&) {
+    EXPECT_TRUE(s->deleteSceneRemoteSettings());
+    auto restored = std::make_shared<MVScene>();
+    restored->_id = "restored";
+    EXPECT_TRUE(s->saveScene(restored));
+    return false;  // the write-back failed
+  });
+  EXPECT_FALSE(committed);
+  auto scenes = s->getSceneList();
+  ASSERT_EQ(scenes.size(), 1u);
+  EXPECT_EQ(scenes[0]->_id, std::optional<std::string>("8f2c4b6e1a3d4c5e9b7a6f0d2e4c8a1b"));
+  EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_scene_controller"), 1);
+}
+
+TEST_F(ScenesTest, AddSceneDropsTheCachedListAndRenameChangesTheRow) {
+  auto s = store();
+  EXPECT_TRUE(s->addScene(std::string("Kitchen"), std::string("Kitchen"), std::string("k.png")));
+  EXPECT_TRUE(s->sceneList().empty());
+  auto scenes = s->getSceneList();
+  ASSERT_EQ(scenes.size(), 2u);
+  auto kitchen = scenes[0]->_name == std::optional<std::string>("Kitchen") ? scenes[0] : scenes[1];
+  kitchen->_name = "Cuisine";
+  EXPECT_TRUE(s->renameScene(kitchen));
+  EXPECT_EQ(s->getSceneByID(kitchen->_id)->_name, std::optional<std::string>("Cuisine"));
+}
+
+}  // namespace
+}  // namespace store_test
