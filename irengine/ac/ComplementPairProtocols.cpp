@@ -49,6 +49,8 @@ struct PairMember {
   AirTable<5> mode;
   int tempBase;              // temperature code: tempBase - temp over 18..30
   Keys4 keys;                // OFF, ON, QC, QH over b0..b3
+  bool tempUnclamped = false;     // no upper clamp: tempBase - temp kept to 4 bits for every temp from 18
+  bool powerKeyAnyPower = false;  // the power key sends the power-on bytes whatever the power value
 };
 
 constexpr AirTimingProfile pairTiming(int32_t leadMark, int32_t leadSpace, int32_t bitMark, int32_t s0, int32_t s1,
@@ -64,6 +66,13 @@ constexpr auto kT12 = pairTiming(5996, 7000, 549, 1586, 3423, 549, 7500, 549);
 constexpr auto kT13 = pairTiming(5900, 7100, 580, 1500, 3300, 580, 7540, 560);
 constexpr auto kT18 = pairTiming(3400, 3330, 590, 1500, 3300, 590, 7500, 590);
 constexpr auto kT206 = pairTiming(2460, 10570, 540, 1400, 3360, 540, 7300, 540);
+
+constexpr auto kT532 = AirTimingProfile::single([] {
+                         AirFrameTiming t = AirFrameTiming::markFirst(5911, 7093, 567, 1497, 3289, 592);
+                         t.bit.mark1 = 588;
+                         return t;
+                       }())
+                           .withEnd(7517, 588);
 
 constexpr Keys4 keys(std::array<u8, 4> off, std::array<u8, 4> on, std::array<u8, 4> qc, std::array<u8, 4> qh) {
   return {off, on, qc, qh};
@@ -106,6 +115,17 @@ constexpr std::array<PairMember, 19> kPairMembers = {{
      keys({0xFF, 0x00, 0x8F, 0x70}, {0xFF, 0x00, 0x87, 0x78}, {0xFF, 0x00, 0x75, 0x8A}, {0xFF, 0x00, 0xA3, 0x5C})},
 }};
 
+// Further members of the six-byte pair layout.
+constexpr std::array<PairMember, 3> kPairMembersMore = {{
+    {532, kT532, 6, {0x1D, 0xE2}, kW1, DirRule::AddWhenZero, 0x10, kM1, 32,
+     keys({0xDF, 0x20, 0xAF, 0x50}, {0xDF, 0x20, 0xA7, 0x58}, {0xDF, 0x20, 0x65, 0x9A}, {0xDF, 0x20, 0xA3, 0x5C}),
+     true, false},
+    {579, kT8, 6, {0x1D, 0xE2}, kW1, DirRule::AddWhenZero, 0x10, kM1, 32,
+     keys({0xDF, 0x20, 0xA7, 0x58}, {0xDF, 0x20, 0xA7, 0x58}, {0xDF, 0x20, 0x65, 0x9A}, {0xDF, 0x20, 0xA3, 0x5C}),
+     false, true},
+    {679, kT1, 6, {0x3D, 0xC2}, kW1, DirRule::AddWhenZero, 0x10, kM1, 32, kKeysA},
+}};
+
 void buildPair(const PairMember& m, const air_state& s, AirFrames& out) {
   AirFrame& f = out.add(m.bytes * 8);
   u8 b0 = m.fan(s.wind_amount);
@@ -127,12 +147,14 @@ void buildPair(const PairMember& m, const air_state& s, AirFrames& out) {
       break;
   }
   // Temperature code tempBase - temp over 18..30 (below 18 as 18, above 30 as 30).
-  const int tempCode = m.tempBase - airClamp(s.temp, 18, 30);
+  const int tempCode =
+      m.tempUnclamped ? m.tempBase - (s.temp < 18 ? 18 : s.temp) : m.tempBase - airClamp(s.temp, 18, 30);
   f[0] = b0;
-  f[2] = static_cast<u8>((tempCode << 4) | (m.mode(s.mode) & 0x07));
+  f[2] = static_cast<u8>(((tempCode & 0x0F) << 4) | (m.mode(s.mode) & 0x07));
   const int tailBytes = m.bytes - 4;
   for (int i = 0; i < tailBytes; ++i) f[static_cast<size_t>(4 + i)] = m.tail[static_cast<size_t>(i)];
-  const AirKeyFrame k = airKeyFrame(s);
+  AirKeyFrame k = airKeyFrame(s);
+  if (m.powerKeyAnyPower && s.current_key == airkey::kPower) k = AirKeyFrame::PowerOn;
   if (m.dirRule == DirRule::SwingByte) {
     const u8 swing = (s.wind_dir == 0 && k == AirKeyFrame::None) ? 0xFF : m.dirValue;
     f[4] = swing;
@@ -229,6 +251,8 @@ void build227(const air_state& s, AirFrames& out) {
 
 void registerComplementPairProtocols(AirProtocolRegistry& r) {
   for (const PairMember& m : kPairMembers)
+    r.add(airProtocol(m.id, airMemberBuilder(&buildPair, m), m.timing, 0));
+  for (const PairMember& m : kPairMembersMore)
     r.add(airProtocol(m.id, airMemberBuilder(&buildPair, m), m.timing, 0));
   for (const BlockMember& m : kBlockMembers)
     r.add(airProtocol(m.id, airMemberBuilder(&buildBlock, m), m.timing, 0));

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Air-conditioner protocols 233, 266 and 272: six bytes and the four fixed
-// bits 0, 1, 0, 0, space-first bits, least significant bit first. In auto
-// mode the temperature byte is a table value by direction and fan.
+// Air-conditioner protocols 233, 266, 272 and 346: six bytes and the four
+// fixed bits 0, 1, 0, 0, least significant bit first; space-first bits except
+// in 346. In auto mode the temperature byte is a table value by direction and
+// fan.
 #include <array>
 
 #include "irengine/ac/AirFamilies.h"
@@ -36,7 +37,7 @@ constexpr AirTable<5> row(int a0, int a1, int a2, int a4) {
 
 constexpr auto kModeCAuto = airModeTable(0xC, 0xA, 0x9, 0xB, 0x8, 0x0);
 
-constexpr std::array<Frame52Member, 3> kFrame52Members = {{
+constexpr std::array<Frame52Member, 4> kFrame52Members = {{
     {233, timing52(8918, 4526, 574, 585, 2367), airModeTable(0x8, 0xA, 0x9, 0xB, 0x8, 0x0), 2, 1,
      {0x00, 0x10, 0x30, 0x00}, 17,
      {{row(0x22, 0x24, 0x26, 0x21), row(0x2D, 0x2F, 0x21, 0x2B), row(0x2F, 0x21, 0x23, 0x2D),
@@ -50,6 +51,11 @@ constexpr std::array<Frame52Member, 3> kFrame52Members = {{
      {{row(0x23, 0x25, 0x27, 0x21), row(0x2F, 0x21, 0x23, 0x20), row(0x21, 0x23, 0x25, 0x2F),
        row(0x23, 0x25, 0x27, 0x21)}},
      {{0x04, 0x20}, {0x0C, 0x22}, {0x08, 0x2A}, {0x0B, 0x26}}},
+    {346, AirTimingProfile::single(AirFrameTiming::markFirst(8791, 4469, 549, 557, 2395, 549)), kModeCAuto, 1, 0,
+     {0x00, 0x12, 0x30, 0x00}, 16,
+     {{row(0x21, 0x23, 0x25, 0x20), row(0x2E, 0x20, 0x20, 0x2C), row(0x20, 0x20, 0x21, 0x2E),
+       row(0x20, 0x21, 0x23, 0x20)}},
+     {{0x04, 0x22}, {0x0C, 0x24}, {0x08, 0x2A}, {0x0B, 0x26}}},
 }};
 
 void buildFrame52(const Frame52Member& m, const air_state& s, AirFrames& out) {

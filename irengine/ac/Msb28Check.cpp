@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Air-conditioner protocol 156: 28 bits sent most significant bit first, three
-// bytes and a 4-bit check (the sum of the nibbles of b1 and b2, modulo 16).
+// Air-conditioner protocols 156, 394 and 400: 28 bits sent most significant
+// bit first, three bytes (88, mode, temperature and fan) and a 4-bit check
+// (the sum of the nibbles of b1 and b2, modulo 16).
 #include <array>
 
 #include "irengine/ac/AirFamilies.h"
@@ -12,25 +13,60 @@ namespace {
 
 using u8 = uint8_t;
 
-constexpr auto kTiming156 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(8249, 4106, 539, 590, 1404, 518, 539).msbFirst());
-constexpr AirKeyBytes<2> kKeys156 = {{0xC0, 0x05}, {0x03, 0x25}, {0x00, 0xB5}, {0x04, 0x75}};  // b1 b2
-constexpr std::array<u8, 2> kWindDirKey156 = {0x10, 0x00};
+struct Msb28Member {
+  uint16_t id;
+  AirTimingProfile timing;
+  AirTable<5> mode;     // b1
+  AirTable<5> fan;      // b2 bits 0-3
+  int tempOffset;       // b2 bits 4-7: clamp(temp, 16, 30) - tempOffset
+  bool listedCheck;     // key frames carry their check as listed
+  AirKeyBytes<3> keys;  // b1 b2, and the check when listed
+};
 
-void build156(const air_state& s, AirFrames& out) {
-  static constexpr auto kMode = airModeTable(0x03, 0x03, 0x01, 0x04, 0x00, 0x00);
-  static constexpr AirTable<5> kFan = {{kAirOther, 2, 4, kAirOther, 5}, 0};
+constexpr AirTimingProfile timing28(int32_t space1) {
+  return AirTimingProfile::single(AirFrameTiming::spaceFirst(8249, 4106, 539, 590, space1, 518, 539).msbFirst());
+}
+
+// wind_amount 0, 1, 2 and 4; kAirOther gives 0.
+constexpr AirTable<5> fanCodes(int f0, int f1, int f2, int f4) {
+  return {{static_cast<int16_t>(f0), static_cast<int16_t>(f1), static_cast<int16_t>(f2), kAirOther,
+           static_cast<int16_t>(f4)},
+          0};
+}
+
+constexpr std::array<Msb28Member, 3> kMsb28Members = {{
+    {156, timing28(1404), airModeTable(0x03, 0x03, 0x01, 0x04, 0x00, 0x00), fanCodes(kAirOther, 2, 4, 5), 15, false,
+     {{0xC0, 0x05, 0}, {0x03, 0x25, 0}, {0x00, 0xB5, 0}, {0x04, 0x75, 0}}},
+    {394, timing28(1450), airModeTable(0x0B, 0x0A, 0x00, 0x0C, 0x08, 0x00), fanCodes(4, 2, kAirOther, 5), 16, true,
+     {{0xC0, 0x05, 1}, {0x0B, 0x25, 2}, {0x08, 0xA5, 7}, {0x0C, 0x65, 7}}},
+    {400, timing28(1404), airModeTable(0x03, 0x02, 0x01, 0x04, 0x00, 0x00), fanCodes(4, 2, kAirOther, 5), 16, true,
+     {{0xC0, 0x05, 1}, {0x03, 0x25, 10}, {0x00, 0xA5, 15}, {0x04, 0x65, 15}}},
+}};
+
+// The wind-direction key: b1 10, no temperature and no fan.
+constexpr std::array<u8, 2> kWindDirKey = {0x10, 0x00};
+
+void buildMsb28(const Msb28Member& m, const air_state& s, AirFrames& out) {
   AirFrame& f = out.add(28);
   f[0] = 0x88;
-  f[1] = kMode(s.mode);
-  f[2] = static_cast<u8>(((airClamp(s.temp, 16, 30) - 15) << 4) | kFan(s.wind_amount));
-  if (!airPutKeyFrame(f, 1, kKeys156, airKeyFrame(s)) && s.current_key == airkey::kWindDir)
-    airPut(f, 1, kWindDirKey156);
+  f[1] = m.mode(s.mode);
+  f[2] = static_cast<u8>(((airClamp(s.temp, 16, 30) - m.tempOffset) << 4) | m.fan(s.wind_amount));
+  const auto* key = m.keys.of(airKeyFrame(s));
+  if (key != nullptr) {
+    f[1] = (*key)[0];
+    f[2] = (*key)[1];
+  } else if (s.current_key == airkey::kWindDir) {
+    airPut(f, 1, kWindDirKey);
+  }
   f[3] = static_cast<u8>(airNibbleSum(f, 1, 2) & 0x0Fu);
+  if (key != nullptr && m.listedCheck) f[3] = (*key)[2];
 }
 
 }  // namespace
 
-void registerMsb28CheckProtocols(AirProtocolRegistry& r) { r.add(airProtocol(156, &build156, kTiming156, 0)); }
+void registerMsb28CheckProtocols(AirProtocolRegistry& r) {
+  for (const Msb28Member& m : kMsb28Members)
+    r.add(airProtocol(m.id, airMemberBuilder(&buildMsb28, m), m.timing, 0));
+}
 
 }  // namespace ir

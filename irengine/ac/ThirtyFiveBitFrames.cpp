@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Air-conditioner protocols with a 35-bit frame (66, 147, 149, 267, 268: four
-// bytes and three fixed bits) and the 52-bit relative 148 (six bytes and four
+// Air-conditioner protocols with a 35-bit frame (66, 147, 149, 267, 268, 337:
+// four bytes and three fixed bits) and the 52-bit relative 148 (six bytes and four
 // fixed bits). Mark-first bits, least significant bit first, closed by a
 // trailer mark as long as the bit mark.
 #include <array>
@@ -29,11 +29,13 @@ bool listedFan(const air_state& s) {
   return s.wind_amount == 0 || s.wind_amount == 1 || s.wind_amount == 2 || s.wind_amount == 4;
 }
 
-// b0 of the group: mode in bits 0-3, fan in bits 4-5, bit 6 for wind_dir 0;
-// an unlisted fan value leaves bits 4-6 clear.
-u8 groupB0(const AirTable<5>& mode, const AirTable<5>& fan, const air_state& s) {
+// b0 of the group: mode in bits 0-3, fan in bits 4-5, bit 6 for wind_dir 0
+// (and bit 7 for wind_dir 2 where `dir2Bit`); an unlisted fan value leaves
+// the fan and direction bits clear.
+u8 groupB0(const AirTable<5>& mode, const AirTable<5>& fan, const air_state& s, bool dir2Bit = false) {
   u8 b0 = static_cast<u8>(mode(s.mode) & 0x0Fu);
   if (listedFan(s)) b0 = static_cast<u8>(b0 | ((fan(s.wind_amount) & 0x3u) << 4) | (s.wind_dir == 0 ? 0x40u : 0u));
+  if (listedFan(s) && dir2Bit && s.wind_dir == 2) b0 = static_cast<u8>(b0 | 0x80u);
   return b0;
 }
 
@@ -73,6 +75,7 @@ struct GroupMember {
   std::array<u8, 2> b2b3;
   u8 extraBits;
   AirKeyBytes<2> keys;    // b0 b1
+  bool dir2Bit = false;   // b0 bit 7 for wind_dir 2
 };
 
 // Auto-mode b1 of 149 by wind_dir (rows) and wind_amount 0, 1, 2, 4;
@@ -90,7 +93,7 @@ constexpr auto kFanDown = airFanTable(3, 2, 1, 0, 0);
 constexpr AirTable<5> kNone = {{kAirOther, kAirOther, kAirOther, kAirOther, kAirOther}, 0};
 constexpr AirTable<5> fixedB1(u8 v) { return {{kAirOther, kAirOther, kAirOther, kAirOther, kAirOther}, v}; }
 
-constexpr std::array<GroupMember, 4> kGroupMembers = {{
+constexpr std::array<GroupMember, 5> kGroupMembers = {{
     {147, markTiming(8941, 4593, 549, 557, 1709), kModeA, kFanUp, AutoB1::OrByFan,
      {{0x9, 0xB, 0xD, kAirOther, 0x7}, 0x0}, {0x40, 0x08}, kBits000,
      {{0x00, 0x06}, {0x08, 0x08}, {0x09, 0x0A}, {0x0B, 0x06}}},
@@ -100,6 +103,9 @@ constexpr std::array<GroupMember, 4> kGroupMembers = {{
      AutoB1::Fixed, fixedB1(0x02), {0x40, 0x08}, kBits000, {{0x00, 0x03}, {0x08, 0x05}, {0x09, 0x0A}, {0x0B, 0x06}}},
     {268, markTiming(8791, 4534, 549, 557, 1692), airModeTable(0x8, 0xB, 0xA, 0xC, 0x9, 0x0), kFanDown,
      AutoB1::Fixed, fixedB1(0x0C), {0x00, 0x50}, kBits010, {{0x00, 0x03}, {0x08, 0x05}, {0x09, 0x0A}, {0x0C, 0x06}}},
+    {337, markTiming(8945, 4500, 549, 568, 1686), airModeTable(0x8, 0xA, 0xA, 0xB, 0x9, 0x0), kFanDown,
+     AutoB1::Fixed, fixedB1(0x02), {0x40, 0x08}, kBits000, {{0x80, 0x08}, {0x88, 0x06}, {0x89, 0x0A}, {0x8B, 0x06}},
+     true},
 }};
 
 u8 groupB1(const GroupMember& m, const air_state& s) {
@@ -120,7 +126,7 @@ u8 groupB1(const GroupMember& m, const air_state& s) {
 
 void buildGroup(const GroupMember& m, const air_state& s, AirFrames& out) {
   AirFrame& f = out.add(35);
-  f[0] = groupB0(m.mode, m.fan, s);
+  f[0] = groupB0(m.mode, m.fan, s, m.dir2Bit);
   f[1] = groupB1(m, s);
   airPut(f, 2, m.b2b3);
   airPutKeyFrame(f, 0, m.keys, airKeyFrame(s));

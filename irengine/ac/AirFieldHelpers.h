@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Small field rules the air-conditioner builders share: switches, the timer,
+// decimal digits, bit mirrors and bit counts. All arithmetic on the signed
+// 32-bit state numbers is done in 64 bits, so any value gives a defined code.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "irengine/ac/AirFrame.h"
+
+namespace ir {
+
+// A switch counts as on only when it holds exactly 1.
+constexpr bool airOn(uint8_t v) { return v == 1; }
+
+// The timer minutes of a timer press: timer_value when current_key is the
+// timer key and timer_value is at least `min`, else 0. The state's timer
+// switch alone never sets a timer.
+constexpr int64_t airTimer(const air_state& s, int64_t min = 1) {
+  return s.current_key == airkey::kTimer && s.timer_value >= min ? static_cast<int64_t>(s.timer_value) : 0;
+}
+
+// The low byte of a 64-bit value (two's complement for negatives).
+constexpr uint8_t airLow8(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFFu); }
+
+// Decimal digits in two nibbles, without a clamp: the tens go above bit 4
+// and the result keeps its low 8 bits (26 -> 0x26, 255 -> 0x95).
+constexpr uint8_t airBcd(int v) { return airLow8(static_cast<int64_t>(v / 10) * 16 + v % 10); }
+
+// The 4-bit mirror image: bit 0 <-> bit 3, bit 1 <-> bit 2.
+constexpr uint8_t airMirror4(unsigned v) {
+  return static_cast<uint8_t>(((v & 1u) << 3) | ((v & 2u) << 1) | ((v & 4u) >> 1) | ((v & 8u) >> 3));
+}
+
+// Number of 1 bits in bytes from..to of a frame.
+inline int airPopcount(const AirFrame& f, int from, int to) {
+  int n = 0;
+  for (int i = from; i <= to && i < kAirMaxFrameBytes; ++i)
+    if (i >= 0) n += std::popcount(f.bytes[static_cast<size_t>(i)]);
+  return n;
+}
+
+// Writes `values` at the listed byte positions (for key frames that replace
+// scattered bytes). Positions past the frame storage are skipped.
+template <size_t N>
+void airPutAt(AirFrame& f, const std::array<uint8_t, N>& positions, const std::array<uint8_t, N>& values) {
+  for (size_t i = 0; i < N; ++i) f[positions[i]] = values[i];
+}
+
+}  // namespace ir
