@@ -22,6 +22,7 @@
 #include "irengine/LocDbRecords.h"
 #include "model/MVIrKey.h"
 #include "model/MVRemote.h"
+#include "model/air_state.h"
 
 // The answer of a keyword count: matching remotes, and the length in
 // characters of the keyword that produced them (0 when none).
@@ -73,8 +74,33 @@ class MVLocalIrDb {
   int prevSearchCount() const { return prevSearchCount_; }
   void setPrevSearchCount(int c) { prevSearchCount_ = c; }
 
-  // (The air-conditioner code operations join this class with the
-  // air-conditioner encoder.)
+  // ---- air-conditioner codes and protocols
+  // The code of an air-conditioner state: key type = the state's current key,
+  // functionType -9999, remarks "", freq = the protocol's carrier (0 when it
+  // names none), a fresh id; no bytes when the protocol gives no code. nil
+  // without a state.
+  std::shared_ptr<MVInfrared> getAirCode(const ir::air_state* state);
+  // The protocol name of a code blob (air-conditioner templates for machine
+  // type 2, general templates otherwise); "" when nothing is recognised.
+  std::string getIRPName(const std::optional<Bytes>& blob, int machineType);
+  // Whether the remote id's air-conditioner protocol has one power toggle.
+  bool isAirRemoteSinglePower(const std::optional<std::string>& remoteId);
+  // Bit n set: the remote's protocol knows mode n; 0 without a protocol.
+  uint32_t getAirRemoteModeMask(const std::optional<std::string>& remoteId);
+  // The protocol name of an air-conditioner code blob, followed by the ids of
+  // the brand's remotes whose protocol sends it; nil when nothing is
+  // recognised.
+  std::optional<std::vector<std::string>> getAirIRPNameAndRemotes(const std::optional<Bytes>& blob,
+                                                                  const std::optional<std::string>& brandNumber);
+  // Gives the two codes of a toggling key their two forms and the remarks
+  // "A" and "B", so that presses alternate between them. Air conditioners
+  // and remotes whose toggling cannot be told are left as they are.
+  void fixRemoteIrCode(const std::shared_ptr<MVRemote>& remote);
+
+  // The air-conditioner protocol of a remote id of the tables in use, or 0.
+  static int airProtocolOfRemoteId(const std::optional<std::string>& remoteId);
+  // The mode mask of a protocol id (0 for 0 and below).
+  static uint32_t airModeMask(int protocol);
 
   // ---- match and exact match
   int getMatchCount(const MVMatchPageInfo* info, bool force = false);

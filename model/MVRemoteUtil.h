@@ -17,6 +17,7 @@ class MVRemote;
 class MVIrKey;
 class MVInfrared;
 class MVUser;
+class MVRemoteHelper;
 
 class MVRemoteUtil {
  public:
@@ -76,6 +77,9 @@ class MVRemoteUtil {
   static std::shared_ptr<MVInfrared> buildEmptyInfared();
   static std::shared_ptr<MVInfrared> buildAirRemoteDefaultInfrared(const std::optional<std::string>& keyId,
                                                                    int32_t keyType);
+
+  // The key-press helper of the process (one instance).
+  static MVRemoteHelper* getRemoteHelper();
 
   // ---- kinds of air-conditioner remote
   static bool isMultiAirRemote(const std::shared_ptr<MVRemote>& remote);

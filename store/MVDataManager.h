@@ -144,6 +144,28 @@ class MVDataManager : public MVRecordLookup {
   RemoteItem curRemote() const { return curRemote_; }
   void setCurRemote(RemoteItem remote) { curRemote_ = std::move(remote); }
 
+  // ================================================================ sending and channels
+  // NO while an earphone is plugged in; else whether the emitter is connected.
+  bool isConnected() const;
+  // Hands the codes to the sender (dropped while an earphone is plugged in).
+  void sendSignals(const std::optional<List<MVInfrared>>& codes);
+  // Sends the stored codes of one key.
+  void sendSignalsByKeyID(const std::optional<std::string>& keyId);
+  // Output volume (0 to 100) of the audio-jack dongle, current or not.
+  void updateWexoVolume(int64_t volume);
+  // Milliseconds between queued codes, taken as given (negative counts as 0).
+  void updateMacroKeyInterval(int64_t milliseconds);
+  // The first key whose key type is the digit, or null.
+  static Ptr<MVIrKey> findNumKey(int64_t digit, const std::optional<List<MVIrKey>>& keys);
+  // Keys the channel number in on the current remote, all digits in one
+  // list; a negative number sends nothing. Answers the number.
+  int64_t switchChannelByChannelNum(int64_t number);
+  // Keys in the number the provider configuration gives the channel; answers
+  // it, -1 without a configuration, -2 when the channel has no number there.
+  int64_t switchChannelByChannelID(int64_t channelId);
+  // Keys the number in on the remote of the selected room configuration.
+  void changeChannel(int64_t number);
+
   // ================================================================ remotes
   bool saveRemote(const Ptr<MVRemote>& remote);
   bool saveKey(const Ptr<MVIrKey>& key);
