@@ -1,9 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/MVNetUtil.h"
 
+// Single DES lives only in OpenSSL 3's legacy provider; the low-level DES_*
+// functions still carry it and are used here.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/des.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -13,7 +28,11 @@
 #include "platform/Base64.h"
 #include "platform/Clock.h"
 #include "platform/Reachability.h"
+#include "platform/DeviceFacts.h"
 #include "platform/Paths.h"
+#include "platform/ProjectConstants.h"
+#include "platform/SystemInfo.h"
+#include "platform/WifiInfo.h"
 
 namespace {
 
@@ -77,6 +96,71 @@ int daysInMonth(int year, int month) {
   }
   return kDays[month - 1];
 }
+
+bool isValidUtf8(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= n) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// A DES key made from the first 8 bytes of a key text (zero-filled), with
+// odd parity. The schedule is wiped when the key goes away.
+class DesKey {
+ public:
+  explicit DesKey(std::string_view keyText) {
+    keyText = untilNul(keyText);
+    DES_cblock key{};
+    std::memcpy(key, keyText.data(), std::min<size_t>(keyText.size(), 8));
+    DES_set_odd_parity(&key);
+    DES_set_key_unchecked(&key, &schedule_);
+    OPENSSL_cleanse(key, sizeof key);
+  }
+  ~DesKey() { OPENSSL_cleanse(&schedule_, sizeof schedule_); }
+  DesKey(const DesKey&) = delete;
+  DesKey& operator=(const DesKey&) = delete;
+
+  void encrypt(uint8_t* block) { run(block, DES_ENCRYPT); }
+  void decrypt(uint8_t* block) { run(block, DES_DECRYPT); }
+
+ private:
+  void run(uint8_t* block, int direction) {
+    DES_cblock in;
+    DES_cblock out;
+    std::memcpy(in, block, 8);
+    DES_ecb_encrypt(&in, &out, &schedule_, direction);
+    std::memcpy(block, out, 8);
+  }
+  DES_key_schedule schedule_{};
+};
 
 }  // namespace
 
@@ -287,4 +371,279 @@ bool MVNetUtil::isConnectedToNetwork() {
   } catch (...) {
     return false;
   }
+}
+
+// ---------------------------------------------------------------- hex file
+
+std::optional<Bytes> MVNetUtil::readHexFile(const std::string& path) {
+  try {
+    if (path.empty()) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string compact;
+    compact.reserve(text.size());
+    for (char c : text)
+      if (!std::isspace(static_cast<unsigned char>(c))) compact.push_back(c);
+    if (compact.empty()) return std::nullopt;
+    return dataFromHexString(compact);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// ---------------------------------------------------------------- MD5
+
+Bytes MVNetUtil::md5(const uint8_t* bytes, size_t length) {
+  Bytes digest(16, 0);
+  unsigned int size = 0;
+  static const uint8_t kEmpty = 0;
+  if (EVP_Digest(length ? bytes : &kEmpty, length, digest.data(), &size, EVP_md5(), nullptr) != 1 || size != 16)
+    return {};
+  return digest;
+}
+
+Bytes MVNetUtil::md5(const Bytes& data) { return md5(data.data(), data.size()); }
+
+std::string MVNetUtil::md5hex(const uint8_t* bytes, size_t length) {
+  const Bytes digest = md5(bytes, length);
+  return toHex(digest.data(), digest.size());
+}
+
+std::string MVNetUtil::md5hex(const Bytes& data) { return md5hex(data.data(), data.size()); }
+
+std::string MVNetUtil::md5hexString(std::string_view text) {
+  text = untilNul(text);
+  return md5hex(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// ---------------------------------------------------------------- gzip
+
+std::optional<Bytes> MVNetUtil::gzZip(const uint8_t* bytes, size_t length) {
+  if (bytes == nullptr || length == 0 || length > std::numeric_limits<uInt>::max()) return std::nullopt;
+  try {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      return std::nullopt;
+    Bytes out(length);
+    stream.next_in = const_cast<Bytef*>(bytes);
+    stream.avail_in = static_cast<uInt>(length);
+    int result = Z_OK;
+    while (result == Z_OK) {
+      if (stream.total_out >= out.size()) out.resize(out.size() + length);
+      stream.next_out = out.data() + stream.total_out;
+      stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+      result = deflate(&stream, stream.avail_in > 0 ? Z_NO_FLUSH : Z_FINISH);
+    }
+    const size_t produced = stream.total_out;
+    if (deflateEnd(&stream) != Z_OK || result != Z_STREAM_END || produced == 0) return std::nullopt;
+    out.resize(produced);
+    return out;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Bytes> MVNetUtil::gzZip(const Bytes& data) { return gzZip(data.data(), data.size()); }
+
+std::optional<Bytes> MVNetUtil::gzZipString(std::string_view text) {
+  text = untilNul(text);
+  return gzZip(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::optional<Bytes> MVNetUtil::gzUnzip(const uint8_t* bytes, size_t length) {
+  if (bytes == nullptr || length == 0 || length > std::numeric_limits<uInt>::max()) return std::nullopt;
+  try {
+    z_stream stream{};
+    if (inflateInit2(&stream, 31) != Z_OK) return std::nullopt;
+    Bytes out(std::min(length * 2, kMaxUnzippedSize + 1));
+    stream.next_in = const_cast<Bytef*>(bytes);
+    stream.avail_in = static_cast<uInt>(length);
+    int result = Z_OK;
+    bool tooLarge = false;
+    while (result == Z_OK) {
+      if (stream.total_out >= out.size()) {
+        if (out.size() > kMaxUnzippedSize) {
+          tooLarge = true;
+          break;
+        }
+        out.resize(std::min(out.size() + length, kMaxUnzippedSize + 1));
+      }
+      stream.next_out = out.data() + stream.total_out;
+      stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+      result = inflate(&stream, Z_NO_FLUSH);
+      // Input ran out before the member ended: the data is truncated.
+      if (result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0) result = Z_BUF_ERROR;
+    }
+    const size_t produced = stream.total_out;
+    inflateEnd(&stream);
+    if (tooLarge || result != Z_STREAM_END || produced == 0 || produced > kMaxUnzippedSize) return std::nullopt;
+    out.resize(produced);
+    return out;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Bytes> MVNetUtil::gzUnzip(const Bytes& data) { return gzUnzip(data.data(), data.size()); }
+
+std::optional<std::string> MVNetUtil::gzUnzippedString(const Bytes& data) {
+  auto bytes = gzUnzip(data);
+  if (!bytes) return std::nullopt;
+  std::string text(bytes->begin(), bytes->end());
+  if (!isValidUtf8(text)) return std::nullopt;
+  return text;
+}
+
+// ---------------------------------------------------------------- DES
+
+std::optional<Bytes> MVNetUtil::desEncrypt(const uint8_t* bytes, size_t length, std::string_view key) {
+  if (bytes == nullptr || length == 0) return std::nullopt;
+  try {
+    const size_t pad = 8 - length % 8;
+    Bytes out(bytes, bytes + length);
+    out.insert(out.end(), pad, static_cast<uint8_t>(pad));
+    DesKey des(key);
+    for (size_t i = 0; i < out.size(); i += 8) des.encrypt(out.data() + i);
+    return out;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Bytes> MVNetUtil::desEncrypt(const Bytes& data, std::string_view key) {
+  return desEncrypt(data.data(), data.size(), key);
+}
+
+std::optional<Bytes> MVNetUtil::desEncryptString(std::string_view text, std::string_view key) {
+  text = untilNul(text);
+  return desEncrypt(reinterpret_cast<const uint8_t*>(text.data()), text.size(), key);
+}
+
+std::optional<Bytes> MVNetUtil::desDecrypt(const uint8_t* bytes, size_t length, std::string_view key) {
+  if (bytes == nullptr || length == 0 || length % 8 != 0) return std::nullopt;
+  try {
+    Bytes out(bytes, bytes + length);
+    {
+      DesKey des(key);
+      for (size_t i = 0; i < out.size(); i += 8) des.decrypt(out.data() + i);
+    }
+    const size_t pad = out.back();
+    if (pad < 1 || pad > out.size()) return std::nullopt;
+    for (size_t i = out.size() - pad; i < out.size(); ++i)
+      if (out[i] != pad) return std::nullopt;
+    out.resize(out.size() - pad);
+    return out;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Bytes> MVNetUtil::desDecrypt(const Bytes& data, std::string_view key) {
+  return desDecrypt(data.data(), data.size(), key);
+}
+
+std::optional<std::string> MVNetUtil::desDecryptedString(const Bytes& data, std::string_view key) {
+  auto bytes = desDecrypt(data, key);
+  if (!bytes) return std::nullopt;
+  std::string text(bytes->begin(), bytes->end());
+  if (!isValidUtf8(text)) return std::nullopt;
+  return text;
+}
+
+// ---------------------------------------------------------------- URLs
+
+std::string MVNetUtil::getBaseURL(std::string_view url) {
+  const size_t q = url.find('?');
+  return std::string(q == std::string_view::npos ? url : url.substr(0, q));
+}
+
+std::string MVNetUtil::getURLBaseName(std::string_view url) {
+  std::string_view path = url;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  std::string_view last = (slash == std::string_view::npos || path.size() == 1) ? path : path.substr(slash + 1);
+  return getBaseURL(last);
+}
+
+std::string MVNetUtil::getRemoteFileLocalPath(std::string_view url) {
+  if (url.empty()) return {};
+  const std::string base = getURLBaseName(url);
+  std::string extension;
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0 && dot + 1 < base.size()) extension = base.substr(dot + 1);
+  std::string name = sha1hexString(url);
+  if (!extension.empty()) name += "." + extension;
+  return (std::filesystem::path(cacheDirectory()) / name).string();
+}
+
+// ---------------------------------------------------------------- platform facts
+
+std::optional<Json> MVNetUtil::getCurrentNetworkInfo() {
+  try {
+    auto info = platform::wifiInfo();
+    if (!info) return std::nullopt;
+    auto ssid = info->currentSSID();
+    if (!ssid) return std::nullopt;
+    Json out = Json::object();
+    out["SSID"] = *ssid;
+    return out;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> MVNetUtil::getSystemInfoByName(std::string_view name) {
+  try {
+    auto info = platform::systemInfo();
+    if (!info) return std::nullopt;
+    auto value = info->valueForName(name);
+    if (!value || value->empty()) return std::nullopt;
+    const auto nul = std::find(value->begin(), value->end(), uint8_t{0});
+    std::string text(value->begin(), nul);
+    if (!text.empty() && isValidUtf8(text)) return text;
+    return toHex(value->data(), value->size());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::string MVNetUtil::getUserDeviceUUID() {
+  auto facts = platform::deviceFacts();
+  std::optional<std::string> vendor;
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    vendor = facts->vendorIdentifier();
+    if (vendor && !vendor->empty()) break;
+    vendor.reset();
+    facts->sleepMs(10);
+  }
+  if (vendor) {
+    std::string compact;
+    for (char c : *vendor)
+      if (c != '-') compact.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (auto bytes = dataFromHexString(compact)) {
+      if (auto hex = hexString(*bytes); hex && hex->size() == 32) return *hex;
+    }
+  }
+  // No usable vendor id: a name-based id of a fresh random UUID and the facts
+  // of the moment. The two draws go through the cipher's locked generator.
+  std::string random = newStringId();
+  std::string uuidText = random.substr(0, 8) + "-" + random.substr(8, 4) + "-" + random.substr(12, 4) + "-" +
+                         random.substr(16, 4) + "-" + random.substr(20);
+  for (char& c : uuidText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  const uint32_t first = cipher().random();
+  const uint32_t second = cipher().random();
+  std::string name = uuidText + std::string(project::kBundleIdentifier) + facts->model() + facts->systemName() +
+                     facts->systemVersion() + facts->deviceName() +
+                     std::to_string(static_cast<unsigned long long>(millis)) + std::to_string(first) +
+                     std::to_string(second);
+  const ir::Uuid id = ir::uuid_v5_from_name(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  return toHex(id.data(), id.size());
+}
+
+MVError MVNetUtil::errorWithDomain(std::string_view domain, int64_t code, std::string_view message) {
+  return MVError{std::string(domain), code, std::string(message)};
 }

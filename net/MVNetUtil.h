@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The shared toolbox of the service clients: hexadecimal text, SHA-1, Base64,
-// record ids, the date text format and the data folders.
+// The shared toolbox of the service clients: hexadecimal text, MD5 and SHA-1,
+// gzip, Base64, DES, record ids, the device id, the date text format, the
+// data folders, download cache paths and facts about the platform.
 //
 // Every operation is a static function without shared mutable state, safe on
 // any thread, and reports failure by an absent or empty result; none throws.
@@ -17,6 +18,14 @@
 #include "irengine/CodeCipher.h"
 #include "platform/Types.h"
 
+// An error as the service clients report it: a domain, a code and a message.
+struct MVError {
+  std::string domain;
+  int64_t code = 0;
+  std::string message;
+  bool operator==(const MVError&) const = default;
+};
+
 class MVNetUtil {
  public:
   // ---- hexadecimal
@@ -28,6 +37,42 @@ class MVNetUtil {
   // character that is not a hex digit counts as 0). A single character left
   // at the end is a byte of its own. Absent when no byte comes out.
   static std::optional<Bytes> dataFromHexString(std::string_view text);
+
+  // The file read as text with every white space and line break removed,
+  // then read as hex; absent when the file is missing or its text is empty.
+  static std::optional<Bytes> readHexFile(const std::string& path);
+
+  // ---- MD5 (the 16-byte digest; an empty input gives the digest of the
+  // empty message)
+  static Bytes md5(const uint8_t* bytes, size_t length);
+  static Bytes md5(const Bytes& data);
+  static std::string md5hex(const uint8_t* bytes, size_t length);  // 32 lower-case digits
+  static std::string md5hex(const Bytes& data);
+  static std::string md5hexString(std::string_view text);
+
+  // ---- gzip: one gzip member, zlib's default level. Absent for an empty
+  // input, any zlib error or an empty output. Decompression accepts only the
+  // gzip wrapper, reads the first member alone and refuses outputs above
+  // kMaxUnzippedSize.
+  static constexpr size_t kMaxUnzippedSize = 64u * 1024u * 1024u;
+  static std::optional<Bytes> gzZip(const uint8_t* bytes, size_t length);
+  static std::optional<Bytes> gzZip(const Bytes& data);
+  static std::optional<Bytes> gzZipString(std::string_view text);  // the text's UTF-8 bytes
+  static std::optional<Bytes> gzUnzip(const uint8_t* bytes, size_t length);
+  static std::optional<Bytes> gzUnzip(const Bytes& data);
+  static std::optional<std::string> gzUnzippedString(const Bytes& data);  // absent unless UTF-8
+
+  // ---- DES in ECB mode with PKCS#5 padding. The key is the first 8 bytes of
+  // the key text, zero-filled, with odd parity. Encryption of an empty input
+  // is absent. Decryption needs a non-zero multiple of 8 bytes and a pad p
+  // with 1 <= p <= length whose last p bytes all equal p (p above 8 is
+  // accepted when consistent).
+  static std::optional<Bytes> desEncrypt(const uint8_t* bytes, size_t length, std::string_view key);
+  static std::optional<Bytes> desEncrypt(const Bytes& data, std::string_view key);
+  static std::optional<Bytes> desEncryptString(std::string_view text, std::string_view key);
+  static std::optional<Bytes> desDecrypt(const uint8_t* bytes, size_t length, std::string_view key);
+  static std::optional<Bytes> desDecrypt(const Bytes& data, std::string_view key);
+  static std::optional<std::string> desDecryptedString(const Bytes& data, std::string_view key);
 
   // ---- SHA-1 (the 20-byte digest; an empty input gives the digest of the
   // empty message)
@@ -51,10 +96,33 @@ class MVNetUtil {
   static std::optional<Bytes> base64DecodeString(std::string_view text);
   static std::optional<Bytes> base64DecodeData(const Bytes& text);
 
-  // ---- network
+  // ---- URLs
+  // The text before the first "?" (the whole text without one).
+  static std::string getBaseURL(std::string_view url);
+  // The last path component, cut at its first "?".
+  static std::string getURLBaseName(std::string_view url);
+  // cacheDirectory()/sha1hex(url)[.ext], ext being the extension of the last
+  // path component without its query, its case kept; "" for "".
+  static std::string getRemoteFileLocalPath(std::string_view url);
+
+  // ---- network and platform facts
   // Whether the network can be reached, as the installed
   // platform::Reachability says; false with none installed.
   static bool isConnectedToNetwork();
+  // The current Wi-Fi network as {"SSID": name}, or absent when not known.
+  static std::optional<Json> getCurrentNetworkInfo();
+  // A system value by its control name ("hw.machine", "kern.ostype", ...):
+  // its UTF-8 text up to the first NUL, else the lower-case hex of its bytes.
+  // Absent for names the platform does not know.
+  static std::optional<std::string> getSystemInfoByName(std::string_view name);
+  // The device id, 32 lower-case hex digits: the platform's vendor id when
+  // it gives one within 500 polls 10 ms apart, else a name-based (version 5)
+  // UUID of a fresh random UUID, the device facts, the time and two draws of
+  // cipher()'s generator, which differs on every call.
+  static std::string getUserDeviceUUID();
+
+  // An error of that domain, code and message.
+  static MVError errorWithDomain(std::string_view domain, int64_t code, std::string_view message);
 
   // ---- ids
   // A new random (version 4) UUID as 32 lower-case hex digits without dashes.

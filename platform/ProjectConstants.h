@@ -22,6 +22,16 @@ inline constexpr std::string_view kBundleIdentifier = "com.morvek.remote";
 inline constexpr std::string_view kShortVersion = "1.0.0";
 inline constexpr std::string_view kBuildVersion = "100";
 
+// Default base addresses of the web services. No server of ours exists, so
+// every default stays on this machine; the application may override them
+// with the user default "ServiceEndpoints".
+inline constexpr std::string_view kDefaultUserServiceBase = "http://127.0.0.1:8080/iquendar/services/";
+inline constexpr std::string_view kDefaultRemoteServiceBase = "http://127.0.0.1:8080/iquendar/services/";
+inline constexpr std::string_view kDefaultOfficialServiceBase = "http://127.0.0.1:8080/iquendarofficial/services/";
+inline constexpr std::string_view kDefaultGuideServiceBase = "http://127.0.0.1:8080/epg/shmv/tv/";
+inline constexpr std::string_view kDefaultForumBase = "http://127.0.0.1:8080/iquendar/";
+inline constexpr std::string_view kDefaultVideoServiceBase = "http://127.0.0.1:8085/";
+
 // Name of the data folder under the XDG data and cache folders.
 inline constexpr std::string_view kDataFolderName = "morvek";
 

@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "platform/HttpClient.h"
+#include "platform/MainQueue.h"
+#include "platform/ServiceSlot.h"
+
+namespace platform {
+
+namespace {
+
+std::once_flag gCurlInit;
+
+struct Job {
+  std::string url;
+  bool isDownload = false;
+  std::string postBody;
+  std::string dest;
+  std::string temp;
+  HttpOptions options;
+  HttpCompletion completion;
+  std::shared_ptr<std::atomic<bool>> cancelled;
+
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  FILE* file = nullptr;
+  size_t received = 0;
+  bool tooLarge = false;
+  HttpResponse response;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+  auto* job = static_cast<Job*>(user);
+  const size_t n = size * count;
+  if (job->received + n > HttpClient::kMaxBodySize) {
+    job->tooLarge = true;
+    return 0;
+  }
+  job->received += n;
+  if (job->isDownload) return job->file ? std::fwrite(data, 1, n, job->file) : 0;
+  job->response.body.insert(job->response.body.end(), reinterpret_cast<uint8_t*>(data),
+                            reinterpret_cast<uint8_t*>(data) + n);
+  return n;
+}
+
+size_t writeHeader(char* data, size_t size, size_t count, void* user) {
+  auto* job = static_cast<Job*>(user);
+  const size_t n = size * count;
+  std::string line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    job->response.headers.clear();
+  } else if (auto colon = line.find(':'); colon != std::string::npos) {
+    std::string value = line.substr(colon + 1);
+    const size_t start = value.find_first_not_of(" \t");
+    value = start == std::string::npos ? std::string() : value.substr(start);
+    job->response.headers.emplace_back(line.substr(0, colon), value);
+  }
+  return n;
+}
+
+HttpError errorOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return HttpError::TimedOut;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return HttpError::Connect;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return HttpError::Closed;
+    default: return HttpError::Other;
+  }
+}
+
+}  // namespace
+
+struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl> {
+  CURLM* multi = nullptr;
+  std::thread worker;
+  std::mutex mutex;
+  std::deque<std::shared_ptr<Job>> incoming;
+  bool stopping = false;
+  bool cancelPending = false;
+  std::list<std::shared_ptr<Job>> running;
+
+  void start(const std::shared_ptr<Job>& job) {
+    job->easy = curl_easy_init();
+    if (!job->easy) {
+      finish(job, HttpResult{std::nullopt, HttpError::Other});
+      return;
+    }
+    CURL* e = job->easy;
+    curl_easy_setopt(e, CURLOPT_URL, job->url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, job->options.timeoutMs)));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, job.get());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, job.get());
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!job->options.acceptEncoding.empty())
+      curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, job->options.acceptEncoding.c_str());
+    for (const auto& [name, value] : job->options.headers)
+      job->headerList = curl_slist_append(job->headerList, (name + ": " + value).c_str());
+    if (job->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, job->headerList);
+    if (job->isDownload) {
+      job->file = std::fopen(job->temp.c_str(), "wb");
+      if (!job->file) {
+        finish(job, HttpResult{std::nullopt, HttpError::Other});
+        return;
+      }
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(job->postBody.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, job->postBody.c_str());
+    }
+    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+      finish(job, HttpResult{std::nullopt, HttpError::Other});
+      return;
+    }
+    running.push_back(job);
+    if (job->options.started && !job->cancelled->load()) {
+      auto started = job->options.started;
+      auto cancelled = job->cancelled;
+      sharedMainQueue()->async([started, cancelled] {
+        if (!cancelled->load()) started();
+      });
+    }
+  }
+
+  void release(const std::shared_ptr<Job>& job) {
+    if (job->easy) {
+      curl_multi_remove_handle(multi, job->easy);
+      curl_easy_cleanup(job->easy);
+      job->easy = nullptr;
+    }
+    if (job->headerList) curl_slist_free_all(job->headerList);
+    job->headerList = nullptr;
+    if (job->file) std::fclose(job->file);
+    job->file = nullptr;
+  }
+
+  void finish(const std::shared_ptr<Job>& job, HttpResult result) {
+    release(job);
+    if (job->isDownload) {
+      std::error_code ec;
+      if (result.ok() && result.response->status >= 200 && result.response->status < 300) {
+        std::filesystem::rename(job->temp, job->dest, ec);
+        if (ec) result = HttpResult{std::nullopt, HttpError::Other};
+      } else {
+        std::filesystem::remove(job->temp, ec);
+      }
+    }
+    if (job->cancelled->load()) return;
+    auto completion = std::move(job->completion);
+    auto cancelled = job->cancelled;
+    if (!completion) return;
+    sharedMainQueue()->async([completion, cancelled, result] {
+      if (!cancelled->load()) completion(result);
+    });
+  }
+
+  void complete(CURL* easy, CURLcode code) {
+    auto it = std::find_if(running.begin(), running.end(), [easy](const auto& j) { return j->easy == easy; });
+    if (it == running.end()) return;
+    auto job = *it;
+    running.erase(it);
+    if (job->file) std::fflush(job->file);
+    HttpResult result;
+    if (code == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      char* type = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
+      job->response.status = status;
+      job->response.contentType = type ? type : "";
+      result.response = std::move(job->response);
+    } else {
+      result.error = job->tooLarge ? HttpError::TooLarge : errorOf(code);
+    }
+    finish(job, std::move(result));
+  }
+
+  void run() {
+    for (;;) {
+      std::deque<std::shared_ptr<Job>> fresh;
+      bool cancelSweep = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping) break;
+        fresh.swap(incoming);
+        cancelSweep = cancelPending;
+        cancelPending = false;
+      }
+      for (auto& job : fresh) {
+        if (job->cancelled->load()) continue;
+        start(job);
+      }
+      if (cancelSweep) {
+        for (auto it = running.begin(); it != running.end();) {
+          if ((*it)->cancelled->load()) {
+            auto job = *it;
+            it = running.erase(it);
+            finish(job, HttpResult{std::nullopt, HttpError::Other});
+          } else {
+            ++it;
+          }
+        }
+      }
+      int active = 0;
+      curl_multi_perform(multi, &active);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg == CURLMSG_DONE) complete(msg->easy_handle, msg->data.result);
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // Shutdown: drop everything without completions.
+    for (auto& job : running) {
+      job->cancelled->store(true);
+      finish(job, HttpResult{std::nullopt, HttpError::Other});
+    }
+    running.clear();
+    std::lock_guard<std::mutex> lock(mutex);
+    incoming.clear();
+  }
+
+  HttpRequestHandle submit(std::shared_ptr<Job> job) {
+    job->cancelled = std::make_shared<std::atomic<bool>>(false);
+    auto cancelled = job->cancelled;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      incoming.push_back(std::move(job));
+    }
+    curl_multi_wakeup(multi);
+    // The handle may outlive the client: it reaches the worker only while
+    // the client exists.
+    std::weak_ptr<Impl> weak = weak_from_this();
+    return HttpRequestHandle(cancelled, [weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      std::lock_guard<std::mutex> lock(self->mutex);
+      if (self->stopping) return;
+      self->cancelPending = true;
+      curl_multi_wakeup(self->multi);
+    });
+  }
+};
+
+CurlHttpClient::CurlHttpClient() : impl_(std::make_shared<Impl>()) {
+  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  impl_->multi = curl_multi_init();
+  impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+CurlHttpClient::~CurlHttpClient() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+    curl_multi_wakeup(impl_->multi);
+  }
+  if (impl_->worker.joinable()) impl_->worker.join();
+  {
+    // A handle still cancelling holds the mutex while it wakes the worker.
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    curl_multi_cleanup(impl_->multi);
+    impl_->multi = nullptr;
+  }
+}
+
+std::string CurlHttpClient::encodeForm(const HttpFields& fields) {
+  auto encode = [](const std::string& text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+        out.push_back(static_cast<char>(c));
+      } else {
+        out.push_back('%');
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 0x0F]);
+      }
+    }
+    return out;
+  };
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body.push_back('&');
+    body += encode(name) + "=" + encode(value);
+  }
+  return body;
+}
+
+HttpRequestHandle CurlHttpClient::postForm(const std::string& url, const HttpFields& fields,
+                                           const HttpOptions& options, HttpCompletion completion) {
+  auto job = std::make_shared<Job>();
+  job->url = url;
+  job->postBody = encodeForm(fields);
+  job->options = options;
+  job->completion = std::move(completion);
+  return impl_->submit(std::move(job));
+}
+
+HttpRequestHandle CurlHttpClient::download(const std::string& url, const std::string& dest, const std::string& temp,
+                                           const HttpOptions& options, HttpCompletion completion) {
+  auto job = std::make_shared<Job>();
+  job->url = url;
+  job->isDownload = true;
+  job->dest = dest;
+  job->temp = temp;
+  job->options = options;
+  job->completion = std::move(completion);
+  return impl_->submit(std::move(job));
+}
+
+std::shared_ptr<HttpClient> httpClient() { return serviceSlot<HttpClient, CurlHttpClient>().get(); }
+
+void setHttpClient(std::shared_ptr<HttpClient> client) {
+  serviceSlot<HttpClient, CurlHttpClient>().set(std::move(client));
+}
+
+}  // namespace platform

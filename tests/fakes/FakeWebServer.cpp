@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakes/FakeWebServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include "model/MVModel.h"
+#include "net/MVHttpClientUtilV1.h"
+
+namespace fakes {
+
+std::optional<std::string> RecordedRequest::field(const std::string& name) const {
+  for (const auto& [key, value] : form)
+    if (key == name) return value;
+  return std::nullopt;
+}
+
+FakeWebServer::FakeWebServer() : server_(std::make_unique<httplib::Server>()) {}
+
+FakeWebServer::~FakeWebServer() { stop(); }
+
+std::string FakeWebServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string FakeWebServer::encodeV1Reply(const Json& inner) {
+  auto text = MVModel::jsonEncode(inner);
+  auto envelope = MVHttpClientUtilV1::buildRequestParam(text, MVHttpClientUtilV1::kEnvelopeKey, nullptr);
+  if (!envelope) return "{}";
+  Json reply = Json::object();
+  reply["md5"] = (*envelope)["md5"];
+  reply["response_params"] = (*envelope)["request_params"];
+  return reply.dump();
+}
+
+void FakeWebServer::enqueue(const std::string& path, ScriptedReply reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queues_[path].push_back(std::move(reply));
+}
+
+void FakeWebServer::setDefault(const std::string& path, ScriptedReply reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  defaults_[path] = std::move(reply);
+}
+
+std::vector<RecordedRequest> FakeWebServer::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+size_t FakeWebServer::requestCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_.size();
+}
+
+ScriptedReply FakeWebServer::nextReply(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto& queue = queues_[path];
+  if (!queue.empty()) {
+    ScriptedReply reply = std::move(queue.front());
+    queue.pop_front();
+    return reply;
+  }
+  if (auto it = defaults_.find(path); it != defaults_.end()) return it->second;
+  return ScriptedReply::raw(404, "not found");
+}
+
+void FakeWebServer::record(RecordedRequest request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requests_.push_back(std::move(request));
+}
+
+bool FakeWebServer::start() {
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest rec;
+    rec.method = req.method;
+    rec.path = req.path;
+    rec.body = req.body;
+    for (const auto& [name, value] : req.headers) rec.headers.emplace_back(name, value);
+    // Form fields in arrival order, decoded.
+    if (req.method == "POST") {
+      size_t pos = 0;
+      const std::string& b = req.body;
+      while (pos <= b.size() && !b.empty()) {
+        size_t amp = b.find('&', pos);
+        if (amp == std::string::npos) amp = b.size();
+        const std::string pair = b.substr(pos, amp - pos);
+        const size_t eq = pair.find('=');
+        const std::string name = httplib::detail::decode_url(pair.substr(0, eq), true);
+        const std::string value =
+            eq == std::string::npos ? std::string() : httplib::detail::decode_url(pair.substr(eq + 1), true);
+        rec.form.emplace_back(name, value);
+        pos = amp + 1;
+        if (amp == b.size()) break;
+      }
+      if (auto envelope = rec.field("client_request_params")) {
+        auto outer = MVModel::jsonDecode(*envelope);
+        if (outer && outer->is_object() && outer->contains("request_params")) {
+          Json asReply = Json::object();
+          asReply["md5"] = (*outer)["md5"];
+          asReply["response_params"] = (*outer)["request_params"];
+          if (auto text = MVHttpClientUtilV1::extractResponseParam(asReply, MVHttpClientUtilV1::kEnvelopeKey, nullptr))
+            rec.envelopeRequest = MVModel::jsonDecode(*text);
+        }
+      }
+    }
+    record(rec);
+    ScriptedReply reply = nextReply(req.path);
+    if (reply.stallMs > 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      stopped_.wait_for(lock, std::chrono::milliseconds(reply.stallMs), [this] { return stopping_; });
+    }
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    const std::string body = reply.v1Inner ? encodeV1Reply(*reply.v1Inner) : reply.body;
+    if (reply.abortMidway) {
+      const std::string type = reply.contentType;
+      res.set_content_provider(body.size() + 1000, type,
+                               [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset == 0) {
+                                   sink.write(body.data(), body.size());
+                                   return true;
+                                 }
+                                 return false;  // drop the connection mid-reply
+                               });
+      return;
+    }
+    res.set_content(body, reply.contentType);
+  };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) return false;
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  return true;
+}
+
+void FakeWebServer::stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  stopped_.notify_all();
+  if (server_) server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace fakes

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A loopback HTTP server for the web client tests. It binds 127.0.0.1 on a
+// free port, runs on its own thread, records every request and answers from
+// per-path scripts. Stalls are bounded and end at stop().
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace fakes {
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> form;  // in arrival order
+  std::string body;
+  // The opened request object of an enveloped post (the ten keys).
+  std::optional<Json> envelopeRequest;
+
+  std::optional<std::string> field(const std::string& name) const;
+};
+
+struct ScriptedReply {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<Json> v1Inner;  // encoded into a reply envelope
+  std::string body;             // sent as is when v1Inner is absent
+  int stallMs = 0;              // wait before answering (ends early on stop())
+  bool abortMidway = false;     // promise a longer body, then drop the connection
+
+  static ScriptedReply v1(Json inner) {
+    ScriptedReply r;
+    r.v1Inner = std::move(inner);
+    return r;
+  }
+  static ScriptedReply raw(int status, std::string body, std::string type = "text/plain") {
+    ScriptedReply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(type);
+    return r;
+  }
+};
+
+class FakeWebServer {
+ public:
+  FakeWebServer();
+  ~FakeWebServer();
+  FakeWebServer(const FakeWebServer&) = delete;
+  FakeWebServer& operator=(const FakeWebServer&) = delete;
+
+  bool start();
+  void stop();
+  int port() const { return port_; }
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+
+  // Replies for a path, first in first out; then the default of the path,
+  // then the server default (a 404).
+  void enqueue(const std::string& path, ScriptedReply reply);
+  void setDefault(const std::string& path, ScriptedReply reply);
+
+  std::vector<RecordedRequest> requests() const;
+  size_t requestCount() const;
+
+  // The reply envelope text of an inner reply object, as the servers send it.
+  static std::string encodeV1Reply(const Json& inner);
+
+ private:
+  ScriptedReply nextReply(const std::string& path);
+  void record(RecordedRequest request);
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::map<std::string, std::deque<ScriptedReply>> queues_;
+  std::map<std::string, ScriptedReply> defaults_;
+  std::vector<RecordedRequest> requests_;
+};
+
+}  // namespace fakes
