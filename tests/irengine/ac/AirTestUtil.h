@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "irengine/ac/AirEncoder.h"
+#include "irengine/ac/AirRegistry.h"
 
 namespace airtest {
 
@@ -81,6 +84,43 @@ inline void appendMarkFirstBits(std::vector<int32_t>& v, const std::vector<uint8
       v.push_back(mark);
       v.push_back(((b >> k) & 1) != 0 ? -s1 : -s0);
     }
+}
+
+// The state a newly added remote starts with.
+inline ir::air_state newRemote(uint16_t id) {
+  ir::air_state s;
+  s.protocol = id;
+  s.power = 0;
+  s.mode = 0;
+  s.temp = 26;
+  s.wind_amount = 4;
+  s.wind_dir = 0;
+  s.temp_disp = 3;
+  s.light = 1;
+  return s;
+}
+
+inline bool registered(uint16_t id) { return ir::airProtocolRegistry().find(id) != nullptr; }
+
+inline std::string describe(const ir::air_state& s) {
+  return "protocol " + std::to_string(s.protocol) + " key " + std::to_string(s.current_key) + " power " +
+         std::to_string(s.power) + " mode " + std::to_string(s.mode) + " temp " + std::to_string(s.temp) + " fan " +
+         std::to_string(s.wind_amount) + " dir " + std::to_string(s.wind_dir);
+}
+
+// A code, within the timing array, with the protocol's carrier, and the same
+// entries on a second call.
+inline void expectCode(uint32_t expectedCarrier, const ir::air_state& s) {
+  ir::IrTimingArray timings;
+  ir::IrBlobBuffer blob;
+  uint32_t carrier = 99;
+  // The entries as written, before the blob writer compacts the array.
+  const std::vector<int32_t> entries = entriesOf(ir::air_timings(s));
+  EXPECT_GE(ir::encode_air_state(s, carrier, timings, blob), 32);
+  EXPECT_FALSE(entries.empty());
+  EXPECT_LE(entries.size(), 1024u);
+  EXPECT_EQ(carrier, expectedCarrier);
+  EXPECT_EQ(entriesOf(ir::air_timings(s)), entries);
 }
 
 }  // namespace airtest

@@ -14,6 +14,10 @@ using namespace ir;
 
 namespace {
 
+using airtest::describe;
+using airtest::newRemote;
+using airtest::registered;
+
 struct IdRow {
   uint16_t id;
   int newRemoteEntries;
@@ -32,50 +36,6 @@ const std::vector<IdRow>& idRows() {
       {388, 199, 0}, {390, 235, 0}, {391, 223, 0}, {395, 98, 0},  {397, 167, 0}, {399, 115, 0}, {405, 58, 0},
   };
   return rows;
-}
-
-air_state newRemote(uint16_t id) {
-  air_state s;
-  s.protocol = id;
-  s.power = 0;
-  s.mode = 0;
-  s.temp = 26;
-  s.wind_amount = 4;
-  s.wind_dir = 0;
-  s.temp_disp = 3;
-  s.light = 1;
-  return s;
-}
-
-struct Encoded {
-  int result = 0;
-  uint32_t carrier = 0;
-  std::vector<int32_t> entries;
-};
-
-Encoded encode(const air_state& s) {
-  Encoded e;
-  IrTimingArray timings;
-  IrBlobBuffer blob;
-  e.carrier = 99;
-  e.entries = airtest::entriesOf(air_timings(s));
-  e.result = encode_air_state(s, e.carrier, timings, blob);
-  return e;
-}
-
-void expectCode(const IdRow& row, const air_state& s) {
-  const Encoded first = encode(s);
-  EXPECT_GE(first.result, 32);
-  EXPECT_GT(first.entries.size(), 0u);
-  EXPECT_LE(first.entries.size(), 1024u);
-  EXPECT_EQ(first.carrier, row.carrier);
-  EXPECT_EQ(encode(s).entries, first.entries);
-}
-
-std::string describe(const air_state& s) {
-  return "protocol " + std::to_string(s.protocol) + " key " + std::to_string(s.current_key) + " power " +
-         std::to_string(s.power) + " mode " + std::to_string(s.mode) + " temp " + std::to_string(s.temp) + " fan " +
-         std::to_string(s.wind_amount) + " dir " + std::to_string(s.wind_dir);
 }
 
 }  // namespace
@@ -111,14 +71,14 @@ TEST(AirCheckedRepeatedSweep, EveryKeyGivesARepeatableCode) {
   for (const IdRow& row : idRows()) {
     air_state c26 = airtest::c26(row.id);
     c26.wind_amount = 0;
-    expectCode(row, newRemote(row.id));
+    airtest::expectCode(row.carrier, newRemote(row.id));
     for (const KeyCase& k : keys) {
       air_state s = c26;
       s.current_key = static_cast<int16_t>(k.key);
       if (k.power >= 0) s.power = static_cast<uint8_t>(k.power);
       if (k.windDir >= 0) s.wind_dir = static_cast<uint8_t>(k.windDir);
       SCOPED_TRACE(describe(s));
-      expectCode(row, s);
+      airtest::expectCode(row.carrier, s);
     }
   }
 }
@@ -142,6 +102,6 @@ TEST(AirCheckedRepeatedSweep, OutOfRangeFieldsStillGiveACode) {
           s.current_key = static_cast<int16_t>(key);
           s.*(b.field) = static_cast<uint8_t>(v);
           SCOPED_TRACE(describe(s));
-          expectCode(row, s);
+          airtest::expectCode(row.carrier, s);
         }
 }

@@ -15,6 +15,10 @@ using namespace ir;
 
 namespace {
 
+using airtest::describe;
+using airtest::newRemote;
+using airtest::registered;
+
 struct IdRow {
   uint16_t id;
   int newRemoteEntries;
@@ -40,20 +44,6 @@ const std::vector<IdRow>& idRows() {
   return rows;
 }
 
-// The state a newly added remote starts with.
-air_state newRemote(uint16_t id) {
-  air_state s;
-  s.protocol = id;
-  s.power = 0;
-  s.mode = 0;
-  s.temp = 26;
-  s.wind_amount = 4;
-  s.wind_dir = 0;
-  s.temp_disp = 3;
-  s.light = 1;
-  return s;
-}
-
 // On, cool, 26 degrees, fan level 1, wind_dir 0.
 air_state c26(uint16_t id) {
   air_state s;
@@ -62,40 +52,6 @@ air_state c26(uint16_t id) {
   s.mode = 4;
   s.temp = 26;
   return s;
-}
-
-bool registered(uint16_t id) { return airProtocolRegistry().find(id) != nullptr; }
-
-struct Encoded {
-  int result = 0;
-  uint32_t carrier = 0;
-  std::vector<int32_t> entries;
-};
-
-Encoded encode(const air_state& s) {
-  Encoded e;
-  IrTimingArray timings;
-  IrBlobBuffer blob;
-  e.carrier = 99;
-  e.entries = airtest::entriesOf(air_timings(s));
-  e.result = encode_air_state(s, e.carrier, timings, blob);
-  return e;
-}
-
-void expectCode(const IdRow& row, const air_state& s) {
-  const Encoded first = encode(s);
-  EXPECT_GE(first.result, 32);
-  EXPECT_GT(first.entries.size(), 0u);
-  EXPECT_LE(first.entries.size(), 1024u);
-  EXPECT_EQ(first.carrier, row.carrier);
-  EXPECT_EQ(encode(s).entries, first.entries);
-}
-
-std::string describe(const air_state& s) {
-  std::string out = "protocol " + std::to_string(s.protocol) + " key " + std::to_string(s.current_key) + " timer " +
-                    std::to_string(s.timer_value) + " click " + std::to_string(s.click_count) + " fields";
-  for (uint8_t v : s.values) out += ' ' + std::to_string(v);
-  return out;
 }
 
 using Field = uint8_t air_state::*;
@@ -188,7 +144,7 @@ TEST(AirLateFamiliesSweep, EveryKeyGivesARepeatableCode) {
     if (!registered(row.id)) continue;
     {
       SCOPED_TRACE(describe(newRemote(row.id)));
-      expectCode(row, newRemote(row.id));
+      airtest::expectCode(row.carrier, newRemote(row.id));
     }
     for (const KeyCase& k : keys) {
       air_state s = c26(row.id);
@@ -199,7 +155,7 @@ TEST(AirLateFamiliesSweep, EveryKeyGivesARepeatableCode) {
       s.timer_value = k.timer;
       if (k.on != nullptr) s.*(k.on) = static_cast<uint8_t>(k.onValue);
       SCOPED_TRACE(describe(s));
-      expectCode(row, s);
+      airtest::expectCode(row.carrier, s);
     }
   }
 }
@@ -240,7 +196,7 @@ TEST(AirLateFamiliesSweep, OutOfRangeFieldsStillGiveACode) {
           s.timer_value = 90;
           s.*(b.field) = static_cast<uint8_t>(v);
           SCOPED_TRACE(describe(s));
-          expectCode(row, s);
+          airtest::expectCode(row.carrier, s);
         }
     for (const Numbers& n : numbers)
       for (int power : {0, 1}) {
@@ -250,7 +206,7 @@ TEST(AirLateFamiliesSweep, OutOfRangeFieldsStillGiveACode) {
         s.timer_value = n.timer;
         s.click_count = n.click;
         SCOPED_TRACE(describe(s));
-        expectCode(row, s);
+        airtest::expectCode(row.carrier, s);
       }
   }
 }

@@ -14,6 +14,10 @@ using namespace ir;
 
 namespace {
 
+using airtest::describe;
+using airtest::newRemote;
+using airtest::registered;
+
 struct IdRow {
   uint16_t id;
   int newRemoteEntries;
@@ -37,56 +41,6 @@ const std::vector<IdRow>& idRows() {
       {266, 107, 0},    {267, 73, 0},   {268, 73, 0},     {272, 107, 0},
   };
   return rows;
-}
-
-// The state a newly added remote starts with.
-air_state newRemote(uint16_t id) {
-  air_state s;
-  s.protocol = id;
-  s.power = 0;
-  s.mode = 0;
-  s.temp = 26;
-  s.wind_amount = 4;
-  s.wind_dir = 0;
-  s.temp_disp = 3;
-  s.light = 1;
-  return s;
-}
-
-bool registered(uint16_t id) { return airProtocolRegistry().find(id) != nullptr; }
-
-struct Encoded {
-  int result = 0;
-  uint32_t carrier = 0;
-  std::vector<int32_t> entries;
-};
-
-Encoded encode(const air_state& s) {
-  Encoded e;
-  IrTimingArray timings;
-  IrBlobBuffer blob;
-  e.carrier = 99;
-  // The entries as written, before the blob writer compacts the array.
-  e.entries = airtest::entriesOf(air_timings(s));
-  e.result = encode_air_state(s, e.carrier, timings, blob);
-  return e;
-}
-
-// A code, within the timing array, with the protocol's carrier, and the same
-// entries on a second call.
-void expectCode(const IdRow& row, const air_state& s) {
-  const Encoded first = encode(s);
-  EXPECT_GE(first.result, 32);
-  EXPECT_GT(first.entries.size(), 0u);
-  EXPECT_LE(first.entries.size(), 1024u);
-  EXPECT_EQ(first.carrier, row.carrier);
-  EXPECT_EQ(encode(s).entries, first.entries);
-}
-
-std::string describe(const air_state& s) {
-  return "protocol " + std::to_string(s.protocol) + " key " + std::to_string(s.current_key) + " power " +
-         std::to_string(s.power) + " mode " + std::to_string(s.mode) + " temp " + std::to_string(s.temp) + " fan " +
-         std::to_string(s.wind_amount) + " dir " + std::to_string(s.wind_dir);
 }
 
 }  // namespace
@@ -132,7 +86,7 @@ TEST(AirLeadFamiliesSweep, EveryKeyGivesARepeatableCode) {
         if (k.power >= 0) s.power = static_cast<uint8_t>(k.power);
         if (k.windDir >= 0) s.wind_dir = static_cast<uint8_t>(k.windDir);
         SCOPED_TRACE(describe(s));
-        expectCode(row, s);
+        airtest::expectCode(row.carrier, s);
       }
   }
 }
@@ -158,7 +112,7 @@ TEST(AirLeadFamiliesSweep, OutOfRangeFieldsStillGiveACode) {
           s.current_key = static_cast<int16_t>(key);
           s.*(b.field) = static_cast<uint8_t>(v);
           SCOPED_TRACE(describe(s));
-          expectCode(row, s);
+          airtest::expectCode(row.carrier, s);
         }
     }
     // Power values the panel never produces, with and without the power key.
@@ -168,7 +122,7 @@ TEST(AirLeadFamiliesSweep, OutOfRangeFieldsStillGiveACode) {
         s.power = static_cast<uint8_t>(power);
         s.current_key = static_cast<int16_t>(key);
         SCOPED_TRACE(describe(s));
-        expectCode(row, s);
+        airtest::expectCode(row.carrier, s);
       }
   }
 }

@@ -16,6 +16,10 @@ using namespace ir;
 
 namespace {
 
+using airtest::describe;
+using airtest::newRemote;
+using airtest::registered;
+
 // Entry count of the new-remote state -> ids.
 const std::map<int, std::vector<uint16_t>>& countsByEntries() {
   static const std::map<int, std::vector<uint16_t>> m = {
@@ -71,40 +75,9 @@ uint32_t carrierOf(uint16_t id) {
   }
 }
 
-air_state newRemote(uint16_t id) {
-  air_state s;
-  s.protocol = id;
-  s.power = 0;
-  s.mode = 0;
-  s.temp = 26;
-  s.wind_amount = 4;
-  s.wind_dir = 0;
-  s.temp_disp = 3;
-  s.light = 1;
-  return s;
-}
-
-bool registered(uint16_t id) { return airProtocolRegistry().find(id) != nullptr; }
-
-std::string describe(const air_state& s) {
-  return "protocol " + std::to_string(s.protocol) + " key " + std::to_string(s.current_key) + " power " +
-         std::to_string(s.power) + " mode " + std::to_string(s.mode) + " temp " + std::to_string(s.temp) + " fan " +
-         std::to_string(s.wind_amount) + " dir " + std::to_string(s.wind_dir);
-}
-
-// A code within the timing array, with the protocol's carrier, and the same
-// entries on a second call.
 void expectCode(const air_state& s) {
   SCOPED_TRACE(describe(s));
-  IrTimingArray timings;
-  IrBlobBuffer blob;
-  uint32_t carrier = 99;
-  const std::vector<int32_t> entries = airtest::entriesOf(air_timings(s));
-  EXPECT_GE(encode_air_state(s, carrier, timings, blob), 32);
-  EXPECT_FALSE(entries.empty());
-  EXPECT_LE(entries.size(), 1024u);
-  EXPECT_EQ(carrier, carrierOf(s.protocol));
-  EXPECT_EQ(airtest::entriesOf(air_timings(s)), entries);
+  airtest::expectCode(carrierOf(s.protocol), s);
 }
 
 }  // namespace
