@@ -85,6 +85,14 @@ ir::air_state c26(int key, int power = 1) {
   return s;
 }
 
+// The bytes of the first frame a state encodes to.
+std::vector<uint8_t> firstFrame(const ir::air_state& s) {
+  const ir::AirFrames f = ir::air_frames(s);
+  if (f.count == 0) return {};
+  const auto sent = f.frame[0].sent();
+  return {sent.begin(), sent.end()};
+}
+
 class RemoteHelperTest : public ::testing::Test {
  protected:
   MVRemoteHelper helper;
@@ -163,6 +171,9 @@ TEST_F(RemoteHelperTest, PowerOnReplaysTheLastSettingKey) {
   EXPECT_EQ((*codes)[1]->_keyType, 832);
   EXPECT_EQ(s->_current_key, 832);
   EXPECT_EQ(s->_power, 1);
+  // The power frame, then the state frame of the replayed mode key.
+  EXPECT_EQ(firstFrame(c26(800)), (std::vector<uint8_t>{0xDF, 0x20, 0x67, 0x98, 0x3C, 0xC3}));
+  EXPECT_EQ(firstFrame(c26(832)), (std::vector<uint8_t>{0xEF, 0x10, 0x65, 0x9A, 0x3C, 0xC3}));
 
   auto fresh = cool26();
   fresh->_power = 0;
@@ -251,6 +262,68 @@ TEST_F(RemoteHelperTest, LearnedTemperatureStaysWithinItsCodes) {
   ASSERT_TRUE(codes);
   EXPECT_EQ(*codes, std::vector<CodePtr>{cool.back()});
   EXPECT_EQ(s->_temp, 28);
+}
+
+TEST_F(RemoteHelperTest, LearnedTemperatureDownTriesLowerSettings) {
+  struct Case {
+    int temp;            // before the press
+    int sentRemark;      // the code answered
+    int tempAfter;
+  };
+  // Cool codes for 20, 22 and 24 only: a press lowers the temperature until it
+  // meets one; below the lowest code the state is raised to it.
+  const std::vector<Case> cases = {
+      {26, 24, 24},  // 25 has no code, the second attempt finds 24
+      {23, 22, 22},
+      {21, 20, 20},
+      {20, 20, 20},  // at the minimum: the state stays and its code goes out
+      {18, 20, 20},  // below every code
+  };
+  for (const Case& c : cases) {
+    std::vector<CodePtr> cool;
+    for (int t : {20, 22, 24}) cool.push_back(code(std::to_string(t), 4));
+    auto down = key(812, cool);
+    auto r = remote({down}, 2);
+    auto s = cool26();
+    s->_protocol = 0;
+    s->_temp = c.temp;
+    auto codes = helper.fetchAirRemoteInfrared(r, down, s);
+    ASSERT_TRUE(codes) << c.temp;
+    ASSERT_EQ(codes->size(), 1u) << c.temp;
+    EXPECT_EQ((*codes)[0]->_remarks, std::optional<std::string>(std::to_string(c.sentRemark))) << c.temp;
+    EXPECT_EQ(s->_temp, c.tempAfter) << c.temp;
+  }
+}
+
+TEST_F(RemoteHelperTest, LearnedPowerOnRepeatsTheLastSettingCode) {
+  auto on = code("", 0), off = code("", 1);
+  auto cool24 = code("24", 4), cool26code = code("26", 4), heat26 = code("26", 3);
+  auto power = key(800, {on, off});
+  auto mode = key(832, {cool24, heat26, cool26code});
+  auto r = remote({power, mode}, 2);
+
+  // A learned air conditioner that is off, in cool at `temp`, whose last
+  // pressed key was `lastPressed`.
+  auto switchedOff = [](int lastPressed, int temp) {
+    auto s = cool26();
+    s->_protocol = 0;
+    s->_power = 0;
+    s->_current_key = lastPressed;
+    s->_temp = temp;
+    return s;
+  };
+
+  // Power on after the mode key sends the on code and the mode key's code for
+  // the current mode and temperature.
+  auto s = switchedOff(832, 26);
+  EXPECT_EQ(*helper.fetchAirRemoteInfrared(r, power, s), (std::vector<CodePtr>{on, cool26code}));
+  EXPECT_EQ(s->_power, 1);
+  // Power off sends only the off code.
+  EXPECT_EQ(*helper.fetchAirRemoteInfrared(r, power, s), std::vector<CodePtr>{off});
+  // No code of the last key fits the state, or nothing was pressed before:
+  // only the on code.
+  EXPECT_EQ(*helper.fetchAirRemoteInfrared(r, power, switchedOff(832, 30)), std::vector<CodePtr>{on});
+  EXPECT_EQ(*helper.fetchAirRemoteInfrared(r, power, switchedOff(800, 26)), std::vector<CodePtr>{on});
 }
 
 TEST_F(RemoteHelperTest, LearnedModeSearchesOnToASettingWithACode) {

@@ -3,6 +3,7 @@
 // emitter and the virtual clock.
 #include <gtest/gtest.h>
 
+#include "RemoteFactory.h"
 #include "StoreFixture.h"
 #include "model/MVMachine.h"
 #include "net/MVNetUtil.h"
@@ -154,4 +155,41 @@ TEST_F(SendingTest, FindNumKey) {
   EXPECT_EQ(MVDataManager::findNumKey(2, r->keys())->_keyType, 2);
   EXPECT_FALSE(MVDataManager::findNumKey(3, r->keys()));
   EXPECT_FALSE(MVDataManager::findNumKey(3, std::nullopt));
+}
+
+namespace {
+
+// Sending the stored codes of one key needs the remote database.
+class StoredKeySendingTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    emitter_ = std::make_shared<FakeEmitter>();
+    store()->irSender()->setDevice(emitter_);
+    store()->updateMacroKeyInterval(5);
+  }
+  std::shared_ptr<FakeEmitter> emitter_;
+};
+
+}  // namespace
+
+TEST_F(StoredKeySendingTest, SendsAKeysStoredCodesInPriorityOrder) {
+  auto s = store();
+  s->saveCompletedRemote(makeRemote("r1", 2, 3));
+
+  s->sendSignalsByKeyID(std::string("r1-key-1"));
+  for (int i = 0; i < 10 && !emitter_->pending.empty(); ++i) {
+    emitter_->completeNext();
+    loop_->advance(5);
+  }
+  // The factory gives the last code of a key the lowest priority value.
+  ASSERT_EQ(emitter_->sent.size(), 3u);
+  EXPECT_EQ(emitter_->sent[0].blob, (Bytes{1, 2}));
+  EXPECT_EQ(emitter_->sent[1].blob, (Bytes{1, 1}));
+  EXPECT_EQ(emitter_->sent[2].blob, (Bytes{1, 0}));
+
+  emitter_->sent.clear();
+  s->sendSignalsByKeyID(std::string("no-such-key"));
+  s->sendSignalsByKeyID(std::nullopt);
+  EXPECT_TRUE(emitter_->sent.empty());
 }
