@@ -30,6 +30,11 @@ inline unsigned airNibbleTotal(const AirFrame& f, int from, int to) {
   return n;
 }
 
+// The check byte that brings the byte sum of from..to and itself to 0 mod 256.
+inline uint8_t airNegatedSum(const AirFrame& f, int from, int to) {
+  return static_cast<uint8_t>(0u - airByteSum(f, from, to));
+}
+
 // Sum of the nibbles of one byte.
 constexpr unsigned airNibbles(uint8_t b) { return (b & 0xFu) + (b >> 4); }
 

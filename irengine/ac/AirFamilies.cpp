@@ -14,9 +14,9 @@ void registerAirProtocolFamilies(AirProtocolRegistry& r) {
   registerDoubleLeadSumProtocols(r);
   registerHeader4DB2Protocols(r);
   registerTwoFrameProtocols(r);
-  registerFourSegmentProtocols(r);
   registerPulseWidthProtocols(r);
   registerHeaderC0CheckProtocols(r);
+  registerHeaderC3SumProtocols(r);
   registerKeyNibbleProtocols(r);
   registerThirtyFiveBitProtocols(r);
   registerFiftyTwoBitProtocols(r);
@@ -31,35 +31,31 @@ void registerAirProtocolFamilies(AirProtocolRegistry& r) {
   registerHeaderAAFiveByteProtocols(r);
   registerHeader6ANibbleSumProtocols(r);
   registerLongLeadSingleFrameProtocols(r);
-  registerHeader23CB26Protocols(r);
   registerPopcountCheckProtocols(r);
-  registerHeader0CAAProtocols(r);
-  registerLongSpaceBitFieldProtocols(r);
+  registerNineBitGroupProtocols(r);
   registerHeader6AKeyCheckProtocols(r);
   registerBlockSeparatedProtocols(r);
-  registerComplementPairTailProtocols(r);
-  registerTwiceSentTailBitProtocols(r);
   registerByteSumFrameProtocols(r);
   registerNibbleCheckFrameProtocols(r);
   registerKeyCodeFrameProtocols(r);
   registerPlainStateFrameProtocols(r);
-  registerSixByteComplementPairProtocols(r);
   registerHeader23CB14ByteProtocols(r);
-  registerNibbleSumLongFrameProtocols(r);
+  registerHeader40001480Protocols(r);
+  registerHeader4D75B2Protocols(r);
   registerHeaderAA12ByteProtocols(r);
   registerCheckedSingleFrameProtocols(r);
-  registerGroupedFourByteFrameProtocols(r);
-  registerHeader4DComplementTwiceProtocols(r);
-  registerNibblePairTwiceProtocols(r);
-  registerShortTail52Protocols(r);
+  registerHeader1463Protocols(r);
   registerFiveOneByteFrameProtocols(r);
   registerLeadlessFrameProtocols(r);
   registerRepeatedMsbFrameProtocols(r);
   registerDoubledByteGroupProtocols(r);
   registerEightAndNineteenByteProtocols(r);
   registerKeyFrameSingleProtocols(r);
-  registerThirtyFiveBitTimerProtocols(r);
   registerFullStateProtocols(r);
+  registerHeader0110PairProtocols(r);
+  registerHeaderAA5ANibbleXorProtocols(r);
+  registerByteComplementByteProtocols(r);
+  registerLeadlessMsbGroupProtocols(r);
 }
 
 }  // namespace ir

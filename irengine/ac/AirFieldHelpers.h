@@ -24,6 +24,11 @@ constexpr int64_t airTimer(const air_state& s, int64_t min = 1) {
 // The low byte of a 64-bit value (two's complement for negatives).
 constexpr uint8_t airLow8(int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFFu); }
 
+// Timer bytes in tenths of an hour: the whole hours of m minutes within 12
+// hours (6 x ((m / 60) mod 12)), and m within a day ((m mod 1440) / 10).
+constexpr uint8_t airTenthsOf12Hours(int64_t m) { return airLow8(6 * ((m / 60) % 12)); }
+constexpr uint8_t airTenthsOfDay(int64_t m) { return airLow8((m % 1440) / 10); }
+
 // Decimal digits in two nibbles, without a clamp: the tens go above bit 4
 // and the result keeps its low 8 bits (26 -> 0x26, 255 -> 0x95).
 constexpr uint8_t airBcd(int v) { return airLow8(static_cast<int64_t>(v / 10) * 16 + v % 10); }

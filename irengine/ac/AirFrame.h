@@ -49,6 +49,9 @@ inline constexpr int kAirMaxFrames = 8;
 struct AirFrame {
   std::array<uint8_t, kAirMaxFrameBytes> bytes{};
   uint16_t bits = 0;
+  // The profile frame timing this frame is sent with; -1: the one of its
+  // position (for codes whose shorter frames use another bit coding).
+  int8_t timing = -1;
 
   // Whole or partial bytes the frame sends.
   constexpr int size() const { return (bits + 7) / 8; }
@@ -69,6 +72,10 @@ struct AirFrames {
   // Carrier in Hz, 0 when the protocol names none. Preset from the registry
   // entry before the builder runs.
   uint32_t carrier = 0;
+  // Which of its signal layouts a protocol with several (a state code, a
+  // timer code, a swing code ...) sends these frames in; 0 unless the
+  // builder chooses another. Read by that protocol's emitter.
+  uint8_t layout = 0;
 
   // Appends a zeroed frame of `bits` bits (at most the frame capacity) and
   // returns it; when all frames are in use the last one is reused.

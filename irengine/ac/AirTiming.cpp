@@ -88,10 +88,15 @@ void emitAirFrames(const AirTimingProfile& profile, const AirFrames& frames, Air
   for (int round = 0; round < rounds; ++round) {
     for (int k = 0; k < n; ++k, ++sent) {
       if (sent > 0) out.space(profile.gapAfter(sent - 1));
-      out.frame(frames.frame[static_cast<size_t>(k)], profile.frameTiming(k));
+      const AirFrame& f = frames.frame[static_cast<size_t>(k)];
+      out.frame(f, profile.frameTiming(f.timing >= 0 ? f.timing : k));
+    }
+    if (profile.endEveryRound && n > 0) {
+      out.space(profile.endGap);
+      out.mark(profile.endMark);
     }
   }
-  if (profile.endMark != 0) {
+  if (profile.endMark != 0 && !profile.endEveryRound) {
     out.space(profile.endGap);
     out.mark(profile.endMark);
   }

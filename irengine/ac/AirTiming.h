@@ -15,7 +15,8 @@
 //     lead marks/spaces, the first mark, the bits, separators, trailer
 //   after the last frame: endGap space and endMark mark, when endMark is set,
 //   then tailBits bits coded as the last frame's bits.
-// Frame k uses frames[k] of the profile, or the last one given.
+// Frame k uses frames[k] of the profile, or the last one given, unless the
+// frame names a timing of its own (AirFrame::timing).
 //
 // Protocols whose signal this cannot describe install a custom emitter (see
 // AirRegistry.h) and use AirSignalWriter's primitives directly.
@@ -114,6 +115,9 @@ struct AirTimingProfile {
   // top bit first when the last frame's bits are), coded as the last frame's bits.
   int tailBits = 0;
   uint32_t tailValue = 0;
+  // The end gap and end mark close every round, not only the last; the
+  // rounds are then separated by the gaps as usual.
+  bool endEveryRound = false;
 
   static constexpr AirTimingProfile single(const AirFrameTiming& t) {
     AirTimingProfile p;
@@ -132,6 +136,12 @@ struct AirTimingProfile {
     AirTimingProfile p = *this;
     p.tailBits = bits;
     p.tailValue = value;
+    return p;
+  }
+  // End gap and end mark after every round.
+  constexpr AirTimingProfile withEndEveryRound(int32_t gap, int32_t mark) const {
+    AirTimingProfile p = withEnd(gap, mark);
+    p.endEveryRound = true;
     return p;
   }
   // The same gap between every two frames.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Air-conditioner protocols with one frame of their own layout, each closed
-// by a check: the double-lead A6 frame (byte sum), the 14 63 frame with its
-// short key frames, the two frames checked by a count of 1 bits, and the
+// by a check: the double-lead A6 frame (byte sum), the 7-byte frame checked
+// by a count of 1 bits, and the
 // 63-bit frame with a 7-bit decimal temperature field (nibble sum).
 #include <array>
 #include <bit>
@@ -64,61 +64,6 @@ void buildA6(const air_state& s, AirFrames& out) {
     f[7] = (*bytes)[2];
     f[12] = (*bytes)[3];
     f[13] = (*bytes)[4];
-  }
-}
-
-// ---- 15 bytes 14 63, short key frames --------------------------------------
-
-constexpr AirTimingProfile kTiming1463 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(3225, 1526, 435, 380, 1154, 416, 416));
-
-void build1463(const air_state& s, AirFrames& out) {
-  static constexpr std::array<u8, 8> kHead = {0x14, 0x63, 0x00, 0x10, 0x10, 0xFC, 0x08, 0x30};
-  const AirKeyFrame k = airKeyFrame(s);
-  if (k == AirKeyFrame::PowerOff || s.current_key == airkey::kWindDir) {
-    AirFrame& f = out.add(6 * 8);
-    airPut(f, 0, std::span<const u8>(kHead.data(), 5));
-    f[5] = k == AirKeyFrame::PowerOff ? u8{0x02} : (s.wind_dir == 0 ? u8{0x6D} : u8{0x6C});
-    return;
-  }
-  AirFrame& f = out.add(15 * 8);
-  airPut(f, 0, kHead);
-  f[8] = static_cast<u8>(((airClamp(s.temp, 18, 30) - 16) << 4) + (s.mode == 0 ? 2 : 0));
-  f[9] = airModeTable(0, 3, 2, 4, 1)(s.mode);
-  f[10] = airFanTable(1, 2, 3, 0, 0)(s.wind_amount);
-  // b8, b9 of the key frames that keep the long frame (b10 is then 0).
-  static constexpr AirKeyBytes<2> kKeys = {{0, 0}, {0xD3, 0x00}, {0xA0, 0x01}, {0x60, 0x04}};
-  if (airPutKeyFrame(f, 8, kKeys, k)) f[10] = 0;
-  f[14] = static_cast<u8>(208 - f[8] - f[9] - f[10]);
-}
-
-// ---- 6 bytes 15, count of 1 bits plus 3 -------------------------------------
-
-constexpr AirTimingProfile kTiming15 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(6051, 6202, 471, 475, 1436, 471, 471).msbFirst());
-
-void buildOnes15(const air_state& s, AirFrames& out) {
-  AirFrame& f = out.add(6 * 8);
-  const AirKeyFrame k = airKeyFrame(s);
-  f[0] = 0x15;
-  f[1] = k == AirKeyFrame::PowerOff ? u8{0xC0} : airModeTable(0xF8, 0xFA, 0xFF, 0xF9, 0xFC, 0xF0)(s.mode);
-  f[2] = airFanTable(0x12, 0x32, 0x52, 0x02, 0x02)(s.wind_amount);
-  if (s.mode == 0 && s.wind_dir >= 1 && s.wind_dir <= 3) {
-    f[3] = static_cast<u8>(2 * s.wind_dir + 1);
-  } else {
-    f[3] = static_cast<u8>((airClamp(s.temp, 16, 30) - 16) + (s.wind_dir == 0 ? 0x40 : 0));
-  }
-  f[5] = static_cast<u8>(3 + onesIn(f, 1, 4));
-  // b1, b2, b3, b5 of the key frames.
-  static constexpr AirKeyBytes<4> kKeys = {{0xC0, 0x02, 0x0F, 0x0A},
-                                           {0xF8, 0x02, 0x01, 0x0A},
-                                           {0xFC, 0x02, 0x0A, 0x0C},
-                                           {0xF9, 0x02, 0x06, 0x0C}};
-  if (const auto* bytes = kKeys.of(k)) {
-    f[1] = (*bytes)[0];
-    f[2] = (*bytes)[1];
-    f[3] = (*bytes)[2];
-    f[5] = (*bytes)[3];
   }
 }
 
@@ -199,8 +144,6 @@ void emitDecimal41(const AirFrames& frames, const AirTimingProfile& p, AirSignal
 
 void registerCheckedSingleFrameProtocols(AirProtocolRegistry& r) {
   r.add(airProtocol(310, &buildA6, kTimingA6));
-  r.add(airProtocol(396, &build1463, kTiming1463));
-  r.add(airProtocol(343, &buildOnes15, kTiming15));
   r.add(airProtocol(316, &buildOnes01, kTiming01));
   r.add(airProtocol(323, &buildDecimal41, AirTimingProfile::single(kTiming41), 0, &emitDecimal41));
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Air-conditioner protocols with the header 6A and nibble-sum checks:
 // 461 (14 bytes, carrier 38900), 464 (6 bytes, check nibble beside the swing
-// nibble), 465 (9 bytes) and 466 (12 bytes). Least significant bit first.
+// nibble) and 466 (12 bytes). Least significant bit first.
 #include <array>
 
 #include "irengine/ac/AirChecks.h"
@@ -79,29 +79,6 @@ void build464(const air_state& s, AirFrames& out) {
   if (airPutKeyFrame(f, 1, kKeys464, k)) f[5] = kB5464[static_cast<size_t>(k) - 1];
 }
 
-// ---- 465 -------------------------------------------------------------------
-
-constexpr auto kTiming465 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(7977, 4181, 518, 461, 1454, 514, 534));
-constexpr AirKeyBytes<5> kKeys465 = {{0x6A, 0x77, 0x00, 0x20, 0x43},
-                                     {0x6C, 0x77, 0x00, 0x20, 0x83},
-                                     {0x75, 0x77, 0x00, 0x20, 0x03},
-                                     {0x72, 0x42, 0x00, 0x10, 0x03}};  // b1..b5
-constexpr std::array<u8, 4> kChecks465 = {0x37, 0x3D, 0x2F, 0x23};
-
-void build465(const air_state& s, AirFrames& out) {
-  static constexpr auto kSwing = airDirTable(0, 2, 3, 4, 0);
-  AirFrame& f = out.add(9 * 8);
-  f[0] = 0x6A;
-  f[1] = static_cast<u8>(airClamp(s.temp, 16, 30) + 92);
-  f[2] = s.mode == 3 ? 0x42 : 0x77;
-  f[4] = fanModeByte(s);
-  f[5] = kSwing(s.wind_dir);
-  f[8] = static_cast<u8>(airNibbleTotal(f, 0, 7));
-  const AirKeyFrame k = airKeyFrame(s);
-  if (airPutKeyFrame(f, 1, kKeys465, k)) f[8] = kChecks465[static_cast<size_t>(k) - 1];
-}
-
 // ---- 466 -------------------------------------------------------------------
 
 constexpr auto kTiming466 =
@@ -143,7 +120,6 @@ void build466(const air_state& s, AirFrames& out) {
 void registerHeader6AKeyCheckProtocols(AirProtocolRegistry& r) {
   r.add(airProtocol(461, &build461, kTiming461, 38900));
   r.add(airProtocol(464, &build464, kTiming464));
-  r.add(airProtocol(465, &build465, kTiming465));
   r.add(airProtocol(466, &build466, kTiming466));
 }
 

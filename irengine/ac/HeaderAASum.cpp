@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Air-conditioner protocols 76 and 173: frames led by AA and closed by a byte
-// sum. 76 carries the temperature as two decimal digits. Least significant
-// bit first.
+// Air-conditioner protocols 76, 173, 438 and 448: frames led by AA (448: BB)
+// and closed by a byte sum. 76 carries the temperature as two decimal digits;
+// the 7-byte frames sum b1..b5. Least significant bit first.
 #include <array>
 
 #include "irengine/ac/AirFamilies.h"
@@ -37,34 +37,63 @@ void build76(const air_state& s, AirFrames& out) {
   airPutKeyFrame(f, 0, kKeys76, airKeyFrame(s));
 }
 
-// ---- Protocol 173 (7 bytes) ------------------------------------------------
+// ---- 173, 438, 448: 7 bytes, b6 = b1 + ... + b5 ----------------------------
 
-constexpr auto kTiming173 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(8810, 4660, 614, 910, 2793, 593, 613));
-constexpr AirKeyBytes<4> kKeys173 = {{0x09, 0x23, 0x3F, 0x1F},
-                                     {0x87, 0x23, 0x3F, 0x1F},
-                                     {0x8B, 0x23, 0x3F, 0x1F},
-                                     {0x88, 0x83, 0x3F, 0x1F}};  // b1..b4
+struct Sum7Member {
+  uint16_t id;
+  AirTimingProfile timing;
+  u8 b0;
+  int tempMin;           // b1 = 0x80 | (clamp(temp, tempMin, 30) - 15)
+  u8 autoHigh;           // replaces the 0x80 of b1 in auto mode
+  AirTable<5> mode;      // b2
+  AirTable<5> fan;       // b3
+  u8 swingDir0, swing;   // b4 for wind_dir 0 and for any other value
+  u8 b5;
+  int dryB5;             // b5 in dry mode, -1: b5
+  int keyBytes;          // key frames replace b1.. (6: the sum included as listed)
+  AirKeyBytes<6> keys;
+};
 
-void build173(const air_state& s, AirFrames& out) {
-  static constexpr auto kMode = airModeTable(0x23, 0x63, 0x23, 0x83, 0x23, 0x03);
-  static constexpr auto kFan = airFanTable(0x7F, 0xBF, 0xFF, 0x3F, 0x0F);
+constexpr std::array<Sum7Member, 3> kSum7Members = {{
+    {173, AirTimingProfile::single(AirFrameTiming::spaceFirst(8810, 4660, 614, 910, 2793, 593, 613)), 0xAA, 16, 0x80,
+     airModeTable(0x23, 0x63, 0x23, 0x83, 0x23, 0x03), airFanTable(0x7F, 0xBF, 0xFF, 0x3F, 0x0F), 0x9F, 0x1F, 0x3F, -1,
+     4, {{0x09, 0x23, 0x3F, 0x1F}, {0x87, 0x23, 0x3F, 0x1F}, {0x8B, 0x23, 0x3F, 0x1F}, {0x88, 0x83, 0x3F, 0x1F}}},
+    {438, AirTimingProfile::single(AirFrameTiming::spaceFirst(9125, 4600, 580, 980, 2770, 560, 580)), 0xAA, 18, 0x8D,
+     airModeTable(0x3F, 0x3F, 0x7F, 0x9F, 0x3F, 0x0F), airFanTable(0xFF, 0xBF, 0x7F, 0x3F, 0x0F), 0xBF, 0x3F, 0x3F,
+     0x7F, 6,
+     {{0x01, 0x3F, 0x3F, 0x3F, 0x3F, 0xFD},
+      {0x83, 0x3F, 0x3F, 0x3F, 0x3F, 0x7F},
+      {0x8B, 0x3F, 0x3F, 0x3F, 0x3F, 0x87},
+      {0x87, 0x9F, 0x3F, 0x3F, 0x3F, 0xE3}}},
+    {448, AirTimingProfile::single(AirFrameTiming::spaceFirst(8150, 4810, 430, 915, 2830, 411, 430)), 0xBB, 18, 0x80,
+     airModeTable(0x03, 0x63, 0x43, 0x23, 0x23, 0x03), airFanTable(0xDE, 0x9E, 0x5E, 0x1E, 0x0E), 0x83, 0x03, 0x1E, -1,
+     6,
+     {{0x09, 0x23, 0x1E, 0x03, 0x1E, 0x4B},
+      {0x89, 0x23, 0x1E, 0x03, 0x1E, 0xCB},
+      {0x8B, 0x23, 0x1E, 0x03, 0x1E, 0xED},
+      {0x87, 0x23, 0x1E, 0x03, 0x1E, 0xE9}}},
+}};
+
+void buildSum7(const Sum7Member& m, const air_state& s, AirFrames& out) {
   AirFrame& f = out.add(7 * 8);
-  f[0] = 0xAA;
-  f[1] = static_cast<u8>(0x80 + airClamp(s.temp, 16, 30) - 15);
-  f[2] = kMode(s.mode);
-  f[3] = kFan(s.wind_amount);
-  f[4] = s.wind_dir == 0 ? 0x9F : 0x1F;
-  f[5] = 0x3F;
-  airPutKeyFrame(f, 1, kKeys173, airKeyFrame(s));
+  f[0] = m.b0;
+  f[1] = static_cast<u8>((s.mode == 0 ? m.autoHigh : u8{0x80}) | (airClamp(s.temp, m.tempMin, 30) - 15));
+  f[2] = m.mode(s.mode);
+  f[3] = m.fan(s.wind_amount);
+  f[4] = s.wind_dir == 0 ? m.swingDir0 : m.swing;
+  f[5] = (s.mode == 2 && m.dryB5 >= 0) ? static_cast<u8>(m.dryB5) : m.b5;
   f[6] = airByteSum(f, 1, 5);
+  if (const auto* key = m.keys.of(airKeyFrame(s))) {
+    airPut(f, 1, std::span<const u8>(key->data(), static_cast<size_t>(m.keyBytes)));
+    if (m.keyBytes < 6) f[6] = airByteSum(f, 1, 5);
+  }
 }
 
 }  // namespace
 
 void registerHeaderAASumProtocols(AirProtocolRegistry& r) {
   r.add(airProtocol(76, &build76, kTiming76, 41000));
-  r.add(airProtocol(173, &build173, kTiming173, 0));
+  for (const Sum7Member& m : kSum7Members) r.add(airProtocol(m.id, airMemberBuilder(&buildSum7, m), m.timing, 0));
 }
 
 }  // namespace ir

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Air-conditioner protocols with one state frame (or a frame and a fixed
-// companion) whose power and quick keys replace a few bytes: 486 (4D 75 B2,
-// nibble sum), 487 (14 bytes behind 11 11 11 11 11, byte sum), 491 (84 bits),
+// companion) whose power and quick keys replace a few bytes: 491 (84 bits),
 // 492 and 498 (five bytes and a check nibble, most significant bit first),
 // 493 (decimal temperature, nibble-sum check), 494 (8 or 4 bytes), 497 (35
 // bits), 499 (a copy with every bit inverted), 500 (31 bits, sent twice), 501
@@ -17,46 +16,6 @@ namespace ir {
 namespace {
 
 using u8 = uint8_t;
-
-// The power key of protocols that send one frame for power on and off.
-AirKeyFrame keyAnyPower(const air_state& s) {
-  return s.current_key == airkey::kPower ? AirKeyFrame::PowerOn : airKeyFrame(s);
-}
-
-// ---- 486: 13 bytes, nibble sum of b5..b11 ------------------------------------
-
-void build486(const air_state& s, AirFrames& out) {
-  static constexpr auto kFan = airFanTable(0x40, 0x20, 0x10, 0x80, 0);
-  static constexpr auto kMode = airModeTable(7, 2, 4, 3, 6, 0);
-  static constexpr std::array<u8, 4> kPos = {5, 6, 11, 12};
-  static constexpr AirKeyBytes<4> kKeys = {
-      {0x87, 0x00, 0x28, 0x19}, {0x87, 0x00, 0x28, 0x19}, {0x86, 0x27, 0x20, 0x19}, {0x83, 0x1F, 0x20, 0x1D}};
-  AirFrame& f = out.add(std::array<u8, 13>{0x4D, 0x75, 0xB2, 0x8A, 0x0F});
-  f[5] = static_cast<u8>(kFan(s.wind_amount) | kMode(s.mode));
-  f[6] = s.mode == 0 ? 0 : static_cast<u8>(2 * airClamp(s.temp, 16, 30) - 13);
-  f[11] = s.wind_dir != 0 ? 0x20 : 0x00;
-  f[12] = airNibbleSum(f, 5, 11);
-  if (const auto* v = kKeys.of(keyAnyPower(s))) airPutAt(f, kPos, *v);
-}
-
-// ---- 487: 14 bytes, byte sum -------------------------------------------------
-
-void build487(const air_state& s, AirFrames& out) {
-  static constexpr auto kMode = airModeTable(0x08, 7, 2, 1, 3, 0);
-  static constexpr auto kFan = airFanTable(5, 3, 2, 0, 0);
-  static constexpr auto kSwing = airDirTable(0x30, 0x00, 0x08, 0x10, 0x00);
-  static constexpr std::array<u8, 5> kPos = {5, 6, 7, 8, 13};
-  static constexpr AirKeyBytes<5> kKeys = {{0x20, 0x08, 0x04, 0x08, 0x89},
-                                           {0x24, 0x08, 0x06, 0x08, 0x8F},
-                                           {0x24, 0x03, 0x05, 0x08, 0x89},
-                                           {0x24, 0x01, 0x09, 0x08, 0x8B}};
-  AirFrame& f = out.add(std::array<u8, 14>{0x11, 0x11, 0x11, 0x11, 0x11, 0x24});
-  f[6] = kMode(s.mode);
-  f[7] = s.mode == 0 ? 0x0B : static_cast<u8>(31 - airClamp(s.temp, 16, 30));
-  f[8] = static_cast<u8>(kFan(s.wind_amount) | kSwing(s.wind_dir));
-  f[13] = airByteSum(f, 0, 12);
-  if (const auto* v = kKeys.of(airKeyFrame(s))) airPutAt(f, kPos, *v);
-}
 
 // ---- 491: 10 bytes and 4 bits ------------------------------------------------
 
@@ -265,10 +224,6 @@ void build507(const air_state& s, AirFrames& out) {
   }
 }
 
-constexpr auto kTiming486 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(3250, 3220, 436, 411, 1209, 392, 412));
-constexpr auto kTiming487 =
-    AirTimingProfile::single(AirFrameTiming::markFirst(3300, 1616, 400, 390, 1205, 400)).withEnd(8100, 400);
 constexpr auto kTiming491 =
     AirTimingProfile::single(AirFrameTiming::spaceFirst(8560, 4366, 562, 539, 1600, 539, 562));
 constexpr auto kTiming493 =
@@ -292,8 +247,6 @@ constexpr auto kTiming507 = AirTimingProfile::single(AirFrameTiming::spaceFirst(
 }  // namespace
 
 void registerKeyFrameSingleProtocols(AirProtocolRegistry& r) {
-  r.add(airProtocol(486, &build486, kTiming486));
-  r.add(airProtocol(487, &build487, kTiming487));
   r.add(airProtocol(491, &build491, kTiming491));
   for (const CheckNibbleMember& m : kCheckNibbleMembers)
     r.add(airProtocol(m.id, airMemberBuilder(&buildCheckNibble, m), m.timing));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Air-conditioner protocols 288, 299, 303, 321, 328, 336, 341 and 342: one
+// Air-conditioner protocols 288, 299, 321, 328, 336, 341 and 342: one
 // frame behind a long lead mark, each with its own value tables (321 and 328
 // send theirs twice). Least significant bit first.
 #include <array>
@@ -75,39 +75,6 @@ void build299(const air_state& s, AirFrames& out) {
   if (const auto* key = kKeys299.of(airKeyFrame(s))) {
     airPut(f, 0, std::span<const u8>(key->data(), 3));
     f[7] = (*key)[3];
-  }
-}
-
-// ---- 303 (thirteen bytes led by C3, byte sum) ------------------------------
-
-constexpr auto kTiming303 = AirTimingProfile::single(AirFrameTiming::markFirst(8812, 4273, 700, 592, 1825, 700));
-// b1 b6 b11 b12; the power frames keep the key code 5 of the power key.
-constexpr AirKeyBytes<4> kKeys303 = {{0xB7, 0x00, 0x05, 0x7F}, {0x1F, 0x00, 0x05, 0x07}, {0x97, 0x20, 0x01, 0x9B},
-                                     {0x77, 0x80, 0x01, 0xDB}};
-
-void build303(const air_state& s, AirFrames& out) {
-  static constexpr auto kMode = airModeTable(0x00, 0xC0, 0x40, 0x80, 0x20, 0x00);
-  AirFrame& f = out.add(13 * 8);
-  f[0] = 0xC3;
-  f[1] = s.mode == 0 ? u8{0x2F} : static_cast<u8>(((airClamp(s.temp, 16, 30) - 8) << 3) | 7);
-  f[2] = 0xE0;
-  f[4] = 0x40;
-  f[6] = kMode(s.mode);
-  f[9] = (s.current_key == airkey::kPower && s.power == 0) ? 0x00 : 0x20;
-  f[10] = 0xE0;
-  switch (s.current_key) {
-    case airkey::kMode: f[11] = 6; break;
-    case airkey::kWindAmount: f[11] = 4; break;
-    case airkey::kPower: f[11] = 5; break;
-    case airkey::kTempDown: f[11] = 1; break;
-    default: f[11] = 0; break;
-  }
-  f[12] = airByteSum(f, 0, 11);
-  if (const auto* key = kKeys303.of(airKeyFrame(s))) {
-    f[1] = (*key)[0];
-    f[6] = (*key)[1];
-    f[11] = (*key)[2];
-    f[12] = (*key)[3];
   }
 }
 
@@ -228,7 +195,6 @@ void build342(const air_state& s, AirFrames& out) {
 void registerLongLeadSingleFrameProtocols(AirProtocolRegistry& r) {
   r.add(airProtocol(288, &build288, kTiming288, 0));
   r.add(airProtocol(299, &build299, kTiming299, 0));
-  r.add(airProtocol(303, &build303, kTiming303, 0));
   r.add(airProtocol(321, &build321, kTiming321, 0));
   r.add(airProtocol(328, &build328, kTiming328, 0));
   r.add(airProtocol(336, &build336, kTiming336, 0));

@@ -2,9 +2,7 @@
 // Air-conditioner protocols closed by a check made of nibble sums:
 //   442: six bytes and a complemented check nibble, closing space and mark;
 //   443, 444: a 7-bit decimal temperature, seven bytes, check in b7's low nibble;
-//   452: 23 CB 06 header, a plain nibble total in b9, four fixed bits;
-//   460: 17 bytes from 40 00 14 80 43, nibble sum minus 8;
-//   474: 88 header, 28 bits, check nibble.
+//   452: 23 CB 06 header, a plain nibble total in b9, four fixed bits.
 #include <array>
 
 #include "irengine/ac/AirChecks.h"
@@ -105,60 +103,6 @@ void build452(const air_state& s, AirFrames& out) {
   f[10] = 0x0C;  // the bits 0 0 1 1
 }
 
-// ---- 460 -------------------------------------------------------------------
-
-constexpr auto kTiming460 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(3250, 1555, 410, 408, 1239, 388, 407));
-constexpr AirKeyBytes<4> kKeys460 = {{0x01, 0x90, 0x77, 0x03},
-                                     {0x02, 0x98, 0x77, 0x23},
-                                     {0x80, 0x2C, 0x77, 0x23},
-                                     {0x40, 0x24, 0x42, 0x23}};  // b5..b8
-constexpr std::array<u8, 4> kChecks460 = {0x3B, 0x46, 0x49, 0x37};  // off, on, quick cool, quick hot
-
-void build460(const air_state& s, AirFrames& out) {
-  static constexpr auto kFan = airFanTable(4, 12, 8, 0, 0);
-  static constexpr auto kMode = airModeTable(0x00, 0x00, 0xC0, 0x40, 0x80, 0x00);
-  static constexpr auto kSwing = airDirTable(3, 1, 2, 3, 0);
-  AirFrame& f = out.add(17 * 8);
-  static constexpr std::array<u8, 5> kHeader = {0x40, 0x00, 0x14, 0x80, 0x43};
-  airPut(f, 0, kHeader);
-  f[5] = static_cast<u8>(kFan(s.wind_amount) | kMode(s.mode));
-  f[6] = s.mode == 0 ? 0x86 : static_cast<u8>(2 * airClamp(s.temp, 16, 30) - 8);
-  f[7] = s.mode == 3 ? 0x42 : 0x77;
-  f[8] = 0x23;
-  f[10] = 0x68;
-  f[13] = kSwing(s.wind_dir);
-  if (s.current_key == airkey::kWindDir) f[13] = static_cast<u8>(s.wind_dir == 0 ? 8 : (f[13] | 8));
-  f[14] = s.mode == 3 ? 0x20 : 0x00;
-  f[16] = static_cast<u8>(airNibbleTotal(f, 0, 15) - 8u);
-  const AirKeyFrame k = airKeyFrame(s);
-  if (airPutKeyFrame(f, 5, kKeys460, k)) {
-    f[13] = 0x02;
-    f[16] = kChecks460[static_cast<size_t>(k) - 1];
-  }
-}
-
-// ---- 474 -------------------------------------------------------------------
-
-constexpr auto kTiming474 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(8220, 4139, 510, 620, 1450, 490, 500).msbFirst());
-constexpr AirKeyBytes<3> kKeys474 = {{0xC0, 0x05, 1}, {0x0B, 0x25, 2}, {0x08, 0xA5, 7}, {0x0C, 0x65, 7}};  // b1 b2 c
-
-void build474(const air_state& s, AirFrames& out) {
-  static constexpr auto kMode = airModeTable(11, 10, 9, 12, 8, 0);
-  static constexpr auto kFan = airFanTable(4, 2, 0, 5, 0);
-  AirFrame& f = out.add(28);
-  f[0] = 0x88;
-  f[1] = kMode(s.mode);
-  f[2] = static_cast<u8>((s.temp < 16 ? 0 : (airClamp(s.temp, 16, 30) - 16) << 4) | kFan(s.wind_amount));
-  if (s.current_key == airkey::kWindDir) {
-    f[1] = 0x10;
-    f[2] = 0x00;
-  }
-  f[3] = static_cast<u8>(airNibbleTotal(f, 1, 2) & 0xFu);
-  airPutKeyFrame(f, 1, kKeys474, airKeyFrame(s));
-}
-
 }  // namespace
 
 void registerNibbleCheckFrameProtocols(AirProtocolRegistry& r) {
@@ -166,8 +110,6 @@ void registerNibbleCheckFrameProtocols(AirProtocolRegistry& r) {
   for (const DecimalTempMember& m : kDecimalTemp)
     r.add(airProtocol(m.id, airMemberBuilder(&buildDecimalTemp, m), m.timing));
   r.add(airProtocol(452, &build452, kTiming452));
-  r.add(airProtocol(460, &build460, kTiming460));
-  r.add(airProtocol(474, &build474, kTiming474));
 }
 
 }  // namespace ir

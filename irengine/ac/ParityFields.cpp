@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Air-conditioner protocols whose frame is a run of bit fields of several
 // widths, most significant bit first, closed by a parity field: 98 (61 bits,
-// space-first bits after a short lead) and 204 (17 bits, mark-first bits with
-// long spaces).
+// space-first bits after a short lead) and 204, 433 and 441 (17 bits; 204
+// mark-first, 433 and 441 as long spaces each closed by a mark).
 #include <array>
 #include <bit>
 
@@ -66,45 +66,68 @@ void build98(const air_state& s, AirFrames& out) {
   p.finish();
 }
 
-// ---- 204: 17 bits ----------------------------------------------------------
+// ---- 204, 433, 441: 17 bits ------------------------------------------------
 
-struct Fields204 {
-  uint32_t dirFan8, temp5, mode3, parity1;
+// Flags (swing and fan, 8 bits), temperature (5), mode (3) and a parity bit
+// that is 1 when the three fields hold an even number of one bits.
+struct FieldKey {
+  int flags;  // -1: the state's flag field
+  u8 temp, mode, parity;
 };
 
-constexpr auto kTiming204 =
-    AirTimingProfile::single(AirFrameTiming::markFirst(1050, 14550, 1050, 2950, 7150, 1050).msbFirst());
+struct Fields17Member {
+  uint16_t id;
+  AirTimingProfile timing;
+  int tempLess;     // temperature field: clamp(temp, 16, 30) - tempLess
+  bool offFields;   // a power-off press adds 0x40 to the flags and sends mode 5
+  std::array<FieldKey, 4> keys;  // power off, power on, quick cool, quick hot
+};
 
-// Key frames, parity included as listed.
-constexpr std::array<Fields204, 4> kKeys204 = {{
-    {0x60, 20, 5, 1},  // power off
-    {0x20, 22, 0, 1},  // power on
-    {0x20, 20, 1, 1},  // quick cool
-    {0x20, 16, 4, 0},  // quick hot
+// Long spaces, each closed by a mark of 814.
+constexpr AirTimingProfile longSpaceBits(int32_t leadMark, int32_t firstMark) {
+  return AirTimingProfile::single(
+      AirFrameTiming::spaceFirst(leadMark, 15150, firstMark, 3300, 7432, 814, 814).msbFirst());
+}
+
+constexpr std::array<Fields17Member, 3> kFields17 = {{
+    {204, AirTimingProfile::single(AirFrameTiming::markFirst(1050, 14550, 1050, 2950, 7150, 1050).msbFirst()), 6,
+     false, {{{0x60, 20, 5, 1}, {0x20, 22, 0, 1}, {0x20, 20, 1, 1}, {0x20, 16, 4, 0}}}},
+    {433, longSpaceBits(794, 560), 5, true, {{{0x60, 1, 5, 0}, {0x20, 3, 0, 0}, {0x20, 21, 1, 0}, {0x20, 17, 4, 1}}}},
+    {441, longSpaceBits(814, 814), 5, true, {{{-1, 1, 5, 0}, {-1, 1, 0, 1}, {-1, 21, 1, 0}, {-1, 17, 4, 1}}}},
 }};
 
-void build204(const air_state& s, AirFrames& out) {
+int keyIndex(AirKeyFrame k) {
+  switch (k) {
+    case AirKeyFrame::PowerOff: return 0;
+    case AirKeyFrame::PowerOn: return 1;
+    case AirKeyFrame::QuickCool: return 2;
+    case AirKeyFrame::QuickHot: return 3;
+    case AirKeyFrame::None: break;
+  }
+  return -1;
+}
+
+void buildFields17(const Fields17Member& m, const air_state& s, AirFrames& out) {
   static constexpr auto kFan = airFanTable(3, 2, 1, 0, 0);
   static constexpr auto kMode = airModeTable(0, 3, 2, 4, 1, 0);
-  Fields204 v;
-  v.dirFan8 = (s.wind_dir != 0 ? 0x20u : 0x00u) + kFan(s.wind_amount);
-  v.temp5 = static_cast<uint32_t>(airClamp(s.temp, 16, 30) - 6);
-  v.mode3 = kMode(s.mode);
-  // Parity: 1 when the three fields hold an even number of one bits.
-  v.parity1 = ((ones(v.dirFan8) + ones(v.temp5) + ones(v.mode3)) & 1) == 0 ? 1 : 0;
-  switch (airKeyFrame(s)) {
-    case AirKeyFrame::PowerOff: v = kKeys204[0]; break;
-    case AirKeyFrame::PowerOn: v = kKeys204[1]; break;
-    case AirKeyFrame::QuickCool: v = kKeys204[2]; break;
-    case AirKeyFrame::QuickHot: v = kKeys204[3]; break;
-    case AirKeyFrame::None: break;
+  const bool off = m.offFields && s.current_key == airkey::kPower && s.power == 0;
+  uint32_t flags = (s.wind_dir != 0 ? 0x20u : 0u) + kFan(s.wind_amount) + (off ? 0x40u : 0u);
+  uint32_t temp = static_cast<uint32_t>(airClamp(s.temp, 16, 30) - m.tempLess);
+  uint32_t mode = off ? 5u : kMode(s.mode);
+  uint32_t parity = ((ones(flags) + ones(temp) + ones(mode)) & 1) == 0 ? 1 : 0;
+  if (const int k = keyIndex(airKeyFrame(s)); k >= 0) {
+    const FieldKey& key = m.keys[static_cast<size_t>(k)];
+    if (key.flags >= 0) flags = static_cast<uint32_t>(key.flags);
+    temp = key.temp;
+    mode = key.mode;
+    parity = key.parity;
   }
   AirFrame& f = out.add(17);
   AirBitPacker p(f, true);
-  p.put(v.dirFan8, 8);
-  p.put(v.temp5, 5);
-  p.put(v.mode3, 3);
-  p.put(v.parity1, 1);
+  p.put(flags, 8);
+  p.put(temp, 5);
+  p.put(mode, 3);
+  p.put(parity, 1);
   p.finish();
 }
 
@@ -112,7 +135,7 @@ void build204(const air_state& s, AirFrames& out) {
 
 void registerParityFieldProtocols(AirProtocolRegistry& r) {
   r.add(airProtocol(98, &build98, kTiming98, 0));
-  r.add(airProtocol(204, &build204, kTiming204, 0));
+  for (const Fields17Member& m : kFields17) r.add(airProtocol(m.id, airMemberBuilder(&buildFields17, m), m.timing, 0));
 }
 
 }  // namespace ir

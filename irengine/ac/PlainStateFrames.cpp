@@ -2,8 +2,7 @@
 // Air-conditioner protocols of one frame without a check:
 //   407: eight bytes from 15 EA, pulse-width bits, most significant first;
 //   436: 5A and five nibbles sent with their complements, then constants;
-//   445: three bytes ending in AA, most significant first;
-//   473: four bytes with a separator after each of the first three.
+//   445: three bytes ending in AA, most significant first.
 #include <array>
 
 #include "irengine/ac/AirChecks.h"
@@ -81,30 +80,12 @@ void build445(const air_state& s, AirFrames& out) {
   airPutKeyFrame(f, 0, kKeys445, airKeyFrame(s));
 }
 
-// ---- 473 -------------------------------------------------------------------
-
-constexpr auto kTiming473 = AirTimingProfile::single(
-    AirFrameTiming::markFirst(8610, 4270, 500, 490, 1500, 500).msbFirst().withSeparator(2000, 1960));
-constexpr AirKeyBytes<3> kKeys473 = {{0xF2, 0xC8, 0x1C}, {0xFA, 0xC8, 0x3C}, {0xFA, 0x48, 0xAC}, {0xFA, 0x18, 0x6C}};
-
-void build473(const air_state& s, AirFrames& out) {
-  static constexpr auto kSwing = airDirTable(0xF8, 0xF9, 0xFA, 0xFB, 0xF0);
-  static constexpr auto kFan = airFanTable(4, 2, 1, 8, 0);
-  static constexpr auto kMode = airModeTable(0xC0, 0xC0, 0x20, 0x10, 0x40, 0x00);
-  AirFrame& f = out.add(4 * 8);
-  f[0] = kSwing(s.wind_dir);
-  f[1] = static_cast<u8>(kFan(s.wind_amount) | kMode(s.mode));
-  f[2] = static_cast<u8>(((airClamp(s.temp, 16, 30) - 16) << 4) | 0x0C);
-  airPutKeyFrame(f, 0, kKeys473, airKeyFrame(s));
-}
-
 }  // namespace
 
 void registerPlainStateFrameProtocols(AirProtocolRegistry& r) {
   r.add(airProtocol(407, &build407, kTiming407));
   r.add(airProtocol(436, &build436, kTiming436));
   r.add(airProtocol(445, &build445, kTiming445));
-  r.add(airProtocol(473, &build473, kTiming473));
 }
 
 }  // namespace ir

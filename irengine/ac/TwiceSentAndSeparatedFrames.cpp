@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Air-conditioner protocol 250, twelve bytes sent twice with a gap, and
-// protocol 251, four bytes sent most significant bit first with a separator
-// mark and space between the bytes.
+// protocols 251 and 473, four bytes sent most significant bit first with a
+// separator mark and space between the bytes.
 #include <array>
 
 #include "irengine/ac/AirFamilies.h"
@@ -43,30 +43,40 @@ void build250(const air_state& s, AirFrames& out) {
   }
 }
 
-// ---- 251 -------------------------------------------------------------------
+// ---- 251, 473 --------------------------------------------------------------
 
-constexpr auto kTiming251 = AirTimingProfile::single(
+struct SeparatedMember {
+  uint16_t id;
+  AirTable<4> swing;     // b0
+  AirKeyBytes<4> keys;   // whole frames
+};
+
+constexpr auto kTimingSeparated = AirTimingProfile::single(
     AirFrameTiming::markFirst(8610, 4270, 500, 490, 1500, 500).msbFirst().withSeparator(2000, 1960));
-// Whole frames.
-constexpr AirKeyBytes<4> kKeys251 = {
-    {0xF1, 0xC8, 0x3C, 0x00}, {0xF9, 0xC8, 0xBC, 0x00}, {0xF9, 0x48, 0xAC, 0x00}, {0xF9, 0x18, 0x6C, 0x00}};
 
-void build251(const air_state& s, AirFrames& out) {
-  static constexpr auto kDir = airDirTable(0xF8, 0xF9, 0xF9, 0xFA, 0xF0);
+constexpr std::array<SeparatedMember, 2> kSeparatedMembers = {{
+    {251, airDirTable(0xF8, 0xF9, 0xF9, 0xFA, 0xF0),
+     {{0xF1, 0xC8, 0x3C, 0x00}, {0xF9, 0xC8, 0xBC, 0x00}, {0xF9, 0x48, 0xAC, 0x00}, {0xF9, 0x18, 0x6C, 0x00}}},
+    {473, airDirTable(0xF8, 0xF9, 0xFA, 0xFB, 0xF0),
+     {{0xF2, 0xC8, 0x1C, 0x00}, {0xFA, 0xC8, 0x3C, 0x00}, {0xFA, 0x48, 0xAC, 0x00}, {0xFA, 0x18, 0x6C, 0x00}}},
+}};
+
+void buildSeparated(const SeparatedMember& m, const air_state& s, AirFrames& out) {
   static constexpr auto kFan = airFanTable(0x04, 0x02, 0x01, 0x08, 0x00);
   static constexpr auto kMode = airModeTable(0xC0, 0xC0, 0x20, 0x10, 0x40, 0x00);
   AirFrame& f = out.add(4 * 8);
-  f[0] = kDir(s.wind_dir);
+  f[0] = m.swing(s.wind_dir);
   f[1] = static_cast<u8>(kFan(s.wind_amount) + kMode(s.mode));
   f[2] = static_cast<u8>(((airClamp(s.temp, 16, 30) - 16) << 4) | 0x0Cu);
-  airPutKeyFrame(f, 0, kKeys251, airKeyFrame(s));
+  airPutKeyFrame(f, 0, m.keys, airKeyFrame(s));
 }
 
 }  // namespace
 
 void registerTwiceSentAndSeparatedProtocols(AirProtocolRegistry& r) {
   r.add(airProtocol(250, &build250, kTiming250, 0));
-  r.add(airProtocol(251, &build251, kTiming251, 0));
+  for (const SeparatedMember& m : kSeparatedMembers)
+    r.add(airProtocol(m.id, airMemberBuilder(&buildSeparated, m), kTimingSeparated, 0));
 }
 
 }  // namespace ir

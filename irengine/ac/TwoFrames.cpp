@@ -2,7 +2,8 @@
 // Air-conditioner protocols sent as two frames with a gap, least significant
 // bit first, space-first bits: the 31-bit field frames (84, 248), the frames
 // with trailing zero bits (97, 143, 145), the header-then-data pair
-// (151 to 154) and the 5-byte frames with three fixed bits (197 to 199).
+// (151 to 154) and the 5-byte frames with three fixed bits (197 to 199, 470);
+// 469 is a frame with trailing zero bits too.
 #include <array>
 
 #include "irengine/ac/AirFamilies.h"
@@ -95,11 +96,13 @@ struct ZeroTailMember {
   AirTable<4> dir;   // b3
   u8 b5;
   AirKeyBytes<7> keys;
+  AirTable<5> fan = airFanTable(0x9, 0xB, 0xD, 0x8, 0x0);  // low nibble of b2
+  int copies = 1;  // frames listed (the profile sends each with its own lead)
 };
 
 constexpr auto kMode143 = airModeTable(0x88, 0x88, 0x82, 0x81, 0x83, 0x80);
 
-constexpr std::array<ZeroTailMember, 3> kZeroTailMembers = {{
+constexpr std::array<ZeroTailMember, 4> kZeroTailMembers = {{
     {97, twice(AirFrameTiming::spaceFirst(5964, 1969, 714, 645, 1940, 693, 714), 10193), 7, 4,
      airModeTable(0x88, 0x84, 0x82, 0x88, 0x83, 0x80), true, airDirTable(0x0F, 0x01, 0x01, 0x01, 0x01), 0x20,
      {{0x90, 0x88, 0xB8, 0x01, 0x00, 0x20, 0x00},
@@ -118,20 +121,30 @@ constexpr std::array<ZeroTailMember, 3> kZeroTailMembers = {{
       {0x93, 0x88, 0xD8, 0x0D, 0x00, 0x00},
       {0x93, 0x83, 0x58, 0x0D, 0x00, 0x00},
       {0x93, 0x81, 0x98, 0x0D, 0x00, 0x00}}},
+    {469,
+     AirTimingProfile::single(AirFrameTiming::spaceFirst(5880, 1960, 485, 645, 1880, 464, 464))
+         .thenFrame(AirFrameTiming::spaceFirst(5800, 1960, 485, 645, 1880, 464, 464))
+         .withGap(9700),
+     6, 3, airModeTable(0x88, 0x84, 0x82, 0x81, 0x83, 0x80), false, airDirTable(0x0E, 0x09, 0x0A, 0x0B, 0x00), 0x00,
+     {{0x90, 0x88, 0xD8, 0x0A, 0x00, 0x00},
+      {0x93, 0x88, 0xD8, 0x0A, 0x00, 0x00},
+      {0x93, 0x83, 0x53, 0x0A, 0x00, 0x00},
+      {0x93, 0x81, 0x98, 0x0A, 0x00, 0x00}},
+     airFanTable(13, 11, 9, 8, 0), 2},
 }};
 
 void buildZeroTail(const ZeroTailMember& m, const air_state& s, AirFrames& out) {
-  static constexpr auto kFan = airFanTable(0x9, 0xB, 0xD, 0x8, 0x0);
   AirFrame& f = out.add(m.bytes * 8 + m.zeroBits);
   f[0] = (s.current_key == airkey::kPower && s.power == 0) ? 0x90 : 0x93;
   f[1] = m.mode(s.mode);
   const unsigned temp = (m.autoTempF && s.mode == 0) ? 0xFu : static_cast<unsigned>(31 - airClamp(s.temp, 16, 30));
-  f[2] = static_cast<u8>((temp << 4) | kFan(s.wind_amount));
+  f[2] = static_cast<u8>((temp << 4) | m.fan(s.wind_amount));
   f[3] = m.dir(s.wind_dir);
   f[5] = m.b5;
   // Key frames cover the data bytes; the zero bits after them stay 0.
   airPutKeyFrame(f, 0, m.keys, airKeyFrame(s));
   f[static_cast<size_t>(m.bytes)] = 0x00;
+  for (int i = 1; i < m.copies; ++i) out.add(0) = f;
 }
 
 // ---- 151 to 154: a fixed 7-byte header, then 13 bytes ---------------------
@@ -192,11 +205,11 @@ struct FiveByteMember {
   bool oneLayout197;     // 197's mode, b1, b2 and b4 codes (else 198's)
   bool powerAnyValue;    // the power key frame for every power value
   AirKeyBytes<5> keys;
+  AirTimingProfile timing = twice(AirFrameTiming::spaceFirst(4746, 1750, 630, 570, 1800, 610, 610), 8350);
+  AirTable<4> dir197 = airDirTable(0x6E, 0x62, 0x62, 0x64, 0x60);  // b4 of the 197 layout
 };
 
-constexpr auto kTiming197 = twice(AirFrameTiming::spaceFirst(4746, 1750, 630, 570, 1800, 610, 610), 8350);
-
-constexpr std::array<FiveByteMember, 3> kFiveByteMembers = {{
+constexpr std::array<FiveByteMember, 4> kFiveByteMembers = {{
     {197, 0b001, true, true,
      {{0x0B, 0x10, 0xC3, 0x00, 0x62},
       {0x0B, 0x10, 0xC3, 0x00, 0x62},
@@ -212,13 +225,19 @@ constexpr std::array<FiveByteMember, 3> kFiveByteMembers = {{
       {0x0B, 0x00, 0xD0, 0x00, 0xD2},
       {0x0F, 0x00, 0x50, 0x00, 0x82},
       {0x07, 0x00, 0x90, 0x00, 0xA2}}},
+    {470, 0b001, true, true,
+     {{0x0B, 0x10, 0xC3, 0x00, 0x64},
+      {0x0B, 0x10, 0xC3, 0x00, 0x64},
+      {0x0E, 0x10, 0x53, 0x00, 0x64},
+      {0x06, 0x10, 0x93, 0x00, 0x64}},
+     twice(AirFrameTiming::spaceFirst(4171, 1781, 610, 590, 1800, 590, 610), 8350),
+     airDirTable(0x6E, 0x62, 0x64, 0x66, 0x60)},
 }};
 
 void buildFiveByte(const FiveByteMember& m, const air_state& s, AirFrames& out) {
   static constexpr auto kFan = airFanTable(3, 2, 1, 0, 0);
   static constexpr auto kMode197 = airModeTable(0xA, 0xA, 0xA, 0x6, 0xE, 0x0);
   static constexpr auto kMode198 = airModeTable(0xB, 0xB, 0xB, 0x7, 0xF, 0x0);
-  static constexpr auto kDir197 = airDirTable(0x6E, 0x62, 0x62, 0x64, 0x60);
   static constexpr auto kDir198 = airDirTable(0xE, 0x2, 0x2, 0x4, 0x0);
   static constexpr auto kModeBits198 = airModeTable(0x80, 0x80, 0xA0, 0xA0, 0x80, 0x00);
   AirFrame& f = out.add(5 * 8 + 3);
@@ -226,7 +245,7 @@ void buildFiveByte(const FiveByteMember& m, const air_state& s, AirFrames& out) 
   f[0] = static_cast<u8>((kFan(s.wind_amount) << 4) | (m.oneLayout197 ? kMode197 : kMode198)(s.mode));
   f[1] = m.oneLayout197 ? 0x10 : 0x00;
   f[2] = static_cast<u8>((temp << 4) | (m.oneLayout197 ? 0x3 : 0x0));
-  f[4] = m.oneLayout197 ? kDir197(s.wind_dir) : static_cast<u8>(kDir198(s.wind_dir) + kModeBits198(s.mode));
+  f[4] = m.oneLayout197 ? m.dir197(s.wind_dir) : static_cast<u8>(kDir198(s.wind_dir) + kModeBits198(s.mode));
   AirKeyFrame k = airKeyFrame(s);
   if (m.powerAnyValue && s.current_key == airkey::kPower) k = AirKeyFrame::PowerOn;
   airPutKeyFrame(f, 0, m.keys, k);
@@ -243,7 +262,7 @@ void registerTwoFrameProtocols(AirProtocolRegistry& r) {
   for (const HeaderDataMember& m : kHeaderDataMembers)
     r.add(airProtocol(m.id, airMemberBuilder(&buildHeaderData, m), kTiming151, 0));
   for (const FiveByteMember& m : kFiveByteMembers)
-    r.add(airProtocol(m.id, airMemberBuilder(&buildFiveByte, m), kTiming197, 0));
+    r.add(airProtocol(m.id, airMemberBuilder(&buildFiveByte, m), m.timing, 0));
 }
 
 }  // namespace ir

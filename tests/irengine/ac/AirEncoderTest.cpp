@@ -34,8 +34,9 @@ const std::vector<uint16_t> kRegistered = {1,  2,  3,  4,  5,  6,  7,  8,  9,   
 }  // namespace
 
 TEST_F(AirEncoderTest, IdsWithoutAnEncoderGiveNoCode) {
-  // Outside the table, and inside it without an encoder (770).
-  for (int id : {0, 19, 20, 771, 65535, 770}) {
+  // Outside the dispatch table (742 and 746 included: the validity list of
+  // the built-in data names them, the table does not).
+  for (int id : {0, 19, 20, 742, 746, 771, 65535}) {
     SCOPED_TRACE(id);
     uint32_t carrier = 1234;
     timings.count = 17;
@@ -177,6 +178,11 @@ TEST(AirRegistry, AnyStateStaysInsideFramesAndTheArray) {
         s.timer_value = v * 13 - 50;
         s.click_count = -v;
         const IrTimingArray t = air_timings(s);
+        // States that have no code by design.
+        if ((p.id == 740 && s.mode == 1) || (p.id == 737 && (s.mode == 3 || k == 883))) {
+          ASSERT_EQ(t.count, 0) << p.id;
+          continue;
+        }
         ASSERT_GT(t.count, 0) << p.id;
         ASSERT_LE(t.count, kIrTimingCapacity);
         ASSERT_GT(t.entries[0], 0);

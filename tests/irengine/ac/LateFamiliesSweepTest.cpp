@@ -83,7 +83,7 @@ TEST(AirLateFamiliesSweep, EveryIdIsRegistered) {
 }
 
 TEST(AirLateFamiliesSweep, IdsBetweenThemGiveNoCode) {
-  for (int id : {406, 409, 431, 450, 455, 458, 462, 463, 475, 477, 481, 698}) {
+  for (int id : {406, 409, 431, 450, 455, 458, 462, 463, 475, 477, 481, 506}) {
     SCOPED_TRACE(id);
     air_state s = c26(static_cast<uint16_t>(id));
     uint32_t carrier = 7;
