@@ -20,6 +20,14 @@ class MVExactMatchPageInfo : public MVMatchPageInfo {
   std::optional<std::vector<std::shared_ptr<MVMatchedIrMark>>> _wrongMarks;
   std::optional<Json> _failedKeys;  // list of key types
 
+  // The exact-match question is never paged and names no keyword: its JSON
+  // leaves out "keyword", "match_diy" and "page_index".
+  Json toJsonObject(unsigned options = 0) const override;
+  // "okMarks" and "wrongMarks" read a list of {"key_type", "ir_mark"} maps
+  // into a set of marks (equal marks kept once, first seen first);
+  // "failedKeys" reads a list of numbers into a set of numbers.
+  void setObject(const Json& value, const std::string& key) override;
+
   MV_MODEL(MVExactMatchPageInfo, MVMatchPageInfo, std::nullopt, MV_FIELD(_remote_source), MV_FIELD(_next_key),
            MV_FIELD(_okMarks), MV_FIELD(_wrongMarks), MV_FIELD(_failedKeys))
 };

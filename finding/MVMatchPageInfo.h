@@ -14,12 +14,15 @@ class MVMatchPageInfo : public MVModel {
   int32_t _machineType = 0;
   // 0 all brands of the type, 1 the listed brands, -1 all but the listed brands.
   int32_t _match_type = 0;
-  int32_t _page_size = 0;
+  int32_t _page_size = 30;  // a new question asks for pages of 30
   int32_t _page_index = 0;
   int32_t _langue = 0;
   std::optional<Json> _brand_numbers;  // list of brand-number texts
   std::optional<std::string> _keyword;
   std::optional<std::string> _user_id;
+
+  // A match over all brands (match type 0) sends no brand list.
+  Json toJsonObject(unsigned options = 0) const override;
 
   MV_MODEL(MVMatchPageInfo, MVModel, std::nullopt, MV_FIELD(_match_diy), MV_FIELD(_machineType),
            MV_FIELD(_match_type), MV_FIELD(_page_size), MV_FIELD(_page_index), MV_FIELD(_langue),

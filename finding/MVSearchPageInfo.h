@@ -10,7 +10,8 @@
 
 class MVSearchPageInfo : public MVModel {
  public:
-  int32_t _page_size = 0;
+  // A new question asks for pages of 30.
+  int32_t _page_size = 30;
   int32_t _page_index = 0;
   int32_t _langue = 0;
   std::optional<std::string> _keyword;

@@ -131,7 +131,12 @@ bool FakeWebServer::start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  return true;
+  // Until the listener runs, httplib's stop() would do nothing and stop()
+  // here would wait for ever: start() returns only once it runs (bounded).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return server_->is_running();
 }
 
 void FakeWebServer::stop() {
