@@ -10,8 +10,8 @@
 
 class MVIrData : public MVModel {
  public:
-  int32_t _freq = 0;     // carrier frequency, Hz
-  int32_t _quality = 0;  // learning quality; -1 and 2 count as poor
+  int32_t _freq = 0;     // carrier frequency, Hz; 0 when the emitter did not measure it
+  int32_t _quality = 0;  // 0 good, 1 fair, 2 poor
   std::optional<Bytes> _data;  // an IrCodeBlob
 
   MV_MODEL(MVIrData, MVModel, std::nullopt, MV_FIELD(_freq), MV_FIELD(_quality), MV_FIELD(_data))

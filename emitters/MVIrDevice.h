@@ -11,22 +11,39 @@
 #include "emitters/MVIrData.h"
 #include "platform/Types.h"
 
-// Called once when a send or a learn ends: the signal (learning) or nothing,
-// and a code (0 success).
+// Called once when an accepted send or learn ends: the learned signal (after
+// a learn) or nothing, and a completion code (kDone, kNothingLearned,
+// kCancelled, kAccessoryFailed, kNoUsableSignal).
 using MVIrCompletion = std::function<void(std::shared_ptr<MVIrData>, int)>;
 
 class MVIrDevice {
  public:
-  // Answers of sendIR and learnIR.
-  static constexpr int kOk = 0;
-  static constexpr int kBusy = 1;
-  static constexpr int kNoDevice = 2;
+  // Start codes: the answers of sendIR and learnIR. Only kOk is followed by
+  // a completion; every other answer refuses the operation.
+  static constexpr int kOk = 0;          // started
+  static constexpr int kNoData = 1;      // the code is missing or empty
+  static constexpr int kNoDevice = 2;    // nothing plugged in / not connected
+  static constexpr int kBadData = 3;     // the code yielded nothing to emit
+  static constexpr int kBusy = 4;        // a send or learn is already running
+  static constexpr int kAborted = 5;     // left the sending state before the command went out
+  static constexpr int kNoPermission = 6;  // recording not allowed
+  static constexpr int kNotIdle = 7;     // not idle, or the sample buffers are missing
+
+  // Completion codes.
+  static constexpr int kDone = 0;               // done (with the learned signal after a learn)
+  static constexpr int kNothingLearned = -1;    // nothing was learned (or no reply came)
+  static constexpr int kCancelled = 5;          // cancelled (audio dongle)
+  static constexpr int kAccessoryFailed = 10001;  // cancelled, refused or timed out (accessory)
+  static constexpr int kNoUsableSignal = 17;    // learned data without a usable signal (accessory)
 
   virtual ~MVIrDevice() = default;
 
-  // Starts sending one code blob on carrier `freq`. 0 when the send started
-  // (the completion then follows); any other answer means nothing was sent and
-  // the completion is not called.
+  // The seven operations, in this order, are what every emitter answers.
+  //
+  // Starts sending one code blob (still enciphered) on carrier `freq` (hertz,
+  // or a small carrier-table index). kOk when the send started (the
+  // completion then follows once); any other answer means nothing was sent
+  // and the completion is not called.
   virtual int sendIR(int32_t freq, const Bytes& blob, MVIrCompletion completion) = 0;
   // Starts learning for up to `seconds`; answers like sendIR.
   virtual int learnIR(int32_t seconds, MVIrCompletion completion) = 0;

@@ -1,8 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The serial infrared sender: queues lists of codes and hands them to the
-// current emitter one at a time, paced by an interval.
+// The serial infrared sender: a first-in-first-out list of infrared records
+// handed to the current emitter one at a time. The next record leaves
+// `interval` ms after the emitter reported the previous one's completion.
+//
+// - sendSignals() ignores an empty list and any list while the emitter is
+//   missing or not connected (nothing is queued, so nothing is replayed on a
+//   later connection); otherwise it appends under the lock and calls start().
+// - start() takes the head of the list under the lock and calls the
+//   emitter's sendIR outside it. Its start code is not examined: a refused
+//   record is dropped and the records behind it wait for the next
+//   sendSignals(). Because sendSignals() always calls start(), a list given
+//   during a send hands its head to the busy emitter at once (a dongle
+//   refuses it with 4 and it is lost).
+// - Every completion, success or error, from any thread, schedules start()
+//   on the main queue after the interval read at that moment.
+// - cancel() empties the list, then cancels the emitter; the sender's
+//   destruction runs cancel().
+//
+// The lock guards only the list and is never held while an emitter is called.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -14,38 +32,46 @@
 
 class MVIrSender : public std::enable_shared_from_this<MVIrSender> {
  public:
-  // Pacing used when the stored interval is missing or below kMinInterval.
+  // Pacing used at creation when the stored interval is missing or below
+  // kMinInterval.
   static constexpr uint64_t kDefaultInterval = 300;
   static constexpr int64_t kMinInterval = 11;
+  // The volume a missing "Volume" stands for.
+  static constexpr int64_t kDefaultVolume = 100;
 
   // Takes the audio dongle as the current emitter, gives it the kind stored
-  // under "DeviceType" and, when it is connected, the volume under "Volume",
-  // and reads the interval from "Interval".
+  // under "DeviceType" (0 when absent) and, only when it is connected, the
+  // volume under "Volume" (100 when absent), and reads the interval from
+  // "Interval".
   static std::shared_ptr<MVIrSender> create();
+  MVIrSender() = default;
+  ~MVIrSender();
+  MVIrSender(const MVIrSender&) = delete;
+  MVIrSender& operator=(const MVIrSender&) = delete;
 
+  // Makes the audio dongle the current emitter.
+  void useAudioIrDevice();
   std::shared_ptr<MVIrDevice> device() const;
   void setDevice(std::shared_ptr<MVIrDevice> device);
-  // Milliseconds between the completion of one code and the next send.
+  // Milliseconds between one record's completion and the next hand-over.
   uint64_t interval() const;
+  // Stores the value unchanged.
   void setInterval(uint64_t ms);
 
-  // Drops an empty list, or any list while the emitter is missing or not
-  // connected; otherwise queues the codes and starts sending when idle. Each
-  // code goes out as sendIR(freq, infraredValue); `interval` ms after its
-  // completion (on the main queue) the next one follows.
   void sendSignals(const std::vector<std::shared_ptr<MVInfrared>>& codes);
-  // Codes waiting to be sent.
+  // Hands the head of the list to the current emitter.
+  void start();
+  void cancel();
+
+  std::deque<std::shared_ptr<MVInfrared>> irList() const;
+  void setIrList(std::deque<std::shared_ptr<MVInfrared>> list);
+  // Records waiting in the list.
   size_t queuedCount() const;
 
-  MVIrSender() = default;
-
  private:
-  void sendNext();
-  void scheduleNext();
-
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards irList_
+  std::deque<std::shared_ptr<MVInfrared>> irList_;
+  mutable std::mutex deviceMutex_;
   std::shared_ptr<MVIrDevice> device_;
-  uint64_t interval_ = kDefaultInterval;
-  std::deque<std::shared_ptr<MVInfrared>> queue_;
-  bool sending_ = false;
+  std::atomic<uint64_t> interval_{kDefaultInterval};
 };

@@ -3,6 +3,8 @@
 // lives here and nowhere else: tools/ and the tests include this header.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace project {
@@ -31,8 +33,36 @@ inline constexpr std::string_view kDefaultOfficialServiceBase = "http://127.0.0.
 inline constexpr std::string_view kDefaultGuideServiceBase = "http://127.0.0.1:8080/epg/shmv/tv/";
 inline constexpr std::string_view kDefaultForumBase = "http://127.0.0.1:8080/iquendar/";
 inline constexpr std::string_view kDefaultVideoServiceBase = "http://127.0.0.1:8085/";
+// The task and common service (gold-coin tasks, addresses, notices).
+inline constexpr std::string_view kDefaultTaskServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
+
+// The image bucket. Without an endpoint every transfer fails with
+// "object storage not configured"; the public base ends in "/". Both can be
+// set with the user defaults named below.
+inline constexpr std::string_view kDefaultObjectStorageEndpoint = "";
+inline constexpr std::string_view kDefaultObjectStoragePublicBase = "";
+inline constexpr std::string_view kObjectStorageEndpointKey = "ObjectStorageEndpoint";
+inline constexpr std::string_view kObjectStoragePublicBaseKey = "ObjectStoragePublicBase";
 
 // Name of the data folder under the XDG data and cache folders.
 inline constexpr std::string_view kDataFolderName = "morvek";
+
+// User default (bool) that makes the default audio output count as a headset
+// jack, for jacks the system does not name as headphones.
+inline constexpr std::string_view kForceAudioDongleKey = "ForceAudioDongle";
+
+// The scramble of the smart socket's infrared payloads (SocketIrScramble):
+// every run of 7 payload bytes becomes a group of 8 with one random filler
+// byte. The filler of group g sits at kSocketIrFillerPositions[g % 8]; the
+// group's key byte starts from the running chain value (first
+// kSocketIrScrambleStart) mixed with the filler and steps as
+// k = k * kSocketIrScrambleMultiplier + kSocketIrScrambleIncrement (mod 256)
+// before each byte; the chain moves on by kSocketIrChainRotation bits.
+// Both sides of the socket link must agree on these values.
+inline constexpr std::array<uint8_t, 8> kSocketIrFillerPositions = {5, 2, 7, 0, 3, 6, 1, 4};
+inline constexpr uint8_t kSocketIrScrambleStart = 0x6B;
+inline constexpr uint8_t kSocketIrScrambleMultiplier = 0x1D;  // odd: the step is a permutation
+inline constexpr uint8_t kSocketIrScrambleIncrement = 0xA7;   // odd: full period of 256
+inline constexpr int kSocketIrChainRotation = 3;
 
 }  // namespace project

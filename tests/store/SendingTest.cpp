@@ -150,6 +150,14 @@ TEST_F(SendingTest, VolumeReachesTheDongle) {
   EXPECT_EQ(MVAudioIrDevice::getDevice()->deviceVolume(), 40);
 }
 
+TEST_F(SendingTest, TheStoreMakesOneSenderForTheProcess) {
+  auto s = store();
+  auto sender = s->irSender();
+  ASSERT_TRUE(sender);
+  s->close();
+  EXPECT_EQ(store()->irSender(), sender);
+}
+
 TEST_F(SendingTest, FindNumKey) {
   auto r = digitRemote({1, 2});
   EXPECT_EQ(MVDataManager::findNumKey(2, r->keys())->_keyType, 2);

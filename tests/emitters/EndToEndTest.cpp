@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// From the store's sendSignals to the simulated audio output, and from a
+// simulated remote through learning back to the output.
+#include "EmitterFixture.h"
+#include "emitters/AudioIrWaveform.h"
+#include "emitters/MVIrSender.h"
+#include "fakes/AudioSignals.h"
+#include "store/MVDataManager.h"
+
+namespace emitters_test {
+namespace {
+
+std::vector<int32_t> necTimings(uint32_t bits) {
+  std::vector<int32_t> t = {9000, 4500};
+  for (int i = 0; i < 32; ++i) {
+    t.push_back(560);
+    t.push_back(((bits >> i) & 1) ? 1690 : 560);
+  }
+  t.push_back(560);
+  return t;
+}
+
+std::vector<int32_t> unitsOf(const Bytes& runLengthBytes) {
+  std::vector<int32_t> units(1024);
+  units.resize(static_cast<size_t>(audioir::readRuns(runLengthBytes, units)));
+  return units;
+}
+
+class EndToEndTest : public EmitterTest {
+ protected:
+  void SetUp() override {
+    EmitterTest::SetUp();
+    MVDataManager::resetForTesting();
+  }
+  void TearDown() override {
+    MVDataManager::resetForTesting();
+    EmitterTest::TearDown();
+  }
+};
+
+TEST_F(EndToEndTest, StoreSendsTwoCodesThroughTheDongle) {
+  plugIn();
+  auto store = MVDataManager::sharedManager();
+  ASSERT_TRUE(store->isConnected());
+  store->updateMacroKeyInterval(150);
+  const Bytes first = fakes::runLengthBytes(necTimings(0x00FF30CF));
+  const Bytes second = fakes::runLengthBytes({2400, 600, 1200, 600, 600, 600});
+  std::vector<std::shared_ptr<MVInfrared>> codes;
+  for (const auto& plain : {first, second}) {
+    auto code = std::make_shared<MVInfrared>();
+    code->_freq = 38000;
+    code->_infraredValue = blobOf(plain);
+    codes.push_back(code);
+  }
+  const Date start = now();
+  store->sendSignals(codes);
+  loop_->advance(3000);
+
+  const auto played = audio_->played();
+  ASSERT_EQ(played.size(), 2u);
+  // The second waveform starts `interval` ms after the first one's completion:
+  // its buffer came back, then the signal's duration plus 10 ms.
+  const auto firstSamples = static_cast<int64_t>(played[0].samples.size());
+  const int64_t firstBack = (firstSamples / 2 * 1000 + 47999) / 48000;
+  const int64_t completedAt = firstBack + firstSamples / 96 + 10;
+  EXPECT_EQ(played[1].startedAt - start, std::chrono::milliseconds(completedAt + 150));
+  EXPECT_EQ(played[0].startedAt, start);
+  for (size_t i = 0; i < 2; ++i) {
+    const auto d = fakes::demodulateCarrier(played[i].samples);
+    EXPECT_TRUE(d.mirrored);
+    EXPECT_EQ(d.leadingSilence, 1);
+    auto expected = fakes::expectedFrames(unitsOf(i == 0 ? first : second));
+    ASSERT_EQ(d.runs.size(), expected.size()) << i;
+    // A sine sample that rounds to zero at a mark's end moves one frame
+    // from the mark to the space after it.
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(d.runs[k], expected[k], 1) << i << " run " << k;
+  }
+}
+
+TEST_F(EndToEndTest, NothingPlaysInEarphoneMode) {
+  plugIn();
+  auto store = MVDataManager::sharedManager();
+  store->isEarphone = true;
+  EXPECT_FALSE(store->isConnected());
+  auto code = std::make_shared<MVInfrared>();
+  code->_freq = 38000;
+  code->_infraredValue = blobOf(fakes::runLengthBytes({560, 560}));
+  store->sendSignals(std::vector<std::shared_ptr<MVInfrared>>{code});
+  loop_->advance(3000);
+  EXPECT_TRUE(audio_->played().empty());
+  store->isEarphone = false;
+  store->sendSignals(std::vector<std::shared_ptr<MVInfrared>>{code});
+  loop_->advance(3000);
+  EXPECT_EQ(audio_->played().size(), 1u);
+}
+
+TEST_F(EndToEndTest, ALearnedCodePlaysBackCloseToTheOriginal) {
+  plugIn();
+  auto dongle = MVAudioIrDevice::getDevice();
+  std::vector<Completion> learned;
+  ASSERT_EQ(dongle->learnIR(30, recordInto(learned)), MVIrDevice::kOk);
+  const auto timings = necTimings(0x20DF10EF);
+  audio_->feed(fakes::squareWavePcm(timings, 30000, 1000000));
+  loop_->advance(2000);
+  ASSERT_EQ(learned.size(), 1u);
+  ASSERT_TRUE(learned[0].data && learned[0].data->_data);
+
+  std::vector<Completion> sent;
+  ASSERT_EQ(dongle->sendIR(learned[0].data->_freq, *learned[0].data->_data, recordInto(sent)), MVIrDevice::kOk);
+  loop_->advance(1000);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto d = fakes::demodulateCarrier(audio_->playedSamples());
+  ASSERT_EQ(d.runs.size(), timings.size());
+  // Tolerance 3 frames (62 us): the recording places each edge on a whole
+  // sample (+-1), the learned bytes round to 16 us units (+-1/3 frame), the
+  // playback rounds to whole frames with a carry (+-1), and a zero sine
+  // sample at a mark's end can shift one frame.
+  for (size_t k = 0; k < timings.size(); ++k) {
+    EXPECT_NEAR(d.runs[k], timings[k] * 0.048, 3.0) << "run " << k;
+  }
+}
+
+}  // namespace
+}  // namespace emitters_test
