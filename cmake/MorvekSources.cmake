@@ -30,5 +30,7 @@ function(morvek_collect_ui_sources out)
     list(APPEND result ${found})
   endforeach()
   list(FILTER result EXCLUDE REGEX "/app/main\\.cpp$")
+  # The UI test kit is linked into the screen tests only (tests/CMakeLists.txt).
+  list(FILTER result EXCLUDE REGEX "/ui/kit/testing/")
   set(${out} ${result} PARENT_SCOPE)
 endfunction()

@@ -15,6 +15,7 @@
 
 #include <openssl/rand.h>
 
+#include "platform/DeviceProfile.h"
 #include "platform/Paths.h"
 #include "platform/ServiceSlot.h"
 
@@ -174,13 +175,19 @@ void DeviceFacts::sleepMs(int ms) const {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-ScreenSize DeviceFacts::screenSize() const { return {kDefaultScreenWidth, kDefaultScreenHeight}; }
+ScreenSize DeviceFacts::screenSize() const {
+  const DeviceProfile profile = deviceProfile();
+  return {profile.width, profile.height};
+}
 
 std::string DeviceFacts::platformString() const { return kDefaultPlatformName; }
 
 ScreenSize SettableDeviceFacts::screenSize() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return size_;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (size_) return *size_;
+  }
+  return DeviceFacts::screenSize();
 }
 
 std::string SettableDeviceFacts::platformString() const {

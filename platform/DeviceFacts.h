@@ -28,6 +28,8 @@ class DeviceFacts {
   static constexpr const char* kDefaultPlatformName = "Linux";
 
   virtual ~DeviceFacts() = default;
+  // The bounds of the device profile (platform/DeviceProfile), the one source
+  // of the screen size.
   virtual ScreenSize screenSize() const;
   // The hardware platform name, such as "iPhone 6" or "iPad 2 (WiFi)".
   virtual std::string platformString() const;
@@ -59,6 +61,7 @@ std::string languageFromPosixLocale(const std::string& locale);
 // "no vendor id" mode. sleepMs() only counts the waited milliseconds.
 class SettableDeviceFacts final : public DeviceFacts {
  public:
+  // The device profile's bounds until setScreenSize() pins a size.
   ScreenSize screenSize() const override;
   std::string platformString() const override;
   void setScreenSize(ScreenSize size);
@@ -82,7 +85,7 @@ class SettableDeviceFacts final : public DeviceFacts {
 
  private:
   mutable std::mutex mutex_;
-  ScreenSize size_{kDefaultScreenWidth, kDefaultScreenHeight};
+  std::optional<ScreenSize> size_;
   std::string platform_ = kDefaultPlatformName;
   std::optional<std::string> vendorId_ = std::string("6F9619FF-8B86-D011-B42D-00C04FC964FF");
   std::string model_ = "x86_64";

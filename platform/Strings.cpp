@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Strings.h"
 
+#include <fstream>
 #include <mutex>
+
+#include "platform/Bundle.h"
+#include "platform/Types.h"
 
 namespace platform {
 
@@ -10,6 +14,7 @@ namespace {
 struct StringTable {
   std::mutex mutex;
   std::map<std::string, std::string, std::less<>> entries;
+  std::string language = "en";
 };
 
 StringTable& table() {
@@ -47,6 +52,75 @@ void clearLocalizedStrings() {
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.entries.clear();
+}
+
+bool hasTranslation(std::string_view key) {
+  StringTable& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.entries.find(key) != t.entries.end();
+}
+
+bool setLanguage(const std::string& code) {
+  std::string folder;
+  try {
+    folder = Bundle::main().resourcePath() + "/strings";
+  } catch (...) {
+  }
+  return setLanguage(code, folder);
+}
+
+bool setLanguage(const std::string& code, const std::string& folder) {
+  std::map<std::string, std::string, std::less<>> loaded;
+  bool ok = true;
+  const bool english = code.empty() || code == "en" || code.rfind("en-", 0) == 0;
+  if (!english) {
+    try {
+      std::ifstream in(folder + "/" + code + ".json", std::ios::binary);
+      if (!in) {
+        ok = false;
+      } else {
+        const Json json = Json::parse(in, nullptr, false);
+        if (!json.is_object()) {
+          ok = false;
+        } else {
+          for (auto it = json.begin(); it != json.end(); ++it)
+            if (it.value().is_string()) loaded[it.key()] = it.value().get<std::string>();
+        }
+      }
+    } catch (...) {
+      ok = false;
+      loaded.clear();
+    }
+  }
+  StringTable& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.entries = std::move(loaded);
+  t.language = code.empty() ? "en" : code;
+  return ok;
+}
+
+std::string currentLanguage() {
+  StringTable& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.language;
+}
+
+std::string format(std::string_view text, const std::vector<std::string>& args) {
+  std::string out;
+  try {
+    out.reserve(text.size());
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '@' && next < args.size()) {
+        out += args[next++];
+        ++i;
+      } else {
+        out.push_back(text[i]);
+      }
+    }
+  } catch (...) {
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -22,5 +23,22 @@ void setLocalizedString(std::string key, std::string text);
 void setLocalizedStrings(std::map<std::string, std::string, std::less<>> table);
 // Empties the table.
 void clearLocalizedStrings();
+
+// Whether the current table has an entry for `key`.
+bool hasTranslation(std::string_view key);
+
+// Makes the table of `code` current: the flat JSON object key -> text in
+// <resources>/strings/<code>.json (the bundle's resource folder unless
+// `folder` names another). English ("en", or any "en-..." code) needs no file
+// and empties the table. A missing or unreadable file empties the table too
+// and answers false; the language is still taken as current.
+bool setLanguage(const std::string& code);
+bool setLanguage(const std::string& code, const std::string& folder);
+// The code last given to setLanguage ("en" at start).
+std::string currentLanguage();
+
+// Fills the "%@" placeholders of `text` with `args` in order; a placeholder
+// without an argument stays as it is, surplus arguments are ignored.
+std::string format(std::string_view text, const std::vector<std::string>& args);
 
 }  // namespace platform

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Geometry, colours, the device profile and fonts.
+#include <gtest/gtest.h>
+
+#include "platform/DeviceFacts.h"
+#include "platform/DeviceProfile.h"
+#include "ui/kit/Color.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/Geometry.h"
+
+namespace {
+
+using ui::Point;
+using ui::Rect;
+
+TEST(Geometry, RectEdgesAndTests) {
+  const Rect r(10, 20, 30, 40);
+  EXPECT_EQ(r.minX(), 10);
+  EXPECT_EQ(r.midX(), 25);
+  EXPECT_EQ(r.maxX(), 40);
+  EXPECT_EQ(r.minY(), 20);
+  EXPECT_EQ(r.midY(), 40);
+  EXPECT_EQ(r.maxY(), 60);
+
+  struct Case {
+    Point p;
+    bool inside;
+  };
+  for (const Case& c : std::vector<Case>{{{10, 20}, true}, {{39.99, 59.99}, true}, {{40, 30}, false},
+                                         {{20, 60}, false}, {{9.99, 30}, false}}) {
+    EXPECT_EQ(r.contains(c.p), c.inside) << c.p;
+  }
+  EXPECT_TRUE(r.intersects(Rect(39, 59, 5, 5)));
+  EXPECT_FALSE(r.intersects(Rect(40, 20, 5, 5)));  // touching edges do not intersect
+  EXPECT_EQ(r.inset(5, 10), Rect(15, 30, 20, 20));
+  EXPECT_EQ(r.inset(ui::EdgeInsets{1, 2, 3, 4}), Rect(12, 21, 24, 36));
+  EXPECT_EQ(r.offset(-10, 5), Rect(0, 25, 30, 40));
+  EXPECT_EQ(r.intersection(Rect(30, 50, 100, 100)), Rect(30, 50, 10, 10));
+}
+
+TEST(Color, NamedColoursAndConstructors) {
+  struct Case {
+    const char* name;
+    ui::Color color;
+    ui::Color expected;
+  };
+  const std::vector<Case> cases{
+      {"black", ui::Color::blackColor(), {0, 0, 0, 1}},
+      {"white", ui::Color::whiteColor(), {1, 1, 1, 1}},
+      {"clear", ui::Color::clearColor(), {0, 0, 0, 0}},
+      {"red", ui::Color::redColor(), {1, 0, 0, 1}},
+      {"blue", ui::Color::blueColor(), {0, 0, 1, 1}},
+      {"gray", ui::Color::grayColor(), {0.5, 0.5, 0.5, 1}},
+      {"lightGray", ui::Color::lightGrayColor(), {2.0 / 3, 2.0 / 3, 2.0 / 3, 1}},
+      {"darkGray", ui::Color::darkGrayColor(), {1.0 / 3, 1.0 / 3, 1.0 / 3, 1}},
+      {"255 components", ui::Color::fromRGB255(236, 240, 241), {236 / 255.0, 240 / 255.0, 241 / 255.0, 1}},
+      {"white level", ui::Color::fromWhite(0.9, 0.4), {0.9, 0.9, 0.9, 0.4}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(c.color.red, c.expected.red) << c.name;
+    EXPECT_DOUBLE_EQ(c.color.green, c.expected.green) << c.name;
+    EXPECT_DOUBLE_EQ(c.color.blue, c.expected.blue) << c.name;
+    EXPECT_DOUBLE_EQ(c.color.alpha, c.expected.alpha) << c.name;
+  }
+}
+
+TEST(DeviceProfile, PresetsAndResolutionText) {
+  struct Case {
+    platform::DeviceProfile profile;
+    const char* resolution;
+    bool pad;
+    const char* machine;
+  };
+  for (const auto& c : std::vector<Case>{{platform::DeviceProfile::phone(), "375:667", false, "x86_64"},
+                                         {platform::DeviceProfile::smallPhone(), "320:568", false, "iPhone6,1"},
+                                         {platform::DeviceProfile::pad(), "768:1024", true, "iPad4,1"}}) {
+    EXPECT_EQ(c.profile.resolutionText(), c.resolution);
+    EXPECT_EQ(c.profile.isPad(), c.pad);
+    EXPECT_EQ(c.profile.machine, c.machine);
+    EXPECT_EQ(c.profile.scale, 2);
+    EXPECT_EQ(c.profile.platformLevel, "9.0");
+  }
+}
+
+TEST(DeviceProfile, VersionsCompareNumerically) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  for (const auto& c : std::vector<Case>{{"9.0", "8.4", 1},
+                                         {"9.0", "9", 0},
+                                         {"10.0", "9.1", 1},
+                                         {"8.0", "8.0.1", -1},
+                                         {"7.1.2", "7.1.10", -1}}) {
+    const int got = platform::compareVersionTexts(c.a, c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
+  }
+  EXPECT_GT(platform::DeviceProfile::phone().compareLevel("8.0"), 0);
+}
+
+TEST(DeviceProfile, FeedsTheDeviceFactsScreenSize) {
+  platform::setDeviceProfile(platform::DeviceProfile::smallPhone());
+  platform::setDeviceFacts(nullptr);
+  EXPECT_EQ(platform::deviceFacts()->screenSize().width, 320);
+  EXPECT_EQ(platform::deviceFacts()->screenSize().height, 568);
+  platform::SettableDeviceFacts sim;
+  EXPECT_EQ(sim.screenSize().width, 320);  // follows the profile until pinned
+  sim.setScreenSize({100, 200});
+  EXPECT_EQ(sim.screenSize().width, 100);
+  platform::setDeviceProfile(platform::DeviceProfile::phone());
+}
+
+TEST(Font, MeasuresWithTheFixedFamilyAndTruncatesTails) {
+  const ui::Font font = ui::Font::system(17);
+  EXPECT_GT(font.lineHeight(), 17);
+  EXPECT_LT(font.lineHeight(), 24);
+  const double one = ui::textWidth("Remote", font);
+  EXPECT_GT(one, 0);
+  EXPECT_GT(ui::textWidth("Remote", ui::Font::boldSystem(17)), one);
+
+  const std::string longText = "A long sentence that cannot fit into a narrow label at all";
+  const std::string cut = ui::truncateTail(longText, font, 100);
+  EXPECT_NE(cut, longText);
+  EXPECT_LE(ui::textWidth(cut, font), 100);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+
+  // Wrapped into two lines at most, the second truncated.
+  const ui::Size two = ui::measureText(longText, font, {120, 0}, 2);
+  EXPECT_DOUBLE_EQ(two.height, 2 * font.lineHeight());
+  EXPECT_LE(two.width, 120);
+  // The maximum height limits the lines as well.
+  const ui::Size limited = ui::measureText(longText, font, {120, font.lineHeight() * 3.5}, 0);
+  EXPECT_DOUBLE_EQ(limited.height, 3 * font.lineHeight());
+  EXPECT_EQ(ui::measureText("", font, {100, 100}).height, 0);
+  // Chinese glyphs are measured too (fallback family).
+  EXPECT_GT(ui::textWidth("遥控器", font), 30);
+}
+
+}  // namespace

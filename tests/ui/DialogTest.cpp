@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Alerts, action sheets, the HUD and the text toast, all inside the window.
+#include <gtest/gtest.h>
+
+#include "platform/TextToast.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/ActivityIndicator.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/testing/UiTest.h"
+
+namespace {
+
+using ui::make;
+
+class Recorder : public ui::AlertViewDelegate, public ui::ActionSheetDelegate {
+ public:
+  std::vector<std::string> calls;
+  void alertView(ui::AlertView& a, int index) override {
+    calls.push_back("clicked " + std::to_string(a.tag()) + ":" + std::to_string(index) +
+                    (a.isVisible() ? " shown" : " gone"));
+  }
+  void didDismiss(ui::AlertView&, int index) override { calls.push_back("dismissed " + std::to_string(index)); }
+  void actionSheet(ui::ActionSheet&, int index) override { calls.push_back("sheet " + std::to_string(index)); }
+};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  ui::test::UiHarness ui;
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+TEST_F(DialogTest, AlertButtonsAreNumberedCancelFirst) {
+  struct Case {
+    std::string cancel;
+    std::vector<std::string> others;
+    int cancelIndex, firstOther, count;
+  };
+  for (const auto& c : std::vector<Case>{{"Cancel", {"OK"}, 0, 1, 2},
+                                         {"Cancel", {}, 0, -1, 1},
+                                         {"", {"A", "B"}, -1, 0, 2},
+                                         {"No", {"A", "B", "C"}, 0, 1, 4}}) {
+    auto alert = ui::AlertView::create("Title", "Message", recorder, c.cancel, c.others);
+    EXPECT_EQ(alert->cancelButtonIndex(), c.cancelIndex);
+    EXPECT_EQ(alert->firstOtherButtonIndex(), c.firstOther);
+    EXPECT_EQ(alert->numberOfButtons(), c.count);
+    if (c.cancelIndex == 0) {
+      EXPECT_EQ(alert->buttonTitleAtIndex(0), c.cancel);
+    }
+  }
+}
+
+TEST_F(DialogTest, ATapCallsTheDelegateThenTheAlertGoesRevealingTheOneBeneath) {
+  auto first = ui::AlertView::create("First", "", recorder, "Cancel", {"OK"});
+  first->setTag(1);
+  auto second = ui::AlertView::create("Second", "", recorder, "Cancel", {"Delete"});
+  second->setTag(2);
+  first->show();
+  second->show();
+  ASSERT_EQ(ui::test::dialogs(ui.window()).size(), 2u);
+  EXPECT_EQ(ui::test::frontDialog(ui.window()), second);
+
+  ASSERT_TRUE(ui::test::tapDialogButton(ui.window(), 1));
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"clicked 2:1 shown", "dismissed 1"}));
+  EXPECT_EQ(ui::test::frontDialog(ui.window()), first);
+
+  int callbackIndex = -1;
+  first->setOnButton([&](ui::AlertView&, int index) { callbackIndex = index; });
+  ASSERT_TRUE(ui::test::tapDialogButton(ui.window(), 0));
+  EXPECT_EQ(callbackIndex, 0);
+  EXPECT_TRUE(ui::test::dialogs(ui.window()).empty());
+}
+
+TEST_F(DialogTest, PlainTextInputAlertOffersItsField) {
+  auto alert = ui::AlertView::create("Rename", "", recorder, "Cancel", {"Save"});
+  alert->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
+  alert->show();
+  auto field = alert->textFieldAtIndex(0);
+  ASSERT_TRUE(field);
+  EXPECT_FALSE(alert->textFieldAtIndex(1));
+  ui::test::typeText(*field, "Living room");
+  EXPECT_EQ(field->text(), "Living room");
+  alert->dismissWithClickedButtonIndex(0, false);
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"dismissed 0"}));  // no click callback
+}
+
+TEST_F(DialogTest, AlertControllerAnswersActionsInTheOrderAdded) {
+  std::vector<std::string> got;
+  auto alert = ui::AlertController::create("Title", "Body");
+  alert->addAction(ui::AlertAction::create("Cancel", ui::AlertAction::Style::Cancel, [&](ui::AlertAction& a) { got.push_back(a.title); }));
+  alert->addAction(ui::AlertAction::create("Delete", ui::AlertAction::Style::Destructive, [&](ui::AlertAction& a) { got.push_back(a.title); }));
+  alert->addTextField([](ui::TextField& f) { f.setPlaceholder("name"); });
+  alert->present();
+  EXPECT_EQ(alert->textFields().size(), 1u);
+  ASSERT_TRUE(ui::test::tapDialogButton(ui.window(), 1));
+  EXPECT_EQ(got, (std::vector<std::string>{"Delete"}));
+  EXPECT_FALSE(alert->isShowing());
+}
+
+TEST_F(DialogTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
+  struct Case {
+    std::string destructive;
+    std::vector<std::string> others;
+    std::string cancel;
+    int destructiveIndex, firstOther, cancelIndex;
+  };
+  for (const auto& c : std::vector<Case>{{"Delete", {"Copy", "Move"}, "Cancel", 0, 1, 3},
+                                         {"", {"Copy", "Move"}, "Cancel", -1, 0, 2},
+                                         {"Delete", {}, "Cancel", 0, -1, 1},
+                                         {"", {"Only"}, "", -1, 0, -1}}) {
+    auto sheet = ui::ActionSheet::create("Choose", recorder, c.cancel, c.destructive, c.others);
+    EXPECT_EQ(sheet->destructiveButtonIndex(), c.destructiveIndex);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), c.firstOther);
+    EXPECT_EQ(sheet->cancelButtonIndex(), c.cancelIndex);
+  }
+  auto sheet = ui::ActionSheet::create("Choose", recorder, "Cancel", "Delete", {"Copy"});
+  sheet->showInView(&ui.window());
+  auto card = sheet->card();
+  EXPECT_NEAR(card->convertRect(card->bounds(), nullptr).maxY(), 667 - 8, 0.5);  // at the bottom
+  ui::test::tapAt(ui.window(), {187, 100});  // outside the buttons: nothing happens
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(recorder->calls.empty());
+  ui::test::tap(*sheet->buttonAtIndex(2));
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"sheet 2"}));
+  EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(DialogTest, HudFadesForThreeTenthsThenGoes) {
+  auto host = make<ui::View>(ui::Rect(0, 0, 375, 600));
+  ui.window().addSubview(host);
+  auto hud = ui::ProgressHUD::showHUDAddedTo(host.get(), true);
+  hud->setLabelText("Loading");
+  hud->setDetailsLabelText("please wait");
+  EXPECT_EQ(hud->titleLabel()->font(), ui::Font::boldSystem(16));
+  EXPECT_EQ(hud->detailLabel()->font(), ui::Font::boldSystem(12));
+  EXPECT_EQ(hud->panelColor(), ui::Color::fromWhite(0, 0.8));
+  EXPECT_NEAR(hud->panelRect().midX(), 187.5, 0.01);
+  EXPECT_TRUE(hud->indicator()->isAnimating());
+  auto second = ui::ProgressHUD::showHUDAddedTo(host.get(), false);
+  EXPECT_EQ(ui::ProgressHUD::allHUDsForView(host.get()).size(), 2u);  // they overlap
+
+  hud->hide(true, 1.0);
+  ui.advance(1.29);
+  EXPECT_EQ(hud->superview(), host.get());
+  ui.advance(0.01);
+  EXPECT_EQ(hud->superview(), nullptr);
+  EXPECT_TRUE(ui::ProgressHUD::hideAllHUDsForView(host.get(), false));
+  EXPECT_TRUE(ui::ProgressHUD::allHUDsForView(host.get()).empty());
+  EXPECT_FALSE(ui::ProgressHUD::hideAllHUDsForView(host.get(), false));
+}
+
+TEST_F(DialogTest, TextToastsShowTheirMessageInTheTitleLineForTheirSeconds) {
+  auto host = make<ui::View>(ui::Rect(0, 0, 375, 600));
+  ui.window().addSubview(host);
+  struct Case {
+    const char* message;
+    double seconds;
+  };
+  for (const auto& c : std::vector<Case>{{"Saved", 3}, {"Upload failed", 8}, {"Synchronised", 5}}) {
+    platform::textToast()->show(c.message, host.get(), c.seconds);
+    EXPECT_EQ(ui::test::toasts(*host), (std::vector<std::string>{c.message}));
+    ui.advance(c.seconds + 0.299);
+    EXPECT_EQ(ui::test::toasts(*host).size(), 1u) << "still fading";
+    ui.advance(0.001);
+    EXPECT_TRUE(ui::test::toasts(*host).empty()) << c.message;
+  }
+  platform::textToast()->show("one", host.get(), 2);
+  platform::textToast()->show("two", host.get(), 2);
+  EXPECT_EQ(ui::test::toasts(*host), (std::vector<std::string>{"one", "two"}));
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Screens: lifecycle on the navigation stack, storyboards and placeholders,
+// the application and its window.
+#include <gtest/gtest.h>
+
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/testing/UiTest.h"
+
+namespace {
+
+using ui::make;
+
+// Records its lifecycle into a shared log.
+class Screen : public ui::ViewController {
+ public:
+  Screen(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+  void viewDidLoad() override { note("load"); }
+  void viewWillAppear(bool) override { note("willAppear"); }
+  void viewDidAppear(bool) override { note("didAppear"); }
+  void viewWillDisappear(bool) override { note("willDisappear"); }
+  void viewDidDisappear(bool) override { note("didDisappear"); }
+
+ private:
+  void note(const std::string& what) {
+    if (log_) log_->push_back(name_ + "." + what);
+  }
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = make<Screen>("root", &log);
+    nav = make<ui::NavigationController>(root);
+    ui.setRoot(nav);
+    log.clear();
+  }
+  // The screens write into `log`: take them off the window while it lives.
+  void TearDown() override { ui.window().setRootViewController(nullptr); }
+  ui::test::UiHarness ui;
+  std::vector<std::string> log;
+  std::shared_ptr<Screen> root;
+  std::shared_ptr<ui::NavigationController> nav;
+};
+
+TEST_F(ScreenTest, PushAndPopFollowThePhonesLifecycleOrder) {
+  struct Case {
+    bool animated;
+  };
+  for (const Case c : {Case{false}, Case{true}}) {
+    log.clear();
+    auto second = make<Screen>("second", &log);
+    nav->push(second, c.animated);
+    if (c.animated) {
+      EXPECT_EQ(log, (std::vector<std::string>{"second.load", "root.willDisappear", "second.willAppear"}));
+      ui.advance(0.349);
+      EXPECT_EQ(log.size(), 3u);
+      ui.advance(0.001);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"second.load", "root.willDisappear", "second.willAppear",
+                                             "root.didDisappear", "second.didAppear"}));
+    EXPECT_EQ(nav->topViewController(), second);
+    EXPECT_EQ(second->navigationController(), nav.get());
+    log.clear();
+    std::weak_ptr<Screen> weak = second;
+    second.reset();
+    EXPECT_TRUE(nav->pop(c.animated));
+    ui.advance(0.35);
+    EXPECT_EQ(log, (std::vector<std::string>{"second.willDisappear", "root.willAppear", "second.didDisappear",
+                                             "root.didAppear"}));
+    EXPECT_TRUE(weak.expired()) << "a screen off the stack is released";
+  }
+}
+
+TEST_F(ScreenTest, APushDuringATransitionFinishesTheRunningOneFirst) {
+  auto a = make<Screen>("a", &log);
+  auto b = make<Screen>("b", &log);
+  nav->push(a, true);
+  nav->push(b, true);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.load", "root.willDisappear", "a.willAppear", "root.didDisappear",
+                                           "a.didAppear", "b.load", "a.willDisappear", "b.willAppear"}));
+  ui.advance(0.35);
+  EXPECT_EQ(log.back(), "b.didAppear");
+  EXPECT_EQ(nav->viewControllers().size(), 3u);
+  const auto popped = nav->popToRoot(false);
+  EXPECT_EQ(popped.size(), 2u);
+  EXPECT_EQ(nav->topViewController(), root);
+}
+
+TEST_F(ScreenTest, TheBarTakesFortyFourPointsUnlessHidden) {
+  auto view = root->view();
+  ui.runUntilIdle();
+  EXPECT_EQ(view->convertRect(view->bounds(), nullptr), ui::Rect(0, 44, 375, 623));
+  nav->setNavigationBarHidden(true, false);
+  ui.runUntilIdle();
+  EXPECT_EQ(view->convertRect(view->bounds(), nullptr), ui::Rect(0, 0, 375, 667));
+  EXPECT_TRUE(nav->navigationBar()->isHidden());
+}
+
+TEST_F(ScreenTest, BarShowsTitleItemsAndATextlessBackArrow) {
+  auto second = make<Screen>("second", nullptr);
+  second->setTitle("Settings");
+  bool done = false;
+  second->navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Done, [&](ui::BarButtonItem&) { done = true; }));
+  nav->push(second, false);
+  ui.runUntilIdle();
+  auto bar = nav->navigationBar();
+  EXPECT_EQ(bar->titleLabel()->text(), "Settings");
+  EXPECT_FALSE(bar->backButton()->isHidden());
+  EXPECT_EQ(bar->backButton()->currentTitle(), "");
+  EXPECT_EQ(second->navigationItem().backBarButtonItem()->title(), "");
+  ASSERT_EQ(bar->rightViews().size(), 1u);
+  ui::test::tap(*bar->rightViews()[0]);
+  EXPECT_TRUE(done);
+  ui::test::tap(*bar->backButton());
+  ui.advance(0.35);
+  EXPECT_EQ(nav->topViewController(), root);
+}
+
+TEST_F(ScreenTest, ChildScreensGetTheAppearanceOfTheirParent) {
+  auto parent = make<Screen>("parent", &log);
+  auto child = make<Screen>("child", &log);
+  parent->addChildViewController(child);
+  parent->view()->addSubview(child->view());
+  child->didMoveToParentViewController(parent.get());
+  nav->push(parent, false);
+  EXPECT_NE(std::find(log.begin(), log.end(), "child.didAppear"), log.end());
+  EXPECT_EQ(child->parentViewController(), parent);
+  EXPECT_EQ(child->navigationController(), nav.get());
+  child->willMoveToParentViewController(nullptr);
+  child->removeFromParentViewController();
+  EXPECT_TRUE(parent->childViewControllers().empty());
+}
+
+TEST_F(ScreenTest, StoryboardGivesRegisteredScenesOrPlainPlaceholders) {
+  ui::Storyboard::resetForTesting();
+  ui::Storyboard::registerScene("remote", "air", [] { return make<Screen>("air", nullptr); });
+  struct Case {
+    std::string storyboard, identifier;
+    bool placeholder;
+    std::string message;
+  };
+  for (const auto& c : std::vector<Case>{{"remote", "air", false, ""},
+                                         {"remote", "Match", true, "Match in remote: not built yet"},
+                                         {"more", "login", true, "login in more: not built yet"}}) {
+    auto vc = ui::Storyboard::instantiate(c.storyboard, c.identifier);
+    ASSERT_TRUE(vc);
+    EXPECT_EQ(vc->storyboardName(), c.storyboard);
+    EXPECT_EQ(vc->storyboardIdentifier(), c.identifier);
+    auto placeholder = std::dynamic_pointer_cast<ui::PlaceholderViewController>(vc);
+    EXPECT_EQ(static_cast<bool>(placeholder), c.placeholder) << c.identifier;
+    if (placeholder) {
+      EXPECT_EQ(placeholder->message(), c.message);
+      auto* label = ui::test::findLabel(*placeholder->view(), c.message);
+      EXPECT_NE(label, nullptr);
+    }
+  }
+  auto plain = ui::Storyboard::make("MVSceneViewController");
+  auto placeholder = std::dynamic_pointer_cast<ui::PlaceholderViewController>(plain);
+  ASSERT_TRUE(placeholder);
+  EXPECT_EQ(placeholder->message(), "MVSceneViewController: not built yet");
+  EXPECT_TRUE(plain->storyboardName().empty());
+  placeholder->setValue("remote", Json{{"id", "r1"}});
+  placeholder->record("reloadData");
+  EXPECT_EQ(placeholder->value("remote")["id"], "r1");
+  EXPECT_TRUE(placeholder->value("missing").is_null());
+  EXPECT_TRUE(placeholder->received("reloadData"));
+  ui::Storyboard::registerClass("MVSceneViewController", [] { return make<Screen>("scene", nullptr); });
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make("MVSceneViewController")));
+  ui::Storyboard::resetForTesting();
+}
+
+TEST_F(ScreenTest, PresentedScreensCoverTheWindowUntilDismissed) {
+  auto modal = make<Screen>("modal", &log);
+  bool presented = false;
+  root->presentViewController(modal, true, [&] { presented = true; });
+  EXPECT_EQ(log, (std::vector<std::string>{"modal.load", "modal.willAppear"}));
+  ui.advance(0.35);
+  EXPECT_TRUE(presented);
+  EXPECT_EQ(log.back(), "modal.didAppear");
+  EXPECT_EQ(ui.window().overlays().back(), modal->view());
+  EXPECT_EQ(modal->presentingViewController(), root.get());
+  modal->dismissViewController(false);
+  EXPECT_EQ(log.back(), "modal.didDisappear");
+  EXPECT_FALSE(root->presentedViewController());
+  EXPECT_EQ(modal->view()->superview(), nullptr);
+}
+
+class RecordingDelegate : public ui::ApplicationDelegate {
+ public:
+  std::vector<std::string> calls;
+  bool didFinishLaunching(const Json&) override {
+    calls.push_back("launch");
+    return true;
+  }
+  void willEnterForeground() override { calls.push_back("foreground"); }
+  void didBecomeActive() override { calls.push_back("active"); }
+  void willResignActive() override { calls.push_back("resign"); }
+  void didEnterBackground() override { calls.push_back("background"); }
+  void willTerminate() override { calls.push_back("terminate"); }
+  bool openURL(const std::string& url, const std::string&) override {
+    calls.push_back("open " + url);
+    return true;
+  }
+};
+
+TEST_F(ScreenTest, ApplicationLifecycleAndUrls) {
+  auto& app = ui::Application::sharedApplication();
+  auto delegate = std::make_shared<RecordingDelegate>();
+  app.setDelegate(delegate);
+  struct Step {
+    std::function<void()> act;
+    std::string call;
+    ui::ApplicationState state;
+  };
+  const std::vector<Step> steps{
+      {[&] { app.simulateWillResignActive(); }, "resign", ui::ApplicationState::Inactive},
+      {[&] { app.simulateDidEnterBackground(); }, "background", ui::ApplicationState::Background},
+      {[&] { app.simulateWillEnterForeground(); }, "foreground", ui::ApplicationState::Inactive},
+      {[&] { app.simulateDidBecomeActive(); }, "active", ui::ApplicationState::Active},
+      {[&] { app.simulateOpenURL("morvek://x"); }, "open morvek://x", ui::ApplicationState::Active},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    EXPECT_EQ(delegate->calls.back(), s.call);
+    EXPECT_EQ(app.applicationState(), s.state) << s.call;
+  }
+  EXPECT_EQ(app.keyWindow(), &ui.window());
+  EXPECT_TRUE(app.canOpenURL("https://example.org"));
+  EXPECT_FALSE(app.canOpenURL("weixin://"));
+  EXPECT_TRUE(app.openURL("http://example.org/a"));
+  EXPECT_FALSE(app.openURL("tel:123"));
+  EXPECT_EQ(ui.urlOpener().opened(), (std::vector<std::string>{"http://example.org/a"}));
+  app.vibrate();
+  EXPECT_EQ(app.vibrationCount(), 1);
+  ui::setOrientationRule({[] { return ui::orientation_mask::PortraitUpsideDown; }, {}, {}});
+  EXPECT_EQ(root->supportedInterfaceOrientations(), ui::orientation_mask::PortraitUpsideDown);
+  ui::setOrientationRule({});
+  EXPECT_EQ(root->supportedInterfaceOrientations(), ui::orientation_mask::Portrait);
+}
+
+}  // namespace

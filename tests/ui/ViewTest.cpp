@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Views: float frames placed at rounded edges, the tree, hit testing, life.
+#include <gtest/gtest.h>
+
+#include "ui/kit/Label.h"
+#include "ui/kit/View.h"
+#include "ui/kit/testing/UiTest.h"
+
+namespace {
+
+using ui::make;
+using ui::Rect;
+using ui::View;
+
+class ViewTest : public ::testing::Test {
+ protected:
+  ui::test::UiHarness ui;
+};
+
+TEST_F(ViewTest, NeighboursShareRoundedPixelEdges) {
+  // Three 89.33-point buttons with 1-point rules fill 270 points.
+  auto row = make<View>(Rect(52.5, 100, 270, 44));
+  ui.window().addSubview(row);
+  const double w = (270 - 2) / 3.0;
+  std::vector<std::shared_ptr<View>> parts;
+  double x = 0;
+  for (int i = 0; i < 5; ++i) {
+    const double width = i % 2 == 0 ? w : 1;
+    auto v = make<View>(Rect(x, 0, width, 44));
+    row->addSubview(v);
+    parts.push_back(v);
+    x += width;
+  }
+  int covered = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const QRect g = parts[i]->geometry();
+    covered += g.width();
+    if (i > 0) {
+      EXPECT_EQ(parts[i - 1]->geometry().right() + 1, g.left()) << i;
+    }
+  }
+  EXPECT_EQ(covered, row->geometry().width());
+  // Computations read the float frame.
+  EXPECT_DOUBLE_EQ(parts[2]->frame().x(), w + 1);
+}
+
+TEST_F(ViewTest, TreeOrderTagsAndIdentifiers) {
+  auto root = make<View>(Rect(0, 0, 100, 100));
+  auto a = make<View>(), b = make<View>(), c = make<View>();
+  root->addSubview(a);
+  root->addSubview(b);
+  root->insertSubview(c, 0);
+  EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<View>>{c, a, b}));
+  root->bringSubviewToFront(c.get());
+  EXPECT_EQ(root->subviews().back(), c);
+  root->sendSubviewToBack(b.get());
+  EXPECT_EQ(root->subviews().front(), b);
+  EXPECT_EQ(a->superview(), root.get());
+
+  root->setTag(7);
+  a->setTag(7);
+  auto inner = make<View>();
+  inner->setTag(9);
+  c->addSubview(inner);
+  EXPECT_EQ(root->viewWithTag(7), root.get());  // the view itself first
+  EXPECT_EQ(root->viewWithTag(9), inner.get());
+  EXPECT_EQ(root->viewWithTag(42), nullptr);
+  inner->setIdentifier("deep");
+  EXPECT_EQ(root->viewWithIdentifier("deep"), inner.get());
+
+  a->removeFromSuperview();
+  EXPECT_EQ(a->superview(), nullptr);
+  EXPECT_EQ(root->subviews().size(), 2u);
+}
+
+TEST_F(ViewTest, SuperviewHoldsItsSubviewsAndQtNeverDeletesThem) {
+  std::weak_ptr<View> weakChild;
+  auto held = make<View>();
+  {
+    auto parent = make<View>(Rect(0, 0, 10, 10));
+    auto child = make<View>();
+    weakChild = child;
+    parent->addSubview(child);
+    parent->addSubview(held);
+  }  // the parent goes: its children are released, not deleted by Qt
+  EXPECT_TRUE(weakChild.expired());
+  EXPECT_EQ(held->superview(), nullptr);
+  EXPECT_EQ(held->parentWidget(), nullptr);
+
+  auto parent = make<View>();
+  auto child = make<View>();
+  weakChild = child;
+  parent->addSubview(child);
+  child.reset();
+  EXPECT_FALSE(weakChild.expired());
+  weakChild.lock()->removeFromSuperview();
+  EXPECT_TRUE(weakChild.expired());
+}
+
+TEST_F(ViewTest, HitTestFollowsThePhoneRules) {
+  // A root of 100 x 100 holds `back` (all of it) and `front` (50, 50, 40, 40).
+  struct Case {
+    const char* name;
+    std::function<void(View& front)> setup;
+    ui::Point point;    // in the root
+    std::string expected;  // identifier of the hit view, "" for none
+  };
+  const std::vector<Case> cases{
+      {"front-most first", [](View&) {}, {60, 60}, "front"},
+      {"hidden front is skipped", [](View& f) { f.setHidden(true); }, {60, 60}, "back"},
+      {"nearly transparent is skipped", [](View& f) { f.setAlpha(0.009); }, {60, 60}, "back"},
+      {"alpha 0.01 still counts", [](View& f) { f.setAlpha(0.01); }, {60, 60}, "front"},
+      {"interaction off is skipped", [](View& f) { f.setUserInteractionEnabled(false); }, {60, 60}, "back"},
+      {"a child sticking out is hit inside the parent", [](View& f) { f.setFrame(Rect(90, 90, 40, 40)); },
+       {95, 95}, "front"},
+      {"outside the parent reaches no child", [](View& f) { f.setFrame(Rect(90, 90, 40, 40)); }, {110, 110}, ""},
+  };
+  for (const auto& c : cases) {
+    auto root = make<View>(Rect(0, 0, 100, 100));
+    auto back = make<View>(Rect(0, 0, 100, 100));
+    back->setIdentifier("back");
+    auto front = make<View>(Rect(50, 50, 40, 40));
+    front->setIdentifier("front");
+    root->addSubview(back);
+    root->addSubview(front);
+    c.setup(*front);
+    View* hit = root->hitTest(c.point);
+    EXPECT_EQ(hit ? hit->identifier() : std::string(), c.expected) << c.name;
+  }
+}
+
+TEST_F(ViewTest, ConvertsPointsBetweenViewsAndTheWindow) {
+  auto a = make<View>(Rect(10, 20, 100, 100));
+  auto b = make<View>(Rect(5, 5, 50, 50));
+  ui.window().addSubview(a);
+  a->addSubview(b);
+  EXPECT_EQ(b->convertPoint({1, 1}, nullptr), (ui::Point{16, 26}));
+  EXPECT_EQ(b->convertPoint({1, 1}, a.get()), (ui::Point{6, 6}));
+  EXPECT_EQ(a->convertPointFrom({16, 26}, nullptr), (ui::Point{6, 6}));
+  // A bounds origin (a scrolled content) shifts the subviews.
+  a->setBoundsOrigin({0, 5});
+  EXPECT_EQ(b->convertPoint({0, 0}, nullptr), (ui::Point{15, 20}));
+}
+
+TEST_F(ViewTest, LayoutRunsOnTheMainQueueAndOnDemand) {
+  struct Counting : View {
+    int layouts = 0;
+    void layoutSubviews() override { ++layouts; }
+  };
+  auto v = make<Counting>();
+  ui.window().addSubview(v);
+  ui.runUntilIdle();
+  const int after = v->layouts;
+  EXPECT_GE(after, 1);
+  v->setNeedsLayout();
+  v->setNeedsLayout();
+  ui.runUntilIdle();
+  EXPECT_EQ(v->layouts, after + 1);  // coalesced
+  v->setNeedsLayout();
+  v->layoutIfNeeded();
+  EXPECT_EQ(v->layouts, after + 2);
+  v->setFrame(Rect(0, 0, 30, 30));  // a new size lays out again
+  ui.runUntilIdle();
+  EXPECT_EQ(v->layouts, after + 3);
+}
+
+TEST_F(ViewTest, LabelShrinksAndTruncates) {
+  auto label = make<ui::Label>(Rect(0, 0, 80, 21));
+  label->setText("Air conditioner remote");
+  EXPECT_EQ(label->drawnLines().size(), 1u);
+  EXPECT_NE(label->drawnLines().front(), label->text());  // truncated
+  EXPECT_FALSE(label->isUserInteractionEnabled());
+
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.5);
+  EXPECT_LT(label->fittedFont().pointSize, 17);
+  EXPECT_GE(label->fittedFont().pointSize, 8.5);
+
+  auto lines = make<ui::Label>(Rect(0, 0, 80, 200));
+  lines->setNumberOfLines(0);
+  lines->setText("Air conditioner remote with many keys");
+  EXPECT_GT(lines->drawnLines().size(), 1u);
+  const ui::Size fit = lines->sizeThatFits({80, 0});
+  EXPECT_LE(fit.width, 80);
+  EXPECT_GT(fit.height, 21);
+}
+
+TEST_F(ViewTest, SnapshotIsDrawnAtTheProfileScale) {
+  auto red = make<View>(Rect(10, 10, 20, 20));
+  red->setBackgroundColor(ui::Color::redColor());
+  ui.window().addSubview(red);
+  const ui::Image shot = ui.window().snapshot();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.scale(), 2);
+  EXPECT_EQ(shot.size(), (ui::Size{375, 667}));
+  EXPECT_EQ(shot.pixelWidth(), 750);
+  const ui::Color inside = shot.pixel(40, 40);
+  EXPECT_NEAR(inside.red, 1, 0.01);
+  EXPECT_NEAR(inside.green, 0, 0.01);
+  const ui::Color outside = shot.pixel(100, 100);
+  EXPECT_NEAR(outside.green, 1, 0.01);  // the white window
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/ActionSheet.h"
+
+#include <cmath>
+
+#include "ui/kit/Label.h"
+#include "ui/kit/Window.h"
+
+namespace ui {
+
+namespace {
+constexpr double kRow = 50;
+constexpr double kGap = 8;
+}  // namespace
+
+ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::string cancel,
+                         std::string destructive, std::vector<std::string> others)
+    : title_(std::move(title)), delegate_(std::move(delegate)) {
+  setIdentifier("actionSheet");
+  if (!destructive.empty()) {
+    destructiveIndex_ = 0;
+    titles_.push_back(std::move(destructive));
+  }
+  if (!others.empty()) firstOther_ = static_cast<int>(titles_.size());
+  for (auto& t : others) titles_.push_back(std::move(t));
+  if (!cancel.empty()) {
+    cancelIndex_ = static_cast<int>(titles_.size());
+    titles_.push_back(std::move(cancel));
+  }
+}
+
+std::shared_ptr<ActionSheet> ActionSheet::create(const std::string& title, std::shared_ptr<ActionSheetDelegate> delegate,
+                                                 const std::string& cancel, const std::string& destructive,
+                                                 const std::vector<std::string>& others) {
+  return make<ActionSheet>(title, delegate, cancel, destructive, others);
+}
+
+std::string ActionSheet::buttonTitleAtIndex(int index) const {
+  if (index < 0 || index >= static_cast<int>(titles_.size())) return {};
+  return titles_[static_cast<size_t>(index)];
+}
+
+void ActionSheet::rebuild() {
+  for (auto& sv : std::vector<ViewPtr>(card_->subviews())) sv->removeFromSuperview();
+  buttons_.clear();
+  card_->setBackgroundColor(Color::clearColor());
+  card_->setCornerRadius(0);
+  const Rect b = bounds();
+  const double w = b.width() - 2 * kGap;
+  std::weak_ptr<View> weak = weak_from_this();
+  // The group of title, destructive and other buttons, then the cancel button apart.
+  auto group = make<View>();
+  group->setBackgroundColor(Color::fromWhite(0.97));
+  group->setCornerRadius(12);
+  group->setClipsToBounds(true);
+  double y = 0;
+  if (!title_.empty()) {
+    auto label = make<Label>();
+    label->setText(title_);
+    label->setFont(Font::system(13));
+    label->setTextColor(Color::grayColor());
+    label->setTextAlignment(TextAlignment::Center);
+    label->setNumberOfLines(0);
+    label->setIdentifier("dialogTitle");
+    const Size s = measureText(title_, label->font(), {w - 32, 0}, 0);
+    label->setFrame(Rect(16, 12, w - 32, std::ceil(s.height)));
+    group->addSubview(label);
+    y = std::ceil(s.height) + 24;
+  }
+  double cancelHeight = 0;
+  std::shared_ptr<Button> cancel;
+  for (size_t i = 0; i < titles_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    auto button = make<Button>();
+    button->setTitle(titles_[i]);
+    button->setTitleColor(index == destructiveIndex_ ? Color::redColor() : Color::rgba(0, 122 / 255.0, 1, 1));
+    button->setTitleColor(Color::fromWhite(0.5), control_state::Highlighted);
+    button->titleLabel()->setFont(index == cancelIndex_ ? Font::boldSystem(20) : Font::system(20));
+    button->setTag(index);
+    button->setIdentifier("dialogButton");
+    button->addTarget(control_event::TouchUpInside, [weak, index](Control&) {
+      if (auto self = std::static_pointer_cast<ActionSheet>(weak.lock())) self->pressButton(index);
+    });
+    buttons_.push_back(button);
+    if (index == cancelIndex_) {
+      cancel = button;
+      cancelHeight = kRow;
+      continue;
+    }
+    button->setBorderWidth(0.5);
+    button->setBorderColor(Color::fromWhite(0.85));
+    button->setFrame(Rect(0, y, w, kRow));
+    group->addSubview(button);
+    y += kRow;
+  }
+  const double groupHeight = y;
+  const double total = groupHeight + (cancel ? kGap + cancelHeight : 0) + kGap;
+  card_->setFrame(Rect(kGap, b.maxY() - total, w, total - kGap));
+  group->setFrame(Rect(0, 0, w, groupHeight));
+  card_->addSubview(group);
+  if (cancel) {
+    cancel->setBackgroundColor(Color::whiteColor());
+    cancel->setCornerRadius(12);
+    cancel->setFrame(Rect(0, groupHeight + kGap, w, cancelHeight));
+    card_->addSubview(cancel);
+  }
+}
+
+void ActionSheet::layoutSubviews() {
+  if (auto* w = window(); w && frame() != w->bounds()) setFrame(w->bounds());
+}
+
+void ActionSheet::showInView(View*) {
+  Window* window = Application::sharedApplication().keyWindow();
+  if (!window) return;
+  setFrame(window->bounds());
+  rebuild();
+  window->addOverlay(shared_from_this());
+}
+
+void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
+  auto keep = shared_from_this();
+  removeFromSuperview();
+  if (auto d = delegate()) d->didDismiss(*this, index);
+}
+
+void ActionSheet::pressButton(int index) {
+  if (index < 0 || index >= numberOfButtons() || !isShowing()) return;
+  auto keep = shared_from_this();
+  if (auto d = delegate()) d->actionSheet(*this, index);
+  if (onButton_) {
+    auto fn = onButton_;
+    try {
+      fn(*this, index);
+    } catch (...) {
+    }
+  }
+  dismissWithClickedButtonIndex(index, true);
+}
+
+}  // namespace ui

@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/AlertView.h"
+
+#include <cmath>
+
+#include "ui/kit/Label.h"
+#include "ui/kit/Window.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kCardWidth = 270;
+constexpr double kPadding = 16;
+constexpr double kButtonHeight = 44;
+constexpr double kFieldHeight = 28;
+
+const Color kButtonBlue = Color::rgba(0, 122 / 255.0, 1, 1);
+
+std::shared_ptr<Label> textLabel(const std::string& text, const Font& font, const std::string& id) {
+  auto label = make<Label>();
+  label->setText(text);
+  label->setFont(font);
+  label->setNumberOfLines(0);
+  label->setTextAlignment(TextAlignment::Center);
+  label->setIdentifier(id);
+  return label;
+}
+
+// Lays the labels, fields and buttons of a card out from the top; answers
+// the card's height.
+double stackCard(View& card, double width, const std::vector<std::shared_ptr<Label>>& labels,
+                 const std::vector<std::shared_ptr<TextField>>& fields,
+                 const std::vector<std::shared_ptr<Button>>& buttons, bool sideBySide) {
+  double y = labels.empty() ? 0 : kPadding;
+  for (auto& label : labels) {
+    if (label->text().empty()) {
+      label->setFrame(Rect(kPadding, y, width - 2 * kPadding, 0));
+      continue;
+    }
+    const Size s = measureText(label->text(), label->font(), {width - 2 * kPadding, 0}, 0);
+    label->setFrame(Rect(kPadding, y, width - 2 * kPadding, std::ceil(s.height)));
+    y += std::ceil(s.height) + 4;
+  }
+  for (auto& field : fields) {
+    field->setFrame(Rect(kPadding, y + 4, width - 2 * kPadding, kFieldHeight));
+    y += kFieldHeight + 8;
+  }
+  if (!labels.empty() || !fields.empty()) y += kPadding - 4;
+  if (sideBySide && buttons.size() == 2) {
+    buttons[0]->setFrame(Rect(0, y, width / 2, kButtonHeight));
+    buttons[1]->setFrame(Rect(width / 2, y, width / 2, kButtonHeight));
+    y += kButtonHeight;
+  } else {
+    for (auto& b : buttons) {
+      b->setFrame(Rect(0, y, width, kButtonHeight));
+      y += kButtonHeight;
+    }
+  }
+  (void)card;
+  return y;
+}
+
+std::shared_ptr<Button> dialogButton(const std::string& title, int index, bool bold, bool destructive) {
+  auto b = make<Button>();
+  b->setTitle(title);
+  b->setTitleColor(destructive ? Color::redColor() : kButtonBlue);
+  b->setTitleColor(Color::fromWhite(0.5), control_state::Highlighted);
+  b->titleLabel()->setFont(bold ? Font::boldSystem(17) : Font::system(17));
+  b->setTag(index);
+  b->setIdentifier("dialogButton");
+  b->setBorderWidth(0.5);
+  b->setBorderColor(Color::fromWhite(0.85));
+  return b;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ DialogOverlay
+
+DialogOverlay::DialogOverlay(Rect frame) : View(frame) {
+  setBackgroundColor(Color::fromWhite(0, 0.4));
+  card_ = make<View>();
+  card_->setBackgroundColor(Color::fromWhite(0.97));
+  card_->setCornerRadius(12);
+  card_->setClipsToBounds(true);
+  card_->setIdentifier("dialogCard");
+  addSubview(card_);
+}
+
+std::shared_ptr<Button> DialogOverlay::buttonAtIndex(int index) const {
+  for (const auto& b : buttons_)
+    if (b->tag() == index) return b;
+  return nullptr;
+}
+
+// ------------------------------------------------------------ AlertView
+
+AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+                     std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
+  setIdentifier("alertView");
+  if (!cancelButtonTitle.empty()) {
+    cancelIndex_ = 0;
+    titles_.push_back(std::move(cancelButtonTitle));
+  }
+  for (auto& t : otherButtonTitles) titles_.push_back(std::move(t));
+}
+
+std::shared_ptr<AlertView> AlertView::create(const std::string& title, const std::string& message,
+                                             std::shared_ptr<AlertViewDelegate> delegate,
+                                             const std::string& cancelButtonTitle,
+                                             const std::vector<std::string>& otherButtonTitles) {
+  return make<AlertView>(title, message, delegate, cancelButtonTitle, otherButtonTitles);
+}
+
+void AlertView::setTitle(const std::string& title) {
+  title_ = title;
+  if (isShowing()) rebuild();
+}
+
+void AlertView::setMessage(const std::string& message) {
+  message_ = message;
+  if (isShowing()) rebuild();
+}
+
+void AlertView::setAlertViewStyle(Style style) {
+  style_ = style;
+  fields_.clear();
+  auto field = [](bool secure) {
+    auto f = make<TextField>();
+    f->setBorderStyle(TextField::BorderStyle::Line);
+    f->setFont(Font::system(13));
+    f->setSecureTextEntry(secure);
+    f->setBackgroundColor(Color::whiteColor());
+    return f;
+  };
+  switch (style) {
+    case Style::PlainTextInput:
+      fields_.push_back(field(false));
+      break;
+    case Style::SecureTextInput:
+      fields_.push_back(field(true));
+      break;
+    case Style::LoginAndPasswordInput:
+      fields_.push_back(field(false));
+      fields_.push_back(field(true));
+      break;
+    default:
+      break;
+  }
+}
+
+std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) const {
+  if (index < 0 || index >= static_cast<int>(fields_.size())) return nullptr;
+  return fields_[static_cast<size_t>(index)];
+}
+
+int AlertView::addButtonWithTitle(const std::string& title) {
+  titles_.push_back(title);
+  if (isShowing()) rebuild();
+  return static_cast<int>(titles_.size()) - 1;
+}
+
+std::string AlertView::buttonTitleAtIndex(int index) const {
+  if (index < 0 || index >= static_cast<int>(titles_.size())) return {};
+  return titles_[static_cast<size_t>(index)];
+}
+
+int AlertView::firstOtherButtonIndex() const {
+  const int first = cancelIndex_ == 0 ? 1 : 0;
+  return first < static_cast<int>(titles_.size()) ? first : -1;
+}
+
+void AlertView::rebuild() {
+  for (auto& sv : std::vector<ViewPtr>(card_->subviews())) sv->removeFromSuperview();
+  buttons_.clear();
+  std::weak_ptr<View> weak = weak_from_this();
+  for (size_t i = 0; i < titles_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    auto b = dialogButton(titles_[i], index, index == cancelIndex_, false);
+    b->addTarget(control_event::TouchUpInside, [weak, index](Control&) {
+      if (auto self = std::static_pointer_cast<AlertView>(weak.lock())) self->pressButton(index);
+    });
+    buttons_.push_back(b);
+  }
+  // Two buttons sit side by side with the cancel button on the left.
+  std::vector<std::shared_ptr<Label>> labels{textLabel(title_, Font::boldSystem(17), "dialogTitle"),
+                                             textLabel(message_, Font::system(13), "dialogMessage")};
+  for (auto& l : labels) card_->addSubview(l);
+  for (auto& f : fields_) card_->addSubview(f);
+  for (auto& b : buttons_) card_->addSubview(b);
+  const double h = stackCard(*card_, kCardWidth, labels, fields_, buttons_, true);
+  const Rect bnd = bounds();
+  card_->setFrame(Rect(bnd.midX() - kCardWidth / 2, bnd.midY() - h / 2, kCardWidth, h));
+}
+
+void AlertView::layoutSubviews() {
+  if (auto* w = window(); w && frame() != w->bounds()) setFrame(w->bounds());
+  const Rect f = card_->frame();
+  const Rect b = bounds();
+  card_->setFrame(Rect(b.midX() - f.width() / 2, b.midY() - f.height() / 2, f.width(), f.height()));
+}
+
+void AlertView::show() {
+  Window* window = Application::sharedApplication().keyWindow();
+  if (!window) return;
+  setFrame(window->bounds());
+  rebuild();
+  window->addOverlay(shared_from_this());
+  if (!fields_.empty()) fields_.front()->becomeFirstResponder();
+}
+
+void AlertView::dismissWithClickedButtonIndex(int index, bool) {
+  auto keep = shared_from_this();
+  if (auto d = delegate()) d->willDismiss(*this, index);
+  for (auto& f : fields_) f->resignFirstResponder();
+  removeFromSuperview();
+  if (auto d = delegate()) d->didDismiss(*this, index);
+}
+
+void AlertView::pressButton(int index) {
+  if (index < 0 || index >= numberOfButtons() || !isShowing()) return;
+  auto keep = shared_from_this();
+  if (auto d = delegate()) d->alertView(*this, index);
+  if (onButton_) {
+    auto fn = onButton_;
+    try {
+      fn(*this, index);
+    } catch (...) {
+    }
+  }
+  dismissWithClickedButtonIndex(index, true);
+}
+
+// ------------------------------------------------------------ AlertController
+
+AlertController::AlertController(std::string title, std::string message, PreferredStyle style)
+    : title_(std::move(title)), message_(std::move(message)), style_(style) {
+  setIdentifier("alertController");
+}
+
+std::shared_ptr<AlertController> AlertController::create(const std::string& title, const std::string& message,
+                                                         PreferredStyle style) {
+  return make<AlertController>(title, message, style);
+}
+
+void AlertController::addAction(std::shared_ptr<AlertAction> action) {
+  if (action) actions_.push_back(std::move(action));
+}
+
+void AlertController::addTextField(std::function<void(TextField&)> configure) {
+  auto f = make<TextField>();
+  f->setBorderStyle(TextField::BorderStyle::Line);
+  f->setFont(Font::system(13));
+  f->setBackgroundColor(Color::whiteColor());
+  if (configure) configure(*f);
+  fields_.push_back(f);
+}
+
+void AlertController::rebuild() {
+  for (auto& sv : std::vector<ViewPtr>(card_->subviews())) sv->removeFromSuperview();
+  buttons_.clear();
+  std::weak_ptr<View> weak = weak_from_this();
+  for (size_t i = 0; i < actions_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    const auto& a = *actions_[i];
+    auto b = dialogButton(a.title, index, a.style == AlertAction::Style::Cancel,
+                          a.style == AlertAction::Style::Destructive);
+    b->setEnabled(a.enabled);
+    b->addTarget(control_event::TouchUpInside, [weak, index](Control&) {
+      if (auto self = std::static_pointer_cast<AlertController>(weak.lock())) self->pressButton(index);
+    });
+    buttons_.push_back(b);
+  }
+  std::vector<std::shared_ptr<Label>> labels{textLabel(title_, Font::boldSystem(17), "dialogTitle"),
+                                             textLabel(message_, Font::system(13), "dialogMessage")};
+  for (auto& l : labels) card_->addSubview(l);
+  for (auto& f : fields_) card_->addSubview(f);
+  for (auto& b : buttons_) card_->addSubview(b);
+  const Rect bnd = bounds();
+  if (style_ == PreferredStyle::ActionSheet) {
+    const double w = bnd.width() - 16;
+    const double h = stackCard(*card_, w, labels, fields_, buttons_, false);
+    card_->setFrame(Rect(8, bnd.maxY() - 8 - h, w, h));
+  } else {
+    const double h = stackCard(*card_, kCardWidth, labels, fields_, buttons_, true);
+    card_->setFrame(Rect(bnd.midX() - kCardWidth / 2, bnd.midY() - h / 2, kCardWidth, h));
+  }
+}
+
+void AlertController::layoutSubviews() {
+  if (auto* w = window(); w && frame() != w->bounds()) setFrame(w->bounds());
+}
+
+void AlertController::present(ViewController*, bool) {
+  Window* window = Application::sharedApplication().keyWindow();
+  if (!window) return;
+  setFrame(window->bounds());
+  rebuild();
+  window->addOverlay(shared_from_this());
+}
+
+void AlertController::dismiss() {
+  for (auto& f : fields_) f->resignFirstResponder();
+  removeFromSuperview();
+}
+
+void AlertController::pressButton(int index) {
+  if (index < 0 || index >= static_cast<int>(actions_.size()) || !isShowing()) return;
+  auto keep = shared_from_this();
+  auto action = actions_[static_cast<size_t>(index)];
+  if (!action->enabled) return;
+  dismiss();
+  if (action->handler) {
+    try {
+      action->handler(*action);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace ui

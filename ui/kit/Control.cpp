@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/Control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/Painter.h"
+
+namespace ui {
+
+// ------------------------------------------------------------ Control
+
+Control::Control(Rect frame) : View(frame) {}
+
+int Control::addTarget(int events, Action action) {
+  const int id = nextTarget_++;
+  targets_.push_back({id, events, std::move(action)});
+  return id;
+}
+
+void Control::removeTarget(int id) {
+  targets_.erase(std::remove_if(targets_.begin(), targets_.end(), [id](const Target& t) { return t.id == id; }),
+                 targets_.end());
+}
+
+void Control::removeAllTargets() { targets_.clear(); }
+
+int Control::allControlEvents() const {
+  int all = 0;
+  for (const auto& t : targets_) all |= t.events;
+  return all;
+}
+
+void Control::sendActionsForControlEvents(int events) {
+  auto keep = weak_from_this().lock();
+  const auto targets = targets_;
+  for (const auto& t : targets) {
+    if (!(t.events & events) || !t.action) continue;
+    try {
+      t.action(*this);
+    } catch (...) {
+    }
+  }
+}
+
+void Control::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  stateChanged();
+}
+
+void Control::setHighlighted(bool highlighted) {
+  if (highlighted_ == highlighted) return;
+  highlighted_ = highlighted;
+  stateChanged();
+}
+
+void Control::setSelected(bool selected) {
+  selected_ = selected;
+  stateChanged();
+}
+
+int Control::state() const {
+  int s = control_state::Normal;
+  if (highlighted_) s |= control_state::Highlighted;
+  if (!enabled_) s |= control_state::Disabled;
+  if (selected_) s |= control_state::Selected;
+  return s;
+}
+
+void Control::touchBegan(Point) {
+  tracking_ = true;
+  inside_ = true;
+  setHighlighted(true);
+  sendActionsForControlEvents(control_event::TouchDown);
+}
+
+void Control::touchMoved(Point p) {
+  if (!tracking_) return;
+  const bool inside = bounds().inset(-kTrackingMargin, -kTrackingMargin).contains(p);
+  const bool was = inside_;
+  inside_ = inside;
+  setHighlighted(inside);
+  if (inside != was)
+    sendActionsForControlEvents(inside ? control_event::TouchDragEnter : control_event::TouchDragExit);
+  sendActionsForControlEvents(inside ? control_event::TouchDragInside : control_event::TouchDragOutside);
+}
+
+void Control::touchEnded(Point p) {
+  if (!tracking_) return;
+  tracking_ = false;
+  const bool inside = bounds().inset(-kTrackingMargin, -kTrackingMargin).contains(p);
+  setHighlighted(false);
+  sendActionsForControlEvents(inside ? control_event::TouchUpInside : control_event::TouchUpOutside);
+}
+
+void Control::touchCancelled() {
+  if (!tracking_) return;
+  tracking_ = false;
+  setHighlighted(false);
+  sendActionsForControlEvents(control_event::TouchCancel);
+}
+
+// ------------------------------------------------------------ Button
+
+Button::Button(Rect frame, Type type) : Control(frame), type_(type) {
+  titleLabel_ = make<Label>();
+  titleLabel_->setFont(Font::system(15));
+  titleLabel_->setTextAlignment(TextAlignment::Center);
+  imageView_ = make<ImageView>();
+  imageView_->setContentMode(ContentMode::Center);
+  addSubview(imageView_);
+  addSubview(titleLabel_);
+  titleColors_[control_state::Normal] =
+      type == Type::System ? Color::rgba(0, 122 / 255.0, 1, 1) : Color::whiteColor();
+  if (type == Type::System) titleColors_[control_state::Disabled] = Color::fromWhite(0.5, 0.5);
+  refresh();
+}
+
+std::shared_ptr<Button> Button::withType(Type type) { return make<Button>(Rect{}, type); }
+
+template <class T>
+T Button::lookup(const std::map<int, T>& table, int state, const T& fallback) {
+  if (auto it = table.find(state); it != table.end()) return it->second;
+  // Highlighted and selected together fall back to selected, then to normal.
+  if (state & control_state::Disabled)
+    if (auto it = table.find(control_state::Disabled); it != table.end()) return it->second;
+  if (state & control_state::Highlighted)
+    if (auto it = table.find(control_state::Highlighted); it != table.end()) return it->second;
+  if (state & control_state::Selected)
+    if (auto it = table.find(control_state::Selected); it != table.end()) return it->second;
+  if (auto it = table.find(control_state::Normal); it != table.end()) return it->second;
+  return fallback;
+}
+
+void Button::setTitle(const std::string& title, int state) {
+  titles_[state] = title;
+  refresh();
+}
+
+std::string Button::titleForState(int state) const { return lookup(titles_, state, std::string()); }
+
+void Button::setTitleColor(const Color& color, int state) {
+  titleColors_[state] = color;
+  refresh();
+}
+
+Color Button::titleColorForState(int state) const { return lookup(titleColors_, state, Color::whiteColor()); }
+
+void Button::setImage(const Image& image, int state) {
+  if (image.isNull())
+    images_.erase(state);
+  else
+    images_[state] = image;
+  refresh();
+}
+
+Image Button::imageForState(int state) const { return lookup(images_, state, Image()); }
+
+void Button::setBackgroundImage(const Image& image, int state) {
+  if (image.isNull())
+    backgrounds_.erase(state);
+  else
+    backgrounds_[state] = image;
+  refresh();
+}
+
+Image Button::backgroundImageForState(int state) const { return lookup(backgrounds_, state, Image()); }
+
+void Button::setTitleEdgeInsets(const EdgeInsets& e) {
+  titleInsets_ = e;
+  setNeedsLayout();
+}
+
+void Button::setImageEdgeInsets(const EdgeInsets& e) {
+  imageInsets_ = e;
+  setNeedsLayout();
+}
+
+void Button::setContentEdgeInsets(const EdgeInsets& e) {
+  contentInsets_ = e;
+  setNeedsLayout();
+}
+
+void Button::stateChanged() { refresh(); }
+
+void Button::refresh() {
+  titleLabel_->setText(currentTitle());
+  Color color = currentTitleColor();
+  if (type_ == Type::System && isHighlighted()) color = color.withAlpha(color.alpha * 0.2);
+  titleLabel_->setTextColor(color);
+  imageView_->setImage(currentImage());
+  imageView_->setAlpha(isHighlighted() && adjustsImage_ && images_.find(control_state::Highlighted) == images_.end()
+                           ? 0.6
+                           : 1);
+  setNeedsLayout();
+  layoutSubviews();
+  update();
+}
+
+Size Button::sizeThatFits(Size) const {
+  const Image image = currentImage();
+  const std::string title = currentTitle();
+  const Size t = title.empty() ? Size{} : measureText(title, titleLabel_->font(), {0, 0}, 1);
+  const Size i = image.isNull() ? Size{} : image.size();
+  Size s{std::ceil(t.width) + i.width, std::max(std::ceil(t.height), i.height)};
+  s.width += contentInsets_.left + contentInsets_.right;
+  s.height += contentInsets_.top + contentInsets_.bottom;
+  if (s.width <= 0 && s.height <= 0) {
+    const Image bg = currentBackgroundImage();
+    if (!bg.isNull()) return bg.size();
+  }
+  return s;
+}
+
+void Button::layoutSubviews() {
+  const Rect content = bounds().inset(contentInsets_);
+  const Image image = currentImage();
+  const std::string title = currentTitle();
+  const Size i = image.isNull() ? Size{} : image.size();
+  Size t{};
+  if (!title.empty()) {
+    const Size m = measureText(title, titleLabel_->font(), {0, 0}, 1);
+    t = {std::min(std::ceil(m.width), std::max(0.0, content.width() - i.width)), std::ceil(m.height)};
+  }
+  const double total = i.width + t.width;
+  double x = content.midX() - total / 2;
+  Rect imageRect(x, content.midY() - i.height / 2, i.width, i.height);
+  Rect titleRect(x + i.width, content.midY() - t.height / 2, t.width, t.height);
+  imageView_->setFrame(imageRect.inset(imageInsets_));
+  titleLabel_->setFrame(titleRect.inset(titleInsets_));
+  imageView_->setHidden(image.isNull());
+  titleLabel_->setHidden(title.empty());
+}
+
+void Button::draw(Painter& painter, const Rect&) {
+  const Image bg = currentBackgroundImage();
+  if (!bg.isNull()) painter.drawImage(bg, bounds());
+}
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fonts and text measuring. One fixed family (DejaVu Sans, WenQuanYi Micro
+// Hei for Chinese glyphs) so that measured text is the same on every machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/kit/Geometry.h"
+
+namespace ui {
+
+struct Font {
+  double pointSize = 17;
+  bool bold = false;
+
+  static Font system(double size) { return {size, false}; }
+  static Font boldSystem(double size) { return {size, true}; }
+  Font withSize(double size) const { return {size, bold}; }
+
+  double ascender() const;
+  double descender() const;  // positive, below the baseline
+  double leading() const;
+  // Height of one line: ascender + descender + leading.
+  double lineHeight() const;
+
+  bool operator==(const Font&) const = default;
+};
+
+// Width of one line of text, unwrapped.
+double textWidth(const std::string& text, const Font& font);
+// The text cut at the tail with "…" so that it fits `width` (unchanged when
+// it fits).
+std::string truncateTail(const std::string& text, const Font& font, double width);
+// The lines `text` takes when wrapped at words into `width` (explicit line
+// breaks kept); with maxLines > 0 at most that many, the last one truncated
+// at its tail when text remains.
+std::vector<std::string> wrapText(const std::string& text, const Font& font, double width, int maxLines = 0);
+// The bounding size of `text` drawn in `maxSize` from the line-fragment
+// origin: wrapped to the maximum width, with the font's leading, as many
+// lines as fit the maximum height (and maxLines when > 0), the last visible
+// one truncated. Not rounded.
+Size measureText(const std::string& text, const Font& font, Size maxSize, int maxLines = 0);
+
+}  // namespace ui

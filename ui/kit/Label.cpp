@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/Label.h"
+
+#include <cmath>
+
+namespace ui {
+
+Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
+
+void Label::setText(const std::string& text) {
+  text_ = text;
+  update();
+}
+
+void Label::setFont(const Font& font) {
+  font_ = font;
+  update();
+}
+
+void Label::setTextColor(const Color& color) {
+  textColor_ = color;
+  update();
+}
+
+void Label::setTextAlignment(TextAlignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+
+void Label::setNumberOfLines(int lines) {
+  lines_ = std::max(0, lines);
+  update();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool value) {
+  adjusts_ = value;
+  update();
+}
+
+void Label::setMinimumScaleFactor(double value) {
+  minScale_ = std::clamp(value, 0.0, 1.0);
+  update();
+}
+
+void Label::setMinimumFontSize(double value) {
+  minFontSize_ = std::max(0.0, value);
+  update();
+}
+
+void Label::setHighlighted(bool h) {
+  highlighted_ = h;
+  update();
+}
+
+Font Label::fittedFont() const {
+  if (!adjusts_ || lines_ != 1 || text_.empty()) return font_;
+  const double width = bounds().width();
+  double minimum = font_.pointSize;
+  if (minScale_ > 0) minimum = font_.pointSize * minScale_;
+  else if (minFontSize_ > 0) minimum = std::min(font_.pointSize, minFontSize_);
+  Font f = font_;
+  // Whole-half-point steps down to the minimum.
+  while (f.pointSize > minimum && textWidth(text_, f) > width) {
+    f.pointSize = std::max(minimum, f.pointSize - 0.5);
+  }
+  return f;
+}
+
+std::vector<std::string> Label::drawnLines() const {
+  if (text_.empty()) return {};
+  const Font f = fittedFont();
+  const double lineHeight = f.lineHeight();
+  int fit = lineHeight > 0 ? std::max(1, static_cast<int>(std::floor(bounds().height() / lineHeight + 1e-9))) : 1;
+  if (lines_ > 0) fit = std::min(fit, lines_);
+  return wrapText(text_, f, bounds().width(), fit);
+}
+
+Size Label::sizeThatFits(Size size) const {
+  const double w = size.width > 0 ? size.width : 1e9;
+  const Size s = measureText(text_, font_, Size{w, 0}, lines_);
+  return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+void Label::draw(Painter& painter, const Rect&) {
+  const auto lines = drawnLines();
+  if (lines.empty()) return;
+  const Font f = fittedFont();
+  const double lineHeight = f.lineHeight();
+  const Rect b = bounds();
+  const double total = lines.size() * lineHeight;
+  double y = b.minY() + (b.height() - total) / 2;
+  const Color color = highlighted_ && !highlightedColor_.isClear() ? highlightedColor_ : textColor_;
+  for (const auto& line : lines) {
+    painter.drawText(line, Rect(b.minX(), y, b.width(), lineHeight), f, color, alignment_, 1);
+    y += lineHeight;
+  }
+}
+
+}  // namespace ui

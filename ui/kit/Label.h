@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A text label: one or more lines, tail truncation, optional shrinking to fit.
+#pragma once
+
+#include <string>
+
+#include "ui/kit/Font.h"
+#include "ui/kit/Painter.h"
+#include "ui/kit/View.h"
+
+namespace ui {
+
+class Label : public View {
+ public:
+  explicit Label(Rect frame = {});
+
+  const std::string& text() const { return text_; }
+  void setText(const std::string& text);
+  Font font() const { return font_; }
+  void setFont(const Font& font);
+  Color textColor() const { return textColor_; }
+  void setTextColor(const Color& color);
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment alignment);
+  // 0: as many lines as the height holds.
+  int numberOfLines() const { return lines_; }
+  void setNumberOfLines(int lines);
+  bool adjustsFontSizeToFitWidth() const { return adjusts_; }
+  void setAdjustsFontSizeToFitWidth(bool value);
+  double minimumScaleFactor() const { return minScale_; }
+  void setMinimumScaleFactor(double value);
+  double minimumFontSize() const { return minFontSize_; }
+  void setMinimumFontSize(double value);
+  Color highlightedTextColor() const { return highlightedColor_; }
+  void setHighlightedTextColor(const Color& c) { highlightedColor_ = c; }
+  bool isHighlighted() const { return highlighted_; }
+  void setHighlighted(bool h);
+
+  // The font the text is drawn in (shrunk when adjusting to the width).
+  Font fittedFont() const;
+  // The lines as drawn (wrapped and truncated).
+  std::vector<std::string> drawnLines() const;
+
+  Size sizeThatFits(Size size) const override;
+  void draw(Painter& painter, const Rect& rect) override;
+
+ private:
+  std::string text_;
+  Font font_ = Font::system(17);
+  Color textColor_ = Color::blackColor();
+  Color highlightedColor_ = Color::clearColor();
+  TextAlignment alignment_ = TextAlignment::Left;
+  int lines_ = 1;
+  bool adjusts_ = false;
+  double minScale_ = 0;
+  double minFontSize_ = 0;
+  bool highlighted_ = false;
+};
+
+using LabelPtr = std::shared_ptr<Label>;
+
+}  // namespace ui

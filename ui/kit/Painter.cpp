@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/Painter.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+#include "ui/kit/Image.h"
+#include "ui/kit/QtBridge.h"
+
+namespace ui {
+
+namespace {
+
+QPainterPath toQPath(const Path& path) {
+  QPainterPath q;
+  for (const auto& e : path.elements()) {
+    switch (e.kind) {
+      case Path::Element::Move:
+        q.moveTo(qt::point(e.point));
+        break;
+      case Path::Element::Line:
+        q.lineTo(qt::point(e.point));
+        break;
+      case Path::Element::Close:
+        q.closeSubpath();
+        break;
+      case Path::Element::Arc: {
+        // Screen angles grow clockwise (y down); Qt's grow counter-clockwise.
+        const QRectF box(e.center.x - e.radius, e.center.y - e.radius, 2 * e.radius, 2 * e.radius);
+        double sweep = e.end - e.start;
+        if (e.clockwise) {
+          while (sweep < 0) sweep += 2 * std::numbers::pi;
+        } else {
+          while (sweep > 0) sweep -= 2 * std::numbers::pi;
+        }
+        const double startDeg = -e.start * 180 / std::numbers::pi;
+        const double sweepDeg = -sweep * 180 / std::numbers::pi;
+        const QPointF first(e.center.x + e.radius * std::cos(e.start), e.center.y + e.radius * std::sin(e.start));
+        if (q.elementCount() == 0)
+          q.moveTo(first);
+        else
+          q.lineTo(first);
+        q.arcTo(box, startDeg, sweepDeg);
+        break;
+      }
+    }
+  }
+  return q;
+}
+
+Qt::PenCapStyle cap(LineCap c) {
+  switch (c) {
+    case LineCap::Round:
+      return Qt::RoundCap;
+    case LineCap::Square:
+      return Qt::SquareCap;
+    default:
+      return Qt::FlatCap;
+  }
+}
+
+Qt::PenJoinStyle join(LineJoin j) {
+  switch (j) {
+    case LineJoin::Round:
+      return Qt::RoundJoin;
+    case LineJoin::Bevel:
+      return Qt::BevelJoin;
+    default:
+      return Qt::MiterJoin;
+  }
+}
+
+}  // namespace
+
+Path Path::rect(const Rect& r) {
+  Path p;
+  p.moveTo(r.origin);
+  p.lineTo({r.maxX(), r.minY()});
+  p.lineTo({r.maxX(), r.maxY()});
+  p.lineTo({r.minX(), r.maxY()});
+  p.close();
+  return p;
+}
+
+Path Path::roundedRect(const Rect& r, double radius) {
+  const double rad = std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
+  if (rad <= 0) return rect(r);
+  const double pi = std::numbers::pi;
+  Path p;
+  p.addArc({r.minX() + rad, r.minY() + rad}, rad, pi, 1.5 * pi, true);
+  p.addArc({r.maxX() - rad, r.minY() + rad}, rad, 1.5 * pi, 2 * pi, true);
+  p.addArc({r.maxX() - rad, r.maxY() - rad}, rad, 0, 0.5 * pi, true);
+  p.addArc({r.minX() + rad, r.maxY() - rad}, rad, 0.5 * pi, pi, true);
+  p.close();
+  return p;
+}
+
+Path Path::ellipse(const Rect& r) {
+  // A circle through arcs; ellipses use a scaled painter when needed.
+  Path p;
+  p.addArc(r.center(), std::min(r.width(), r.height()) / 2, 0, 2 * std::numbers::pi - 1e-9, true);
+  p.close();
+  return p;
+}
+
+void Painter::save() { p_.save(); }
+void Painter::restore() { p_.restore(); }
+void Painter::translate(double dx, double dy) { p_.translate(dx, dy); }
+void Painter::rotate(double radians) { p_.rotate(radians * 180 / std::numbers::pi); }
+void Painter::scale(double sx, double sy) { p_.scale(sx, sy); }
+void Painter::setOpacity(double opacity) { p_.setOpacity(p_.opacity() * std::clamp(opacity, 0.0, 1.0)); }
+void Painter::clipRect(const Rect& r) { p_.setClipRect(qt::rect(r), Qt::IntersectClip); }
+void Painter::clipPath(const Path& path) { p_.setClipPath(toQPath(path), Qt::IntersectClip); }
+
+void Painter::fillRect(const Rect& r, const Color& c) {
+  if (c.alpha <= 0) return;
+  p_.fillRect(qt::rect(r), qt::color(c));
+}
+
+void Painter::strokeRect(const Rect& r, const Color& c, double width) {
+  p_.save();
+  p_.setPen(QPen(qt::color(c), width));
+  p_.setBrush(Qt::NoBrush);
+  p_.drawRect(qt::rect(r.inset(width / 2, width / 2)));
+  p_.restore();
+}
+
+void Painter::fillRoundedRect(const Rect& r, double radius, const Color& c) {
+  if (c.alpha <= 0) return;
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing);
+  p_.setPen(Qt::NoPen);
+  p_.setBrush(qt::color(c));
+  p_.drawRoundedRect(qt::rect(r), radius, radius);
+  p_.restore();
+}
+
+void Painter::strokeRoundedRect(const Rect& r, double radius, const Color& c, double width) {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing);
+  p_.setPen(QPen(qt::color(c), width));
+  p_.setBrush(Qt::NoBrush);
+  p_.drawRoundedRect(qt::rect(r.inset(width / 2, width / 2)), radius, radius);
+  p_.restore();
+}
+
+void Painter::fillEllipse(const Rect& r, const Color& c) {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing);
+  p_.setPen(Qt::NoPen);
+  p_.setBrush(qt::color(c));
+  p_.drawEllipse(qt::rect(r));
+  p_.restore();
+}
+
+void Painter::strokeEllipse(const Rect& r, const Color& c, double width) {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing);
+  p_.setPen(QPen(qt::color(c), width));
+  p_.setBrush(Qt::NoBrush);
+  p_.drawEllipse(qt::rect(r.inset(width / 2, width / 2)));
+  p_.restore();
+}
+
+void Painter::drawLine(Point a, Point b, const Color& c, double width) {
+  p_.save();
+  p_.setPen(QPen(qt::color(c), width));
+  p_.drawLine(qt::point(a), qt::point(b));
+  p_.restore();
+}
+
+void Painter::fillPath(const Path& path, const Color& c) {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing);
+  p_.fillPath(toQPath(path), qt::color(c));
+  p_.restore();
+}
+
+void Painter::strokePath(const Path& path, const Color& c, double width, LineCap lineCap, LineJoin lineJoin) {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing);
+  QPen pen(qt::color(c), width);
+  pen.setCapStyle(cap(lineCap));
+  pen.setJoinStyle(join(lineJoin));
+  p_.setPen(pen);
+  p_.setBrush(Qt::NoBrush);
+  p_.drawPath(toQPath(path));
+  p_.restore();
+}
+
+void Painter::fillLinearGradient(const Rect& r, Point from, Point to, const std::vector<Color>& colors) {
+  if (colors.empty()) return;
+  QLinearGradient g(qt::point(from), qt::point(to));
+  for (size_t i = 0; i < colors.size(); ++i)
+    g.setColorAt(colors.size() == 1 ? 0 : static_cast<double>(i) / static_cast<double>(colors.size() - 1),
+                 qt::color(colors[i]));
+  p_.fillRect(qt::rect(r), g);
+}
+
+void Painter::drawText(const std::string& text, const Rect& r, const Font& font, const Color& color,
+                       TextAlignment alignment, int numberOfLines) {
+  if (text.empty() || color.alpha <= 0) return;
+  const double lineHeight = font.lineHeight();
+  int fit = lineHeight > 0 ? std::max(1, static_cast<int>(std::floor(r.height() / lineHeight + 1e-9))) : 1;
+  if (numberOfLines > 0) fit = std::min(fit, numberOfLines);
+  const auto lines = wrapText(text, font, r.width(), fit);
+  const double total = lines.size() * lineHeight;
+  double y = r.minY() + (r.height() - total) / 2;
+  p_.save();
+  p_.setFont(qt::font(font));
+  p_.setPen(qt::color(color));
+  const int flags = (alignment == TextAlignment::Center  ? Qt::AlignHCenter
+                     : alignment == TextAlignment::Right ? Qt::AlignRight
+                                                         : Qt::AlignLeft) |
+                    Qt::AlignVCenter | Qt::TextSingleLine;
+  for (const auto& line : lines) {
+    p_.drawText(QRectF(r.minX(), y, r.width(), lineHeight), flags, qt::str(line));
+    y += lineHeight;
+  }
+  p_.restore();
+}
+
+void Painter::drawImage(const Image& image, const Rect& r) {
+  if (image.isNull()) return;
+  p_.save();
+  p_.setRenderHint(QPainter::SmoothPixmapTransform);
+  p_.drawImage(qt::rect(r), *image.qimage());
+  p_.restore();
+}
+
+}  // namespace ui
+

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/ProgressHUD.h"
+
+#include <cmath>
+
+#include "ui/kit/ActivityIndicator.h"
+#include "ui/kit/Animator.h"
+#include "ui/kit/Painter.h"
+#include "ui/kit/Timer.h"
+#include "ui/kit/Window.h"
+
+namespace ui {
+
+namespace {
+constexpr double kGap = 4;
+}
+
+ProgressHUD::ProgressHUD(Rect frame) : View(frame) {
+  setIdentifier("progressHUD");
+  indicator_ = make<ActivityIndicator>(ActivityIndicator::Style::WhiteLarge);
+  title_ = make<Label>();
+  title_->setFont(Font::boldSystem(16));
+  title_->setTextColor(Color::whiteColor());
+  title_->setTextAlignment(TextAlignment::Center);
+  detail_ = make<Label>();
+  detail_->setFont(Font::boldSystem(12));
+  detail_->setTextColor(Color::whiteColor());
+  detail_->setTextAlignment(TextAlignment::Center);
+  detail_->setNumberOfLines(0);
+  addSubview(indicator_);
+  addSubview(title_);
+  addSubview(detail_);
+  indicator_->startAnimating();
+}
+
+std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(View* view, bool animated) {
+  if (!view) return nullptr;
+  auto hud = make<ProgressHUD>(view->bounds());
+  view->addSubview(hud);
+  hud->layoutSubviews();
+  hud->show(animated);
+  return hud;
+}
+
+std::vector<std::shared_ptr<ProgressHUD>> ProgressHUD::allHUDsForView(View* view) {
+  std::vector<std::shared_ptr<ProgressHUD>> out;
+  if (!view) return out;
+  for (const auto& sv : view->subviews())
+    if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(sv)) out.push_back(hud);
+  return out;
+}
+
+std::shared_ptr<ProgressHUD> ProgressHUD::HUDForView(View* view) {
+  auto all = allHUDsForView(view);
+  return all.empty() ? nullptr : all.back();
+}
+
+bool ProgressHUD::hideAllHUDsForView(View* view, bool animated) {
+  auto all = allHUDsForView(view);
+  for (auto& hud : all) hud->hide(animated);
+  return !all.empty();
+}
+
+void ProgressHUD::show(bool animated) {
+  hiding_ = false;
+  delayed_.cancel();
+  if (animated) {
+    Animator::performWithoutAnimation([&] { setAlpha(0); });
+    Animator::animate(kFadeDuration, [this] { setAlpha(1); });
+  } else {
+    setAlpha(1);
+  }
+}
+
+void ProgressHUD::hide(bool animated) {
+  if (hiding_) return;
+  hiding_ = true;
+  delayed_.cancel();
+  if (!animated) {
+    done();
+    return;
+  }
+  std::weak_ptr<View> weak = weak_from_this();
+  Animator::animate(kFadeDuration, 0, AnimationCurve::EaseInOut, [this] { setAlpha(0); },
+                    [weak](bool) {
+                      if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) self->done();
+                    });
+}
+
+void ProgressHUD::hide(bool animated, double afterDelay) {
+  delayed_.cancel();
+  std::weak_ptr<View> weak = weak_from_this();
+  delayed_ = runAfter(afterDelay, [weak, animated] {
+    if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) self->hide(animated);
+  });
+}
+
+void ProgressHUD::done() {
+  setAlpha(0);
+  indicator_->stopAnimating();
+  if (removeOnHide_) removeFromSuperview();
+}
+
+void ProgressHUD::setMode(Mode mode) {
+  mode_ = mode;
+  if (mode == Mode::Text)
+    indicator_->stopAnimating();
+  else
+    indicator_->startAnimating();
+  layoutSubviews();
+}
+
+void ProgressHUD::setLabelText(const std::string& text) {
+  title_->setText(text);
+  layoutSubviews();
+}
+
+void ProgressHUD::setDetailsLabelText(const std::string& text) {
+  detail_->setText(text);
+  layoutSubviews();
+}
+
+void ProgressHUD::layoutSubviews() {
+  if (superview()) {
+    const Rect sb = superview()->bounds();
+    if (frame() != sb) {
+      setFrame(sb);
+      return;
+    }
+  }
+  const Rect b = bounds();
+  const double maxWidth = std::max(0.0, b.width() - 4 * kMargin);
+  Size indicator = mode_ == Mode::Indeterminate ? indicator_->sizeThatFits({}) : Size{};
+  Size title = title_->text().empty() ? Size{} : measureText(title_->text(), title_->font(), {maxWidth, 0}, 1);
+  Size detail =
+      detail_->text().empty() ? Size{} : measureText(detail_->text(), detail_->font(), {maxWidth, 0}, 0);
+  title = {std::ceil(title.width), std::ceil(title.height)};
+  detail = {std::ceil(detail.width), std::ceil(detail.height)};
+  double contentW = std::max({indicator.width, title.width, detail.width});
+  double contentH = indicator.height + title.height + detail.height;
+  int parts = (indicator.height > 0) + (title.height > 0) + (detail.height > 0);
+  if (parts > 1) contentH += kGap * (parts - 1);
+  const double w = contentW + 2 * kMargin, h = contentH + 2 * kMargin;
+  panel_ = Rect(b.midX() - w / 2, b.midY() - h / 2, w, h);
+  double y = panel_.minY() + kMargin;
+  indicator_->setFrame(Rect(b.midX() - indicator.width / 2, y, indicator.width, indicator.height));
+  indicator_->setHidden(mode_ != Mode::Indeterminate);
+  if (indicator.height > 0) y += indicator.height + kGap;
+  title_->setFrame(Rect(b.midX() - title.width / 2, y, title.width, title.height));
+  if (title.height > 0) y += title.height + kGap;
+  detail_->setFrame(Rect(b.midX() - detail.width / 2, y, detail.width, detail.height));
+  update();
+}
+
+void ProgressHUD::draw(Painter& p, const Rect&) { p.fillRoundedRect(panel_, kCornerRadius, panelColor_); }
+
+void HudTextToast::show(const std::string& message, void* view, double seconds) {
+  View* target = static_cast<View*>(view);
+  if (!target) target = Application::sharedApplication().keyWindow();
+  if (!target) return;
+  auto hud = ProgressHUD::showHUDAddedTo(target, false);
+  if (!hud) return;
+  hud->setMode(ProgressHUD::Mode::Text);
+  hud->setLabelText(message);
+  hud->hide(true, seconds);
+}
+
+}  // namespace ui

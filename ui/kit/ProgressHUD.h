@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The progress HUD: a centred dark panel over a view with a spinner or text
+// only, a title line and a detail line. Hiding fades for 0.3 s, then the HUD
+// is removed. Several HUDs in one view overlap.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MainQueue.h"
+#include "platform/TextToast.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/View.h"
+
+namespace ui {
+
+class ActivityIndicator;
+
+class ProgressHUD : public View {
+ public:
+  enum class Mode { Indeterminate = 0, Text = 1 };
+  static constexpr double kMargin = 20;
+  static constexpr double kCornerRadius = 10;
+  static constexpr double kFadeDuration = 0.3;
+
+  explicit ProgressHUD(Rect frame = {});
+
+  static std::shared_ptr<ProgressHUD> showHUDAddedTo(View* view, bool animated);
+  // Hides every HUD of `view`; answers whether there was one.
+  static bool hideAllHUDsForView(View* view, bool animated);
+  static std::shared_ptr<ProgressHUD> HUDForView(View* view);  // the front-most
+  static std::vector<std::shared_ptr<ProgressHUD>> allHUDsForView(View* view);
+
+  void show(bool animated);
+  void hide(bool animated);
+  void hide(bool animated, double afterDelay);
+  bool isHiding() const { return hiding_; }
+
+  Mode mode() const { return mode_; }
+  void setMode(Mode mode);
+  std::string labelText() const { return title_->text(); }  // the title line
+  void setLabelText(const std::string& text);
+  std::string detailsLabelText() const { return detail_->text(); }
+  void setDetailsLabelText(const std::string& text);
+  bool removeFromSuperViewOnHide() const { return removeOnHide_; }
+  void setRemoveFromSuperViewOnHide(bool v) { removeOnHide_ = v; }
+  Color panelColor() const { return panelColor_; }
+  // Where the panel is drawn, in the HUD's bounds.
+  Rect panelRect() const { return panel_; }
+  std::shared_ptr<Label> titleLabel() const { return title_; }
+  std::shared_ptr<Label> detailLabel() const { return detail_; }
+  std::shared_ptr<ActivityIndicator> indicator() const { return indicator_; }
+
+  void layoutSubviews() override;
+  void draw(Painter& painter, const Rect& rect) override;
+
+ private:
+  void done();
+  Mode mode_ = Mode::Indeterminate;
+  Color panelColor_ = Color::fromWhite(0, 0.8);
+  std::shared_ptr<Label> title_;
+  std::shared_ptr<Label> detail_;
+  std::shared_ptr<ActivityIndicator> indicator_;
+  Rect panel_;
+  bool hiding_ = false;
+  bool removeOnHide_ = true;
+  platform::CancelHandle delayed_;
+};
+
+using ProgressHUDPtr = std::shared_ptr<ProgressHUD>;
+
+// The text toast drawn as a text-only HUD in the given view (a ui::View*),
+// the message in its title line, hidden with its fade after the given
+// seconds. Without a view it uses the key window.
+class HudTextToast : public platform::TextToast {
+ public:
+  void show(const std::string& message, void* view, double seconds) override;
+};
+
+}  // namespace ui

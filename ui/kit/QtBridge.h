@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Conversions between the kit's value types and Qt's, for the kit's own
+// sources.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <algorithm>
+#include <string>
+
+#include "ui/kit/Color.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/Geometry.h"
+
+namespace ui::qt {
+
+inline QString str(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+inline std::string str(const QString& s) { return s.toStdString(); }
+inline QColor color(const Color& c) {
+  auto clamp = [](double v) { return std::clamp(v, 0.0, 1.0); };
+  return QColor::fromRgbF(static_cast<float>(clamp(c.red)), static_cast<float>(clamp(c.green)),
+                          static_cast<float>(clamp(c.blue)), static_cast<float>(clamp(c.alpha)));
+}
+inline Color color(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
+inline QRectF rect(const Rect& r) { return QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height); }
+inline QPointF point(const Point& p) { return QPointF(p.x, p.y); }
+inline Point point(const QPointF& p) { return {p.x(), p.y()}; }
+// The fixed family at `font`'s size in points (one point = one logical pixel).
+QFont font(const Font& font);
+
+}  // namespace ui::qt

@@ -1,0 +1,514 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/Painter.h"
+
+namespace ui {
+
+// ------------------------------------------------------------ TableViewCell
+
+TableViewCell::TableViewCell(Style style, std::string reuseIdentifier)
+    : View(Rect(0, 0, 320, 44)), style_(style), reuseId_(std::move(reuseIdentifier)) {
+  setBackgroundColor(Color::whiteColor());
+  content_ = make<View>(bounds());
+  image_ = make<ImageView>();
+  image_->setContentMode(ContentMode::Center);
+  text_ = make<Label>();
+  text_->setFont(style == Style::Subtitle ? Font::system(17) : Font::system(17));
+  detail_ = make<Label>();
+  detail_->setFont(style == Style::Subtitle ? Font::system(12) : Font::system(17));
+  detail_->setTextColor(style == Style::Value1 ? Color::grayColor() : Color::blackColor());
+  if (style == Style::Value1) detail_->setTextAlignment(TextAlignment::Right);
+  content_->addSubview(image_);
+  content_->addSubview(text_);
+  content_->addSubview(detail_);
+  addSubview(content_);
+}
+
+void TableViewCell::setAccessoryType(Accessory a) {
+  accessory_ = a;
+  setNeedsLayout();
+  update();
+}
+
+void TableViewCell::setAccessoryView(ViewPtr view) {
+  if (accessoryView_) accessoryView_->removeFromSuperview();
+  accessoryView_ = std::move(view);
+  if (accessoryView_) addSubview(accessoryView_);
+  setNeedsLayout();
+}
+
+void TableViewCell::setSelected(bool selected, bool) {
+  selected_ = selected;
+  update();
+}
+
+void TableViewCell::setHighlighted(bool highlighted, bool) {
+  highlighted_ = highlighted;
+  update();
+}
+
+void TableViewCell::setSeparator(bool shown, const Color& color) {
+  separator_ = shown;
+  separatorColor_ = color;
+  update();
+}
+
+void TableViewCell::layoutSubviews() {
+  const Rect b = bounds();
+  double right = b.width();
+  if (accessoryView_) {
+    const Rect f = accessoryView_->frame();
+    accessoryView_->setFrame(Rect(b.width() - 15 - f.width(), (b.height() - f.height()) / 2, f.width(), f.height()));
+    right = accessoryView_->frame().minX() - 5;
+  } else if (accessory_ != Accessory::None) {
+    right = b.width() - 33;
+  }
+  content_->setFrame(Rect(0, 0, right, b.height()));
+  const Rect c = content_->bounds();
+  double x = 15;
+  if (!image_->image().isNull()) {
+    const Size s = image_->image().size();
+    image_->setFrame(Rect(x, (c.height() - s.height) / 2, s.width, s.height));
+    x += s.width + 15;
+  } else {
+    image_->setFrame(Rect());
+  }
+  const double w = std::max(0.0, c.width() - x - 15);
+  const bool hasDetail = !detail_->text().empty();
+  switch (style_) {
+    case Style::Subtitle:
+      if (hasDetail) {
+        text_->setFrame(Rect(x, c.height() / 2 - 20, w, 21));
+        detail_->setFrame(Rect(x, c.height() / 2 + 2, w, 15));
+      } else {
+        text_->setFrame(Rect(x, 0, w, c.height()));
+        detail_->setFrame(Rect());
+      }
+      break;
+    case Style::Value1: {
+      const double tw = std::min(w, std::ceil(textWidth(text_->text(), text_->font())));
+      text_->setFrame(Rect(x, 0, tw, c.height()));
+      detail_->setFrame(Rect(x + tw + 8, 0, std::max(0.0, w - tw - 8), c.height()));
+      break;
+    }
+    case Style::Value2:
+      text_->setFrame(Rect(x, 0, 76, c.height()));
+      detail_->setFrame(Rect(x + 82, 0, std::max(0.0, w - 82), c.height()));
+      break;
+    default:
+      text_->setFrame(Rect(x, 0, w, c.height()));
+      detail_->setFrame(Rect());
+      break;
+  }
+}
+
+void TableViewCell::draw(Painter& p, const Rect&) {
+  const Rect b = bounds();
+  if ((selected_ || highlighted_) && selectionStyle_ != SelectionStyle::None)
+    p.fillRect(b, Color::fromWhite(0.85));
+  const Color tint = Color::fromWhite(0.7);
+  if (!accessoryView_) {
+    if (accessory_ == Accessory::DisclosureIndicator || accessory_ == Accessory::DetailDisclosureButton) {
+      Path chevron;
+      const double x = b.width() - 22, y = b.midY();
+      chevron.moveTo({x, y - 6.5});
+      chevron.lineTo({x + 6.5, y});
+      chevron.lineTo({x, y + 6.5});
+      p.strokePath(chevron, tint, 2, LineCap::Round, LineJoin::Round);
+    } else if (accessory_ == Accessory::Checkmark) {
+      Path check;
+      const double x = b.width() - 30, y = b.midY();
+      check.moveTo({x, y});
+      check.lineTo({x + 5, y + 5});
+      check.lineTo({x + 14, y - 6});
+      p.strokePath(check, Color::rgba(0, 122 / 255.0, 1, 1), 2, LineCap::Round, LineJoin::Round);
+    }
+  }
+  if (separator_) p.fillRect(Rect(separatorInset_, b.height() - 0.5, b.width() - separatorInset_, 0.5), separatorColor_);
+}
+
+// ------------------------------------------------------------ TableView
+
+TableView::TableView(Rect frame, Style style) : ScrollView(frame), style_(style) {
+  setBackgroundColor(style == Style::Grouped ? Color::fromRGB255(239, 239, 244) : Color::whiteColor());
+  setAlwaysBounceVertical(true);
+  tap_ = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) {
+    if (!g.view()) return;
+    if (auto ip = indexPathForRowAtPoint(g.locationInView(this))) tapRow(*ip);
+  });
+  tap_->setCancelsTouchesInView(false);
+  addGestureRecognizer(tap_);
+}
+
+void TableView::setDataSource(const std::shared_ptr<TableViewDataSource>& ds) {
+  dataSource_ = ds;
+  reloadData();
+}
+
+void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& d) {
+  delegate_ = d;
+  setScrollDelegate(d);
+  geometryValid_ = false;
+  setNeedsLayout();
+}
+
+void TableView::registerCell(const std::string& reuseId, CellFactory factory) { factories_[reuseId] = std::move(factory); }
+
+TableViewCellPtr TableView::dequeueReusableCell(const std::string& reuseId) {
+  auto& pool = pool_[reuseId];
+  if (!pool.empty()) {
+    auto cell = pool.back();
+    pool.pop_back();
+    cell->prepareForReuse();
+    return cell;
+  }
+  auto it = factories_.find(reuseId);
+  if (it == factories_.end() || !it->second) return nullptr;
+  try {
+    return it->second();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+size_t TableView::reusableCellCount() const {
+  size_t n = 0;
+  for (const auto& [k, v] : pool_) n += v.size();
+  return n;
+}
+
+void TableView::recycle(const TableViewCellPtr& cell) {
+  cell->removeFromSuperview();
+  cell->setSelected(false);
+  if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+void TableView::recycleAll() {
+  for (auto& [ip, cell] : visible_) recycle(cell);
+  visible_.clear();
+  for (auto& [s, v] : headers_) v->removeFromSuperview();
+  headers_.clear();
+  for (auto& [s, v] : footers_) v->removeFromSuperview();
+  footers_.clear();
+}
+
+void TableView::reloadData() {
+  recycleAll();
+  geometryValid_ = false;
+  if (selected_) {
+    const int s = selected_->section;
+    computeGeometry();
+    if (s >= numberOfSections() || selected_->row >= numberOfRowsInSection(s)) selected_.reset();
+  }
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+void TableView::reloadSections(const std::set<int>&) { reloadData(); }
+
+void TableView::beginUpdates() { ++updates_; }
+
+void TableView::endUpdates() {
+  if (updates_ > 0) --updates_;
+  if (updates_ == 0) reloadData();
+}
+
+void TableView::deleteRows(const std::vector<IndexPath>& ips) {
+  if (selected_ && std::find(ips.begin(), ips.end(), *selected_) != ips.end()) selected_.reset();
+  if (updates_ == 0) reloadData();
+}
+
+void TableView::insertRows(const std::vector<IndexPath>&) {
+  if (updates_ == 0) reloadData();
+}
+
+void TableView::setRowHeight(double h) {
+  rowHeight_ = h;
+  reloadData();
+}
+
+void TableView::setSectionHeaderHeight(double h) {
+  headerHeight_ = h;
+  reloadData();
+}
+
+void TableView::setSectionFooterHeight(double h) {
+  footerHeight_ = h;
+  reloadData();
+}
+
+void TableView::setTableHeaderView(ViewPtr view) {
+  if (headerView_) headerView_->removeFromSuperview();
+  headerView_ = std::move(view);
+  if (headerView_) addSubview(headerView_);
+  reloadData();
+}
+
+void TableView::setTableFooterView(ViewPtr view) {
+  if (footerView_) footerView_->removeFromSuperview();
+  footerView_ = std::move(view);
+  if (footerView_) addSubview(footerView_);
+  reloadData();
+}
+
+void TableView::setSeparatorStyle(int style) {
+  separatorStyle_ = style;
+  reloadData();
+}
+
+void TableView::setSeparatorColor(const Color& c) {
+  separatorColor_ = c;
+  reloadData();
+}
+
+int TableView::numberOfRowsInSection(int section) const {
+  if (section < 0 || section >= static_cast<int>(sections_.size())) return 0;
+  return static_cast<int>(sections_[static_cast<size_t>(section)].rowY.size());
+}
+
+void TableView::computeGeometry() {
+  sections_.clear();
+  auto ds = dataSource();
+  auto d = delegate();
+  double y = headerView_ ? headerView_->frame().height() : 0;
+  const int count = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
+  for (int s = 0; s < count; ++s) {
+    SectionGeometry g;
+    g.headerTitle = ds->titleForHeader(*this, s);
+    double hh = d ? d->heightForHeader(*this, s) : -1;
+    if (hh < 0) hh = headerHeight_;
+    if (hh < 0) {
+      const bool hasView = d && d->viewForHeader(*this, s);
+      if (style_ == Style::Grouped)
+        hh = !g.headerTitle.empty() ? 38 : (s == 0 ? 35 : 17.5);
+      else
+        hh = !g.headerTitle.empty() || hasView ? 22 : 0;
+    }
+    g.headerY = y;
+    g.headerHeight = hh;
+    y += hh;
+    const int rows = std::max(0, ds->numberOfRows(*this, s));
+    for (int r = 0; r < rows; ++r) {
+      double h = d ? d->heightForRow(*this, {s, r}) : -1;
+      if (h < 0) h = rowHeight_;
+      g.rowY.push_back(y);
+      g.rowHeight.push_back(h);
+      y += h;
+    }
+    double fh = d ? d->heightForFooter(*this, s) : -1;
+    if (fh < 0) fh = footerHeight_;
+    if (fh < 0) fh = style_ == Style::Grouped ? 17.5 : (d && d->viewForFooter(*this, s) ? 22 : 0);
+    g.footerY = y;
+    g.footerHeight = fh;
+    y += fh;
+    sections_.push_back(std::move(g));
+  }
+  if (footerView_) {
+    const Rect f = footerView_->frame();
+    footerView_->setFrame(Rect(0, y, bounds().width(), f.height()));
+    y += f.height();
+  }
+  if (headerView_) {
+    const Rect f = headerView_->frame();
+    headerView_->setFrame(Rect(0, 0, bounds().width(), f.height()));
+  }
+  geometryValid_ = true;
+  setContentSize({bounds().width(), y});
+}
+
+Rect TableView::rectForRow(IndexPath ip) const {
+  if (ip.section < 0 || ip.section >= numberOfSections()) return {};
+  const auto& g = sections_[static_cast<size_t>(ip.section)];
+  if (ip.row < 0 || ip.row >= static_cast<int>(g.rowY.size())) return {};
+  return {0, g.rowY[static_cast<size_t>(ip.row)], bounds().width(), g.rowHeight[static_cast<size_t>(ip.row)]};
+}
+
+Rect TableView::rectForHeaderInSection(int section) const {
+  if (section < 0 || section >= numberOfSections()) return {};
+  const auto& g = sections_[static_cast<size_t>(section)];
+  return {0, g.headerY, bounds().width(), g.headerHeight};
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const auto& g = sections_[s];
+    for (size_t r = 0; r < g.rowY.size(); ++r)
+      if (p.y >= g.rowY[r] && p.y < g.rowY[r] + g.rowHeight[r] && p.x >= 0 && p.x < bounds().width())
+        return IndexPath{static_cast<int>(s), static_cast<int>(r)};
+  }
+  return std::nullopt;
+}
+
+TableViewCellPtr TableView::cellForRowAtIndexPath(IndexPath ip) const {
+  auto it = visible_.find(ip);
+  return it == visible_.end() ? nullptr : it->second;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
+  for (const auto& [ip, c] : visible_)
+    if (c.get() == cell) return ip;
+  return std::nullopt;
+}
+
+std::vector<TableViewCellPtr> TableView::visibleCells() const {
+  std::vector<TableViewCellPtr> out;
+  for (const auto& [ip, c] : visible_) out.push_back(c);
+  return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+  std::vector<IndexPath> out;
+  for (const auto& [ip, c] : visible_) out.push_back(ip);
+  return out;
+}
+
+void TableView::selectRow(IndexPath ip, bool animated, ScrollPosition position) {
+  if (selected_ && *selected_ != ip) deselectRow(*selected_, animated);
+  if (ip.section >= numberOfSections() || ip.row >= numberOfRowsInSection(ip.section)) return;
+  selected_ = ip;
+  if (auto cell = cellForRowAtIndexPath(ip)) cell->setSelected(true, animated);
+  if (position != ScrollPosition::None) scrollToRow(ip, position, animated);
+}
+
+void TableView::deselectRow(IndexPath ip, bool animated) {
+  if (selected_ && *selected_ == ip) selected_.reset();
+  if (auto cell = cellForRowAtIndexPath(ip)) cell->setSelected(false, animated);
+}
+
+void TableView::scrollToRow(IndexPath ip, ScrollPosition position, bool animated) {
+  const Rect r = rectForRow(ip);
+  if (r.isEmpty()) return;
+  double y = contentOffset().y;
+  switch (position) {
+    case ScrollPosition::Top: y = r.minY(); break;
+    case ScrollPosition::Middle: y = r.midY() - bounds().height() / 2; break;
+    case ScrollPosition::Bottom: y = r.maxY() - bounds().height(); break;
+    default:
+      scrollRectToVisible(r, animated);
+      return;
+  }
+  setContentOffset(clampOffset({contentOffset().x, y}), animated);
+}
+
+void TableView::tapRow(IndexPath ip) {
+  if (!allowsSelection_) return;
+  auto keep = weak_from_this().lock();
+  auto d = delegate();
+  if (selected_ && *selected_ != ip) {
+    const IndexPath old = *selected_;
+    deselectRow(old, false);
+    if (d) d->didDeselectRow(*this, old);
+  }
+  selectRow(ip, false);
+  if (d) d->didSelectRow(*this, ip);
+}
+
+void TableView::layoutVisible() {
+  const Rect visible = bounds();
+  auto ds = dataSource();
+  auto d = delegate();
+  // Cells that left the visible area go back to the pool.
+  for (auto it = visible_.begin(); it != visible_.end();) {
+    const Rect r = rectForRow(it->first);
+    if (r.isEmpty() || !r.intersects(visible)) {
+      recycle(it->second);
+      it = visible_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!ds) return;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const auto& g = sections_[s];
+    const int section = static_cast<int>(s);
+    // The section's header view.
+    const Rect hr(0, g.headerY, visible.width(), g.headerHeight);
+    if (g.headerHeight > 0 && hr.intersects(visible)) {
+      if (!headers_.count(section)) {
+        ViewPtr hv = d ? d->viewForHeader(*this, section) : nullptr;
+        if (!hv && !g.headerTitle.empty()) {
+          auto label = make<Label>();
+          label->setText(g.headerTitle);
+          label->setFont(style_ == Style::Grouped ? Font::system(13) : Font::boldSystem(15));
+          label->setTextColor(style_ == Style::Grouped ? Color::grayColor() : Color::blackColor());
+          auto holder = make<View>();
+          holder->setBackgroundColor(style_ == Style::Grouped ? Color::clearColor() : Color::fromWhite(0.95));
+          label->setFrame(Rect(15, 0, visible.width() - 30, g.headerHeight));
+          holder->addSubview(label);
+          hv = holder;
+        }
+        if (hv) {
+          headers_[section] = hv;
+          addSubview(hv);
+        }
+      }
+      if (auto it = headers_.find(section); it != headers_.end()) it->second->setFrame(hr);
+    } else if (auto it = headers_.find(section); it != headers_.end()) {
+      it->second->removeFromSuperview();
+      headers_.erase(it);
+    }
+    // The section's footer view, when the delegate gives one.
+    const Rect fr(0, g.footerY, visible.width(), g.footerHeight);
+    if (g.footerHeight > 0 && fr.intersects(visible)) {
+      if (!footers_.count(section) && d) {
+        if (ViewPtr fv = d->viewForFooter(*this, section)) {
+          footers_[section] = fv;
+          addSubview(fv);
+        }
+      }
+      if (auto it = footers_.find(section); it != footers_.end()) it->second->setFrame(fr);
+    } else if (auto it = footers_.find(section); it != footers_.end()) {
+      it->second->removeFromSuperview();
+      footers_.erase(it);
+    }
+    for (size_t r = 0; r < g.rowY.size(); ++r) {
+      const IndexPath ip{section, static_cast<int>(r)};
+      const Rect rr(0, g.rowY[r], visible.width(), g.rowHeight[r]);
+      if (!rr.intersects(visible)) continue;
+      auto it = visible_.find(ip);
+      if (it == visible_.end()) {
+        TableViewCellPtr cell;
+        try {
+          cell = ds->cellForRow(*this, ip);
+        } catch (...) {
+        }
+        if (!cell) continue;
+        cell->setFrame(rr);
+        cell->setSelected(selected_ && *selected_ == ip);
+        const bool last = r + 1 == g.rowY.size();
+        cell->setSeparator(separatorStyle_ != 0 && !(style_ == Style::Grouped && last), separatorColor_);
+        insertSubview(cell, 0);
+        if (d) d->willDisplayCell(*this, *cell, ip);
+        visible_[ip] = cell;
+        cell->layoutIfNeeded();
+      } else {
+        it->second->setFrame(rr);
+      }
+    }
+  }
+  for (auto& [s, v] : headers_) bringSubviewToFront(v.get());
+  for (auto& [s, v] : footers_) bringSubviewToFront(v.get());
+}
+
+void TableView::layoutSubviews() {
+  if (!geometryValid_) computeGeometry();
+  layoutVisible();
+}
+
+void TableView::draw(Painter& p, const Rect&) {
+  // Below the last row of a plain table the separators go on, unless a
+  // footer view ends the table.
+  if (style_ != Style::Plain || separatorStyle_ == 0 || footerView_) return;
+  const Rect b = bounds();
+  double y = contentSize().height + rowHeight_;
+  while (y - rowHeight_ < b.maxY()) {
+    if (y > b.minY()) p.fillRect(Rect(15, y - 0.5, b.width() - 15, 0.5), separatorColor_);
+    y += rowHeight_;
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Tables: rows in sections, only the visible rows made into cells, cells
+// reused by identifier.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/kit/ImageView.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/ScrollView.h"
+
+namespace ui {
+
+class TableView;
+
+class TableViewCell : public View {
+ public:
+  enum class Style { Default = 0, Value1 = 1, Value2 = 2, Subtitle = 3 };
+  enum class Accessory { None = 0, DisclosureIndicator = 1, DetailDisclosureButton = 2, Checkmark = 3 };
+  enum class SelectionStyle { None = 0, Blue = 1, Gray = 2, Default = 3 };
+
+  explicit TableViewCell(Style style = Style::Default, std::string reuseIdentifier = "");
+
+  Style style() const { return style_; }
+  const std::string& reuseIdentifier() const { return reuseId_; }
+  std::shared_ptr<View> contentView() const { return content_; }
+  std::shared_ptr<Label> textLabel() const { return text_; }
+  std::shared_ptr<Label> detailTextLabel() const { return detail_; }
+  std::shared_ptr<ImageView> imageView() const { return image_; }
+  Accessory accessoryType() const { return accessory_; }
+  void setAccessoryType(Accessory a);
+  ViewPtr accessoryView() const { return accessoryView_; }
+  void setAccessoryView(ViewPtr view);
+  SelectionStyle selectionStyle() const { return selectionStyle_; }
+  void setSelectionStyle(SelectionStyle s) { selectionStyle_ = s; }
+  bool isSelected() const { return selected_; }
+  virtual void setSelected(bool selected, bool animated = false);
+  bool isHighlighted() const { return highlighted_; }
+  virtual void setHighlighted(bool highlighted, bool animated = false);
+  virtual void prepareForReuse() {}
+  // Left inset of the line under the cell; the table sets whether it shows.
+  double separatorInset() const { return separatorInset_; }
+  void setSeparatorInset(double left) { separatorInset_ = left; update(); }
+  void setSeparator(bool shown, const Color& color);
+
+  void layoutSubviews() override;
+  void draw(Painter& painter, const Rect& rect) override;
+
+ private:
+  Style style_;
+  std::string reuseId_;
+  std::shared_ptr<View> content_;
+  std::shared_ptr<Label> text_, detail_;
+  std::shared_ptr<ImageView> image_;
+  Accessory accessory_ = Accessory::None;
+  ViewPtr accessoryView_;
+  std::shared_ptr<ImageView> accessoryImage_;
+  SelectionStyle selectionStyle_ = SelectionStyle::Default;
+  bool selected_ = false, highlighted_ = false;
+  double separatorInset_ = 15;
+  bool separator_ = true;
+  Color separatorColor_ = Color::fromWhite(0.8);
+};
+
+using TableViewCellPtr = std::shared_ptr<TableViewCell>;
+
+class TableViewDataSource {
+ public:
+  virtual ~TableViewDataSource() = default;
+  virtual int numberOfSections(TableView&) { return 1; }
+  virtual int numberOfRows(TableView&, int section) = 0;
+  virtual TableViewCellPtr cellForRow(TableView&, IndexPath indexPath) = 0;
+  virtual std::string titleForHeader(TableView&, int /*section*/) { return {}; }
+  virtual std::string titleForFooter(TableView&, int /*section*/) { return {}; }
+};
+
+// Heights below 0 mean "the table's default".
+class TableViewDelegate : public ScrollViewDelegate {
+ public:
+  virtual double heightForRow(TableView&, IndexPath) { return -1; }
+  virtual double heightForHeader(TableView&, int /*section*/) { return -1; }
+  virtual double heightForFooter(TableView&, int /*section*/) { return -1; }
+  virtual ViewPtr viewForHeader(TableView&, int /*section*/) { return nullptr; }
+  virtual ViewPtr viewForFooter(TableView&, int /*section*/) { return nullptr; }
+  virtual void willDisplayCell(TableView&, TableViewCell&, IndexPath) {}
+  virtual void didSelectRow(TableView&, IndexPath) {}
+  virtual void didDeselectRow(TableView&, IndexPath) {}
+};
+
+class TableView : public ScrollView {
+ public:
+  enum class Style { Plain = 0, Grouped = 1 };
+  enum class ScrollPosition { None = 0, Top = 1, Middle = 2, Bottom = 3 };
+  using CellFactory = std::function<TableViewCellPtr()>;
+
+  explicit TableView(Rect frame = {}, Style style = Style::Plain);
+
+  Style style() const { return style_; }
+  std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
+  void setDataSource(const std::shared_ptr<TableViewDataSource>& ds);
+  std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<TableViewDelegate>& d);
+
+  void registerCell(const std::string& reuseId, CellFactory factory);
+  // A cell from the reuse pool, else a new one from the registered factory,
+  // else nullptr.
+  TableViewCellPtr dequeueReusableCell(const std::string& reuseId);
+
+  void reloadData();
+  void reloadSections(const std::set<int>& sections);
+  void beginUpdates();
+  void endUpdates();
+  void deleteRows(const std::vector<IndexPath>& indexPaths);
+  void insertRows(const std::vector<IndexPath>& indexPaths);
+
+  double rowHeight() const { return rowHeight_; }
+  void setRowHeight(double h);
+  double sectionHeaderHeight() const { return headerHeight_; }
+  void setSectionHeaderHeight(double h);
+  double sectionFooterHeight() const { return footerHeight_; }
+  void setSectionFooterHeight(double h);
+  ViewPtr tableHeaderView() const { return headerView_; }
+  void setTableHeaderView(ViewPtr view);
+  ViewPtr tableFooterView() const { return footerView_; }
+  // An empty footer hides the separators below the last row.
+  void setTableFooterView(ViewPtr view);
+  bool separatorsShown() const { return separatorStyle_ != 0; }
+  void setSeparatorStyle(int style);  // 0 none, 1 single line
+  Color separatorColor() const { return separatorColor_; }
+  void setSeparatorColor(const Color& c);
+  bool allowsSelection() const { return allowsSelection_; }
+  void setAllowsSelection(bool v) { allowsSelection_ = v; }
+
+  int numberOfSections() const { return static_cast<int>(sections_.size()); }
+  int numberOfRowsInSection(int section) const;
+  Rect rectForRow(IndexPath ip) const;
+  Rect rectForHeaderInSection(int section) const;
+  std::optional<IndexPath> indexPathForRowAtPoint(Point p) const;
+  // Visible rows only.
+  TableViewCellPtr cellForRowAtIndexPath(IndexPath ip) const;
+  std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
+  std::vector<TableViewCellPtr> visibleCells() const;
+  std::vector<IndexPath> indexPathsForVisibleRows() const;
+  std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+  // Programmatic selection: no delegate callbacks.
+  void selectRow(IndexPath ip, bool animated, ScrollPosition position = ScrollPosition::None);
+  void deselectRow(IndexPath ip, bool animated);
+  void scrollToRow(IndexPath ip, ScrollPosition position, bool animated);
+  // What a tap on the row does: select it and tell the delegate.
+  void tapRow(IndexPath ip);
+  // Cells waiting for reuse, all identifiers.
+  size_t reusableCellCount() const;
+
+  void layoutSubviews() override;
+  void draw(Painter& painter, const Rect& rect) override;
+
+ private:
+  struct SectionGeometry {
+    double headerY = 0, headerHeight = 0;
+    std::vector<double> rowY, rowHeight;
+    double footerY = 0, footerHeight = 0;
+    std::string headerTitle;
+  };
+  void computeGeometry();
+  void recycleAll();
+  void recycle(const TableViewCellPtr& cell);
+  void layoutVisible();
+
+  Style style_;
+  std::weak_ptr<TableViewDataSource> dataSource_;
+  std::weak_ptr<TableViewDelegate> delegate_;
+  std::map<std::string, CellFactory> factories_;
+  std::map<std::string, std::vector<TableViewCellPtr>> pool_;
+  std::map<IndexPath, TableViewCellPtr> visible_;
+  std::map<int, ViewPtr> headers_;
+  std::map<int, ViewPtr> footers_;
+  std::vector<SectionGeometry> sections_;
+  bool geometryValid_ = false;
+  int updates_ = 0;
+  double rowHeight_ = 44;
+  double headerHeight_ = -1, footerHeight_ = -1;
+  ViewPtr headerView_, footerView_;
+  int separatorStyle_ = 1;
+  Color separatorColor_ = Color::fromWhite(0.8);
+  bool allowsSelection_ = true;
+  std::optional<IndexPath> selected_;
+  std::shared_ptr<TapGestureRecognizer> tap_;
+};
+
+using TableViewPtr = std::shared_ptr<TableView>;
+
+}  // namespace ui

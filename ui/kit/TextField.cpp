@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/TextField.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "ui/kit/QtBridge.h"
+
+namespace ui {
+
+namespace {
+TextField* gFirstResponder = nullptr;
+}
+
+// The Qt line edit that shows the text and takes key presses; every change
+// goes back through the field (and its delegate).
+class TextField::Editor : public QLineEdit {
+ public:
+  Editor(TextField& field) : QLineEdit(&field), field_(field) {
+    setFrame(false);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet("QLineEdit { background: transparent; border: none; }");
+    setFocusPolicy(Qt::ClickFocus);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    switch (e->key()) {
+      case Qt::Key_Backspace:
+        field_.deleteBackward();
+        return;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        field_.pressReturn();
+        return;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        QLineEdit::keyPressEvent(e);
+        field_.cursor_ = cursorPosition();
+        return;
+      default:
+        break;
+    }
+    const QString text = e->text();
+    if (!text.isEmpty() && text.at(0).isPrint()) {
+      field_.cursor_ = cursorPosition();
+      field_.insertText(qt::str(text));
+      return;
+    }
+    e->ignore();
+  }
+
+ private:
+  TextField& field_;
+};
+
+TextField::TextField(Rect frame) : Control(frame) {
+  editor_ = new Editor(*this);
+  syncEditor();
+}
+
+TextField::~TextField() {
+  if (gFirstResponder == this) gFirstResponder = nullptr;
+}
+
+void TextField::syncEditor() {
+  editor_->setFont(qt::font(font_));
+  QPalette pal = editor_->palette();
+  pal.setColor(QPalette::Text, qt::color(textColor_));
+  editor_->setPalette(pal);
+  editor_->setPlaceholderText(qt::str(placeholder_));
+  editor_->setEchoMode(secure_ ? QLineEdit::Password : QLineEdit::Normal);
+  editor_->setAlignment((alignment_ == TextAlignment::Center  ? Qt::AlignHCenter
+                         : alignment_ == TextAlignment::Right ? Qt::AlignRight
+                                                              : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
+  const QString q = qt::str(text_);
+  if (editor_->text() != q) editor_->setText(q);
+  editor_->setCursorPosition(cursor_);
+}
+
+void TextField::setText(const std::string& text) {
+  text_ = text;
+  cursor_ = static_cast<int>(qt::str(text_).size());
+  syncEditor();
+}
+
+void TextField::setPlaceholder(const std::string& text) {
+  placeholder_ = text;
+  syncEditor();
+}
+
+void TextField::setFont(const Font& font) {
+  font_ = font;
+  syncEditor();
+}
+
+void TextField::setTextColor(const Color& color) {
+  textColor_ = color;
+  syncEditor();
+}
+
+void TextField::setTextAlignment(TextAlignment alignment) {
+  alignment_ = alignment;
+  syncEditor();
+}
+
+void TextField::setBorderStyle(BorderStyle style) {
+  border_ = style;
+  setNeedsLayout();
+  update();
+}
+
+void TextField::setSecureTextEntry(bool secure) {
+  secure_ = secure;
+  syncEditor();
+}
+
+TextField* TextField::currentFirstResponder() { return gFirstResponder; }
+
+bool TextField::isFirstResponder() const { return gFirstResponder == this; }
+
+bool TextField::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!isEnabled()) return false;
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+  if (gFirstResponder && !gFirstResponder->resignFirstResponder()) return false;
+  gFirstResponder = this;
+  if (clearsOnBegin_) setText("");
+  editor_->setFocus(Qt::OtherFocusReason);
+  sendActionsForControlEvents(control_event::EditingDidBegin);
+  if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+  update();
+  return true;
+}
+
+bool TextField::resignFirstResponder() {
+  if (!isFirstResponder()) return true;
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
+  gFirstResponder = nullptr;
+  editor_->clearFocus();
+  sendActionsForControlEvents(control_event::EditingDidEnd);
+  if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+  update();
+  return true;
+}
+
+bool TextField::replaceCharacters(TextRange range, const std::string& replacement) {
+  QString current = qt::str(text_);
+  const int size = static_cast<int>(current.size());
+  if (range.location < 0 || range.length < 0 || range.location > size) return false;
+  range.length = std::min(range.length, size - range.location);
+  if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement)) return false;
+  const QString insert = qt::str(replacement);
+  current.replace(range.location, range.length, insert);
+  text_ = qt::str(current);
+  cursor_ = range.location + static_cast<int>(insert.size());
+  syncEditor();
+  sendActionsForControlEvents(control_event::EditingChanged);
+  return true;
+}
+
+void TextField::insertText(const std::string& text) {
+  cursor_ = std::min<int>(cursor_, static_cast<int>(qt::str(text_).size()));
+  replaceCharacters({cursor_, 0}, text);
+}
+
+void TextField::deleteBackward() {
+  cursor_ = std::min<int>(cursor_, static_cast<int>(qt::str(text_).size()));
+  if (cursor_ <= 0) return;
+  replaceCharacters({cursor_ - 1, 1}, "");
+}
+
+void TextField::pressReturn() {
+  auto keep = weak_from_this().lock();
+  const auto d = delegate();
+  const bool ok = !d || d->textFieldShouldReturn(*this);
+  if (ok) sendActionsForControlEvents(control_event::EditingDidEndOnExit);
+}
+
+void TextField::touchEnded(Point p) {
+  const bool tracking = isTracking();
+  Control::touchEnded(p);
+  if (tracking && bounds().contains(p)) becomeFirstResponder();
+}
+
+void TextField::layoutSubviews() {
+  const double inset = border_ == BorderStyle::None ? 0 : 7;
+  const Rect b = bounds().inset(inset, 0);
+  editor_->setGeometry(static_cast<int>(b.x()), 0, static_cast<int>(b.width()), static_cast<int>(bounds().height()));
+}
+
+void TextField::draw(Painter& p, const Rect&) {
+  const Rect b = bounds();
+  switch (border_) {
+    case BorderStyle::Line:
+      p.strokeRect(b, Color::blackColor(), 1);
+      break;
+    case BorderStyle::Bezel:
+      p.strokeRect(b, Color::grayColor(), 2);
+      break;
+    case BorderStyle::RoundedRect:
+      p.fillRoundedRect(b, 5, Color::whiteColor());
+      p.strokeRoundedRect(b, 5, Color::fromWhite(0.8), 1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A one-line text input with a weak delegate that may refuse changes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/kit/Control.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/Painter.h"
+
+class QLineEdit;
+
+namespace ui {
+
+// Anything that offers a text (form validation reads it).
+class TextOffering {
+ public:
+  virtual ~TextOffering() = default;
+  virtual std::string offeredText() const = 0;
+};
+
+class TextField;
+
+// A range of characters (UTF-16 units, as the phone counts them).
+struct TextRange {
+  int location = 0;
+  int length = 0;
+  bool operator==(const TextRange&) const = default;
+};
+
+class TextFieldDelegate {
+ public:
+  virtual ~TextFieldDelegate() = default;
+  virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+  virtual void textFieldDidBeginEditing(TextField&) {}
+  virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+  virtual void textFieldDidEndEditing(TextField&) {}
+  virtual bool shouldChangeCharacters(TextField&, TextRange, const std::string& /*replacement*/) { return true; }
+  virtual bool textFieldShouldReturn(TextField&) { return true; }
+  virtual bool textFieldShouldClear(TextField&) { return true; }
+};
+
+class TextField : public Control, public TextOffering {
+ public:
+  enum class BorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
+  enum class ReturnKey { Default = 0, Go = 1, Google = 2, Join = 3, Next = 4, Route = 5, Search = 6, Send = 7, Done = 9 };
+  enum class KeyboardType { Default = 0, NumberPad = 4, EmailAddress = 7 };
+
+  explicit TextField(Rect frame = {});
+  ~TextField() override;
+
+  std::string text() const { return text_; }
+  void setText(const std::string& text);
+  std::string placeholder() const { return placeholder_; }
+  void setPlaceholder(const std::string& text);
+  Font font() const { return font_; }
+  void setFont(const Font& font);
+  Color textColor() const { return textColor_; }
+  void setTextColor(const Color& color);
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment alignment);
+  BorderStyle borderStyle() const { return border_; }
+  void setBorderStyle(BorderStyle style);
+  ReturnKey returnKeyType() const { return returnKey_; }
+  void setReturnKeyType(ReturnKey key) { returnKey_ = key; }
+  KeyboardType keyboardType() const { return keyboard_; }
+  void setKeyboardType(KeyboardType type) { keyboard_ = type; }
+  bool isSecureTextEntry() const { return secure_; }
+  void setSecureTextEntry(bool secure);
+  bool clearsOnBeginEditing() const { return clearsOnBegin_; }
+  void setClearsOnBeginEditing(bool v) { clearsOnBegin_ = v; }
+
+  std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
+
+  // ---- first responder (one in the process)
+  bool becomeFirstResponder();
+  bool resignFirstResponder();
+  bool isFirstResponder() const;
+  bool isEditing() const { return isFirstResponder(); }
+  static TextField* currentFirstResponder();
+
+  // ---- the keyboard: each asks the delegate before the text changes
+  void insertText(const std::string& text);
+  void deleteBackward();
+  void pressReturn();
+  // Replaces `range` with `replacement` when the delegate agrees.
+  bool replaceCharacters(TextRange range, const std::string& replacement);
+  int cursorPosition() const { return cursor_; }
+
+  std::string offeredText() const override { return text_; }
+
+  void touchEnded(Point p) override;
+  void layoutSubviews() override;
+  void draw(Painter& painter, const Rect& rect) override;
+
+ private:
+  class Editor;
+  void syncEditor();
+  std::string text_;
+  std::string placeholder_;
+  Font font_ = Font::system(17);
+  Color textColor_ = Color::blackColor();
+  TextAlignment alignment_ = TextAlignment::Left;
+  BorderStyle border_ = BorderStyle::None;
+  ReturnKey returnKey_ = ReturnKey::Default;
+  KeyboardType keyboard_ = KeyboardType::Default;
+  bool secure_ = false;
+  bool clearsOnBegin_ = false;
+  int cursor_ = 0;
+  std::weak_ptr<TextFieldDelegate> delegate_;
+  Editor* editor_ = nullptr;  // a Qt child widget, owned by Qt
+};
+
+using TextFieldPtr = std::shared_ptr<TextField>;
+
+}  // namespace ui

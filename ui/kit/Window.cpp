@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/Window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "platform/DeviceProfile.h"
+#include "platform/MainQueue.h"
+#include "platform/ProjectConstants.h"
+#include "platform/TextToast.h"
+#include "platform/UrlOpener.h"
+#include "platform/qt/QtMainQueue.h"
+#include "platform/qt/QtUrlOpener.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/QtBridge.h"
+#include "ui/kit/ViewController.h"
+
+namespace ui {
+
+// ------------------------------------------------------------ Window
+
+Window::Window() : View(Rect(0, 0, platform::deviceProfile().width, platform::deviceProfile().height)) {
+  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  setAttribute(Qt::WA_NoSystemBackground, false);
+  setMouseTracking(false);
+  setFocusPolicy(Qt::StrongFocus);
+  const auto profile = platform::deviceProfile();
+  setFixedSize(static_cast<int>(profile.width), static_cast<int>(profile.height));
+  setWindowTitle(qt::str(std::string(project::kApplicationName)));
+  setBackgroundColor(Color::whiteColor());
+  dispatcher_ = std::make_unique<TouchDispatcher>(*this);
+  installEventFilter(dispatcher_.get());
+}
+
+Window::~Window() {
+  removeEventFilter(dispatcher_.get());
+  if (Application::sharedApplication().keyWindow() == this) Application::sharedApplication().setKeyWindow(nullptr);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+  if (controller == root_) return;
+  auto old = std::move(root_);
+  root_ = std::move(controller);
+  if (old) {
+    old->beginAppearanceTransition(false, false);
+    if (old->isViewLoaded()) old->view()->removeFromSuperview();
+    old->endAppearanceTransition();
+  }
+  if (root_) {
+    ViewPtr v = root_->view();
+    v->setFrame(bounds());
+    insertSubview(v, 0);
+    root_->beginAppearanceTransition(true, false);
+    v->layoutIfNeeded();
+    root_->endAppearanceTransition();
+  }
+}
+
+void Window::layoutSubviews() {
+  if (root_ && root_->isViewLoaded()) root_->view()->setFrame(bounds());
+}
+
+void Window::addOverlay(const ViewPtr& view) {
+  if (!view) return;
+  addSubview(view);
+  overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(),
+                                 [&](const WeakView& w) { return w.expired() || w.lock() == view; }),
+                  overlays_.end());
+  overlays_.push_back(view);
+}
+
+std::vector<ViewPtr> Window::overlays() const {
+  std::vector<ViewPtr> out;
+  for (const auto& sv : subviews()) {
+    for (const auto& w : overlays_)
+      if (w.lock() == sv) out.push_back(sv);
+  }
+  return out;
+}
+
+Image Window::snapshot() {
+  layoutIfNeeded();
+  const double scale = platform::deviceProfile().scale;
+  QImage image(static_cast<int>(width() * scale), static_cast<int>(height() * scale),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::transparent);
+  render(&image);
+  return Image::fromQImage(image, scale);
+}
+
+void Window::makeKeyAndVisible() {
+  Application::sharedApplication().setKeyWindow(this);
+  setHidden(false);
+  show();
+}
+
+bool Window::isKeyWindow() const { return Application::sharedApplication().keyWindow() == this; }
+
+// ------------------------------------------------------------ orientation
+
+namespace {
+
+OrientationRule& rule() {
+  static OrientationRule r;
+  return r;
+}
+
+}  // namespace
+
+void setOrientationRule(OrientationRule r) { rule() = std::move(r); }
+const OrientationRule& orientationRule() { return rule(); }
+
+int supportedInterfaceOrientations() {
+  if (rule().supportedOrientations) return rule().supportedOrientations();
+  return orientation_mask::Portrait;
+}
+
+InterfaceOrientation preferredInterfaceOrientation() {
+  if (rule().preferred) return rule().preferred();
+  return InterfaceOrientation::Portrait;
+}
+
+bool shouldAutorotate() {
+  if (rule().shouldAutorotate) return rule().shouldAutorotate();
+  return true;
+}
+
+// ------------------------------------------------------------ Application
+
+Application& Application::sharedApplication() {
+  static auto* app = new Application();
+  return *app;
+}
+
+bool Application::openURL(const std::string& url) {
+  auto opener = platform::urlOpener();
+  return opener && opener->open(url);
+}
+
+bool Application::canOpenURL(const std::string& url) {
+  auto opener = platform::urlOpener();
+  return opener && opener->canOpen(url);
+}
+
+void Application::simulateLaunch(const Json& options) {
+  state_ = ApplicationState::Inactive;
+  if (auto d = delegate()) d->didFinishLaunching(options);
+  state_ = ApplicationState::Active;
+  if (auto d = delegate()) d->didBecomeActive();
+}
+
+void Application::simulateWillEnterForeground() {
+  state_ = ApplicationState::Inactive;
+  if (auto d = delegate()) d->willEnterForeground();
+}
+
+void Application::simulateDidBecomeActive() {
+  state_ = ApplicationState::Active;
+  if (auto d = delegate()) d->didBecomeActive();
+}
+
+void Application::simulateWillResignActive() {
+  state_ = ApplicationState::Inactive;
+  if (auto d = delegate()) d->willResignActive();
+}
+
+void Application::simulateDidEnterBackground() {
+  state_ = ApplicationState::Background;
+  if (auto d = delegate()) d->didEnterBackground();
+}
+
+void Application::simulateWillTerminate() {
+  if (auto d = delegate()) d->willTerminate();
+}
+
+void Application::simulateRemoteNotification(const Json& payload) {
+  if (auto d = delegate()) d->didReceiveRemoteNotification(payload);
+}
+
+bool Application::simulateOpenURL(const std::string& url, const std::string& source) {
+  if (auto d = delegate()) return d->openURL(url, source);
+  return false;
+}
+
+void Application::resetForTesting() {
+  delegate_.reset();
+  keyWindow_ = nullptr;
+  state_ = ApplicationState::Inactive;
+  idleTimerDisabled_ = false;
+  orientation_ = InterfaceOrientation::Portrait;
+  statusBarStyle_ = StatusBarStyle::Default;
+  statusBarHidden_ = false;
+  networkActivity_ = false;
+  vibrations_ = 0;
+  badge_ = 0;
+}
+
+int Application::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate) {
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(qt::str(std::string(project::kApplicationName)));
+  platform::setMainQueue(std::make_shared<platform::QtMainQueue>());
+  platform::setUrlOpener(std::make_shared<platform::QtUrlOpener>());
+  platform::setTextToast(std::make_shared<HudTextToast>());
+  platform::setDeviceProfile(platform::DeviceProfile::application());
+  Application& app = sharedApplication();
+  app.setDelegate(delegate);
+  app.simulateLaunch(Json::object());
+  const int code = QApplication::exec();
+  platform::setTextToast(nullptr);
+  platform::setMainQueue(nullptr);
+  return code;
+}
+
+}  // namespace ui

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one phone-sized window, and the application around it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/Image.h"
+#include "ui/kit/View.h"
+
+namespace ui {
+
+class ViewController;
+
+// A top-level widget of the profile's screen size (fixed). It holds the root
+// screen's view and, in front of it, the overlays (alerts, sheets, pop-ups).
+class Window : public View {
+ public:
+  Window();
+  ~Window() override;
+
+  std::shared_ptr<ViewController> rootViewController() const { return root_; }
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+  // Adds `view` as the front-most view of the window.
+  void addOverlay(const ViewPtr& view);
+  // Overlays still in the window, back to front.
+  std::vector<ViewPtr> overlays() const;
+  // What is drawn, at the profile's scale.
+  Image snapshot();
+  void makeKeyAndVisible();
+  bool isKeyWindow() const;
+  TouchDispatcher& dispatcher() { return *dispatcher_; }
+
+  void layoutSubviews() override;
+
+ private:
+  std::shared_ptr<ViewController> root_;
+  std::vector<WeakView> overlays_;
+  std::unique_ptr<TouchDispatcher> dispatcher_;
+};
+
+// Lifecycle callbacks of the application; every one has an empty default.
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual bool didFinishLaunching(const Json& /*options*/) { return true; }
+  virtual void willEnterForeground() {}
+  virtual void didBecomeActive() {}
+  virtual void willResignActive() {}
+  virtual void didEnterBackground() {}
+  virtual void willTerminate() {}
+  virtual void didReceiveRemoteNotification(const Json& /*payload*/) {}
+  virtual bool openURL(const std::string& /*url*/, const std::string& /*sourceApplication*/) { return false; }
+};
+
+enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
+enum class InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 4, LandscapeRight = 3 };
+enum class StatusBarStyle { Default = 0, LightContent = 1 };
+
+// Orientation masks as on the phone.
+namespace orientation_mask {
+inline constexpr int Portrait = 1 << 1;
+inline constexpr int PortraitUpsideDown = 1 << 2;
+inline constexpr int LandscapeLeft = 1 << 4;
+inline constexpr int LandscapeRight = 1 << 3;
+inline constexpr int All = Portrait | PortraitUpsideDown | LandscapeLeft | LandscapeRight;
+}  // namespace orientation_mask
+
+// The orientation rule the kit asks; one function is installed for the whole
+// application. Orientation is state only: the window is never drawn rotated.
+struct OrientationRule {
+  std::function<int()> supportedOrientations;         // a mask
+  std::function<InterfaceOrientation()> preferred;    // for presentation
+  std::function<bool()> shouldAutorotate;
+};
+void setOrientationRule(OrientationRule rule);
+const OrientationRule& orientationRule();
+int supportedInterfaceOrientations();
+InterfaceOrientation preferredInterfaceOrientation();
+bool shouldAutorotate();
+
+class Application {
+ public:
+  static Application& sharedApplication();
+
+  std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<ApplicationDelegate>& delegate) { delegate_ = delegate; }
+  Window* keyWindow() const { return keyWindow_; }
+  void setKeyWindow(Window* window) { keyWindow_ = window; }
+  ApplicationState applicationState() const { return state_; }
+
+  bool openURL(const std::string& url);
+  bool canOpenURL(const std::string& url);
+  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+  void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
+  InterfaceOrientation statusBarOrientation() const { return orientation_; }
+  void setStatusBarOrientation(InterfaceOrientation o) { orientation_ = o; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle style) { statusBarStyle_ = style; }
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+  bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
+  void setNetworkActivityIndicatorVisible(bool visible) { networkActivity_ = visible; }
+  // The phone's vibration: recorded (the desktop has none).
+  void vibrate() { ++vibrations_; }
+  int vibrationCount() const { return vibrations_; }
+  int applicationIconBadgeNumber() const { return badge_; }
+  void setApplicationIconBadgeNumber(int n) { badge_ = n; }
+
+  // Makes the QApplication (with the Qt main queue, the browser URL opener and
+  // the drawn text toast installed), runs the launch and enters the event loop.
+  static int run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate);
+
+  // Lifecycle events: each sets the state and calls the delegate.
+  void simulateLaunch(const Json& options = Json::object());
+  void simulateWillEnterForeground();
+  void simulateDidBecomeActive();
+  void simulateWillResignActive();
+  void simulateDidEnterBackground();
+  void simulateWillTerminate();
+  void simulateRemoteNotification(const Json& payload);
+  bool simulateOpenURL(const std::string& url, const std::string& sourceApplication = "");
+
+  // Back to a fresh state (tests).
+  void resetForTesting();
+
+ private:
+  Application() = default;
+  std::weak_ptr<ApplicationDelegate> delegate_;
+  Window* keyWindow_ = nullptr;
+  ApplicationState state_ = ApplicationState::Inactive;
+  bool idleTimerDisabled_ = false;
+  InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+  bool statusBarHidden_ = false;
+  bool networkActivity_ = false;
+  int vibrations_ = 0;
+  int badge_ = 0;
+};
+
+}  // namespace ui
