@@ -7,7 +7,6 @@ namespace ir {
 
 void registerAirProtocolFamilies(AirProtocolRegistry& r) {
   registerComplementPairProtocols(r);
-  registerChecksumFrameProtocols(r);
   registerShortLead52Protocols(r);
   registerParityFieldProtocols(r);
   registerDoubleLeadNibblePairProtocols(r);

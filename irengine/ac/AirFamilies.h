@@ -11,8 +11,6 @@ class AirProtocolRegistry;
 // 356, 358, 449, 456, 471, 472, 479, 532, 579, 679, 708, 711 to 713, 749, 756
 // and 766 (data bytes with complements).
 void registerComplementPairProtocols(AirProtocolRegistry& r);
-// Protocols 45 and 47 (12 bytes AA, byte sum).
-void registerChecksumFrameProtocols(AirProtocolRegistry& r);
 
 // Protocols 35, 36, 365, 367, 719 and 720 (C0/0C header, complement of the byte sum).
 void registerHeaderC0CheckProtocols(AirProtocolRegistry& r);
@@ -66,7 +64,7 @@ void registerHeader6ANibbleSumProtocols(AirProtocolRegistry& r);
 // Protocols 288, 299, 321, 328, 336, 341 and 342 (single long-lead frames).
 void registerLongLeadSingleFrameProtocols(AirProtocolRegistry& r);
 
-// Protocols 343, 408, 478, 480 (0x15 header), 476, 693 and 764 (0x01 header):
+// Protocols 343, 408, 478, 480 (0x15 header), 316, 476, 693 and 764 (0x01 header):
 // bit-count checks.
 void registerPopcountCheckProtocols(AirProtocolRegistry& r);
 // Protocols 322 and 434 (three 9-bit groups without a lead).
@@ -93,9 +91,9 @@ void registerHeader23CB14ByteProtocols(AirProtocolRegistry& r);
 void registerHeader40001480Protocols(AirProtocolRegistry& r);
 // Protocols 31, 32, 332, 404, 486, 727 and 770 (13 bytes 4D 75 B2 8A 0F, nibble sum).
 void registerHeader4D75B2Protocols(AirProtocolRegistry& r);
-// Protocols 291, 301 and 373 (12 bytes AA, byte sum).
+// Protocols 45, 47, 291, 301 and 373 (12 bytes AA, byte sum).
 void registerHeaderAA12ByteProtocols(AirProtocolRegistry& r);
-// Protocols 310, 316 and 323 (single frames with their own checks).
+// Protocols 310 and 323 (single frames with their own checks).
 void registerCheckedSingleFrameProtocols(AirProtocolRegistry& r);
 // Protocols 396, 737, 738 and 741 (15 bytes 14 63, or 6 for some keys).
 void registerHeader1463Protocols(AirProtocolRegistry& r);

@@ -174,6 +174,18 @@ struct AirTimingProfile {
   }
 };
 
+// One frame of space-first bits behind a lead: the mark after a bit is mark0
+// after a 0 and mark1 after a 1.
+constexpr AirTimingProfile airSpaceFirstProfile(int32_t leadMark, int32_t leadSpace, int32_t firstMark, int32_t s0,
+                                                int32_t mark0, int32_t s1, int32_t mark1) {
+  return AirTimingProfile::single(AirFrameTiming::spaceFirst(leadMark, leadSpace, firstMark, s0, s1, mark0, mark1));
+}
+// One frame of mark-first bits behind a lead, the bit mark as the trailer.
+constexpr AirTimingProfile airMarkFirstProfile(int32_t leadMark, int32_t leadSpace, int32_t bit, int32_t s0,
+                                               int32_t s1) {
+  return AirTimingProfile::single(AirFrameTiming::markFirst(leadMark, leadSpace, bit, s0, s1, bit));
+}
+
 // Appends marks and spaces to a timing array. Zero durations write nothing;
 // once the array is full further entries are dropped and overflowed() is set.
 class AirSignalWriter {

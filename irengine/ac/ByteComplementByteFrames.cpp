@@ -5,8 +5,8 @@
 // same way (six frames).
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

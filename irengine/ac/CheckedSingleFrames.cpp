@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Air-conditioner protocols with one frame of their own layout, each closed
-// by a check: the double-lead A6 frame (byte sum), the 7-byte frame checked
-// by a count of 1 bits, and the
-// 63-bit frame with a 7-bit decimal temperature field (nibble sum).
+// by a check: the double-lead A6 frame (byte sum) and the 63-bit frame with
+// a 7-bit decimal temperature field (nibble sum).
 #include <array>
-#include <bit>
 
 #include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirRegistry.h"
@@ -14,13 +12,6 @@ namespace ir {
 namespace {
 
 using u8 = uint8_t;
-
-// Number of 1 bits in bytes from..to.
-int onesIn(const AirFrame& f, int from, int to) {
-  int n = 0;
-  for (int i = from; i <= to; ++i) n += std::popcount(static_cast<unsigned>(f[static_cast<size_t>(i)]));
-  return n;
-}
 
 // ---- 14 bytes A6, double lead, most significant bit first ------------------
 
@@ -64,37 +55,6 @@ void buildA6(const air_state& s, AirFrames& out) {
     f[7] = (*bytes)[2];
     f[12] = (*bytes)[3];
     f[13] = (*bytes)[4];
-  }
-}
-
-// ---- 7 bytes 01, count of 1 bits in b1 --------------------------------------
-
-constexpr AirTimingProfile kTiming01 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(3100, 8700, 560, 460, 1480, 540, 560));
-
-void buildOnes01(const air_state& s, AirFrames& out) {
-  AirFrame& f = out.add(7 * 8);
-  const AirKeyFrame k = airKeyFrame(s);
-  f[0] = 0x01;
-  f[2] = s.wind_dir == 0 ? u8{0xAE} : u8{0xFE};
-  if (s.current_key == airkey::kWindDir && s.wind_dir != 0) f[2] = 0xBE;
-  f[3] = 0x21;
-  f[4] = static_cast<u8>(((airClamp(s.temp, 18, 30) - 16) << 4) | 3);
-  f[5] = s.mode == 0 ? u8{0x0D}
-                     : static_cast<u8>(airModeTable(0, 0x30, 0x20, 0x40, 0x10)(s.mode) |
-                                       airFanTable(11, 9, 5, 1, 0)(s.wind_amount));
-  f[6] = k == AirKeyFrame::PowerOff ? u8{0xC0} : u8{0xF0};
-  f[1] = static_cast<u8>(2 - 16 * onesIn(f, 2, 6));
-  // b1, b2, b4, b5 of the key frames (b6 keeps its value).
-  static constexpr AirKeyBytes<4> kKeys = {{0xE2, 0xFE, 0x93, 0x0D},
-                                           {0xC2, 0xFE, 0x93, 0x0D},
-                                           {0xD2, 0xFE, 0xA3, 0x11},
-                                           {0xD2, 0xFE, 0x63, 0x41}};
-  if (const auto* bytes = kKeys.of(k)) {
-    f[1] = (*bytes)[0];
-    f[2] = (*bytes)[1];
-    f[4] = (*bytes)[2];
-    f[5] = (*bytes)[3];
   }
 }
 
@@ -144,7 +104,6 @@ void emitDecimal41(const AirFrames& frames, const AirTimingProfile& p, AirSignal
 
 void registerCheckedSingleFrameProtocols(AirProtocolRegistry& r) {
   r.add(airProtocol(310, &buildA6, kTimingA6));
-  r.add(airProtocol(316, &buildOnes01, kTiming01));
   r.add(airProtocol(323, &buildDecimal41, AirTimingProfile::single(kTiming41), 0, &emitDecimal41));
 }
 

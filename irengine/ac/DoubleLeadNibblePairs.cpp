@@ -6,8 +6,8 @@
 // first except in 700.
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

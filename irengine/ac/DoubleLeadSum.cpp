@@ -6,8 +6,8 @@
 // code from a (wind_dir, fan) table.
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

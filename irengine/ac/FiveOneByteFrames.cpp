@@ -4,8 +4,8 @@
 // significant bit first.
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

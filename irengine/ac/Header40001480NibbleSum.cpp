@@ -11,8 +11,8 @@
 // members take their state bytes from the shared 17-byte filler.
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirFillers.h"
 #include "irengine/ac/AirRegistry.h"
 
@@ -58,14 +58,6 @@ struct NibbleMember {
   Rules rules;
   KeyBytes keys;
 };
-
-constexpr AirTimingProfile spaceFirst(int32_t leadMark, int32_t leadSpace, int32_t firstMark, int32_t s0,
-                                      int32_t mark0, int32_t s1, int32_t mark1) {
-  return AirTimingProfile::single(AirFrameTiming::spaceFirst(leadMark, leadSpace, firstMark, s0, s1, mark0, mark1));
-}
-constexpr AirTimingProfile markFirst(int32_t leadMark, int32_t leadSpace, int32_t bit, int32_t s0, int32_t s1) {
-  return AirTimingProfile::single(AirFrameTiming::markFirst(leadMark, leadSpace, bit, s0, s1, bit));
-}
 
 constexpr uint16_t bytes(int from, int to) {
   uint16_t m = 0;
@@ -172,36 +164,36 @@ constexpr KeyBytes keysFilled(Row off, Row on, Row qc, Row qh) {
 }
 
 constexpr NibbleMember filled(uint16_t id, u8 b7, KeyBytes keys) {
-  return {id,       markFirst(3426, 1628, 447, 384, 1212), true, 17, 0x43, b7, b7, 0, 0x68, kFan8C4, kModeC04080,
+  return {id,       airMarkFirstProfile(3426, 1628, 447, 384, 1212), true, 17, 0x43, b7, b7, 0, 0x68, kFan8C4, kModeC04080,
           kTemp8,   airDirTable(0, 0, 0, 0), 0, nullptr, keys};
 }
 
 constexpr std::array<NibbleMember, 11> kMembers = {{
-    {53, spaceFirst(3351, 1581, 461, 433, 440, 1245, 461), false, 17, 0x43, 0xF5, 0xE1, 0, 0x68, kFan8C4, kModeC04080,
+    {53, airSpaceFirstProfile(3351, 1581, 461, 433, 440, 1245, 461), false, 17, 0x43, 0xF5, 0xE1, 0, 0x68, kFan8C4, kModeC04080,
      kTemp8, airDirTable(1, 2, 3, 4), 0, nullptr,
      keysB5to8({0x01, 0x10, 0xF5, 0x03}, {0x02, 0x12, 0xF5, 0x23}, {0x80, 0x2C, 0xF5, 0x23}, {0x40, 0x24, 0xE1, 0x23},
                0x03)},
-    {54, spaceFirst(3351, 1581, 461, 433, 440, 1245, 461), false, 17, 0x43, 0xF5, 0xF5, 0, 0x68, kFan8C4,
+    {54, airSpaceFirstProfile(3351, 1581, 461, 433, 440, 1245, 461), false, 17, 0x43, 0xF5, 0xF5, 0, 0x68, kFan8C4,
      airModeTable(0x80, 0x80, 0xC0, 0xC0, 0x80, 0x80), kTemp8, airDirTable(1, 2, 2, 2, 2), 0, nullptr,
      keysB5to8({0x01, 0x12, 0xF5, 0x03}, {0x02, 0x14, 0xF5, 0x23}, {0x80, 0x2C, 0xF5, 0x23}, {0x40, 0x24, 0xE1, 0x23},
                0x02)},
-    {58, spaceFirst(3351, 1604, 440, 433, 440, 1245, 461), false, 17, 0x43, 0x77, 0x42, 0, 0x68, kFan8C4,
+    {58, airSpaceFirstProfile(3351, 1604, 440, 433, 440, 1245, 461), false, 17, 0x43, 0x77, 0x42, 0, 0x68, kFan8C4,
      airModeTable(0x80, 0x00, 0xC0, 0x40, 0x80, 0x00), kTemp8, airDirTable(1, 2, 3, 4), 0, nullptr,
      keysB5to8({0x81, 0x1E, 0x77, 0x03}, {0x82, 0x1F, 0x77, 0x23}, {0x80, 0x2C, 0x77, 0x23}, {0x40, 0x24, 0x42, 0x23},
                0x03)},
-    {350, spaceFirst(3279, 1574, 440, 380, 412, 1245, 437), false, 17, 0x43, 0xEC, 0xEC, 0, 0x68, kFan4C8,
+    {350, airSpaceFirstProfile(3279, 1574, 440, 380, 412, 1245, 437), false, 17, 0x43, 0xEC, 0xEC, 0, 0x68, kFan4C8,
      airModeTable(0, 0x80, 0xC0, 0x10, 0x40), {10, 0, 0, 0}, airDirTable(0, 1, 2, 3), 0x10, &powerAbove1Adds2,
      keysB5to8({0x01, 0x90, 0xEC, 0x03}, {0x02, 0xA0, 0xEC, 0x23}, {0x40, 0x2A, 0xEC, 0x23}, {0x10, 0x22, 0xEC, 0x23},
                0x02, {0x47, 0x4B, 0x4F, 0x44})},
-    {377, spaceFirst(3248, 1553, 410, 408, 388, 1220, 407), false, 17, 0x43, 0xEB, 0xCD, 0, 0x68, kFan4C8,
+    {377, airSpaceFirstProfile(3248, 1553, 410, 408, 388, 1220, 407), false, 17, 0x43, 0xEB, 0xCD, 0, 0x68, kFan4C8,
      kModeC04080, {10, 0, 1, 0x86}, airDirTable(3, 1, 2, 3), 0x08, nullptr,
      keysB5to8({0x01, 0x8C, 0xEB, 0x03}, {0x02, 0x8E, 0xEB, 0x23}, {0x80, 0x2A, 0xEB, 0x23}, {0x40, 0x22, 0xCD, 0x23},
                0x02, {0x51, 0x56, 0x52, 0x46})},
-    {460, spaceFirst(3250, 1555, 410, 408, 388, 1239, 407), false, 17, 0x43, 0x77, 0x42, 0, 0x68, kFan4C8,
+    {460, airSpaceFirstProfile(3250, 1555, 410, 408, 388, 1239, 407), false, 17, 0x43, 0x77, 0x42, 0, 0x68, kFan4C8,
      kModeC04080, {8, 0, 1, 0x86}, airDirTable(3, 1, 2, 3), 0x08, &heatFlag,
      keysB5to8({0x01, 0x90, 0x77, 0x03}, {0x02, 0x98, 0x77, 0x23}, {0x80, 0x2C, 0x77, 0x23}, {0x40, 0x24, 0x42, 0x23},
                0x02, {0x3B, 0x46, 0x49, 0x37})},
-    {692, markFirst(3266, 1603, 417, 412, 1240), false, 17, 0x43, 0x40, 0x40, 0, 0x68, kFan8C4, kModeC04080,
+    {692, airMarkFirstProfile(3266, 1603, 417, 412, 1240), false, 17, 0x43, 0x40, 0x40, 0, 0x68, kFan8C4, kModeC04080,
      {8, 0x03, 0, 0}, airDirTable(1, 7, 4, 2), kNoSwingKey, &fullState692,
      {static_cast<uint16_t>(bytes(5, 8) | bytes(11, 14) | kCheck),
       {Row{0x01, 0xAA, 0x40, 0x03, 0, 0, 0x00, 0x00, 0x01, 0x00, 0, 0x3B},
@@ -219,14 +211,14 @@ constexpr std::array<NibbleMember, 11> kMembers = {{
                       Row{0x80, 0x2C, 0xC6, 0x23, 0, 0, 0, 0, 0, 0x00, 0, 0x4B},
                       Row{0x40, 0x24, 0xC6, 0x23, 0, 0, 0, 0, 0, 0x00, 0, 0x3F})),
     // The check of 752's key frames is computed: they keep the mute byte b15.
-    {752, markFirst(3240, 1770, 418, 390, 1270), false, 19, 0x6E, 0x60, 0x60, 0, 0x30, kFan8C4, kModeC04080,
+    {752, airMarkFirstProfile(3240, 1770, 418, 390, 1270), false, 19, 0x6E, 0x60, 0x60, 0, 0x30, kFan8C4, kModeC04080,
      kTemp8Auto80, airDirTable(1, 7, 5, 3), 0, &fields752,
      {bytes(5, 14),
       {Row{0x01, 0xA4, 0x60, 0x03, 0x00, 0x30, 0x24, 0x00, 0x01, 0x00},
        Row{0x02, 0xA4, 0x60, 0x23, 0x00, 0x30, 0x24, 0x00, 0x01, 0x00},
        Row{0x80, 0x2C, 0x60, 0x23, 0x00, 0x30, 0x23, 0x00, 0x05, 0x00},
        Row{0x40, 0x24, 0x60, 0x23, 0x00, 0x30, 0x23, 0x00, 0x01, 0x00}}}},
-    {754, markFirst(3400, 1660, 456, 390, 1230), false, 17, 0x63, 0xE4, 0xE4, 0x90, 0x40, kFan8C4, kModeC04080,
+    {754, airMarkFirstProfile(3400, 1660, 456, 390, 1230), false, 17, 0x63, 0xE4, 0xE4, 0x90, 0x40, kFan8C4, kModeC04080,
      kTemp8Auto80, airDirTable(0, 7, 4, 2), 0, &fields754,
      {static_cast<uint16_t>(bytes(5, 13) | kCheck),
       {Row{0x01, 0xAC, 0xE4, 0x03, 0x20, 0x40, 0x04, 0x00, 0x05, 0, 0, 0x4D},

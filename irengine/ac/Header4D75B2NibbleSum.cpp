@@ -43,14 +43,6 @@ struct Nibble13Member {
   KeyBytes keys;
 };
 
-constexpr AirTimingProfile spaceFirst(int32_t leadMark, int32_t leadSpace, int32_t firstMark, int32_t s0,
-                                      int32_t mark0, int32_t s1, int32_t mark1) {
-  return AirTimingProfile::single(AirFrameTiming::spaceFirst(leadMark, leadSpace, firstMark, s0, s1, mark0, mark1));
-}
-constexpr AirTimingProfile markFirst(int32_t leadMark, int32_t leadSpace, int32_t bit, int32_t s0, int32_t s1) {
-  return AirTimingProfile::single(AirFrameTiming::markFirst(leadMark, leadSpace, bit, s0, s1, bit));
-}
-
 // Key frames of b5, b6, b11 and the listed check.
 constexpr KeyBytes keysB5B6B11(std::array<u8, 4> power, std::array<u8, 4> qc, std::array<u8, 4> qh) {
   auto row = [](std::array<u8, 4> b) { return Row{b[0], b[1], 0, 0, 0, 0, b[2], b[3]}; };
@@ -97,22 +89,22 @@ constexpr auto kFan4218 = airFanTable(0x40, 0x20, 0x10, 0x80, 0);
 constexpr auto kMode72436 = airModeTable(7, 2, 4, 3, 6);
 
 constexpr std::array<Nibble13Member, 7> kMembers = {{
-    {31, spaceFirst(3330, 3330, 460, 416, 440, 1130, 440), kFan1248, airModeTable(0, 2, 4, 9, 6), 30, true, true,
+    {31, airSpaceFirstProfile(3330, 3330, 460, 416, 440, 1130, 440), kFan1248, airModeTable(0, 2, 4, 9, 6), 30, true, true,
      &keyFlags, false,
      {0x01 | 0x02, {Row{0x87, 0x00}, Row{0x87, 0x00}, Row{0x86, 0x27}, Row{0x89, 0x1F}}}},
-    {32, spaceFirst(3330, 3330, 460, 416, 440, 1130, 440), kFan1248, airModeTable(0, 2, 4, 3, 6), 30, true, true,
+    {32, airSpaceFirstProfile(3330, 3330, 460, 416, 440, 1130, 440), kFan1248, airModeTable(0, 2, 4, 3, 6), 30, true, true,
      &keyFlags, false,
      {0x01 | 0x02, {Row{0x87, 0x00}, Row{0x87, 0x00}, Row{0x86, 0x27}, Row{0x83, 0x1F}}}},
-    {332, markFirst(3350, 3412, 419, 393, 1271), kFan4218, kMode72436, 30, true, false, &keyFlags, true,
+    {332, airMarkFirstProfile(3350, 3412, 419, 393, 1271), kFan4218, kMode72436, 30, true, false, &keyFlags, true,
      keysB5B6B11({0x87, 0x00, 0x08, 0x17}, {0x86, 0x27, 0x00, 0x17}, {0x83, 0x1F, 0x00, 0x1B})},
-    {404, spaceFirst(3220, 3172, 436, 393, 419, 1181, 419), kFan4218, airModeTable(7, 2, 4, 9, 6), 30, true, false,
+    {404, airSpaceFirstProfile(3220, 3172, 436, 393, 419, 1181, 419), kFan4218, airModeTable(7, 2, 4, 9, 6), 30, true, false,
      &keyFlags404, true,
      keysB5B6B11({0x87, 0x00, 0x28, 0x19}, {0x86, 0x27, 0x20, 0x19}, {0x89, 0x1F, 0x20, 0x23})},
-    {486, spaceFirst(3250, 3220, 436, 411, 392, 1209, 412), kFan4218, kMode72436, 30, true, false, &swingFlag486,
+    {486, airSpaceFirstProfile(3250, 3220, 436, 411, 392, 1209, 412), kFan4218, kMode72436, 30, true, false, &swingFlag486,
      true, keysB5B6B11({0x87, 0x00, 0x28, 0x19}, {0x86, 0x27, 0x20, 0x19}, {0x83, 0x1F, 0x20, 0x1D})},
-    {727, markFirst(3400, 3200, 400, 370, 1218), kFan1248, kMode72436, 30, false, false, &keyFlags727, true,
+    {727, airMarkFirstProfile(3400, 3200, 400, 370, 1218), kFan1248, kMode72436, 30, false, false, &keyFlags727, true,
      keysB5B6B11({0x87, 0x23, 0x08, 0x1C}, {0x86, 0x27, 0x00, 0x17}, {0x83, 0x1F, 0x00, 0x1B})},
-    {770, markFirst(3390, 3390, 430, 415, 1260), kFan1248, kMode72436, 32, true, false, &fields770, true,
+    {770, airMarkFirstProfile(3390, 3390, 430, 415, 1260), kFan1248, kMode72436, 32, true, false, &fields770, true,
      {0x7F | kCheck,
       {Row{0x87, 0, 0, 0, 0, 0, 0x08, 0x17}, Row{0x87, 0, 0, 0, 0, 0, 0x08, 0x17}, Row{0x26, 0x27, 0, 0, 0, 0, 0, 0x11},
        Row{0x29, 0x1F, 0, 0, 0, 0, 0, 0x1B}}}},

@@ -12,8 +12,8 @@
 #include <array>
 #include <span>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirFillers.h"
 #include "irengine/ac/AirRegistry.h"
 

@@ -9,8 +9,8 @@
 // its own field rule.
 #include <array>
 
-#include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirChecks.h"
+#include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

@@ -4,8 +4,8 @@
 // significant bit first; space-first bits except in 732 and 753.
 #include <array>
 
-#include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirChecks.h"
+#include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

@@ -5,8 +5,8 @@
 // whose 2-byte swing codes and 5-byte timer codes use space-first bits.
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

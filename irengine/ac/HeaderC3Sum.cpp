@@ -9,8 +9,8 @@
 // state fields of each are filled by the member's own field rule.
 #include <array>
 
-#include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirChecks.h"
+#include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

@@ -7,8 +7,8 @@
 // (two 7-byte frames) and 507 (three 20-bit frames without a lead).
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

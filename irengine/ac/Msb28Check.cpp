@@ -4,8 +4,8 @@
 // 4-bit check (the sum of the nibbles of b1 and b2, modulo 16).
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {

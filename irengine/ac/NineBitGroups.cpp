@@ -5,6 +5,7 @@
 // temperature, then the fan with the mode.
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirRegistry.h"
 
@@ -39,17 +40,6 @@ constexpr std::array<NineBitMember, 2> kMembers = {{
      {{{-1, 0, 16, 5}, {-1, 1, 16, 5}, {-1, 2, 10, 4}, {-1, 6, 6, 4}}}},
 }};
 
-int keyIndex(AirKeyFrame k) {
-  switch (k) {
-    case AirKeyFrame::PowerOff: return 0;
-    case AirKeyFrame::PowerOn: return 1;
-    case AirKeyFrame::QuickCool: return 2;
-    case AirKeyFrame::QuickHot: return 3;
-    case AirKeyFrame::None: break;
-  }
-  return -1;
-}
-
 void buildGroups(const NineBitMember& m, const air_state& s, AirFrames& out) {
   static constexpr AirTable<5> kFan = {{5, 6, 7, 0, 4}, 0};
   unsigned flag = s.mode == 0 ? 5u : 4u;
@@ -58,7 +48,7 @@ void buildGroups(const NineBitMember& m, const air_state& s, AirFrames& out) {
   if (s.mode == 1 || s.mode == 2) temp = 0;
   unsigned mode = m.mode(s.mode);
   unsigned fan = kFan(s.wind_amount);
-  if (const int k = keyIndex(airKeyFrame(s)); k >= 0) {
+  if (const int k = airKeyIndex(airKeyFrame(s)); k >= 0) {
     const GroupKey& key = m.keys[static_cast<size_t>(k)];
     if (key.fan >= 0) fan = static_cast<unsigned>(key.fan);
     mode = key.mode;

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirRegistry.h"
 
@@ -96,17 +97,6 @@ constexpr std::array<Fields17Member, 3> kFields17 = {{
     {441, longSpaceBits(814, 814), 5, true, {{{-1, 1, 5, 0}, {-1, 1, 0, 1}, {-1, 21, 1, 0}, {-1, 17, 4, 1}}}},
 }};
 
-int keyIndex(AirKeyFrame k) {
-  switch (k) {
-    case AirKeyFrame::PowerOff: return 0;
-    case AirKeyFrame::PowerOn: return 1;
-    case AirKeyFrame::QuickCool: return 2;
-    case AirKeyFrame::QuickHot: return 3;
-    case AirKeyFrame::None: break;
-  }
-  return -1;
-}
-
 void buildFields17(const Fields17Member& m, const air_state& s, AirFrames& out) {
   static constexpr auto kFan = airFanTable(3, 2, 1, 0, 0);
   static constexpr auto kMode = airModeTable(0, 3, 2, 4, 1, 0);
@@ -115,7 +105,7 @@ void buildFields17(const Fields17Member& m, const air_state& s, AirFrames& out) 
   uint32_t temp = static_cast<uint32_t>(airClamp(s.temp, 16, 30) - m.tempLess);
   uint32_t mode = off ? 5u : kMode(s.mode);
   uint32_t parity = ((ones(flags) + ones(temp) + ones(mode)) & 1) == 0 ? 1 : 0;
-  if (const int k = keyIndex(airKeyFrame(s)); k >= 0) {
+  if (const int k = airKeyIndex(airKeyFrame(s)); k >= 0) {
     const FieldKey& key = m.keys[static_cast<size_t>(k)];
     if (key.flags >= 0) flags = static_cast<uint32_t>(key.flags);
     temp = key.temp;

@@ -2,14 +2,13 @@
 // Air-conditioner protocols whose check counts the 1 bits of the frame:
 //   343, 408, 478, 480  six bytes from 0x15, check 3 + n, most significant
 //                       bit first
-//   476                 seven bytes from 0x01, check (32 - n) mod 16 in b1
+//   316, 476            seven bytes from 0x01, check (-n) mod 16 in b1
 //   693, 764            seven bytes from 0x01, check (1 - n) mod 16 in b1
 //                       below 18 bits, else (-n) mod 16; a second frame for
 //                       the power off frame, and in 764 for the timer
 #include <array>
 
 #include "irengine/ac/AirChecks.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirRegistry.h"
 
@@ -100,29 +99,47 @@ void buildPopcount15(const Popcount15Member& m, const air_state& s, AirFrames& o
   if (m.bits < 48) f[5] = static_cast<u8>(f[5] & ((1u << (m.bits - 40)) - 1u));
 }
 
-// ---- 476 -------------------------------------------------------------------
+// ---- 316 and 476 -----------------------------------------------------------
 
-constexpr auto kTiming476 =
-    AirTimingProfile::single(AirFrameTiming::spaceFirst(3076, 8730, 536, 488, 1507, 514, 536));
-// b1..b5 with their checks as sent.
-constexpr AirKeyBytes<5> kKeys476 = {{0xF2, 0xBE, 0x21, 0x93, 0x01},
-                                     {0x12, 0xBF, 0x21, 0x93, 0x01},
-                                     {0xE2, 0xBE, 0x21, 0xA3, 0x11},
-                                     {0xE2, 0xBE, 0x21, 0x63, 0x41}};
+struct Ones01Member {
+  uint16_t id;
+  AirTimingProfile timing;
+  AirTable<4> swing;  // b2
+  u8 swingKeyB2;      // b2 for the swing key with wind_dir not 0 (0: the table's)
+  u8 autoB4;          // ORed into b4 in mode 0
+  int autoB5;         // b5 in mode 0, or -1 for the fan and mode codes
+  AirKeyBytes<5> keys;  // b1..b5 with their checks as sent
+};
 
-void build476(const air_state& s, AirFrames& out) {
-  static constexpr auto kSwing = airDirTable(0xFE, 0xAE, 0xBE, 0xAE, 0x0E);
+constexpr std::array<Ones01Member, 2> kOnes01 = {{
+    {316, AirTimingProfile::single(AirFrameTiming::spaceFirst(3100, 8700, 560, 460, 1480, 540, 560)),
+     airDirTable(0xAE, 0xFE, 0xFE, 0xFE, 0xFE), 0xBE, 0x00, 0x0D,
+     {{0xE2, 0xFE, 0x21, 0x93, 0x0D},
+      {0xC2, 0xFE, 0x21, 0x93, 0x0D},
+      {0xD2, 0xFE, 0x21, 0xA3, 0x11},
+      {0xD2, 0xFE, 0x21, 0x63, 0x41}}},
+    {476, AirTimingProfile::single(AirFrameTiming::spaceFirst(3076, 8730, 536, 488, 1507, 514, 536)),
+     airDirTable(0xFE, 0xAE, 0xBE, 0xAE, 0x0E), 0x00, 0x90, -1,
+     {{0xF2, 0xBE, 0x21, 0x93, 0x01},
+      {0x12, 0xBF, 0x21, 0x93, 0x01},
+      {0xE2, 0xBE, 0x21, 0xA3, 0x11},
+      {0xE2, 0xBE, 0x21, 0x63, 0x41}}},
+}};
+
+void buildOnes01(const Ones01Member& m, const air_state& s, AirFrames& out) {
   static constexpr auto kFan = airFanTable(11, 9, 5, 1, 0);
   static constexpr auto kMode = airModeTable(0x00, 0x30, 0x20, 0x40, 0x10, 0x00);
   AirFrame& f = out.add(7 * 8);
   f[0] = 0x01;
-  f[2] = kSwing(s.wind_dir);
+  f[2] = m.swing(s.wind_dir);
+  if (m.swingKeyB2 != 0 && s.current_key == airkey::kWindDir && s.wind_dir != 0) f[2] = m.swingKeyB2;
   f[3] = 0x21;
-  f[4] = static_cast<u8>(((airClamp(s.temp, 18, 30) - 16) << 4) | 3 | (s.mode == 0 ? 0x90 : 0));
-  f[5] = static_cast<u8>(kFan(s.wind_amount) | kMode(s.mode));
+  f[4] = static_cast<u8>(((airClamp(s.temp, 18, 30) - 16) << 4) | 3 | (s.mode == 0 ? m.autoB4 : 0));
+  f[5] = s.mode == 0 && m.autoB5 >= 0 ? static_cast<u8>(m.autoB5)
+                                      : static_cast<u8>(kFan(s.wind_amount) | kMode(s.mode));
   f[6] = airPowerOffFrame(s) ? 0xC0 : 0xF0;
   f[1] = static_cast<u8>(2 | (((32 - airPopcount(f, 2, 6)) & 0xF) << 4));
-  airPutKeyFrame(f, 1, kKeys476, airKeyFrame(s));
+  airPutKeyFrame(f, 1, m.keys, airKeyFrame(s));
 }
 
 // ---- 693 and 764 ----------------------------------------------------------
@@ -239,7 +256,7 @@ void buildCount(const CountMember& m, const air_state& s, AirFrames& out) {
 void registerPopcountCheckProtocols(AirProtocolRegistry& r) {
   for (const Popcount15Member& m : kPopcount15)
     r.add(airProtocol(m.id, airMemberBuilder(&buildPopcount15, m), m.timing));
-  r.add(airProtocol(476, &build476, kTiming476));
+  for (const Ones01Member& m : kOnes01) r.add(airProtocol(m.id, airMemberBuilder(&buildOnes01, m), m.timing));
   for (const CountMember& m : kCountMembers) r.add(airProtocol(m.id, airMemberBuilder(&buildCount, m), m.timing));
 }
 

@@ -12,8 +12,8 @@
 //                                (and a timer pair between them)
 #include <array>
 
+#include "irengine/ac/AirChecks.h"
 #include "irengine/ac/AirFamilies.h"
-#include "irengine/ac/AirFieldHelpers.h"
 #include "irengine/ac/AirRegistry.h"
 
 namespace ir {
@@ -21,10 +21,6 @@ namespace ir {
 namespace {
 
 using u8 = uint8_t;
-
-constexpr AirTimingProfile markTiming(int32_t leadMark, int32_t leadSpace, int32_t bitMark, int32_t s0, int32_t s1) {
-  return AirTimingProfile::single(AirFrameTiming::markFirst(leadMark, leadSpace, bitMark, s0, s1, bitMark));
-}
 
 // The fixed bits after the bytes, as the low bits of the partial last byte:
 // "0, 1, 0" (and "0, 1, 0, 0") sent least significant first is the value 2.
@@ -49,7 +45,7 @@ u8 groupB0(const AirTable<5>& mode, const AirTable<5>& fan, const air_state& s, 
 
 // ---- Protocol 66 -----------------------------------------------------------
 
-constexpr auto kTiming66 = markTiming(9020, 4608, 627, 585, 1709);
+constexpr auto kTiming66 = airMarkFirstProfile(9020, 4608, 627, 585, 1709);
 constexpr AirKeyBytes<4> kKeys66 = {{0x00, 0x0E, 0x00, 0x50}, {0x08, 0x01, 0x00, 0x50}, {0x09, 0x0A, 0x00, 0x50},
                                     {0x0C, 0x06, 0x00, 0x50}};
 
@@ -102,16 +98,16 @@ constexpr AirTable<5> kNone = {{kAirOther, kAirOther, kAirOther, kAirOther, kAir
 constexpr AirTable<5> fixedB1(u8 v) { return {{kAirOther, kAirOther, kAirOther, kAirOther, kAirOther}, v}; }
 
 constexpr std::array<GroupMember, 5> kGroupMembers = {{
-    {147, markTiming(8941, 4593, 549, 557, 1709), kModeA, kFanUp, AutoB1::OrByFan,
+    {147, airMarkFirstProfile(8941, 4593, 549, 557, 1709), kModeA, kFanUp, AutoB1::OrByFan,
      {{0x9, 0xB, 0xD, kAirOther, 0x7}, 0x0}, {0x40, 0x08}, kBits000,
      {{0x00, 0x06}, {0x08, 0x08}, {0x09, 0x0A}, {0x0B, 0x06}}},
-    {149, markTiming(9020, 4608, 627, 585, 1709), kModeA, kFanUp, AutoB1::ByDirFan, kNone, {0x00, 0x50}, kBits010,
+    {149, airMarkFirstProfile(9020, 4608, 627, 585, 1709), kModeA, kFanUp, AutoB1::ByDirFan, kNone, {0x00, 0x50}, kBits010,
      {{0x40, 0x03}, {0x48, 0x05}, {0x09, 0x0A}, {0x0B, 0x06}}},
-    {267, markTiming(8791, 4524, 549, 557, 1682), airModeTable(0x8, 0xA, 0xA, 0xB, 0x9, 0x0), kFanDown,
+    {267, airMarkFirstProfile(8791, 4524, 549, 557, 1682), airModeTable(0x8, 0xA, 0xA, 0xB, 0x9, 0x0), kFanDown,
      AutoB1::Fixed, fixedB1(0x02), {0x40, 0x08}, kBits000, {{0x00, 0x03}, {0x08, 0x05}, {0x09, 0x0A}, {0x0B, 0x06}}},
-    {268, markTiming(8791, 4534, 549, 557, 1692), airModeTable(0x8, 0xB, 0xA, 0xC, 0x9, 0x0), kFanDown,
+    {268, airMarkFirstProfile(8791, 4534, 549, 557, 1692), airModeTable(0x8, 0xB, 0xA, 0xC, 0x9, 0x0), kFanDown,
      AutoB1::Fixed, fixedB1(0x0C), {0x00, 0x50}, kBits010, {{0x00, 0x03}, {0x08, 0x05}, {0x09, 0x0A}, {0x0C, 0x06}}},
-    {337, markTiming(8945, 4500, 549, 568, 1686), airModeTable(0x8, 0xA, 0xA, 0xB, 0x9, 0x0), kFanDown,
+    {337, airMarkFirstProfile(8945, 4500, 549, 568, 1686), airModeTable(0x8, 0xA, 0xA, 0xB, 0x9, 0x0), kFanDown,
      AutoB1::Fixed, fixedB1(0x02), {0x40, 0x08}, kBits000, {{0x80, 0x08}, {0x88, 0x06}, {0x89, 0x0A}, {0x8B, 0x06}},
      true},
 }};
@@ -143,7 +139,7 @@ void buildGroup(const GroupMember& m, const air_state& s, AirFrames& out) {
 
 // ---- Protocol 148 (52 bits) ------------------------------------------------
 
-constexpr auto kTiming148 = markTiming(8943, 4593, 549, 557, 1737);
+constexpr auto kTiming148 = airMarkFirstProfile(8943, 4593, 549, 557, 1737);
 constexpr AirKeyBytes<2> kKeys148 = {{0x44, 0x2C}, {0x4C, 0x22}, {0x08, 0x2A}, {0x0B, 0x26}};  // b0, b5
 
 void build148(const air_state& s, AirFrames& out) {

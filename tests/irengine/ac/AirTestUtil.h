@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,19 @@ std::string hexOf(const Container& bytes) {
     out += buf;
   }
   return out;
+}
+
+// Compares frames as hex ("4D B2 | 01"), "??" in the pattern matching any
+// byte.
+inline bool matchesHex(const std::string& actual, const std::string& pattern) {
+  std::istringstream a(actual), p(pattern);
+  std::string x, y;
+  while (true) {
+    const bool ha = static_cast<bool>(a >> x);
+    const bool hp = static_cast<bool>(p >> y);
+    if (!ha || !hp) return ha == hp;
+    if (y != "??" && x != y) return false;
+  }
 }
 
 // All frames of a state, bytes in sending order, frames separated by " | ".

@@ -6,7 +6,6 @@
 // check values of the fixed key frames.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,18 +73,6 @@ air_state stateOf(int id, const Tweak& t) {
   air_state s = c26(id);
   if (t) t(s);
   return s;
-}
-
-// Compares frames as hex, "??" matching any byte.
-bool matches(const std::string& actual, const std::string& pattern) {
-  std::istringstream a(actual), p(pattern);
-  std::string x, y;
-  while (true) {
-    const bool ha = static_cast<bool>(a >> x);
-    const bool hp = static_cast<bool>(p >> y);
-    if (!ha || !hp) return ha == hp;
-    if (y != "??" && x != y) return false;
-  }
 }
 
 struct Encoded {
@@ -171,7 +158,7 @@ TEST(KeyFrameAndFullState, WorkedExamples) {
     SCOPED_TRACE(std::string(row.name));
     const air_state s = stateOf(row.id, row.tweak);
     const std::string hex = framesHex(s);
-    EXPECT_TRUE(matches(hex, row.frames)) << hex << "\n  expected " << row.frames;
+    EXPECT_TRUE(airtest::matchesHex(hex, row.frames)) << hex << "\n  expected " << row.frames;
     const Encoded e = encode(s);
     EXPECT_GE(e.result, 32);
     EXPECT_EQ(static_cast<int>(e.entries.size()), row.entries);

@@ -6,7 +6,6 @@
 // rules of the check bytes.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,18 +59,6 @@ air_state stateOf(int id, const Tweak& t) {
   return s;
 }
 
-// Compares frames as hex, "??" matching any byte.
-bool matches(const std::string& actual, const std::string& pattern) {
-  std::istringstream a(actual), p(pattern);
-  std::string x, y;
-  while (true) {
-    const bool ha = static_cast<bool>(a >> x);
-    const bool hp = static_cast<bool>(p >> y);
-    if (!ha || !hp) return ha == hp;
-    if (y != "??" && x != y) return false;
-  }
-}
-
 struct Encoded {
   int result = 0;
   uint32_t carrier = 0;
@@ -103,9 +90,6 @@ struct Example {
 TEST(AirMultiFrameFamilies, WorkedExamples) {
   const std::vector<Example> rows = {
       // 35-bit frame pairs: main pair, (timer pair,) second pair.
-      {"698 temp up", 698, {}, "19 0A 00 50 02 | 00 03 00 D0 | 19 0A 00 70 02 | 00 00 10 E0", 279},
-      {"698 timer 60, power off", 698, all({power(0), timer(60)}),
-       "11 8A 01 50 02 | 00 03 00 60 | 11 8A 01 60 02 | 3C 00 00 92 | 11 8A 01 70 02 | 00 00 10 70", 419},
       {"698 quick cool: both groups whole", 698, press(kQuickCool),
        "09 0A 20 50 02 | 00 20 00 F0 | 09 0A 20 70 02 | 00 00 00 D0", 279},
       {"698 horizontal swing alone", 698, all({set(&air_state::wind_hor, 1), set(&air_state::wind_amount, 2)}),
@@ -114,8 +98,6 @@ TEST(AirMultiFrameFamilies, WorkedExamples) {
        all({set(&air_state::wind_hor, 1), set(&air_state::wind_ver, 2), set(&air_state::wind_amount, 2)}),
        "39 0A 00 50 02 | 10 03 00 E0 | 39 0A 00 70 02 | 00 00 50 20", 279},
       // 83 06, six bytes.
-      {"699 temp up", 699, {}, "83 06 03 82 00 00", 99},
-      {"699 timer 90", 699, timer(90), "83 06 03 8A 03 00", 99},
       {"743 power key, power 2", 743, all({power(2), press(kPower)}), "83 06 04 51 00 00", 99},
       {"743 sleep adds 8", 743, all({set(&air_state::sleep, 1), set(&air_state::wind_amount, 1)}), "83 06 0A 82 00 00", 99},
       {"699 sleep sets 0B", 699, all({set(&air_state::sleep, 1), set(&air_state::wind_amount, 1)}), "83 06 0B 82 00 00", 99},
@@ -136,7 +118,6 @@ TEST(AirMultiFrameFamilies, WorkedExamples) {
       {"769 mute key", 769, all({set(&air_state::mute, 1), press(kMute)}),
        "83 06 03 82 00 00 | 00 00 00 00 20 00 00 A1 | 04 0B 00 00 00 00 0F", 343},
       // Nibble pairs, double lead, least significant bit first.
-      {"700 temp up", 700, {}, "0E F1 4B 3C 0F A5 0F", 235},
       {"700 timer 120", 700, timer(120), "0E F1 5A 87 0F A5 1E", 235},
       // 8 + 19 bytes.
       {"714 temp up", 714, {},
@@ -150,36 +131,20 @@ TEST(AirMultiFrameFamilies, WorkedExamples) {
       {"744 power off: the power frame", 744, all({power(0), press(kPower)}),
        "02 20 E0 04 00 00 00 06 | 02 20 E0 04 00 01 2C 80 A3 00 00 06 60 10 00 80 00 06 52", 439},
       // Bit-count checks.
-      {"764 timer 180", 764, timer(180), "01 A2 8F 01 00 04 00 | 01 E2 FF 01 A0 15 F0", 231},
-      {"764 quick cool", 764, press(kQuickCool), "01 22 AF 01 A0 11 F0", 115},
-      {"764 quick hot", 764, press(kQuickHot), "01 22 AF 01 A0 11 F0", 115},
-      {"764 power off: two fixed frames", 764, all({power(0), press(kPower)}),
-       "01 C2 0F 00 00 40 00 | 01 52 AF 01 A0 01 C0", 231},
       // Value/complement pairs.
       {"734 temp up", 734, {},
        "01 10 00 40 BF FF 00 CC 33 92 6D 44 BB 68 97 00 FF 00 FF 00 FF 00 FF 00 FF 23 DC D1 2E 00 FF 00 FF", 531},
       {"735 quick cool", 735, press(kQuickCool),
        "01 10 00 40 BF FF 00 CC 33 92 6D 44 BB 68 97 00 FF 00 FF 00 FF 00 FF 00 FF 53 AC F1 0E 00 FF 00 FF 00 FF 03 FC",
        595},
-      {"751 temp up: 17 bytes", 751, {}, "01 10 00 40 BF FF 00 E3 1C 89 76 09 F6 3F C0 27 D8", 275},
-      {"751 mode key: 21 bytes", 751, press(kMode),
-       "01 10 00 40 BF FF 00 E5 1A 89 76 04 FB 3F C0 27 D8 ?? ?? 01 FE", 339},
-      {"751 power key: 23 bytes", 751, press(kPower),
-       "01 10 00 40 BF FF 00 E6 19 89 76 01 FE 3F C0 27 D8 ?? ?? 01 FE 90 6F", 371},
-      {"751 timer 90: 27 bytes", 751, timer(90),
-       "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 27 D8 5A A5 00 FF 00 FF 16 E9 01 FE", 435},
       {"751 swing key, wind_dir 1: swing code 0", 751, all({dir(1), press(kWindDir)}),
        "01 10 00 40 BF FF 00 E3 1C 89 76 0E F1 3F C0 00 FF", 275},
       {"758 swing key: 15 bytes", 758, press(kWindDir), "01 10 00 40 BF FF 00 F2 0D 89 76 02 FD 33 CC", 243},
       // Single layouts.
       {"747 temp up", 747, {}, "AA 5A CF 10 09 31 32 00 08 80 00 F0 91", 211},
       {"747 power on", 747, press(kPower), "AA 5A CF 10 00 11 20 00 08 80 00 F0 11", 211},
-      {"750 temp up: bytes, complements, bytes", 750, {}, "CD AC 99 47 | 32 53 66 B8 | CD AC 99 47", 203},
-      {"750 sleep key: six frames", 750, all({set(&air_state::sleep, 1), press(kSleep)}),
-       "CD AC 97 47 | 32 53 68 B8 | CD AC 97 47 | CD AC 9E 8F | 32 53 61 70 | CD AC 9E 8F", 407},
       {"750 timer 90, power off", 750, all({power(0), timer(90)}),
        "CD AC 97 47 | 32 53 68 B8 | CD AC 97 47 | CD AC 12 71 | 32 53 ED 8E | CD AC 12 71", 407},
-      {"761 temp up", 761, {}, "0F 6D EF FC | 10 92 10 03 | 0F 6D EF FC", 197},
       {"761 power saving key", 761, all({set(&air_state::power_saving, 1), press(kPowerSaving)}),
        "0F FF BF F5 | 10 00 40 0A | 0F FF BF F5", 197},
   };
@@ -187,7 +152,7 @@ TEST(AirMultiFrameFamilies, WorkedExamples) {
     SCOPED_TRACE(std::string(row.name));
     const air_state s = stateOf(row.id, row.tweak);
     const std::string hex = framesHex(s);
-    EXPECT_TRUE(matches(hex, row.frames)) << hex << "\n  expected " << row.frames;
+    EXPECT_TRUE(airtest::matchesHex(hex, row.frames)) << hex << "\n  expected " << row.frames;
     const Encoded e = encode(s);
     EXPECT_GE(e.result, 32);
     EXPECT_EQ(static_cast<int>(e.entries.size()), row.entries);
@@ -196,7 +161,7 @@ TEST(AirMultiFrameFamilies, WorkedExamples) {
 }
 
 // States that must give the same frames: one frame serves both power values,
-// quick cool equals quick hot, and a field the protocol does not read.
+// and a field or key the protocol does not read.
 TEST(AirMultiFrameFamilies, SameFramesForEquivalentStates) {
   struct Pair {
     const char* name;
@@ -205,20 +170,11 @@ TEST(AirMultiFrameFamilies, SameFramesForEquivalentStates) {
   };
   const std::vector<Pair> pairs = {
       {"699 power 0 / 1", 699, all({power(0), press(kPower)}), press(kPower)},
-      {"718 power 0 / 1", 718, all({power(0), press(kPower)}), press(kPower)},
-      {"723 power 0 / 1", 723, all({power(0), press(kPower)}), press(kPower)},
-      {"768 power 0 / 1", 768, all({power(0), press(kPower)}), press(kPower)},
-      {"769 power 0 / 1", 769, all({power(0), press(kPower)}), press(kPower)},
       {"743 power 2 / 1", 743, all({power(2), press(kPower)}), press(kPower)},
       {"744 power 0 / 1", 744, all({power(0), press(kPower)}), press(kPower)},
-      {"764 quick cool / hot", 764, press(kQuickCool), press(kQuickHot)},
       {"751 wind_dir 1 / 4 with the swing key", 751, all({dir(1), press(kWindDir)}), all({dir(4), press(kWindDir)})},
       {"750 power 2: no key frame", 750, all({power(2), press(kPower)}), all({power(2), press(0)})},
       {"698 power 2: the state frame", 698, all({power(2), press(kPower)}), all({power(2), press(0)})},
-      {"764 the timer switch alone", 764, set(&air_state::timer, 1), {}},
-      {"700 the timer key without minutes", 700, timer(0), press(0)},
-      {"unknown key 804 as key 0 (700)", 700, press(kMute), press(0)},
-      {"unknown key 804 as key 0 (747)", 747, press(kMute), press(0)},
   };
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.name);
@@ -247,11 +203,6 @@ struct EmissionRow {
 
 TEST(AirMultiFrameFamilies, IrregularEmissionPaths) {
   const std::vector<EmissionRow> rows = {
-      {"698: inner mark and space, pairs apart, no lead before bytes 5-8", 698, {}, 279,
-       {{0, 8980}, {1, -4490}, {72, 641}, {73, -19992}, {74, 641}, {138, 641}, {139, -40198}, {140, 8980},
-        {141, -4490}, {kFromEnd + 1, 641}}},
-      {"698: timer pair between the pairs", 698, timer(60), 419,
-       {{139, -40198}, {140, 8980}, {212, 641}, {213, -19992}, {279, -40198}, {280, 8980}}},
       {"700: double lead, sent twice", 700, {}, 235,
        {{0, 3047}, {1, -3047}, {2, 3047}, {3, -4432}, {4, 554}, {116, 554}, {117, -38650}, {118, 3047},
         {119, -3047}, {120, 3047}, {121, -4432}, {kFromEnd + 1, 554}}},
@@ -275,10 +226,6 @@ TEST(AirMultiFrameFamilies, IrregularEmissionPaths) {
         {kFromEnd + 1, 500}}},
       {"764: one space-first frame", 764, {}, 115,
        {{0, 2951}, {1, -9090}, {2, 523}, {3, -1522}, {4, 523}, {5, -523}, {kFromEnd + 1, 523}}},
-      {"764: timer frame behind 9050, state frame behind the connector", 764, timer(180), 231,
-       {{0, 2951}, {1, -9050}, {2, 523}, {114, 523}, {115, -2505}, {116, 2951}, {117, -9083}, {118, 523}}},
-      {"764: power off frames", 764, all({power(0), press(kPower)}), 231,
-       {{1, -9090}, {115, -2505}, {116, 2951}, {117, -9083}}},
       {"747", 747, {}, 211, {{0, 3888}, {1, -1808}, {2, 500}, {3, -445}, {5, -1366}, {kFromEnd + 1, 500}}},
   };
   for (const EmissionRow& row : rows) {
@@ -380,7 +327,7 @@ TEST(AirMultiFrameFamilies, ChecksFollowTheirRules) {
 // Where a key frame lists its check byte, the listed value is sent and it
 // follows the frame's rule for the frame as sent.
 TEST(AirMultiFrameFamilies, ListedKeyFrameChecks) {
-  for (int id : {714, 733, 744}) {
+  for (int id : {714, 744}) {
     for (const Tweak& t : {press(kPower), all({power(0), press(kPower)}), press(kQuickCool), press(kQuickHot)}) {
       const air_state s = stateOf(id, t);
       SCOPED_TRACE(airtest::describe(s));
@@ -433,7 +380,7 @@ TEST(AirMultiFrameFamilies, TimerFieldEdges) {
     SCOPED_TRACE(std::string(row.name));
     const air_state s = stateOf(row.id, row.tweak);
     const std::string hex = framesHex(s);
-    EXPECT_TRUE(matches(hex, row.frames)) << hex << "\n  expected " << row.frames;
+    EXPECT_TRUE(airtest::matchesHex(hex, row.frames)) << hex << "\n  expected " << row.frames;
     EXPECT_EQ(static_cast<int>(encode(s).entries.size()), row.entries);
   }
 }

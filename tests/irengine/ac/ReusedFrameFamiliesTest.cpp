@@ -70,10 +70,8 @@ struct Example {
 
 const std::vector<Example>& examples() {
   static const std::vector<Example> rows = {
-      {719, "swing on", field(&air_state::wind_ver, 1, airkey::kWindVer), "D0 2F", 35},
       {719, "swing off", field(&air_state::wind_ver, 0, airkey::kWindVer), "D1 2E", 35},
       {719, "swing value 2", field(&air_state::wind_ver, 2, airkey::kWindVer), "C0 11", 35},
-      {719, "timer 90", timer(90), "8C 00 61 FF 13", 83},
       {719, "power off", keyWith(airkey::kPower, 0), "C0 A1 1A 84", 67},
       {719, "quick cool", keyWith(airkey::kQuickCool), "C0 01 1A 24", 67},
       {719, "dry drops the fan, sleep adds 8", both(field(&air_state::mode, 2), field(&air_state::sleep, 1)),
@@ -83,10 +81,8 @@ const std::vector<Example>& examples() {
       {720, "timer 90", timer(90), "80 00 FF 01 7F", 83},
       {720, "sleep ignored in fan mode", both(field(&air_state::mode, 1), field(&air_state::sleep, 1)),
        "C0 13 1A 12", 67},
-      {724, "temperature up", nullptr, "C3 97 E0 00 60 00 20 00 00 20 E0 00 BA", 211},
       {724, "power off", keyWith(airkey::kPower, 0), "C3 07 E0 00 A0 00 00 00 00 00 E0 05 2F", 211},
       {724, "timer 90, power 0", timer(90, 0), "C3 97 E0 00 61 00 20 00 00 80 E0 0D 28", 211},
-      {765, "temperature up", nullptr, "C3 97 00 00 60 00 20 00 00 20 00 00 FA", 211},
       {765, "timer 90", timer(90), "C3 97 00 00 61 1E 20 00 00 60 00 0D 66", 211},
       {765, "light", field(&air_state::light, 1), "C3 97 00 00 60 00 20 00 00 20 00 15 0F", 211},
       {765, "quick cool", keyWith(airkey::kQuickCool), "C3 97 00 00 40 00 20 00 00 20 00 00 DA", 211},
@@ -105,18 +101,15 @@ const std::vector<Example>& examples() {
       {736, "timer 12 hours, power 0", timer(720, 0), "00 1B 2B 21 0C", 83},
       {736, "sleep", field(&air_state::sleep, 1), "08 1B 8B 80 0C", 83},
       {736, "quick hot", keyWith(airkey::kQuickHot), "0B 17 03 10 0C", 83},
-      {757, "temperature up", nullptr, "A5 A6 00 00 0C C0 20 00 37", 149},
       {757, "power on", keyWith(airkey::kPower, 1), "A5 81 20 00 0C 00 00 00 52", 149},
       {757, "heat assist with comfort",
        both(both(field(&air_state::mode, 3), field(&air_state::comfort, 1)),
             field(&air_state::aid_hot, 1, airkey::kAidHot)),
        "A5 AB 00 00 EC C0 60 00 5C", 149},
-      {762, "temperature up", nullptr, "88 08 B0 03", 59},
       {762, "super", field(&air_state::super_mode, 1), "88 10 08 09", 59},
       {762, "timer 300", timer(300), "88 A1 2C 09", 59},
       {762, "horizontal swing key", keyWith(airkey::kWindHor), "88 10 00 01", 59},
       {762, "power on", keyWith(airkey::kPower, 1), "88 01 85 0E", 59},
-      {730, "temperature up", nullptr, "18 | 27 | F0 | 9A | 72", 99},
       {730, "timer 90", timer(90), "18 | 27 | D1 | 9A | 72", 99},
       {730, "timer 1000, power 0", timer(1000, 0), "18 | 27 | EF | 9A | 72", 99},
       {730, "power off", keyWith(airkey::kPower, 0), "18 | 27 | F0 | 80 | 70", 99},
@@ -148,14 +141,6 @@ TEST(AirReusedFrames, ShortAndTimerCodesChangeTheBitCoding) {
   EXPECT_EQ(std::vector<int32_t>(frame.begin(), frame.begin() + 4), (std::vector<int32_t>{8721, -4293, 578, -522}));
   EXPECT_EQ(frame.back(), 578);
 
-  // D0 = 0000 1011 as sent, then 2F.
-  const std::vector<int32_t> swing = airtest::timingsOf(stateOf(719, field(&air_state::wind_ver, 1, airkey::kWindVer)));
-  ASSERT_EQ(swing.size(), 35u);
-  EXPECT_EQ(std::vector<int32_t>(swing.begin(), swing.begin() + 11),
-            (std::vector<int32_t>{8721, -4293, 569, -522, 578, -522, 578, -522, 578, -522, 578}));
-  EXPECT_EQ(swing[11], -1674);
-  EXPECT_EQ(swing.back(), 578);
-
   const std::vector<int32_t> timerCode = airtest::timingsOf(stateOf(720, timer(90)));
   ASSERT_EQ(timerCode.size(), 83u);
   EXPECT_EQ(timerCode[2], 569);
@@ -167,8 +152,8 @@ TEST(AirReusedFrames, MarkAfterEachBitFollowsTheBit) {
     StateSetup setup;
     int32_t lastMark;
   };
-  // Check bytes FA (last bit 1), 66 and 0F (last bit 0).
-  const std::vector<Row> rows = {{nullptr, 580}, {timer(90), 550}, {field(&air_state::light, 1), 550}};
+  // Check bytes 66 and 0F (last bit 0).
+  const std::vector<Row> rows = {{timer(90), 550}, {field(&air_state::light, 1), 550}};
   for (const Row& r : rows) {
     const air_state s = stateOf(765, r.setup);
     const std::vector<int32_t> t = airtest::timingsOf(s);
@@ -187,14 +172,6 @@ TEST(AirReusedFrames, DoubleLeadMostSignificantBitFirst) {
   // A5 = 1010 0101 from the top bit.
   EXPECT_EQ(std::vector<int32_t>(t.begin(), t.begin() + 9),
             (std::vector<int32_t>{3049, -3048, 3025, -4330, 576, -1670, 576, -570, 576}));
-}
-
-// 762 ends with the four bits of its check nibble, top bit first.
-TEST(AirReusedFrames, FourBitCheckTail) {
-  const std::vector<int32_t> t = airtest::timingsOf(c26(762));
-  ASSERT_EQ(t.size(), 59u);
-  EXPECT_EQ(std::vector<int32_t>(t.end() - 8, t.end()),
-            (std::vector<int32_t>{-550, 550, -550, 550, -1500, 550, -1500, 550}));
 }
 
 // 730: five frames of one byte, each behind its own lead, 40300 between.

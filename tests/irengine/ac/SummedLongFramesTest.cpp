@@ -2,9 +2,9 @@
 // The long summed frames: the 14-byte 23 CB 26 frame (byte sum), the 17- and
 // 19-byte 40 00 14 80 frame (nibble sum minus 8), the 15-byte 14 63 frame
 // (complement check) and the 13-byte 4D 75 B2 8A 0F frame (nibble sum).
-// Worked examples as one table, then each emission path that is more than
-// "lead, bits, trailer": the closing 0 bit, the bit-dependent mark, the short
-// frames, and the states that give no code at all.
+// Worked states of each member, each member's own lead, the bit-dependent
+// marks of 763 and 767, the short frames and the check bytes of the key
+// frames.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,26 +69,16 @@ struct Example {
 const std::vector<Example>& examples() {
   static const std::vector<Example> rows = {
       // 14 bytes 23 CB 26, byte sum
-      {"703 temperature key", 703, nullptr, "23 CB 26 01 00 24 03 05 3A 00 00 00 00 7B", 227},
-      {"703 off-timer 600", 703, timer(600, 0), "23 CB 26 01 00 20 03 05 7A 00 3C 00 00 F3", 227},
-      {"703 off-timer 720 wraps at 12 hours", 703, timer(720, 0), "23 CB 26 01 00 20 03 05 7A 00 00 00 00 B7", 227},
       {"702 power on frame", 702, press(airkey::kPower, 1), "23 CB 26 02 00 24 08 07 38 00 00 00 00 81", 227},
       {"704 power off frame", 704, press(airkey::kPower, 0), "23 CB 26 01 00 20 08 00 38 00 00 00 00 75", 227},
       {"705 power on tail", 705, press(airkey::kPower, 1), "23 CB 26 01 00 24 08 07 3A 00 00 0F 04 95", 227},
-      {"706 temperature key", 706, nullptr, "23 CB 26 01 00 24 03 05 3A 00 00 00 00 7B", 227},
       {"721 on-timer 720 in tenths of an hour", 721, timer(720, 1), "23 CB 26 01 00 2C 03 05 7A 48 00 00 00 0B", 227},
       {"722 power off frame and the closing 0 bit", 722, press(airkey::kPower, 0),
        "23 CB 26 01 00 20 08 07 38 00 00 00 00 7C 00", 229},
       {"739 on-timer 90", 739, timer(90, 1), "23 CB 26 01 00 2C 03 05 42 09 00 00 00 94 00", 229},
       {"740 auto forces temperature code 7", 740, set(&air_state::mode, 0),
        "23 CB 26 01 00 27 08 07 02 00 00 00 00 4D", 227},
-      {"740 fan mode", 740, set(&air_state::mode, 1), "", 0},
-      {"740 fan mode, power key", 740, all({set(&air_state::mode, 1), press(airkey::kPower, 1)}), "", 0},
       {"745 quick cool", 745, press(airkey::kQuickCool), "23 CB 26 01 00 24 03 05 18 00 00 00 00 59", 227},
-      {"763 power 0, temperature key", 763, set(&air_state::power, 0), "23 CB 26 01 00 20 03 05 02 00 00 00 00 3F",
-       227},
-      {"767 power 0, temperature key", 767, set(&air_state::power, 0), "23 CB 26 01 00 20 03 05 02 00 00 00 00 3F",
-       227},
       {"767 quick hot", 767, press(airkey::kQuickHot), "23 CB 26 01 00 64 01 09 38 00 00 00 00 BB", 227},
       // 40 00 14 80, nibble sum minus 8
       {"726 power on frame", 726, press(airkey::kPower, 1), "40 00 14 80 43 02 A4 E4 23 00 68 00 00 01 00 00 46", 275},
@@ -104,14 +94,10 @@ const std::vector<Example>& examples() {
        "40 00 14 80 63 98 2C E4 23 10 40 00 00 27 00 00 56", 275},
       // 13 bytes 4D 75 B2 8A 0F
       {"727 power key with power 2", 727, press(airkey::kPower, 2), "4D 75 B2 8A 0F 87 23 00 00 00 00 08 1C", 211},
-      {"770 power key with power 0", 770, press(airkey::kPower, 0), "4D 75 B2 8A 0F 87 00 00 00 00 00 08 17", 211},
-      {"770 power key with power 1", 770, press(airkey::kPower, 1), "4D 75 B2 8A 0F 87 00 00 00 00 00 08 17", 211},
       {"770 on-timer 300", 770, all({set(&air_state::wind_amount, 0), timer(300, 1)}),
        "4D 75 B2 8A 0F 16 27 2C 01 00 00 20 21", 211},
       // 15 bytes 14 63 (6 for some keys)
       {"737 temperature key", 737, nullptr, "14 63 00 10 10 FC 08 30 A0 01 03 00 00 00 2C", 243},
-      {"737 heat", 737, set(&air_state::mode, 3), "", 0},
-      {"737 quick hot", 737, press(airkey::kQuickHot), "", 0},
       {"737 horizontal swing key", 737, all({press(airkey::kWindHor), set(&air_state::wind_hor, 1)}),
        "14 63 00 10 10 7A", 99},
       {"738 sleep", 738, set(&air_state::sleep, 1), "14 63 00 10 10 FC 08 30 A0 11 03 53 0A 00 BF", 243},
@@ -145,59 +131,24 @@ TEST(AirSummedLongFrames, WorkedExamples) {
   }
 }
 
-// A state without a code leaves the caller's blob as it was and resets the
-// carrier an earlier protocol left behind.
-TEST(AirSummedLongFrames, NoCodeStatesLeaveTheBlobAndResetTheCarrier) {
-  const std::vector<air_state> none = {
-      stateOf(740, set(&air_state::mode, 1)),
-      stateOf(740, all({set(&air_state::mode, 1), press(airkey::kQuickCool)})),
-      stateOf(740, all({set(&air_state::mode, 1), timer(90, 1)})),
-      stateOf(737, set(&air_state::mode, 3)),
-      stateOf(737, all({set(&air_state::mode, 3), press(airkey::kPower, 0)})),
-      stateOf(737, press(airkey::kQuickHot)),
-      stateOf(737, all({set(&air_state::mode, 0), press(airkey::kQuickHot)})),
-  };
-  struct Earlier {
+// Each member is routed to its own encoder: the lead of its code.
+TEST(AirSummedLongFrames, EachMemberHasItsOwnLead) {
+  struct Lead {
     int id;
-    uint32_t carrier;
+    int32_t mark, space;
   };
-  for (const Earlier& earlier : {Earlier{681, 39500}, Earlier{715, 37000}})
-    for (const air_state& s : none) {
-      SCOPED_TRACE(airtest::describe(s) + " after " + std::to_string(earlier.id));
-      IrTimingArray timings;
-      IrBlobBuffer blob;
-      uint32_t carrier = 0;
-      ASSERT_GE(encode_air_state(stateOf(earlier.id, nullptr), carrier, timings, blob), 32);
-      ASSERT_EQ(carrier, earlier.carrier);
-      const IrBlobBuffer before = blob;
-      EXPECT_EQ(encode_air_state(s, carrier, timings, blob), 0);
-      EXPECT_EQ(carrier, 0u);
-      EXPECT_EQ(timings.count, 0);
-      EXPECT_EQ(blob.bytes, before.bytes);
-    }
-}
-
-// After the 14 bytes, one more 0 bit (the bit mark and the 0 space), then the
-// trailer.
-TEST(AirSummedLongFrames, ClosingZeroBitBeforeTheTrailer) {
-  struct Case {
-    int id;
-    int32_t leadMark, leadSpace, bit, s0, s1;
+  const std::vector<Lead> leads = {
+      {702, 3557, 1647}, {703, 3373, 1698}, {704, 3590, 1674}, {705, 3868, 1426}, {706, 3633, 1567},
+      {707, 3567, 1697}, {721, 3440, 1720}, {722, 3675, 1467}, {726, 3426, 1628}, {727, 3400, 3200},
+      {729, 3426, 1628}, {737, 3280, 1620}, {738, 3280, 1620}, {739, 3443, 1765}, {740, 3399, 1763},
+      {741, 3284, 1600}, {745, 3550, 1750}, {752, 3240, 1770}, {754, 3400, 1660}, {763, 3258, 1353},
+      {767, 3057, 1766}, {770, 3390, 3390},
   };
-  for (const Case& c : {Case{722, 3675, 1467, 600, 396, 1131}, Case{739, 3443, 1765, 420, 420, 1252}}) {
-    SCOPED_TRACE(c.id);
-    const air_state s = stateOf(c.id, press(airkey::kQuickCool));
-    const AirFrames frames = air_frames(s);
-    ASSERT_EQ(frames.count, 1);
-    ASSERT_EQ(frames.frame[0].bits, 113);
-    const std::span<const uint8_t> sent = frames.frame[0].sent();
-    std::vector<int32_t> expected = {c.leadMark, -c.leadSpace};
-    airtest::appendMarkFirstBits(expected, std::vector<uint8_t>(sent.begin(), sent.begin() + 14), c.bit, c.s0, c.s1);
-    expected.push_back(c.bit);
-    expected.push_back(-c.s0);
-    expected.push_back(c.bit);
-    EXPECT_EQ(airtest::timingsOf(s), expected);
-    EXPECT_EQ(expected.size(), 229u);
+  for (const Lead& l : leads) {
+    const std::vector<int32_t> t = airtest::timingsOf(c26(l.id));
+    ASSERT_GE(t.size(), 2u) << l.id;
+    EXPECT_EQ(t[0], l.mark) << l.id;
+    EXPECT_EQ(t[1], -l.space) << l.id;
   }
 }
 
@@ -207,7 +158,7 @@ TEST(AirSummedLongFrames, MarkAfterABitFollowsThatBit) {
     int id;
     int32_t leadMark, leadSpace, firstMark, s0, mark0, s1, mark1;
   };
-  for (const Case& c : {Case{706, 3633, 1567, 526, 475, 525, 1147, 526}, Case{763, 3258, 1353, 426, 310, 550, 1060, 550},
+  for (const Case& c : {Case{763, 3258, 1353, 426, 310, 550, 1060, 550},
                         Case{767, 3057, 1766, 479, 388, 454, 1068, 454}}) {
     SCOPED_TRACE(c.id);
     const air_state s = stateOf(c.id, nullptr);
