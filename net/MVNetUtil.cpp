@@ -647,3 +647,71 @@ std::string MVNetUtil::getUserDeviceUUID() {
 MVError MVNetUtil::errorWithDomain(std::string_view domain, int64_t code, std::string_view message) {
   return MVError{std::string(domain), code, std::string(message)};
 }
+
+// ---------------------------------------------------------------- parameter codec
+
+Bytes MVNetUtil::cfb128(const BlockEncrypt& encrypt, const uint8_t* iv, const uint8_t* bytes, size_t length,
+                        bool decipher) {
+  Bytes out(length);
+  uint8_t reg[16];
+  std::memcpy(reg, iv, 16);
+  for (size_t i = 0; i < length; ++i) {
+    const size_t j = i % 16;
+    if (j == 0) encrypt(reg, reg);
+    const uint8_t in = bytes[i];
+    const uint8_t result = static_cast<uint8_t>(in ^ reg[j]);
+    out[i] = result;
+    reg[j] = decipher ? in : result;  // the register takes the ciphertext byte
+  }
+  OPENSSL_cleanse(reg, sizeof reg);
+  return out;
+}
+
+std::optional<std::string> MVNetUtil::encodeParam(const std::optional<std::string>& text) {
+  return encodeParam(text, cipher());
+}
+
+std::optional<std::string> MVNetUtil::encodeParam(const std::optional<std::string>& text, ir::CodeCipher& cipher) {
+  if (!text || text->empty()) return text;
+  try {
+    const std::string_view plain = untilNul(*text);
+    if (plain.empty()) return text;
+    cipher.init();
+    uint8_t iv[16];
+    for (int w = 0; w < 4; ++w) {
+      const uint32_t word = cipher.random();
+      for (int b = 0; b < 4; ++b) iv[4 * w + b] = static_cast<uint8_t>(word >> (8 * b));
+    }
+    cipher.encryptBlock(iv, iv);
+    auto encrypt = [&cipher](const uint8_t* in, uint8_t* out) { cipher.encryptBlock(in, out); };
+    Bytes sealed = cfb128(encrypt, iv, reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), false);
+    sealed.insert(sealed.end(), iv, iv + 16);
+    std::string encoded = base64Encode(sealed);
+    if (encoded.empty()) return text;
+    return encoded;
+  } catch (...) {
+    return text;
+  }
+}
+
+std::optional<std::string> MVNetUtil::decodeParam(const std::optional<std::string>& text) {
+  return decodeParam(text, cipher());
+}
+
+std::optional<std::string> MVNetUtil::decodeParam(const std::optional<std::string>& text, ir::CodeCipher& cipher) {
+  if (!text || text->empty()) return text;
+  try {
+    auto raw = base64Decode(*text);
+    if (!raw || raw->size() <= 16) return text;
+    cipher.init();
+    const size_t n = raw->size() - 16;
+    auto encrypt = [&cipher](const uint8_t* in, uint8_t* out) { cipher.encryptBlock(in, out); };
+    const Bytes plain = cfb128(encrypt, raw->data() + n, raw->data(), n, true);
+    std::string result(plain.begin(), plain.end());
+    result = std::string(untilNul(result));
+    if (!isValidUtf8(result)) return std::nullopt;
+    return result;
+  } catch (...) {
+    return std::nullopt;
+  }
+}

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -149,4 +150,29 @@ class MVNetUtil {
   // ---- the utilities' own code cipher (V2 parameter codec, device-id fallback)
   static ir::CodeCipher& cipher();
   static void resetCipherForTesting(const ir::CodeCipher::Key& key, const ir::CodeCipher::Readings& readings);
+
+  // ---- parameter codec of the newer services
+  // The form is Base64(ciphertext || V): the text's UTF-8 bytes (up to the
+  // first NUL) enciphered with AES-128 in CFB mode with 128-bit segments,
+  // followed by the 16-byte vector V. V is one AES block of four generator
+  // words (each little-endian, first word first), new for every message.
+  // There is no integrity check: a wrong key deciphers to other bytes.
+
+  // One AES-128 block encryption; `in` may equal `out`.
+  using BlockEncrypt = std::function<void(const uint8_t* in, uint8_t* out)>;
+  // CFB-128 over `length` bytes with the vector `iv` (16 bytes); the last
+  // segment may be partial. Deciphering uses the block encryption too.
+  static Bytes cfb128(const BlockEncrypt& encrypt, const uint8_t* iv, const uint8_t* bytes, size_t length,
+                      bool decipher);
+
+  // The codec form of the text under cipher() (or the given instance). An
+  // absent or empty text, a text starting with NUL, or any failure gives the
+  // input back. Safe on any thread: every draw goes through the instance's lock.
+  static std::optional<std::string> encodeParam(const std::optional<std::string>& text);
+  static std::optional<std::string> encodeParam(const std::optional<std::string>& text, ir::CodeCipher& cipher);
+  // The deciphered text, cut at its first NUL. Text that is not Base64 or
+  // decodes to 16 bytes or fewer is given back unchanged (so plain JSON
+  // passes through); deciphered bytes that are not UTF-8 give absent.
+  static std::optional<std::string> decodeParam(const std::optional<std::string>& text);
+  static std::optional<std::string> decodeParam(const std::optional<std::string>& text, ir::CodeCipher& cipher);
 };

@@ -26,13 +26,15 @@ ServiceEndpoints ServiceEndpoints::defaults() {
                           std::string(project::kDefaultOfficialServiceBase),
                           std::string(project::kDefaultGuideServiceBase),
                           std::string(project::kDefaultForumBase),
-                          std::string(project::kDefaultVideoServiceBase)};
+                          std::string(project::kDefaultVideoServiceBase),
+                          std::string(project::kDefaultTaskServiceBase)};
 }
 
 ServiceEndpoints ServiceEndpoints::allAt(const std::string& origin) {
   const ServiceEndpoints d = defaults();
   return ServiceEndpoints{origin + pathOf(d.user),  origin + pathOf(d.remote), origin + pathOf(d.official),
-                          origin + pathOf(d.guide), origin + pathOf(d.forum),  origin + pathOf(d.video)};
+                          origin + pathOf(d.guide), origin + pathOf(d.forum),  origin + pathOf(d.video),
+                          origin + pathOf(d.task)};
 }
 
 ServiceEndpoints ServiceEndpoints::withOverrides(const Json& overrides) {
@@ -44,6 +46,7 @@ ServiceEndpoints ServiceEndpoints::withOverrides(const Json& overrides) {
   apply(overrides, "guide", e.guide);
   apply(overrides, "forum", e.forum);
   apply(overrides, "video", e.video);
+  apply(overrides, "task", e.task);
   return e;
 }
 

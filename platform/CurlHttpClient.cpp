@@ -24,6 +24,9 @@ std::once_flag gCurlInit;
 struct Job {
   std::string url;
   bool isDownload = false;
+  bool isUpload = false;
+  std::string uploadPath;
+  FILE* uploadFile = nullptr;
   std::string postBody;
   std::string dest;
   std::string temp;
@@ -66,6 +69,14 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
     value = start == std::string::npos ? std::string() : value.substr(start);
     job->response.headers.emplace_back(line.substr(0, colon), value);
   }
+  return n;
+}
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
+  auto* job = static_cast<Job*>(user);
+  if (!job->uploadFile) return 0;
+  const size_t n = std::fread(buffer, 1, size * count, job->uploadFile);
+  if (n == 0 && std::ferror(job->uploadFile)) return CURL_READFUNC_ABORT;
   return n;
 }
 
@@ -116,7 +127,23 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
     for (const auto& [name, value] : job->options.headers)
       job->headerList = curl_slist_append(job->headerList, (name + ": " + value).c_str());
     if (job->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, job->headerList);
-    if (job->isDownload) {
+    if (job->isUpload) {
+      curl_off_t size = 0;
+      if (!job->uploadPath.empty()) {
+        job->uploadFile = std::fopen(job->uploadPath.c_str(), "rb");
+        std::error_code ec;
+        const auto length = std::filesystem::file_size(job->uploadPath, ec);
+        if (!job->uploadFile || ec) {
+          finish(job, HttpResult{std::nullopt, HttpError::Other});
+          return;
+        }
+        size = static_cast<curl_off_t>(length);
+      }
+      curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(e, CURLOPT_READFUNCTION, readUpload);
+      curl_easy_setopt(e, CURLOPT_READDATA, job.get());
+      curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, size);
+    } else if (job->isDownload) {
       job->file = std::fopen(job->temp.c_str(), "wb");
       if (!job->file) {
         finish(job, HttpResult{std::nullopt, HttpError::Other});
@@ -152,6 +179,8 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
     job->headerList = nullptr;
     if (job->file) std::fclose(job->file);
     job->file = nullptr;
+    if (job->uploadFile) std::fclose(job->uploadFile);
+    job->uploadFile = nullptr;
   }
 
   void finish(const std::shared_ptr<Job>& job, HttpResult result) {
@@ -325,6 +354,30 @@ HttpRequestHandle CurlHttpClient::download(const std::string& url, const std::st
   job->options = options;
   job->completion = std::move(completion);
   return impl_->submit(std::move(job));
+}
+
+HttpRequestHandle CurlHttpClient::putFile(const std::string& url, const std::string& path,
+                                          const HttpOptions& options, HttpCompletion completion) {
+  auto job = std::make_shared<Job>();
+  job->url = url;
+  job->isUpload = true;
+  job->uploadPath = path;
+  job->options = options;
+  // The whole body goes at once, without waiting for "100 Continue".
+  job->options.headers.emplace_back("Expect", "");
+  job->completion = std::move(completion);
+  return impl_->submit(std::move(job));
+}
+
+HttpRequestHandle HttpClient::putFile(const std::string&, const std::string&, const HttpOptions&,
+                                      HttpCompletion completion) {
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  if (completion) {
+    sharedMainQueue()->async([completion = std::move(completion), cancelled] {
+      if (!cancelled->load()) completion(HttpResult{std::nullopt, HttpError::Other});
+    });
+  }
+  return HttpRequestHandle(cancelled);
 }
 
 std::shared_ptr<HttpClient> httpClient() { return serviceSlot<HttpClient, CurlHttpClient>().get(); }

@@ -77,6 +77,12 @@ class HttpClient {
   // otherwise `dest` is left as it was and `temp` removed.
   virtual HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
                                      const HttpOptions& options, HttpCompletion completion) = 0;
+  // PUTs the bytes of the file at `path` (an empty path sends an empty
+  // body) with the headers of `options`; the reply body comes back as for a
+  // post. A file that cannot be opened ends in HttpError::Other. Clients
+  // without uploads answer HttpError::Other.
+  virtual HttpRequestHandle putFile(const std::string& url, const std::string& path, const HttpOptions& options,
+                                    HttpCompletion completion);
 };
 
 // The libcurl adapter: one worker thread drives all requests. Destroying it
@@ -92,6 +98,8 @@ class CurlHttpClient final : public HttpClient {
                              HttpCompletion completion) override;
   HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
                              const HttpOptions& options, HttpCompletion completion) override;
+  HttpRequestHandle putFile(const std::string& url, const std::string& path, const HttpOptions& options,
+                            HttpCompletion completion) override;
 
   // "a=1&b=x%20y": each name and value percent-encoded, in order.
   static std::string encodeForm(const HttpFields& fields);

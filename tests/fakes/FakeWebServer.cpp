@@ -3,12 +3,30 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "model/MVModel.h"
 #include "net/MVHttpClientUtilV1.h"
+#include "net/MVNetUtil.h"
 
 namespace fakes {
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const {
+  for (const auto& [key, value] : headers)
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return value;
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeWebServer::storedObject(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = objects_.find(path);
+  if (it == objects_.end()) return std::nullopt;
+  return it->second;
+}
 
 std::optional<std::string> RecordedRequest::field(const std::string& name) const {
   for (const auto& [key, value] : form)
@@ -102,8 +120,40 @@ bool FakeWebServer::start() {
             rec.envelopeRequest = MVModel::jsonDecode(*text);
         }
       }
+      if (auto params = rec.field("params")) {
+        if (auto text = MVNetUtil::decodeParam(*params)) rec.v2Params = MVModel::jsonDecode(*text);
+      }
     }
     record(rec);
+    if (req.method == "PUT" || req.method == "GET") {
+      bool scripted = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto q = queues_.find(req.path);
+        scripted = (q != queues_.end() && !q->second.empty()) || defaults_.count(req.path) > 0;
+      }
+      if (!scripted && req.method == "PUT") {
+        if (auto md5 = rec.header("Content-MD5")) {
+          if (*md5 != MVNetUtil::base64Encode(MVNetUtil::md5(reinterpret_cast<const uint8_t*>(req.body.data()),
+                                                             req.body.size()))) {
+            res.status = 400;
+            res.set_content("BadDigest", "text/plain");
+            return;
+          }
+          std::lock_guard<std::mutex> lock(mutex_);
+          objects_[req.path] = req.body;
+        }
+        res.status = 200;
+        return;
+      }
+      if (!scripted) {
+        if (auto stored = storedObject(req.path)) {
+          res.status = 200;
+          res.set_content(*stored, "application/octet-stream");
+          return;
+        }
+      }
+    }
     ScriptedReply reply = nextReply(req.path);
     if (reply.stallMs > 0) {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -111,7 +161,23 @@ bool FakeWebServer::start() {
     }
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    const std::string body = reply.v1Inner ? encodeV1Reply(*reply.v1Inner) : reply.body;
+    std::string body = reply.v1Inner ? encodeV1Reply(*reply.v1Inner) : reply.body;
+    if (reply.v2Body) {
+      body = reply.v2Body->dump();
+      if (reply.v2Encoded) body = MVNetUtil::encodeParam(body).value_or(body);
+    }
+    if (reply.gzip) {
+      // A fixed-length provider: the server adds no compression of its own.
+      const Bytes packed = MVNetUtil::gzZipString(body).value_or(Bytes());
+      auto zipped = std::make_shared<std::string>(packed.begin(), packed.end());
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content_provider(zipped->size(), reply.contentType,
+                               [zipped](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 sink.write(zipped->data() + offset, std::min(length, zipped->size() - offset));
+                                 return true;
+                               });
+      return;
+    }
     if (reply.abortMidway) {
       const std::string type = reply.contentType;
       res.set_content_provider(body.size() + 1000, type,
@@ -128,6 +194,7 @@ bool FakeWebServer::start() {
   };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
+  server_->Put(".*", handler);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -32,8 +32,12 @@ struct RecordedRequest {
   std::string body;
   // The opened request object of an enveloped post (the ten keys).
   std::optional<Json> envelopeRequest;
+  // The decoded "params" field of a newer-service post, when it parses.
+  std::optional<Json> v2Params;
 
   std::optional<std::string> field(const std::string& name) const;
+  // A request header by name, case-insensitive.
+  std::optional<std::string> header(const std::string& name) const;
 };
 
 struct ScriptedReply {
@@ -44,10 +48,20 @@ struct ScriptedReply {
   std::string body;             // sent as is when v1Inner is absent
   int stallMs = 0;              // wait before answering (ends early on stop())
   bool abortMidway = false;     // promise a longer body, then drop the connection
+  std::optional<Json> v2Body;   // a newer-service reply object, sent as JSON text
+  bool v2Encoded = false;       // ... enciphered with the parameter codec
+  bool gzip = false;            // body gzip-compressed, with "Content-Encoding: gzip"
 
   static ScriptedReply v1(Json inner) {
     ScriptedReply r;
     r.v1Inner = std::move(inner);
+    return r;
+  }
+  static ScriptedReply v2(Json body, bool encoded = false, std::string type = "application/json") {
+    ScriptedReply r;
+    r.v2Body = std::move(body);
+    r.v2Encoded = encoded;
+    r.contentType = std::move(type);
     return r;
   }
   static ScriptedReply raw(int status, std::string body, std::string type = "text/plain") {
@@ -79,6 +93,12 @@ class FakeWebServer {
   std::vector<RecordedRequest> requests() const;
   size_t requestCount() const;
 
+  // Object storage: a PUT with "Content-MD5" stores its body under the path
+  // when the digest matches (else 400 "BadDigest"); a PUT without it is a
+  // bucket creation (200); a GET serves a stored object (else 404). Scripted
+  // replies of the path take precedence.
+  std::optional<std::string> storedObject(const std::string& path) const;
+
   // The reply envelope text of an inner reply object, as the servers send it.
   static std::string encodeV1Reply(const Json& inner);
 
@@ -95,6 +115,7 @@ class FakeWebServer {
   std::map<std::string, std::deque<ScriptedReply>> queues_;
   std::map<std::string, ScriptedReply> defaults_;
   std::vector<RecordedRequest> requests_;
+  std::map<std::string, std::string> objects_;
 };
 
 }  // namespace fakes

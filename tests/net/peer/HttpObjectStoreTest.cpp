@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The image bucket through the HTTP object-store adapter against a loopback
+// fake server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fakes/FakeWebServer.h"
+#include "net/MVOssDataManager.h"
+#include "platform/HttpClient.h"
+#include "platform/HttpObjectStore.h"
+#include "platform/MainQueue.h"
+#include "platform/ManualRunLoop.h"
+#include "platform/UserDefaults.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using platform::ObjectStoreError;
+
+constexpr int64_t kWaitMs = 10000;
+const std::string kPublicBase = "http://img.example.test/";
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class HttpObjectStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UserDefaults::resetForTesting(dir_.str());
+    platform::setMainQueue(loop_);
+    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    ASSERT_TRUE(server_.start());
+    photo_ = (dir_ / "photo.jpg").string();
+    std::ofstream(photo_, std::ios::binary) << std::string(70000, 'p') << "end";
+  }
+  void TearDown() override {
+    manager_.reset();
+    platform::setHttpClient(nullptr);
+    server_.stop();
+    platform::setMainQueue(nullptr);
+  }
+  std::string endpoint() const { return server_.baseUrl() + "/oss"; }
+  MVOssDataManager& manager(platform::ObjectStoreConfig config = {}) {
+    manager_ = std::make_unique<MVOssDataManager>(
+        MVOssDataManager::Settings{endpoint(), kPublicBase},
+        [config](const std::string& endpoint, const platform::ObjectStoreCredentials& credentials,
+                 const platform::ObjectStoreConfig&) {
+          return std::make_shared<platform::HttpObjectStore>(endpoint, credentials, config);
+        });
+    return *manager_;
+  }
+  struct Upload {
+    std::optional<ObjectStoreError> error;
+    std::string url;
+    bool onMain = false;
+  };
+  std::optional<Upload> upload(MVOssDataManager& m, const std::string& path) {
+    std::optional<Upload> result;
+    m.asyncUpload(path, [&](const std::optional<ObjectStoreError>& error, const std::string& url) {
+      result = Upload{error, url, loop_->isMainThread()};
+    });
+    loop_->runUntil([&] { return result.has_value(); }, kWaitMs);
+    return result;
+  }
+  std::optional<std::optional<ObjectStoreError>> download(MVOssDataManager& m, const std::string& url,
+                                                          const std::string& path) {
+    std::optional<std::optional<ObjectStoreError>> result;
+    m.asyncDownload(url, path, [&](const std::optional<ObjectStoreError>& error) { result = error; });
+    loop_->runUntil([&] { return result.has_value(); }, kWaitMs);
+    return result;
+  }
+
+  std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
+  testing_support::TempDir dir_;
+  fakes::FakeWebServer server_;
+  std::unique_ptr<MVOssDataManager> manager_;
+  std::string photo_;
+};
+
+TEST_F(HttpObjectStoreTest, UploadsAndDownloadsThroughTheService) {
+  auto& m = manager();
+  auto uploaded = upload(m, photo_);
+  ASSERT_TRUE(uploaded);
+  EXPECT_FALSE(uploaded->error) << uploaded->error->message;
+  EXPECT_TRUE(uploaded->onMain);
+  const std::string key = MVOssDataManager::getDownloadFileKey(uploaded->url);
+  EXPECT_EQ(uploaded->url, kPublicBase + key);
+
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, "PUT");
+  EXPECT_EQ(requests[0].path, "/oss/iquendar-imgs");
+  EXPECT_EQ(requests[0].header("x-store-acl"), std::optional<std::string>("public-read"));
+  EXPECT_EQ(requests[0].header("x-store-location"), std::optional<std::string>("oss-cn-hangzhou"));
+  const auto& put = requests[1];
+  EXPECT_EQ(put.path, "/oss/iquendar-imgs/" + key);
+  EXPECT_EQ(put.header("Content-Type"), std::optional<std::string>("application/octet-stream"));
+  EXPECT_EQ(put.header("Content-MD5"), platform::base64Md5OfFile(photo_));
+  const std::string date = put.header("Date").value_or("");
+  EXPECT_EQ(put.header("Authorization"),
+            "MVS Lm4TzQe8Hv2NcXa7:" + platform::HttpObjectStore::signature("Qk7bN2rYx5Fm9ZuLc4Hd8JsAe1Vg6T", "PUT",
+                                                                           *platform::base64Md5OfFile(photo_),
+                                                                           "application/octet-stream", date,
+                                                                           "/iquendar-imgs/" + key));
+  EXPECT_EQ(server_.storedObject(put.path), readFile(photo_));
+
+  const auto copy = dir_ / "copy.jpg";
+  auto fetched = download(m, uploaded->url, copy.string());
+  ASSERT_TRUE(fetched);
+  EXPECT_FALSE(fetched->has_value());
+  EXPECT_EQ(readFile(copy), readFile(photo_));
+}
+
+TEST_F(HttpObjectStoreTest, ServiceErrorsReachTheCompletions) {
+  auto& m = manager();
+  loop_->runUntil([&] { return server_.requestCount() >= 1; }, kWaitMs);  // the bucket request
+
+  // The service refuses an object it does not have.
+  server_.setDefault("/oss/iquendar-imgs/quarrent/missing.png", fakes::ScriptedReply::raw(404, "NoSuchKey"));
+  const auto target = dir_ / "missing.png";
+  auto missing = download(m, "http://img.example.test/quarrent/missing.png", target.string());
+  ASSERT_TRUE(missing && missing->has_value());
+  EXPECT_EQ((*missing)->code, 404);
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  auto gone = upload(m, (dir_ / "gone.jpg").string());
+  ASSERT_TRUE(gone && gone->error);
+  EXPECT_EQ(gone->url.rfind(kPublicBase + "quarrent/", 0), 0u);
+}
+
+TEST_F(HttpObjectStoreTest, TheServiceChecksTheDigest) {
+  auto store = std::make_shared<platform::HttpObjectStore>(endpoint(), platform::ObjectStoreCredentials{"id", "secret"},
+                                                           platform::ObjectStoreConfig{});
+  std::optional<std::optional<ObjectStoreError>> result;
+  store->putObject("iquendar-imgs", "quarrent/x.jpg", photo_, "application/octet-stream",
+                   "1B2M2Y8AsgTpgAmY7PhCfg==",  // the digest of no bytes
+                   [&](const std::optional<ObjectStoreError>& error) { result = error; });
+  ASSERT_TRUE(loop_->runUntil([&] { return result.has_value(); }, kWaitMs));
+  ASSERT_TRUE(result->has_value());
+  EXPECT_EQ((*result)->code, 400);
+  EXPECT_FALSE(server_.storedObject("/oss/iquendar-imgs/quarrent/x.jpg"));
+}
+
+TEST_F(HttpObjectStoreTest, TransportFailuresAreRetriedThreeTimes) {
+  platform::ObjectStoreConfig config;
+  config.requestTimeoutMs = 150;
+  config.transferTimeoutMs = 150;
+  auto store = std::make_shared<platform::HttpObjectStore>(endpoint(), platform::ObjectStoreCredentials{"id", "secret"},
+                                                           config);
+  fakes::ScriptedReply stall = fakes::ScriptedReply::raw(200, "");
+  stall.stallMs = 5000;
+  server_.setDefault("/oss/iquendar-imgs/quarrent/slow.jpg", stall);
+  std::optional<std::optional<ObjectStoreError>> result;
+  store->getObject("iquendar-imgs", "quarrent/slow.jpg", (dir_ / "slow.jpg").string(),
+                   [&](const std::optional<ObjectStoreError>& error) { result = error; });
+  ASSERT_TRUE(loop_->runUntil([&] { return result.has_value(); }, kWaitMs));
+  ASSERT_TRUE(result->has_value());
+  EXPECT_EQ((*result)->code, -1);
+  EXPECT_EQ(server_.requestCount(), 4u);
+}
+
+}  // namespace
