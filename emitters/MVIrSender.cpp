@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "emitters/MVAudioIrDevice.h"
+#include "emitters/MorvekBlueStd.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
@@ -38,6 +39,8 @@ MVIrSender::~MVIrSender() {
 }
 
 void MVIrSender::useAudioIrDevice() { setDevice(MVAudioIrDevice::getDevice()); }
+
+void MVIrSender::useBlueStdDevice() { setDevice(MorvekBlueStd::getDevice()); }
 
 std::shared_ptr<MVIrDevice> MVIrSender::device() const {
   std::lock_guard<std::mutex> lock(deviceMutex_);

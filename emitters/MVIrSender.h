@@ -51,6 +51,8 @@ class MVIrSender : public std::enable_shared_from_this<MVIrSender> {
 
   // Makes the audio dongle the current emitter.
   void useAudioIrDevice();
+  // Makes the Bluetooth accessory's manager the current emitter.
+  void useBlueStdDevice();
   std::shared_ptr<MVIrDevice> device() const;
   void setDevice(std::shared_ptr<MVIrDevice> device);
   // Milliseconds between one record's completion and the next hand-over.
