@@ -80,6 +80,16 @@ struct AudioQueueBuffer {
   uint32_t byteSize = 0;         // bytes in use
 };
 
+// Makes a zeroed buffer of `bytes` bytes owned by `pool` (queue
+// implementations keep their buffers until they are disposed).
+inline AudioQueueBuffer* addAudioQueueBuffer(std::vector<std::unique_ptr<AudioQueueBuffer>>& pool, uint32_t bytes) {
+  auto buffer = std::make_unique<AudioQueueBuffer>();
+  buffer->samples.assign(bytes / 2, 0);
+  buffer->capacity = bytes;
+  pool.push_back(std::move(buffer));
+  return pool.back().get();
+}
+
 // 48 kHz, signed 16-bit, two interleaved channels (left first).
 // Every enqueued buffer comes back exactly once through the callback, on the
 // queue's own thread, after it has played and never from inside enqueue();

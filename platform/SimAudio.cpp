@@ -220,12 +220,7 @@ class SimOutputQueue final : public AudioOutputQueue {
 
   AudioQueueBuffer* allocateBuffer(uint32_t bytes) override {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    if (s_->disposed) return nullptr;
-    auto buffer = std::make_unique<AudioQueueBuffer>();
-    buffer->samples.assign(bytes / 2, 0);
-    buffer->capacity = bytes;
-    s_->buffers.push_back(std::move(buffer));
-    return s_->buffers.back().get();
+    return s_->disposed ? nullptr : addAudioQueueBuffer(s_->buffers, bytes);
   }
 
   int enqueue(AudioQueueBuffer* buffer) override {
@@ -365,12 +360,7 @@ class SimInputQueue final : public AudioInputQueue {
 
   AudioQueueBuffer* allocateBuffer(uint32_t bytes) override {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    if (s_->disposed) return nullptr;
-    auto buffer = std::make_unique<AudioQueueBuffer>();
-    buffer->samples.assign(bytes / 2, 0);
-    buffer->capacity = bytes;
-    s_->buffers.push_back(std::move(buffer));
-    return s_->buffers.back().get();
+    return s_->disposed ? nullptr : addAudioQueueBuffer(s_->buffers, bytes);
   }
   int enqueue(AudioQueueBuffer* buffer) override {
     if (!buffer) return -50;

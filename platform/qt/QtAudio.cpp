@@ -191,12 +191,7 @@ class QtOutputQueue final : public AudioOutputQueue {
 
   AudioQueueBuffer* allocateBuffer(uint32_t bytes) override {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    if (s_->disposed) return nullptr;
-    auto b = std::make_unique<AudioQueueBuffer>();
-    b->samples.assign(bytes / 2, 0);
-    b->capacity = bytes;
-    s_->buffers.push_back(std::move(b));
-    return s_->buffers.back().get();
+    return s_->disposed ? nullptr : addAudioQueueBuffer(s_->buffers, bytes);
   }
 
   int enqueue(AudioQueueBuffer* buffer) override {
@@ -341,12 +336,7 @@ class QtInputQueue final : public AudioInputQueue {
 
   AudioQueueBuffer* allocateBuffer(uint32_t bytes) override {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    if (s_->disposed) return nullptr;
-    auto b = std::make_unique<AudioQueueBuffer>();
-    b->samples.assign(bytes / 2, 0);
-    b->capacity = bytes;
-    s_->buffers.push_back(std::move(b));
-    return s_->buffers.back().get();
+    return s_->disposed ? nullptr : addAudioQueueBuffer(s_->buffers, bytes);
   }
   int enqueue(AudioQueueBuffer* buffer) override {
     if (!buffer) return -50;

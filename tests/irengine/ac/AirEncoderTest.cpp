@@ -187,8 +187,11 @@ TEST(AirRegistry, AnyStateStaysInsideFramesAndTheArray) {
         ASSERT_LE(t.count, kIrTimingCapacity);
         ASSERT_GT(t.entries[0], 0);
         const int32_t last = t.entries[static_cast<size_t>(t.count - 1)];
-        if (endsWithSpace.count(p.id)) ASSERT_LT(last, 0) << p.id;
-        else ASSERT_GT(last, 0) << p.id;
+        if (endsWithSpace.count(p.id)) {
+          ASSERT_LT(last, 0) << p.id;
+        } else {
+          ASSERT_GT(last, 0) << p.id;
+        }
       }
     }
   }

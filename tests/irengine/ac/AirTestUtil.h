@@ -15,17 +15,22 @@
 
 namespace airtest {
 
-// The usual state of the tables: on, cool, 26 degrees, auto fan, swing,
-// temperature-up key, every other field 0.
-inline ir::air_state c26(int protocol) {
+// The base of the worked-example tables: on, cool, 26 degrees, wind_amount
+// 0, wind_dir 0, temperature-up key, every other field 0.
+inline ir::air_state cool26(int protocol) {
   ir::air_state s;
   s.protocol = static_cast<uint16_t>(protocol);
   s.power = 1;
   s.mode = 4;
   s.temp = 26;
-  s.wind_amount = 4;
-  s.wind_dir = 0;
   s.current_key = 811;
+  return s;
+}
+
+// The usual state of the first tables: the same with the auto fan.
+inline ir::air_state c26(int protocol) {
+  ir::air_state s = cool26(protocol);
+  s.wind_amount = 4;
   return s;
 }
 
@@ -42,6 +47,42 @@ inline Tweak key(int k, int power = 1) {
   return [k, power](ir::air_state& s) {
     s.current_key = static_cast<int16_t>(k);
     s.power = static_cast<uint8_t>(power);
+  };
+}
+
+
+inline ir::air_state cool26With(int protocol, const Tweak& tweak) {
+  ir::air_state s = cool26(protocol);
+  if (tweak) tweak(s);
+  return s;
+}
+
+// Sets one field.
+inline Tweak set(uint8_t ir::air_state::*field, int v) {
+  return [field, v](ir::air_state& s) { s.*field = static_cast<uint8_t>(v); };
+}
+// Sets the key only.
+inline Tweak press(int k) {
+  return [k](ir::air_state& s) { s.current_key = static_cast<int16_t>(k); };
+}
+// The timer key with `minutes`, and the power when given.
+inline Tweak timer(int32_t minutes) {
+  return [minutes](ir::air_state& s) {
+    s.current_key = 876;
+    s.timer_value = minutes;
+  };
+}
+inline Tweak timer(int32_t minutes, int power) {
+  return [minutes, power](ir::air_state& s) {
+    s.current_key = 876;
+    s.timer_value = minutes;
+    s.power = static_cast<uint8_t>(power);
+  };
+}
+// The tweaks in order.
+inline Tweak all(std::vector<Tweak> tweaks) {
+  return [tweaks = std::move(tweaks)](ir::air_state& s) {
+    for (const Tweak& t : tweaks) t(s);
   };
 }
 

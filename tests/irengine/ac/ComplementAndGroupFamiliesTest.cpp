@@ -20,46 +20,9 @@ using airtest::describe;
 using airtest::framesHex;
 using airtest::timingsOf;
 
-using Tweak = std::function<void(air_state&)>;
-
-// On, cool, 26 degrees, wind_amount 0, wind_dir 0, temperature-up key.
-air_state c26(int id) {
-  air_state s;
-  s.protocol = static_cast<uint16_t>(id);
-  s.power = 1;
-  s.mode = 4;
-  s.temp = 26;
-  s.current_key = airkey::kTempUp;
-  return s;
-}
-
-air_state stateOf(int id, const Tweak& setup) {
-  air_state s = c26(id);
-  if (setup) setup(s);
-  return s;
-}
-
-Tweak press(int key, int power = 1) {
-  return [key, power](air_state& s) {
-    s.current_key = static_cast<int16_t>(key);
-    s.power = static_cast<uint8_t>(power);
-  };
-}
-Tweak timer(int minutes, int power = 1) {
-  return [minutes, power](air_state& s) {
-    s.current_key = airkey::kTimer;
-    s.timer_value = minutes;
-    s.power = static_cast<uint8_t>(power);
-  };
-}
-Tweak all(std::vector<Tweak> steps) {
-  return [steps](air_state& s) {
-    for (const Tweak& f : steps) f(s);
-  };
-}
-Tweak field(uint8_t air_state::*f, int v) {
-  return [f, v](air_state& s) { s.*f = static_cast<uint8_t>(v); };
-}
+using airtest::all;
+using airtest::set;
+using airtest::Tweak;
 
 // The family's frame written twice / three times.
 std::string twice(const std::string& f) { return f + " | " + f; }
@@ -81,73 +44,73 @@ TEST(AirComplementAndGroupFamilies, WorkedExamples) {
   };
   const std::string g701 = "2B 2B 0A 0A | 2B 2B 0A 0A";
   const std::vector<Example> rows = {
-      {709, "horizontal swing 2 sends the state", all({field(&air_state::wind_hor, 2), press(airkey::kWindHor)}),
+      {709, "horizontal swing 2 sends the state", all({set(&air_state::wind_hor, 2), airtest::key(airkey::kWindHor)}),
        twice("4D B2 F9 06 0B F4"), 199},
       {709, "power saving in heat mode",
-       all({field(&air_state::mode, 3), field(&air_state::power_saving, 1), press(airkey::kPowerSaving)}),
+       all({set(&air_state::mode, 3), set(&air_state::power_saving, 1), airtest::key(airkey::kPowerSaving)}),
        "4D B2 07 F8 C0 3F | 4D B2 FD 02 33 CC | 4D B2 FD 02 33 CC", 299},
       {709, "aid heat off in dry mode",
-       all({field(&air_state::mode, 2), field(&air_state::aid_hot, 0), press(airkey::kAidHot)}),
+       all({set(&air_state::mode, 2), set(&air_state::aid_hot, 0), airtest::key(airkey::kAidHot)}),
        twice("9D 62 AF 50 28 D7"), 199},
-      {710, "sleep", all({field(&air_state::sleep, 1), press(airkey::kSleep)}),
+      {710, "sleep", all({set(&air_state::sleep, 1), airtest::key(airkey::kSleep)}),
        "CD 11 59 55 55 EB | 2D 55 FF 02 FF 26 | 4D B2 FD 02 03 FC", 299},
-      {710, "aid heat in cool mode sends the state", all({field(&air_state::aid_hot, 1), press(airkey::kAidHot)}),
+      {710, "aid heat in cool mode sends the state", all({set(&air_state::aid_hot, 1), airtest::key(airkey::kAidHot)}),
        twice("4D B2 F9 06 0B F4"), 199},
-      {716, "power off", press(airkey::kPower, 0), "4D B2 DE 21 07 F8 | 4D B2 DE 21 07 F8 | 4D B2 30 CF 00 FF", 299},
-      {716, "power on", press(airkey::kPower, 1), twice("4D B2 F8 07 13 EC"), 199},
-      {716, "power 2 sends the state", press(airkey::kPower, 2), twice("4D B2 F9 06 0B F4"), 199},
-      {717, "swing key, wind_dir 0", press(airkey::kWindDir), twice("4D B2 D6 29 07 F8"), 199},
-      {717, "swing key, wind_dir 3", all({field(&air_state::wind_dir, 3), press(airkey::kWindDir)}),
+      {716, "power off", airtest::key(airkey::kPower, 0), "4D B2 DE 21 07 F8 | 4D B2 DE 21 07 F8 | 4D B2 30 CF 00 FF", 299},
+      {716, "power on", airtest::key(airkey::kPower, 1), twice("4D B2 F8 07 13 EC"), 199},
+      {716, "power 2 sends the state", airtest::key(airkey::kPower, 2), twice("4D B2 F9 06 0B F4"), 199},
+      {717, "swing key, wind_dir 0", airtest::key(airkey::kWindDir), twice("4D B2 D6 29 07 F8"), 199},
+      {717, "swing key, wind_dir 3", all({set(&air_state::wind_dir, 3), airtest::key(airkey::kWindDir)}),
        twice("4D B2 F0 0F 07 F8"), 199},
-      {748, "horizontal swing", press(airkey::kWindHor), twice("4D B2 D6 29 07 F8"), 199},
-      {748, "comfort", press(airkey::kComfort), twice("AD 52 AF 50 C5 3A"), 199},
+      {748, "horizontal swing", airtest::key(airkey::kWindHor), twice("4D B2 D6 29 07 F8"), 199},
+      {748, "comfort", airtest::key(airkey::kComfort), twice("AD 52 AF 50 C5 3A"), 199},
       {755, "temperature up", {}, twice("4D B2 B9 46 0B F4"), 199},
-      {755, "quick cool", press(airkey::kQuickCool), twice("4D B2 FD 02 4B B4"), 199},
-      {755, "timer is ignored", timer(90), twice("4D B2 B9 46 0B F4"), 199},
-      {711, "timer 90 off adds 8 twice", timer(90, 0), "A5 5A FF 00 FF 00 95 6A 76 89 2A D5", 197},
-      {749, "timer 90 off adds 8 once", timer(90, 0), "A5 5A FF 00 FF 00 95 6A 6E 91 2A D5", 197},
-      {712, "timer 90", timer(90), "5A A5 00 FF 00 FF 95 6A 66 99 2A D5", 197},
-      {712, "auto mode", field(&air_state::mode, 0), "97 68 87 78 2A D5", 101},
-      {713, "swing 1 and super", all({field(&air_state::wind_dir, 1), field(&air_state::super_mode, 1)}),
+      {755, "quick cool", airtest::key(airkey::kQuickCool), twice("4D B2 FD 02 4B B4"), 199},
+      {755, "timer is ignored", airtest::timer(90, 1), twice("4D B2 B9 46 0B F4"), 199},
+      {711, "timer 90 off adds 8 twice", airtest::timer(90, 0), "A5 5A FF 00 FF 00 95 6A 76 89 2A D5", 197},
+      {749, "timer 90 off adds 8 once", airtest::timer(90, 0), "A5 5A FF 00 FF 00 95 6A 6E 91 2A D5", 197},
+      {712, "timer 90", airtest::timer(90, 1), "5A A5 00 FF 00 FF 95 6A 66 99 2A D5", 197},
+      {712, "auto mode", set(&air_state::mode, 0), "97 68 87 78 2A D5", 101},
+      {713, "swing 1 and super", all({set(&air_state::wind_dir, 1), set(&air_state::super_mode, 1)}),
        "7F 80 66 99 15 EA", 101},
-      {756, "power 0 without the power key", field(&air_state::power, 0), "87 78 66 99 2A D5", 101},
-      {756, "super, wind_dir 2", all({field(&air_state::wind_dir, 2), field(&air_state::super_mode, 1)}),
+      {756, "power 0 without the power key", set(&air_state::power, 0), "87 78 66 99 2A D5", 101},
+      {756, "super, wind_dir 2", all({set(&air_state::wind_dir, 2), set(&air_state::super_mode, 1)}),
        "6F 90 66 99 2A D5", 101},
-      {756, "timer 90", timer(90), "FF 00 3F C0 FC 03 FE 01 66 99 2A D5", 197},
-      {756, "timer 90 off", timer(90, 0), "A5 5A FF 00 FF 00 A3 5C 66 99 2A D5", 197},
-      {756, "timer 30: outside the hour range", timer(30), "FF 00 FF 00 FF 00 FE 01 66 99 2A D5", 197},
+      {756, "timer 90", airtest::timer(90, 1), "FF 00 3F C0 FC 03 FE 01 66 99 2A D5", 197},
+      {756, "timer 90 off", airtest::timer(90, 0), "A5 5A FF 00 FF 00 A3 5C 66 99 2A D5", 197},
+      {756, "timer 30: outside the hour range", airtest::timer(30, 1), "FF 00 FF 00 FF 00 FE 01 66 99 2A D5", 197},
       {708, "temperature up", {}, "FF 00 FF 00 FD 02 85 7A D5 2A 2A D5", 197},
-      {708, "timer 150 off, fresh air", all({timer(150, 0), field(&air_state::fresh_air, 1)}),
+      {708, "timer 150 off, fresh air", all({airtest::timer(150, 0), set(&air_state::fresh_air, 1)}),
        "9D 62 FF 00 79 86 87 78 D5 2A 2A D5", 197},
-      {708, "light on", all({field(&air_state::light, 1), press(airkey::kLight)}),
+      {708, "light on", all({set(&air_state::light, 1), airtest::key(airkey::kLight)}),
        "FF 00 FE 01 F4 0B 85 7A D5 2A 2A D5", 197},
-      {708, "quick hot", press(airkey::kQuickHot), "FF 00 FF 00 FC 03 85 7A 79 86 2A D5", 197},
+      {708, "quick hot", airtest::key(airkey::kQuickHot), "FF 00 FF 00 FC 03 85 7A 79 86 2A D5", 197},
       {766, "temperature up", {}, "FF 00 FF 00 FD 02 99 66 D5 2A 2A D5", 197},
-      {766, "super in cool mode, light", all({field(&air_state::super_mode, 1), field(&air_state::light, 1)}),
+      {766, "super in cool mode, light", all({set(&air_state::super_mode, 1), set(&air_state::light, 1)}),
        "FF 00 F6 09 F5 0A 99 66 D5 2A 2A D5", 197},
-      {766, "timer 120", timer(120), "5D A2 FF 00 F9 06 99 66 D5 2A 2A D5", 197},
-      {766, "timer 960: more than 15 hours", timer(960), "FF 00 FF 00 F9 06 99 66 D5 2A 2A D5", 197},
-      {766, "power on key resets b2", all({field(&air_state::light, 1), press(airkey::kPower)}),
+      {766, "timer 120", airtest::timer(120, 1), "5D A2 FF 00 F9 06 99 66 D5 2A 2A D5", 197},
+      {766, "timer 960: more than 15 hours", airtest::timer(960, 1), "FF 00 FF 00 F9 06 99 66 D5 2A 2A D5", 197},
+      {766, "power on key resets b2", all({set(&air_state::light, 1), airtest::key(airkey::kPower)}),
        "FF 00 FF 00 FF 00 B5 4A F6 09 2A D5", 197},
       {701, "temperature up", {}, g701 + " | F4 F4 36 36 | F4 F4 36 36", 271},
-      {701, "timer 90 on", timer(90), thrice("0F 0F 10 10"), 201},
-      {701, "swing key, wind_dir 2", all({field(&air_state::wind_dir, 2), press(airkey::kWindDir)}),
+      {701, "timer 90 on", airtest::timer(90, 1), thrice("0F 0F 10 10"), 201},
+      {701, "swing key, wind_dir 2", all({set(&air_state::wind_dir, 2), airtest::key(airkey::kWindDir)}),
        thrice("A3 A3 32 32"), 201},
-      {701, "swing key, wind_dir 7 keeps the state", all({field(&air_state::wind_dir, 7), press(airkey::kWindDir)}),
+      {701, "swing key, wind_dir 7 keeps the state", all({set(&air_state::wind_dir, 7), airtest::key(airkey::kWindDir)}),
        thrice("2B 2B 0A 0A"), 201},
-      {701, "auto mode", field(&air_state::mode, 0), "21 21 0E 0E | 21 21 0E 0E | F4 F4 36 36 | F4 F4 36 36", 271},
-      {715, "power 0 with the power key", press(airkey::kPower, 0),
+      {701, "auto mode", set(&air_state::mode, 0), "21 21 0E 0E | 21 21 0E 0E | F4 F4 36 36 | F4 F4 36 36", 271},
+      {715, "power 0 with the power key", airtest::key(airkey::kPower, 0),
        "F1 F1 06 06 | F1 F1 06 06 | 04 04 36 36 | 04 04 36 36", 271},
-      {715, "quick hot", press(airkey::kQuickHot), "FA FA 08 08 | FA FA 08 08 | 04 04 36 36 | 04 04 36 36", 271},
-      {715, "swing key, wind_dir 1", all({field(&air_state::wind_dir, 1), press(airkey::kWindDir)}),
+      {715, "quick hot", airtest::key(airkey::kQuickHot), "FA FA 08 08 | FA FA 08 08 | 04 04 36 36 | 04 04 36 36", 271},
+      {715, "swing key, wind_dir 1", all({set(&air_state::wind_dir, 1), airtest::key(airkey::kWindDir)}),
        thrice("02 02 30 30"), 209},
-      {731, "timer 900 on", timer(900), thrice("04 04 10 10"), 201},
-      {731, "timer 90, power 2 keeps x", timer(90, 2), thrice("2B 2B 10 10"), 201},
-      {731, "swing key, wind_dir 0", press(airkey::kWindDir), "80 80 30 30 | 80 80 30 30", 135},
-      {731, "power key", press(airkey::kPower, 2), "41 41 06 06 | 41 41 06 06 | 04 04 36 36 | 04 04 36 36", 271},
+      {731, "timer 900 on", airtest::timer(900, 1), thrice("04 04 10 10"), 201},
+      {731, "timer 90, power 2 keeps x", airtest::timer(90, 2), thrice("2B 2B 10 10"), 201},
+      {731, "swing key, wind_dir 0", airtest::key(airkey::kWindDir), "80 80 30 30 | 80 80 30 30", 135},
+      {731, "power key", airtest::key(airkey::kPower, 2), "41 41 06 06 | 41 41 06 06 | 04 04 36 36 | 04 04 36 36", 271},
   };
   for (const Example& row : rows) {
-    const air_state s = stateOf(row.id, row.setup);
+    const air_state s = airtest::cool26With(row.id, row.setup);
     SCOPED_TRACE(std::to_string(row.id) + " " + row.what);
     EXPECT_EQ(framesHex(s), row.frames);
     IrTimingArray timings;
@@ -162,15 +125,15 @@ TEST(AirComplementAndGroupFamilies, WorkedExamples) {
 // 715 sends 701's codes with its own group B, quick-hot group and swing codes.
 TEST(AirComplementAndGroupFamilies, Codes715Follow701) {
   const std::vector<Tweak> presses = {
-      {},          press(airkey::kPower, 0), press(airkey::kPower, 1), press(airkey::kPower, 2),
-      press(airkey::kQuickCool), timer(90), timer(90, 0), timer(600, 2), field(&air_state::mode, 0),
-      field(&air_state::temp, 12), field(&air_state::wind_amount, 2), field(&air_state::mode, 9)};
+      {},          airtest::key(airkey::kPower, 0), airtest::key(airkey::kPower, 1), airtest::key(airkey::kPower, 2),
+      airtest::key(airkey::kQuickCool), airtest::timer(90, 1), airtest::timer(90, 0), airtest::timer(600, 2), set(&air_state::mode, 0),
+      set(&air_state::temp, 12), set(&air_state::wind_amount, 2), set(&air_state::mode, 9)};
   for (const Tweak& t : presses) {
-    const AirFrames a = air_frames(stateOf(701, t));
-    const AirFrames b = air_frames(stateOf(715, t));
-    SCOPED_TRACE(describe(stateOf(715, t)));
+    const AirFrames a = air_frames(airtest::cool26With(701, t));
+    const AirFrames b = air_frames(airtest::cool26With(715, t));
+    SCOPED_TRACE(describe(airtest::cool26With(715, t)));
     ASSERT_EQ(a.count, b.count);
-    EXPECT_EQ(timingsOf(stateOf(701, t)).size(), timingsOf(stateOf(715, t)).size());
+    EXPECT_EQ(timingsOf(airtest::cool26With(701, t)).size(), timingsOf(airtest::cool26With(715, t)).size());
     for (int k = 0; k < a.count; ++k) {
       const bool groupB = a.count == 4 && k >= 2;
       const std::string expected = groupB ? "04 04 36 36" : airtest::hexOf(a.frame[static_cast<size_t>(k)].sent());
@@ -182,11 +145,11 @@ TEST(AirComplementAndGroupFamilies, Codes715Follow701) {
 // The switch commands of 709 fire only for the values 0 and 1; the swing and
 // quick keys keep each byte's complement in the fixed frames.
 TEST(AirComplementAndGroupFamilies, KeyFramesKeepTheirComplements) {
-  const std::vector<Tweak> keys = {press(airkey::kPower, 0), press(airkey::kPower, 1), press(airkey::kQuickCool),
-                                   press(airkey::kQuickHot), press(airkey::kWindHor), press(airkey::kWindVer),
-                                   press(airkey::kWindDir), press(airkey::kLight),    press(airkey::kSuper),
-                                   press(airkey::kFreshAir), press(airkey::kAidHot),  press(airkey::kWet),
-                                   press(airkey::kComfort)};
+  const std::vector<Tweak> keys = {airtest::key(airkey::kPower, 0), airtest::key(airkey::kPower, 1), airtest::key(airkey::kQuickCool),
+                                   airtest::key(airkey::kQuickHot), airtest::key(airkey::kWindHor), airtest::key(airkey::kWindVer),
+                                   airtest::key(airkey::kWindDir), airtest::key(airkey::kLight),    airtest::key(airkey::kSuper),
+                                   airtest::key(airkey::kFreshAir), airtest::key(airkey::kAidHot),  airtest::key(airkey::kWet),
+                                   airtest::key(airkey::kComfort)};
   struct Pairs {
     int id;
     int from, to;  // byte k+1 = ~byte k for k = from, from + 2, ... < to
@@ -196,7 +159,7 @@ TEST(AirComplementAndGroupFamilies, KeyFramesKeepTheirComplements) {
                                    {766, 0, 9}};
   for (const Pairs& row : rows)
     for (const Tweak& key : keys) {
-      const air_state s = stateOf(row.id, key);
+      const air_state s = airtest::cool26With(row.id, key);
       SCOPED_TRACE(describe(s));
       const AirFrames frames = air_frames(s);
       for (const AirFrame& f : frames.sent())
@@ -210,13 +173,13 @@ TEST(AirComplementAndGroupFamilies, KeyFramesKeepTheirComplements) {
 // Three-frame codes: each frame behind its own lead, a gap between frames.
 TEST(AirComplementAndGroupFamiliesEmission, ThreeFrameCodesOf4DB2) {
   const std::vector<std::pair<int, Tweak>> rows = {
-      {709, all({field(&air_state::power_saving, 1), press(airkey::kPowerSaving)})},
-      {710, all({field(&air_state::sleep, 1), press(airkey::kSleep)})},
-      {716, press(airkey::kPower, 0)},
+      {709, all({set(&air_state::power_saving, 1), airtest::key(airkey::kPowerSaving)})},
+      {710, all({set(&air_state::sleep, 1), airtest::key(airkey::kSleep)})},
+      {716, airtest::key(airkey::kPower, 0)},
   };
   for (const auto& [id, setup] : rows) {
     SCOPED_TRACE(id);
-    const std::vector<int32_t> e = timingsOf(stateOf(id, setup));
+    const std::vector<int32_t> e = timingsOf(airtest::cool26With(id, setup));
     ASSERT_EQ(e.size(), 299u);
     for (size_t lead : {0u, 100u, 200u}) {
       EXPECT_EQ(e[lead], 4452) << lead;
@@ -236,14 +199,14 @@ TEST(AirComplementAndGroupFamiliesEmission, PairFrameEnds) {
   };
   const std::vector<Row> rows = {
       {711, {}, {6608, -7451, 574, -3468}, {574, -7515, 574}},
-      {712, timer(90), {5960, -7240, 575, -1443}, {575, -7239, 575}},
+      {712, airtest::timer(90, 1), {5960, -7240, 575, -1443}, {575, -7239, 575}},
       {713, {}, {5925, -7482, 528, -3462}, {528, -7456, 528}},
       {756, {}, {6000, -7500, 574, -3550}, {574, -7850, 574}},
       {708, {}, {6200, -7300, 546, -1649}, {546, -7300, 546}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
-    const std::vector<int32_t> e = timingsOf(stateOf(row.id, row.setup));
+    const std::vector<int32_t> e = timingsOf(airtest::cool26With(row.id, row.setup));
     ASSERT_GE(e.size(), 101u);
     EXPECT_EQ(std::vector<int32_t>(e.begin(), e.begin() + 4), row.head);
     EXPECT_EQ(std::vector<int32_t>(e.end() - 3, e.end()), row.tail);
@@ -253,7 +216,7 @@ TEST(AirComplementAndGroupFamiliesEmission, PairFrameEnds) {
 // 479 closes each of its two copies with a space and a lone mark; the long
 // gap separates the copies.
 TEST(AirComplementAndGroupFamiliesEmission, EndGapAndMarkCloseEveryCopy) {
-  const std::vector<int32_t> e = timingsOf(c26(479));
+  const std::vector<int32_t> e = timingsOf(airtest::cool26(479));
   ASSERT_EQ(e.size(), 139u);
   EXPECT_EQ(std::vector<int32_t>(e.begin(), e.begin() + 2), (std::vector<int32_t>{3300, -3250}));
   EXPECT_EQ(std::vector<int32_t>(e.begin() + 66, e.begin() + 72),

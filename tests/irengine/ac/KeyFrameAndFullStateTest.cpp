@@ -14,6 +14,10 @@
 using namespace ir;
 using airtest::entriesOf;
 using airtest::framesHex;
+using airtest::all;
+using airtest::press;
+using airtest::set;
+using airtest::timer;
 using airtest::Tweak;
 
 namespace {
@@ -21,17 +25,6 @@ namespace {
 constexpr int kPower = 800, kTempUp = 811, kWindHor = 834, kWindVer = 835, kWindDir = 870, kLight = 871,
               kSuper = 872, kSleep = 873, kFreshAir = 874, kAidHot = 875, kTimer = 876, kWet = 877, kAnion = 878,
               kPowerSaving = 879, kComfort = 880, kTempDisplay = 881, kQuickCool = 882, kQuickHot = 883;
-
-// "C26": power 1, cool, 26 degrees, wind_dir 0, wind_amount 0, temperature-up key.
-air_state c26(int id) {
-  air_state s;
-  s.protocol = static_cast<uint16_t>(id);
-  s.power = 1;
-  s.mode = 4;
-  s.temp = 26;
-  s.current_key = kTempUp;
-  return s;
-}
 
 // The state a newly added remote starts with.
 air_state newRemote(int id) {
@@ -44,23 +37,6 @@ air_state newRemote(int id) {
   return s;
 }
 
-Tweak set(uint8_t air_state::*field, int v) {
-  return [field, v](air_state& s) { s.*field = static_cast<uint8_t>(v); };
-}
-Tweak press(int k) {
-  return [k](air_state& s) { s.current_key = static_cast<int16_t>(k); };
-}
-Tweak all(std::vector<Tweak> tweaks) {
-  return [tweaks = std::move(tweaks)](air_state& s) {
-    for (const Tweak& t : tweaks) t(s);
-  };
-}
-Tweak timer(int minutes) {
-  return [minutes](air_state& s) {
-    s.current_key = kTimer;
-    s.timer_value = minutes;
-  };
-}
 Tweak clicks(int n) {
   return [n](air_state& s) { s.click_count = n; };
 }
@@ -68,12 +44,6 @@ const auto power = [](int v) { return set(&air_state::power, v); };
 const auto mode = [](int v) { return set(&air_state::mode, v); };
 const auto temp = [](int v) { return set(&air_state::temp, v); };
 const auto dir = [](int v) { return set(&air_state::wind_dir, v); };
-
-air_state stateOf(int id, const Tweak& t) {
-  air_state s = c26(id);
-  if (t) t(s);
-  return s;
-}
 
 struct Encoded {
   int result = 0;
@@ -156,7 +126,7 @@ TEST(KeyFrameAndFullState, WorkedExamples) {
   };
   for (const Example& row : rows) {
     SCOPED_TRACE(std::string(row.name));
-    const air_state s = stateOf(row.id, row.tweak);
+    const air_state s = airtest::cool26With(row.id, row.tweak);
     const std::string hex = framesHex(s);
     EXPECT_TRUE(airtest::matchesHex(hex, row.frames)) << hex << "\n  expected " << row.frames;
     const Encoded e = encode(s);
@@ -171,8 +141,8 @@ TEST(KeyFrameAndFullState, PowerFrameIgnoresPowerState) {
   const std::vector<std::pair<int, int>> ids = {{486, 211}, {490, 271}, {496, 271}, {579, 101}, {697, 99}};
   for (const auto& [id, entries] : ids) {
     SCOPED_TRACE(id);
-    const air_state off = stateOf(id, all({power(0), press(kPower)}));
-    const air_state on = stateOf(id, all({power(1), press(kPower)}));
+    const air_state off = airtest::cool26With(id, all({power(0), press(kPower)}));
+    const air_state on = airtest::cool26With(id, all({power(1), press(kPower)}));
     EXPECT_EQ(framesHex(off), framesHex(on));
     EXPECT_EQ(encode(off).entries, encode(on).entries);
     EXPECT_EQ(static_cast<int>(encode(on).entries.size()), entries);
@@ -183,8 +153,8 @@ TEST(KeyFrameAndFullState, PowerFrameIgnoresPowerState) {
 TEST(KeyFrameAndFullState, TimerSwitchAloneAddsNothing) {
   for (int id = 679; id <= 697; ++id) {
     SCOPED_TRACE(id);
-    const air_state plain = stateOf(id, {});
-    const air_state withTimer = stateOf(id, all({set(&air_state::timer, 1), [](air_state& s) {
+    const air_state plain = airtest::cool26With(id, {});
+    const air_state withTimer = airtest::cool26With(id, all({set(&air_state::timer, 1), [](air_state& s) {
                                                    s.timer_value = 90;
                                                  }}));
     EXPECT_EQ(framesHex(plain), framesHex(withTimer));
@@ -235,8 +205,8 @@ TEST(KeyFrameAndFullState, DispatchAndNewRemoteCounts) {
     EXPECT_EQ(e.carrier, row.carrier);
   }
   EXPECT_EQ(static_cast<int>(encode(newRemote(680)).entries.size()), 139);
-  EXPECT_EQ(static_cast<int>(encode(stateOf(680, timer(90))).entries.size()), 279);
-  EXPECT_EQ(static_cast<int>(encode(stateOf(693, all({power(0), press(kPower)}))).entries.size()), 231);
+  EXPECT_EQ(static_cast<int>(encode(airtest::cool26With(680, timer(90))).entries.size()), 279);
+  EXPECT_EQ(static_cast<int>(encode(airtest::cool26With(693, all({power(0), press(kPower)}))).entries.size()), 231);
 }
 
 TEST(KeyFrameAndFullState, KeySweep) {
@@ -270,7 +240,7 @@ TEST(KeyFrameAndFullState, KeySweep) {
     expectCode(newRemote(row.id), row.carrier);
     for (size_t i = 0; i < cases.size(); ++i) {
       SCOPED_TRACE(i);
-      expectCode(stateOf(row.id, cases[i]), row.carrier);
+      expectCode(airtest::cool26With(row.id, cases[i]), row.carrier);
     }
   }
 }
@@ -298,7 +268,7 @@ TEST(KeyFrameAndFullState, BadInputSweep) {
     SCOPED_TRACE(row.id);
     for (size_t i = 0; i < cases.size(); ++i) {
       SCOPED_TRACE(i);
-      expectCode(stateOf(row.id, cases[i]), row.carrier);
+      expectCode(airtest::cool26With(row.id, cases[i]), row.carrier);
     }
   }
 }
@@ -306,7 +276,7 @@ TEST(KeyFrameAndFullState, BadInputSweep) {
 // ---- Emission ------------------------------------------------------------------
 
 TEST(KeyFrameAndFullStateEmission, TimerFramePairOf680) {
-  const std::vector<int32_t> e = encode(stateOf(680, timer(90))).entries;
+  const std::vector<int32_t> e = encode(airtest::cool26With(680, timer(90))).entries;
   ASSERT_EQ(e.size(), 279u);
   EXPECT_EQ(e[0], 8980);
   EXPECT_EQ(e[1], -4490);
@@ -322,7 +292,7 @@ TEST(KeyFrameAndFullStateEmission, TimerFramePairOf680) {
 }
 
 TEST(KeyFrameAndFullStateEmission, PreambleOf694) {
-  const std::vector<int32_t> e = encode(c26(694)).entries;
+  const std::vector<int32_t> e = encode(airtest::cool26(694)).entries;
   ASSERT_EQ(e.size(), 583u);
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(e[static_cast<size_t>(2 * i)], 437);
@@ -367,7 +337,7 @@ TEST(KeyFrameAndFullStateEmission, DoubledByteLayouts) {
   };
   for (const LayoutRow& row : rows) {
     SCOPED_TRACE(row.id);
-    const std::vector<int32_t> e = encode(stateOf(row.id, row.tweak)).entries;
+    const std::vector<int32_t> e = encode(airtest::cool26With(row.id, row.tweak)).entries;
     ASSERT_EQ(e.size(), row.entries);
     for (const auto& [index, value] : row.at) {
       const size_t i = index >= kEnd ? e.size() - 1 - (index - kEnd) : index;
@@ -377,7 +347,7 @@ TEST(KeyFrameAndFullStateEmission, DoubledByteLayouts) {
 }
 
 TEST(KeyFrameAndFullStateEmission, InvertedCopyOf499) {
-  const std::vector<int32_t> e = encode(c26(499)).entries;
+  const std::vector<int32_t> e = encode(airtest::cool26(499)).entries;
   ASSERT_EQ(e.size(), 135u);
   EXPECT_EQ(e[66], 574);
   EXPECT_EQ(e[67], -41005);
@@ -390,12 +360,12 @@ TEST(KeyFrameAndFullStateEmission, InvertedCopyOf499) {
 }
 
 TEST(KeyFrameAndFullStateEmission, TailsOf487And493) {
-  const std::vector<int32_t> e487 = encode(c26(487)).entries;
+  const std::vector<int32_t> e487 = encode(airtest::cool26(487)).entries;
   ASSERT_EQ(e487.size(), 229u);
   EXPECT_EQ(e487[226], 400);
   EXPECT_EQ(e487[227], -8100);
   EXPECT_EQ(e487[228], 400);
-  const std::vector<int32_t> e493 = encode(c26(493)).entries;
+  const std::vector<int32_t> e493 = encode(airtest::cool26(493)).entries;
   ASSERT_EQ(e493.size(), 149u);
   EXPECT_EQ(e493[147], -21450);
   EXPECT_EQ(e493[148], 5000);
@@ -464,7 +434,7 @@ TEST(KeyFrameAndFullStateChecks, KeyFrameChecksFollowTheirRule) {
       if (row.id == 694 && std::string(name) == "quick hot") continue;  // sent as listed, see below
       if (row.id == 681 && std::string(name).rfind("power", 0) == 0) continue;  // no fixed power frames
       SCOPED_TRACE(std::to_string(row.id) + " " + name);
-      const AirFrames frames = air_frames(stateOf(row.id, tweak));
+      const AirFrames frames = air_frames(airtest::cool26With(row.id, tweak));
       ASSERT_GT(frames.count, row.frame);
       const AirFrame& f = frames.frame[static_cast<size_t>(row.frame)];
       EXPECT_EQ(sentCheck(f, row), expectedCheck(f, row));
@@ -485,7 +455,7 @@ TEST(KeyFrameAndFullStateChecks, ListedChecksAreSentAsListed) {
   };
   for (const Literal& row : rows) {
     SCOPED_TRACE(row.id);
-    const AirFrames frames = air_frames(stateOf(row.id, row.tweak));
+    const AirFrames frames = air_frames(airtest::cool26With(row.id, row.tweak));
     ASSERT_GT(frames.count, row.frame);
     EXPECT_EQ(frames.frame[static_cast<size_t>(row.frame)].bytes[static_cast<size_t>(row.at)], row.value);
   }

@@ -122,7 +122,9 @@ TEST(AirLateFrames, WorkedExamples) {
     SCOPED_TRACE(std::to_string(e.id) + " " + e.what);
     const air_state s = stateOf(e.id, e.setup);
     const AirFrames frames = air_frames(s);
-    if (!e.frames.empty()) EXPECT_EQ(airtest::framesHex(s), e.frames);
+    if (!e.frames.empty()) {
+      EXPECT_EQ(airtest::framesHex(s), e.frames);
+    }
     for (const ByteAt& b : e.bytes) {
       ASSERT_LT(b.frame, frames.count);
       EXPECT_EQ(frames.frame[static_cast<size_t>(b.frame)][static_cast<size_t>(b.index)], b.value)

@@ -14,6 +14,10 @@
 using namespace ir;
 using airtest::entriesOf;
 using airtest::framesHex;
+using airtest::all;
+using airtest::press;
+using airtest::set;
+using airtest::timer;
 using airtest::Tweak;
 
 namespace {
@@ -22,42 +26,8 @@ constexpr int kPower = 800, kTempUp = 811, kMode = 832, kWindAmount = 833, kWind
               kWindDir = 870, kSleep = 873, kTimer = 876, kPowerSaving = 879, kComfort = 880, kQuickCool = 882,
               kQuickHot = 883, kMute = 804;
 
-// On, cool, 26 degrees, fan level 1, wind_dir 0, temperature-up key.
-air_state base(int id) {
-  air_state s;
-  s.protocol = static_cast<uint16_t>(id);
-  s.power = 1;
-  s.mode = 4;
-  s.temp = 26;
-  s.current_key = kTempUp;
-  return s;
-}
-
-Tweak set(uint8_t air_state::*field, int v) {
-  return [field, v](air_state& s) { s.*field = static_cast<uint8_t>(v); };
-}
-Tweak press(int k) {
-  return [k](air_state& s) { s.current_key = static_cast<int16_t>(k); };
-}
-Tweak all(std::vector<Tweak> tweaks) {
-  return [tweaks = std::move(tweaks)](air_state& s) {
-    for (const Tweak& t : tweaks) t(s);
-  };
-}
-Tweak timer(int minutes) {
-  return [minutes](air_state& s) {
-    s.current_key = kTimer;
-    s.timer_value = minutes;
-  };
-}
 const auto power = [](int v) { return set(&air_state::power, v); };
 const auto dir = [](int v) { return set(&air_state::wind_dir, v); };
-
-air_state stateOf(int id, const Tweak& t) {
-  air_state s = base(id);
-  if (t) t(s);
-  return s;
-}
 
 struct Encoded {
   int result = 0;
@@ -150,7 +120,7 @@ TEST(AirMultiFrameFamilies, WorkedExamples) {
   };
   for (const Example& row : rows) {
     SCOPED_TRACE(std::string(row.name));
-    const air_state s = stateOf(row.id, row.tweak);
+    const air_state s = airtest::cool26With(row.id, row.tweak);
     const std::string hex = framesHex(s);
     EXPECT_TRUE(airtest::matchesHex(hex, row.frames)) << hex << "\n  expected " << row.frames;
     const Encoded e = encode(s);
@@ -178,8 +148,8 @@ TEST(AirMultiFrameFamilies, SameFramesForEquivalentStates) {
   };
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.name);
-    const air_state a = stateOf(p.id, p.a);
-    const air_state b = stateOf(p.id, p.b);
+    const air_state a = airtest::cool26With(p.id, p.a);
+    const air_state b = airtest::cool26With(p.id, p.b);
     EXPECT_EQ(framesHex(a), framesHex(b));
     EXPECT_EQ(encode(a).entries, encode(b).entries);
   }
@@ -230,7 +200,7 @@ TEST(AirMultiFrameFamilies, IrregularEmissionPaths) {
   };
   for (const EmissionRow& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::vector<int32_t> e = encode(stateOf(row.id, row.tweak)).entries;
+    const std::vector<int32_t> e = encode(airtest::cool26With(row.id, row.tweak)).entries;
     ASSERT_EQ(e.size(), row.entries);
     for (const auto& [index, value] : row.at) {
       const size_t i = index >= kFromEnd ? e.size() - (index - kFromEnd) : index;
@@ -253,7 +223,7 @@ TEST(AirMultiFrameFamilies, LeadlessGroupsWrittenOut) {
       }
     expected.push_back(500);
   }
-  EXPECT_EQ(encode(base(761)).entries, expected);
+  EXPECT_EQ(encode(airtest::cool26(761)).entries, expected);
 }
 
 // The check bytes follow their rules for state frames of many states.
@@ -263,7 +233,7 @@ TEST(AirMultiFrameFamilies, ChecksFollowTheirRules) {
     for (int temp : {15, 20, 26, 31})
       for (int fan : {0, 2, 4})
         for (int key : {0, kTempUp, kWindHor, kWindVer, kMode, kComfort, kWindAmount}) {
-          air_state s = base(0);
+          air_state s = airtest::cool26(0);
           s.mode = static_cast<uint8_t>(mode);
           s.temp = static_cast<uint8_t>(temp);
           s.wind_amount = static_cast<uint8_t>(fan);
@@ -329,7 +299,7 @@ TEST(AirMultiFrameFamilies, ChecksFollowTheirRules) {
 TEST(AirMultiFrameFamilies, ListedKeyFrameChecks) {
   for (int id : {714, 744}) {
     for (const Tweak& t : {press(kPower), all({power(0), press(kPower)}), press(kQuickCool), press(kQuickHot)}) {
-      const air_state s = stateOf(id, t);
+      const air_state s = airtest::cool26With(id, t);
       SCOPED_TRACE(airtest::describe(s));
       const AirFrames frames = air_frames(s);
       const AirFrame& c = frames.frame[1];
@@ -339,7 +309,7 @@ TEST(AirMultiFrameFamilies, ListedKeyFrameChecks) {
     }
   }
   for (const Tweak& t : {press(kPower), all({power(0), press(kPower)}), press(kQuickCool), press(kQuickHot)}) {
-    const AirFrames frames = air_frames(stateOf(747, t));
+    const AirFrames frames = air_frames(airtest::cool26With(747, t));
     const AirFrame& f = frames.frame[0];
     unsigned x = 0;
     for (int i = 1; i <= 11; ++i) x ^= (f[static_cast<size_t>(i)] >> 4) ^ (f[static_cast<size_t>(i)] & 0xF);
@@ -347,7 +317,7 @@ TEST(AirMultiFrameFamilies, ListedKeyFrameChecks) {
   }
   const std::vector<std::pair<Tweak, std::string>> keys764 = {
       {press(kPower), "01 32 AF 01 A0 01 F0"}, {press(kQuickCool), "01 22 AF 01 A0 11 F0"}};
-  for (const auto& [t, hex] : keys764) EXPECT_EQ(framesHex(stateOf(764, t)), hex);
+  for (const auto& [t, hex] : keys764) EXPECT_EQ(framesHex(airtest::cool26With(764, t)), hex);
 }
 
 // Timer fields at the edges of their ranges.
@@ -378,7 +348,7 @@ TEST(AirMultiFrameFamilies, TimerFieldEdges) {
   };
   for (const Example& row : rows) {
     SCOPED_TRACE(std::string(row.name));
-    const air_state s = stateOf(row.id, row.tweak);
+    const air_state s = airtest::cool26With(row.id, row.tweak);
     const std::string hex = framesHex(s);
     EXPECT_TRUE(airtest::matchesHex(hex, row.frames)) << hex << "\n  expected " << row.frames;
     EXPECT_EQ(static_cast<int>(encode(s).entries.size()), row.entries);

@@ -15,48 +15,13 @@
 using namespace ir;
 using airtest::entriesOf;
 using airtest::framesHex;
+using airtest::all;
+using airtest::set;
+using airtest::timer;
 using airtest::Tweak;
 
+
 namespace {
-
-// Power 1, cool, 26 degrees, wind_amount 0, wind_dir 0, temperature-up key.
-air_state c26(int id) {
-  air_state s;
-  s.protocol = static_cast<uint16_t>(id);
-  s.power = 1;
-  s.mode = 4;
-  s.temp = 26;
-  s.current_key = airkey::kTempUp;
-  return s;
-}
-
-Tweak set(uint8_t air_state::*field, int v) {
-  return [field, v](air_state& s) { s.*field = static_cast<uint8_t>(v); };
-}
-Tweak press(int k, int power = 1) {
-  return [k, power](air_state& s) {
-    s.current_key = static_cast<int16_t>(k);
-    s.power = static_cast<uint8_t>(power);
-  };
-}
-Tweak timer(int minutes, int power) {
-  return [minutes, power](air_state& s) {
-    s.current_key = airkey::kTimer;
-    s.timer_value = minutes;
-    s.power = static_cast<uint8_t>(power);
-  };
-}
-Tweak all(std::vector<Tweak> tweaks) {
-  return [tweaks = std::move(tweaks)](air_state& s) {
-    for (const Tweak& t : tweaks) t(s);
-  };
-}
-
-air_state stateOf(int id, const Tweak& t) {
-  air_state s = c26(id);
-  if (t) t(s);
-  return s;
-}
 
 struct Example {
   const char* what;
@@ -69,41 +34,41 @@ struct Example {
 const std::vector<Example>& examples() {
   static const std::vector<Example> rows = {
       // 14 bytes 23 CB 26, byte sum
-      {"702 power on frame", 702, press(airkey::kPower, 1), "23 CB 26 02 00 24 08 07 38 00 00 00 00 81", 227},
-      {"704 power off frame", 704, press(airkey::kPower, 0), "23 CB 26 01 00 20 08 00 38 00 00 00 00 75", 227},
-      {"705 power on tail", 705, press(airkey::kPower, 1), "23 CB 26 01 00 24 08 07 3A 00 00 0F 04 95", 227},
+      {"702 power on frame", 702, airtest::key(airkey::kPower, 1), "23 CB 26 02 00 24 08 07 38 00 00 00 00 81", 227},
+      {"704 power off frame", 704, airtest::key(airkey::kPower, 0), "23 CB 26 01 00 20 08 00 38 00 00 00 00 75", 227},
+      {"705 power on tail", 705, airtest::key(airkey::kPower, 1), "23 CB 26 01 00 24 08 07 3A 00 00 0F 04 95", 227},
       {"721 on-timer 720 in tenths of an hour", 721, timer(720, 1), "23 CB 26 01 00 2C 03 05 7A 48 00 00 00 0B", 227},
-      {"722 power off frame and the closing 0 bit", 722, press(airkey::kPower, 0),
+      {"722 power off frame and the closing 0 bit", 722, airtest::key(airkey::kPower, 0),
        "23 CB 26 01 00 20 08 07 38 00 00 00 00 7C 00", 229},
       {"739 on-timer 90", 739, timer(90, 1), "23 CB 26 01 00 2C 03 05 42 09 00 00 00 94 00", 229},
       {"740 auto forces temperature code 7", 740, set(&air_state::mode, 0),
        "23 CB 26 01 00 27 08 07 02 00 00 00 00 4D", 227},
-      {"745 quick cool", 745, press(airkey::kQuickCool), "23 CB 26 01 00 24 03 05 18 00 00 00 00 59", 227},
-      {"767 quick hot", 767, press(airkey::kQuickHot), "23 CB 26 01 00 64 01 09 38 00 00 00 00 BB", 227},
+      {"745 quick cool", 745, airtest::key(airkey::kQuickCool), "23 CB 26 01 00 24 03 05 18 00 00 00 00 59", 227},
+      {"767 quick hot", 767, airtest::key(airkey::kQuickHot), "23 CB 26 01 00 64 01 09 38 00 00 00 00 BB", 227},
       // 40 00 14 80, nibble sum minus 8
-      {"726 power on frame", 726, press(airkey::kPower, 1), "40 00 14 80 43 02 A4 E4 23 00 68 00 00 01 00 00 46", 275},
-      {"729 quick hot", 729, press(airkey::kQuickHot), "40 00 14 80 43 40 24 C6 23 00 68 00 00 00 00 00 3F", 275},
-      {"752 quick hot", 752, press(airkey::kQuickHot),
+      {"726 power on frame", 726, airtest::key(airkey::kPower, 1), "40 00 14 80 43 02 A4 E4 23 00 68 00 00 01 00 00 46", 275},
+      {"729 quick hot", 729, airtest::key(airkey::kQuickHot), "40 00 14 80 43 40 24 C6 23 00 68 00 00 00 00 00 3F", 275},
+      {"752 quick hot", 752, airtest::key(airkey::kQuickHot),
        "40 00 14 80 6E 40 24 60 23 00 30 23 00 01 00 00 00 00 3B", 307},
-      {"752 quick hot keeps the mute byte", 752, all({press(airkey::kQuickHot), set(&air_state::mute, 1)}),
+      {"752 quick hot keeps the mute byte", 752, all({airtest::key(airkey::kQuickHot), set(&air_state::mute, 1)}),
        "40 00 14 80 6E 40 24 60 23 00 30 23 00 01 00 01 00 00 3C", 307},
-      {"754 power off frame", 754, press(airkey::kPower, 0), "40 00 14 80 63 01 AC E4 03 20 40 04 00 05 00 00 4D",
+      {"754 power off frame", 754, airtest::key(airkey::kPower, 0), "40 00 14 80 63 01 AC E4 03 20 40 04 00 05 00 00 4D",
        275},
       {"754 swing 1", 754, set(&air_state::wind_dir, 1), "40 00 14 80 63 88 2C E4 23 90 40 00 00 07 00 00 5B", 275},
       {"754 off-timer 150", 754, all({set(&air_state::wind_dir, 1), timer(150, 0)}),
        "40 00 14 80 63 98 2C E4 23 10 40 00 00 27 00 00 56", 275},
       // 13 bytes 4D 75 B2 8A 0F
-      {"727 power key with power 2", 727, press(airkey::kPower, 2), "4D 75 B2 8A 0F 87 23 00 00 00 00 08 1C", 211},
+      {"727 power key with power 2", 727, airtest::key(airkey::kPower, 2), "4D 75 B2 8A 0F 87 23 00 00 00 00 08 1C", 211},
       {"770 on-timer 300", 770, all({set(&air_state::wind_amount, 0), timer(300, 1)}),
        "4D 75 B2 8A 0F 16 27 2C 01 00 00 20 21", 211},
       // 15 bytes 14 63 (6 for some keys)
       {"737 temperature key", 737, nullptr, "14 63 00 10 10 FC 08 30 A0 01 03 00 00 00 2C", 243},
-      {"737 horizontal swing key", 737, all({press(airkey::kWindHor), set(&air_state::wind_hor, 1)}),
+      {"737 horizontal swing key", 737, all({airtest::key(airkey::kWindHor), set(&air_state::wind_hor, 1)}),
        "14 63 00 10 10 7A", 99},
       {"738 sleep", 738, set(&air_state::sleep, 1), "14 63 00 10 10 FC 08 30 A0 11 03 53 0A 00 BF", 243},
       {"741 on-timer clamped to 720", 741, timer(1000, 1), "14 63 00 10 10 FC 08 30 A0 21 03 D0 0A 00 32", 243},
       {"741 off-timer 90", 741, timer(90, 0), "14 63 00 10 10 FC 08 30 A0 31 03 00 A0 85 D7", 243},
-      {"741 swing key, wind_dir 1", 741, all({press(airkey::kWindDir), set(&air_state::wind_dir, 1)}),
+      {"741 swing key, wind_dir 1", 741, all({airtest::key(airkey::kWindDir), set(&air_state::wind_dir, 1)}),
        "14 63 00 10 10 6C", 99},
   };
   return rows;
@@ -114,7 +79,7 @@ const std::vector<Example>& examples() {
 TEST(AirSummedLongFrames, WorkedExamples) {
   for (const Example& e : examples()) {
     SCOPED_TRACE(e.what);
-    const air_state s = stateOf(e.id, e.tweak);
+    const air_state s = airtest::cool26With(e.id, e.tweak);
     EXPECT_EQ(framesHex(s), e.frames);
     IrTimingArray timings;
     IrBlobBuffer blob;
@@ -145,7 +110,7 @@ TEST(AirSummedLongFrames, EachMemberHasItsOwnLead) {
       {767, 3057, 1766}, {770, 3390, 3390},
   };
   for (const Lead& l : leads) {
-    const std::vector<int32_t> t = airtest::timingsOf(c26(l.id));
+    const std::vector<int32_t> t = airtest::timingsOf(airtest::cool26(l.id));
     ASSERT_GE(t.size(), 2u) << l.id;
     EXPECT_EQ(t[0], l.mark) << l.id;
     EXPECT_EQ(t[1], -l.space) << l.id;
@@ -161,7 +126,7 @@ TEST(AirSummedLongFrames, MarkAfterABitFollowsThatBit) {
   for (const Case& c : {Case{763, 3258, 1353, 426, 310, 550, 1060, 550},
                         Case{767, 3057, 1766, 479, 388, 454, 1068, 454}}) {
     SCOPED_TRACE(c.id);
-    const air_state s = stateOf(c.id, nullptr);
+    const air_state s = airtest::cool26With(c.id, nullptr);
     const AirFrames frames = air_frames(s);
     ASSERT_EQ(frames.count, 1);
     std::vector<int32_t> expected = {c.leadMark, -c.leadSpace, c.firstMark};
@@ -185,14 +150,14 @@ TEST(AirSummedLongFrames, ShortFramesOfTheFifteenByteFamily) {
     int32_t leadMark, leadSpace, bit, s0, s1;
   };
   const std::vector<Case> cases = {
-      {737, press(airkey::kPower, 0), 0x02, 3280, 1620, 416, 418, 1200},
-      {737, press(airkey::kWindDir), 0x6D, 3280, 1620, 416, 418, 1200},
-      {737, all({press(airkey::kWindHor), set(&air_state::wind_hor, 0)}), 0x79, 3280, 1620, 416, 418, 1200},
-      {738, all({press(airkey::kWindDir), set(&air_state::wind_dir, 2)}), 0x6C, 3280, 1620, 416, 418, 1200},
-      {741, press(airkey::kPower, 0), 0x02, 3284, 1600, 420, 420, 1250},
+      {737, airtest::key(airkey::kPower, 0), 0x02, 3280, 1620, 416, 418, 1200},
+      {737, airtest::key(airkey::kWindDir), 0x6D, 3280, 1620, 416, 418, 1200},
+      {737, all({airtest::key(airkey::kWindHor), set(&air_state::wind_hor, 0)}), 0x79, 3280, 1620, 416, 418, 1200},
+      {738, all({airtest::key(airkey::kWindDir), set(&air_state::wind_dir, 2)}), 0x6C, 3280, 1620, 416, 418, 1200},
+      {741, airtest::key(airkey::kPower, 0), 0x02, 3284, 1600, 420, 420, 1250},
   };
   for (const Case& c : cases) {
-    const air_state s = stateOf(c.id, c.tweak);
+    const air_state s = airtest::cool26With(c.id, c.tweak);
     SCOPED_TRACE(airtest::describe(s));
     const std::vector<uint8_t> bytes = {0x14, 0x63, 0x00, 0x10, 0x10, c.b5};
     std::vector<int32_t> expected = {c.leadMark, -c.leadSpace};
@@ -203,8 +168,8 @@ TEST(AirSummedLongFrames, ShortFramesOfTheFifteenByteFamily) {
   }
   // Presses that keep the long frame: 738's horizontal swing key, 741's swing
   // key with wind_dir 0 (which adds 16 to the fan byte).
-  EXPECT_EQ(framesHex(stateOf(738, press(airkey::kWindHor))), "14 63 00 10 10 FC 08 30 A0 01 03 00 00 00 2C");
-  EXPECT_EQ(framesHex(stateOf(741, press(airkey::kWindDir))), "14 63 00 10 10 FC 08 30 A0 01 13 00 00 00 1C");
+  EXPECT_EQ(framesHex(airtest::cool26With(738, airtest::key(airkey::kWindHor))), "14 63 00 10 10 FC 08 30 A0 01 03 00 00 00 2C");
+  EXPECT_EQ(framesHex(airtest::cool26With(741, airtest::key(airkey::kWindDir))), "14 63 00 10 10 FC 08 30 A0 01 13 00 00 00 1C");
 }
 
 // The check byte of every fixed key frame equals the family's check over the
@@ -220,11 +185,11 @@ TEST(AirSummedLongFrames, KeyFrameChecksFollowTheFamilyRule) {
     for (size_t i = from; i <= to; ++i) n += (b[i] & 0xFu) + (b[i] >> 4);
     return static_cast<uint8_t>(n);
   };
-  const std::vector<Tweak> keys = {press(airkey::kPower, 0), press(airkey::kPower, 1), press(airkey::kQuickCool),
-                                   press(airkey::kQuickHot)};
+  const std::vector<Tweak> keys = {airtest::key(airkey::kPower, 0), airtest::key(airkey::kPower, 1), airtest::key(airkey::kQuickCool),
+                                   airtest::key(airkey::kQuickHot)};
   for (int id : {702, 703, 704, 706, 721, 722, 739, 740, 745, 763, 767}) {
     for (const Tweak& k : keys) {
-      const air_state s = stateOf(id, k);
+      const air_state s = airtest::cool26With(id, k);
       SCOPED_TRACE(airtest::describe(s));
       const AirFrames f = air_frames(s);
       ASSERT_EQ(f.count, 1);
@@ -234,7 +199,7 @@ TEST(AirSummedLongFrames, KeyFrameChecksFollowTheFamilyRule) {
   }
   for (int id : {726, 729, 752, 754}) {
     for (const Tweak& k : keys) {
-      const air_state s = stateOf(id, k);
+      const air_state s = airtest::cool26With(id, k);
       SCOPED_TRACE(airtest::describe(s));
       const AirFrames f = air_frames(s);
       const std::vector<uint8_t> b(f.frame[0].sent().begin(), f.frame[0].sent().end());
@@ -243,7 +208,7 @@ TEST(AirSummedLongFrames, KeyFrameChecksFollowTheFamilyRule) {
   }
   for (int id : {727, 770}) {
     for (const Tweak& k : keys) {
-      const air_state s = stateOf(id, k);
+      const air_state s = airtest::cool26With(id, k);
       SCOPED_TRACE(airtest::describe(s));
       const AirFrames f = air_frames(s);
       const std::vector<uint8_t> b(f.frame[0].sent().begin(), f.frame[0].sent().end());
@@ -251,8 +216,8 @@ TEST(AirSummedLongFrames, KeyFrameChecksFollowTheFamilyRule) {
     }
   }
   for (int id : {737, 738, 741}) {
-    for (const Tweak& k : {press(airkey::kPower, 1), press(airkey::kQuickCool), press(airkey::kQuickHot)}) {
-      const air_state s = stateOf(id, k);
+    for (const Tweak& k : {airtest::key(airkey::kPower, 1), airtest::key(airkey::kQuickCool), airtest::key(airkey::kQuickHot)}) {
+      const air_state s = airtest::cool26With(id, k);
       SCOPED_TRACE(airtest::describe(s));
       const AirFrames f = air_frames(s);
       if (f.count == 0) continue;  // 737's quick-hot key
