@@ -12,7 +12,7 @@
 #include "ui/kit/AssetCatalog.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Painter.h"
-#include "ui/kit/testing/UiTest.h"
+#include "ui/kit/testing/AppHarness.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void writePng(const fs::path& file, ui::Size size, ui::Color color) {
                                               static_cast<std::streamsize>(png.size()));
 }
 
-class AssetTest : public ::testing::Test {
+class AssetTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
     write(dir / "manifest.txt",
@@ -45,7 +45,6 @@ class AssetTest : public ::testing::Test {
           "broken line\n");
     writePng(dir / "white" / "key_power.png", {10, 12}, ui::Color::redColor());
   }
-  ui::test::UiHarness ui;
   testing_support::TempDir dir;
 };
 

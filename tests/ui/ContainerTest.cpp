@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scroll views, tables, collections, wheels and text fields.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/PickerView.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/TextField.h"
-#include "ui/kit/testing/UiTest.h"
+#include "ui/kit/testing/AppHarness.h"
 
 namespace {
 
@@ -15,9 +18,8 @@ using ui::IndexPath;
 using ui::make;
 using ui::Rect;
 
-class ContainerTest : public ::testing::Test {
+class ContainerTest : public ui::test::AppHarness {
  protected:
-  ui::test::UiHarness ui;
 };
 
 class ScrollLog : public ui::ScrollViewDelegate {
@@ -30,7 +32,11 @@ class ScrollLog : public ui::ScrollViewDelegate {
   void scrollViewWillBeginDragging(ui::ScrollView&) override { note("willBeginDragging"); }
   void scrollViewDidEndDragging(ui::ScrollView&, bool d) override { note(d ? "didEndDragging+" : "didEndDragging"); }
   void scrollViewWillBeginDecelerating(ui::ScrollView&) override { note("willBeginDecelerating"); }
-  void scrollViewDidEndDecelerating(ui::ScrollView&) override { note("didEndDecelerating"); }
+  void scrollViewDidEndDecelerating(ui::ScrollView& v) override {
+    note("didEndDecelerating");
+    endOffsets.push_back(v.contentOffset());
+  }
+  std::vector<ui::Point> endOffsets;
   void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override { note("didEndScrollingAnimation"); }
 };
 
@@ -40,22 +46,57 @@ TEST_F(ContainerTest, PagingDragSnapsToAPageInThePhonesOrder) {
   scroll->setPagingEnabled(true);
   auto log = std::make_shared<ScrollLog>();
   scroll->setScrollDelegate(log);
-  ui.window().addSubview(scroll);
+  window().addSubview(scroll);
   // Slowly drag two thirds of a page to the left, then let go.
-  ui::test::drag(ui.window(), {250, 100}, {50, 100}, 20, 2.0);
+  touchDown({250, 100});
+  for (int i = 1; i <= 20; ++i) {
+    advance(0.1);
+    touchMove({250.0 - 10 * i, 100});
+  }
+  touchUpAt({50, 100});
   EXPECT_EQ(log->calls, (std::vector<std::string>{"willBeginDragging", "scroll", "didEndDragging+",
                                                   "willBeginDecelerating"}));
   EXPECT_TRUE(scroll->isDecelerating());
-  ui.advance(0.3);
+  advance(0.3);
   EXPECT_EQ(log->calls.back(), "didEndDecelerating");
   EXPECT_EQ(scroll->contentOffset(), (ui::Point{300, 0}));
   // The wheel turns a page at a time while paging.
-  ui::test::wheel(ui.window(), {150, 100}, 0, -120);
-  ui.advance(0.3);
+  wheel({150, 100}, 0, -120);
+  advance(0.3);
   EXPECT_EQ(scroll->contentOffset(), (ui::Point{600, 0}));
-  ui::test::wheel(ui.window(), {150, 100}, 0, -120);
-  ui.advance(0.3);
+  wheel({150, 100}, 0, -120);
+  advance(0.3);
   EXPECT_EQ(scroll->contentOffset(), (ui::Point{600, 0}));  // the last page
+}
+
+TEST_F(ContainerTest, ScrollToDragsAndCoastsOntoTheOffset) {
+  struct Case {
+    bool paging;
+    ui::Point from, to;
+  };
+  const std::vector<Case> cases{
+      {true, {0, 0}, {600, 0}},      // two pages in one go
+      {true, {600, 0}, {300, 0}},    // back one page
+      {false, {0, 0}, {0, 250}},     // a flick down the content
+      {false, {0, 400}, {0, 120}},   // and back up
+  };
+  for (const auto& c : cases) {
+    auto scroll = make<ui::ScrollView>(Rect(0, 0, 300, 200));
+    scroll->setContentSize(c.paging ? ui::Size{900, 200} : ui::Size{300, 1000});
+    scroll->setPagingEnabled(c.paging);
+    scroll->setContentOffset(c.from, false);
+    auto log = std::make_shared<ScrollLog>();
+    scroll->setScrollDelegate(log);
+    window().addSubview(scroll);
+    scrollTo(*scroll, c.to);
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"willBeginDragging", "scroll", "didEndDragging+",
+                                                    "willBeginDecelerating", "scroll", "didEndDecelerating"}))
+        << c.to.x << "," << c.to.y;
+    ASSERT_EQ(log->endOffsets.size(), 1u);
+    EXPECT_NEAR(log->endOffsets[0].x, c.to.x, 0.01);
+    EXPECT_NEAR(log->endOffsets[0].y, c.to.y, 0.01);
+    scroll->removeFromSuperview();
+  }
 }
 
 TEST_F(ContainerTest, OffsetsAreClampedAndAnimatedOffsetsReportTheirEnd) {
@@ -64,14 +105,14 @@ TEST_F(ContainerTest, OffsetsAreClampedAndAnimatedOffsetsReportTheirEnd) {
   scroll->setBounces(false);
   auto log = std::make_shared<ScrollLog>();
   scroll->setScrollDelegate(log);
-  ui.window().addSubview(scroll);
-  ui::test::wheel(ui.window(), {150, 100}, 0, 120);  // up past the top
+  window().addSubview(scroll);
+  wheel({150, 100}, 0, 120);  // up past the top
   EXPECT_EQ(scroll->contentOffset().y, 0);
-  ui::test::wheel(ui.window(), {150, 100}, 0, -5000);
+  wheel({150, 100}, 0, -5000);
   EXPECT_EQ(scroll->contentOffset().y, 800);
   log->calls.clear();
   scroll->setContentOffset({0, 100}, true);
-  ui.advance(0.3);
+  advance(0.3);
   EXPECT_EQ(log->calls, (std::vector<std::string>{"scroll", "didEndScrollingAnimation"}));
   scroll->scrollRectToVisible(Rect(0, 500, 10, 10), false);
   EXPECT_EQ(scroll->contentOffset().y, 310);
@@ -102,10 +143,10 @@ class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
 TEST_F(ContainerTest, TableMakesOnlyVisibleRowsAndReusesCells) {
   auto table = make<ui::TableView>(Rect(0, 0, 375, 440));
   auto rows = std::make_shared<Rows>();
-  ui.window().addSubview(table);
+  window().addSubview(table);
   table->setDataSource(rows);
   table->setDelegate(rows);
-  ui.runUntilIdle();
+  runUntilIdle();
   EXPECT_EQ(table->rowHeight(), 44);
   EXPECT_EQ(table->visibleCells().size(), 10u);
   EXPECT_EQ(table->contentSize().height, 4400);
@@ -124,13 +165,13 @@ TEST_F(ContainerTest, TableSelectionByTapAndRowDeletion) {
   auto table = make<ui::TableView>(Rect(0, 0, 375, 440));
   auto rows = std::make_shared<Rows>();
   rows->counts = {3, 2};
-  ui.window().addSubview(table);
+  window().addSubview(table);
   table->setDataSource(rows);
   table->setDelegate(rows);
-  ui.runUntilIdle();
+  runUntilIdle();
   EXPECT_EQ(table->rectForHeaderInSection(1).height(), 22);  // a titled plain header
-  ui::test::tap(*table->cellForRowAtIndexPath({0, 1}));
-  ui::test::tap(*table->cellForRowAtIndexPath({0, 2}));
+  tap(*table->cellForRowAtIndexPath({0, 1}));
+  tap(*table->cellForRowAtIndexPath({0, 2}));
   EXPECT_EQ(rows->calls, (std::vector<std::string>{"select 1", "deselect 1", "select 2"}));
   EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
   EXPECT_TRUE(table->cellForRowAtIndexPath({0, 2})->isSelected());
@@ -148,14 +189,14 @@ TEST_F(ContainerTest, AnEmptyFooterHidesTheSeparatorsBelowTheLastRow) {
   auto table = make<ui::TableView>(Rect(0, 0, 375, 440));
   auto rows = std::make_shared<Rows>();
   rows->counts = {2};
-  ui.window().addSubview(table);
+  window().addSubview(table);
   table->setDataSource(rows);
-  ui.runUntilIdle();
+  runUntilIdle();
   // The line under the (empty) third row, 132 points down, at scale 2.
-  auto lineAt132 = [&] { return ui.window().snapshot().pixel(400, 263).red; };
+  auto lineAt132 = [&] { return window().snapshot().pixel(400, 263).red; };
   EXPECT_LT(lineAt132(), 0.95);
   table->setTableFooterView(make<ui::View>());
-  ui.runUntilIdle();
+  runUntilIdle();
   EXPECT_GT(lineAt132(), 0.99);
 }
 
@@ -214,14 +255,14 @@ TEST_F(ContainerTest, CollectionTapsHighlightThenSelectAndDeletionReflows) {
   auto cv = make<ui::CollectionView>(Rect(0, 0, 375, 600), layout);
   cv->registerCell("item", [] { return make<ui::CollectionViewCell>(); });
   auto items = std::make_shared<Items>();
-  ui.window().addSubview(cv);
+  window().addSubview(cv);
   cv->setDataSource(items);
   cv->setDelegate(items);
-  ui.runUntilIdle();
+  runUntilIdle();
   EXPECT_EQ(cv->frameForItem({0, 0}).y(), 40);
   EXPECT_EQ(cv->contentSize().height, 40 + 3 * 100 + 2 * 10);
   ASSERT_TRUE(cv->cellForItemAtIndexPath({0, 4}));
-  ui::test::tap(*cv->cellForItemAtIndexPath({0, 4}));
+  tap(*cv->cellForItemAtIndexPath({0, 4}));
   EXPECT_EQ(items->calls,
             (std::vector<std::string>{"shouldHighlight", "didHighlight", "didUnhighlight", "select 4"}));
   EXPECT_EQ(cv->indexPathForItemAtPoint({150, 200}), (IndexPath{0, 4}));
@@ -245,7 +286,7 @@ class Wheel : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
 TEST_F(ContainerTest, WheelsClampSelectionsAndReportUserMoves) {
   auto picker = make<ui::PickerView>(Rect(0, 400, 375, 216));
   auto wheel = std::make_shared<Wheel>();
-  ui.window().addSubview(picker);
+  window().addSubview(picker);
   picker->setDataSource(wheel);
   picker->setDelegate(wheel);
   struct Case {
@@ -261,14 +302,19 @@ TEST_F(ContainerTest, WheelsClampSelectionsAndReportUserMoves) {
   wheel->rows = 2;
   picker->reloadAllComponents();
   EXPECT_EQ(picker->selectedRowInComponent(0), 1);
-  // Dragging the first column up by two rows.
-  ui::test::drag(ui.window(), {90, 508}, {90, 508 - 64}, 8, 0.8);
+  // Spinning the first column past its end stops on its last row.
+  spin(*picker, 0, 3);
+  EXPECT_TRUE(wheel->picked.empty());  // already there
   picker->selectRow(0, 0, false);
-  ui::test::drag(ui.window(), {90, 508}, {90, 508 - 64}, 8, 0.8);
+  spin(*picker, 0, 3);
   EXPECT_EQ(wheel->picked.back(), (std::pair<int, int>{1, 0}));  // clamped to the last row
+  EXPECT_EQ(picker->selectedRowInComponent(0), 1);
   // A tap on the row below the selection moves to it.
-  ui::test::tapAt(ui.window(), {280, 508 + 32});
+  tapAt({280, 508 + 32});
   EXPECT_EQ(wheel->picked.back(), (std::pair<int, int>{1, 1}));
+  spin(*picker, 1, 0);
+  EXPECT_EQ(wheel->picked.back(), (std::pair<int, int>{0, 1}));
+  EXPECT_EQ(picker->selectedRowInComponent(1), 0);
 }
 
 TEST_F(ContainerTest, DatePickerClampsIntoItsRange) {
@@ -314,10 +360,10 @@ TEST_F(ContainerTest, TextFieldAsksItsDelegateBeforeEachChange) {
   auto field = make<ui::TextField>(Rect(20, 100, 200, 30));
   auto gate = std::make_shared<Gatekeeper>();
   field->setDelegate(gate);
-  ui.window().addSubview(field);
-  ui::test::tap(*field);
+  window().addSubview(field);
+  tap(*field);
   EXPECT_TRUE(field->isFirstResponder());
-  ui::test::typeText(*field, "1a2");
+  typeText(*field, "1a2");
   EXPECT_EQ(field->text(), "12");
   field->deleteBackward();
   EXPECT_EQ(field->text(), "1");
@@ -332,6 +378,127 @@ TEST_F(ContainerTest, TextFieldAsksItsDelegateBeforeEachChange) {
   field->deleteBackward();
   EXPECT_EQ(gate->calls, (std::vector<std::string>{"1+1:"}));
   EXPECT_EQ(field->text(), "遥");
+}
+
+}  // namespace
+
+namespace {
+
+// Sections of words; the table shows them as they are when it asks.
+class Words : public ui::TableViewDataSource {
+ public:
+  std::vector<std::vector<std::string>> sections;
+  int made = 0;
+  int numberOfSections(ui::TableView&) override { return static_cast<int>(sections.size()); }
+  int numberOfRows(ui::TableView&, int s) override { return static_cast<int>(sections[static_cast<size_t>(s)].size()); }
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, IndexPath ip) override {
+    auto cell = table.dequeueReusableCell("word");
+    if (!cell) {
+      cell = make<ui::TableViewCell>(ui::TableViewCell::Style::Default, "word");
+      ++made;
+    }
+    cell->textLabel()->setText(sections[static_cast<size_t>(ip.section)][static_cast<size_t>(ip.row)]);
+    return cell;
+  }
+};
+
+TEST_F(ContainerTest, TableShowsItsDataSourceAndReloadedSectionsShowTheirChanges) {
+  auto table = make<ui::TableView>(Rect(0, 0, 375, 600));
+  auto words = std::make_shared<Words>();
+  words->sections = {{"Power", "Mute"}, {"Volume +", "Volume -", "Input"}};
+  window().addSubview(table);
+  table->setDataSource(words);
+  runUntilIdle();
+  // Cells stack in the order the table adds them; what counts is what shows.
+  EXPECT_THAT(ui::test::texts(*table),
+              testing::UnorderedElementsAre("Power", "Mute", "Volume +", "Volume -", "Input"));
+  words->sections[1] = {"Channel +", "Channel -"};
+  table->reloadSections({1});
+  runUntilIdle();
+  EXPECT_THAT(ui::test::texts(*table), testing::UnorderedElementsAre("Power", "Mute", "Channel +", "Channel -"));
+  EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->textLabel()->text(), "Channel +");
+  EXPECT_EQ(table->cellForRowAtIndexPath({1, 2}), nullptr);
+}
+
+TEST_F(ContainerTest, AThousandRowTableMaterialisesAboutAScreenful) {
+  auto table = make<ui::TableView>(Rect(0, 0, 375, 667));
+  auto words = std::make_shared<Words>();
+  words->sections.resize(1);
+  for (int i = 0; i < 1000; ++i) words->sections[0].push_back("Row " + std::to_string(i));
+  window().addSubview(table);
+  table->setDataSource(words);
+  runUntilIdle();
+  const size_t screenful = static_cast<size_t>(std::ceil(667.0 / 44));  // 16 rows
+  EXPECT_LE(table->visibleCells().size(), screenful + 1);
+  EXPECT_GE(table->visibleCells().size(), screenful);
+  // Far down the list the same few cells are reused.
+  scrollTo(*table, {0, 20000});
+  EXPECT_NEAR(table->contentOffset().y, 20000, 0.01);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 20000 / 44})->textLabel()->text(), "Row 454");
+  EXPECT_LE(table->visibleCells().size(), screenful + 1);
+  EXPECT_LE(words->made, static_cast<int>(screenful) + 2);
+}
+
+TEST_F(ContainerTest, FlowLayoutPlacements) {
+  struct Case {
+    const char* name;
+    double width;
+    ui::Size item;
+    double spacing;
+    ui::Size header;
+    int count;
+    std::vector<ui::Point> origins;  // of the first items
+  };
+  const std::vector<Case> cases{
+      {"two halves with a 1-point gap on 320", 320, {159.5, 100}, 1, {}, 4,
+       {{0, 0}, {160.5, 0}, {0, 101}, {160.5, 101}}},
+      {"three a line where they fit", 320, {100, 100}, 1, {}, 5, {{0, 0}, {110, 0}, {220, 0}, {0, 101}, {220, 101}}},
+      {"a lone item is centred", 320, {200, 50}, 1, {}, 2, {{60, 0}, {60, 51}}},
+      {"items start below the header", 320, {159.5, 100}, 1, {0, 30}, 2, {{0, 30}, {160.5, 30}}},
+  };
+  for (const auto& c : cases) {
+    ui::FlowLayout layout;
+    layout.itemSize = c.item;
+    layout.minimumInteritemSpacing = c.spacing;
+    layout.minimumLineSpacing = c.spacing;
+    layout.headerReferenceSize = c.header;
+    auto cv = make<ui::CollectionView>(Rect(0, 0, c.width, 600), layout);
+    cv->registerCell("item", [] { return make<ui::CollectionViewCell>(); });
+    auto items = std::make_shared<Items>();
+    items->count = c.count;
+    cv->setDataSource(items);
+    for (size_t i = 0; i < c.origins.size(); ++i) {
+      const Rect f = cv->frameForItem({0, static_cast<int>(i)});
+      EXPECT_DOUBLE_EQ(f.x(), c.origins[i].x) << c.name << " item " << i;
+      EXPECT_DOUBLE_EQ(f.y(), c.origins[i].y) << c.name << " item " << i;
+    }
+    EXPECT_DOUBLE_EQ(cv->frameForHeader(0).height(), c.header.height) << c.name;
+  }
+}
+
+// Takes at most three characters.
+class ThreeAtMost : public ui::TextFieldDelegate {
+ public:
+  bool shouldChangeCharacters(ui::TextField& f, ui::TextRange range, const std::string& replacement) override {
+    const int length = static_cast<int>(f.text().size()) - range.length + static_cast<int>(replacement.size());
+    return length <= 3;
+  }
+  bool textFieldShouldReturn(ui::TextField&) override {
+    ++returns;
+    return true;
+  }
+  int returns = 0;
+};
+
+TEST_F(ContainerTest, ShouldChangeRefusesAFourthCharacter) {
+  auto field = make<ui::TextField>(Rect(20, 100, 200, 30));
+  auto limit = std::make_shared<ThreeAtMost>();
+  field->setDelegate(limit);
+  window().addSubview(field);
+  typeText(*field, "1234");
+  EXPECT_EQ(field->text(), "123");
+  pressReturn(*field);
+  EXPECT_EQ(limit->returns, 1);
 }
 
 }  // namespace

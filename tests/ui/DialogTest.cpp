@@ -7,7 +7,7 @@
 #include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/ProgressHUD.h"
-#include "ui/kit/testing/UiTest.h"
+#include "ui/kit/testing/AppHarness.h"
 
 namespace {
 
@@ -24,9 +24,8 @@ class Recorder : public ui::AlertViewDelegate, public ui::ActionSheetDelegate {
   void actionSheet(ui::ActionSheet&, int index) override { calls.push_back("sheet " + std::to_string(index)); }
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public ui::test::AppHarness {
  protected:
-  ui::test::UiHarness ui;
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
@@ -57,18 +56,18 @@ TEST_F(DialogTest, ATapCallsTheDelegateThenTheAlertGoesRevealingTheOneBeneath) {
   second->setTag(2);
   first->show();
   second->show();
-  ASSERT_EQ(ui::test::dialogs(ui.window()).size(), 2u);
-  EXPECT_EQ(ui::test::frontDialog(ui.window()), second);
+  ASSERT_EQ(window().overlays().size(), 2u);
+  EXPECT_EQ(frontAlert(), second);
 
-  ASSERT_TRUE(ui::test::tapDialogButton(ui.window(), 1));
+  ASSERT_TRUE(answerAlert(1));
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"clicked 2:1 shown", "dismissed 1"}));
-  EXPECT_EQ(ui::test::frontDialog(ui.window()), first);
+  EXPECT_EQ(frontAlert(), first);
 
   int callbackIndex = -1;
   first->setOnButton([&](ui::AlertView&, int index) { callbackIndex = index; });
-  ASSERT_TRUE(ui::test::tapDialogButton(ui.window(), 0));
+  ASSERT_TRUE(answerAlert("Cancel"));
   EXPECT_EQ(callbackIndex, 0);
-  EXPECT_TRUE(ui::test::dialogs(ui.window()).empty());
+  EXPECT_TRUE(window().overlays().empty());
 }
 
 TEST_F(DialogTest, PlainTextInputAlertOffersItsField) {
@@ -78,7 +77,7 @@ TEST_F(DialogTest, PlainTextInputAlertOffersItsField) {
   auto field = alert->textFieldAtIndex(0);
   ASSERT_TRUE(field);
   EXPECT_FALSE(alert->textFieldAtIndex(1));
-  ui::test::typeText(*field, "Living room");
+  typeText(*field, "Living room");
   EXPECT_EQ(field->text(), "Living room");
   alert->dismissWithClickedButtonIndex(0, false);
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"dismissed 0"}));  // no click callback
@@ -92,7 +91,7 @@ TEST_F(DialogTest, AlertControllerAnswersActionsInTheOrderAdded) {
   alert->addTextField([](ui::TextField& f) { f.setPlaceholder("name"); });
   alert->present();
   EXPECT_EQ(alert->textFields().size(), 1u);
-  ASSERT_TRUE(ui::test::tapDialogButton(ui.window(), 1));
+  ASSERT_TRUE(answerAlert(1));
   EXPECT_EQ(got, (std::vector<std::string>{"Delete"}));
   EXPECT_FALSE(alert->isShowing());
 }
@@ -114,20 +113,21 @@ TEST_F(DialogTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
     EXPECT_EQ(sheet->cancelButtonIndex(), c.cancelIndex);
   }
   auto sheet = ui::ActionSheet::create("Choose", recorder, "Cancel", "Delete", {"Copy"});
-  sheet->showInView(&ui.window());
+  sheet->showInView(&window());
   auto card = sheet->card();
   EXPECT_NEAR(card->convertRect(card->bounds(), nullptr).maxY(), 667 - 8, 0.5);  // at the bottom
-  ui::test::tapAt(ui.window(), {187, 100});  // outside the buttons: nothing happens
+  tapAt({187, 100});  // outside the buttons: nothing happens
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_TRUE(recorder->calls.empty());
-  ui::test::tap(*sheet->buttonAtIndex(2));
+  EXPECT_EQ(frontActionSheet(), sheet);
+  ASSERT_TRUE(chooseSheet(2));
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"sheet 2"}));
   EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST_F(DialogTest, HudFadesForThreeTenthsThenGoes) {
   auto host = make<ui::View>(ui::Rect(0, 0, 375, 600));
-  ui.window().addSubview(host);
+  window().addSubview(host);
   auto hud = ui::ProgressHUD::showHUDAddedTo(host.get(), true);
   hud->setLabelText("Loading");
   hud->setDetailsLabelText("please wait");
@@ -140,9 +140,9 @@ TEST_F(DialogTest, HudFadesForThreeTenthsThenGoes) {
   EXPECT_EQ(ui::ProgressHUD::allHUDsForView(host.get()).size(), 2u);  // they overlap
 
   hud->hide(true, 1.0);
-  ui.advance(1.29);
+  advance(1.29);
   EXPECT_EQ(hud->superview(), host.get());
-  ui.advance(0.01);
+  advance(0.01);
   EXPECT_EQ(hud->superview(), nullptr);
   EXPECT_TRUE(ui::ProgressHUD::hideAllHUDsForView(host.get(), false));
   EXPECT_TRUE(ui::ProgressHUD::allHUDsForView(host.get()).empty());
@@ -151,22 +151,22 @@ TEST_F(DialogTest, HudFadesForThreeTenthsThenGoes) {
 
 TEST_F(DialogTest, TextToastsShowTheirMessageInTheTitleLineForTheirSeconds) {
   auto host = make<ui::View>(ui::Rect(0, 0, 375, 600));
-  ui.window().addSubview(host);
+  window().addSubview(host);
   struct Case {
     const char* message;
     double seconds;
   };
   for (const auto& c : std::vector<Case>{{"Saved", 3}, {"Upload failed", 8}, {"Synchronised", 5}}) {
     platform::textToast()->show(c.message, host.get(), c.seconds);
-    EXPECT_EQ(ui::test::toasts(*host), (std::vector<std::string>{c.message}));
-    ui.advance(c.seconds + 0.299);
-    EXPECT_EQ(ui::test::toasts(*host).size(), 1u) << "still fading";
-    ui.advance(0.001);
-    EXPECT_TRUE(ui::test::toasts(*host).empty()) << c.message;
+    EXPECT_EQ(toasts(*host), (std::vector<std::string>{c.message}));
+    advance(c.seconds + 0.299);
+    EXPECT_EQ(toasts(*host).size(), 1u) << "still fading";
+    advance(0.001);
+    EXPECT_TRUE(toasts(*host).empty()) << c.message;
   }
   platform::textToast()->show("one", host.get(), 2);
   platform::textToast()->show("two", host.get(), 2);
-  EXPECT_EQ(ui::test::toasts(*host), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(toasts(*host), (std::vector<std::string>{"one", "two"}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
-#include "ui/kit/testing/UiTest.h"
+#include "ui/kit/testing/AppHarness.h"
 
 namespace {
 
@@ -29,17 +29,16 @@ class Screen : public ui::ViewController {
   std::vector<std::string>* log_;
 };
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
     root = make<Screen>("root", &log);
     nav = make<ui::NavigationController>(root);
-    ui.setRoot(nav);
+    setRoot(nav);
     log.clear();
   }
   // The screens write into `log`: take them off the window while it lives.
-  void TearDown() override { ui.window().setRootViewController(nullptr); }
-  ui::test::UiHarness ui;
+  void TearDown() override { window().setRootViewController(nullptr); }
   std::vector<std::string> log;
   std::shared_ptr<Screen> root;
   std::shared_ptr<ui::NavigationController> nav;
@@ -55,9 +54,9 @@ TEST_F(ScreenTest, PushAndPopFollowThePhonesLifecycleOrder) {
     nav->push(second, c.animated);
     if (c.animated) {
       EXPECT_EQ(log, (std::vector<std::string>{"second.load", "root.willDisappear", "second.willAppear"}));
-      ui.advance(0.349);
+      advance(0.349);
       EXPECT_EQ(log.size(), 3u);
-      ui.advance(0.001);
+      advance(0.001);
     }
     EXPECT_EQ(log, (std::vector<std::string>{"second.load", "root.willDisappear", "second.willAppear",
                                              "root.didDisappear", "second.didAppear"}));
@@ -67,7 +66,7 @@ TEST_F(ScreenTest, PushAndPopFollowThePhonesLifecycleOrder) {
     std::weak_ptr<Screen> weak = second;
     second.reset();
     EXPECT_TRUE(nav->pop(c.animated));
-    ui.advance(0.35);
+    advance(0.35);
     EXPECT_EQ(log, (std::vector<std::string>{"second.willDisappear", "root.willAppear", "second.didDisappear",
                                              "root.didAppear"}));
     EXPECT_TRUE(weak.expired()) << "a screen off the stack is released";
@@ -81,7 +80,7 @@ TEST_F(ScreenTest, APushDuringATransitionFinishesTheRunningOneFirst) {
   nav->push(b, true);
   EXPECT_EQ(log, (std::vector<std::string>{"a.load", "root.willDisappear", "a.willAppear", "root.didDisappear",
                                            "a.didAppear", "b.load", "a.willDisappear", "b.willAppear"}));
-  ui.advance(0.35);
+  advance(0.35);
   EXPECT_EQ(log.back(), "b.didAppear");
   EXPECT_EQ(nav->viewControllers().size(), 3u);
   const auto popped = nav->popToRoot(false);
@@ -91,10 +90,10 @@ TEST_F(ScreenTest, APushDuringATransitionFinishesTheRunningOneFirst) {
 
 TEST_F(ScreenTest, TheBarTakesFortyFourPointsUnlessHidden) {
   auto view = root->view();
-  ui.runUntilIdle();
+  runUntilIdle();
   EXPECT_EQ(view->convertRect(view->bounds(), nullptr), ui::Rect(0, 44, 375, 623));
   nav->setNavigationBarHidden(true, false);
-  ui.runUntilIdle();
+  runUntilIdle();
   EXPECT_EQ(view->convertRect(view->bounds(), nullptr), ui::Rect(0, 0, 375, 667));
   EXPECT_TRUE(nav->navigationBar()->isHidden());
 }
@@ -106,17 +105,17 @@ TEST_F(ScreenTest, BarShowsTitleItemsAndATextlessBackArrow) {
   second->navigationItem().setRightBarButtonItem(
       ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Done, [&](ui::BarButtonItem&) { done = true; }));
   nav->push(second, false);
-  ui.runUntilIdle();
+  runUntilIdle();
   auto bar = nav->navigationBar();
   EXPECT_EQ(bar->titleLabel()->text(), "Settings");
   EXPECT_FALSE(bar->backButton()->isHidden());
   EXPECT_EQ(bar->backButton()->currentTitle(), "");
   EXPECT_EQ(second->navigationItem().backBarButtonItem()->title(), "");
   ASSERT_EQ(bar->rightViews().size(), 1u);
-  ui::test::tap(*bar->rightViews()[0]);
+  tap(*bar->rightViews()[0]);
   EXPECT_TRUE(done);
-  ui::test::tap(*bar->backButton());
-  ui.advance(0.35);
+  tap(*bar->backButton());
+  advance(0.35);
   EXPECT_EQ(nav->topViewController(), root);
 }
 
@@ -178,10 +177,10 @@ TEST_F(ScreenTest, PresentedScreensCoverTheWindowUntilDismissed) {
   bool presented = false;
   root->presentViewController(modal, true, [&] { presented = true; });
   EXPECT_EQ(log, (std::vector<std::string>{"modal.load", "modal.willAppear"}));
-  ui.advance(0.35);
+  advance(0.35);
   EXPECT_TRUE(presented);
   EXPECT_EQ(log.back(), "modal.didAppear");
-  EXPECT_EQ(ui.window().overlays().back(), modal->view());
+  EXPECT_EQ(window().overlays().back(), modal->view());
   EXPECT_EQ(modal->presentingViewController(), root.get());
   modal->dismissViewController(false);
   EXPECT_EQ(log.back(), "modal.didDisappear");
@@ -228,18 +227,63 @@ TEST_F(ScreenTest, ApplicationLifecycleAndUrls) {
     EXPECT_EQ(delegate->calls.back(), s.call);
     EXPECT_EQ(app.applicationState(), s.state) << s.call;
   }
-  EXPECT_EQ(app.keyWindow(), &ui.window());
+  EXPECT_EQ(app.keyWindow(), &window());
   EXPECT_TRUE(app.canOpenURL("https://example.org"));
   EXPECT_FALSE(app.canOpenURL("weixin://"));
   EXPECT_TRUE(app.openURL("http://example.org/a"));
   EXPECT_FALSE(app.openURL("tel:123"));
-  EXPECT_EQ(ui.urlOpener().opened(), (std::vector<std::string>{"http://example.org/a"}));
+  EXPECT_EQ(urlOpener().opened(), (std::vector<std::string>{"http://example.org/a"}));
   app.vibrate();
   EXPECT_EQ(app.vibrationCount(), 1);
   ui::setOrientationRule({[] { return ui::orientation_mask::PortraitUpsideDown; }, {}, {}});
   EXPECT_EQ(root->supportedInterfaceOrientations(), ui::orientation_mask::PortraitUpsideDown);
   ui::setOrientationRule({});
   EXPECT_EQ(root->supportedInterfaceOrientations(), ui::orientation_mask::Portrait);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, ScreensTakenOffTheStackAreReleased) {
+  struct Case {
+    const char* name;
+    bool animated;
+    // Takes `a` and `b` off the stack one way or another, keeps `keep`.
+    std::function<void(ui::NavigationController&, const ui::ViewControllerPtr& keep)> remove;
+  };
+  const std::vector<Case> cases{
+      {"popToRoot", false, [](ui::NavigationController& n, const ui::ViewControllerPtr&) { n.popToRoot(false); }},
+      {"popToRoot animated", true,
+       [](ui::NavigationController& n, const ui::ViewControllerPtr&) { n.popToRoot(true); }},
+      {"setViewControllers", false,
+       [this](ui::NavigationController& n, const ui::ViewControllerPtr& keep) {
+         n.setViewControllers({root, keep}, false);
+       }},
+      {"setViewControllers animated", true,
+       [this](ui::NavigationController& n, const ui::ViewControllerPtr& keep) {
+         n.setViewControllers({root, keep}, true);
+       }},
+  };
+  for (const auto& c : cases) {
+    nav->popToRoot(false);
+    std::weak_ptr<ui::ViewController> a, b;
+    ui::ViewControllerPtr keep = make<Screen>("keep", nullptr);
+    {
+      auto sa = make<Screen>("a", nullptr);
+      auto sb = make<Screen>("b", nullptr);
+      a = sa;
+      b = sb;
+      nav->push(sa, false);
+      nav->push(sb, false);
+    }
+    if (std::string(c.name).rfind("set", 0) != 0) keep.reset();
+    c.remove(*nav, keep);
+    if (c.animated) settle();
+    EXPECT_TRUE(a.expired()) << c.name;
+    EXPECT_TRUE(b.expired()) << c.name;
+    EXPECT_EQ(topViewController(), keep ? keep : ui::ViewControllerPtr(root)) << c.name;
+  }
 }
 
 }  // namespace

@@ -6,38 +6,37 @@
 #include "ui/kit/ImageView.h"
 #include "ui/kit/ShapeView.h"
 #include "ui/kit/Timer.h"
-#include "ui/kit/testing/UiTest.h"
+#include "ui/kit/testing/AppHarness.h"
 
 namespace {
 
 using ui::make;
 using ui::Rect;
 
-class TimeTest : public ::testing::Test {
+class TimeTest : public ui::test::AppHarness {
  protected:
   double now() const {
     return std::chrono::duration<double>(platform::mainQueue().now() - start).count();
   }
-  ui::test::UiHarness ui;
   Date start = platform::mainQueue().now();
 };
 
 TEST_F(TimeTest, RepeatingTimerKeepsItsSchedule) {
   std::vector<double> fired;
   auto timer = ui::Timer::scheduled(0.3, true, [&] { fired.push_back(now()); });
-  ui.advance(1.0);
+  advance(1.0);
   ASSERT_EQ(fired.size(), 3u);
   EXPECT_NEAR(fired[0], 0.3, 1e-3);
   EXPECT_NEAR(fired[2], 0.9, 1e-3);
   // A fire() by hand does not move the schedule.
   timer->fire();
   EXPECT_EQ(fired.size(), 4u);
-  ui.advance(0.2);
+  advance(0.2);
   EXPECT_EQ(fired.size(), 5u);
   EXPECT_NEAR(fired.back(), 1.2, 1e-3);
   timer->invalidate();
   EXPECT_FALSE(timer->isValid());
-  ui.advance(5);
+  advance(5);
   EXPECT_EQ(fired.size(), 5u);
 }
 
@@ -58,9 +57,9 @@ TEST_F(TimeTest, OneShotTimerIsInvalidAfterFiring) {
     int runs = 0;
     auto t = ui::Timer::scheduled(10, false, [&] { ++runs; });
     c.act(*t);
-    ui.runUntilIdle();
+    runUntilIdle();
     EXPECT_EQ(runs, c.runsBeforeTheClockMoves) << c.name;
-    ui.advance(11);
+    advance(11);
     EXPECT_EQ(runs, c.runs) << c.name;
     EXPECT_FALSE(t->isValid()) << c.name;
   }
@@ -85,7 +84,7 @@ TEST_F(TimeTest, AnimationsApplyAtOnceAndCompleteAfterDelayPlusDuration) {
   };
   for (const auto& c : cases) {
     auto v = make<ui::View>(Rect(0, 0, 10, 10));
-    ui.window().addSubview(v);
+    window().addSubview(v);
     bool done = false;
     c.animate([&] {
       v->setAlpha(0);
@@ -96,10 +95,10 @@ TEST_F(TimeTest, AnimationsApplyAtOnceAndCompleteAfterDelayPlusDuration) {
     EXPECT_EQ(v->frame(), Rect(50, 50, 20, 20)) << c.name;
     EXPECT_EQ(v->backgroundColor(), ui::Color::redColor()) << c.name;
     if (c.total > 0) {
-      ui.advance(c.total - 0.01);
+      advance(c.total - 0.01);
       EXPECT_FALSE(done) << c.name;
     }
-    ui.advance(0.01);
+    advance(0.01);
     EXPECT_TRUE(done) << c.name;
     v->removeFromSuperview();
   }
@@ -108,14 +107,14 @@ TEST_F(TimeTest, AnimationsApplyAtOnceAndCompleteAfterDelayPlusDuration) {
 TEST_F(TimeTest, WithInterpolationTheDrawnValuesMoveOnFrameTicks) {
   ui::Animator::setInterpolationEnabled(true);
   auto v = make<ui::View>(Rect(0, 0, 10, 10));
-  ui.window().addSubview(v);
+  window().addSubview(v);
   ui::Animator::animate(1.0, 0, ui::AnimationCurve::Linear, [&] { v->setFrame(Rect(100, 0, 10, 10)); });
   EXPECT_EQ(v->frame().x(), 100);  // the model at once
-  ui.advance(0.5);
+  advance(0.5);
   ASSERT_TRUE(v->presentation().frame.has_value());
   EXPECT_NEAR(v->presentation().frame->x(), 50, 3);
   EXPECT_NEAR(v->geometry().x(), 50, 3);
-  ui.advance(0.6);
+  advance(0.6);
   EXPECT_FALSE(v->presentation().frame.has_value());
   EXPECT_EQ(v->geometry().x(), 100);
   ui::Animator::setInterpolationEnabled(false);
@@ -127,9 +126,9 @@ TEST_F(TimeTest, EndlessRotationsAreStatesThatDoNotTickInTests) {
   v->addRotationAnimation("rotate", 2);  // already there: kept once
   EXPECT_TRUE(v->hasAnimation("rotate"));
   EXPECT_EQ(v->animationKeys().size(), 1u);
-  const size_t pending = ui.loop().pendingCount();
-  ui.advance(3);
-  EXPECT_EQ(ui.loop().pendingCount(), pending);
+  const size_t pending = loop().pendingCount();
+  advance(3);
+  EXPECT_EQ(loop().pendingCount(), pending);
   EXPECT_FALSE(v->presentation().rotation.has_value());
   v->removeAnimation("rotate");
   EXPECT_FALSE(v->hasAnimation("rotate"));
@@ -145,7 +144,7 @@ TEST_F(TimeTest, RingShapesAndImageSequencesKeepTheirAnimationState) {
   ring->addRotation("rotate", 1);
   ring->addRotation("rotate", 1);
   EXPECT_EQ(ring->animationKeys(), (std::vector<std::string>{"rotate"}));
-  ui.advance(2);
+  advance(2);
   EXPECT_EQ(ring->maskAngle(), 0);  // no ticks in tests
   ring->removeAnimation("rotate");
   EXPECT_FALSE(ring->hasAnimation("rotate"));
@@ -157,11 +156,41 @@ TEST_F(TimeTest, RingShapesAndImageSequencesKeepTheirAnimationState) {
   frames->setAnimationDuration(0.5);
   frames->startAnimating();
   EXPECT_TRUE(frames->isAnimating());
-  ui.advance(1);
+  advance(1);
   EXPECT_TRUE(frames->shownImage().sameAs(a));
   frames->stopAnimating();
   EXPECT_FALSE(frames->isAnimating());
   EXPECT_FALSE(frames->isUserInteractionEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TimeTest, DeferredBlocksAndTimersRunWhenTheClockReachesThemInOrder) {
+  std::vector<std::string> ran;
+  auto note = [&ran](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+  platform::mainQueue().after(300, note("after 0.3 (first)"));
+  auto timer = ui::Timer::scheduled(0.2, false, [&ran](ui::Timer&) { ran.push_back("timer 0.2"); });
+  ui::runAfter(0.3, note("after 0.3 (second)"));
+  platform::mainQueue().after(100, note("after 0.1"));
+  platform::mainQueue().async(note("async"));
+  struct Step {
+    double advance;
+    std::vector<std::string> ranSoFar;
+  };
+  const std::vector<Step> steps{
+      {0, {"async"}},
+      {0.099, {"async"}},
+      {0.001, {"async", "after 0.1"}},
+      {0.15, {"async", "after 0.1", "timer 0.2"}},
+      {0.049, {"async", "after 0.1", "timer 0.2"}},
+      {0.001, {"async", "after 0.1", "timer 0.2", "after 0.3 (first)", "after 0.3 (second)"}},
+  };
+  for (const auto& s : steps) {
+    advance(s.advance);
+    EXPECT_EQ(ran, s.ranSoFar) << "after advancing " << s.advance;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "ui/kit/Label.h"
 #include "ui/kit/View.h"
-#include "ui/kit/testing/UiTest.h"
+#include "ui/kit/testing/AppHarness.h"
 
 namespace {
 
@@ -12,15 +12,14 @@ using ui::make;
 using ui::Rect;
 using ui::View;
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public ui::test::AppHarness {
  protected:
-  ui::test::UiHarness ui;
 };
 
 TEST_F(ViewTest, NeighboursShareRoundedPixelEdges) {
   // Three 89.33-point buttons with 1-point rules fill 270 points.
   auto row = make<View>(Rect(52.5, 100, 270, 44));
-  ui.window().addSubview(row);
+  window().addSubview(row);
   const double w = (270 - 2) / 3.0;
   std::vector<std::shared_ptr<View>> parts;
   double x = 0;
@@ -132,7 +131,7 @@ TEST_F(ViewTest, HitTestFollowsThePhoneRules) {
 TEST_F(ViewTest, ConvertsPointsBetweenViewsAndTheWindow) {
   auto a = make<View>(Rect(10, 20, 100, 100));
   auto b = make<View>(Rect(5, 5, 50, 50));
-  ui.window().addSubview(a);
+  window().addSubview(a);
   a->addSubview(b);
   EXPECT_EQ(b->convertPoint({1, 1}, nullptr), (ui::Point{16, 26}));
   EXPECT_EQ(b->convertPoint({1, 1}, a.get()), (ui::Point{6, 6}));
@@ -148,19 +147,19 @@ TEST_F(ViewTest, LayoutRunsOnTheMainQueueAndOnDemand) {
     void layoutSubviews() override { ++layouts; }
   };
   auto v = make<Counting>();
-  ui.window().addSubview(v);
-  ui.runUntilIdle();
+  window().addSubview(v);
+  runUntilIdle();
   const int after = v->layouts;
   EXPECT_GE(after, 1);
   v->setNeedsLayout();
   v->setNeedsLayout();
-  ui.runUntilIdle();
+  runUntilIdle();
   EXPECT_EQ(v->layouts, after + 1);  // coalesced
   v->setNeedsLayout();
   v->layoutIfNeeded();
   EXPECT_EQ(v->layouts, after + 2);
   v->setFrame(Rect(0, 0, 30, 30));  // a new size lays out again
-  ui.runUntilIdle();
+  runUntilIdle();
   EXPECT_EQ(v->layouts, after + 3);
 }
 
@@ -188,8 +187,8 @@ TEST_F(ViewTest, LabelShrinksAndTruncates) {
 TEST_F(ViewTest, SnapshotIsDrawnAtTheProfileScale) {
   auto red = make<View>(Rect(10, 10, 20, 20));
   red->setBackgroundColor(ui::Color::redColor());
-  ui.window().addSubview(red);
-  const ui::Image shot = ui.window().snapshot();
+  window().addSubview(red);
+  const ui::Image shot = window().snapshot();
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.scale(), 2);
   EXPECT_EQ(shot.size(), (ui::Size{375, 667}));

@@ -47,13 +47,17 @@ double stackCard(View& card, double width, const std::vector<std::shared_ptr<Lab
     y += kFieldHeight + 8;
   }
   if (!labels.empty() || !fields.empty()) y += kPadding - 4;
+  // The buttons' hairlines separate them from the text and from each other;
+  // on the card's outer edges they reach one point past it, so the card's
+  // clip hides them there and its rounded corners stay clean.
   if (sideBySide && buttons.size() == 2) {
-    buttons[0]->setFrame(Rect(0, y, width / 2, kButtonHeight));
-    buttons[1]->setFrame(Rect(width / 2, y, width / 2, kButtonHeight));
+    buttons[0]->setFrame(Rect(-1, y, width / 2 + 1, kButtonHeight + 1));
+    buttons[1]->setFrame(Rect(width / 2, y, width / 2 + 1, kButtonHeight + 1));
     y += kButtonHeight;
   } else {
-    for (auto& b : buttons) {
-      b->setFrame(Rect(0, y, width, kButtonHeight));
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const bool last = i + 1 == buttons.size();
+      buttons[i]->setFrame(Rect(-1, y, width + 2, kButtonHeight + (last ? 1 : 0)));
       y += kButtonHeight;
     }
   }

@@ -16,6 +16,8 @@ namespace {
 
 bool gInterpolate = true;
 uint64_t gNextGroup = 1;
+int gRunning = 0;
+Date gLatestEnd{};
 
 struct Change {
   std::weak_ptr<View> view;
@@ -128,7 +130,12 @@ void run(double duration, double delay, std::function<double(double)> curve, con
       });
     });
   }
+  const Date end = platform::mainQueue().now() +
+                   std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(delay + duration));
+  if (gRunning == 0 || end > gLatestEnd) gLatestEnd = end;
+  ++gRunning;
   runAfter(delay + duration, [completion = std::move(completion)] {
+    if (gRunning > 0) --gRunning;
     if (completion) completion(true);
   });
 }
@@ -172,6 +179,19 @@ void Animator::performWithoutAnimation(const std::function<void()>& changes) {
 
 void Animator::setInterpolationEnabled(bool enabled) { gInterpolate = enabled; }
 bool Animator::interpolationEnabled() { return gInterpolate; }
+
+int Animator::runningCount() { return gRunning; }
+
+double Animator::secondsUntilAllFinished() {
+  if (gRunning == 0) return 0;
+  const double left = std::chrono::duration<double>(gLatestEnd - platform::mainQueue().now()).count();
+  return std::max(0.0, left);
+}
+
+void Animator::resetForTesting() {
+  gRunning = 0;
+  gLatestEnd = Date{};
+}
 
 bool Animator::isRecording() { return !stack().empty() && !stack().back()->suppressed; }
 

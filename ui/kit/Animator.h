@@ -32,6 +32,12 @@ class Animator {
 
   static void setInterpolationEnabled(bool enabled);
   static bool interpolationEnabled();
+  // Animations whose completion has not run yet, and the seconds of main-queue
+  // time until the last of them ends (0 when none runs).
+  static int runningCount();
+  static double secondsUntilAllFinished();
+  // Forgets the running animations (tests, when the main queue is replaced).
+  static void resetForTesting();
   // Frame ticks per second while interpolating.
   static constexpr double kFramesPerSecond = 60;
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "ui/kit/Misuse.h"
 
 namespace ui {
 
@@ -94,7 +97,10 @@ CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& reu
     return cell;
   }
   auto it = cellFactories_.find(reuseId);
-  if (it == cellFactories_.end() || !it->second) return nullptr;
+  if (it == cellFactories_.end() || !it->second) {
+    reportMisuse("collection: no cell registered for reuse identifier \"" + reuseId + "\"");
+    return nullptr;
+  }
   CollectionViewCellPtr cell;
   try {
     cell = it->second();
@@ -115,7 +121,10 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
     return v;
   }
   auto it = viewFactories_.find({kind, reuseId});
-  if (it == viewFactories_.end() || !it->second) return nullptr;
+  if (it == viewFactories_.end() || !it->second) {
+    reportMisuse("collection: no " + kind + " view registered for reuse identifier \"" + reuseId + "\"");
+    return nullptr;
+  }
   std::shared_ptr<CollectionReusableView> v;
   try {
     v = it->second();

@@ -62,6 +62,10 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
     const QString& paragraph = paragraphs[pi];
     if (paragraph.isEmpty()) {
       lines.emplace_back();
+    } else if (QFontMetricsF(qfont).horizontalAdvance(paragraph) <= width) {
+      // A paragraph that fits stays whole: the line breaker's own widths can
+      // differ by a fraction from the measured one and would split it.
+      lines.push_back(qt::str(paragraph));
     } else {
       QTextLayout layout(paragraph, qfont);
       QTextOption option;

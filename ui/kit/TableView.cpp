@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/Misuse.h"
 #include "ui/kit/Painter.h"
 
 namespace ui {
@@ -167,6 +168,8 @@ TableViewCellPtr TableView::dequeueReusableCell(const std::string& reuseId) {
     return cell;
   }
   auto it = factories_.find(reuseId);
+  // Without a registration the caller makes the cell itself (the older
+  // pattern), so an empty answer here is no misuse.
   if (it == factories_.end() || !it->second) return nullptr;
   try {
     return it->second();
@@ -368,7 +371,12 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
 
 void TableView::selectRow(IndexPath ip, bool animated, ScrollPosition position) {
   if (selected_ && *selected_ != ip) deselectRow(*selected_, animated);
-  if (ip.section >= numberOfSections() || ip.row >= numberOfRowsInSection(ip.section)) return;
+  if (ip.section < 0 || ip.row < 0 || ip.section >= numberOfSections() ||
+      ip.row >= numberOfRowsInSection(ip.section)) {
+    reportMisuse("table: select row " + std::to_string(ip.row) + " of section " + std::to_string(ip.section) +
+                 " outside the rows");
+    return;
+  }
   selected_ = ip;
   if (auto cell = cellForRowAtIndexPath(ip)) cell->setSelected(true, animated);
   if (position != ScrollPosition::None) scrollToRow(ip, position, animated);
@@ -380,6 +388,12 @@ void TableView::deselectRow(IndexPath ip, bool animated) {
 }
 
 void TableView::scrollToRow(IndexPath ip, ScrollPosition position, bool animated) {
+  if (ip.section < 0 || ip.row < 0 || ip.section >= numberOfSections() ||
+      ip.row >= numberOfRowsInSection(ip.section)) {
+    reportMisuse("table: scroll to row " + std::to_string(ip.row) + " of section " + std::to_string(ip.section) +
+                 " outside the rows");
+    return;
+  }
   const Rect r = rectForRow(ip);
   if (r.isEmpty()) return;
   double y = contentOffset().y;

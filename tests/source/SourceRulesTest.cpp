@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Rules of the UI layer that the compiler cannot check, read from the source
+// tree: no nested event loops in the application, no Qt timers or threads in
+// screen and widget code, and Qt headers only in the kit, the Qt adapters and
+// their own tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef MORVEK_SOURCE_DIR
+#error "MORVEK_SOURCE_DIR names the source tree"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The text with comments and string/character literals blanked out (line
+// breaks kept), so that words inside them never count.
+std::string codeOnly(const std::string& text) {
+  std::string out = text;
+  enum { Code, Line, Block, Str, Chr } state = Code;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    const char next = i + 1 < out.size() ? out[i + 1] : '\0';
+    switch (state) {
+      case Code:
+        if (c == '/' && next == '/') state = Line, out[i] = ' ';
+        else if (c == '/' && next == '*') state = Block, out[i] = ' ', out[++i] = ' ';
+        else if (c == '"') state = Str;
+        else if (c == '\'') state = Chr;
+        break;
+      case Line:
+        if (c == '\n') state = Code;
+        else out[i] = ' ';
+        break;
+      case Block:
+        if (c == '*' && next == '/') state = Code, out[i] = ' ', out[++i] = ' ';
+        else if (c != '\n') out[i] = ' ';
+        break;
+      case Str:
+      case Chr:
+        if (c == '\\') {
+          out[i] = ' ';
+          if (i + 1 < out.size() && out[i + 1] != '\n') out[++i] = ' ';
+        } else if ((state == Str && c == '"') || (state == Chr && c == '\'')) {
+          state = Code;
+        } else if (c != '\n') {
+          out[i] = ' ';
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool includesQt(const std::string& text) {
+  // An include at the start of a line (never inside a literal or a comment).
+  static const std::regex qt(R"((^|\n)[ \t]*#[ \t]*include[ \t]*[<"](Qt[A-Za-z]*/)?Q[A-Za-z]+(\.h)?[>"])");
+  return std::regex_search(text, qt);
+}
+
+// Where Qt headers may appear: the kit, the Qt adapters, their tests (the
+// offscreen test folders: tests/ui, tests/app, screens/ of a test folder and
+// the Qt test support) and benchmark, and a few files that predate the kit (the application's entry
+// point and its minimal start window, replaced when the real shell comes, and
+// two hand-run probes of the Qt adapters).
+bool mayIncludeQt(const std::string& path) {
+  static const std::vector<std::string> places{"ui/kit/", "platform/qt/", "tests/ui/", "tests/support/qt/"};
+  static const std::vector<std::string> files{"bench/ui.cpp",          "app/main.cpp",
+                                              "app/StartWindow.cpp",   "app/StartWindow.h",
+                                              "tools/pindle-probe/main.cpp", "tools/dongle-probe/main.cpp"};
+  for (const auto& p : places)
+    if (startsWith(path, p)) return true;
+  if (startsWith(path, "tests/") && (startsWith(path, "tests/app/") || path.find("/screens/") != std::string::npos))
+    return true;
+  return std::find(files.begin(), files.end(), path) != files.end();
+}
+
+// Application code: what ships in the program (not tests, benchmarks or tools).
+bool isApplicationCode(const std::string& path) {
+  return !startsWith(path, "tests/") && !startsWith(path, "bench/") && !startsWith(path, "tools/");
+}
+
+// Screens and widgets: the shell, the shared widgets and every screens/ folder.
+bool isScreenOrWidgetCode(const std::string& path) {
+  return startsWith(path, "app/") || startsWith(path, "ui/widgets/") || path.find("screens/") != std::string::npos;
+}
+
+// The rule broken by `path` with `text`, one message per rule.
+std::vector<std::string> violations(const std::string& path, const std::string& text) {
+  std::vector<std::string> out;
+  const std::string code = codeOnly(text);
+  const bool qt = includesQt(text);
+  if (qt && !mayIncludeQt(path)) out.push_back("Qt header outside the kit and the Qt adapters");
+  if (isApplicationCode(path)) {
+    static const std::regex nested(R"(\bQEventLoop\b|\bprocessEvents\s*\()");
+    if (std::regex_search(code, nested)) out.push_back("nested event loop");
+    // Only Qt code can run a dialog's or a menu's own loop; the one loop the
+    // application enters is QApplication's.
+    if (qt) {
+      static const std::regex exec(R"(\bexec\s*\()");
+      static const std::regex appExec(R"(\bQ(Core|Gui)?Application\s*::\s*exec\s*\()");
+      const auto count = [&](const std::regex& r) {
+        return std::distance(std::sregex_iterator(code.begin(), code.end(), r), std::sregex_iterator());
+      };
+      if (count(exec) > count(appExec)) out.push_back("exec() of a dialog or menu");
+    }
+  }
+  if (isScreenOrWidgetCode(path)) {
+    static const std::regex timing(
+        R"(\bQTimer\b|\bQThread\b|\bQtConcurrent\b|\bstd::(j?thread|async)\b|\bpthread_create\b)");
+    if (std::regex_search(code, timing)) out.push_back("Qt timer or thread in screen or widget code");
+  }
+  return out;
+}
+
+TEST(SourceRules, TheCheckerKnowsEachRule) {
+  struct Case {
+    const char* path;
+    const char* text;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {"ui/kit/AlertView.cpp", "#include <QWidget>\nvoid f() { QApplication::exec(); }", {}},
+      {"ui/kit/Menu.cpp", "#include <QMenu>\nvoid f(QMenu& m) { m.exec(); }", {"exec() of a dialog or menu"}},
+      {"remote/screens/KeyScreen.cpp", "#include <QDialog>\n",
+       {"Qt header outside the kit and the Qt adapters"}},
+      {"remote/screens/KeyScreen.cpp", "#include \"ui/kit/View.h\"\nQTimer* t;",
+       {"Qt timer or thread in screen or widget code"}},
+      {"ui/widgets/Ring.cpp", "void f() { std::thread t([]{}); }", {"Qt timer or thread in screen or widget code"}},
+      {"store/MVStore.cpp", "void f() { std::thread t([]{}); db.exec(\"x\"); }", {}},
+      {"platform/qt/QtMainQueue.cpp", "#include <QEventLoop>\nQEventLoop loop;", {"nested event loop"}},
+      {"ui/kit/Window.cpp", "#include <QtWidgets/QApplication>\nvoid f() { qApp->processEvents(); }",
+       {"nested event loop"}},
+      {"tests/ui/QtAdapterTest.cpp", "#include <QCoreApplication>\nQCoreApplication::processEvents();", {}},
+      {"tests/store/StoreTest.cpp", "#include <QString>\n", {"Qt header outside the kit and the Qt adapters"}},
+      {"tests/store/screens/StoreScreenTest.cpp", "#include <QString>\n", {}},
+      {"store/Store.cpp", "// #include <QString>\nconst char* s = \"#include <QString>\";", {}},
+      {"app/Home.cpp", "// no QTimer here, nor processEvents()\nconst char* s = \"QEventLoop\";", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(violations(c.path, c.text), c.expected) << c.path << ": " << c.text;
+}
+
+TEST(SourceRules, TheSourceTreeKeepsThem) {
+  const fs::path root = MORVEK_SOURCE_DIR;
+  ASSERT_TRUE(fs::is_directory(root / "ui" / "kit")) << root;
+  std::vector<std::string> broken;
+  size_t files = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (it->is_directory()) {
+      // Hidden folders, build output and data.
+      if (name.front() == '.' || startsWith(name, "build") || name == "resources") it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = it->path().extension().string();
+    if (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc") continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string path = fs::relative(it->path(), root).generic_string();
+    ++files;
+    for (const auto& v : violations(path, text.str())) broken.push_back(path + ": " + v);
+  }
+  EXPECT_GT(files, 100u) << "the source tree was not found under " << root;
+  std::sort(broken.begin(), broken.end());
+  std::string list;
+  for (const auto& b : broken) list += "\n  " + b;
+  EXPECT_TRUE(broken.empty()) << "source rules broken:" << list;
+}
+
+}  // namespace

@@ -1,0 +1,557 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/testing/AppHarness.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <typeinfo>
+
+#include "platform/MainQueue.h"
+#include "platform/Strings.h"
+#include "platform/TextToast.h"
+#include "platform/UserDefaults.h"
+#include "ui/kit/Animator.h"
+#include "ui/kit/AssetCatalog.h"
+#include "ui/kit/Misuse.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/Storyboard.h"
+
+namespace ui::test {
+
+namespace {
+
+AppHarness* gCurrent = nullptr;
+
+std::string className(const std::type_info& type) {
+  int status = 0;
+  char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && raw ? raw : type.name();
+  std::free(raw);
+  const auto colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+bool isAncestor(const View* ancestor, const View* view) {
+  for (const View* v = view; v; v = v->superview())
+    if (v == ancestor) return true;
+  return false;
+}
+
+Point centreInWindow(const View& view) { return view.convertPoint(view.bounds().center(), nullptr); }
+
+}  // namespace
+
+// ------------------------------------------------------------ fake opener
+
+bool FakeUrlOpener::canOpen(const std::string& url) const {
+  asked_.push_back(url);
+  return schemes_.count(platform::urlScheme(url)) > 0;
+}
+
+bool FakeUrlOpener::open(const std::string& url) {
+  if (schemes_.count(platform::urlScheme(url)) == 0) return false;
+  opened_.push_back(url);
+  return true;
+}
+
+// ------------------------------------------------------------ finding
+
+namespace detail {
+void walk(View& root, const std::function<void(View&)>& visit) {
+  visit(root);
+  for (const auto& sv : std::vector<ViewPtr>(root.subviews())) walk(*sv, visit);
+}
+}  // namespace detail
+
+Label* findLabel(View& root, const std::string& text) {
+  Label* found = nullptr;
+  detail::walk(root, [&](View& v) {
+    auto* label = dynamic_cast<Label*>(&v);
+    if (label && label->text() == text) found = label;
+  });
+  return found;
+}
+
+Button* findButton(View& root, const std::string& title) {
+  Button* found = nullptr;
+  detail::walk(root, [&](View& v) {
+    auto* b = dynamic_cast<Button*>(&v);
+    if (b && b->currentTitle() == title) found = b;
+  });
+  return found;
+}
+
+std::vector<std::string> texts(View& root) {
+  std::vector<std::string> out;
+  std::function<void(View&)> visit = [&](View& v) {
+    if (v.isHidden() || v.alpha() < 0.01) return;
+    if (auto* label = dynamic_cast<Label*>(&v); label && !label->text().empty()) out.push_back(label->text());
+    for (const auto& sv : std::vector<ViewPtr>(v.subviews())) visit(*sv);
+  };
+  visit(root);
+  return out;
+}
+
+bool isShown(const View& view) {
+  if (!view.window()) return false;
+  for (const View* v = &view; v; v = v->superview())
+    if (v->isHidden() || v->alpha() < 0.01) return false;
+  return true;
+}
+
+std::string describe(const View* view) {
+  if (!view) return "nothing";
+  std::string out = className(typeid(*view));
+  if (!view->identifier().empty()) out += " \"" + view->identifier() + "\"";
+  if (auto* label = dynamic_cast<const Label*>(view)) out += " text \"" + label->text() + "\"";
+  if (auto* button = dynamic_cast<const Button*>(view)) out += " title \"" + button->currentTitle() + "\"";
+  return out;
+}
+
+// ------------------------------------------------------------ the stage
+
+AppHarness::AppHarness()
+    : loop_(std::make_shared<platform::ManualRunLoop>()),
+      opener_(std::make_shared<FakeUrlOpener>()),
+      facts_(std::make_shared<platform::SettableDeviceFacts>()) {
+  gCurrent = this;
+  std::filesystem::create_directories(documents());
+  home_ = std::make_unique<testing_support::ScopedEnv>("MORVEK_HOME", documents().c_str());
+  platform::UserDefaults::resetForTesting(documents().string());
+  platform::NotificationCenter::resetForTesting();
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, "", [this](const platform::Notification& n) { posts_.push_back(n); });
+  platform::setMainQueue(loop_);
+  platform::setDeviceProfile(platform::DeviceProfile::phone());
+  platform::setDeviceFacts(facts_);
+  platform::setUrlOpener(opener_);
+  platform::setTextToast(std::make_shared<HudTextToast>());
+  platform::setLanguage("en");
+  Animator::resetForTesting();
+  Animator::setInterpolationEnabled(false);
+  Storyboard::resetForTesting();
+  Application::sharedApplication().resetForTesting();
+  setOrientationRule({});
+  AssetCatalog::setSharedFolder("");
+  setMisuseHandler([this](const std::string& message) {
+    misuses_.push_back(message);
+    if (!misuseAllowed_) ADD_FAILURE() << "misuse of the UI kit: " << message;
+  });
+  makeWindow();
+}
+
+AppHarness::~AppHarness() {
+  if (TextField* f = TextField::currentFirstResponder()) f->resignFirstResponder();
+  if (window_) {
+    window_->setRootViewController(nullptr);
+    for (auto& v : std::vector<ViewPtr>(window_->subviews())) v->removeFromSuperview();
+    window_->hide();
+  }
+  loop_->runUntilIdle();
+  Application::sharedApplication().resetForTesting();
+  window_.reset();
+  setMisuseHandler({});
+  setOrientationRule({});
+  AssetCatalog::setSharedFolder("");
+  Storyboard::resetForTesting();
+  platform::NotificationCenter::resetForTesting();
+  platform::setTextToast(nullptr);
+  platform::setUrlOpener(nullptr);
+  platform::setDeviceFacts(nullptr);
+  platform::setDeviceProfile(platform::DeviceProfile::phone());
+  Animator::resetForTesting();
+  Animator::setInterpolationEnabled(true);
+  platform::setMainQueue(nullptr);
+  home_.reset();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+AppHarness* AppHarness::current() { return gCurrent; }
+
+void AppHarness::makeWindow() {
+  window_ = make<Window>();
+  window_->makeKeyAndVisible();
+  loop_->runUntilIdle();
+}
+
+void AppHarness::useProfile(const platform::DeviceProfile& profile) {
+  if (window_) {
+    window_->setRootViewController(nullptr);
+    window_->hide();
+  }
+  platform::setDeviceProfile(profile);
+  makeWindow();
+}
+
+void AppHarness::setRoot(const ViewControllerPtr& controller) {
+  window_->setRootViewController(controller);
+  loop_->runUntilIdle();
+}
+
+// ------------------------------------------------------------ touches
+
+void AppHarness::pump() { loop_->runUntilIdle(); }
+
+void AppHarness::sendMouse(int type, Point p) {
+  const QPointF local(p.x, p.y);
+  const auto t = static_cast<QEvent::Type>(type);
+  const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons buttons = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(t, local, local, window_->mapToGlobal(local), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(window_.get(), &event);
+  pump();
+}
+
+bool AppHarness::tap(const View& view) {
+  if (view.window() != window_.get()) {
+    ADD_FAILURE() << "tap: " << describe(&view) << " is not in the test's window";
+    return false;
+  }
+  const Point p = centreInWindow(view);
+  const View* hit = window_->hitTest(p);
+  // The view itself, something inside it, or an ancestor it lets touches
+  // through to: all reach it. Anything else covers it.
+  if (!hit || !(isAncestor(&view, hit) || isAncestor(hit, &view))) {
+    ADD_FAILURE() << "tap: " << describe(&view) << " is covered at (" << p.x << ", " << p.y << "); the touch hits "
+                  << describe(hit);
+    return false;
+  }
+  tapAt(p);
+  return true;
+}
+
+void AppHarness::tapAt(Point p) {
+  touchDown(p);
+  touchUpAt(p);
+}
+
+void AppHarness::touchDown(const View& view) {
+  touchDown(centreInWindow(view));
+  downView_ = std::const_pointer_cast<View>(view.shared_from_this());
+}
+
+void AppHarness::touchDown(Point p) {
+  downPoint_ = p;
+  downView_.reset();
+  touching_ = true;
+  sendMouse(QEvent::MouseButtonPress, p);
+}
+
+void AppHarness::touchMove(Point p) { sendMouse(QEvent::MouseMove, p); }
+
+void AppHarness::touchUp(bool inside) {
+  Point p = downPoint_;
+  if (!inside) {
+    // Well outside the touched view (or the point), past any touch margin.
+    Rect r{downPoint_.x, downPoint_.y, 0, 0};
+    if (auto v = downView_.lock(); v && v->window()) r = v->convertRect(v->bounds(), nullptr);
+    p = {r.maxX() + 120, r.maxY() + 120};
+    const Rect w = window_->bounds();
+    if (p.x > w.maxX() || p.y > w.maxY()) p = {std::max(0.0, r.minX() - 120), std::max(0.0, r.minY() - 120)};
+  }
+  touchUpAt(p);
+}
+
+void AppHarness::touchUpAt(Point p) {
+  touching_ = false;
+  sendMouse(QEvent::MouseButtonRelease, p);
+}
+
+void AppHarness::cancelTouch() {
+  touching_ = false;
+  window_->dispatcher().cancelTouch();
+  pump();
+}
+
+void AppHarness::pan(const View& view, const std::vector<Point>& translations) {
+  const Point start = centreInWindow(view);
+  touchDown(start);
+  Point last = start;
+  for (const Point& t : translations) {
+    advance(0.05);
+    last = {start.x + t.x, start.y + t.y};
+    touchMove(last);
+  }
+  touchUpAt(last);
+}
+
+void AppHarness::longPress(const View& view, Point point, double seconds) {
+  const Point p = view.convertPoint(point, nullptr);
+  touchDown(p);
+  advance(seconds);
+  touchUpAt(p);
+}
+
+void AppHarness::longPress(const View& view, double seconds) {
+  longPress(view, view.bounds().center(), seconds);
+}
+
+void AppHarness::swipe(const View& view, int direction) {
+  Point d{0, 0};
+  if (direction & 1) d.x += 100;
+  if (direction & 2) d.x -= 100;
+  if (direction & 4) d.y -= 100;
+  if (direction & 8) d.y += 100;
+  const Point start = centreInWindow(view);
+  touchDown(start);
+  for (int i = 1; i <= 5; ++i) {
+    advance(0.02);
+    touchMove({start.x + d.x * i / 5, start.y + d.y * i / 5});
+  }
+  touchUpAt({start.x + d.x, start.y + d.y});
+}
+
+void AppHarness::scrollTo(ScrollView& scrollView, Point offset) {
+  const Point from = scrollView.contentOffset();
+  // The finger moves against the content.
+  const Point want{from.x - offset.x, from.y - offset.y};
+  const double distance = std::hypot(want.x, want.y);
+  if (distance == 0) return;
+  const Point start = centreInWindow(scrollView);
+  auto at = [&](Point t) { return Point{start.x + t.x, start.y + t.y}; };
+  touchDown(start);
+  if (scrollView.isPagingEnabled()) {
+    // Stop 0.4 of a page short of the target page, still moving towards it
+    // at 100 points a second: the release snaps forward onto that page.
+    const Rect b = scrollView.bounds();
+    auto axis = [](double w, double page) { return w == 0 ? 0.0 : w - std::copysign(0.4 * page, w); };
+    auto speed = [](double w) { return w == 0 ? 0.0 : std::copysign(100.0, w); };
+    const Point end{axis(want.x, b.width()), axis(want.y, b.height())};
+    const Point v{speed(want.x), speed(want.y)};
+    const Point before{end.x - v.x * 0.05, end.y - v.y * 0.05};
+    // A detour past the touch slop, so even a short drag begins.
+    advance(0.2);
+    touchMove(at({before.x + std::copysign(30.0, want.x), before.y + std::copysign(30.0, want.y)}));
+    advance(0.2);
+    touchMove(at(before));
+    advance(0.05);
+    touchMove(at(end));
+    touchUpAt(at(end));
+  } else if (distance > 36) {
+    // Drag half the way and let go at the speed that coasts the other half
+    // (the view coasts 0.35 s worth of the release speed).
+    const Point end{want.x / 2, want.y / 2};
+    const Point v{want.x / 2 / 0.35, want.y / 2 / 0.35};
+    const Point before{end.x - v.x * 0.05, end.y - v.y * 0.05};
+    advance(0.2);
+    touchMove(at(before));
+    advance(0.05);
+    touchMove(at(end));
+    touchUpAt(at(end));
+  } else {
+    // Too short to coast: out past the slop and back, held still, lifted.
+    const double k = (distance + 30) / distance;
+    advance(0.2);
+    touchMove(at({want.x * k, want.y * k}));
+    advance(0.2);
+    touchMove(at(want));
+    advance(0.2);
+    touchUpAt(at(want));
+  }
+  advance(1.0);
+}
+
+void AppHarness::spin(PickerView& picker, int column, int row) {
+  const int columns = picker.numberOfComponents();
+  if (column < 0 || column >= columns) {
+    ADD_FAILURE() << "spin: the wheel has no column " << column;
+    return;
+  }
+  double total = 0;
+  for (int c = 0; c < columns; ++c) total += picker.widthForComponent(c);
+  double x = (picker.bounds().width() - total) / 2;
+  for (int c = 0; c < column; ++c) x += picker.widthForComponent(c);
+  x += picker.widthForComponent(column) / 2;
+  const double h = picker.rowHeightForComponent(column);
+  const double dy = -(row - picker.selectedRowInComponent(column)) * h;
+  const Point start = picker.convertPoint({x, picker.bounds().midY()}, nullptr);
+  touchDown(start);
+  // A detour past the touch slop, so even one row begins the drag.
+  advance(0.1);
+  touchMove({start.x, start.y + dy + (dy <= 0 ? -30 : 30)});
+  advance(0.1);
+  touchMove({start.x, start.y + dy});
+  advance(0.1);
+  touchUpAt({start.x, start.y + dy});
+  pump();
+}
+
+void AppHarness::typeText(TextField& field, const std::string& text) {
+  if (!field.isFirstResponder()) field.becomeFirstResponder();
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+    field.insertText(text.substr(i, len));
+    i += len;
+  }
+  pump();
+}
+
+void AppHarness::pressReturn(TextField& field) {
+  field.pressReturn();
+  pump();
+}
+
+void AppHarness::wheel(Point at, double dx, double dy) {
+  const QPointF local(at.x, at.y);
+  QWheelEvent event(local, window_->mapToGlobal(local), QPoint(static_cast<int>(dx), static_cast<int>(dy)),
+                    QPoint(static_cast<int>(dx * 4), static_cast<int>(dy * 4)), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window_.get(), &event);
+  pump();
+}
+
+// ------------------------------------------------------------ dialogs
+
+std::shared_ptr<AlertView> AppHarness::frontAlert() { return frontOverlay<AlertView>(); }
+
+namespace {
+// The front-most alert of either form.
+std::shared_ptr<DialogOverlay> frontAlertOfAnyForm(Window& window) {
+  auto all = window.overlays();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (auto a = std::dynamic_pointer_cast<AlertView>(*it)) return a;
+    if (auto c = std::dynamic_pointer_cast<AlertController>(*it)) return c;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool AppHarness::answerAlert(int index) {
+  auto dialog = frontAlertOfAnyForm(*window_);
+  if (!dialog) {
+    ADD_FAILURE() << "answerAlert(" << index << "): no alert is showing";
+    return false;
+  }
+  auto button = dialog->buttonAtIndex(index);
+  if (!button) {
+    ADD_FAILURE() << "answerAlert(" << index << "): the alert has no such button";
+    return false;
+  }
+  return tap(*button);
+}
+
+bool AppHarness::answerAlert(const std::string& title) {
+  auto dialog = frontAlertOfAnyForm(*window_);
+  if (!dialog) {
+    ADD_FAILURE() << "answerAlert(\"" << title << "\"): no alert is showing";
+    return false;
+  }
+  for (const auto& b : dialog->buttons())
+    if (b && b->currentTitle() == title) return tap(*b);
+  ADD_FAILURE() << "answerAlert(\"" << title << "\"): the alert has no such button";
+  return false;
+}
+
+std::shared_ptr<ActionSheet> AppHarness::frontActionSheet() { return frontOverlay<ActionSheet>(); }
+
+bool AppHarness::chooseSheet(int index) {
+  auto sheet = frontActionSheet();
+  if (!sheet) {
+    ADD_FAILURE() << "chooseSheet(" << index << "): no action sheet is showing";
+    return false;
+  }
+  auto button = sheet->buttonAtIndex(index);
+  if (!button) {
+    ADD_FAILURE() << "chooseSheet(" << index << "): the sheet has no such button";
+    return false;
+  }
+  return tap(*button);
+}
+
+std::vector<std::string> AppHarness::toasts(View& view) {
+  std::vector<std::string> out;
+  for (const auto& hud : ProgressHUD::allHUDsForView(&view))
+    if (hud->mode() == ProgressHUD::Mode::Text) out.push_back(hud->labelText());
+  return out;
+}
+
+// ------------------------------------------------------------ time
+
+void AppHarness::advance(double seconds) {
+  loop_->advance(static_cast<int64_t>(std::llround(seconds * 1000)));
+  loop_->runUntilIdle();
+}
+
+void AppHarness::runUntilIdle() { loop_->runUntilIdle(); }
+
+void AppHarness::settle() {
+  pump();
+  // Completions may start further animations; a bounded number of rounds
+  // keeps an endless chain from hanging the test.
+  for (int round = 0; round < 100 && Animator::runningCount() > 0; ++round) {
+    const double left = Animator::secondsUntilAllFinished();
+    loop_->advance(std::max<int64_t>(1, static_cast<int64_t>(std::ceil(left * 1000))));
+    pump();
+  }
+}
+
+// ------------------------------------------------------------ inspecting
+
+ViewControllerPtr AppHarness::topViewController() const {
+  ViewControllerPtr top = window_->rootViewController();
+  while (top) {
+    if (auto presented = top->presentedViewController()) {
+      top = presented;
+    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(top); nav && nav->topViewController()) {
+      top = nav->topViewController();
+    } else {
+      break;
+    }
+  }
+  return top;
+}
+
+std::vector<std::string> AppHarness::stack() const {
+  std::vector<ViewControllerPtr> screens;
+  ViewControllerPtr root = window_->rootViewController();
+  if (auto nav = std::dynamic_pointer_cast<NavigationController>(root))
+    screens = nav->viewControllers();
+  else if (root)
+    screens.push_back(root);
+  std::vector<std::string> out;
+  for (const auto& s : screens) {
+    if (auto p = std::dynamic_pointer_cast<PlaceholderViewController>(s))
+      out.push_back("placeholder:" + p->missingIdentifier());
+    else if (!s->storyboardIdentifier().empty())
+      out.push_back(s->storyboardIdentifier());
+    else
+      out.push_back(className(typeid(*s)));
+  }
+  return out;
+}
+
+int AppHarness::vibrations() const { return Application::sharedApplication().vibrationCount(); }
+
+std::vector<platform::Notification> AppHarness::posted(const std::string& name) const {
+  std::vector<platform::Notification> out;
+  for (const auto& n : posts_)
+    if (n.name == name) out.push_back(n);
+  return out;
+}
+
+std::filesystem::path AppHarness::saveSnapshot(const std::string& file) {
+  const Bytes png = window_->snapshot().pngData();
+  auto write = [&](const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
+  };
+  const std::filesystem::path path = temp_.path() / "snapshots" / file;
+  if (png.empty() || !write(path)) ADD_FAILURE() << "saveSnapshot: could not write " << path;
+  if (const char* dir = std::getenv("MORVEK_SNAPSHOT_DIR"); dir && *dir) write(std::filesystem::path(dir) / file);
+  return path;
+}
+
+}  // namespace ui::test

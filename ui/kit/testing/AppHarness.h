@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The UI test kit: a phone-sized window on Qt's offscreen platform, the main
+// queue on a manual run loop (virtual clock), animations without
+// interpolation, and touches sent through the window's real hit test and
+// gesture dispatcher.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/DeviceFacts.h"
+#include "platform/DeviceProfile.h"
+#include "platform/ManualRunLoop.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UrlOpener.h"
+#include "support/TempDir.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/PickerView.h"
+#include "ui/kit/ScrollView.h"
+#include "ui/kit/TextField.h"
+#include "ui/kit/ViewController.h"
+#include "ui/kit/Window.h"
+
+namespace ui::test {
+
+// Opens nothing; records every address handed to it. By default it can open
+// "http" and "https" addresses; tests choose other schemes.
+class FakeUrlOpener final : public platform::UrlOpener {
+ public:
+  bool canOpen(const std::string& url) const override;
+  bool open(const std::string& url) override;
+  void setOpenableSchemes(std::set<std::string> schemes) { schemes_ = std::move(schemes); }
+  const std::vector<std::string>& opened() const { return opened_; }
+  const std::vector<std::string>& asked() const { return asked_; }
+
+ private:
+  std::set<std::string> schemes_{"http", "https"};
+  std::vector<std::string> opened_;
+  mutable std::vector<std::string> asked_;
+};
+
+// ---- finding (depth first; the front-most match wins)
+
+namespace detail {
+void walk(View& root, const std::function<void(View&)>& visit);
+}
+
+template <class T>
+T* find(View& root, const std::string& identifier) {
+  T* found = nullptr;
+  detail::walk(root, [&](View& v) {
+    if (v.identifier() != identifier) return;
+    if (auto* t = dynamic_cast<T*>(&v)) found = t;
+  });
+  return found;
+}
+// A label (a button's title label included) showing exactly `text`.
+Label* findLabel(View& root, const std::string& text);
+// A button whose current title is `title`.
+Button* findButton(View& root, const std::string& title);
+// The texts of the visible labels and button titles under `root`, back to front.
+std::vector<std::string> texts(View& root);
+// In a window, and neither it nor an ancestor hidden or fully transparent.
+bool isShown(const View& view);
+// A short description for messages: class, identifier, text.
+std::string describe(const View* view);
+
+// The fixture. One per test: a ManualRunLoop as main queue and clock (from a
+// fixed start time), a temporary Documents folder with fresh user defaults,
+// the phone profile, interpolation off, English strings, a fresh storyboard
+// registry, notification centre, application, orientation rule, image
+// catalog and window, a fake URL opener and recorded vibrations; a misuse of
+// the kit fails the test.
+class AppHarness : public ::testing::Test {
+ public:
+  AppHarness();
+  ~AppHarness() override;
+
+  // The harness of the running test (nullptr outside one).
+  static AppHarness* current();
+
+  // ---- the stage
+  platform::ManualRunLoop& loop() { return *loop_; }
+  Window& window() { return *window_; }
+  std::shared_ptr<Window> windowPtr() { return window_; }
+  FakeUrlOpener& urlOpener() { return *opener_; }
+  platform::SettableDeviceFacts& deviceFacts() { return *facts_; }
+  // The test's temporary folder (Documents is its "Documents" subfolder).
+  const std::filesystem::path& folder() const { return temp_.path(); }
+  std::filesystem::path documents() const { return temp_.path() / "Documents"; }
+  // Switches to another device profile and makes a new window of its size.
+  void useProfile(const platform::DeviceProfile& profile);
+  // Makes `controller` the window's root screen and settles.
+  void setRoot(const ViewControllerPtr& controller);
+
+  // ---- touching, always through the hit test and the gesture dispatcher
+  // Taps the centre of `view`. Fails the test, naming what was hit, when the
+  // view is in no window or something else covers its centre.
+  bool tap(const View& view);
+  void tapAt(Point windowPoint);
+  // Puts a finger down on the centre of `view` (or a window point).
+  void touchDown(const View& view);
+  void touchDown(Point windowPoint);
+  void touchMove(Point windowPoint);
+  // Lifts the finger where it went down (inside) or far outside that view.
+  void touchUp(bool inside = true);
+  void touchUpAt(Point windowPoint);
+  void cancelTouch();
+  // Drags from the centre of `view` through each translation (points from the
+  // start), one move every 0.05 s, then lifts.
+  void pan(const View& view, const std::vector<Point>& translations);
+  // Holds a finger on `point` (the view's coordinates) for `seconds`.
+  void longPress(const View& view, Point point, double seconds = 0.6);
+  void longPress(const View& view, double seconds = 0.6);
+  // A quick 100-point stroke from the centre; direction bits of the swipe
+  // recogniser (right 1, left 2, up 4, down 8).
+  void swipe(const View& view, int direction);
+  // Drags the content towards `offset` and lets it go with the speed that
+  // carries it there, so the delegate sees will-begin-decelerating and
+  // did-end-decelerating with the final offset (a distance under ~36 points,
+  // too short for a flick, ends as a plain drag). Paging views end on the
+  // page of `offset`.
+  void scrollTo(ScrollView& scrollView, Point offset);
+  // Turns the wheel's column to `row` with a vertical drag.
+  void spin(PickerView& picker, int column, int row);
+  // Focuses the field and types `text` character by character, each asked
+  // of the delegate's should-change.
+  void typeText(TextField& field, const std::string& text);
+  void pressReturn(TextField& field);
+  void wheel(Point windowPoint, double dx, double dy);
+
+  // ---- dialogs and overlays
+  std::shared_ptr<AlertView> frontAlert();
+  // Taps the button of `index` (or titled `title`) of the front-most alert
+  // (either form); fails the test when there is none.
+  bool answerAlert(int index);
+  bool answerAlert(const std::string& title);
+  std::shared_ptr<ActionSheet> frontActionSheet();
+  bool chooseSheet(int index);
+  template <class T>
+  std::shared_ptr<T> frontOverlay() {
+    auto all = window_->overlays();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (auto t = std::dynamic_pointer_cast<T>(*it)) return t;
+    return nullptr;
+  }
+  // Titles of the text toasts (text-only HUDs) now in `view`.
+  std::vector<std::string> toasts(View& view);
+
+  // ---- time
+  // Moves the virtual clock, running due timers, deferred blocks and
+  // animation completions in order (and the ready work after them).
+  void advance(double seconds);
+  void runUntilIdle();
+  // Advances past every running finite animation and screen transition.
+  void settle();
+
+  // ---- inspecting
+  // The screen in front: a presented one, else the navigation stack's top.
+  ViewControllerPtr topViewController() const;
+  // The navigation stack, bottom first: each screen's storyboard identifier,
+  // "placeholder:<identifier>" for a placeholder, else its class name.
+  std::vector<std::string> stack() const;
+  std::vector<std::string> openedUrls() const { return opener_->opened(); }
+  int vibrations() const;
+  // Notifications of `name` posted on the default centre during the test.
+  std::vector<platform::Notification> posted(const std::string& name) const;
+  // Writes what the window shows as a PNG into the test's folder (and into
+  // $MORVEK_SNAPSHOT_DIR too when that is set); answers the path written.
+  std::filesystem::path saveSnapshot(const std::string& file);
+
+  // ---- misuse
+  // While allowed, misuse is collected instead of failing the test.
+  void allowMisuse(bool allowed) { misuseAllowed_ = allowed; }
+  const std::vector<std::string>& misuses() const { return misuses_; }
+
+ private:
+  void makeWindow();
+  void sendMouse(int type, Point p);
+  void pump();
+
+  testing_support::TempDir temp_;
+  std::unique_ptr<testing_support::ScopedEnv> home_;
+  std::shared_ptr<platform::ManualRunLoop> loop_;
+  std::shared_ptr<FakeUrlOpener> opener_;
+  std::shared_ptr<platform::SettableDeviceFacts> facts_;
+  std::shared_ptr<Window> window_;
+  std::vector<platform::Notification> posts_;
+  std::vector<std::string> misuses_;
+  bool misuseAllowed_ = false;
+  Point downPoint_{};
+  std::weak_ptr<View> downView_;
+  bool touching_ = false;
+};
+
+}  // namespace ui::test
