@@ -39,6 +39,7 @@ class MVExactMatchPageInfo;
 class MVIrKey;
 class MVMatchPageInfo;
 class MVModel;
+class MVPPProgram;
 class MVRemote;
 class MVRoomConfigSetting;
 class MVSceneRemoteSettings;
@@ -314,6 +315,45 @@ class MVWebService {
   void fetchRecommendRemotes(int64_t cityId, int64_t providerId, Answers answers = std::nullopt);
   void fetchStarInfo(const std::optional<Json>& value, Answers answers = std::nullopt);
   void fetchWebImage(Answers answers = std::nullopt);
+
+  // ---- video catalogue
+  // Plain posts of type 38 to the video catalogue service, answered through
+  // the caller's completion (on the main queue) with a flag: 0 when a reply
+  // arrived or a valid cache file was read, 1 when the transport failed or
+  // there was no valid cache file. A reply counts when its "status" is 200.
+  static constexpr const char* kProgramCacheFile = "program.plist";
+  static constexpr int64_t kProgramCacheLifetimeS = 86400;
+  using VideoCompletion = std::function<void(const std::optional<Json>& data, int flag)>;
+  // "core.video.list", one page ("page" = the page info's page index, which
+  // counts from 1 at the provider): "data" as it came.
+  void fetchProgramByCategory(int64_t category, int64_t tag, const std::shared_ptr<MVSearchPageInfo>& info,
+                              VideoCompletion completion);
+  // "core.video.search" for the page info's keyword: "data" as it came.
+  void fetchProgramByPage(const std::shared_ptr<MVSearchPageInfo>& info, VideoCompletion completion);
+  // "core.video.searchsuggest": up to five names for the typed text, in order.
+  void fetchsearchSuggestListByKey(
+      const std::optional<std::string>& key,
+      std::function<void(const std::optional<std::vector<std::string>>& names, int flag)> completion);
+  // "core.video.tvlist": the episodes of a programme, "data" as it came.
+  void fetchTVListByVid(const std::optional<std::string>& vid, const std::shared_ptr<MVSearchPageInfo>& info,
+                        VideoCompletion completion);
+  // The first page of a category and tag, from the one-day cache file when it
+  // holds it (answered at once), else fetched and stored there. Failures give
+  // an empty list.
+  void fetchProgramListByCategory(int64_t category, int64_t tag, const std::shared_ptr<MVSearchPageInfo>& info,
+                                  std::function<void(const WebRecords<MVPPProgram>& programs, int flag)> completion);
+  // The cached list of a category and tag texts, answered at once. No file:
+  // nothing with flag 1. A file older than a day is deleted: nothing with
+  // flag 1. Otherwise the entry (nothing when absent, or when the file cannot
+  // be read) with flag 0.
+  void pppLocalPlistByCategory(const std::string& category, const std::string& tag,
+                               const std::function<void(const std::optional<Json>& list, int flag)>& completion);
+  // Stores `list` under the category and tag texts, replacing an older entry;
+  // the file keeps its creation time. The file is written whole, atomically.
+  // A missing list changes nothing.
+  void writePlistWithType(const std::string& category, const std::string& tag, const std::optional<Json>& list);
+  // Documents/program.plist
+  static std::string programCachePath();
 
  private:
   void requestStarted(const std::shared_ptr<WebServiceRequest>& request);

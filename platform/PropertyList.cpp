@@ -42,8 +42,112 @@ std::string realText(double value) {
   return text;
 }
 
+// The user-defaults form of a date: {"$date": <milliseconds since 1970>}.
+constexpr const char* kDateTag = "$date";
+
+std::optional<int64_t> taggedDateMs(const Json& value) {
+  if (!value.is_object() || value.size() != 1) return std::nullopt;
+  auto it = value.find(kDateTag);
+  if (it == value.end() || !it->is_number()) return std::nullopt;
+  if (it->is_number_integer() && !it->is_number_unsigned()) return it->get<int64_t>();
+  const double ms = it->get<double>();
+  // About ±285 years around 1970, as the user defaults hold them.
+  if (!std::isfinite(ms) || std::fabs(ms) > 9.0e12) return std::nullopt;
+  return static_cast<int64_t>(std::floor(ms));
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// "2016-01-01T00:00:00Z"; milliseconds, when there are any, as ".mmm".
+std::string dateText(int64_t ms) {
+  const int64_t seconds = floorDiv(ms, 1000);
+  const int64_t millis = ms - seconds * 1000;
+  const int64_t days = floorDiv(seconds, 86400);
+  const int64_t inDay = seconds - days * 86400;
+  int64_t y = 0;
+  unsigned m = 0;
+  unsigned d = 0;
+  civilFromDays(days, y, m, d);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
+                static_cast<long long>(inDay / 3600), static_cast<long long>(inDay / 60 % 60),
+                static_cast<long long>(inDay % 60));
+  std::string text = buffer;
+  if (millis != 0) {
+    std::snprintf(buffer, sizeof buffer, ".%03lld", static_cast<long long>(millis));
+    text += buffer;
+  }
+  return text + "Z";
+}
+
+// The milliseconds of "YYYY-MM-DDTHH:MM:SS[.fff]Z"; nothing for other text.
+std::optional<int64_t> parseDateText(std::string_view text) {
+  auto digits = [&](size_t at, size_t n) -> std::optional<int> {
+    if (at + n > text.size()) return std::nullopt;
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      v = v * 10 + (text[i] - '0');
+    }
+    return v;
+  };
+  auto y = digits(0, 4);
+  auto mo = digits(5, 2);
+  auto d = digits(8, 2);
+  auto h = digits(11, 2);
+  auto mi = digits(14, 2);
+  auto s = digits(17, 2);
+  if (!y || !mo || !d || !h || !mi || !s || text.size() < 20 || text[4] != '-' || text[7] != '-' ||
+      text[10] != 'T' || text[13] != ':' || text[16] != ':')
+    return std::nullopt;
+  if (*mo < 1 || *mo > 12 || *d < 1 || *d > 31 || *h > 23 || *mi > 59 || *s > 60) return std::nullopt;
+  size_t at = 19;
+  int64_t millis = 0;
+  if (text[at] == '.') {
+    ++at;
+    int64_t scale = 100;
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      millis += (text[at] - '0') * scale;
+      scale /= 10;
+      ++at;
+    }
+    if (at == start) return std::nullopt;
+  }
+  if (at + 1 != text.size() || text[at] != 'Z') return std::nullopt;
+  const int64_t days = daysFromCivil(*y, static_cast<unsigned>(*mo), static_cast<unsigned>(*d));
+  return (days * 86400 + *h * 3600 + *mi * 60 + *s) * 1000 + millis;
+}
+
 void writeValue(std::string& out, const Json& value, int depth) {
   const std::string indent(static_cast<size_t>(depth), '\t');
+  if (auto ms = taggedDateMs(value)) {
+    out += indent + "<date>" + dateText(*ms) + "</date>\n";
+    return;
+  }
   switch (value.type()) {
     case Json::value_t::object: {
       if (value.empty()) {
@@ -183,8 +287,15 @@ struct Reader {
       }
       stack.back().pendingKey = text;
       stack.back().hasKey = true;
-    } else if (name == "string" || name == "date") {
+    } else if (name == "string") {
       add(Json(text));
+    } else if (name == "date") {
+      auto ms = parseDateText(text);
+      if (!ms) {
+        failed = true;
+        return;
+      }
+      add(Json{{kDateTag, *ms}});
     } else if (name == "integer") {
       errno = 0;
       char* endPtr = nullptr;

@@ -3,9 +3,12 @@
 //
 // Mapping: object -> <dict>, array -> <array>, string -> <string>, integer ->
 // <integer>, float -> <real>, bool -> <true/>/<false/>, bytes -> <data>
-// (Base64). A null member of an object, or a null item of a list, is left
-// out; a null document writes an empty <dict/>. Reading maps each element
-// back to the same JSON kind (<data> to bytes, <date> to its text).
+// (Base64), a date in the user-defaults form {"$date": <milliseconds since
+// 1970>} -> <date> (UTC, "2016-01-01T00:00:00Z", with ".mmm" when the
+// milliseconds are not 0). A null member of an object, or a null item of a
+// list, is left out; a null document writes an empty <dict/>. Reading maps
+// each element back to the same JSON kind (<data> to bytes, <date> to the
+// {"$date": ms} form; a <date> of another shape makes the document unreadable).
 #pragma once
 
 #include <optional>

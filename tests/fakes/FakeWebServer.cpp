@@ -154,6 +154,13 @@ bool FakeWebServer::start() {
         }
       }
     }
+    // The video catalogue route: a post to the root must name the app token
+    // and the method, or the provider refuses it.
+    if (req.method == "POST" && req.path == "/" && (!rec.field("apptoken") || !rec.field("method"))) {
+      res.status = 400;
+      res.set_content("{\"status\":400}", "application/json");
+      return;
+    }
     ScriptedReply reply = nextReply(req.path);
     if (reply.stallMs > 0) {
       std::unique_lock<std::mutex> lock(mutex_);

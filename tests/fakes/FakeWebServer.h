@@ -64,6 +64,18 @@ struct ScriptedReply {
     r.contentType = std::move(type);
     return r;
   }
+  // A video catalogue reply {"status": status, "data": data} (data left out
+  // when null), for POST "/" with "apptoken" and "method", at any HTTP status.
+  static ScriptedReply video(int status, Json data, int httpStatus = 200) {
+    Json body = Json::object();
+    body["status"] = status;
+    if (!data.is_null()) body["data"] = std::move(data);
+    ScriptedReply r;
+    r.status = httpStatus;
+    r.body = body.dump();
+    r.contentType = "application/json";
+    return r;
+  }
   static ScriptedReply raw(int status, std::string body, std::string type = "text/plain") {
     ScriptedReply r;
     r.status = status;
