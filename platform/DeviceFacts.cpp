@@ -18,6 +18,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Paths.h"
 #include "platform/ServiceSlot.h"
+#include "platform/UIDeviceHardware.h"
 
 namespace platform {
 
@@ -180,7 +181,15 @@ ScreenSize DeviceFacts::screenSize() const {
   return {profile.width, profile.height};
 }
 
-std::string DeviceFacts::platformString() const { return kDefaultPlatformName; }
+// The model name of the device profile's machine identifier.
+std::string DeviceFacts::platformString() const {
+  try {
+    const std::string name = UIDeviceHardware::platformString();
+    return name.empty() ? std::string(kDefaultPlatformName) : name;
+  } catch (...) {
+    return kDefaultPlatformName;
+  }
+}
 
 ScreenSize SettableDeviceFacts::screenSize() const {
   {

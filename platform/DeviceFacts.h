@@ -32,6 +32,8 @@ class DeviceFacts {
   // of the screen size.
   virtual ScreenSize screenSize() const;
   // The hardware platform name, such as "iPhone 6" or "iPad 2 (WiFi)".
+  // By default the model name of the device profile's machine identifier
+  // (platform/UIDeviceHardware).
   virtual std::string platformString() const;
 
   // The identifier of this installation: a UUID text made once and kept in

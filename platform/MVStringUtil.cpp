@@ -234,6 +234,31 @@ std::vector<std::string> splitByChars(std::string_view text, std::string_view ch
   }
 }
 
+std::vector<std::string> split(std::string_view text) {
+  try {
+    const std::string valid = sanitize(text);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    forEachCodePoint(valid, [&](UChar32 c, size_t begin, size_t end) {
+      if (!isTrimmed(c)) return;
+      if (begin > start) parts.push_back(valid.substr(start, begin - start));
+      start = end;
+    });
+    if (valid.size() > start) parts.push_back(valid.substr(start));
+    return parts;
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string separatedStringWithSeparator(std::string_view text, std::string_view separator) {
+  try {
+    return join(separator, arrayWithWordTokenize(text));
+  } catch (...) {
+    return {};
+  }
+}
+
 std::vector<std::string> removeEmptyEntries(std::vector<std::string> parts) {
   parts.erase(std::remove_if(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); }),
               parts.end());

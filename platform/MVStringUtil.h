@@ -41,6 +41,13 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 // Empty `chars` gives the whole text as the only part.
 std::vector<std::string> splitByChars(std::string_view text, std::string_view chars);
 
+// The parts between runs of white space and line breaks (the characters
+// trim() removes), empty parts removed.
+std::vector<std::string> split(std::string_view text);
+
+// The word-boundary pieces of arrayWithWordTokenize() joined with `separator`.
+std::string separatedStringWithSeparator(std::string_view text, std::string_view separator);
+
 // The parts that are not empty, in order.
 std::vector<std::string> removeEmptyEntries(std::vector<std::string> parts);
 

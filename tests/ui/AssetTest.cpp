@@ -41,6 +41,7 @@ class AssetTest : public ui::test::AppHarness {
           "img_add_gray.png 30 20 icon Add   # trailing comment\n"
           "white/key_power.png 40 40 key Power\n"
           "JSRing/angle-mask.png 64 64 mask\n"
+          "Fixture/only-here.png 16 16 icon\n"
           "bg_home 100 50 background Home\n"
           "broken line\n");
     writePng(dir / "white" / "key_power.png", {10, 12}, ui::Color::redColor());
@@ -90,9 +91,9 @@ TEST_F(AssetTest, PlaceholdersAreDrawnOnceAtScaleTwo) {
   const double top = mask.pixel(64, 10).alpha, left = mask.pixel(10, 64).alpha, bottom = mask.pixel(64, 118).alpha;
   EXPECT_NE(std::round(top * 10), std::round(bottom * 10));
   EXPECT_NE(std::round(left * 10), std::round(bottom * 10));
-  EXPECT_EQ(ui::Image::fromBundle("JSRing", "angle-mask", "png").isNull(), true) << "the shared catalog is the bundle's";
+  EXPECT_EQ(ui::Image::fromBundle("Fixture", "only-here", "png").isNull(), true) << "the shared catalog is the bundle's";
   ui::AssetCatalog::setSharedFolder(dir.str());
-  EXPECT_FALSE(ui::Image::fromBundle("JSRing", "angle-mask", "png").isNull());
+  EXPECT_FALSE(ui::Image::fromBundle("Fixture", "only-here", "png").isNull());
   EXPECT_FALSE(ui::Image::named("bg_home").isNull());
   ui::AssetCatalog::setSharedFolder("");
 }
@@ -122,7 +123,7 @@ TEST_F(AssetTest, ImagesRenderEncodeAndDecode) {
 // Every image name listed in a constants header of the source tree gives an
 // image from the shipped catalog.
 TEST_F(AssetTest, EveryListedImageNameHasAnImage) {
-  fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path root = MORVEK_SOURCE_DIR;
   ASSERT_TRUE(fs::exists(root / "ui" / "kit")) << root;
   const std::regex literal("\"([^\"]+)\"");
   int names = 0;

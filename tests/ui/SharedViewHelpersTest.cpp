@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The view-side helpers: toast, text width, colours, image scaling and
+// screen capture.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/kit/Font.h"
+#include "ui/kit/Painter.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/View.h"
+#include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/MVExt_UIColor.h"
+#include "ui/widgets/MVImageUtil.h"
+#include "ui/widgets/Scale.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+using ui::Rect;
+using ui::Size;
+
+class SharedViewHelpersTest : public ui::test::AppHarness {};
+
+TEST_F(SharedViewHelpersTest, ToastShowsTheMessageInTheDetailLineAndFades) {
+  auto host = std::make_shared<ui::View>(Rect(0, 0, 375, 667));
+  window().addSubview(host);
+  auto first = ui::showToast("Saved", host.get(), 2);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->detailsLabelText(), "Saved");
+  EXPECT_EQ(first->labelText(), "");
+  EXPECT_EQ(first->mode(), ui::ProgressHUD::Mode::Text);
+  EXPECT_DOUBLE_EQ(first->alpha(), 1.0);  // no appearing animation
+  advance(1);
+  auto second = ui::showToast("Again", host.get(), 2);
+  EXPECT_EQ(ui::ProgressHUD::allHUDsForView(host.get()).size(), 2u);  // they overlap
+  advance(1.0 + ui::ProgressHUD::kFadeDuration - 0.05);
+  EXPECT_EQ(first->superview(), host.get());  // still fading
+  advance(0.1);
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_EQ(second->superview(), host.get());
+  advance(1.3);
+  EXPECT_TRUE(ui::ProgressHUD::allHUDsForView(host.get()).empty());
+  EXPECT_EQ(ui::showToast("no view", nullptr, 2), nullptr);
+}
+
+TEST_F(SharedViewHelpersTest, TextWidthIsUnroundedAndWrapsAtTheMaximum) {
+  const ui::Font font = ui::Font::system(15);
+  const double single = ui::textWidthForFont(font, "Hello", 1000, 1000);
+  EXPECT_DOUBLE_EQ(single, ui::textWidth("Hello", font));
+  const std::string longText = "one two three four five six seven eight nine ten";
+  const double wrapped = ui::textWidthForFont(font, longText, 80, 1000);
+  EXPECT_LE(wrapped, 80.0);
+  EXPECT_GT(wrapped, 0.0);
+}
+
+TEST(MVExtUIColor, HtmlHexTable) {
+  struct Row {
+    const char* text;
+    uint32_t argb;
+  };
+  const std::vector<Row> rows{
+      {"", 0xFF000000},         {"#FF000000", 0xFF000000}, {"ff0000", 0xFFFF0000}, {"#ff0000", 0xFFFF0000},
+      {"0xff0000", 0xFFFF0000}, {"80ff0000", 0x80FF0000},  {"xyz", 0xFF000000},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(MVExt_UIColor::getARGB(MVExt_UIColor::colorWithHTMLHex(row.text)), row.argb) << row.text;
+  }
+  EXPECT_EQ(MVExt_UIColor::getARGB(ui::Color::whiteColor()), 0xFFFFFFFFu);
+  EXPECT_EQ(MVExt_UIColor::getARGB(MVExt_UIColor::colorWithRGB(0x7F123456)), 0xFF123456u);
+  EXPECT_EQ(MVExt_UIColor::getARGB(MVExt_UIColor::colorWithIntRed(1, 2, 3)), 0xFF010203u);
+}
+
+TEST_F(SharedViewHelpersTest, ScaleToSizeGivesTheExactSize) {
+  const ui::Image source = ui::Image::render(Size{10, 20}, 1, true, [](ui::Painter& p) {
+    p.fillRect(Rect(0, 0, 10, 20), ui::Color::redColor());
+  });
+  const ui::Image scaled = Scale::scaleToSize(source, Size{30, 15});
+  EXPECT_EQ(scaled.size().width, 30);
+  EXPECT_EQ(scaled.size().height, 15);
+  EXPECT_EQ(scaled.pixel(scaled.pixelWidth() - 1, scaled.pixelHeight() - 1), ui::Color::redColor());
+}
+
+TEST_F(SharedViewHelpersTest, CaptureScreenCropsOrLeavesTheRestTransparent) {
+  window().setBackgroundColor(ui::Color::greenColor());
+  const double scale = platform::deviceProfile().scale;
+  const ui::Image small = ui::MVImageUtil::captureScreen(Size{100, 50});
+  EXPECT_EQ(small.pixelWidth(), static_cast<int>(100 * scale));
+  EXPECT_EQ(small.pixel(0, 0), ui::Color::greenColor());
+  const Size windowSize = window().bounds().size;
+  const ui::Image large = ui::MVImageUtil::captureScreen(Size{windowSize.width + 20, windowSize.height});
+  EXPECT_EQ(large.pixel(large.pixelWidth() - 1, 0).alpha, 0.0);
+  EXPECT_EQ(large.pixel(static_cast<int>(windowSize.width * scale) - 1, 0), ui::Color::greenColor());
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/widgets/SharedViewHelpers.h"
+
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/View.h"
+
+namespace ui {
+
+std::shared_ptr<ProgressHUD> showToast(const std::string& message, View* view, double seconds) {
+  if (!view) return nullptr;
+  auto hud = ProgressHUD::showHUDAddedTo(view, false);
+  if (!hud) return nullptr;
+  hud->setMode(ProgressHUD::Mode::Text);
+  hud->setLabelText("");
+  hud->setDetailsLabelText(message);
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->hide(true, seconds > 0 ? seconds : 0);
+  return hud;
+}
+
+double textWidthForFont(const Font& font, const std::string& text, double maxWidth, double maxHeight) {
+  return measureText(text, font, Size{maxWidth, maxHeight}).width;
+}
+
+}  // namespace ui

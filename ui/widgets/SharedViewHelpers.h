@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The helpers of the shared toolbox that touch views and fonts: the text
+// toast and text measuring.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/kit/Font.h"
+
+namespace ui {
+
+class View;
+class ProgressHUD;
+
+// Shows `message` as a text-only HUD over `view` at once (no appearing
+// animation), in the HUD's detail line with an empty title line; it fades
+// out after `seconds` and is then removed. Each call makes its own HUD, so
+// quick toasts overlap. Without a view nothing is shown.
+std::shared_ptr<ProgressHUD> showToast(const std::string& message, View* view, double seconds);
+
+// The width of `text` drawn in `font` within maxWidth × maxHeight: wrapped at
+// the maximum width, the last visible line truncated. Not rounded.
+double textWidthForFont(const Font& font, const std::string& text, double maxWidth, double maxHeight);
+
+}  // namespace ui
