@@ -162,12 +162,14 @@ TEST_F(OverlayWidgetsTest, ModalCollectionReportsChoiceOrMinusOne) {
   for (const auto& v : page->subviews()) grids += v == shared->bgView() || v == firstBackground;
   EXPECT_EQ(grids, 1);  // shown twice leaves one grid
   settle();
-  EXPECT_EQ(shared->collectionView()->frame(), Rect(20, 100, 335, 210));
+  // Four items of 105 x 30, three to a line, fitted to two lines.
+  EXPECT_EQ(shared->collectionView()->frame(), Rect(20, 100, 335, 10 + 30 + 10 + 30 + 10));
   tapAt(Point{5, 600});
   EXPECT_EQ(reported, std::vector<long>{-1});
   EXPECT_EQ(shared->bgView()->superview(), nullptr);
   ui::ModalCollectionView::showInView(page.get(), Point{20, 100}, {"a", "b"}, record);
   settle();
+  EXPECT_EQ(shared->collectionView()->frame().height(), 10 + 30 + 10);
   shared->collectionView()->tapItem(ui::IndexPath::forItem(1, 0));
   EXPECT_EQ(reported, (std::vector<long>{-1, 1}));
 }

@@ -64,6 +64,9 @@ void ModalCollectionView::show(View* host, Point position, std::vector<std::stri
   collection_->setDelegate(source_);
   background_->addSubview(collection_);
   collection_->reloadData();
+  // The grid then takes the height of its content.
+  const Rect grid = collection_->frame();
+  collection_->setFrame(Rect(grid.x(), grid.y(), grid.width(), collection_->contentSize().height));
 
   auto tap = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { tapAction(); });
   // Only touches on the background itself, not on the grid.
