@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The libcurl client against a loopback fake server.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "support/Loopback.h"
 #include "fakes/FakeWebServer.h"
 #include "platform/HttpClient.h"
 #include "platform/MainQueue.h"
@@ -20,20 +18,6 @@
 namespace {
 
 constexpr int64_t kWaitMs = 10000;
-
-// A loopback port where nothing listens: bound, then closed.
-int unusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -117,7 +101,7 @@ TEST_F(HttpClientTest, TransportErrors) {
   EXPECT_FALSE(closed->ok());
 
   std::optional<platform::HttpResult> refused;
-  client_->postForm("http://127.0.0.1:" + std::to_string(unusedPort()) + "/x", {}, {},
+  client_->postForm("http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + "/x", {}, {},
                     [&](const platform::HttpResult& r) { refused = r; });
   ASSERT_TRUE(loop_->runUntil([&] { return refused.has_value(); }, kWaitMs));
   EXPECT_EQ(refused->error, platform::HttpError::Connect);

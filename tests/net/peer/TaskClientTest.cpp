@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The task and common service client against a loopback fake server.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -11,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Loopback.h"
 #include "account/MVDoVavUtil.h"
 #include "fakes/FakeWebServer.h"
 #include "net/MVDoVavClient.h"
@@ -27,18 +25,6 @@ namespace {
 
 constexpr int64_t kWaitMs = 10000;
 const std::string kBasePath = "/mqir/mvtt/";
-
-int unusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // What a completion delivered: the code and up to two numeric results.
 struct Outcome {
@@ -191,7 +177,7 @@ TEST_F(TaskClientTest, UnreadableRefusedAndMissingRepliesGiveClientCodes) {
 
 TEST_F(TaskClientTest, NoReplyGives16005) {
   // Refused: nothing listens on the port.
-  client_->setBaseUrl("http://127.0.0.1:" + std::to_string(unusedPort()) + kBasePath);
+  client_->setBaseUrl("http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + kBasePath);
   auto refused = run(kGold);
   ASSERT_TRUE(refused);
   EXPECT_EQ(*refused, (Outcome{16005, 0, 0}));

@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Loopback helpers for network tests.
+#pragma once
+
+namespace testing_support {
+
+// A loopback port where nothing listens: bound, then closed again. A
+// connection to 127.0.0.1 on it is refused.
+int unusedLoopbackPort();
+
+}  // namespace testing_support
