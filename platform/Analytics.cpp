@@ -10,25 +10,68 @@
 
 namespace platform {
 
+namespace {
+
+// Appends one JSON object as a line to "analytics.jsonl" in the folder.
+void appendLine(const std::string& folder, const Json& line) {
+  if (folder.empty()) return;
+  std::ofstream out(std::filesystem::path(folder) / "analytics.jsonl", std::ios::app);
+  out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+}
+
+Json startLine(const std::string& service, const AnalyticsStartConfig& config) {
+  Json line = Json::object();
+  line["start"] = service;
+  line["appKey"] = config.appKey;
+  line["channel"] = config.channel;
+  line["reportPolicy"] = config.reportPolicy;
+  line["exceptionReporting"] = config.exceptionReporting;
+  return line;
+}
+
+}  // namespace
+
 RecordingAnalytics::RecordingAnalytics(std::string folder) : folder_(std::move(folder)) {}
 
-void RecordingAnalytics::event(const std::string& name, const std::string& label) {
+void RecordingAnalytics::event(const std::string& name, const std::string& label, const std::string& eventId) {
   try {
     std::lock_guard<std::mutex> lock(mutex_);
-    events_.emplace_back(name, label);
-    if (folder_.empty()) return;
+    events_.push_back(AnalyticsEvent{name, label, eventId});
     Json line = Json::object();
     line["event"] = name;
     line["label"] = label;
-    std::ofstream out(std::filesystem::path(folder_) / "analytics.jsonl", std::ios::app);
-    out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+    line["id"] = eventId;
+    appendLine(folder_, line);
   } catch (...) {
   }
 }
 
-std::vector<std::pair<std::string, std::string>> RecordingAnalytics::events() const {
+void RecordingAnalytics::startFirstService(const AnalyticsStartConfig& config) {
+  try {
+    std::lock_guard<std::mutex> lock(mutex_);
+    starts_.emplace_back("first", config);
+    appendLine(folder_, startLine("first", config));
+  } catch (...) {
+  }
+}
+
+void RecordingAnalytics::startSecondService(const AnalyticsStartConfig& config) {
+  try {
+    std::lock_guard<std::mutex> lock(mutex_);
+    starts_.emplace_back("second", config);
+    appendLine(folder_, startLine("second", config));
+  } catch (...) {
+  }
+}
+
+std::vector<AnalyticsEvent> RecordingAnalytics::events() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return events_;
+}
+
+std::vector<std::pair<std::string, AnalyticsStartConfig>> RecordingAnalytics::starts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return starts_;
 }
 
 std::shared_ptr<Analytics> analytics() { return serviceSlot<Analytics, RecordingAnalytics>().get(); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Loopback.h"
 #include "account/MVSuggestion.h"
 #include "finding/MVComment.h"
 #include "finding/MVExactMatchPageInfo.h"
@@ -31,19 +32,6 @@ const std::string kUser = "/iquendar/services/";
 const std::string kOfficial = "/iquendarofficial/services/";
 const std::string kGuide = "/epg/shmv/tv/";
 const std::string kUserRemoteId(32, 'b');
-
-// A loopback port where nothing listens: bound, then closed.
-int unusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 bool portFree(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -271,7 +259,7 @@ TEST_F(WebServiceRepliesTest, TransportFailuresAreCodeOne) {
   runCases(cases);
 
   // Refused: a loopback port where nothing listens.
-  service().setEndpoints(ServiceEndpoints::allAt("http://127.0.0.1:" + std::to_string(unusedPort())));
+  service().setEndpoints(ServiceEndpoints::allAt("http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort())));
   auto heard = std::make_shared<Heard>();
   service().fetchTVForecastingByType(0, answersFor(heard));
   ASSERT_TRUE(waitForEvents(heard));
@@ -386,7 +374,7 @@ TEST_F(WebServiceRepliesTest, DownloadAnalyticsFollowTheReceiverOfTheRemote) {
     ASSERT_TRUE(waitForEvents(heard));
     const auto events = analytics_->events();
     ASSERT_EQ(events.size(), before + 1);
-    EXPECT_EQ(events.back(), (std::pair<std::string, std::string>{"下载遥控器", c.label}));
+    EXPECT_EQ(events.back(), (platform::AnalyticsEvent{"下载遥控器", c.label, ""}));
   }
   // A receiver without the download callback records nothing. The hook
   // shows when the reply has been handled.
@@ -562,7 +550,7 @@ TEST_F(WebServiceRepliesTest, TheBuiltInHookSeesItsTypesAndMayAnswer) {
   EXPECT_EQ(service().currentRequestType(), MVWebService::kDownloadRemote);
   // After a transport failure: an answer replaces failure code 1.
   hook->answer = false;
-  service().setEndpoints(ServiceEndpoints::allAt("http://127.0.0.1:" + std::to_string(unusedPort())));
+  service().setEndpoints(ServiceEndpoints::allAt("http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort())));
   auto failed = std::make_shared<Heard>();
   service().exactMatchOfficialRemote(std::make_shared<MVExactMatchPageInfo>(), answersFor(failed));
   ASSERT_TRUE(waitForEvents(failed));

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The share service: its key, the WeChat and QQ handlers, the platform
+// sheet's settings and URL callbacks. The desktop has neither platform: the
+// Linux adapter keeps what it is given and answers NO to every URL.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ServiceCalls.h"
+
+namespace platform {
+
+struct ShareWeChatConfig {
+  std::string appId;
+  std::string appSecret;
+  std::string url;
+};
+
+struct ShareQQConfig {
+  std::string appId;
+  std::string appKey;
+  std::string url;
+  bool allowWebView = false;
+};
+
+class ShareService {
+ public:
+  virtual ~ShareService() = default;
+  virtual void setAppKey(const std::string& key) = 0;
+  virtual void setWeChat(const ShareWeChatConfig& config) = 0;
+  virtual void setQQ(const ShareQQConfig& config) = 0;
+  // Whether platforms whose application is not installed are left out of the sheet.
+  virtual void setHideUninstalledPlatforms(bool hide) = 0;
+  // The orientation mask of the share sheet (0: the sheet's own).
+  virtual void setSupportedOrientations(int mask) = 0;
+  virtual int supportedOrientations() const = 0;
+  virtual void applicationDidBecomeActive() = 0;
+  // Whether the service took the URL (a platform's callback).
+  virtual bool handleOpenURL(const std::string& url) = 0;
+};
+
+// Keeps the configuration and records every call; takes no URL.
+class LinuxShareService : public ShareService, public ServiceCalls {
+ public:
+  void setAppKey(const std::string& key) override;
+  void setWeChat(const ShareWeChatConfig& config) override;
+  void setQQ(const ShareQQConfig& config) override;
+  void setHideUninstalledPlatforms(bool hide) override;
+  void setSupportedOrientations(int mask) override;
+  int supportedOrientations() const override { return orientations_; }
+  void applicationDidBecomeActive() override;
+  bool handleOpenURL(const std::string& url) override;
+
+ private:
+  int orientations_ = 0;
+};
+
+// The installed service; with none set, a LinuxShareService.
+std::shared_ptr<ShareService> shareService();
+void setShareService(std::shared_ptr<ShareService> service);
+
+}  // namespace platform
