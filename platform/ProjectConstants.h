@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace project {
 
@@ -64,5 +65,33 @@ inline constexpr uint8_t kSocketIrScrambleStart = 0x6B;
 inline constexpr uint8_t kSocketIrScrambleMultiplier = 0x1D;  // odd: the step is a permutation
 inline constexpr uint8_t kSocketIrScrambleIncrement = 0xA7;   // odd: full period of 256
 inline constexpr int kSocketIrChainRotation = 3;
+
+// ---------------------------------------------------------------- outside services
+// Account values of the outside services the application registers at start-up
+// (analytics, sharing, push, the rating prompt). On the desktop the services
+// are stand-ins that only record what they are given.
+inline constexpr std::string_view kAnalyticsAppKey = "9f1e7ab04c83d5f2e17b9ad0";
+inline constexpr std::string_view kAnalyticsChannel = "App Store";
+inline constexpr std::string_view kSecondAnalyticsAppId = "A3C95F10E82B4D76C0F1A8E253B9D047";
+inline constexpr std::string_view kSecondAnalyticsChannel = "AppStore";
+inline constexpr std::string_view kPushAppKey = kAnalyticsAppKey;
+inline constexpr std::string_view kWeChatAppId = "wxc8e27a4b93f1605d";
+inline constexpr std::string_view kWeChatAppSecret = "9e27c1b0d84a5f3e62b7a90c1de4f853";
+inline constexpr std::string_view kQQAppId = "462873518";
+inline constexpr std::string_view kQQAppKey = "4f1a9e07c32b6d85e0a7f4c19b2d6e38";
+
+// The product in the application store, and the store's web address. There is
+// no store on the desktop: the host is a placeholder of ours that resolves
+// nowhere; the store link is this host followed by
+// "/<country>/app/wexoremote/id<kStoreAppId>&mt=8".
+inline constexpr std::string_view kStoreAppId = "583920174";
+inline constexpr std::string_view kStoreHost = "https://store.invalid";
+// Interface language index -> the store's country code; any other index is "us".
+inline constexpr std::array<std::pair<int32_t, std::string_view>, 22> kStoreCountries = {{
+    {0, "cn"},  {1, "tw"},  {2, "us"},  {3, "kr"},  {4, "jp"},  {5, "it"},  {6, "de"},  {7, "fr"},
+    {8, "ru"},  {9, "tr"},  {10, "pt"}, {11, "es"}, {12, "pl"}, {13, "ro"}, {14, "id"}, {15, "in"},
+    {16, "vi"}, {17, "th"}, {18, "my"}, {19, "nl"}, {20, "ua"}, {-1, "us"},
+}};
+inline constexpr std::string_view kDefaultStoreCountry = "us";
 
 }  // namespace project

@@ -1,7 +1,20 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
--- Test keys of the key-by-key match per machine type, in test order. The
--- offline exact match pairs these key types with code marks. REPLACE keeps the
--- script usable on a file that already has rows.
+-- Upgrade script "tb_match_key": brings an older "iquendar.db" the test keys
+-- of the key-by-key match (tb_match_key), per machine type in test order.
+--
+-- The build makes the shipped database's table from this same script, so an
+-- upgraded file and a fresh one carry the same rows.
+--
+-- Running it again changes nothing: the table is created only when missing
+-- and rows are written with INSERT OR REPLACE on (appliance_type, seq).
+
+CREATE TABLE IF NOT EXISTS tb_match_key (
+  seq INTEGER,
+  appliance_type INTEGER,
+  key_type INTEGER,
+  UNIQUE (appliance_type, seq)
+);
+
 INSERT OR REPLACE INTO tb_match_key (appliance_type, seq, key_type) VALUES
   -- TV
   (1, 1, 809), (1, 2, 807), (1, 3, 800), (1, 4, 804), (1, 5, 1), (1, 6, 822),

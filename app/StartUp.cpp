@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/StartUp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "net/MVDoVavSdk.h"
+#include "platform/Bundle.h"
+#include "platform/DeviceFacts.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Paths.h"
+#include "platform/ProjectConstants.h"
+#include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
+#include "store/MVSQLiteDatabase.h"
+
+namespace startup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Language index of the web services -> the code kept under "AppleLanguages".
+constexpr std::array<std::pair<int32_t, std::string_view>, 22> kLanguageCodes = {{
+    {0, "zh-Hans"}, {1, "zh-Hant"}, {2, "en"},  {3, "ko"},  {4, "ja"},  {5, "it"},  {6, "de"},  {7, "fr"},
+    {8, "ru"},      {9, "tr"},      {10, "pt"}, {11, "es"}, {12, "pl"}, {13, "ro"}, {14, "id"}, {15, "hi"},
+    {16, "vi"},     {17, "th"},     {18, "ms"}, {19, "nl"}, {20, "uk"}, {-1, "en"},
+}};
+constexpr std::string_view kDefaultLanguageCode = "en";
+
+// The data and service side knows only the first eight languages.
+constexpr int32_t kDataLanguageCount = 8;
+
+// The release from which the language is fixed at the very first launch too.
+constexpr const char* kLanguageFixedFromVersion = "9.0";
+
+// First-launch defaults.
+constexpr int64_t kDefaultVolume = 100;
+constexpr int64_t kDefaultIntervalMs = 300;
+
+// ---------------------------------------------------------------- files
+
+constexpr const char* kRemoteDatabase = "iquendar.db";
+constexpr const char* kGuideDatabase = "tv.db";
+
+// The highest version the upgrade produces.
+constexpr int kCurrentVersion = 270;
+
+bool fileExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// Writes every byte of `data` to `fd`.
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Copies `source` to `target` through "<target>.tmp" in the target's folder:
+// the temporary file is written, flushed to the disk and renamed over the
+// target, so an interrupted copy never leaves a partial file under the real
+// name (a leftover temporary file is overwritten by the next copy). False,
+// with nothing left behind, when any part fails.
+bool copyFileAtomically(const fs::path& source, const fs::path& target) {
+  const fs::path temporary = target.string() + ".tmp";
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return false;
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  std::array<char, 64 * 1024> buffer{};
+  while (ok && in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    std::streamsize got = in.gcount();
+    if (got > 0) ok = writeAll(fd, buffer.data(), static_cast<size_t>(got));
+  }
+  if (ok && in.bad()) ok = false;
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  std::error_code ec;
+  if (ok) {
+    fs::rename(temporary, target, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(temporary, ec);
+    return false;
+  }
+  // Make the rename itself durable.
+  int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+// Copies the bundle's resource <name>.db to `target`.
+bool copyResource(const std::string& name, const fs::path& target) {
+  auto source = platform::Bundle::main().pathForResource(name, "db");
+  if (!source) {
+    std::cerr << "copyData: the application has no " << name << ".db\n";
+    return false;
+  }
+  if (!copyFileAtomically(*source, target)) {
+    std::cerr << "copyData: cannot copy " << *source << " to " << target.string() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// The text of the bundle's script <name>.sql; nothing when it is missing,
+// unreadable or holds nothing but white space (a script that brings nothing
+// cannot complete its step).
+std::optional<std::string> readScript(const std::string& name) {
+  auto path = platform::Bundle::main().pathForResource(name, "sql");
+  if (!path) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(*path, ec)) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  std::string script = text.str();
+  if (script.find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
+  return script;
+}
+
+// ---------------------------------------------------------------- the upgrade
+
+class Upgrade {
+ public:
+  Upgrade(MVSQLiteDatabase& db, CopyDataReport& report, int versionRead)
+      : db_(db), report_(report), v_(versionRead) {}
+
+  // The steps in their order. Steps C to G form one chain with A: a step that
+  // fails leaves the version at the last completed step and ends the chain
+  // for this launch, so the next launch tries again from there. The column
+  // of step B is checked at every launch, also after a failure; step H only
+  // follows a file that was read at exactly 269.
+  void run() {
+    if (v_ <= 263) versioned("A", 264, [&] { return runScript("patch"); });
+    step("B", [&] { return ensureColumn("tb_controller", "uei", "uei integer default 0"); });
+    if (v_ <= 264) {
+      versioned("C", 265, [&] { return ensureColumn("tb_user", "token", "token varchar(32) default ''"); });
+    }
+    if (v_ <= 265) {
+      versioned("D", 266, [&] {
+        return ensureColumn("tb_key_position", "row", "\"row\" integer default 0") &&
+               ensureColumn("tb_key_position", "column", "\"column\" integer default 0") &&
+               ensureColumn("tb_model_position", "row", "\"row\" integer default 0") &&
+               ensureColumn("tb_model_position", "column", "\"column\" integer default 0");
+      });
+    }
+    if (v_ <= 266) versioned("E", 267, [&] { return runScript("tb_match_key"); });
+    if (v_ <= 267) {
+      versioned("F", 268, [&] {
+        return db_.executeInTransaction(
+            "INSERT OR IGNORE INTO tb_controller_model VALUES('43d5e2065bb211e28a908f954081c454','其他电器模板',-1,1,"
+            "'pics/bgs/default_ctr_bg.png',0,2,'other_layout',0,0,'Other Temp.','其他電器範本');"
+            "INSERT OR IGNORE INTO tb_controller_model VALUES('fec3b70802724cfe9e07a6ded347f9b7','盒子模板',11,1,"
+            "'pics/bgs/default_ctr_bg.png',0,0,'ottbox_controller_layout',0,0,'Ott Box Temp.','盒子範本');");
+      });
+    }
+    if (v_ <= 268) {
+      versioned("G", 269, [&] {
+        return db_.executeInTransaction(
+            "UPDATE tb_key_image SET keyname='IRKeyType_Recall' WHERE keyid=803;"
+            "UPDATE tb_key_image SET keyname='IRKeyType_AirFreshAir' WHERE keyid=874;");
+      });
+    }
+    if (v_ == 269) {
+      versioned("H", kCurrentVersion, [&] {
+        return db_.execute("UPDATE tb_brand SET remarks = replace(remarks, 'jhq', '');");
+      });
+    }
+  }
+
+ private:
+  // A step outside the chain.
+  void step(const char* name, const std::function<bool()>& action) {
+    report_.stepsRun.emplace_back(name);
+    if (!action()) fail(name);
+  }
+
+  // A step of the chain: skipped once the chain has ended; its version is
+  // stored only when its statements succeeded.
+  void versioned(const char* name, int version, const std::function<bool()>& action) {
+    if (chainEnded_) return;
+    report_.stepsRun.emplace_back(name);
+    if (action() && db_.setUserVersion(version)) return;
+    fail(name);
+    chainEnded_ = true;
+  }
+
+  void fail(const char* name) {
+    report_.stepsFailed.emplace_back(name);
+    std::string reason = reason_.empty() ? db_.lastErrorMsg() : reason_;
+    // SQLite's message repeats the whole statement text; keep its end.
+    if (auto at = reason.rfind("\nerror: "); at != std::string::npos) reason = reason.substr(at + 1);
+    std::cerr << "copyData: upgrade step " << name << " of " << kRemoteDatabase << " failed: " << reason << "\n";
+    reason_.clear();
+  }
+
+  // The change is there when the table has the column; else one ALTER adds it.
+  bool ensureColumn(const std::string& table, const std::string& column, const std::string& definition) {
+    if (db_.didTable(table, column)) return true;
+    return db_.execute("ALTER TABLE " + table + " ADD COLUMN " + definition + ";");
+  }
+
+  // The whole script in one transaction.
+  bool runScript(const std::string& name) {
+    auto script = readScript(name);
+    if (!script) {
+      reason_ = "the script " + name + ".sql is missing or unreadable";
+      return false;
+    }
+    return db_.executeInTransaction(*script);
+  }
+
+  MVSQLiteDatabase& db_;
+  CopyDataReport& report_;
+  const int v_;
+  bool chainEnded_ = false;
+  std::string reason_;  // why the current step failed, when SQLite does not say
+};
+
+void upgradeRemoteDatabase(CopyDataReport& report) {
+  auto db = MVSQLiteDatabase::create();
+  // A file that is no database opens (SQLite reads lazily) but refuses the
+  // first query: that counts as a failed open too.
+  std::optional<Json> version;
+  if (db->openDatabase(kRemoteDatabase)) version = db->fetchScalar("PRAGMA user_version;");
+  if (!version || !version->is_number_integer()) {
+    std::cerr << "copyData: " << kRemoteDatabase << " cannot be opened: " << db->lastErrorMsg() << "\n";
+    db->close();
+    return;
+  }
+  report.opened = true;
+  const int v = MVDatabaseExt::intValue(*version);
+  report.versionRead = v;
+  Upgrade(*db, report, v).run();
+  auto stored = db->fetchScalar("PRAGMA user_version;");
+  report.versionStored = stored ? MVDatabaseExt::intValue(*stored) : v;
+  db->close();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- languages
+
+std::string languageCode(int32_t index) {
+  for (const auto& [i, code] : kLanguageCodes) {
+    if (i == index) return std::string(code);
+  }
+  return std::string(kDefaultLanguageCode);
+}
+
+std::string storeCountry(int32_t index) {
+  for (const auto& [i, code] : project::kStoreCountries) {
+    if (i == index) return std::string(code);
+  }
+  return std::string(project::kDefaultStoreCountry);
+}
+
+int32_t dataLanguage(int32_t interfaceLanguage) {
+  return interfaceLanguage < kDataLanguageCount ? interfaceLanguage : -1;
+}
+
+bool shouldFixLanguage(bool hasLaunchedOnce, const std::string& systemVersion) {
+  return hasLaunchedOnce || platform::compareVersionTexts(systemVersion, kLanguageFixedFromVersion) >= 0;
+}
+
+std::optional<std::string> fixLanguage(const std::string& systemVersion) {
+  try {
+    auto& defaults = platform::UserDefaults::standard();
+    if (!shouldFixLanguage(defaults.boolForKey("hasLaunchedOnce"), systemVersion)) return std::nullopt;
+    std::string code = languageCode(MVDoVavSdk::getCurrentLang());
+    defaults.setArray("AppleLanguages", Json::array({code}));
+    defaults.synchronize();
+    return code;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::string stringTableLanguage() {
+  try {
+    auto list = platform::UserDefaults::standard().arrayForKey("AppleLanguages");
+    if (list && !list->empty() && list->front().is_string()) {
+      auto code = list->front().get<std::string>();
+      if (!code.empty()) return code;
+    }
+    if (auto facts = platform::deviceFacts()) {
+      auto preferred = facts->preferredLanguages();
+      if (!preferred.empty() && !preferred.front().empty()) return preferred.front();
+    }
+  } catch (...) {
+  }
+  return std::string(kDefaultLanguageCode);
+}
+
+// ---------------------------------------------------------------- first launch
+
+int32_t configApp() {
+  try {
+    // Taken first: on the very first launch this opens the databases and
+    // makes the infrared sender before the defaults below exist.
+    auto manager = MVDataManager::sharedManager();
+    auto& defaults = platform::UserDefaults::standard();
+    int32_t language = 0;
+    if (defaults.boolForKey("hasLaunchedOnce")) {
+      language = static_cast<int32_t>(defaults.integerForKey("Language"));
+    } else {
+      defaults.setBool("hasLaunchedOnce", true);
+      defaults.setBool("Portrait", true);
+      defaults.setInteger("Volume", kDefaultVolume);
+      defaults.setInteger("Interval", kDefaultIntervalMs);
+      language = MVDoVavSdk::fetchCurrentLang();
+      defaults.setInteger("Language", language);
+      defaults.synchronize();
+    }
+    if (manager) {
+      manager->uiCurLang = language;
+      manager->setCurLang(dataLanguage(language));
+      manager->addWifiInfo();
+    }
+    return language;
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::string getAppStoreUrl(int32_t interfaceLanguage) {
+  return std::string(project::kStoreHost) + "/" + storeCountry(interfaceLanguage) + "/app/wexoremote/id" +
+         std::string(project::kStoreAppId) + "&mt=8";
+}
+
+// ---------------------------------------------------------------- databases
+
+CopyDataReport copyData() {
+  CopyDataReport report;
+  try {
+    const fs::path documents = platform::Paths::documents();
+    const fs::path remote = documents / kRemoteDatabase;
+    if (!fileExists(remote)) {
+      // A fresh copy is taken as shipped; the upgrade looks at it from the next launch on.
+      report.copiedRemoteDatabase = copyResource("iquendar", remote);
+    } else {
+      upgradeRemoteDatabase(report);
+    }
+    const fs::path guide = documents / kGuideDatabase;
+    if (!fileExists(guide)) report.copiedGuideDatabase = copyResource("tv", guide);
+  } catch (const std::exception& e) {
+    std::cerr << "copyData: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "copyData: unknown failure\n";
+  }
+  return report;
+}
+
+}  // namespace startup
