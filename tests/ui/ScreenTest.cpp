@@ -172,6 +172,24 @@ TEST_F(ScreenTest, StoryboardGivesRegisteredScenesOrPlainPlaceholders) {
   ui::Storyboard::resetForTesting();
 }
 
+TEST_F(ScreenTest, APushedPlaceholderShowsTheBarItsParentHid) {
+  // The root hides the bar; a placeholder inside it as a child leaves it
+  // hidden, a pushed one brings it back so the user can return.
+  nav->setNavigationBarHidden(true, false);
+  auto child = ui::Storyboard::make("ChildTab");
+  root->addChildViewController(child);
+  root->view()->addSubview(child->view());
+  child->didMoveToParentViewController(root.get());
+  child->beginAppearanceTransition(true, false);
+  child->endAppearanceTransition();
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+
+  nav->push(ui::Storyboard::instantiate("remote", "add_remote"), true);
+  settle();
+  EXPECT_FALSE(nav->isNavigationBarHidden());
+  EXPECT_FALSE(nav->navigationBar()->isHidden());
+}
+
 TEST_F(ScreenTest, PresentedScreensCoverTheWindowUntilDismissed) {
   auto modal = make<Screen>("modal", &log);
   bool presented = false;

@@ -392,4 +392,15 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
   if (isViewLoaded()) layoutContent();
 }
 
+void revealNavigationBar(ViewController& screen, bool animated) {
+  NavigationController* navigation = screen.navigationController();
+  if (!navigation || !navigation->isNavigationBarHidden()) return;
+  for (const auto& member : navigation->viewControllers()) {
+    if (member.get() == &screen) {
+      navigation->setNavigationBarHidden(false, animated);
+      return;
+    }
+  }
+}
+
 }  // namespace ui

@@ -108,4 +108,10 @@ class NavigationController : public ViewController {
 
 using NavigationControllerPtr = std::shared_ptr<NavigationController>;
 
+// Shows the navigation bar when `screen` is itself a screen of its stack
+// (not a child inside one), so a pushed screen always offers the way back
+// even when the screen below hid the bar. Screens that keep the bar hidden
+// simply do not call it.
+void revealNavigationBar(ViewController& screen, bool animated);
+
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 #include "platform/DeviceProfile.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/NavigationController.h"
 
 namespace ui {
 
@@ -56,6 +57,8 @@ bool PlaceholderViewController::received(const std::string& operation) const {
     if (op.name == operation) return true;
   return false;
 }
+
+void PlaceholderViewController::viewWillAppear(bool animated) { revealNavigationBar(*this, animated); }
 
 void PlaceholderViewController::loadView() {
   const auto profile = platform::deviceProfile();

@@ -41,6 +41,8 @@ class PlaceholderViewController : public ViewController {
   bool received(const std::string& operation) const;
 
   void loadView() override;
+  // Pushed, it shows the navigation bar so the way back is always there.
+  void viewWillAppear(bool animated) override;
 
  private:
   std::string identifier_;

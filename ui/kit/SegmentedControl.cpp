@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/SegmentedControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/Painter.h"
+
+namespace ui {
+
+SegmentedControl::SegmentedControl(std::vector<std::string> titles) : titles_(std::move(titles)) {
+  setBackgroundColor(Color::whiteColor());
+}
+
+void SegmentedControl::setSectionTitles(std::vector<std::string> titles) {
+  titles_ = std::move(titles);
+  update();
+}
+
+const std::vector<std::string>& SegmentedControl::sectionTitles() const { return titles_; }
+
+int SegmentedControl::selectedSegmentIndex() const { return selected_; }
+
+void SegmentedControl::setSelectedSegmentIndex(int index, bool) {
+  // Called by code: the new index shows at once and nobody is told.
+  selected_ = index;
+  update();
+}
+
+void SegmentedControl::setIndexChangeBlock(std::function<void(int)> block) { indexChange_ = std::move(block); }
+
+void SegmentedControl::setVerticalDividerEnabled(bool enabled) {
+  dividerEnabled_ = enabled;
+  update();
+}
+
+void SegmentedControl::setVerticalDividerColor(const Color& color) {
+  dividerColor_ = color;
+  update();
+}
+
+void SegmentedControl::setVerticalDividerWidth(double width) {
+  dividerWidth_ = std::max(0.0, width);
+  update();
+}
+
+void SegmentedControl::setSelectionIndicatorColor(const Color& color) {
+  indicatorColor_ = color;
+  update();
+}
+
+void SegmentedControl::setSelectionStyle(int style) {
+  style_ = style;
+  update();
+}
+
+void SegmentedControl::setSelectionIndicatorLocation(int where) {
+  location_ = where;
+  update();
+}
+
+void SegmentedControl::setSelectionIndicatorHeight(double height) {
+  indicatorHeight_ = std::max(0.0, height);
+  update();
+}
+
+void SegmentedControl::setTitleFont(const Font& font) {
+  font_ = font;
+  update();
+}
+
+void SegmentedControl::setTitleColor(const Color& color) {
+  titleColor_ = color;
+  update();
+}
+
+void SegmentedControl::setSelectedTitleColor(const Color& color) {
+  selectedTitleColor_ = color;
+  update();
+}
+
+Rect SegmentedControl::segmentFrame(int index) const {
+  const Rect b = bounds();
+  if (titles_.empty() || index < 0 || index >= static_cast<int>(titles_.size())) return {};
+  const double w = b.width() / static_cast<double>(titles_.size());
+  return {b.minX() + index * w, b.minY(), w, b.height()};
+}
+
+int SegmentedControl::segmentAt(Point p) const {
+  const Rect b = bounds();
+  if (titles_.empty() || !b.contains(p)) return -1;
+  const double w = b.width() / static_cast<double>(titles_.size());
+  if (w <= 0) return -1;
+  const int index = static_cast<int>(std::floor((p.x - b.minX()) / w));
+  return std::clamp(index, 0, static_cast<int>(titles_.size()) - 1);
+}
+
+Rect SegmentedControl::selectionIndicatorFrame() const {
+  const Rect segment = segmentFrame(selected_);
+  if (segment.isEmpty() || location_ == kLocationNone) return {};
+  if (style_ == kStyleBox) return segment;
+  double x = segment.x(), width = segment.width();
+  if (style_ == kStyleTextWidthStripe) {
+    width = std::min(segment.width(), textWidth(titles_[selected_], font_));
+    x = segment.midX() - width / 2;
+  }
+  const double y = location_ == kLocationDown ? segment.maxY() - indicatorHeight_ : segment.minY();
+  return {x, y, width, indicatorHeight_};
+}
+
+void SegmentedControl::touchEnded(Point p) {
+  const bool wasTracking = isTracking();
+  Control::touchEnded(p);
+  if (!wasTracking || !isEnabled()) return;
+  const int index = segmentAt(p);
+  // A tap on the selected segment changes nothing.
+  if (index < 0 || index == selected_) return;
+  selected_ = index;
+  update();
+  auto keep = weak_from_this().lock();
+  if (indexChange_) {
+    auto block = indexChange_;
+    block(index);
+  }
+  sendActionsForControlEvents(control_event::ValueChanged);
+}
+
+void SegmentedControl::draw(Painter& painter, const Rect&) {
+  const int count = static_cast<int>(titles_.size());
+  if (count == 0) return;
+  if (style_ == kStyleBox) {
+    const Rect box = segmentFrame(selected_);
+    if (!box.isEmpty()) painter.fillRect(box, indicatorColor_.withAlpha(indicatorColor_.alpha * 0.2));
+  }
+  for (int i = 0; i < count; ++i) {
+    const Rect segment = segmentFrame(i);
+    painter.drawText(titles_[i], segment, font_, i == selected_ ? selectedTitleColor_ : titleColor_,
+                     TextAlignment::Center, 1);
+  }
+  if (dividerEnabled_ && dividerWidth_ > 0) {
+    const Rect b = bounds();
+    // Dividers stop short of the indicator's band at the top and bottom.
+    const double inset = std::min(b.height() / 4, indicatorHeight_ * 2);
+    for (int i = 1; i < count; ++i) {
+      const double x = segmentFrame(i).minX();
+      painter.fillRect(Rect(x - dividerWidth_ / 2, b.minY() + inset, dividerWidth_, b.height() - 2 * inset),
+                       dividerColor_);
+    }
+  }
+  const Rect indicator = selectionIndicatorFrame();
+  if (!indicator.isEmpty() && style_ != kStyleBox) painter.fillRect(indicator, indicatorColor_);
+}
+
+}  // namespace ui
