@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The stand-in screens of later work: what each shows and records, which
+// optional tab operations each answers, the intro's "Enter", the add-remote
+// placeholder's way to the smart devices, and the no-emitter help pop-up.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account/MVNoticeMessage.h"
+#include "app/screens/ADViewController.h"
+#include "app/screens/LeadViewController.h"
+#include "app/screens/MVSmartViewController.h"
+#include "app/screens/ShellScreens.h"
+#include "emitters/screens/MVPopupDemoView.h"
+#include "hub/screens/MVManagerViewController.h"
+#include "model/MVBaseRemote.h"
+#include "remote/screens/RemoteListViewController.h"
+#include "remote/screens/RemoteShowViewController.h"
+#include "socket/screens/SocketViewController.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/JSPopupView.h"
+#include "ui/widgets/SkeletonViewController.h"
+#include "ui/widgets/TabOperations.h"
+
+namespace {
+
+class NamedRemote final : public MVBaseRemote {
+ public:
+  explicit NamedRemote(std::string name) : name_(std::move(name)) {}
+  std::string localeName() override { return name_; }
+  int32_t category() const override { return 0; }
+  void setCategory(int32_t) override {}
+  std::optional<std::string> getId() const override { return "r1"; }
+  void set_id(std::optional<std::string>) override {}
+  std::optional<std::string> name() const override { return name_; }
+  void setName(std::optional<std::string>) override {}
+
+ private:
+  std::string name_;
+};
+
+// A plain screen standing for the home screen in the intro's tests.
+class HomeMarker final : public ui::ViewController {};
+
+class SkeletonsTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    MVDataManager::resetForTesting();
+    registerShellScreens();
+  }
+  void TearDown() override {
+    window().setRootViewController(nullptr);
+    loop().runUntilIdle();
+    MVDataManager::resetForTesting();
+  }
+
+  static std::string labelText(ui::ViewController& screen, const std::string& identifier) {
+    auto* label = screen.view()->viewWithIdentifier(identifier);
+    auto* asLabel = dynamic_cast<ui::Label*>(label);
+    return asLabel ? asLabel->text() : "<no label " + identifier + ">";
+  }
+};
+
+// ---------------------------------------------------------------- registry and labels
+
+TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
+  struct Row {
+    const char* className;
+    std::function<bool(ui::ViewController*)> isClass;
+  };
+  const std::vector<Row> rows = {
+      {"LeadViewController", [](ui::ViewController* v) { return dynamic_cast<LeadViewController*>(v) != nullptr; }},
+      {"ADViewController", [](ui::ViewController* v) { return dynamic_cast<ADViewController*>(v) != nullptr; }},
+      {"RemoteShowViewController",
+       [](ui::ViewController* v) { return dynamic_cast<RemoteShowViewController*>(v) != nullptr; }},
+      {"SocketViewController", [](ui::ViewController* v) { return dynamic_cast<SocketViewController*>(v) != nullptr; }},
+      {"MVManagerViewController",
+       [](ui::ViewController* v) { return dynamic_cast<MVManagerViewController*>(v) != nullptr; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.className);
+    auto screen = ui::Storyboard::make(row.className);
+    ASSERT_TRUE(row.isClass(screen.get()));
+    auto* skeleton = dynamic_cast<ui::SkeletonViewController*>(screen.get());
+    ASSERT_TRUE(skeleton);
+    EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
+  }
+  // The scenes.
+  EXPECT_TRUE(std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(ui::Storyboard::instantiate("remote", "mv_smart")));
+  // Screens left to later work stay the registry's placeholders.
+  for (const auto& name : {"StandardRemoteViewController", "SocketConfigViewController", "ScanCodeViewController"})
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
+  for (const auto& id : {"more", "login"})
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
+}
+
+TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
+  struct Row {
+    const char* name;
+    std::function<ui::ViewControllerPtr()> make;
+    bool menu;
+    bool pageChange;
+  };
+  const std::vector<Row> rows = {
+      {"RemoteShowViewController", [] { return ui::Storyboard::make("RemoteShowViewController"); }, true, false},
+      {"SocketViewController", [] { return ui::Storyboard::make("SocketViewController"); }, true, false},
+      {"MVManagerViewController", [] { return ui::Storyboard::make("MVManagerViewController"); }, false, false},
+      {"remote_list", [] { return ui::Storyboard::instantiate("remote", "remote_list"); }, false, false},
+      {"stationCollection", [] { return ui::Storyboard::instantiate("TV", "stationCollection"); }, true, true},
+      {"ppp", [] { return ui::Storyboard::instantiate("TV", "ppp"); }, true, true},
+      {"boxRemote", [] { return ui::Storyboard::instantiate("box", "boxRemote"); }, true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto screen = row.make();
+    auto* menu = dynamic_cast<ui::ShowMenuHandler*>(screen.get());
+    auto* page = dynamic_cast<ui::TabDidChangedHandler*>(screen.get());
+    EXPECT_EQ(menu != nullptr, row.menu);
+    EXPECT_EQ(page != nullptr, row.pageChange);
+    if (menu) menu->showMenuHandler();
+    if (page) page->tabDidChanged();
+    // Every call is recorded, on the skeleton or on the placeholder.
+    std::vector<std::string> expected;
+    if (row.menu) expected.push_back("showMenuHandler");
+    if (row.pageChange) expected.push_back("tabDidChanged");
+    std::vector<std::string> recorded;
+    if (auto* s = dynamic_cast<ui::SkeletonViewController*>(screen.get()))
+      for (const auto& op : s->operations()) recorded.push_back(op.name);
+    if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(screen.get()))
+      for (const auto& op : p->operations()) recorded.push_back(op.name);
+    EXPECT_EQ(recorded, expected);
+  }
+}
+
+TEST_F(SkeletonsTest, RemoteTabNamesTheRemoteItShows) {
+  auto show = std::dynamic_pointer_cast<RemoteShowViewController>(ui::Storyboard::make("RemoteShowViewController"));
+  ASSERT_TRUE(show);
+  setRoot(show);
+  const std::string none = labelText(*show, "skeletonDetail");
+  EXPECT_NE(none.find("No remote"), std::string::npos) << none;
+
+  struct Row {
+    std::shared_ptr<MVBaseRemote> remote;
+    std::string shownPart;
+  };
+  const std::vector<Row> rows = {{std::make_shared<NamedRemote>("Living room TV"), "Living room TV"},
+                                 {std::make_shared<NamedRemote>("客厅空调"), "客厅空调"},
+                                 {nullptr, "No remote"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shownPart);
+    show->showRemote(row.remote);
+    EXPECT_EQ(show->remote(), row.remote);
+    const std::string text = labelText(*show, "skeletonDetail");
+    EXPECT_NE(text.find(row.shownPart), std::string::npos) << text;
+  }
+  EXPECT_EQ(show->operations().size(), rows.size());
+  EXPECT_EQ(show->operations().front().name, "showRemote");
+}
+
+TEST_F(SkeletonsTest, DrawerListRecordsTheSceneAction) {
+  auto list = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(list->received("sceneAction"));
+  list->sceneAction();
+  EXPECT_TRUE(list->received("sceneAction"));
+}
+
+TEST_F(SkeletonsTest, DemonstrationPageShowsItsTypeAndNotice) {
+  auto page = std::dynamic_pointer_cast<ADViewController>(ui::Storyboard::make("ADViewController"));
+  ASSERT_TRUE(page);
+  setRoot(page);
+  struct Row {
+    int type;
+    std::optional<std::string> notice;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Row> rows = {{0, std::nullopt, {"type 0"}},
+                                 {2, std::nullopt, {"type 2"}},
+                                 {2, std::string("n-42"), {"type 2", "n-42"}}};
+  for (const auto& row : rows) {
+    page->setType(row.type);
+    if (row.notice) {
+      auto notice = std::make_shared<MVNoticeMessage>();
+      notice->_id = *row.notice;
+      page->setMessage(notice);
+      EXPECT_EQ(page->message(), notice);
+    }
+    EXPECT_EQ(page->type(), row.type);
+    const std::string text = labelText(*page, "skeletonDetail");
+    for (const auto& part : row.shown) EXPECT_NE(text.find(part), std::string::npos) << text;
+  }
+}
+
+// ---------------------------------------------------------------- intro
+
+TEST_F(SkeletonsTest, EnterMakesTheHomeScreenTheOnlyScreen) {
+  ui::Storyboard::registerScene("remote", "remote_home", [] { return ui::make<HomeMarker>(); });
+  struct Row {
+    const char* name;
+    bool inStack;
+    bool screenBelow;
+  };
+  const std::vector<Row> rows = {{"alone in a stack", true, false},
+                                 {"above another screen", true, true},
+                                 {"the window's root", false, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto lead = ui::Storyboard::make("LeadViewController");
+    if (row.inStack) {
+      auto nav = ui::make<ui::NavigationController>(lead);
+      if (row.screenBelow) nav->setViewControllers({ui::make<ui::ViewController>(), lead}, false);
+      setRoot(nav);
+    } else {
+      setRoot(lead);
+    }
+    auto* enter = ui::test::find<ui::Button>(*lead->view(), "enterButton");
+    ASSERT_TRUE(enter);
+    EXPECT_EQ(enter->currentTitle(), "Enter");
+    ASSERT_TRUE(tap(*enter));
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewController());
+    ASSERT_TRUE(nav);
+    if (row.inStack) {
+      EXPECT_TRUE(nav->isTransitioning()) << "the change is animated";
+    }
+    settle();
+    EXPECT_EQ(stack(), std::vector<std::string>{"remote_home"});
+    EXPECT_TRUE(std::dynamic_pointer_cast<HomeMarker>(nav->topViewController()));
+  }
+}
+
+// ---------------------------------------------------------------- add-remote placeholder
+
+TEST_F(SkeletonsTest, AddRemotePlaceholderLeadsToTheSmartDevices) {
+  auto add = ui::Storyboard::instantiate("remote", "add_remote");
+  ASSERT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(add));
+  setRoot(ui::make<ui::NavigationController>(add));
+  EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+  auto* smart = ui::test::findButton(*add->view(), "Smart devices");
+  ASSERT_TRUE(smart);
+  ASSERT_TRUE(tap(*smart));
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:add_remote", "mv_smart"}));
+}
+
+// ---------------------------------------------------------------- help pop-up
+
+TEST_F(SkeletonsTest, HelpPopUpRunsTheChosenDemonstration) {
+  setRoot(ui::make<ui::ViewController>());
+  struct Row {
+    const char* button;
+    int audio;
+    int socket;
+  };
+  const std::vector<Row> rows = {{"Audio demo", 1, 0}, {"Socket demo", 0, 1}, {"Close", 0, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.button);
+    int audio = 0;
+    int socket = 0;
+    auto demo = MVPopupDemoView::alertWithAudioDemoBlock([&] { ++audio; }, [&] { ++socket; });
+    ASSERT_TRUE(demo && demo->popup());
+    settle();
+    EXPECT_TRUE(demo->isShown());
+    EXPECT_EQ(demo->popup()->superview(), &window());
+    const auto shown = ui::test::texts(*demo->popup());
+    bool saysPlaceholder = false;
+    for (const auto& text : shown)
+      if (text.find("stands in") != std::string::npos) saysPlaceholder = true;
+    EXPECT_TRUE(saysPlaceholder);
+    auto* button = ui::test::findButton(*demo->popup(), row.button);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(tap(*button));
+    settle();
+    EXPECT_EQ(audio, row.audio);
+    EXPECT_EQ(socket, row.socket);
+    EXPECT_FALSE(demo->isShown());
+    // Closing again is harmless.
+    demo->dismiss();
+    EXPECT_FALSE(demo->isShown());
+  }
+}
+
+TEST_F(SkeletonsTest, HelpPopUpCallsBackWhenItsOwnerIsGone) {
+  setRoot(ui::make<ui::ViewController>());
+  int audio = 0;
+  auto demo = MVPopupDemoView::alertWithAudioDemoBlock([&] { ++audio; }, {});
+  auto popup = demo->popup();
+  demo.reset();
+  settle();
+  ASSERT_TRUE(tap(*ui::test::findButton(*popup, "Audio demo")));
+  settle();
+  EXPECT_EQ(audio, 1);
+  EXPECT_EQ(popup->superview(), nullptr);
+}
+
+TEST_F(SkeletonsTest, HelpPopUpDismissedTwice) {
+  setRoot(ui::make<ui::ViewController>());
+  int calls = 0;
+  auto demo = MVPopupDemoView::alertWithAudioDemoBlock([&] { ++calls; }, [&] { ++calls; });
+  settle();
+  ASSERT_TRUE(demo->isShown());
+  demo->dismiss();
+  EXPECT_FALSE(demo->isShown());
+  demo->dismiss();
+  settle();
+  EXPECT_FALSE(demo->isShown());
+  EXPECT_EQ(demo->popup()->superview(), nullptr);
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
