@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/screens/ShellScreens.h"
+
+#include <memory>
+#include <string>
+
+#include "app/screens/ADViewController.h"
+#include "app/screens/LeadViewController.h"
+#include "app/screens/MVSmartViewController.h"
+#include "app/screens/RemoteHomeViewController.h"
+#include "hub/screens/MVManagerViewController.h"
+#include "platform/DeviceProfile.h"
+#include "remote/screens/RemoteListViewController.h"
+#include "remote/screens/RemoteShowViewController.h"
+#include "socket/screens/SocketViewController.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/widgets/TabOperations.h"
+
+namespace {
+
+// A tab whose screen is not built yet that answers the menu button (the
+// programme guide's and the video catalogue's tabs also answer page changes);
+// each call is recorded on the placeholder.
+class MenuTabPlaceholder : public ui::PlaceholderViewController, public ui::ShowMenuHandler {
+ public:
+  using ui::PlaceholderViewController::PlaceholderViewController;
+  void showMenuHandler() override { record("showMenuHandler"); }
+};
+
+class MenuAndPageTabPlaceholder : public MenuTabPlaceholder, public ui::TabDidChangedHandler {
+ public:
+  using MenuTabPlaceholder::MenuTabPlaceholder;
+  void tabDidChanged() override { record("tabDidChanged"); }
+};
+
+// The add-remote screen until it is built: its one way on is the maker's
+// smart devices, so that tab can be reached.
+class AddRemotePlaceholder : public ui::PlaceholderViewController {
+ public:
+  AddRemotePlaceholder() : ui::PlaceholderViewController("add_remote", "remote") {}
+
+  void loadView() override {
+    ui::PlaceholderViewController::loadView();
+    const auto profile = platform::deviceProfile();
+    auto button = ui::make<ui::Button>(ui::Rect(profile.width / 2 - 90, profile.height - 180, 180, 44),
+                                       ui::Button::Type::System);
+    button->setTitle("Smart devices");
+    button->setTitleColor(ui::Color::whiteColor());
+    button->setBackgroundColor(ui::Color::fromRGB255(0, 122, 255));
+    button->setCornerRadius(6);
+    button->setIdentifier("smartDevicesButton");
+    std::weak_ptr<ui::ViewController> weak = weakSelf();
+    button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (auto* navigation = self->navigationController())
+        navigation->push(ui::Storyboard::instantiate("remote", "mv_smart"), true);
+    });
+    view()->addSubview(button);
+  }
+};
+
+template <class T, class... Args>
+ui::Storyboard::Factory factory(Args... args) {
+  return [args...]() -> ui::ViewControllerPtr { return ui::make<T>(args...); };
+}
+
+}  // namespace
+
+void registerShellScreens() {
+  // Scenes by storyboard and identifier.
+  ui::Storyboard::registerScene("remote", "remote_home", factory<RemoteHomeViewController>());
+  ui::Storyboard::registerScene("remote", "remote_list", factory<RemoteListViewController>());
+  ui::Storyboard::registerScene("remote", "add_remote", factory<AddRemotePlaceholder>());
+  ui::Storyboard::registerScene("remote", "mv_smart", factory<MVSmartViewController>());
+  ui::Storyboard::registerScene("TV", "stationCollection",
+                                factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
+  ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
+  ui::Storyboard::registerScene("box", "boxRemote",
+                                factory<MenuTabPlaceholder>(std::string("boxRemote"), std::string("box")));
+
+  // Classes by name.
+  ui::Storyboard::registerClass("LeadViewController", factory<LeadViewController>());
+  ui::Storyboard::registerClass("ADViewController", factory<ADViewController>());
+  ui::Storyboard::registerClass("RemoteShowViewController", factory<RemoteShowViewController>());
+  ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
+  ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
+}

@@ -1,0 +1,538 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The home screen: its scene, the tabs of each kind of item, the remembered
+// item, the title, the drawer and the bar's actions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HomeScreenFixture.h"
+#include "platform/DeviceProfile.h"
+#include "ui/kit/MarqueeLabel.h"
+
+namespace home_test {
+namespace {
+
+using ui::test::find;
+using ui::test::isShown;
+
+const std::string kNotConnected = "Device Not Connected";
+
+// How the item shown now is named in expectations: a remote by its id, a
+// set-top box by its MAC, nothing by "".
+std::string identity(const std::shared_ptr<MVBaseRemote>& item) {
+  if (auto r = std::dynamic_pointer_cast<MVRemote>(item)) return r->_id.value_or("?");
+  if (auto b = std::dynamic_pointer_cast<MVOttRemote>(item)) return b->_mac.value_or("?");
+  return item ? "other" : "";
+}
+
+TEST_F(HomeScreenTest, SceneHoldsItsBarAboveTheDrawerAndHidesTheNavigationBar) {
+  launch();
+  settle();
+  ui::View& root = *home().view();
+  for (const char* id : {"leftBarButton", "menuBtn", "scenesBtn", "scanButton", "helpBtn", "settingsButton"}) {
+    EXPECT_NE(find<ui::Button>(root, id), nullptr) << id;
+  }
+  auto* title = find<ui::MarqueeLabel>(root, "titleLabel");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->marqueeType(), 1);
+  EXPECT_EQ(title->rate(), 40);
+  auto* bar = find<ui::View>(root, "barView");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->frame(), ui::Rect(0, 0, 375, 44));
+  EXPECT_EQ(bar->backgroundColor(), ui::Color::blackColor());
+  auto* content = find<ui::View>(root, "contentView");
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->frame(), ui::Rect(0, 44, 375, 623));
+  EXPECT_EQ(home().drawerController()->view()->frame(), content->bounds());
+  EXPECT_TRUE(nav().isNavigationBarHidden());
+  EXPECT_TRUE(isShown(*home().view()));
+  // The drawer holds the scene's remote list and opens to 70 % of the screen.
+  EXPECT_NE(std::dynamic_pointer_cast<RemoteListViewController>(home().drawerController()->leftDrawerViewController()),
+            nullptr);
+  EXPECT_EQ(home().drawerController()->centerViewController(), home().hmSegmentedControlViewController());
+  EXPECT_DOUBLE_EQ(home().drawerController()->maximumLeftDrawerWidth(), 0.7 * 375);
+  // The scene's name waits behind the title.
+  auto scene = store()->curScene();
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(home().sceneLabel()->text(), scene->localeName());
+  EXPECT_FALSE(isShown(*home().sceneLabel()));
+}
+
+TEST_F(HomeScreenTest, TabsFollowTheKindOfTheShownItemAndEachSwitchReleasesThePreviousTabs) {
+  auto tv = addRemote("tv01", 1);
+  auto stb = addRemote("stb01", 5);
+  auto iptv = addRemote("iptv01", 10);
+  auto box = addBox("AA:BB:CC:DD:EE:01", "Living box");
+  launch();
+  settle();
+  const std::string small = RemoteHomeViewController::kMenuSmallImage;
+  const std::string one = "RemoteShowViewController";
+  struct Case {
+    const char* name;
+    std::shared_ptr<MVBaseRemote> item;
+    int32_t dataLanguage;
+    std::vector<std::string> tabs;
+    std::vector<std::string> titles;
+    std::string menuImage;
+  };
+  const std::vector<Case> cases = {
+      {"TV remote", tv, 0, {one}, {"红外遥控"}, small},
+      {"set-top box remote, simplified Chinese", stb, 0, {one, "stationCollection"}, {"红外遥控", "电视直播"}, small},
+      {"set-top box remote, traditional Chinese", stb, 1, {one}, {"红外遥控"}, small},
+      {"set-top box remote, no data language", stb, -1, {one}, {"红外遥控"}, small},
+      {"IPTV remote, simplified Chinese", iptv, 0, {one, "stationCollection"}, {"红外遥控", "电视直播"}, small},
+      {"IPTV remote, traditional Chinese", iptv, 1, {one}, {"红外遥控"}, small},
+      {"set-top box", box, 0, {"boxRemote", "ppp"}, {"遥控", "视频点播"}, small},
+      {"smart socket", socket("11:22:33:44:55:66"), 0, {"SocketViewController"}, {""},
+       RemoteHomeViewController::kSocketMenuImage},
+      {"home hub", hub("Home"), 0, {"MVManagerViewController"}, {""}, small},
+      {"nothing", nullptr, 0, {one}, {"遥控"}, small},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store()->setCurLang(c.dataLanguage);
+    std::vector<std::weak_ptr<ui::ViewController>> previous(tabs().begin(), tabs().end());
+    ASSERT_FALSE(previous.empty());
+    showItem(c.item);
+    settle();
+    EXPECT_EQ(tabNames(), c.tabs);
+    EXPECT_EQ(tabTitles(), c.titles);
+    EXPECT_EQ(home().menuBtnImageName(), c.menuImage);
+    EXPECT_EQ(home().remote(), c.item);
+    EXPECT_EQ(store()->curRemote(), c.item);
+    EXPECT_EQ(home().hmSegmentedControlViewController()->segmentedControl()->isHidden(), c.tabs.size() == 1);
+    for (const auto& w : previous) EXPECT_TRUE(w.expired()) << "a tab of the previous item is still alive";
+    if (auto tab = remoteTab()) {
+      // The remote tab shows the remote, or offers to add one.
+      auto remote = std::dynamic_pointer_cast<MVRemote>(c.item);
+      EXPECT_EQ(tab->remote(), remote);
+      EXPECT_TRUE(tab->received("showRemote"));
+    }
+  }
+}
+
+TEST_F(HomeScreenTest, AShownItemIsRememberedForTheNextLaunch) {
+  auto tv = addRemote("tv01", 1);
+  auto box = addBox("AA:BB:CC:DD:EE:01", "Living box");
+  launch();
+  settle();
+  passTime(std::chrono::hours(1));  // 01:00 UTC
+  struct Case {
+    const char* name;
+    std::shared_ptr<MVBaseRemote> item;
+    std::optional<std::string> remembered;
+  };
+  const std::vector<Case> cases = {
+      {"remote: its id", tv, "tv01"},
+      {"set-top box: its MAC", box, "AA:BB:CC:DD:EE:01"},
+      {"smart socket: nothing", socket("11:22:33:44:55:66"), std::nullopt},
+      {"remote again", tv, "tv01"},
+      {"home hub: nothing", hub("Home"), std::nullopt},
+      {"remote again", tv, "tv01"},
+      {"nothing: nothing", nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    showItem(c.item);
+    settle();
+    EXPECT_EQ(lastUseRemoteId(), c.remembered);
+    // Synchronised at once: a new process reads the same.
+    const Json stored = storedDefaults();
+    if (c.remembered) {
+      EXPECT_EQ(stored.value(RemoteHomeViewController::kLastUseRemoteIdKey, Json()), Json(*c.remembered));
+    } else {
+      EXPECT_FALSE(stored.contains(RemoteHomeViewController::kLastUseRemoteIdKey));
+    }
+  }
+  // The remote's use time reached the record and the file.
+  EXPECT_EQ(tv->_lastUseTime, "2016-01-01 01:00:00");
+  auto reloaded = store()->getRemote(std::string("tv01"));
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(reloaded->_lastUseTime, "2016-01-01 01:00:00");
+  EXPECT_EQ(box->_lastUseTime, "2016-01-01 01:00:00");
+}
+
+TEST_F(HomeScreenTest, StartShowsTheRememberedItemOrTheFirstOne) {
+  addBox("AA:BB:CC:00:00:01", "Box");
+  addRemote("c0ffee01", 1);
+  addRemote("c0ffee02", 1);
+  struct Case {
+    const char* name;
+    std::optional<Json> stored;
+    std::string shown;  // "" for nothing
+  };
+  const std::vector<Case> cases = {
+      {"a remote's id in other case", Json("C0FFEE02"), "c0ffee02"},
+      {"a box's MAC in other case", Json("aa:bb:cc:00:00:01"), "AA:BB:CC:00:00:01"},
+      {"a stale id", Json("c0ffee99"), ""},
+      {"no key", std::nullopt, "AA:BB:CC:00:00:01"},
+      {"an empty text", Json(""), "AA:BB:CC:00:00:01"},
+      {"not a text", Json(102), "AA:BB:CC:00:00:01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stored) {
+      defaults().setObject(RemoteHomeViewController::kLastUseRemoteIdKey, *c.stored);
+    } else {
+      defaults().removeObjectForKey(RemoteHomeViewController::kLastUseRemoteIdKey);
+    }
+    defaults().synchronize();
+    relaunch();
+    settle();
+    EXPECT_EQ(identity(home().remote()), c.shown);
+    if (c.shown.empty()) {
+      // The remote tab with its add prompt, and the key is gone.
+      EXPECT_EQ(tabTitles(), std::vector<std::string>{"遥控"});
+      ASSERT_TRUE(remoteTab());
+      EXPECT_EQ(remoteTab()->remote(), nullptr);
+      EXPECT_EQ(lastUseRemoteId(), std::nullopt);
+    } else {
+      EXPECT_EQ(lastUseRemoteId(), c.shown);
+    }
+  }
+}
+
+TEST_F(HomeScreenTest, AnEmptyListShowsTheAddPromptAndTheAddRemoteScreenOpensOnceOverTwoLaunches) {
+  defaults().removeObjectForKey(RemoteHomeViewController::kAutoOpenAddRemoteKey);
+  defaults().synchronize();
+  launch();
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "placeholder:add_remote"}));
+  EXPECT_EQ(home().remote(), nullptr);
+  EXPECT_EQ(tabTitles(), std::vector<std::string>{"遥控"});
+  EXPECT_EQ(storedDefaults().value(RemoteHomeViewController::kAutoOpenAddRemoteKey, Json()), Json(true));
+
+  relaunch();
+  settle();
+  EXPECT_EQ(stack(), std::vector<std::string>{"remote_home"});
+  EXPECT_EQ(home().remote(), nullptr);
+}
+
+TEST_F(HomeScreenTest, OnAPadTheStartItemIsShownAgainFiveMillisecondsLater) {
+  struct Case {
+    const char* name;
+    platform::DeviceProfile profile;
+    bool withItem;
+    bool repeated;
+  };
+  const std::vector<Case> cases = {
+      {"pad", platform::DeviceProfile::pad(), true, true},
+      {"pad with an empty list", platform::DeviceProfile::pad(), false, false},
+      {"phone", platform::DeviceProfile::phone(), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    closeScreen();
+    useProfile(c.profile);
+    MVDataManager::resetForTesting();
+    store()->setRemoteList(std::vector<MVDataManager::RemoteItem>{});
+    std::shared_ptr<MVRemote> tv = c.withItem ? addRemote("tv01", 1) : nullptr;
+    const size_t postsBefore = posted(RemoteHomeViewController::kShowRemoteNotification).size();
+    launch();
+    auto first = tabs().front();
+    EXPECT_EQ(home().remote(), tv);
+    loop().advance(4);
+    EXPECT_EQ(tabs().front(), first);
+    loop().advance(1);
+    const auto posts = posted(RemoteHomeViewController::kShowRemoteNotification);
+    EXPECT_EQ(posts.size() - postsBefore, c.repeated ? 1u : 0u);
+    EXPECT_EQ(tabs().front() != first, c.repeated) << "the tabs are built again";
+    EXPECT_EQ(home().remote(), tv);
+  }
+}
+
+TEST_F(HomeScreenTest, TitleShowsTheItemOrTheMissingEmitter) {
+  auto tv = addRemote("tv01", 1);
+  auto box = addBox("AA:BB:CC:DD:EE:01", "Living box");
+  launch();
+  settle();
+  struct Case {
+    const char* name;
+    bool connected;
+    bool earphone;
+    std::shared_ptr<MVBaseRemote> item;
+    std::string title;
+    bool red;
+    std::optional<bool> helpShown;  // none: left as it was
+  };
+  const std::vector<Case> cases = {
+      {"remote, no emitter", false, false, tv, kNotConnected, true, true},
+      {"remote, emitter connected", true, false, tv, tv->localeName(), false, false},
+      {"remote, earphone mode", true, true, tv, kNotConnected, true, true},
+      {"set-top box, no emitter", false, false, box, "Living box", false, std::nullopt},
+      {"set-top box, emitter connected", true, false, box, "Living box", false, std::nullopt},
+      {"nothing, no emitter", false, false, nullptr, kNotConnected, true, true},
+      {"nothing, emitter connected", true, false, nullptr, "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setConnected(c.connected);
+    store()->isEarphone = c.earphone;
+    showItem(c.item);
+    settle();
+    EXPECT_EQ(home().titleLabel()->text(), c.title);
+    EXPECT_EQ(home().titleLabel()->textColor(), c.red ? ui::Color::redColor() : ui::Color::whiteColor());
+    if (c.helpShown) {
+      EXPECT_EQ(isShown(*home().helpBtn()), *c.helpShown);
+    }
+  }
+  store()->isEarphone = false;
+}
+
+TEST_F(HomeScreenTest, TitleNotificationsChangeTheBarAndCloseTheHelpPopUp) {
+  auto tv = addRemote("tv01", 1);
+  launch();
+  settle();
+  struct Case {
+    const char* name;
+    bool connected;
+    std::string type;
+    std::optional<std::string> title;
+    std::optional<std::string> shownTitle;  // none: the title before the notification
+    std::optional<bool> red;
+    std::optional<bool> helpShown;
+    std::optional<std::string> sceneText;
+  };
+  const std::vector<Case> cases = {
+      {"remote with a title", true, "remote", "Kitchen TV", "Kitchen TV", false, false, std::nullopt},
+      {"remote without a title", true, "remote", std::nullopt, kNotConnected, true, true, std::nullopt},
+      {"remote while nothing is connected", false, "remote", "Kitchen TV", std::nullopt, std::nullopt, true,
+       std::nullopt},
+      {"scene", true, "scene", "Bedroom", std::nullopt, std::nullopt, std::nullopt, "Bedroom"},
+      {"set-top box", false, "wifiBox", "Box 2", "Box 2", false, std::nullopt, std::nullopt},
+      {"set-top box failed", true, "openBoxFail", "Box offline", "Box offline", true, std::nullopt, std::nullopt},
+      {"another type", true, "other", "x", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setConnected(c.connected);
+    showItem(tv);
+    settle();
+    const std::string before = home().titleLabel()->text();
+    const ui::Color beforeColor = home().titleLabel()->textColor();
+    home().helpAction();
+    auto demo = home().demoView();
+    ASSERT_TRUE(demo && demo->isShown());
+
+    postTitle(c.type, c.title);
+    EXPECT_EQ(home().titleLabel()->text(), c.shownTitle.value_or(before));
+    if (c.red) {
+      EXPECT_EQ(home().titleLabel()->textColor(), *c.red ? ui::Color::redColor() : ui::Color::whiteColor());
+    } else {
+      EXPECT_EQ(home().titleLabel()->textColor(), beforeColor);
+    }
+    if (c.helpShown) {
+      EXPECT_EQ(isShown(*home().helpBtn()), *c.helpShown);
+    }
+    if (c.sceneText) {
+      EXPECT_EQ(home().sceneLabel()->text(), *c.sceneText);
+    }
+    EXPECT_FALSE(demo->isShown()) << "the help pop-up closes at any title notification";
+    EXPECT_EQ(home().demoView(), nullptr);
+  }
+}
+
+TEST_F(HomeScreenTest, HelpPopUpDemosOpenTheAdvertisementPageAndAreTracked) {
+  addRemote("tv01", 1);
+  launch();
+  settle();
+  struct Case {
+    const char* button;
+    int32_t type;
+    platform::AnalyticsEvent event;
+  };
+  const std::vector<Case> cases = {
+      {"Audio demo", 0, {"体验点击", "无红外提醒弹窗“音频配件”", "demo_click_noir_audio"}},
+      {"Socket demo", 2, {"体验点击", "无红外提醒弹窗“插座”", "demo_click_noir_socket"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(isShown(*home().helpBtn())) << "nothing is connected, so the help button shows";
+    tap(*home().helpBtn());
+    settle();
+    auto* button = ui::test::findButton(window(), c.button);
+    ASSERT_NE(button, nullptr);
+    tap(*button);
+    settle();
+    auto page = std::dynamic_pointer_cast<ADViewController>(topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->type(), c.type);
+    ASSERT_FALSE(analytics_->events().empty());
+    EXPECT_EQ(analytics_->events().back(), c.event);
+    nav().popToRoot(false);
+    settle();
+  }
+  EXPECT_EQ(analytics_->events().size(), 2u);
+}
+
+class HomeDrawerTest : public HomeScreenTest {
+ protected:
+  void expectBar(bool open) {
+    auto& h = home();
+    EXPECT_EQ(isShown(*h.sceneLabel()), open);
+    EXPECT_EQ(isShown(*h.scenesBtn()), open);
+    EXPECT_EQ(isShown(*h.scanButton()), open);
+    EXPECT_EQ(h.menuBtn()->isHidden(), open);
+    EXPECT_EQ(h.leftBarButtonImageName(), open ? RemoteHomeViewController::kBackImage
+                                               : RemoteHomeViewController::kMenuImage);
+  }
+  void expectAlphas(double fraction) {
+    auto& h = home();
+    EXPECT_NEAR(h.titleLabel()->alpha(), 1 - fraction, 1e-9);
+    EXPECT_NEAR(h.sceneLabel()->alpha(), fraction, 1e-9);
+    EXPECT_NEAR(h.helpBtn()->alpha(), 1 - fraction, 1e-9);
+  }
+};
+
+TEST_F(HomeDrawerTest, FullyOpenShowsTheSceneControlsAndAnyOtherStateTheMenu) {
+  addRemote("tv01", 1);
+  launch();
+  settle();
+  expectBar(false);
+
+  tap(*home().leftBarButton());
+  settle();
+  auto drawer = home().drawerController();
+  EXPECT_DOUBLE_EQ(drawer->visibleLeftDrawerWidth(), drawer->maximumLeftDrawerWidth());
+  expectBar(true);
+  expectAlphas(1);
+
+  tap(*home().leftBarButton());
+  settle();
+  EXPECT_DOUBLE_EQ(drawer->visibleLeftDrawerWidth(), 0);
+  expectBar(false);
+  expectAlphas(0);
+
+  // A pan on the centre moves the drawer part of the way: the alphas follow
+  // the visible fraction and the bar is the closed one.
+  const ui::Point start = home().contentView()->convertPoint({200, 300}, nullptr);
+  touchDown(start);
+  for (double dx : {10.0, 20.0, 40.0, 60.0}) {
+    advance(0.05);
+    touchMove({start.x + dx, start.y});
+  }
+  const double fraction = drawer->visibleLeftDrawerWidth() / drawer->maximumLeftDrawerWidth();
+  EXPECT_GT(fraction, 0);
+  EXPECT_LT(fraction, 0.5);
+  expectAlphas(fraction);
+  home().setMyToolbarItem();
+  expectBar(false);
+  // Released short of half the width it closes; the completion sets the bar.
+  advance(0.05);
+  touchUpAt({start.x + 60, start.y});
+  settle();
+  EXPECT_DOUBLE_EQ(drawer->visibleLeftDrawerWidth(), 0);
+  expectBar(false);
+  expectAlphas(0);
+
+  // Showing an item closes the drawer.
+  tap(*home().leftBarButton());
+  settle();
+  showItem(nullptr);
+  settle();
+  EXPECT_DOUBLE_EQ(drawer->visibleLeftDrawerWidth(), 0);
+  expectBar(false);
+}
+
+class HomeBarTest : public HomeScreenTest {
+ protected:
+  void openDrawer() {
+    if (isShown(*home().scanButton())) return;
+    tap(*home().leftBarButton());
+    settle();
+    ASSERT_TRUE(isShown(*home().scanButton()));
+  }
+  void back() {
+    nav().popToRoot(false);
+    settle();
+  }
+};
+
+TEST_F(HomeBarTest, ScanOpensTheScannerOnlyForALoggedInUser) {
+  launch();
+  settle();
+  auto user = [](const std::string& id) {
+    auto u = std::make_shared<MVUser>();
+    u->_id = id;
+    return u;
+  };
+  struct Case {
+    const char* name;
+    std::shared_ptr<MVUser> user;
+    std::string screen;
+  };
+  const std::vector<Case> cases = {
+      {"no user", nullptr, "placeholder:login"},
+      {"a blank user id", user("  \n"), "placeholder:login"},
+      {"a logged-in user", user("u-42"), "placeholder:ScanCodeViewController"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store()->setCurUser(c.user);
+    openDrawer();
+    tap(*home().scanButton());
+    settle();
+    EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", c.screen}));
+    back();
+  }
+}
+
+TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
+  auto tv = addRemote("tv01", 1);
+  auto stb = addRemote("stb01", 5);
+  auto box = addBox("AA:BB:CC:DD:EE:01", "Living box");
+  launch();
+  settle();
+  store()->setCurLang(0);
+  struct Case {
+    const char* name;
+    std::shared_ptr<MVBaseRemote> item;
+    int page;
+    std::vector<bool> reached;  // per tab
+  };
+  const std::vector<Case> cases = {
+      {"remote tab", tv, 0, {true}},
+      {"station grid of a set-top box remote", stb, 1, {false, true}},
+      {"set-top box remote", box, 0, {true, false}},
+      {"video catalogue", box, 1, {false, true}},
+      {"socket panel", socket("11:22:33:44:55:66"), 0, {true}},
+      {"hub tab, which does not answer", hub("Home"), 0, {false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    showItem(c.item);
+    settle();
+    if (c.page > 0) {
+      auto control = home().hmSegmentedControlViewController()->segmentedControl();
+      tapAt(control->convertPoint(control->segmentFrame(c.page).center(), nullptr));
+      settle();
+      ASSERT_EQ(home().hmSegmentedControlViewController()->selectedViewController(), tabs()[c.page]);
+    }
+    ASSERT_TRUE(isShown(*home().menuBtn()));
+    tap(*home().menuBtn());
+    ASSERT_EQ(tabs().size(), c.reached.size());
+    for (size_t i = 0; i < tabs().size(); ++i) {
+      EXPECT_EQ(receivedOp(tabs()[i], "showMenuHandler"), c.reached[i]) << "tab " << i;
+    }
+  }
+}
+
+TEST_F(HomeBarTest, ScenesAndSettingsButtons) {
+  launch();
+  settle();
+  openDrawer();
+  tap(*home().scenesBtn());
+  auto list = std::dynamic_pointer_cast<RemoteListViewController>(home().remoteListViewController());
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->received("sceneAction"));
+
+  tap(*home().settingsButton());
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "placeholder:more"}));
+}
+
+}  // namespace
+}  // namespace home_test
