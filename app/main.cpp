@@ -1,41 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QApplication>
-
+// The entry function: the interface language is fixed in the user defaults
+// before the user-interface framework starts, the string table follows it,
+// then the application runs with AppDelegate as its delegate.
 #include <memory>
 
-#include "app/StartWindow.h"
+#include "app/AppDelegate.h"
+#include "app/StartUp.h"
+#include "app/screens/ShellScreens.h"
+#include "net/MVWebService.h"
+#include "net/MVWebServiceFallbacks.h"
+#include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Ble.h"
 #include "platform/DeviceProfile.h"
-#include "platform/MainQueue.h"
-#include "platform/ProjectConstants.h"
-#include "platform/TextToast.h"
-#include "platform/UrlOpener.h"
+#include "platform/LinuxReachability.h"
+#include "platform/Paths.h"
+#include "platform/Reachability.h"
+#include "platform/Strings.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
-#include "platform/qt/QtMainQueue.h"
-#include "platform/qt/QtUrlOpener.h"
-#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/Window.h"
+#include "ui/widgets/RotationRule.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  // Everything timed on the main queue runs on the Qt event loop.
-  platform::setMainQueue(std::make_shared<platform::QtMainQueue>());
-  platform::setUrlOpener(std::make_shared<platform::QtUrlOpener>());
-  platform::setTextToast(std::make_shared<ui::HudTextToast>());
+  // The phone-sized profile with this machine's identifier; its platform
+  // level is the system version the language rule compares with.
   platform::setDeviceProfile(platform::DeviceProfile::application());
-  QApplication::setApplicationName(QString::fromUtf8(project::kApplicationName.data(),
-                                                     static_cast<qsizetype>(project::kApplicationName.size())));
-  // The audio platform goes in before anything makes the audio dongle; with no
-  // usable output the dongle is simply not connected.
-  platform::setAudioPlatform(platform::makeQtAudioPlatform());
-  // Likewise the Bluetooth LE platform, before anything makes the accessory
-  // manager; without an adapter the central reports "unsupported".
-  platform::setBlePlatform(platform::makeQtBlePlatform());
-  StartWindow window;
-  window.show();
-  const int code = QApplication::exec();
-  platform::setTextToast(nullptr);
-  platform::setMainQueue(nullptr);
-  return code;
+  startup::fixLanguage(platform::deviceProfile().platformLevel);
+  platform::setLanguage(startup::stringTableLanguage());
+
+  // Tracked actions are kept as JSON lines in the data folder.
+  platform::setAnalytics(std::make_shared<platform::RecordingAnalytics>(platform::Paths::documents()));
+  // The built-in code database answers what the servers cannot.
+  MVWebServiceFallbacks::install(MVWebService::sharedWebService());
+  platform::setReachability(std::make_shared<platform::LinuxReachability>());
+  // Every screen follows the user default "Portrait".
+  ui::RotationRule::install();
+  registerShellScreens();
+
+  return ui::Application::run(argc, argv, std::make_shared<AppDelegate>(), [] {
+    // The audio platform goes in before anything makes the audio dongle; with
+    // no usable output the dongle is simply not connected. Likewise the
+    // Bluetooth LE platform before anything makes the accessory manager;
+    // without an adapter the central reports "unsupported".
+    platform::setAudioPlatform(platform::makeQtAudioPlatform());
+    platform::setBlePlatform(platform::makeQtBlePlatform());
+  });
 }

@@ -10,7 +10,7 @@ set(MORVEK_LOGIC_FOLDERS
   platform model store irengine net emitters remote finding account socket family hub tv app)
 
 # Files at the top of `app/` that belong to the executable or to the UI.
-set(MORVEK_APP_NOT_LOGIC_REGEX "/app/(main|AppDelegate|StartWindow)\\.cpp$")
+set(MORVEK_APP_NOT_LOGIC_REGEX "/app/(main|AppDelegate)\\.cpp$")
 
 function(morvek_collect_logic_sources out)
   set(result)

@@ -69,19 +69,17 @@ bool includesQt(const std::string& text) {
 }
 
 // Where Qt headers may appear: the kit, the Qt adapters, their tests (the
-// offscreen test folders: tests/ui, tests/app, screens/ of a test folder and
-// the Qt test support) and benchmark, and a few files that predate the kit (the application's entry
-// point and its minimal start window, replaced when the real shell comes, and
-// two hand-run probes of the Qt adapters).
+// offscreen test folders: tests/ui, tests/app/ui, screens/ of a test folder
+// and the Qt test support) and benchmark, and the two hand-run probes of the
+// Qt adapters.
 bool mayIncludeQt(const std::string& path) {
-  static const std::vector<std::string> places{"ui/kit/", "platform/qt/", "tests/ui/", "tests/support/qt/"};
-  static const std::vector<std::string> files{"bench/ui.cpp",          "app/main.cpp",
-                                              "app/StartWindow.cpp",   "app/StartWindow.h",
-                                              "tools/pindle-probe/main.cpp", "tools/dongle-probe/main.cpp"};
+  static const std::vector<std::string> places{"ui/kit/", "platform/qt/", "tests/ui/", "tests/app/ui/",
+                                               "tests/support/qt/", "bench/ui/"};
+  static const std::vector<std::string> files{"bench/ui.cpp", "tools/pindle-probe/main.cpp",
+                                              "tools/dongle-probe/main.cpp"};
   for (const auto& p : places)
     if (startsWith(path, p)) return true;
-  if (startsWith(path, "tests/") && (startsWith(path, "tests/app/") || path.find("/screens/") != std::string::npos))
-    return true;
+  if (startsWith(path, "tests/") && path.find("/screens/") != std::string::npos) return true;
   return std::find(files.begin(), files.end(), path) != files.end();
 }
 

@@ -2,6 +2,8 @@
 #include "ui/kit/Window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QWindowStateChangeEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -33,6 +35,9 @@ Window::Window() : View(Rect(0, 0, platform::deviceProfile().width, platform::de
   setBackgroundColor(Color::whiteColor());
   dispatcher_ = std::make_unique<TouchDispatcher>(*this);
   installEventFilter(dispatcher_.get());
+  // Quitting the application ends it like closing the window.
+  if (auto* app = QCoreApplication::instance())
+    QObject::connect(app, &QCoreApplication::aboutToQuit, this, [] { Application::sharedApplication().terminate(); });
 }
 
 Window::~Window() {
@@ -99,6 +104,23 @@ void Window::makeKeyAndVisible() {
 }
 
 bool Window::isKeyWindow() const { return Application::sharedApplication().keyWindow() == this; }
+
+void Window::changeEvent(QEvent* event) {
+  View::changeEvent(event);
+  if (!event || event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  const bool was = change->oldState() & Qt::WindowMinimized;
+  const bool is = windowState() & Qt::WindowMinimized;
+  if (is && !was)
+    Application::sharedApplication().windowDidMinimize();
+  else if (was && !is)
+    Application::sharedApplication().windowDidRestore();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+  Application::sharedApplication().terminate();
+  if (event) event->accept();
+}
 
 // ------------------------------------------------------------ orientation
 
@@ -186,6 +208,26 @@ bool Application::simulateOpenURL(const std::string& url, const std::string& sou
   return false;
 }
 
+void Application::windowDidMinimize() {
+  if (terminated_ || state_ == ApplicationState::Background) return;
+  if (state_ == ApplicationState::Active) simulateWillResignActive();
+  simulateDidEnterBackground();
+}
+
+void Application::windowDidRestore() {
+  if (terminated_ || state_ != ApplicationState::Background) return;
+  simulateWillEnterForeground();
+  simulateDidBecomeActive();
+}
+
+void Application::terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  if (state_ == ApplicationState::Active) simulateWillResignActive();
+  if (state_ != ApplicationState::Background) simulateDidEnterBackground();
+  simulateWillTerminate();
+}
+
 void Application::resetForTesting() {
   delegate_.reset();
   keyWindow_ = nullptr;
@@ -197,19 +239,24 @@ void Application::resetForTesting() {
   networkActivity_ = false;
   vibrations_ = 0;
   badge_ = 0;
+  terminated_ = false;
 }
 
-int Application::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate) {
+int Application::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate,
+                     const std::function<void()>& setup) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(qt::str(std::string(project::kApplicationName)));
   platform::setMainQueue(std::make_shared<platform::QtMainQueue>());
   platform::setUrlOpener(std::make_shared<platform::QtUrlOpener>());
   platform::setTextToast(std::make_shared<HudTextToast>());
-  platform::setDeviceProfile(platform::DeviceProfile::application());
+  if (setup) setup();
   Application& app = sharedApplication();
   app.setDelegate(delegate);
   app.simulateLaunch(Json::object());
   const int code = QApplication::exec();
+  // The delegate and its window go while the QApplication still exists.
+  app.setDelegate(nullptr);
+  delegate.reset();
   platform::setTextToast(nullptr);
   platform::setMainQueue(nullptr);
   return code;

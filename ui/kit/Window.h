@@ -38,6 +38,12 @@ class Window : public View {
 
   void layoutSubviews() override;
 
+ protected:
+  // The desktop lifecycle: minimising and restoring the window (a window
+  // state change), and closing it. Focus moving between windows is none.
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   std::shared_ptr<ViewController> root_;
   std::vector<WeakView> overlays_;
@@ -113,8 +119,12 @@ class Application {
   void setApplicationIconBadgeNumber(int n) { badge_ = n; }
 
   // Makes the QApplication (with the Qt main queue, the browser URL opener and
-  // the drawn text toast installed), runs the launch and enters the event loop.
-  static int run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate);
+  // the drawn text toast installed), then calls `setup` for what else needs
+  // the QApplication (platform adapters), runs the launch (after which the
+  // application becomes active) and enters the event loop. The device
+  // profile is the caller's: it is read before the framework starts.
+  static int run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate,
+                 const std::function<void()>& setup = {});
 
   // Lifecycle events: each sets the state and calls the delegate.
   void simulateLaunch(const Json& options = Json::object());
@@ -125,6 +135,16 @@ class Application {
   void simulateWillTerminate();
   void simulateRemoteNotification(const Json& payload);
   bool simulateOpenURL(const std::string& url, const std::string& sourceApplication = "");
+
+  // The desktop window's lifecycle, through the calls above. Minimised:
+  // will-resign-active, did-enter-background. Restored: will-enter-
+  // foreground, did-become-active. Closed or quit: whichever of
+  // will-resign-active and did-enter-background has not happened yet, then
+  // will-terminate; once in the life of the process, nothing after it.
+  void windowDidMinimize();
+  void windowDidRestore();
+  void terminate();
+  bool isTerminated() const { return terminated_; }
 
   // Back to a fresh state (tests).
   void resetForTesting();
@@ -141,6 +161,7 @@ class Application {
   bool networkActivity_ = false;
   int vibrations_ = 0;
   int badge_ = 0;
+  bool terminated_ = false;
 };
 
 }  // namespace ui

@@ -1,0 +1,410 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/AppDelegate.h"
+
+#include <any>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/StartUp.h"
+#include "emitters/MVAudioIrDevice.h"
+#include "family/MVYuntxIMHelper.h"
+#include "platform/Analytics.h"
+#include "platform/CrashReporter.h"
+#include "platform/DeviceProfile.h"
+#include "platform/MainQueue.h"
+#include "platform/MessagingDevice.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProjectConstants.h"
+#include "platform/PushService.h"
+#include "platform/RatingPrompt.h"
+#include "platform/ShareService.h"
+#include "platform/Strings.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+#include "socket/MVWiFiSocketOutletHelper.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/Image.h"
+#include "ui/kit/Storyboard.h"
+
+namespace {
+
+// Emitter type of the Bluetooth accessory.
+constexpr int64_t kAccessoryDeviceType = 3;
+// An absent "Volume" stands for full volume.
+constexpr int64_t kDefaultVolume = 100;
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+std::string text(std::string_view value) { return std::string(value); }
+
+int64_t storedVolume() {
+  auto& d = defaults();
+  return d.objectForKey("Volume") ? d.integerForKey("Volume") : kDefaultVolume;
+}
+
+void post(const std::string& name, std::map<std::string, std::any> userInfo = {}) {
+  platform::NotificationCenter::defaultCenter().post(name, {}, std::move(userInfo));
+}
+
+// Closes the current emitter when it is the Bluetooth accessory.
+void closeAccessory() {
+  auto store = MVDataManager::sharedManager();
+  if (!store) return;
+  auto device = store->device();
+  if (device && device->deviceType() == kAccessoryDeviceType) device->close();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+  if (observing_) platform::NotificationCenter::defaultCenter().removeObserver(this);
+  if (gridMenu) gridMenu->dismissAnimated(false);
+  if (window) {
+    window->setRootViewController(nullptr);
+    window->hide();
+  }
+}
+
+std::shared_ptr<AppDelegate> AppDelegate::shared() {
+  return std::dynamic_pointer_cast<AppDelegate>(ui::Application::sharedApplication().delegate());
+}
+
+// ------------------------------------------------------------ launch
+
+bool AppDelegate::didFinishLaunching(const Json& options) {
+  try {
+    // 1. Crash reporting first, so the rest of the launch is covered.
+    platform::crashReporter()->start();
+    // 2. The databases are in place and upgraded before anything opens them.
+    startup::copyData();
+    // 3. First-launch defaults and the data manager's languages.
+    startup::configApp();
+    // 4. Analytics, sharing and the rating prompt.
+    config3party();
+    // 5.
+    auto store = MVDataManager::sharedManager();
+
+    // 6. The one window.
+    window = ui::make<ui::Window>();
+    window->makeKeyAndVisible();
+
+    // 7. The intro the first time, the home screen afterwards. The key is set
+    // before the intro shows, so a later launch never shows it again.
+    ui::ViewControllerPtr root;
+    if (defaults().boolForKey("hasShowLeadPageOnce")) {
+      root = ui::Storyboard::instantiate("remote", "remote_home");
+    } else {
+      defaults().setBool("hasShowLeadPageOnce", true);
+      root = ui::Storyboard::make("LeadViewController");
+    }
+
+    // 8. The single navigation stack.
+    navigationController = ui::make<ui::NavigationController>(root);
+
+    // 9. Bar appearance: a black bar with white buttons and title.
+    const auto profile = platform::deviceProfile();
+    auto bar = navigationController->navigationBar();
+    bar->setBackgroundColor(ui::Color::blackColor());
+    if (profile.compareLevel("7.0") >= 0) bar->setTintColor(ui::Color::whiteColor());
+    bar->setTitleColor(ui::Color::whiteColor());
+    auto& app = ui::Application::sharedApplication();
+    app.setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    navigationController->setInteractivePopGestureEnabled(false);
+    window->setRootViewController(navigationController);
+
+    // 10. The status bar starts in the store's orientation; upside down also
+    // limits the share sheet to that orientation.
+    const int64_t orientation = store ? store->orientation() : 1;
+    if (orientation == 2) platform::shareService()->setSupportedOrientations(ui::orientation_mask::PortraitUpsideDown);
+    app.setStatusBarOrientation(orientation == 2 ? ui::InterfaceOrientation::PortraitUpsideDown
+                                                 : ui::InterfaceOrientation::Portrait);
+
+    // 11. The dongle plugged in or out, the accessory dropped.
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    centre.addObserver(this, kDongleAvailabilityNotification, [weak](const platform::Notification&) {
+      if (auto self = weak.lock()) self->routeChangeNotification();
+    });
+    centre.addObserver(this, kCurrentDeviceDisconnectedNotification, [weak](const platform::Notification&) {
+      if (auto self = weak.lock()) self->currentDeviceDisconectedNotification();
+    });
+    observing_ = true;
+
+    // 12. Messaging events reach the messaging facade whatever is on screen.
+    platform::MessagingDevice::shared().setDelegate(MVYuntxIMHelper::sharedInstance());
+
+    // 13.
+    setupUMessage(options);
+
+    // 14. A push message that started the application.
+    if (options.is_object()) {
+      auto it = options.find(kLaunchOptionsRemoteNotificationKey);
+      if (it != options.end()) didReceiveRemoteNotification(*it);
+    }
+
+    // 15.
+    platform::ratingPrompt()->appLaunched(true);
+  } catch (...) {
+    // Nothing of the launch stops it.
+  }
+  // 16.
+  return true;
+}
+
+void AppDelegate::config3party() {
+  try {
+    auto analytics = platform::analytics();
+    platform::AnalyticsStartConfig first;
+    first.appKey = text(project::kAnalyticsAppKey);
+    first.reportPolicy = 1;
+    first.channel = text(project::kAnalyticsChannel);
+    analytics->startFirstService(first);
+
+    auto share = platform::shareService();
+    share->setAppKey(text(project::kAnalyticsAppKey));
+    auto store = MVDataManager::sharedManager();
+    const std::string storeUrl = startup::getAppStoreUrl(store ? store->uiCurLang : 0);
+    share->setWeChat({text(project::kWeChatAppId), text(project::kWeChatAppSecret), storeUrl});
+    share->setQQ({text(project::kQQAppId), text(project::kQQAppKey), storeUrl, true});
+    share->setHideUninstalledPlatforms(false);
+
+    platform::RatingPromptConfig rating;
+    rating.debug = false;
+    rating.appId = text(project::kStoreAppId);
+    rating.daysUntilPrompt = 10.0;
+    rating.usesUntilPrompt = 10;
+    rating.significantEventsUntilPrompt = -1;
+    rating.timeBeforeReminding = 3.0;
+    rating.remindButtonTitle = platform::localized("Remind me later");
+    rating.rateButtonTitle = platform::localized("No, Thanks");
+    rating.cancelButtonTitle = platform::localized("Supports five-star home");
+    platform::ratingPrompt()->configure(rating);
+
+    platform::AnalyticsStartConfig second;
+    second.appKey = text(project::kSecondAnalyticsAppId);
+    second.channel = text(project::kSecondAnalyticsChannel);
+    second.exceptionReporting = true;
+    analytics->startSecondService(second);
+  } catch (...) {
+  }
+}
+
+void AppDelegate::setupUMessage(const Json& options) {
+  try {
+    auto push = platform::pushService();
+    push->start(text(project::kPushAppKey), options);
+    const bool throughSettings = platform::deviceProfile().compareLevel("8.0") >= 0;
+    push->registerForRemoteNotifications(platform::kRemoteNotificationTypesAll, throughSettings);
+    push->setLogEnabled(false);
+    push->setAutoAlert(false);
+  } catch (...) {
+  }
+}
+
+int AppDelegate::supportedInterfaceOrientationsForWindow(const ui::Window* /*window*/) const {
+  return ui::orientation_mask::Portrait | ui::orientation_mask::PortraitUpsideDown;
+}
+
+// ------------------------------------------------------------ lifecycle
+
+void AppDelegate::willEnterForeground() {
+  try {
+    auto store = MVDataManager::sharedManager();
+    if (store) store->addWifiInfo();
+    post(kUpdateConnectWiFiInfoNotification);
+    post(kUpdateStandardRemoteConnectedNotification);
+    // The dongle gets its volume back (another application may have changed it).
+    if (store) {
+      auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(store->device());
+      if (dongle && dongle->isConnected()) dongle->setDeviceVolume(static_cast<int32_t>(storedVolume()));
+    }
+    platform::ratingPrompt()->appEnteredForeground(true);
+  } catch (...) {
+  }
+}
+
+void AppDelegate::didBecomeActive() {
+  try {
+    post(kUpdateStandardRemoteConnectedNotification);
+    platform::shareService()->applicationDidBecomeActive();
+  } catch (...) {
+  }
+}
+
+void AppDelegate::willResignActive() {
+  try {
+    closeAccessory();
+  } catch (...) {
+  }
+}
+
+void AppDelegate::didEnterBackground() {
+  try {
+    closeAccessory();
+    if (auto store = MVDataManager::sharedManager()) store->close();
+    defaults().synchronize();
+    if (auto sockets = MVWiFiSocketOutletHelper::sharedInstance()) sockets->close();
+  } catch (...) {
+  }
+}
+
+void AppDelegate::willTerminate() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  observing_ = false;
+}
+
+// ------------------------------------------------------------ push
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const Bytes& token) {
+  try {
+    platform::pushService()->registerDeviceToken(token);
+  } catch (...) {
+  }
+}
+
+void AppDelegate::didReceiveRemoteNotification(const Json& payload) {
+  try {
+    pushUserInfo = payload;
+    platform::pushService()->didReceiveRemoteNotification(payload);
+    if (ui::Application::sharedApplication().applicationState() != ui::ApplicationState::Active) {
+      // Opened from outside (the user tapped the message): act on it at once.
+      handlePushMessage();
+      return;
+    }
+    std::string message;
+    if (payload.is_object()) {
+      auto aps = payload.find("aps");
+      if (aps != payload.end() && aps->is_object()) {
+        auto alert = aps->find("alert");
+        if (alert != aps->end() && alert->is_string()) message = alert->get<std::string>();
+      }
+    }
+    auto alert = ui::AlertView::create(platform::localized("Prompt"), message, shared_from_this(),
+                                       platform::localized("Cancel"), {platform::localized("OK")});
+    alert->show();
+  } catch (...) {
+  }
+}
+
+void AppDelegate::alertView(ui::AlertView& /*alert*/, int buttonIndex) {
+  try {
+    platform::pushService()->sendClickReport(pushUserInfo);
+    if (buttonIndex == 1) handlePushMessage();
+  } catch (...) {
+  }
+}
+
+void AppDelegate::handlePushMessage() {
+  if (pushUserInfo.is_null()) return;
+  post(kPushMessageDataNotification, {{"data", std::any(pushUserInfo)}});
+}
+
+// ------------------------------------------------------------ URL callbacks
+
+bool AppDelegate::handleOpenURL(const std::string& url) {
+  try {
+    if (platform::urlScheme(url) == kOwnUrlScheme) return true;
+    return platform::shareService()->handleOpenURL(url);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool AppDelegate::openURL(const std::string& url, const std::string& /*sourceApplication*/) {
+  return handleOpenURL(url);
+}
+
+// ------------------------------------------------------------ audio route
+
+void AppDelegate::routeChangeNotification() {
+  // Whatever thread posted, the menu is built and the emitter switched on
+  // the main queue.
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  platform::mainQueue().async([weak] {
+    if (auto self = weak.lock()) self->handleRouteChange();
+  });
+}
+
+void AppDelegate::currentDeviceDisconectedNotification() { routeChangeNotification(); }
+
+void AppDelegate::handleRouteChange() {
+  try {
+    auto dongle = MVAudioIrDevice::getDevice();
+    auto store = MVDataManager::sharedManager();
+    if (!dongle || !store) return;
+    auto current = store->device();
+    const bool currentConnected = current && current->isConnected();
+    if (dongle->isConnected() && (current == dongle || !currentConnected)) {
+      const std::vector<ui::Image> images = {ui::Image::named("smart1.png"), ui::Image::named("smart2.png"),
+                                             ui::Image::named("smart3.png"), ui::Image::named("earphone.png")};
+      auto menu = ui::make<ui::JSGridMenu>(platform::localized("Please select the device"), images);
+      menu->setModal(true);
+      const double side = (platform::deviceProfile().width - 40) / 2;
+      menu->setItemSize(ui::Size{side, side});
+      // A menu still open from an earlier event gives way to the new one.
+      if (gridMenu && gridMenu->window()) gridMenu->dismissAnimated(false);
+      gridMenu = menu;
+      std::weak_ptr<AppDelegate> weak = weak_from_this();
+      menu->showWithSelectedMenuItemBlock([weak](int index) {
+        if (index >= 0 && index <= 2) platform::analytics()->event(kDongleChosenEvent, "");
+        if (auto self = weak.lock()) self->handlePlugDeviceWithSelectedIndex(index);
+      });
+    } else if (!currentConnected) {
+      if (gridMenu) gridMenu->dismissAnimated(true);
+      store->isEarphone = false;
+      postTitle();
+    }
+    // Otherwise another emitter is connected and current: nothing changes.
+  } catch (...) {
+  }
+}
+
+void AppDelegate::postTitle() {
+  std::string title;
+  if (auto store = MVDataManager::sharedManager()) {
+    if (auto remote = store->curRemote()) title = remote->localeName();
+  }
+  post(kUpdateTitleNotification, {{"type", std::any(std::string("remote"))}, {"title", std::any(title)}});
+}
+
+void AppDelegate::handlePlugDeviceWithSelectedIndex(int index) {
+  try {
+    auto store = MVDataManager::sharedManager();
+    if (!store) return;
+    std::shared_ptr<MVAudioIrDevice> dongle;
+    if (auto sender = store->irSender()) {
+      sender->useAudioIrDevice();
+      dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(sender->device());
+    }
+    store->isEarphone = false;
+    auto choose = [&](int64_t kind, int32_t volume) {
+      if (dongle) {
+        dongle->setWexoType(kind);
+        dongle->setDeviceVolume(volume);
+      }
+      defaults().setInteger("Volume", volume);
+      defaults().setInteger("DeviceType", kind);
+      defaults().synchronize();
+      postTitle();
+    };
+    switch (index) {
+      case 0:
+      case 1:
+        choose(0, 100);
+        break;
+      case 2:
+        choose(1, 80);
+        break;
+      case 3:
+        // A plain earphone: nothing is sent until a dongle kind is chosen.
+        store->isEarphone = true;
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+  }
+}

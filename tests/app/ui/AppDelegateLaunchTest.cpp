@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The launch: its order (crash reporting before the databases, a push
+// payload handled before the handler returns, the rating prompt last), the
+// root screen of the first and later launches, the window and bar, the
+// status bar's starting orientation by device, push registration by system
+// level and the store link handed to the share service.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "app/screens/LeadViewController.h"
+#include "platform/DeviceProfile.h"
+#include "platform/UIDeviceHardware.h"
+#include "ui/kit/Storyboard.h"
+
+namespace shell_test {
+namespace {
+
+class LaunchTest : public ShellTest {
+ protected:
+  static long indexOf(const std::vector<std::string>& log, const std::string& entry) {
+    auto it = std::find(log.begin(), log.end(), entry);
+    return it == log.end() ? -1 : static_cast<long>(it - log.begin());
+  }
+};
+
+TEST_F(LaunchTest, CrashReportingFirstPushPayloadBeforeReturnRatingPromptLast) {
+  const Json payload = {{"aps", {{"alert", "A new socket offer"}}}, {"type", 3}};
+  const Json options = {{AppDelegate::kLaunchOptionsRemoteNotificationKey, payload}};
+  auto delegate = makeDelegate();
+  clearLog();
+
+  const bool answered = delegate->didFinishLaunching(options);
+  const std::vector<std::string> atReturn = log();
+
+  EXPECT_TRUE(answered);
+  // Crash reporting came first, before the databases were put in place.
+  ASSERT_FALSE(atReturn.empty());
+  EXPECT_EQ(atReturn.front(), "crash.start");
+  ASSERT_TRUE(crash().databasePresentAtStart.has_value());
+  EXPECT_FALSE(*crash().databasePresentAtStart);
+  EXPECT_TRUE(std::filesystem::exists(documents() / "iquendar.db"));
+
+  // The payload was handed over and acted on (the application is not yet
+  // active) before the handler returned.
+  const long received = indexOf(atReturn, "push.didReceiveRemoteNotification");
+  const long acted = indexOf(atReturn, std::string("post:") + AppDelegate::kPushMessageDataNotification);
+  const long rated = indexOf(atReturn, "rating.appLaunched");
+  ASSERT_GE(received, 0);
+  EXPECT_GT(acted, received);
+  EXPECT_EQ(delegate->pushUserInfo, payload);
+  auto posts = posted(AppDelegate::kPushMessageDataNotification);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].get<Json>("data"), payload);
+  EXPECT_EQ(push().callsNamed("start").at(0).arguments.at("launchOptions"), options);
+
+  // The rating prompt was the last thing the handler told anyone.
+  EXPECT_EQ(rated, static_cast<long>(atReturn.size()) - 1);
+  EXPECT_EQ(rating().callsNamed("appLaunched").at(0).arguments.at("canPromptForRating"), true);
+  // No alert: the message was opened from outside.
+  EXPECT_EQ(appAlert(), nullptr);
+}
+
+TEST_F(LaunchTest, LaunchWithoutPayloadLeavesPushUserInfoEmptyAndBecomesActiveOnce) {
+  launch();
+  EXPECT_TRUE(app().pushUserInfo.is_null());
+  EXPECT_FALSE(push().received("didReceiveRemoteNotification"));
+  EXPECT_TRUE(posted(AppDelegate::kPushMessageDataNotification).empty());
+  EXPECT_EQ(ui::Application::sharedApplication().applicationState(), ui::ApplicationState::Active);
+  EXPECT_EQ(share().callsNamed("applicationDidBecomeActive").size(), 1u);
+}
+
+TEST_F(LaunchTest, FirstLaunchShowsTheIntroNextLaunchTheHomeScreen) {
+  launch();
+  ASSERT_EQ(app().navigationController->viewControllers().size(), 1u);
+  EXPECT_NE(std::dynamic_pointer_cast<LeadViewController>(app().navigationController->topViewController()), nullptr);
+  // Set at the launch that shows the intro, in memory only: the launch
+  // writes nothing to the file after choosing the root.
+  EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("hasShowLeadPageOnce"));
+  EXPECT_FALSE(storedDefaults().contains("hasShowLeadPageOnce"));
+
+  // Entering the background writes it; the intro never shows again, finished or not.
+  endProcess();
+  launch();
+  const auto stack = stackOfApp();
+  ASSERT_FALSE(stack.empty());
+  EXPECT_EQ(stack.front(), "remote_home");
+}
+
+TEST_F(LaunchTest, OneWindowWithABlackBarAndTheStackAsRoot) {
+  struct Row {
+    const char* level;
+    bool whiteTint;
+  };
+  const std::vector<Row> rows{{"9.0", true}, {"7.0", true}, {"6.1", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.level);
+    auto profile = platform::DeviceProfile::phone();
+    profile.platformLevel = row.level;
+    platform::setDeviceProfile(profile);
+    launch();
+    ASSERT_NE(app().window, nullptr);
+    EXPECT_EQ(app().window->frame(), ui::Rect(0, 0, 375, 667));
+    EXPECT_TRUE(app().window->isKeyWindow());
+    EXPECT_EQ(app().window->rootViewController(), app().navigationController);
+    auto bar = app().navigationController->navigationBar();
+    EXPECT_EQ(bar->barTintColor(), ui::Color::blackColor());
+    EXPECT_EQ(bar->titleColor(), ui::Color::whiteColor());
+    EXPECT_EQ(bar->tintColor() == ui::Color::whiteColor(), row.whiteTint);
+    EXPECT_FALSE(app().navigationController->interactivePopGestureEnabled());
+    EXPECT_EQ(ui::Application::sharedApplication().statusBarStyle(), ui::StatusBarStyle::LightContent);
+    endProcess();
+  }
+}
+
+TEST_F(LaunchTest, StatusBarOrientationByDevice) {
+  struct Row {
+    const char* machine;
+    ui::InterfaceOrientation statusBar;
+    bool shareLimited;
+  };
+  const std::vector<Row> rows{
+      {"iPad4,1", ui::InterfaceOrientation::Portrait, false},
+      {"iPhone4,1", ui::InterfaceOrientation::Portrait, false},
+      {"iPhone7,2", ui::InterfaceOrientation::PortraitUpsideDown, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.machine);
+    deviceFacts().setPlatformString(platform::UIDeviceHardware::platformStringFor(row.machine, ""));
+    launch();
+    EXPECT_EQ(ui::Application::sharedApplication().statusBarOrientation(), row.statusBar);
+    if (row.shareLimited) {
+      EXPECT_EQ(share().supportedOrientations(), ui::orientation_mask::PortraitUpsideDown);
+    } else {
+      EXPECT_FALSE(share().received("setSupportedOrientations"));
+    }
+    endProcess();
+  }
+}
+
+TEST_F(LaunchTest, PushRegistrationBySystemLevel) {
+  struct Row {
+    const char* level;
+    bool throughSettings;
+  };
+  const std::vector<Row> rows{{"9.0", true}, {"8.0", true}, {"7.1", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.level);
+    auto profile = platform::DeviceProfile::phone();
+    profile.platformLevel = row.level;
+    platform::setDeviceProfile(profile);
+    launch();
+    const auto registrations = push().callsNamed("registerForRemoteNotifications");
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].arguments.at("types"), platform::kRemoteNotificationTypesAll);
+    EXPECT_EQ(registrations[0].arguments.at("throughSettings"), row.throughSettings);
+    // The delegate shows its own alert; the service stays quiet.
+    EXPECT_EQ(push().callsNamed("setAutoAlert").at(0).arguments.at("enabled"), false);
+    EXPECT_EQ(push().callsNamed("setLogEnabled").at(0).arguments.at("enabled"), false);
+    endProcess();
+  }
+}
+
+TEST_F(LaunchTest, StoreLinkOfTheInterfaceLanguageGoesToBothShareHandlers) {
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setBool("hasLaunchedOnce", true);
+  defaults.setInteger("Language", 16);
+  defaults.synchronize();
+  launch();
+  const auto wechat = share().callsNamed("setWeChat");
+  const auto qq = share().callsNamed("setQQ");
+  ASSERT_EQ(wechat.size(), 1u);
+  ASSERT_EQ(qq.size(), 1u);
+  const std::string url = wechat[0].arguments.at("url").get<std::string>();
+  EXPECT_NE(url.find("/vi/app/"), std::string::npos) << url;
+  EXPECT_EQ(qq[0].arguments.at("url"), url);
+  EXPECT_EQ(qq[0].arguments.at("allowWebView"), true);
+  // Both analytics services were started.
+  EXPECT_EQ(analytics().starts().size(), 2u);
+}
+
+TEST_F(LaunchTest, MessagingEventsGoToTheMessagingFacade) {
+  launch();
+  EXPECT_EQ(platform::MessagingDevice::shared().delegate(), MVYuntxIMHelper::sharedInstance());
+}
+
+}  // namespace
+}  // namespace shell_test

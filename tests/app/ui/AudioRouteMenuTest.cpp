@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The audio-route menu over the simulated audio platform: when plugging the
+// dongle in shows it, what unplugging does, the menu itself, and what each
+// choice does to the dongle, the stored settings, the earphone mode, the
+// title and the analytics.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "irengine/IrCodeBlob.h"
+#include "model/MVInfrared.h"
+#include "ui/kit/Image.h"
+
+namespace shell_test {
+namespace {
+
+class AudioRouteTest : public ShellTest {
+ protected:
+  void SetUp() override { launch(); }
+
+  std::shared_ptr<MVAudioIrDevice> dongle() { return MVAudioIrDevice::getDevice(); }
+
+  // Plugs the dongle in and lets the menu come up.
+  std::shared_ptr<ui::JSGridMenu> plugInForMenu() {
+    plugHeadset();
+    settle();
+    return shownMenu();
+  }
+
+  void choose(const std::shared_ptr<ui::JSGridMenu>& menu, int index) {
+    menu->collectionView()->tapItem(ui::IndexPath::forItem(index, 0));
+    settle();
+  }
+
+  std::vector<platform::AnalyticsEvent> dongleEvents() {
+    std::vector<platform::AnalyticsEvent> out;
+    for (const auto& e : analytics().events())
+      if (e.name == AppDelegate::kDongleChosenEvent) out.push_back(e);
+    return out;
+  }
+
+  // The title notifications posted, as (type, title).
+  std::vector<std::pair<std::string, std::string>> titles() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& n : posted(AppDelegate::kUpdateTitleNotification))
+      out.emplace_back(n.get<std::string>("type").value_or("?"), n.get<std::string>("title").value_or("?"));
+    return out;
+  }
+
+  // Presses a key of a remote through the store; answers the samples played.
+  size_t pressKeyAndListen() {
+    audio().clearPlayed();
+    std::vector<int32_t> timings = {9000, 4500};
+    for (int i = 0; i < 32; ++i) {
+      timings.push_back(560);
+      timings.push_back(i % 3 == 0 ? 1690 : 560);
+    }
+    timings.push_back(560);
+    auto code = std::make_shared<MVInfrared>();
+    code->_freq = 38000;
+    code->_infraredValue = ir::timingsToBlob(timings);
+    store()->sendSignals(std::vector<std::shared_ptr<MVInfrared>>{code});
+    advance(2);
+    return audio().playedSamples().size();
+  }
+};
+
+TEST_F(AudioRouteTest, WhenPluggingInShowsTheMenu) {
+  struct Row {
+    const char* name;
+    std::shared_ptr<FakeEmitter> current;  // nullptr: the dongle itself
+    bool menu;
+  };
+  const std::vector<Row> rows{
+      {"the dongle is the current emitter", nullptr, true},
+      {"an accessory that is not connected is current", std::make_shared<FakeEmitter>(3, false), true},
+      {"a connected accessory is current", std::make_shared<FakeEmitter>(3, true), false},
+      {"a connected socket is current", std::make_shared<FakeEmitter>(4, true), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    setHeadset(false);
+    useEmitter(row.current ? std::static_pointer_cast<MVIrDevice>(row.current)
+                           : std::static_pointer_cast<MVIrDevice>(dongle()));
+    app().gridMenu.reset();
+    const size_t titlesBefore = titles().size();
+
+    plugHeadset();
+    settle();
+
+    EXPECT_EQ(shownMenu() != nullptr, row.menu);
+    EXPECT_EQ(titles().size(), titlesBefore);
+    if (row.current) {
+      EXPECT_EQ(row.current->closes, 0);
+    }
+    if (auto menu = shownMenu()) menu->dismissAnimated(false);
+  }
+}
+
+TEST_F(AudioRouteTest, TheMenuWaitsForTheMainQueue) {
+  setHeadset(true);
+  app().gridMenu.reset();
+  platform::NotificationCenter::defaultCenter().post(AppDelegate::kDongleAvailabilityNotification);
+  EXPECT_EQ(app().gridMenu, nullptr);
+  runUntilIdle();
+  EXPECT_NE(shownMenu(), nullptr);
+}
+
+TEST_F(AudioRouteTest, TheAccessoryDroppingAlsoAsks) {
+  setHeadset(true);
+  useEmitter(std::make_shared<FakeEmitter>(3, false));
+  app().gridMenu.reset();
+  platform::NotificationCenter::defaultCenter().post(AppDelegate::kCurrentDeviceDisconnectedNotification);
+  runUntilIdle();
+  EXPECT_NE(shownMenu(), nullptr);
+}
+
+TEST_F(AudioRouteTest, MenuOfFourPicturesInSquaresOfHalfTheScreen) {
+  auto menu = plugInForMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), std::optional<std::string>("Please select the device"));
+  EXPECT_TRUE(menu->isModal());
+  EXPECT_EQ(menu->itemSize(), (ui::Size{167.5, 167.5}));
+  const std::vector<std::string> names{"smart1.png", "smart2.png", "smart3.png", "earphone.png"};
+  ASSERT_EQ(menu->images().size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_FALSE(menu->images()[i].isNull()) << names[i];
+    EXPECT_TRUE(menu->images()[i].sameAs(ui::Image::named(names[i]))) << names[i];
+  }
+  // A tap beside the panel does not close a modal menu.
+  EXPECT_EQ(app().gridMenu, menu);
+}
+
+TEST_F(AudioRouteTest, UnpluggingTheCurrentDongleClosesTheMenuAndClearsEarphoneMode) {
+  struct Row {
+    const char* name;
+    std::shared_ptr<MVBaseRemote> item;
+    std::string title;
+  };
+  const std::vector<Row> rows{
+      {"no item shown", nullptr, ""},
+      {"an item shown", std::make_shared<NamedItem>("Living room TV"), "Living room TV"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    store()->setCurRemote(row.item);
+    auto menu = plugInForMenu();
+    ASSERT_NE(menu, nullptr);
+    store()->isEarphone = true;
+    const size_t titlesBefore = titles().size();
+
+    unplugHeadset();
+    settle();
+
+    EXPECT_EQ(shownMenu(), nullptr);
+    EXPECT_EQ(menu->superview(), nullptr);
+    EXPECT_FALSE(store()->isEarphone);
+    ASSERT_EQ(titles().size(), titlesBefore + 1);
+    EXPECT_EQ(titles().back(), (std::pair<std::string, std::string>{"remote", row.title}));
+  }
+}
+
+TEST_F(AudioRouteTest, ChoosingADongleKind) {
+  struct Row {
+    int index;
+    int64_t kind;
+    int volume;
+    float mediaVolume;
+  };
+  const std::vector<Row> rows{{0, 0, 100, 1.0f}, {1, 0, 100, 1.0f}, {2, 1, 80, 0.8f}};
+  store()->setCurRemote(std::make_shared<NamedItem>("Bedroom fan"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.index);
+    setHeadset(false);
+    // A dropped accessory is current and earphone mode is on: the choice
+    // switches to the dongle and ends earphone mode.
+    useEmitter(std::make_shared<FakeEmitter>(3, false));
+    auto menu = plugInForMenu();
+    ASSERT_NE(menu, nullptr);
+    store()->isEarphone = true;
+    audio().simVolume()->setVolume(0.3f);
+    const size_t titlesBefore = titles().size();
+    const size_t eventsBefore = dongleEvents().size();
+
+    choose(menu, row.index);
+
+    EXPECT_EQ(store()->device(), std::static_pointer_cast<MVIrDevice>(dongle()));
+    EXPECT_EQ(dongle()->deviceType(), row.kind);
+    EXPECT_FLOAT_EQ(audio().simVolume()->volume(), row.mediaVolume);
+    const Json stored = storedDefaults();
+    EXPECT_EQ(stored.value("Volume", -1), row.volume);
+    EXPECT_EQ(stored.value("DeviceType", -1), row.kind);
+    EXPECT_FALSE(store()->isEarphone);
+    ASSERT_EQ(titles().size(), titlesBefore + 1);
+    EXPECT_EQ(titles().back(), (std::pair<std::string, std::string>{"remote", "Bedroom fan"}));
+    ASSERT_EQ(dongleEvents().size(), eventsBefore + 1);
+    EXPECT_EQ(dongleEvents().back(), (platform::AnalyticsEvent{AppDelegate::kDongleChosenEvent, "", ""}));
+    EXPECT_EQ(shownMenu(), nullptr);
+    // Keys are sent through the dongle again.
+    EXPECT_GT(pressKeyAndListen(), 0u);
+  }
+}
+
+TEST_F(AudioRouteTest, ChoosingTheEarphoneSilencesTheKeys) {
+  auto menu = plugInForMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_GT(pressKeyAndListen(), 0u);
+  const Json storedBefore = storedDefaults();
+  const size_t titlesBefore = titles().size();
+
+  choose(menu, 3);
+
+  EXPECT_TRUE(store()->isEarphone);
+  EXPECT_EQ(titles().size(), titlesBefore);
+  EXPECT_TRUE(dongleEvents().empty());
+  EXPECT_EQ(storedDefaults().value("Volume", -1), storedBefore.value("Volume", -1));
+  EXPECT_EQ(storedDefaults().value("DeviceType", -1), storedBefore.value("DeviceType", -1));
+  EXPECT_EQ(pressKeyAndListen(), 0u);
+}
+
+TEST_F(AudioRouteTest, AnIndexOutsideTheMenuOnlySwitchesToTheDongle) {
+  setHeadset(true);
+  useEmitter(std::make_shared<FakeEmitter>(3, false));
+  store()->isEarphone = true;
+  const Json storedBefore = storedDefaults();
+  const int64_t kindBefore = dongle()->deviceType();
+  const size_t titlesBefore = titles().size();
+
+  app().handlePlugDeviceWithSelectedIndex(7);
+  settle();
+
+  EXPECT_EQ(store()->device(), std::static_pointer_cast<MVIrDevice>(dongle()));
+  EXPECT_FALSE(store()->isEarphone);
+  EXPECT_EQ(dongle()->deviceType(), kindBefore);
+  EXPECT_EQ(storedDefaults(), storedBefore);
+  EXPECT_EQ(titles().size(), titlesBefore);
+  EXPECT_TRUE(dongleEvents().empty());
+}
+
+}  // namespace
+}  // namespace shell_test

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole application on an empty Documents folder: the first launch
+// puts the databases in place and shows the intro, whose "Enter" leads to
+// the home screen; the second launch on the same folder starts on the home
+// screen. And the first launch with the dongle already plugged in keeps the
+// sound on.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "app/screens/LeadViewController.h"
+#include "app/screens/RemoteHomeViewController.h"
+
+namespace shell_test {
+namespace {
+
+class WholeApplicationTest : public ShellTest {};
+
+TEST_F(WholeApplicationTest, TwoLaunchesOnAnEmptyDocumentsFolderEndOnTheHomeScreen) {
+  ASSERT_TRUE(std::filesystem::is_empty(documents()));
+
+  launch();
+  EXPECT_TRUE(std::filesystem::exists(documents() / "iquendar.db"));
+  EXPECT_TRUE(std::filesystem::exists(documents() / "tv.db"));
+  auto intro = std::dynamic_pointer_cast<LeadViewController>(app().navigationController->topViewController());
+  ASSERT_NE(intro, nullptr);
+  auto* enter = ui::test::find<ui::Button>(*intro->view(), "enterButton");
+  ASSERT_NE(enter, nullptr);
+  ASSERT_TRUE(ui::test::isShown(*enter));
+  enter->sendActionsForControlEvents(ui::control_event::TouchUpInside);
+  settle();
+  ASSERT_FALSE(stackOfApp().empty());
+  EXPECT_EQ(stackOfApp().front(), "remote_home");
+  endProcess();
+
+  launch();
+  EXPECT_EQ(stackOfApp(), std::vector<std::string>{"remote_home"});
+  auto top = app().navigationController->topViewController();
+  EXPECT_NE(std::dynamic_pointer_cast<RemoteHomeViewController>(top), nullptr);
+  EXPECT_TRUE(top->isAppeared());
+  EXPECT_EQ(app().window->frame(), ui::Rect(0, 0, 375, 667));
+  EXPECT_TRUE(ui::test::isShown(*top->view()));
+  EXPECT_TRUE(misuses().empty());
+}
+
+TEST_F(WholeApplicationTest, FirstLaunchWithTheDonglePluggedInKeepsTheSoundOn) {
+  // Plugged in before anything makes the dongle; "Volume" does not exist yet
+  // when the store makes its sender.
+  audio().simSession()->setOutputPorts({"Headphones"});
+  audio().simVolume()->setVolume(0.4f);
+
+  launch();
+
+  EXPECT_TRUE(MVAudioIrDevice::getDevice()->isConnected());
+  EXPECT_FLOAT_EQ(audio().simVolume()->volume(), 1.0f);
+  EXPECT_EQ(platform::UserDefaults::standard().integerForKey("Volume"), 100);
+  EXPECT_TRUE(misuses().empty());
+}
+
+}  // namespace
+}  // namespace shell_test
