@@ -10,7 +10,7 @@ BUILD_TYPE ?= RelWithDebInfo
 LABEL ?=
 SANITIZE ?=
 # The remote collection the built-in code data set is made from; empty: the
-# CMake default (../shared/data/lirc-remotes, or the seed when it is absent).
+# CMake default (data/lirc-remotes, or the seed when it is absent).
 IRDB_SOURCE ?=
 
 ifeq ($(SANITIZE),1)
