@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of frame expansion and blob writing, recognition over the built-in
-// general table, and the key encoder.
+// general table (made-up signals and a sample of the remote collection's
+// codes), and the key encoder.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "irengine/IrFrame.h"
 #include "irengine/IrRecognise.h"
 #include "irengine/KeyEncoder.h"
+#include "tools/irdbgen/IrDbGen.h"
 
 namespace {
 
@@ -86,6 +90,49 @@ void BM_Recognise(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Recognise)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("signal");
+
+// Every code with a mapped protocol in every tenth file of the collection,
+// closed as the blob reader closes a signal.
+const std::vector<ir::IrTimingArray>& collectionSample() {
+  static const std::vector<ir::IrTimingArray> sample = [] {
+    std::vector<ir::IrTimingArray> out;
+    std::error_code ec;
+    const std::vector<irdbgen::SourceFile> files = irdbgen::listSourceFiles(MORVEK_IRDB_SOURCE, ec);
+    for (size_t i = 0; i < files.size(); i += 10) {
+      std::ifstream in(files[i].path, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      for (const irdbgen::SourceRemote& remote : irdbgen::scanRemotes(irdbgen::decodeFileText(text.str())))
+        for (const irdbgen::SourceCode& code : remote.codes) {
+          if (irdbgen::templatesForProtocol(code.protocol).empty()) continue;
+          const auto pronto = irdbgen::parsePronto(code.ccf);
+          if (pronto && !pronto->timings.empty()) out.push_back(irdbgen::closedSignal(pronto->timings));
+        }
+    }
+    return out;
+  }();
+  return sample;
+}
+
+// Mean time per code over the sample ("per code" is in seconds).
+void BM_RecogniseCollectionSample(benchmark::State& state) {
+  const std::vector<ir::IrTimingArray>& sample = collectionSample();
+  if (sample.empty()) {
+    state.SkipWithError("the remote collection is not there");
+    return;
+  }
+  for (auto _ : state)
+    for (const ir::IrTimingArray& signal : sample) {
+      auto frame = ir::ir_recognise_timings(signal, signal.count, false);
+      benchmark::DoNotOptimize(frame);
+    }
+  state.counters["codes"] = static_cast<double>(sample.size());
+  state.counters["per code"] = benchmark::Counter(static_cast<double>(sample.size()),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sample.size()));
+}
+BENCHMARK(BM_RecogniseCollectionSample)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeKey(benchmark::State& state) {
   const std::vector<ir::KeyRecord> records = {{static_cast<uint8_t>(state.range(0)), 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0}};

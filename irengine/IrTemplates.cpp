@@ -88,6 +88,12 @@ std::vector<IrSequence> rc6(bool trailerMarkFirst) {
   return {{2664, -880}, trailerMarkFirst ? IrSequence{880, -880} : IrSequence{-880, 880}, {-440, 440}, {440, -440}};
 }
 
+// The same with the half-bits of receivers that stretch marks and shorten
+// spaces.
+std::vector<IrSequence> rc6Wide(bool trailerMarkFirst) {
+  return {{2664, -880}, trailerMarkFirst ? IrSequence{1000, -760} : IrSequence{-760, 1000}, {-380, 500}, {500, -380}};
+}
+
 std::vector<IrSequence> rcMm() { return {{400, -320}, {144}, {144, -320}, {144, -464}, {144, -624}, {144, -788}}; }
 std::vector<IrSymbol> rcMmSymbols() { return {{'0', 3}, {'1', 4}, {'2', 5}, {'3', 6}}; }
 
@@ -97,11 +103,23 @@ std::vector<IrTemplate> generalRows() {
   std::vector<IrTemplate> rows;
   rows.push_back(make({1, pulseDistance(4500, 4500, 560, 560, 1680), bits(3, 4), {{1, 32}}, 0x20, 33}));
   rows.push_back(make({2, pulseDistance(9000, 4500, 560, 560, 1680), bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
+  // The same frame from remotes that stretch marks and shorten spaces, and
+  // from remotes whose lead pause is the short one of the repeat frame.
+  rows.push_back(make({177, pulseDistance(9000, 4300, 720, 360, 1450), bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
+  rows.push_back(make({178, pulseDistance(9000, 2200, 600, 500, 1650), bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
   rows.push_back(make({3, pulseDistance(4000, 4000, 500, 1000, 2000), bits(3, 4), {{1, 24}}, 0x20, 25}));
+  // The same frame with wide marks (and spaces the narrower for it).
+  rows.push_back(make({164, pulseDistance(4000, 4000, 700, 800, 1800), bits(3, 4), {{1, 24}}, 0x20, 25}));
+  // Older 24-bit frames: a 17 ms lead and a wide closing mark, or a 9 ms lead
+  // with short spaces.
+  rows.push_back(make({165, {{17300, -4000}, {900}, {420, -1050}, {420, -2025}}, bits(3, 4), {{1, 24}}, 0x20, 25}));
+  rows.push_back(make({166, pulseDistance(8900, 4400, 500, 440, 1400), bits(3, 4), {{1, 24}}, 0x20, 25}));
   rows.push_back(make({5, {{880, -880}, {-880, 880}}, bits(1, 2), {{0, 3}, {0, 5}, {0, 6}}, 0, 14, togglePart0(2)}));
   rows.push_back(
       make({6, {{880}, {880, -880}, {-880, 880}}, bits(2, 3), {{1, 2}, {0, 5}, {0, 6}}, 0, 12, togglePart0(1)}));
   rows.push_back(make({8, pulseDistanceNoLead(264, 792, 1848), bits(2, 3), {{0, 15}}, 0x10, 16}));
+  // The same frame from remotes with wide marks.
+  rows.push_back(make({167, pulseDistanceNoLead(430, 740, 2000), bits(2, 3), {{0, 15}}, 0x10, 16}));
   {
     // Sixteen symbols 0-F: a 192 us mark and a space of 768 us plus 128 us per step.
     std::vector<IrSequence> seqs = {{192}, {192, -13024}};
@@ -114,12 +132,24 @@ std::vector<IrTemplate> generalRows() {
     rows.push_back(make({11, std::move(seqs), std::move(symbols), {{0, 8}, {2, 8}}, 0x10, 17}));
   }
   rows.push_back(make({12, pulseDistance(3456, 1728, 432, 432, 1296), bits(3, 4), {{1, 48}}, 0x20, 49}));
+  // The same frame from remotes whose marks run long and whose short spaces
+  // run short.
+  rows.push_back(make({163, pulseDistance(3456, 1728, 560, 320, 1250), bits(3, 4), {{1, 48}}, 0x20, 49}));
   rows.push_back(make({14, pulseDistance(9000, 4500, 560, 560, 1680), bits(3, 4), {{1, 42}}, 0x20, 43}));
-  rows.push_back(make({16, pulseDistanceNoLead(158, 4898, 7426), bits(2, 3), {{0, 11}}, 0x10, 12, togglePart0(1)}));
+  // Pulse-distance frames of 11 bits with long spaces; the mark width differs
+  // widely from remote to remote, so one row per width.
+  for (const auto& [id, mark] : {std::pair<uint16_t, int32_t>{16, 158}, {170, 240}, {171, 460}, {172, 100}})
+    rows.push_back(make({id, pulseDistanceNoLead(mark, 4898, 7426), bits(2, 3), {{0, 11}}, 0x10, 12, togglePart0(1)}));
+  // The same frame on a slower clock.
+  rows.push_back(make({179, pulseDistanceNoLead(500, 7900, 11850), bits(2, 3), {{0, 11}}, 0x10, 12, togglePart0(1)}));
   rows.push_back(make({22, rc6(false), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
   rows.push_back(make({23, rc6(true), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
+  rows.push_back(make({173, rc6Wide(false), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
+  rows.push_back(make({174, rc6Wide(true), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
   rows.push_back(make({30, pulseDistance(3332, 3332, 833, 833, 2499), bits(3, 4), {{1, 22}}, 0x20, 23}));
   rows.push_back(make({31, pulseDistance(8400, 4200, 525, 525, 1575), bits(3, 4), {{1, 16}}, 0x20, 17}));
+  // The same frame with wide marks and short spaces.
+  rows.push_back(make({180, pulseDistance(8600, 4100, 740, 330, 1380), bits(3, 4), {{1, 16}}, 0x20, 17}));
   {
     IrTemplate t = make({33,
                          {{256, -256}, {256}, {256}, {256, -784}, {256, -1840}},
@@ -133,6 +163,9 @@ std::vector<IrTemplate> generalRows() {
   rows.push_back(make({34, pulseDistanceNoLead(500, 2000, 4500), bits(2, 3), {{0, 12}}, 0x10, 13, togglePart0(4)}));
   rows.push_back(make({54, pulseDistance(3488, 3488, 872, 872, 2616), bits(3, 4), {{1, 24}}, 0x20, 25}));
   rows.push_back(make({55, pulseDistanceNoLead(300, 900, 2100), bits(2, 3), {{0, 16}}, 0x10, 17}));
+  // The same frame of very narrow marks behind a short mark and a 12.5 ms
+  // pause.
+  rows.push_back(make({168, {{80, -12500}, {80}, {80, -970}, {80, -2030}}, bits(3, 4), {{1, 16}}, 0x20, 35}));
   rows.push_back(make({63, {{1600, -1600, 1600}, {-1600}, {1600}}, bits(2, 3), {{1, 5}}, 0, 4}));
   {
     IrTemplate t = make({86,
@@ -146,9 +179,16 @@ std::vector<IrTemplate> generalRows() {
     rows.push_back(std::move(t));
   }
   rows.push_back(make({113, pulseDistance(9000, 4500, 560, 560, 1680), bits(3, 4), {{1, 48}}, 0x20, 49}));
+  rows.push_back(make({169, pulseDistance(4500, 4500, 560, 560, 1680), bits(3, 4), {{1, 48}}, 0x20, 49}));
   rows.push_back(make({125, rc6(false), bits(3, 4), {{1, 4}, {2, 16}}, 0, 22}));
   rows.push_back(make({126, rc6(true), bits(3, 4), {{1, 4}, {2, 16}}, 0, 22}));
-  rows.push_back(make({156, rcMm(), rcMmSymbols(), {{1, 16}}, 0x20, 17}));
+  rows.push_back(make({175, rc6Wide(false), bits(3, 4), {{1, 4}, {2, 16}}, 0, 22}));
+  rows.push_back(make({176, rc6Wide(true), bits(3, 4), {{1, 4}, {2, 16}}, 0, 22}));
+  // 32 bits as 16 four-level symbols; timings between the two families of
+  // remotes that send it (short lead, narrow marks / longer lead, wider marks).
+  rows.push_back(
+      make({156, {{460, -300}, {180}, {180, -300}, {180, -460}, {180, -620}, {180, -780}}, rcMmSymbols(), {{1, 16}},
+            0x20, 17}));
   rows.push_back(make({159, rcMm(), rcMmSymbols(), {{1, 12}}, 0x20, 13}));
   rows.push_back(make({160, sony(), bits(2, 3), {{1, 12}}, 0, 13}));
   rows.push_back(make({161, sony(), bits(2, 3), {{1, 15}}, 0, 16}));

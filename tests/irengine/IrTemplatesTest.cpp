@@ -35,7 +35,7 @@ TEST(IrTemplateNames, SpotChecksByIdInBothTables) {
       {73, ""},
       {96, ""},
       {144, ""},
-      {163, ""},
+      {199, ""},
       {500, ""},
       {630, ""},
       {65535, ""},
@@ -44,8 +44,8 @@ TEST(IrTemplateNames, SpotChecksByIdInBothTables) {
 }
 
 TEST(IrTemplateNames, EveryListedNameComesBackForItsId) {
-  // 149 general names plus the four rows the project adds; 129 air-conditioner names.
-  EXPECT_EQ(ir_general_template_names().size(), 153u);
+  // 149 general names plus the twenty-two rows the project adds; 129 air-conditioner names.
+  EXPECT_EQ(ir_general_template_names().size(), 171u);
   EXPECT_EQ(ir_air_template_names().size(), 129u);
   for (auto list : {ir_general_template_names(), ir_air_template_names()}) {
     std::set<uint16_t> seen;

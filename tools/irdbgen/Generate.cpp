@@ -318,34 +318,19 @@ std::string keyCell(const Entry& e) { return std::to_string(e.key->index) + " " 
 
 }  // namespace
 
-std::optional<Summary> generate(const Options& options, std::string* error) {
-  std::string localError;
-  if (error == nullptr) error = &localError;
-  Summary summary;
-  std::map<std::string, int>& skips = summary.skips;
-  std::vector<std::string> skipLines;
-
-  // ---- the files, sorted: folders, then files, byte order
-  struct FileRef {
-    fs::path path;
-    std::string folder;
-    std::string relative;
-  };
-  std::vector<FileRef> files;
+std::vector<SourceFile> listSourceFiles(const fs::path& source, std::error_code& ec) {
+  std::vector<SourceFile> files;
   std::vector<std::string> folders;
-  std::error_code ec;
-  for (fs::directory_iterator it(options.source, ec), end; !ec && it != end; it.increment(ec)) {
+  ec.clear();
+  for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code dirEc;
     if (it->is_directory(dirEc)) folders.push_back(it->path().filename().string());
   }
-  if (ec) {
-    *error = "cannot read the source folder " + options.source.string();
-    return std::nullopt;
-  }
+  if (ec) return {};
   std::sort(folders.begin(), folders.end());
   for (const std::string& folder : folders) {
     std::vector<std::string> rel;
-    const fs::path base = options.source / folder;
+    const fs::path base = source / folder;
     std::error_code walkEc;
     for (fs::recursive_directory_iterator it(base, walkEc), end; !walkEc && it != end; it.increment(walkEc)) {
       std::error_code fileEc;
@@ -355,6 +340,23 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
     }
     std::sort(rel.begin(), rel.end());
     for (const std::string& r : rel) files.push_back({base / r, folder, folder + "/" + r});
+  }
+  return files;
+}
+
+std::optional<Summary> generate(const Options& options, std::string* error) {
+  std::string localError;
+  if (error == nullptr) error = &localError;
+  Summary summary;
+  std::map<std::string, int>& skips = summary.skips;
+  std::vector<std::string> skipLines;
+
+  // ---- the files, sorted: folders, then files, byte order
+  std::error_code ec;
+  const std::vector<SourceFile> files = listSourceFiles(options.source, ec);
+  if (ec) {
+    *error = "cannot read the source folder " + options.source.string();
+    return std::nullopt;
   }
 
   // ---- scan and convert, file by file, on the machine's cores

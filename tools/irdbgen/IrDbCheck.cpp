@@ -8,11 +8,15 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <atomic>
+#include <cstdio>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "irengine/IrCodeBlob.h"
 #include "irengine/IrFrame.h"
+#include "irengine/IrRecognise.h"
 #include "irengine/MVLocalIrDb.h"
 #include "irengine/MVLocalIrDbLookups.h"
 #include "irengine/RemoteIdParts.h"
@@ -107,6 +111,23 @@ std::string roundTripMismatch(bool raw, const std::vector<int32_t>& got, const s
   return {};
 }
 
+// Blind recognition of the collection the data set was made from, held to
+// the floor of the options.
+template <typename Fail>
+void checkBlindRecognition(const CheckOptions& options, const fs::path& source, std::ostream& out, Fail& fail) {
+  if (options.recognitionFloor <= 0.0) return;
+  std::error_code ec;
+  if (source.empty() || !fs::is_directory(source, ec)) {
+    fail("cannot read the collection " + source.string() + " for blind recognition");
+    return;
+  }
+  const BlindRecognitionReport report = blindRecognition(source);
+  printBlindRecognition(report, out);
+  if (report.share() < options.recognitionFloor)
+    fail("blind recognition agrees for " + std::to_string(report.agreed) + " of " + std::to_string(report.total) +
+         " codes, below the floor");
+}
+
 }  // namespace
 
 std::string frameTextOf(uint8_t templateId, const Bytes& data) {
@@ -137,6 +158,81 @@ std::vector<int32_t> codeTimings(const ir::IrDbTemplateCode& code) {
   const int n = ir::ir_blob_to_timings(*bytes, timings);
   if (n <= 0) return {};
   return std::vector<int32_t>(timings.entries.begin(), timings.entries.begin() + n);
+}
+
+BlindOutcome recogniseBlind(const SourceCode& code, int* found) {
+  if (found != nullptr) *found = -1;
+  const std::vector<uint16_t> mapped = templatesForProtocol(code.protocol);
+  if (mapped.empty()) return BlindOutcome::Unmapped;
+  const auto pronto = parsePronto(code.ccf);
+  if (!pronto || pronto->timings.empty()) return BlindOutcome::Unmapped;
+  const ir::IrTimingArray closed = closedSignal(pronto->timings);
+  const auto frame = ir::ir_recognise_timings(closed, closed.count, false);
+  if (frame == nullptr) return BlindOutcome::Unrecognised;
+  if (found != nullptr) *found = frame->templateId;
+  return std::find(mapped.begin(), mapped.end(), frame->templateId) != mapped.end() ? BlindOutcome::Agreed
+                                                                                   : BlindOutcome::OtherTemplate;
+}
+
+BlindRecognitionReport blindRecognition(const fs::path& source, int threads) {
+  std::error_code ec;
+  const std::vector<SourceFile> files = listSourceFiles(source, ec);
+  std::vector<BlindRecognitionReport> perFile(files.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < files.size(); i = next++) {
+      bool ok = false;
+      const std::string text = readAll(files[i].path, &ok);
+      if (!ok) continue;
+      BlindRecognitionReport& r = perFile[i];
+      for (const SourceRemote& remote : scanRemotes(decodeFileText(text)))
+        for (const SourceCode& code : remote.codes) {
+          const BlindOutcome outcome = recogniseBlind(code);
+          if (outcome == BlindOutcome::Unmapped) continue;
+          ProtocolAgreement& p = r.protocols[code.protocol];
+          ++p.total;
+          ++r.total;
+          if (outcome == BlindOutcome::Agreed) {
+            ++p.agreed;
+            ++r.agreed;
+          }
+          if (outcome == BlindOutcome::Unrecognised) ++r.unrecognised;
+          if (outcome == BlindOutcome::OtherTemplate) ++r.otherTemplate;
+        }
+    }
+  };
+  threads = std::clamp(threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()), 1, 32);
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  BlindRecognitionReport all;
+  for (const BlindRecognitionReport& r : perFile) {
+    for (const auto& [name, p] : r.protocols) {
+      all.protocols[name].agreed += p.agreed;
+      all.protocols[name].total += p.total;
+    }
+    all.agreed += r.agreed;
+    all.total += r.total;
+    all.unrecognised += r.unrecognised;
+    all.otherTemplate += r.otherTemplate;
+  }
+  return all;
+}
+
+void printBlindRecognition(const BlindRecognitionReport& report, std::ostream& out) {
+  auto percent = [](size_t agreed, size_t total) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f %%", total == 0 ? 0.0 : 100.0 * static_cast<double>(agreed) / total);
+    return std::string(text);
+  };
+  for (const auto& [name, p] : report.protocols)
+    out << "blind recognition: " << name << ": " << p.agreed << " / " << p.total << " ("
+        << percent(p.agreed, p.total) << ")\n";
+  out << "blind recognition: " << report.agreed << " / " << report.total << " codes agree ("
+      << percent(report.agreed, report.total) << "); nothing recognised " << report.unrecognised
+      << "; another template " << report.otherTemplate << '\n';
 }
 
 CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
@@ -413,6 +509,8 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
   }
   out << "listed remotes: " << listed << '\n';
   out << "round trip: " << sampled << " remotes, " << compared << " codes\n";
+
+  if (fromCollection) checkBlindRecognition(options, source, out, fail);
 
   if (fromCollection && options.sizeFloors) {
     if (t.brands.size() < 400) fail("fewer than 400 brands");

@@ -7,12 +7,15 @@
 // from the full collection, floors on its size).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "irengine/IrDbTables.h"
+#include "tools/irdbgen/IrDbGen.h"
 
 namespace irdbgen {
 
@@ -22,6 +25,9 @@ struct CheckOptions {
   std::filesystem::path database;   // the shipped iquendar.db; empty: not compared
   int sampleEvery = 50;             // round trip on every n-th remote of the manifest
   bool sizeFloors = true;           // a data set from the collection must reach the size floors
+  // Least share of the collection's mapped codes that blind recognition must
+  // give to a template of their protocol (0: not asserted).
+  double recognitionFloor = 0.99;
 };
 
 struct CheckResult {
@@ -31,6 +37,44 @@ struct CheckResult {
 
 // Runs the check; prints the counts and every failure to `out`.
 CheckResult runCheck(const CheckOptions& options, std::ostream& out);
+
+// ---------------------------------------------------------------- blind recognition
+// A learned code carries no protocol: recognition must find its template over
+// the whole general table. The collection's own decodings tell which
+// templates are right.
+
+enum class BlindOutcome {
+  Unmapped,       // no template for the code's protocol, or no timings
+  Agreed,         // recognised as a template its protocol maps to
+  Unrecognised,   // nothing recognised
+  OtherTemplate,  // recognised as a template of no mapped protocol
+};
+
+// Recognises one code of the collection by its timings alone (closed as a
+// code blob's reader closes a signal); `found` gets the template id
+// recognised, or -1.
+BlindOutcome recogniseBlind(const SourceCode& code, int* found = nullptr);
+
+struct ProtocolAgreement {
+  size_t agreed = 0;
+  size_t total = 0;
+};
+
+struct BlindRecognitionReport {
+  std::map<std::string, ProtocolAgreement> protocols;  // by decoded protocol name
+  size_t agreed = 0;
+  size_t total = 0;
+  size_t unrecognised = 0;
+  size_t otherTemplate = 0;
+  double share() const { return total == 0 ? 0.0 : static_cast<double>(agreed) / static_cast<double>(total); }
+};
+
+// Blind recognition of every mapped code of the collection at `source`, on
+// `threads` threads (0: the machine's cores).
+BlindRecognitionReport blindRecognition(const std::filesystem::path& source, int threads = 0);
+// Prints the table (protocol, agreed / total, share), the overall share and
+// the two kinds of disagreement.
+void printBlindRecognition(const BlindRecognitionReport& report, std::ostream& out);
 
 // The frame text of a stored template code (raw ids: the bytes; hexadecimal
 // ids: two digits a byte; others: eight bits a byte).

@@ -19,7 +19,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "irengine/IrCodeBlob.h"
 
 namespace irdbgen {
 
@@ -59,6 +62,10 @@ enum class ProntoError { None, Malformed, Format };
 // sequence is empty. Nothing (and the reason) for a text that is not Pronto
 // Hex or whose format word is not 0000.
 std::optional<ProntoCode> parsePronto(std::string_view ccf, ProntoError* error = nullptr);
+
+// The timings as a code blob's reader closes a signal: at most 1023 entries,
+// the last a space of at least 10 ms.
+ir::IrTimingArray closedSignal(const std::vector<int32_t>& timings);
 
 // Number of extra copies a decoding's misc text announces ("+ 6 copies" -> 6).
 int extraCopies(std::string_view misc);
@@ -116,6 +123,18 @@ std::string brandEnglishName(std::string_view key);
 std::string md5Hex(std::string_view text);
 
 // ---------------------------------------------------------------- generation
+
+// One remote definition file of a collection.
+struct SourceFile {
+  std::filesystem::path path;
+  std::string folder;    // the maker folder
+  std::string relative;  // folder/…/file.xml
+};
+
+// The definition files of a collection in reading order: maker folders, then
+// the files under each, in byte order. `ec` is set when the folder cannot be
+// read.
+std::vector<SourceFile> listSourceFiles(const std::filesystem::path& source, std::error_code& ec);
 
 struct Options {
   std::filesystem::path source;         // the collection (or the seed)

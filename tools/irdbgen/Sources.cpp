@@ -252,6 +252,18 @@ std::optional<ProntoCode> parsePronto(std::string_view ccf, ProntoError* error) 
   return code;
 }
 
+ir::IrTimingArray closedSignal(const std::vector<int32_t>& timings) {
+  ir::IrTimingArray closed;
+  const size_t take = std::min(timings.size(), static_cast<size_t>(ir::kIrTimingCapacity - 1));
+  for (size_t k = 0; k < take; ++k) closed.push(timings[k]);
+  if (closed.count == 0) return closed;
+  // A final space of at least 10 ms.
+  int32_t& last = closed.entries[static_cast<size_t>(closed.count - 1)];
+  if (last > 0) closed.push(ir::kIrClosingSpace);
+  else if (last > ir::kIrClosingSpace) last = ir::kIrClosingSpace;
+  return closed;
+}
+
 int extraCopies(std::string_view misc) {
   const size_t plus = misc.find("+ ");
   if (plus == std::string_view::npos) return 0;
@@ -266,31 +278,32 @@ int extraCopies(std::string_view misc) {
 
 std::vector<uint16_t> templatesForProtocol(std::string_view p) {
   static const std::vector<std::pair<std::vector<std::string_view>, std::vector<uint16_t>>> table = {
-      {{"NEC", "NEC1", "NEC2"}, {2}},
+      {{"NEC", "NEC1", "NEC2"}, {2, 177, 178}},
       {{"NECx", "NECx1", "NECx2"}, {1}},
       {{"Aiwa"}, {14}},
-      {{"48-NEC1", "48-NEC2"}, {113}},
+      {{"48-NEC1", "48-NEC2"}, {113, 169}},
       {{"RC5"}, {6}},
-      {{"RC6"}, {125, 126}},
-      {{"MCE"}, {22, 23}},
+      {{"RC6"}, {125, 126, 175, 176}},
+      {{"MCE"}, {22, 23, 173, 174}},
       {{"Sony12"}, {160}},
       {{"Sony15"}, {161}},
       {{"Sony20"}, {162}},
-      {{"JVC"}, {31}},
-      {{"Panasonic", "Panasonic2", "Denon-K", "Teac-K"}, {12}},
+      {{"JVC"}, {31, 180}},
+      {{"Panasonic", "Panasonic2", "Denon-K", "Teac-K"}, {12, 163}},
       {{"Panasonic_Old"}, {30}},
-      {{"Sharp", "Sharp{1}", "Sharp{2}", "Denon", "Denon{1}", "Denon{2}"}, {8}},
-      {{"RCA", "RCA-38", "RCA-38(Old)"}, {3}},
+      {{"Sharp", "Sharp{1}", "Sharp{2}", "Denon", "Denon{1}", "Denon{2}"}, {8, 167}},
+      {{"RCA", "RCA-38"}, {3, 164}},
+      {{"RCA-38(Old)"}, {3, 165, 166}},
       {{"Thomson"}, {34}},
-      {{"RECS80"}, {16}},
+      {{"RECS80"}, {16, 170, 171, 172, 179}},
       {{"Emerson"}, {54}},
-      {{"Mitsubishi"}, {55}},
+      {{"Mitsubishi"}, {55, 168}},
       {{"Nokia32"}, {156}},
   };
   for (const auto& [names, ids] : table)
     for (std::string_view n : names)
       if (n == p) return ids;
-  if (p.find("Kaseikyo") != std::string_view::npos) return {12};
+  if (p.find("Kaseikyo") != std::string_view::npos) return {12, 163};
   return {};
 }
 
@@ -338,15 +351,7 @@ bool expansionMatches(const ir::IrFrame& frame, const std::vector<int32_t>& sour
 std::unique_ptr<ir::IrFrame> decodeWith(uint16_t templateId, const std::vector<int32_t>& timings) {
   const ir::IrTemplate* tpl = ir::ir_template_find(templateId);
   if (tpl == nullptr || timings.empty()) return nullptr;
-  ir::IrTimingArray closed;
-  const size_t take = std::min(timings.size(), static_cast<size_t>(ir::kIrTimingCapacity - 1));
-  for (size_t k = 0; k < take; ++k) closed.push(timings[k]);
-  // Closed as the blob reader closes a signal: a final space of at least 10 ms.
-  if (closed.entries[static_cast<size_t>(closed.count - 1)] > 0) {
-    closed.push(ir::kIrClosingSpace);
-  } else if (closed.entries[static_cast<size_t>(closed.count - 1)] > ir::kIrClosingSpace) {
-    closed.entries[static_cast<size_t>(closed.count - 1)] = ir::kIrClosingSpace;
-  }
+  const ir::IrTimingArray closed = closedSignal(timings);
   auto frame = ir::ir_recognise_in(tpl, 1, closed, closed.count);
   if (frame == nullptr || frame->templateId != templateId) return nullptr;
   if (!expansionMatches(*frame, timings)) return nullptr;
