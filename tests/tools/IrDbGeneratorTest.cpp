@@ -526,6 +526,47 @@ TEST_F(GeneratorTest, TheCheckPassesOnAGeneratedSetAndRoundTripsItsCodes) {
   EXPECT_NE(printed.str().find("KEY_POWER"), std::string::npos) << printed.str();
 }
 
+TEST_F(GeneratorTest, BlindRecognitionCountsAgreementPerProtocolAndTheCheckHoldsItsFloor) {
+  // Agreeing: two NEC codes and an RC5 code. Not counted: a protocol without
+  // a template. Disagreeing: a "NEC" code of no known shape (nothing
+  // recognised) and a "Sony12" code that is an NEC signal (another template).
+  writeRemotes(source() / "acme" / "tv.xml",
+               {remoteXml("TV", {nec("KEY_POWER", 1), nec("KEY_MUTE", 2),
+                                 {"KEY_1", "RC5", pronto(36000, rc5Signal(0, 0, 1)), "no repeat: T=0"},
+                                 {"KEY_2", "Odd", pronto(38000, oddSignal(7))},
+                                 {"KEY_3", "NEC1", pronto(38000, oddSignal(9))},
+                                 {"KEY_4", "Sony12", pronto(38000, necSignal(9000, 4, 0xFB, 3))}})});
+  const irdbgen::BlindRecognitionReport report = irdbgen::blindRecognition(source(), 2);
+  EXPECT_EQ(report.total, 5u);
+  EXPECT_EQ(report.agreed, 3u);
+  EXPECT_EQ(report.unrecognised, 1u);
+  EXPECT_EQ(report.otherTemplate, 1u);
+  EXPECT_EQ(report.protocols.count("Odd"), 0u);
+  EXPECT_EQ(report.protocols.at("NEC1").agreed, 2u);
+  EXPECT_EQ(report.protocols.at("NEC1").total, 3u);
+  EXPECT_EQ(report.protocols.at("Sony12").agreed, 0u);
+  std::ostringstream table;
+  irdbgen::printBlindRecognition(report, table);
+  EXPECT_NE(table.str().find("NEC1: 2 / 3 (66.7 %)"), std::string::npos) << table.str();
+  EXPECT_NE(table.str().find("3 / 5 codes agree (60.0 %); nothing recognised 1; another template 1"),
+            std::string::npos)
+      << table.str();
+
+  // 60 % is below the check's floor; a floor of 50 % passes.
+  ASSERT_TRUE(run());
+  irdbgen::CheckOptions options;
+  options.resource = out() / "irdb.bin";
+  options.reportDir = out();
+  options.sizeFloors = false;
+  std::ostringstream printed;
+  const auto below = irdbgen::runCheck(options, printed);
+  ASSERT_EQ(below.failures.size(), 1u) << printed.str();
+  EXPECT_NE(below.failures[0].find("blind recognition agrees for 3 of 5 codes"), std::string::npos);
+  options.recognitionFloor = 0.5;
+  printed.str("");
+  EXPECT_TRUE(irdbgen::runCheck(options, printed).ok()) << printed.str();
+}
+
 TEST_F(GeneratorTest, FailingToWriteTheOutputIsAnError) {
   writeRemotes(source() / "acme" / "tv.xml", {remoteXml("TV", {nec("KEY_POWER", 1)})});
   writeFile(dir_ / "blocker", "a file where a folder should be");
