@@ -4,12 +4,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <atomic>
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <thread>
