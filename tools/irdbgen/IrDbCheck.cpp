@@ -107,6 +107,14 @@ std::string roundTripMismatch(bool raw, const std::vector<int32_t>& got, const s
   return {};
 }
 
+// A data set made from the full collection offers at least this much.
+template <typename Fail>
+void checkSizeFloors(size_t brands, size_t remotes, size_t keyCodes, Fail& fail) {
+  if (brands < 500) fail("fewer than 500 brands");
+  if (remotes < 2900) fail("fewer than 2,900 remotes");
+  if (keyCodes < 75000) fail("fewer than 75,000 key codes");
+}
+
 }  // namespace
 
 std::string frameTextOf(uint8_t templateId, const Bytes& data) {
@@ -414,11 +422,7 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
   out << "listed remotes: " << listed << '\n';
   out << "round trip: " << sampled << " remotes, " << compared << " codes\n";
 
-  if (fromCollection && options.sizeFloors) {
-    if (t.brands.size() < 400) fail("fewer than 400 brands");
-    if (listed < 2300) fail("fewer than 2,300 remotes");
-    if (keyCodes < 75000) fail("fewer than 75,000 key codes");
-  }
+  if (fromCollection && options.sizeFloors) checkSizeFloors(t.brands.size(), listed, keyCodes, fail);
   out << (result.ok() ? "irdb check: ok" : "irdb check: FAILED (" + std::to_string(result.failures.size()) + ")")
       << '\n';
   return result;
