@@ -324,19 +324,7 @@ TEST(IrDbGenRules, EveryTypingRuleIsExercised) {
     SCOPED_TRACE("rule " + std::to_string(r));
     bool scored = false;
     for (const TypingCase& c : typingCases()) {
-      std::vector<std::string> words;
-      for (const std::string_view text : {std::string_view(c.stem), std::string_view(c.remote)}) {
-        std::string w;
-        for (const char ch : text) {
-          if (std::isalnum(static_cast<unsigned char>(ch))) {
-            w += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-          } else if (!w.empty()) {
-            words.push_back(w);
-            w.clear();
-          }
-        }
-        if (!w.empty()) words.push_back(w);
-      }
+      const std::vector<std::string> words = irdbgen::typingNameWords(c.stem, c.remote);
       const std::set<std::string, std::less<>> keys(c.keys.begin(), c.keys.end());
       if (irdbgen::typingScore(rules[r], c.folder, words, keys) > 0 &&
           irdbgen::machineTypeOf(c.folder, c.stem, c.remote, c.keys) == rules[r].type)

@@ -154,6 +154,9 @@ inline constexpr bool kTypingTierNeedsMajority[kLastTypingTier + 1] = {false, fa
 // switch and air conditioner. A tier whose winner lacks a majority it needs
 // leaves the remote untyped.
 const std::vector<TypingRule>& typingRules();
+// The name words typing reads: the upper-cased letter and digit runs of the
+// file stem, then of the remote's name.
+std::vector<std::string> typingNameWords(std::string_view fileStem, std::string_view remoteName);
 // The points one rule gives a remote.
 int typingScore(const TypingRule& rule, std::string_view folder, const std::vector<std::string>& nameWords,
                 const std::set<std::string, std::less<>>& keys);

@@ -729,10 +729,15 @@ int typingScore(const TypingRule& rule, std::string_view folder, const std::vect
   return 0;
 }
 
+std::vector<std::string> typingNameWords(std::string_view fileStem, std::string_view remoteName) {
+  std::vector<std::string> words = upperWords(fileStem);
+  for (std::string& w : upperWords(remoteName)) words.push_back(std::move(w));
+  return words;
+}
+
 int machineTypeOf(std::string_view folder, std::string_view fileStem, std::string_view remoteName,
                   const std::vector<std::string>& keyNames) {
-  std::vector<std::string> nameWords = upperWords(fileStem);
-  for (std::string& w : upperWords(remoteName)) nameWords.push_back(std::move(w));
+  const std::vector<std::string> nameWords = typingNameWords(fileStem, remoteName);
   const std::set<std::string, std::less<>> keys(keyNames.begin(), keyNames.end());
   const auto& rules = typingRules();
   // The first tier that gives any type a score decides.
