@@ -134,6 +134,7 @@ TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
   const LoadResult loaded = loadIrDb(data);
   ASSERT_TRUE(loaded.ok()) << irDbLoadCodeName(loaded.code);
   const IrDbSearchIndex index(loaded.tables);
+  ScopedIrDbTables installed(loaded.tables);
   size_t nonEmpty = 0;
   for (const char* keyword : kKeywords) {
     const auto tokens = tokensOf(keyword);
@@ -142,6 +143,13 @@ TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
       const std::vector<Hit> want = scanned(loaded.tables, tokens, offline);
       EXPECT_EQ(indexed(index, tokens, offline), want);
       if (!want.empty()) ++nonEmpty;
+      // The facade answers with the same count (offline forced).
+      if (offline && !want.empty() && *keyword != 0) {
+        MVLocalIrDb db;
+        MVSearchPageInfo info;
+        info._keyword = keyword;
+        EXPECT_EQ(db.getKeywordSearchCount0(&info, true), static_cast<int>(want.size()));
+      }
     }
   }
   EXPECT_GT(nonEmpty, std::size(kKeywords));  // the table is not all misses
