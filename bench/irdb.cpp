@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "irengine/IrDbSearchIndex.h"
 #include "irengine/IrDbTables.h"
 #include "irengine/MVLocalIrDb.h"
 #include "irengine/MVLocalIrDbLookups.h"
@@ -52,9 +53,12 @@ void BM_IrDbLoad(benchmark::State& state) {
     state.SkipWithError("irdb.bin missing");
     return;
   }
+  // As the program loads it: the tables, then the keyword search's index.
   for (auto _ : state) {
     auto r = ir::loadIrDb(*data);
+    ir::IrDbSearchIndex index(r.tables);
     benchmark::DoNotOptimize(r.code);
+    benchmark::DoNotOptimize(index.size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data->size()));
 }
@@ -80,8 +84,8 @@ void BM_DownloadAirConditioner(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadAirConditioner);
 
-// Keyword count plus its first page: a type word, a brand, a model fragment
-// and a miss.
+// Keyword count plus its first page: a type word, a brand, a model fragment,
+// a miss and one letter.
 void BM_KeywordSearch(benchmark::State& state) {
   if (!haveTables(state)) return;
   const auto& t = ir::irDbTables();
@@ -92,7 +96,7 @@ void BM_KeywordSearch(benchmark::State& state) {
     if (!g.variants.empty() && !g.variants[0].serials.empty() && g.variants[0].serials[0] > 0)
       model = t.serialNames7[g.variants[0].serials[0] - 1].substr(0, 4);
   }
-  const std::string keywords[] = {"tv", brand, model, "zqzqzq"};
+  const std::string keywords[] = {"tv", brand, model, "zqzqzq", "a"};
   const std::string keyword = keywords[state.range(0)];
   state.SetLabel(keyword);
   MVLocalIrDb db;
@@ -105,7 +109,7 @@ void BM_KeywordSearch(benchmark::State& state) {
     benchmark::DoNotOptimize(db.getKeywordSearchRemotes(&info, true));
   }
 }
-BENCHMARK(BM_KeywordSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_MatchPage(benchmark::State& state) {
   if (!haveTables(state)) return;

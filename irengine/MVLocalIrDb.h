@@ -132,7 +132,6 @@ class MVLocalIrDb {
   void dropExactState();
   void dropKeywordHits();
   int brandSelection(int matchType, int machineType, int language, const std::vector<std::string>& numbers);
-  void scanKeywordType(int kind, int machineType);
 
   mutable std::recursive_mutex lock_;
   std::unique_ptr<State> state_;

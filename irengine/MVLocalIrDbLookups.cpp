@@ -21,6 +21,7 @@ namespace {
 
 struct Loaded {
   IrDbTables tables;
+  IrDbSearchIndex index;
   IrDbLoadCode code = IrDbLoadCode::Missing;
 };
 
@@ -38,10 +39,12 @@ Loaded& loaded() {
       l.code = r.code;
       if (r.ok()) {
         l.tables = std::move(r.tables);
+        l.index = IrDbSearchIndex(l.tables);
         installKeyRecordTable(KeyRecordTable(std::span<const KeyRecord>(l.tables.keyRecords)));
       }
     } catch (...) {
       l.tables = IrDbTables{};
+      l.index = IrDbSearchIndex{};
       l.code = IrDbLoadCode::Missing;
     }
   });
@@ -49,6 +52,7 @@ Loaded& loaded() {
 }
 
 const IrDbTables* gScoped = nullptr;
+const IrDbSearchIndex* gScopedIndex = nullptr;
 
 }  // namespace
 
@@ -59,14 +63,24 @@ const IrDbTables& irDbTables() {
 
 IrDbLoadCode irDbLoadCode() { return loaded().code; }
 
+const IrDbSearchIndex& irDbSearchIndex() {
+  if (gScoped) return *gScopedIndex;
+  return loaded().index;
+}
+
 ScopedIrDbTables::ScopedIrDbTables(IrDbTables tables)
-    : tables_(std::make_unique<IrDbTables>(std::move(tables))), previous_(gScoped) {
+    : tables_(std::make_unique<IrDbTables>(std::move(tables))),
+      index_(std::make_unique<IrDbSearchIndex>(*tables_)),
+      previous_(gScoped),
+      previousIndex_(gScopedIndex) {
   keys_ = std::make_unique<ScopedKeyRecordTable>(KeyRecordTable(std::span<const KeyRecord>(tables_->keyRecords)));
   gScoped = tables_.get();
+  gScopedIndex = index_.get();
 }
 
 ScopedIrDbTables::~ScopedIrDbTables() {
   gScoped = previous_;
+  gScopedIndex = previousIndex_;
   keys_.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "irengine/IrCodeBlob.h"
+#include "irengine/IrDbSearchIndex.h"
 #include "irengine/IrDbTables.h"
 #include "irengine/LocDbRecords.h"
 #include "irengine/RemoteIdParts.h"
@@ -25,6 +26,8 @@ namespace ir {
 const IrDbTables& irDbTables();
 // Why the bundled resource was accepted or refused (loads it if needed).
 IrDbLoadCode irDbLoadCode();
+// The keyword search's index of the tables in use, built with them.
+const IrDbSearchIndex& irDbSearchIndex();
 
 // Uses `tables` (and their key-encoder records) for its lifetime; nests. For
 // tests; not for use across threads.
@@ -38,8 +41,10 @@ class ScopedIrDbTables {
 
  private:
   std::unique_ptr<IrDbTables> tables_;
+  std::unique_ptr<IrDbSearchIndex> index_;
   std::unique_ptr<ScopedKeyRecordTable> keys_;
   const IrDbTables* previous_;
+  const IrDbSearchIndex* previousIndex_;
 };
 
 // ---- lookups ----------------------------------------------------------------

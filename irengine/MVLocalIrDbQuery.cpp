@@ -485,9 +485,11 @@ int MVLocalIrDb::prepareKeywordSerach(const std::string& keyword, int language, 
     if (words.empty()) s.hits.clear();
     if (changed || s.mode != 3 || s.offline != offline) {
       s.hits.clear();
-      scanKeywordType(0, 2);
-      if (offline)
-        for (int type : {1, 5, 6, 10, 3, 9, 4, 7, 8, 11}) scanKeywordType(7, type);
+      std::vector<const IrDbSearchEntry*> found;
+      irDbSearchIndex().search(s.tokens, offline, found);
+      s.hits.reserve(found.size());
+      for (const IrDbSearchEntry* e : found)
+        s.hits.push_back({e->kind, e->machineType, e->source, e->group, e->variantKey, e->slot, 0});
     }
     s.mode = 3;
     s.offline = offline;
@@ -496,69 +498,6 @@ int MVLocalIrDb::prepareKeywordSerach(const std::string& keyword, int language, 
   } catch (...) {
     return 0;
   }
-}
-
-void MVLocalIrDb::scanKeywordType(int kind, int machineType) {
-  const IrDbTables& t = irDbTables();
-  const auto* c = irDbCollection(t, kind, machineType);
-  if (!c) return;
-  auto& s = *state_;
-  s.flags.assign(s.tokens.size(), 0);
-  // Marks tokens found in `text` (flag `flag`, 0 = count only) and returns
-  // how many neither had a flag nor were found.
-  auto check = [&](const std::string& text, int flag) {
-    int missing = 0;
-    for (size_t i = 0; i < s.tokens.size(); ++i) {
-      if (s.flags[i]) continue;
-      const auto& tok = s.tokens[i];
-      bool found = text.find(tok.text) != std::string::npos ||
-                   (!tok.pinyin.empty() && text.find(tok.pinyin) != std::string::npos);
-      if (found) {
-        if (flag) s.flags[i] = flag;
-      } else {
-        ++missing;
-      }
-    }
-    return missing;
-  };
-  const int unmatched = check(upperAZ(std::string(kIrDbMachineTypeTable[static_cast<size_t>(machineType)].keywords)), 1);
-  const auto& names = kind == 0 ? t.serialNames0 : t.serialNames7;
-  int prevBrand = -1;
-  int brandResult = 0;
-  for (size_t gi = 0; gi < c->groups.size(); ++gi) {
-    const auto& g = c->groups[gi];
-    if (g.variants.empty()) continue;
-    if (g.brandIndex != prevBrand) {
-      prevBrand = g.brandIndex;
-      for (int& f : s.flags)
-        if (f == 2) f = 0;
-      brandResult = 0;
-      if (unmatched > 0 && g.brandIndex < t.brands.size()) {
-        const auto& b = t.brands[g.brandIndex];
-        brandResult = unmatched;
-        for (const std::string* name : {&b.cn, &b.en, &b.tw, &b.pinyin}) {
-          if (name->empty()) continue;
-          brandResult = check(upperAZ(*name), 2);
-          if (brandResult == 0) break;
-        }
-      }
-    }
-    for (const auto& v : g.variants) {
-      for (size_t slot = 0; slot < v.serials.size(); ++slot) {
-        const uint16_t serial = v.serials[slot];
-        if (serial == 0) continue;
-        bool hit = brandResult == 0;
-        if (!hit) {
-          std::string name = serial <= names.size() ? names[serial - 1] : std::string();
-          hit = check(upperAZ(name), 0) == 0;
-        }
-        if (hit)
-          s.hits.push_back({static_cast<uint8_t>(kind), g.machineType, g.source, static_cast<uint16_t>(gi), v.key,
-                            static_cast<uint16_t>(slot), 0});
-      }
-    }
-  }
-  s.flags.assign(s.tokens.size(), 0);
 }
 
 // ---- the pager -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "irengine/IrDbSearchIndex.h"
 #include "irengine/MVLocalIrDb.h"
 
 // One candidate remote of a query: a member of a group (match, exact
@@ -20,10 +21,7 @@ struct IrDbQueryItem {
   uint32_t keySet = 0;    // exact match: the candidate key set
 };
 
-struct IrDbToken {
-  std::string text;
-  std::string pinyin;  // "" when the same as the text
-};
+using IrDbToken = ir::IrDbSearchToken;
 
 struct MVLocalIrDb::State {
   // brand selection
@@ -52,6 +50,5 @@ struct MVLocalIrDb::State {
   bool tokensSet = false;
   int tokenLanguage = 0;
   std::vector<IrDbToken> tokens;
-  std::vector<int> flags;
   std::vector<IrDbQueryItem> hits;
 };

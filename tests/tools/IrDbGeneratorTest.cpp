@@ -2,6 +2,8 @@
 // The code data set generator on small remote folders made per test.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -229,35 +231,107 @@ TEST(IrDbGenReading, ParsesProntoHex) {
 
 // ---------------------------------------------------------------- typing and keys
 
+namespace {
+
+struct TypingCase {
+  const char* folder;
+  const char* stem;
+  const char* remote;
+  std::vector<std::string> keys;
+  int type;
+};
+
+// At least one case for every rule of the typing table.
+const std::vector<TypingCase>& typingCases() {
+  using namespace irdbgen;
+  static const std::vector<TypingCase> cases = {
+      // names, makers and telling keys
+      {"acme", "RC-100", "ACME_TV", {"POWER"}, kTv},
+      {"acme", "lcd-remote", "X", {}, kTv},
+      {"acme", "sat-100", "X", {}, kSetTopBox},
+      {"acme", "RC-100", "RC-100", {"CHANNELUP", "EPG"}, kSetTopBox},  // STB 2 over TV 1
+      {"acme", "RC-100", "RC-100", {"CHANNELUP", "TEXT"}, kTv},        // TV 2 over STB 1
+      {"acme", "RC-100", "RC-100", {"CHANNELUP"}, kTv},                // a tie goes to the TV
+      {"acme", "RC-100", "RC-100", {"EJECT", "PLAY"}, kDvd},
+      {"acme", "RC-100", "RC-100", {"TITLE", "ANGLE"}, kDvd},
+      {"acme", "RC-100", "RC-100", {"TUNER", "CD"}, kAmplifier},
+      {"acme", "RC-100", "RC-100", {"ZOOM", "KEYSTONE"}, kProjector},
+      {"acme", "RC-100", "RC-100", {"CAMERA"}, kCamera},
+      {"acme", "DSC-1", "X", {}, kCamera},
+      {"acme", "pj-1", "X", {}, kProjector},
+      {"acme", "fan", "X", {}, kFan},
+      {"acme", "amp-1", "X", {}, kAmplifier},
+      {"acme", "media", "X", {}, kOttBox},
+      {"canon", "WL-DC100", "WL-DC100", {"SHUTTER"}, kCamera},
+      {"lutron", "grafik", "grafik", {"ON"}, kIrSwitch},
+      {"mceusb", "mceusb", "mceusb", {"POWER"}, kOttBox},
+      {"humax", "RM-1", "RM-1", {"POWER"}, kSetTopBox},
+      {"amino", "RM-1", "RM-1", {"POWER"}, kIptv},
+      {"acme", "amino-iptv", "X", {}, kIptv},
+      {"acme", "RC-100", "DVD VCR", {"CHANNELUP"}, kDvd},  // 3 + 3 for DVD beat TV 1
+      // a player's transport keys, else a volume key
+      {"acme", "RC-100", "RC-100", {"PLAY", "STOP"}, kDvd},
+      {"acme", "RC-100", "RC-100", {"VOLUMEUP"}, kAmplifier},
+      // keys of one appliance under their own names
+      {"acme", "RC-1", "RC-1", {"TV_POWER", "TV_MUTE", "VCR_PLAY"}, kTv},
+      {"acme", "RC-1", "RC-1", {"VCR-ON-OFF", "VCR-1", "TV-MUTE"}, kDvd},
+      {"acme", "RC-1", "RC-1", {"SAT_MENU", "SAT_UP"}, kSetTopBox},
+      {"acme", "RC-1", "RC-1", {"V/H", "1"}, kSetTopBox},
+      {"acme", "RC-1", "RC-1", {"CD_PLAY", "TAPE_STOP", "AMP_POWER"}, kAmplifier},
+      {"acme", "RC-1", "RC-1", {"SURROUND", "CENTER+", "REAR+"}, kAmplifier},
+      {"acme", "RC-1", "RC-1", {"TVVIDEO", "PIP", "1"}, kTv},
+      {"acme", "RC-1", "RC-1", {"BRIGHTNESS+", "CONTRAST+", "AV"}, kTv},
+      {"acme", "RC-1", "RC-1", {"BRIGHTUP", "CONTRASTUP"}, kNoType},  // a monitor: no TV input or channel key
+      {"acme", "RC-1", "RC-1", {"CH_UP", "CH_DOWN", "VOLUME+"}, kTv},
+      {"acme", "RC-1", "RC-1", {"CH+", "CH-", "SAT_MENU"}, kSetTopBox},
+      {"acme", "RC-1", "RC-1", {"SUBTITLE", "LANGUAGE", "MENU"}, kDvd},
+      {"acme", "RC-1", "RC-1", {"PLAY/PAUSE", "STOP", "VOL+"}, kDvd},
+      {"acme", "RC-1", "RC-1", {"KEYSTONE_UP", "BLANK", "MENU"}, kProjector},
+      {"acme", "RC-1", "RC-1", {"FOCUS_+", "FOCUS_-", "ZOOM_+"}, kProjector},
+      {"acme", "RC-1", "RC-1", {"IRISOPEN", "FOCUSNEAR", "MENU"}, kCamera},
+      {"acme", "RC-1", "RC-1", {"T", "W", "STARTSTOP"}, kCamera},
+      {"acme", "RC-1", "RC-1", {"TELE", "WIDE", "RECORD"}, kCamera},
+      {"acme", "RC-1", "RC-1", {"FLASH", "STROBE", "FADE", "RED"}, kIrSwitch},
+      {"acme", "hdswitch", "X", {"1", "2"}, kIrSwitch},
+      {"acme", "RC-1", "RC-1", {"FAN_HIGH", "FAN_LOW", "LIGHTS_TOGGLE"}, kFan},
+      {"acme", "RC-1", "RC-1", {"TEMP_UP", "FAN_SPEED", "POWER"}, kAirConditioner},
+      {"acme", "RC-1", "RC-1", {"COOL", "HEAT", "FAN"}, kAirConditioner},
+      {"acme", "Sub_500", "X", {"POWER"}, kAmplifier},
+      // keys of several appliances, none with a majority
+      {"acme", "RC-1", "RC-1", {"TV_POWER", "TV_MUTE", "VCR_PLAY", "VCR_STOP", "CD_PLAY", "CD_STOP"}, kNoType},
+      {"acme", "Window_AC", "X", {"POWER", "MODE"}, kAirConditioner},
+      // nothing tells an appliance
+      {"acme", "RC-1", "RC-1", {"1", "2", "3", "UP", "DOWN"}, kNoType},
+      {"acme", "RC-1", "RC-1", {"PLAY", "MENU"}, kNoType},  // one transport key is not a player
+      {"acme", "keyboard", "keyboard", {"A", "B", "C", "SPACE", "ESC"}, kNoType},
+      {"acme", "mouse", "mouse", {"LEFTBUTTON", "RIGHTBUTTON"}, kNoType},
+  };
+  return cases;
+}
+
+}  // namespace
+
 TEST(IrDbGenRules, TypesRemotesByNamesFolderAndKeys) {
-  struct Case {
-    const char* folder;
-    const char* stem;
-    const char* remote;
-    std::vector<std::string> keys;
-    int type;
-  };
-  const std::vector<Case> cases = {
-      {"acme", "RC-100", "ACME_TV", {"POWER"}, 1},
-      {"acme", "lcd-remote", "X", {}, 1},
-      {"acme", "RC-100", "RC-100", {"CHANNELUP", "EPG"}, 5},       // STB 2 over TV 1
-      {"acme", "RC-100", "RC-100", {"CHANNELUP", "TEXT"}, 1},      // TV 2 over STB 1
-      {"acme", "RC-100", "RC-100", {"CHANNELUP"}, 1},              // a tie goes to the TV
-      {"acme", "RC-100", "RC-100", {"EJECT", "PLAY"}, 6},
-      {"acme", "RC-100", "RC-100", {"PLAY", "STOP"}, 6},           // transport keys alone
-      {"acme", "RC-100", "RC-100", {"VOLUMEUP"}, 9},
-      {"acme", "RC-100", "RC-100", {"TUNER", "CD"}, 9},
-      {"acme", "RC-100", "RC-100", {"ZOOM", "KEYSTONE"}, 4},
-      {"canon", "WL-DC100", "WL-DC100", {"SHUTTER"}, 7},            // folder table
-      {"lutron", "grafik", "grafik", {"ON"}, 8},
-      {"mceusb", "mceusb", "mceusb", {"POWER"}, 11},
-      {"acme", "amino-iptv", "X", {}, 10},
-      {"acme", "RC-100", "DVD VCR", {"CHANNELUP"}, 6},              // 3 + 3 for DVD beat TV 1
-      {"acme", "keyboard", "keyboard", {"A", "B", "C", "SPACE", "ESC"}, 0},
-      {"acme", "mouse", "mouse", {"LEFTBUTTON", "RIGHTBUTTON"}, 0},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(irdbgen::machineTypeOf(c.folder, c.stem, c.remote, c.keys), c.type) << c.folder << "/" << c.stem;
+  for (const TypingCase& c : typingCases()) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.stem + " " + c.remote);
+    EXPECT_EQ(irdbgen::machineTypeOf(c.folder, c.stem, c.remote, c.keys), c.type);
+  }
+}
+
+TEST(IrDbGenRules, EveryTypingRuleIsExercised) {
+  const auto& rules = irdbgen::typingRules();
+  for (size_t r = 0; r < rules.size(); ++r) {
+    SCOPED_TRACE("rule " + std::to_string(r));
+    bool scored = false;
+    for (const TypingCase& c : typingCases()) {
+      const std::vector<std::string> words = irdbgen::typingNameWords(c.stem, c.remote);
+      const std::set<std::string, std::less<>> keys(c.keys.begin(), c.keys.end());
+      if (irdbgen::typingScore(rules[r], c.folder, words, keys) > 0 &&
+          irdbgen::machineTypeOf(c.folder, c.stem, c.remote, c.keys) == rules[r].type)
+        scored = true;
+    }
+    EXPECT_TRUE(scored) << "no case where the rule scores for the type it names";
+  }
 }
 
 TEST(IrDbGenRules, MapsKeyNames) {

@@ -131,8 +131,17 @@ struct ConvertedKey {
 struct ScannedRemote {
   std::string name;
   int machineType = 0;
+  size_t codeCount = 0;  // codes in the source
   std::vector<ConvertedKey> keys;
 };
+
+// Why a scanned remote is not offered, or nullptr.
+const char* remoteSkipReason(const ScannedRemote& remote) {
+  if (remote.codeCount == 0) return "no codes in the source";
+  if (remote.machineType == kAirConditioner) return "air conditioner (their codes come from the protocols)";
+  if (remote.machineType == kNoType) return "no type";
+  return nullptr;
+}
 
 struct ScannedFile {
   std::string folder;
@@ -165,7 +174,8 @@ ScannedFile scanFile(const fs::path& path, const std::string& folder, const std:
     std::vector<std::string> normalised;
     for (const SourceCode& c : r.codes) normalised.push_back(normaliseKeyName(c.name));
     remote.machineType = machineTypeOf(folder, out.stem, r.name, normalised);
-    if (remote.machineType != 0) {
+    remote.codeCount = r.codes.size();
+    if (remoteSkipReason(remote) == nullptr) {
       for (size_t k = 0; k < r.codes.size(); ++k) {
         ConvertedKey key;
         key.name = r.codes[k].name;
@@ -404,9 +414,9 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
     }
     for (size_t ri = 0; ri < file.remotes.size(); ++ri) {
       const ScannedRemote& remote = file.remotes[ri];
-      if (remote.machineType == 0) {
-        ++skips["remote: no type"];
-        skipLines.push_back("remote\t" + file.relative + "\t" + remote.name + "\tno type");
+      if (const char* why = remoteSkipReason(remote)) {
+        ++skips[std::string("remote: ") + why];
+        skipLines.push_back("remote\t" + file.relative + "\t" + remote.name + "\t" + why);
         continue;
       }
       BuiltRemote b;

@@ -128,6 +128,14 @@ void checkBlindRecognition(const CheckOptions& options, const fs::path& source, 
          " codes, below the floor");
 }
 
+// A data set made from the full collection offers at least this much.
+template <typename Fail>
+void checkSizeFloors(size_t brands, size_t remotes, size_t keyCodes, Fail& fail) {
+  if (brands < 500) fail("fewer than 500 brands");
+  if (remotes < 2900) fail("fewer than 2,900 remotes");
+  if (keyCodes < 75000) fail("fewer than 75,000 key codes");
+}
+
 }  // namespace
 
 std::string frameTextOf(uint8_t templateId, const Bytes& data) {
@@ -512,11 +520,7 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
 
   if (fromCollection) checkBlindRecognition(options, source, out, fail);
 
-  if (fromCollection && options.sizeFloors) {
-    if (t.brands.size() < 400) fail("fewer than 400 brands");
-    if (listed < 2300) fail("fewer than 2,300 remotes");
-    if (keyCodes < 75000) fail("fewer than 75,000 key codes");
-  }
+  if (fromCollection && options.sizeFloors) checkSizeFloors(t.brands.size(), listed, keyCodes, fail);
   out << (result.ok() ? "irdb check: ok" : "irdb check: FAILED (" + std::to_string(result.failures.size()) + ")")
       << '\n';
   return result;

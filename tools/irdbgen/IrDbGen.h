@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -113,8 +114,63 @@ std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised);
 // The text shown on a named key.
 std::string namedKeyText(std::string_view name);
 
-// Machine type of a remote (0: none), from the folder, the file stem, the
-// remote's name and its normalised key names.
+// Machine types (appliance type numbers).
+enum MachineType : int {
+  kNoType = 0,
+  kTv = 1,
+  kAirConditioner = 2,
+  kFan = 3,
+  kProjector = 4,
+  kSetTopBox = 5,
+  kDvd = 6,
+  kCamera = 7,
+  kIrSwitch = 8,
+  kAmplifier = 9,
+  kIptv = 10,
+  kOttBox = 11,
+};
+
+// What a typing rule looks at: the words of the file stem and the remote's
+// name, the folder (the maker), the normalised key names, or the words of
+// the key names (split at every character other than a letter or digit).
+enum class TypingClue { NameWord, Folder, Key, KeyWord };
+
+// One rule of the typing table. A rule gives its type `weight` points: for
+// each name word listed; once for a listed folder; once when at least
+// `atLeast` of the listed keys are present; for each key with a listed word
+// when at least `atLeast` keys have one. A rule counts only when the remote
+// has one of the `with` keys (if any) and none of the `without` keys.
+struct TypingRule {
+  int tier = 0;
+  TypingClue clue = TypingClue::NameWord;
+  int type = kNoType;
+  int weight = 0;
+  std::vector<std::string_view> words;
+  int atLeast = 1;
+  std::vector<std::string_view> with = {};
+  std::vector<std::string_view> without = {};
+};
+inline constexpr int kLastTypingTier = 2;
+// Whether a tier's winner must hold at least half of the tier's points (the
+// keys of a remote for several appliances do not type it).
+inline constexpr bool kTypingTierNeedsMajority[kLastTypingTier + 1] = {false, false, true};
+
+// The typing table. Tiers are tried in order; the first in which some type
+// scores decides, the highest score winning and ties going to the TV, then
+// set-top box, DVD, amplifier, OTT box, projector, camera, fan, IPTV, IR
+// switch and air conditioner. A tier whose winner lacks a majority it needs
+// leaves the remote untyped.
+const std::vector<TypingRule>& typingRules();
+// The name words typing reads: the upper-cased letter and digit runs of the
+// file stem, then of the remote's name.
+std::vector<std::string> typingNameWords(std::string_view fileStem, std::string_view remoteName);
+// The points one rule gives a remote.
+int typingScore(const TypingRule& rule, std::string_view folder, const std::vector<std::string>& nameWords,
+                const std::set<std::string, std::less<>>& keys);
+
+// Machine type of a remote (kNoType: none), from the folder, the file stem,
+// the remote's name and its normalised key names, by the typing table.
+// Air conditioners are recognised so that they can be told apart.
 int machineTypeOf(std::string_view folder, std::string_view fileStem, std::string_view remoteName,
                   const std::vector<std::string>& keyNames);
 

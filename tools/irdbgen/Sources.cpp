@@ -568,53 +568,120 @@ std::string namedKeyText(std::string_view name) {
 
 namespace {
 
-// Machine types and the tie order.
-constexpr std::array<int, 10> kTieOrder = {1, 5, 6, 9, 11, 4, 7, 3, 10, 8};
+// Types win ties in this order.
+constexpr std::array<int, 11> kTieOrder = {kTv,     kSetTopBox, kDvd,    kAmplifier, kOttBox,         kProjector,
+                                           kCamera, kFan,       kIptv,   kIrSwitch,  kAirConditioner};
 
-const std::map<int, std::set<std::string, std::less<>>>& nameWords() {
-  static const std::map<int, std::set<std::string, std::less<>>> words = {
-      {1, {"TV", "LCD", "LED", "PLASMA", "CRT", "HDTV", "TELEVISION"}},
-      {5, {"STB", "SAT", "SATELLITE", "DVB", "DVBT", "DVBS", "DVBC", "CABLE", "DTH", "IRD", "DVR", "PVR", "DSR",
-           "DTA", "DECODER", "FREEVIEW", "FREESAT", "DIGIBOX"}},
-      {6, {"DVD", "BD", "BLURAY", "BDP", "VCR", "VTR", "VHS", "VIDEO", "HDD", "LD"}},
-      {9, {"AMP", "AMPLIFIER", "AV", "AVR", "HIFI", "AUDIO", "TUNER", "STEREO", "SPEAKER", "SPEAKERS", "SOUNDBAR",
-           "CD", "MD", "TAPE", "DECK", "CASSETTE", "RADIO", "SURROUND", "SUBWOOFER", "PREAMP", "RECEIVER"}},
-      {4, {"PROJ", "PROJECTOR", "PJ", "BEAMER", "VPL"}},
-      {7, {"CAM", "CAMERA", "CAMCORDER", "DSC"}},
-      {3, {"FAN"}},
-      {10, {"IPTV"}},
-      {11, {"MEDIA", "HTPC", "MCE", "OTT", "STREAMER", "PC", "USB"}},
-  };
-  return words;
+// Channel keys under the names remotes give them.
+const std::vector<std::string_view> kChannelKeys = {
+    "CHANNEL+", "CHANNEL-", "CHANNEL_UP", "CHANNEL_DOWN", "CH+", "CH-", "CH_UP", "CH_DOWN", "CHUP", "CHDOWN", "CH-UP",
+    "CH-DOWN", "P+", "P-", "PR+", "PR-", "PRG+", "PRG-", "PROG+", "PROG-", "PROGUP", "PROGDOWN", "PROG_UP",
+    "PROG_DOWN", "PRUP", "PRDOWN", "PR_UP", "PR_DOWN", "PROGRAM+", "PROGRAM-", "P-UP", "P-DOWN", "C/P+", "C/P-",
+    "UP/CH+", "DOWN/CH-", "CHANUP", "CHANDOWN", "PR-PLUS", "PR-MINUS"};
+
+std::vector<std::string_view> joined(std::vector<std::string_view> a, const std::vector<std::string_view>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
-// Folders whose remotes are all of one kind.
-const std::map<std::string, int, std::less<>>& folderTypes() {
-  static const std::map<std::string, int, std::less<>> folders = {
-      // cameras
-      {"canon", 7}, {"nikon", 7}, {"olympus", 7}, {"pentax", 7}, {"minolta", 7}, {"chinon", 7},
-      // lighting, blinds and switches
-      {"lutron", 8}, {"osram", 8}, {"rademacher", 8}, {"northq", 8}, {"silent-gliss", 8}, {"x10", 8},
-      // IPTV boxes
-      {"amino", 10}, {"entone", 10},
-      // satellite and cable operators and receiver makers
-      {"dishnet", 5}, {"directv", 5}, {"sky", 5}, {"tivo", 5}, {"pace", 5}, {"topfield", 5}, {"technisat", 5},
-      {"echostar", 5}, {"expressvu", 5}, {"hughes", 5}, {"humax", 5}, {"scientific_atlanta", 5},
-      {"general_instrument", 5}, {"motorola", 5}, {"jerrold", 5}, {"comcast", 5}, {"cox", 5},
-      {"time_warner_cable", 5}, {"foxtel", 5}, {"canalsat", 5}, {"dream_multimedia", 5}, {"kathrein", 5},
-      {"coolsat", 5}, {"viewsat", 5}, {"starsat", 5}, {"fortec", 5}, {"pansat", 5}, {"sharpsat", 5},
-      {"azbox", 5}, {"comag", 5}, {"homecast", 5}, {"multichoice", 5}, {"starhub", 5}, {"upc", 5},
-      {"virgin-media", 5}, {"ntl", 5}, {"telenet", 5}, {"nagra", 5}, {"skymaster", 5}, {"xsat", 5},
-      // PC receivers and media centres
-      {"mceusb", 11}, {"atiusb", 11}, {"streamzap", 11}, {"devinput", 11}, {"hauppauge", 11}, {"avermedia", 11},
-      {"pinnacle_systems", 11}, {"terratec", 11}, {"imon", 11}, {"snapstream", 11}, {"technotrend", 11},
-      {"leadtek", 11}, {"pixelview", 11}, {"kworld", 11}, {"compro", 11}, {"twinhan", 11}, {"dvico", 11},
-      {"asus", 11}, {"msi", 11}, {"microsoft", 11}, {"apple", 11}, {"roku", 11}, {"slim_devices", 11},
-      {"syabas", 11}, {"xtreamer", 11}, {"wd", 11}, {"life-view", 11}, {"geniatech", 11}, {"tevii", 11},
-      {"anysee", 11}, {"creative", 11}, {"videologic", 11}, {"hercules", 11}, {"system76", 11},
+}  // namespace
+
+const std::vector<TypingRule>& typingRules() {
+  static const std::vector<TypingRule> rules = {
+      // ---- tier 0: what the names say, the maker's line, the telling keys
+      {0, TypingClue::NameWord, kTv, 3, {"TV", "LCD", "LED", "PLASMA", "CRT", "HDTV", "TELEVISION"}},
+      {0, TypingClue::NameWord, kSetTopBox, 3,
+       {"STB", "SAT", "SATELLITE", "DVB", "DVBT", "DVBS", "DVBC", "CABLE", "DTH", "IRD", "DVR", "PVR", "DSR", "DTA",
+        "DECODER", "FREEVIEW", "FREESAT", "DIGIBOX"}},
+      {0, TypingClue::NameWord, kDvd, 3, {"DVD", "BD", "BLURAY", "BDP", "VCR", "VTR", "VHS", "VIDEO", "HDD", "LD"}},
+      {0, TypingClue::NameWord, kAmplifier, 3,
+       {"AMP", "AMPLIFIER", "AV", "AVR", "HIFI", "AUDIO", "TUNER", "STEREO", "SPEAKER", "SPEAKERS", "SOUNDBAR", "CD",
+        "MD", "TAPE", "DECK", "CASSETTE", "RADIO", "SURROUND", "SUBWOOFER", "PREAMP", "RECEIVER"}},
+      {0, TypingClue::NameWord, kProjector, 3, {"PROJ", "PROJECTOR", "PJ", "BEAMER", "VPL"}},
+      {0, TypingClue::NameWord, kCamera, 3, {"CAM", "CAMERA", "CAMCORDER", "DSC"}},
+      {0, TypingClue::NameWord, kFan, 3, {"FAN"}},
+      {0, TypingClue::NameWord, kIptv, 3, {"IPTV"}},
+      {0, TypingClue::NameWord, kOttBox, 3, {"MEDIA", "HTPC", "MCE", "OTT", "STREAMER", "PC", "USB"}},
+      // Makers whose remotes are all of one kind.
+      {0, TypingClue::Folder, kCamera, 2, {"canon", "nikon", "olympus", "pentax", "minolta", "chinon"}},
+      {0, TypingClue::Folder, kIrSwitch, 2, {"lutron", "osram", "rademacher", "northq", "silent-gliss", "x10"}},
+      {0, TypingClue::Folder, kIptv, 2, {"amino", "entone"}},
+      {0, TypingClue::Folder, kSetTopBox, 2,
+       {"dishnet", "directv", "sky", "tivo", "pace", "topfield", "technisat", "echostar", "expressvu", "hughes",
+        "humax", "scientific_atlanta", "general_instrument", "motorola", "jerrold", "comcast", "cox",
+        "time_warner_cable", "foxtel", "canalsat", "dream_multimedia", "kathrein", "coolsat", "viewsat", "starsat",
+        "fortec", "pansat", "sharpsat", "azbox", "comag", "homecast", "multichoice", "starhub", "upc", "virgin-media",
+        "ntl", "telenet", "nagra", "skymaster", "xsat"}},
+      {0, TypingClue::Folder, kOttBox, 2,
+       {"mceusb", "atiusb", "streamzap", "devinput", "hauppauge", "avermedia", "pinnacle_systems", "terratec", "imon",
+        "snapstream", "technotrend", "leadtek", "pixelview", "kworld", "compro", "twinhan", "dvico", "asus", "msi",
+        "microsoft", "apple", "roku", "slim_devices", "syabas", "xtreamer", "wd", "life-view", "geniatech", "tevii",
+        "anysee", "creative", "videologic", "hercules", "system76"}},
+      {0, TypingClue::Key, kTv, 1, {"CHANNELUP", "CHANNELDOWN"}},
+      {0, TypingClue::Key, kSetTopBox, 1, {"CHANNELUP", "CHANNELDOWN"}},
+      {0, TypingClue::Key, kSetTopBox, 1, {"EPG", "GUIDE", "SAT", "FAVORITES", "PVR"}},
+      {0, TypingClue::Key, kTv, 1, {"TEXT", "SUBTITLE"}, 1, {"CHANNELUP"}},
+      {0, TypingClue::Key, kDvd, 2, {"EJECTCD", "EJECTCLOSECD", "OPEN", "EJECT"}},
+      {0, TypingClue::Key, kDvd, 1, {"ANGLE", "TITLE", "DVD"}},
+      {0, TypingClue::Key, kAmplifier, 2, {"TUNER", "TAPE", "PHONO", "AUX", "CD", "RADIO"}, 1, {}, {"CHANNELUP"}},
+      {0, TypingClue::Key, kProjector, 2, {"ZOOM"}, 1, {"KEYSTONE"}},
+      {0, TypingClue::Key, kCamera, 2, {"CAMERA"}},
+
+      // ---- tier 1: a player's transport keys, else a volume key
+      {1, TypingClue::Key, kDvd, 1, {"PLAY", "STOP", "PAUSE"}, 2},
+      {1, TypingClue::Key, kAmplifier, 1, {"VOLUMEUP"}},
+
+      // ---- tier 2: keys that belong to one appliance, under any of their
+      // names; words of key names count once a key
+      // Keys named after the appliance they work ("TV_POWER", "CD-PLAY").
+      {2, TypingClue::KeyWord, kTv, 1, {"TV", "TV1", "TV2", "TV3"}, 2},
+      {2, TypingClue::KeyWord, kDvd, 1, {"VCR", "VCR1", "VCR2", "VTR", "DVD", "DV", "LD"}, 2},
+      {2, TypingClue::KeyWord, kSetTopBox, 1,
+       {"SAT", "SAT1", "SAT2", "SATPOWER", "LNB", "DISH", "TVSAT", "CATV", "CBL", "TVGUIDE", "EPG", "GUIDA"}, 1},
+      {2, TypingClue::Key, kSetTopBox, 2, {"V/H", "H/V", "W/N", "TV/SAT", "TV/RADIO"}},
+      {2, TypingClue::KeyWord, kAmplifier, 1,
+       {"CD", "TAPE", "TAPE1", "TAPE2", "AMP", "TUNER", "TUN", "MD", "DECK", "RCVR", "DCC", "PHONO", "SURROUND",
+        "DSP", "SUBWOOFER", "DOLBY", "SOUNDFIELD", "TESTTONE", "TONE", "CENTER", "REAR", "BASS", "TREBLE", "LOUDNESS",
+        "EQ", "AFD", "MULTICH", "2CH", "TUNE", "TUNING", "TUNEUP", "TUNEDOWN", "BAND"},
+       2},
+      {2, TypingClue::NameWord, kAmplifier, 3, {"SUB"}},
+      // A TV's own keys: teletext, its picture, its input switch.
+      {2, TypingClue::Key, kTv, 2,
+       {"TVVIDEO", "TV/VIDEO", "TV_VIDEO", "TVAV", "TV/AV", "TELETEXT", "TTX", "TXT", "VCHIP_MENU", "DOUBLESIZE",
+        "MIXED", "I-II"}},
+      {2, TypingClue::KeyWord, kTv, 1,
+       {"TEXT", "BRIGHTNESS", "BRIGHT", "BRIGHTUP", "CONTRAST", "CONTRASTUP", "SATURATION", "COLOR", "COLOUR",
+        "TINT", "PP", "PIP", "CC"},
+       1, joined({"AV", "TV", "VOL+", "VOLUME+", "VOL_UP"}, kChannelKeys)},
+      // Channel keys tell a TV or a set-top box; alone, the tie gives the TV.
+      {2, TypingClue::Key, kTv, 1, kChannelKeys},
+      {2, TypingClue::Key, kSetTopBox, 1, kChannelKeys},
+      // A player's disc and transport keys.
+      {2, TypingClue::Key, kDvd, 1, {"SUBTITLE", "LANGUAGE", "ANGLE", "TITLE", "A-B", "CAPTION"}, 2},
+      {2, TypingClue::Key, kDvd, 1,
+       {"PLAY", "STOP", "PAUSE", "PLAYPAUSE", "PLAY/PAUSE", "FASTFORWARD", "FAST_FORWARD", "FAST_BACKWARD", "REWIND",
+        "FF", "REW"},
+       2},
+      {2, TypingClue::KeyWord, kProjector, 1,
+       {"KEYSTONE", "BLANK", "ECOBLANK", "NOSHOW", "FOCUS", "FREEZE", "MAGNIFY", "MAGNIFYON"}, 2},
+      {2, TypingClue::KeyWord, kCamera, 1,
+       {"IRISOPEN", "IRISCLOSE", "IRISAUTO", "FOCUSNEAR", "FOCUSFAR", "SHUTTER", "SNAPSHOT", "STARTSTOP", "ZOOMT",
+        "ZOOMW", "TRIGGER"},
+       2},
+      {2, TypingClue::Key, kCamera, 2, {"T", "W"}, 2, {}, {"Q"}},  // not a keyboard's letters
+      {2, TypingClue::Key, kCamera, 2, {"TELE", "WIDE"}, 2},
+      {2, TypingClue::KeyWord, kIrSwitch, 1, {"STROBE", "FADE", "SMOOTH", "FLASH", "LIGHTS", "LIGHT", "LAMP"}, 2},
+      {2, TypingClue::NameWord, kIrSwitch, 3, {"SWITCH", "SWITCHER", "HDSWITCH", "LIGHTBULB"}},
+      {2, TypingClue::KeyWord, kFan, 1, {"FAN", "OSCILLATE", "SWING"}, 2},
+      // An air conditioner's keys or name; not offered with these remotes.
+      {2, TypingClue::KeyWord, kAirConditioner, 3, {"TEMPFAN", "COOL", "HEAT", "DRY", "WINTER", "SUMMER"}, 1},
+      {2, TypingClue::Key, kAirConditioner, 3, {"TEMP+", "TEMP-", "TEMP_UP", "TEMP_DOWN", "TEMPUP", "TEMPDOWN"}},
+      {2, TypingClue::NameWord, kAirConditioner, 3, {"AC", "AIRCON", "AIRCONDITIONER", "AIRCONDITIONING"}},
   };
-  return folders;
+  return rules;
 }
+
+namespace {
 
 std::vector<std::string> upperWords(std::string_view text) {
   std::vector<std::string> words;
@@ -632,52 +699,72 @@ std::vector<std::string> upperWords(std::string_view text) {
   return words;
 }
 
+bool listed(const std::vector<std::string_view>& list, std::string_view w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
 }  // namespace
+
+int typingScore(const TypingRule& rule, std::string_view folder, const std::vector<std::string>& nameWords,
+                const std::set<std::string, std::less<>>& keys) {
+  auto anyKey = [&keys](const std::vector<std::string_view>& list) {
+    return std::any_of(list.begin(), list.end(), [&keys](std::string_view k) { return keys.count(k) != 0; });
+  };
+  if (!rule.with.empty() && !anyKey(rule.with)) return 0;
+  if (anyKey(rule.without)) return 0;
+  int n = 0;
+  switch (rule.clue) {
+    case TypingClue::NameWord:
+      for (const std::string& w : nameWords) n += listed(rule.words, w) ? 1 : 0;
+      return n * rule.weight;
+    case TypingClue::Folder:
+      return listed(rule.words, folder) ? rule.weight : 0;
+    case TypingClue::Key:
+      for (const std::string_view k : rule.words) n += keys.count(k) != 0 ? 1 : 0;
+      return n >= rule.atLeast ? rule.weight : 0;
+    case TypingClue::KeyWord:
+      for (const std::string& k : keys) {
+        const std::vector<std::string> words = upperWords(k);
+        n += std::any_of(words.begin(), words.end(), [&rule](const std::string& w) { return listed(rule.words, w); })
+                 ? 1
+                 : 0;
+      }
+      return n >= rule.atLeast ? n * rule.weight : 0;
+  }
+  return 0;
+}
+
+std::vector<std::string> typingNameWords(std::string_view fileStem, std::string_view remoteName) {
+  std::vector<std::string> words = upperWords(fileStem);
+  for (std::string& w : upperWords(remoteName)) words.push_back(std::move(w));
+  return words;
+}
 
 int machineTypeOf(std::string_view folder, std::string_view fileStem, std::string_view remoteName,
                   const std::vector<std::string>& keyNames) {
-  std::map<int, int> score;
-  for (const std::string_view text : {fileStem, remoteName})
-    for (const std::string& w : upperWords(text))
-      for (const auto& [type, words] : nameWords())
-        if (words.count(w) != 0) score[type] += 3;
-  if (const auto f = folderTypes().find(folder); f != folderTypes().end()) score[f->second] += 2;
-
+  const std::vector<std::string> nameWords = typingNameWords(fileStem, remoteName);
   const std::set<std::string, std::less<>> keys(keyNames.begin(), keyNames.end());
-  auto has = [&keys](std::initializer_list<std::string_view> names) {
-    for (const std::string_view n : names)
-      if (keys.count(n) != 0) return true;
-    return false;
-  };
-  const bool channel = has({"CHANNELUP", "CHANNELDOWN"});
-  if (channel) {
-    score[1] += 1;
-    score[5] += 1;
-  }
-  if (has({"EPG", "GUIDE", "SAT", "FAVORITES", "PVR"})) score[5] += 1;
-  if (has({"TEXT", "SUBTITLE"}) && keys.count("CHANNELUP") != 0) score[1] += 1;
-  if (has({"EJECTCD", "EJECTCLOSECD", "OPEN", "EJECT"})) score[6] += 2;
-  if (has({"ANGLE", "TITLE", "DVD"})) score[6] += 1;
-  if (has({"TUNER", "TAPE", "PHONO", "AUX", "CD", "RADIO"}) && keys.count("CHANNELUP") == 0) score[9] += 2;
-  if (keys.count("ZOOM") != 0 && keys.count("KEYSTONE") != 0) score[4] += 2;
-  if (keys.count("CAMERA") != 0) score[7] += 2;
-  bool any = false;
-  for (const auto& [type, s] : score) any = any || s > 0;
-  if (!any) {
-    const int transport = static_cast<int>(keys.count("PLAY") + keys.count("STOP") + keys.count("PAUSE"));
-    if (transport >= 2) score[6] += 1;
-    else if (keys.count("VOLUMEUP") != 0) score[9] += 1;
-  }
-  int best = 0;
-  int bestScore = 0;
-  for (const int type : kTieOrder) {
-    const int s = score.count(type) != 0 ? score[type] : 0;
-    if (s > bestScore) {
-      best = type;
-      bestScore = s;
+  const auto& rules = typingRules();
+  // The first tier that gives any type a score decides.
+  for (int tier = 0; tier <= kLastTypingTier; ++tier) {
+    std::map<int, int> score;
+    for (const TypingRule& rule : rules)
+      if (rule.tier == tier) score[rule.type] += typingScore(rule, folder, nameWords, keys);
+    int best = kNoType;
+    int bestScore = 0;
+    int total = 0;
+    for (const int type : kTieOrder) {
+      const int s = score.count(type) != 0 ? score[type] : 0;
+      total += s;
+      if (s > bestScore) {
+        best = type;
+        bestScore = s;
+      }
     }
+    if (best == kNoType) continue;
+    return kTypingTierNeedsMajority[tier] && 2 * bestScore < total ? kNoType : best;
   }
-  return best;
+  return kNoType;
 }
 
 std::string brandEnglishName(std::string_view key) {
