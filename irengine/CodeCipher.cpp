@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "irengine/CodeCipher.h"
 
-#include <openssl/aes.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,13 +11,6 @@
 
 #include "net/Sha1.h"
 #include "platform/ProjectConstants.h"
-
-// The key schedules are built once per instance and then only read, which the
-// low-level AES interface allows from any number of threads at once without a
-// per-call context. OpenSSL 3 marks that interface deprecated; it is still the
-// right tool here, so the warning is silenced for this file only.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace ir {
 
@@ -66,17 +59,66 @@ CodeCipher::Readings wallClockReadings() {
   return r;
 }
 
-inline void xorBlock(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
-  for (int i = 0; i < 16; ++i) dst[i] = static_cast<uint8_t>(a[i] ^ b[i]);
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+// Keys `ctx` (made on first use) for `cipher` in one direction, padding off:
+// the blob format pads by itself.
+bool keyContext(CtxPtr& ctx, const EVP_CIPHER* cipher, const uint8_t* key, int encrypt) {
+  if (!ctx) ctx.reset(EVP_CIPHER_CTX_new());
+  return ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, nullptr, encrypt) == 1 &&
+         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1;
 }
+
+// One direction of AES-128 under the instance's key: a context for single
+// blocks and one for CBC runs, both keyed once (the key schedule lives in
+// them) and reused. A context carries state through a call, so each is used
+// under the direction's mutex.
+class Direction {
+ public:
+  explicit Direction(bool encrypt) : encrypt_(encrypt ? 1 : 0) {}
+
+  bool setKey(const uint8_t key[16]) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_ = keyContext(block_, EVP_aes_128_ecb(), key, encrypt_) &&
+             keyContext(chain_, EVP_aes_128_cbc(), key, encrypt_);
+    return ready_;
+  }
+
+  // One block; `in` may equal `out`.
+  bool block(const uint8_t* in, uint8_t* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int len = 0;
+    return ready_ && EVP_CipherUpdate(block_.get(), out, &len, in, 16) == 1 && len == 16;
+  }
+
+  // CBC over n bytes (a multiple of 16, at most INT_MAX) starting from
+  // vector `iv`; `in` may equal `out` but must not overlap it otherwise.
+  bool chain(const uint8_t iv[16], const uint8_t* in, uint8_t* out, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int len = 0;
+    return ready_ && EVP_CipherInit_ex(chain_.get(), nullptr, nullptr, nullptr, iv, encrypt_) == 1 &&
+           EVP_CipherUpdate(chain_.get(), out, &len, in, static_cast<int>(n)) == 1 &&
+           static_cast<size_t>(len) == n;
+  }
+
+ private:
+  const int encrypt_;
+  std::mutex mutex_;
+  CtxPtr block_;
+  CtxPtr chain_;
+  bool ready_ = false;
+};
 
 }  // namespace
 
 struct CodeCipher::Impl {
   std::once_flag once;
   Key key{};
-  AES_KEY enc{};
-  AES_KEY dec{};
+  Direction enc{true};
+  Direction dec{false};
 
   std::mutex genMutex;
   std::array<uint32_t, 32> s{};
@@ -84,8 +126,8 @@ struct CodeCipher::Impl {
 
   void setup(const Key& k, const Readings& readings) {
     key = k;
-    AES_set_encrypt_key(key.data(), 128, &enc);
-    AES_set_decrypt_key(key.data(), 128, &dec);
+    enc.setKey(key.data());
+    dec.setKey(key.data());
     std::lock_guard<std::mutex> lock(genMutex);
     s.fill(0);
     for (size_t j = 0; j < readings.size(); ++j) {
@@ -171,13 +213,24 @@ uint32_t CodeCipher::random() {
 void CodeCipher::encryptBlock(const uint8_t in[16], uint8_t out[16]) {
   if (in == nullptr || out == nullptr) return;
   init();
-  AES_encrypt(in, out, &d_->enc);
+  bool done = false;
+  try {
+    done = d_->enc.block(in, out);
+  } catch (...) {
+  }
+  // Never hand the plain block back as if it were enciphered.
+  if (!done) std::memset(out, 0, 16);
 }
 
 void CodeCipher::decryptBlock(const uint8_t in[16], uint8_t out[16]) {
   if (in == nullptr || out == nullptr) return;
   init();
-  AES_decrypt(in, out, &d_->dec);
+  bool done = false;
+  try {
+    done = d_->dec.block(in, out);
+  } catch (...) {
+  }
+  if (!done) std::memset(out, 0, 16);
 }
 
 int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
@@ -185,9 +238,6 @@ int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
   const size_t padded = (n + 16) & ~static_cast<size_t>(15);
   if (capacity < padded + 16) return kErrBlobParam;
   init();
-
-  const uint8_t pad = static_cast<uint8_t>(padded - n);
-  std::memset(buffer + n, pad, padded - n);
 
   // The vector is four generator words, little-endian in drawing order, put
   // through the block cipher.
@@ -201,17 +251,17 @@ int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
       iv[4 * w + 2] = static_cast<uint8_t>(v >> 16);
       iv[4 * w + 3] = static_cast<uint8_t>(v >> 24);
     }
+    if (!d_->enc.block(iv, iv)) return kErrBlobParam;
   } catch (...) {
     return kErrBlobParam;
   }
-  AES_encrypt(iv, iv, &d_->enc);
 
-  const uint8_t* prev = iv;
-  for (size_t off = 0; off < padded; off += 16) {
-    uint8_t* block = buffer + off;
-    xorBlock(block, block, prev);
-    AES_encrypt(block, block, &d_->enc);
-    prev = block;
+  const uint8_t pad = static_cast<uint8_t>(padded - n);
+  std::memset(buffer + n, pad, padded - n);
+  try {
+    if (!d_->enc.chain(iv, buffer, buffer, padded)) return kErrBlobParam;
+  } catch (...) {
+    return kErrBlobParam;
   }
   std::memcpy(buffer + padded, iv, 16);
   return static_cast<int>(padded + 16);
@@ -224,16 +274,19 @@ int CodeCipher::blobDecrypt(const uint8_t* blob, size_t length, uint8_t* out, si
   if (m > static_cast<size_t>(INT_MAX) || outCapacity < m) return kErrBlobParam;
   init();
 
-  uint8_t prev[16];
-  std::memcpy(prev, blob + m, 16);
-  for (size_t off = 0; off < m; off += 16) {
-    // Read the whole ciphertext block before writing, so `out` may be `blob`.
-    uint8_t cur[16];
-    uint8_t plain[16];
-    std::memcpy(cur, blob + off, 16);
-    AES_decrypt(cur, plain, &d_->dec);
-    xorBlock(out + off, plain, prev);
-    std::memcpy(prev, cur, 16);
+  uint8_t iv[16];
+  std::memcpy(iv, blob + m, 16);
+  // Deciphering works on whole runs, so a ciphertext that only partly
+  // overlaps `out` is first moved there and deciphered in place.
+  const uint8_t* in = blob;
+  if (out != blob && out < blob + m && blob < out + m) {
+    std::memmove(out, blob, m);
+    in = out;
+  }
+  try {
+    if (!d_->dec.chain(iv, in, out, m)) return kErrBlobParam;
+  } catch (...) {
+    return kErrBlobParam;
   }
 
   const size_t p = out[m - 1];
@@ -302,5 +355,3 @@ void ir_cipher_decrypt_block(const uint8_t* in, uint8_t* out) { engineCipher().d
 void ir_cipher_init() { engineCipher().init(); }
 
 }  // namespace ir
-
-#pragma GCC diagnostic pop
