@@ -74,8 +74,10 @@ bool keyContext(CtxPtr& ctx, const EVP_CIPHER* cipher, const uint8_t* key, int e
 
 // One direction of AES-128 under the instance's key: a context for single
 // blocks and one for CBC runs, both keyed once (the key schedule lives in
-// them) and reused. A context carries state through a call, so each is used
-// under the direction's mutex.
+// them) and reused. The CBC context is never re-initialised per call: it runs
+// on from call to call, and each call steers its chaining block to the vector
+// it needs with one extra block (see encipherBlob and decipherRun). A context
+// carries state from call to call, so each is used under the mutex.
 class Direction {
  public:
   explicit Direction(bool encrypt) : encrypt_(encrypt ? 1 : 0) {}
@@ -84,31 +86,59 @@ class Direction {
     std::lock_guard<std::mutex> lock(mutex_);
     ready_ = keyContext(block_, EVP_aes_128_ecb(), key, encrypt_) &&
              keyContext(chain_, EVP_aes_128_cbc(), key, encrypt_);
+    ready_ = ready_ && restartChain();
     return ready_;
   }
 
   // One block; `in` may equal `out`.
   bool block(const uint8_t* in, uint8_t* out) {
     std::lock_guard<std::mutex> lock(mutex_);
-    int len = 0;
-    return ready_ && EVP_CipherUpdate(block_.get(), out, &len, in, 16) == 1 && len == 16;
+    return ready_ && update(block_.get(), in, out, 16);
   }
 
-  // CBC over n bytes (a multiple of 16, at most INT_MAX) starting from
-  // vector `iv`; `in` may equal `out` but must not overlap it otherwise.
-  bool chain(const uint8_t iv[16], const uint8_t* in, uint8_t* out, size_t n) {
+  // Encipher direction. `vector` holds a block R and receives the vector
+  // E(R); the n bytes of `data` (a multiple of 16, at least 16) are then CBC
+  // enciphered in place from that vector. Feeding R XOR the running chaining
+  // block gives E(R) and leaves E(R) as the chaining block, which is exactly
+  // the start the data needs.
+  bool encipherBlob(uint8_t vector[16], uint8_t* data, size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
-    int len = 0;
-    return ready_ && EVP_CipherInit_ex(chain_.get(), nullptr, nullptr, nullptr, iv, encrypt_) == 1 &&
-           EVP_CipherUpdate(chain_.get(), out, &len, in, static_cast<int>(n)) == 1 &&
-           static_cast<size_t>(len) == n;
+    if (!ready_ || (!synced_ && !restartChain())) return false;
+    for (int i = 0; i < 16; ++i) vector[i] = static_cast<uint8_t>(vector[i] ^ chainBlock_[i]);
+    synced_ = update(chain_.get(), vector, vector, 16) && update(chain_.get(), data, data, n);
+    if (synced_) std::memcpy(chainBlock_, data + n - 16, 16);
+    return synced_;
+  }
+
+  // Decipher direction: CBC deciphers n bytes (a multiple of 16) of `in`
+  // into `out` from vector `iv`; `in` may equal `out` but must not overlap
+  // it otherwise. Deciphering `iv` itself first (its output is of no use)
+  // makes it the chaining block, whatever the context held before.
+  bool decipherRun(const uint8_t iv[16], const uint8_t* in, uint8_t* out, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint8_t unused[16];
+    return ready_ && update(chain_.get(), iv, unused, 16) && update(chain_.get(), in, out, n);
   }
 
  private:
+  static bool update(EVP_CIPHER_CTX* ctx, const uint8_t* in, uint8_t* out, size_t n) {
+    int len = 0;
+    return EVP_CipherUpdate(ctx, out, &len, in, static_cast<int>(n)) == 1 && static_cast<size_t>(len) == n;
+  }
+
+  // Sets the CBC context's chaining block to zeros, as known to encipherBlob.
+  bool restartChain() {
+    std::memset(chainBlock_, 0, sizeof chainBlock_);
+    synced_ = EVP_CipherInit_ex(chain_.get(), nullptr, nullptr, nullptr, chainBlock_, encrypt_) == 1;
+    return synced_;
+  }
+
   const int encrypt_;
   std::mutex mutex_;
   CtxPtr block_;
   CtxPtr chain_;
+  uint8_t chainBlock_[16] = {};  // the CBC context's chaining block (encipher direction)
+  bool synced_ = false;          // chainBlock_ is known
   bool ready_ = false;
 };
 
@@ -240,7 +270,7 @@ int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
   init();
 
   // The vector is four generator words, little-endian in drawing order, put
-  // through the block cipher.
+  // through the block cipher (in encipherBlob).
   uint8_t iv[16];
   try {
     std::lock_guard<std::mutex> lock(d_->genMutex);
@@ -251,7 +281,6 @@ int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
       iv[4 * w + 2] = static_cast<uint8_t>(v >> 16);
       iv[4 * w + 3] = static_cast<uint8_t>(v >> 24);
     }
-    if (!d_->enc.block(iv, iv)) return kErrBlobParam;
   } catch (...) {
     return kErrBlobParam;
   }
@@ -259,7 +288,7 @@ int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
   const uint8_t pad = static_cast<uint8_t>(padded - n);
   std::memset(buffer + n, pad, padded - n);
   try {
-    if (!d_->enc.chain(iv, buffer, buffer, padded)) return kErrBlobParam;
+    if (!d_->enc.encipherBlob(iv, buffer, padded)) return kErrBlobParam;
   } catch (...) {
     return kErrBlobParam;
   }
@@ -284,7 +313,7 @@ int CodeCipher::blobDecrypt(const uint8_t* blob, size_t length, uint8_t* out, si
     in = out;
   }
   try {
-    if (!d_->dec.chain(iv, in, out, m)) return kErrBlobParam;
+    if (!d_->dec.decipherRun(iv, in, out, m)) return kErrBlobParam;
   } catch (...) {
     return kErrBlobParam;
   }
