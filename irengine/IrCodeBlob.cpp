@@ -51,12 +51,57 @@ int32_t clampToEntry(int64_t d) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// Entries the writer takes at once when they already alternate and each
+// makes exactly one byte (the common shape of encoder output).
+constexpr int kBlock = 8;
+static_assert(kRunLengthStop + kBlock <= static_cast<size_t>(kIrBlobCapacity),
+              "block writes past the stop position stay inside the buffer");
+
+// The magnitude of entry `e` of known polarity.
+template <bool IsMark>
+inline uint32_t magnitudeOf(int32_t e) {
+  return IsMark ? static_cast<uint32_t>(e) : 0u - static_cast<uint32_t>(e);
+}
+
+// True when e[0..kBlock) alternate in sign beginning with a mark when
+// FirstMark (else a space), all but the last lie within 8..2031 us (one byte
+// each), and the last is not 0.
+template <bool FirstMark>
+inline bool simpleBlock(const int32_t* e) {
+  bool ok = true;
+#pragma GCC unroll 8
+  for (int i = 0; i < kBlock - 2; i += 2) {
+    ok &= magnitudeOf<FirstMark>(e[i]) - 8u < static_cast<uint32_t>(kFullByteUs - 8);
+    ok &= magnitudeOf<!FirstMark>(e[i + 1]) - 8u < static_cast<uint32_t>(kFullByteUs - 8);
+  }
+  static_assert(kBlock % 2 == 0, "the last entry of a block has the polarity opposite to the first");
+  ok &= magnitudeOf<FirstMark>(e[kBlock - 2]) - 8u < static_cast<uint32_t>(kFullByteUs - 8);
+  ok &= FirstMark ? e[kBlock - 1] < 0 : e[kBlock - 1] > 0;
+  return ok;
+}
+
+// Writes the one byte of each of e[0..kBlock-1) of a simple block, and the
+// entries themselves to `merged` when given.
+template <bool FirstMark>
+inline void writeSimpleBlock(const int32_t* e, int32_t* merged, uint8_t* bytes) {
+  auto byteOf = [](bool isMark, uint32_t magnitude) {
+    return static_cast<uint8_t>((isMark ? 0x80u : 0u) | ((magnitude + 8u) >> 4));
+  };
+#pragma GCC unroll 8
+  for (int i = 0; i < kBlock - 2; i += 2) {
+    bytes[i] = byteOf(FirstMark, magnitudeOf<FirstMark>(e[i]));
+    bytes[i + 1] = byteOf(!FirstMark, magnitudeOf<!FirstMark>(e[i + 1]));
+  }
+  bytes[kBlock - 2] = byteOf(FirstMark, magnitudeOf<FirstMark>(e[kBlock - 2]));
+  if (merged != nullptr) std::memmove(merged, e, sizeof(int32_t) * (kBlock - 1));
+}
+
 // Merges the first n entries of `in` (n >= 1) into alternating durations and
-// writes their run-length bytes into `bytes` in the same pass. Each merged
-// duration is also stored at the front of `merged` when given (which may be
-// `in` itself: it is never written ahead of the read position), and their
-// number is returned in `mergedCount`. Returns the number of bytes, or
-// kRunLengthStop when they would not fit a blob.
+// writes their run-length bytes into `bytes` (room for kIrBlobCapacity) in
+// the same pass. Each merged duration is also stored at the front of
+// `merged` when given (which may be `in` itself: it is never written ahead of
+// the read position), and their number is returned in `mergedCount`. Returns
+// the number of bytes, or kRunLengthStop when they would not fit a blob.
 size_t writeRunLength(const int32_t* in, int n, int32_t* merged, int& mergedCount, uint8_t* bytes) {
   size_t w = 0;
   int out = 0;
@@ -67,8 +112,25 @@ size_t writeRunLength(const int32_t* in, int n, int32_t* merged, int& mergedCoun
     ++out;
     w = putDuration(bytes, w, d);
   };
-  for (int k = 1; k < n; ++k) {
-    const int32_t e = in[k];
+  int k = 1;
+  while (k < n) {
+    // A block of simple entries after the running duration: it closes, each
+    // entry but the last is a duration of one byte, and the last starts the
+    // next run. Its polarity is the running one, so the next block tests
+    // the same way.
+    if (k + kBlock <= n && (mark ? simpleBlock<false>(in + k) : simpleBlock<true>(in + k))) {
+      close(run);
+      if (mark)
+        writeSimpleBlock<false>(in + k, merged != nullptr ? merged + out : nullptr, bytes + w);
+      else
+        writeSimpleBlock<true>(in + k, merged != nullptr ? merged + out : nullptr, bytes + w);
+      out += kBlock - 1;
+      w = std::min(w + (kBlock - 1), kRunLengthStop);
+      run = in[k + kBlock - 1];
+      k += kBlock;
+      continue;
+    }
+    const int32_t e = in[k++];
     if (e == 0) continue;
     if ((e > 0) == mark) {
       run += e;
