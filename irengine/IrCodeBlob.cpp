@@ -93,7 +93,11 @@ inline void writeSimpleBlock(const int32_t* e, int32_t* merged, uint8_t* bytes) 
     bytes[i + 1] = byteOf(!FirstMark, magnitudeOf<!FirstMark>(e[i + 1]));
   }
   bytes[kBlock - 2] = byteOf(FirstMark, magnitudeOf<FirstMark>(e[kBlock - 2]));
-  if (merged != nullptr) std::memmove(merged, e, sizeof(int32_t) * (kBlock - 1));
+  // `merged` is never ahead of `e`, so copying forwards is safe.
+  if (merged != nullptr) {
+#pragma GCC unroll 8
+    for (int i = 0; i < kBlock - 1; ++i) merged[i] = e[i];
+  }
 }
 
 // Merges the first n entries of `in` (n >= 1) into alternating durations and
