@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "irengine/CodeCipher.h"
 
-#include <openssl/aes.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,13 +11,6 @@
 
 #include "net/Sha1.h"
 #include "platform/ProjectConstants.h"
-
-// The key schedules are built once per instance and then only read, which the
-// low-level AES interface allows from any number of threads at once without a
-// per-call context. OpenSSL 3 marks that interface deprecated; it is still the
-// right tool here, so the warning is silenced for this file only.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace ir {
 
@@ -66,17 +59,96 @@ CodeCipher::Readings wallClockReadings() {
   return r;
 }
 
-inline void xorBlock(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
-  for (int i = 0; i < 16; ++i) dst[i] = static_cast<uint8_t>(a[i] ^ b[i]);
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+// Keys `ctx` (made on first use) for `cipher` in one direction, padding off:
+// the blob format pads by itself.
+bool keyContext(CtxPtr& ctx, const EVP_CIPHER* cipher, const uint8_t* key, int encrypt) {
+  if (!ctx) ctx.reset(EVP_CIPHER_CTX_new());
+  return ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, nullptr, encrypt) == 1 &&
+         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1;
 }
+
+// One direction of AES-128 under the instance's key: a context for single
+// blocks and one for CBC runs, both keyed once (the key schedule lives in
+// them) and reused. The CBC context is never re-initialised per call: it runs
+// on from call to call, and each call steers its chaining block to the vector
+// it needs with one extra block (see encipherBlob and decipherRun). A context
+// carries state from call to call, so each is used under the mutex.
+class Direction {
+ public:
+  explicit Direction(bool encrypt) : encrypt_(encrypt ? 1 : 0) {}
+
+  bool setKey(const uint8_t key[16]) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_ = keyContext(block_, EVP_aes_128_ecb(), key, encrypt_) &&
+             keyContext(chain_, EVP_aes_128_cbc(), key, encrypt_);
+    ready_ = ready_ && restartChain();
+    return ready_;
+  }
+
+  // One block; `in` may equal `out`.
+  bool block(const uint8_t* in, uint8_t* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ready_ && update(block_.get(), in, out, 16);
+  }
+
+  // Encipher direction. `vector` holds a block R and receives the vector
+  // E(R); the n bytes of `data` (a multiple of 16, at least 16) are then CBC
+  // enciphered in place from that vector. Feeding R XOR the running chaining
+  // block gives E(R) and leaves E(R) as the chaining block, which is exactly
+  // the start the data needs.
+  bool encipherBlob(uint8_t vector[16], uint8_t* data, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ready_ || (!synced_ && !restartChain())) return false;
+    for (int i = 0; i < 16; ++i) vector[i] = static_cast<uint8_t>(vector[i] ^ chainBlock_[i]);
+    synced_ = update(chain_.get(), vector, vector, 16) && update(chain_.get(), data, data, n);
+    if (synced_) std::memcpy(chainBlock_, data + n - 16, 16);
+    return synced_;
+  }
+
+  // Decipher direction: CBC deciphers n bytes (a multiple of 16) of `in`
+  // into `out` from vector `iv`; `in` may equal `out` but must not overlap
+  // it otherwise. Deciphering `iv` itself first (its output is of no use)
+  // makes it the chaining block, whatever the context held before.
+  bool decipherRun(const uint8_t iv[16], const uint8_t* in, uint8_t* out, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint8_t unused[16];
+    return ready_ && update(chain_.get(), iv, unused, 16) && update(chain_.get(), in, out, n);
+  }
+
+ private:
+  static bool update(EVP_CIPHER_CTX* ctx, const uint8_t* in, uint8_t* out, size_t n) {
+    int len = 0;
+    return EVP_CipherUpdate(ctx, out, &len, in, static_cast<int>(n)) == 1 && static_cast<size_t>(len) == n;
+  }
+
+  // Sets the CBC context's chaining block to zeros, as known to encipherBlob.
+  bool restartChain() {
+    std::memset(chainBlock_, 0, sizeof chainBlock_);
+    synced_ = EVP_CipherInit_ex(chain_.get(), nullptr, nullptr, nullptr, chainBlock_, encrypt_) == 1;
+    return synced_;
+  }
+
+  const int encrypt_;
+  std::mutex mutex_;
+  CtxPtr block_;
+  CtxPtr chain_;
+  uint8_t chainBlock_[16] = {};  // the CBC context's chaining block (encipher direction)
+  bool synced_ = false;          // chainBlock_ is known
+  bool ready_ = false;
+};
 
 }  // namespace
 
 struct CodeCipher::Impl {
   std::once_flag once;
   Key key{};
-  AES_KEY enc{};
-  AES_KEY dec{};
+  Direction enc{true};
+  Direction dec{false};
 
   std::mutex genMutex;
   std::array<uint32_t, 32> s{};
@@ -84,8 +156,8 @@ struct CodeCipher::Impl {
 
   void setup(const Key& k, const Readings& readings) {
     key = k;
-    AES_set_encrypt_key(key.data(), 128, &enc);
-    AES_set_decrypt_key(key.data(), 128, &dec);
+    enc.setKey(key.data());
+    dec.setKey(key.data());
     std::lock_guard<std::mutex> lock(genMutex);
     s.fill(0);
     for (size_t j = 0; j < readings.size(); ++j) {
@@ -171,13 +243,24 @@ uint32_t CodeCipher::random() {
 void CodeCipher::encryptBlock(const uint8_t in[16], uint8_t out[16]) {
   if (in == nullptr || out == nullptr) return;
   init();
-  AES_encrypt(in, out, &d_->enc);
+  bool done = false;
+  try {
+    done = d_->enc.block(in, out);
+  } catch (...) {
+  }
+  // Never hand the plain block back as if it were enciphered.
+  if (!done) std::memset(out, 0, 16);
 }
 
 void CodeCipher::decryptBlock(const uint8_t in[16], uint8_t out[16]) {
   if (in == nullptr || out == nullptr) return;
   init();
-  AES_decrypt(in, out, &d_->dec);
+  bool done = false;
+  try {
+    done = d_->dec.block(in, out);
+  } catch (...) {
+  }
+  if (!done) std::memset(out, 0, 16);
 }
 
 int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
@@ -186,11 +269,8 @@ int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
   if (capacity < padded + 16) return kErrBlobParam;
   init();
 
-  const uint8_t pad = static_cast<uint8_t>(padded - n);
-  std::memset(buffer + n, pad, padded - n);
-
   // The vector is four generator words, little-endian in drawing order, put
-  // through the block cipher.
+  // through the block cipher (in encipherBlob).
   uint8_t iv[16];
   try {
     std::lock_guard<std::mutex> lock(d_->genMutex);
@@ -204,14 +284,13 @@ int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
   } catch (...) {
     return kErrBlobParam;
   }
-  AES_encrypt(iv, iv, &d_->enc);
 
-  const uint8_t* prev = iv;
-  for (size_t off = 0; off < padded; off += 16) {
-    uint8_t* block = buffer + off;
-    xorBlock(block, block, prev);
-    AES_encrypt(block, block, &d_->enc);
-    prev = block;
+  const uint8_t pad = static_cast<uint8_t>(padded - n);
+  std::memset(buffer + n, pad, padded - n);
+  try {
+    if (!d_->enc.encipherBlob(iv, buffer, padded)) return kErrBlobParam;
+  } catch (...) {
+    return kErrBlobParam;
   }
   std::memcpy(buffer + padded, iv, 16);
   return static_cast<int>(padded + 16);
@@ -224,16 +303,19 @@ int CodeCipher::blobDecrypt(const uint8_t* blob, size_t length, uint8_t* out, si
   if (m > static_cast<size_t>(INT_MAX) || outCapacity < m) return kErrBlobParam;
   init();
 
-  uint8_t prev[16];
-  std::memcpy(prev, blob + m, 16);
-  for (size_t off = 0; off < m; off += 16) {
-    // Read the whole ciphertext block before writing, so `out` may be `blob`.
-    uint8_t cur[16];
-    uint8_t plain[16];
-    std::memcpy(cur, blob + off, 16);
-    AES_decrypt(cur, plain, &d_->dec);
-    xorBlock(out + off, plain, prev);
-    std::memcpy(prev, cur, 16);
+  uint8_t iv[16];
+  std::memcpy(iv, blob + m, 16);
+  // Deciphering works on whole runs, so a ciphertext that only partly
+  // overlaps `out` is first moved there and deciphered in place.
+  const uint8_t* in = blob;
+  if (out != blob && out < blob + m && blob < out + m) {
+    std::memmove(out, blob, m);
+    in = out;
+  }
+  try {
+    if (!d_->dec.decipherRun(iv, in, out, m)) return kErrBlobParam;
+  } catch (...) {
+    return kErrBlobParam;
   }
 
   const size_t p = out[m - 1];
@@ -302,5 +384,3 @@ void ir_cipher_decrypt_block(const uint8_t* in, uint8_t* out) { engineCipher().d
 void ir_cipher_init() { engineCipher().init(); }
 
 }  // namespace ir
-
-#pragma GCC diagnostic pop

@@ -422,3 +422,64 @@ TEST(CodeCipherBlob, LongBlobsWorkWhole) {
   EXPECT_EQ(r.result, 5000);
   EXPECT_EQ(r.bytes, plain);
 }
+
+// ---------------------------------------------------------------- reuse
+
+// The contexts carry their chaining from one call to the next: every blob of
+// a long mixed run, from several threads at once, must still be plain CBC
+// from its own vector, read back, and use the vectors a fresh instance makes.
+TEST(CodeCipherReuse, ManyCallsFromManyThreadsGiveFreshInstanceBlobs) {
+  constexpr size_t kThreads = 4;
+  constexpr size_t kPerThread = 300;
+  CodeCipher shared(kTestKey, kTestReadings);
+  auto plainOf = [](size_t t, size_t i) {
+    Bytes plain(1 + (t * 131 + i * 37) % 700);
+    for (size_t k = 0; k < plain.size(); ++k) plain[k] = static_cast<uint8_t>(k * 13 + i + t);
+    return plain;
+  };
+
+  struct Made {
+    Bytes plain, blob;
+    int decrypted = 0;
+    Bytes back;
+  };
+  std::vector<std::vector<Made>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      uint8_t block[16] = {};
+      for (size_t i = 0; i < kPerThread; ++i) {
+        Made m;
+        m.plain = plainOf(t, i);
+        m.blob = *shared.blobEncrypt(m.plain);
+        const auto r = shared.blobDecrypt(m.blob);
+        m.decrypted = r.result;
+        m.back = r.bytes;
+        shared.encryptBlock(block, block);  // single blocks in between
+        shared.decryptBlock(block, block);
+        made[t].push_back(std::move(m));
+      }
+    });
+  for (auto& th : threads) th.join();
+
+  CodeCipher reference(kTestKey, kTestReadings);
+  std::vector<Bytes> vectors, expectedVectors;
+  for (size_t t = 0; t < kThreads; ++t) {
+    for (const Made& m : made[t]) {
+      SCOPED_TRACE(m.plain.size());
+      ASSERT_EQ(m.decrypted, static_cast<int>(m.plain.size()));
+      ASSERT_EQ(m.back, m.plain);
+      const Bytes vector(m.blob.end() - 16, m.blob.end());
+      Bytes body = m.plain;
+      const size_t pad = 16 - body.size() % 16;
+      body.insert(body.end(), pad, static_cast<uint8_t>(pad));
+      ASSERT_EQ(m.blob, cbcBlob(reference, body, vector));
+      vectors.push_back(vector);
+      const Bytes fresh = *reference.blobEncrypt(m.plain);
+      expectedVectors.emplace_back(fresh.end() - 16, fresh.end());
+    }
+  }
+  std::sort(vectors.begin(), vectors.end());
+  std::sort(expectedVectors.begin(), expectedVectors.end());
+  EXPECT_EQ(vectors, expectedVectors);
+}

@@ -101,6 +101,68 @@ TEST_F(IrCodeBlobTest, WriterMergesRoundsAndCompacts) {
   }
 }
 
+// Encoder output is mostly long alternating stretches of one-byte durations,
+// broken by leads, gaps, zeros and same-sign neighbours; every break, at
+// every position, must give what the entry-by-entry rule gives.
+TEST_F(IrCodeBlobTest, WriterMatchesTheEntryRuleAroundEveryBreak) {
+  struct Expected {
+    std::vector<int32_t> merged;
+    Bytes bytes;
+  };
+  auto byRule = [](const std::vector<int32_t>& in) {
+    Expected x;
+    auto close = [&x](int64_t d) {
+      x.merged.push_back(static_cast<int32_t>(d));
+      const uint8_t polarity = d > 0 ? 0x80 : 0x00;
+      int64_t m = d < 0 ? -d : d;
+      for (; m >= 2032; m -= 2032) x.bytes.push_back(polarity | 0x7F);
+      if ((m + 8) / 16 != 0) x.bytes.push_back(static_cast<uint8_t>(polarity | ((m + 8) / 16)));
+    };
+    int64_t run = in[0];
+    for (size_t k = 1; k < in.size(); ++k) {
+      if (in[k] == 0) continue;
+      if ((in[k] > 0) == (run > 0)) {
+        run += in[k];
+      } else {
+        close(run);
+        run = in[k];
+      }
+    }
+    if (run != 0) close(run);
+    return x;
+  };
+  const int32_t breaks[] = {0, 7, 8, 2031, 2032, 4071, 9000, 20000};
+  std::mt19937 rng(7);
+  for (int iteration = 0; iteration < 3000; ++iteration) {
+    const size_t n = 1 + rng() % 120;
+    std::vector<int32_t> in(n);
+    const bool markFirst = rng() % 2 == 0;
+    for (size_t i = 0; i < n; ++i) {
+      const bool mark = (i % 2 == 0) == markFirst;
+      int32_t v = static_cast<int32_t>(8 + rng() % 2024);
+      if (rng() % 12 == 0) v = breaks[rng() % std::size(breaks)];
+      const bool flip = rng() % 25 == 0;  // a same-sign neighbour
+      in[i] = (mark != flip) ? v : -v;
+    }
+    SCOPED_TRACE(::testing::PrintToString(in));
+    const Expected x = byRule(in);
+    IrTimingArray a = arrayOf(in);
+    IrBlobBuffer buffer;
+    const int len = ir_timings_to_blob(a, buffer, cipher);
+    EXPECT_EQ(entries(a), x.merged);
+    if (x.bytes.empty()) {
+      EXPECT_EQ(len, kErrBlobParam);
+      EXPECT_FALSE(timingsToBlob(in, cipher));
+      continue;
+    }
+    ASSERT_GT(len, 0);
+    EXPECT_EQ(cipher.blobDecrypt(*ir_blob_data(buffer, len)).bytes, x.bytes);
+    const auto viaSpan = timingsToBlob(in, cipher);
+    ASSERT_TRUE(viaSpan);
+    EXPECT_EQ(cipher.blobDecrypt(*viaSpan).bytes, x.bytes);
+  }
+}
+
 TEST_F(IrCodeBlobTest, WriterRefusesAnEmptyCountWhateverTheEntries) {
   IrTimingArray a = arrayOf({9000, -4500, 560});
   a.count = 0;
