@@ -9,6 +9,10 @@ CORES := $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 LABEL ?=
 SANITIZE ?=
+# Debug information of the optimised build: full, lines (the CMake default) or
+# none. CI builds without: nothing there reads it, and writing it is most of
+# the compile time.
+DEBUG_INFO ?= $(if $(filter true,$(CI)),none,)
 # The remote collection the built-in code data set is made from; empty: the
 # CMake default (data/lirc-remotes, or the seed when it is absent).
 IRDB_SOURCE ?=
@@ -24,6 +28,8 @@ endif
 BIN_DIR := $(BUILD_DIR)/bin
 CTEST_LABEL := $(if $(LABEL),-L $(LABEL),)
 IRDB_FLAGS := $(if $(IRDB_SOURCE),-DMORVEK_IRDB_SOURCE=$(abspath $(IRDB_SOURCE)),)
+DEBUG_FLAGS := $(if $(DEBUG_INFO),-DMORVEK_DEBUG_INFO=$(DEBUG_INFO),)
+CONFIG_FLAGS := $(IRDB_FLAGS) $(DEBUG_FLAGS)
 
 .PHONY: deps build configure test run bench irdb-check clean
 
@@ -44,11 +50,13 @@ deps:
 	$$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SAN_FLAGS) $(IRDB_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SAN_FLAGS) $(CONFIG_FLAGS)
 
+# A folder or a level named on the command line is written into an existing
+# build's cache too.
 configure: $(BUILD_DIR)/build.ninja
-ifneq ($(IRDB_SOURCE),)
-	cmake -S . -B $(BUILD_DIR) $(IRDB_FLAGS)
+ifneq ($(strip $(CONFIG_FLAGS)),)
+	cmake -S . -B $(BUILD_DIR) $(CONFIG_FLAGS)
 endif
 
 build: configure

@@ -15,6 +15,5 @@ class MVLocationInfo : public MVIntIdModel {
   std::optional<std::string> _district;
   std::optional<std::string> _county;
 
-  MV_MODEL(MVLocationInfo, MVIntIdModel, std::nullopt, MV_FIELD(_country), MV_FIELD(_province), MV_FIELD(_city),
-           MV_FIELD(_district), MV_FIELD(_county))
+  MV_MODEL(MVLocationInfo, MVIntIdModel)
 };

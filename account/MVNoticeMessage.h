@@ -49,10 +49,5 @@ class MVNoticeMessage : public MVStringIdModel {
   // The numbers of `lang`, split at "&", empty parts dropped.
   std::vector<int32_t> languages() const;
 
-  MV_MODEL(MVNoticeMessage, MVStringIdModel, std::nullopt, MV_FIELD(_name), MV_FIELD(_name_en), MV_FIELD(_begin),
-           MV_FIELD(_end), MV_FIELD(_type), MV_FIELD(_level), MV_FIELD(_group), MV_FIELD(_detail),
-           MV_FIELD(_detail_en), MV_FIELD(_img_url), MV_FIELD(_img_url_en), MV_FIELD(_link), MV_FIELD(_link_en),
-           MV_FIELD(_link_jd), MV_FIELD(_link_ebay), MV_FIELD(_link_aliexpress), MV_FIELD(_link_taobao),
-           MV_FIELD(_link_amazon), MV_FIELD(_lang), MV_FIELD(_remarks), MV_FIELD(_deleted), MV_FIELD(_pkg_names),
-           MV_FIELD(_share), MV_FIELD(_shareData), MV_FIELD(_ad_link))
+  MV_MODEL(MVNoticeMessage, MVStringIdModel)
 };

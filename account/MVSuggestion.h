@@ -20,6 +20,5 @@ class MVSuggestion : public MVModel {
   int32_t _suggestType = 0;  // 0 optimisation tips, 1 remote code wanted, 2 other
   std::optional<std::string> _details;
 
-  MV_MODEL(MVSuggestion, MVModel, std::nullopt, MV_FIELD(_app_version), MV_FIELD(_dev), MV_FIELD(_userId),
-           MV_FIELD(_tittle), MV_FIELD(_suggestType), MV_FIELD(_details))
+  MV_MODEL(MVSuggestion, MVModel)
 };

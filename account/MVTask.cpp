@@ -25,3 +25,21 @@ bool MVTask::isEqualTo(const MVModel& other) const {
 }
 
 size_t MVTask::hash() const { return std::hash<uint64_t>()(_task_id); }
+
+// ---------------------------------------------------------------- fields
+
+MV_MODEL_FIELDS(MVTask, std::nullopt, MV_FIELD(_user_id), MV_FIELD(_task_id), MV_FIELD(_brief), MV_FIELD(_gold),
+                MV_FIELD(_time), MV_FIELD(_submit))
+
+MV_MODEL_FIELDS(MVTaskProduct, std::nullopt, MV_FIELD(_name), MV_FIELD(_brief), MV_FIELD(_logo), MV_FIELD(_gold),
+                MV_FIELD(_price))
+
+MV_MODEL_FIELDS(MVTaskUserAddress, std::nullopt, MV_FIELD(_user_id), MV_FIELD(_name), MV_FIELD(_phone),
+                MV_FIELD(_province), MV_FIELD(_city), MV_FIELD(_area), MV_FIELD(_address), MV_FIELD(_postcode))
+
+MV_MODEL_FIELDS(MVTaskProvince, std::nullopt, MV_FIELD(_pid), MV_FIELD(_pname), MV_FIELD(_provinceID),
+                MV_FIELD(_type))
+
+MV_MODEL_FIELDS(MVTaskCity, std::nullopt, MV_FIELD(_cid), MV_FIELD(_city), MV_FIELD(_cityID), MV_FIELD(_provinceID))
+
+MV_MODEL_FIELDS(MVTaskArea, std::nullopt, MV_FIELD(_aid), MV_FIELD(_area), MV_FIELD(_areaID), MV_FIELD(_cityID))

@@ -27,8 +27,7 @@ class MVTask : public MVModel {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;
 
-  MV_MODEL(MVTask, MVModel, std::nullopt, MV_FIELD(_user_id), MV_FIELD(_task_id), MV_FIELD(_brief), MV_FIELD(_gold),
-           MV_FIELD(_time), MV_FIELD(_submit))
+  MV_MODEL(MVTask, MVModel)
 };
 
 class MVTaskProduct : public MVIntIdModel {
@@ -40,8 +39,7 @@ class MVTaskProduct : public MVIntIdModel {
   int32_t _gold = 0;
   float _price = 0;
 
-  MV_MODEL(MVTaskProduct, MVIntIdModel, std::nullopt, MV_FIELD(_name), MV_FIELD(_brief), MV_FIELD(_logo),
-           MV_FIELD(_gold), MV_FIELD(_price))
+  MV_MODEL(MVTaskProduct, MVIntIdModel)
 };
 
 class MVTaskUserAddress : public MVLongIdModel {
@@ -55,8 +53,7 @@ class MVTaskUserAddress : public MVLongIdModel {
   std::optional<std::string> _address;
   std::optional<std::string> _postcode;
 
-  MV_MODEL(MVTaskUserAddress, MVLongIdModel, std::nullopt, MV_FIELD(_user_id), MV_FIELD(_name), MV_FIELD(_phone),
-           MV_FIELD(_province), MV_FIELD(_city), MV_FIELD(_area), MV_FIELD(_address), MV_FIELD(_postcode))
+  MV_MODEL(MVTaskUserAddress, MVLongIdModel)
 };
 
 class MVTaskProvince : public MVLongIdModel {
@@ -66,8 +63,7 @@ class MVTaskProvince : public MVLongIdModel {
   std::optional<std::string> _provinceID;  // sent as "province_id" to fetch the cities
   int32_t _type = 0;
 
-  MV_MODEL(MVTaskProvince, MVLongIdModel, std::nullopt, MV_FIELD(_pid), MV_FIELD(_pname), MV_FIELD(_provinceID),
-           MV_FIELD(_type))
+  MV_MODEL(MVTaskProvince, MVLongIdModel)
 };
 
 class MVTaskCity : public MVLongIdModel {
@@ -77,8 +73,7 @@ class MVTaskCity : public MVLongIdModel {
   std::optional<std::string> _cityID;  // sent as "city_id" to fetch the districts
   std::optional<std::string> _provinceID;
 
-  MV_MODEL(MVTaskCity, MVLongIdModel, std::nullopt, MV_FIELD(_cid), MV_FIELD(_city), MV_FIELD(_cityID),
-           MV_FIELD(_provinceID))
+  MV_MODEL(MVTaskCity, MVLongIdModel)
 };
 
 class MVTaskArea : public MVLongIdModel {
@@ -88,6 +83,5 @@ class MVTaskArea : public MVLongIdModel {
   std::optional<std::string> _areaID;
   std::optional<std::string> _cityID;
 
-  MV_MODEL(MVTaskArea, MVLongIdModel, std::nullopt, MV_FIELD(_aid), MV_FIELD(_area), MV_FIELD(_areaID),
-           MV_FIELD(_cityID))
+  MV_MODEL(MVTaskArea, MVLongIdModel)
 };

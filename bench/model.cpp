@@ -16,8 +16,10 @@ class BenchChild : public MVStringIdModel {
   std::optional<std::string> _label;
   int32_t _order = 0;
 
-  MV_MODEL(BenchChild, MVStringIdModel, "tb_bench_child", MV_FIELD(_label), MV_FIELD(_order))
+  MV_MODEL(BenchChild, MVStringIdModel)
 };
+MV_MODEL_FIELDS(BenchChild, "tb_bench_child", MV_FIELD(_label), MV_FIELD(_order))
+
 
 // Shaped like a typical remote record: a dozen scalar fields, some bytes, a
 // date, a JSON value and a nested record.
@@ -36,10 +38,12 @@ class BenchRecord : public MVStringIdModel {
   std::optional<Json> _extra;
   std::shared_ptr<BenchChild> _child;
 
-  MV_MODEL(BenchRecord, MVStringIdModel, "tb_bench", MV_FIELD(_name), MV_FIELD(_brand), MV_FIELD(_type),
-           MV_FIELD(_langue), MV_FIELD(_updated), MV_FIELD(_official), MV_FIELD(_version), MV_FIELD(_score),
-           MV_FIELD(_code), MV_FIELD(_created), MV_FIELD(_extra), MV_FIELD(_child))
+  MV_MODEL(BenchRecord, MVStringIdModel)
 };
+MV_MODEL_FIELDS(BenchRecord, "tb_bench", MV_FIELD(_name), MV_FIELD(_brand), MV_FIELD(_type), MV_FIELD(_langue),
+                MV_FIELD(_updated), MV_FIELD(_official), MV_FIELD(_version), MV_FIELD(_score), MV_FIELD(_code),
+                MV_FIELD(_created), MV_FIELD(_extra), MV_FIELD(_child))
+
 
 constexpr int kRecords = 10000;
 

@@ -22,9 +22,11 @@ class BenchNote : public MVStringIdModel {
   double _ratio = 0;
   std::optional<Bytes> _data;
   std::optional<std::string> _note;  // left empty: the column default is bound
-  MV_MODEL(BenchNote, MVStringIdModel, "tb_note", MV_FIELD(_name), MV_FIELD(_count), MV_FIELD(_ratio),
-           MV_FIELD(_data), MV_FIELD(_note))
+  MV_MODEL(BenchNote, MVStringIdModel)
 };
+MV_MODEL_FIELDS(BenchNote, "tb_note", MV_FIELD(_name), MV_FIELD(_count), MV_FIELD(_ratio), MV_FIELD(_data),
+                MV_FIELD(_note))
+
 
 const char* kSchema =
     "CREATE TABLE IF NOT EXISTS tb_note(id TEXT PRIMARY KEY, name TEXT NOT NULL, count INTEGER,"

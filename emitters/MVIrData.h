@@ -14,5 +14,5 @@ class MVIrData : public MVModel {
   int32_t _quality = 0;  // 0 good, 1 fair, 2 poor
   std::optional<Bytes> _data;  // an IrCodeBlob
 
-  MV_MODEL(MVIrData, MVModel, std::nullopt, MV_FIELD(_freq), MV_FIELD(_quality), MV_FIELD(_data))
+  MV_MODEL(MVIrData, MVModel)
 };

@@ -19,7 +19,5 @@ class MVFamilyGroupInfo : public MVLongIdModel {
   uint64_t _createTime = 0;
   int32_t _type = 0;
 
-  MV_MODEL(MVFamilyGroupInfo, MVLongIdModel, std::nullopt, MV_FIELD(_name), MV_FIELD(_portrait_url),
-           MV_FIELD(_im_token), MV_FIELD(_declare), MV_FIELD(_owner), MV_FIELD(_host_id), MV_FIELD(_createTime),
-           MV_FIELD(_type))
+  MV_MODEL(MVFamilyGroupInfo, MVLongIdModel)
 };

@@ -6,3 +6,6 @@ Json MVComment::toJsonObject(unsigned options) const {
   json["goodOrbad"] = _goodOrBad;
   return json;
 }
+
+MV_MODEL_FIELDS(MVComment, std::nullopt, MV_FIELD(_goodOrBad), MV_FIELD(_controller_id), MV_FIELD(_phone_imei),
+                MV_FIELD(_bad_reason))

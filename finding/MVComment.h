@@ -18,6 +18,5 @@ class MVComment : public MVModel {
 
   Json toJsonObject(unsigned options = 0) const override;
 
-  MV_MODEL(MVComment, MVModel, std::nullopt, MV_FIELD(_goodOrBad), MV_FIELD(_controller_id), MV_FIELD(_phone_imei),
-           MV_FIELD(_bad_reason))
+  MV_MODEL(MVComment, MVModel)
 };

@@ -52,3 +52,6 @@ void MVExactMatchPageInfo::setObject(const Json& value, const std::string& key) 
     MVMatchPageInfo::setObject(value, key);
   }
 }
+
+MV_MODEL_FIELDS(MVExactMatchPageInfo, std::nullopt, MV_FIELD(_remote_source), MV_FIELD(_next_key), MV_FIELD(_okMarks),
+                MV_FIELD(_wrongMarks), MV_FIELD(_failedKeys))

@@ -28,6 +28,5 @@ class MVExactMatchPageInfo : public MVMatchPageInfo {
   // "failedKeys" reads a list of numbers into a set of numbers.
   void setObject(const Json& value, const std::string& key) override;
 
-  MV_MODEL(MVExactMatchPageInfo, MVMatchPageInfo, std::nullopt, MV_FIELD(_remote_source), MV_FIELD(_next_key),
-           MV_FIELD(_okMarks), MV_FIELD(_wrongMarks), MV_FIELD(_failedKeys))
+  MV_MODEL(MVExactMatchPageInfo, MVMatchPageInfo)
 };

@@ -12,5 +12,5 @@ class MVMatchKey : public MVModel {
   int32_t _appliance_type = 0;
   int32_t _key_type = 0;
 
-  MV_MODEL(MVMatchKey, MVModel, "tb_match_key", MV_FIELD(_seq), MV_FIELD(_appliance_type), MV_FIELD(_key_type))
+  MV_MODEL(MVMatchKey, MVModel)
 };

@@ -24,7 +24,5 @@ class MVMatchPageInfo : public MVModel {
   // A match over all brands (match type 0) sends no brand list.
   Json toJsonObject(unsigned options = 0) const override;
 
-  MV_MODEL(MVMatchPageInfo, MVModel, std::nullopt, MV_FIELD(_match_diy), MV_FIELD(_machineType),
-           MV_FIELD(_match_type), MV_FIELD(_page_size), MV_FIELD(_page_index), MV_FIELD(_langue),
-           MV_FIELD(_brand_numbers), MV_FIELD(_keyword), MV_FIELD(_user_id))
+  MV_MODEL(MVMatchPageInfo, MVModel)
 };

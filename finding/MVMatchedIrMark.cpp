@@ -13,3 +13,5 @@ size_t MVMatchedIrMark::hash() const {
                           static_cast<uint32_t>(_ir_mark);
   return std::hash<uint64_t>()(packed);
 }
+
+MV_MODEL_FIELDS(MVMatchedIrMark, std::nullopt, MV_FIELD(_key_type), MV_FIELD(_ir_mark))

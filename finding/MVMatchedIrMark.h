@@ -15,5 +15,5 @@ class MVMatchedIrMark : public MVModel {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;
 
-  MV_MODEL(MVMatchedIrMark, MVModel, std::nullopt, MV_FIELD(_key_type), MV_FIELD(_ir_mark))
+  MV_MODEL(MVMatchedIrMark, MVModel)
 };

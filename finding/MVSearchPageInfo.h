@@ -17,6 +17,5 @@ class MVSearchPageInfo : public MVModel {
   std::optional<std::string> _keyword;
   std::optional<std::string> _user_id;
 
-  MV_MODEL(MVSearchPageInfo, MVModel, std::nullopt, MV_FIELD(_page_size), MV_FIELD(_page_index), MV_FIELD(_langue),
-           MV_FIELD(_keyword), MV_FIELD(_user_id))
+  MV_MODEL(MVSearchPageInfo, MVModel)
 };

@@ -13,6 +13,5 @@ class MVAdvancedAirRemoteParam : public MVModel {
   int32_t _temp = 0;
   int32_t _wind_amount = 0;  // 0 level 1, 1 level 2, 2 level 3, 4 auto
 
-  MV_MODEL(MVAdvancedAirRemoteParam, MVModel, std::nullopt, MV_FIELD(_power), MV_FIELD(_mode), MV_FIELD(_temp),
-           MV_FIELD(_wind_amount))
+  MV_MODEL(MVAdvancedAirRemoteParam, MVModel)
 };

@@ -62,10 +62,5 @@ class MVAirRemoteState : public MVModel {
   // starting with 0. Bytes after the 19th are ignored.
   static std::shared_ptr<MVAirRemoteState> fromSocketOutletPacket(const std::optional<Bytes>& packet);
 
-  MV_MODEL(MVAirRemoteState, MVModel, std::nullopt, MV_FIELD(_remote_id), MV_FIELD(_wind_mask), MV_FIELD(_protocol),
-           MV_FIELD(_current_key), MV_FIELD(_last_key), MV_FIELD(_click_count), MV_FIELD(_timer_value),
-           MV_FIELD(_power), MV_FIELD(_mode), MV_FIELD(_temp), MV_FIELD(_wind_amount), MV_FIELD(_wind_dir),
-           MV_FIELD(_wind_hor), MV_FIELD(_wind_ver), MV_FIELD(_super_mode), MV_FIELD(_sleep), MV_FIELD(_aid_hot),
-           MV_FIELD(_timer), MV_FIELD(_temp_disp), MV_FIELD(_power_saving), MV_FIELD(_anion), MV_FIELD(_comfort),
-           MV_FIELD(_fresh_air), MV_FIELD(_light), MV_FIELD(_wet), MV_FIELD(_mute))
+  MV_MODEL(MVAirRemoteState, MVModel)
 };

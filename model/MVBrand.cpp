@@ -112,3 +112,7 @@ size_t MVBrand::hash() const {
   // only a constant is consistent with equality.
   return 0xb4a9d;
 }
+
+MV_MODEL_FIELDS(MVBrand, "tb_brand", MV_FIELD(_brand_number), MV_FIELD(_brand_cn), MV_FIELD(_brand_tw),
+                MV_FIELD(_brand_en), MV_FIELD(_brand_ja), MV_FIELD(_brand_other), MV_FIELD(_py), MV_FIELD(_pinyin),
+                MV_FIELD(_remarks))

@@ -41,7 +41,5 @@ class MVBrand : public MVIntIdModel {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;
 
-  MV_MODEL(MVBrand, MVIntIdModel, "tb_brand", MV_FIELD(_brand_number), MV_FIELD(_brand_cn), MV_FIELD(_brand_tw),
-           MV_FIELD(_brand_en), MV_FIELD(_brand_ja), MV_FIELD(_brand_other), MV_FIELD(_py), MV_FIELD(_pinyin),
-           MV_FIELD(_remarks))
+  MV_MODEL(MVBrand, MVIntIdModel)
 };

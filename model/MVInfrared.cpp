@@ -107,3 +107,7 @@ Json MVInfrared::toJsonObject(unsigned options) const {
   json["infraredValues"] = std::move(code);
   return json;
 }
+
+MV_MODEL_FIELDS(MVInfrared, "tb_infrared", MV_FIELD(_key_id), MV_FIELD(_key_src_id), MV_FIELD(_keyType),
+                MV_FIELD(_functionType), MV_FIELD(_infraredValue), MV_FIELD(_freq), MV_FIELD(_quality),
+                MV_FIELD(_priority), MV_FIELD(_remarks), MV_FIELD(_note), MV_FIELD(_ir_mark))

@@ -42,7 +42,5 @@ class MVInfrared : public MVStringIdModel {
   Json objectForKey(const std::string& key) const override;
   Json toJsonObject(unsigned options = 0) const override;
 
-  MV_MODEL(MVInfrared, MVStringIdModel, "tb_infrared", MV_FIELD(_key_id), MV_FIELD(_key_src_id), MV_FIELD(_keyType),
-           MV_FIELD(_functionType), MV_FIELD(_infraredValue), MV_FIELD(_freq), MV_FIELD(_quality),
-           MV_FIELD(_priority), MV_FIELD(_remarks), MV_FIELD(_note), MV_FIELD(_ir_mark))
+  MV_MODEL(MVInfrared, MVStringIdModel)
 };

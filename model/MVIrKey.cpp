@@ -88,3 +88,8 @@ Json MVIrKey::toJsonObject(unsigned options) const {
   json["key_type_value"] = _keyType;
   return json;
 }
+
+MV_MODEL_FIELDS(MVIrKey, "tb_key", MV_FIELD(_controller_id), MV_FIELD(_controller_src_id), MV_FIELD(_name),
+                MV_FIELD(_keyType), MV_FIELD(_displayText), MV_FIELD(_remarks), MV_FIELD(_protocol),
+                MV_FIELD_ACCESSORS(_infrareds, infrareds, setInfrareds),
+                MV_FIELD_ACCESSORS(_positions, positions, setPositions))

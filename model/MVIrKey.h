@@ -67,8 +67,5 @@ class MVIrKey : public MVStringIdModel {
   Positions positions_;
 
  public:
-  MV_MODEL(MVIrKey, MVStringIdModel, "tb_key", MV_FIELD(_controller_id), MV_FIELD(_controller_src_id),
-           MV_FIELD(_name), MV_FIELD(_keyType), MV_FIELD(_displayText), MV_FIELD(_remarks), MV_FIELD(_protocol),
-           MV_FIELD_ACCESSORS(_infrareds, infrareds, setInfrareds),
-           MV_FIELD_ACCESSORS(_positions, positions, setPositions))
+  MV_MODEL(MVIrKey, MVStringIdModel)
 };

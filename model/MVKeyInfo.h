@@ -15,6 +15,5 @@ class MVKeyInfo : public MVModel {
   std::optional<std::string> _keyname;  // string-table key "IRKeyType_<Name>"
   std::optional<std::string> _imgname;  // image file name of the key's button
 
-  MV_MODEL(MVKeyInfo, MVModel, "tb_key_image", MV_FIELD(_id), MV_FIELD(_keyid), MV_FIELD(_keyname),
-           MV_FIELD(_imgname))
+  MV_MODEL(MVKeyInfo, MVModel)
 };

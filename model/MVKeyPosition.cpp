@@ -20,3 +20,7 @@ Json MVKeyPosition::toJsonObject(unsigned options) const {
   json["clmn"] = _column;
   return json;
 }
+
+MV_MODEL_FIELDS(MVKeyPosition, "tb_key_position", MV_FIELD(_key_id), MV_FIELD(_row), MV_FIELD(_column),
+                MV_FIELD(_irow), MV_FIELD(_icol), MV_FIELD(_screenNum), MV_FIELD(_verOrHoz), MV_FIELD(_size),
+                MV_FIELD(_remarks))

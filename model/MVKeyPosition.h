@@ -25,7 +25,5 @@ class MVKeyPosition : public MVStringIdModel {
   Json objectForKey(const std::string& key) const override;
   Json toJsonObject(unsigned options = 0) const override;
 
-  MV_MODEL(MVKeyPosition, MVStringIdModel, "tb_key_position", MV_FIELD(_key_id), MV_FIELD(_row), MV_FIELD(_column),
-           MV_FIELD(_irow), MV_FIELD(_icol), MV_FIELD(_screenNum), MV_FIELD(_verOrHoz), MV_FIELD(_size),
-           MV_FIELD(_remarks))
+  MV_MODEL(MVKeyPosition, MVStringIdModel)
 };

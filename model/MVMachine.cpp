@@ -43,3 +43,6 @@ Json MVMachine::toJsonObject(unsigned options) const {
   json["machineType"] = MVRemoteUtil::androidMachineTypeName(_machineType);
   return json;
 }
+
+MV_MODEL_FIELDS(MVMachine, "tb_machine", MV_FIELD(_machineType), MV_FIELD(_brand_number), MV_FIELD(_serialnumber),
+                MV_FIELD(_remarks), MV_FIELD(_deleted), MV_FIELD_ACCESSORS(_brand, brand, setBrand))

@@ -37,6 +37,5 @@ class MVMachine : public MVStringIdModel {
   std::shared_ptr<MVBrand> brand_;
 
  public:
-  MV_MODEL(MVMachine, MVStringIdModel, "tb_machine", MV_FIELD(_machineType), MV_FIELD(_brand_number),
-           MV_FIELD(_serialnumber), MV_FIELD(_remarks), MV_FIELD(_deleted), MV_FIELD_ACCESSORS(_brand, brand, setBrand))
+  MV_MODEL(MVMachine, MVStringIdModel)
 };

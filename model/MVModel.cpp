@@ -909,3 +909,13 @@ std::string describeJson(const Json& value) {
 }
 
 }  // namespace mvmodel_detail
+
+// ---------------------------------------------------------------- fields
+
+MV_MODEL_FIELDS(MVStringIdModel, std::nullopt, MV_FIELD(_id))
+
+MV_MODEL_FIELDS(MVCaseStringIdModel, std::nullopt, MV_FIELD(_id))
+
+MV_MODEL_FIELDS(MVLongIdModel, std::nullopt, MV_FIELD(_id))
+
+MV_MODEL_FIELDS(MVIntIdModel, std::nullopt, MV_FIELD(_id))

@@ -3,18 +3,21 @@
 //
 // A record class derives from MVModel (usually through MVStringIdModel,
 // MVCaseStringIdModel, MVLongIdModel or MVIntIdModel), declares its fields as
-// members named with a leading underscore, and lists them with MV_MODEL:
+// members named with a leading underscore, declares its statics with MV_MODEL
+// and lists its fields, in its source file, with MV_MODEL_FIELDS:
 //
-//   class MVSample : public MVStringIdModel {
+//   class MVSample : public MVStringIdModel {         // MVSample.h
 //    public:
 //     std::optional<std::string> _name;
 //     int32_t _sort = 0;            // number fields need an initial value
-//     MV_MODEL(MVSample, MVStringIdModel, "tb_sample", MV_FIELD(_name), MV_FIELD(_sort))
+//     MV_MODEL(MVSample, MVStringIdModel)
 //   };
 //
-// Every record class needs its own MV_MODEL, also without fields of its own:
-// the class name, the equality test and the factory come from it. MV_MODEL
-// ends in `public:`.
+//   MV_MODEL_FIELDS(MVSample, "tb_sample", MV_FIELD(_name), MV_FIELD(_sort))   // MVSample.cpp
+//
+// Every record class needs its own MV_MODEL and MV_MODEL_FIELDS, also without
+// fields of its own: the class name, the equality test and the factory come
+// from them. MV_MODEL ends in `public:`.
 //
 // From that table every record gets, by field name: filling from a dictionary
 // or a database row, reading one field (`objectForKey`), export as a JSON-ready
@@ -116,7 +119,7 @@ struct ModelFieldList {
 // ---------------------------------------------------------------- class descriptor
 
 // What the base knows of a record class. Each class makes one, once, as a
-// function-local static (MV_MODEL does it).
+// function-local static (MV_MODEL_FIELDS does it).
 class ModelClass {
  public:
   using Factory = std::shared_ptr<MVModel> (*)();
@@ -603,21 +606,15 @@ Json MVModel::objectToJsonArray(const std::vector<std::shared_ptr<T>>& records, 
 #define MV_FIELD_ACCESSORS(member, getter, setter) \
   ::mvmodel_detail::makeFieldAccessors(#member, &Self::getter, &Self::setter)
 
-// The per-class table and statics. `TableName` is the record's table
-// ("tb_…") or std::nullopt to keep the base class's. The fields are the
-// class's own, in declaration order.
-#define MV_MODEL(Class, Base, TableName, ...)                                                        \
+// The per-class statics, declared in the class. The table itself (the
+// record's table name and its fields) is defined once, in the class's source
+// file, with MV_MODEL_FIELDS: defined in the class, its field accessors would
+// be compiled again in every unit that uses the record.
+#define MV_MODEL(Class, Base)                                                                        \
  public:                                                                                             \
   using Self = Class;                                                                                \
   using Super = Base;                                                                                \
-  static const ::ModelClass& modelClass() {                                                          \
-    static_assert(std::is_base_of_v<Base, Class>, #Class " must derive from " #Base);                \
-    static const ::ModelClass cls(                                                                   \
-        #Class, &Base::modelClass(), TableName,                                                      \
-        []() -> std::shared_ptr<::MVModel> { return std::make_shared<Class>(); },                    \
-        std::vector<::ModelField>{__VA_ARGS__});                                                     \
-    return cls;                                                                                      \
-  }                                                                                                  \
+  static const ::ModelClass& modelClass();                                                           \
   const ::ModelClass& getModelClass() const override { return modelClass(); }                        \
   static std::optional<std::string> getTableName() { return modelClass().tableName(); }              \
   static std::vector<std::string> getFieldName() { return modelClass().fieldList().names; }          \
@@ -648,6 +645,19 @@ Json MVModel::objectToJsonArray(const std::vector<std::shared_ptr<T>>& records, 
     return out;                                                                                      \
   }
 
+// The table of a class declared with MV_MODEL. `TableName` is the record's
+// table ("tb_…") or std::nullopt to keep the base class's. The fields are the
+// class's own, in declaration order.
+#define MV_MODEL_FIELDS(Class, TableName, ...)                                                       \
+  const ::ModelClass& Class::modelClass() {                                                          \
+    static_assert(std::is_base_of_v<Super, Class>, #Class " must derive from its base");            \
+    static const ::ModelClass cls(                                                                   \
+        #Class, &Super::modelClass(), TableName,                                                     \
+        []() -> std::shared_ptr<::MVModel> { return std::make_shared<Class>(); },                    \
+        std::vector<::ModelField>{__VA_ARGS__});                                                     \
+    return cls;                                                                                      \
+  }
+
 // ---------------------------------------------------------------- id variants
 
 // Text id; equal ids ignoring case (Unicode case folding).
@@ -659,7 +669,7 @@ class MVStringIdModel : public MVModel {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;  // of the case-folded id
 
-  MV_MODEL(MVStringIdModel, MVModel, std::nullopt, MV_FIELD(_id))
+  MV_MODEL(MVStringIdModel, MVModel)
 };
 
 // Text id; equal ids character for character.
@@ -671,7 +681,7 @@ class MVCaseStringIdModel : public MVModel {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;
 
-  MV_MODEL(MVCaseStringIdModel, MVModel, std::nullopt, MV_FIELD(_id))
+  MV_MODEL(MVCaseStringIdModel, MVModel)
 };
 
 // Signed 64-bit id; equal numbers.
@@ -683,7 +693,7 @@ class MVLongIdModel : public MVModel {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;
 
-  MV_MODEL(MVLongIdModel, MVModel, std::nullopt, MV_FIELD(_id))
+  MV_MODEL(MVLongIdModel, MVModel)
 };
 
 // 32-bit id; equal numbers.
@@ -695,5 +705,5 @@ class MVIntIdModel : public MVModel {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;
 
-  MV_MODEL(MVIntIdModel, MVModel, std::nullopt, MV_FIELD(_id))
+  MV_MODEL(MVIntIdModel, MVModel)
 };

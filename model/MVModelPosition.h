@@ -23,7 +23,5 @@ class MVModelPosition : public MVStringIdModel {
   std::optional<std::string> _resolution;  // screen factor "w:h"
   std::optional<std::string> _remarks;
 
-  MV_MODEL(MVModelPosition, MVStringIdModel, "tb_model_position", MV_FIELD(_model_id), MV_FIELD(_keyType),
-           MV_FIELD(_row), MV_FIELD(_column), MV_FIELD(_irow), MV_FIELD(_icol), MV_FIELD(_screenNum),
-           MV_FIELD(_verOrHoz), MV_FIELD(_size), MV_FIELD(_resolution), MV_FIELD(_remarks))
+  MV_MODEL(MVModelPosition, MVStringIdModel)
 };

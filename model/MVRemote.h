@@ -82,13 +82,5 @@ class MVRemote : public MVStringIdModel, public MVBaseRemote {
   Keys keys_;
 
  public:
-  MV_MODEL(MVRemote, MVStringIdModel, "tb_controller", MV_FIELD(_name), MV_FIELD(_style), MV_FIELD(_displayImg_path),
-           MV_FIELD(_backgroundImg_path), MV_FIELD(_displayText), MV_FIELD(_note), MV_FIELD(_lastUseTime),
-           MV_FIELD(_usedTimes), MV_FIELD(_createTime), MV_FIELD(_lastUpdateTime), MV_FIELD(_default_show),
-           MV_FIELD(_model_id), MV_FIELD(_machine_id), MV_FIELD(_author_id), MV_FIELD(_mender_id),
-           MV_FIELD(_ctr_source_type), MV_FIELD(_praise_times), MV_FIELD(_criticize_times), MV_FIELD(_rate),
-           MV_FIELD(_diyResolution), MV_FIELD(_deleted), MV_FIELD(_uploaded), MV_FIELD(_pinyin),
-           MV_FIELD(_app_version), MV_FIELD(_langue), MV_FIELD(_uei), MV_FIELD(_category), MV_FIELD(_visibility),
-           MV_FIELD(_source), MV_FIELD_ACCESSORS(_author, author, setAuthor),
-           MV_FIELD_ACCESSORS(_machine, machine, setMachine), MV_FIELD_ACCESSORS(_keys, keys, setKeys))
+  MV_MODEL(MVRemote, MVStringIdModel)
 };

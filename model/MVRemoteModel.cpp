@@ -28,3 +28,7 @@ std::string MVRemoteModel::localeName() const {
   }
   return typeName;
 }
+
+MV_MODEL_FIELDS(MVRemoteModel, "tb_controller_model", MV_FIELD(_name), MV_FIELD(_enName), MV_FIELD(_twName),
+                MV_FIELD(_machineType), MV_FIELD(_style), MV_FIELD(_backgroundImg_path), MV_FIELD(_default_show),
+                MV_FIELD(_modelType), MV_FIELD(_model_layout), MV_FIELD(_isMultiModel), MV_FIELD(_deleted))

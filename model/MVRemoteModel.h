@@ -26,8 +26,5 @@ class MVRemoteModel : public MVStringIdModel {
   // the template of other appliances.
   std::string localeName() const;
 
-  MV_MODEL(MVRemoteModel, MVStringIdModel, "tb_controller_model", MV_FIELD(_name), MV_FIELD(_enName),
-           MV_FIELD(_twName), MV_FIELD(_machineType), MV_FIELD(_style), MV_FIELD(_backgroundImg_path),
-           MV_FIELD(_default_show), MV_FIELD(_modelType), MV_FIELD(_model_layout), MV_FIELD(_isMultiModel),
-           MV_FIELD(_deleted))
+  MV_MODEL(MVRemoteModel, MVStringIdModel)
 };

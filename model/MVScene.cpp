@@ -19,3 +19,8 @@ std::string MVScene::localeName() const {
   if (key.empty()) return key;
   return platform::localized(key);
 }
+
+MV_MODEL_FIELDS(MVScene, "tb_scene", MV_FIELD(_name), MV_FIELD(_displayImg_path), MV_FIELD(_displayText),
+                MV_FIELD(_note), MV_FIELD(_lastUseTime), MV_FIELD(_usedTimes), MV_FIELD(_default_show),
+                MV_FIELD(_isDefaultScene), MV_FIELD(_display_index), MV_FIELD(_isLocked_show),
+                MV_FIELD_ACCESSORS(_remotes, remotes, setRemotes))

@@ -37,3 +37,5 @@ Json MVSceneRemoteSettings::toJsonObject(unsigned options) const {
   }
   return json;
 }
+
+MV_MODEL_FIELDS(MVSceneRemoteSettings, std::nullopt, MV_FIELD(_user_id), MV_FIELD(_settings), MV_FIELD(_app_version))

@@ -23,6 +23,5 @@ class MVSceneRemoteSettings : public MVModel {
   void setObject(const Json& value, const std::string& key) override;
   Json toJsonObject(unsigned options = 0) const override;
 
-  MV_MODEL(MVSceneRemoteSettings, MVModel, std::nullopt, MV_FIELD(_user_id), MV_FIELD(_settings),
-           MV_FIELD(_app_version))
+  MV_MODEL(MVSceneRemoteSettings, MVModel)
 };

@@ -18,3 +18,8 @@ size_t MVWiFiSocketOutlet::hash() const {
   // constant is consistent with it.
   return 0x50c4e7;
 }
+
+MV_MODEL_FIELDS(MVWiFiSocketOutlet, std::nullopt, MV_FIELD(_category), MV_FIELD(_id), MV_FIELD(_name), MV_FIELD(_ip),
+                MV_FIELD(_mac), MV_FIELD(_sn), MV_FIELD(_version), MV_FIELD(_token), MV_FIELD(_fromShared),
+                MV_FIELD(_group), MV_FIELD(_usb), MV_FIELD(_power), MV_FIELD(_repeat), MV_FIELD(_connectState),
+                MV_FIELD(_deviceTemp), MV_FIELD(_createTime))

@@ -38,8 +38,5 @@ class MVWiFiSocketOutlet : public MVModel, public MVBaseRemote {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;
 
-  MV_MODEL(MVWiFiSocketOutlet, MVModel, std::nullopt, MV_FIELD(_category), MV_FIELD(_id), MV_FIELD(_name),
-           MV_FIELD(_ip), MV_FIELD(_mac), MV_FIELD(_sn), MV_FIELD(_version), MV_FIELD(_token),
-           MV_FIELD(_fromShared), MV_FIELD(_group), MV_FIELD(_usb), MV_FIELD(_power), MV_FIELD(_repeat),
-           MV_FIELD(_connectState), MV_FIELD(_deviceTemp), MV_FIELD(_createTime))
+  MV_MODEL(MVWiFiSocketOutlet, MVModel)
 };

@@ -14,6 +14,5 @@ class MVWiFiSocketOutletStream : public MVModel {
   int32_t _errorcode = 0;
   std::optional<Json> _value;
 
-  MV_MODEL(MVWiFiSocketOutletStream, MVModel, std::nullopt, MV_FIELD(_method), MV_FIELD(_id), MV_FIELD(_errorcode),
-           MV_FIELD(_value))
+  MV_MODEL(MVWiFiSocketOutletStream, MVModel)
 };

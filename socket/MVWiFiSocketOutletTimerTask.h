@@ -16,6 +16,5 @@ class MVWiFiSocketOutletTimerTask : public MVModel {
   std::shared_ptr<MVWiFiSocketOutletStream> _action;  // read from a JSON object
   int64_t _at = 0;
 
-  MV_MODEL(MVWiFiSocketOutletTimerTask, MVModel, std::nullopt, MV_FIELD(_type), MV_FIELD(_enable),
-           MV_FIELD(_id_seq), MV_FIELD(_action), MV_FIELD(_at))
+  MV_MODEL(MVWiFiSocketOutletTimerTask, MVModel)
 };

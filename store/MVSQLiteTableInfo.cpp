@@ -353,3 +353,11 @@ bool MVSQLiteDatabase::ignoreAllWithoutId(const std::vector<std::shared_ptr<MVMo
                                           const ModelClass& model) {
   return insertModelsInTransaction(records, "INSERT OR IGNORE", model, true);
 }
+
+// ---------------------------------------------------------------- fields
+
+MV_MODEL_FIELDS(MVSQLiteColumnInfo, std::nullopt, MV_FIELD(_cid), MV_FIELD(_name), MV_FIELD(_type),
+                MV_FIELD(_notnull), MV_FIELD(_dflt_value), MV_FIELD(_pk), MV_FIELD(_defaultValue),
+                MV_FIELD(_defaultIsExpr))
+
+MV_MODEL_FIELDS(MVSQLiteTableInfo, std::nullopt, MV_FIELD(_schemaVersion), MV_FIELD(_name), MV_FIELD(_columnName))

@@ -64,9 +64,7 @@ class MVSQLiteColumnInfo : public MVModel {
   // A snapshot of the cache: base type to empty value.
   static std::map<std::string, Json> typeValueCahce();
 
-  MV_MODEL(MVSQLiteColumnInfo, MVModel, std::nullopt, MV_FIELD(_cid), MV_FIELD(_name), MV_FIELD(_type),
-           MV_FIELD(_notnull), MV_FIELD(_dflt_value), MV_FIELD(_pk), MV_FIELD(_defaultValue),
-           MV_FIELD(_defaultIsExpr))
+  MV_MODEL(MVSQLiteColumnInfo, MVModel)
 };
 
 // One table: its name, the schema version it was read under and its columns.
@@ -82,6 +80,5 @@ class MVSQLiteTableInfo : public MVModel {
   std::shared_ptr<MVSQLiteColumnInfo> getColumnInfo(const std::string& name) const;
   bool hasColumn(const std::string& name) const { return getColumnInfo(name) != nullptr; }
 
-  MV_MODEL(MVSQLiteTableInfo, MVModel, std::nullopt, MV_FIELD(_schemaVersion), MV_FIELD(_name),
-           MV_FIELD(_columnName))
+  MV_MODEL(MVSQLiteTableInfo, MVModel)
 };

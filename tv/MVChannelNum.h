@@ -18,6 +18,5 @@ class MVChannelNum : public MVIntIdModel {
   std::optional<std::string> _channel_name;
   bool _changed = false;
 
-  MV_MODEL(MVChannelNum, MVIntIdModel, "tb_channel_num", MV_FIELD(_cfg_id), MV_FIELD(_channel_id), MV_FIELD(_num),
-           MV_FIELD(_enable), MV_FIELD(_channel_name), MV_FIELD(_changed))
+  MV_MODEL(MVChannelNum, MVIntIdModel)
 };

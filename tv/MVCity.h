@@ -18,6 +18,5 @@ class MVCity : public MVIntIdModel {
   int32_t _province_id = 0;
   std::optional<std::vector<std::shared_ptr<MVTvProvider>>> _providers;
 
-  MV_MODEL(MVCity, MVIntIdModel, "tb_city", MV_FIELD(_city_id), MV_FIELD(_city_name), MV_FIELD(_province_id),
-           MV_FIELD(_providers))
+  MV_MODEL(MVCity, MVIntIdModel)
 };

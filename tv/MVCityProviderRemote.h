@@ -15,5 +15,5 @@ class MVCityProviderRemote : public MVStringIdModel {
   bool _valid = false;
   int32_t _times = 0;
 
-  MV_MODEL(MVCityProviderRemote, MVStringIdModel, std::nullopt, MV_FIELD(_name), MV_FIELD(_valid), MV_FIELD(_times))
+  MV_MODEL(MVCityProviderRemote, MVStringIdModel)
 };

@@ -24,6 +24,5 @@ class MVOttRemote : public MVModel, public MVBaseRemote {
   MV_BASE_REMOTE_ACCESSORS
   std::string localeName() override { return _name.value_or(std::string()); }
 
-  MV_MODEL(MVOttRemote, MVModel, std::nullopt, MV_FIELD(_category), MV_FIELD(_id), MV_FIELD(_mac), MV_FIELD(_name),
-           MV_FIELD(_lastUseTime), MV_FIELD(_isconnected))
+  MV_MODEL(MVOttRemote, MVModel)
 };

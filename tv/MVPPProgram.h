@@ -27,9 +27,7 @@ class MVPPProgram : public MVModel {
 
   void setObject(const Json& value, const std::string& key) override;
 
-  MV_MODEL(MVPPProgram, MVModel, std::nullopt, MV_FIELD(_category), MV_FIELD(_vid), MV_FIELD(_type), MV_FIELD(_name),
-           MV_FIELD(_cover), MV_FIELD(_isend), MV_FIELD(_director), MV_FIELD(_desc), MV_FIELD(_starring),
-           MV_FIELD(_unum), MV_FIELD(_source), MV_FIELD(_mins))
+  MV_MODEL(MVPPProgram, MVModel)
 
  private:
   bool starringGiven_ = false;  // "starring" itself was read

@@ -13,5 +13,5 @@ class MVProvince : public MVIntIdModel {
   int32_t _province_id = 0;
   std::optional<std::string> _province_name;
 
-  MV_MODEL(MVProvince, MVIntIdModel, "tb_province", MV_FIELD(_province_id), MV_FIELD(_province_name))
+  MV_MODEL(MVProvince, MVIntIdModel)
 };

@@ -26,7 +26,5 @@ class MVRoomConfig : public MVIntIdModel {
   std::shared_ptr<MVTvProvider> _provider;
   std::shared_ptr<MVRemote> _remote;
 
-  MV_MODEL(MVRoomConfig, MVIntIdModel, "tb_room_config", MV_FIELD(_config_name), MV_FIELD(_province_id),
-           MV_FIELD(_city_id), MV_FIELD(_provider_id), MV_FIELD(_remote_id), MV_FIELD(_enable),
-           MV_FIELD(_channelNums), MV_FIELD(_provider), MV_FIELD(_remote))
+  MV_MODEL(MVRoomConfig, MVIntIdModel)
 };

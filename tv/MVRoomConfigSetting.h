@@ -17,6 +17,5 @@ class MVRoomConfigSetting : public MVIntIdModel {
   int32_t _app_version = 0;
   std::optional<std::vector<std::shared_ptr<MVRoomConfig>>> _settings;
 
-  MV_MODEL(MVRoomConfigSetting, MVIntIdModel, std::nullopt, MV_FIELD(_user_id), MV_FIELD(_app_version),
-           MV_FIELD(_settings))
+  MV_MODEL(MVRoomConfigSetting, MVIntIdModel)
 };

@@ -15,6 +15,5 @@ class MVStar : public MVIntIdModel {
   std::optional<std::string> _sex;
   std::optional<std::string> _birthday;
 
-  MV_MODEL(MVStar, MVIntIdModel, std::nullopt, MV_FIELD(_name), MV_FIELD(_file), MV_FIELD(_photo), MV_FIELD(_sex),
-           MV_FIELD(_birthday))
+  MV_MODEL(MVStar, MVIntIdModel)
 };

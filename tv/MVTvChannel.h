@@ -20,7 +20,5 @@ class MVTvChannel : public MVIntIdModel {
   std::optional<std::string> _country_codes;
   int32_t _priority = 0;
 
-  MV_MODEL(MVTvChannel, MVIntIdModel, "tb_channel", MV_FIELD(_name), MV_FIELD(_en_name), MV_FIELD(_other_name),
-           MV_FIELD(_tv_id), MV_FIELD(_logo_url), MV_FIELD(_sort_key), MV_FIELD(_enable), MV_FIELD(_country_codes),
-           MV_FIELD(_priority))
+  MV_MODEL(MVTvChannel, MVIntIdModel)
 };

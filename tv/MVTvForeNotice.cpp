@@ -40,3 +40,7 @@ void MVTvForeNotice::setObject(const Json& value, const std::string& key) {
     MVIntIdModel::setObject(value, key);
   }
 }
+
+MV_MODEL_FIELDS(MVTvForeNotice, std::nullopt, MV_FIELD(_channel_id), MV_FIELD(_pt), MV_FIELD(_et), MV_FIELD(_pn),
+                MV_FIELD(_pp), MV_FIELD(_js), MV_FIELD(_fid), MV_FIELD(_fid2), MV_FIELD(_tvshow_img),
+                MV_FIELD(_tvshow))

@@ -31,7 +31,5 @@ class MVTvForeNotice : public MVIntIdModel {
 
   void setObject(const Json& value, const std::string& key) override;
 
-  MV_MODEL(MVTvForeNotice, MVIntIdModel, std::nullopt, MV_FIELD(_channel_id), MV_FIELD(_pt), MV_FIELD(_et),
-           MV_FIELD(_pn), MV_FIELD(_pp), MV_FIELD(_js), MV_FIELD(_fid), MV_FIELD(_fid2), MV_FIELD(_tvshow_img),
-           MV_FIELD(_tvshow))
+  MV_MODEL(MVTvForeNotice, MVIntIdModel)
 };

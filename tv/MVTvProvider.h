@@ -12,5 +12,5 @@ class MVTvProvider : public MVIntIdModel {
   std::optional<std::string> _name;
   bool _custom = false;
 
-  MV_MODEL(MVTvProvider, MVIntIdModel, "tb_tv_provider", MV_FIELD(_name), MV_FIELD(_custom))
+  MV_MODEL(MVTvProvider, MVIntIdModel)
 };

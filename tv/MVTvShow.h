@@ -23,6 +23,5 @@ class MVTvShow : public MVIntIdModel {
   std::optional<std::string> _presenter;
   std::optional<std::vector<std::shared_ptr<MVTvShowPreview>>> _previews;
 
-  MV_MODEL(MVTvShow, MVIntIdModel, std::nullopt, MV_FIELD(_title), MV_FIELD(_keywords), MV_FIELD(_brief_content),
-           MV_FIELD(_content), MV_FIELD(_director), MV_FIELD(_js), MV_FIELD(_presenter), MV_FIELD(_previews))
+  MV_MODEL(MVTvShow, MVIntIdModel)
 };

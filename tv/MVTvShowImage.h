@@ -15,6 +15,5 @@ class MVTvShowImage : public MVIntIdModel {
   std::optional<std::string> _url;
   std::optional<std::string> _url_small;  // the small cover of the guide's cells
 
-  MV_MODEL(MVTvShowImage, MVIntIdModel, std::nullopt, MV_FIELD(_tvshow_id), MV_FIELD(_pictype), MV_FIELD(_url),
-           MV_FIELD(_url_small))
+  MV_MODEL(MVTvShowImage, MVIntIdModel)
 };

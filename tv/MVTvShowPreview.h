@@ -15,6 +15,5 @@ class MVTvShowPreview : public MVIntIdModel {
   std::optional<std::string> _preview_name;
   std::optional<std::string> _preview;
 
-  MV_MODEL(MVTvShowPreview, MVIntIdModel, std::nullopt, MV_FIELD(_tvshow_id), MV_FIELD(_js),
-           MV_FIELD(_preview_name), MV_FIELD(_preview))
+  MV_MODEL(MVTvShowPreview, MVIntIdModel)
 };

@@ -46,14 +46,14 @@ class FxBase : public MVStringIdModel {
   std::optional<std::string> _a;
   int32_t _b = 0;
 
-  MV_MODEL(FxBase, MVStringIdModel, "tb_fx_base", MV_FIELD(_a), MV_FIELD(_b))
+  MV_MODEL(FxBase, MVStringIdModel)
 };
 
 class FxChild : public FxBase {
  public:
   std::optional<std::string> _c;
 
-  MV_MODEL(FxChild, FxBase, std::nullopt, MV_FIELD(_c))
+  MV_MODEL(FxChild, FxBase)
 };
 
 // One field of every kind.
@@ -73,30 +73,28 @@ class FxAll : public MVStringIdModel {
   std::shared_ptr<FxBase> _child;
   std::optional<std::vector<std::shared_ptr<FxBase>>> _children;
 
-  MV_MODEL(FxAll, MVStringIdModel, "tb_fx_all", MV_FIELD(_count), MV_FIELD(_big), MV_FIELD(_mask),
-           MV_FIELD(_letter), MV_FIELD(_flag), MV_FIELD(_ratio), MV_FIELD(_weight), MV_FIELD(_name),
-           MV_FIELD(_data), MV_FIELD(_when), MV_FIELD(_extra), MV_FIELD(_child), MV_FIELD(_children))
+  MV_MODEL(FxAll, MVStringIdModel)
 };
 
 class FxCase : public MVCaseStringIdModel {
  public:
   std::optional<std::string> _title;
 
-  MV_MODEL(FxCase, MVCaseStringIdModel, "tb_fx_case", MV_FIELD(_title))
+  MV_MODEL(FxCase, MVCaseStringIdModel)
 };
 
 class FxLong : public MVLongIdModel {
  public:
   int32_t _n = 0;
 
-  MV_MODEL(FxLong, MVLongIdModel, "tb_fx_long", MV_FIELD(_n))
+  MV_MODEL(FxLong, MVLongIdModel)
 };
 
 class FxInt : public MVIntIdModel {
  public:
   std::optional<std::string> _label;
 
-  MV_MODEL(FxInt, MVIntIdModel, "tb_fx_int", MV_FIELD(_label))
+  MV_MODEL(FxInt, MVIntIdModel)
 };
 
 // Uses the hooks: takes over the key "title" on fill, exports `label` as
@@ -136,6 +134,5 @@ class FxHooks : public MVStringIdModel {
   std::shared_ptr<FxBase> owner_;
 
  public:
-  MV_MODEL(FxHooks, MVStringIdModel, std::nullopt, MV_FIELD(_label), MV_FIELD(_kids),
-           MV_FIELD_ACCESSORS(_owner, owner, setOwner))
+  MV_MODEL(FxHooks, MVStringIdModel)
 };

@@ -22,22 +22,28 @@ class FxNote : public MVStringIdModel {
   std::optional<std::string> _name;
   int32_t _count = 0;
   std::optional<std::string> _extra;
-  MV_MODEL(FxNote, MVStringIdModel, "tb_note", MV_FIELD(_name), MV_FIELD(_count), MV_FIELD(_extra))
+  MV_MODEL(FxNote, MVStringIdModel)
 };
+MV_MODEL_FIELDS(FxNote, "tb_note", MV_FIELD(_name), MV_FIELD(_count), MV_FIELD(_extra))
+
 
 // One field of any value, for the default rules.
 class FxValue : public MVStringIdModel {
  public:
   std::optional<Json> _v;
-  MV_MODEL(FxValue, MVStringIdModel, "tb_value", MV_FIELD(_v))
+  MV_MODEL(FxValue, MVStringIdModel)
 };
+MV_MODEL_FIELDS(FxValue, "tb_value", MV_FIELD(_v))
+
 
 // A number id that SQLite may assign.
 class FxRow : public MVLongIdModel {
  public:
   std::optional<std::string> _name;
-  MV_MODEL(FxRow, MVLongIdModel, "[tb_row]", MV_FIELD(_name))
+  MV_MODEL(FxRow, MVLongIdModel)
 };
+MV_MODEL_FIELDS(FxRow, "[tb_row]", MV_FIELD(_name))
+
 
 // One field of every kind a table column holds.
 class FxKinds : public MVCaseStringIdModel {
@@ -50,9 +56,11 @@ class FxKinds : public MVCaseStringIdModel {
   std::optional<Bytes> _data;
   std::optional<Date> _when;
   std::optional<Json> _list;
-  MV_MODEL(FxKinds, MVCaseStringIdModel, "tb_kinds", MV_FIELD(_text), MV_FIELD(_small), MV_FIELD(_big),
-           MV_FIELD(_flag), MV_FIELD(_ratio), MV_FIELD(_data), MV_FIELD(_when), MV_FIELD(_list))
+  MV_MODEL(FxKinds, MVCaseStringIdModel)
 };
+MV_MODEL_FIELDS(FxKinds, "tb_kinds", MV_FIELD(_text), MV_FIELD(_small), MV_FIELD(_big), MV_FIELD(_flag),
+                MV_FIELD(_ratio), MV_FIELD(_data), MV_FIELD(_when), MV_FIELD(_list))
+
 
 // Pins the local time zone for date texts, restoring it afterwards.
 class PinnedZone {

@@ -23,8 +23,10 @@ class FxItem : public MVStringIdModel {
  public:
   std::optional<std::string> _name;
   int32_t _count = 0;
-  MV_MODEL(FxItem, MVStringIdModel, "tb_item", MV_FIELD(_name), MV_FIELD(_count))
+  MV_MODEL(FxItem, MVStringIdModel)
 };
+MV_MODEL_FIELDS(FxItem, "tb_item", MV_FIELD(_name), MV_FIELD(_count))
+
 
 std::string errorText(const std::string& sql, int code, const std::string& detail) {
   return sql + " \nerror: " + std::to_string(code) + ", detail: " + detail;

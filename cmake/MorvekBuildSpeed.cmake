@@ -1,0 +1,74 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What keeps the build's CPU time down without changing what is built:
+#  - the level of debug information (most of a unit's time at -O2 is spent
+#    writing full debug information for the records' templates);
+#  - precompiled headers of the standard library, the JSON library and the
+#    test framework, shared among the targets of one kind;
+#  - unity builds of the test programs;
+#  - ccache when present, told that precompiled headers are in use.
+
+set(MORVEK_DEBUG_INFO "lines" CACHE STRING
+  "Debug information of the optimised builds: full (-g), lines (-g1: line tables, enough for backtraces) or none")
+set_property(CACHE MORVEK_DEBUG_INFO PROPERTY STRINGS full lines none)
+option(MORVEK_PCH "Precompile the heavy headers most units include" ON)
+option(MORVEK_UNITY_TESTS "Build the test programs as unity builds" ON)
+set(MORVEK_UNITY_BATCH 8 CACHE STRING "Test sources per unity unit")
+
+# ---------------------------------------------------------------- debug information
+if(MORVEK_DEBUG_INFO STREQUAL "full")
+  set(morvek_g "-g")
+elseif(MORVEK_DEBUG_INFO STREQUAL "lines")
+  set(morvek_g "-g1")
+elseif(MORVEK_DEBUG_INFO STREQUAL "none")
+  set(morvek_g "")
+else()
+  message(FATAL_ERROR "MORVEK_DEBUG_INFO must be full, lines or none, not '${MORVEK_DEBUG_INFO}'")
+endif()
+# Only the optimised build with debug information is touched: a Debug build
+# keeps its -g, a Release build has none.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 ${morvek_g} -DNDEBUG")
+endforeach()
+
+# ---------------------------------------------------------------- ccache
+find_program(MORVEK_CCACHE ccache)
+if(MORVEK_CCACHE)
+  # With precompiled headers ccache caches only when told to trust them.
+  set(morvek_launcher ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${MORVEK_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${morvek_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${morvek_launcher})
+endif()
+
+# ---------------------------------------------------------------- precompiled headers
+# System headers only: a project header in a precompiled header would hide a
+# missing include.
+set(MORVEK_PCH_COMMON
+  <algorithm> <array> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional> <set>
+  <string> <string_view> <utility> <vector> <nlohmann/json.hpp>)
+set(MORVEK_PCH_TESTS ${MORVEK_PCH_COMMON} <gtest/gtest.h> <gmock/gmock.h>)
+
+# morvek_precompile(<target> <list>): the target precompiles the headers.
+function(morvek_precompile target)
+  if(MORVEK_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# morvek_precompile_like(<target> <donor>): the target reuses the donor's
+# precompiled header (both must be compiled with the same flags).
+function(morvek_precompile_like target donor)
+  if(MORVEK_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  endif()
+endfunction()
+
+# morvek_unity(<target>): the test program is compiled in batches of sources.
+function(morvek_unity target)
+  if(MORVEK_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_BATCH})
+    # A fixture in an anonymous namespace is sound in a test source; GCC
+    # warns once the source is included into a unity unit.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
