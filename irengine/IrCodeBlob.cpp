@@ -66,37 +66,48 @@ int32_t clampToEntry(int64_t d) {
 constexpr int kBlock = 8;
 static_assert(kRunLengthStop + kBlock <= static_cast<size_t>(kIrBlobCapacity),
               "block writes past the stop position stay inside the buffer");
+// Longest entry (just under 17 full bytes, 34.5 ms) a block codes without a
+// branch of its own, and the most bytes a block of them takes.
+constexpr uint32_t kBlockEntryUs = 17 * kFullByteUs;
+constexpr size_t kMaxBlockBytes = kBlock * 17;
 
 // What a block of entries e[0..kBlock) whose polarity alternates from
 // `firstMark` on would code to.
 struct BlockLanes {
+  // Bit i: e[i] has its expected polarity and is 1 to kBlockEntryUs - 1 us
+  // long; bit kBlock: e[kBlock] is not 0 and of the polarity of e[0]. All
+  // bits set: each entry of the block closes by itself.
+  unsigned alternating;
   // Bit i: e[i] is a duration of one byte (8 to 2031 us) of its expected
-  // polarity and e[i + 1] (read up to e[kBlock]) is not 0 and of the
-  // opposite polarity, so e[i] closes as that byte.
+  // polarity and e[i + 1] alternates, so e[i] closes as that byte.
   unsigned closing;
   uint8_t bytes[kBlock];  // e[i]'s byte, meaningful where e[i] has one byte
 };
+constexpr unsigned kWholeBlock = (1u << kBlock) - 1;
 
 inline BlockLanes blockLanes(const int32_t* e, bool firstMark) {
   BlockLanes lanes;
   unsigned oneByte = 0;  // bit i: e[i] codes to one byte of its polarity
-  unsigned polar = 0;    // bit i: e[i] has its expected polarity and is not 0
+  unsigned polar = 0;
 #if defined(__SSE2__)
   // Magnitudes signed so that an entry of the wrong polarity is below 1.
   const __m128i spaces = firstMark ? _mm_set_epi32(-1, 0, -1, 0) : _mm_set_epi32(0, -1, 0, -1);
-  const __m128i front = _mm_sub_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e)), spaces), spaces);
+  const __m128i front =
+      _mm_sub_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e)), spaces), spaces);
   const __m128i back =
       _mm_sub_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4)), spaces), spaces);
-  const __m128i zero = _mm_setzero_si128();
-  auto laneBits = [&](__m128i a, __m128i b) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), zero)));
+  auto laneBits = [](__m128i a, __m128i b) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128())));
   };
-  const __m128i below = _mm_set1_epi32(8 - 1), above = _mm_set1_epi32(static_cast<int>(kFullByteUs));
-  oneByte = laneBits(_mm_and_si128(_mm_cmpgt_epi32(front, below), _mm_cmplt_epi32(front, above)),
-                     _mm_and_si128(_mm_cmpgt_epi32(back, below), _mm_cmplt_epi32(back, above)));
-  polar = laneBits(_mm_cmpgt_epi32(front, zero), _mm_cmpgt_epi32(back, zero));
+  auto within = [](__m128i m, int from, int to) {
+    return _mm_and_si128(_mm_cmpgt_epi32(m, _mm_set1_epi32(from - 1)), _mm_cmplt_epi32(m, _mm_set1_epi32(to)));
+  };
+  oneByte = laneBits(within(front, 8, kFullByteUs), within(back, 8, kFullByteUs));
+  polar = laneBits(within(front, 1, kBlockEntryUs), within(back, 1, kBlockEntryUs));
   const __m128i half = _mm_set1_epi32(static_cast<int>(kUnitUs / 2));
-  const __m128i units = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(front, half), 4), _mm_srli_epi32(_mm_add_epi32(back, half), 4));
+  const __m128i units =
+      _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(front, half), 4), _mm_srli_epi32(_mm_add_epi32(back, half), 4));
   const __m128i marks = firstMark ? _mm_set1_epi16(0x0080) : _mm_set1_epi16(static_cast<short>(0x8000));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(lanes.bytes), _mm_or_si128(_mm_packus_epi16(units, units), marks));
 #else
@@ -104,14 +115,37 @@ inline BlockLanes blockLanes(const int32_t* e, bool firstMark) {
     const bool isMark = firstMark == (i % 2 == 0);
     const uint32_t magnitude = isMark ? static_cast<uint32_t>(e[i]) : 0u - static_cast<uint32_t>(e[i]);
     oneByte |= (magnitude - 8u < static_cast<uint32_t>(kFullByteUs - 8) ? 1u : 0u) << i;
-    polar |= ((isMark ? e[i] > 0 : e[i] < 0) ? 1u : 0u) << i;
+    polar |= (magnitude - 1u < kBlockEntryUs - 1u ? 1u : 0u) << i;
     lanes.bytes[i] = static_cast<uint8_t>((isMark ? 0x80u : 0u) | ((magnitude + kUnitUs / 2) >> 4));
   }
 #endif
   static_assert(kBlock % 2 == 0, "e[kBlock] has the polarity of e[0]");
   polar |= ((firstMark ? e[kBlock] > 0 : e[kBlock] < 0) ? 1u : 0u) << kBlock;
+  lanes.alternating = polar;
   lanes.closing = oneByte & (polar >> 1);
   return lanes;
+}
+
+// Writes the bytes of a block whose entries all alternate from `firstMark`
+// and are shorter than kBlockEntryUs, and returns their number (at most
+// kMaxBlockBytes; nothing is stored past that).
+inline size_t putBlock(const int32_t* e, bool firstMark, uint8_t* bytes) {
+  size_t w = 0;
+  uint32_t space = firstMark ? 0u : ~0u;  // all ones for a space
+#pragma GCC unroll 8
+  for (int i = 0; i < kBlock; ++i, space = ~space) {
+    const uint32_t magnitude = (static_cast<uint32_t>(e[i]) ^ space) - space;
+    const uint32_t full = magnitude / static_cast<uint32_t>(kFullByteUs);
+    const uint32_t units = (magnitude - full * static_cast<uint32_t>(kFullByteUs) + kUnitUs / 2) / kUnitUs;
+    const uint8_t polarity = static_cast<uint8_t>(~space & 0x80u);
+    const uint64_t fullBytes = 0x0101010101010101u * (polarity | 0x7Fu);
+    std::memcpy(bytes + w, &fullBytes, 8);
+    std::memcpy(bytes + w + 8, &fullBytes, 8);
+    w += full;
+    bytes[w] = static_cast<uint8_t>(polarity | units);
+    w += units != 0 ? 1 : 0;
+  }
+  return w;
 }
 
 // Merges the first n entries of `in` (n >= 1) into alternating durations and
@@ -134,12 +168,10 @@ size_t writeRunLength(const int32_t* in, int n, int32_t* merged, int& mergedCoun
     w = putDuration(bytes, w, d);
   };
   int k = 1;
-  // Codes the first `count` lanes of the block at in[k - 1] as closed.
-  auto take = [&](const BlockLanes& lanes, int count) {
-    std::memcpy(bytes + w, lanes.bytes, kBlock);
+  // Takes the `count` entries from in[k - 1] on as closed, their bytes written.
+  auto takeClosed = [&](int count) {
     if (merged != nullptr && merged + out != in + k - 1) std::copy(in + k - 1, in + k - 1 + count, merged + out);
     out += count;
-    w = std::min(w + static_cast<size_t>(count), kRunLengthStop);
     k += count;
   };
   while (k < n) {
@@ -149,12 +181,23 @@ size_t writeRunLength(const int32_t* in, int n, int32_t* merged, int& mergedCoun
     if (single) {
       while (k + kBlock <= n) {
         const BlockLanes lanes = blockLanes(in + k - 1, mark);
-        if (lanes.closing == (1u << kBlock) - 1) {
-          take(lanes, kBlock);
+        if (lanes.closing == kWholeBlock) {
+          std::memcpy(bytes + w, lanes.bytes, kBlock);
+          w = std::min(w + kBlock, kRunLengthStop);
+          takeClosed(kBlock);
           continue;
         }
+        if (lanes.alternating == (kWholeBlock << 1 | 1) && w + kMaxBlockBytes <= kRunLengthStop) {
+          // Longer entries, but each still closes by itself.
+          w += putBlock(in + k - 1, mark, bytes + w);
+          takeClosed(kBlock);
+          continue;
+        }
+        // The entries up to the first that does not close as one byte.
         const int count = std::countr_zero(~lanes.closing);
-        take(lanes, count);
+        std::memcpy(bytes + w, lanes.bytes, kBlock);
+        w = std::min(w + static_cast<size_t>(count), kRunLengthStop);
+        takeClosed(count);
         if (count % 2 != 0) mark = !mark;
         break;
       }
