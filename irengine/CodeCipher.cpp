@@ -104,7 +104,12 @@ class Direction {
   bool encipherBlob(uint8_t vector[16], uint8_t* data, size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ready_ || (!synced_ && !restartChain())) return false;
-    for (int i = 0; i < 16; ++i) vector[i] = static_cast<uint8_t>(vector[i] ^ chainBlock_[i]);
+    uint64_t r[2], c[2];
+    std::memcpy(r, vector, 16);
+    std::memcpy(c, chainBlock_, 16);
+    r[0] ^= c[0];
+    r[1] ^= c[1];
+    std::memcpy(vector, r, 16);
     synced_ = update(chain_.get(), vector, vector, 16) && update(chain_.get(), data, data, n);
     if (synced_) std::memcpy(chainBlock_, data + n - 16, 16);
     return synced_;
@@ -285,8 +290,11 @@ int CodeCipher::blobEncrypt(uint8_t* buffer, size_t capacity, size_t n) {
     return kErrBlobParam;
   }
 
-  const uint8_t pad = static_cast<uint8_t>(padded - n);
-  std::memset(buffer + n, pad, padded - n);
+  // The pad bytes, written as one block: what lands past them is covered by
+  // the vector below.
+  uint8_t pad[16];
+  std::memset(pad, static_cast<int>(padded - n), sizeof pad);
+  std::memcpy(buffer + n, pad, sizeof pad);
   try {
     if (!d_->enc.encipherBlob(iv, buffer, padded)) return kErrBlobParam;
   } catch (...) {

@@ -131,10 +131,12 @@ TEST_F(IrCodeBlobTest, WriterMatchesTheEntryRuleAroundEveryBreak) {
     if (run != 0) close(run);
     return x;
   };
-  const int32_t breaks[] = {0, 7, 8, 2031, 2032, 4071, 9000, 20000};
+  // Around one byte, eight and sixteen full bytes, and longer gaps.
+  const int32_t breaks[] = {0, 7, 8, 2031, 2032, 4071, 9000, 16263, 16264, 18295, 18296, 20000, 34543, 34544, 60000};
   std::mt19937 rng(7);
   for (int iteration = 0; iteration < 3000; ++iteration) {
-    const size_t n = 1 + rng() % 120;
+    // Some codes long enough to run past the most bytes a blob carries.
+    const size_t n = 1 + rng() % (iteration % 4 == 0 ? 1024 : 120);
     std::vector<int32_t> in(n);
     const bool markFirst = rng() % 2 == 0;
     for (size_t i = 0; i < n; ++i) {
@@ -150,7 +152,7 @@ TEST_F(IrCodeBlobTest, WriterMatchesTheEntryRuleAroundEveryBreak) {
     IrBlobBuffer buffer;
     const int len = ir_timings_to_blob(a, buffer, cipher);
     EXPECT_EQ(entries(a), x.merged);
-    if (x.bytes.empty()) {
+    if (x.bytes.empty() || x.bytes.size() > static_cast<size_t>(kIrMaxRunLengthBytes)) {
       EXPECT_EQ(len, kErrBlobParam);
       EXPECT_FALSE(timingsToBlob(in, cipher));
       continue;
