@@ -204,6 +204,11 @@ bool MVDataManager::endTransaction() {
   return handle && handle->commit();
 }
 
+bool MVDataManager::runInTransaction(const std::function<bool()>& work) {
+  if (!work) return false;
+  return inTransaction(db(), [&](MVSQLiteDatabase&) { return work(); });
+}
+
 bool MVDataManager::inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handle,
                                   const std::function<bool(MVSQLiteDatabase&)>& work) {
   if (!handle || handle->isClosed()) return false;

@@ -107,6 +107,11 @@ class MVDataManager : public MVRecordLookup {
   // Begin and commit on "iquendar.db".
   bool beginTransaction();
   bool endTransaction();
+  // Runs `work` in one transaction of "iquendar.db", or inside the one
+  // already open: commits when it answers true, else rolls everything back
+  // (an open transaction of the caller is left to the caller). The store's
+  // own operations called from `work` join it.
+  bool runInTransaction(const std::function<bool()>& work);
 
   static std::string newStringID();
   static void showToast(const std::string& message, void* view);
