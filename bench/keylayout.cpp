@@ -3,48 +3,18 @@
 // its template and on a saved layout, and a 300-key remote whose keys are
 // mostly extended keys. Each run works on a fresh copy of the built
 // "iquendar.db" in a temporary Documents folder.
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
-#include "platform/Bundle.h"
-#include "platform/UserDefaults.h"
+#include "bench/BenchDocuments.h"
 #include "remote/KeyLayoutPlanner.h"
 #include "store/MVDataManager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class Documents {
- public:
-  Documents() {
-    path_ = fs::temp_directory_path() / ("morvek-bench-keylayout-" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    setenv("MORVEK_HOME", path_.c_str(), 1);
-    for (const char* name : {"iquendar", "tv"}) {
-      auto source = platform::Bundle::main().pathForResource(name, "db");
-      if (source) fs::copy_file(*source, path_ / (std::string(name) + ".db"), fs::copy_options::overwrite_existing);
-    }
-    platform::UserDefaults::resetForTesting(path_.string());
-    MVDataManager::resetForTesting();
-  }
-  ~Documents() {
-    MVDataManager::resetForTesting();
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  bool ready() const { return fs::exists(path_ / "iquendar.db"); }
-
- private:
-  fs::path path_;
-};
+using bench_support::Documents;
 
 // A TV remote of the TV template: its 25 template keys and groups, the
 // digits, and further keys up to `count` (extended keys).
@@ -75,7 +45,7 @@ std::shared_ptr<MVRemote> tvRemote(const std::string& id, int count) {
 }
 
 void planRemote(benchmark::State& state, int keys, bool saved) {
-  Documents documents;
+  Documents documents("keylayout");
   if (!documents.ready()) {
     state.SkipWithError("the built databases are missing");
     return;
@@ -84,13 +54,7 @@ void planRemote(benchmark::State& state, int keys, bool saved) {
   if (saved) {
     remote::KeyLayoutPlanner first(375, 667);
     first.showLayout(remote);
-    std::vector<remote::PlacedContainer> placed;
-    for (const auto& c : first.containers()) {
-      remote::PlacedContainer p{c.tag, c.frame.x * first.pace(), c.frame.y * first.pace(), {}};
-      for (const auto& b : c.buttons) p.keyIds.push_back(b.keyId);
-      placed.push_back(p);
-    }
-    first.saveLayout(placed);
+    first.saveLayout(first.placedContainers());
   }
   for (auto _ : state) {
     auto stored = MVDataManager::sharedManager()->getRemote(std::string("bench"));

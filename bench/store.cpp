@@ -11,40 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDocuments.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
-// A temporary Documents folder holding copies of both built databases, made
-// the home of the store for its lifetime.
-class Documents {
- public:
-  Documents() {
-    path_ = fs::temp_directory_path() / ("morvek-bench-store-" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    setenv("MORVEK_HOME", path_.c_str(), 1);
-    for (const char* name : {"iquendar", "tv"}) {
-      auto source = platform::Bundle::main().pathForResource(name, "db");
-      if (source) fs::copy_file(*source, path_ / (std::string(name) + ".db"), fs::copy_options::overwrite_existing);
-    }
-    platform::UserDefaults::resetForTesting(path_.string());
-    MVDataManager::resetForTesting();
-  }
-  ~Documents() {
-    MVDataManager::resetForTesting();
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  bool ready() const { return fs::exists(path_ / "iquendar.db") && fs::exists(path_ / "tv.db"); }
-
- private:
-  fs::path path_;
-};
+using bench_support::Documents;
 
 std::shared_ptr<MVRemote> bigRemote(const std::string& id, int keys, int codes) {
   auto remote = std::make_shared<MVRemote>();

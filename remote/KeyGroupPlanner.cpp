@@ -86,6 +86,13 @@ GridPoint KeyLayoutPlanner::coordinateOfType(int32_t keyType) const {
   return getCoordinate(keyType, savedPosition(keyType));
 }
 
+GridPoint KeyLayoutPlanner::coordinateOfPair(int32_t first, int32_t second, int32_t dcol, int32_t drow) const {
+  const GridPoint at = coordinateOfType(first);
+  if (!isOrigin(at)) return at;
+  const GridPoint p = coordinateOfType(second);
+  return {std::max(0, p.col - dcol), std::max(0, p.row - drow)};
+}
+
 KeyButtonSpec KeyLayoutPlanner::groupButton(int32_t keyType, UnitRect frame) const {
   return keyButton(findKeyByKeyType(keyType), keyType, frame);
 }
@@ -109,11 +116,7 @@ std::optional<ContainerSpec> KeyLayoutPlanner::layoutGroup(int32_t groupType) {
 
 void KeyLayoutPlanner::layoutUpDown(int32_t up, int32_t down, const std::string& backImage, int32_t group) {
   const double f = factor_;
-  GridPoint at = coordinateOfType(up);
-  if (isOrigin(at)) {
-    at = coordinateOfType(down);
-    at.row = std::max(0, at.row - offsets(f).upDownRow);
-  }
+  const GridPoint at = coordinateOfPair(up, down, 0, offsets(f).upDownRow);
   KeyButtonSpec upButton = groupButton(up, {0, 0, 4 * f, 4 * f});
   upButton.pressedFiltered = false;
   upButton.pressedImageName = "white/continue_up.png";
@@ -127,11 +130,7 @@ void KeyLayoutPlanner::layoutUpDown(int32_t up, int32_t down, const std::string&
 
 void KeyLayoutPlanner::layoutLeftRight(int32_t left, int32_t right, const std::string& backImage, int32_t group) {
   const double f = factor_;
-  GridPoint at = coordinateOfType(left);
-  if (isOrigin(at)) {
-    at = coordinateOfType(right);
-    at.col = std::max(0, at.col - offsets(f).leftRightCol);
-  }
+  const GridPoint at = coordinateOfPair(left, right, offsets(f).leftRightCol, 0);
   addContainer({group,
                 {double(at.col), double(at.row), 10 * f, 4 * f},
                 backImage,

@@ -363,6 +363,16 @@ std::vector<std::shared_ptr<MVKeyPosition>> KeyLayoutPlanner::saveMapping(
   return rows;
 }
 
+std::vector<PlacedContainer> KeyLayoutPlanner::placedContainers() const {
+  std::vector<PlacedContainer> result;
+  for (const auto& c : containers_) {
+    PlacedContainer p{c.tag, c.frame.x * pace_, c.frame.y * pace_, {}};
+    for (const auto& b : c.buttons) p.keyIds.push_back(b.keyId);
+    result.push_back(std::move(p));
+  }
+  return result;
+}
+
 bool KeyLayoutPlanner::saveLayout(const std::vector<PlacedContainer>& placed) const {
   if (!remote_) return false;
   const auto rows = saveMapping(placed);

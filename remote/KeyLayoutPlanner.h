@@ -211,6 +211,8 @@ class KeyLayoutPlanner {
   // transaction: on any failure nothing changes. Clears the keys' cached
   // positions on success. Whether it was saved.
   bool saveLayout(const std::vector<PlacedContainer>& placed) const;
+  // containers() as the host view holds them before any drag.
+  std::vector<PlacedContainer> placedContainers() const;
 
  private:
   struct GridSize {
@@ -229,6 +231,9 @@ class KeyLayoutPlanner {
   GridPoint coordinateOfType(int32_t keyType) const;
 
   // key groups
+  // The coordinate of `first`; when (0, 0), that of `second` moved back by
+  // (dcol, drow), not below 0.
+  GridPoint coordinateOfPair(int32_t first, int32_t second, int32_t dcol, int32_t drow) const;
   void layoutUpDown(int32_t up, int32_t down, const std::string& backImage, int32_t group);
   void layoutLeftRight(int32_t left, int32_t right, const std::string& backImage, int32_t group);
   void layoutGroupMenu();

@@ -92,15 +92,8 @@ class PlannerTest : public store_test::StoreTest {
     return planner;
   }
 
-  // The host view as the views would read it back.
   static std::vector<remote::PlacedContainer> placed(const remote::KeyLayoutPlanner& planner) {
-    std::vector<remote::PlacedContainer> result;
-    for (const auto& c : planner.containers()) {
-      remote::PlacedContainer p{c.tag, c.frame.x * planner.pace(), c.frame.y * planner.pace(), {}};
-      for (const auto& b : c.buttons) p.keyIds.push_back(b.keyId);
-      result.push_back(p);
-    }
-    return result;
+    return planner.placedContainers();
   }
 
   // The container holding a button of that key type, or null.
