@@ -10,21 +10,6 @@ using remote::ContainerSpec;
 using remote::KeyLayoutPlanner;
 using remote::UnitRect;
 
-std::vector<int32_t> tvKeys() {
-  std::vector<int32_t> list = {800, 804, 822, 817, 818, 819, 820, 821, 823, 807, 808, 809, 810, 801, 803, 805, 841};
-  for (int32_t d = 0; d <= 9; ++d) list.push_back(d);
-  return list;
-}
-
-std::vector<KeySeed> tvSeeds(bool with822 = true) {
-  std::vector<KeySeed> seeds;
-  for (int32_t t : tvKeys()) {
-    if (t != 822 || with822) seeds.push_back({t, ""});
-  }
-  seeds.push_back({-100, "", "Lamp"});
-  return seeds;
-}
-
 bool onList(const std::vector<std::string>& list, const std::string& id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
@@ -80,7 +65,7 @@ TEST_F(PlannerTest, TemplateKeyTheRemoteLacksIsADisabledButtonWithoutKey) {
   EXPECT_FALSE(button->enabled);
   EXPECT_FALSE(button->keyId.has_value());
   EXPECT_EQ(planner.keyForButton(822, button->keyId), nullptr);
-  EXPECT_TRUE(planner.saveMapping(placed(planner)).size() == tvKeys().size() - 1 - 10 - 3 + 0)
+  EXPECT_TRUE(planner.saveMapping(placed(planner)).size() == tvSeeds().size() - 1 - 1 - 10 - 3 + 0)
       << "the digits, 803 and 805 are not on the grid, 841 is extended and 822 is missing";
 }
 

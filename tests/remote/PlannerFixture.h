@@ -26,6 +26,47 @@ struct KeySeed {
   std::string displayText = {};
 };
 
+// Stores a remote with one usable key per seed in `store` and reads it back.
+// Key ids default to "<remote>-<type>".
+inline std::shared_ptr<MVRemote> storeRemote(MVDataManager& store, const std::string& id, int32_t machineType,
+                                             const std::optional<std::string>& modelId, const std::vector<KeySeed>& seeds) {
+  auto remote = std::make_shared<MVRemote>();
+  remote->_id = id;
+  remote->_model_id = modelId;
+  remote->_machine_id = "machine-" + id;
+  auto machine = std::make_shared<MVMachine>();
+  machine->_id = remote->_machine_id;
+  machine->_machineType = machineType;
+  remote->setMachine(machine);
+  std::vector<std::shared_ptr<MVIrKey>> keys;
+  for (const auto& seed : seeds) {
+    auto key = std::make_shared<MVIrKey>();
+    key->_id = seed.id.empty() ? id + "-" + std::to_string(seed.type) : seed.id;
+    key->_controller_id = id;
+    key->_keyType = seed.type;
+    key->_protocol = 1;  // usable without codes
+    if (!seed.displayText.empty()) key->_displayText = seed.displayText;
+    keys.push_back(key);
+  }
+  remote->setKeys(keys);
+  store.saveCompletedRemote(remote);
+  return store.getRemote(id);
+}
+
+// The TV remote of the template layout: the template's keys (822 optional),
+// the digits, 803, 805, 841 (not in the template) and the user-defined key
+// -100 "Lamp".
+inline std::vector<KeySeed> tvSeeds(bool with822 = true) {
+  std::vector<int32_t> list = {800, 804, 822, 817, 818, 819, 820, 821, 823, 807, 808, 809, 810, 801, 803, 805, 841};
+  for (int32_t d = 0; d <= 9; ++d) list.push_back(d);
+  std::vector<KeySeed> seeds;
+  for (int32_t t : list) {
+    if (t != 822 || with822) seeds.push_back({t, ""});
+  }
+  seeds.push_back({-100, "", "Lamp"});
+  return seeds;
+}
+
 class PlannerTest : public store_test::StoreTest {
  protected:
   void TearDown() override {
@@ -39,27 +80,7 @@ class PlannerTest : public store_test::StoreTest {
   // "<remote>-<type>".
   std::shared_ptr<MVRemote> storeRemote(const std::string& id, int32_t machineType,
                                         const std::optional<std::string>& modelId, const std::vector<KeySeed>& seeds) {
-    auto remote = std::make_shared<MVRemote>();
-    remote->_id = id;
-    remote->_model_id = modelId;
-    remote->_machine_id = "machine-" + id;
-    auto machine = std::make_shared<MVMachine>();
-    machine->_id = remote->_machine_id;
-    machine->_machineType = machineType;
-    remote->setMachine(machine);
-    std::vector<std::shared_ptr<MVIrKey>> keys;
-    for (const auto& seed : seeds) {
-      auto key = std::make_shared<MVIrKey>();
-      key->_id = seed.id.empty() ? id + "-" + std::to_string(seed.type) : seed.id;
-      key->_controller_id = id;
-      key->_keyType = seed.type;
-      key->_protocol = 1;  // usable without codes
-      if (!seed.displayText.empty()) key->_displayText = seed.displayText;
-      keys.push_back(key);
-    }
-    remote->setKeys(keys);
-    store()->saveCompletedRemote(remote);
-    return store()->getRemote(id);
+    return planner_test::storeRemote(*store(), id, machineType, modelId, seeds);
   }
 
   static std::vector<KeySeed> types(const std::vector<int32_t>& list) {

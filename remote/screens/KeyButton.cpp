@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "remote/screens/KeyButton.h"
+
+#include "store/MVDataManager.h"
+#include "ui/kit/Image.h"
+#include "ui/kit/Label.h"
+
+namespace remote {
+
+KeyButton::KeyButton(ui::Rect frame) : ui::Button(frame) {
+  // TODO(kit): ignore touches on transparent pixels once the kit button
+  // offers its alpha hit mask.
+}
+
+std::optional<std::string> KeyButton::keyidOrNone() const {
+  if (keyid_.empty()) return std::nullopt;
+  return keyid_;
+}
+
+void KeyButton::setKeyTitle(const std::string& title) {
+  setTitle(title);
+  if (title.empty()) return;
+  setTitleColor(ui::Color::blackColor());
+  auto label = titleLabel();
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(8.0 / label->font().pointSize);
+}
+
+void KeyButton::configButtonWithKey(const std::shared_ptr<MVIrKey>& key) {
+  if (!key) return;
+  const std::string name = MVDataManager::sharedManager()->getKeyImage(key->_keyType);
+  setBackgroundImage(name.empty() ? ui::Image() : ui::Image::named(name));
+  setKeyTitle(key->isCustomKey() ? key->localeName() : std::string());
+}
+
+}  // namespace remote

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "remote/screens/KeyGroupLayout.h"
+
+#include <utility>
+
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/Misuse.h"
+#include "ui/widgets/MVExt_UIColor.h"
+
+namespace remote {
+
+namespace {
+
+ui::Rect toRect(const UnitRect& r) { return ui::Rect(r.x, r.y, r.width, r.height); }
+
+ui::Image imageNamed(const std::string& name) { return name.empty() ? ui::Image() : ui::Image::named(name); }
+
+// Both pop-ups take the same place over the host: (0.05 W, 0.05 W + 66,
+// 0.9 W, 0.9 W + 10) with W the main screen's width.
+ui::Rect popupFrame() {
+  const double w = platform::deviceProfile().width;
+  return ui::Rect(0.05 * w, 0.05 * w + 66, 0.9 * w, 0.9 * w + 10);
+}
+
+}  // namespace
+
+KeyGroupLayout::KeyGroupLayout(const ui::ViewPtr& parentView)
+    : layoutView_(parentView),
+      planner_(parentView ? parentView->bounds().size.width : 0, parentView ? parentView->bounds().size.height : 0) {}
+
+std::shared_ptr<KeyGroupLayout> KeyGroupLayout::initWithParentView(const ui::ViewPtr& parentView) {
+  return std::make_shared<KeyGroupLayout>(parentView);
+}
+
+ui::Rect KeyGroupLayout::customKeyFrame() const { return toRect(planner_.customKeyFrame()); }
+
+void KeyGroupLayout::showLayout(const std::shared_ptr<MVRemote>& remote) {
+  if (!delegate()) {
+    ui::reportMisuse("KeyGroupLayout::showLayout: the delegate must be set before the layout is built");
+    return;
+  }
+  auto host = layoutView();
+  // The grid's rows and columns follow the host's size when the layout is built.
+  planner_ = KeyLayoutPlanner(host ? host->bounds().size.width : 0, host ? host->bounds().size.height : 0);
+  planner_.showLayout(remote);
+  if (!host) return;
+  for (const ContainerSpec& spec : planner_.containers()) addContainer(*host, spec);
+}
+
+void KeyGroupLayout::addContainer(ui::View& host, const ContainerSpec& spec) {
+  auto container = ui::make<LayoutContainerView>(toRect(planner_.unitsToPoints(spec.frame)));
+  container->setTag(spec.tag);
+  if (!spec.backgroundImage.empty()) {
+    auto back = ui::make<ui::ImageView>(ui::Rect(0, 0, container->bounds().size.width, container->bounds().size.height));
+    back->setImage(imageNamed(spec.backgroundImage));
+    container->addSubview(back);
+  }
+  for (const KeyButtonSpec& b : spec.buttons) container->addSubview(makeButton(b));
+  if (spec.draggable) {
+    std::weak_ptr<KeyGroupLayout> weak = weak_from_this();
+    container->addGestureRecognizer(std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& g) {
+      auto self = weak.lock();
+      auto delegate = self ? self->delegate() : nullptr;
+      if (auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&g); pan && delegate) delegate->panKeyGroupMove(*pan);
+    }));
+  }
+  host.addSubview(container);
+}
+
+KeyButtonPtr KeyGroupLayout::makeButton(const KeyButtonSpec& spec) {
+  auto button = ui::make<KeyButton>(toRect(planner_.unitsToPoints(spec.frame)));
+  button->setTag(spec.keyType);
+  button->setKeyid(spec.keyId.value_or(std::string()));
+  button->setEnabled(spec.enabled);
+  const ui::Image image = imageNamed(spec.imageName);
+  const ui::Image pressed = spec.pressedFiltered ? highlightedImage(image) : imageNamed(spec.pressedImageName);
+  if (spec.imageIsBackground) {
+    button->setBackgroundImage(image);
+    if (!pressed.isNull()) button->setBackgroundImage(pressed, ui::control_state::Highlighted);
+  } else {
+    button->setImage(image);
+    if (!pressed.isNull()) button->setImage(pressed, ui::control_state::Highlighted);
+  }
+  button->setKeyTitle(spec.title);
+  if (spec.titleInsetLeft != 0 || spec.titleInsetRight != 0)
+    button->setTitleEdgeInsets({0, spec.titleInsetLeft, 0, spec.titleInsetRight});
+  wire(*button, spec.action, spec.volumeTouches);
+  return button;
+}
+
+void KeyGroupLayout::wire(KeyButton& button, KeyAction action, bool volumeTouches) {
+  std::weak_ptr<KeyGroupLayout> weak = weak_from_this();
+  button.addTarget(ui::control_event::TouchUpInside, [weak, action](ui::Control& control) {
+    auto self = weak.lock();
+    auto* key = dynamic_cast<KeyButton*>(&control);
+    if (!self || !key) return;
+    switch (action) {
+      case KeyAction::SendKey:
+        self->onKeyClicked(*key);
+        break;
+      case KeyAction::NumberPad:
+        self->btnNumberClicked(*key);
+        break;
+      case KeyAction::ExtendedKeys:
+        self->btnMoreClicked(*key);
+        break;
+      case KeyAction::Favorites:
+        if (auto delegate = self->delegate()) delegate->btnFavorites(*key);
+        break;
+    }
+  });
+  if (!volumeTouches) return;
+  auto toDelegate = [weak](void (KeyGroupLayoutDelegate::*call)(KeyButton&)) {
+    return [weak, call](ui::Control& control) {
+      auto self = weak.lock();
+      auto delegate = self ? self->delegate() : nullptr;
+      if (auto* key = dynamic_cast<KeyButton*>(&control); key && delegate) ((*delegate).*call)(*key);
+    };
+  };
+  button.addTarget(ui::control_event::TouchDown, toDelegate(&KeyGroupLayoutDelegate::volumeTouchBegin));
+  button.addTarget(ui::control_event::TouchUpInside | ui::control_event::TouchUpOutside | ui::control_event::TouchCancel,
+                   toDelegate(&KeyGroupLayoutDelegate::volumeTouchEnd));
+}
+
+bool KeyGroupLayout::saveLayout() {
+  auto host = layoutView();
+  std::vector<PlacedContainer> placed;
+  if (host) {
+    for (const ui::ViewPtr& view : host->subviews()) {
+      PlacedContainer c;
+      c.tag = view->tag();
+      c.x = view->frame().origin.x;
+      c.y = view->frame().origin.y;
+      for (const ui::ViewPtr& sub : view->subviews())
+        if (auto* button = dynamic_cast<KeyButton*>(sub.get())) c.keyIds.push_back(button->keyidOrNone());
+      placed.push_back(std::move(c));
+    }
+  }
+  return planner_.saveLayout(placed);
+}
+
+void KeyGroupLayout::dismissPopupView() {
+  if (popupViewNums_) popupViewNums_->dismiss();
+  if (popupViewCustoms_) popupViewCustoms_->dismiss();
+}
+
+void KeyGroupLayout::onKeyClicked(KeyButton& button) {
+  auto key = planner_.keyForButton(button.tag(), button.keyidOrNone());
+  auto delegate = this->delegate();
+  if (key && delegate) delegate->onRequestSendKeySignal(key);
+}
+
+void KeyGroupLayout::onKeyClickedInContainer(KeyButton& button) {
+  if (!editEnable_) {
+    onKeyClicked(button);
+    return;
+  }
+  MovedOut moved = planner_.moveOutOfExtendedKeys(button.keyidOrNone());
+  if (auto host = layoutView())
+    for (const ContainerSpec& spec : moved.containers) addContainer(*host, spec);
+  if (auto delegate = this->delegate())
+    for (const auto& key : moved.keys) delegate->onKeyMovedOutFromMore(key);
+  if (popupViewCustoms_) popupViewCustoms_->dismiss();
+}
+
+std::shared_ptr<ui::PopupView> KeyGroupLayout::openPopup(const std::string& titleKey, std::vector<ui::ViewPtr> content) {
+  auto delegate = this->delegate();
+  auto* nav = delegate ? delegate->navigationController() : nullptr;
+  if (!nav) return nullptr;
+  auto popup = std::make_shared<ui::PopupView>();
+  popup->show(nav->view().get(), popupFrame(), platform::localized(titleKey), std::move(content));
+  return popup;
+}
+
+void KeyGroupLayout::btnNumberClicked(KeyButton& /*button*/) {
+  std::vector<ui::ViewPtr> content;
+  for (const PopupButtonSpec& spec : planner_.numberPadButtons()) {
+    auto button = ui::make<KeyButton>(ui::Rect(0, 0, spec.width, spec.height));
+    button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
+    button->setTag(spec.keyType);
+    button->setImage(imageNamed(spec.imageName));
+    button->setKeyid(spec.keyId.value_or(std::string()));
+    button->setEnabled(spec.enabled);
+    wire(*button, KeyAction::SendKey, false);
+    content.push_back(button);
+  }
+  if (auto popup = openPopup("Number key", std::move(content))) popupViewNums_ = popup;
+}
+
+void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
+  if (planner_.customKeyContainer()->empty()) return;
+  std::weak_ptr<KeyGroupLayout> weak = weak_from_this();
+  std::vector<ui::ViewPtr> content;
+  for (const PopupButtonSpec& spec : planner_.extendedKeyButtons()) {
+    auto button = ui::make<KeyButton>(ui::Rect(0, 0, spec.width, spec.height));
+    button->setTag(spec.keyType);
+    button->setKeyid(spec.keyId.value_or(std::string()));
+    button->setTitle(spec.title);
+    button->setTitleColor(MVExt_UIColor::colorWithRGB(0x2871FF));
+    auto label = button->titleLabel();
+    label->setFont(ui::Font::system(15));
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.6);
+    button->setBackgroundImage(ui::Image::named("img_key_rec_white.png"));
+    button->setTitleEdgeInsets({4, 6, 4, 6});
+    button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control& control) {
+      auto self = weak.lock();
+      if (auto* key = dynamic_cast<KeyButton*>(&control); self && key) self->onKeyClickedInContainer(*key);
+    });
+    content.push_back(button);
+  }
+  if (auto popup = openPopup("Extended key", std::move(content))) popupViewCustoms_ = popup;
+}
+
+ui::Image KeyGroupLayout::highlightedImage(const ui::Image& image) {
+  // TODO(kit): the colour-controls filter (brightness 1.0, contrast 3.25,
+  // saturation 1.5) once ui::Image offers it; until then the image itself.
+  return image;
+}
+
+}  // namespace remote

@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The key layout on a host view, driven through taps as a user would: keys
+// reaching the delegate, the number and extended pop-ups, moving keys out of
+// the extended keys in edit mode, saving and building again, and the misuse
+// of building without a delegate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Strings.h"
+#include "remote/PlannerFixture.h"
+#include "remote/screens/KeyGroupLayout.h"
+#include "store/MVDataManager.h"
+#include "support/ShippedDatabases.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace {
+
+using planner_test::kOtherTemplate;
+using planner_test::kPhoneHostHeight;
+using planner_test::kPhoneHostWidth;
+using planner_test::kTvTemplate;
+using planner_test::KeySeed;
+using remote::KeyButton;
+using remote::KeyGroupLayout;
+
+// Records every call of the engine.
+class RecordingDelegate : public remote::KeyGroupLayoutDelegate {
+ public:
+  void onRequestSendKeySignal(const std::shared_ptr<MVIrKey>& key) override { sent.push_back(key->_id.value_or("")); }
+  void onKeyMovedOutFromMore(const std::shared_ptr<MVIrKey>& key) override { movedOut.push_back(key->_id.value_or("")); }
+  void panKeyGroupMove(ui::PanGestureRecognizer& recognizer) override { pans.push_back(recognizer.view()->tag()); }
+  void btnFavorites(KeyButton&) override { ++favorites; }
+  void volumeTouchBegin(KeyButton& b) override { volume.push_back("begin " + b.keyid()); }
+  void volumeTouchEnd(KeyButton& b) override { volume.push_back("end " + b.keyid()); }
+  ui::NavigationController* navigationController() const override { return nav; }
+
+  ui::NavigationController* nav = nullptr;
+  std::vector<std::string> sent;
+  std::vector<std::string> movedOut;
+  std::vector<int> pans;
+  int favorites = 0;
+  std::vector<std::string> volume;
+};
+
+class KeyGroupLayoutTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"iquendar", "tv"}) {
+      auto shipped = testing_support::shippedDatabase(name);
+      ASSERT_TRUE(shipped) << name;
+      std::filesystem::copy_file(*shipped, documents() / (std::string(name) + ".db"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    MVDataManager::resetForTesting();
+    screen_ = ui::make<ui::ViewController>();
+    nav_ = ui::make<ui::NavigationController>(screen_);
+    setRoot(nav_);
+    delegate_->nav = nav_.get();
+    host_ = ui::make<ui::View>(ui::Rect(0, 0, kPhoneHostWidth, kPhoneHostHeight));
+    screen_->view()->addSubview(host_);
+  }
+  void TearDown() override {
+    layout_.reset();
+    window().setRootViewController(nullptr);
+    loop().runUntilIdle();
+    MVDataManager::resetForTesting();
+  }
+
+  std::shared_ptr<MVRemote> storeRemote(const std::string& id, int32_t machineType,
+                                        const std::optional<std::string>& modelId, const std::vector<KeySeed>& seeds) {
+    return planner_test::storeRemote(*MVDataManager::sharedManager(), id, machineType, modelId, seeds);
+  }
+
+  // A new engine on an emptied host view showing `remote`.
+  void show(const std::shared_ptr<MVRemote>& remote, bool edit = false) {
+    for (auto view : std::vector<ui::ViewPtr>(host_->subviews())) view->removeFromSuperview();
+    layout_ = KeyGroupLayout::initWithParentView(host_);
+    layout_->setDelegate(delegate_);
+    layout_->setEditEnable(edit);
+    layout_->showLayout(remote);
+    settle();
+  }
+
+  // The key button of that type on the host view (not in a pop-up).
+  KeyButton* key(int32_t keyType) {
+    for (const auto& container : host_->subviews())
+      for (const auto& view : container->subviews())
+        if (auto* b = dynamic_cast<KeyButton*>(view.get()); b && b->tag() == keyType) return b;
+    return nullptr;
+  }
+
+  // The buttons of an open pop-up, in order.
+  static std::vector<KeyButton*> buttons(const std::shared_ptr<ui::PopupView>& popup) {
+    std::vector<KeyButton*> found;
+    if (!popup) return found;
+    for (const auto& view : popup->content())
+      if (auto* b = dynamic_cast<KeyButton*>(view.get())) found.push_back(b);
+    return found;
+  }
+  static bool isOpen(const std::shared_ptr<ui::PopupView>& popup) {
+    return popup && popup->backgroundView() && ui::test::isShown(*popup->backgroundView());
+  }
+
+  std::vector<ui::Rect> containerFrames() {
+    std::vector<ui::Rect> frames;
+    for (const auto& view : host_->subviews()) frames.push_back(view->frame());
+    return frames;
+  }
+
+  std::shared_ptr<ui::ViewController> screen_;
+  std::shared_ptr<ui::NavigationController> nav_;
+  ui::ViewPtr host_;
+  std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<KeyGroupLayout> layout_;
+};
+
+TEST_F(KeyGroupLayoutTest, TappedKeysReachTheDelegate) {
+  struct Case {
+    const char* what;
+    bool with822;
+    bool edit;
+    int32_t keyType;
+    std::vector<std::string> sent;
+  };
+  const std::vector<Case> cases = {
+      {"a single key", true, false, 800, {"tv-800"}},
+      {"a group key", true, false, 808, {"tv-808"}},
+      {"a key in edit mode", true, true, 804, {"tv-804"}},
+      {"a template key the remote lacks", false, false, 822, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    show(storeRemote(c.with822 ? "tv" : "tv-no822", 1, kTvTemplate, planner_test::tvSeeds(c.with822)), c.edit);
+    delegate_->sent.clear();
+    KeyButton* button = key(c.keyType);
+    ASSERT_NE(button, nullptr);
+    if (c.sent.empty()) {
+      EXPECT_FALSE(button->isEnabled());
+      layout_->onKeyClicked(*button);  // even called directly nothing is sent
+    } else {
+      tap(*button);
+    }
+    std::vector<std::string> expected;
+    for (const auto& id : c.sent) expected.push_back(c.with822 ? id : "tv-no822" + id.substr(2));
+    EXPECT_EQ(delegate_->sent, expected);
+  }
+}
+
+TEST_F(KeyGroupLayoutTest, ContainersAndTheirRecognisers) {
+  show(storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds()));
+  struct Case {
+    int32_t keyType;
+    int tag;
+    bool pan;
+  };
+  const std::vector<Case> cases = {{800, 1, true}, {808, 3, true}, {819, 11, true},
+                                   {2002, 12, false}, {2001, 12, false}, {2003, 12, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyType);
+    KeyButton* button = key(c.keyType);
+    ASSERT_NE(button, nullptr);
+    auto* container = dynamic_cast<remote::LayoutContainerView*>(button->superview());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->tag(), c.tag);
+    EXPECT_EQ(!container->gestureRecognizers().empty(), c.pan);
+  }
+  EXPECT_EQ(layout_->customKeyFrame(), ui::Rect(304.6875, 429.6875, 62.5, 62.5));
+
+  // Dragging a container reaches the delegate's pan action.
+  pan(*key(800)->superview(), {{0, 20}, {0, 40}});
+  EXPECT_FALSE(delegate_->pans.empty());
+  EXPECT_TRUE(std::all_of(delegate_->pans.begin(), delegate_->pans.end(), [](int tag) { return tag == 1; }));
+
+  tap(*key(2001));
+  EXPECT_EQ(delegate_->favorites, 1);
+}
+
+TEST_F(KeyGroupLayoutTest, VolumeKeysReportTheirTouches) {
+  show(storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds()));
+  struct Case {
+    const char* what;
+    int32_t keyType;
+    int how;  // 0 up inside, 1 up outside, 2 cancel
+    std::vector<std::string> volume;
+    std::vector<std::string> sent;
+  };
+  const std::vector<Case> cases = {
+      {"up inside", 809, 0, {"begin tv-809", "end tv-809"}, {"tv-809"}},
+      {"up outside", 810, 1, {"begin tv-810", "end tv-810"}, {}},
+      {"cancelled", 809, 2, {"begin tv-809", "end tv-809"}, {}},
+      {"channel keys have none", 808, 0, {}, {"tv-808"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    delegate_->volume.clear();
+    delegate_->sent.clear();
+    touchDown(*key(c.keyType));
+    if (c.how == 0) touchUp(true);
+    if (c.how == 1) touchUp(false);
+    if (c.how == 2) cancelTouch();
+    EXPECT_EQ(delegate_->volume, c.volume);
+    EXPECT_EQ(delegate_->sent, c.sent);
+  }
+}
+
+TEST_F(KeyGroupLayoutTest, NumberPopupByMachineType) {
+  struct Case {
+    const char* what;
+    int32_t machineType;
+    std::vector<int> order;
+  };
+  const std::vector<Case> cases = {
+      {"TV", 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 803, 0, 805}},
+      {"DVD", 6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 806, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = std::string("r") + c.what;
+    show(storeRemote(id, c.machineType, kTvTemplate, planner_test::tvSeeds()));
+    ASSERT_NE(key(2002), nullptr);
+    tap(*key(2002));
+    auto popup = layout_->popupViewNums();
+    ASSERT_TRUE(isOpen(popup));
+    EXPECT_EQ(popup->titleLabel()->text(), platform::localized("Number key"));
+    EXPECT_EQ(popup->panel()->frame(), ui::Rect(18.75, 18.75 + 66, 337.5, 347.5));
+    std::vector<int> order;
+    for (KeyButton* b : buttons(popup)) {
+      order.push_back(b->tag());
+      EXPECT_NEAR(b->frame().size.width, (337.5 - 40) / 3, 1e-9);
+      EXPECT_EQ(b->frame().size.height, 48);
+      EXPECT_EQ(b->isEnabled(), b->tag() != 806) << b->tag();  // the remote has no 806
+    }
+    EXPECT_EQ(order, c.order);
+    delegate_->sent.clear();
+    tap(*buttons(popup)[4]);
+    EXPECT_EQ(delegate_->sent, std::vector<std::string>{id + "-5"});
+    layout_->dismissPopupView();
+    settle();
+    EXPECT_FALSE(isOpen(popup));
+  }
+}
+
+TEST_F(KeyGroupLayoutTest, DismissClosesBothPopupsAndIsHarmlessWithNone) {
+  show(storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds()));
+  layout_->dismissPopupView();  // none open
+  tap(*key(2002));
+  auto numbers = layout_->popupViewNums();
+  layout_->btnMoreClicked(*key(2003));
+  auto extended = layout_->popupViewCustoms();
+  ASSERT_TRUE(isOpen(numbers));
+  ASSERT_TRUE(isOpen(extended));
+  layout_->dismissPopupView();
+  settle();
+  EXPECT_FALSE(isOpen(numbers));
+  EXPECT_FALSE(isOpen(extended));
+  layout_->dismissPopupView();  // closed already
+}
+
+TEST_F(KeyGroupLayoutTest, ExtendedPopupOutsideEditModeSends) {
+  show(storeRemote("power", 1, kTvTemplate, {{800, ""}}));
+  tap(*key(2003));
+  EXPECT_EQ(layout_->popupViewCustoms(), nullptr) << "nothing opens for an empty list";
+
+  show(storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds()));
+  tap(*key(2003));
+  auto popup = layout_->popupViewCustoms();
+  ASSERT_TRUE(isOpen(popup));
+  EXPECT_EQ(popup->titleLabel()->text(), platform::localized("Extended key"));
+  auto list = buttons(popup);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->keyid(), "tv-841");
+  EXPECT_EQ(list[1]->currentTitle(), "Lamp");
+  EXPECT_NEAR(list[0]->frame().size.width, (337.5 - 40) / 3, 1e-9);
+  EXPECT_EQ(list[0]->frame().size.height, 44);
+  EXPECT_EQ(list[0]->titleEdgeInsets(), (ui::EdgeInsets{4, 6, 4, 6}));
+  tap(*list[0]);
+  EXPECT_EQ(delegate_->sent, std::vector<std::string>{"tv-841"});
+  EXPECT_TRUE(isOpen(popup)) << "the pop-up stays open outside edit mode";
+}
+
+TEST_F(KeyGroupLayoutTest, EditModeMovesKeysOutOfTheExtendedKeys) {
+  struct Case {
+    const char* what;
+    std::vector<KeySeed> seeds;
+    std::string tapped;
+    std::vector<std::string> movedOut;
+    std::vector<std::string> left;
+    int32_t placedType;
+  };
+  const std::vector<Case> cases = {
+      {"a single key", {{800, ""}, {841, ""}, {809, ""}, {810, ""}}, "x-841", {"x-841"}, {"x-809", "x-810"}, 841},
+      {"a Volume key brings its group", {{800, ""}, {841, ""}, {809, ""}, {810, ""}}, "x-810",
+       {"x-809", "x-810"}, {"x-841"}, 809},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto remote = storeRemote("x", 1, kOtherTemplate, c.seeds);
+    show(remote, /*edit=*/true);
+    ASSERT_EQ(key(c.placedType), nullptr);
+    delegate_->movedOut.clear();
+    tap(*key(2003));
+    auto popup = layout_->popupViewCustoms();
+    ASSERT_TRUE(isOpen(popup));
+    auto list = buttons(popup);
+    auto it = std::find_if(list.begin(), list.end(), [&](KeyButton* b) { return b->keyid() == c.tapped; });
+    ASSERT_NE(it, list.end());
+    tap(**it);
+    settle();
+    EXPECT_EQ(delegate_->movedOut, c.movedOut);
+    EXPECT_EQ(*layout_->customKeyContainer(), c.left);
+    EXPECT_NE(key(c.placedType), nullptr) << "placed on the grid";
+    EXPECT_FALSE(isOpen(popup));
+    EXPECT_TRUE(delegate_->sent.empty());
+  }
+}
+
+TEST_F(KeyGroupLayoutTest, SavingThenBuildingAgainKeepsEveryFrame) {
+  auto remote = storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds());
+  show(remote, true);
+  ASSERT_TRUE(layout_->useModelLayout());
+  // Move the power key somewhere else first, as a drag would.
+  auto* power = key(800)->superview();
+  power->setFrame(ui::Rect(10 * layout_->pace(), 6 * layout_->pace(), power->frame().size.width,
+                           power->frame().size.height));
+  const auto before = containerFrames();
+  ASSERT_TRUE(layout_->saveLayout());
+
+  show(MVDataManager::sharedManager()->getRemote("tv"));
+  EXPECT_FALSE(layout_->useModelLayout());
+  auto after = containerFrames();
+  auto sorted = [](std::vector<ui::Rect> v) {
+    std::sort(v.begin(), v.end(), [](const ui::Rect& a, const ui::Rect& b) {
+      return std::tie(a.origin.x, a.origin.y, a.size.width) < std::tie(b.origin.x, b.origin.y, b.size.width);
+    });
+    return v;
+  };
+  EXPECT_EQ(sorted(after), sorted(before));
+  EXPECT_EQ(*layout_->customKeyContainer(), (std::vector<std::string>{"tv-841", "tv--100"}));
+}
+
+TEST_F(KeyGroupLayoutTest, ConfigButtonWithKey) {
+  struct Case {
+    int32_t type;
+    std::string displayText;
+    std::string title;
+  };
+  const std::vector<Case> cases = {{-100, "Lamp", "Lamp"}, {800, "", ""}, {841, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto key = std::make_shared<MVIrKey>();
+    key->_keyType = c.type;
+    if (!c.displayText.empty()) key->_displayText = c.displayText;
+    auto button = ui::make<KeyButton>(ui::Rect(0, 0, 62.5, 62.5));
+    button->setTitle("old");
+    button->configButtonWithKey(key);
+    EXPECT_EQ(button->currentTitle(), c.title);
+    if (!c.title.empty()) EXPECT_EQ(button->currentTitleColor(), ui::Color::blackColor());
+    const std::string name = MVDataManager::sharedManager()->getKeyImage(c.type);
+    EXPECT_EQ(button->currentBackgroundImage().isNull(), name.empty() || ui::Image::named(name).isNull());
+  }
+}
+
+TEST_F(KeyGroupLayoutTest, MissingDelegateIsReportedAndNothingBuilt) {
+  allowMisuse(true);
+  layout_ = KeyGroupLayout::initWithParentView(host_);
+  layout_->showLayout(storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds()));
+  EXPECT_EQ(misuses().size(), 1u);
+  EXPECT_TRUE(host_->subviews().empty());
+}
+
+TEST_F(KeyGroupLayoutTest, SnapshotOfTheTvTemplateLayout) {
+  show(storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds()));
+  // Written into $MORVEK_SNAPSHOT_DIR too when set, to be looked at.
+  EXPECT_TRUE(std::filesystem::exists(saveSnapshot("keylayout.png")));
+}
+
+}  // namespace
