@@ -199,18 +199,29 @@ TEST_F(AssetTest, EveryListedImageNameHasAnImage) {
 TEST_F(AssetTest, StringTablesByLanguage) {
   write(dir / "strings" / "zh-Hans.json", R"({"Cancel": "取消", "%@ is empty": "%@为空", "n": 3})");
   write(dir / "strings" / "bad.json", "{not json");
+  // A folder with an English table: it names only what reads better than its key.
+  write(dir / "english" / "en.json", R"({"IRKeyType_Mute": "Mute"})");
+  write(dir / "broken" / "en.json", "{not json");
   struct Case {
+    const char* folder;
     const char* code;
     bool loads;
     const char* cancel;
+    const char* mute;
   };
-  for (const auto& c : std::vector<Case>{{"zh-Hans", true, "取消"},
-                                         {"en", true, "Cancel"},
-                                         {"fr", false, "Cancel"},
-                                         {"bad", false, "Cancel"}}) {
-    EXPECT_EQ(platform::setLanguage(c.code, (dir / "strings").string()), c.loads) << c.code;
+  for (const auto& c : std::vector<Case>{{"strings", "zh-Hans", true, "取消", "IRKeyType_Mute"},
+                                         {"strings", "en", true, "Cancel", "IRKeyType_Mute"},
+                                         {"strings", "fr", false, "Cancel", "IRKeyType_Mute"},
+                                         {"strings", "bad", false, "Cancel", "IRKeyType_Mute"},
+                                         {"english", "en", true, "Cancel", "Mute"},
+                                         {"english", "en-GB", true, "Cancel", "Mute"},
+                                         {"english", "zh-Hans", false, "Cancel", "IRKeyType_Mute"},
+                                         {"broken", "en", false, "Cancel", "IRKeyType_Mute"}}) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.code);
+    EXPECT_EQ(platform::setLanguage(c.code, (dir / c.folder).string()), c.loads);
     EXPECT_EQ(platform::currentLanguage(), c.code);
-    EXPECT_EQ(platform::localized("Cancel"), c.cancel) << c.code;
+    EXPECT_EQ(platform::localized("Cancel"), c.cancel);
+    EXPECT_EQ(platform::localized("IRKeyType_Mute"), c.mute);
     EXPECT_EQ(platform::localized("Unknown key"), "Unknown key");
   }
   platform::setLanguage("zh-Hans", (dir / "strings").string());
