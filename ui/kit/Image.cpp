@@ -136,7 +136,7 @@ Bytes Image::jpegData(double quality) const {
 Image Image::colorControls(double brightness, double contrast, double saturation) const {
   if (isNull()) return {};
   QImage plain = image_->convertToFormat(QImage::Format_ARGB32);
-  const auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  const auto channel = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
   for (int y = 0; y < plain.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(plain.scanLine(y));
     for (int x = 0; x < plain.width(); ++x) {
