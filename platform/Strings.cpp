@@ -73,24 +73,25 @@ bool setLanguage(const std::string& code, const std::string& folder) {
   std::map<std::string, std::string, std::less<>> loaded;
   bool ok = true;
   const bool english = code.empty() || code == "en" || code.rfind("en-", 0) == 0;
-  if (!english) {
-    try {
-      std::ifstream in(folder + "/" + code + ".json", std::ios::binary);
-      if (!in) {
+  try {
+    // English texts are the keys themselves; its table only names what reads
+    // better than its key, so it may be absent.
+    const std::string file = folder + "/" + (english ? std::string("en") : code) + ".json";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      ok = english;
+    } else {
+      const Json json = Json::parse(in, nullptr, false);
+      if (!json.is_object()) {
         ok = false;
       } else {
-        const Json json = Json::parse(in, nullptr, false);
-        if (!json.is_object()) {
-          ok = false;
-        } else {
-          for (auto it = json.begin(); it != json.end(); ++it)
-            if (it.value().is_string()) loaded[it.key()] = it.value().get<std::string>();
-        }
+        for (auto it = json.begin(); it != json.end(); ++it)
+          if (it.value().is_string()) loaded[it.key()] = it.value().get<std::string>();
       }
-    } catch (...) {
-      ok = false;
-      loaded.clear();
     }
+  } catch (...) {
+    ok = false;
+    loaded.clear();
   }
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);

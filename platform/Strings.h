@@ -29,9 +29,11 @@ bool hasTranslation(std::string_view key);
 
 // Makes the table of `code` current: the flat JSON object key -> text in
 // <resources>/strings/<code>.json (the bundle's resource folder unless
-// `folder` names another). English ("en", or any "en-..." code) needs no file
-// and empties the table. A missing or unreadable file empties the table too
-// and answers false; the language is still taken as current.
+// `folder` names another). English ("en", or any "en-..." code) reads
+// "en.json" when there is one and needs no file: without it the table is
+// empty and every key shows as itself. A missing (for other languages) or
+// unreadable file empties the table and answers false; the language is
+// still taken as current.
 bool setLanguage(const std::string& code);
 bool setLanguage(const std::string& code, const std::string& folder);
 // The code last given to setLanguage ("en" at start).

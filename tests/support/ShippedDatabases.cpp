@@ -20,19 +20,23 @@ std::optional<fs::path> shippedDatabase(const std::string& name) {
 
 DocumentsFolder::DocumentsFolder() : home_("MORVEK_HOME", dir_.str().c_str()) {}
 
-bool DocumentsFolder::copyShippedDatabase(const std::string& name) {
+bool copyShippedDatabase(const std::string& name, const fs::path& folder) {
   auto source = shippedDatabase(name);
   if (!source) {
     ADD_FAILURE() << "the build made no " << name << ".db in " << platform::Bundle::main().resourcePath();
     return false;
   }
   std::error_code ec;
-  fs::copy_file(*source, dir_ / (name + ".db"), fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(*source, folder / (name + ".db"), fs::copy_options::overwrite_existing, ec);
   if (ec) {
     ADD_FAILURE() << "cannot copy " << source->string() << ": " << ec.message();
     return false;
   }
   return true;
+}
+
+bool DocumentsFolder::copyShippedDatabase(const std::string& name) {
+  return testing_support::copyShippedDatabase(name, dir_.path());
 }
 
 bool DocumentsFolder::copyShippedDatabases() {

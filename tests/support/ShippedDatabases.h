@@ -21,6 +21,9 @@ namespace testing_support {
 // The built file of that resource name ("iquendar" or "tv"), or nothing when
 // the build has not made it.
 std::optional<std::filesystem::path> shippedDatabase(const std::string& name);
+// A fresh copy of that built file as <name>.db in `folder`. False (with a
+// test failure recorded) when it is missing or cannot be copied.
+bool copyShippedDatabase(const std::string& name, const std::filesystem::path& folder);
 
 class DocumentsFolder {
  public:

@@ -2,6 +2,8 @@
 // Images, the asset catalog and the string tables.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -120,6 +122,57 @@ TEST_F(AssetTest, ImagesRenderEncodeAndDecode) {
   EXPECT_TRUE(ui::Image::fromFile((dir / "none.png").string()).isNull());
 }
 
+// The colour-controls filter with the pressed-key settings (brightness 1,
+// contrast 3.25, saturation 1.5) on single pixels.
+TEST(ColorControls, PressedKeySettingsPerPixel) {
+  struct Case {
+    const char* name;
+    ui::Color in;
+    ui::Color out;
+  };
+  const std::vector<Case> cases{
+      {"black", ui::Color::rgba(0, 0, 0, 1), ui::Color::rgba(1, 1, 1, 1)},
+      {"white", ui::Color::rgba(1, 1, 1, 1), ui::Color::rgba(1, 1, 1, 1)},
+      {"red", ui::Color::rgba(1, 0, 0, 1), ui::Color::rgba(1, 1, 1, 1)},
+      // grey 0.9279; blue: (0.9279 - 0.9279 * 1.5 + 1 - 0.5) * 3.25 + 0.5
+      {"yellow", ui::Color::rgba(1, 1, 0, 1), ui::Color::rgba(1, 1, 0.6172, 1)},
+      {"half-transparent black", ui::Color::rgba(0, 0, 0, 0.5), ui::Color::rgba(1, 1, 1, 0.5)},
+      {"transparent", ui::Color::clearColor(), ui::Color::clearColor()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ui::Image in = ui::Image::render({4, 2}, 2, false, [&](ui::Painter& p) {
+      p.qpainter().setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(ui::Rect(0, 0, 4, 2), c.in);
+    });
+    const ui::Image out = in.colorControls(1.0, 3.25, 1.5);
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(out.size(), in.size());
+    EXPECT_EQ(out.scale(), in.scale());
+    const ui::Color px = out.pixel(3, 2);
+    EXPECT_NEAR(px.alpha, c.out.alpha, 0.005);
+    if (c.out.alpha > 0) {
+      EXPECT_NEAR(px.red, c.out.red, 0.01);
+      EXPECT_NEAR(px.green, c.out.green, 0.01);
+      EXPECT_NEAR(px.blue, c.out.blue, 0.01);
+    }
+  }
+  EXPECT_TRUE(ui::Image().colorControls(1.0, 3.25, 1.5).isNull());
+}
+
+// The identity settings leave pixels as they are (the filter works on
+// un-premultiplied colour).
+TEST(ColorControls, NeutralSettingsKeepColours) {
+  const ui::Color teal = ui::Color::rgba(0.2, 0.6, 0.4, 0.8);
+  const ui::Image in =
+      ui::Image::render({2, 2}, 1, false, [&](ui::Painter& p) { p.fillRect(ui::Rect(0, 0, 2, 2), teal); });
+  const ui::Color px = in.colorControls(0, 1, 1).pixel(1, 1);
+  EXPECT_NEAR(px.red, 0.2, 0.01);
+  EXPECT_NEAR(px.green, 0.6, 0.01);
+  EXPECT_NEAR(px.blue, 0.4, 0.01);
+  EXPECT_NEAR(px.alpha, 0.8, 0.005);
+}
+
 // Every image name listed in a constants header of the source tree gives an
 // image from the shipped catalog.
 TEST_F(AssetTest, EveryListedImageNameHasAnImage) {
@@ -146,18 +199,29 @@ TEST_F(AssetTest, EveryListedImageNameHasAnImage) {
 TEST_F(AssetTest, StringTablesByLanguage) {
   write(dir / "strings" / "zh-Hans.json", R"({"Cancel": "取消", "%@ is empty": "%@为空", "n": 3})");
   write(dir / "strings" / "bad.json", "{not json");
+  // A folder with an English table: it names only what reads better than its key.
+  write(dir / "english" / "en.json", R"({"IRKeyType_Mute": "Mute"})");
+  write(dir / "broken" / "en.json", "{not json");
   struct Case {
+    const char* folder;
     const char* code;
     bool loads;
     const char* cancel;
+    const char* mute;
   };
-  for (const auto& c : std::vector<Case>{{"zh-Hans", true, "取消"},
-                                         {"en", true, "Cancel"},
-                                         {"fr", false, "Cancel"},
-                                         {"bad", false, "Cancel"}}) {
-    EXPECT_EQ(platform::setLanguage(c.code, (dir / "strings").string()), c.loads) << c.code;
+  for (const auto& c : std::vector<Case>{{"strings", "zh-Hans", true, "取消", "IRKeyType_Mute"},
+                                         {"strings", "en", true, "Cancel", "IRKeyType_Mute"},
+                                         {"strings", "fr", false, "Cancel", "IRKeyType_Mute"},
+                                         {"strings", "bad", false, "Cancel", "IRKeyType_Mute"},
+                                         {"english", "en", true, "Cancel", "Mute"},
+                                         {"english", "en-GB", true, "Cancel", "Mute"},
+                                         {"english", "zh-Hans", false, "Cancel", "IRKeyType_Mute"},
+                                         {"broken", "en", false, "Cancel", "IRKeyType_Mute"}}) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.code);
+    EXPECT_EQ(platform::setLanguage(c.code, (dir / c.folder).string()), c.loads);
     EXPECT_EQ(platform::currentLanguage(), c.code);
-    EXPECT_EQ(platform::localized("Cancel"), c.cancel) << c.code;
+    EXPECT_EQ(platform::localized("Cancel"), c.cancel);
+    EXPECT_EQ(platform::localized("IRKeyType_Mute"), c.mute);
     EXPECT_EQ(platform::localized("Unknown key"), "Unknown key");
   }
   platform::setLanguage("zh-Hans", (dir / "strings").string());

@@ -212,7 +212,7 @@ Size Button::sizeThatFits(Size) const {
   return s;
 }
 
-void Button::layoutSubviews() {
+Button::ContentFrames Button::contentFrames() const {
   const Rect content = bounds().inset(contentInsets_);
   const Image image = currentImage();
   const std::string title = currentTitle();
@@ -226,15 +226,48 @@ void Button::layoutSubviews() {
   double x = content.midX() - total / 2;
   Rect imageRect(x, content.midY() - i.height / 2, i.width, i.height);
   Rect titleRect(x + i.width, content.midY() - t.height / 2, t.width, t.height);
-  imageView_->setFrame(imageRect.inset(imageInsets_));
-  titleLabel_->setFrame(titleRect.inset(titleInsets_));
-  imageView_->setHidden(image.isNull());
-  titleLabel_->setHidden(title.empty());
+  return {imageRect.inset(imageInsets_), titleRect.inset(titleInsets_)};
+}
+
+void Button::layoutSubviews() {
+  const ContentFrames frames = contentFrames();
+  imageView_->setFrame(frames.image);
+  titleLabel_->setFrame(frames.title);
+  imageView_->setHidden(currentImage().isNull());
+  titleLabel_->setHidden(currentTitle().empty());
 }
 
 void Button::draw(Painter& painter, const Rect&) {
   const Image bg = currentBackgroundImage();
   if (!bg.isNull()) painter.drawImage(bg, bounds());
+}
+
+namespace {
+
+// Whether the pixel of `image`, drawn over `drawn`, under `p` has any alpha.
+bool opaqueAt(const Image& image, const Rect& drawn, Point p) {
+  if (drawn.width() <= 0 || drawn.height() <= 0 || !drawn.contains(p)) return false;
+  const int w = image.pixelWidth(), h = image.pixelHeight();
+  const int x = std::clamp(static_cast<int>(std::floor((p.x - drawn.x()) / drawn.width() * w)), 0, w - 1);
+  const int y = std::clamp(static_cast<int>(std::floor((p.y - drawn.y()) / drawn.height() * h)), 0, h - 1);
+  return image.pixel(x, y).alpha > 0;
+}
+
+}  // namespace
+
+bool Button::pointInside(Point p) const {
+  if (!Control::pointInside(p)) return false;
+  if (!ignoresTransparent_) return true;
+  const Image bg = currentBackgroundImage();
+  if (!bg.isNull()) return opaqueAt(bg, bounds(), p);
+  const Image image = currentImage();
+  if (image.isNull()) return true;
+  // The image view draws the image into its bounds by its content mode,
+  // clipped to them.
+  const Rect frame = contentFrames().image;
+  if (!frame.contains(p)) return false;
+  const Rect inView = contentRect(imageView_->contentMode(), image.size(), Rect({0, 0}, frame.size));
+  return opaqueAt(image, Rect(frame.x() + inView.x(), frame.y() + inView.y(), inView.width(), inView.height()), p);
 }
 
 }  // namespace ui

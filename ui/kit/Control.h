@@ -125,15 +125,29 @@ class Button : public Control {
   void setContentEdgeInsets(const EdgeInsets& e);
   bool adjustsImageWhenHighlighted() const { return adjustsImage_; }
   void setAdjustsImageWhenHighlighted(bool v) { adjustsImage_ = v; }
+  // Whether a touch on a pixel of the shown image whose alpha is 0 passes to
+  // what lies beneath. The pixel is the one drawn under the touch: of the
+  // background image stretched over the bounds, else of the image where the
+  // button draws it (a touch where it draws no image counts as transparent).
+  // A button that shows no image takes touches on its whole frame. Off by
+  // default.
+  bool ignoresTransparentTouches() const { return ignoresTransparent_; }
+  void setIgnoresTransparentTouches(bool v) { ignoresTransparent_ = v; }
 
   Size sizeThatFits(Size size) const override;
   void layoutSubviews() override;
   void draw(Painter& painter, const Rect& rect) override;
+  bool pointInside(Point p) const override;
 
  protected:
   void stateChanged() override;
 
  private:
+  // The frames of the image view and the title label in the current state.
+  struct ContentFrames {
+    Rect image, title;
+  };
+  ContentFrames contentFrames() const;
   template <class T>
   static T lookup(const std::map<int, T>& table, int state, const T& fallback);
   void refresh();
@@ -147,6 +161,7 @@ class Button : public Control {
   std::shared_ptr<ImageView> imageView_;
   EdgeInsets titleInsets_, imageInsets_, contentInsets_;
   bool adjustsImage_ = true;
+  bool ignoresTransparent_ = false;
 };
 
 using ControlPtr = std::shared_ptr<Control>;

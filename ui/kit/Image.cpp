@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -130,6 +131,25 @@ Bytes Image::jpegData(double quality) const {
     p.drawImage(0, 0, src);
   }
   return encode(flat, "JPEG", q);
+}
+
+Image Image::colorControls(double brightness, double contrast, double saturation) const {
+  if (isNull()) return {};
+  QImage plain = image_->convertToFormat(QImage::Format_ARGB32);
+  const auto channel = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+  for (int y = 0; y < plain.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(plain.scanLine(y));
+    for (int x = 0; x < plain.width(); ++x) {
+      const QRgb px = line[x];
+      const double r = qRed(px) / 255.0, g = qGreen(px) / 255.0, b = qBlue(px) / 255.0;
+      const double grey = 0.2125 * r + 0.7154 * g + 0.0721 * b;
+      const auto adjust = [&](double c) {
+        return channel((grey + (c - grey) * saturation + brightness - 0.5) * contrast + 0.5);
+      };
+      line[x] = qRgba(adjust(r), adjust(g), adjust(b), qAlpha(px));
+    }
+  }
+  return fromQImage(plain, scale_);
 }
 
 }  // namespace ui

@@ -43,6 +43,12 @@ class Image {
   Bytes pngData() const;
   Bytes jpegData(double quality) const;  // quality 0-1
 
+  // The colour-controls filter, per pixel on un-premultiplied channels in
+  // 0-1: grey = 0.2125 R + 0.7154 G + 0.0721 B; each channel c becomes
+  // clamp((grey + (c - grey) * saturation + brightness - 0.5) * contrast + 0.5, 0, 1);
+  // alpha is kept. The result has this image's size and scale.
+  Image colorControls(double brightness, double contrast, double saturation) const;
+
   const QImage* qimage() const { return image_.get(); }
   static Image fromQImage(const QImage& image, double scale);
   // Whether both refer to the same pixels.
