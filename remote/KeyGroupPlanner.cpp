@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "remote/KeyLayoutPlanner.h"
+#include "remote/screens/RemoteImageNames.h"
 
 namespace remote {
 
@@ -42,14 +43,14 @@ struct PairGroup {
 };
 
 constexpr PairGroup kPairs[] = {
-    {kChannel, 807, 808, "white/bg_ch", true},
-    {kVolume, 809, 810, "white/bg_vol", true},
-    {kTemp, 811, 812, "white/bg_temp", true},
-    {kZoom, 813, 814, "white/bg_zoom", true},
-    {kNav, 828, 829, "white/base_cast.png", false},
-    {kPlay, 826, 827, "white/bg_cast.png", false},
-    {kProcess, 825, 824, "white/bg_cast.png", false},
-    {kVertical, 830, 831, "white/bg_cast.png", false},
+    {kChannel, 807, 808, images::kGroupChannel, true},
+    {kVolume, 809, 810, images::kGroupVolume, true},
+    {kTemp, 811, 812, images::kGroupTemp, true},
+    {kZoom, 813, 814, images::kGroupZoom, true},
+    {kNav, 828, 829, images::kGroupNav, false},
+    {kPlay, 826, 827, images::kGroupSideBySide, false},
+    {kProcess, 825, 824, images::kGroupSideBySide, false},
+    {kVertical, 830, 831, images::kGroupSideBySide, false},
 };
 
 const PairGroup* pairGroup(int32_t group) {
@@ -119,11 +120,11 @@ void KeyLayoutPlanner::layoutUpDown(int32_t up, int32_t down, const std::string&
   const GridPoint at = coordinateOfPair(up, down, 0, offsets(f).upDownRow);
   KeyButtonSpec upButton = groupButton(up, {0, 0, 4 * f, 4 * f});
   upButton.pressedFiltered = false;
-  upButton.pressedImageName = "white/continue_up.png";
+  upButton.pressedImageName = images::kPairUpPressed;
   KeyButtonSpec downButton = groupButton(down, {0, 8 * f, 4 * f, 4 * f});
-  downButton.imageName = "white/down.png";
+  downButton.imageName = images::kPairDown;
   downButton.pressedFiltered = false;
-  downButton.pressedImageName = "white/continue_down.png";
+  downButton.pressedImageName = images::kPairDownPressed;
   if (group == kVolume) upButton.volumeTouches = downButton.volumeTouches = true;
   addContainer({group, {double(at.col), double(at.row), 4 * f, 12 * f}, backImage, true, {upButton, downButton}});
 }
@@ -167,10 +168,10 @@ void KeyLayoutPlanner::layoutGroupMenu() {
                 {double(at.col), double(at.row), 14 * f, 14 * f},
                 {},
                 true,
-                {pressed(groupButton(kMenuUp, {0, 0, 14 * f, 5 * f}), "menu_up_pressed.png"),
-                 pressed(groupButton(kMenuDown, {0, 9 * f, 14 * f, 5 * f}), "menu_down_pressed.png"),
-                 pressed(groupButton(kMenuLeft, {0, 0, 5 * f, 14 * f}), "menu_left_pressed.png"),
-                 pressed(groupButton(kMenuRight, {9 * f, 0, 5 * f, 14 * f}), "menu_right_pressed.png"),
+                {pressed(groupButton(kMenuUp, {0, 0, 14 * f, 5 * f}), images::kMenuUpPressed),
+                 pressed(groupButton(kMenuDown, {0, 9 * f, 14 * f, 5 * f}), images::kMenuDownPressed),
+                 pressed(groupButton(kMenuLeft, {0, 0, 5 * f, 14 * f}), images::kMenuLeftPressed),
+                 pressed(groupButton(kMenuRight, {9 * f, 0, 5 * f, 14 * f}), images::kMenuRightPressed),
                  groupButton(kMenuCentre, {4 * f, 4 * f, 6 * f, 6 * f})}});
 }
 
@@ -179,7 +180,7 @@ void KeyLayoutPlanner::layoutGroupSLR() {
   const GridPoint p = coordinateOfType(kSLRKey);
   addContainer({kSLR,
                 {double(p.col - kSLRColumnOffset), double(p.row - kSLRRowOffset), 10 * f, 20 * f},
-                "white/bg_camera.png",
+                images::kGroupCamera,
                 true,
                 {groupButton(kSLRKey, {2.5 * f, 7.5 * f, 5 * f, 5 * f})}});
 }

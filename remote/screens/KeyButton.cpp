@@ -8,8 +8,8 @@
 namespace remote {
 
 KeyButton::KeyButton(ui::Rect frame) : ui::Button(frame) {
-  // TODO(kit): ignore touches on transparent pixels once the kit button
-  // offers its alpha hit mask.
+  // A touch on a transparent pixel of the key picture reaches what lies beneath.
+  setIgnoresTransparentTouches(true);
 }
 
 std::optional<std::string> KeyButton::keyidOrNone() const {

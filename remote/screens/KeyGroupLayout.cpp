@@ -5,6 +5,7 @@
 
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
+#include "remote/screens/RemoteImageNames.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Misuse.h"
@@ -204,7 +205,7 @@ void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
     label->setFont(ui::Font::system(15));
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(0.6);
-    button->setBackgroundImage(ui::Image::named("img_key_rec_white.png"));
+    button->setBackgroundImage(ui::Image::named(images::kExtendedKey));
     button->setTitleEdgeInsets({4, 6, 4, 6});
     button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control& control) {
       auto self = weak.lock();
@@ -216,9 +217,8 @@ void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
 }
 
 ui::Image KeyGroupLayout::highlightedImage(const ui::Image& image) {
-  // TODO(kit): the colour-controls filter (brightness 1.0, contrast 3.25,
-  // saturation 1.5) once ui::Image offers it; until then the image itself.
-  return image;
+  if (image.isNull()) return image;
+  return image.colorControls(1.0, 3.25, 1.5);
 }
 
 }  // namespace remote

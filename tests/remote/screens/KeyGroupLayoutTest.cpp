@@ -5,6 +5,8 @@
 // of building without a delegate.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -51,12 +53,7 @@ class RecordingDelegate : public remote::KeyGroupLayoutDelegate {
 class KeyGroupLayoutTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
-    for (const char* name : {"iquendar", "tv"}) {
-      auto shipped = testing_support::shippedDatabase(name);
-      ASSERT_TRUE(shipped) << name;
-      std::filesystem::copy_file(*shipped, documents() / (std::string(name) + ".db"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
+    for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
     MVDataManager::resetForTesting();
     screen_ = ui::make<ui::ViewController>();
     nav_ = ui::make<ui::NavigationController>(screen_);
@@ -364,6 +361,69 @@ TEST_F(KeyGroupLayoutTest, ConfigButtonWithKey) {
     const std::string name = MVDataManager::sharedManager()->getKeyImage(c.type);
     EXPECT_EQ(button->currentBackgroundImage().isNull(), name.empty() || ui::Image::named(name).isNull());
   }
+}
+
+TEST_F(KeyGroupLayoutTest, TransparentPixelsOfAKeyPassTouchesBeneath) {
+  auto remote = storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds());
+  show(remote);
+  KeyButton* power = key(800);
+  ASSERT_NE(power, nullptr);
+  const ui::Image image = power->currentImage();
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image.qimage()->pixelColor(0, 0).alpha(), 0) << "the key picture has a transparent corner";
+  const ui::Point origin = power->originInWindow();
+  const ui::Point corner{origin.x + 1, origin.y + 1};
+  EXPECT_EQ(window().hitTest(corner), power->superview()) << "the corner reaches the container beneath";
+  tapAt(corner);
+  EXPECT_TRUE(delegate_->sent.empty());
+  tap(*power);
+  EXPECT_EQ(delegate_->sent, std::vector<std::string>{"tv-800"});
+
+  // A key without any picture takes touches on its whole frame.
+  auto plain = storeRemote("plain", 3, kOtherTemplate, {{99999, ""}});
+  auto position = std::make_shared<MVKeyPosition>();
+  position->_key_id = "plain-99999";
+  position->_icol = 14;
+  position->_irow = 4;
+  ASSERT_TRUE(MVDataManager::sharedManager()->saveKeyPosition(position));
+  show(MVDataManager::sharedManager()->getRemote("plain"));
+  KeyButton* bare = key(99999);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_TRUE(bare->currentBackgroundImage().isNull());
+  delegate_->sent.clear();
+  tapAt({bare->originInWindow().x + 1, bare->originInWindow().y + 1});
+  EXPECT_EQ(delegate_->sent, std::vector<std::string>{"plain-99999"});
+}
+
+TEST_F(KeyGroupLayoutTest, PressedImageIsTheColourControlledPicture) {
+  struct Case {
+    const char* what;
+    QColor in;
+    double r, g, b, a;
+  };
+  const std::vector<Case> cases = {
+      {"black", QColor::fromRgbF(0, 0, 0, 1), 1, 1, 1, 1},
+      {"white", QColor::fromRgbF(1, 1, 1, 1), 1, 1, 1, 1},
+      {"red", QColor::fromRgbF(1, 0, 0, 1), 1, 1, 1, 1},
+      {"yellow", QColor::fromRgbF(1, 1, 0, 1), 1, 1, 0.617, 1},
+      {"half transparent black", QColor::fromRgbF(0, 0, 0, 0.5), 1, 1, 1, 0.5},
+      {"transparent", QColor::fromRgbF(0, 0, 0, 0), -1, -1, -1, 0},
+  };
+  QImage source(static_cast<int>(cases.size()), 1, QImage::Format_ARGB32);
+  for (size_t i = 0; i < cases.size(); ++i) source.setPixelColor(static_cast<int>(i), 0, cases[i].in);
+  const ui::Image pressed = KeyGroupLayout::highlightedImage(ui::Image::fromQImage(source, 1));
+  ASSERT_FALSE(pressed.isNull());
+  const QImage out = pressed.qimage()->convertToFormat(QImage::Format_ARGB32);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const QColor c = out.pixelColor(static_cast<int>(i), 0);
+    EXPECT_NEAR(c.alphaF(), cases[i].a, 0.01);
+    if (cases[i].r < 0) continue;  // no colour to speak of
+    EXPECT_NEAR(c.redF(), cases[i].r, 0.01);
+    EXPECT_NEAR(c.greenF(), cases[i].g, 0.01);
+    EXPECT_NEAR(c.blueF(), cases[i].b, 0.01);
+  }
+  EXPECT_TRUE(KeyGroupLayout::highlightedImage(ui::Image()).isNull());
 }
 
 TEST_F(KeyGroupLayoutTest, MissingDelegateIsReportedAndNothingBuilt) {
