@@ -10,6 +10,7 @@
 #include "app/screens/RemoteHomeViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
+#include "remote/screens/AirConditionViewController.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
 #include "socket/screens/SocketViewController.h"
@@ -75,6 +76,7 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "remote_list", factory<RemoteListViewController>());
   ui::Storyboard::registerScene("remote", "add_remote", factory<AddRemotePlaceholder>());
   ui::Storyboard::registerScene("remote", "mv_smart", factory<MVSmartViewController>());
+  ui::Storyboard::registerScene("remote", "air", factory<AirConditionViewController>());
   ui::Storyboard::registerScene("TV", "stationCollection",
                                 factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
