@@ -18,7 +18,7 @@
 #include "ui/kit/ViewController.h"
 
 class AirConditionViewController : public ui::ViewController {
-public:
+ public:
   AirConditionViewController();
 
   // Binds the panel to a remote and draws it. When another remote was shown,
@@ -39,12 +39,8 @@ public:
   ui::ImageViewPtr modeImageView() const { return modeImageView_; }
   ui::ImageViewPtr tempImageView() const { return tempImageView_; }
   ui::ImageViewPtr windLevelImageView() const { return windLevelImageView_; }
-  ui::ImageViewPtr windDirectionImageView() const {
-    return windDirectionImageView_;
-  }
-  ui::ImageViewPtr horizonWindDirectionImageView() const {
-    return horizonWindDirectionImageView_;
-  }
+  ui::ImageViewPtr windDirectionImageView() const { return windDirectionImageView_; }
+  ui::ImageViewPtr horizonWindDirectionImageView() const { return horizonWindDirectionImageView_; }
   ui::ImageViewPtr innerTempImageView() const { return innerTempImageView_; }
   ui::ImageViewPtr muteImageView() const { return muteImageView_; }
   ui::ImageViewPtr anionImageView() const { return anionImageView_; }
@@ -83,17 +79,16 @@ public:
   void showEnhance();
   void showHorizonWindDirection();
 
-private:
+ private:
   void placeIndicators();
 
   std::shared_ptr<MVRemote> remote_;
   std::shared_ptr<MVAirRemoteState> state_;
 
   ui::ViewPtr panel_;
-  ui::ImageViewPtr modeImageView_, tempImageView_, windLevelImageView_,
-      windDirectionImageView_, horizonWindDirectionImageView_,
-      innerTempImageView_, muteImageView_, anionImageView_, aidHotImageView_,
-      wetImageView_, timerImageView_, comfortImageView_, sleepImageView_,
-      aerationImageView_, energyImageView_, lightImageView_, enhanceImageView_;
+  ui::ImageViewPtr modeImageView_, tempImageView_, windLevelImageView_, windDirectionImageView_,
+      horizonWindDirectionImageView_, innerTempImageView_, muteImageView_, anionImageView_, aidHotImageView_,
+      wetImageView_, timerImageView_, comfortImageView_, sleepImageView_, aerationImageView_, energyImageView_,
+      lightImageView_, enhanceImageView_;
   std::shared_ptr<ui::Label> tempUnitLabel_;
 };
