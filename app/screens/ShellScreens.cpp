@@ -11,6 +11,7 @@
 #include "finding/screens/MatchViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
+#include "remote/screens/AirConditionViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
@@ -79,6 +80,7 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "add_remote", factory<AddRemotePlaceholder>());
   ui::Storyboard::registerScene("remote", "mv_smart", factory<MVSmartViewController>());
   ui::Storyboard::registerScene("remote", "layout", factory<remote::LayoutViewController>());
+  ui::Storyboard::registerScene("remote", "air", factory<AirConditionViewController>());
   ui::Storyboard::registerScene("remote", "Favoriate", factory<FavoriatesCollectionviewController>());
   ui::Storyboard::registerScene("remote", "Match", factory<MatchViewController>());
   ui::Storyboard::registerScene("TV", "stationCollection",
