@@ -99,3 +99,16 @@ void MVAirRemoteStateManager::restore() {
   } catch (...) {
   }
 }
+
+void MVAirRemoteStateManager::moveAirRemoteState(const std::optional<std::string>& from,
+                                                 const std::optional<std::string>& to) {
+  if (!from || !to || *from == *to) return;
+  auto it = stateMap_.find(*from);
+  if (it == stateMap_.end() || !it->second) return;
+  auto state = it->second;
+  stateMap_.erase(it);
+  state->_remote_id = to;
+  stateMap_[*to] = state;
+  if (currentRemoteId == from) currentRemoteId = to;
+  synchronize();
+}

@@ -38,6 +38,9 @@ class MVAirRemoteStateManager {
   std::shared_ptr<MVAirRemoteState> currentState();
   // Forgets one state; the stored text changes at the next synchronize().
   void removeAirRemoteState(const std::optional<std::string>& remoteId);
+  // Keeps the state of `from` under `to` (a remote given a new id), then
+  // synchronises. Nothing when `from` has no state.
+  void moveAirRemoteState(const std::optional<std::string>& from, const std::optional<std::string>& to);
   // Writes the whole map and synchronises the user defaults.
   void synchronize();
   // The user-default key of the map.

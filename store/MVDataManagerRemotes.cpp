@@ -7,6 +7,7 @@
 #include "net/MVNetUtil.h"
 #include "platform/MVStringUtil.h"
 #include "platform/UserDefaults.h"
+#include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
 #include "store/MVSQLiteTableInfo.h"
 
@@ -219,6 +220,12 @@ void MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
   replaceScenesRemoteID(oldId, newId);
   removeRemote(oldId);
   updateEpgRemote(oldId, newId);
+  // What is kept by remote id follows the copy.
+  MVAirRemoteStateManager::sharedManager()->moveAirRemoteState(oldId, newId);
+  if (alertNotAudioRemote(oldId)) {
+    removeNotAudioRemote(oldId);
+    addNotAudioRemoteIds(newId);
+  }
 }
 
 void MVDataManager::updateDIYRemote(const Ptr<MVRemote>& remote) {

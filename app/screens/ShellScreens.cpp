@@ -8,9 +8,12 @@
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
+#include "finding/screens/MatchViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
 #include "remote/screens/AirConditionViewController.h"
+#include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
 #include "socket/screens/SocketViewController.h"
@@ -76,7 +79,10 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "remote_list", factory<RemoteListViewController>());
   ui::Storyboard::registerScene("remote", "add_remote", factory<AddRemotePlaceholder>());
   ui::Storyboard::registerScene("remote", "mv_smart", factory<MVSmartViewController>());
+  ui::Storyboard::registerScene("remote", "layout", factory<remote::LayoutViewController>());
   ui::Storyboard::registerScene("remote", "air", factory<AirConditionViewController>());
+  ui::Storyboard::registerScene("remote", "Favoriate", factory<FavoriatesCollectionviewController>());
+  ui::Storyboard::registerScene("remote", "Match", factory<MatchViewController>());
   ui::Storyboard::registerScene("TV", "stationCollection",
                                 factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));

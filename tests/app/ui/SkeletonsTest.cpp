@@ -18,6 +18,9 @@
 #include "emitters/screens/MVPopupDemoView.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "model/MVBaseRemote.h"
+#include "finding/screens/MatchViewController.h"
+#include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
 #include "socket/screens/SocketViewController.h"
@@ -30,21 +33,6 @@
 #include "ui/widgets/TabOperations.h"
 
 namespace {
-
-class NamedRemote final : public MVBaseRemote {
- public:
-  explicit NamedRemote(std::string name) : name_(std::move(name)) {}
-  std::string localeName() override { return name_; }
-  int32_t category() const override { return 0; }
-  void setCategory(int32_t) override {}
-  std::optional<std::string> getId() const override { return "r1"; }
-  void set_id(std::optional<std::string>) override {}
-  std::optional<std::string> name() const override { return name_; }
-  void setName(std::optional<std::string>) override {}
-
- private:
-  std::string name_;
-};
 
 // A plain screen standing for the home screen in the intro's tests.
 class HomeMarker final : public ui::ViewController {};
@@ -78,8 +66,6 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   const std::vector<Row> rows = {
       {"LeadViewController", [](ui::ViewController* v) { return dynamic_cast<LeadViewController*>(v) != nullptr; }},
       {"ADViewController", [](ui::ViewController* v) { return dynamic_cast<ADViewController*>(v) != nullptr; }},
-      {"RemoteShowViewController",
-       [](ui::ViewController* v) { return dynamic_cast<RemoteShowViewController*>(v) != nullptr; }},
       {"SocketViewController", [](ui::ViewController* v) { return dynamic_cast<SocketViewController*>(v) != nullptr; }},
       {"MVManagerViewController",
        [](ui::ViewController* v) { return dynamic_cast<MVManagerViewController*>(v) != nullptr; }},
@@ -95,6 +81,13 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   // The scenes.
   EXPECT_TRUE(std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(ui::Storyboard::instantiate("remote", "mv_smart")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<remote::LayoutViewController>(ui::Storyboard::instantiate("remote", "layout")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<RemoteShowViewController>(ui::Storyboard::make("RemoteShowViewController")));
+  for (const auto& id : {"Favoriate", "Match"}) {
+    auto skeleton = std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", id));
+    ASSERT_TRUE(skeleton) << id;
+    EXPECT_EQ(labelText(*skeleton, "skeletonMessage"), skeleton->className() + ": comes with a later issue");
+  }
   // Screens left to later work stay the registry's placeholders.
   for (const auto& name : {"StandardRemoteViewController", "SocketConfigViewController", "ScanCodeViewController"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
@@ -136,33 +129,31 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
       for (const auto& op : s->operations()) recorded.push_back(op.name);
     if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(screen.get()))
       for (const auto& op : p->operations()) recorded.push_back(op.name);
-    EXPECT_EQ(recorded, expected);
+    // The remote tab is the real screen: it answers and records nothing.
+    if (!dynamic_cast<RemoteShowViewController*>(screen.get())) EXPECT_EQ(recorded, expected);
   }
 }
 
-TEST_F(SkeletonsTest, RemoteTabNamesTheRemoteItShows) {
-  auto show = std::dynamic_pointer_cast<RemoteShowViewController>(ui::Storyboard::make("RemoteShowViewController"));
-  ASSERT_TRUE(show);
-  setRoot(show);
-  const std::string none = labelText(*show, "skeletonDetail");
-  EXPECT_NE(none.find("No remote"), std::string::npos) << none;
+TEST_F(SkeletonsTest, FavouritesAndMatchRecordWhatTheyAreGiven) {
+  auto remote = std::make_shared<MVRemote>();
+  remote->_id = "r1";
+  auto macros = std::make_shared<FavoriatesCollectionviewController::KeyList>(2);
+  auto favourites =
+      std::dynamic_pointer_cast<FavoriatesCollectionviewController>(ui::Storyboard::instantiate("remote", "Favoriate"));
+  ASSERT_TRUE(favourites);
+  favourites->setMacroKeys(macros);
+  favourites->setRemote(remote);
+  EXPECT_EQ(favourites->macroKeys(), macros);
+  EXPECT_EQ(favourites->remote(), remote);
+  ASSERT_EQ(favourites->operations().size(), 2U);
+  EXPECT_EQ(favourites->operations()[0].arguments, (Json{{"count", 2}}));
+  EXPECT_EQ(favourites->operations()[1].arguments, (Json{{"id", "r1"}}));
 
-  struct Row {
-    std::shared_ptr<MVBaseRemote> remote;
-    std::string shownPart;
-  };
-  const std::vector<Row> rows = {{std::make_shared<NamedRemote>("Living room TV"), "Living room TV"},
-                                 {std::make_shared<NamedRemote>("客厅空调"), "客厅空调"},
-                                 {nullptr, "No remote"}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.shownPart);
-    show->showRemote(row.remote);
-    EXPECT_EQ(show->remote(), row.remote);
-    const std::string text = labelText(*show, "skeletonDetail");
-    EXPECT_NE(text.find(row.shownPart), std::string::npos) << text;
-  }
-  EXPECT_EQ(show->operations().size(), rows.size());
-  EXPECT_EQ(show->operations().front().name, "showRemote");
+  auto match = std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match"));
+  ASSERT_TRUE(match);
+  match->setNotAudioRemote(remote);
+  EXPECT_EQ(match->notAudioRemote(), remote);
+  EXPECT_TRUE(match->received("setNotAudioRemote"));
 }
 
 TEST_F(SkeletonsTest, DrawerListRecordsTheSceneAction) {
