@@ -15,6 +15,9 @@
 #include "app/screens/ShellScreens.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "account/MVUser.h"
+#include "emitters/AudioIrWaveform.h"
+#include "emitters/MVAudioIrDevice.h"
+#include "fakes/AudioSignals.h"
 #include "fakes/ScriptedEmitter.h"
 #include "irengine/IrCodeBlob.h"
 // Qt's "emit" keyword would eat the encoder registry's member of that name.
@@ -26,6 +29,7 @@
 #include "model/MVRemoteUtil.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
+#include "platform/SimAudio.h"
 #include "platform/UserDefaults.h"
 #include "remote/PlannerFixture.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
@@ -861,4 +865,69 @@ TEST_F(LayoutScreenTest, BannerFollowsTheUsersStoredSocketList) {
     show(tv());
     EXPECT_EQ(screen_->socketDemoView() && screen_->socketDemoView()->superview(), c.shown);
   }
+}
+
+// ---------------------------------------------------------------- end to end
+
+namespace {
+
+// The audio dongle over the simulated audio output, plugged in, as the
+// sender's emitter.
+class LayoutScreenDongleTest : public LayoutScreenTest {
+ protected:
+  void SetUp() override {
+    platform::setAudioPlatform(audio_);
+    MVAudioIrDevice::resetForTesting();
+    audio_->simSession()->setOutputPorts({"Headphones"});
+    LayoutScreenTest::SetUp();
+    store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+  }
+  void TearDown() override {
+    LayoutScreenTest::TearDown();
+    MVAudioIrDevice::resetForTesting();
+    loop().runUntilIdle();
+    platform::setAudioPlatform(nullptr);
+  }
+
+  std::shared_ptr<platform::SimAudio> audio_ = std::make_shared<platform::SimAudio>();
+};
+
+}  // namespace
+
+TEST_F(LayoutScreenDongleTest, TappedKeyPlaysItsCodeOnTheDongle) {
+  // An NEC frame as the code of the power key.
+  std::vector<int32_t> timings = {9000, 4500};
+  for (int i = 0; i < 32; ++i) {
+    timings.push_back(560);
+    timings.push_back(((0x00FF30CFu >> i) & 1) ? 1690 : 560);
+  }
+  timings.push_back(560);
+  const Bytes runs = fakes::runLengthBytes(timings);
+  auto remote = planner_test::storeRemote(*store(), "nec", 1, kTvTemplate, {{800, ""}});
+  for (const auto& k : remote->keys().value_or(MVRemote::Keys::value_type{})) {
+    k->_protocol = 0;
+    auto code = std::make_shared<MVInfrared>();
+    code->_id = *k->_id + "-nec";
+    code->_key_id = k->_id;
+    code->_freq = 38000;
+    code->_infraredValue = ir::engineCipher().blobEncrypt(runs).value_or(Bytes());
+    k->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
+  }
+  store()->saveCompletedRemote(remote);
+  show(store()->getRemote("nec"));
+  ASSERT_TRUE(store()->isConnected());
+  ASSERT_NE(key(800), nullptr);
+  tap(*key(800));
+  settle();
+  advance(3);
+
+  ASSERT_EQ(audio_->played().size(), 1U);
+  const auto d = fakes::demodulateCarrier(audio_->playedSamples());
+  std::vector<int32_t> units(1024);
+  units.resize(static_cast<size_t>(audioir::readRuns(runs, units)));
+  const auto expected = fakes::expectedFrames(units);
+  ASSERT_EQ(d.runs.size(), expected.size());
+  // A sine sample that rounds to zero at a mark's end moves one frame.
+  for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(d.runs[k], expected[k], 1) << "run " << k;
+  EXPECT_EQ(defaults().integerForKey(kCount), 0);
 }
