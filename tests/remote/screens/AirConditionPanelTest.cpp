@@ -209,7 +209,8 @@ TEST_F(AirConditionPanelTest, LouvreAndSwing) {
       {2, 1, 0, nullptr, false, "wind_horizontal_white.png"},
       {2, 0, 1, nullptr, false, "wind_vertical_white.png"},
       {2, 1, 1, nullptr, false, "wind_horizontal_white.png"},
-      {9, 0, 0, nullptr, false, nullptr},
+      {0, 0, 0, nullptr, true, nullptr},
+      {9, 0, 0, nullptr, false, nullptr},  // outside the table: none, and the cycle stops
   };
   showOn([](MVAirRemoteState&) {});
   auto& direction = *panel_->windDirectionImageView();
