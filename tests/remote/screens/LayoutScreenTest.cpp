@@ -120,6 +120,14 @@ class LayoutScreenTest : public ui::test::AppHarness {
     return out;
   }
 
+  static bool saveKeyPosition(const std::string& keyId, int32_t col, int32_t row) {
+    auto position = std::make_shared<MVKeyPosition>();
+    position->_key_id = keyId;
+    position->_icol = col;
+    position->_irow = row;
+    return store()->saveKeyPosition(position);
+  }
+
   void show(const std::shared_ptr<MVRemote>& remote) {
     store()->setCurRemote(remote);
     screen_->showRemoteLayout(remote);
@@ -352,11 +360,7 @@ TEST_F(LayoutScreenTest, DraggedKeySnapsTowardZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto remote = tv();
-    auto position = std::make_shared<MVKeyPosition>();
-    position->_key_id = "tv-801";
-    position->_icol = 20;
-    position->_irow = 48;
-    ASSERT_TRUE(store()->saveKeyPosition(position));
+    ASSERT_TRUE(saveKeyPosition("tv-801", 20, 48));
     show(store()->getRemote("tv"));
     screen_->enableEdit(true);
     KeyButton* button = key(801);
@@ -747,11 +751,7 @@ TEST_F(LayoutScreenTest, KeyDroppedOnTheExtendedKeysOnlyWhenItsInsetFrameMeetsTh
   for (const auto& c : {Case{15, false}, Case{17, true}}) {
     SCOPED_TRACE(c.lastMove);
     auto remote = tv();
-    auto position = std::make_shared<MVKeyPosition>();
-    position->_key_id = "tv-801";
-    position->_icol = 30;
-    position->_irow = 55;
-    ASSERT_TRUE(store()->saveKeyPosition(position));
+    ASSERT_TRUE(saveKeyPosition("tv-801", 30, 55));
     show(store()->getRemote("tv"));
     ASSERT_EQ(screen_->customKeyFrame().origin, ui::Point(39 * pace, 55 * pace));
     screen_->enableEdit(true);
