@@ -14,21 +14,34 @@
 #include "app/screens/ADViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "emitters/screens/MVPopupDemoView.h"
+#include "account/MVUser.h"
+#include "emitters/AudioIrWaveform.h"
+#include "emitters/MVAudioIrDevice.h"
+#include "fakes/AudioSignals.h"
 #include "fakes/ScriptedEmitter.h"
+#include "irengine/IrCodeBlob.h"
+// Qt's "emit" keyword would eat the encoder registry's member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "irengine/ac/AirEncoder.h"
+#pragma pop_macro("emit")
 #include "finding/screens/MatchViewController.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
+#include "platform/SimAudio.h"
 #include "platform/UserDefaults.h"
 #include "remote/PlannerFixture.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/LayoutViewController.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
+#include "store/MVRemoteHelper.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/HQActionSheetStringPicker.h"
 
 namespace {
 
@@ -82,6 +95,37 @@ class LayoutScreenTest : public ui::test::AppHarness {
     }
     store()->saveCompletedRemote(remote);
     return store()->getRemote(id);
+  }
+
+  // An air conditioner whose keys carry an encoder protocol and no codes.
+  std::shared_ptr<MVRemote> air(const char* templateId, const std::string& id = "air") {
+    std::vector<planner_test::KeySeed> seeds;
+    for (int32_t t : {800, 811, 812, 832, 833, 834, 876}) seeds.push_back({t, ""});
+    return planner_test::storeRemote(*store(), id, 2, templateId, seeds);
+  }
+
+  std::vector<Bytes> sentBlobs() {
+    while (emitter_->completeNext()) loop().advance(1);
+    std::vector<Bytes> out;
+    for (const auto& s : emitter_->sent()) out.push_back(s.blob);
+    return out;
+  }
+
+  // Blobs are enciphered afresh at every encoding: codes compare by the
+  // timings they decode to.
+  static std::vector<Bytes> blobsOf(const MVRemoteHelper::Codes& codes) {
+    std::vector<Bytes> out;
+    for (const auto& c : codes.value_or(std::vector<std::shared_ptr<MVInfrared>>{}))
+      if (c && c->_infraredValue) out.push_back(*c->_infraredValue);
+    return out;
+  }
+
+  static bool saveKeyPosition(const std::string& keyId, int32_t col, int32_t row) {
+    auto position = std::make_shared<MVKeyPosition>();
+    position->_key_id = keyId;
+    position->_icol = col;
+    position->_irow = row;
+    return store()->saveKeyPosition(position);
   }
 
   void show(const std::shared_ptr<MVRemote>& remote) {
@@ -316,11 +360,7 @@ TEST_F(LayoutScreenTest, DraggedKeySnapsTowardZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto remote = tv();
-    auto position = std::make_shared<MVKeyPosition>();
-    position->_key_id = "tv-801";
-    position->_icol = 20;
-    position->_irow = 48;
-    ASSERT_TRUE(store()->saveKeyPosition(position));
+    ASSERT_TRUE(saveKeyPosition("tv-801", 20, 48));
     show(store()->getRemote("tv"));
     screen_->enableEdit(true);
     KeyButton* button = key(801);
@@ -507,3 +547,387 @@ TEST_F(LayoutScreenTest, BannerTextCancelAndTap) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- air conditioner with display
+
+namespace {
+
+// The timings a blob decodes to.
+std::vector<int32_t> timingsOf(const Bytes& blob) {
+  ir::IrTimingArray a;
+  const int n = ir::ir_blob_to_timings(blob, a);
+  return n > 0 ? std::vector<int32_t>(a.entries.begin(), a.entries.begin() + n) : std::vector<int32_t>{};
+}
+
+std::vector<std::vector<int32_t>> timingsOfAll(const std::vector<Bytes>& blobs) {
+  std::vector<std::vector<int32_t>> out;
+  for (const auto& b : blobs) out.push_back(timingsOf(b));
+  return out;
+}
+
+// The timings of the encoder's own code for a state.
+std::vector<int32_t> encodedTimings(const MVAirRemoteState& state) {
+  uint32_t carrier = 0;
+  ir::IrTimingArray t;
+  ir::IrBlobBuffer blob;
+  const int len = ir::encode_air_state(state.toCAirState(), carrier, t, blob);
+  const auto bytes = ir::ir_blob_data(blob, len);
+  return bytes ? timingsOf(*bytes) : std::vector<int32_t>{};
+}
+
+}  // namespace
+
+TEST_F(LayoutScreenTest, AirConditionerWithDisplaySendsOnlyPowerWhileOff) {
+  auto remote = air(MVRemoteUtil::kAirWithScreenTemplateId);
+  show(remote);
+  ASSERT_TRUE(screen_->hasScreenAirCondition());
+  auto panel = screen_->airViewController();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->view()->frame(), ui::Rect(18.75, 20, 337.5, 137.5));
+  EXPECT_EQ(screen_->view()->subviews().front(), panel->view()) << "the panel lies behind the keys";
+  auto state = panel->state();
+  ASSERT_TRUE(state);
+  ASSERT_EQ(state->_power, 0);
+
+  // Switched off: every key but power is dropped and the panel stays dark.
+  for (int32_t type : {811, 812, 832}) {
+    SCOPED_TRACE(type);
+    ASSERT_NE(key(type), nullptr);
+    tap(*key(type));
+    settle();
+  }
+  EXPECT_TRUE(sentBlobs().empty());
+  EXPECT_FALSE(ui::test::isShown(*panel->modeImageView()));
+
+  // Power: what the helper makes of the same state, the encoder's frame of
+  // the state it leaves, and the panel lit.
+  MVAirRemoteState before = *state;
+  auto copy = std::make_shared<MVAirRemoteState>(before);
+  MVRemoteHelper helper;
+  const auto expected = blobsOf(helper.fetchAirRemoteInfrared(remote, screen_->findKeyByKeyID("air-800"), copy));
+  ASSERT_FALSE(expected.empty());
+  ASSERT_NE(key(800), nullptr);
+  tap(*key(800));
+  settle();
+  const auto sent = sentBlobs();
+  EXPECT_EQ(timingsOfAll(sent), timingsOfAll(expected));
+  ASSERT_FALSE(sent.empty());
+  ASSERT_FALSE(timingsOf(sent.back()).empty());
+  EXPECT_EQ(timingsOf(sent.back()), encodedTimings(*state));
+  EXPECT_EQ(state->_power, 1);
+  EXPECT_EQ(MVAirRemoteStateManager::sharedManager()->currentRemoteId, remote->_id);
+  EXPECT_TRUE(ui::test::isShown(*panel->modeImageView()));
+
+  // Now on, the other keys send.
+  tap(*key(811));
+  settle();
+  EXPECT_EQ(sentBlobs().size(), sent.size() + 1);
+}
+
+TEST_F(LayoutScreenTest, AirTimerSendsThePickedTime) {
+  auto remote = air(MVRemoteUtil::kAirWithScreenTemplateId);
+  show(remote);
+  auto state = screen_->airViewController()->state();
+  ASSERT_TRUE(state);
+  struct Case {
+    const char* what;
+    int row;  // -1: cancel
+    int minutes;
+  };
+  for (const auto& c : {Case{"10:30", 20, 630}, Case{" 0:30", 0, 30}, Case{"cancel", -1, 0}}) {
+    SCOPED_TRACE(c.what);
+    const size_t before = sentBlobs().size();
+    ASSERT_NE(key(876), nullptr);
+    tap(*key(876));
+    settle();
+    auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+    ASSERT_TRUE(picker && picker->pickerView());
+    EXPECT_EQ(picker->pickerView()->selectedRowInComponent(0), 0);
+    if (c.row < 0) {
+      tap(*picker->cancelButton());
+      settle();
+      EXPECT_EQ(sentBlobs().size(), before);
+      continue;
+    }
+    if (c.row > 0) spin(*picker->pickerView(), 0, c.row);
+    auto copy = std::make_shared<MVAirRemoteState>(*state);
+    MVRemoteHelper helper;
+    const auto expected = blobsOf(helper.fetchAirTimerInfrared(screen_->findKeyByKeyID("air-876"), copy, c.minutes));
+    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(timingsOf(expected.front()).empty());
+    tap(*picker->doneButton());
+    settle();
+    const auto sent = sentBlobs();
+    ASSERT_EQ(sent.size(), before + expected.size());
+    EXPECT_EQ(timingsOfAll(std::vector<Bytes>(sent.begin() + static_cast<long>(before), sent.end())),
+              timingsOfAll(expected));
+    EXPECT_EQ(state->_timer_value, c.minutes);
+  }
+}
+
+TEST_F(LayoutScreenTest, AirTimerSendsNothingOnceTheScreenIsGone) {
+  show(air(MVRemoteUtil::kAirWithScreenTemplateId));
+  ASSERT_NE(key(876), nullptr);
+  tap(*key(876));
+  settle();
+  auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+  ASSERT_TRUE(picker);
+  std::weak_ptr<LayoutViewController> gone = screen_;
+  nav_->setViewControllers({ui::make<ui::ViewController>()}, false);
+  screen_.reset();
+  settle();
+  ASSERT_TRUE(gone.expired());
+  tap(*picker->doneButton());
+  settle();
+  EXPECT_TRUE(sentBlobs().empty());
+}
+
+TEST_F(LayoutScreenTest, AirConditionerWithoutDisplayTakesThePlainRoad) {
+  auto remote = air(MVRemoteUtil::kAirNoScreenTemplateId);
+  for (const auto& k : remote->keys().value_or(MVRemote::Keys::value_type{})) {
+    auto code = std::make_shared<MVInfrared>();
+    code->_id = *k->_id + "-code";
+    code->_key_id = k->_id;
+    code->_freq = 38000;
+    code->_infraredValue = Bytes{static_cast<uint8_t>(k->_keyType & 0xff), 7};
+    k->_protocol = 0;
+    k->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
+  }
+  store()->saveCompletedRemote(remote);
+  remote = store()->getRemote("air");
+  show(remote);
+  EXPECT_FALSE(screen_->hasScreenAirCondition());
+  EXPECT_FALSE(screen_->airViewController());
+  MVRemoteHelper helper;
+  const auto expected = blobsOf(helper.fetchRemoteInfrared(remote, screen_->findKeyByKeyID("air-811")));
+  ASSERT_FALSE(expected.empty());
+  ASSERT_NE(key(811), nullptr);
+  tap(*key(811));  // sent although no state says the air conditioner is on
+  settle();
+  EXPECT_EQ(sentBlobs(), expected);
+  EXPECT_FALSE(MVAirRemoteStateManager::sharedManager()->currentRemoteId);
+}
+
+// ---------------------------------------------------------------- toggle key
+
+TEST_F(LayoutScreenTest, ToggleKeyAlternatesItsHalvesThroughTheHelper) {
+  auto remote = tv();
+  for (const auto& k : remote->keys().value_or(MVRemote::Keys::value_type{})) {
+    if (k->_keyType != 809) continue;
+    std::vector<std::shared_ptr<MVInfrared>> halves;
+    for (const char* mark : {"A", "B"}) {
+      auto code = std::make_shared<MVInfrared>();
+      code->_id = *k->_id + "-" + mark;
+      code->_key_id = k->_id;
+      code->_freq = 36000;
+      code->_remarks = mark;
+      code->_infraredValue = Bytes{static_cast<uint8_t>(mark[0])};
+      halves.push_back(code);
+    }
+    k->setInfrareds(halves);
+  }
+  store()->saveCompletedRemote(remote);
+  remote = store()->getRemote("tv");
+  show(remote);
+  MVRemoteHelper helper;  // a fresh helper answers as the shared one does for a new remote
+  std::vector<Bytes> expected;
+  for (int press = 0; press < 3; ++press) {
+    const auto codes = blobsOf(helper.fetchRemoteInfrared(remote, screen_->findKeyByKeyID("tv-809")));
+    expected.insert(expected.end(), codes.begin(), codes.end());
+    screen_->sendKeySignal("tv-809");
+  }
+  EXPECT_EQ(expected, (std::vector<Bytes>{{'B'}, {'A'}, {'B'}}));
+  EXPECT_EQ(sentBlobs(), expected);
+}
+
+// ---------------------------------------------------------------- dropping into the extended keys
+
+TEST_F(LayoutScreenTest, KeyDroppedOnTheExtendedKeysOnlyWhenItsInsetFrameMeetsThem) {
+  const double pace = 375.0 / 48;
+  struct Case {
+    double lastMove;
+    bool dropped;
+  };
+  for (const auto& c : {Case{15, false}, Case{17, true}}) {
+    SCOPED_TRACE(c.lastMove);
+    auto remote = tv();
+    ASSERT_TRUE(saveKeyPosition("tv-801", 30, 55));
+    show(store()->getRemote("tv"));
+    ASSERT_EQ(screen_->customKeyFrame().origin, ui::Point(39 * pace, 55 * pace));
+    screen_->enableEdit(true);
+    KeyButton* button = key(801);
+    ASSERT_NE(button, nullptr);
+    auto container = button->superview();
+    ASSERT_EQ(container->frame().origin, ui::Point(30 * pace, 55 * pace));
+    const size_t extended = screen_->layout()->customKeyContainer()->size();
+    pan(*button, {{12, 0}, {c.lastMove, 0}});
+    settle();
+    EXPECT_TRUE(screen_->layoutChanged());
+    const auto& list = *screen_->layout()->customKeyContainer();
+    if (c.dropped) {
+      EXPECT_FALSE(container->superview());
+      ASSERT_EQ(list.size(), extended + 1);
+      EXPECT_EQ(list.back(), "tv-801");
+    } else {
+      EXPECT_TRUE(container->superview());
+      EXPECT_EQ(list.size(), extended);
+      EXPECT_DOUBLE_EQ(container->frame().x(), 31 * pace);
+      EXPECT_DOUBLE_EQ(container->frame().y(), 55 * pace);
+    }
+    screen_->enableEdit(false);
+  }
+}
+
+namespace {
+
+// The key buttons of a container.
+std::vector<remote::KeyButton*> buttonsOf(ui::View& container) {
+  std::vector<remote::KeyButton*> out;
+  for (const auto& v : container.subviews())
+    if (auto* b = dynamic_cast<remote::KeyButton*>(v.get())) out.push_back(b);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LayoutScreenTest, DroppedGroupAddsTheKeysTheRemoteHas) {
+  struct Case {
+    const char* what;
+    bool with822;   // without it, the template's 822 is a button without key
+    int32_t keyType;  // a key of the dragged container
+  };
+  for (const auto& c : {Case{"group of the channel keys", true, 807}, Case{"key the remote lacks", false, 822}}) {
+    SCOPED_TRACE(c.what);
+    show(planner_test::storeRemote(*store(), std::string("r") + (c.with822 ? "1" : "2"), 1, kTvTemplate,
+                                   planner_test::tvSeeds(c.with822)));
+    screen_->enableEdit(true);
+    KeyButton* button = key(c.keyType);
+    ASSERT_NE(button, nullptr);
+    ui::ViewPtr container = button->superview()->shared_from_this();
+    std::vector<std::string> present;
+    for (auto* b : buttonsOf(*container))
+      if (!b->keyid().empty()) present.push_back(b->keyid());
+    EXPECT_EQ(present.empty(), !c.with822);
+    const auto before = *screen_->layout()->customKeyContainer();
+    // Onto the extended key, overlapping it by more than a unit both ways.
+    const ui::Rect target = screen_->customKeyFrame();
+    const ui::Point move{target.x() + 2 * screen_->pace() - container->frame().x(),
+                         target.y() + 2 * screen_->pace() - container->frame().y()};
+    pan(*button, {{move.x / 2, move.y / 2}, move});
+    settle();
+    EXPECT_FALSE(container->superview()) << "the container goes in every case";
+    std::vector<std::string> added(screen_->layout()->customKeyContainer()->begin() + static_cast<long>(before.size()),
+                                   screen_->layout()->customKeyContainer()->end());
+    EXPECT_EQ(added, present);
+    EXPECT_EQ(screen_->layoutChanged(), !present.empty());
+    screen_->enableEdit(false);
+  }
+}
+
+TEST_F(LayoutScreenTest, SpecialKeysDoNotMove) {
+  show(tv());
+  screen_->enableEdit(true);
+  ui::View* extended = nullptr;
+  for (const auto& v : screen_->view()->subviews())
+    if (v->frame() == screen_->customKeyFrame()) extended = v.get();
+  ASSERT_TRUE(extended);
+  ASSERT_FALSE(extended->subviews().empty());
+  const ui::Rect before = extended->frame();
+  pan(*extended->subviews().front(), {{-12, -8}, {-60, -40}});
+  settle();
+  EXPECT_EQ(extended->frame(), before);
+  EXPECT_FALSE(screen_->layoutChanged());
+}
+
+// ---------------------------------------------------------------- banner and the stored socket list
+
+TEST_F(LayoutScreenTest, BannerFollowsTheUsersStoredSocketList) {
+  store()->setCurLang(0);
+  auto user = std::make_shared<MVUser>();
+  user->_token = "token-1";
+  store()->setCurUser(user);
+  struct Case {
+    const char* what;
+    Json stored;  // null: nothing stored
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"nothing stored", Json(), true},
+      {"an empty list of the user", Json{{"token-1", Json::array()}}, false},
+      {"a list of another user only", Json{{"token-2", Json::array()}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stored.is_null())
+      defaults().removeObjectForKey("LocalMVWiFiSocketOutletList");
+    else
+      defaults().setObject("LocalMVWiFiSocketOutletList", c.stored);
+    show(tv());
+    EXPECT_EQ(screen_->socketDemoView() && screen_->socketDemoView()->superview(), c.shown);
+  }
+}
+
+// ---------------------------------------------------------------- end to end
+
+namespace {
+
+// The audio dongle over the simulated audio output, plugged in, as the
+// sender's emitter.
+class LayoutScreenDongleTest : public LayoutScreenTest {
+ protected:
+  void SetUp() override {
+    platform::setAudioPlatform(audio_);
+    MVAudioIrDevice::resetForTesting();
+    audio_->simSession()->setOutputPorts({"Headphones"});
+    LayoutScreenTest::SetUp();
+    store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+  }
+  void TearDown() override {
+    LayoutScreenTest::TearDown();
+    MVAudioIrDevice::resetForTesting();
+    loop().runUntilIdle();
+    platform::setAudioPlatform(nullptr);
+  }
+
+  std::shared_ptr<platform::SimAudio> audio_ = std::make_shared<platform::SimAudio>();
+};
+
+}  // namespace
+
+TEST_F(LayoutScreenDongleTest, TappedKeyPlaysItsCodeOnTheDongle) {
+  // An NEC frame as the code of the power key.
+  std::vector<int32_t> timings = {9000, 4500};
+  for (int i = 0; i < 32; ++i) {
+    timings.push_back(560);
+    timings.push_back(((0x00FF30CFu >> i) & 1) ? 1690 : 560);
+  }
+  timings.push_back(560);
+  const Bytes runs = fakes::runLengthBytes(timings);
+  auto remote = planner_test::storeRemote(*store(), "nec", 1, kTvTemplate, {{800, ""}});
+  for (const auto& k : remote->keys().value_or(MVRemote::Keys::value_type{})) {
+    k->_protocol = 0;
+    auto code = std::make_shared<MVInfrared>();
+    code->_id = *k->_id + "-nec";
+    code->_key_id = k->_id;
+    code->_freq = 38000;
+    code->_infraredValue = ir::engineCipher().blobEncrypt(runs).value_or(Bytes());
+    k->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
+  }
+  store()->saveCompletedRemote(remote);
+  show(store()->getRemote("nec"));
+  ASSERT_TRUE(store()->isConnected());
+  ASSERT_NE(key(800), nullptr);
+  tap(*key(800));
+  settle();
+  advance(3);
+
+  ASSERT_EQ(audio_->played().size(), 1U);
+  const auto d = fakes::demodulateCarrier(audio_->playedSamples());
+  std::vector<int32_t> units(1024);
+  units.resize(static_cast<size_t>(audioir::readRuns(runs, units)));
+  const auto expected = fakes::expectedFrames(units);
+  ASSERT_EQ(d.runs.size(), expected.size());
+  // A sine sample that rounds to zero at a mark's end moves one frame.
+  for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(d.runs[k], expected[k], 1) << "run " << k;
+  EXPECT_EQ(defaults().integerForKey(kCount), 0);
+}

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The remote tab: a remote shown by the home screen fills the tab and its
+// keys reach the emitter; without a remote the add button leads to the
+// add-remote screen; showing a remote stamps its use and remembers it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/HomeScreenFixture.h"
+#include "remote/screens/KeyButton.h"
+#include "remote/screens/LayoutViewController.h"
+
+namespace {
+
+using home_test::HomeScreenTest;
+
+class RemoteTabTest : public HomeScreenTest {
+ protected:
+  // A TV remote of the template layout with a power key whose code the
+  // emitter can tell apart.
+  std::shared_ptr<MVRemote> tvWithPower(const std::string& id) {
+    auto remote = addRemote(id, 1);
+    remote->_model_id = "3ec3b70802724cfe9e07a6ded347f9b7";
+    auto key = std::make_shared<MVIrKey>();
+    key->_id = id + "-800";
+    key->_controller_id = id;
+    key->_keyType = 800;
+    auto code = std::make_shared<MVInfrared>();
+    code->_id = id + "-800-code";
+    code->_key_id = key->_id;
+    code->_freq = 38123;
+    code->_infraredValue = Bytes{8, 0, 0};
+    key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
+    remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{key});
+    store()->saveCompletedRemote(remote);
+    return store()->getRemote(id);
+  }
+
+  remote::KeyButton* keyButton(ui::View& root, int32_t keyType) {
+    remote::KeyButton* found = nullptr;
+    ui::test::detail::walk(root, [&](ui::View& v) {
+      if (auto* b = dynamic_cast<remote::KeyButton*>(&v); b && b->tag() == keyType && !found) found = b;
+    });
+    return found;
+  }
+};
+
+TEST_F(RemoteTabTest, RemoteShownByTheHomeScreenFillsTheTabAndSends) {
+  auto remote = tvWithPower("tv01");
+  setConnected(true);
+  launch();
+  settle();
+  showItem(remote);
+  settle();
+  auto tab = remoteTab();
+  ASSERT_TRUE(tab);
+  auto screen = tab->layoutViewController();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->parentViewController(), tab);
+  EXPECT_GT(tab->view()->bounds().height(), 0);
+  EXPECT_EQ(screen->view()->frame(), tab->view()->bounds());
+  EXPECT_FALSE(ui::test::isShown(*tab->btnAddRemote()));
+
+  auto* power = keyButton(*screen->view(), 800);
+  ASSERT_NE(power, nullptr);
+  ASSERT_TRUE(tap(*power));
+  settle();
+  while (emitter_->completeNext()) loop().advance(1);
+  ASSERT_EQ(emitter_->sent().size(), 1U);
+  EXPECT_EQ(emitter_->sent().front().freq, 38123);
+  EXPECT_EQ(emitter_->sent().front().blob, (Bytes{8, 0, 0}));
+}
+
+TEST_F(RemoteTabTest, TabAloneShowsARemoteOrOffersToAddOne) {
+  auto remote = tvWithPower("tv02");
+  passTime(std::chrono::hours(2));
+  auto tab = ui::make<RemoteShowViewController>();
+  nav_ = ui::make<ui::NavigationController>(tab);
+  setRoot(nav_);
+
+  struct Case {
+    const char* what;
+    std::shared_ptr<MVRemote> remote;
+  };
+  for (const auto& c : {Case{"a remote", remote}, Case{"none", nullptr}, Case{"the remote again", remote}}) {
+    SCOPED_TRACE(c.what);
+    tab->showRemote(c.remote);
+    settle();
+    auto screen = tab->layoutViewController();
+    if (c.remote) {
+      ASSERT_TRUE(screen);
+      EXPECT_TRUE(screen->view()->superview());
+      EXPECT_EQ(screen->remote(), remote);
+      EXPECT_FALSE(ui::test::isShown(*tab->btnAddRemote()));
+      EXPECT_EQ(lastUseRemoteId(), std::optional<std::string>("tv02"));
+      EXPECT_EQ(storedDefaults().value(remote::LayoutViewController::kLastUseRemoteKey, Json()), Json("tv02"));
+      auto reloaded = store()->getRemote(std::string("tv02"));
+      ASSERT_TRUE(reloaded);
+      EXPECT_EQ(reloaded->_lastUseTime, store()->getCurDateString());
+      continue;
+    }
+    // The hosted screen is kept but taken out.
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->parentViewController());
+    EXPECT_FALSE(screen->view()->superview());
+    auto button = tab->btnAddRemote();
+    ASSERT_TRUE(ui::test::isShown(*button));
+    const ui::Rect bounds = tab->view()->bounds();
+    EXPECT_EQ(button->frame(), ui::Rect((bounds.width() - 120) / 2, (bounds.height() - 120) / 2, 120, 120));
+    ASSERT_TRUE(tap(*button));
+    settle();
+    EXPECT_EQ(topViewController()->storyboardIdentifier(), "add_remote");
+    nav_->popToRoot(false);
+    settle();
+  }
+}
+
+}  // namespace
