@@ -89,8 +89,10 @@ TEST_F(RemoteSeedTest, StoresTvAndAirConditionerInTheCurrentScene) {
   ASSERT_EQ(results.size(), 4u);
 
   auto store = MVDataManager::sharedManager();
+  // The air conditioner is the group's first protocol with the timer key: 680
+  // (the key sets of 1 and 21 have none).
   const std::string tvId = id0(1, 0, 0, irdbtest::kSony),
-                    airId = id0(2, 0, irdbtest::kAirProtocols.front(), irdbtest::kOther);
+                    airId = id0(2, 0, irdbtest::kAirProtocols[2], irdbtest::kOther);
   struct Row {
     size_t index;
     std::string id;

@@ -15,6 +15,7 @@ namespace remoteseed {
 namespace {
 
 constexpr int kAirConditioner = 2;
+constexpr int kAirTimerKey = 876;
 
 }  // namespace
 
@@ -61,6 +62,60 @@ std::optional<std::string> firstRemoteId(const ir::IrDbTables& tables, int machi
   return std::nullopt;
 }
 
+std::vector<std::string> airRemoteIds(const ir::IrDbTables& tables) {
+  std::vector<std::string> ids;
+  const ir::IrDbCollection* collection = ir::irDbCollection(tables, 0, kAirConditioner);
+  if (!collection) return ids;
+  for (size_t index = 0; index < collection->groups.size(); ++index) {
+    const ir::IrDbGroup& group = collection->groups[index];
+    for (const uint16_t protocol : group.members) {
+      if (protocol == 0) continue;
+      ir::RemoteIdParts parts;
+      parts.kind = 0;
+      parts.machineType = kAirConditioner;
+      parts.group = static_cast<uint32_t>(index);
+      parts.brandIndex = group.brandIndex;
+      parts.position = protocol;
+      ids.push_back(ir::formatRemoteId(parts));
+    }
+    if (!ids.empty()) break;
+  }
+  return ids;
+}
+
+namespace {
+
+bool hasKeyOfType(const std::shared_ptr<MVRemote>& remote, int keyType) {
+  const auto keys = remote->keys();
+  if (!keys) return false;
+  for (const auto& key : *keys)
+    if (key && key->_keyType == keyType) return true;
+  return false;
+}
+
+// The remote to seed for a machine type: the first of the type; for the air
+// conditioner the first protocol of its group that has the timer key, so that
+// the panel and the timer can both be tried (else the group's first).
+std::shared_ptr<MVRemote> seedRemote(int machineType, std::string* error) {
+  const auto id = firstRemoteId(ir::irDbTables(), machineType);
+  if (!id) {
+    *error = "the built-in code database has no remote of this type";
+    return nullptr;
+  }
+  const int lang = MVDataManager::sharedManager()->curLang();
+  if (machineType == kAirConditioner) {
+    for (const std::string& candidate : airRemoteIds(ir::irDbTables())) {
+      auto remote = MVLocalIrDb::getIrDb()->downloadReomte(candidate, std::nullopt, lang);
+      if (remote && hasKeyOfType(remote, kAirTimerKey)) return remote;
+    }
+  }
+  auto remote = MVLocalIrDb::getIrDb()->downloadReomte(*id, std::nullopt, lang);
+  if (!remote) *error = "remote " + *id + " could not be read from the built-in code database";
+  return remote;
+}
+
+}  // namespace
+
 std::vector<SeedResult> seedRemotes(const std::vector<std::string>& names) {
   std::vector<SeedResult> results;
   auto store = MVDataManager::sharedManager();
@@ -72,20 +127,12 @@ std::vector<SeedResult> seedRemotes(const std::vector<std::string>& names) {
       result.error = "unknown machine type";
       continue;
     }
-    const auto id = firstRemoteId(ir::irDbTables(), *type);
-    if (!id) {
-      result.error = "the built-in code database has no remote of this type";
-      continue;
-    }
-    auto remote = MVLocalIrDb::getIrDb()->downloadReomte(*id, std::nullopt, store->curLang());
-    if (!remote) {
-      result.error = "remote " + *id + " could not be read from the built-in code database";
-      continue;
-    }
+    auto remote = seedRemote(*type, &result.error);
+    if (!remote) continue;
     if (*type == kAirConditioner) remote->_model_id = kAirTemplateWithDisplay;
     store->saveCompletedRemote(remote);
     if (!store->getRemote(remote->_id)) {
-      result.error = "remote " + *id + " could not be stored";
+      result.error = "remote " + remote->_id.value_or("") + " could not be stored";
       continue;
     }
     result.remote = remote;

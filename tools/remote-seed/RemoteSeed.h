@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stores one remote of each named machine type from the built-in code
 // database, so the remote screens can be tried before remotes can be added
-// through the application: the first remote of the type, or for "air" a
-// protocol remote of the air-conditioner group with the layout template that
-// has a display. Each is saved with its keys and codes and linked to the
+// through the application: the first remote of the type, or for "air" the
+// first protocol remote of the air-conditioner group that has the timer key
+// (else its first), with the layout template that has a display. Each is saved with its keys and codes and linked to the
 // current scene.
 #pragma once
 
@@ -28,6 +28,10 @@ std::optional<int> machineTypeOfName(const std::string& name);
 // kinds 0, 1 and 7 in that order), or nothing. For air conditioners the
 // position is a protocol of the group.
 std::optional<std::string> firstRemoteId(const ir::IrDbTables& tables, int machineType);
+
+// The ids of the protocol remotes of the first air-conditioner group of
+// `tables`, in the group's order.
+std::vector<std::string> airRemoteIds(const ir::IrDbTables& tables);
 
 struct SeedResult {
   std::string name;                  // as asked
