@@ -12,6 +12,7 @@
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
 #include "remote/screens/AirConditionViewController.h"
+#include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
@@ -95,4 +96,5 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("RemoteShowViewController", factory<RemoteShowViewController>());
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
+  ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
 }
