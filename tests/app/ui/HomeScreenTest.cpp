@@ -496,11 +496,11 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
     const char* name;
     std::shared_ptr<MVBaseRemote> item;
     int page;
-    std::vector<bool> reached;  // per tab
+    std::vector<bool> reached;  // per placeholder tab
+    bool menuShown = false;     // the remote tab opens its pop-up menu
   };
   const std::vector<Case> cases = {
-      // The remote tab answers; its menu does nothing yet, so nothing is recorded.
-      {"remote tab", tv, 0, {false}},
+      {"remote tab", tv, 0, {false}, true},
       {"station grid of a set-top box remote", stb, 1, {false, true}},
       {"set-top box remote", box, 0, {true, false}},
       {"video catalogue", box, 1, {false, true}},
@@ -523,6 +523,10 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
     for (size_t i = 0; i < tabs().size(); ++i) {
       EXPECT_EQ(receivedOp(tabs()[i], "showMenuHandler"), c.reached[i]) << "tab " << i;
     }
+    auto menu = frontPopupMenu();
+    EXPECT_EQ(menu != nullptr, c.menuShown);
+    if (menu) menu->dismiss();
+    settle();
   }
 }
 
