@@ -10,6 +10,7 @@
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "model/MVScene.h"
+#include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
@@ -330,6 +331,26 @@ void RemoteListViewController::didSelectRow(ui::TableView&, ui::IndexPath indexP
   showRemote(index < list.size() ? list[index] : nullptr);
 }
 
+std::vector<ui::TableViewRowAction> RemoteListViewController::editActionsForRow(ui::TableView&,
+                                                                               ui::IndexPath indexPath) {
+  const int m = hubCount();
+  const auto& list = store()->remoteList();
+  if (indexPath.row <= m || static_cast<size_t>(indexPath.row - m - 1) >= list.size()) return {};
+  Weak weak = weakSelf();
+  std::vector<ui::TableViewRowAction> actions;
+  actions.push_back({ui::TableViewRowAction::Style::Destructive, platform::localized("Delete"),
+                     [weak](const ui::TableViewRowAction&, ui::IndexPath ip) {
+                       if (auto self = lockList(weak)) self->deleteRow(ip.row);
+                     }});
+  if (std::dynamic_pointer_cast<MVRemote>(list[static_cast<size_t>(indexPath.row - m - 1)]) &&
+      platform::compareVersionTexts(kPlatformLevel, "8.0") >= 0)
+    actions.push_back({ui::TableViewRowAction::Style::Normal, platform::localized("Rename"),
+                       [weak](const ui::TableViewRowAction&, ui::IndexPath ip) {
+                         if (auto self = lockList(weak)) self->renameRow(ip.row);
+                       }});
+  return actions;
+}
+
 // ------------------------------------------------------------------ operations
 
 void RemoteListViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
@@ -410,7 +431,7 @@ void RemoteListViewController::deleteRow(int row) {
     next = firstOfKind<MVOttRemote>(store()->remoteList());
   }
   tableView_->beginUpdates();
-  tableView_->deleteRows({ui::IndexPath{0, row}});
+  tableView_->deleteRows({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
   tableView_->endUpdates();
   if (!next) next = firstItem(store()->remoteList());
   showRemote(next);

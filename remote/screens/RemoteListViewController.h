@@ -71,6 +71,8 @@ class RemoteListViewController : public ui::ViewController,
   ui::TableViewCellPtr cellForRow(ui::TableView&, ui::IndexPath indexPath) override;
   double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
   void didSelectRow(ui::TableView&, ui::IndexPath indexPath) override;
+  // Remote rows: Delete, and Rename for remotes; hub and socket rows: none.
+  std::vector<ui::TableViewRowAction> editActionsForRow(ui::TableView&, ui::IndexPath indexPath) override;
 
   // ---- state
   int64_t selectedRow() const { return selectedRow_; }

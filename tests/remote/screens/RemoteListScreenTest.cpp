@@ -165,6 +165,29 @@ class RemoteListTest : public ui::test::AppHarness {
   }
   std::string line() { return list_->derviceNameLabel()->text(); }
 
+  // The titles a left swipe on the row reveals.
+  std::vector<std::string> swipeRow(int row) {
+    auto c = cell(row);
+    EXPECT_TRUE(c);
+    if (!c) return {};
+    swipe(*c, 2);
+    settle();
+    std::vector<std::string> titles;
+    for (const auto& b : list_->tableView()->rowActionButtons()) titles.push_back(b->currentTitle());
+    return titles;
+  }
+  // Swipes the row and taps its action `title`.
+  void swipeAndTap(int row, const std::string& title) {
+    swipeRow(row);
+    for (const auto& b : list_->tableView()->rowActionButtons())
+      if (b->currentTitle() == title) {
+        tap(*b);
+        settle();
+        return;
+      }
+    ADD_FAILURE() << "row " << row << " offers no " << title;
+  }
+
   static bool shows(const ui::Image& image, const std::string& name) {
     return !image.isNull() && image.sameAs(ui::Image::named(name));
   }
@@ -368,13 +391,29 @@ TEST_F(RemoteListTest, UpdateRemoteListRefreshesTheDeviceLineExceptForTheAccesso
   }
 }
 
+TEST_F(RemoteListTest, OnlyRemoteRowsOfferSwipeActions) {
+  addHub(7, "Home");
+  addRemote("tv-1", "One");
+  addBox("Box", "01");
+  open();
+  const std::vector<std::vector<std::string>> offered = {{}, {}, {"Delete", "Rename"}, {"Delete"}};
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(swipeRow(row), offered[row]);
+    list_->tableView()->hideRowActions();
+  }
+  // A swipe neither selects nor shows anything.
+  EXPECT_EQ(list_->selectedRow(), RemoteListViewController::kNoRow);
+  EXPECT_TRUE(posted("showRemoteNotification").empty());
+}
+
 TEST_F(RemoteListTest, RenameStoresTheTrimmedSerialNumber) {
   addRemote("tv-1", "Old");
   open();
   for (const auto& [typed, stored] : std::vector<std::pair<std::string, std::string>>{
            {"  Kids' room  ", "Kids' room"}, {"   ", ""}, {std::string(300, 'x'), std::string(300, 'x')}}) {
     SCOPED_TRACE(stored);
-    list_->renameRow(1);
+    swipeAndTap(1, "Rename");
     settle();
     auto alert = frontOverlay<ui::AlertController>();
     ASSERT_TRUE(alert);
@@ -391,7 +430,7 @@ TEST_F(RemoteListTest, RenameStoresTheTrimmedSerialNumber) {
     EXPECT_EQ(row->titleLabel()->text(), "Sony TV");
   }
   // Cancel changes nothing.
-  list_->renameRow(1);
+  swipeAndTap(1, "Rename");
   settle();
   typeText(*frontOverlay<ui::AlertController>()->textFields()[0], "Other");
   ASSERT_TRUE(answerAlert("Cancel"));
@@ -407,30 +446,46 @@ TEST_F(RemoteListTest, DeleteShowsTheNextItemOfTheSameKind) {
   open();
   ASSERT_EQ(rows(), 5);
   // Deleting the first remote shows the next remote even behind a box.
-  list_->deleteRow(1);
+  swipeAndTap(1, "Delete");
   settle();
   EXPECT_EQ(rows(), 4);
   EXPECT_EQ(*lastShown(), std::static_pointer_cast<MVBaseRemote>(second));
   // Deleting a box shows the first remaining box.
-  list_->deleteRow(3);
+  swipeAndTap(3, "Delete");
   settle();
   EXPECT_EQ(*lastShown(), std::static_pointer_cast<MVBaseRemote>(box1));
   // With no remote left, the first item.
-  list_->deleteRow(2);
+  swipeAndTap(2, "Delete");
   settle();
   EXPECT_EQ(*lastShown(), std::static_pointer_cast<MVBaseRemote>(box1));
   // The only item gone, nothing is shown.
-  list_->deleteRow(1);
+  swipeAndTap(1, "Delete");
   settle();
   EXPECT_EQ(rows(), 1);
   EXPECT_EQ(lastShown(), std::optional<std::shared_ptr<MVBaseRemote>>(std::shared_ptr<MVBaseRemote>()));
   EXPECT_TRUE(store()->remoteList().empty());
-  // Nothing left to delete: nothing happens.
-  const size_t shown = posted("showRemoteNotification").size();
-  list_->deleteRow(1);
-  EXPECT_EQ(posted("showRemoteNotification").size(), shown);
+  // Nothing left to delete: the socket row offers nothing.
+  EXPECT_TRUE(swipeRow(0).empty());
   (void)first;
   (void)box2;
+}
+
+TEST_F(RemoteListTest, ADeleteStartedWhileOneRunsDoesNothing) {
+  addRemote("tv-1", "One");
+  addRemote("tv-2", "Two");
+  addRemote("tv-3", "Three");
+  open();
+  // The home screen's answer to the first delete asks for a second one.
+  int reentered = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(this, "showRemoteNotification",
+                                                            [this, &reentered](const platform::Notification&) {
+                                                              if (reentered++ == 0) list_->deleteRow(1);
+                                                            });
+  swipeAndTap(1, "Delete");
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(reentered, 1);
+  EXPECT_EQ(store()->remoteList().size(), 2u);
+  EXPECT_EQ(rows(), 3);
 }
 
 TEST_F(RemoteListTest, ChangeSceneRetitlesClearsTheSelectionAndShowsTheFirstItem) {
