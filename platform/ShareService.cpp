@@ -35,6 +35,15 @@ bool LinuxShareService::handleOpenURL(const std::string& url) {
   return false;
 }
 
+// Sharing is not available here: nothing is shown and nothing pretends success.
+bool LinuxShareService::presentShareSheet(const ShareSheet& sheet) {
+  record("presentShareSheet", Json{{"appKey", sheet.appKey},
+                                   {"text", sheet.text},
+                                   {"imageBytes", sheet.image.size()},
+                                   {"targets", sheet.targets}});
+  return false;
+}
+
 std::shared_ptr<ShareService> shareService() { return serviceSlot<ShareService, LinuxShareService>().get(); }
 
 void setShareService(std::shared_ptr<ShareService> service) {

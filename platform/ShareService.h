@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The share service: its key, the WeChat and QQ handlers, the platform
 // sheet's settings and URL callbacks. The desktop has neither platform: the
-// Linux adapter keeps what it is given and answers NO to every URL.
+// Linux adapter keeps what it is given, answers NO to every URL and shows
+// no share sheet.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,15 @@ struct ShareQQConfig {
   bool allowWebView = false;
 };
 
+// The share sheet: the application key, the text, a PNG picture and the
+// share targets in the order the sheet lists them.
+struct ShareSheet {
+  std::string appKey;
+  std::string text;
+  Bytes image;
+  std::vector<std::string> targets;
+};
+
 class ShareService {
  public:
   virtual ~ShareService() = default;
@@ -39,6 +49,8 @@ class ShareService {
   virtual void applicationDidBecomeActive() = 0;
   // Whether the service took the URL (a platform's callback).
   virtual bool handleOpenURL(const std::string& url) = 0;
+  // Shows the share sheet; answers whether it was shown.
+  virtual bool presentShareSheet(const ShareSheet& sheet) = 0;
 };
 
 // Keeps the configuration and records every call; takes no URL.
@@ -52,6 +64,8 @@ class LinuxShareService : public ShareService, public ServiceCalls {
   int supportedOrientations() const override { return orientations_; }
   void applicationDidBecomeActive() override;
   bool handleOpenURL(const std::string& url) override;
+  // The desktop has no sharing platform: records the sheet and answers NO.
+  bool presentShareSheet(const ShareSheet& sheet) override;
 
  private:
   int orientations_ = 0;

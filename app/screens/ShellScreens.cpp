@@ -13,6 +13,7 @@
 #include "platform/DeviceProfile.h"
 #include "remote/screens/AddSceneViewController.h"
 #include "remote/screens/AirConditionViewController.h"
+#include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
@@ -99,4 +100,5 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("AddSceneViewController", factory<AddSceneViewController>());
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
+  ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
 }

@@ -64,6 +64,15 @@ bool FakeShareService::handleOpenURL(const std::string& url) {
   return openAnswer_;
 }
 
+bool FakeShareService::presentShareSheet(const platform::ShareSheet& sheet) {
+  sheets_.push_back(sheet);
+  note("presentShareSheet", Json{{"appKey", sheet.appKey},
+                                 {"text", sheet.text},
+                                 {"imageBytes", sheet.image.size()},
+                                 {"targets", sheet.targets}});
+  return false;
+}
+
 void FakePushService::start(const std::string& appKey, const Json& launchOptions) {
   note("start", Json{{"appKey", appKey}, {"launchOptions", launchOptions}});
 }

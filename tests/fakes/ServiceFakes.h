@@ -71,10 +71,15 @@ class FakeShareService final : public platform::ShareService, public RecordingSe
   bool handleOpenURL(const std::string& url) override;
   // What handleOpenURL answers (false by default).
   void setHandleOpenURLAnswer(bool answer) { openAnswer_ = answer; }
+  // Keeps the sheet; answers NO, as the desktop adapter does.
+  bool presentShareSheet(const platform::ShareSheet& sheet) override;
+  // The sheets asked for, in order, with their arguments.
+  const std::vector<platform::ShareSheet>& sheets() const { return sheets_; }
 
  private:
   int orientations_ = 0;
   bool openAnswer_ = false;
+  std::vector<platform::ShareSheet> sheets_;
 };
 
 class FakePushService final : public platform::PushService, public RecordingService {

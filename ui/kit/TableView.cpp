@@ -229,6 +229,14 @@ void TableView::insertRows(const std::vector<IndexPath>&) {
   if (updates_ == 0) reloadData();
 }
 
+void TableView::deleteRows(const std::vector<IndexPath>& ips, TableViewRowAnimation) { deleteRows(ips); }
+
+void TableView::insertRows(const std::vector<IndexPath>& ips, TableViewRowAnimation) { insertRows(ips); }
+
+bool TableView::showActionsForRow(IndexPath) { return false; }
+
+void TableView::hideRowActions() {}
+
 void TableView::setRowHeight(double h) {
   rowHeight_ = h;
   reloadData();

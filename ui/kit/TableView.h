@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ScrollView.h"
@@ -70,6 +71,19 @@ class TableViewCell : public View {
 
 using TableViewCellPtr = std::shared_ptr<TableViewCell>;
 
+// A button revealed by a left swipe on a row; a tap runs its handler with the
+// row and hides the buttons.
+struct TableViewRowAction {
+  enum class Style { Default = 0, Destructive = Default, Normal = 1 };
+  using Handler = std::function<void(const TableViewRowAction&, IndexPath)>;
+  Style style = Style::Default;
+  std::string title;
+  Handler handler;
+};
+
+enum class TableViewCellEditingStyle { None = 0, Delete = 1, Insert = 2 };
+enum class TableViewRowAnimation { Fade = 0, Right = 1, Left = 2, Top = 3, Bottom = 4, None = 5, Middle = 6, Automatic = 100 };
+
 class TableViewDataSource {
  public:
   virtual ~TableViewDataSource() = default;
@@ -78,6 +92,14 @@ class TableViewDataSource {
   virtual TableViewCellPtr cellForRow(TableView&, IndexPath indexPath) = 0;
   virtual std::string titleForHeader(TableView&, int /*section*/) { return {}; }
   virtual std::string titleForFooter(TableView&, int /*section*/) { return {}; }
+  // The buttons a left swipe on the row reveals, left to right; none: the
+  // row offers swipe-to-delete when canEditRow says so, else nothing.
+  virtual std::vector<TableViewRowAction> editActionsForRow(TableView&, IndexPath) { return {}; }
+  // Swipe-to-delete: a left swipe on an editable row reveals the delete
+  // confirmation; a tap on it commits the deletion.
+  virtual bool canEditRow(TableView&, IndexPath) { return false; }
+  virtual std::string titleForDeleteConfirmationButton(TableView&, IndexPath) { return "Delete"; }
+  virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, IndexPath) {}
 };
 
 // Heights below 0 mean "the table's default".
@@ -117,7 +139,9 @@ class TableView : public ScrollView {
   void beginUpdates();
   void endUpdates();
   void deleteRows(const std::vector<IndexPath>& indexPaths);
+  void deleteRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
   void insertRows(const std::vector<IndexPath>& indexPaths);
+  void insertRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
 
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double h);
@@ -157,6 +181,18 @@ class TableView : public ScrollView {
   // Cells waiting for reuse, all identifiers.
   size_t reusableCellCount() const;
 
+  // ---- swiped rows
+  // The row whose action buttons (or delete confirmation) are showing.
+  std::optional<IndexPath> rowShowingActions() const { return swiped_; }
+  // What a left swipe on the row does: reveals its actions, else the delete
+  // confirmation of an editable row; a row offering neither reveals nothing.
+  // Answers whether buttons are showing.
+  bool showActionsForRow(IndexPath ip);
+  void hideRowActions();
+  // The revealed buttons, left to right: identifier "rowAction" for actions,
+  // "deleteConfirmation" for the delete confirmation.
+  std::vector<std::shared_ptr<Button>> rowActionButtons() const { return actionButtons_; }
+
   void layoutSubviews() override;
   void draw(Painter& painter, const Rect& rect) override;
 
@@ -191,6 +227,10 @@ class TableView : public ScrollView {
   bool allowsSelection_ = true;
   std::optional<IndexPath> selected_;
   std::shared_ptr<TapGestureRecognizer> tap_;
+  std::shared_ptr<SwipeGestureRecognizer> swipe_;
+  std::optional<IndexPath> swiped_;
+  std::shared_ptr<View> actionStrip_;
+  std::vector<std::shared_ptr<Button>> actionButtons_;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

@@ -468,6 +468,47 @@ bool AppHarness::chooseSheet(int index) {
   return tap(*button);
 }
 
+std::shared_ptr<PopupMenu> AppHarness::frontPopupMenu() { return frontOverlay<PopupMenu>(); }
+
+bool AppHarness::choosePopupMenuItem(int index) {
+  auto menu = frontPopupMenu();
+  if (!menu) {
+    ADD_FAILURE() << "choosePopupMenuItem(" << index << "): no pop-up menu is showing";
+    return false;
+  }
+  auto button = menu->buttonAtIndex(index);
+  if (!button) {
+    ADD_FAILURE() << "choosePopupMenuItem(" << index << "): the menu has no such item";
+    return false;
+  }
+  return tap(*button);
+}
+
+bool AppHarness::choosePopupMenuItem(const std::string& title) {
+  auto menu = frontPopupMenu();
+  if (!menu) {
+    ADD_FAILURE() << "choosePopupMenuItem(\"" << title << "\"): no pop-up menu is showing";
+    return false;
+  }
+  for (int i = 0; i < menu->numberOfItems(); ++i)
+    if (menu->items()[static_cast<size_t>(i)].title == title) return choosePopupMenuItem(i);
+  ADD_FAILURE() << "choosePopupMenuItem(\"" << title << "\"): the menu has no such item";
+  return false;
+}
+
+bool AppHarness::deleteRow(TableView& table, IndexPath indexPath) {
+  auto cell = table.cellForRowAtIndexPath(indexPath);
+  if (!cell) {
+    ADD_FAILURE() << "deleteRow(" << indexPath.section << ", " << indexPath.row << "): the row is not visible";
+    return false;
+  }
+  swipe(*cell, 2);
+  for (const auto& button : table.rowActionButtons())
+    if (button->identifier() == "deleteConfirmation") return tap(*button);
+  ADD_FAILURE() << "deleteRow(" << indexPath.section << ", " << indexPath.row << "): no delete confirmation shows";
+  return false;
+}
+
 std::vector<std::string> AppHarness::toasts(View& view) {
   std::vector<std::string> out;
   for (const auto& hud : ProgressHUD::allHUDsForView(&view))

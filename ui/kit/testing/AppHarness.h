@@ -25,7 +25,9 @@
 #include "ui/kit/Control.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/PickerView.h"
+#include "ui/kit/PopupMenu.h"
 #include "ui/kit/ScrollView.h"
+#include "ui/kit/TableView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
 #include "ui/kit/Window.h"
@@ -146,6 +148,14 @@ class AppHarness : public ::testing::Test {
   bool answerAlert(const std::string& title);
   std::shared_ptr<ActionSheet> frontActionSheet();
   bool chooseSheet(int index);
+  std::shared_ptr<PopupMenu> frontPopupMenu();
+  // Taps the item of `index` (or titled `title`) of the front-most pop-up
+  // menu; fails the test when there is none or no such item.
+  bool choosePopupMenuItem(int index);
+  bool choosePopupMenuItem(const std::string& title);
+  // Swipes the row left and taps its delete confirmation; fails the test
+  // when the row is not visible or no confirmation shows.
+  bool deleteRow(TableView& table, IndexPath indexPath);
   template <class T>
   std::shared_ptr<T> frontOverlay() {
     auto all = window_->overlays();
