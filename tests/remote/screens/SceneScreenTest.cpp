@@ -246,6 +246,29 @@ TEST_F(SceneScreenTest, DeleteKeepsTheLastSceneAndFollowsTheCurrentOne) {
   EXPECT_EQ(itemOf(*office->_id), -1);
 }
 
+TEST_F(SceneScreenTest, DeletingAnotherSceneLeavesTheShownListAsItWas) {
+  auto living = addScene("Living room");
+  auto kitchen = addScene("Kitchen");
+  addRemote("shared", {living, kitchen});
+  addRemote("alone", {kitchen});
+  addRemote("own", {living});
+  store()->changeScene(living);
+  const auto shown = [&] {
+    std::vector<std::string> ids;
+    for (const auto& item : store()->remoteList()) ids.push_back(item->getId().value_or(""));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  ASSERT_EQ(shown(), (std::vector<std::string>{"own", "shared"}));
+  openGrid();
+  chooseOnTile(itemOf(*kitchen->_id), "Delete");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"own", "shared"}));
+  EXPECT_TRUE(store()->isRemoteInScene(store()->getRemote("shared"), living));
+  EXPECT_FALSE(store()->getRemote("alone"));
+  EXPECT_TRUE(posted("changeScene").empty());
+  EXPECT_EQ(tileText(itemOf(*living->_id), Grid::kCountTag), "2 remotes");
+}
+
 TEST_F(SceneScreenTest, RenameStoresTheTrimmedTextAndAcceptsBlankAndLongNames) {
   auto bedroom = addScene("Bedroom");
   const std::string longName(400, 'x');
