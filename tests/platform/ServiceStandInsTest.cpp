@@ -52,6 +52,31 @@ TEST(ServiceStandIns, ShareServiceTakesNoUrl) {
   for (size_t i = 0; i < urls.size(); ++i) EXPECT_EQ(asked[i].arguments["url"], urls[i]);
 }
 
+// The desktop shows no sheet and says so; the recording fake keeps the
+// sheet whole, picture bytes and target order included.
+TEST(ServiceStandIns, ShareSheetIsRecordedAndReportedUnavailable) {
+  const ShareSheet sheet{"appkey", "I am now using it", Bytes{0x89, 'P', 'N', 'G', 0, 1, 2},
+                         {"wxsession", "sina", "qq", "email"}};
+  LinuxShareService linux;
+  EXPECT_FALSE(linux.presentShareSheet(sheet));
+  const auto shown = linux.callsNamed("presentShareSheet");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].arguments["appKey"], "appkey");
+  EXPECT_EQ(shown[0].arguments["text"], "I am now using it");
+  EXPECT_EQ(shown[0].arguments["imageBytes"], 7);
+  EXPECT_EQ(shown[0].arguments["targets"], Json::parse(R"(["wxsession","sina","qq","email"])"));
+
+  auto log = std::make_shared<fakes::ServiceOrderLog>();
+  fakes::FakeShareService fake(log);
+  EXPECT_FALSE(fake.presentShareSheet(sheet));
+  ASSERT_EQ(fake.sheets().size(), 1u);
+  EXPECT_EQ(fake.sheets()[0].appKey, sheet.appKey);
+  EXPECT_EQ(fake.sheets()[0].text, sheet.text);
+  EXPECT_EQ(fake.sheets()[0].image, sheet.image);
+  EXPECT_EQ(fake.sheets()[0].targets, sheet.targets);
+  EXPECT_EQ(log->entries(), std::vector<std::string>{"share.presentShareSheet"});
+}
+
 TEST(ServiceStandIns, ShareServiceKeepsItsConfigurationInOrder) {
   LinuxShareService share;
   EXPECT_EQ(share.supportedOrientations(), 0);

@@ -143,6 +143,32 @@ TableView::TableView(Rect frame, Style style) : ScrollView(frame), style_(style)
   });
   tap_->setCancelsTouchesInView(false);
   addGestureRecognizer(tap_);
+  // A left stroke along a row reveals its buttons: the scroll view's own pan
+  // sees the stroke, so the table reads it there rather than racing it with
+  // a swipe recogniser the pan would always beat.
+  panGestureRecognizer()->addTarget([this](GestureRecognizer& g) {
+    if (g.view()) onRowPan(static_cast<PanGestureRecognizer&>(g));
+  });
+}
+
+void TableView::onRowPan(PanGestureRecognizer& pan) {
+  using S = GestureRecognizer::State;
+  const Point t = pan.translationInView(this);
+  if (pan.state() == S::Began) {
+    // Any drag closes revealed buttons; the drag that does so reveals nothing.
+    panRow_.reset();
+    if (swiped_) {
+      hideRowActions();
+      return;
+    }
+    const Point at = pan.locationInView(this);
+    panRow_ = indexPathForRowAtPoint({at.x - t.x, at.y - t.y});
+    return;
+  }
+  if (pan.state() != S::Ended || !panRow_) return;
+  const IndexPath ip = *panRow_;
+  panRow_.reset();
+  if (-t.x >= SwipeGestureRecognizer::kMinimumDistance && std::abs(t.y) < -t.x / 2) showActionsForRow(ip);
 }
 
 void TableView::setDataSource(const std::shared_ptr<TableViewDataSource>& ds) {
@@ -200,6 +226,7 @@ void TableView::recycleAll() {
 }
 
 void TableView::reloadData() {
+  hideRowActions();
   recycleAll();
   geometryValid_ = false;
   if (selected_) {
@@ -233,9 +260,107 @@ void TableView::deleteRows(const std::vector<IndexPath>& ips, TableViewRowAnimat
 
 void TableView::insertRows(const std::vector<IndexPath>& ips, TableViewRowAnimation) { insertRows(ips); }
 
-bool TableView::showActionsForRow(IndexPath) { return false; }
+namespace {
+constexpr double kActionPadding = 15;
+constexpr double kActionMinimumWidth = 74;
+}  // namespace
 
-void TableView::hideRowActions() {}
+bool TableView::showActionsForRow(IndexPath ip) {
+  hideRowActions();
+  auto ds = dataSource();
+  if (!ds || ip.section < 0 || ip.row < 0 || ip.section >= numberOfSections() ||
+      ip.row >= numberOfRowsInSection(ip.section))
+    return false;
+  auto keep = weak_from_this().lock();
+  struct Shown {
+    std::string title;
+    Color color;
+    std::string identifier;
+    std::function<void()> run;
+  };
+  std::vector<Shown> shown;
+  std::weak_ptr<View> weak = weak_from_this();
+  // A tap hides the buttons first: the handler may reload or delete rows.
+  auto hideThen = [weak](std::function<void(TableView&)> fn) {
+    return [weak, fn = std::move(fn)] {
+      auto self = std::static_pointer_cast<TableView>(weak.lock());
+      if (!self) return;
+      self->hideRowActions();
+      fn(*self);
+    };
+  };
+  const Color destructive = Color::fromRGB255(255, 59, 48), normal = Color::fromRGB255(199, 199, 204);
+  std::vector<TableViewRowAction> actions;
+  try {
+    actions = ds->editActionsForRow(*this, ip);
+  } catch (...) {
+  }
+  if (!actions.empty()) {
+    for (auto& a : actions) {
+      const Color c = a.style == TableViewRowAction::Style::Normal ? normal : destructive;
+      auto action = std::make_shared<TableViewRowAction>(std::move(a));
+      shown.push_back({action->title, c, "rowAction", hideThen([action, ip](TableView&) {
+                         if (action->handler) action->handler(*action, ip);
+                       })});
+    }
+  } else if (ds->canEditRow(*this, ip)) {
+    std::string title = ds->titleForDeleteConfirmationButton(*this, ip);
+    if (title.empty()) title = "Delete";
+    shown.push_back({title, destructive, "deleteConfirmation", hideThen([ip](TableView& table) {
+                       if (auto source = table.dataSource())
+                         source->commitEditingStyle(table, TableViewCellEditingStyle::Delete, ip);
+                     })});
+  }
+  if (shown.empty()) return false;
+  actionStrip_ = make<View>();
+  actionStrip_->setIdentifier("rowActions");
+  actionStrip_->setClipsToBounds(true);
+  const Rect row = rectForRow(ip);
+  double x = 0;
+  for (auto& item : shown) {
+    auto button = make<Button>();
+    button->setTitle(item.title);
+    button->setTitleColor(Color::whiteColor());
+    button->titleLabel()->setFont(Font::system(15));
+    button->setBackgroundColor(item.color);
+    button->setIdentifier(item.identifier);
+    const double w = std::max(kActionMinimumWidth,
+                              std::ceil(measureText(item.title, Font::system(15), {row.width(), 0}, 1).width) +
+                                  2 * kActionPadding);
+    button->setFrame(Rect(x, 0, w, row.height()));
+    button->addTarget(control_event::TouchUpInside, [run = item.run](Control&) { run(); });
+    actionStrip_->addSubview(button);
+    actionButtons_.push_back(button);
+    x += w;
+  }
+  actionStrip_->setFrame(Rect(row.maxX() - x, row.minY(), x, row.height()));
+  addSubview(actionStrip_);
+  swiped_ = ip;
+  placeRowActions();
+  return true;
+}
+
+void TableView::hideRowActions() {
+  const auto ip = swiped_;
+  swiped_.reset();
+  actionButtons_.clear();
+  if (actionStrip_) {
+    auto strip = std::move(actionStrip_);
+    strip->removeFromSuperview();
+  }
+  if (ip)
+    if (auto cell = cellForRowAtIndexPath(*ip)) cell->setFrame(rectForRow(*ip));
+}
+
+// The swiped row's cell moves left by the buttons' width, uncovering them.
+void TableView::placeRowActions() {
+  if (!swiped_ || !actionStrip_) return;
+  const Rect row = rectForRow(*swiped_);
+  const double w = actionStrip_->frame().width();
+  actionStrip_->setFrame(Rect(row.maxX() - w, row.minY(), w, row.height()));
+  if (auto cell = cellForRowAtIndexPath(*swiped_)) cell->setFrame(Rect(row.minX() - w, row.minY(), row.width(), row.height()));
+  bringSubviewToFront(actionStrip_.get());
+}
 
 void TableView::setRowHeight(double h) {
   rowHeight_ = h;
@@ -417,6 +542,11 @@ void TableView::scrollToRow(IndexPath ip, ScrollPosition position, bool animated
 }
 
 void TableView::tapRow(IndexPath ip) {
+  // A tap while a row's buttons show only hides them.
+  if (swiped_) {
+    hideRowActions();
+    return;
+  }
   if (!allowsSelection_) return;
   auto keep = weak_from_this().lock();
   auto d = delegate();
@@ -514,6 +644,7 @@ void TableView::layoutVisible() {
   }
   for (auto& [s, v] : headers_) bringSubviewToFront(v.get());
   for (auto& [s, v] : footers_) bringSubviewToFront(v.get());
+  placeRowActions();
 }
 
 void TableView::layoutSubviews() {

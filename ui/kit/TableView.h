@@ -207,6 +207,8 @@ class TableView : public ScrollView {
   void recycleAll();
   void recycle(const TableViewCellPtr& cell);
   void layoutVisible();
+  void onRowPan(PanGestureRecognizer& pan);
+  void placeRowActions();
 
   Style style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -227,7 +229,7 @@ class TableView : public ScrollView {
   bool allowsSelection_ = true;
   std::optional<IndexPath> selected_;
   std::shared_ptr<TapGestureRecognizer> tap_;
-  std::shared_ptr<SwipeGestureRecognizer> swipe_;
+  std::optional<IndexPath> panRow_;
   std::optional<IndexPath> swiped_;
   std::shared_ptr<View> actionStrip_;
   std::vector<std::shared_ptr<Button>> actionButtons_;
