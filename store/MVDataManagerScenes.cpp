@@ -3,6 +3,7 @@
 // scenes, and the login state with its users.
 #include <algorithm>
 
+#include "model/MVRemoteUtil.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -191,10 +192,13 @@ bool MVDataManager::addWifiSocketDownloadRemote(const Ptr<MVRemote>& remote, con
 
 bool MVDataManager::removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene) {
   if (!remote || !scene) return false;
-  if (remoteList_) {
-    std::erase_if(*remoteList_, [&remote](const RemoteItem& item) { return sameRemote(item, remote); });
-  }
-  if (auto current = curScene()) {
+  // What is shown belongs to the current scene: unlinking the remote from
+  // another scene leaves it there.
+  auto current = curScene();
+  if (current && current->_id && scene->_id && MVRemoteUtil::equalsIgnoringCase(*current->_id, *scene->_id)) {
+    if (remoteList_) {
+      std::erase_if(*remoteList_, [&remote](const RemoteItem& item) { return sameRemote(item, remote); });
+    }
     auto remotes = current->remotes();
     if (remotes) {
       std::erase_if(*remotes, [&remote](const Ptr<MVRemote>& r) { return r && r->isEqual(remote); });

@@ -1,16 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/screens/RemoteShowViewController.h"
 
+#include "account/MVUser.h"
+#include "tv/MVOttRemote.h"
 #include "model/MVRemote.h"
+#include "model/MVRemoteUtil.h"
+#include "net/MVWebService.h"
+#include "platform/DeviceProfile.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProjectConstants.h"
+#include "platform/ShareService.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
+#include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/RemoteScreenImageNames.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/MVImageUtil.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
 constexpr double kAddButtonSide = 120;
+constexpr double kToastSeconds = 2;
+constexpr int32_t kAirConditioner = 2;
+
+// The menu points at the navigation bar's right end.
+constexpr double kMenuInsetFromRight = 50;
+constexpr double kNavigationBarHeight = 44;
+constexpr double kMenuAnchorWidth = 40;
+constexpr double kMenuAnchorHeight = 20;
+
+ui::PopupMenuItem menuItem(const char* key) { return {platform::localized(key), key}; }
+
+void rememberLastUsed(const std::optional<std::string>& remoteId) {
+  if (!remoteId) return;
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setString(remote::LayoutViewController::kLastUseRemoteKey, *remoteId);
+  defaults.synchronize();
+}
+
+// The first item of the list that is a T.
+template <class T>
+std::shared_ptr<MVBaseRemote> firstOfKind(const std::vector<MVDataManager::RemoteItem>& items) {
+  for (const auto& item : items)
+    if (std::dynamic_pointer_cast<T>(item)) return item;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -65,9 +103,7 @@ void RemoteShowViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
       const std::string now = manager->getCurDateString();
       remote->_lastUseTime = now;
       manager->updateRemoteAttribute(remote->_id, std::string("lastUseTime"), Json(now));
-      auto& defaults = platform::UserDefaults::standard();
-      defaults.setString(remote::LayoutViewController::kLastUseRemoteKey, *remote->_id);
-      defaults.synchronize();
+      rememberLastUsed(remote->_id);
     }
     return;
   }
@@ -82,5 +118,182 @@ void RemoteShowViewController::addRemoteAction() {
   if (auto* navigation = navigationController()) navigation->push(ui::Storyboard::instantiate("remote", "add_remote"), true);
 }
 
-// The remote's menu comes later.
-void RemoteShowViewController::showMenuHandler() {}
+const std::vector<std::string>& RemoteShowViewController::shareTargets() {
+  static const std::vector<std::string> targets = {"wxsession", "wxtimeline", "wxfavorite", "sina",     "tencent",
+                                                   "renren",    "qq",         "qzone",      "douban",   "facebook",
+                                                   "twitter",   "instagram",  "whatsapp",   "line",     "email"};
+  return targets;
+}
+
+std::vector<ui::PopupMenuItem> RemoteShowViewController::menuItems() {
+  std::vector<ui::PopupMenuItem> items;
+  if (!curRemote_) return items;
+  if (isEnableEdit_) {
+    items.push_back(menuItem(kCancel));
+    items.push_back(menuItem(kSave));
+  } else {
+    items.push_back(menuItem(kReLayout));
+  }
+  items.push_back(menuItem(kResetLayout));
+  if (auto remote = std::dynamic_pointer_cast<MVRemote>(curRemote_); remote && remote->belongToCurrentUser())
+    items.push_back(menuItem(kUpload));
+  for (const char* key : {kDelete, kEditIR, kDownloadToPinDle, kShare}) items.push_back(menuItem(key));
+  return items;
+}
+
+void RemoteShowViewController::showMenuHandler() {
+  auto items = menuItems();
+  if (items.empty()) return;
+  auto* navigation = navigationController();
+  ui::View* host = navigation ? navigation->view().get() : view().get();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto menu = ui::PopupMenu::create(std::move(items), [weak](ui::PopupMenu&, const ui::PopupMenuItem& item, int) {
+    if (auto self = std::dynamic_pointer_cast<RemoteShowViewController>(weak.lock())) self->didSelectMenuItem(item);
+  });
+  menu->showFromRect(ui::Rect(platform::deviceProfile().width - kMenuInsetFromRight, kNavigationBarHeight,
+                              kMenuAnchorWidth, kMenuAnchorHeight),
+                     host);
+}
+
+void RemoteShowViewController::didSelectMenuItem(const ui::PopupMenuItem& item) {
+  const std::string& key = item.key;
+  if (key == kReLayout) {
+    reLayout();
+  } else if (key == kResetLayout) {
+    resetLayout();
+  } else if (key == kUpload) {
+    upload();
+  } else if (key == kDelete) {
+    deleteRemote();
+  } else if (key == kEditIR) {
+    auto editor = ui::make<DIYRemoteViewController>();
+    editor->setIsNewRemote(false);
+    if (auto* navigation = navigationController()) navigation->push(editor, true);
+  } else if (key == kDownloadToPinDle) {
+    downloadToPinDle();
+  } else if (key == kShare) {
+    share();
+  } else if (key == kCancel) {
+    btnCancelAction();
+  } else if (key == kSave) {
+    btnSaveAction();
+  }
+}
+
+void RemoteShowViewController::reLayout() {
+  if (!layoutViewController_) return;
+  layoutViewController_->view()->setFrame(view()->frame());
+  layoutViewController_->enableEdit(true);
+  isEnableEdit_ = true;
+}
+
+void RemoteShowViewController::btnCancelAction() {
+  if (layoutViewController_) {
+    layoutViewController_->showRemoteLayout(std::dynamic_pointer_cast<MVRemote>(curRemote_));
+    layoutViewController_->enableEdit(false);
+  }
+  isEnableEdit_ = false;
+}
+
+void RemoteShowViewController::btnSaveAction() {
+  if (layoutViewController_) {
+    layoutViewController_->saveLayout();
+    layoutViewController_->enableEdit(false);
+  }
+  isEnableEdit_ = false;
+}
+
+void RemoteShowViewController::resetLayout() {
+  auto manager = MVDataManager::sharedManager();
+  if (manager && curRemote_) manager->removeLayout(curRemote_->getId());
+  if (layoutViewController_) layoutViewController_->showRemoteLayout(std::dynamic_pointer_cast<MVRemote>(curRemote_));
+}
+
+// The answers travel with the request: the store's part of a success holds
+// the remote and runs also when this tab is gone; only the HUD and the
+// toasts need the tab.
+void RemoteShowViewController::upload() {
+  auto manager = MVDataManager::sharedManager();
+  auto user = manager ? manager->curUser() : nullptr;
+  if (!user || !user->hasValidUserId()) {
+    if (auto* navigation = navigationController()) navigation->push(ui::Storyboard::instantiate("more", "login"), true);
+    return;
+  }
+  auto remote = std::dynamic_pointer_cast<MVRemote>(curRemote_);
+  if (!remote || !remote->belongToCurrentUser()) return;
+  ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  WebServiceAnswers answers;
+  answers.uploadRemoteFinished = [remote, weak](MVWebService&) {
+    remote->_uploaded = true;
+    if (auto store = MVDataManager::sharedManager())
+      store->updateRemoteAttribute(remote->_id, std::string("uploaded"), Json(true));
+    rememberLastUsed(remote->_id);
+    if (auto self = std::dynamic_pointer_cast<RemoteShowViewController>(weak.lock()))
+      self->endUpload("Upload remote success");
+  };
+  answers.requestFailed = [weak](MVWebService&, int64_t, int64_t) {
+    if (auto self = std::dynamic_pointer_cast<RemoteShowViewController>(weak.lock()))
+      self->endUpload("Upload remote failed");
+  };
+  MVWebService::sharedWebService().uploadRemote(remote, std::move(answers));
+}
+
+void RemoteShowViewController::endUpload(const std::string& toastKey) {
+  if (!isViewLoaded()) return;
+  ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
+  ui::showToast(platform::localized(toastKey), view().get(), kToastSeconds);
+}
+
+void RemoteShowViewController::deleteRemote() {
+  auto manager = MVDataManager::sharedManager();
+  if (!manager || !curRemote_) return;
+  std::shared_ptr<MVBaseRemote> next;
+  if (auto remote = std::dynamic_pointer_cast<MVRemote>(curRemote_)) {
+    manager->removeRemoteFromScene(remote, manager->curScene());
+    next = firstOfKind<MVRemote>(manager->remoteList());
+  } else if (auto box = std::dynamic_pointer_cast<MVOttRemote>(curRemote_)) {
+    manager->removeWifiRemote(box, manager->curScene());
+    next = firstOfKind<MVOttRemote>(manager->remoteList());
+  }
+  const auto& left = manager->remoteList();
+  if (!next && !left.empty()) next = left.front();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  if (next) {
+    center.post("updateRemoteList", {}, {{"showRemote", std::any(next)}});
+  } else {
+    center.post("updateRemoteList");
+  }
+}
+
+// A learned air conditioner of another user cannot go to the accessory; an
+// item that is not an infrared remote has nothing to download.
+void RemoteShowViewController::downloadToPinDle() {
+  auto manager = MVDataManager::sharedManager();
+  auto remote = manager ? std::dynamic_pointer_cast<MVRemote>(manager->curRemote()) : nullptr;
+  if (!remote) return;
+  auto machine = remote->machine();
+  if (machine && machine->_machineType == kAirConditioner && MVRemoteUtil::isProtocolAirRemote(remote) == 0 &&
+      !MVRemoteUtil::isNoScreenAirRemote(remote)) {
+    ui::showToast(platform::localized("Download learned air conditioning remote by other users is currently not supported"),
+                  view().get(), kToastSeconds);
+    return;
+  }
+  auto next = ui::Storyboard::make("SelectStandardRemoteViewController");
+  if (auto placeholder = std::dynamic_pointer_cast<ui::PlaceholderViewController>(next)) {
+    const Json id = remote->_id ? Json(*remote->_id) : Json();
+    placeholder->setValue("remote", id);
+    placeholder->record("setRemote", id);
+  }
+  if (auto* navigation = navigationController()) navigation->push(next, true);
+}
+
+void RemoteShowViewController::share() {
+  const ui::Image picture = ui::MVImageUtil::captureScreen(view()->frame().size);
+  platform::ShareSheet sheet;
+  sheet.appKey = std::string(project::kAnalyticsAppKey);
+  sheet.text = platform::localized("I am now using WexoRemote");
+  sheet.image = picture.pngData();
+  sheet.targets = shareTargets();
+  platform::shareService()->presentShareSheet(sheet);
+}

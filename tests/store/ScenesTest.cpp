@@ -96,6 +96,37 @@ TEST_F(ScenesTest, RemovingASceneKeepsOnlyTheRemoteSharedWithAnother) {
   EXPECT_EQ(s->sceneList().size(), before - 1);
 }
 
+// The shown list follows the current scene only: removing another scene
+// leaves a remote it shares with the current one in the list, while the
+// remote only the removed scene held is deleted.
+TEST_F(ScenesTest, RemovingAnotherSceneLeavesTheShownListAlone) {
+  auto s = store();
+  auto current = s->curScene();
+  ASSERT_TRUE(current && current->_id);
+  auto other = newScene("other");
+  ASSERT_TRUE(s->addRemoteToScene(stored("shared"), current));
+  ASSERT_TRUE(s->addRemoteToScene(s->getRemote("shared"), other));
+  ASSERT_TRUE(s->addRemoteToScene(stored("alone"), other));
+  s->reloadRemoteList();
+  s->changeScene(current);
+  ASSERT_EQ(s->remoteList().size(), 1u);
+
+  EXPECT_TRUE(s->removeScene(other));
+  ASSERT_EQ(s->remoteList().size(), 1u);
+  EXPECT_EQ(s->remoteList().front()->getId(), std::optional<std::string>("shared"));
+  EXPECT_TRUE(s->getRemote("shared"));
+  EXPECT_TRUE(s->isRemoteInScene(s->getRemote("shared"), current));
+  EXPECT_FALSE(s->getRemote("alone"));
+
+  // The current scene named in another case is still the current scene.
+  auto sameScene = std::make_shared<MVScene>();
+  std::string upper = *current->_id;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  sameScene->_id = upper;
+  EXPECT_TRUE(s->removeRemoteFromScene(s->getRemote("shared"), sameScene));
+  EXPECT_TRUE(s->remoteList().empty());
+}
+
 TEST_F(ScenesTest, ChangeSceneListsNewestUseFirstAndStampsTheScene) {
   auto s = store();
   auto scene = newScene("room");
