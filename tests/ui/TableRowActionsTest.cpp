@@ -89,7 +89,15 @@ TEST_F(TableRowActionsTest, LeftSwipeRevealsWhatTheRowOffers) {
     EXPECT_EQ(table->rowShowingActions().has_value(), !c.titles.empty());
     // The swipe neither selects nor commits anything.
     EXPECT_TRUE(source->calls.empty());
-    for (const auto& b : table->rowActionButtons()) EXPECT_TRUE(ui::test::isShown(*b));
+    // Shown at the row's right edge, the first action rightmost.
+    double right = table->bounds().maxX();
+    for (const auto& b : table->rowActionButtons()) {
+      EXPECT_TRUE(ui::test::isShown(*b));
+      const ui::Rect r = b->convertRect(b->bounds(), table.get());
+      EXPECT_EQ(r.maxX(), right);
+      EXPECT_EQ(r.minY(), table->rectForRow({0, 0}).minY());
+      right = r.minX();
+    }
   }
 }
 

@@ -316,22 +316,29 @@ bool TableView::showActionsForRow(IndexPath ip) {
   actionStrip_->setIdentifier("rowActions");
   actionStrip_->setClipsToBounds(true);
   const Rect row = rectForRow(ip);
+  // The first button sits at the row's right edge, the others to its left.
+  std::vector<double> widths;
   double x = 0;
-  for (auto& item : shown) {
+  for (const auto& item : shown) {
+    widths.push_back(std::max(kActionMinimumWidth,
+                              std::ceil(measureText(item.title, Font::system(15), {row.width(), 0}, 1).width) +
+                                  2 * kActionPadding));
+    x += widths.back();
+  }
+  double right = x;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const auto& item = shown[i];
     auto button = make<Button>();
     button->setTitle(item.title);
     button->setTitleColor(Color::whiteColor());
     button->titleLabel()->setFont(Font::system(15));
     button->setBackgroundColor(item.color);
     button->setIdentifier(item.identifier);
-    const double w = std::max(kActionMinimumWidth,
-                              std::ceil(measureText(item.title, Font::system(15), {row.width(), 0}, 1).width) +
-                                  2 * kActionPadding);
-    button->setFrame(Rect(x, 0, w, row.height()));
+    right -= widths[i];
+    button->setFrame(Rect(right, 0, widths[i], row.height()));
     button->addTarget(control_event::TouchUpInside, [run = item.run](Control&) { run(); });
     actionStrip_->addSubview(button);
     actionButtons_.push_back(button);
-    x += w;
   }
   actionStrip_->setFrame(Rect(row.maxX() - x, row.minY(), x, row.height()));
   addSubview(actionStrip_);

@@ -92,7 +92,8 @@ class TableViewDataSource {
   virtual TableViewCellPtr cellForRow(TableView&, IndexPath indexPath) = 0;
   virtual std::string titleForHeader(TableView&, int /*section*/) { return {}; }
   virtual std::string titleForFooter(TableView&, int /*section*/) { return {}; }
-  // The buttons a left swipe on the row reveals, left to right; none: the
+  // The buttons a left swipe on the row reveals, the first at the row's right
+  // edge and the others to its left; none: the
   // row offers swipe-to-delete when canEditRow says so, else nothing.
   virtual std::vector<TableViewRowAction> editActionsForRow(TableView&, IndexPath) { return {}; }
   // Swipe-to-delete: a left swipe on an editable row reveals the delete
@@ -189,8 +190,9 @@ class TableView : public ScrollView {
   // Answers whether buttons are showing.
   bool showActionsForRow(IndexPath ip);
   void hideRowActions();
-  // The revealed buttons, left to right: identifier "rowAction" for actions,
-  // "deleteConfirmation" for the delete confirmation.
+  // The revealed buttons in the data source's order (the first rightmost):
+  // identifier "rowAction" for actions, "deleteConfirmation" for the delete
+  // confirmation.
   std::vector<std::shared_ptr<Button>> rowActionButtons() const { return actionButtons_; }
 
   void layoutSubviews() override;
