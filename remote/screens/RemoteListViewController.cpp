@@ -11,6 +11,7 @@
 #include "model/MVRemote.h"
 #include "model/MVScene.h"
 #include "platform/DeviceProfile.h"
+#include "platform/MVStringUtil.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
@@ -19,6 +20,7 @@
 #include "remote/screens/RemoteScreenImageNames.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "store/MVDataManager.h"
+#include "store/MVRemoteItemValue.h"
 #include "tv/MVOttRemote.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Font.h"
@@ -46,18 +48,10 @@ std::shared_ptr<RemoteListViewController> lockList(const Weak& weak) {
 
 std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
 
-// The item a notification carries: a remote, a set-top box, a socket or a
-// hub; anything else is no item.
+// The item a notification carries under `key`; nullptr when none.
 std::shared_ptr<MVBaseRemote> itemOf(const platform::Notification& n, const std::string& key) {
   auto it = n.userInfo.find(key);
-  if (it == n.userInfo.end()) return nullptr;
-  const std::any& value = it->second;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVBaseRemote>>(&value)) return *p;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVRemote>>(&value)) return *p;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVOttRemote>>(&value)) return *p;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVWiFiSocketOutlet>>(&value)) return *p;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVManager>>(&value)) return *p;
-  return nullptr;
+  return it == n.userInfo.end() ? nullptr : remoteItemFromAny(it->second);
 }
 
 bool flagOf(const platform::Notification& n, const std::string& key) {
@@ -86,13 +80,6 @@ std::string socketName(const std::shared_ptr<MVIrDevice>& device) {
   auto socketDevice = std::dynamic_pointer_cast<MVSocketIrDevice>(device);
   auto socket = socketDevice ? socketDevice->currentDevice() : nullptr;
   return socket ? socket->_name.value_or(std::string()) : std::string();
-}
-
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  const size_t start = text.find_first_not_of(blanks);
-  if (start == std::string::npos) return {};
-  return text.substr(start, text.find_last_not_of(blanks) - start + 1);
 }
 
 // A row for a hub or the smart sockets: a picture (tag 101) and a name (tag 102).
@@ -454,7 +441,7 @@ void RemoteListViewController::renameRow(int row) {
                                              auto shown = weakAlert.lock();
                                              if (!shown || shown->textFields().empty()) return;
                                              auto machine = remote->machine();
-                                             machine->_serialnumber = trimmed(shown->textFields().front()->text());
+                                             machine->_serialnumber = mvstring::trim(shown->textFields().front()->text());
                                              store()->updateMachine(machine);
                                              if (auto self = lockList(weak); self && self->tableView())
                                                self->tableView()->reloadData();
