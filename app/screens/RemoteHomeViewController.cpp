@@ -30,6 +30,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/screens/SocketViewController.h"
 #include "store/MVDataManager.h"
+#include "store/MVRemoteItemValue.h"
 #include "tv/MVOttRemote.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/NavigationController.h"
@@ -63,17 +64,6 @@ std::optional<std::string> infoText(const platform::Notification& n, const std::
   auto it = n.userInfo.find(key);
   if (it == n.userInfo.end()) return std::nullopt;
   return anyText(it->second);
-}
-
-// An item of the remote list carried in a user info, by its interface or by
-// its own record type; anything else (a JSON null included) is no item.
-std::shared_ptr<MVBaseRemote> anyRemote(const std::any& value) {
-  if (const auto* p = std::any_cast<std::shared_ptr<MVBaseRemote>>(&value)) return *p;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVRemote>>(&value)) return *p;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVOttRemote>>(&value)) return *p;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVWiFiSocketOutlet>>(&value)) return *p;
-  if (const auto* p = std::any_cast<std::shared_ptr<MVManager>>(&value)) return *p;
-  return nullptr;
 }
 
 // Case-insensitive equality of two ASCII texts.
@@ -288,7 +278,7 @@ void RemoteHomeViewController::subscribe() {
     auto self = lockHome(weak);
     if (!self) return;
     auto it = n.userInfo.find("remote");
-    self->showRemoteNotification(it == n.userInfo.end() ? nullptr : anyRemote(it->second));
+    self->showRemoteNotification(it == n.userInfo.end() ? nullptr : remoteItemFromAny(it->second));
   });
   center.addObserver(this, kUpdateTitleNotification, [weak](const platform::Notification&) {
     if (auto self = lockHome(weak)) self->insertAudioHandler();

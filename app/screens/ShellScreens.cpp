@@ -11,12 +11,14 @@
 #include "finding/screens/MatchViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
+#include "remote/screens/AddSceneViewController.h"
 #include "remote/screens/AirConditionViewController.h"
 #include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "remote/screens/SceneCollectionViewController.h"
 #include "socket/screens/SocketViewController.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/NavigationController.h"
@@ -84,6 +86,7 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "air", factory<AirConditionViewController>());
   ui::Storyboard::registerScene("remote", "Favoriate", factory<FavoriatesCollectionviewController>());
   ui::Storyboard::registerScene("remote", "Match", factory<MatchViewController>());
+  ui::Storyboard::registerScene("remote", "Scene", factory<SceneCollectionViewController>());
   ui::Storyboard::registerScene("TV", "stationCollection",
                                 factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
@@ -94,6 +97,7 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("LeadViewController", factory<LeadViewController>());
   ui::Storyboard::registerClass("ADViewController", factory<ADViewController>());
   ui::Storyboard::registerClass("RemoteShowViewController", factory<RemoteShowViewController>());
+  ui::Storyboard::registerClass("AddSceneViewController", factory<AddSceneViewController>());
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());

@@ -10,6 +10,7 @@
 
 #include "HomeScreenFixture.h"
 #include "platform/DeviceProfile.h"
+#include "remote/screens/SceneCollectionViewController.h"
 #include "ui/kit/MarqueeLabel.h"
 
 namespace home_test {
@@ -535,10 +536,15 @@ TEST_F(HomeBarTest, ScenesAndSettingsButtons) {
   settle();
   openDrawer();
   tap(*home().scenesBtn());
-  auto list = std::dynamic_pointer_cast<RemoteListViewController>(home().remoteListViewController());
-  ASSERT_TRUE(list);
-  EXPECT_TRUE(list->received("sceneAction"));
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "Scene"}));
+  auto grid = std::dynamic_pointer_cast<SceneCollectionViewController>(topViewController());
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->sceneList().size(), store()->getSceneList().size());
+  nav_->pop(false);
+  settle();
 
+  openDrawer();
   tap(*home().settingsButton());
   settle();
   EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "placeholder:more"}));

@@ -106,7 +106,6 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
       {"RemoteShowViewController", [] { return ui::Storyboard::make("RemoteShowViewController"); }, true, false},
       {"SocketViewController", [] { return ui::Storyboard::make("SocketViewController"); }, true, false},
       {"MVManagerViewController", [] { return ui::Storyboard::make("MVManagerViewController"); }, false, false},
-      {"remote_list", [] { return ui::Storyboard::instantiate("remote", "remote_list"); }, false, false},
       {"stationCollection", [] { return ui::Storyboard::instantiate("TV", "stationCollection"); }, true, true},
       {"ppp", [] { return ui::Storyboard::instantiate("TV", "ppp"); }, true, true},
       {"boxRemote", [] { return ui::Storyboard::instantiate("box", "boxRemote"); }, true, false},
@@ -154,14 +153,6 @@ TEST_F(SkeletonsTest, FavouritesAndMatchRecordWhatTheyAreGiven) {
   match->setNotAudioRemote(remote);
   EXPECT_EQ(match->notAudioRemote(), remote);
   EXPECT_TRUE(match->received("setNotAudioRemote"));
-}
-
-TEST_F(SkeletonsTest, DrawerListRecordsTheSceneAction) {
-  auto list = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
-  ASSERT_TRUE(list);
-  EXPECT_FALSE(list->received("sceneAction"));
-  list->sceneAction();
-  EXPECT_TRUE(list->received("sceneAction"));
 }
 
 TEST_F(SkeletonsTest, DemonstrationPageShowsItsTypeAndNotice) {

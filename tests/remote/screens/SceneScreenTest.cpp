@@ -1,0 +1,409 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The scene grid and the add-scene screen driven as a user would: the grid's
+// columns on a phone and a pad, a tap making a scene current, the long-press
+// sheet's Delete and Rename, and adding a scene with its name and picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/ShellScreens.h"
+#include "model/MVMachine.h"
+#include "model/MVRemote.h"
+#include "model/MVScene.h"
+#include "platform/Clock.h"
+#include "platform/DeviceProfile.h"
+#include "remote/screens/AddSceneViewController.h"
+#include "remote/screens/SceneCollectionViewController.h"
+#include "store/MVDataManager.h"
+#include "support/ShippedDatabases.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace {
+
+using Grid = SceneCollectionViewController;
+
+class SceneScreenTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testing_support::copyShippedDatabase("iquendar", documents()));
+    MVDataManager::resetForTesting();
+    platform::setCurrentClock(clock_);
+    registerShellScreens();
+  }
+  void TearDown() override {
+    window().setRootViewController(nullptr);
+    grid_.reset();
+    nav_.reset();
+    loop().runUntilIdle();
+    platform::setCurrentClock(nullptr);
+    MVDataManager::resetForTesting();
+  }
+
+  static std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
+
+  // A scene used a minute after the one made before it.
+  std::shared_ptr<MVScene> addScene(const std::string& name, const std::string& picture = "scene_bedroom.png") {
+    clock_->advance(std::chrono::minutes(1));
+    const size_t before = store()->getSceneList().size();
+    EXPECT_TRUE(store()->addScene(name, name, picture));
+    auto scenes = store()->getSceneList();
+    EXPECT_EQ(scenes.size(), before + 1);
+    return scenes.front();
+  }
+
+  // A remote linked to each of `scenes`.
+  std::shared_ptr<MVRemote> addRemote(const std::string& id, const std::vector<std::shared_ptr<MVScene>>& scenes) {
+    auto remote = std::make_shared<MVRemote>();
+    remote->_id = id;
+    remote->_name = "remote " + id;
+    remote->_machine_id = "machine-" + id;
+    remote->_lastUseTime = "2015-06-01 10:00:00";
+    auto machine = std::make_shared<MVMachine>();
+    machine->_id = remote->_machine_id;
+    machine->_machineType = 1;
+    remote->setMachine(machine);
+    remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
+    store()->saveCompletedRemote(remote);
+    for (const auto& scene : scenes) EXPECT_TRUE(store()->addRemoteToScene(remote, scene)) << id;
+    return remote;
+  }
+
+  // The grid pushed over a plain screen, as the remote list opens it.
+  void openGrid() {
+    nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
+    setRoot(nav_);
+    grid_ = std::dynamic_pointer_cast<Grid>(ui::Storyboard::instantiate("remote", "Scene"));
+    ASSERT_TRUE(grid_);
+    nav_->push(grid_, true);
+    settle();
+  }
+
+  ui::CollectionView& collection() { return *grid_->collectionView(); }
+  ui::CollectionViewCellPtr tile(int item) { return collection().cellForItemAtIndexPath({0, item}); }
+  std::string tileText(int item, int tag) {
+    auto cell = tile(item);
+    auto* label = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(tag)) : nullptr;
+    return label ? label->text() : std::string("<none>");
+  }
+  int itemOf(const std::string& sceneId) {
+    const auto& list = grid_->sceneList();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->_id == sceneId) return static_cast<int>(i);
+    return -1;
+  }
+  void pressTile(int item) {
+    const auto frame = collection().frameForItem({0, item});
+    longPress(collection(), ui::Point(frame.x() + frame.width() / 2 - collection().contentOffset().x,
+                                      frame.y() + frame.height() / 2 - collection().contentOffset().y));
+  }
+  // Long press on a scene tile, then the sheet's button titled `title`.
+  void chooseOnTile(int item, const std::string& title) {
+    pressTile(item);
+    auto sheet = frontActionSheet();
+    ASSERT_TRUE(sheet);
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+      if (sheet->buttonTitleAtIndex(i) == title) {
+        chooseSheet(i);
+        settle();
+        return;
+      }
+    }
+    FAIL() << "no " << title;
+  }
+  std::vector<std::string> sceneIds() {
+    std::vector<std::string> ids;
+    for (const auto& s : store()->getSceneList()) ids.push_back(s->_id.value_or(""));
+    return ids;
+  }
+
+  std::shared_ptr<platform::SettableClock> clock_ =
+      std::make_shared<platform::SettableClock>(platform::defaultVirtualStart());
+  std::shared_ptr<ui::NavigationController> nav_;
+  std::shared_ptr<Grid> grid_;
+};
+
+TEST_F(SceneScreenTest, TwoColumnsOnAPhoneThreeOnAPad) {
+  struct Case {
+    const char* name;
+    platform::DeviceProfile profile;
+    int columns;
+    double side;
+  };
+  platform::DeviceProfile pad;
+  pad.width = 768;
+  pad.height = 1024;
+  pad.idiom = platform::Idiom::Pad;
+  for (const auto& c : std::vector<Case>{{"phone", platform::DeviceProfile{}, 2, 172.5},
+                                         {"pad", pad, 3, 242.67}}) {
+    SCOPED_TRACE(c.name);
+    useProfile(c.profile);
+    for (int i = 0; i < 4; ++i) addScene("Room " + std::to_string(i));
+    openGrid();
+    EXPECT_EQ(collection().contentInset().left, 10);
+    EXPECT_EQ(collection().contentInset().top, 10);
+    ASSERT_EQ(collection().numberOfItemsInSection(0), static_cast<int>(store()->sceneList().size()) + 1);
+    const auto first = collection().frameForItem({0, 0});
+    EXPECT_NEAR(first.width(), c.side, 0.01);
+    EXPECT_NEAR(first.height(), c.side, 0.01);
+    // A line holds `columns` tiles 10 points apart and ends 10 points from
+    // the right edge; the next line starts 10 points lower.
+    const auto last = collection().frameForItem({0, c.columns - 1});
+    EXPECT_EQ(last.y(), first.y());
+    EXPECT_NEAR(last.x() - first.x(), (c.columns - 1) * (c.side + 10), 0.01);
+    EXPECT_NEAR(collection().contentInset().left + last.x() + last.width(), c.profile.width - 10, 0.01);
+    const auto next = collection().frameForItem({0, c.columns});
+    EXPECT_NEAR(next.y(), first.y() + c.side + 10, 0.01);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(SceneScreenTest, TilesShowPictureNameAndRemoteCountThenTheAddTile) {
+  auto study = addScene("书房", "scenes/scene_f_studyroom.png");
+  addRemote("r1", {study});
+  addRemote("r2", {study});
+  openGrid();
+  ASSERT_EQ(itemOf(*study->_id), 0);
+  EXPECT_EQ(tileText(0, Grid::kNameTag), "Study room");
+  EXPECT_EQ(tileText(0, Grid::kCountTag), "2 remotes");
+  auto* image = dynamic_cast<ui::ImageView*>(tile(0)->viewWithTag(Grid::kImageTag));
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->image().isNull());
+
+  const int add = static_cast<int>(grid_->sceneList().size());
+  ASSERT_TRUE(tap(*tile(add)));
+  settle();
+  EXPECT_EQ(stack().back(), "AddSceneViewController");
+}
+
+TEST_F(SceneScreenTest, TapMakesTheSceneCurrentPostsAndPopsAfterAMillisecond) {
+  auto kitchen = addScene("Kitchen");
+  auto office = addScene("Office room");
+  store()->changeScene(kitchen);
+  openGrid();
+  const int item = itemOf(*office->_id);
+  auto cell = tile(item);
+  ASSERT_TRUE(tap(*cell));
+  EXPECT_EQ(store()->curScene()->_id, office->_id);
+  EXPECT_EQ(posted("changeScene").size(), 1U);
+  EXPECT_EQ(cell->borderColor(), ui::Color::blueColor());
+  EXPECT_EQ(nav_->topViewController(), grid_);
+  advance(0.001);
+  settle();
+  EXPECT_EQ(cell->borderColor(), ui::Color::lightGrayColor());
+  EXPECT_EQ(stack().size(), 1U);
+
+  // The current scene tapped again posts once more.
+  openGrid();
+  ASSERT_TRUE(tap(*tile(itemOf(*office->_id))));
+  EXPECT_EQ(posted("changeScene").size(), 2U);
+}
+
+TEST_F(SceneScreenTest, DeleteKeepsTheLastSceneAndFollowsTheCurrentOne) {
+  // The shipped store holds one scene: deleting it is refused.
+  ASSERT_EQ(store()->getSceneList().size(), 1U);
+  openGrid();
+  const auto only = sceneIds();
+  chooseOnTile(0, "Delete");
+  auto alert = frontAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "Delete scene failed");
+  EXPECT_EQ(alert->message(), "Please ensure you have at least one scene");
+  answerAlert("OK");
+  EXPECT_EQ(sceneIds(), only);
+
+  // The current scene deleted: the most recently used other scene becomes
+  // current and the change is posted.
+  auto bedroom = addScene("Bedroom");
+  auto kitchen = addScene("Kitchen");
+  auto office = addScene("Office room");
+  store()->changeScene(kitchen);
+  clock_->advance(std::chrono::minutes(1));
+  store()->changeScene(bedroom);  // bedroom is now used last, kitchen before it
+  openGrid();
+  chooseOnTile(itemOf(*bedroom->_id), "Delete");
+  EXPECT_EQ(frontAlert(), nullptr);
+  ASSERT_TRUE(store()->curScene());
+  EXPECT_EQ(store()->curScene()->_id, kitchen->_id);
+  EXPECT_EQ(posted("changeScene").size(), 1U);
+  EXPECT_EQ(itemOf(*bedroom->_id), -1);
+  EXPECT_EQ(collection().numberOfItemsInSection(0), static_cast<int>(grid_->sceneList().size()) + 1);
+
+  // Another scene deleted: nothing posted, the current scene stays.
+  chooseOnTile(itemOf(*office->_id), "Delete");
+  EXPECT_EQ(posted("changeScene").size(), 1U);
+  EXPECT_EQ(store()->curScene()->_id, kitchen->_id);
+  EXPECT_EQ(itemOf(*office->_id), -1);
+}
+
+TEST_F(SceneScreenTest, DeletingAnotherSceneLeavesTheShownListAsItWas) {
+  auto living = addScene("Living room");
+  auto kitchen = addScene("Kitchen");
+  addRemote("shared", {living, kitchen});
+  addRemote("alone", {kitchen});
+  addRemote("own", {living});
+  store()->changeScene(living);
+  const auto shown = [&] {
+    std::vector<std::string> ids;
+    for (const auto& item : store()->remoteList()) ids.push_back(item->getId().value_or(""));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  ASSERT_EQ(shown(), (std::vector<std::string>{"own", "shared"}));
+  openGrid();
+  chooseOnTile(itemOf(*kitchen->_id), "Delete");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"own", "shared"}));
+  EXPECT_TRUE(store()->isRemoteInScene(store()->getRemote("shared"), living));
+  EXPECT_FALSE(store()->getRemote("alone"));
+  EXPECT_TRUE(posted("changeScene").empty());
+  EXPECT_EQ(tileText(itemOf(*living->_id), Grid::kCountTag), "2 remotes");
+}
+
+TEST_F(SceneScreenTest, RenameStoresTheTrimmedTextAndAcceptsBlankAndLongNames) {
+  auto bedroom = addScene("Bedroom");
+  const std::string longName(400, 'x');
+  for (const auto& [typed, stored] : std::vector<std::pair<std::string, std::string>>{
+           {"  Music room \n", "Music room"}, {"   ", ""}, {longName, longName}}) {
+    SCOPED_TRACE(stored.substr(0, 20));
+    openGrid();
+    chooseOnTile(itemOf(*bedroom->_id), "Rename");
+    auto alert = frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Please input the scene name");
+    auto field = alert->textFieldAtIndex(0);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->returnKeyType(), ui::TextField::ReturnKey::Done);
+    typeText(*field, typed);
+    answerAlert("OK");
+    settle();
+    auto saved = store()->getSceneByID(bedroom->_id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->_name, stored);
+    EXPECT_EQ(saved->_displayText, stored);
+    EXPECT_EQ(tileText(itemOf(*bedroom->_id), Grid::kNameTag), stored);
+  }
+}
+
+TEST_F(SceneScreenTest, LongPressOnTheAddTileOrBesideTheTilesDoesNothing) {
+  openGrid();
+  const int add = static_cast<int>(grid_->sceneList().size());
+  pressTile(add);
+  EXPECT_EQ(frontActionSheet(), nullptr);
+  longPress(collection(), ui::Point(collection().bounds().width() / 2, collection().bounds().height() - 20));
+  EXPECT_EQ(frontActionSheet(), nullptr);
+}
+
+class AddSceneTest : public SceneScreenTest {
+ protected:
+  void openAddScene() {
+    openGrid();
+    ASSERT_TRUE(tap(*tile(static_cast<int>(grid_->sceneList().size()))));
+    settle();
+    screen_ = std::dynamic_pointer_cast<AddSceneViewController>(nav_->topViewController());
+    ASSERT_TRUE(screen_);
+  }
+  void chooseRow(int row) {
+    screen_->tableView()->scrollToRow(ui::IndexPath::forRow(row, 0), ui::TableView::ScrollPosition::Middle, false);
+    settle();
+    auto cell = screen_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(tap(*cell));
+    settle();
+  }
+  void pressDone() {
+    auto done = screen_->navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(done);
+    done->trigger();
+    settle();
+  }
+  std::shared_ptr<AddSceneViewController> screen_;
+};
+
+TEST_F(AddSceneTest, RowsFillOrEmptyTheNameAndCarryOneCheckMark) {
+  openAddScene();
+  EXPECT_EQ(screen_->title(), "Add Scene");
+  ASSERT_EQ(screen_->tableView()->numberOfRowsInSection(0), 30);
+  EXPECT_EQ(screen_->emptyNameIndex(), 19);
+  EXPECT_EQ(screen_->sceneImgList()[3], "scene_f_studyroom.png");
+  EXPECT_EQ(screen_->sceneNameList()[19], "Scene icon");
+  auto field = screen_->sceneTextField();
+  EXPECT_EQ(field->returnKeyType(), ui::TextField::ReturnKey::Done);
+
+  chooseRow(7);
+  EXPECT_EQ(field->text(), "Living room");
+  typeText(*field, " and more");
+  chooseRow(22);
+  EXPECT_EQ(field->text(), "");
+  const std::vector<bool>& marks = screen_->checkmarkList();
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 1);
+  EXPECT_TRUE(marks[22]);
+}
+
+TEST_F(AddSceneTest, DoneStoresTrimmedNameWithThePictureOrAsksForAName) {
+  struct Case {
+    const char* name;
+    int row;  // -1: none chosen
+    std::string typed;
+    std::string stored;  // empty: nothing stored
+    std::string picture;
+  };
+  for (const auto& c : std::vector<Case>{{"blank", 4, "   ", "", ""},
+                                         {"no row", -1, "  Garage ", "Garage", "scene_bathroom.png"},
+                                         {"row", 25, "Loft", "Loft", "scene_z5.png"},
+                                         {"named row", 9, "", "TV", "scene_simg_aatv.png"}}) {
+    SCOPED_TRACE(c.name);
+    openAddScene();
+    if (c.row >= 0) chooseRow(c.row);
+    if (!c.typed.empty()) {
+      screen_->sceneTextField()->setText("");
+      typeText(*screen_->sceneTextField(), c.typed);
+    }
+    const auto before = sceneIds();
+    pressDone();
+    if (c.stored.empty()) {
+      EXPECT_EQ(sceneIds(), before);
+      EXPECT_EQ(toasts(*screen_->view()), (std::vector<std::string>{"Enter the scene name"}));
+      EXPECT_EQ(nav_->topViewController(), screen_);
+    } else {
+      ASSERT_EQ(sceneIds().size(), before.size() + 1);
+      auto added = store()->getSceneList().front();
+      EXPECT_EQ(added->_name, c.stored);
+      EXPECT_EQ(added->_displayText, c.stored);
+      EXPECT_EQ(added->_displayImg_path, c.picture);
+      EXPECT_EQ(nav_->topViewController(), grid_);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(AddSceneTest, ReturnThenDoneCreatesOneSceneFirstInTheGrid) {
+  addScene("Kitchen");
+  const auto current = store()->curScene();
+  openAddScene();
+  clock_->advance(std::chrono::minutes(5));
+  typeText(*screen_->sceneTextField(), "Garage");
+  pressReturn(*screen_->sceneTextField());
+  pressDone();
+  settle();
+  const auto scenes = store()->getSceneList();
+  EXPECT_EQ(std::count_if(scenes.begin(), scenes.end(), [](const auto& s) { return s->_name == "Garage"; }), 1);
+  EXPECT_EQ(nav_->topViewController(), grid_);
+  ASSERT_FALSE(grid_->sceneList().empty());
+  EXPECT_EQ(grid_->sceneList().front()->_name, "Garage");
+  EXPECT_EQ(tileText(0, Grid::kNameTag), "Garage");
+  // A new scene is not made current.
+  EXPECT_EQ(store()->curScene()->_id, current->_id);
+}
+
+}  // namespace
