@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/screens/ShellScreens.h"
-#include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "model/MVScene.h"
 #include "platform/Clock.h"
@@ -19,6 +18,7 @@
 #include "remote/screens/AddSceneViewController.h"
 #include "remote/screens/SceneCollectionViewController.h"
 #include "store/MVDataManager.h"
+#include "store/RemoteFactory.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
@@ -63,16 +63,7 @@ class SceneScreenTest : public ui::test::AppHarness {
 
   // A remote linked to each of `scenes`.
   std::shared_ptr<MVRemote> addRemote(const std::string& id, const std::vector<std::shared_ptr<MVScene>>& scenes) {
-    auto remote = std::make_shared<MVRemote>();
-    remote->_id = id;
-    remote->_name = "remote " + id;
-    remote->_machine_id = "machine-" + id;
-    remote->_lastUseTime = "2015-06-01 10:00:00";
-    auto machine = std::make_shared<MVMachine>();
-    machine->_id = remote->_machine_id;
-    machine->_machineType = 1;
-    remote->setMachine(machine);
-    remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
+    auto remote = store_test::makeRemote(id, 0, 0, 1, "");
     store()->saveCompletedRemote(remote);
     for (const auto& scene : scenes) EXPECT_TRUE(store()->addRemoteToScene(remote, scene)) << id;
     return remote;
