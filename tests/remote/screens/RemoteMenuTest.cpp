@@ -320,9 +320,16 @@ TEST_F(RemoteMenuTest, UploadOutcomeShowsItsToastAndStoresOnlyASuccess) {
     ASSERT_TRUE(tab);
     defaults().setString(remote::LayoutViewController::kLastUseRemoteKey, "other");
     pointWebServiceAt(row.reply ? server_.baseUrl() : refused);
-    if (row.reply) server_.enqueue(kUploadPath, *row.reply);
+    if (row.reply) {
+      // The reply waits a little, so the HUD is seen while the request runs.
+      fakes::ScriptedReply reply = *row.reply;
+      reply.stallMs = 150;
+      server_.enqueue(kUploadPath, reply);
+    }
     ASSERT_TRUE(choose(*tab, Menu::kUpload));
-    EXPECT_EQ(progressHUDs(*tab->view()), 1u);
+    // A refused connection may be answered while the menu item is still being
+    // chosen, so only a running request is sure to show its HUD here.
+    if (row.reply) EXPECT_EQ(progressHUDs(*tab->view()), 1u);
     ASSERT_TRUE(loop().runUntil([&] { return !toastTexts(*tab->view()).empty(); }, kWaitMs));
     settle();
     EXPECT_EQ(toastTexts(*tab->view()), std::vector<std::string>{platform::localized(row.toast)});
