@@ -163,9 +163,6 @@ void SceneCollectionViewController::loadView() {
   layout.itemSize = {itemSide(), itemSide()};
   layout.minimumInteritemSpacing = kSpacing;
   layout.minimumLineSpacing = kSpacing;
-  // The flow fills the collection's whole width; the width of the content
-  // inset is kept free on the right so a line holds only what fits inside it.
-  layout.sectionInset = ui::EdgeInsets{0, 0, 0, 2 * kSpacing};
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(ui::Color::clearColor());
   collectionView_->setContentInset(ui::EdgeInsets{kSpacing, kSpacing, kSpacing, kSpacing});

@@ -189,7 +189,8 @@ void CollectionView::computeLayout() {
   headerFrames_.clear();
   auto ds = dataSource();
   auto d = delegate();
-  const double width = bounds().width();
+  // Lines are as wide as the collection less its content inset.
+  const double width = std::max(0.0, bounds().width() - contentInset().left - contentInset().right);
   double y = 0;
   const int sections = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
   for (int s = 0; s < sections; ++s) {

@@ -26,7 +26,11 @@ void ScrollView::setContentSize(Size size) {
 }
 
 void ScrollView::setContentInset(const EdgeInsets& inset) {
+  // A view resting at its first offset rests at the new first offset: the
+  // content starts inside the inset.
+  const bool atStart = bounds().origin == minimumOffset();
   inset_ = inset;
+  if (atStart) setOffsetInternal(minimumOffset());
   setNeedsLayout();
 }
 

@@ -154,6 +154,12 @@ TEST_F(SceneScreenTest, TwoColumnsOnAPhoneThreeOnAPad) {
     EXPECT_NEAR(collection().contentInset().left + last.x() + last.width(), c.profile.width - 10, 0.01);
     const auto next = collection().frameForItem({0, c.columns});
     EXPECT_NEAR(next.y(), first.y() + c.side + 10, 0.01);
+    // On screen the first tile stands 10 points inside the grid's corner.
+    auto cell = collection().cellForItemAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    const auto shown = cell->convertRect(cell->bounds(), &collection());
+    EXPECT_NEAR(shown.x() - collection().bounds().x(), 10, 0.01);
+    EXPECT_NEAR(shown.y() - collection().bounds().y(), 10, 0.01);
     TearDown();
     SetUp();
   }
