@@ -18,6 +18,7 @@
 
 #include "model/MVBaseRemote.h"
 #include "platform/Types.h"
+#include "remote/screens/LayoutViewController.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/DrawerController.h"
 #include "ui/kit/Label.h"
@@ -35,7 +36,8 @@ class RemoteHomeViewController : public ui::ViewController {
   static constexpr const char* kUpdateTitleNotification = "updateTitleNotification";
   static constexpr const char* kShowRemoteNotification = "showRemoteNotification";
   // User-default keys.
-  static constexpr const char* kLastUseRemoteIdKey = "lastUseRemoteID";
+  // The remote last shown: the remote screen writes it when it saves a copy.
+  static constexpr const char* kLastUseRemoteIdKey = remote::LayoutViewController::kLastUseRemoteKey;
   static constexpr const char* kAutoOpenAddRemoteKey = "autoOpenAddRemote";
   static constexpr const char* kNoticeTimeKey = "dovav_notice_message_time";
   // Bar images.
