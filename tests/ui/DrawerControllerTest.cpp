@@ -45,17 +45,6 @@ class DrawerControllerTest : public ui::test::AppHarness {
     runUntilIdle();
   }
 
-  // Drags from `start` (window point) through each translation, then lifts.
-  void dragFrom(Point start, const std::vector<Point>& translations) {
-    touchDown(start);
-    Point last = start;
-    for (const Point& t : translations) {
-      advance(0.05);
-      last = {start.x + t.x, start.y + t.y};
-      touchMove(last);
-    }
-    touchUpAt(last);
-  }
 
   double centerX() const { return centerContent->view()->convertPoint({0, 0}, nullptr).x; }
 
@@ -135,7 +124,7 @@ TEST_F(DrawerControllerTest, APanReportsItsFractionAndEndsByTheHalfWidthRule) {
     gestureEnds.clear();
     // The last move is still under the finger when it lifts: the release
     // reports nothing new until the drawer settles.
-    dragFrom({60, 500}, c.moves);
+    pan({60, 500}, c.moves);
     ASSERT_GE(fractions.size(), c.moves.size());
     EXPECT_EQ(std::vector<double>(fractions.begin(), fractions.begin() + static_cast<long>(c.moves.size())),
               c.fractionsWhileMoving);
@@ -178,7 +167,7 @@ TEST_F(DrawerControllerTest, OpeningGesturesOutsideTheMaskDoNothing) {
     drawer->setOpenDrawerGestureModeMask(c.mask);
     drawer->setCloseDrawerGestureModeMask(gesture::PanningCenterView | gesture::TapCenterView);
     gestureEnds.clear();
-    dragFrom(c.start, {{40, 0}, {120, 0}, {200, 0}});
+    pan(c.start, {{40, 0}, {120, 0}, {200, 0}});
     settle();
     EXPECT_DOUBLE_EQ(drawer->visibleLeftDrawerWidth(), c.opens ? kWidth : 0);
     EXPECT_EQ(gestureEnds.size(), c.opens ? 1u : 0u);
@@ -221,9 +210,9 @@ TEST_F(DrawerControllerTest, ClosingGesturesFollowTheCloseMask) {
     switch (c.act) {
       case Act::TapCentre: tapAt({kWidth + 60, 400}); break;
       case Act::TapBar: tapAt({kWidth + 60, 22}); break;
-      case Act::PanCentre: dragFrom({kWidth + 80, 400}, left); break;
-      case Act::PanFromEdge: dragFrom({kWidth + 6, 400}, left); break;
-      case Act::PanDrawer: dragFrom({200, 400}, left); break;
+      case Act::PanCentre: pan({kWidth + 80, 400}, left); break;
+      case Act::PanFromEdge: pan({kWidth + 6, 400}, left); break;
+      case Act::PanDrawer: pan({200, 400}, left); break;
     }
     settle();
     EXPECT_DOUBLE_EQ(drawer->visibleLeftDrawerWidth(), c.closes ? 0 : kWidth);
@@ -251,7 +240,7 @@ TEST_F(DrawerControllerTest, TheOpenCentreTakesNoTouchesOfItsOwn) {
 TEST_F(DrawerControllerTest, APanStartingOnAButtonMovesTheDrawerInsteadOfPressingIt) {
   build();
   drawer->setOpenDrawerGestureModeMask(gesture::PanningCenterView);
-  dragFrom({140, 320}, {{40, 0}, {100, 0}, {180, 0}});
+  pan({140, 320}, {{40, 0}, {100, 0}, {180, 0}});
   settle();
   EXPECT_EQ(presses, 0);
   EXPECT_DOUBLE_EQ(drawer->visibleLeftDrawerWidth(), kWidth);

@@ -272,7 +272,10 @@ void AppHarness::cancelTouch() {
 }
 
 void AppHarness::pan(const View& view, const std::vector<Point>& translations) {
-  const Point start = centreInWindow(view);
+  pan(centreInWindow(view), translations);
+}
+
+void AppHarness::pan(Point start, const std::vector<Point>& translations) {
   touchDown(start);
   Point last = start;
   for (const Point& t : translations) {

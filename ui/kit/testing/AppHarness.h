@@ -120,6 +120,8 @@ class AppHarness : public ::testing::Test {
   // Drags from the centre of `view` through each translation (points from the
   // start), one move every 0.05 s, then lifts.
   void pan(const View& view, const std::vector<Point>& translations);
+  // The same from a window point.
+  void pan(Point windowStart, const std::vector<Point>& translations);
   // Holds a finger on `point` (the view's coordinates) for `seconds`.
   void longPress(const View& view, Point point, double seconds = 0.6);
   void longPress(const View& view, double seconds = 0.6);
