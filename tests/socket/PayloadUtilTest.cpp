@@ -16,6 +16,7 @@
 #include "socket/MVWiFiSocketOutletPayloadUtil.h"
 #include "socket/MVWiFiSocketOutletSleepCurve.h"
 #include "socket/MVWiFiSocketOutletTimerTask.h"
+#include "SocketTaskCodes.h"
 
 namespace payload_util_test {
 
@@ -25,11 +26,9 @@ Plain parsed(const std::string& text) { return Plain::parse(text); }
 
 Plain envelope(Plain streams, const char* token = "u1") { return Plain{{"user_token", token}, {"streams", streams}}; }
 
-// A code blob of a short run-length signal, enciphered under the project key.
-Bytes codeBlob() {
-  const Bytes plain = {0xA3, 0x23, 0xE9, 0x23, 0xA3, 0x23, 0xA3, 0x23};
-  return MorvekDevUtil::cipher().blobEncrypt(plain).value_or(Bytes());
-}
+using socket_test_codes::codeBlob;
+using socket_test_codes::durationStep;
+using socket_test_codes::sleepPoint;
 
 TEST(PayloadUtil, BuildersWriteTheSocketsEnvelope) {
   const MVWiFiSocketOutletPayloadUtil util("u1");
@@ -157,15 +156,8 @@ TEST(PayloadUtil, TaskCodesGoThroughTheSocketPayloadOrAsNull) {
   const MVWiFiSocketOutletPayloadUtil util("u1");
   const Bytes desc(19, 7);
 
-  auto good = std::make_shared<MVWiFiSocketOutletInfraredDuration>();
-  good->_freq = 38000;
-  good->_wave = codeBlob();
-  good->_desc = desc;
-  good->_duration = 600;
-  auto broken = std::make_shared<MVWiFiSocketOutletInfraredDuration>();
-  broken->_freq = 38000;
-  broken->_wave = Bytes{9, 9};
-  broken->_duration = 300;
+  auto good = durationStep(codeBlob(), desc, 600);
+  auto broken = durationStep(Bytes{9, 9}, std::nullopt, 300);
   auto task = std::make_shared<MVWiFiSocketOutletConstTemp>();
   task->_enable = 5;
   task->_durations = {{good, broken}};
@@ -179,11 +171,7 @@ TEST(PayloadUtil, TaskCodesGoThroughTheSocketPayloadOrAsNull) {
   EXPECT_EQ(temp["value"]["data"][1]["infrareds"], (Plain{{"wave", nullptr}, {"description", ""}}));
   EXPECT_EQ(temp["value"]["data"][1]["duration"], 300);
 
-  auto point = std::make_shared<MVWiFiSocketOutletSleepPoint>();
-  point->_timestamp = 1800;
-  point->_freq = 38000;
-  point->_wave = codeBlob();
-  point->_desc = desc;
+  auto point = sleepPoint(1800, codeBlob(), desc);
   auto off = std::make_shared<MVWiFiSocketOutletSleepCurve>();
   auto on = std::make_shared<MVWiFiSocketOutletSleepCurve>();
   on->_enable = 1;

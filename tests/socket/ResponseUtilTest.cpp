@@ -18,6 +18,7 @@
 #include "socket/MVWiFiSocketOutletSwitchStatus.h"
 #include "socket/MVWiFiSocketOutletTimerTask.h"
 #include "socket/sim/SimSocketDevice.h"
+#include "SocketTaskCodes.h"
 
 namespace response_util_test {
 
@@ -252,8 +253,8 @@ TEST(ResponseUtil, TimerTasks) {
 }
 
 TEST(ResponseUtil, LearnedSignal) {
-  const Bytes plain = {0xA3, 0x23, 0xE9, 0x23, 0xA3, 0x23};
-  const std::string wave = platform::base64Encode(SimSocketDevice::learnedReply(plain, 1000, 38));
+  const std::string wave =
+      platform::base64Encode(SimSocketDevice::learnedReply(socket_test_codes::kLearnedPlain, 1000, 38));
   struct Case {
     const char* name;
     std::string reply;

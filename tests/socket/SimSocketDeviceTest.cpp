@@ -23,13 +23,18 @@
 #include "socket/MVWiFiSocketOutletSwitchStatus.h"
 #include "socket/MVWiFiSocketOutletTimerTask.h"
 #include "socket/sim/SimSocketDevice.h"
+#include "SocketTaskCodes.h"
 
 namespace sim_socket_test {
 
 using Util = MVWiFiSocketOutletResponseUtil;
 using Fault = SimSocketFault;
 
-const Bytes kLearned = {0xA3, 0x23, 0xE9, 0x23, 0xA3, 0x23, 0xA3, 0x23};
+using socket_test_codes::codeBlob;
+using socket_test_codes::durationStep;
+using socket_test_codes::plainOfBlob;
+using socket_test_codes::sleepPoint;
+const Bytes& kLearned = socket_test_codes::kLearnedPlain;
 
 // A fault from a change of the default one (designated initialisers would
 // have to name every member).
@@ -37,13 +42,6 @@ Fault faultWith(const std::function<void(Fault&)>& change) {
   Fault fault;
   change(fault);
   return fault;
-}
-
-Bytes codeBlob() { return MorvekDevUtil::cipher().blobEncrypt(kLearned).value_or(Bytes()); }
-
-Bytes plainOfBlob(const std::optional<Bytes>& blob) {
-  if (!blob) return {};
-  return MorvekDevUtil::cipher().blobDecrypt(*blob).bytes;
 }
 
 class SimSocketDeviceTest : public ::testing::Test {
@@ -158,21 +156,13 @@ TEST_F(SimSocketDeviceTest, AirStateInfraredAndLearning) {
 
 TEST_F(SimSocketDeviceTest, ConstantTemperatureAndSleepCurveReadBack) {
   const Bytes desc(19, 3);
-  auto step = std::make_shared<MVWiFiSocketOutletInfraredDuration>();
-  step->_freq = 38000;
-  step->_wave = codeBlob();
-  step->_desc = desc;
-  step->_duration = 900;
+  auto step = durationStep(codeBlob(), desc, 900);
   auto task = std::make_shared<MVWiFiSocketOutletConstTemp>();
   task->_enable = 1;
   task->_durations = {{step, step}};
   EXPECT_EQ(code(payloads_.setConstTemp(task)), 0);
 
-  auto point = std::make_shared<MVWiFiSocketOutletSleepPoint>();
-  point->_timestamp = 1800;
-  point->_freq = 38000;
-  point->_wave = codeBlob();
-  point->_desc = desc;
+  auto point = sleepPoint(1800, codeBlob(), desc);
   auto curve = std::make_shared<MVWiFiSocketOutletSleepCurve>();
   curve->_enable = 1;
   curve->_timers = {{point}};
