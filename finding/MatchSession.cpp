@@ -2,6 +2,7 @@
 #include "finding/MatchSession.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "finding/FoundRemoteAdder.h"
@@ -54,10 +55,6 @@ void putPowerKeyFirst(const std::shared_ptr<MVRemote>& remote) {
       return;
     }
   }
-}
-
-bool listed(const Remotes& list, const std::shared_ptr<MVRemote>& remote) {
-  return std::any_of(list.begin(), list.end(), [&](const auto& have) { return have->isEqual(remote); });
 }
 
 }  // namespace
@@ -216,14 +213,20 @@ void MatchSession::exactMatchAnswered(const std::optional<Remotes>& remotes) {
   }
 }
 
+size_t MatchSession::takeInPage(Remotes& list, const Remotes& page) {
+  const size_t before = list.size();
+  // Equal candidates (ids equal ignoring case) hash alike.
+  std::unordered_set<std::shared_ptr<MVRemote>, MVModelHash, MVModelEqual> listed(list.begin(), list.end());
+  for (const auto& remote : testable(page)) {
+    putPowerKeyFirst(remote);
+    if (listed.insert(remote).second) list.push_back(remote);
+  }
+  return list.size() - before;
+}
+
 void MatchSession::pageAnswered(const Remotes& remotes) {
   lastPageRemoteCount_ = static_cast<uint32_t>(remotes.size());
-  size_t firstNew = matchRemoteList_.size();
-  for (const auto& remote : testable(remotes)) {
-    putPowerKeyFirst(remote);
-    if (!listed(matchRemoteList_, remote)) matchRemoteList_.push_back(remote);
-  }
-  if (matchRemoteList_.size() > firstNew) {
+  if (takeInPage(matchRemoteList_, remotes) > 0) {
     showNextRemote();
   } else {
     feedback();

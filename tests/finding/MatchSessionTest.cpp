@@ -273,6 +273,22 @@ TEST_F(PagedMatchTest, PagesOfCandidates) {
   }
 }
 
+TEST(MatchPageTakeIn, EachCandidateIsListedOnceByItsIdIgnoringCase) {
+  Remotes list{candidate("abc", {kPower})};
+  auto keyless = std::make_shared<MVRemote>();
+  keyless->_id = "keyless";
+  keyless->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
+  auto anonymous = candidate("x", {kPower});
+  anonymous->_id = std::nullopt;
+  const Remotes page{candidate("ABC", {kPower}), candidate("new", {kMute, kPower}), candidate("NEW", {kPower}),
+                     keyless, anonymous};
+  EXPECT_EQ(MatchSession::takeInPage(list, page), 2u);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1]->_id, "new");
+  EXPECT_EQ(list[1]->keys()->front()->_keyType, kPower);
+  EXPECT_EQ(list[2], anonymous);
+}
+
 TEST_F(PagedMatchTest, ThePowerKeyIsTestedFirst) {
   requests_->reply(Remotes{candidate("p0", {kVolumeUp, kMute, kPower})});
   start();
