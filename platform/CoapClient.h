@@ -82,8 +82,9 @@ class LibcoapClient final : public CoapClient {
   void abandon(int messageId) override;
   void close() override;
 
+  struct Impl;  // the adapter's state (its own source file)
+
  private:
-  struct Impl;
   std::shared_ptr<Impl> impl_;
 };
 
