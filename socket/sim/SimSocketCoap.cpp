@@ -7,12 +7,19 @@
 #include <unistd.h>
 
 #include <deque>
+#include <map>
 #include <mutex>
 #include <utility>
 
 #include "platform/CoapLoop.h"
+#include "platform/MainQueue.h"
 
 namespace {
+
+// Wakes a main loop that waits for something of this server to change.
+void nudgeMainQueue() {
+  platform::sharedMainQueue()->async([] {});
+}
 
 constexpr uint32_t kJsonContentFormat = COAP_MEDIATYPE_APPLICATION_JSON;
 
@@ -49,6 +56,8 @@ struct SimSocketCoap::Server {
   std::vector<Message> messages;
   std::deque<Deferred> held;
   std::optional<Deferred> afterNext;
+  std::map<int, Deferred> pending;
+  int nextPending = 0;
   size_t deferredCount = 0;
 
   explicit Server(SimSocketDevice& d, std::string a) : device(d), address(std::move(a)) {}
@@ -66,8 +75,33 @@ struct SimSocketCoap::Server {
       coap_send(session, pdu);
     }
     coap_session_release(session);
-    std::lock_guard<std::mutex> lock(mutex);
-    ++deferredCount;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++deferredCount;
+    }
+    nudgeMainQueue();
+  }
+
+  // Sends `answer` after `ms` of real time; until then it is pending, and
+  // released unsent if the server stops first.
+  void sendLater(int64_t ms, Deferred answer) {
+    int id = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      id = nextPending++;
+      pending.emplace(id, std::move(answer));
+    }
+    loop.postAfter(ms, [this, id] {
+      std::optional<Deferred> due;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = pending.find(id);
+        if (it == pending.end()) return;
+        due = std::move(it->second);
+        pending.erase(it);
+      }
+      sendDeferred(std::move(*due));
+    });
   }
 
   Deferred keep(coap_session_t* session, std::string reply) {
@@ -110,6 +144,7 @@ struct SimSocketCoap::Server {
       std::lock_guard<std::mutex> lock(mutex);
       messages.push_back(message);
     }
+    nudgeMainQueue();
     SimSocketAnswer answer = device.handleRequest(message.payload);
     using Delivery = SimSocketFault::Delivery;
     const Delivery delivery = answer.fault.delivery;
@@ -122,10 +157,7 @@ struct SimSocketCoap::Server {
                       coap_encode_var_safe(format, sizeof format, kJsonContentFormat), format);
       if (reply) coap_add_data(response, reply->size(), reinterpret_cast<const uint8_t*>(reply->data()));
     };
-    auto later = [&](int64_t ms) {
-      auto deferred = std::make_shared<Deferred>(keep(session, answer.reply));
-      loop.postAfter(ms, [this, deferred] { sendDeferred(std::move(*deferred)); });
-    };
+    auto later = [&](int64_t ms) { sendLater(ms, keep(session, answer.reply)); };
 
     // Leaving the response without a code makes libcoap send an empty acknowledgement.
     switch (delivery) {
@@ -170,10 +202,7 @@ struct SimSocketCoap::Server {
       std::lock_guard<std::mutex> lock(mutex);
       previous.swap(afterNext);
     }
-    if (previous) {
-      auto deferred = std::make_shared<Deferred>(std::move(*previous));
-      loop.postAfter(std::max<int64_t>(delayMs, 0), [this, deferred] { sendDeferred(std::move(*deferred)); });
-    }
+    if (previous) sendLater(delayMs, std::move(*previous));
   }
 
   static void onPost(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t* request,
@@ -187,6 +216,8 @@ struct SimSocketCoap::Server {
     held.clear();
     if (afterNext) coap_session_release(afterNext->session);
     afterNext.reset();
+    for (auto& entry : pending) coap_session_release(entry.second.session);
+    pending.clear();
   }
 };
 

@@ -10,7 +10,8 @@
 // once with an empty acknowledgement; a deferred answer (a delay, a held
 // answer, a separate response, the second of two, one sent after the next)
 // then follows as a confirmable 2.05 of its own, to the address the request
-// came from.
+// came from. Each message received and each deferred answer sent posts an
+// empty task to the main queue, so that a loop waiting for it wakes.
 #pragma once
 
 #include <chrono>
