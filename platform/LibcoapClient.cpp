@@ -90,6 +90,10 @@ struct LibcoapClient::Impl {
     sessions.erase(it);
   }
 
+  void releaseAll() {
+    while (!sessions.empty()) release(sessions.begin()->first);
+  }
+
   void releaseEnded() {
     for (coap_session_t* session : ended) coap_session_release(session);
     ended.clear();
@@ -206,9 +210,7 @@ LibcoapClient::~LibcoapClient() {
     impl->live.clear();
   }
   impl->loop.post([impl] {
-    std::vector<int> mids;
-    for (const auto& entry : impl->sessions) mids.push_back(entry.first);
-    for (int mid : mids) impl->release(mid);
+    impl->releaseAll();
     impl->releaseEnded();
     setRetransmissionListener({});
   });
@@ -251,11 +253,7 @@ void LibcoapClient::close() {
     std::lock_guard<std::mutex> lock(impl->mutex);
     impl->live.clear();
   }
-  impl->loop.post([impl] {
-    std::vector<int> mids;
-    for (const auto& entry : impl->sessions) mids.push_back(entry.first);
-    for (int mid : mids) impl->release(mid);
-  });
+  impl->loop.post([impl] { impl->releaseAll(); });
 }
 
 std::shared_ptr<CoapClient> newCoapClient() {
