@@ -134,6 +134,8 @@ MosquittoClient::MosquittoClient(MqttSettings settings) : impl_(std::make_unique
   impl_->settings = std::move(settings);
   impl_->mosq = mosquitto_new(impl_->settings.clientId.c_str(), impl_->settings.cleanSession, impl_.get());
   if (!impl_->mosq) return;
+  // Requests and replies are small and wait for each other: sent at once.
+  mosquitto_int_option(impl_->mosq, MOSQ_OPT_TCP_NODELAY, 1);
   mosquitto_connect_callback_set(impl_->mosq, &Impl::onConnect);
   mosquitto_disconnect_callback_set(impl_->mosq, &Impl::onDisconnected);
   mosquitto_message_callback_set(impl_->mosq, &Impl::onMessageArrived);

@@ -105,6 +105,7 @@ std::string MosquittoBroker::launch() {
     out << "listener " << port_ << " 127.0.0.1\n"
         << "allow_anonymous true\n"
         << "persistence false\n"
+        << "set_tcp_nodelay true\n"
         << "log_dest stderr\n";
     if (!out) return "cannot write " + config;
   }
