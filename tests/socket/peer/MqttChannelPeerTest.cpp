@@ -2,7 +2,8 @@
 // The request channel and the one-shot stream listener through a real broker
 // to the simulated socket: request and response topics, replies out of order,
 // late and second replies, close with requests waiting, connection results,
-// and the broker stopped and started again on the same port.
+// the broker stopped and started again on the same port, and the provisioning
+// record on the socket's MAC topic.
 #include <regex>
 #include <string>
 #include <vector>
@@ -52,6 +53,22 @@ TEST_F(MqttChannelPeerTest, RepliesOutOfOrderCompleteTheirOwnRequests) {
   EXPECT_NE(topics[0], topics[1]);
   EXPECT_EQ(device_->checkFailures(), std::vector<std::string>{});
   EXPECT_EQ(util->pendingRequests(), 0u);
+}
+
+TEST_F(MqttChannelPeerTest, DelayedReplyWithinTheTimeOutCompletesTheRequest) {
+  startSocket();
+  SimSocketFault slow;
+  slow.delayMs = 19'000;
+  device_->script(slow);
+  auto util = connectedChannel();
+  MqttChannelRecorder recorder;
+  util->sendMessage(payloads().getDeviceInfo(), recorder.callback());
+  ASSERT_TRUE(waitForRequests(1));
+  loop_->advance(18'999);
+  EXPECT_TRUE(recorder.results.empty());
+  loop_->advance(1);
+  ASSERT_TRUE(waitFor([&] { return !recorder.results.empty(); }));
+  EXPECT_EQ(recorder.firstId(0), 200);
 }
 
 TEST_F(MqttChannelPeerTest, LateAndSecondRepliesAreIgnored) {
@@ -205,6 +222,28 @@ TEST_F(MqttChannelPeerTest, ListenerTimedOutIgnoresALaterFinish) {
   ASSERT_TRUE(waitFor([&] { return listener->connectionState() == 0; }));
   loop_->runUntilIdle();
   EXPECT_EQ(finished.results.size(), 1u);
+}
+
+TEST_F(MqttChannelPeerTest, ProvisioningRecordArrivesOnTheMacTopicAsObjectOrText) {
+  startSocket();
+  const std::string mac = device_->state().mac;
+  for (const bool asText : {false, true}) {
+    SCOPED_TRACE(asText ? "text" : "object");
+    auto listener = MVWiFiSocketOutletMQTTMessageListener::initWithDevice(mac, 403);
+    EXPECT_EQ(listener->topic(), "v1/feeds/" + mac + "/streams/403");
+    ASSERT_TRUE(waitFor([&] { return listener->connectionState() == 1; }));
+    MqttChannelRecorder joined;
+    listener->listen(60, joined.callback());
+    ASSERT_TRUE(waitForSubscriptions(listener->clientId(), asText ? 2 : 1));
+    sim_->publishProvisioning(asText);
+    ASSERT_TRUE(waitFor([&] { return !joined.results.empty(); }));
+    ASSERT_EQ(joined.firstId(0), 403);
+    const auto& value = joined.results[0]->front()->_value;
+    ASSERT_TRUE(value.has_value());
+    const Json record = asText ? Json::parse(value->get<std::string>()) : *value;
+    EXPECT_EQ(record.value("token", ""), device_->token());
+    EXPECT_EQ(record.value("mac", ""), mac);
+  }
 }
 
 }  // namespace
