@@ -71,6 +71,38 @@ TEST_F(MqttChannelPeerTest, DelayedReplyWithinTheTimeOutCompletesTheRequest) {
   EXPECT_EQ(recorder.firstId(0), 200);
 }
 
+TEST_F(MqttChannelPeerTest, UnusableRepliesCompleteWithoutStreams) {
+  startSocket();
+  struct Case {
+    const char* name;
+    SimSocketFault::Body body;
+    bool list;
+  };
+  const Case cases[] = {{"not JSON", SimSocketFault::Body::NotJson, false},
+                        {"no streams", SimSocketFault::Body::NoStreams, false},
+                        {"empty list", SimSocketFault::Body::EmptyStreams, true}};
+  auto util = connectedChannel();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimSocketFault fault;
+    fault.body = c.body;
+    device_->script(fault);
+    MqttChannelRecorder recorder;
+    util->sendMessage(payloads().getDeviceInfo(), recorder.callback());
+    ASSERT_TRUE(waitFor([&] { return !recorder.results.empty(); }));
+    EXPECT_EQ(recorder.results[0].has_value(), c.list);
+    if (c.list) EXPECT_TRUE(recorder.results[0]->empty());
+  }
+  SimSocketFault refused;
+  refused.errorcodes = {{201, 9}};
+  device_->script(refused);
+  MqttChannelRecorder recorder;
+  util->sendMessage(payloads().setDeviceName("Hall"), recorder.callback());
+  ASSERT_TRUE(waitFor([&] { return !recorder.results.empty(); }));
+  ASSERT_EQ(recorder.firstId(0), 201);
+  EXPECT_EQ(recorder.results[0]->front()->_errorcode, 9);
+}
+
 TEST_F(MqttChannelPeerTest, LateAndSecondRepliesAreIgnored) {
   startSocket();
   SimSocketFault held;
