@@ -135,6 +135,7 @@ TEST_P(MqttChannelRulesTest, RepliesCompleteTheirOwnRequestOnTheMainQueueOnce) {
   EXPECT_EQ(recorder.firstId(0), 202);
   EXPECT_EQ(recorder.firstId(1), 201);
   EXPECT_FALSE(recorder.insideHandler);
+  EXPECT_FALSE(recorder.offMainQueue);
   EXPECT_EQ(client->unsubscriptions(), (std::vector<std::string>{responseTopics[1], responseTopics[0]}));
 
   // A second reply, and a topic that only begins like a response topic.
@@ -326,6 +327,7 @@ TEST_P(MqttChannelRulesTest, ListenerTakesItsExactTopicOnlyAndCallsBackOnce) {
   ASSERT_EQ(recorder.results.size(), 1u);
   EXPECT_EQ(recorder.firstId(0), 202);
   EXPECT_FALSE(recorder.insideHandler);
+  EXPECT_FALSE(recorder.offMainQueue);
   EXPECT_EQ(client->unsubscriptions(), std::vector<std::string>{topic});
   EXPECT_EQ(listener->connectionState(), 0);  // it closed itself
 }
