@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "socket/sim/SimSocketMqtt.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/MainQueue.h"
+
+namespace {
+
+constexpr int kSubscribeQos = 1;
+constexpr int kPublishQos = 1;
+constexpr int32_t kUpgradeStream = 202;
+constexpr size_t kRequestIdLength = 32;
+
+bool isRequestId(const std::string& id) {
+  return id.size() == kRequestIdLength &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void onMain(const std::weak_ptr<SimSocketMqtt>& weak, std::function<void(SimSocketMqtt&)> event) {
+  platform::sharedMainQueue()->async([weak, event = std::move(event)] {
+    if (auto self = weak.lock()) event(*self);
+  });
+}
+
+}  // namespace
+
+SimSocketMqtt::SimSocketMqtt(std::shared_ptr<SimSocketDevice> device)
+    : device_(std::move(device)), clientId_("sim-" + device_->token()) {}
+
+std::shared_ptr<SimSocketMqtt> SimSocketMqtt::create(std::shared_ptr<SimSocketDevice> device, const std::string& host,
+                                                     int port) {
+  std::shared_ptr<SimSocketMqtt> sim(new SimSocketMqtt(std::move(device)));
+  sim->start(host, port);
+  return sim;
+}
+
+void SimSocketMqtt::start(const std::string& host, int port) {
+  platform::MqttSettings settings;
+  settings.clientId = clientId_;
+  settings.host = host;
+  settings.port = port;
+  settings.cleanSession = true;
+  client_ = platform::mqttClientFactory()->makeClient(settings);
+  std::weak_ptr<SimSocketMqtt> weak = weak_from_this();
+  client_->setConnectionHandler([weak](int result) { onMain(weak, [result](auto& self) { self.onConnected(result); }); });
+  client_->setDisconnectHandler([weak] { onMain(weak, [](auto& self) { self.ready_ = false; }); });
+  client_->setMessageHandler([weak](const std::string& topic, const Bytes& payload) {
+    onMain(weak, [topic, payload](auto& self) { self.onRequest(topic, payload); });
+  });
+  client_->connect();
+}
+
+SimSocketMqtt::~SimSocketMqtt() {
+  client_->setConnectionHandler({});
+  client_->setDisconnectHandler({});
+  client_->setMessageHandler({});
+  client_->disconnect();
+}
+
+void SimSocketMqtt::close() {
+  ready_ = false;
+  client_->disconnect();
+}
+
+std::vector<std::string> SimSocketMqtt::requestTopics() const { return requestTopics_; }
+
+void SimSocketMqtt::onConnected(int result) {
+  if (result != 0) return;  // the client tries again by itself
+  // Each connection subscribes again: a restarted broker has forgotten us.
+  std::weak_ptr<SimSocketMqtt> weak = weak_from_this();
+  client_->subscribe(device_->requestTopicBase() + "+", kSubscribeQos,
+                     [weak] { onMain(weak, [](auto& self) { self.ready_ = true; }); });
+}
+
+void SimSocketMqtt::onRequest(const std::string& topic, const Bytes& payload) {
+  const std::string base = device_->requestTopicBase();
+  if (topic.compare(0, base.size(), base) != 0) return;
+  requestTopics_.push_back(topic);
+  const std::string id = topic.substr(base.size());
+  if (!isRequestId(id)) device_->recordCheckFailure("request topic without a 32-digit request id: " + topic);
+  SimSocketAnswer answer = device_->handleRequest(std::string(payload.begin(), payload.end()));
+  deliver(Outgoing{device_->responseTopic(id), std::move(answer.reply), std::move(answer.fault),
+                   std::move(answer.upgradeFinish)});
+}
+
+void SimSocketMqtt::deliver(Outgoing answer) {
+  switch (answer.fault.delivery) {
+    case SimSocketFault::Delivery::Silent:
+      return;
+    case SimSocketFault::Delivery::Hold:
+      held_.push_back(std::move(answer));
+      return;
+    case SimSocketFault::Delivery::AfterNext:
+      afterNext_.push_back(std::move(answer));
+      return;
+    default:
+      break;
+  }
+  if (answer.fault.delayMs <= 0) {
+    send(answer);
+    return;
+  }
+  std::weak_ptr<SimSocketMqtt> weak = weak_from_this();
+  platform::mainQueue().after(answer.fault.delayMs, [weak, answer] {
+    if (auto self = weak.lock()) self->send(answer);
+  });
+}
+
+void SimSocketMqtt::releaseHeld() {
+  auto held = std::move(held_);
+  held_.clear();
+  for (const auto& answer : held) send(answer);
+}
+
+void SimSocketMqtt::send(const Outgoing& answer) {
+  publishWithNearMisses(answer);
+  if (answer.fault.delivery == SimSocketFault::Delivery::Twice) publish(answer.topic, answer.payload);
+  // An answer kept for "after the next one" follows this one.
+  auto kept = std::move(afterNext_);
+  afterNext_.clear();
+  for (const auto& k : kept) send(k);
+
+  if (!answer.finish) return;
+  Outgoing finish{device_->streamTopic(kUpgradeStream), *answer.finish, answer.fault, std::nullopt};
+  if (!finishDelayMs_) {
+    finishes_.push_back(std::move(finish));
+    return;
+  }
+  std::weak_ptr<SimSocketMqtt> weak = weak_from_this();
+  platform::mainQueue().after(*finishDelayMs_, [weak, finish] {
+    if (auto self = weak.lock()) self->publishWithNearMisses(finish);
+  });
+}
+
+void SimSocketMqtt::finishUpgrade() {
+  auto finishes = std::move(finishes_);
+  finishes_.clear();
+  for (const auto& finish : finishes) publishWithNearMisses(finish);
+}
+
+void SimSocketMqtt::publishWithNearMisses(const Outgoing& message) {
+  for (auto kind : message.fault.nearMisses) {
+    publish(SimSocketDevice::nearMissTopic(kind, message.topic), message.payload);
+  }
+  publish(message.topic, message.payload);
+}
+
+void SimSocketMqtt::publishHeartBeat(int32_t streamId, int32_t value, int32_t at) {
+  publish(device_->streamTopic(streamId), SimSocketDevice::heartBeatPayload(streamId, value, at));
+}
+
+void SimSocketMqtt::publishProvisioning(bool valueAsText) {
+  publish(SimSocketDevice::kFeedsPrefix + device_->state().mac + "/streams/403",
+          device_->provisioningPayload(valueAsText));
+}
+
+void SimSocketMqtt::publish(const std::string& topic, const std::string& payload) {
+  client_->publish(topic, Bytes(payload.begin(), payload.end()), kPublishQos, false);
+}

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The libmosquitto adapter against a real broker on loopback: connection
+// results (accepted, refused port), a disconnect event also without a
+// connection, acknowledged subscriptions and messages, and the client's own
+// reconnection after the broker comes back on the same port.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/MVNetUtil.h"
+#include "platform/MosquittoClient.h"
+#include "support/Loopback.h"
+#include "support/MosquittoBroker.h"
+
+namespace platform {
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(10);
+
+// The events of one client, as its network thread reports them.
+class Events {
+ public:
+  void attach(MqttClient& client) {
+    client.setConnectionHandler([this](int result) { add([&] { results_.push_back(result); }); });
+    client.setDisconnectHandler([this] { add([&] { ++disconnects_; }); });
+    client.setMessageHandler([this](const std::string& topic, const Bytes& payload) {
+      add([&] { messages_.emplace_back(topic, std::string(payload.begin(), payload.end())); });
+    });
+  }
+  std::function<void()> acknowledgement() {
+    return [this] { add([&] { ++acks_; }); };
+  }
+
+  // Waits (bounded, real time) until `done` holds over the events.
+  bool waitFor(const std::function<bool(const Events&)>& done) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, kWait, [&] { return done(*this); });
+  }
+
+  std::vector<int> results_;
+  int disconnects_ = 0;
+  int acks_ = 0;
+  std::vector<std::pair<std::string, std::string>> messages_;
+
+ private:
+  void add(const std::function<void()>& change) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      change();
+    }
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+MqttSettings settingsFor(int port) {
+  MqttSettings s;
+  s.clientId = MVNetUtil::newStringId().substr(0, 16);
+  s.host = "127.0.0.1";
+  s.port = port;
+  return s;
+}
+
+class MosquittoClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    broker_ = new testing_support::MosquittoBroker();
+    startError_ = broker_->start();
+  }
+  static void TearDownTestSuite() {
+    delete broker_;
+    broker_ = nullptr;
+  }
+  void SetUp() override { ASSERT_EQ(startError_, "") << startError_; }
+
+  static testing_support::MosquittoBroker* broker_;
+  static std::string startError_;
+};
+
+testing_support::MosquittoBroker* MosquittoClientTest::broker_ = nullptr;
+std::string MosquittoClientTest::startError_;
+
+TEST_F(MosquittoClientTest, ConnectionResultsAcceptedAndRefused) {
+  struct Case {
+    const char* name;
+    bool reachable;
+  };
+  for (const Case& c : {Case{"broker", true}, Case{"closed port", false}}) {
+    SCOPED_TRACE(c.name);
+    Events events;
+    MosquittoClient client(settingsFor(c.reachable ? broker_->port() : testing_support::unusedLoopbackPort()));
+    events.attach(client);
+    client.connect();
+    ASSERT_TRUE(events.waitFor([](const Events& e) { return !e.results_.empty(); }));
+    EXPECT_EQ(events.results_.front() == 0, c.reachable);
+    // Asked again, a connected client reports 0 again.
+    if (c.reachable) {
+      client.connect();
+      ASSERT_TRUE(events.waitFor([](const Events& e) { return e.results_.size() == 2; }));
+      EXPECT_EQ(events.results_[1], 0);
+    }
+  }
+}
+
+TEST_F(MosquittoClientTest, DisconnectReportsAlsoWithoutConnection) {
+  Events quiet;
+  MosquittoClient never(settingsFor(broker_->port()));
+  quiet.attach(never);
+  never.disconnect();
+  EXPECT_TRUE(quiet.waitFor([](const Events& e) { return e.disconnects_ == 1; }));
+
+  Events events;
+  MosquittoClient client(settingsFor(broker_->port()));
+  events.attach(client);
+  client.connect();
+  ASSERT_TRUE(events.waitFor([](const Events& e) { return !e.results_.empty(); }));
+  client.disconnect();
+  EXPECT_TRUE(events.waitFor([](const Events& e) { return e.disconnects_ == 1; }));
+  // Connecting again after a disconnect makes a new connection.
+  client.connect();
+  EXPECT_TRUE(events.waitFor([](const Events& e) { return e.results_.size() == 2 && e.results_[1] == 0; }));
+}
+
+TEST_F(MosquittoClientTest, AcknowledgedSubscriptionReceivesMessages) {
+  // The events outlive the clients that report them.
+  Events in, out;
+  MosquittoClient receiver(settingsFor(broker_->port()));
+  MosquittoClient sender(settingsFor(broker_->port()));
+  in.attach(receiver);
+  out.attach(sender);
+  receiver.connect();
+  sender.connect();
+  ASSERT_TRUE(in.waitFor([](const Events& e) { return !e.results_.empty(); }));
+  ASSERT_TRUE(out.waitFor([](const Events& e) { return !e.results_.empty(); }));
+
+  const std::string topic = "t/" + MVNetUtil::newStringId();
+  receiver.subscribe(topic + "/+", 1, in.acknowledgement());
+  ASSERT_TRUE(in.waitFor([](const Events& e) { return e.acks_ == 1; }));
+  const std::string text = "{\"streams\":[]}";
+  sender.publish(topic + "/a", Bytes(text.begin(), text.end()), 2, false);
+  sender.publish(topic + "/b", Bytes(), 1, false);
+  ASSERT_TRUE(in.waitFor([](const Events& e) { return e.messages_.size() == 2; }));
+  // The QoS 2 exchange takes longer: the two may arrive in either order.
+  auto received = in.messages_;
+  std::sort(received.begin(), received.end());
+  EXPECT_EQ(received[0], std::make_pair(topic + "/a", text));
+  EXPECT_EQ(received[1], std::make_pair(topic + "/b", std::string()));
+
+  receiver.unsubscribe(topic + "/+");
+  // Unsubscribing and publishing go out in order on each connection; a marker
+  // subscription shows when the broker has handled the unsubscribe.
+  receiver.subscribe(topic + "/marker", 1, in.acknowledgement());
+  ASSERT_TRUE(in.waitFor([](const Events& e) { return e.acks_ == 2; }));
+  sender.publish(topic + "/c", Bytes(), 1, false);
+  sender.publish(topic + "/marker", Bytes(), 1, false);
+  ASSERT_TRUE(in.waitFor([](const Events& e) { return e.messages_.size() == 3; }));
+  EXPECT_EQ(in.messages_[2].first, topic + "/marker");
+}
+
+TEST_F(MosquittoClientTest, ReconnectsByItselfWhenTheBrokerReturns) {
+  Events events;
+  MosquittoClient client(settingsFor(broker_->port()));
+  events.attach(client);
+  client.connect();
+  ASSERT_TRUE(events.waitFor([](const Events& e) { return e.results_.size() == 1; }));
+
+  broker_->stop();
+  ASSERT_TRUE(events.waitFor([](const Events& e) { return e.disconnects_ == 1; }));
+  ASSERT_EQ(broker_->start(), "");
+  ASSERT_TRUE(events.waitFor([](const Events& e) { return e.results_.size() == 2; }));
+  EXPECT_EQ(events.results_[1], 0);
+}
+
+}  // namespace
+}  // namespace platform

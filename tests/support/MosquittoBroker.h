@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A real mosquitto broker for the peer tests and the benchmarks: the program
+// of the Debian package "mosquitto", listening on 127.0.0.1 at a free port,
+// anonymous, without persistence.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+class TempDir;
+
+class MosquittoBroker {
+ public:
+  MosquittoBroker();
+  ~MosquittoBroker();  // stops the broker
+  MosquittoBroker(const MosquittoBroker&) = delete;
+  MosquittoBroker& operator=(const MosquittoBroker&) = delete;
+
+  // Starts the broker and waits (a few seconds at most, real time) until it
+  // accepts a TCP connection. The first start picks a free loopback port;
+  // later starts use the same port. Returns "" on success, else what went
+  // wrong (a missing program names the package to install).
+  std::string start();
+  // SIGTERM, then waits for the process to end. Harmless when stopped.
+  void stop();
+  bool running() const { return pid_ > 0; }
+
+  std::string host() const { return "127.0.0.1"; }
+  int port() const { return port_; }
+  // What the broker wrote so far (its log goes to a file of its own folder).
+  std::string log() const;
+
+ private:
+  std::string launch();
+
+  std::unique_ptr<TempDir> dir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace testing_support
