@@ -62,7 +62,11 @@ struct SimSocketFault {
   std::optional<int32_t> stream;
   Delivery delivery = Delivery::Answer;
   Body body = Body::Reply;
-  int64_t delayMs = 0;  // real time
+  // How long the answer waits. The MQTT front end waits on the main queue's
+  // clock (virtual under a test's run loop); the CoAP front end waits on its
+  // I/O thread in real time, so CoAP tests that need a late answer hold it
+  // (Delivery::Hold) and release it after advancing the virtual clock.
+  int64_t delayMs = 0;
   // Stream id to errorcode: those streams fail with the code and change nothing.
   std::map<int32_t, int32_t> errorcodes;
   // MQTT: the same message is first published on these near-miss topics of
