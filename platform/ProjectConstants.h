@@ -36,6 +36,8 @@ inline constexpr std::string_view kDefaultForumBase = "http://127.0.0.1:8080/iqu
 inline constexpr std::string_view kDefaultVideoServiceBase = "http://127.0.0.1:8085/";
 // The task and common service (gold-coin tasks, addresses, notices).
 inline constexpr std::string_view kDefaultTaskServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
+// The family service (family groups, and the account's id on it).
+inline constexpr std::string_view kDefaultFamilyServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
 
 // The image bucket. Without an endpoint every transfer fails with
 // "object storage not configured"; the public base ends in "/". Both can be
