@@ -96,4 +96,11 @@ inline constexpr std::array<std::pair<int32_t, std::string_view>, 22> kStoreCoun
 }};
 inline constexpr std::string_view kDefaultStoreCountry = "us";
 
+// The map location picker's application key, registered with the map
+// service and with its place search.
+inline constexpr std::string_view kMapApiKey = "7d31c08b6fa24e95b0d67ac3125f9e48";
+// The device map's one marker.
+inline constexpr std::string_view kDeviceMapMarkerTitle = "Device";
+inline constexpr std::string_view kDeviceMapMarkerSubtitle = "Last known position";
+
 }  // namespace project
