@@ -42,18 +42,7 @@ void MVFamilyClient::setBaseUrl(const std::string& baseUrl) {
 
 void MVFamilyClient::request(const std::string& path, const Json& param,
                              std::function<void(int32_t, const std::optional<Json>&)> done) const {
-  auto shared = std::make_shared<decltype(done)>(std::move(done));
-  http_.doPost(
-      path, param,
-      [shared](const std::optional<MVHttpResponse>& reply) {
-        if (!*shared) return;
-        if (!reply) return (*shared)(kFailed, std::nullopt);
-        if (reply->errcode() != kSuccess) return (*shared)(reply->errcode(), std::nullopt);
-        (*shared)(kSuccess, reply->data());
-      },
-      [shared](const V2Failure&) {
-        if (*shared) (*shared)(kFailed, std::nullopt);
-      });
+  http_.postForCode(path, param, kFailed, kFailed, std::move(done));
 }
 
 void MVFamilyClient::getNewUserIdByOldId(const std::optional<std::string>& accountId,

@@ -1,55 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/TextField.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
-
-#include "ui/kit/QtBridge.h"
+#include "ui/kit/InputEditor.h"
 
 namespace ui {
 
-// The Qt line edit that shows the text and takes key presses; every change
-// goes back through the field (and its delegate).
-class TextField::Editor : public QLineEdit {
+// The Qt line edit that shows the text and takes key presses.
+class TextField::Editor : public InputEditor<QLineEdit, TextField> {
  public:
-  Editor(TextField& field) : QLineEdit(&field), field_(field) {
+  explicit Editor(TextField& field) : InputEditor(&field, field) {
     setFrame(false);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet("QLineEdit { background: transparent; border: none; }");
-    setFocusPolicy(Qt::ClickFocus);
   }
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    switch (e->key()) {
-      case Qt::Key_Backspace:
-        field_.deleteBackward();
-        return;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        field_.pressReturn();
-        return;
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-      case Qt::Key_Home:
-      case Qt::Key_End:
-        QLineEdit::keyPressEvent(e);
-        field_.cursor_ = cursorPosition();
-        return;
-      default:
-        break;
-    }
-    const QString text = e->text();
-    if (!text.isEmpty() && text.at(0).isPrint()) {
-      field_.cursor_ = cursorPosition();
-      field_.insertText(qt::str(text));
-      return;
-    }
-    e->ignore();
-  }
-
- private:
-  TextField& field_;
 };
 
 TextField::TextField(Rect frame) : Control(frame) {

@@ -76,6 +76,8 @@ class TextField : public Control, public TextOffering, public TextInput {
   // Replaces `range` with `replacement` when the delegate agrees.
   bool replaceCharacters(TextRange range, const std::string& replacement);
   int cursorPosition() const { return cursor_; }
+  // Moves the cursor (UTF-16 units) without changing the text.
+  void setCursor(int position) { cursor_ = position; }
 
   std::string offeredText() const override { return text_; }
 

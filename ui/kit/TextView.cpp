@@ -1,59 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/TextView.h"
 
-#include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "ui/kit/QtBridge.h"
+#include "ui/kit/InputEditor.h"
 
 namespace ui {
 
-// The Qt editor that shows the text and takes key presses; every change
-// goes back through the view (and its delegate).
-class TextView::Editor : public QPlainTextEdit {
+// The Qt editor that shows the text and takes key presses.
+class TextView::Editor : public InputEditor<QPlainTextEdit, TextView> {
  public:
-  explicit Editor(TextView& view) : QPlainTextEdit(&view), view_(view) {
+  explicit Editor(TextView& view) : InputEditor(&view, view) {
     setFrameStyle(QFrame::NoFrame);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet("QPlainTextEdit { background: transparent; border: none; }");
-    setFocusPolicy(Qt::ClickFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    switch (e->key()) {
-      case Qt::Key_Backspace:
-        view_.deleteBackward();
-        return;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        view_.pressReturn();
-        return;
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-      case Qt::Key_Home:
-      case Qt::Key_End:
-        QPlainTextEdit::keyPressEvent(e);
-        view_.cursor_ = textCursor().position();
-        return;
-      default:
-        break;
-    }
-    const QString text = e->text();
-    if (!text.isEmpty() && text.at(0).isPrint()) {
-      view_.cursor_ = textCursor().position();
-      view_.insertText(qt::str(text));
-      return;
-    }
-    e->ignore();
-  }
-
- private:
-  TextView& view_;
 };
 
 TextView::TextView(Rect frame) : View(frame) {

@@ -56,6 +56,8 @@ class TextView : public View, public TextOffering, public TextInput {
   void pressReturn() { insertText("\n"); }
   bool replaceCharacters(TextRange range, const std::string& replacement);
   int cursorPosition() const { return cursor_; }
+  // Moves the cursor (UTF-16 units) without changing the text.
+  void setCursor(int position) { cursor_ = position; }
 
   std::string offeredText() const override { return text_; }
 

@@ -11,41 +11,28 @@
 #include <vector>
 
 #include "account/NotSubmitTaskList.h"
-#include "fakes/FakeWebServer.h"
 #include "net/MVDoVavClient.h"
 #include "net/ServiceEndpoints.h"
 #include "platform/Analytics.h"
-#include "platform/Clock.h"
-#include "platform/HttpClient.h"
-#include "platform/MainQueue.h"
-#include "platform/ManualRunLoop.h"
 #include "platform/UserDefaults.h"
-#include "support/TempDir.h"
+#include "support/LoopbackServiceFixture.h"
 
 namespace {
 
 constexpr int64_t kWaitMs = 10000;
 const std::string kCompletePath = "/mqir/mvtt/task/complete_task";
 
-class NotSubmitTaskListTest : public ::testing::Test {
+class NotSubmitTaskListTest : public testing_support::LoopbackServiceTest {
  protected:
   void SetUp() override {
-    platform::UserDefaults::resetForTesting(dir_.str());
-    platform::setMainQueue(loop_);
-    platform::setCurrentClock(loop_->clock());
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    startServer([](const ServiceEndpoints& at) { return Json{{"task", at.task}}; });
     platform::setAnalytics(analytics_);
-    ASSERT_TRUE(server_.start());
-    defaults().setObject("ServiceEndpoints", Json{{"task", ServiceEndpoints::allAt(server_.baseUrl()).task}});
     MVDoVavClient::resetForTesting();
   }
   void TearDown() override {
     MVDoVavClient::resetForTesting();
     platform::setAnalytics(nullptr);
-    platform::setHttpClient(nullptr);
-    server_.stop();
-    platform::setCurrentClock(nullptr);
-    platform::setMainQueue(nullptr);
+    LoopbackServiceTest::TearDown();
   }
 
   platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
@@ -77,10 +64,7 @@ class NotSubmitTaskListTest : public ::testing::Test {
     return briefs;
   }
 
-  std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
   std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();
-  testing_support::TempDir dir_;
-  fakes::FakeWebServer server_;
 };
 
 TEST_F(NotSubmitTaskListTest, AppendedTasksAreKeptWithTheirTimeAsAStoredDate) {

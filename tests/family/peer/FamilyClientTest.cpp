@@ -11,15 +11,10 @@
 #include <vector>
 
 #include "family/MVFamilyClient.h"
-#include "fakes/FakeWebServer.h"
 #include "net/ServiceEndpoints.h"
-#include "platform/Clock.h"
-#include "platform/HttpClient.h"
-#include "platform/MainQueue.h"
-#include "platform/ManualRunLoop.h"
 #include "platform/UserDefaults.h"
 #include "support/Loopback.h"
-#include "support/TempDir.h"
+#include "support/LoopbackServiceFixture.h"
 
 namespace {
 
@@ -33,24 +28,15 @@ struct Mapped {
   bool onMain = false;
 };
 
-class FamilyClientTest : public ::testing::Test {
+class FamilyClientTest : public testing_support::LoopbackServiceTest {
  protected:
   void SetUp() override {
-    platform::UserDefaults::resetForTesting(dir_.str());
-    platform::setMainQueue(loop_);
-    platform::setCurrentClock(loop_->clock());
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
-    ASSERT_TRUE(server_.start());
-    platform::UserDefaults::standard().setObject(
-        "ServiceEndpoints", Json{{"family", ServiceEndpoints::allAt(server_.baseUrl()).family}});
+    startServer([](const ServiceEndpoints& at) { return Json{{"family", at.family}}; });
     MVFamilyClient::resetForTesting();
   }
   void TearDown() override {
     MVFamilyClient::resetForTesting();
-    platform::setHttpClient(nullptr);
-    server_.stop();
-    platform::setCurrentClock(nullptr);
-    platform::setMainQueue(nullptr);
+    LoopbackServiceTest::TearDown();
   }
 
   std::optional<Mapped> map(const std::optional<std::string>& accountId) {
@@ -62,9 +48,6 @@ class FamilyClientTest : public ::testing::Test {
     return outcome;
   }
 
-  std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
-  testing_support::TempDir dir_;
-  fakes::FakeWebServer server_;
 };
 
 TEST_F(FamilyClientTest, SendsTheAccountIdTextUnderTheFamilyBase) {
