@@ -122,18 +122,7 @@ platform::HttpRequestHandle MVDoVavClient::doPost(const std::string& path, const
 
 void MVDoVavClient::request(const std::string& path, const std::optional<Json>& param,
                             std::function<void(int32_t, const std::optional<Json>&)> done) const {
-  auto shared = std::make_shared<decltype(done)>(std::move(done));
-  doPost(
-      path, param,
-      [shared](const std::optional<MVHttpResponse>& reply) {
-        if (!*shared) return;
-        if (!reply) return (*shared)(kUnreadableReply, std::nullopt);
-        if (reply->errcode() != kSuccess) return (*shared)(reply->errcode(), std::nullopt);
-        (*shared)(kSuccess, reply->data());
-      },
-      [shared](const V2Failure&) {
-        if (*shared) (*shared)(kTransportFailed, std::nullopt);
-      });
+  http_.postForCode(path, param, kUnreadableReply, kTransportFailed, std::move(done));
 }
 
 void MVDoVavClient::setUmengPushToken(int64_t userId, const std::optional<std::string>& pushToken,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <utility>
 
 #include "model/MVModel.h"
@@ -81,4 +82,20 @@ platform::HttpRequestHandle V2Client::doPost(const std::string& path, const std:
   };
   return platform::httpClient()->postForm(config_.baseUrl + path, requestFields(argument), options,
                                           std::move(completion));
+}
+
+platform::HttpRequestHandle V2Client::postForCode(const std::string& path, const std::optional<Json>& argument,
+                                                  int32_t unreadable, int32_t failed, CodeAndData done) const {
+  auto shared = std::make_shared<CodeAndData>(std::move(done));
+  return doPost(
+      path, argument,
+      [shared, unreadable](const std::optional<MVHttpResponse>& reply) {
+        if (!*shared) return;
+        if (!reply) return (*shared)(unreadable, std::nullopt);
+        if (reply->errcode() != MVHttpResponse::kSuccess) return (*shared)(reply->errcode(), std::nullopt);
+        (*shared)(MVHttpResponse::kSuccess, reply->data());
+      },
+      [shared, failed](const V2Failure&) {
+        if (*shared) (*shared)(failed, std::nullopt);
+      });
 }

@@ -51,6 +51,14 @@ class V2Client {
   platform::HttpRequestHandle doPost(const std::string& path, const std::optional<Json>& argument, Success onSuccess,
                                      Failure onFailure) const;
 
+  // The same reduced to a result code: the reply's errcode, with the reply's
+  // data (absent when it had none) for 10000; `unreadable` for a reply that
+  // cannot be read, `failed` when there was no reply to read. `done` runs
+  // exactly once, on the main queue.
+  using CodeAndData = std::function<void(int32_t code, const std::optional<Json>& data)>;
+  platform::HttpRequestHandle postForCode(const std::string& path, const std::optional<Json>& argument,
+                                          int32_t unreadable, int32_t failed, CodeAndData done) const;
+
   // {"params": codec form of the compact JSON of `argument`}, or no field.
   static platform::HttpFields requestFields(const std::optional<Json>& argument);
   // The reply record of a body, or nothing.

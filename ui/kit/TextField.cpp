@@ -1,59 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/TextField.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
-
-#include "ui/kit/QtBridge.h"
+#include "ui/kit/InputEditor.h"
 
 namespace ui {
 
-namespace {
-TextField* gFirstResponder = nullptr;
-}
-
-// The Qt line edit that shows the text and takes key presses; every change
-// goes back through the field (and its delegate).
-class TextField::Editor : public QLineEdit {
+// The Qt line edit that shows the text and takes key presses.
+class TextField::Editor : public InputEditor<QLineEdit, TextField> {
  public:
-  Editor(TextField& field) : QLineEdit(&field), field_(field) {
+  explicit Editor(TextField& field) : InputEditor(&field, field) {
     setFrame(false);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet("QLineEdit { background: transparent; border: none; }");
-    setFocusPolicy(Qt::ClickFocus);
   }
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    switch (e->key()) {
-      case Qt::Key_Backspace:
-        field_.deleteBackward();
-        return;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        field_.pressReturn();
-        return;
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-      case Qt::Key_Home:
-      case Qt::Key_End:
-        QLineEdit::keyPressEvent(e);
-        field_.cursor_ = cursorPosition();
-        return;
-      default:
-        break;
-    }
-    const QString text = e->text();
-    if (!text.isEmpty() && text.at(0).isPrint()) {
-      field_.cursor_ = cursorPosition();
-      field_.insertText(qt::str(text));
-      return;
-    }
-    e->ignore();
-  }
-
- private:
-  TextField& field_;
 };
 
 TextField::TextField(Rect frame) : Control(frame) {
@@ -61,9 +19,7 @@ TextField::TextField(Rect frame) : Control(frame) {
   syncEditor();
 }
 
-TextField::~TextField() {
-  if (gFirstResponder == this) gFirstResponder = nullptr;
-}
+TextField::~TextField() = default;
 
 void TextField::syncEditor() {
   editor_->setFont(qt::font(font_));
@@ -118,22 +74,20 @@ void TextField::setSecureTextEntry(bool secure) {
   syncEditor();
 }
 
-TextField* TextField::currentFirstResponder() { return gFirstResponder; }
-
-bool TextField::isFirstResponder() const { return gFirstResponder == this; }
+TextField* TextField::currentFirstResponder() { return dynamic_cast<TextField*>(TextInput::current()); }
 
 bool TextField::becomeFirstResponder() {
   if (isFirstResponder()) return true;
   if (!isEnabled()) return false;
   auto keep = weak_from_this().lock();
   if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
-  if (gFirstResponder && !gFirstResponder->resignFirstResponder()) return false;
-  gFirstResponder = this;
+  if (!takeFirstResponder()) return false;
   if (clearsOnBegin_) setText("");
   editor_->setFocus(Qt::OtherFocusReason);
   sendActionsForControlEvents(control_event::EditingDidBegin);
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   update();
+  didBeginInput();
   return true;
 }
 
@@ -141,36 +95,33 @@ bool TextField::resignFirstResponder() {
   if (!isFirstResponder()) return true;
   auto keep = weak_from_this().lock();
   if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
-  gFirstResponder = nullptr;
+  releaseFirstResponder();
   editor_->clearFocus();
   sendActionsForControlEvents(control_event::EditingDidEnd);
   if (auto d = delegate()) d->textFieldDidEndEditing(*this);
   update();
+  didEndInput();
   return true;
 }
 
 bool TextField::replaceCharacters(TextRange range, const std::string& replacement) {
-  QString current = qt::str(text_);
-  const int size = static_cast<int>(current.size());
-  if (range.location < 0 || range.length < 0 || range.location > size) return false;
-  range.length = std::min(range.length, size - range.location);
+  auto edit = replacedText(text_, range, replacement);
+  if (!edit) return false;
   if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement)) return false;
-  const QString insert = qt::str(replacement);
-  current.replace(range.location, range.length, insert);
-  text_ = qt::str(current);
-  cursor_ = range.location + static_cast<int>(insert.size());
+  text_ = std::move(edit->text);
+  cursor_ = edit->cursor;
   syncEditor();
   sendActionsForControlEvents(control_event::EditingChanged);
   return true;
 }
 
 void TextField::insertText(const std::string& text) {
-  cursor_ = std::min<int>(cursor_, static_cast<int>(qt::str(text_).size()));
+  cursor_ = std::min<int>(cursor_, utf16Length(text_));
   replaceCharacters({cursor_, 0}, text);
 }
 
 void TextField::deleteBackward() {
-  cursor_ = std::min<int>(cursor_, static_cast<int>(qt::str(text_).size()));
+  cursor_ = std::min<int>(cursor_, utf16Length(text_));
   if (cursor_ <= 0) return;
   replaceCharacters({cursor_ - 1, 1}, "");
 }
