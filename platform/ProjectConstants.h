@@ -37,6 +37,17 @@ inline constexpr std::string_view kDefaultVideoServiceBase = "http://127.0.0.1:8
 // The task and common service (gold-coin tasks, addresses, notices).
 inline constexpr std::string_view kDefaultTaskServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
 
+// The smart sockets' broker, CoAP port and local discovery. No broker of
+// ours exists, so the broker stays on this machine like the web services;
+// the user default named below overrides these (see socket/SocketEndpoints).
+inline constexpr std::string_view kDefaultSocketBrokerHost = "127.0.0.1";
+inline constexpr int32_t kDefaultSocketBrokerPort = 1883;
+inline constexpr int32_t kSocketBrokerKeepAliveSeconds = 30;
+inline constexpr int32_t kDefaultSocketCoapPort = 5683;
+inline constexpr std::string_view kDefaultSocketDiscoveryHost = "255.255.255.255";
+inline constexpr int32_t kDefaultSocketDiscoveryPort = 1025;
+inline constexpr std::string_view kSocketEndpointsKey = "SocketEndpoints";
+
 // The image bucket. Without an endpoint every transfer fails with
 // "object storage not configured"; the public base ends in "/". Both can be
 // set with the user defaults named below.

@@ -38,5 +38,10 @@ class MVWiFiSocketOutlet : public MVModel, public MVBaseRemote {
   bool isEqualTo(const MVModel& other) const override;
   size_t hash() const override;
 
+  // The firmware number: the third "_"-separated part of `version` (empty
+  // parts not counted) without its first character, read as a decimal
+  // number; 0 without such a part or digits.
+  int32_t versionCode() const;
+
   MV_MODEL(MVWiFiSocketOutlet, MVModel)
 };
