@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr int64_t kWaitMs = 5000;
+constexpr int64_t kPeerWaitMs = 5000;
 using Answer = SimDiscoveryResponder::Answer;
 
 // What the completion saw: when, how often, and the sockets as "token/mac/name".
-struct Outcome {
+struct SearchOutcome {
   int calls = 0;
   int64_t atMs = -1;
   std::vector<std::string> devices;
@@ -61,7 +61,7 @@ class DiscoveryTest : public ::testing::Test {
 
   // A new searcher whose completion fills outcome_.
   void startSearch(bool stopOnFound = true, std::optional<std::string> filterMac = std::nullopt) {
-    outcome_ = Outcome{};
+    outcome_ = SearchOutcome{};
     searcher_ = MVWiFiSocketOutletSearch::create();
     searcher_->setStopOnFound(stopOnFound);
     searcher_->setFilterMac(std::move(filterMac));
@@ -81,13 +81,13 @@ class DiscoveryTest : public ::testing::Test {
     ASSERT_TRUE(waitFor([&] { return responder_.requestCount() == before + 1; }));
   }
 
-  bool waitFor(const std::function<bool()>& predicate) { return loop_->runUntil(predicate, kWaitMs); }
+  bool waitFor(const std::function<bool()>& predicate) { return loop_->runUntil(predicate, kPeerWaitMs); }
 
   std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
   SimDiscoveryResponder responder_;
   std::shared_ptr<MVWiFiSocketOutletSearch> searcher_;
   Date start_;
-  Outcome outcome_;
+  SearchOutcome outcome_;
 };
 
 TEST_F(DiscoveryTest, BroadcastsEveryThreeSecondsUntilTheStopAtNinetySeconds) {
