@@ -123,7 +123,7 @@ struct SimSocketState {
   std::vector<SimSocketIrSend> irSends;                   // 1202
   // 1204: the learned signal, as run-length bytes (bit 7 set on marks), and
   // the carrier measurement sent with it.
-  Bytes learnedSignal;
+  Bytes learnedSignal = {0xA3, 0x23, 0xE9, 0x23, 0xA3, 0x23};
   uint16_t learnedTime = 1000;   // measuring time, microseconds
   uint16_t learnedCycles = 38;   // carrier cycles in that time
   int32_t learnCount = 0;
@@ -184,7 +184,15 @@ class SimSocketDevice {
   static Bytes learnedReply(const Bytes& plain, uint16_t time, uint16_t cycles);
 
  private:
+  // What one stream did: refused, or accepted with the value a read answers.
+  struct Applied {
+    bool refused = false;
+    std::optional<Json> value;
+  };
+  // The following run with mutex_ held.
   std::optional<SimSocketFault> takeFault(std::optional<int32_t> firstStream);
+  Applied apply(int32_t streamId, bool read, const Json& value);
+  Json deviceRecordLocked() const;
 
   const std::string token_;
   mutable std::mutex mutex_;
