@@ -22,11 +22,11 @@
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "support/Loopback.h"
 #include "support/TempDir.h"
+#include "support/WebClientFixture.h"
 
 namespace {
 
 using Client = MVWiFiSocketOutletNetClient;
-constexpr int64_t kWaitMs = 10000;
 const std::string kBasePath = "/smarthome/shmv/airplug/";
 
 // What a completion delivered: the code and its result in words ("none"
@@ -153,40 +153,24 @@ const Operation& operation(const std::string& path) {
   throw std::out_of_range(path);
 }
 
-class CloudClientTest : public ::testing::Test {
+class CloudClientTest : public testing_support::WebClientFixture {
  protected:
   void SetUp() override {
-    platform::UserDefaults::resetForTesting(dir_.str());
+    WebClientFixture::SetUp();
     MVWiFiSocketOutletHelper::resetForTesting();
-    platform::setMainQueue(loop_);
-    platform::setCurrentClock(loop_->clock());
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
-    ASSERT_TRUE(server_.start());
     client_ = std::make_unique<Client>(V2ClientConfig{server_.baseUrl() + kBasePath});
   }
   void TearDown() override {
     client_.reset();
     Client::resetForTesting();
     MVWiFiSocketOutletHelper::resetForTesting();
-    platform::setHttpClient(nullptr);
-    server_.stop();
-    platform::setCurrentClock(nullptr);
-    platform::setMainQueue(nullptr);
+    WebClientFixture::TearDown();
   }
 
   std::optional<Outcome> run(const Start& start) {
-    std::optional<Outcome> outcome;
-    start(*client_, [&](Outcome o) {
-      o.onMain = loop_->isMainThread();
-      outcome = o;
-    });
-    loop_->runUntil([&] { return outcome.has_value(); }, kWaitMs);
-    return outcome;
+    return runOperation<Outcome>([&](std::function<void(Outcome)> done) { start(*client_, std::move(done)); });
   }
 
-  std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
-  testing_support::TempDir dir_;
-  fakes::FakeWebServer server_;
   std::unique_ptr<Client> client_;
 };
 
@@ -331,7 +315,7 @@ TEST_F(CloudClientTest, AuthorisedDevicesFillTheNetworkMapBeforeTheCompletion) {
     fileAtCompletion = storedNetworkMap(dir_.str());
     done = true;
   });
-  ASSERT_TRUE(loop_->runUntil([&] { return done; }, kWaitMs));
+  ASSERT_TRUE(loop_->runUntil([&] { return done; }, kCompletionWaitMs));
 
   const Json expected = {{"dev1", "Home"}, {"old", "Office"}};
   EXPECT_EQ(tokens, (std::vector<std::string>{"dev1", "dev2"}));
