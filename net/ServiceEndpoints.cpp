@@ -15,7 +15,7 @@ struct Base {
   std::string_view fallback;
 };
 
-constexpr std::array<Base, 8> kBases = {{
+constexpr std::array<Base, 9> kBases = {{
     {"user", &ServiceEndpoints::user, project::kDefaultUserServiceBase},
     {"remote", &ServiceEndpoints::remote, project::kDefaultRemoteServiceBase},
     {"official", &ServiceEndpoints::official, project::kDefaultOfficialServiceBase},
@@ -24,6 +24,7 @@ constexpr std::array<Base, 8> kBases = {{
     {"video", &ServiceEndpoints::video, project::kDefaultVideoServiceBase},
     {"task", &ServiceEndpoints::task, project::kDefaultTaskServiceBase},
     {"family", &ServiceEndpoints::family, project::kDefaultFamilyServiceBase},
+    {"airplug", &ServiceEndpoints::airplug, project::kDefaultAirplugServiceBase},
 }};
 
 // The path part of a default base: everything after "scheme://host:port".
