@@ -31,16 +31,16 @@ const std::string kBasePath = "/smarthome/shmv/airplug/";
 
 // What a completion delivered: the code and its result in words ("none"
 // when absent; a list as its entries' first text field joined by ",").
-struct Outcome {
+struct CloudOutcome {
   int32_t code = 0;
   std::string result;
   bool onMain = false;
-  bool operator==(const Outcome& o) const { return code == o.code && result == o.result; }
+  bool operator==(const CloudOutcome& o) const { return code == o.code && result == o.result; }
 };
 
-void PrintTo(const Outcome& o, std::ostream* os) { *os << "(" << o.code << ", " << o.result << ")"; }
+void PrintTo(const CloudOutcome& o, std::ostream* os) { *os << "(" << o.code << ", " << o.result << ")"; }
 
-using Start = std::function<void(Client&, std::function<void(Outcome)>)>;
+using Start = std::function<void(Client&, std::function<void(CloudOutcome)>)>;
 
 template <class T>
 std::string listText(const Client::List<T>& list, const std::function<std::string(const T&)>& name) {
@@ -167,8 +167,8 @@ class CloudClientTest : public testing_support::WebClientFixture {
     WebClientFixture::TearDown();
   }
 
-  std::optional<Outcome> run(const Start& start) {
-    return runOperation<Outcome>([&](std::function<void(Outcome)> done) { start(*client_, std::move(done)); });
+  std::optional<CloudOutcome> run(const Start& start) {
+    return runOperation<CloudOutcome>([&](std::function<void(CloudOutcome)> done) { start(*client_, std::move(done)); });
   }
 
   std::unique_ptr<Client> client_;
@@ -204,7 +204,7 @@ TEST_F(CloudClientTest, RepliesBecomeCodesAndResults) {
     const char* name;
     const char* path;
     fakes::ScriptedReply reply;
-    Outcome expected;
+    CloudOutcome expected;
   };
   using R = fakes::ScriptedReply;
   const Json userList = Json::array({{{"user_token", "a"}, {"group", 1}}, 5, {{"user_token", "b"}}});
