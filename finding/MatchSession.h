@@ -90,6 +90,12 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   static bool useExactMatch(int32_t machineType);
   // The current user's id, or the empty text without a user.
   static std::string getCurrentUserId();
+  // Takes a page of candidates into the list: candidates without keys are
+  // left out, a later power key trades places with the first key, and a
+  // candidate already listed (same id ignoring case) is not added again.
+  // Answers how many were added.
+  static size_t takeInPage(std::vector<std::shared_ptr<MVRemote>>& list,
+                           const std::vector<std::shared_ptr<MVRemote>>& page);
 
   void setListener(std::weak_ptr<MatchSessionListener> listener) { listener_ = std::move(listener); }
   // A remote added earlier without a test, to be replaced by the one found.
@@ -151,8 +157,13 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   void testKey();
   void askExactMatch();
   void askPage();
-  void exactMatchAnswered(const std::optional<FindingRequests::Remotes>& remotes);
-  void pageAnswered(const FindingRequests::Remotes& remotes);
+  // Handles an answer (or a failure, with its request type) of a question
+  // of `method` in a block on the main queue, while the match that asked
+  // goes on with that method.
+  using RemotesHandler = void (MatchSession::*)(const std::optional<FindingRequests::Remotes>&, int64_t failedType);
+  FindingRequests::RemotesCompletion answerOnMainQueue(int32_t method, RemotesHandler handle);
+  void exactMatchAnswered(const std::optional<FindingRequests::Remotes>& remotes, int64_t failedType);
+  void pageAnswered(const std::optional<FindingRequests::Remotes>& remotes, int64_t failedType);
   void loadExactMatchRemoteForNextKey(bool confirmed);
   void feedback();
   void downloadRemote();
