@@ -133,7 +133,12 @@ class MVDataManager : public MVRecordLookup {
   std::shared_ptr<MVIrDevice> device() const;
   int64_t orientation() const { return orientation_; }
   int32_t uiCurLang = 0;
+  // The finding choice (in memory only): the appliance type the brand list
+  // and the finding screens work on, then the brand name, the brand numbers
+  // to match within and the brand match type (1 one brand, 0 all brands of
+  // the type, -1 the other brands).
   int32_t machineType = 0;
+  void setMachineType(int32_t type) { machineType = type; }
   std::optional<std::string> brandName;
   std::vector<std::string> brandNumbers;
   int32_t brandMatchType = 0;
