@@ -24,6 +24,9 @@
 namespace {
 
 constexpr double kTitleViewWidth = 240;
+// Room the bar keeps on each side of the title for the back arrow and the
+// download button.
+constexpr double kBarItemRoom = 90;
 constexpr double kTitleViewHeight = 44;
 constexpr double kHelpButtonWidth = 42;
 constexpr double kKeyLabelHeight = 30;
@@ -69,6 +72,11 @@ void MatchViewController::setNotAudioRemote(std::shared_ptr<MVRemote> remote) {
 }
 
 double MatchViewController::keyButtonSide() const { return app::isPad() ? 90 : 60; }
+
+// 240 points, less where the bar's items would be covered.
+double MatchViewController::titleViewWidth() const {
+  return std::max(kHelpButtonWidth, std::min(kTitleViewWidth, platform::deviceProfile().width - 2 * kBarItemRoom));
+}
 
 double MatchViewController::labelDrop() const { return app::isPad() ? 100 : 50; }
 
@@ -206,7 +214,7 @@ void MatchViewController::updateTitle(const std::optional<std::string>& text) {
   if (text) {
     titleLabel_.reset();
     helpButton_.reset();
-    auto label = ui::make<ui::Label>(ui::Rect(0, 0, kTitleViewWidth, kTitleViewHeight));
+    auto label = ui::make<ui::Label>(ui::Rect(0, 0, titleViewWidth(), kTitleViewHeight));
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setTextColor(ui::Color::whiteColor());
     label->setFont(ui::Font::boldSystem(17));
@@ -218,16 +226,18 @@ void MatchViewController::updateTitle(const std::optional<std::string>& text) {
     return;
   }
   // The red request with the help button to its right, the pair centred.
-  auto titleView = ui::make<ui::View>(ui::Rect(0, 0, kTitleViewWidth, kTitleViewHeight));
+  const double width = titleViewWidth();
+  auto titleView = ui::make<ui::View>(ui::Rect(0, 0, width, kTitleViewHeight));
   titleView->setIdentifier("matchTitleView");
   const std::string request = platform::localized("Please connect the device");
   const ui::Font font = ui::Font::boldSystem(17);
   const double textWidth =
-      std::min(kTitleViewWidth - kHelpButtonWidth,
-               ui::textWidthForFont(font, request, kTitleViewWidth - kHelpButtonWidth, kTitleViewHeight) + 1);
-  const double left = (kTitleViewWidth - textWidth - kHelpButtonWidth) / 2;
+      std::min(width - kHelpButtonWidth,
+               ui::textWidthForFont(font, request, width - kHelpButtonWidth, kTitleViewHeight) + 1);
+  const double left = (width - textWidth - kHelpButtonWidth) / 2;
   titleLabel_ = ui::make<ui::Label>(ui::Rect(left, 0, textWidth, kTitleViewHeight));
   titleLabel_->setFont(font);
+  titleLabel_->setTextAlignment(ui::TextAlignment::Center);
   titleLabel_->setTextColor(ui::Color::redColor());
   titleLabel_->setAdjustsFontSizeToFitWidth(true);
   titleLabel_->setMinimumScaleFactor(0.5);

@@ -99,6 +99,7 @@ class MatchViewController : public ui::ViewController, public MatchSessionListen
   void springKeyIn();
   double keyButtonSide() const;
   double labelDrop() const;
+  double titleViewWidth() const;
 
   std::shared_ptr<MatchSession> session_;
 
