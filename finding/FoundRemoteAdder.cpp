@@ -1,10 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "finding/FoundRemoteAdder.h"
 
-void FoundRemoteAdder::store(const std::shared_ptr<MVRemote>&) {}
-bool FoundRemoteAdder::needsModelName(const std::shared_ptr<MVRemote>&) { return false; }
-void FoundRemoteAdder::setModelName(const std::shared_ptr<MVRemote>&, const std::string&) {}
-void FoundRemoteAdder::link(const std::shared_ptr<MVRemote>&) {}
-std::shared_ptr<MVRemote> FoundRemoteAdder::findInCurrentScene(const std::string&) { return nullptr; }
-void FoundRemoteAdder::replaceUntested(const std::shared_ptr<MVRemote>&, const std::string&) {}
-bool FoundRemoteAdder::usableEmitter() { return false; }
+#include "model/MVRemoteUtil.h"
+#include "platform/MVStringUtil.h"
+#include "store/MVDataManager.h"
+
+void FoundRemoteAdder::store(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return;
+  remote->_ctr_source_type = 1;
+  MVDataManager::sharedManager()->saveCompletedRemote(remote);
+}
+
+bool FoundRemoteAdder::needsModelName(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return false;
+  // A remote that came without a machine gets a blank one without an id,
+  // which cannot be stored again: there is no name to ask for.
+  const auto machine = remote->machine();
+  return machine->_id && !machine->_id->empty() && MVRemoteUtil::isGeneratedModelName(machine->_serialnumber);
+}
+
+void FoundRemoteAdder::setModelName(const std::shared_ptr<MVRemote>& remote, const std::string& text) {
+  if (!remote) return;
+  std::string name = mvstring::trim(text);
+  if (name.empty()) name = kDefaultModelName;
+  const auto machine = remote->machine();
+  machine->_serialnumber = std::move(name);
+  MVDataManager::sharedManager()->updateMachine(machine);
+}
+
+void FoundRemoteAdder::link(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return;
+  auto store = MVDataManager::sharedManager();
+  if (!usableEmitter()) store->addNotAudioRemoteIds(remote->_id);
+  store->addRemoteToScene(remote, store->curScene());
+}
+
+std::shared_ptr<MVRemote> FoundRemoteAdder::findInCurrentScene(const std::string& remoteId) {
+  for (const auto& item : MVDataManager::sharedManager()->remoteList()) {
+    auto remote = std::dynamic_pointer_cast<MVRemote>(item);
+    if (remote && remote->_id && MVRemoteUtil::equalsIgnoringCase(*remote->_id, remoteId)) return remote;
+  }
+  return nullptr;
+}
+
+void FoundRemoteAdder::replaceUntested(const std::shared_ptr<MVRemote>& untested, const std::string& foundId) {
+  if (!untested) return;
+  auto store = MVDataManager::sharedManager();
+  store->removeNotAudioRemote(untested->_id);
+  if (!MVRemoteUtil::equalsIgnoringCase(untested->_id.value_or(std::string()), foundId))
+    store->removeRemoteFromScene(untested, store->curScene());
+}
+
+bool FoundRemoteAdder::usableEmitter() { return MVDataManager::sharedManager()->isConnected(); }

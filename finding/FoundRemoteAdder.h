@@ -35,7 +35,7 @@ class FoundRemoteAdder {
   static std::shared_ptr<MVRemote> findInCurrentScene(const std::string& remoteId);
   // The untested remote gives way to the remote found, once that one is
   // stored and linked: its id leaves "NotAudioRemoteIdList" and, when the
-  // remote found is another one (ids differ), it is unlinked from the
+  // remote found is another one (ids differ ignoring case), it is unlinked from the
   // current scene (and deleted when no scene links it any more). Nothing
   // for no untested remote.
   static void replaceUntested(const std::shared_ptr<MVRemote>& untested, const std::string& foundId);

@@ -45,26 +45,26 @@ class MatchSessionListener {
 
   // The screen's own title (the text of "Device Not Connected" when a match
   // starts while the current emitter is not connected).
-  virtual void setScreenTitle(const std::string& text) {}
+  virtual void setScreenTitle(const std::string& /*text*/) {}
   // The title view: the match title ("Match TV Sony (3/30)"), or, with
   // nothing, the red "Please connect the device" title with its help button.
-  virtual void updateTitle(const std::optional<std::string>& text) {}
-  virtual void setSpinnerVisible(bool visible) {}
+  virtual void updateTitle(const std::optional<std::string>& /*text*/) {}
+  virtual void setSpinnerVisible(bool /*visible*/) {}
   // Both answer buttons, enabled or disabled (drawn at half strength).
-  virtual void setAnswerButtonsEnabled(bool enabled) {}
+  virtual void setAnswerButtonsEnabled(bool /*enabled*/) {}
   // Shows a candidate's key on the key button. `animated`: a key is already
   // on show and slides out before this one comes in.
-  virtual void showKey(const std::shared_ptr<MVIrKey>& key, bool animated) {}
+  virtual void showKey(const std::shared_ptr<MVIrKey>& /*key*/, bool /*animated*/) {}
   // The codes of the shown key went out: the sending picture flashes.
   virtual void showSending() {}
   // The search screen replaces the match screen, with this text.
-  virtual void handOverToSearch(const std::string& text) {}
+  virtual void handOverToSearch(const std::string& /*text*/) {}
   // The "All keys work?" question; "Yes" answers allKeysWorkAnswered(true).
   virtual void askAllKeysWork() {}
   // The model-name question with the text offered; OK answers
   // modelNameEntered(the text in the field).
-  virtual void askModelName(const std::string& offered) {}
-  virtual void showToast(const std::string& text, double seconds) {}
+  virtual void askModelName(const std::string& /*offered*/) {}
+  virtual void showToast(const std::string& /*text*/, double /*seconds*/) {}
   // The navigation stack returns to its root screen, animated.
   virtual void returnToRoot() {}
 };
@@ -90,6 +90,12 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   static bool useExactMatch(int32_t machineType);
   // The current user's id, or the empty text without a user.
   static std::string getCurrentUserId();
+  // Takes a page of candidates into the list: candidates without keys are
+  // left out, a later power key trades places with the first key, and a
+  // candidate already listed (same id ignoring case) is not added again.
+  // Answers how many were added.
+  static size_t takeInPage(std::vector<std::shared_ptr<MVRemote>>& list,
+                           const std::vector<std::shared_ptr<MVRemote>>& page);
 
   void setListener(std::weak_ptr<MatchSessionListener> listener) { listener_ = std::move(listener); }
   // A remote added earlier without a test, to be replaced by the one found.

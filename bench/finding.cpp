@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Finding a remote: a page of 30 candidates taken into a list of 1,000
+// already listed (each candidate's power key moved first, ids compared
+// ignoring case), and a search answer of 1,000 rows read into records with
+// the texts a row shows. No store is registered, so nothing is loaded lazily.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "finding/MatchSession.h"
+#include "model/MVRemote.h"
+#include "model/MVRemoteUtil.h"
+
+namespace {
+
+constexpr int kListed = 1000;
+constexpr int kPage = 30;
+constexpr int kKeysPerCandidate = 12;
+constexpr int kPowerAt = 7;
+
+std::string hexId(int n, bool upper) {
+  char text[33];
+  std::snprintf(text, sizeof text, upper ? "%08XABCDEF0123456789%07X" : "%08xabcdef0123456789%07x", n,
+                n * 7);
+  return text;
+}
+
+std::vector<std::shared_ptr<MVIrKey>> keysWithPowerAt(int position) {
+  std::vector<std::shared_ptr<MVIrKey>> keys;
+  for (int k = 0; k < kKeysPerCandidate; ++k) {
+    auto key = std::make_shared<MVIrKey>();
+    key->_keyType = k == position ? 800 : 801 + k;
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+std::shared_ptr<MVRemote> candidate(int n, bool upper) {
+  auto remote = std::make_shared<MVRemote>();
+  remote->_id = hexId(n, upper);
+  remote->setKeys(keysWithPowerAt(kPowerAt));
+  return remote;
+}
+
+// A page of 30: a third of it already listed under upper-case ids, the rest new.
+void BM_TakeInPageAgainstListed(benchmark::State& state) {
+  std::vector<std::shared_ptr<MVRemote>> listed;
+  for (int i = 0; i < kListed; ++i) listed.push_back(candidate(i, false));
+  std::vector<std::shared_ptr<MVRemote>> page;
+  for (int i = 0; i < kPage; ++i) page.push_back(i % 3 == 0 ? candidate(i * 30, true) : candidate(kListed + i, false));
+  size_t added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto list = listed;
+    for (const auto& remote : page) remote->setKeys(keysWithPowerAt(kPowerAt));
+    state.ResumeTiming();
+    added = MatchSession::takeInPage(list, page);
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.counters["added"] = static_cast<double>(added);
+}
+BENCHMARK(BM_TakeInPageAgainstListed);
+
+Json searchAnswer(int rows) {
+  Json list = Json::array();
+  for (int i = 0; i < rows; ++i) {
+    list.push_back({{"id", hexId(i, false)},
+                    {"name", "remote " + std::to_string(i)},
+                    {"model_id", "8ac2a3d52ff64e1b8e6c7e9f0a1b2c3d"},
+                    {"machine_id", "m" + std::to_string(i)},
+                    {"author_id", "a" + std::to_string(i % 50)},
+                    {"praise_times", i % 17},
+                    {"machine",
+                     {{"id", "m" + std::to_string(i)},
+                      {"machineType", 1 + i % 11},
+                      {"serialnumber", "KDL-" + std::to_string(i)},
+                      {"brand_number", hexId(i % 40, false)},
+                      {"brand", {{"brand_number", hexId(i % 40, false)}, {"brand_en", "Brand " + std::to_string(i % 40)}}}}},
+                    {"author", {{"id", "a" + std::to_string(i % 50)}, {"nickName", "user " + std::to_string(i % 50)}}}});
+  }
+  return list;
+}
+
+// The rows of a search answer: records, then each row's name and type text.
+void BM_SearchAnswerOfThousandRows(benchmark::State& state) {
+  const Json answer = searchAnswer(kListed);
+  size_t chars = 0;
+  for (auto _ : state) {
+    chars = 0;
+    auto remotes = MVRemote::objectsWithDictionaryArray(answer);
+    for (const auto& remote : remotes) {
+      chars += remote->localeName().size();
+      chars += MVRemoteUtil::localeMachineTypeName(remote->machine()->_machineType, remote->_model_id, std::nullopt)
+                   .size();
+    }
+    benchmark::DoNotOptimize(chars);
+  }
+  state.counters["rows"] = kListed;
+}
+BENCHMARK(BM_SearchAnswerOfThousandRows)->Unit(benchmark::kMillisecond);
+
+}  // namespace

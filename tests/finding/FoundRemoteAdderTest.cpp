@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Adding the remote a match found, on the real store: stored untested, found
+// in the scene already, the re-test of an untested remote (found again,
+// replaced, or the download failing), the stored-already road and the model
+// name.
+#include <gtest/gtest.h>
+
+#include "FindingFixture.h"
+#include "finding/FoundRemoteAdder.h"
+#include "store/RemoteFactory.h"
+
+namespace finding_test {
+namespace {
+
+class FoundRemoteAdderTest : public FindingTest {
+ protected:
+  void SetUp() override {
+    FindingTest::SetUp();
+    keepTestKeys(1, 0);  // paged: one-key candidates are confirmed at once
+    observer_ = platform::NotificationCenter::defaultCenter().addObserver(
+        this, "updateRemoteList", [this](const platform::Notification& n) { posted_.push_back(n); });
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(observer_);
+    FindingTest::TearDown();
+  }
+
+  // A remote with a machine; its model name given or generated (none).
+  static std::shared_ptr<MVRemote> downloaded(const std::string& id, std::optional<std::string> modelName) {
+    auto remote = store_test::makeRemote(id, 1, 1);
+    remote->machine()->_serialnumber = std::move(modelName);
+    return remote;
+  }
+  // Stored, linked to the current scene and listed as untested.
+  std::shared_ptr<MVRemote> untested(const std::string& id) {
+    store()->saveCompletedRemote(downloaded(id, "OLD-1"));
+    auto remote = store()->getRemote(id);
+    EXPECT_TRUE(store()->addRemoteToScene(remote, store()->curScene()));
+    store()->addNotAudioRemoteIds(id);
+    posted_.clear();
+    return remote;
+  }
+  // A match whose single candidate `id` is confirmed.
+  void confirm(const std::string& id, const std::shared_ptr<MVRemote>& toReplace = nullptr) {
+    requests_->reply(Remotes{candidate(id, {kPower})});
+    newSession()->setNotAudioRemote(toReplace);
+    start();
+    pressAndAnswer(true);
+  }
+
+  platform::ObserverId observer_ = 0;
+  std::vector<platform::Notification> posted_;
+};
+
+TEST_F(FoundRemoteAdderTest, WithoutAnEmitterTheFirstCandidateIsStoredListedAndLinked) {
+  emitter_->setConnected(false);
+  requests_->downloadable["p0"] = downloaded("p0", "KDL-40");
+  requests_->reply(candidates("p", 3));
+  start();
+  auto stored = store()->getRemote("p0");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->_ctr_source_type, 1);
+  EXPECT_TRUE(listedUntested("p0"));
+  EXPECT_TRUE(inCurrentScene("p0"));
+  ASSERT_EQ(posted_.size(), 1u);
+  auto shown = posted_[0].get<std::shared_ptr<MVBaseRemote>>("showRemote");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ((*shown)->getId(), std::optional<std::string>("p0"));
+  EXPECT_EQ(posted_[0].get<bool>("remoteChanged"), std::optional<bool>(true));
+  EXPECT_TRUE(emitter_->sent().empty());
+  EXPECT_TRUE(listener_->namesAsked.empty());
+  EXPECT_EQ(listener_->roots, 1);
+}
+
+TEST_F(FoundRemoteAdderTest, ARemoteInTheSceneAlreadyIsOnlyShown) {
+  untested("p0");
+  store()->removeNotAudioRemote("p0");
+  confirm("P0");  // the id ignoring case
+  EXPECT_TRUE(requests_->downloads.empty());
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_TRUE(listener_->toasts.empty());
+  EXPECT_EQ(listener_->roots, 1);
+}
+
+TEST_F(FoundRemoteAdderTest, ARetestFindingTheSameRemoteTakesItOffTheUntestedList) {
+  auto old = untested("p0");
+  confirm("p0", old);
+  EXPECT_FALSE(listedUntested("p0"));
+  EXPECT_TRUE(inCurrentScene("p0"));
+  EXPECT_TRUE(requests_->downloads.empty());
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_EQ(listener_->roots, 1);
+}
+
+TEST_F(FoundRemoteAdderTest, ARetestFindingAnotherRemoteReplacesTheOldOneOnlyOnceTheNewOneIsIn) {
+  auto old = untested("old");
+  requests_->downloadable["new"] = downloaded("new", std::nullopt);
+  confirm("new", old);
+  // The name is asked: the new remote is stored, the old one still stands.
+  ASSERT_EQ(listener_->namesAsked, std::vector<std::string>{"001"});
+  EXPECT_TRUE(store()->getRemote("new"));
+  EXPECT_TRUE(inCurrentScene("old"));
+  EXPECT_TRUE(listedUntested("old"));
+  EXPECT_EQ(listener_->roots, 0);
+
+  session_->modelNameEntered("  X1 ");
+  EXPECT_TRUE(inCurrentScene("new"));
+  EXPECT_FALSE(inCurrentScene("old"));
+  EXPECT_FALSE(store()->getRemote("old"));  // no scene links it any more
+  EXPECT_FALSE(listedUntested("old"));
+  EXPECT_EQ(store()->getMachineByMachineID("machine-new")->_serialnumber, "X1");
+  EXPECT_EQ(listener_->roots, 1);
+}
+
+TEST_F(FoundRemoteAdderTest, AFailedDownloadLeavesTheUntestedRemoteInPlace) {
+  auto old = untested("old");
+  confirm("new", old);
+  EXPECT_EQ(requests_->downloads, std::vector<std::string>{"new"});
+  EXPECT_EQ(listener_->toasts, std::vector<std::string>{"Download remote failed"});
+  EXPECT_TRUE(inCurrentScene("old"));
+  EXPECT_TRUE(listedUntested("old"));
+  EXPECT_FALSE(store()->getRemote("new"));
+  EXPECT_EQ(listener_->roots, 0);
+  EXPECT_EQ(session_->curRemote()->_id, "new");
+}
+
+TEST_F(FoundRemoteAdderTest, AStoredRemoteIsLinkedWithoutAskingAgain) {
+  auto old = untested("old");
+  auto stored = downloaded("new", std::nullopt);  // a generated name
+  stored->_ctr_source_type = 2;
+  store()->saveCompletedRemote(stored);
+  confirm("new", old);
+  EXPECT_TRUE(requests_->downloads.empty());
+  EXPECT_TRUE(listener_->namesAsked.empty());
+  EXPECT_TRUE(inCurrentScene("new"));
+  EXPECT_EQ(store()->getRemote("new")->_ctr_source_type, 2);  // not stored again
+  EXPECT_FALSE(inCurrentScene("old"));
+  EXPECT_FALSE(listedUntested("old"));
+  EXPECT_EQ(listener_->roots, 1);
+}
+
+TEST_F(FoundRemoteAdderTest, AFoundRemoteInTheSceneWhileAnotherIsToBeReplacedChangesNothing) {
+  auto old = untested("old");
+  untested("other");
+  confirm("other", old);
+  EXPECT_EQ(listener_->toasts, std::vector<std::string>{"The remote had added to current scene"});
+  EXPECT_TRUE(inCurrentScene("old"));
+  EXPECT_TRUE(listedUntested("old"));
+  EXPECT_EQ(listener_->roots, 0);
+}
+
+TEST_F(FoundRemoteAdderTest, ModelNames) {
+  struct Case {
+    std::string typed;
+    std::string stored;
+  };
+  for (const Case& c : {Case{"001", "001"}, Case{"", "001"}, Case{"   ", "001"}, Case{"  X1 ", "X1"}}) {
+    SCOPED_TRACE("typed \"" + c.typed + "\"");
+    auto remote = downloaded("r", "mv-generated");
+    FoundRemoteAdder::store(remote);
+    ASSERT_TRUE(FoundRemoteAdder::needsModelName(remote));
+    FoundRemoteAdder::setModelName(remote, c.typed);
+    EXPECT_EQ(store()->getMachineByMachineID("machine-r")->_serialnumber, std::optional<std::string>(c.stored));
+  }
+  EXPECT_TRUE(FoundRemoteAdder::needsModelName(downloaded("g", std::nullopt)));
+  EXPECT_TRUE(FoundRemoteAdder::needsModelName(downloaded("g", "")));
+  EXPECT_FALSE(FoundRemoteAdder::needsModelName(downloaded("n", "KDL-40")));
+
+  // A remote that came without a machine is stored as it is, never named.
+  auto bare = std::make_shared<MVRemote>();
+  bare->_id = "bare";
+  bare->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
+  FoundRemoteAdder::store(bare);
+  EXPECT_EQ(store()->getRemote("bare")->_ctr_source_type, 1);
+  EXPECT_FALSE(FoundRemoteAdder::needsModelName(bare));
+}
+
+}  // namespace
+}  // namespace finding_test
