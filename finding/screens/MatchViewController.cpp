@@ -8,6 +8,8 @@
 #include "app/screens/ADViewController.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "finding/FoundRemoteAdder.h"
+#include "finding/screens/ModelNameAlert.h"
+#include "finding/screens/SearchRemoteViewController.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "remote/screens/KeyButton.h"
@@ -17,7 +19,6 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
-#include "ui/kit/TextField.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
@@ -341,7 +342,8 @@ void MatchViewController::handOverToSearch(const std::string& text) {
   if (!navigation) return;
   const std::string storyboard = storyboardName().empty() ? std::string("remote") : storyboardName();
   auto search = ui::Storyboard::instantiate(storyboard, "search_remote");
-  (void)text;
+  if (auto searchScreen = std::dynamic_pointer_cast<SearchRemoteViewController>(search))
+    searchScreen->setSearchStr(text);
   std::vector<ui::ViewControllerPtr> stack = navigation->viewControllers();
   if (stack.empty()) {
     stack.push_back(search);
@@ -362,23 +364,12 @@ void MatchViewController::askAllKeysWork() {
   alert->present(this, true);
 }
 
-void MatchViewController::askModelName(const std::string& offered) {
-  auto alert = ui::AlertController::create(platform::localized("Input the model name"), "");
-  alert->addTextField([offered](ui::TextField& field) {
-    field.setText(offered);
-    field.setReturnKeyType(ui::TextField::ReturnKey::Done);
-  });
+// The field offers "001", the name stored for one left empty.
+void MatchViewController::askModelName(const std::string& /*offered*/) {
   std::weak_ptr<MatchSession> weak = session_;
-  std::weak_ptr<ui::AlertController> weakAlert = alert;
-  alert->addAction(
-      ui::AlertAction::create(platform::localized("OK"), ui::AlertAction::Style::Default, [weak, weakAlert](ui::AlertAction&) {
-        auto session = weak.lock();
-        auto shown = weakAlert.lock();
-        if (!session) return;
-        session->modelNameEntered(shown && !shown->textFields().empty() ? shown->textFields().front()->text()
-                                                                          : std::string());
-      }));
-  alert->present(this, true);
+  finding::presentModelNameAlert(this, [weak](const std::string& text) {
+    if (auto session = weak.lock()) session->modelNameEntered(text);
+  });
 }
 
 void MatchViewController::showToast(const std::string& text, double seconds) {
