@@ -231,7 +231,7 @@ void MatchViewController::updateTitle(const std::optional<std::string>& text) {
   auto titleView = ui::make<ui::View>(ui::Rect(0, 0, width, kTitleViewHeight));
   titleView->setIdentifier("matchTitleView");
   const std::string request = platform::localized("Please connect the device");
-  const ui::Font font = ui::Font::boldSystem(17);
+  const ui::Font font = ui::Font::boldSystem(15);
   const double textWidth =
       std::min(width - kHelpButtonWidth,
                ui::textWidthForFont(font, request, width - kHelpButtonWidth, kTitleViewHeight) + 1);

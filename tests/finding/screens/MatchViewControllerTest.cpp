@@ -195,6 +195,20 @@ class MatchScreenTest : public ui::test::AppHarness {
     ASSERT_TRUE(tap(*match_->btnTestButton()));
     advance(MatchViewController::kAnswerDelay);
   }
+  // The first key of c0 works; the question for the second key brings c5 and c6.
+  void confirmSecondCandidates() {
+    answerExact(Json::array({candidate("c5", 807), candidate("c6", 807)}));
+    pressKey();
+    ASSERT_TRUE(tap(*match_->btnUsefull()));
+    ASSERT_TRUE(waitForCandidate("c5"));
+  }
+  // Opens on c0, c1 and c2 for the first test key and confirms c0.
+  void confirmFirstKey() {
+    answerExact(candidates("c", 3));
+    open();
+    ASSERT_TRUE(waitForCandidate("c0"));
+    confirmSecondCandidates();
+  }
   bool answersEnabled() const { return match_->btnUsefull()->isEnabled() && match_->btnUseless()->isEnabled(); }
   // Taps the bar's download button.
   void tapDownload() {
@@ -361,12 +375,9 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
   // Nothing confirmed yet: the button does nothing.
   tapDownload();
   EXPECT_FALSE(frontOverlay<ui::AlertController>());
+  EXPECT_EQ(sentTo(kDownloadPath), 0u);
 
-  // The first key of c0 works; the question for the second key brings c5.
-  answerExact(Json::array({candidate("c5", 807), candidate("c6", 807)}));
-  pressKey();
-  ASSERT_TRUE(tap(*match_->btnUsefull()));
-  ASSERT_TRUE(waitForCandidate("c5"));
+  ASSERT_NO_FATAL_FAILURE(confirmSecondCandidates());
 
   tapDownload();
   auto alert = frontOverlay<ui::AlertController>();
@@ -408,13 +419,7 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
 }
 
 TEST_F(MatchScreenTest, AFailedDownloadSaysSoAndKeepsTheCandidate) {
-  answerExact(candidates("c", 3));
-  open();
-  ASSERT_TRUE(waitForCandidate("c0"));
-  answerExact(Json::array({candidate("c5", 807), candidate("c6", 807)}));
-  pressKey();
-  ASSERT_TRUE(tap(*match_->btnUsefull()));
-  ASSERT_TRUE(waitForCandidate("c5"));
+  ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
 
   // Not in the official library (and no built-in database to fall back on).
   server_.enqueue(kDownloadPath, fakes::ScriptedReply::v1(reply(3)));
@@ -449,13 +454,7 @@ TEST_F(MatchScreenTest, NothingLeftHandsOverToTheSearchScreenWithTypeAndBrand) {
 // ---------------------------------------------------------------- lifecycle
 
 TEST_F(MatchScreenTest, ComingBackFromADemonstrationPageStartsOverFromTheFirstTestKey) {
-  answerExact(candidates("c", 3));
-  open();
-  ASSERT_TRUE(waitForCandidate("c0"));
-  answerExact(Json::array({candidate("c5", 807), candidate("c6", 807)}));
-  pressKey();
-  ASSERT_TRUE(tap(*match_->btnUsefull()));
-  ASSERT_TRUE(waitForCandidate("c5"));
+  ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
   EXPECT_EQ(lastSent(kExactPath)["next_key"], 807);
 
   // The help's audio demonstration, and back.
