@@ -148,49 +148,38 @@ void MatchSession::stop() {
 
 // ---------------------------------------------------------------- questions
 
-void MatchSession::askExactMatch() {
+FindingRequests::RemotesCompletion MatchSession::answerOnMainQueue(int32_t method, RemotesHandler handle) {
   std::weak_ptr<MatchSession> weak = weak_from_this();
   const uint64_t generation = generation_;
-  requests_->exactMatchOfficialRemote(
-      matchPage_, [weak, generation](const std::optional<Remotes>& remotes, int64_t failedType) {
-        platform::mainQueue().async([weak, generation, remotes, failedType] {
-          auto self = weak.lock();
-          if (!self || self->generation_ != generation) return;
-          // A failure hides the spinner whatever the method; an answer only
-          // when it is heard.
-          if (failedType == 0 && self->matchMethod_ != kExactMatch) return;
-          if (auto l = self->listener()) l->setSpinnerVisible(false);
-          if (self->matchMethod_ != kExactMatch) return;
-          self->exactMatchAnswered(failedType == 0 ? remotes : std::nullopt);
-        });
-      });
+  return [weak, generation, method, handle](const std::optional<Remotes>& remotes, int64_t failedType) {
+    platform::mainQueue().async([weak, generation, method, handle, remotes, failedType] {
+      auto self = weak.lock();
+      if (!self || self->generation_ != generation) return;
+      // A failure hides the spinner whatever the method; an answer only
+      // while its method runs.
+      if (failedType == 0 && self->matchMethod_ != method) return;
+      if (auto l = self->listener()) l->setSpinnerVisible(false);
+      if (self->matchMethod_ != method) return;
+      (self.get()->*handle)(failedType == 0 ? remotes : std::nullopt, failedType);
+    });
+  };
+}
+
+void MatchSession::askExactMatch() {
+  requests_->exactMatchOfficialRemote(matchPage_, answerOnMainQueue(kExactMatch, &MatchSession::exactMatchAnswered));
 }
 
 void MatchSession::askPage() {
   // The paged question goes out in the plain page form: the exact record's
   // own JSON would drop the page index.
   auto page = std::make_shared<MVMatchPageInfo>(static_cast<const MVMatchPageInfo&>(*matchPage_));
-  std::weak_ptr<MatchSession> weak = weak_from_this();
-  const uint64_t generation = generation_;
-  requests_->matchOfficialRemote(page, [weak, generation](const std::optional<Remotes>& remotes, int64_t failedType) {
-    platform::mainQueue().async([weak, generation, remotes, failedType] {
-      auto self = weak.lock();
-      if (!self || self->generation_ != generation) return;
-      if (failedType == 0 && self->matchMethod_ != kPagedMatch) return;
-      if (auto l = self->listener()) l->setSpinnerVisible(false);
-      if (self->matchMethod_ != kPagedMatch) return;
-      if (failedType != 0) {
-        self->feedback();
-      } else {
-        self->pageAnswered(remotes.value_or(Remotes{}));
-      }
-    });
-  });
+  requests_->matchOfficialRemote(page, answerOnMainQueue(kPagedMatch, &MatchSession::pageAnswered));
 }
 
 // ---------------------------------------------------------------- answers
 
-void MatchSession::exactMatchAnswered(const std::optional<Remotes>& remotes) {
+void MatchSession::exactMatchAnswered(const std::optional<Remotes>& remotes, int64_t /*failedType*/) {
+  // A failed question counts as an empty answer.
   lastPageRemoteCount_ = remotes ? static_cast<uint32_t>(remotes->size()) : 0;
   Remotes candidates = testable(remotes);
   if (!candidates.empty()) {
@@ -224,9 +213,13 @@ size_t MatchSession::takeInPage(Remotes& list, const Remotes& page) {
   return list.size() - before;
 }
 
-void MatchSession::pageAnswered(const Remotes& remotes) {
-  lastPageRemoteCount_ = static_cast<uint32_t>(remotes.size());
-  if (takeInPage(matchRemoteList_, remotes) > 0) {
+void MatchSession::pageAnswered(const std::optional<Remotes>& remotes, int64_t failedType) {
+  if (failedType != 0) {
+    feedback();
+    return;
+  }
+  lastPageRemoteCount_ = remotes ? static_cast<uint32_t>(remotes->size()) : 0;
+  if (takeInPage(matchRemoteList_, remotes.value_or(Remotes{})) > 0) {
     showNextRemote();
   } else {
     feedback();

@@ -157,8 +157,13 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   void testKey();
   void askExactMatch();
   void askPage();
-  void exactMatchAnswered(const std::optional<FindingRequests::Remotes>& remotes);
-  void pageAnswered(const FindingRequests::Remotes& remotes);
+  // Handles an answer (or a failure, with its request type) of a question
+  // of `method` in a block on the main queue, while the match that asked
+  // goes on with that method.
+  using RemotesHandler = void (MatchSession::*)(const std::optional<FindingRequests::Remotes>&, int64_t failedType);
+  FindingRequests::RemotesCompletion answerOnMainQueue(int32_t method, RemotesHandler handle);
+  void exactMatchAnswered(const std::optional<FindingRequests::Remotes>& remotes, int64_t failedType);
+  void pageAnswered(const std::optional<FindingRequests::Remotes>& remotes, int64_t failedType);
   void loadExactMatchRemoteForNextKey(bool confirmed);
   void feedback();
   void downloadRemote();
