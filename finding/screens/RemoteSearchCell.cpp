@@ -60,7 +60,8 @@ void RemoteSearchCell::setupLayout() {
   const double h = contentView()->bounds().height();
   const double side = std::max(0.0, h - 2 * kMargin);
   typeImageView_->setFrame(ui::Rect(kImageLeft, kMargin, side, side));
-  authorLabel_->setFrame(ui::Rect(std::max(0.0, w - kAuthorWidth), kMargin, kAuthorWidth, side));
+  // Right-aligned text keeps the margin from the edge as well.
+  authorLabel_->setFrame(ui::Rect(std::max(0.0, w - kAuthorWidth), kMargin, std::max(0.0, kAuthorWidth - kMargin), side));
   const double textLeft = kImageLeft + side + kMargin;
   const double textWidth = std::max(0.0, w - kAuthorWidth - textLeft);
   const double nameHeight = side / 2;

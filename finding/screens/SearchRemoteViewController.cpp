@@ -2,6 +2,7 @@
 #include "finding/screens/SearchRemoteViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "account/MVUser.h"
 #include "finding/FoundRemoteAdder.h"
@@ -18,6 +19,7 @@
 #include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
@@ -86,8 +88,13 @@ class SearchRemoteViewController::Source : public ui::TableViewDataSource,
     if (style == ui::TableViewCellEditingStyle::Delete && remoteAt(ip)) owner_.deleteRemote(static_cast<size_t>(ip.row));
   }
 
-  // Dragged past the last row.
+  // Dragged past the last row. A sideways stroke is a row's swipe, not a
+  // drag of the list.
   void scrollViewDidEndDragging(ui::ScrollView& scroll, bool) override {
+    if (auto pan = scroll.panGestureRecognizer()) {
+      const ui::Point t = pan->translationInView(&scroll);
+      if (std::abs(t.x) > std::abs(t.y)) return;
+    }
     if (scroll.contentOffset().y > scroll.contentSize().height - scroll.frame().height()) owner_.loadMore();
   }
 

@@ -1,0 +1,558 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The remote search driven as a user would, against a loopback server that
+// answers the official and the user library, or offline from the built-in
+// code database over the small fixture tables: the first question, paging
+// by dragging past the end, the libraries, the rows, adding a remote (stored
+// already, downloaded with its model name, already in the scene), swiping
+// own uploads away and failed downloads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account/MVUser.h"
+#include "app/screens/ShellScreens.h"
+#include "fakes/FakeWebServer.h"
+#include "fakes/ScriptedEmitter.h"
+#include "finding/screens/RemoteSearchCell.h"
+#include "finding/screens/SearchRemoteViewController.h"
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbLookups.h"
+#include "model/MVMachine.h"
+#include "net/LocalIrDbQueries.h"
+#include "net/MVWebService.h"
+#include "net/MVWebServiceFallbacks.h"
+#include "platform/HttpClient.h"
+#include "platform/Reachability.h"
+#include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
+#include "support/IrDbFixture.h"
+#include "support/ShippedDatabases.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace {
+
+using irdbtest::id0;
+using Screen = SearchRemoteViewController;
+
+constexpr int64_t kWaitMs = 10000;
+const std::string kUserRemote = "/iquendar/services/remote/";
+const std::string kOfficialRemote = "/iquendarofficial/services/remote/";
+const std::string kOfficialSearch = kOfficialRemote + "search_remote";
+const std::string kUserSearch = kUserRemote + "search_remote";
+const std::string kOfficialDownload = kOfficialRemote + "download_remote";
+const std::string kUserDownload = kUserRemote + "download_remote";
+const std::string kUserDelete = kUserRemote + "delete_remote";
+const std::string kUserId = "user-1";
+// Ids of the user library are longer than those of the official one.
+std::string userRemoteId(char c) { return std::string(32, c); }
+
+// An inner reply of the older services with a result type and its object.
+Json reply(int resultType, Json data = Json()) {
+  Json d{{"resultType", resultType}};
+  if (!data.is_null()) d["concernObj"] = std::move(data);
+  return Json{{"responseType", 0}, {"data", d}};
+}
+
+// The real client, counting the posts whose outcome has been handled.
+class AnsweredCounter final : public platform::HttpClient {
+ public:
+  platform::HttpRequestHandle postForm(const std::string& url, const platform::HttpFields& fields,
+                                       const platform::HttpOptions& options,
+                                       platform::HttpCompletion completion) override {
+    return inner_->postForm(url, fields, options, [this, completion](const platform::HttpResult& result) {
+      completion(result);
+      ++answered;
+    });
+  }
+  platform::HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
+                                       const platform::HttpOptions& options,
+                                       platform::HttpCompletion completion) override {
+    return inner_->download(url, dest, temp, options, std::move(completion));
+  }
+  size_t answered = 0;
+
+ private:
+  std::shared_ptr<platform::CurlHttpClient> inner_ = std::make_shared<platform::CurlHttpClient>();
+};
+
+class SearchScreenTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    MVDataManager::resetForTesting();
+    ASSERT_TRUE(testing_support::copyShippedDatabase("iquendar", documents()));
+    ASSERT_TRUE(testing_support::copyShippedDatabase("tv", documents()));
+    ASSERT_TRUE(store()->open());
+    ASSERT_TRUE(store()->isOpen());
+    registerShellScreens();
+    platform::setHttpClient(http_);
+    platform::setReachability(net_);
+    ASSERT_TRUE(server_.start());
+    MVWebService::resetForTesting();
+    auto& service = MVWebService::sharedWebService();
+    service.setEndpoints(ServiceEndpoints::allAt(server_.baseUrl()));
+    service.setPostTimeoutMs(3000);
+    tables_ = std::make_unique<ir::ScopedIrDbTables>(irdbtest::fixtureTables());
+    db_ = std::make_unique<MVLocalIrDb>();
+    emitter_->setConnected(true);
+    store()->irSender()->setDevice(emitter_);
+  }
+  void TearDown() override {
+    window().setRootViewController(nullptr);
+    screen_.reset();
+    nav_.reset();
+    loop().runUntilIdle();
+    MVWebService::resetForTesting();
+    platform::setHttpClient(nullptr);
+    http_.reset();  // closes the kept-alive connections, so the server stops at once
+    server_.stop();
+    db_.reset();
+    tables_.reset();
+    platform::setReachability(nullptr);
+    MVDataManager::resetForTesting();
+  }
+
+  std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
+  void logIn(const std::string& id) {
+    auto user = std::make_shared<MVUser>();
+    user->_id = id;
+    store()->setCurUser(user);
+  }
+
+  // ---- remotes
+  // The JSON of a whole TV remote with the codes of a built-in one, under
+  // `id`, with that model name and author.
+  Json remoteJson(const std::string& id, const std::string& modelName = "KDL-40",
+                  const std::string& author = "someone-else") {
+    auto remote = db_->downloadReomte(id0(1, 0, 0, irdbtest::kSony), std::nullopt, store()->curLang());
+    EXPECT_TRUE(remote);
+    if (!remote) return Json();
+    Json json = remote->toJsonObject();
+    json["id"] = id;
+    json["author_id"] = author;
+    json["machine"]["serialnumber"] = modelName;
+    return json;
+  }
+  Json page(const std::string& prefix, int n) {
+    Json list = Json::array();
+    for (int i = 0; i < n; ++i) list.push_back(remoteJson(prefix + std::to_string(i)));
+    return list;
+  }
+  // Stored as the application stores a downloaded remote; linked to the
+  // current scene when asked.
+  std::shared_ptr<MVRemote> storeRemote(const std::string& id, bool linked) {
+    auto remote = MVRemote::objectWithDictionary(remoteJson(id));
+    remote->_ctr_source_type = 1;
+    store()->saveCompletedRemote(remote);
+    if (linked) store()->addRemoteToScene(remote, store()->curScene());
+    return store()->getRemote(id);
+  }
+  bool inScene(const std::string& id) {
+    for (const auto& item : store()->remoteList())
+      if (auto remote = std::dynamic_pointer_cast<MVRemote>(item); remote && remote->_id == id) return true;
+    return false;
+  }
+
+  // ---- the server
+  void answer(const std::string& path, Json data, int resultType = 0) {
+    server_.enqueue(path, fakes::ScriptedReply::v1(reply(resultType, std::move(data))));
+  }
+  // The "data" of each request sent to `path`, in order.
+  std::vector<Json> sent(const std::string& path) {
+    std::vector<Json> out;
+    for (const auto& r : server_.requests())
+      if (r.path == path && r.envelopeRequest) out.push_back((*r.envelopeRequest)["data"]);
+    return out;
+  }
+  std::vector<int> pageIndexes(const std::string& path) {
+    std::vector<int> out;
+    for (const auto& data : sent(path)) out.push_back(data.value("page_index", -1));
+    return out;
+  }
+
+  // ---- the screen
+  // The add-remote screen as root with the search pushed over it (or put in
+  // place as the match screen's hand-over does, with its text); waits for
+  // the first question's answer.
+  void open(std::optional<std::string> searchStr = std::nullopt, bool waitForTheAnswer = true) {
+    auto root = ui::Storyboard::instantiate("remote", "add_remote");
+    nav_ = ui::make<ui::NavigationController>(root);
+    setRoot(nav_);
+    screen_ = std::dynamic_pointer_cast<Screen>(ui::Storyboard::instantiate("remote", "search_remote"));
+    ASSERT_TRUE(screen_) << "\"search_remote\" of \"remote\" is not the remote search";
+    if (searchStr) screen_->setSearchStr(*searchStr);
+    nav_->push(screen_, true);
+    settle();
+    advance(0.001);
+    if (waitForTheAnswer) ASSERT_TRUE(waitForAnswer());
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    const bool ok = loop().runUntil(done, kWaitMs);
+    settle();
+    return ok;
+  }
+  bool waitForAnswer() {
+    return waitFor([&] { return !screen_->isSearching(); });
+  }
+  ui::TableView& table() { return *screen_->tableView(); }
+  int rowCount() { return table().numberOfRowsInSection(0); }
+  // Drags the table up past its last row and lets go.
+  void dragPastEnd() {
+    ui::TableView& t = table();
+    t.setContentOffset({0, std::max(0.0, t.contentSize().height - t.frame().height())});
+    settle();
+    pan(t, {{0, -30}, {0, -60}, {0, -90}});
+    settle();
+  }
+  void search(const std::string& text) {
+    ui::TextField& field = *screen_->remoteSearchBar()->searchField();
+    field.setText("");
+    typeText(field, text);
+    pressReturn(field);
+    ASSERT_TRUE(waitForAnswer());
+  }
+  // Taps the row and confirms with "OK".
+  void choose(int row) {
+    auto cell = table().cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(tap(*cell));
+    settle();
+  }
+  std::vector<std::string> toastTexts(ui::View& view) {
+    std::vector<std::string> out;
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
+      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
+    return out;
+  }
+
+  fakes::FakeWebServer server_;
+  std::shared_ptr<AnsweredCounter> http_ = std::make_shared<AnsweredCounter>();
+  std::shared_ptr<platform::SimReachability> net_ = std::make_shared<platform::SimReachability>(true);
+  std::unique_ptr<ir::ScopedIrDbTables> tables_;
+  std::unique_ptr<MVLocalIrDb> db_;
+  std::shared_ptr<fakes::ScriptedEmitter> emitter_ = std::make_shared<fakes::ScriptedEmitter>();
+  std::shared_ptr<ui::NavigationController> nav_;
+  std::shared_ptr<Screen> screen_;
+};
+
+TEST_F(SearchScreenTest, TheFirstQuestionFollowsHowTheScreenWasOpened) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> searchStr;
+    std::string path;
+    std::string keyword;
+    int scope;
+  };
+  const std::vector<Row> rows{{"a plain push", std::nullopt, kOfficialSearch, "", 0},
+                              {"the match screen's hand-over", std::string("TV Sony"), kUserSearch, "TV Sony", 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t before = sent(row.path).size();
+    open(row.searchStr);
+    const auto questions = sent(row.path);
+    ASSERT_EQ(questions.size(), before + 1);
+    EXPECT_EQ(questions.back()["keyword"], row.keyword);
+    EXPECT_EQ(questions.back()["page_index"], 0);
+    EXPECT_EQ(questions.back()["page_size"], 30);
+    EXPECT_EQ(screen_->remoteSearchBar()->text(), row.keyword);
+    EXPECT_EQ(screen_->remoteSearchBar()->selectedScopeButtonIndex(), row.scope);
+    EXPECT_EQ(screen_->useUserLibrary(), row.scope == 1);
+    EXPECT_EQ(screen_->title(), "Search Remote");
+    EXPECT_EQ(screen_->remoteSearchBar()->scopeButtonTitles(),
+              (std::vector<std::string>{"Official library", "User library"}));
+  }
+}
+
+TEST_F(SearchScreenTest, DraggingPastTheLastPageComesBackToIt) {
+  answer(kOfficialSearch, page("p0-", 30));
+  open();
+  ASSERT_EQ(rowCount(), 30);
+  for (int drag = 1; drag <= 2; ++drag) {
+    SCOPED_TRACE(drag);
+    dragPastEnd();
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(screen_->searchPage()->_page_index, 0);
+    EXPECT_EQ(rowCount(), 30);
+  }
+  EXPECT_EQ(pageIndexes(kOfficialSearch), (std::vector<int>{0, 1, 1}));
+}
+
+TEST_F(SearchScreenTest, ADragWhileAPageIsOnItsWayAsksForNothing) {
+  answer(kOfficialSearch, page("p0-", 30));
+  open();
+  auto slow = fakes::ScriptedReply::v1(reply(0, page("p1-", 5)));
+  slow.stallMs = 300;
+  server_.enqueue(kOfficialSearch, slow);
+  dragPastEnd();
+  ASSERT_TRUE(screen_->isSearching());
+  dragPastEnd();
+  dragPastEnd();
+  ASSERT_TRUE(waitForAnswer());
+  EXPECT_EQ(pageIndexes(kOfficialSearch), (std::vector<int>{0, 1}));
+  EXPECT_EQ(screen_->searchPage()->_page_index, 1);
+  EXPECT_EQ(rowCount(), 35);
+}
+
+TEST_F(SearchScreenTest, AnotherLibraryStartsAgainWithTheSameKeyword) {
+  open();
+  answer(kOfficialSearch, page("o-", 3));
+  search("  sony ");
+  ASSERT_EQ(rowCount(), 3);
+  answer(kUserSearch, page("u-", 2));
+  ui::SegmentedControl& scopes = *screen_->remoteSearchBar()->scopeBar();
+  tapAt(scopes.convertPoint(scopes.segmentFrame(1).center(), nullptr));
+  EXPECT_EQ(rowCount(), 0) << "the rows of the other library are dropped at once";
+  ASSERT_TRUE(waitForAnswer());
+  ASSERT_EQ(sent(kUserSearch).size(), 1u);
+  EXPECT_EQ(sent(kUserSearch).back()["keyword"], "sony");
+  EXPECT_EQ(sent(kUserSearch).back()["page_index"], 0);
+  EXPECT_TRUE(screen_->useUserLibrary());
+  EXPECT_EQ(rowCount(), 2);
+}
+
+TEST_F(SearchScreenTest, AnAnswerToAnEarlierQuestionIsDropped) {
+  auto slow = fakes::ScriptedReply::v1(reply(0, page("o-", 3)));
+  slow.stallMs = 300;
+  server_.enqueue(kOfficialSearch, slow);
+  answer(kUserSearch, page("u-", 2));
+  open(std::nullopt, false);
+  ASSERT_TRUE(waitFor([&] { return sent(kOfficialSearch).size() == 1; }));
+  ui::SegmentedControl& scopes = *screen_->remoteSearchBar()->scopeBar();
+  tapAt(scopes.convertPoint(scopes.segmentFrame(1).center(), nullptr));
+  ASSERT_TRUE(waitForAnswer());
+  ASSERT_EQ(rowCount(), 2);
+  // The official library's late page finds the list of the user library.
+  ASSERT_TRUE(waitFor([&] { return http_->answered == 2; }));
+  EXPECT_EQ(rowCount(), 2);
+  EXPECT_EQ(screen_->remoteArray().front()->_id, "u-0");
+}
+
+TEST_F(SearchScreenTest, RowsShowNamesModelAuthorAndOwnership) {
+  logIn(kUserId);
+  Json list = Json::array();
+  list.push_back(remoteJson(userRemoteId('a'), "KDL-40", kUserId));
+  list.push_back(remoteJson(userRemoteId('b'), "X9", "someone-else"));
+  list.back()["author"] = Json{{"id", "someone-else"}, {"nickName", "Kim"}};
+  Json bare{{"id", userRemoteId('c')}};  // no machine, no brand, no author
+  list.push_back(bare);
+  answer(kUserSearch, list);
+  open(std::string("TV Sony"));
+  ASSERT_EQ(rowCount(), 3);
+  struct Row {
+    int row;
+    std::string subtitle;
+    std::string author;
+    ui::Color background;
+  };
+  const std::vector<Row> expected{{0, "KDL-40", "Anonymous", RemoteSearchCell::ownRemoteColor()},
+                                  {1, "X9", "Kim", ui::Color::whiteColor()},
+                                  {2, "", "Anonymous", ui::Color::whiteColor()}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.row);
+    auto cell = std::dynamic_pointer_cast<RemoteSearchCell>(table().cellForRowAtIndexPath(ui::IndexPath::forRow(e.row, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->subtitleLabel()->text(), e.subtitle);
+    EXPECT_EQ(cell->authorLabel()->text(), e.author);
+    EXPECT_EQ(cell->backgroundColor(), e.background);
+  }
+}
+
+TEST_F(SearchScreenTest, OfficialRowsNameTheMakerAndAreNeverOwn) {
+  logIn(kUserId);
+  Json list = Json::array({remoteJson("501", "KDL-40", kUserId)});
+  answer(kOfficialSearch, list);
+  open();
+  auto cell = std::dynamic_pointer_cast<RemoteSearchCell>(table().cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->authorLabel()->text(), Screen::kOfficialAuthor);
+  EXPECT_FALSE(cell->typeImageView()->image().isNull());
+  EXPECT_EQ(cell->frame().height(), Screen::kRowHeight);
+}
+
+TEST_F(SearchScreenTest, ARemoteAlreadyInTheSceneIsNotAddedAgain) {
+  storeRemote("501", true);
+  const size_t listed = store()->remoteList().size();
+  const size_t posts = posted("updateRemoteList").size();
+  answer(kOfficialSearch, Json::array({remoteJson("501")}));
+  open();
+  choose(0);
+  EXPECT_EQ(toastTexts(*screen_->view()), std::vector<std::string>{"The remote had added to current scene"});
+  EXPECT_FALSE(frontOverlay<ui::AlertController>());
+  EXPECT_TRUE(sent(kOfficialDownload).empty());
+  EXPECT_EQ(store()->remoteList().size(), listed);
+  EXPECT_EQ(stack().back(), "search_remote");
+  EXPECT_EQ(posted("updateRemoteList").size(), posts);
+}
+
+TEST_F(SearchScreenTest, AStoredRemoteIsLinkedWithoutADownload) {
+  storeRemote("502", false);
+  answer(kOfficialSearch, Json::array({remoteJson("502")}));
+  open();
+  choose(0);
+  auto alert = frontOverlay<ui::AlertController>();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), std::string("Download remote: \n") + store()->getRemote("502")->localeName());
+  ASSERT_TRUE(answerAlert("OK"));
+  settle();
+  EXPECT_TRUE(sent(kOfficialDownload).empty());
+  EXPECT_TRUE(inScene("502"));
+  EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+  EXPECT_FALSE(frontOverlay<ui::AlertController>()) << "no model name is asked for";
+}
+
+TEST_F(SearchScreenTest, CancellingTheConfirmationAddsNothing) {
+  answer(kOfficialSearch, Json::array({remoteJson("503")}));
+  open();
+  choose(0);
+  ASSERT_TRUE(answerAlert("Cancel"));
+  settle();
+  EXPECT_TRUE(sent(kOfficialDownload).empty());
+  EXPECT_FALSE(inScene("503"));
+  EXPECT_EQ(stack().back(), "search_remote");
+}
+
+TEST_F(SearchScreenTest, ADownloadedRemoteIsStoredLinkedAndNamed) {
+  struct Row {
+    const char* name;
+    bool connected;
+    std::string modelName;
+    bool asked;
+    bool listedUntested;
+  };
+  const std::vector<Row> rows{{"generated name, emitter connected", true, "mv0001", true, false},
+                              {"real name, emitter not connected", false, "KDL-40", false, true}};
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string id = std::to_string(600 + n++);
+    emitter_->setConnected(row.connected);
+    answer(kOfficialSearch, Json::array({remoteJson(id, row.modelName)}));
+    answer(kOfficialDownload, remoteJson(id, row.modelName));
+    open();
+    choose(0);
+    ASSERT_TRUE(answerAlert("OK"));
+    ASSERT_TRUE(waitFor([&] { return store()->getRemote(id) != nullptr; }));
+    EXPECT_EQ(sent(kOfficialDownload).size(), static_cast<size_t>(n));
+    EXPECT_TRUE(inScene(id)) << "linked before the name is asked for";
+    auto alert = frontOverlay<ui::AlertController>();
+    ASSERT_EQ(alert != nullptr, row.asked);
+    if (alert) {
+      EXPECT_EQ(alert->title(), "Input the model name");
+      ASSERT_EQ(alert->textFields().size(), 1u);
+      EXPECT_EQ(alert->textFields().front()->text(), "001");
+      EXPECT_EQ(alert->textFields().front()->returnKeyType(), ui::TextField::ReturnKey::Done);
+      EXPECT_EQ(stack().back(), "search_remote");
+      ASSERT_TRUE(answerAlert("OK"));
+      settle();
+      EXPECT_EQ(store()->getRemote(id)->machine()->_serialnumber, "001");
+    }
+    EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+    EXPECT_EQ(store()->getRemote(id)->_ctr_source_type, 1);
+    const auto untested = platform::UserDefaults::standard().arrayForKey("NotAudioRemoteIdList");
+    const bool listed = untested && std::find(untested->begin(), untested->end(), Json(id)) != untested->end();
+    EXPECT_EQ(listed, row.listedUntested);
+  }
+}
+
+TEST_F(SearchScreenTest, FailedDownloadsOfBothLibrariesSayso) {
+  struct Row {
+    const char* name;
+    std::string id;
+    std::optional<std::string> searchStr;
+    std::string searchPath;
+    std::string downloadPath;
+  };
+  const std::vector<Row> rows{{"user library", userRemoteId('d'), std::string("TV"), kUserSearch, kUserDownload},
+                              {"official library", "701", std::nullopt, kOfficialSearch, kOfficialDownload}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    answer(row.searchPath, Json::array({remoteJson(row.id)}));
+    answer(row.downloadPath, Json(), 3);
+    open(row.searchStr);
+    choose(0);
+    ASSERT_TRUE(answerAlert("OK"));
+    ASSERT_TRUE(waitFor([&] { return !toastTexts(*nav_->view()).empty(); }));
+    EXPECT_EQ(toastTexts(*nav_->view()), std::vector<std::string>{"Download remote failed"});
+    EXPECT_EQ(sent(row.downloadPath).size(), 1u);
+    EXPECT_FALSE(ui::ProgressHUD::HUDForView(screen_->view().get()) &&
+                 ui::ProgressHUD::HUDForView(screen_->view().get())->mode() != ui::ProgressHUD::Mode::Text)
+        << "the spinner is gone";
+    EXPECT_FALSE(inScene(row.id));
+    EXPECT_EQ(stack().back(), "search_remote");
+    advance(3);
+  }
+}
+
+TEST_F(SearchScreenTest, OnlyOwnUploadsCanBeSwipedAway) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> user;
+    std::vector<bool> editable;
+  };
+  const std::vector<Row> rows{{"logged in", kUserId, {true, false}},
+                              {"blank user id", std::string("  "), {false, false}},
+                              {"not logged in", std::nullopt, {false, false}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.user) logIn(*row.user);
+    else store()->setCurUser(nullptr);
+    answer(kUserSearch, Json::array({remoteJson(userRemoteId('e'), "A", kUserId),
+                                     remoteJson(userRemoteId('f'), "B", "someone-else")}));
+    open(std::string("TV"));
+    ASSERT_EQ(rowCount(), 2);
+    auto source = std::dynamic_pointer_cast<ui::TableViewDataSource>(table().dataSource());
+    ASSERT_TRUE(source);
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(source->canEditRow(table(), ui::IndexPath::forRow(i, 0)), row.editable[static_cast<size_t>(i)]) << i;
+  }
+
+  // The own one goes at once; the request is sent and not waited for.
+  logIn(kUserId);
+  server_.enqueue(kUserDelete, [] {
+    auto r = fakes::ScriptedReply::v1(reply(0));
+    r.stallMs = 200;
+    return r;
+  }());
+  answer(kUserSearch, Json::array({remoteJson(userRemoteId('e'), "A", kUserId),
+                                   remoteJson(userRemoteId('f'), "B", "someone-else")}));
+  open(std::string("TV"));
+  const size_t searches = sent(kUserSearch).size();
+  ASSERT_TRUE(deleteRow(table(), ui::IndexPath::forRow(0, 0)));
+  settle();
+  EXPECT_EQ(rowCount(), 1);
+  EXPECT_FALSE(screen_->isSearching()) << "the swipe is no drag past the end";
+  ASSERT_EQ(screen_->remoteArray().size(), 1u);
+  EXPECT_EQ(screen_->remoteArray().front()->_id, userRemoteId('f'));
+  ASSERT_TRUE(waitFor([&] { return !sent(kUserDelete).empty(); }));
+  const Json deleted = sent(kUserDelete).front();
+  EXPECT_EQ(deleted[0], userRemoteId('e'));
+  EXPECT_EQ(deleted[1], kUserId);
+  EXPECT_EQ(sent(kUserSearch).size(), searches);
+}
+
+TEST_F(SearchScreenTest, OfflineTheBuiltInDatabaseFindsAndAddsARemote) {
+  net_->setReachable(false);
+  MVWebServiceFallbacks::install(MVWebService::sharedWebService(), std::make_shared<MVLocalIrDbQueries>(db_.get()));
+  open();
+  search("Sony");
+  ASSERT_GT(rowCount(), 0);
+  EXPECT_TRUE(sent(kOfficialSearch).empty()) << "answered before the call returned";
+  const std::string id = screen_->remoteArray().front()->_id.value_or("");
+  choose(0);
+  ASSERT_TRUE(answerAlert("OK"));
+  ASSERT_TRUE(waitFor([&] { return store()->getRemote(id) != nullptr; }));
+  if (frontOverlay<ui::AlertController>()) {
+    ASSERT_TRUE(answerAlert("OK"));
+  }
+  settle();
+  EXPECT_TRUE(inScene(id));
+  EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+}
+
+}  // namespace
