@@ -41,6 +41,7 @@
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSPopupView.h"
 
+namespace match_screen_test {
 namespace {
 
 using irdbtest::id0;
@@ -569,4 +570,4 @@ TEST_F(MatchScreenTest, OfflineTheBuiltInAnswersDriveTheWholeRoad) {
 }
 
 }  // namespace
-
+}  // namespace match_screen_test
