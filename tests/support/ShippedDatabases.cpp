@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Bundle.h"
+#include "store/MVDataManager.h"
 
 namespace testing_support {
 
@@ -16,6 +17,16 @@ std::optional<fs::path> shippedDatabase(const std::string& name) {
   auto found = platform::Bundle::main().pathForResource(name, "db");
   if (!found) return std::nullopt;
   return fs::path(*found);
+}
+
+bool openStoreOnShippedDatabases(const fs::path& folder) {
+  if (!copyShippedDatabase("iquendar", folder) || !copyShippedDatabase("tv", folder)) return false;
+  auto store = MVDataManager::sharedManager();
+  if (!store->open() || !store->isOpen()) {
+    ADD_FAILURE() << "the store does not open the databases in " << folder.string();
+    return false;
+  }
+  return true;
 }
 
 DocumentsFolder::DocumentsFolder() : home_("MORVEK_HOME", dir_.str().c_str()) {}

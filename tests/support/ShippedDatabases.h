@@ -25,6 +25,11 @@ std::optional<std::filesystem::path> shippedDatabase(const std::string& name);
 // test failure recorded) when it is missing or cannot be copied.
 bool copyShippedDatabase(const std::string& name, const std::filesystem::path& folder);
 
+// Fresh copies of both built files in `folder` (the Documents folder of the
+// test), then the shared store opened on them. False (with a test failure
+// recorded) when a copy or the opening fails.
+bool openStoreOnShippedDatabases(const std::filesystem::path& folder);
+
 class DocumentsFolder {
  public:
   static constexpr const char* kRemoteDatabase = "iquendar.db";

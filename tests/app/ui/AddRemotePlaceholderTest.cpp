@@ -22,9 +22,7 @@ class AddRemotePlaceholderTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
     MVDataManager::resetForTesting();
-    ASSERT_TRUE(testing_support::copyShippedDatabase("iquendar", documents()));
-    ASSERT_TRUE(testing_support::copyShippedDatabase("tv", documents()));
-    ASSERT_TRUE(store()->open());
+    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
     registerShellScreens();
     // The screens it leads to stand in here: only the way there is looked at.
     for (const char* id : {"search_remote", "Match"})

@@ -29,6 +29,7 @@
 #include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/IrDbFixture.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
@@ -60,36 +61,11 @@ Json reply(int resultType, Json data = Json()) {
   return Json{{"responseType", 0}, {"data", d}};
 }
 
-// The real client, counting the posts whose outcome has been handled.
-class AnsweredCounter final : public platform::HttpClient {
- public:
-  platform::HttpRequestHandle postForm(const std::string& url, const platform::HttpFields& fields,
-                                       const platform::HttpOptions& options,
-                                       platform::HttpCompletion completion) override {
-    return inner_->postForm(url, fields, options, [this, completion](const platform::HttpResult& result) {
-      completion(result);
-      ++answered;
-    });
-  }
-  platform::HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
-                                       const platform::HttpOptions& options,
-                                       platform::HttpCompletion completion) override {
-    return inner_->download(url, dest, temp, options, std::move(completion));
-  }
-  size_t answered = 0;
-
- private:
-  std::shared_ptr<platform::CurlHttpClient> inner_ = std::make_shared<platform::CurlHttpClient>();
-};
-
 class SearchScreenTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
     MVDataManager::resetForTesting();
-    ASSERT_TRUE(testing_support::copyShippedDatabase("iquendar", documents()));
-    ASSERT_TRUE(testing_support::copyShippedDatabase("tv", documents()));
-    ASSERT_TRUE(store()->open());
-    ASSERT_TRUE(store()->isOpen());
+    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
     registerShellScreens();
     platform::setHttpClient(http_);
     platform::setReachability(net_);
@@ -232,7 +208,8 @@ class SearchScreenTest : public ui::test::AppHarness {
   }
 
   fakes::FakeWebServer server_;
-  std::shared_ptr<AnsweredCounter> http_ = std::make_shared<AnsweredCounter>();
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
+      std::make_shared<testing_support::AnsweredHttpClient>(std::make_shared<platform::CurlHttpClient>());
   std::shared_ptr<platform::SimReachability> net_ = std::make_shared<platform::SimReachability>(true);
   std::unique_ptr<ir::ScopedIrDbTables> tables_;
   std::unique_ptr<MVLocalIrDb> db_;

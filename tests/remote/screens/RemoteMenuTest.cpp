@@ -21,6 +21,7 @@
 #include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
+#include "support/AnsweredHttpClient.h"
 #include "ui/kit/ProgressHUD.h"
 
 namespace {
@@ -34,28 +35,7 @@ constexpr const char* kTvModelId = "3ec3b70802724cfe9e07a6ded347f9b7";
 
 Json v1Reply(int resultType) { return Json{{"responseType", 0}, {"data", Json{{"resultType", resultType}}}}; }
 
-// Counts the posts whose outcome has been handled.
-class AnsweredCounter final : public platform::HttpClient {
- public:
-  explicit AnsweredCounter(std::shared_ptr<platform::HttpClient> inner) : inner_(std::move(inner)) {}
-  platform::HttpRequestHandle postForm(const std::string& url, const platform::HttpFields& fields,
-                                       const platform::HttpOptions& options,
-                                       platform::HttpCompletion completion) override {
-    return inner_->postForm(url, fields, options, [this, completion](const platform::HttpResult& result) {
-      completion(result);
-      ++answered;
-    });
-  }
-  platform::HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
-                                       const platform::HttpOptions& options,
-                                       platform::HttpCompletion completion) override {
-    return inner_->download(url, dest, temp, options, std::move(completion));
-  }
-  size_t answered = 0;
-
- private:
-  std::shared_ptr<platform::HttpClient> inner_;
-};
+using AnsweredCounter = testing_support::AnsweredHttpClient;
 
 class RemoteMenuTest : public home_test::HomeScreenTest {
  protected:

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An HTTP client for screen tests that passes every request on to another
+// one and counts the posts whose outcome has been handled, so that a test
+// can wait for an answer that changes nothing it could see.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/HttpClient.h"
+
+namespace testing_support {
+
+class AnsweredHttpClient final : public platform::HttpClient {
+ public:
+  explicit AnsweredHttpClient(std::shared_ptr<platform::HttpClient> inner) : inner_(std::move(inner)) {}
+
+  platform::HttpRequestHandle postForm(const std::string& url, const platform::HttpFields& fields,
+                                       const platform::HttpOptions& options,
+                                       platform::HttpCompletion completion) override {
+    return inner_->postForm(url, fields, options, [this, completion](const platform::HttpResult& result) {
+      completion(result);
+      ++answered;
+    });
+  }
+  platform::HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
+                                       const platform::HttpOptions& options,
+                                       platform::HttpCompletion completion) override {
+    return inner_->download(url, dest, temp, options, std::move(completion));
+  }
+
+  // Posts answered so far (read on the main thread, where the answers run).
+  size_t answered = 0;
+
+ private:
+  std::shared_ptr<platform::HttpClient> inner_;
+};
+
+}  // namespace testing_support
