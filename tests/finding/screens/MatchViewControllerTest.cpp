@@ -15,86 +15,33 @@
 #include <vector>
 
 #include "app/screens/ADViewController.h"
-#include "app/screens/ShellScreens.h"
 #include "emitters/screens/MVPopupDemoView.h"
-#include "fakes/FakeWebServer.h"
-#include "fakes/ScriptedEmitter.h"
 #include "finding/MatchSession.h"
+#include "finding/screens/FindingScreenFixture.h"
 #include "finding/screens/MatchViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
-#include "irengine/MVLocalIrDb.h"
-#include "irengine/MVLocalIrDbLookups.h"
-#include "net/LocalIrDbQueries.h"
-#include "net/MVWebService.h"
-#include "net/MVWebServiceFallbacks.h"
-#include "platform/HttpClient.h"
-#include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/KeyButton.h"
-#include "store/MVDataManager.h"
-#include "support/IrDbFixture.h"
-#include "support/ShippedDatabases.h"
 #include "ui/kit/Animator.h"
-#include "ui/kit/NavigationController.h"
-#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
-#include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSPopupView.h"
 
 namespace match_screen_test {
 namespace {
 
-using irdbtest::id0;
+using finding_screen_test::kOfficialRemote;
+using finding_screen_test::reply;
 
-constexpr int64_t kWaitMs = 10000;
-const std::string kOfficial = "/iquendarofficial/services/remote/";
-const std::string kExactPath = kOfficial + "exact_match_remote";
-const std::string kDownloadPath = kOfficial + "download_remote";
+const std::string kExactPath = kOfficialRemote + "exact_match_remote";
+const std::string kDownloadPath = kOfficialRemote + "download_remote";
 
-// An inner reply of the older services with a result type and its object.
-Json reply(int resultType, Json data = Json()) {
-  Json d{{"resultType", resultType}};
-  if (!data.is_null()) d["concernObj"] = std::move(data);
-  return Json{{"responseType", 0}, {"data", d}};
-}
-
-class MatchScreenTest : public ui::test::AppHarness {
+class MatchScreenTest : public finding_screen_test::FindingScreenTest {
  protected:
   void SetUp() override {
-    MVDataManager::resetForTesting();
-    ASSERT_TRUE(copyDatabases());
-    registerShellScreens();
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
-    platform::setReachability(net_);
-    ASSERT_TRUE(server_.start());
-    MVWebService::resetForTesting();
-    auto& service = MVWebService::sharedWebService();
-    service.setEndpoints(ServiceEndpoints::allAt(server_.baseUrl()));
-    service.setPostTimeoutMs(3000);
-    tables_ = std::make_unique<ir::ScopedIrDbTables>(irdbtest::fixtureTables());
-    db_ = std::make_unique<MVLocalIrDb>();
-    setConnected(true);
+    FindingScreenTest::SetUp();
     choose(1, "Sony", {irdbtest::brandNumber(irdbtest::kSony)});
   }
-  void TearDown() override {
-    window().setRootViewController(nullptr);
-    match_.reset();
-    nav_.reset();
-    loop().runUntilIdle();
-    MVWebService::resetForTesting();
-    platform::setHttpClient(nullptr);
-    server_.stop();
-    db_.reset();
-    tables_.reset();
-    platform::setReachability(nullptr);
-    MVDataManager::resetForTesting();
-  }
-
-  std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
-  bool copyDatabases() {
-    return testing_support::copyShippedDatabase("iquendar", documents()) &&
-           testing_support::copyShippedDatabase("tv", documents());
-  }
+  void closeScreens() override { match_.reset(); }
 
   // The brand list's choice, as it leaves it in the store.
   void choose(int32_t type, const std::string& brand, std::vector<std::string> numbers, int32_t matchType = 1) {
@@ -103,16 +50,6 @@ class MatchScreenTest : public ui::test::AppHarness {
     store()->brandNumbers = std::move(numbers);
     store()->brandMatchType = matchType;
   }
-  void setConnected(bool connected) {
-    emitter_->setConnected(connected);
-    store()->irSender()->setDevice(emitter_);
-  }
-  // The web client answers from the built-in database, as the application's does.
-  void useBuiltIn(bool online) {
-    net_->setReachable(online);
-    MVWebServiceFallbacks::install(MVWebService::sharedWebService(), std::make_shared<MVLocalIrDbQueries>(db_.get()));
-  }
-
   // The add-remote screen as root with the match screen pushed over it.
   void open(std::shared_ptr<MVRemote> untested = nullptr) {
     auto root = ui::Storyboard::instantiate("remote", "add_remote");
@@ -128,36 +65,13 @@ class MatchScreenTest : public ui::test::AppHarness {
   bool onMatch() const { return !stack().empty() && stack().back() == "Match"; }
 
   // ---- candidates
-  // A complete TV remote of the built-in tables.
-  std::shared_ptr<MVRemote> builtIn(const std::string& id) {
-    return db_->downloadReomte(id, std::nullopt, store()->curLang());
-  }
-  // The JSON of a whole TV remote with the codes of a built-in one, under
-  // `id` (its machine too), its keys reordered so that `firstKey` comes
-  // first, with the model name given.
+  // A whole TV remote under `id` whose keys are reordered so that
+  // `firstKey` comes first.
   Json candidate(const std::string& id, int32_t firstKey = 809, const std::string& modelName = "KDL-40") {
-    auto remote = builtIn(id0(1, 0, 0, irdbtest::kSony));
-    EXPECT_TRUE(remote);
-    if (!remote) return Json();
-    Json json = remote->toJsonObject();
-    json["id"] = id;
-    json["name"] = "Sony TV " + id;
-    json["machine_id"] = "machine-" + id;
-    json["machine"]["id"] = "machine-" + id;
-    json["machine"]["serialnumber"] = modelName;
+    Json json = remoteJson(id, modelName);
     auto& keys = json["keys"];
-    // The keys and codes belong to this remote.
-    for (auto& key : keys) {
-      const std::string keyId = id + "-" + std::to_string(key.value("key_type_value", 0));
-      key["id"] = keyId;
-      key["controller_id"] = id;
-      int n = 0;
-      for (auto& code : key["infrareds"]) {
-        code["id"] = keyId + "-" + std::to_string(n++);
-        code["key_id"] = keyId;
-      }
-    }
-    std::stable_partition(keys.begin(), keys.end(), [&](const Json& k) { return k.value("key_type_value", 0) == firstKey; });
+    std::stable_partition(keys.begin(), keys.end(),
+                          [&](const Json& k) { return k.value("key_type_value", 0) == firstKey; });
     return json;
   }
   Json candidates(const std::string& prefix, int n, int32_t firstKey = 809) {
@@ -172,22 +86,12 @@ class MatchScreenTest : public ui::test::AppHarness {
   }
   // The "data" of the last request sent to `path`.
   Json lastSent(const std::string& path) {
-    Json data;
-    for (const auto& r : server_.requests())
-      if (r.path == path && r.envelopeRequest) data = (*r.envelopeRequest)["data"];
-    return data;
+    const auto all = sent(path);
+    return all.empty() ? Json() : all.back();
   }
-  size_t sentTo(const std::string& path) {
-    const auto all = server_.requests();
-    return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.path == path; }));
-  }
+  size_t sentTo(const std::string& path) { return sent(path).size(); }
 
   // ---- waiting and touching
-  bool waitFor(const std::function<bool()>& done) {
-    const bool ok = loop().runUntil(done, kWaitMs);
-    settle();
-    return ok;
-  }
   // Waits until the candidate `id` is on show and its key has come in.
   bool waitForCandidate(const std::string& id) {
     return waitFor([&] { return session().curRemote() && session().curRemote()->_id == id; });
@@ -218,25 +122,8 @@ class MatchScreenTest : public ui::test::AppHarness {
     ASSERT_TRUE(tap(*bar->rightViews().front()));
     settle();
   }
-  std::vector<std::string> toastTexts() {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(match_->view().get()))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
-  // Whether the current scene lists a remote of that id.
-  bool inScene(const std::string& id) {
-    for (const auto& item : store()->remoteList())
-      if (auto remote = std::dynamic_pointer_cast<MVRemote>(item); remote && remote->_id == id) return true;
-    return false;
-  }
+  std::vector<std::string> toastTexts() { return FindingScreenTest::toastTexts(*match_->view()); }
 
-  fakes::FakeWebServer server_;
-  std::shared_ptr<platform::SimReachability> net_ = std::make_shared<platform::SimReachability>(true);
-  std::unique_ptr<ir::ScopedIrDbTables> tables_;
-  std::unique_ptr<MVLocalIrDb> db_;
-  std::shared_ptr<fakes::ScriptedEmitter> emitter_ = std::make_shared<fakes::ScriptedEmitter>();
-  std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<MatchViewController> match_;
 };
 
@@ -536,7 +423,7 @@ TEST_F(MatchScreenTest, OfflineTheBuiltInAnswersDriveTheWholeRoad) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     MVDataManager::resetForTesting();
-    ASSERT_TRUE(copyDatabases());
+    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
     platform::UserDefaults::resetForTesting(documents().string());
     setConnected(row.connected);
     useBuiltIn(false);
