@@ -20,6 +20,7 @@
 #include "finding/screens/FindingScreenFixture.h"
 #include "finding/screens/MatchViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
+#include "platform/DeviceProfile.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/KeyButton.h"
 #include "ui/kit/Animator.h"
@@ -183,11 +184,8 @@ TEST_F(MatchScreenTest, KeysComeInFromTheRightAndTheFormerOneLeavesToTheLeft) {
   auto label = match_->btnTitleLabel();
   auto container = match_->containerView();
   const double middle = container->bounds().width() / 2;
-  EXPECT_DOUBLE_EQ(button->frame().width(), 60);
-  EXPECT_DOUBLE_EQ(button->frame().height(), 60);
   EXPECT_DOUBLE_EQ(button->center().x, middle);
   EXPECT_DOUBLE_EQ(button->center().y, container->bounds().height() / 2);
-  EXPECT_DOUBLE_EQ(label->center().y, button->center().y + 50);
   EXPECT_EQ(label->text(), session().currentIrKey()->localeName());
   EXPECT_FALSE(button->currentBackgroundImage().isNull());
 
@@ -213,6 +211,30 @@ TEST_F(MatchScreenTest, KeysComeInFromTheRightAndTheFormerOneLeavesToTheLeft) {
   settle();
   EXPECT_DOUBLE_EQ(button->center().x, middle);
   EXPECT_DOUBLE_EQ(label->center().x, middle);
+}
+
+TEST_F(MatchScreenTest, TheKeyIsLargerOnATablet) {
+  struct Row {
+    const char* name;
+    platform::DeviceProfile profile;
+    double side;
+    double drop;
+  };
+  const std::vector<Row> rows = {{"phone", platform::DeviceProfile::phone(), 60, 50},
+                                 {"tablet", platform::DeviceProfile::pad(), 90, 100}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    useProfile(row.profile);
+    answerExact(candidates("c", 2));
+    open();
+    ASSERT_TRUE(waitForCandidate("c0"));
+    auto button = match_->btnTestButton();
+    EXPECT_DOUBLE_EQ(button->frame().width(), row.side);
+    EXPECT_DOUBLE_EQ(button->frame().height(), row.side);
+    EXPECT_DOUBLE_EQ(match_->btnTitleLabel()->center().y - button->center().y, row.drop);
+    EXPECT_DOUBLE_EQ(match_->btnTitleLabel()->frame().width(), row.profile.width);
+    EXPECT_DOUBLE_EQ(button->center().x, match_->containerView()->bounds().width() / 2);
+  }
 }
 
 TEST_F(MatchScreenTest, TheAnswerButtonsWaitForATest) {
