@@ -232,9 +232,9 @@ void MatchViewController::updateTitle(const std::optional<std::string>& text) {
   titleView->setIdentifier("matchTitleView");
   const std::string request = platform::localized("Please connect the device");
   const ui::Font font = ui::Font::boldSystem(15);
-  const double textWidth =
-      std::min(width - kHelpButtonWidth,
-               ui::textWidthForFont(font, request, width - kHelpButtonWidth, kTitleViewHeight) + 1);
+  // Measured on one line; a text too long for the room shrinks to fit.
+  const double oneLine = ui::textWidthForFont(font, request, 10000, kTitleViewHeight) + 1;
+  const double textWidth = std::min(width - kHelpButtonWidth, oneLine);
   const double left = (width - textWidth - kHelpButtonWidth) / 2;
   titleLabel_ = ui::make<ui::Label>(ui::Rect(left, 0, textWidth, kTitleViewHeight));
   titleLabel_->setFont(font);

@@ -145,10 +145,13 @@ TEST_F(MatchScreenTest, WithoutAnEmitterTheTitleAsksForOneAndItsHelpOpensTheDemo
   ASSERT_TRUE(help);
   EXPECT_DOUBLE_EQ(help->frame().width(), 42);
   EXPECT_FALSE(help->currentImage().isNull());
-  // The pair stands in the middle of the title view.
+  // The pair stands in the middle of the title view; on a phone the request
+  // takes all the room beside the button, on one line.
   const double left = match_->titleLabel()->frame().minX();
   const double right = help->superview()->bounds().width() - help->frame().maxX();
   EXPECT_NEAR(left, right, 0.5);
+  EXPECT_NEAR(left, 0, 0.5);
+  EXPECT_EQ(match_->titleLabel()->drawnLines().size(), 1u);
 
   struct Row {
     const char* button;
