@@ -83,11 +83,13 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(ui::Storyboard::instantiate("remote", "mv_smart")));
   EXPECT_TRUE(std::dynamic_pointer_cast<remote::LayoutViewController>(ui::Storyboard::instantiate("remote", "layout")));
   EXPECT_TRUE(std::dynamic_pointer_cast<RemoteShowViewController>(ui::Storyboard::make("RemoteShowViewController")));
-  for (const auto& id : {"Favoriate", "Match"}) {
-    auto skeleton = std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", id));
-    ASSERT_TRUE(skeleton) << id;
+  {
+    auto skeleton =
+        std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate"));
+    ASSERT_TRUE(skeleton);
     EXPECT_EQ(labelText(*skeleton, "skeletonMessage"), skeleton->className() + ": comes with a later issue");
   }
+  EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
   // Screens left to later work stay the registry's placeholders.
   for (const auto& name : {"StandardRemoteViewController", "SocketConfigViewController", "ScanCodeViewController"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
@@ -152,7 +154,6 @@ TEST_F(SkeletonsTest, FavouritesAndMatchRecordWhatTheyAreGiven) {
   ASSERT_TRUE(match);
   match->setNotAudioRemote(remote);
   EXPECT_EQ(match->notAudioRemote(), remote);
-  EXPECT_TRUE(match->received("setNotAudioRemote"));
 }
 
 TEST_F(SkeletonsTest, DemonstrationPageShowsItsTypeAndNotice) {

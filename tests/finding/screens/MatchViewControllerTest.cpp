@@ -1,0 +1,485 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The match screen driven as a user would: against a loopback server that
+// answers the official library's questions, or offline from the built-in
+// code database over the small fixture tables, with a scripted emitter as
+// the current one. The title without an emitter and its help, the key
+// coming in and going out, the answer buttons waiting for a test, the
+// download button and its question, the model name, the way back to the
+// root screen, a failed download, the hand-over to the search screen, the
+// return from a demonstration page and the idle timer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/ADViewController.h"
+#include "emitters/screens/MVPopupDemoView.h"
+#include "finding/MatchSession.h"
+#include "finding/screens/FindingScreenFixture.h"
+#include "finding/screens/MatchViewController.h"
+#include "finding/screens/SearchRemoteViewController.h"
+#include "platform/DeviceProfile.h"
+#include "platform/UserDefaults.h"
+#include "remote/screens/KeyButton.h"
+#include "ui/kit/Animator.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/widgets/JSPopupView.h"
+
+namespace match_screen_test {
+namespace {
+
+using finding_screen_test::kOfficialRemote;
+using finding_screen_test::reply;
+
+const std::string kExactPath = kOfficialRemote + "exact_match_remote";
+const std::string kDownloadPath = kOfficialRemote + "download_remote";
+
+class MatchScreenTest : public finding_screen_test::FindingScreenTest {
+ protected:
+  void SetUp() override {
+    FindingScreenTest::SetUp();
+    choose(1, "Sony", {irdbtest::brandNumber(irdbtest::kSony)});
+  }
+  void closeScreens() override { match_.reset(); }
+
+  // The brand list's choice, as it leaves it in the store.
+  void choose(int32_t type, const std::string& brand, std::vector<std::string> numbers, int32_t matchType = 1) {
+    store()->setMachineType(type);
+    store()->brandName = brand;
+    store()->brandNumbers = std::move(numbers);
+    store()->brandMatchType = matchType;
+  }
+  // The add-remote screen as root with the match screen pushed over it.
+  void open(std::shared_ptr<MVRemote> untested = nullptr) {
+    auto root = ui::Storyboard::instantiate("remote", "add_remote");
+    nav_ = ui::make<ui::NavigationController>(root);
+    setRoot(nav_);
+    match_ = std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match"));
+    ASSERT_TRUE(match_) << "\"Match\" of \"remote\" is not the match screen";
+    if (untested) match_->setNotAudioRemote(std::move(untested));
+    nav_->push(match_, true);
+    settle();
+  }
+  MatchSession& session() { return *match_->session(); }
+  bool onMatch() const { return !stack().empty() && stack().back() == "Match"; }
+
+  // ---- candidates
+  // A whole TV remote under `id` whose keys are reordered so that
+  // `firstKey` comes first.
+  Json candidate(const std::string& id, int32_t firstKey = 809, const std::string& modelName = "KDL-40") {
+    Json json = remoteJson(id, modelName);
+    auto& keys = json["keys"];
+    std::stable_partition(keys.begin(), keys.end(),
+                          [&](const Json& k) { return k.value("key_type_value", 0) == firstKey; });
+    return json;
+  }
+  Json candidates(const std::string& prefix, int n, int32_t firstKey = 809) {
+    Json list = Json::array();
+    for (int i = 0; i < n; ++i) list.push_back(candidate(prefix + std::to_string(i), firstKey));
+    return list;
+  }
+  void answerExact(Json list) { server_.enqueue(kExactPath, fakes::ScriptedReply::v1(reply(1000, std::move(list)))); }
+  // The whole remote, its model name one the system made up.
+  void answerDownload(const std::string& id) {
+    server_.enqueue(kDownloadPath, fakes::ScriptedReply::v1(reply(0, candidate(id, 809, "mv0042"))));
+  }
+  // The "data" of the last request sent to `path`.
+  Json lastSent(const std::string& path) {
+    const auto all = sent(path);
+    return all.empty() ? Json() : all.back();
+  }
+  size_t sentTo(const std::string& path) { return sent(path).size(); }
+
+  // ---- waiting and touching
+  // Waits until the candidate `id` is on show and its key has come in.
+  bool waitForCandidate(const std::string& id) {
+    return waitFor([&] { return session().curRemote() && session().curRemote()->_id == id; });
+  }
+  void pressKey() {
+    ASSERT_TRUE(tap(*match_->btnTestButton()));
+    advance(MatchViewController::kAnswerDelay);
+  }
+  // The first key of c0 works; the question for the second key brings c5 and c6.
+  void confirmSecondCandidates() {
+    answerExact(Json::array({candidate("c5", 807), candidate("c6", 807)}));
+    pressKey();
+    ASSERT_TRUE(tap(*match_->btnUsefull()));
+    ASSERT_TRUE(waitForCandidate("c5"));
+  }
+  // Opens on c0, c1 and c2 for the first test key and confirms c0.
+  void confirmFirstKey() {
+    answerExact(candidates("c", 3));
+    open();
+    ASSERT_TRUE(waitForCandidate("c0"));
+    confirmSecondCandidates();
+  }
+  bool answersEnabled() const { return match_->btnUsefull()->isEnabled() && match_->btnUseless()->isEnabled(); }
+  // Taps the bar's download button.
+  void tapDownload() {
+    auto bar = nav_->navigationBar();
+    ASSERT_FALSE(bar->rightViews().empty());
+    ASSERT_TRUE(tap(*bar->rightViews().front()));
+    settle();
+  }
+  std::vector<std::string> toastTexts() { return FindingScreenTest::toastTexts(*match_->view()); }
+
+  std::shared_ptr<MatchViewController> match_;
+};
+
+// ---------------------------------------------------------------- title
+
+TEST_F(MatchScreenTest, WithoutAnEmitterTheTitleAsksForOneAndItsHelpOpensTheDemonstrations) {
+  setConnected(false);
+  // The question waits, so the screen stays as it opened.
+  fakes::ScriptedReply slow = fakes::ScriptedReply::v1(reply(1000, Json::array()));
+  slow.stallMs = 60000;
+  server_.enqueue(kExactPath, slow);
+  open();
+  EXPECT_EQ(match_->title(), "Device Not Connected");
+  ASSERT_TRUE(match_->titleLabel());
+  EXPECT_EQ(match_->titleLabel()->text(), "Please connect the device");
+  EXPECT_EQ(match_->titleLabel()->textColor(), ui::Color::redColor());
+  auto help = match_->helpButton();
+  ASSERT_TRUE(help);
+  EXPECT_DOUBLE_EQ(help->frame().width(), 42);
+  EXPECT_FALSE(help->currentImage().isNull());
+  // The pair stands in the middle of the title view; on a phone the request
+  // takes all the room beside the button, on one line.
+  const double left = match_->titleLabel()->frame().minX();
+  const double right = help->superview()->bounds().width() - help->frame().maxX();
+  EXPECT_NEAR(left, right, 0.5);
+  EXPECT_NEAR(left, 0, 0.5);
+  EXPECT_EQ(match_->titleLabel()->drawnLines().size(), 1u);
+
+  struct Row {
+    const char* button;
+    int type;
+  };
+  for (const auto& row : std::vector<Row>{{"Audio demo", 0}, {"Socket demo", 2}}) {
+    SCOPED_TRACE(row.button);
+    ASSERT_TRUE(tap(*match_->helpButton()));
+    settle();
+    ASSERT_TRUE(match_->demoView());
+    ASSERT_TRUE(match_->demoView()->isShown());
+    auto* button = ui::test::findButton(*match_->demoView()->popup(), row.button);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(tap(*button));
+    settle();
+    auto page = std::dynamic_pointer_cast<ADViewController>(nav_->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->type(), row.type);
+    nav_->pop(false);
+    settle();
+    ASSERT_TRUE(onMatch());
+  }
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(MatchScreenTest, KeysComeInFromTheRightAndTheFormerOneLeavesToTheLeft) {
+  // The second candidate leads with another key, so the change shows.
+  answerExact(Json::array({candidate("c0", 809), candidate("c1", 800)}));
+  open();
+  ASSERT_TRUE(waitForCandidate("c0"));
+  auto button = match_->btnTestButton();
+  auto label = match_->btnTitleLabel();
+  auto container = match_->containerView();
+  const double middle = container->bounds().width() / 2;
+  EXPECT_DOUBLE_EQ(button->center().x, middle);
+  EXPECT_DOUBLE_EQ(button->center().y, container->bounds().height() / 2);
+  EXPECT_EQ(label->text(), session().currentIrKey()->localeName());
+  EXPECT_FALSE(button->currentBackgroundImage().isNull());
+
+  // "Doesn't work": the key slides out to the left for half a second, still
+  // dressed as the former one; then the next candidate's key waits beyond
+  // the right edge for a second and springs in.
+  const std::string former = label->text();
+  const ui::Image formerImage = button->currentBackgroundImage();
+  pressKey();
+  ASSERT_TRUE(tap(*match_->btnUseless()));
+  EXPECT_EQ(session().curRemote()->_id, "c1");
+  EXPECT_DOUBLE_EQ(button->center().x, -30);
+  EXPECT_DOUBLE_EQ(label->center().x, -30);
+  advance(0.4);
+  EXPECT_EQ(label->text(), former);
+  EXPECT_TRUE(button->currentBackgroundImage().sameAs(formerImage));
+  advance(0.1);
+  EXPECT_EQ(label->text(), session().currentIrKey()->localeName());
+  EXPECT_NE(label->text(), former);
+  EXPECT_FALSE(button->currentBackgroundImage().sameAs(formerImage));
+  EXPECT_DOUBLE_EQ(button->center().x, middle);
+  EXPECT_GT(ui::Animator::secondsUntilAllFinished(), 1);
+  settle();
+  EXPECT_DOUBLE_EQ(button->center().x, middle);
+  EXPECT_DOUBLE_EQ(label->center().x, middle);
+}
+
+TEST_F(MatchScreenTest, TheKeyIsLargerOnATablet) {
+  struct Row {
+    const char* name;
+    platform::DeviceProfile profile;
+    double side;
+    double drop;
+  };
+  const std::vector<Row> rows = {{"phone", platform::DeviceProfile::phone(), 60, 50},
+                                 {"tablet", platform::DeviceProfile::pad(), 90, 100}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    useProfile(row.profile);
+    answerExact(candidates("c", 2));
+    open();
+    ASSERT_TRUE(waitForCandidate("c0"));
+    auto button = match_->btnTestButton();
+    EXPECT_DOUBLE_EQ(button->frame().width(), row.side);
+    EXPECT_DOUBLE_EQ(button->frame().height(), row.side);
+    EXPECT_DOUBLE_EQ(match_->btnTitleLabel()->center().y - button->center().y, row.drop);
+    EXPECT_DOUBLE_EQ(match_->btnTitleLabel()->frame().width(), row.profile.width);
+    EXPECT_DOUBLE_EQ(button->center().x, match_->containerView()->bounds().width() / 2);
+  }
+}
+
+TEST_F(MatchScreenTest, TheAnswerButtonsWaitForATest) {
+  answerExact(candidates("c", 3));
+  open();
+  ASSERT_TRUE(waitForCandidate("c0"));
+  // With an emitter the title is the white match title.
+  auto title = std::dynamic_pointer_cast<ui::Label>(match_->navigationItem().titleView());
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), "Match TV Sony (1/3)");
+  EXPECT_EQ(title->textColor(), ui::Color::whiteColor());
+  EXPECT_FALSE(match_->helpButton());
+  EXPECT_FALSE(answersEnabled());
+  EXPECT_DOUBLE_EQ(match_->btnUsefull()->alpha(), 0.5);
+  // Time alone does not enable them.
+  advance(5);
+  EXPECT_FALSE(answersEnabled());
+  EXPECT_TRUE(emitter_->sent().empty());
+
+  ASSERT_TRUE(tap(*match_->btnTestButton()));
+  EXPECT_EQ(emitter_->sent().size(), 1u);
+  // The sending picture shows for a tenth of a second, then the view's own.
+  auto image = match_->testImageView();
+  ASSERT_EQ(image->animationImages().size(), 2u);
+  EXPECT_FALSE(image->animationImages().front().isNull());
+  EXPECT_DOUBLE_EQ(image->animationDuration(), 0.1);
+  EXPECT_EQ(image->animationRepeatCount(), 1);
+  advance(0.1);
+  EXPECT_FALSE(answersEnabled());
+  advance(0.1);
+  EXPECT_TRUE(answersEnabled());
+  EXPECT_DOUBLE_EQ(match_->btnUsefull()->alpha(), 1);
+  EXPECT_DOUBLE_EQ(match_->btnUseless()->alpha(), 1);
+
+  // The next candidate's key disables them again.
+  ASSERT_TRUE(tap(*match_->btnUseless()));
+  settle();
+  EXPECT_FALSE(answersEnabled());
+}
+
+// ---------------------------------------------------------------- downloading
+
+TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
+  answerExact(candidates("c", 3));
+  open();
+  ASSERT_TRUE(waitForCandidate("c0"));
+  EXPECT_EQ(match_->downloadItem()->title(), "Download");
+  // Nothing confirmed yet: the button does nothing.
+  tapDownload();
+  EXPECT_FALSE(frontOverlay<ui::AlertController>());
+  EXPECT_EQ(sentTo(kDownloadPath), 0u);
+
+  ASSERT_NO_FATAL_FAILURE(confirmSecondCandidates());
+
+  tapDownload();
+  auto alert = frontOverlay<ui::AlertController>();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), "All keys work?");
+  ASSERT_EQ(alert->actions().size(), 2u);
+  EXPECT_EQ(alert->actions()[0]->title, "No");
+  EXPECT_EQ(alert->actions()[1]->title, "Yes");
+  ASSERT_TRUE(answerAlert("No"));
+  settle();
+  EXPECT_EQ(sentTo(kDownloadPath), 0u);
+  EXPECT_TRUE(onMatch());
+
+  // "Yes": the confirmed candidate is downloaded, its generated model name
+  // asked for, and the root screen shows it in the scene.
+  answerDownload("c0");
+  tapDownload();
+  ASSERT_TRUE(answerAlert("Yes"));
+  const bool asked = waitFor([&] { return frontOverlay<ui::AlertController>() != nullptr; });
+  ASSERT_TRUE(asked);
+  auto name = frontOverlay<ui::AlertController>();
+  EXPECT_EQ(name->title(), "Input the model name");
+  ASSERT_EQ(name->textFields().size(), 1u);
+  EXPECT_EQ(name->textFields().front()->text(), "001");
+  EXPECT_EQ(name->textFields().front()->returnKeyType(), ui::TextField::ReturnKey::Done);
+  ASSERT_EQ(name->actions().size(), 1u);
+  EXPECT_EQ(name->actions()[0]->title, "OK");
+  name->textFields().front()->setText("  KDL-46 ");
+  ASSERT_TRUE(answerAlert("OK"));
+  settle();
+  EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+  EXPECT_TRUE(inScene("c0"));
+  auto stored = store()->getRemote(std::string("c0"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->machine()->_serialnumber, "KDL-46");
+  EXPECT_FALSE(posted("updateRemoteList").empty());
+  // Tested with an emitter: not remembered as untested.
+  EXPECT_FALSE(store()->alertNotAudioRemote(std::string("c0")));
+}
+
+TEST_F(MatchScreenTest, AFailedDownloadSaysSoAndKeepsTheCandidate) {
+  ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
+
+  // Not in the official library (and no built-in database to fall back on).
+  server_.enqueue(kDownloadPath, fakes::ScriptedReply::v1(reply(3)));
+  tapDownload();
+  ASSERT_TRUE(answerAlert("Yes"));
+  ASSERT_TRUE(waitFor([&] { return !toastTexts().empty(); }));
+  EXPECT_EQ(toastTexts(), std::vector<std::string>{"Download remote failed"});
+  EXPECT_TRUE(onMatch());
+  EXPECT_EQ(session().curRemote()->_id, "c5");
+  EXPECT_FALSE(store()->getRemote("c0"));
+  EXPECT_FALSE(inScene("c0"));
+  // The toast goes after two seconds.
+  advance(2.5);
+  EXPECT_TRUE(toastTexts().empty());
+}
+
+TEST_F(MatchScreenTest, NothingLeftHandsOverToTheSearchScreenWithTypeAndBrand) {
+  // No candidate for any test key.
+  server_.setDefault(kExactPath, fakes::ScriptedReply::v1(reply(1000, Json::array())));
+  open();
+  ASSERT_TRUE(waitFor([&] { return !onMatch(); }));
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:add_remote", "search_remote"}));
+  auto search = std::dynamic_pointer_cast<SearchRemoteViewController>(nav_->topViewController());
+  ASSERT_TRUE(search);
+  EXPECT_EQ(search->searchStr(), "TV Sony");
+  // Every test key was asked for, the keys that found nothing marked failed.
+  EXPECT_EQ(sentTo(kExactPath), 6u);
+  EXPECT_EQ(lastSent(kExactPath)["next_key"], 822);
+  EXPECT_EQ(lastSent(kExactPath)["failedKeys"], (Json{809, 807, 800, 804, 1}));
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+TEST_F(MatchScreenTest, ComingBackFromADemonstrationPageStartsOverFromTheFirstTestKey) {
+  ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
+  EXPECT_EQ(lastSent(kExactPath)["next_key"], 807);
+
+  // The help's audio demonstration, and back.
+  match_->audioHelpHandler();
+  settle();
+  ASSERT_TRUE(match_->demoView());
+  auto* audio = ui::test::findButton(*match_->demoView()->popup(), "Audio demo");
+  ASSERT_TRUE(audio);
+  ASSERT_TRUE(tap(*audio));
+  settle();
+  ASSERT_TRUE(std::dynamic_pointer_cast<ADViewController>(nav_->topViewController()));
+  EXPECT_TRUE(session().matchRemoteList().empty());
+  answerExact(candidates("d", 2));
+  nav_->pop(true);
+  settle();
+  ASSERT_TRUE(waitForCandidate("d0"));
+  const Json asked = lastSent(kExactPath);
+  EXPECT_EQ(asked["next_key"], 809);
+  EXPECT_FALSE(asked.contains("okMarks"));
+  EXPECT_EQ(sentTo(kExactPath), 3u);
+}
+
+TEST_F(MatchScreenTest, TheDisplayStaysLitForTwoMinutesOrUntilTheScreenGoes) {
+  auto& app = ui::Application::sharedApplication();
+  struct Row {
+    const char* name;
+    bool leave;
+  };
+  for (const auto& row : std::vector<Row>{{"stays", false}, {"leaves", true}}) {
+    SCOPED_TRACE(row.name);
+    app.setIdleTimerDisabled(false);
+    answerExact(candidates("c", 1));
+    open();
+    EXPECT_TRUE(app.isIdleTimerDisabled());
+    if (row.leave) {
+      nav_->pop(true);
+      settle();
+      EXPECT_FALSE(app.isIdleTimerDisabled());
+      continue;
+    }
+    advance(MatchViewController::kIdleTimerSeconds - 1);
+    EXPECT_TRUE(app.isIdleTimerDisabled());
+    advance(1);
+    EXPECT_FALSE(app.isIdleTimerDisabled());
+  }
+}
+
+TEST_F(MatchScreenTest, SpinnersGoWithTheScreen) {
+  fakes::ScriptedReply slow = fakes::ScriptedReply::v1(reply(1000, Json::array()));
+  slow.stallMs = 60000;
+  server_.enqueue(kExactPath, slow);
+  open();
+  auto spinners = [&] {
+    size_t n = 0;
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(match_->view().get()))
+      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate && !hud->isHiding()) ++n;
+    return n;
+  };
+  EXPECT_EQ(spinners(), 1u);
+  nav_->push(ui::Storyboard::make("ADViewController"), true);
+  EXPECT_EQ(spinners(), 0u);
+}
+
+// ---------------------------------------------------------------- offline
+
+// Without a network the built-in database answers inside the request call;
+// the screen drives the same road to the root screen.
+TEST_F(MatchScreenTest, OfflineTheBuiltInAnswersDriveTheWholeRoad) {
+  struct Row {
+    const char* name;
+    int32_t type;
+    bool connected;
+    bool keyByKey;
+  };
+  const std::vector<Row> rows = {{"TV, key by key", 1, true, true},
+                                 {"camera, pages", 7, true, false},
+                                 {"TV without an emitter", 1, false, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MVDataManager::resetForTesting();
+    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
+    platform::UserDefaults::resetForTesting(documents().string());
+    setConnected(row.connected);
+    useBuiltIn(false);
+    choose(row.type, "Sony", {irdbtest::brandNumber(irdbtest::kSony)});
+    const size_t sendsBefore = emitter_->sent().size();
+    open();
+    EXPECT_EQ(!session().matchKeys().empty(), row.keyByKey);
+    // Every key shown works, until the remote is taken.
+    for (int step = 0; step < 40 && onMatch(); ++step) {
+      if (auto alert = frontOverlay<ui::AlertController>()) {
+        ASSERT_TRUE(answerAlert(alert->actions().back()->title));
+      } else if (session().currentIrKey() && match_->btnTestButton()->center().x >= 0) {
+        pressKey();
+        ASSERT_TRUE(answersEnabled());
+        ASSERT_TRUE(tap(*match_->btnUsefull()));
+      }
+      settle();
+    }
+    ASSERT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+    const auto list = store()->remoteList();
+    ASSERT_EQ(list.size(), 1u);
+    auto found = std::dynamic_pointer_cast<MVRemote>(list.front());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->machine()->_machineType, row.type);
+    EXPECT_TRUE(store()->getRemote(found->_id));
+    EXPECT_EQ(emitter_->sent().size() > sendsBefore, row.connected);
+    EXPECT_EQ(server_.requestCount(), 0u);
+    const bool listed = store()->alertNotAudioRemote(found->_id);
+    EXPECT_EQ(listed, !row.connected);
+  }
+}
+
+}  // namespace
+}  // namespace match_screen_test
