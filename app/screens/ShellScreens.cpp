@@ -9,6 +9,7 @@
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
 #include "finding/screens/MatchViewController.h"
+#include "finding/screens/SyncViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
 #include "remote/screens/AddSceneViewController.h"
@@ -92,6 +93,8 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
   ui::Storyboard::registerScene("box", "boxRemote",
                                 factory<MenuTabPlaceholder>(std::string("boxRemote"), std::string("box")));
+  // Configuration sync with the cloud.
+  ui::Storyboard::registerScene("more", "sync", factory<SyncViewController>());
 
   // Classes by name.
   ui::Storyboard::registerClass("LeadViewController", factory<LeadViewController>());
