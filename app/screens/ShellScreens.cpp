@@ -13,6 +13,7 @@
 #include "app/screens/RemoteHomeViewController.h"
 #include "finding/screens/MatchViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
+#include "finding/screens/SyncViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "model/MVBrand.h"
 #include "platform/DeviceProfile.h"
@@ -129,6 +130,8 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
   ui::Storyboard::registerScene("box", "boxRemote",
                                 factory<MenuTabPlaceholder>(std::string("boxRemote"), std::string("box")));
+  // Configuration sync with the cloud.
+  ui::Storyboard::registerScene("more", "sync", factory<SyncViewController>());
 
   // Classes by name.
   ui::Storyboard::registerClass("LeadViewController", factory<LeadViewController>());

@@ -36,10 +36,14 @@ ProgressHUD::ProgressHUD(Rect frame) : View(frame) {
 std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(View* view, bool animated) {
   if (!view) return nullptr;
   auto hud = make<ProgressHUD>(view->bounds());
+  addTo(view, hud, animated);
+  return hud;
+}
+
+void ProgressHUD::addTo(View* view, const std::shared_ptr<ProgressHUD>& hud, bool animated) {
   view->addSubview(hud);
   hud->layoutSubviews();
   hud->show(animated);
-  return hud;
 }
 
 std::vector<std::shared_ptr<ProgressHUD>> ProgressHUD::allHUDsForView(View* view) {
@@ -110,6 +114,13 @@ void ProgressHUD::setMode(Mode mode) {
   layoutSubviews();
 }
 
+void ProgressHUD::setCustomView(ViewPtr view) {
+  if (custom_) custom_->removeFromSuperview();
+  custom_ = std::move(view);
+  if (custom_) addSubview(custom_);
+  layoutSubviews();
+}
+
 void ProgressHUD::setLabelText(const std::string& text) {
   title_->setText(text);
   layoutSubviews();
@@ -130,7 +141,16 @@ void ProgressHUD::layoutSubviews() {
   }
   const Rect b = bounds();
   const double maxWidth = std::max(0.0, b.width() - 4 * kMargin);
-  Size indicator = mode_ == Mode::Indeterminate ? indicator_->sizeThatFits({}) : Size{};
+  // What stands above the lines: the spinner, the custom view or nothing.
+  View* top = nullptr;
+  Size indicator;
+  if (mode_ == Mode::Indeterminate) {
+    top = indicator_.get();
+    indicator = indicator_->sizeThatFits({});
+  } else if (mode_ == Mode::CustomView && custom_) {
+    top = custom_.get();
+    indicator = custom_->frame().size;
+  }
   Size title = title_->text().empty() ? Size{} : measureText(title_->text(), title_->font(), {maxWidth, 0}, 1);
   Size detail =
       detail_->text().empty() ? Size{} : measureText(detail_->text(), detail_->font(), {maxWidth, 0}, 0);
@@ -143,8 +163,9 @@ void ProgressHUD::layoutSubviews() {
   const double w = contentW + 2 * kMargin, h = contentH + 2 * kMargin;
   panel_ = Rect(b.midX() - w / 2, b.midY() - h / 2, w, h);
   double y = panel_.minY() + kMargin;
-  indicator_->setFrame(Rect(b.midX() - indicator.width / 2, y, indicator.width, indicator.height));
+  if (top) top->setFrame(Rect(b.midX() - indicator.width / 2, y, indicator.width, indicator.height));
   indicator_->setHidden(mode_ != Mode::Indeterminate);
+  if (custom_) custom_->setHidden(mode_ != Mode::CustomView);
   if (indicator.height > 0) y += indicator.height + kGap;
   title_->setFrame(Rect(b.midX() - title.width / 2, y, title.width, title.height));
   if (title.height > 0) y += title.height + kGap;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The progress HUD: a centred dark panel over a view with a spinner or text
-// only, a title line and a detail line. Hiding fades for 0.3 s, then the HUD
-// is removed. Several HUDs in one view overlap.
+// The progress HUD: a centred dark panel over a view with a spinner, a view
+// of the caller's or text only, a title line and a detail line. Hiding fades
+// for 0.3 s, then the HUD is removed. Several HUDs in one view overlap.
 #pragma once
 
 #include <memory>
@@ -19,7 +19,8 @@ class ActivityIndicator;
 
 class ProgressHUD : public View {
  public:
-  enum class Mode { Indeterminate = 0, Text = 1 };
+  // CustomView: the custom view, at its own size, in place of the spinner.
+  enum class Mode { Indeterminate = 0, Text = 1, CustomView = 2 };
   static constexpr double kMargin = 20;
   static constexpr double kCornerRadius = 10;
   static constexpr double kFadeDuration = 0.3;
@@ -51,9 +52,16 @@ class ProgressHUD : public View {
   std::shared_ptr<Label> titleLabel() const { return title_; }
   std::shared_ptr<Label> detailLabel() const { return detail_; }
   std::shared_ptr<ActivityIndicator> indicator() const { return indicator_; }
+  ViewPtr customView() const { return custom_; }
+  // Replaces the custom view (shown in the CustomView mode only).
+  void setCustomView(ViewPtr view);
 
   void layoutSubviews() override;
   void draw(Painter& painter, const Rect& rect) override;
+
+ protected:
+  // Adds `hud` to `view`, lays it out and shows it.
+  static void addTo(View* view, const std::shared_ptr<ProgressHUD>& hud, bool animated);
 
  private:
   void done();
@@ -62,6 +70,7 @@ class ProgressHUD : public View {
   std::shared_ptr<Label> title_;
   std::shared_ptr<Label> detail_;
   std::shared_ptr<ActivityIndicator> indicator_;
+  ViewPtr custom_;
   Rect panel_;
   bool hiding_ = false;
   bool removeOnHide_ = true;

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "finding/CloudSync.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/MVRemoteUtil.h"
+#include "net/MVWebService.h"
+#include "platform/Analytics.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
+#include "store/MVDataManager.h"
+
+namespace {
+
+bool sameId(const std::shared_ptr<MVRemote>& remote, const std::string& id) {
+  return remote && remote->_id && MVRemoteUtil::equalsIgnoringCase(*remote->_id, id);
+}
+
+// Hands a request to the shared client; answers whether it went out. The
+// client drops some requests without a word (no data, no address); those
+// leave its last post as it was.
+template <class Send>
+bool wentOut(Send send) {
+  auto& service = MVWebService::sharedWebService();
+  const auto before = service.postRequest();
+  send(service);
+  return service.postRequest() != before;
+}
+
+}  // namespace
+
+std::shared_ptr<CloudSync> CloudSync::create() { return std::shared_ptr<CloudSync>(new CloudSync()); }
+
+std::string CloudSync::currentUserId() {
+  auto store = MVDataManager::sharedManager();
+  auto user = store ? store->getCurrentUser() : nullptr;
+  return user ? user->_id.value_or(std::string()) : std::string();
+}
+
+std::string CloudSync::downloadingText(size_t number, const std::string& name) {
+  std::string text = platform::localized("Downloading %dth remote %@");
+  if (const auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(number));
+  return platform::format(text, {name});
+}
+
+std::string CloudSync::downloadFailedText(const std::string& name) {
+  return platform::format(platform::localized("Download remote %@ failed"), {name});
+}
+
+void CloudSync::reloadLocal() {
+  auto store = MVDataManager::sharedManager();
+  local_ = store ? store->getLocalSceneRemoteSettings() : nullptr;
+  if (auto l = listener()) l->localSettingsChanged();
+}
+
+// ---------------------------------------------------------------- cloud view
+
+void CloudSync::fetchCloud() {
+  if (auto l = listener()) l->showSpinner();
+  auto self = shared_from_this();
+  auto failed = [self](MVWebService&, int64_t, int64_t) {
+    if (auto l = self->listener()) l->hideSpinner();
+  };
+  const std::string userId = currentUserId();
+
+  WebServiceAnswers channels;
+  channels.requestFailed = failed;
+  channels.fetchChannelConfigFinished = [self](std::shared_ptr<MVRoomConfigSetting> config) {
+    self->channels_ = std::move(config);
+  };
+  MVWebService::sharedWebService().fetchChannelConfig(Json(userId), std::move(channels));
+
+  WebServiceAnswers scenes;
+  scenes.requestFailed = failed;
+  scenes.downloadSceneRemoteSettingsFinished = [self](MVWebService&, std::shared_ptr<MVSceneRemoteSettings> settings) {
+    self->cloud_ = std::move(settings);
+    if (auto l = self->listener()) {
+      l->cloudSettingsChanged();
+      l->hideSpinner();
+    }
+  };
+  const bool out = wentOut([&](MVWebService& service) { service.downloadSceneRemoteSettings(userId, scenes); });
+  if (!out)
+    if (auto l = listener()) l->hideSpinner();
+}
+
+// ---------------------------------------------------------------- upload
+
+void CloudSync::upload() {
+  if (isUploading()) return;
+  auto store = MVDataManager::sharedManager();
+  if (auto l = listener()) l->showSpinner();
+  uploadFailed_ = false;
+  // Held while the requests go out, so no answer can end the upload early.
+  uploadsOpen_ = 1;
+  bool sentAny = false;
+  auto self = shared_from_this();
+  auto answers = [self] {
+    WebServiceAnswers a;
+    a.requestFailed = [self](MVWebService&, int64_t, int64_t) { self->uploadAnswered(false); };
+    a.uploadRemoteFinished = [self](MVWebService&) { self->uploadAnswered(true); };
+    a.uploadChannelConfigFinished = [self] { self->uploadAnswered(true); };
+    a.uploadSceneRemoteSettingsFinished = [self](MVWebService&) { self->uploadAnswered(true); };
+    return a;
+  };
+  auto send = [&](auto request) {
+    ++uploadsOpen_;
+    if (wentOut(request)) {
+      sentAny = true;
+    } else {
+      --uploadsOpen_;
+    }
+  };
+
+  auto settings = store ? store->getLocalSceneRemoteSettings() : nullptr;
+  const auto remotes = store ? store->getAllRemotes() : std::vector<std::shared_ptr<MVRemote>>{};
+  for (const auto& remote : remotes) {
+    if (!remote || !remote->belongToCurrentUser()) continue;
+    // The scenes carry the user's own copy of the remote.
+    if (settings && settings->_settings && remote->_id) {
+      for (const auto& scene : *settings->_settings) {
+        if (!scene) continue;
+        auto list = scene->remotes();
+        if (!list) continue;
+        std::replace_if(list->begin(), list->end(), [&](const auto& r) { return sameId(r, *remote->_id); }, remote);
+        scene->setRemotes(list);
+      }
+    }
+    send([&](MVWebService& service) { service.uploadRemote(remote, answers()); });
+  }
+  if (auto channels = store ? store->getLocalUserChannelConfig() : nullptr)
+    send([&](MVWebService& service) { service.uploadChannelConfig(channels, answers()); });
+  send([&](MVWebService& service) { service.uploadSceneRemoteSettings(settings, answers()); });
+  // The hold ends; nothing sent at all (no user) is a failed upload.
+  uploadAnswered(sentAny);
+}
+
+void CloudSync::uploadAnswered(bool ok) {
+  if (uploadsOpen_ == 0) return;
+  if (!ok) uploadFailed_ = true;
+  if (--uploadsOpen_ > 0) return;
+  if (!uploadFailed_) platform::analytics()->event(kUploadEvent, "");
+  if (auto l = listener()) {
+    l->hideSpinner();
+    l->showToast(platform::localized(uploadFailed_ ? "Sync failed" : "Sync successed"), kToastSeconds);
+  }
+}
+
+// ---------------------------------------------------------------- download
+
+void CloudSync::download() {
+  if (downloading_) return;
+  auto store = MVDataManager::sharedManager();
+  if (!store) return;
+  if (cloud_ && (!cloud_->_settings || cloud_->_settings->empty())) {
+    // Settings without a scene would leave the phone without any: nothing
+    // is replaced, not even the channel configuration.
+    if (auto l = listener()) l->showToast(platform::localized("Sync failed"), kToastSeconds);
+    return;
+  }
+  if (channels_) store->saveUserChannelConfig(channels_);
+  if (!cloud_) return;
+  replaceScenes();
+}
+
+void CloudSync::replaceScenes() {
+  auto store = MVDataManager::sharedManager();
+  const auto scenes = *cloud_->_settings;
+  store->deleteSceneRemoteSettings();
+  store->setSceneList(scenes);
+  needDownload_.clear();
+  for (const auto& scene : scenes) {
+    if (!scene) continue;
+    store->saveScene(scene);
+    for (const auto& remote : scene->remotes().value_or(MVScene::Remotes::value_type{})) {
+      if (!remote || !remote->_id || remote->_id->empty()) continue;
+      const std::string& id = *remote->_id;
+      const bool listed =
+          std::any_of(needDownload_.begin(), needDownload_.end(), [&](const auto& r) { return sameId(r, id); });
+      if (!listed && !store->getRemote(id)) needDownload_.push_back(remote);
+      platform::analytics()->event(kDownloadEvent, "");
+      store->addRemoteToScene(remote, scene);
+    }
+  }
+  downloading_ = true;
+  curRemoteIndex_ = 0;
+  if (auto l = listener()) l->showProgress();
+  downloadRemote();
+}
+
+void CloudSync::downloadRemote() {
+  const size_t n = needDownload_.size();
+  if (curRemoteIndex_ >= n) {
+    finishDownload();
+    return;
+  }
+  const auto remote = needDownload_[curRemoteIndex_];
+  if (auto l = listener())
+    l->updateProgress(downloadingText(curRemoteIndex_ + 1, remote->localeName()),
+                      static_cast<double>(curRemoteIndex_) / static_cast<double>(n));
+  auto self = shared_from_this();
+  // One outcome per step, whichever way it comes.
+  auto answered = std::make_shared<bool>(false);
+  WebServiceAnswers answers;
+  answers.downloadRemoteFinished = [self, answered](MVWebService&, std::shared_ptr<MVRemote> found) {
+    if (std::exchange(*answered, true)) return;
+    if (found) {
+      self->remoteDownloaded(found);
+    } else {
+      self->remoteFailed();
+    }
+  };
+  answers.requestFailed = [self, answered](MVWebService&, int64_t, int64_t) {
+    if (!std::exchange(*answered, true)) self->remoteFailed();
+  };
+  const bool out = wentOut(
+      [&](MVWebService& service) { service.downloadRemote(remote->_id, currentUserId(), std::move(answers)); });
+  if (!out && !std::exchange(*answered, true)) remoteFailed();
+}
+
+void CloudSync::remoteDownloaded(const std::shared_ptr<MVRemote>& remote) {
+  if (auto store = MVDataManager::sharedManager()) store->saveCompletedRemote(remote);
+  ++curRemoteIndex_;
+  downloadRemote();
+}
+
+void CloudSync::remoteFailed() {
+  const size_t n = needDownload_.size();
+  const auto remote = needDownload_[curRemoteIndex_];
+  if (auto l = listener())
+    l->updateProgress(downloadFailedText(remote->localeName()),
+                      static_cast<double>(curRemoteIndex_ + 1) / static_cast<double>(n));
+  if (auto store = MVDataManager::sharedManager()) store->removeRemoteRelation(remote);
+  auto self = shared_from_this();
+  platform::mainQueue().after(kFailedStepMs, [self] {
+    ++self->curRemoteIndex_;
+    self->downloadRemote();
+  });
+}
+
+void CloudSync::finishDownload() {
+  auto store = MVDataManager::sharedManager();
+  store->reloadSceneList();
+  const auto& scenes = store->sceneList();
+  if (!scenes.empty()) {
+    store->changeScene(scenes.front());
+    platform::NotificationCenter::defaultCenter().post("changeScene");
+  }
+  local_ = store->getLocalSceneRemoteSettings();
+  downloading_ = false;
+  if (auto l = listener()) {
+    l->localSettingsChanged();
+    l->hideProgress();
+  }
+}

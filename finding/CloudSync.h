@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The logged-in user's configuration kept on the remote-database server:
+// the user's own remotes, the scenes with the remotes linked to them, and
+// the room TV configurations with their channel numbers.
+//
+//  - Fetching the cloud side asks for the channel configuration, then the
+//    scene settings, with the current user's id.
+//  - Uploading sends every remote of the user, the channel configuration
+//    (when there is one) and the scene settings together; it has succeeded
+//    only when every request sent answered well, and says so once.
+//  - Downloading replaces the local scenes and their links by the cloud
+//    ones, stores the cloud channel configuration, and then fetches the
+//    remotes missing on the phone one at a time. A remote that cannot be
+//    fetched is unlinked from every scene and the run goes on 4 s later. At
+//    the end the first scene becomes the current one and "changeScene" is
+//    posted. Cloud settings without a scene change nothing.
+//
+// Each request has answers of its own that hold the sync, so a run goes on
+// to its end when its screen has gone; the listener (held weakly) only draws
+// what happens while it is there.
+//
+// Main thread only; nothing throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/MVRemote.h"
+#include "model/MVSceneRemoteSettings.h"
+#include "tv/MVRoomConfigSetting.h"
+
+// What the sync screen is told to draw. Every call has an empty default.
+class CloudSyncListener {
+ public:
+  virtual ~CloudSyncListener() = default;
+
+  // The busy spinner of a fetch or an upload.
+  virtual void showSpinner() {}
+  virtual void hideSpinner() {}
+  // The ring-shaped progress of a download run: shown at its start, then
+  // each step's text and share done (0...1), hidden at its end.
+  virtual void showProgress() {}
+  virtual void updateProgress(const std::string& /*detail*/, double /*progress*/) {}
+  virtual void hideProgress() {}
+  virtual void showToast(const std::string& /*text*/, double /*seconds*/) {}
+  // The cloud settings arrived (the cloud view is drawn anew).
+  virtual void cloudSettingsChanged() {}
+  // The local settings were read again from the store.
+  virtual void localSettingsChanged() {}
+};
+
+class CloudSync : public std::enable_shared_from_this<CloudSync> {
+ public:
+  // The pause after a remote that could not be fetched.
+  static constexpr int64_t kFailedStepMs = 4000;
+  static constexpr double kToastSeconds = 2;
+  static constexpr const char* kUploadEvent = "配置同步上传";
+  static constexpr const char* kDownloadEvent = "配置同步下载";
+
+  static std::shared_ptr<CloudSync> create();
+
+  void setListener(std::weak_ptr<CloudSyncListener> listener) { listener_ = std::move(listener); }
+
+  // ---- what the screen forwards
+  // Reads the local settings from the store.
+  void reloadLocal();
+  // Fetches the channel configuration and the scene settings of the cloud.
+  void fetchCloud();
+  // Sends the local configuration to the cloud.
+  void upload();
+  // Replaces the local configuration with the cloud one fetched last.
+  void download();
+
+  // ---- state
+  const std::shared_ptr<MVSceneRemoteSettings>& localSceneRemoteSettings() const { return local_; }
+  // Absent until a cloud fetch has succeeded.
+  const std::shared_ptr<MVSceneRemoteSettings>& sceneRemoteSettings() const { return cloud_; }
+  const std::shared_ptr<MVRoomConfigSetting>& userChannelConfig() const { return channels_; }
+  const std::vector<std::shared_ptr<MVRemote>>& needDownloadRemotes() const { return needDownload_; }
+  size_t curRemoteIndex() const { return curRemoteIndex_; }
+  bool isDownloading() const { return downloading_; }
+  bool isUploading() const { return uploadsOpen_ > 0; }
+
+  // "Downloading %dth remote %@" and "Download remote %@ failed" filled in.
+  static std::string downloadingText(size_t number, const std::string& name);
+  static std::string downloadFailedText(const std::string& name);
+
+ private:
+  CloudSync() = default;
+  std::shared_ptr<CloudSyncListener> listener() const { return listener_.lock(); }
+  static std::string currentUserId();
+
+  // Counts one upload answer; the last one tells the outcome.
+  void uploadAnswered(bool ok);
+  // Replaces the scenes and links, then starts fetching the missing remotes.
+  void replaceScenes();
+  void downloadRemote();
+  void remoteDownloaded(const std::shared_ptr<MVRemote>& remote);
+  void remoteFailed();
+  void finishDownload();
+
+  std::weak_ptr<CloudSyncListener> listener_;
+  std::shared_ptr<MVSceneRemoteSettings> local_;
+  std::shared_ptr<MVSceneRemoteSettings> cloud_;
+  std::shared_ptr<MVRoomConfigSetting> channels_;
+  std::vector<std::shared_ptr<MVRemote>> needDownload_;
+  size_t curRemoteIndex_ = 0;
+  bool downloading_ = false;
+  // Upload requests sent and not yet answered, and whether one failed.
+  size_t uploadsOpen_ = 0;
+  bool uploadFailed_ = false;
+};
