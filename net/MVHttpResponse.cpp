@@ -6,11 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace {
-
-// An int the way the services' numbers are read: numbers truncated toward
-// zero and clamped, numeric text by its leading digits, true as 1.
-int32_t intValueOf(const Json& value) {
+int32_t MVHttpResponse::intValue(const Json& value) {
   constexpr auto lo = std::numeric_limits<int32_t>::min();
   constexpr auto hi = std::numeric_limits<int32_t>::max();
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
@@ -37,8 +33,6 @@ int32_t intValueOf(const Json& value) {
   return 0;
 }
 
-}  // namespace
-
 void MVHttpResponse::setData(std::optional<Json> data) {
   if (data && data->is_null()) data.reset();
   data_ = std::move(data);
@@ -47,7 +41,7 @@ void MVHttpResponse::setData(std::optional<Json> data) {
 std::optional<MVHttpResponse> MVHttpResponse::fromJson(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   MVHttpResponse response;
-  if (auto it = value.find("errcode"); it != value.end()) response.setErrcode(intValueOf(*it));
+  if (auto it = value.find("errcode"); it != value.end()) response.setErrcode(intValue(*it));
   if (auto it = value.find("data"); it != value.end()) response.setData(*it);
   return response;
 }

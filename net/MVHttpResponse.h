@@ -22,6 +22,9 @@ class MVHttpResponse {
   // null or not a number), "data" unless absent or null. Absent for any
   // value that is not an object.
   static std::optional<MVHttpResponse> fromJson(const Json& value);
+  // An int the way the services' numbers are read: numbers truncated toward
+  // zero and clamped, text by its leading digits, true as 1, else 0.
+  static int32_t intValue(const Json& value);
 
  private:
   int32_t errcode_ = 0;

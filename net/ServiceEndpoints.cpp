@@ -27,14 +27,15 @@ ServiceEndpoints ServiceEndpoints::defaults() {
                           std::string(project::kDefaultGuideServiceBase),
                           std::string(project::kDefaultForumBase),
                           std::string(project::kDefaultVideoServiceBase),
-                          std::string(project::kDefaultTaskServiceBase)};
+                          std::string(project::kDefaultTaskServiceBase),
+                          std::string(project::kDefaultAirplugServiceBase)};
 }
 
 ServiceEndpoints ServiceEndpoints::allAt(const std::string& origin) {
   const ServiceEndpoints d = defaults();
   return ServiceEndpoints{origin + pathOf(d.user),  origin + pathOf(d.remote), origin + pathOf(d.official),
                           origin + pathOf(d.guide), origin + pathOf(d.forum),  origin + pathOf(d.video),
-                          origin + pathOf(d.task)};
+                          origin + pathOf(d.task),  origin + pathOf(d.airplug)};
 }
 
 ServiceEndpoints ServiceEndpoints::withOverrides(const Json& overrides) {
@@ -47,6 +48,7 @@ ServiceEndpoints ServiceEndpoints::withOverrides(const Json& overrides) {
   apply(overrides, "forum", e.forum);
   apply(overrides, "video", e.video);
   apply(overrides, "task", e.task);
+  apply(overrides, "airplug", e.airplug);
   return e;
 }
 

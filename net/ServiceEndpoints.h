@@ -14,15 +14,16 @@ struct ServiceEndpoints {
   std::string guide;     // programme guide server
   std::string forum;     // forum; help files under "app/"
   std::string video;
-  std::string task;  // task and common service
+  std::string task;     // task and common service
+  std::string airplug;  // socket cloud service
 
   static ServiceEndpoints defaults();
   // Every base set to `base` plus the default path of each server (for
   // tests: "http://127.0.0.1:<port>").
   static ServiceEndpoints allAt(const std::string& origin);
   // The defaults with the overrides of a map {"user": url, "remote": url,
-  // "official", "guide", "forum", "video", "task"}; entries that are not text are
-  // ignored.
+  // "official", "guide", "forum", "video", "task", "airplug"}; entries that are
+  // not text are ignored.
   static ServiceEndpoints withOverrides(const Json& overrides);
   // The defaults with the user default "ServiceEndpoints" applied.
   static ServiceEndpoints fromUserDefaults();

@@ -36,6 +36,8 @@ inline constexpr std::string_view kDefaultForumBase = "http://127.0.0.1:8080/iqu
 inline constexpr std::string_view kDefaultVideoServiceBase = "http://127.0.0.1:8085/";
 // The task and common service (gold-coin tasks, addresses, notices).
 inline constexpr std::string_view kDefaultTaskServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
+// The socket cloud service (access to sockets, share codes, sensor history, firmware).
+inline constexpr std::string_view kDefaultAirplugServiceBase = "http://127.0.0.1:8080/smarthome/shmv/airplug/";
 
 // The smart sockets' broker, CoAP port and local discovery. No broker of
 // ours exists, so the broker stays on this machine like the web services;

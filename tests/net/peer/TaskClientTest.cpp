@@ -20,6 +20,7 @@
 #include "platform/ManualRunLoop.h"
 #include "platform/UserDefaults.h"
 #include "support/TempDir.h"
+#include "support/WebClientFixture.h"
 
 namespace {
 
@@ -40,39 +41,23 @@ void PrintTo(const Outcome& o, std::ostream* os) { *os << "(" << o.code << ", " 
 // Starts an operation whose completion reports an Outcome.
 using Start = std::function<void(MVDoVavClient&, std::function<void(Outcome)>)>;
 
-class TaskClientTest : public ::testing::Test {
+class TaskClientTest : public testing_support::WebClientFixture {
  protected:
   void SetUp() override {
-    platform::UserDefaults::resetForTesting(dir_.str());
-    platform::setMainQueue(loop_);
-    platform::setCurrentClock(loop_->clock());
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
-    ASSERT_TRUE(server_.start());
+    WebClientFixture::SetUp();
     client_ = std::make_unique<MVDoVavClient>(V2ClientConfig{server_.baseUrl() + kBasePath, 3000});
   }
   void TearDown() override {
     client_.reset();
     MVDoVavClient::resetForTesting();
-    platform::setHttpClient(nullptr);
-    server_.stop();
-    platform::setCurrentClock(nullptr);
-    platform::setMainQueue(nullptr);
+    WebClientFixture::TearDown();
   }
 
   // Starts an operation and waits (bounded) for its completion.
   std::optional<Outcome> run(const Start& start) {
-    std::optional<Outcome> outcome;
-    start(*client_, [&](Outcome o) {
-      o.onMain = loop_->isMainThread();
-      outcome = o;
-    });
-    loop_->runUntil([&] { return outcome.has_value(); }, kWaitMs);
-    return outcome;
+    return runOperation<Outcome>([&](std::function<void(Outcome)> done) { start(*client_, std::move(done)); });
   }
 
-  std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
-  testing_support::TempDir dir_;
-  fakes::FakeWebServer server_;
   std::unique_ptr<MVDoVavClient> client_;
 };
 

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/WebClientFixture.h"
+
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/MainQueue.h"
+#include "platform/UserDefaults.h"
+
+namespace testing_support {
+
+void WebClientFixture::SetUp() {
+  platform::UserDefaults::resetForTesting(dir_.str());
+  platform::setMainQueue(loop_);
+  platform::setCurrentClock(loop_->clock());
+  platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+  ASSERT_TRUE(server_.start());
+}
+
+void WebClientFixture::TearDown() {
+  platform::setHttpClient(nullptr);
+  server_.stop();
+  platform::setCurrentClock(nullptr);
+  platform::setMainQueue(nullptr);
+}
+
+}  // namespace testing_support
