@@ -236,6 +236,19 @@ class SocketServicePeerTest : public SocketMqttPeerTest {
     return made;
   }
 
+  // The socket's next request of `stream` fails with `errorcode`.
+  void refuse(int32_t stream, int32_t errorcode) {
+    SimSocketFault fault;
+    fault.errorcodes = {{stream, errorcode}};
+    device_->script(fault);
+  }
+  // The socket's next request goes unanswered.
+  void answerNothing() {
+    SimSocketFault fault;
+    fault.delivery = SimSocketFault::Delivery::Silent;
+    device_->script(fault);
+  }
+
   // Requests the socket has received over the transport. The CoAP front end
   // wakes the main queue as a message arrives, before the device has read it,
   // so CoAP requests are counted as messages.
@@ -307,9 +320,7 @@ TEST_F(SocketServicePeerTest, WithoutAReplyEachOperationEndsWithMinusOneAtItsTim
     auto svc = service(transport);
     for (const Operation& op : operations()) {
       SCOPED_TRACE(std::string(nameOf(transport)) + " " + op.name);
-      SimSocketFault silent;
-      silent.delivery = SimSocketFault::Delivery::Silent;
-      device_->script(silent);
+      answerNothing();
       const size_t before = sentCount(transport);
       Outcome outcome;
       op.start(*svc, outcome);
@@ -328,9 +339,7 @@ TEST_F(SocketServicePeerTest, ASocketErrorcodeIsPassedOnUnchanged) {
   for (Transport transport : kTransports) {
     SCOPED_TRACE(nameOf(transport));
     auto svc = service(transport);
-    SimSocketFault refused;
-    refused.errorcodes = {{201, 9}};
-    device_->script(refused);
+    refuse(201, 9);
     Outcome outcome;
     svc->setDeviceName(std::string("Refused"), outcome.code());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
@@ -390,9 +399,7 @@ TEST_F(SocketServicePeerTest, AnUpgradeRefusedStartsNoWait) {
   for (Transport transport : kTransports) {
     SCOPED_TRACE(nameOf(transport));
     auto svc = service(transport);
-    SimSocketFault refused;
-    refused.errorcodes = {{202, 7}};
-    device_->script(refused);
+    refuse(202, 7);
     Outcome outcome;
     svc->upgradeFirmware(std::string("http://127.0.0.1/fw.bin"), std::string("V13"), outcome.code());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
@@ -471,9 +478,7 @@ TEST_F(SocketServicePeerTest, JoinNetworkHandsTheSocketTheNetworkOverCoAP) {
   EXPECT_EQ(join->password, "secret");
   EXPECT_EQ(coap_->messageCount(), 1u);
 
-  SimSocketFault refused;
-  refused.errorcodes = {{402, 4}};
-  device_->script(refused);
+  refuse(402, 4);
   Outcome failed;
   svc->joinNetwork(std::string("Office"), std::string("aa:bb"), std::string("x"), failed.code());
   ASSERT_TRUE(waitFor([&] { return failed.done(); }));
@@ -524,9 +529,7 @@ TEST_F(SocketServicePeerTest, AClosedServiceReadsAsNotConnectedAndItsRequestsEnd
     SCOPED_TRACE(nameOf(transport));
     auto svc = service(transport);
     // A request waiting on the socket when the service closes.
-    SimSocketFault silent;
-    silent.delivery = SimSocketFault::Delivery::Silent;
-    device_->script(silent);
+    answerNothing();
     const size_t before = sentCount(transport);
     Outcome pending;
     svc->setDeviceName(std::string("Late"), pending.code());
