@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "fakes/FakeSocketService.h"
+#include "socket/MVWiFiSocketOutlet.h"
 
 namespace shell_test {
 namespace {
@@ -23,6 +25,27 @@ class LifecycleTest : public ShellTest {
     clearLog();
   }
   ui::Application& application() { return ui::Application::sharedApplication(); }
+
+  // A socket's local and broker services in the registry, as the socket
+  // screens leave them.
+  const std::vector<std::shared_ptr<fakes::FakeSocketService>>& openSocketServices() {
+    socketServices_.install();
+    auto registry = MVWiFiSocketOutletHelper::sharedInstance();
+    auto socket = std::make_shared<MVWiFiSocketOutlet>();
+    socket->_token = "dev-a";
+    socket->_ip = "192.168.1.20";
+    registry->connectCoAP(std::string("user-1"), socket);
+    registry->connectMQTT(std::string("user-1"), socket);
+    return socketServices_.made();
+  }
+  // Each service closed once, and the registry empty.
+  void expectSocketsClosed() {
+    for (const auto& service : socketServices_.made()) EXPECT_EQ(service->callsOf("close").size(), 1u);
+    EXPECT_TRUE(MVWiFiSocketOutletHelper::sharedInstance()->coapClients().empty());
+    EXPECT_TRUE(MVWiFiSocketOutletHelper::sharedInstance()->mqttClients().empty());
+  }
+
+  fakes::FakeSocketServiceFactory socketServices_;
 };
 
 // ------------------------------------------------------------ lifecycle
@@ -85,7 +108,7 @@ TEST_F(LifecycleTest, ResignAndBackgroundCloseOnlyTheAccessory) {
 TEST_F(LifecycleTest, BackgroundClosesTheStoreSynchronisesAndClosesTheSockets) {
   auto store = this->store();
   ASSERT_TRUE(store->isOpen());
-  const int socketCloses = MVWiFiSocketOutletHelper::sharedInstance()->closeCount();
+  ASSERT_EQ(openSocketServices().size(), 2u);
   // Written without a synchronise of its own.
   platform::UserDefaults::standard().setString("ScanDeviceName", "kitchen");
   ASSERT_FALSE(storedDefaults().contains("ScanDeviceName"));
@@ -95,7 +118,7 @@ TEST_F(LifecycleTest, BackgroundClosesTheStoreSynchronisesAndClosesTheSockets) {
 
   EXPECT_FALSE(store->isOpen());
   EXPECT_EQ(storedDefaults().value("ScanDeviceName", ""), "kitchen");
-  EXPECT_EQ(MVWiFiSocketOutletHelper::sharedInstance()->closeCount(), socketCloses + 1);
+  expectSocketsClosed();
   // The next use opens the databases again, and they answer.
   auto again = MVDataManager::sharedManager();
   EXPECT_TRUE(again->isOpen());
@@ -131,13 +154,13 @@ TEST_F(LifecycleTest, DesktopWindowMinimiseRestoreAndCloseGiveTheEventsInOrder) 
                                                     "UpdateStandardRemoteConnected"}));
   EXPECT_EQ(application().applicationState(), ui::ApplicationState::Active);
 
-  const int socketCloses = MVWiFiSocketOutletHelper::sharedInstance()->closeCount();
+  ASSERT_EQ(openSocketServices().size(), 2u);
   platform::UserDefaults::standard().setString("ScanDeviceName", "hall");
   window.close();
   // Resign, background (synchronised, sockets closed), then terminate: the
   // dongle no longer reaches the delegate.
   EXPECT_EQ(storedDefaults().value("ScanDeviceName", ""), "hall");
-  EXPECT_EQ(MVWiFiSocketOutletHelper::sharedInstance()->closeCount(), socketCloses + 1);
+  expectSocketsClosed();
   plugHeadset();
   settle();
   EXPECT_EQ(app().gridMenu, nullptr);
