@@ -6,7 +6,9 @@
 // into view.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "account/MVLocationInfo.h"
 #include "ui/kit/Control.h"
@@ -27,6 +29,7 @@ class LocationOperatorViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
   void viewDidAppear(bool animated) override;
 
   // The field names keep the screen's own spelling.
@@ -48,4 +51,8 @@ class LocationOperatorViewController : public ui::ViewController {
   std::shared_ptr<ui::ImageView> loactionImage_;
   std::shared_ptr<ui::Label> loactionLabel_;
   std::shared_ptr<ui::Label> errorInfoLabel_;
+  // One more after every failure; they stay.
+  std::vector<std::shared_ptr<ui::Button>> tryAgainButtons_;
+  // Numbers the fixes asked for.
+  uint64_t request_ = 0;
 };

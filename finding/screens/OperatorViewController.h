@@ -57,6 +57,7 @@ class OperatorViewController : public ui::ViewController {
   void recommendedRemotesArrived(const std::vector<std::shared_ptr<MVCityProviderRemote>>& remotes);
   void remoteArrived(const std::shared_ptr<MVRemote>& remote);
   void requestFailed();
+  ui::View* toastView();
   void returnToRoot();
 
   std::shared_ptr<Source> source_;
