@@ -804,13 +804,14 @@ void MVWebService::deleteRemote(const std::optional<std::string>& remoteId, cons
   doPostRequest(kDeleteRemote, Json::array({*remoteId, *userId, MVNetUtil::getUserDeviceUUID()}), std::move(answers));
 }
 
+// Nothing without a keyword; the empty text is one (a search screen opens with it).
 void MVWebService::searchRemote(const std::shared_ptr<MVSearchPageInfo>& info, Answers answers) {
-  if (!info || !present(info->_keyword)) return;
+  if (!info || !info->_keyword) return;
   doPostRequest(kSearchRemote, info->toJsonObject(), std::move(answers));
 }
 
 void MVWebService::searchOfficialRemote(const std::shared_ptr<MVSearchPageInfo>& info, Answers answers) {
-  if (!info || !present(info->_keyword)) return;
+  if (!info || !info->_keyword) return;
   sendWithFallback(kSearchOfficialRemote, info->toJsonObject(), std::move(answers));
 }
 

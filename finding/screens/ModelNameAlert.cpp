@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "finding/screens/ModelNameAlert.h"
+
+#include <memory>
+
+#include "finding/FoundRemoteAdder.h"
+#include "platform/Strings.h"
+#include "ui/kit/AlertView.h"
+
+namespace finding {
+
+void presentModelNameAlert(ui::ViewController* from, std::function<void(const std::string& text)> entered) {
+  auto alert = ui::AlertController::create(platform::localized("Input the model name"), "");
+  alert->addTextField([](ui::TextField& field) {
+    field.setText(FoundRemoteAdder::kDefaultModelName);
+    field.setReturnKeyType(ui::TextField::ReturnKey::Done);
+  });
+  std::weak_ptr<ui::AlertController> weakAlert = alert;
+  alert->addAction(ui::AlertAction::create(
+      platform::localized("OK"), ui::AlertAction::Style::Default, [weakAlert, entered](ui::AlertAction&) {
+        auto shown = weakAlert.lock();
+        const std::string text =
+            shown && !shown->textFields().empty() ? shown->textFields().front()->text() : std::string();
+        if (entered) entered(text);
+      }));
+  alert->present(from, true);
+}
+
+}  // namespace finding

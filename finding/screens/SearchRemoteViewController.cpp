@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "finding/screens/SearchRemoteViewController.h"
+
+#include <algorithm>
+
+#include "account/MVUser.h"
+#include "finding/FoundRemoteAdder.h"
+#include "finding/MatchSession.h"
+#include "finding/screens/ModelNameAlert.h"
+#include "finding/screens/RemoteSearchCell.h"
+#include "model/MVBrand.h"
+#include "model/MVMachine.h"
+#include "net/MVWebService.h"
+#include "platform/MVStringUtil.h"
+#include "platform/DeviceProfile.h"
+#include "platform/MainQueue.h"
+#include "platform/Strings.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+constexpr int64_t kSearchUserLibrary = 16;
+constexpr int64_t kSearchOfficialLibrary = 17;
+constexpr int64_t kDownloadUserRemote = 11;
+constexpr int64_t kDownloadOfficialRemote = 12;
+
+using Screen = SearchRemoteViewController;
+
+std::shared_ptr<Screen> lockScreen(const std::weak_ptr<ui::ViewController>& weak) {
+  return std::dynamic_pointer_cast<Screen>(weak.lock());
+}
+
+// The logged-in user when his id is valid.
+std::shared_ptr<MVUser> validUser() {
+  auto store = MVDataManager::sharedManager();
+  auto user = store ? store->getCurrentUser() : nullptr;
+  return user && user->hasValidUserId() ? user : nullptr;
+}
+
+}  // namespace
+
+// The table's rows, the drags past the end, the swipe-away, and the bar.
+class SearchRemoteViewController::Source : public ui::TableViewDataSource,
+                                           public ui::TableViewDelegate,
+                                           public ui::SearchBarDelegate {
+ public:
+  explicit Source(Screen& owner) : owner_(owner) {}
+
+  int numberOfRows(ui::TableView&, int) override { return static_cast<int>(owner_.remoteArray_.size()); }
+
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
+    auto cell = table.dequeueReusableCell(kCellIdentifier);
+    auto row = std::dynamic_pointer_cast<RemoteSearchCell>(cell);
+    auto remote = remoteAt(ip);
+    if (!row || !remote) return cell;
+    auto machine = remote->machine();
+    auto brand = machine ? machine->brand() : nullptr;
+    const std::string brandName = brand ? brand->localeName().value_or("") : std::string();
+    const std::string modelName = machine ? machine->getLocaleName(remote->_model_id) : std::string();
+    row->nameLabel()->setText(brandName + " " + modelName);
+    row->subtitleLabel()->setText(machine ? machine->_serialnumber.value_or("") : std::string());
+    auto store = MVDataManager::sharedManager();
+    row->typeImageView()->setImage(machine && store ? ui::Image::named(store->getMachineImageByType(machine->_machineType))
+                                                    : ui::Image());
+    row->authorLabel()->setText(authorText(remote));
+    row->setBackgroundColor(owner_.canDelete(remote) ? RemoteSearchCell::ownRemoteColor() : ui::Color::whiteColor());
+    return cell;
+  }
+
+  double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
+
+  void didSelectRow(ui::TableView& table, ui::IndexPath ip) override {
+    table.deselectRow(ip, true);
+    if (auto remote = remoteAt(ip)) owner_.chooseRemote(remote);
+  }
+
+  bool canEditRow(ui::TableView&, ui::IndexPath ip) override { return owner_.canDelete(remoteAt(ip)); }
+  std::string titleForDeleteConfirmationButton(ui::TableView&, ui::IndexPath) override {
+    return platform::localized("Delete");
+  }
+  void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, ui::IndexPath ip) override {
+    if (style == ui::TableViewCellEditingStyle::Delete && remoteAt(ip)) owner_.deleteRemote(static_cast<size_t>(ip.row));
+  }
+
+  // Dragged past the last row.
+  void scrollViewDidEndDragging(ui::ScrollView& scroll, bool) override {
+    if (scroll.contentOffset().y > scroll.contentSize().height - scroll.frame().height()) owner_.loadMore();
+  }
+
+  void searchBarSearchButtonClicked(ui::SearchBar&) override { owner_.newSearch(); }
+  void selectedScopeButtonIndexDidChange(ui::SearchBar&, int index) override {
+    owner_.useUserLibrary_ = index == 1;
+    owner_.newSearch();
+  }
+  void searchBarCancelButtonClicked(ui::SearchBar& bar) override { bar.resignFirstResponder(); }
+
+ private:
+  std::shared_ptr<MVRemote> remoteAt(ui::IndexPath ip) const {
+    const auto& rows = owner_.remoteArray_;
+    return ip.row >= 0 && static_cast<size_t>(ip.row) < rows.size() ? rows[static_cast<size_t>(ip.row)] : nullptr;
+  }
+
+  std::string authorText(const std::shared_ptr<MVRemote>& remote) const {
+    if (!owner_.useUserLibrary_) return kOfficialAuthor;
+    auto author = remote->author();
+    if (author && author->_nickName && !author->_nickName->empty()) return *author->_nickName;
+    return platform::localized("Anonymous");
+  }
+
+  Screen& owner_;
+};
+
+SearchRemoteViewController::SearchRemoteViewController() { source_ = std::make_shared<Source>(*this); }
+
+SearchRemoteViewController::~SearchRemoteViewController() = default;
+
+void SearchRemoteViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  searchBar_ = ui::make<ui::SearchBar>();
+  searchBar_->setShowsScopeBar(true);
+  searchBar_->setShowsCancelButton(true);
+  searchBar_->setIdentifier("remoteSearchBar");
+  root->addSubview(searchBar_);
+  tableView_ = ui::make<ui::TableView>();
+  tableView_->setIdentifier("remoteSearchTable");
+  root->addSubview(tableView_);
+  setView(root);
+}
+
+void SearchRemoteViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  searchBar_->setScopeButtonTitles({platform::localized("Official library"), platform::localized("User library")});
+  setTitle(platform::localized("Search Remote"));
+
+  auto store = MVDataManager::sharedManager();
+  searchPage_ = MVSearchPageInfo::objectWithDictionary(Json{{"keyword", ""},
+                                                            {"page_size", 30},
+                                                            {"langue", store ? store->curLang() : 0},
+                                                            {"user_id", MatchSession::getCurrentUserId()},
+                                                            {"page_index", 0}});
+  if (searchStr_) {
+    searchBar_->setText(*searchStr_);
+    searchBar_->setSelectedScopeButtonIndex(1);
+    useUserLibrary_ = true;
+  }
+  searchBar_->setDelegate(source_);
+
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  platform::mainQueue().after(kFirstSearchDelayMs, [weak] {
+    if (auto self = lockScreen(weak)) self->searchRemote();
+  });
+
+  if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
+  tableView_->registerCell(kCellIdentifier, [] {
+    return std::make_shared<RemoteSearchCell>(ui::TableViewCell::Style::Default, kCellIdentifier);
+  });
+  tableView_->setDataSource(source_);
+  tableView_->setDelegate(source_);
+  tableView_->setTableFooterView(ui::make<ui::View>());
+}
+
+void SearchRemoteViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  if (!isViewLoaded()) return;
+  const ui::Rect b = view()->bounds();
+  const double barHeight = searchBar_->sizeThatFits(b.size).height;
+  searchBar_->setFrame(ui::Rect(0, 0, b.width(), barHeight));
+  tableView_->setFrame(ui::Rect(0, barHeight, b.width(), std::max(0.0, b.height() - barHeight)));
+}
+
+void SearchRemoteViewController::newSearch() {
+  searchPage_->_page_index = 0;
+  remoteArray_.clear();
+  tableView_->reloadData();
+  searchRemote();
+}
+
+// A question supersedes the one on its way: the answers carry the number of
+// their question, and those of an older one are dropped.
+void SearchRemoteViewController::searchRemote() {
+  if (!searchPage_) return;
+  searchPage_->_keyword = mvstring::trim(searchBar_->text());
+  ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  searching_ = true;
+  const uint64_t question = ++question_;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto current = [weak, question]() -> std::shared_ptr<Screen> {
+    auto self = lockScreen(weak);
+    return self && self->question_ == question ? self : nullptr;
+  };
+  WebServiceAnswers answers;
+  answers.searchRemoteFinished = [current](MVWebService&, const WebRecords<MVRemote>& remotes) {
+    if (auto self = current()) self->searchRemoteFinished(remotes);
+  };
+  answers.requestFailed = [current](MVWebService&, int64_t, int64_t) {
+    if (auto self = current()) self->searchFailed();
+  };
+  auto& service = MVWebService::sharedWebService();
+  if (useUserLibrary_) {
+    service.searchRemote(searchPage_, std::move(answers));
+  } else {
+    service.searchOfficialRemote(searchPage_, std::move(answers));
+  }
+}
+
+void SearchRemoteViewController::loadMore() {
+  if (searching_ || !searchPage_) return;
+  searchPage_->_page_index += 1;
+  searchRemote();
+}
+
+void SearchRemoteViewController::endRequest() {
+  if (!isViewLoaded()) return;
+  searchBar_->resignFirstResponder();
+  ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
+}
+
+void SearchRemoteViewController::searchRemoteFinished(const std::vector<std::shared_ptr<MVRemote>>& remotes) {
+  searching_ = false;
+  endRequest();
+  if (remotes.empty()) {
+    if (searchPage_->_page_index > 0) searchPage_->_page_index -= 1;
+    return;
+  }
+  remoteArray_.insert(remoteArray_.end(), remotes.begin(), remotes.end());
+  tableView_->setTableFooterView(nullptr);
+  tableView_->reloadData();
+}
+
+void SearchRemoteViewController::searchFailed() {
+  searching_ = false;
+  endRequest();
+  if (searchPage_->_page_index >= 1) searchPage_->_page_index -= 1;
+}
+
+void SearchRemoteViewController::chooseRemote(const std::shared_ptr<MVRemote>& remote) {
+  if (FoundRemoteAdder::findInCurrentScene(remote->_id.value_or(""))) {
+    ui::showToast(platform::localized("The remote had added to current scene"), view().get(), kToastSeconds);
+    return;
+  }
+  auto alert = ui::AlertController::create(platform::localized("Download remote: ") + "\n" + remote->localeName(), "");
+  alert->addAction(ui::AlertAction::create(platform::localized("Cancel"), ui::AlertAction::Style::Cancel));
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  alert->addAction(
+      ui::AlertAction::create(platform::localized("OK"), ui::AlertAction::Style::Default, [weak, remote](ui::AlertAction&) {
+        if (auto self = lockScreen(weak)) self->addRemote(remote);
+      }));
+  alert->present(this, true);
+}
+
+void SearchRemoteViewController::addRemote(const std::shared_ptr<MVRemote>& remote) {
+  auto store = MVDataManager::sharedManager();
+  if (auto stored = store ? store->getRemote(remote->_id) : nullptr) {
+    FoundRemoteAdder::link(stored);
+    returnToRoot();
+    return;
+  }
+  ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  WebServiceAnswers answers;
+  answers.downloadRemoteFinished = [weak](MVWebService&, std::shared_ptr<MVRemote> downloaded) {
+    if (auto self = lockScreen(weak)) self->downloadRemoteFinished(downloaded);
+  };
+  answers.requestFailed = [weak](MVWebService&, int64_t type, int64_t) {
+    auto self = lockScreen(weak);
+    if (!self) return;
+    self->endRequest();
+    if (type == kDownloadUserRemote || type == kDownloadOfficialRemote) self->downloadFailed();
+  };
+  MVWebService::sharedWebService().downloadRemote(remote->_id, MatchSession::getCurrentUserId(), std::move(answers));
+}
+
+void SearchRemoteViewController::downloadRemoteFinished(const std::shared_ptr<MVRemote>& remote) {
+  if (isViewLoaded()) ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
+  if (!remote) return;
+  FoundRemoteAdder::store(remote);
+  FoundRemoteAdder::link(remote);
+  if (!FoundRemoteAdder::needsModelName(remote)) {
+    returnToRoot();
+    return;
+  }
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  finding::presentModelNameAlert(this, [weak, remote](const std::string& text) {
+    FoundRemoteAdder::setModelName(remote, text);
+    if (auto self = lockScreen(weak)) self->returnToRoot();
+  });
+}
+
+void SearchRemoteViewController::downloadFailed() {
+  auto* navigation = navigationController();
+  ui::View* onto = navigation && navigation->isViewLoaded() ? navigation->view().get() : view().get();
+  ui::showToast(platform::localized("Download remote failed"), onto, kToastSeconds);
+}
+
+bool SearchRemoteViewController::canDelete(const std::shared_ptr<MVRemote>& remote) const {
+  return remote && validUser() && remote->belongToCurrentUser();
+}
+
+// The row goes at once; the answer is not waited for, and the remote stays in
+// the local store and the scenes.
+void SearchRemoteViewController::deleteRemote(size_t row) {
+  auto user = validUser();
+  if (!user || row >= remoteArray_.size()) return;
+  auto remote = remoteArray_[row];
+  MVWebService::sharedWebService().deleteRemote(remote->_id, user->_id, WebServiceAnswers{});
+  remoteArray_.erase(remoteArray_.begin() + static_cast<std::ptrdiff_t>(row));
+  tableView_->deleteRows({ui::IndexPath::forRow(static_cast<int>(row), 0)}, ui::TableViewRowAnimation::Automatic);
+}
+
+void SearchRemoteViewController::returnToRoot() {
+  if (auto* navigation = navigationController()) navigation->popToRoot(true);
+}
