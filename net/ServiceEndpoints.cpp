@@ -1,10 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/ServiceEndpoints.h"
 
+#include <array>
+
 #include "platform/ProjectConstants.h"
 #include "platform/UserDefaults.h"
 
 namespace {
+
+// One base: its name in the overrides, its member and its default.
+struct Base {
+  const char* name;
+  std::string ServiceEndpoints::*member;
+  std::string_view fallback;
+};
+
+constexpr std::array<Base, 8> kBases = {{
+    {"user", &ServiceEndpoints::user, project::kDefaultUserServiceBase},
+    {"remote", &ServiceEndpoints::remote, project::kDefaultRemoteServiceBase},
+    {"official", &ServiceEndpoints::official, project::kDefaultOfficialServiceBase},
+    {"guide", &ServiceEndpoints::guide, project::kDefaultGuideServiceBase},
+    {"forum", &ServiceEndpoints::forum, project::kDefaultForumBase},
+    {"video", &ServiceEndpoints::video, project::kDefaultVideoServiceBase},
+    {"task", &ServiceEndpoints::task, project::kDefaultTaskServiceBase},
+    {"family", &ServiceEndpoints::family, project::kDefaultFamilyServiceBase},
+}};
 
 // The path part of a default base: everything after "scheme://host:port".
 std::string pathOf(std::string_view url) {
@@ -13,40 +33,28 @@ std::string pathOf(std::string_view url) {
   return slash == std::string_view::npos ? std::string("/") : std::string(url.substr(slash));
 }
 
-void apply(const Json& overrides, const char* name, std::string& target) {
-  auto it = overrides.find(name);
-  if (it != overrides.end() && it->is_string() && !it->get<std::string>().empty()) target = it->get<std::string>();
-}
-
 }  // namespace
 
 ServiceEndpoints ServiceEndpoints::defaults() {
-  return ServiceEndpoints{std::string(project::kDefaultUserServiceBase),
-                          std::string(project::kDefaultRemoteServiceBase),
-                          std::string(project::kDefaultOfficialServiceBase),
-                          std::string(project::kDefaultGuideServiceBase),
-                          std::string(project::kDefaultForumBase),
-                          std::string(project::kDefaultVideoServiceBase),
-                          std::string(project::kDefaultTaskServiceBase)};
+  ServiceEndpoints e;
+  for (const Base& base : kBases) e.*base.member = std::string(base.fallback);
+  return e;
 }
 
 ServiceEndpoints ServiceEndpoints::allAt(const std::string& origin) {
-  const ServiceEndpoints d = defaults();
-  return ServiceEndpoints{origin + pathOf(d.user),  origin + pathOf(d.remote), origin + pathOf(d.official),
-                          origin + pathOf(d.guide), origin + pathOf(d.forum),  origin + pathOf(d.video),
-                          origin + pathOf(d.task)};
+  ServiceEndpoints e;
+  for (const Base& base : kBases) e.*base.member = origin + pathOf(base.fallback);
+  return e;
 }
 
 ServiceEndpoints ServiceEndpoints::withOverrides(const Json& overrides) {
   ServiceEndpoints e = defaults();
   if (!overrides.is_object()) return e;
-  apply(overrides, "user", e.user);
-  apply(overrides, "remote", e.remote);
-  apply(overrides, "official", e.official);
-  apply(overrides, "guide", e.guide);
-  apply(overrides, "forum", e.forum);
-  apply(overrides, "video", e.video);
-  apply(overrides, "task", e.task);
+  for (const Base& base : kBases) {
+    auto it = overrides.find(base.name);
+    if (it != overrides.end() && it->is_string() && !it->get<std::string>().empty())
+      e.*base.member = it->get<std::string>();
+  }
   return e;
 }
 

@@ -36,6 +36,8 @@ inline constexpr std::string_view kDefaultForumBase = "http://127.0.0.1:8080/iqu
 inline constexpr std::string_view kDefaultVideoServiceBase = "http://127.0.0.1:8085/";
 // The task and common service (gold-coin tasks, addresses, notices).
 inline constexpr std::string_view kDefaultTaskServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
+// The family service (family groups, and the account's id on it).
+inline constexpr std::string_view kDefaultFamilyServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
 
 // The smart sockets' broker, CoAP port and local discovery. No broker of
 // ours exists, so the broker stays on this machine like the web services;
@@ -104,5 +106,12 @@ inline constexpr std::array<std::pair<int32_t, std::string_view>, 22> kStoreCoun
     {16, "vi"}, {17, "th"}, {18, "my"}, {19, "nl"}, {20, "ua"}, {-1, "us"},
 }};
 inline constexpr std::string_view kDefaultStoreCountry = "us";
+
+// The map location picker's application key, registered with the map
+// service and with its place search.
+inline constexpr std::string_view kMapApiKey = "7d31c08b6fa24e95b0d67ac3125f9e48";
+// The device map's one marker.
+inline constexpr std::string_view kDeviceMapMarkerTitle = "Device";
+inline constexpr std::string_view kDeviceMapMarkerSubtitle = "Last known position";
 
 }  // namespace project

@@ -8,10 +8,6 @@
 
 namespace ui {
 
-namespace {
-TextField* gFirstResponder = nullptr;
-}
-
 // The Qt line edit that shows the text and takes key presses; every change
 // goes back through the field (and its delegate).
 class TextField::Editor : public QLineEdit {
@@ -61,9 +57,7 @@ TextField::TextField(Rect frame) : Control(frame) {
   syncEditor();
 }
 
-TextField::~TextField() {
-  if (gFirstResponder == this) gFirstResponder = nullptr;
-}
+TextField::~TextField() = default;
 
 void TextField::syncEditor() {
   editor_->setFont(qt::font(font_));
@@ -118,22 +112,20 @@ void TextField::setSecureTextEntry(bool secure) {
   syncEditor();
 }
 
-TextField* TextField::currentFirstResponder() { return gFirstResponder; }
-
-bool TextField::isFirstResponder() const { return gFirstResponder == this; }
+TextField* TextField::currentFirstResponder() { return dynamic_cast<TextField*>(TextInput::current()); }
 
 bool TextField::becomeFirstResponder() {
   if (isFirstResponder()) return true;
   if (!isEnabled()) return false;
   auto keep = weak_from_this().lock();
   if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
-  if (gFirstResponder && !gFirstResponder->resignFirstResponder()) return false;
-  gFirstResponder = this;
+  if (!takeFirstResponder()) return false;
   if (clearsOnBegin_) setText("");
   editor_->setFocus(Qt::OtherFocusReason);
   sendActionsForControlEvents(control_event::EditingDidBegin);
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   update();
+  didBeginInput();
   return true;
 }
 
@@ -141,36 +133,33 @@ bool TextField::resignFirstResponder() {
   if (!isFirstResponder()) return true;
   auto keep = weak_from_this().lock();
   if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
-  gFirstResponder = nullptr;
+  releaseFirstResponder();
   editor_->clearFocus();
   sendActionsForControlEvents(control_event::EditingDidEnd);
   if (auto d = delegate()) d->textFieldDidEndEditing(*this);
   update();
+  didEndInput();
   return true;
 }
 
 bool TextField::replaceCharacters(TextRange range, const std::string& replacement) {
-  QString current = qt::str(text_);
-  const int size = static_cast<int>(current.size());
-  if (range.location < 0 || range.length < 0 || range.location > size) return false;
-  range.length = std::min(range.length, size - range.location);
+  auto edit = replacedText(text_, range, replacement);
+  if (!edit) return false;
   if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement)) return false;
-  const QString insert = qt::str(replacement);
-  current.replace(range.location, range.length, insert);
-  text_ = qt::str(current);
-  cursor_ = range.location + static_cast<int>(insert.size());
+  text_ = std::move(edit->text);
+  cursor_ = edit->cursor;
   syncEditor();
   sendActionsForControlEvents(control_event::EditingChanged);
   return true;
 }
 
 void TextField::insertText(const std::string& text) {
-  cursor_ = std::min<int>(cursor_, static_cast<int>(qt::str(text_).size()));
+  cursor_ = std::min<int>(cursor_, utf16Length(text_));
   replaceCharacters({cursor_, 0}, text);
 }
 
 void TextField::deleteBackward() {
-  cursor_ = std::min<int>(cursor_, static_cast<int>(qt::str(text_).size()));
+  cursor_ = std::min<int>(cursor_, utf16Length(text_));
   if (cursor_ <= 0) return;
   replaceCharacters({cursor_ - 1, 1}, "");
 }

@@ -8,26 +8,13 @@
 #include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Painter.h"
+#include "ui/kit/TextInput.h"
 
 class QLineEdit;
 
 namespace ui {
 
-// Anything that offers a text (form validation reads it).
-class TextOffering {
- public:
-  virtual ~TextOffering() = default;
-  virtual std::string offeredText() const = 0;
-};
-
 class TextField;
-
-// A range of characters (UTF-16 units, as the phone counts them).
-struct TextRange {
-  int location = 0;
-  int length = 0;
-  bool operator==(const TextRange&) const = default;
-};
 
 class TextFieldDelegate {
  public:
@@ -41,7 +28,7 @@ class TextFieldDelegate {
   virtual bool textFieldShouldClear(TextField&) { return true; }
 };
 
-class TextField : public Control, public TextOffering {
+class TextField : public Control, public TextOffering, public TextInput {
  public:
   enum class BorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
   enum class ReturnKey { Default = 0, Go = 1, Google = 2, Join = 3, Next = 4, Route = 5, Search = 6, Send = 7, Done = 9 };
@@ -74,11 +61,12 @@ class TextField : public Control, public TextOffering {
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
 
-  // ---- first responder (one in the process)
+  // ---- first responder (one text input in the process; the keyboard
+  // shows while there is one, see Keyboard.h)
   bool becomeFirstResponder();
-  bool resignFirstResponder();
-  bool isFirstResponder() const;
+  bool resignFirstResponder() override;
   bool isEditing() const { return isFirstResponder(); }
+  // The first responder when it is a field.
   static TextField* currentFirstResponder();
 
   // ---- the keyboard: each asks the delegate before the text changes

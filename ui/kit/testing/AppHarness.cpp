@@ -19,6 +19,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/kit/Animator.h"
 #include "ui/kit/AssetCatalog.h"
+#include "ui/kit/Keyboard.h"
 #include "ui/kit/Misuse.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
@@ -137,6 +138,7 @@ AppHarness::AppHarness()
   platform::setLanguage("en");
   Animator::resetForTesting();
   Animator::setInterpolationEnabled(false);
+  Keyboard::resetForTesting();
   Storyboard::resetForTesting();
   Application::sharedApplication().resetForTesting();
   setOrientationRule({});
@@ -149,7 +151,8 @@ AppHarness::AppHarness()
 }
 
 AppHarness::~AppHarness() {
-  if (TextField* f = TextField::currentFirstResponder()) f->resignFirstResponder();
+  if (TextInput* input = TextInput::current()) input->resignFirstResponder();
+  Keyboard::resetForTesting();
   if (window_) {
     window_->setRootViewController(nullptr);
     for (auto& v : std::vector<ViewPtr>(window_->subviews())) v->removeFromSuperview();
@@ -387,17 +390,41 @@ void AppHarness::spin(PickerView& picker, int column, int row) {
   pump();
 }
 
-void AppHarness::typeText(TextField& field, const std::string& text) {
-  if (!field.isFirstResponder()) field.becomeFirstResponder();
+namespace {
+
+// Types `text` into an input character by character.
+template <class Input>
+void typeInto(Input& input, const std::string& text) {
+  if (!input.isFirstResponder()) input.becomeFirstResponder();
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-    field.insertText(text.substr(i, len));
+    input.insertText(text.substr(i, len));
     i += len;
   }
+}
+
+}  // namespace
+
+void AppHarness::typeText(TextField& field, const std::string& text) {
+  typeInto(field, text);
   pump();
 }
+
+void AppHarness::typeText(TextView& view, const std::string& text) {
+  typeInto(view, text);
+  pump();
+}
+
+void AppHarness::showKeyboard(double height) {
+  Keyboard::shared().moveTo(height);
+  advance(kKeyboardAnimationDuration);
+}
+
+void AppHarness::changeKeyboard(double height) { showKeyboard(height); }
+
+void AppHarness::hideKeyboard() { showKeyboard(0); }
 
 void AppHarness::pressReturn(TextField& field) {
   field.pressReturn();

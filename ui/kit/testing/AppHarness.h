@@ -29,6 +29,7 @@
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/TextField.h"
+#include "ui/kit/TextView.h"
 #include "ui/kit/ViewController.h"
 #include "ui/kit/Window.h"
 
@@ -139,7 +140,15 @@ class AppHarness : public ::testing::Test {
   // Focuses the field and types `text` character by character, each asked
   // of the delegate's should-change.
   void typeText(TextField& field, const std::string& text);
+  void typeText(TextView& view, const std::string& text);
   void pressReturn(TextField& field);
+  // The keyboard as a screen sees it: a keyboard `height` points high along
+  // the window's bottom edge shows (or, when one shows, changes to that
+  // height) or hides, posting what the kit's keyboard posts; each returns
+  // after the slide, its did-show or did-hide included.
+  void showKeyboard(double height);
+  void changeKeyboard(double height);
+  void hideKeyboard();
   void wheel(Point windowPoint, double dx, double dy);
 
   // ---- dialogs and overlays

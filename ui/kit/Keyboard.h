@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The on-screen keyboard model of the kit, one for the whole application.
+//
+// When a text input (TextField or TextView) becomes first responder, a
+// keyboard area kKeyboardHeight points high slides up along the bottom of
+// the key window; when the last input gives up first responder it slides
+// down. Moving from one input to another leaves it where it is. The area is
+// a plain panel in front of the content that takes no touches, so screens
+// that do not observe the keyboard behave as without it; typing still comes
+// from the desktop keyboard.
+//
+// Each move posts on the default notification centre, as the phone does:
+//   showing: will-show, will-change-frame, then (when the slide ends) did-show;
+//   hiding:  will-hide, will-change-frame, then did-hide;
+// with the user-info keys kKeyboardFrameBeginUserInfoKey and
+// kKeyboardFrameEndUserInfoKey (ui::Rect, window points) and
+// kKeyboardAnimationDurationUserInfoKey (double, seconds).
+#pragma once
+
+#include "ui/kit/Geometry.h"
+#include "ui/kit/View.h"
+
+namespace ui {
+
+inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+inline constexpr const char* kKeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
+inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+// One height on every device profile.
+inline constexpr double kKeyboardHeight = 216;
+inline constexpr double kKeyboardAnimationDuration = 0.25;
+
+class Keyboard {
+ public:
+  static Keyboard& shared();
+  // Forgets the keyboard (no notification); its panel leaves the window.
+  static void resetForTesting();
+
+  bool isVisible() const { return height_ > 0; }
+  double height() const { return height_; }
+  // Where the keyboard is, in window points (below the bottom edge when hidden).
+  Rect frame() const { return frameFor(height_); }
+
+  // Slides the keyboard to `height` points along the window's bottom edge
+  // (0 hides it), posting the notifications of a show (or a change of a
+  // shown keyboard) or of a hide. The same height again does nothing.
+  void moveTo(double height);
+
+ private:
+  Keyboard() = default;
+  Rect frameFor(double height) const;
+  void placePanel(double height);
+
+  double height_ = 0;
+  unsigned moves_ = 0;  // did-show and did-hide belong to the latest move only
+  WeakView panel_;
+};
+
+}  // namespace ui
