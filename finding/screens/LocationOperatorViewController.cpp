@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "account/MVGeoLocationManager.h"
+#include "finding/FindingImageNames.h"
 #include "finding/screens/OperatorViewController.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
@@ -15,9 +16,6 @@
 namespace {
 
 using Screen = LocationOperatorViewController;
-
-constexpr const char* kLocatingImage = "location.png";
-constexpr const char* kFailedImage = "location_failed.png";
 
 ui::Color backgroundColor() { return ui::Color::fromRGB255(236, 240, 241); }
 ui::Color buttonColor() { return ui::Color::fromRGB255(52, 152, 219); }
@@ -47,7 +45,7 @@ void LocationOperatorViewController::viewDidLoad() {
 
 void LocationOperatorViewController::initSubviews() {
   loactionImage_ = ui::make<ui::ImageView>();
-  loactionImage_->setImage(ui::Image::named(kLocatingImage));
+  loactionImage_->setImage(ui::Image::named(finding::images::kLocation));
   loactionImage_->setContentMode(ui::ContentMode::ScaleAspectFit);
   loactionImage_->setIdentifier("loactionImage");
   view()->addSubview(loactionImage_);
@@ -121,7 +119,7 @@ void LocationOperatorViewController::onGeoLocationSuccess(const std::shared_ptr<
 
 void LocationOperatorViewController::onGeoLocationFail() {
   if (!isViewLoaded()) return;
-  loactionImage_->setImage(ui::Image::named(kFailedImage));
+  loactionImage_->setImage(ui::Image::named(finding::images::kLocationFailed));
   loactionLabel_->setText(platform::localized("定位失败"));
   loactionLabel_->setTextColor(ui::Color::redColor());
 
@@ -150,7 +148,7 @@ void LocationOperatorViewController::onGeoLocationFail() {
 
 void LocationOperatorViewController::tryAgainAction() {
   if (!isViewLoaded()) return;
-  loactionImage_->setImage(ui::Image::named(kLocatingImage));
+  loactionImage_->setImage(ui::Image::named(finding::images::kLocation));
   loactionLabel_->setText(platform::localized("正在定位..."));
   loactionLabel_->setTextColor(ui::Color::lightGrayColor());
   startLocation();
