@@ -218,15 +218,7 @@ void OperatorViewController::remoteArrived(const std::shared_ptr<MVRemote>& remo
   ui::ProgressHUD::hideAllHUDsForView(view().get(), false);
   FoundRemoteAdder::store(remote);
   FoundRemoteAdder::addToCurrentScene(remote);
-  if (!FoundRemoteAdder::needsModelName(remote)) {
-    returnToRoot();
-    return;
-  }
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  finding::presentModelNameAlert(this, [weak, remote](const std::string& text) {
-    FoundRemoteAdder::setModelName(remote, text);
-    if (auto self = lockScreen(weak)) self->returnToRoot();
-  });
+  finding::nameThenReturnToRoot(this, remote);
 }
 
 void OperatorViewController::requestFailed() {
@@ -240,8 +232,4 @@ void OperatorViewController::requestFailed() {
 ui::View* OperatorViewController::toastView() {
   auto* navigation = navigationController();
   return navigation && navigation->isViewLoaded() ? navigation->view().get() : view().get();
-}
-
-void OperatorViewController::returnToRoot() {
-  if (auto* navigation = navigationController()) navigation->popToRoot(true);
 }

@@ -58,7 +58,6 @@ class OperatorViewController : public ui::ViewController {
   void remoteArrived(const std::shared_ptr<MVRemote>& remote);
   void requestFailed();
   ui::View* toastView();
-  void returnToRoot();
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::TableView> tableView_;

@@ -63,6 +63,16 @@ class BrandIndexTest : public store_test::StoreTest {
 TEST_F(BrandIndexTest, SectionsByLanguageAndType) {
   using brand_rows::top;
   const std::vector<std::string> pseudo = {"All", "Other"};
+  // Pinyin keys; the mainstream brands in the reverse of their pinyin order
+  // and again under their letters.
+  const Sections chineseTv = {{"#", pseudo},
+                              {"##", {"kangjia", "haixin", "changhong"}},
+                              {"#1", {"8848"}},
+                              {"#2", {"@home"}},
+                              {"A", {"acme"}},
+                              {"C", {"changhong", "chuangwei"}},
+                              {"H", {"haixin"}},
+                              {"K", {"kangjia"}}};
   struct Case {
     const char* name;
     int32_t lang;
@@ -70,7 +80,8 @@ TEST_F(BrandIndexTest, SectionsByLanguageAndType) {
     Sections sections;
   };
   const std::vector<Case> cases = {
-      // English names; no mainstream rows; a digit and a sign have their own sections.
+      // English names (Skyworth under "S"); no mainstream rows; a digit and
+      // a sign have their own sections.
       {"English TV",
        2,
        1,
@@ -81,48 +92,17 @@ TEST_F(BrandIndexTest, SectionsByLanguageAndType) {
         {"A", {"acme"}},
         {"C", {"changhong"}},
         {"H", {"haixin"}},
-        {"K", {"konka"}},
-        {"S", {"suoni"}}}},
-      // Pinyin keys; the mainstream brands in the reverse of their pinyin
-      // order and again under their letters.
-      {"simplified Chinese TV",
-       0,
-       1,
-       {{"#", pseudo},
-        {"##", {"kangjia", "haixin", "changhong"}},
-        {"#1", {"8848"}},
-        {"#2", {"@home"}},
-        {"A", {"acme"}},
-        {"C", {"changhong"}},
-        {"H", {"haixin"}},
         {"K", {"kangjia"}},
-        {"S", {"suoni"}}}},
-      {"traditional Chinese TV",
-       1,
-       1,
-       {{"#", pseudo},
-        {"##", {"kangjia", "haixin", "changhong"}},
-        {"#1", {"8848"}},
-        {"#2", {"@home"}},
-        {"A", {"acme"}},
-        {"C", {"changhong"}},
-        {"H", {"haixin"}},
-        {"K", {"kangjia"}},
-        {"S", {"suoni"}}}},
+        {"S", {"chuangwei"}}}},
+      {"simplified Chinese TV", 0, 1, chineseTv},
+      {"traditional Chinese TV", 1, 1, chineseTv},
       // A type without mainstream brands keeps the empty "##".
       {"simplified Chinese fan", 0, 3, {{"#", pseudo}, {"##", {}}, {"M", {"meidi"}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto picker = loaded(c.lang, c.machineType);
-    auto sections = sectionsOf(picker.index());
-    // The English interface shows the English name's row under its own
-    // letter; the rows are named by pinyin here, so map Konka's back.
-    if (c.lang == 2)
-      for (auto& [key, rows] : sections)
-        for (auto& row : rows)
-          if (row == "kangjia") row = "konka";
-    EXPECT_EQ(sections, c.sections);
+    EXPECT_EQ(sectionsOf(picker.index()), c.sections);
   }
 }
 
@@ -143,14 +123,15 @@ TEST_F(BrandIndexTest, BrandWithoutLatinNameHasNoRow) {
 
 TEST_F(BrandIndexTest, ChoicesWriteTheStore) {
   using brand_rows::top;
-  const std::string sony = "00000000000000000000000000000001";
+  const std::string skyworth = "00000000000000000000000000000001";
   const std::string digits = "00000000000000000000000000000002";
   const std::string sign = "00000000000000000000000000000003";
   const std::string none = "00000000000000000000000000000004";
   // List order: the mainstream copies (Chinese only), then the brands by
   // pinyin, the nameless one first; it has no row but its number counts.
-  const std::vector<std::string> english = {none, digits, sign, top(0), top(1), top(3), sony};
-  const std::vector<std::string> chinese = {top(3), top(1), top(0), none, digits, sign, top(0), top(1), top(3), sony};
+  const std::vector<std::string> english = {none, digits, sign, top(0), top(1), top(3), skyworth};
+  const std::vector<std::string> chinese = {top(3), top(1), top(0),   none,   digits,
+                                            sign,   top(0), skyworth, top(1), top(3)};
   struct Case {
     const char* name;
     int32_t lang;
@@ -163,11 +144,11 @@ TEST_F(BrandIndexTest, ChoicesWriteTheStore) {
   const std::vector<Case> cases = {
       {"English All", 2, "#", "All", english, 0, "All"},
       {"English Other", 2, "#", "Other", english, -1, "Other"},
-      {"English brand", 2, "S", "suoni", {sony}, 1, "Sony"},
+      {"English brand", 2, "S", "chuangwei", {skyworth}, 1, "Skyworth"},
       {"Chinese All", 0, "#", "All", chinese, 0, "全部"},
       {"Chinese Other", 0, "#", "Other", chinese, -1, "其他"},
       {"Chinese mainstream row", 0, "##", "haixin", {top(1)}, 1, "海信"},
-      {"Chinese brand", 0, "S", "suoni", {sony}, 1, "索尼"},
+      {"Chinese brand", 0, "C", "chuangwei", {skyworth}, 1, "创维"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +191,7 @@ TEST_F(BrandIndexTest, PickerOfTheSelfMadeRemote) {
   EXPECT_EQ(store()->brandNumbers, std::vector<std::string>{"untouched"});
   const int last = picker.index().numberOfSections() - 1;
   EXPECT_EQ(picker.choose(last, 0, delegate), BrandPicker::Next::GoBack);
-  EXPECT_EQ(delegate->told, (std::vector<std::string>{"Other", "suoni"}));
+  EXPECT_EQ(delegate->told, (std::vector<std::string>{"Other", "chuangwei"}));
   EXPECT_EQ(store()->brandMatchType, 1);
 }
 

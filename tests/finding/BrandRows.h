@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The brand table of the brand-list tests: a few TV brands (three of them
-// mainstream, one without a number, one named by a digit, one by a sign and
-// one with no Latin name at all) and a fan brand, written with saveBrand
-// into a brand table emptied first.
+// mainstream, one whose pinyin and English name start differently, one
+// without a number, one named by a digit, one by a sign and one with no
+// Latin name at all) and a fan brand, written with saveBrand into a brand
+// table emptied first.
 #pragma once
 
 #include <memory>
@@ -27,7 +28,7 @@ inline std::string top(size_t i) { return BrandIndex::getTopBrandList(1).at(i); 
 inline std::vector<Row> rows() {
   return {
       {top(1), "海信", "Hisense", "haixin", 1},
-      {"00000000000000000000000000000001", "索尼", "Sony", "suoni", 1},
+      {"00000000000000000000000000000001", "创维", "Skyworth", "chuangwei", 1},
       {top(3), "康佳", "Konka", "kangjia", 1},
       {"00000000000000000000000000000002", "", "8848", "8848", 1},
       {top(0), "长虹", "Changhong", "changhong", 1},

@@ -59,7 +59,7 @@ TEST_F(BrandListScreenTest, RowsShowNameAndLatinName) {
   };
   const std::vector<Row> rows = {
       {"#", 0, "全部", "All"},       {"#", 1, "其他", "Other"},       {"##", 0, "康佳", "Konka"},
-      {"##", 2, "长虹", "Changhong"}, {"#1", 0, "8848", "8848"},       {"S", 0, "索尼", "Sony"},
+      {"##", 2, "长虹", "Changhong"}, {"#1", 0, "8848", "8848"},       {"C", 1, "创维", "Skyworth"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.key + " " + std::to_string(r.row));
@@ -81,7 +81,7 @@ TEST_F(BrandListScreenTest, ChoiceWritesTheStoreAndOpensMatch) {
   ASSERT_TRUE(list);
   tapRow(*list, {sectionOf(*list, "S"), 0});
   EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "BrandTableList", "Match"}));
-  EXPECT_EQ(store()->brandName, "Sony");
+  EXPECT_EQ(store()->brandName, "Skyworth");
   EXPECT_EQ(store()->brandNumbers, std::vector<std::string>{"00000000000000000000000000000001"});
   EXPECT_EQ(store()->brandMatchType, 1);
 
@@ -119,7 +119,7 @@ TEST_F(BrandListScreenTest, IndexTitlesJumpToTheirSections) {
   auto table = list->tableView();
   auto strip = table->sectionIndexView();
   ASSERT_TRUE(strip);
-  const std::vector<std::string> keys = {"#", "##", "#1", "#2", "A", "C", "H", "K", "S", "Z"};
+  const std::vector<std::string> keys = {"#", "##", "#1", "#2", "A", "C", "H", "K", "Z"};
   EXPECT_EQ(table->sectionIndexTitles(), keys);
   for (const std::string key : {"K", "#1", "Z", "#"}) {
     SCOPED_TRACE(key);
