@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/kit/Font.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -126,6 +127,9 @@ TEST_F(TableSectionIndexTest, ReloadFollowsTheTitles) {
   auto strip = table->sectionIndexView();
   ASSERT_TRUE(strip);
   EXPECT_DOUBLE_EQ(strip->rectForTitle(49).maxY(), 500);
+  // Two-figure titles widen the strip so they show whole; it keeps to the right edge.
+  EXPECT_GT(strip->frame().width(), ui::textWidth("49", ui::Font::boldSystem(11)));
+  EXPECT_DOUBLE_EQ(strip->frame().maxX(), 375);
   EXPECT_EQ(strip->titleAtPoint({7, 499}), 49);
   EXPECT_EQ(strip->titleAtPoint({7, -20}), 0);
   // No titles: no strip.

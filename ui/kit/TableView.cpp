@@ -176,10 +176,20 @@ std::optional<int> TableSectionIndexView::titleAtPoint(Point p) const {
   return std::clamp(static_cast<int>(std::floor((p.y - top()) / h)), 0, last);
 }
 
+Font TableSectionIndexView::font() const { return Font::boldSystem(std::min(11.0, std::max(1.0, lineHeight() - 2))); }
+
+double TableSectionIndexView::preferredWidth() const {
+  // Measured at the largest size the titles take.
+  const Font largest = Font::boldSystem(11);
+  double widest = 0;
+  for (const auto& title : titles_) widest = std::max(widest, std::ceil(textWidth(title, largest)) + 4);
+  return std::max(kWidth, widest);
+}
+
 void TableSectionIndexView::draw(Painter& p, const Rect&) {
-  const Font font = Font::boldSystem(std::min(11.0, std::max(1.0, lineHeight() - 2)));
+  const Font f = font();
   for (int i = 0; i < static_cast<int>(titles_.size()); ++i)
-    p.drawText(titles_[static_cast<size_t>(i)], rectForTitle(i), font, color_, TextAlignment::Center);
+    p.drawText(titles_[static_cast<size_t>(i)], rectForTitle(i), f, color_, TextAlignment::Center);
 }
 
 // ------------------------------------------------------------ TableView
@@ -548,8 +558,8 @@ void TableView::refreshSectionIndex() {
 void TableView::placeSectionIndex() {
   if (!sectionIndex_) return;
   const Rect b = bounds();
-  sectionIndex_->setFrame(Rect(b.maxX() - TableSectionIndexView::kWidth, b.minY(), TableSectionIndexView::kWidth,
-                               b.height()));
+  const double width = sectionIndex_->preferredWidth();
+  sectionIndex_->setFrame(Rect(b.maxX() - width, b.minY(), width, b.height()));
   bringSubviewToFront(sectionIndex_.get());
 }
 

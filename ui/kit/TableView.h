@@ -123,7 +123,8 @@ class TableViewDelegate : public ScrollViewDelegate {
 };
 
 // The section index: a narrow strip of titles stacked in the middle of its
-// height; a tap on a title reports the title's position.
+// height (15 points wide, wider when a title needs it); a tap on a title
+// reports the title's position.
 class TableSectionIndexView : public View {
  public:
   static constexpr double kWidth = 15;
@@ -135,6 +136,8 @@ class TableSectionIndexView : public View {
   void setTitles(std::vector<std::string> titles);
   Color textColor() const { return color_; }
   void setTextColor(const Color& c);
+  // The width that shows every title whole.
+  double preferredWidth() const;
   // The line of a title in the strip's coordinates; empty outside the titles.
   Rect rectForTitle(int index) const;
   // The title under a point of the strip (the nearest line when the point is
@@ -147,6 +150,7 @@ class TableSectionIndexView : public View {
  private:
   double lineHeight() const;
   double top() const;
+  Font font() const;
 
   std::vector<std::string> titles_;
   Color color_ = Color::rgba(0, 122 / 255.0, 1, 1);

@@ -121,6 +121,7 @@ TEST_F(BrandListScreenTest, IndexTitlesJumpToTheirSections) {
   ASSERT_TRUE(strip);
   const std::vector<std::string> keys = {"#", "##", "#1", "#2", "A", "C", "H", "K", "Z"};
   EXPECT_EQ(table->sectionIndexTitles(), keys);
+  saveSnapshot("brand-list.png");
   for (const std::string key : {"K", "#1", "Z", "#"}) {
     SCOPED_TRACE(key);
     const int index = static_cast<int>(std::find(keys.begin(), keys.end(), key) - keys.begin());

@@ -73,6 +73,7 @@ TEST_F(LocationOperatorScreenTest, RefusalShowsTheCausesAndTryingAgainRelocates)
   const ui::Rect b = view.bounds();
   EXPECT_EQ(buttons[0]->frame(), ui::Rect(b.width() * 0.1, b.height() - 60, b.width() * 0.8, 30));
   EXPECT_EQ(buttons[0]->backgroundColor(), ui::Color::fromRGB255(52, 152, 219));
+  saveSnapshot("location-failed.png");
 
   // Trying again: grey text, the locating picture, the causes gone, a new fix asked for.
   location_->setStartScript({});

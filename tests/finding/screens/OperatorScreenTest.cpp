@@ -100,6 +100,7 @@ TEST_F(OperatorScreenTest, RowsByOpener) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->title(), "Operator");
     EXPECT_EQ(rowTexts(*list), c.rows);
+    if (c.showDefault && c.city == operator_road::kCityText) saveSnapshot("operators.png");
     auto cell = list->tableView()->cellForRowAtIndexPath({0, 0});
     EXPECT_EQ(cell->accessoryType(), ui::TableViewCell::Accessory::DisclosureIndicator);
     EXPECT_EQ(cell->selectionStyle(), ui::TableViewCell::SelectionStyle::None);
