@@ -11,7 +11,10 @@
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
+#include "finding/screens/BrandListTableViewController.h"
+#include "finding/screens/LocationOperatorViewController.h"
 #include "finding/screens/MatchViewController.h"
+#include "finding/screens/OperatorViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "finding/screens/SyncViewController.h"
 #include "hub/screens/MVManagerViewController.h"
@@ -141,4 +144,9 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
+
+  // The brand list and the TV-operator road of the finding screens.
+  ui::Storyboard::registerScene("remote", "BrandTableList", factory<BrandListTableViewController>());
+  ui::Storyboard::registerScene("remote", "operator_list", factory<OperatorViewController>());
+  ui::Storyboard::registerClass("LocationOperatorViewController", factory<LocationOperatorViewController>());
 }
