@@ -15,6 +15,13 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
     if (g.view()) onPan(static_cast<PanGestureRecognizer&>(g));
   });
   pan_->setShouldReceiveTouch([this](GestureRecognizer&, View*, Point) { return scrollEnabled_; });
+  // A drag along a direction the content cannot move in is left to an
+  // enclosing scroll view (a vertical list inside a horizontal pager).
+  pan_->setShouldBegin([this](Point t) {
+    if (std::abs(t.x) > std::abs(t.y)) return scrollsHorizontally();
+    if (std::abs(t.y) > std::abs(t.x)) return scrollsVertically();
+    return scrollsHorizontally() || scrollsVertically();
+  });
   addGestureRecognizer(pan_);
 }
 
