@@ -15,13 +15,7 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
     if (g.view()) onPan(static_cast<PanGestureRecognizer&>(g));
   });
   pan_->setShouldReceiveTouch([this](GestureRecognizer&, View*, Point) { return scrollEnabled_; });
-  // A drag along a direction the content cannot move in is left to an
-  // enclosing scroll view (a vertical list inside a horizontal pager).
-  pan_->setShouldBegin([this](Point t) {
-    if (std::abs(t.x) > std::abs(t.y)) return scrollsHorizontally();
-    if (std::abs(t.y) > std::abs(t.x)) return scrollsVertically();
-    return scrollsHorizontally() || scrollsVertically();
-  });
+  pan_->setShouldBegin([this](Point t) { return shouldBeginDrag(t); });
   addGestureRecognizer(pan_);
 }
 
@@ -52,6 +46,12 @@ Point ScrollView::maximumOffset() const {
 Point ScrollView::clampOffset(Point p) const {
   const Point min = minimumOffset(), max = maximumOffset();
   return {std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y)};
+}
+
+bool ScrollView::shouldBeginDrag(Point t) const {
+  if (std::abs(t.x) > std::abs(t.y)) return scrollsHorizontally();
+  if (std::abs(t.y) > std::abs(t.x)) return scrollsVertically();
+  return scrollsHorizontally() || scrollsVertically();
 }
 
 bool ScrollView::scrollsHorizontally() const { return alwaysHorizontal_ || contentSize_.width > bounds().width(); }
