@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a remote: a page of 30 candidates taken into a list of 1,000
 // already listed (each candidate's power key moved first, ids compared
-// ignoring case), and a search answer of 1,000 rows read into records with
-// the texts a row shows. No store is registered, so nothing is loaded lazily.
+// ignoring case), a search answer of 1,000 rows read into records with the
+// texts a row shows, and the brand list's index over 2,000 brands in a
+// Chinese and an English interface. No store is registered for these, so
+// nothing is loaded lazily. Built with Qt, the brand list's table is also
+// loaded from a store holding those brands.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "finding/BrandIndex.h"
 #include "finding/MatchSession.h"
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
@@ -102,4 +108,115 @@ void BM_SearchAnswerOfThousandRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchAnswerOfThousandRows)->Unit(benchmark::kMillisecond);
 
+constexpr int kBrands = 2000;
+
+// 2,000 TV brands as the store lists them: sorted by their Latin name, a
+// tenth starting with a digit or a sign, the ten mainstream TV numbers among
+// them.
+std::vector<std::shared_ptr<MVBrand>> brandRows() {
+  const auto& top = BrandIndex::getTopBrandList(1);
+  std::vector<std::shared_ptr<MVBrand>> brands;
+  for (int i = 0; i < kBrands; ++i) {
+    auto brand = std::make_shared<MVBrand>();
+    brand->_brand_number = static_cast<size_t>(i) < top.size() ? top[static_cast<size_t>(i)] : hexId(i, false);
+    std::string latin;
+    if (i % 20 == 0) {
+      latin = std::to_string(i);
+    } else if (i % 20 == 1) {
+      latin = "@brand" + std::to_string(i);
+    } else {
+      latin = std::string(1, static_cast<char>('a' + i % 26)) + "brand" + std::to_string(i);
+    }
+    brand->_pinyin = latin;
+    brand->_brand_en = latin;
+    brand->_brand_cn = "品牌" + std::to_string(i);
+    brand->_remarks = "tv";
+    brands.push_back(brand);
+  }
+  std::sort(brands.begin(), brands.end(), [](const auto& a, const auto& b) { return *a->_pinyin < *b->_pinyin; });
+  return brands;
+}
+
+// Building the index: the mainstream brands picked out (Chinese only), the
+// pseudo-rows and the sections; arg 0 is the interface language.
+void BM_BrandIndexOfTwoThousand(benchmark::State& state) {
+  const auto lang = static_cast<int32_t>(state.range(0));
+  const auto brands = brandRows();
+  BrandIndex index;
+  for (auto _ : state) {
+    auto mainstream = BrandIndex::filterTopBrand(brands, 1, lang);
+    index.createTableIndex(brands, mainstream, lang);
+    benchmark::DoNotOptimize(index.indexKeyArray().data());
+  }
+  state.counters["sections"] = index.numberOfSections();
+  state.counters["rows"] = static_cast<double>(index.brandList().size());
+}
+BENCHMARK(BM_BrandIndexOfTwoThousand)->ArgName("lang")->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
+
+#if MORVEK_BENCH_FINDING_WITH_QT
+
+#include <QApplication>
+
+#include "bench/BenchDocuments.h"
+#include "finding/screens/BrandListTableViewController.h"
+#include "platform/MainQueue.h"
+#include "platform/ManualRunLoop.h"
+#include "store/MVSQLiteDatabase.h"
+#include "ui/kit/Animator.h"
+
+namespace {
+
+// The screens need an application object and a main queue; both are made
+// on first use and kept for the program's life.
+void ensureQt() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform == nullptr || *platform == '\0') setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "bench_finding";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  platform::setMainQueue(std::make_shared<platform::ManualRunLoop>());
+  ui::Animator::setInterpolationEnabled(false);
+}
+
+// The brand list opened on a phone-sized view: the store's 2,000 TV brands
+// read, indexed, and a screenful of cells made; arg 0 is the interface
+// language.
+void BM_BrandListTableLoaded(benchmark::State& state) {
+  ensureQt();
+  bench_support::Documents documents("brand-list");
+  if (!documents.ready()) {
+    state.SkipWithError("the built databases are missing");
+    return;
+  }
+  auto store = MVDataManager::sharedManager();
+  const auto lang = static_cast<int32_t>(state.range(0));
+  store->uiCurLang = lang;
+  store->setCurLang(lang);
+  store->setMachineType(1);
+  store->db()->execute("DELETE FROM tb_brand");
+  store->runInTransaction([&] {
+    for (const auto& brand : brandRows()) store->saveBrand(brand, 1);
+    return true;
+  });
+  size_t cells = 0;
+  for (auto _ : state) {
+    auto list = ui::make<BrandListTableViewController>();
+    list->view()->setFrame(ui::Rect(0, 0, 375, 603));
+    list->view()->layoutIfNeeded();
+    list->tableView()->layoutIfNeeded();
+    cells = list->tableView()->visibleCells().size();
+    benchmark::DoNotOptimize(cells);
+  }
+  state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_BrandListTableLoaded)->ArgName("lang")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+#endif

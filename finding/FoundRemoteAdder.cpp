@@ -30,8 +30,13 @@ void FoundRemoteAdder::setModelName(const std::shared_ptr<MVRemote>& remote, con
 
 void FoundRemoteAdder::link(const std::shared_ptr<MVRemote>& remote) {
   if (!remote) return;
+  if (!usableEmitter()) MVDataManager::sharedManager()->addNotAudioRemoteIds(remote->_id);
+  addToCurrentScene(remote);
+}
+
+void FoundRemoteAdder::addToCurrentScene(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return;
   auto store = MVDataManager::sharedManager();
-  if (!usableEmitter()) store->addNotAudioRemoteIds(remote->_id);
   store->addRemoteToScene(remote, store->curScene());
 }
 

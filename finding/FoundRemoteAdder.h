@@ -30,6 +30,9 @@ class FoundRemoteAdder {
   // "updateRemoteList" is posted). Without a usable emitter its id first
   // joins the user default "NotAudioRemoteIdList".
   static void link(const std::shared_ptr<MVRemote>& remote);
+  // Links the remote to the current scene as link() does, without listing
+  // it as untested (a remote recommended for the user's TV operator).
+  static void addToCurrentScene(const std::shared_ptr<MVRemote>& remote);
   // The remote of the current scene's list whose id equals `remoteId`
   // ignoring case; null when none.
   static std::shared_ptr<MVRemote> findInCurrentScene(const std::string& remoteId);

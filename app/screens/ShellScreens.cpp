@@ -10,8 +10,11 @@
 #include "app/screens/RemoteHomeViewController.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
+#include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/DeviceTypeViewController.h"
+#include "finding/screens/LocationOperatorViewController.h"
 #include "finding/screens/MatchViewController.h"
+#include "finding/screens/OperatorViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "remote/screens/AddSceneViewController.h"
@@ -81,4 +84,9 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "add_remote", factory<AddRemoteViewController>());
   ui::Storyboard::registerScene("remote", "deviceTypeList", factory<DeviceTypeViewController>());
   ui::Storyboard::registerClass("AddAudioViewController", factory<AddAudioViewController>());
+
+  // The brand list and the TV-operator road of the finding screens.
+  ui::Storyboard::registerScene("remote", "BrandTableList", factory<BrandListTableViewController>());
+  ui::Storyboard::registerScene("remote", "operator_list", factory<OperatorViewController>());
+  ui::Storyboard::registerClass("LocationOperatorViewController", factory<LocationOperatorViewController>());
 }

@@ -6,6 +6,7 @@
 #include "finding/FoundRemoteAdder.h"
 #include "platform/Strings.h"
 #include "ui/kit/AlertView.h"
+#include "ui/kit/NavigationController.h"
 
 namespace finding {
 
@@ -24,6 +25,22 @@ void presentModelNameAlert(ui::ViewController* from, std::function<void(const st
         if (entered) entered(text);
       }));
   alert->present(from, true);
+}
+
+void nameThenReturnToRoot(ui::ViewController* from, const std::shared_ptr<MVRemote>& remote) {
+  if (!from) return;
+  auto returnToRoot = [weak = from->weakSelf()] {
+    auto screen = weak.lock();
+    if (auto* navigation = screen ? screen->navigationController() : nullptr) navigation->popToRoot(true);
+  };
+  if (!FoundRemoteAdder::needsModelName(remote)) {
+    returnToRoot();
+    return;
+  }
+  presentModelNameAlert(from, [remote, returnToRoot](const std::string& text) {
+    FoundRemoteAdder::setModelName(remote, text);
+    returnToRoot();
+  });
 }
 
 }  // namespace finding

@@ -132,6 +132,56 @@ void TableViewCell::draw(Painter& p, const Rect&) {
   if (separator_) p.fillRect(Rect(separatorInset_, b.height() - 0.5, b.width() - separatorInset_, 0.5), separatorColor_);
 }
 
+// ------------------------------------------------------------ TableSectionIndexView
+
+TableSectionIndexView::TableSectionIndexView() : View(Rect(0, 0, kWidth, 0)) {
+  setIdentifier("sectionIndex");
+  setBackgroundColor(Color::clearColor());
+  tap_ = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) {
+    if (!g.view()) return;
+    if (auto index = titleAtPoint(g.locationInView(this)); index && onTap) onTap(*index);
+  });
+  addGestureRecognizer(tap_);
+}
+
+void TableSectionIndexView::setTitles(std::vector<std::string> titles) {
+  titles_ = std::move(titles);
+  update();
+}
+
+void TableSectionIndexView::setTextColor(const Color& c) {
+  color_ = c;
+  update();
+}
+
+// The lines shrink when the titles would not fit the strip's height.
+double TableSectionIndexView::lineHeight() const {
+  if (titles_.empty()) return 0;
+  return std::min(kLineHeight, bounds().height() / static_cast<double>(titles_.size()));
+}
+
+double TableSectionIndexView::top() const {
+  return (bounds().height() - lineHeight() * static_cast<double>(titles_.size())) / 2;
+}
+
+Rect TableSectionIndexView::rectForTitle(int index) const {
+  if (index < 0 || index >= static_cast<int>(titles_.size())) return {};
+  return {0, top() + lineHeight() * index, bounds().width(), lineHeight()};
+}
+
+std::optional<int> TableSectionIndexView::titleAtPoint(Point p) const {
+  const double h = lineHeight();
+  if (titles_.empty() || h <= 0) return std::nullopt;
+  const int last = static_cast<int>(titles_.size()) - 1;
+  return std::clamp(static_cast<int>(std::floor((p.y - top()) / h)), 0, last);
+}
+
+void TableSectionIndexView::draw(Painter& p, const Rect&) {
+  const Font font = Font::boldSystem(std::min(11.0, std::max(1.0, lineHeight() - 2)));
+  for (int i = 0; i < static_cast<int>(titles_.size()); ++i)
+    p.drawText(titles_[static_cast<size_t>(i)], rectForTitle(i), font, color_, TextAlignment::Center);
+}
+
 // ------------------------------------------------------------ TableView
 
 TableView::TableView(Rect frame, Style style) : ScrollView(frame), style_(style) {
@@ -139,7 +189,10 @@ TableView::TableView(Rect frame, Style style) : ScrollView(frame), style_(style)
   setAlwaysBounceVertical(true);
   tap_ = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) {
     if (!g.view()) return;
-    if (auto ip = indexPathForRowAtPoint(g.locationInView(this))) tapRow(*ip);
+    const Point at = g.locationInView(this);
+    // A tap on the section index is the index's own.
+    if (sectionIndex_ && sectionIndex_->frame().contains(at)) return;
+    if (auto ip = indexPathForRowAtPoint(at)) tapRow(*ip);
   });
   tap_->setCancelsTouchesInView(false);
   addGestureRecognizer(tap_);
@@ -465,6 +518,61 @@ void TableView::computeGeometry() {
   }
   geometryValid_ = true;
   setContentSize({bounds().width(), y});
+  refreshSectionIndex();
+}
+
+void TableView::refreshSectionIndex() {
+  auto ds = dataSource();
+  std::vector<std::string> titles;
+  if (ds) {
+    try {
+      titles = ds->sectionIndexTitles(*this);
+    } catch (...) {
+    }
+  }
+  if (titles.empty()) {
+    if (sectionIndex_) sectionIndex_->removeFromSuperview();
+    sectionIndex_.reset();
+    return;
+  }
+  if (!sectionIndex_) {
+    sectionIndex_ = make<TableSectionIndexView>();
+    sectionIndex_->setTextColor(sectionIndexColor_);
+    std::weak_ptr<View> weak = weak_from_this();
+    sectionIndex_->onTap = [weak](int index) {
+      if (auto self = std::static_pointer_cast<TableView>(weak.lock())) self->scrollToSectionIndex(index);
+    };
+    addSubview(sectionIndex_);
+  }
+  sectionIndex_->setTitles(std::move(titles));
+  placeSectionIndex();
+}
+
+// The strip stays at the right edge of the visible part, in front.
+void TableView::placeSectionIndex() {
+  if (!sectionIndex_) return;
+  const Rect b = bounds();
+  sectionIndex_->setFrame(Rect(b.maxX() - TableSectionIndexView::kWidth, b.minY(), TableSectionIndexView::kWidth,
+                               b.height()));
+  bringSubviewToFront(sectionIndex_.get());
+}
+
+std::vector<std::string> TableView::sectionIndexTitles() const {
+  return sectionIndex_ ? sectionIndex_->titles() : std::vector<std::string>();
+}
+
+void TableView::setSectionIndexColor(const Color& c) {
+  sectionIndexColor_ = c;
+  if (sectionIndex_) sectionIndex_->setTextColor(c);
+}
+
+void TableView::scrollToSectionIndex(int index) {
+  const auto titles = sectionIndexTitles();
+  auto ds = dataSource();
+  if (!ds || index < 0 || index >= static_cast<int>(titles.size())) return;
+  const int section = ds->sectionForSectionIndexTitle(*this, titles[static_cast<size_t>(index)], index);
+  if (section < 0 || section >= numberOfSections()) return;
+  setContentOffset(clampOffset({contentOffset().x, rectForHeaderInSection(section).minY()}), false);
 }
 
 Rect TableView::rectForRow(IndexPath ip) const {
@@ -656,6 +764,7 @@ void TableView::layoutVisible() {
   for (auto& [s, v] : headers_) bringSubviewToFront(v.get());
   for (auto& [s, v] : footers_) bringSubviewToFront(v.get());
   placeRowActions();
+  placeSectionIndex();
 }
 
 void TableView::layoutSubviews() {

@@ -101,6 +101,12 @@ class TableViewDataSource {
   virtual bool canEditRow(TableView&, IndexPath) { return false; }
   virtual std::string titleForDeleteConfirmationButton(TableView&, IndexPath) { return "Delete"; }
   virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, IndexPath) {}
+  // The titles of the section index at the table's right edge, in order;
+  // none: the table shows no index. Asked at every reload.
+  virtual std::vector<std::string> sectionIndexTitles(TableView&) { return {}; }
+  // The section that a tap on the index title at `index` scrolls to; by
+  // default the section of the same number.
+  virtual int sectionForSectionIndexTitle(TableView&, const std::string& /*title*/, int index) { return index; }
 };
 
 // Heights below 0 mean "the table's default".
@@ -114,6 +120,37 @@ class TableViewDelegate : public ScrollViewDelegate {
   virtual void willDisplayCell(TableView&, TableViewCell&, IndexPath) {}
   virtual void didSelectRow(TableView&, IndexPath) {}
   virtual void didDeselectRow(TableView&, IndexPath) {}
+};
+
+// The section index: a narrow strip of titles stacked in the middle of its
+// height; a tap on a title reports the title's position.
+class TableSectionIndexView : public View {
+ public:
+  static constexpr double kWidth = 15;
+  static constexpr double kLineHeight = 14;
+
+  TableSectionIndexView();
+
+  const std::vector<std::string>& titles() const { return titles_; }
+  void setTitles(std::vector<std::string> titles);
+  Color textColor() const { return color_; }
+  void setTextColor(const Color& c);
+  // The line of a title in the strip's coordinates; empty outside the titles.
+  Rect rectForTitle(int index) const;
+  // The title under a point of the strip (the nearest line when the point is
+  // above or below the block); nothing without titles.
+  std::optional<int> titleAtPoint(Point p) const;
+  std::function<void(int index)> onTap;
+
+  void draw(Painter& painter, const Rect& rect) override;
+
+ private:
+  double lineHeight() const;
+  double top() const;
+
+  std::vector<std::string> titles_;
+  Color color_ = Color::rgba(0, 122 / 255.0, 1, 1);
+  std::shared_ptr<TapGestureRecognizer> tap_;
 };
 
 class TableView : public ScrollView {
@@ -182,6 +219,17 @@ class TableView : public ScrollView {
   // Cells waiting for reuse, all identifiers.
   size_t reusableCellCount() const;
 
+  // ---- section index
+  // The strip at the right edge (identifier "sectionIndex"), kept in view
+  // while the rows scroll; null while the data source gives no titles.
+  std::shared_ptr<TableSectionIndexView> sectionIndexView() const { return sectionIndex_; }
+  std::vector<std::string> sectionIndexTitles() const;
+  Color sectionIndexColor() const { return sectionIndexColor_; }
+  void setSectionIndexColor(const Color& c);
+  // What a tap on the index title at `index` does: the section the data
+  // source names for it comes to the top, as far as the content allows.
+  void scrollToSectionIndex(int index);
+
   // ---- swiped rows
   // The row whose action buttons (or delete confirmation) are showing.
   std::optional<IndexPath> rowShowingActions() const { return swiped_; }
@@ -215,6 +263,8 @@ class TableView : public ScrollView {
   void layoutVisible();
   void onRowPan(PanGestureRecognizer& pan);
   void placeRowActions();
+  void refreshSectionIndex();
+  void placeSectionIndex();
 
   Style style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -239,6 +289,8 @@ class TableView : public ScrollView {
   std::optional<IndexPath> swiped_;
   std::shared_ptr<View> actionStrip_;
   std::vector<std::shared_ptr<Button>> actionButtons_;
+  std::shared_ptr<TableSectionIndexView> sectionIndex_;
+  Color sectionIndexColor_ = Color::rgba(0, 122 / 255.0, 1, 1);
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;
