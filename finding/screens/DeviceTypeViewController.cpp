@@ -5,6 +5,7 @@
 
 #include "account/MVGeoLocationManager.h"
 #include "finding/screens/DeviceTypeCell.h"
+#include "finding/screens/OperatorViewController.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
@@ -30,15 +31,6 @@ std::vector<DeviceTypeViewController::Entry> shown(const std::vector<DeviceTypeE
   out.reserve(entries.size());
   for (const auto& e : entries) out.push_back({platform::localized(e.nameKey), e.imageName, e.machineType});
   return out;
-}
-
-// Gives the operator list the place whose operators it lists and whether it
-// offers the two extra rows.
-void handOverToOperatorList(ui::ViewController& next, const std::shared_ptr<MVLocationInfo>& place, bool showDefault) {
-  if (auto* placeholder = dynamic_cast<ui::PlaceholderViewController*>(&next)) {
-    placeholder->setValue("location", place ? place->toJsonObject() : Json());
-    placeholder->setValue("showDefault", showDefault);
-  }
 }
 
 int32_t dataLanguage() {
@@ -251,7 +243,10 @@ void DeviceTypeViewController::startLocation() {
       [self, finish](const std::shared_ptr<MVLocationInfo>& place) {
         finish();
         auto next = ui::Storyboard::instantiate(self->storyboard(), "operator_list");
-        handOverToOperatorList(*next, place, true);
+        if (auto operators = std::dynamic_pointer_cast<OperatorViewController>(next)) {
+          operators->setLocation(place);
+          operators->setShowDefault(true);
+        }
         self->push(next);
       },
       [self, finish](const std::optional<MVError>&) {

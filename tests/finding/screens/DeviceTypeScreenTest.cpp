@@ -16,6 +16,8 @@
 #include "app/screens/ShellScreens.h"
 #include "finding/screens/DeviceTypeCell.h"
 #include "finding/screens/DeviceTypeViewController.h"
+#include "finding/screens/OperatorRoadFixture.h"
+#include "finding/screens/OperatorViewController.h"
 #include "platform/Analytics.h"
 #include "platform/Location.h"
 #include "platform/SimLocation.h"
@@ -107,15 +109,6 @@ class DeviceTypeScreenTest : public ui::test::AppHarness {
 
   std::shared_ptr<ui::ProgressHUD> hud() { return ui::ProgressHUD::HUDForView(nav_->view().get()); }
 
-  void locateIn(const std::string& city) {
-    location_->scriptPositions({{31.23, 121.47}});
-    platform::Placemark placemark;
-    placemark.country = "中国";
-    placemark.administrativeArea = city;
-    placemark.locality = city;
-    location_->answerPlacemarks({placemark}, kAnswerMs);
-  }
-
   std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();
   std::shared_ptr<platform::SimLocation> location_ = std::make_shared<platform::SimLocation>();
   std::shared_ptr<ui::NavigationController> nav_;
@@ -199,12 +192,12 @@ TEST_F(DeviceTypeScreenTest, ATypeIsWrittenAndOpensTheBrandListWithABriefBorder)
     advance(0.005);
     EXPECT_EQ(chosen->borderWidth(), 0);
     settle();
-    EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "deviceTypeList", "placeholder:BrandTableList"}));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "deviceTypeList", "BrandTableList"}));
     EXPECT_EQ(location_->starts(), 0);
   }
 }
 
-TEST_F(DeviceTypeScreenTest, TheSetTopBoxIsLocatedOnlyInSimplifiedChinese) {
+TEST_F(DeviceTypeScreenTest, TheSetTopBoxGoesToTheBrandsUnlessLocatedInSimplifiedChinese) {
   struct Row {
     const char* name;
     int lang;
@@ -213,13 +206,11 @@ TEST_F(DeviceTypeScreenTest, TheSetTopBoxIsLocatedOnlyInSimplifiedChinese) {
     std::string next;
   };
   const std::vector<Row> rows = {
-      {"English", kEnglish, [](DeviceTypeScreenTest&) {}, false, "placeholder:BrandTableList"},
-      {"traditional Chinese", kTraditional, [](DeviceTypeScreenTest&) {}, false, "placeholder:BrandTableList"},
-      {"simplified Chinese, located", kSimplified, [](DeviceTypeScreenTest& t) { t.locateIn("上海市"); }, true,
-       "placeholder:operator_list"},
+      {"English", kEnglish, [](DeviceTypeScreenTest&) {}, false, "BrandTableList"},
+      {"traditional Chinese", kTraditional, [](DeviceTypeScreenTest&) {}, false, "BrandTableList"},
       {"simplified Chinese, refused", kSimplified,
        [](DeviceTypeScreenTest& t) { t.location_->scriptFailure(platform::SimLocation::refusedError(), kAnswerMs); },
-       true, "placeholder:BrandTableList"},
+       true, "BrandTableList"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -239,12 +230,6 @@ TEST_F(DeviceTypeScreenTest, TheSetTopBoxIsLocatedOnlyInSimplifiedChinese) {
     settle();
     EXPECT_EQ(hud(), nullptr);
     EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "deviceTypeList", row.next}));
-    if (row.next != "placeholder:operator_list") continue;
-    // The operator list got the place and offers its two extra rows.
-    auto operators = std::dynamic_pointer_cast<ui::PlaceholderViewController>(topViewController());
-    ASSERT_TRUE(operators);
-    EXPECT_EQ(operators->value("location").value("city", ""), "上海市");
-    EXPECT_EQ(operators->value("showDefault"), Json(true));
   }
 }
 
@@ -257,7 +242,7 @@ TEST_F(DeviceTypeScreenTest, ALocationFixThatNeverComesFallsBackAfterThirtySecon
   advance(0.2);
   settle();
   EXPECT_EQ(hud(), nullptr);
-  EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "deviceTypeList", "placeholder:BrandTableList"}));
+  EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "deviceTypeList", "BrandTableList"}));
 }
 
 TEST_F(DeviceTypeScreenTest, DiyAndTheSocketLeaveTheMachineType) {
@@ -335,6 +320,35 @@ TEST_F(DeviceTypeScreenTest, TheSearchBarAndButtonOnlyOpenTheSearchScreen) {
     EXPECT_EQ(grid_->searchBar()->text(), "");
     EXPECT_EQ(store()->machineType, kUnchosen);
   }
+}
+
+// Located in simplified Chinese, the set-top box leads to the operators of
+// the city, with the two rows of the brand road below them.
+class DeviceTypeOperatorRoadTest : public operator_road::OperatorRoadTest {};
+
+TEST_F(DeviceTypeOperatorRoadTest, ALocatedSetTopBoxListsTheOperatorsOfTheCity) {
+  addProviders({"歌华有线", "北京联通", "北京电信"});
+  scriptFixIn(operator_road::kCityText, kAnswerMs);
+  store()->setCurLang(kSimplified);
+  auto grid = std::dynamic_pointer_cast<DeviceTypeViewController>(ui::Storyboard::instantiate("remote", "deviceTypeList"));
+  ASSERT_TRUE(grid);
+  open(grid);
+  auto stb = grid->collectionView()->cellForItemAtIndexPath(IndexPath::forItem(1, 0));
+  ASSERT_TRUE(stb);
+  tap(*stb);
+  EXPECT_EQ(store()->machineType, 5);
+  EXPECT_TRUE(spinning(*nav_->view()));
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "deviceTypeList"}));
+  advance(kAnswerMs / 1000.0);
+  settle();
+  EXPECT_FALSE(spinning(*nav_->view()));
+  auto operators = std::dynamic_pointer_cast<OperatorViewController>(topViewController());
+  ASSERT_TRUE(operators);
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "deviceTypeList", "operator_list"}));
+  EXPECT_TRUE(operators->showDefault());
+  ASSERT_TRUE(operators->location());
+  EXPECT_EQ(operators->location()->_city, std::optional<std::string>(operator_road::kCityText));
+  EXPECT_EQ(operators->tableView()->numberOfRowsInSection(0), 5);
 }
 
 }  // namespace
