@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Strings.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 
@@ -16,6 +17,8 @@ AddRemoteViewController::AddRemoteViewController() {
   control->setSelectionIndicatorLocation(ui::SegmentedControl::kLocationDown);
   control->setSelectionIndicatorHeight(kIndicatorHeight);
   control->setSelectionIndicatorColor(ui::Color::rgba(0, 0, 1, 1));
+  // Three titles share a phone's width.
+  control->setTitleFont(ui::Font::system(kTitleFontSize));
 }
 
 void AddRemoteViewController::viewDidLoad() {

@@ -14,6 +14,7 @@ class AddRemoteViewController : public ui::HMSegmentedControlViewController {
   // The segmented control sits at the top of the content area.
   static constexpr double kSegmentHeight = 44;
   static constexpr double kIndicatorHeight = 1;
+  static constexpr double kTitleFontSize = 16;
 
   AddRemoteViewController();
 
