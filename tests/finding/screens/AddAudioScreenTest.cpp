@@ -9,37 +9,23 @@
 #include <vector>
 
 #include "app/screens/ADViewController.h"
-#include "app/screens/ShellScreens.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
+#include "finding/screens/AddingScreenFixture.h"
 #include "platform/NotificationCenter.h"
-#include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 
 namespace {
 
-class AddAudioScreenTest : public ui::test::AppHarness {
+class AddAudioScreenTest : public adding_screens::AddingScreenTest {
  protected:
-  void SetUp() override {
-    MVDataManager::resetForTesting();
-    MVDataManager::sharedManager()->setCurLang(2);
-    registerShellScreens();
-  }
-  void TearDown() override {
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    runUntilIdle();
-    MVDataManager::resetForTesting();
-  }
-
   // The step pushed, as the smart-devices page pushes it, over the root and
   // the screens given.
   std::shared_ptr<AddAudioViewController> open(int screensBetween = 0) {
-    nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
-    setRoot(nav_);
+    openStack();
     for (int i = 0; i < screensBetween; ++i) nav_->push(ui::make<ui::ViewController>(), false);
     auto step = std::dynamic_pointer_cast<AddAudioViewController>(ui::Storyboard::make("AddAudioViewController"));
     EXPECT_TRUE(step) << "\"AddAudioViewController\" is not the audio accessory step";
@@ -51,8 +37,6 @@ class AddAudioScreenTest : public ui::test::AppHarness {
   static void emitterChanged() {
     platform::NotificationCenter::defaultCenter().post(AddAudioViewController::kUpdateTitleNotification);
   }
-
-  std::shared_ptr<ui::NavigationController> nav_;
 };
 
 TEST_F(AddAudioScreenTest, AsksForTheAccessoryUnderItsPicture) {

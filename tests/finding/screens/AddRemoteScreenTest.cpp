@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "app/screens/MVSmartViewController.h"
-#include "app/screens/ShellScreens.h"
 #include "finding/screens/AddRemoteViewController.h"
+#include "finding/screens/AddingScreenFixture.h"
 #include "finding/screens/DeviceTypeViewController.h"
-#include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -23,24 +22,11 @@ namespace {
 using ui::Point;
 using ui::Rect;
 
-class AddRemoteScreenTest : public ui::test::AppHarness {
+class AddRemoteScreenTest : public adding_screens::AddingScreenTest {
  protected:
-  void SetUp() override {
-    MVDataManager::resetForTesting();
-    MVDataManager::sharedManager()->setCurLang(2);
-    registerShellScreens();
-  }
-  void TearDown() override {
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    runUntilIdle();
-    MVDataManager::resetForTesting();
-  }
-
   // The screen pushed over a plain root screen, settled.
   std::shared_ptr<AddRemoteViewController> pushed() {
-    nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
-    setRoot(nav_);
+    openStack();
     auto add = std::dynamic_pointer_cast<AddRemoteViewController>(ui::Storyboard::instantiate("remote", "add_remote"));
     EXPECT_TRUE(add) << "\"add_remote\" of \"remote\" is not the add-remote screen";
     if (!add) return nullptr;
@@ -55,8 +41,6 @@ class AddRemoteScreenTest : public ui::test::AppHarness {
   }
 
   int selected(AddRemoteViewController& add) { return add.segmentedControl()->selectedSegmentIndex(); }
-
-  std::shared_ptr<ui::NavigationController> nav_;
 };
 
 TEST_F(AddRemoteScreenTest, OpensOnTheInfraredPageWhoeverOpenedIt) {
@@ -67,14 +51,12 @@ TEST_F(AddRemoteScreenTest, OpensOnTheInfraredPageWhoeverOpenedIt) {
   const std::vector<Opener> openers = {
       {"pushed over the remote list",
        [this](const ui::ViewControllerPtr& add) {
-         nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
-         setRoot(nav_);
+         openStack();
          nav_->push(add, true);
        }},
       {"in place of the top screen",
        [this](const ui::ViewControllerPtr& add) {
-         nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
-         setRoot(nav_);
+         openStack();
          nav_->push(ui::make<ui::ViewController>(), false);
          nav_->setViewControllers({nav_->viewControllers().front(), add}, false);
        }},

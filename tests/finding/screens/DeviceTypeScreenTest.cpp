@@ -13,7 +13,7 @@
 
 #include "account/MVGeoLocationManager.h"
 #include "account/MVUser.h"
-#include "app/screens/ShellScreens.h"
+#include "finding/screens/AddingScreenFixture.h"
 #include "finding/screens/DeviceTypeCell.h"
 #include "finding/screens/DeviceTypeViewController.h"
 #include "finding/screens/OperatorRoadFixture.h"
@@ -33,7 +33,7 @@ namespace {
 
 using ui::IndexPath;
 
-constexpr int kEnglish = 2;
+using adding_screens::kEnglish;
 constexpr int kSimplified = 0;
 constexpr int kTraditional = 1;
 // What the store holds before a choice that sets no machine type.
@@ -41,25 +41,21 @@ constexpr int32_t kUnchosen = 42;
 // The simulated location answers this long after it is asked.
 constexpr int64_t kAnswerMs = 200;
 
-class DeviceTypeScreenTest : public ui::test::AppHarness {
+class DeviceTypeScreenTest : public adding_screens::AddingScreenTest {
  public:
   void SetUp() override {
-    MVDataManager::resetForTesting();
-    registerShellScreens();
+    AddingScreenTest::SetUp();
     platform::setAnalytics(analytics_);
     location_->install();
     MVGeoLocationManager::resetForTesting();
   }
   void TearDown() override {
-    window().setRootViewController(nullptr);
-    nav_.reset();
     grid_.reset();
-    runUntilIdle();
+    AddingScreenTest::TearDown();
     MVGeoLocationManager::resetForTesting();
     platform::setLocationService(nullptr);
     platform::setReverseGeocoder(nullptr);
     platform::setAnalytics(nullptr);
-    MVDataManager::resetForTesting();
   }
 
   // The grid made from its scene for a data language, pushed over a root
@@ -67,15 +63,13 @@ class DeviceTypeScreenTest : public ui::test::AppHarness {
   void open(int lang) {
     store()->setCurLang(lang);
     store()->setMachineType(kUnchosen);
-    nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
-    setRoot(nav_);
+    openStack();
     grid_ = std::dynamic_pointer_cast<DeviceTypeViewController>(ui::Storyboard::instantiate("remote", "deviceTypeList"));
     ASSERT_TRUE(grid_) << "\"deviceTypeList\" of \"remote\" is not the grid";
     nav_->push(grid_, false);
     settle();
   }
 
-  static std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
   ui::CollectionView& collection() { return *grid_->collectionView(); }
 
   std::shared_ptr<DeviceTypeCell> cell(IndexPath ip) {
@@ -111,7 +105,6 @@ class DeviceTypeScreenTest : public ui::test::AppHarness {
 
   std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();
   std::shared_ptr<platform::SimLocation> location_ = std::make_shared<platform::SimLocation>();
-  std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<DeviceTypeViewController> grid_;
 };
 
