@@ -19,6 +19,9 @@ inline constexpr const char* kDeviceFan = "img_device_fan.png";
 inline constexpr const char* kDeviceLight = "img_device_light.png";
 inline constexpr const char* kDeviceDiy = "machinetype_diy.png";
 
+// The help button beside the request to connect an emitter.
+inline constexpr const char* kHelp = "img_help.png";
+
 // The audio accessory plugged into the phone, on the step that asks for it.
 inline constexpr const char* kInsertAudio = "img_insert_audio.png";
 

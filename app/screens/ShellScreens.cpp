@@ -1,25 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screens/ShellScreens.h"
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
+#include "finding/screens/AddAudioViewController.h"
+#include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/BrandListTableViewController.h"
+#include "finding/screens/DeviceTypeViewController.h"
 #include "finding/screens/LocationOperatorViewController.h"
 #include "finding/screens/MatchViewController.h"
 #include "finding/screens/OperatorViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "finding/screens/SyncViewController.h"
 #include "hub/screens/MVManagerViewController.h"
-#include "model/MVBrand.h"
-#include "platform/DeviceProfile.h"
 #include "remote/screens/AddSceneViewController.h"
 #include "remote/screens/AirConditionViewController.h"
 #include "remote/screens/DIYRemoteViewController.h"
@@ -29,9 +27,6 @@
 #include "remote/screens/RemoteShowViewController.h"
 #include "remote/screens/SceneCollectionViewController.h"
 #include "socket/screens/SocketViewController.h"
-#include "store/MVDataManager.h"
-#include "ui/kit/Control.h"
-#include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/TabOperations.h"
 
@@ -52,63 +47,6 @@ class MenuAndPageTabPlaceholder : public MenuTabPlaceholder, public ui::TabDidCh
   void tabDidChanged() override { record("tabDidChanged"); }
 };
 
-// The add-remote screen until it is built: its ways on are the maker's
-// smart devices, the remote search and a TV match over all brands, so that
-// those screens can be reached.
-class AddRemotePlaceholder : public ui::PlaceholderViewController {
- public:
-  AddRemotePlaceholder() : ui::PlaceholderViewController("add_remote", "remote") {}
-
-  void loadView() override {
-    ui::PlaceholderViewController::loadView();
-    const auto profile = platform::deviceProfile();
-    addButton("Smart devices", "smartDevicesButton", profile.height - 180, [](ui::NavigationController& navigation) {
-      navigation.push(ui::Storyboard::instantiate("remote", "mv_smart"), true);
-    });
-    addButton("Search remote", "searchRemoteButton", profile.height - 240, [](ui::NavigationController& navigation) {
-      navigation.push(ui::Storyboard::instantiate("remote", "search_remote"), true);
-    });
-    addButton("Match a TV", "matchTvButton", profile.height - 300, [](ui::NavigationController& navigation) {
-      chooseAllBrandsOf(kTv);
-      navigation.push(ui::Storyboard::instantiate("remote", "Match"), true);
-    });
-  }
-
- private:
-  static constexpr int32_t kTv = 1;
-
-  // What the brand list's "All" row writes into the store.
-  static void chooseAllBrandsOf(int32_t machineType) {
-    auto store = MVDataManager::sharedManager();
-    if (!store) return;
-    store->setMachineType(machineType);
-    store->brandName = std::string("All");
-    std::vector<std::string> numbers;
-    for (const auto& brand : store->getBrandList(machineType))
-      if (brand && brand->_brand_number && !brand->_brand_number->empty()) numbers.push_back(*brand->_brand_number);
-    store->brandNumbers = std::move(numbers);
-    store->brandMatchType = 0;
-  }
-
-  void addButton(const std::string& title, const std::string& identifier, double y,
-                 std::function<void(ui::NavigationController&)> go) {
-    const auto profile = platform::deviceProfile();
-    auto button = ui::make<ui::Button>(ui::Rect(profile.width / 2 - 90, y, 180, 44), ui::Button::Type::System);
-    button->setTitle(title);
-    button->setTitleColor(ui::Color::whiteColor());
-    button->setBackgroundColor(ui::Color::fromRGB255(0, 122, 255));
-    button->setCornerRadius(6);
-    button->setIdentifier(identifier);
-    std::weak_ptr<ui::ViewController> weak = weakSelf();
-    button->addTarget(ui::control_event::TouchUpInside, [weak, go](ui::Control&) {
-      auto self = weak.lock();
-      if (!self) return;
-      if (auto* navigation = self->navigationController()) go(*navigation);
-    });
-    view()->addSubview(button);
-  }
-};
-
 template <class T, class... Args>
 ui::Storyboard::Factory factory(Args... args) {
   return [args...]() -> ui::ViewControllerPtr { return ui::make<T>(args...); };
@@ -120,7 +58,6 @@ void registerShellScreens() {
   // Scenes by storyboard and identifier.
   ui::Storyboard::registerScene("remote", "remote_home", factory<RemoteHomeViewController>());
   ui::Storyboard::registerScene("remote", "remote_list", factory<RemoteListViewController>());
-  ui::Storyboard::registerScene("remote", "add_remote", factory<AddRemotePlaceholder>());
   ui::Storyboard::registerScene("remote", "mv_smart", factory<MVSmartViewController>());
   ui::Storyboard::registerScene("remote", "layout", factory<remote::LayoutViewController>());
   ui::Storyboard::registerScene("remote", "air", factory<AirConditionViewController>());
@@ -144,6 +81,12 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
+
+  // Adding a remote: the container of the three ways, the appliance-type
+  // grid and the audio accessory step.
+  ui::Storyboard::registerScene("remote", "add_remote", factory<AddRemoteViewController>());
+  ui::Storyboard::registerScene("remote", "deviceTypeList", factory<DeviceTypeViewController>());
+  ui::Storyboard::registerClass("AddAudioViewController", factory<AddAudioViewController>());
 
   // The brand list and the TV-operator road of the finding screens.
   ui::Storyboard::registerScene("remote", "BrandTableList", factory<BrandListTableViewController>());

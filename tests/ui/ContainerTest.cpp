@@ -99,6 +99,38 @@ TEST_F(ContainerTest, ScrollToDragsAndCoastsOntoTheOffset) {
   }
 }
 
+// A vertical list inside a horizontal pager: each drag moves the scroll view
+// whose content can go that way.
+TEST_F(ContainerTest, ADragAcrossANestedListMovesTheViewThatScrollsThatWay) {
+  auto pager = make<ui::ScrollView>(Rect(0, 0, 300, 200));
+  pager->setContentSize({900, 200});
+  pager->setPagingEnabled(true);
+  auto list = make<ui::ScrollView>(Rect(0, 0, 300, 200));
+  list->setContentSize({300, 1000});
+  pager->addSubview(list);
+  window().addSubview(pager);
+  struct Case {
+    const char* name;
+    ui::Point drag;
+    ui::Point pagerOffset, listOffset;
+  };
+  for (const auto& c : {Case{"along", {0, -60}, {0, 0}, {0, 60}}, Case{"across", {-200, 0}, {300, 0}, {0, 60}}}) {
+    SCOPED_TRACE(c.name);
+    const ui::Point start = pager->convertPoint({150, 100}, nullptr);
+    touchDown(start);
+    advance(0.2);
+    touchMove({start.x + c.drag.x / 2, start.y + c.drag.y / 2});
+    advance(0.05);
+    touchMove({start.x + c.drag.x, start.y + c.drag.y});
+    advance(0.5);
+    touchUpAt({start.x + c.drag.x, start.y + c.drag.y});
+    advance(1.0);
+    EXPECT_EQ(pager->contentOffset(), c.pagerOffset);
+    EXPECT_EQ(list->contentOffset(), c.listOffset);
+  }
+  pager->removeFromSuperview();
+}
+
 TEST_F(ContainerTest, OffsetsAreClampedAndAnimatedOffsetsReportTheirEnd) {
   auto scroll = make<ui::ScrollView>(Rect(0, 0, 300, 200));
   scroll->setContentSize({300, 1000});

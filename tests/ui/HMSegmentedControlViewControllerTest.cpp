@@ -216,6 +216,22 @@ TEST_F(HMSegmentedControlViewControllerTest, ANewSizeLaysThePagesOutAgainOnTheSa
   EXPECT_EQ(container->scrollView()->contentOffset(), (Point{300, 0}));
 }
 
+TEST_F(HMSegmentedControlViewControllerTest, AnOffsetOutsideTheContentSelectsTheNearestPage) {
+  show(3);
+  auto scroll = container->scrollView();
+  struct Row {
+    double x;
+    int selected;
+  };
+  for (const auto& row : {Row{-0.6 * width, 0}, Row{3.5 * width, 2}, Row{1.7 * width, 1}}) {
+    SCOPED_TRACE(row.x);
+    scroll->setBoundsOrigin({row.x, 0});
+    container->scrollViewDidEndDecelerating(*scroll);
+    EXPECT_EQ(container->segmentedControl()->selectedSegmentIndex(), row.selected);
+    EXPECT_EQ(container->selectedViewController(), container->viewControllers()[static_cast<size_t>(row.selected)]);
+  }
+}
+
 TEST_F(HMSegmentedControlViewControllerTest, NoChildrenYetAnswersNoSelectedChild) {
   EXPECT_EQ(container->selectedViewController(), nullptr);
   EXPECT_TRUE(container->viewControllers().empty());

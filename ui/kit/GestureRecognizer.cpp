@@ -185,7 +185,12 @@ void PanGestureRecognizer::touchesMoved(Point p) {
   samples_.push_back({p, now()});
   if (samples_.size() > 32) samples_.erase(samples_.begin());
   if (state() == State::Possible) {
-    if (distance(p, start_) >= kSlop) setState(State::Began);
+    if (distance(p, start_) < kSlop) return;
+    if (shouldBegin_ && !shouldBegin_({p.x - origin_.x, p.y - origin_.y})) {
+      fail();
+      return;
+    }
+    setState(State::Began);
   } else if (state() == State::Began || state() == State::Changed) {
     setState(State::Changed);
   }

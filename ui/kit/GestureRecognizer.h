@@ -105,6 +105,11 @@ class PanGestureRecognizer : public GestureRecognizer {
   using GestureRecognizer::GestureRecognizer;
   // Distance a finger moves before the pan begins.
   static constexpr double kSlop = 10;
+  // Asked once, with the translation, when the finger has moved the slop:
+  // false makes the pan fail, so that a recogniser further out may take the
+  // touch.
+  using ShouldBegin = std::function<bool(Point translation)>;
+  void setShouldBegin(ShouldBegin predicate) { shouldBegin_ = std::move(predicate); }
   Point translationInView(const View* view) const;
   void setTranslation(Point translation, const View* view);
   // Points per second over the last tenth of a second.
@@ -121,6 +126,7 @@ class PanGestureRecognizer : public GestureRecognizer {
   };
   Point origin_;  // the point where translation is zero
   std::vector<Sample> samples_;
+  ShouldBegin shouldBegin_;
 };
 
 class SwipeGestureRecognizer : public GestureRecognizer {

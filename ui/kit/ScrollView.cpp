@@ -15,6 +15,7 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
     if (g.view()) onPan(static_cast<PanGestureRecognizer&>(g));
   });
   pan_->setShouldReceiveTouch([this](GestureRecognizer&, View*, Point) { return scrollEnabled_; });
+  pan_->setShouldBegin([this](Point t) { return shouldBeginDrag(t); });
   addGestureRecognizer(pan_);
 }
 
@@ -45,6 +46,12 @@ Point ScrollView::maximumOffset() const {
 Point ScrollView::clampOffset(Point p) const {
   const Point min = minimumOffset(), max = maximumOffset();
   return {std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y)};
+}
+
+bool ScrollView::shouldBeginDrag(Point t) const {
+  if (std::abs(t.x) > std::abs(t.y)) return scrollsHorizontally();
+  if (std::abs(t.y) > std::abs(t.x)) return scrollsVertically();
+  return scrollsHorizontally() || scrollsVertically();
 }
 
 bool ScrollView::scrollsHorizontally() const { return alwaysHorizontal_ || contentSize_.width > bounds().width(); }

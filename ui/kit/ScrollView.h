@@ -77,6 +77,10 @@ class ScrollView : public View {
 
  protected:
   virtual void didScroll();
+  // Whether a drag that has moved `translation` so far moves this view: one
+  // along a direction the content cannot move in is left to an enclosing
+  // scroll view (a vertical list inside a horizontal pager).
+  virtual bool shouldBeginDrag(Point translation) const;
 
  private:
   void onPan(PanGestureRecognizer& pan);

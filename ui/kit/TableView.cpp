@@ -214,6 +214,10 @@ TableView::TableView(Rect frame, Style style) : ScrollView(frame), style_(style)
   });
 }
 
+bool TableView::shouldBeginDrag(Point translation) const {
+  return std::abs(translation.x) > std::abs(translation.y) || ScrollView::shouldBeginDrag(translation);
+}
+
 void TableView::onRowPan(PanGestureRecognizer& pan) {
   using S = GestureRecognizer::State;
   const Point t = pan.translationInView(this);

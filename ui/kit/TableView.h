@@ -250,6 +250,10 @@ class TableView : public ScrollView {
   void layoutSubviews() override;
   void draw(Painter& painter, const Rect& rect) override;
 
+ protected:
+  // Sideways strokes reveal a row's buttons, so they begin here too.
+  bool shouldBeginDrag(Point translation) const override;
+
  private:
   struct SectionGeometry {
     double headerY = 0, headerHeight = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/HMSegmentedControlViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/DeviceProfile.h"
@@ -33,6 +34,11 @@ HMSegmentedControlViewController::HMSegmentedControlViewController() {
 
 std::shared_ptr<SegmentedControl> HMSegmentedControlViewController::segmentedControl() const { return control_; }
 std::shared_ptr<ScrollView> HMSegmentedControlViewController::scrollView() const { return scroll_; }
+
+void HMSegmentedControlViewController::setControlHeight(double height) {
+  controlHeight_ = std::max(0.0, height);
+  layoutPages();
+}
 
 const std::vector<ViewControllerPtr>& HMSegmentedControlViewController::viewControllers() const {
   return controllers_;
@@ -76,14 +82,14 @@ std::vector<ViewControllerPtr> HMSegmentedControlViewController::appearanceChild
 }
 
 // The pins of the layout as frame arithmetic: the control along the top, 32
-// points high; the scroll view below it (from the top while the control is
+// points high unless set otherwise; the scroll view below it (from the top while the control is
 // hidden); one page per child, each as large as the scroll view.
 void HMSegmentedControlViewController::layoutPages() {
   if (!isViewLoaded()) return;
   const Rect b = view()->bounds();
   const bool showControl = controllers_.size() > 1;
-  control_->setFrame(Rect(0, 0, b.width(), kControlHeight));
-  const double top = showControl ? kControlHeight : 0;
+  control_->setFrame(Rect(0, 0, b.width(), controlHeight_));
+  const double top = showControl ? controlHeight_ : 0;
   scroll_->setFrame(Rect(0, top, b.width(), std::max(0.0, b.height() - top)));
   const double w = scroll_->bounds().width(), h = scroll_->bounds().height();
   if (controllers_.empty()) return;
@@ -184,7 +190,11 @@ void HMSegmentedControlViewController::selectFromControl(int index) {
 void HMSegmentedControlViewController::scrollViewDidEndDecelerating(ScrollView& scrollView) {
   auto keep = weak_from_this().lock();
   const double w = scrollView.bounds().width();
-  const int page = w > 0 ? static_cast<int>(std::trunc(scrollView.contentOffset().x / w)) : 0;
+  // An offset outside the content (a bounce still under way) takes the
+  // nearest page.
+  const int last = std::max(0, static_cast<int>(controllers_.size()) - 1);
+  const int page =
+      w > 0 ? std::clamp(static_cast<int>(std::trunc(scrollView.contentOffset().x / w)), 0, last) : 0;
   if (page != control_->selectedSegmentIndex()) {
     control_->setSelectedSegmentIndex(page, true);
     if (indexChange_) {

@@ -18,12 +18,14 @@ namespace ui {
 
 class HMSegmentedControlViewController : public ViewController, public ScrollViewDelegate {
  public:
-  // Height of the segmented control along the top.
+  // Height of the segmented control along the top, unless set otherwise.
   static constexpr double kControlHeight = 32;
 
   HMSegmentedControlViewController();
 
   std::shared_ptr<SegmentedControl> segmentedControl() const;
+  double controlHeight() const { return controlHeight_; }
+  void setControlHeight(double height);
   std::shared_ptr<ScrollView> scrollView() const;
   const std::vector<ViewControllerPtr>& viewControllers() const;
   const std::vector<std::string>& titles() const;
@@ -51,6 +53,7 @@ class HMSegmentedControlViewController : public ViewController, public ScrollVie
   std::shared_ptr<SegmentedControl> control_;
   std::shared_ptr<ScrollView> scroll_;
   ViewPtr content_;  // holds the pages side by side
+  double controlHeight_ = kControlHeight;
   double laidOutWidth_ = -1;
   std::vector<ViewControllerPtr> controllers_;
   std::vector<std::string> titles_;

@@ -205,7 +205,7 @@ TEST_F(HomeScreenTest, AnEmptyListShowsTheAddPromptAndTheAddRemoteScreenOpensOnc
   defaults().synchronize();
   launch();
   settle();
-  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "placeholder:add_remote"}));
+  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "add_remote"}));
   EXPECT_EQ(home().remote(), nullptr);
   EXPECT_EQ(tabTitles(), std::vector<std::string>{"遥控"});
   EXPECT_EQ(storedDefaults().value(RemoteHomeViewController::kAutoOpenAddRemoteKey, Json()), Json(true));

@@ -219,20 +219,6 @@ TEST_F(SkeletonsTest, EnterMakesTheHomeScreenTheOnlyScreen) {
   }
 }
 
-// ---------------------------------------------------------------- add-remote placeholder
-
-TEST_F(SkeletonsTest, AddRemotePlaceholderLeadsToTheSmartDevices) {
-  auto add = ui::Storyboard::instantiate("remote", "add_remote");
-  ASSERT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(add));
-  setRoot(ui::make<ui::NavigationController>(add));
-  EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
-  auto* smart = ui::test::findButton(*add->view(), "Smart devices");
-  ASSERT_TRUE(smart);
-  ASSERT_TRUE(tap(*smart));
-  settle();
-  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:add_remote", "mv_smart"}));
-}
-
 // ---------------------------------------------------------------- help pop-up
 
 TEST_F(SkeletonsTest, HelpPopUpRunsTheChosenDemonstration) {

@@ -524,7 +524,7 @@ TEST_F(RemoteListTest, TheHeaderOpensTheAddRemoteScreen) {
   open();
   tap(*list_->headerView());
   settle();
-  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_list", "placeholder:add_remote"}));
+  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_list", "add_remote"}));
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "finding/screens/DeviceTypeCell.h"
+
+#include <algorithm>
+
+#include "ui/kit/Font.h"
+
+DeviceTypeCell::DeviceTypeCell(ui::Rect frame) : ui::CollectionViewCell(frame) {
+  setBackgroundColor(ui::Color::whiteColor());
+  setClipsToBounds(true);
+  setBorderColor(ui::Color::blueColor());
+  image_ = std::make_shared<ui::ImageView>(ui::Rect{});
+  image_->setContentMode(ui::ContentMode::ScaleAspectFit);
+  image_->setIdentifier("deviceTypeImage");
+  contentView()->addSubview(image_);
+
+  name_ = std::make_shared<ui::Label>(ui::Rect{});
+  name_->setTextAlignment(ui::TextAlignment::Center);
+  name_->setFont(ui::Font::system(14));
+  name_->setTextColor(ui::Color::darkGrayColor());
+  name_->setAdjustsFontSizeToFitWidth(true);
+  name_->setIdentifier("deviceTypeName");
+  contentView()->addSubview(name_);
+
+  // A red ribbon across the top right corner.
+  badge_ = std::make_shared<ui::Label>(ui::Rect{});
+  badge_->setText("NEW");
+  badge_->setTextAlignment(ui::TextAlignment::Center);
+  badge_->setFont(ui::Font::boldSystem(10));
+  badge_->setTextColor(ui::Color::whiteColor());
+  badge_->setBackgroundColor(ui::Color::redColor());
+  badge_->setIdentifier("deviceTypeBadge");
+  badge_->setHidden(true);
+  contentView()->addSubview(badge_);
+}
+
+void DeviceTypeCell::layoutSubviews() {
+  ui::CollectionViewCell::layoutSubviews();
+  const double w = bounds().width();
+  const double h = bounds().height();
+  const double side = std::max(0.0, std::min(w, h - kNameHeight) * 0.6);
+  const double top = std::max(0.0, (h - kNameHeight - side) / 2);
+  image_->setFrame(ui::Rect((w - side) / 2, top, side, side));
+  name_->setFrame(ui::Rect(4, top + side + 2, std::max(0.0, w - 8), kNameHeight));
+  const double ribbon = 60;
+  badge_->setFrame(ui::Rect(w - ribbon / 2 - 14, 14 - 8, ribbon, 16));
+}

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The add-remote screen: opened from anywhere it starts on the infrared
+// page; taps on the titles and swipes between the pages keep the two in
+// step without feeding back; the pages stay as large as the scroll view.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/MVSmartViewController.h"
+#include "finding/screens/AddRemoteViewController.h"
+#include "finding/screens/AddingScreenFixture.h"
+#include "finding/screens/DeviceTypeViewController.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace {
+
+using ui::Point;
+using ui::Rect;
+
+class AddRemoteScreenTest : public adding_screens::AddingScreenTest {
+ protected:
+  // The screen pushed over a plain root screen, settled.
+  std::shared_ptr<AddRemoteViewController> pushed() {
+    openStack();
+    auto add = std::dynamic_pointer_cast<AddRemoteViewController>(ui::Storyboard::instantiate("remote", "add_remote"));
+    EXPECT_TRUE(add) << "\"add_remote\" of \"remote\" is not the add-remote screen";
+    if (!add) return nullptr;
+    nav_->push(add, true);
+    settle();
+    return add;
+  }
+
+  void tapSegment(AddRemoteViewController& add, int index) {
+    auto control = add.segmentedControl();
+    tapAt(control->convertPoint(control->segmentFrame(index).center(), nullptr));
+  }
+
+  int selected(AddRemoteViewController& add) { return add.segmentedControl()->selectedSegmentIndex(); }
+};
+
+TEST_F(AddRemoteScreenTest, OpensOnTheInfraredPageWhoeverOpenedIt) {
+  struct Opener {
+    const char* name;
+    std::function<void(const ui::ViewControllerPtr&)> open;
+  };
+  const std::vector<Opener> openers = {
+      {"pushed over the remote list",
+       [this](const ui::ViewControllerPtr& add) {
+         openStack();
+         nav_->push(add, true);
+       }},
+      {"in place of the top screen",
+       [this](const ui::ViewControllerPtr& add) {
+         openStack();
+         nav_->push(ui::make<ui::ViewController>(), false);
+         nav_->setViewControllers({nav_->viewControllers().front(), add}, false);
+       }},
+      {"as the root", [this](const ui::ViewControllerPtr& add) {
+         nav_ = ui::make<ui::NavigationController>(add);
+         setRoot(nav_);
+       }}};
+  for (const auto& opener : openers) {
+    SCOPED_TRACE(opener.name);
+    auto add = std::dynamic_pointer_cast<AddRemoteViewController>(ui::Storyboard::instantiate("remote", "add_remote"));
+    ASSERT_TRUE(add);
+    opener.open(add);
+    settle();
+    EXPECT_EQ(topViewController(), add);
+    EXPECT_EQ(add->title(), "Add control");
+    EXPECT_FALSE(nav_->isNavigationBarHidden());
+    auto control = add->segmentedControl();
+    EXPECT_EQ(control->sectionTitles(), (std::vector<std::string>{"IR Remote", "Morvek Smart", "OTT Box"}));
+    EXPECT_EQ(selected(*add), 0);
+    EXPECT_EQ(add->scrollView()->contentOffset(), (Point{0, 0}));
+    // The pages: the grid, the maker's devices, and the box scan still to come.
+    const auto& pages = add->viewControllers();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<DeviceTypeViewController>(pages[0]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(pages[1]));
+    auto scan = std::dynamic_pointer_cast<ui::PlaceholderViewController>(pages[2]);
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(scan->message(), "scan in box: not built yet");
+    for (const auto& page : pages) EXPECT_EQ(page->parentViewController(), add);
+  }
+}
+
+TEST_F(AddRemoteScreenTest, TheControlAlongTheTopAndThePagesSideBySide) {
+  auto add = pushed();
+  ASSERT_TRUE(add);
+  const Rect b = add->view()->bounds();
+  auto control = add->segmentedControl();
+  auto scroll = add->scrollView();
+  EXPECT_EQ(control->frame(), Rect(0, 0, b.width(), 44));
+  EXPECT_EQ(control->backgroundColor(), ui::Color::whiteColor());
+  EXPECT_FALSE(control->isVerticalDividerEnabled());
+  // A pure blue stripe, 1 point high, under the whole selected segment.
+  EXPECT_EQ(control->selectionIndicatorFrame(), Rect(0, 43, b.width() / 3, 1));
+  EXPECT_EQ(control->selectionIndicatorColor(), ui::Color::rgba(0, 0, 1, 1));
+
+  EXPECT_EQ(scroll->frame(), Rect(0, 44, b.width(), b.height() - 44));
+  EXPECT_EQ(scroll->backgroundColor(), ui::Color::rgba(0.7, 0.7, 0.7, 1));
+  EXPECT_TRUE(scroll->isPagingEnabled());
+  EXPECT_FALSE(scroll->showsHorizontalScrollIndicator());
+  EXPECT_FALSE(scroll->delaysContentTouches());
+  const double w = scroll->bounds().width(), h = scroll->bounds().height();
+  EXPECT_EQ(scroll->contentSize(), (ui::Size{3 * w, h}));
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(add->viewControllers()[i]->view()->frame(), Rect(static_cast<double>(i) * w, 0, w, h)) << i;
+}
+
+TEST_F(AddRemoteScreenTest, SwipesSelectTheirPageAndTapsScrollBackAnimated) {
+  auto add = pushed();
+  ASSERT_TRUE(add);
+  auto scroll = add->scrollView();
+  const double w = scroll->bounds().width();
+  scrollTo(*scroll, {w, 0});
+  EXPECT_EQ(selected(*add), 1);
+  scrollTo(*scroll, {2 * w, 0});
+  EXPECT_EQ(selected(*add), 2);
+  EXPECT_EQ(add->segmentedControl()->sectionTitles()[2], "OTT Box");
+  EXPECT_EQ(scroll->contentOffset(), (Point{2 * w, 0}));
+
+  // The tap selects at once; the content follows in an animation and does
+  // not select again on its way.
+  tapSegment(*add, 0);
+  EXPECT_EQ(selected(*add), 0);
+  EXPECT_EQ(scroll->contentOffset(), (Point{2 * w, 0}));
+  advance(ui::ScrollView::kSettleDuration / 2);
+  EXPECT_EQ(selected(*add), 0);
+  advance(ui::ScrollView::kSettleDuration);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+  EXPECT_EQ(selected(*add), 0);
+}
+
+TEST_F(AddRemoteScreenTest, ASwipeThatSpringsBackLeavesTheSelection) {
+  auto add = pushed();
+  ASSERT_TRUE(add);
+  auto scroll = add->scrollView();
+  const double w = scroll->bounds().width();
+  scrollTo(*scroll, {w, 0});
+  ASSERT_EQ(selected(*add), 1);
+  // A short slow drag towards the first page, let go: it returns to page 1.
+  const Point centre = scroll->convertPoint(scroll->bounds().center(), nullptr);
+  touchDown(centre);
+  advance(0.2);
+  touchMove({centre.x + 40, centre.y});
+  advance(0.5);
+  touchUpAt({centre.x + 40, centre.y});
+  advance(1.0);
+  EXPECT_EQ(scroll->contentOffset(), (Point{w, 0}));
+  EXPECT_EQ(selected(*add), 1);
+}
+
+TEST_F(AddRemoteScreenTest, AResizeKeepsEveryPageAsLargeAsTheScrollView) {
+  auto add = pushed();
+  ASSERT_TRUE(add);
+  auto scroll = add->scrollView();
+  scrollTo(*scroll, {scroll->bounds().width(), 0});
+  add->view()->setFrame(Rect(0, 0, 300, 500));
+  runUntilIdle();
+  EXPECT_EQ(scroll->frame(), Rect(0, 44, 300, 456));
+  EXPECT_EQ(scroll->contentSize(), (ui::Size{900, 456}));
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(add->viewControllers()[i]->view()->frame(), Rect(static_cast<double>(i) * 300, 0, 300, 456)) << i;
+  EXPECT_EQ(scroll->contentOffset(), (Point{300, 0}));
+  EXPECT_EQ(selected(*add), 1);
+}
+
+}  // namespace
