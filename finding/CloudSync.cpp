@@ -60,30 +60,35 @@ void CloudSync::reloadLocal() {
 void CloudSync::fetchCloud() {
   if (auto l = listener()) l->showSpinner();
   auto self = shared_from_this();
-  auto failed = [self](MVWebService&, int64_t, int64_t) {
-    if (auto l = self->listener()) l->hideSpinner();
+  // The spinner stays until both questions have answered, so a download
+  // chosen while it shows cannot miss the channel configuration.
+  auto pending = std::make_shared<int>(2);
+  auto answered = [self, pending] {
+    if (--*pending == 0)
+      if (auto l = self->listener()) l->hideSpinner();
   };
+  auto failed = [answered](MVWebService&, int64_t, int64_t) { answered(); };
   const std::string userId = currentUserId();
 
   WebServiceAnswers channels;
   channels.requestFailed = failed;
-  channels.fetchChannelConfigFinished = [self](std::shared_ptr<MVRoomConfigSetting> config) {
+  channels.fetchChannelConfigFinished = [self, answered](std::shared_ptr<MVRoomConfigSetting> config) {
     self->channels_ = std::move(config);
+    answered();
   };
-  MVWebService::sharedWebService().fetchChannelConfig(Json(userId), std::move(channels));
+  const bool channelsOut = wentOut([&](MVWebService& service) { service.fetchChannelConfig(Json(userId), channels); });
+  if (!channelsOut) answered();
 
   WebServiceAnswers scenes;
   scenes.requestFailed = failed;
-  scenes.downloadSceneRemoteSettingsFinished = [self](MVWebService&, std::shared_ptr<MVSceneRemoteSettings> settings) {
+  scenes.downloadSceneRemoteSettingsFinished = [self, answered](MVWebService&,
+                                                                std::shared_ptr<MVSceneRemoteSettings> settings) {
     self->cloud_ = std::move(settings);
-    if (auto l = self->listener()) {
-      l->cloudSettingsChanged();
-      l->hideSpinner();
-    }
+    if (auto l = self->listener()) l->cloudSettingsChanged();
+    answered();
   };
-  const bool out = wentOut([&](MVWebService& service) { service.downloadSceneRemoteSettings(userId, scenes); });
-  if (!out)
-    if (auto l = listener()) l->hideSpinner();
+  const bool scenesOut = wentOut([&](MVWebService& service) { service.downloadSceneRemoteSettings(userId, scenes); });
+  if (!scenesOut) answered();
 }
 
 // ---------------------------------------------------------------- upload

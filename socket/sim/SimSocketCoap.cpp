@@ -144,8 +144,9 @@ struct SimSocketCoap::Server {
       std::lock_guard<std::mutex> lock(mutex);
       messages.push_back(message);
     }
-    nudgeMainQueue();
     SimSocketAnswer answer = device.handleRequest(message.payload);
+    // Wake the phone's run loop only once the device holds the request.
+    nudgeMainQueue();
     using Delivery = SimSocketFault::Delivery;
     const Delivery delivery = answer.fault.delivery;
     const int64_t delayMs = answer.fault.delayMs;

@@ -321,7 +321,7 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
   name->textFields().front()->setText("  KDL-46 ");
   ASSERT_TRUE(answerAlert("OK"));
   settle();
-  EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+  EXPECT_EQ(stack(), std::vector<std::string>{"add_remote"});
   EXPECT_TRUE(inScene("c0"));
   auto stored = store()->getRemote(std::string("c0"));
   ASSERT_TRUE(stored);
@@ -354,7 +354,7 @@ TEST_F(MatchScreenTest, NothingLeftHandsOverToTheSearchScreenWithTypeAndBrand) {
   server_.setDefault(kExactPath, fakes::ScriptedReply::v1(reply(1000, Json::array())));
   open();
   ASSERT_TRUE(waitFor([&] { return !onMatch(); }));
-  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:add_remote", "search_remote"}));
+  EXPECT_EQ(stack(), (std::vector<std::string>{"add_remote", "search_remote"}));
   auto search = std::dynamic_pointer_cast<SearchRemoteViewController>(nav_->topViewController());
   ASSERT_TRUE(search);
   EXPECT_EQ(search->searchStr(), "TV Sony");
@@ -467,7 +467,7 @@ TEST_F(MatchScreenTest, OfflineTheBuiltInAnswersDriveTheWholeRoad) {
       }
       settle();
     }
-    ASSERT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+    ASSERT_EQ(stack(), std::vector<std::string>{"add_remote"});
     const auto list = store()->remoteList();
     ASSERT_EQ(list.size(), 1u);
     auto found = std::dynamic_pointer_cast<MVRemote>(list.front());

@@ -379,7 +379,7 @@ TEST_F(SearchScreenTest, AStoredRemoteIsLinkedWithoutADownload) {
   settle();
   EXPECT_TRUE(sent(kOfficialDownload).empty());
   EXPECT_TRUE(inScene("502"));
-  EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+  EXPECT_EQ(stack(), std::vector<std::string>{"add_remote"});
   EXPECT_FALSE(frontOverlay<ui::AlertController>()) << "no model name is asked for";
 }
 
@@ -429,7 +429,7 @@ TEST_F(SearchScreenTest, ADownloadedRemoteIsStoredLinkedAndNamed) {
       settle();
       EXPECT_EQ(store()->getRemote(id)->machine()->_serialnumber, "001");
     }
-    EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+    EXPECT_EQ(stack(), std::vector<std::string>{"add_remote"});
     EXPECT_EQ(store()->getRemote(id)->_ctr_source_type, 1);
     const auto untested = platform::UserDefaults::standard().arrayForKey("NotAudioRemoteIdList");
     const bool listed = untested && std::find(untested->begin(), untested->end(), Json(id)) != untested->end();
@@ -529,7 +529,7 @@ TEST_F(SearchScreenTest, OfflineTheBuiltInDatabaseFindsAndAddsARemote) {
   }
   settle();
   EXPECT_TRUE(inScene(id));
-  EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:add_remote"});
+  EXPECT_EQ(stack(), std::vector<std::string>{"add_remote"});
 }
 
 }  // namespace
