@@ -6,7 +6,6 @@
 
 #include "account/screens/AccountImageNames.h"
 #include "net/MVWebService.h"
-#include "platform/Clock.h"
 #include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/MainQueue.h"
@@ -247,7 +246,7 @@ void UserInfoViewController::togglePwdArea() {
 void UserInfoViewController::dateBtnAction() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   ui::HQActionSheetDatePicker::showPickerWithTitle(
-      platform::localized("Select a date"), ui::DatePicker::Mode::Date, platform::currentClock()->now(), std::nullopt,
+      platform::localized("Select a date"), ui::DatePicker::Mode::Date, platform::mainQueue().now(), std::nullopt,
       std::nullopt, platform::localized("OK"), platform::localized("Cancel"),
       [weak](ui::HQActionSheetDatePicker&, Date selected) {
         auto self = lockScreen(weak);
