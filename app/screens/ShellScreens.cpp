@@ -4,6 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "account/screens/AreaViewController.h"
+#include "account/screens/CityViewController.h"
+#include "account/screens/LocationViewController.h"
+#include "account/screens/MapViewController.h"
+#include "account/screens/ProvinceViewController.h"
+#include "account/screens/UserInfoViewController.h"
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
@@ -92,4 +98,12 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "BrandTableList", factory<BrandListTableViewController>());
   ui::Storyboard::registerScene("remote", "operator_list", factory<OperatorViewController>());
   ui::Storyboard::registerClass("LocationOperatorViewController", factory<LocationOperatorViewController>());
+
+  // The profile, the map screens and the region pickers.
+  ui::Storyboard::registerScene("more", "userinfo", factory<UserInfoViewController>());
+  ui::Storyboard::registerClass("LocationViewController", factory<LocationViewController>());
+  ui::Storyboard::registerClass("MapViewController", factory<MapViewController>());
+  ui::Storyboard::registerClass("ProvinceViewController", factory<ProvinceViewController>());
+  ui::Storyboard::registerClass("CityViewController", factory<CityViewController>());
+  ui::Storyboard::registerClass("AreaViewController", factory<AreaViewController>());
 }

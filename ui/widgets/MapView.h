@@ -32,6 +32,9 @@ struct MapRegion {
 
 class MapView : public View {
  public:
+  // How the map follows the user's position (the desktop's map never moves by itself).
+  enum class UserTrackingMode { None = 0, Follow = 1, FollowWithHeading = 2 };
+
   explicit MapView(Rect frame = {});
 
   const MapRegion& region() const { return region_; }
@@ -41,6 +44,10 @@ class MapView : public View {
   void addAnnotation(std::shared_ptr<MVAnnotation> annotation);
   bool showsUserLocation() const { return showsUserLocation_; }
   void setShowsUserLocation(bool shows) { showsUserLocation_ = shows; }
+  UserTrackingMode userTrackingMode() const { return trackingMode_; }
+  void setUserTrackingMode(UserTrackingMode mode) { trackingMode_ = mode; }
+  double zoomLevel() const { return zoomLevel_; }
+  void setZoomLevel(double level, bool /*animated*/ = false) { zoomLevel_ = level; }
 
   // The texts drawn, top to bottom.
   std::vector<std::string> drawnTexts() const;
@@ -50,6 +57,8 @@ class MapView : public View {
   MapRegion region_;
   std::vector<std::shared_ptr<MVAnnotation>> annotations_;
   bool showsUserLocation_ = false;
+  UserTrackingMode trackingMode_ = UserTrackingMode::None;
+  double zoomLevel_ = 0;
 };
 
 }  // namespace ui

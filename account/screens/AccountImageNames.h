@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fixed image names of the profile and the map picker (each is in the
+// asset manifest).
+#pragma once
+
+namespace account::images {
+
+// The profile's log-out button in the navigation bar.
+inline constexpr const char* kLogout = "img_logout.png";
+// The map picker's rows: a place not chosen, and the chosen one.
+inline constexpr const char* kRadioNormal = "img_radio_normal.png";
+inline constexpr const char* kRadioChecked = "img_radio_checked.png";
+
+}  // namespace account::images
