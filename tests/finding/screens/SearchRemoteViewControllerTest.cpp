@@ -200,12 +200,6 @@ class SearchScreenTest : public ui::test::AppHarness {
     ASSERT_TRUE(tap(*cell));
     settle();
   }
-  std::vector<std::string> toastTexts(ui::View& view) {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
 
   fakes::FakeWebServer server_;
   std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
@@ -359,7 +353,7 @@ TEST_F(SearchScreenTest, ARemoteAlreadyInTheSceneIsNotAddedAgain) {
   answer(kOfficialSearch, Json::array({remoteJson("501")}));
   open();
   choose(0);
-  EXPECT_EQ(toastTexts(*screen_->view()), std::vector<std::string>{"The remote had added to current scene"});
+  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"The remote had added to current scene"});
   EXPECT_FALSE(frontOverlay<ui::AlertController>());
   EXPECT_TRUE(sent(kOfficialDownload).empty());
   EXPECT_EQ(store()->remoteList().size(), listed);
@@ -454,8 +448,8 @@ TEST_F(SearchScreenTest, FailedDownloadsOfBothLibrariesSayso) {
     open(row.searchStr);
     choose(0);
     ASSERT_TRUE(answerAlert("OK"));
-    ASSERT_TRUE(waitFor([&] { return !toastTexts(*nav_->view()).empty(); }));
-    EXPECT_EQ(toastTexts(*nav_->view()), std::vector<std::string>{"Download remote failed"});
+    ASSERT_TRUE(waitFor([&] { return !toasts(*nav_->view()).empty(); }));
+    EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{"Download remote failed"});
     EXPECT_EQ(sent(row.downloadPath).size(), 1u);
     EXPECT_FALSE(ui::ProgressHUD::HUDForView(screen_->view().get()) &&
                  ui::ProgressHUD::HUDForView(screen_->view().get())->mode() != ui::ProgressHUD::Mode::Text)

@@ -116,12 +116,7 @@ class SyncScreenTest : public ui::test::AppHarness {
         return annular;
     return nullptr;
   }
-  std::vector<std::string> toastTexts() {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(nav_->view().get()))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
+  std::vector<std::string> toastTexts() { return toasts(*nav_->view()); }
 
   fakes::FakeWebServer server_;
   std::shared_ptr<AnswerCountingHttpClient> http_ = std::make_shared<AnswerCountingHttpClient>();

@@ -146,13 +146,6 @@ class RemoteMenuTest : public home_test::HomeScreenTest {
     return n;
   }
 
-  // The texts of the toasts now in `view`.
-  static std::vector<std::string> toastTexts(ui::View& view) {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
 
   fakes::FakeWebServer server_;
   std::shared_ptr<AnsweredCounter> counter_ = std::make_shared<AnsweredCounter>(http_);
@@ -310,14 +303,14 @@ TEST_F(RemoteMenuTest, UploadOutcomeShowsItsToastAndStoresOnlyASuccess) {
     // A refused connection may be answered while the menu item is still being
     // chosen, so only a running request is sure to show its HUD here.
     if (row.reply) EXPECT_EQ(progressHUDs(*tab->view()), 1u);
-    ASSERT_TRUE(loop().runUntil([&] { return !toastTexts(*tab->view()).empty(); }, kWaitMs));
+    ASSERT_TRUE(loop().runUntil([&] { return !toasts(*tab->view()).empty(); }, kWaitMs));
     settle();
-    EXPECT_EQ(toastTexts(*tab->view()), std::vector<std::string>{platform::localized(row.toast)});
+    EXPECT_EQ(toasts(*tab->view()), std::vector<std::string>{platform::localized(row.toast)});
     EXPECT_EQ(progressHUDs(*tab->view()), 0u);
     EXPECT_EQ(uploadedFlag(id), row.uploaded);
     EXPECT_EQ(lastUseRemoteId(), row.uploaded ? id : std::string("other"));
     advance(2.5);
-    EXPECT_TRUE(toastTexts(*tab->view()).empty());
+    EXPECT_TRUE(toasts(*tab->view()).empty());
   }
 }
 
@@ -336,7 +329,7 @@ TEST_F(RemoteMenuTest, UploadSuccessIsStoredAfterTheTabIsGone) {
   ASSERT_TRUE(released.expired());
   ASSERT_TRUE(loop().runUntil([&] { return uploadedFlag("first") == 1; }, kWaitMs));
   EXPECT_EQ(lastUseRemoteId(), std::string("first"));
-  EXPECT_TRUE(toastTexts(*remoteTab()->view()).empty());
+  EXPECT_TRUE(toasts(*remoteTab()->view()).empty());
 }
 
 TEST_F(RemoteMenuTest, LaterFailureOfAnotherRequestShowsNothingOnTheTab) {
@@ -344,9 +337,9 @@ TEST_F(RemoteMenuTest, LaterFailureOfAnotherRequestShowsNothingOnTheTab) {
   server_.enqueue(kUploadPath, fakes::ScriptedReply::v1(v1Reply(0)));
   auto tab = showOnHome(tv("tv"));
   ASSERT_TRUE(choose(*tab, Menu::kUpload));
-  ASSERT_TRUE(loop().runUntil([&] { return !toastTexts(*tab->view()).empty(); }, kWaitMs));
+  ASSERT_TRUE(loop().runUntil([&] { return !toasts(*tab->view()).empty(); }, kWaitMs));
   advance(2.5);
-  ASSERT_TRUE(toastTexts(*tab->view()).empty());
+  ASSERT_TRUE(toasts(*tab->view()).empty());
   EXPECT_FALSE(MVWebService::sharedWebService().delegate());
 
   // Another screen's request without answers of its own fails.
@@ -356,7 +349,7 @@ TEST_F(RemoteMenuTest, LaterFailureOfAnotherRequestShowsNothingOnTheTab) {
   const size_t answered = counter_->answered;
   ASSERT_TRUE(loop().runUntil([&] { return counter_->answered > answered; }, kWaitMs));
   settle();
-  EXPECT_TRUE(toastTexts(*tab->view()).empty());
+  EXPECT_TRUE(toasts(*tab->view()).empty());
 }
 
 // ------------------------------------------------------------------ delete
@@ -440,7 +433,7 @@ TEST_F(RemoteMenuTest, DownloadRefusesOnlyALearnedAirConditioner) {
     ASSERT_TRUE(choose(*tab, Menu::kDownloadToPinDle));
     if (!row.opens) {
       EXPECT_EQ(stack().size(), depth);
-      EXPECT_EQ(toastTexts(*tab->view()),
+      EXPECT_EQ(toasts(*tab->view()),
                 std::vector<std::string>{platform::localized(
                     "Download learned air conditioning remote by other users is currently not supported")});
       advance(2.5);
@@ -462,7 +455,7 @@ TEST_F(RemoteMenuTest, DownloadOfAnItemThatIsNoRemoteDoesNothing) {
   const auto before = stack();
   ASSERT_TRUE(choose(*tab, Menu::kDownloadToPinDle));
   EXPECT_EQ(stack(), before);
-  EXPECT_TRUE(toastTexts(*tab->view()).empty());
+  EXPECT_TRUE(toasts(*tab->view()).empty());
 }
 
 TEST_F(RemoteMenuTest, ShareHandsTheSheetItsArguments) {

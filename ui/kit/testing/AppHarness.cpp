@@ -542,7 +542,8 @@ bool AppHarness::deleteRow(TableView& table, IndexPath indexPath) {
 std::vector<std::string> AppHarness::toasts(View& view) {
   std::vector<std::string> out;
   for (const auto& hud : ProgressHUD::allHUDsForView(&view))
-    if (hud->mode() == ProgressHUD::Mode::Text) out.push_back(hud->labelText());
+    if (hud->mode() == ProgressHUD::Mode::Text)
+      out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
   return out;
 }
 

@@ -174,7 +174,9 @@ class AppHarness : public ::testing::Test {
       if (auto t = std::dynamic_pointer_cast<T>(*it)) return t;
     return nullptr;
   }
-  // Titles of the text toasts (text-only HUDs) now in `view`.
+  // The texts of the toasts (text-only HUDs) now in `view`: each one's title
+  // line, or its detail line where it has no title (as ui::showToast shows
+  // its message).
   std::vector<std::string> toasts(View& view);
 
   // ---- time
