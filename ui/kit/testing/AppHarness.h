@@ -123,6 +123,10 @@ class AppHarness : public ::testing::Test {
   void pan(const View& view, const std::vector<Point>& translations);
   // The same from a window point.
   void pan(Point windowStart, const std::vector<Point>& translations);
+  // A short slow drag from `windowStart` by `translation`: the finger rests
+  // before and after its one move, so the lift carries no speed; then the
+  // content is given a second to settle.
+  void slowDrag(Point windowStart, Point translation);
   // Holds a finger on `point` (the view's coordinates) for `seconds`.
   void longPress(const View& view, Point point, double seconds = 0.6);
   void longPress(const View& view, double seconds = 0.6);
