@@ -136,8 +136,7 @@ class FindingScreenTest : public ui::test::AppHarness {
   }
 
   fakes::FakeWebServer server_;
-  std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
-      std::make_shared<testing_support::AnsweredHttpClient>(std::make_shared<platform::CurlHttpClient>());
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
   std::shared_ptr<platform::SimReachability> net_ = std::make_shared<platform::SimReachability>(true);
   std::unique_ptr<ir::ScopedIrDbTables> tables_;
   std::unique_ptr<MVLocalIrDb> db_;

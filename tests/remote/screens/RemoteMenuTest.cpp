@@ -35,13 +35,10 @@ constexpr const char* kTvModelId = "3ec3b70802724cfe9e07a6ded347f9b7";
 
 Json v1Reply(int resultType) { return Json{{"responseType", 0}, {"data", Json{{"resultType", resultType}}}}; }
 
-using AnsweredCounter = testing_support::AnsweredHttpClient;
-
 class RemoteMenuTest : public home_test::HomeScreenTest {
  protected:
   void SetUp() override {
     HomeScreenTest::SetUp();
-    platform::setHttpClient(counter_);
     platform::setShareService(share_);
     ASSERT_TRUE(server_.start());
     MVWebService::resetForTesting();
@@ -51,7 +48,6 @@ class RemoteMenuTest : public home_test::HomeScreenTest {
     HomeScreenTest::TearDown();
     MVWebService::resetForTesting();
     platform::setShareService(nullptr);
-    counter_.reset();
     http_.reset();  // closes the kept-alive connections, so the server stops at once
     server_.stop();
   }
@@ -148,7 +144,6 @@ class RemoteMenuTest : public home_test::HomeScreenTest {
 
 
   fakes::FakeWebServer server_;
-  std::shared_ptr<AnsweredCounter> counter_ = std::make_shared<AnsweredCounter>(http_);
   std::shared_ptr<fakes::FakeShareService> share_ = std::make_shared<fakes::FakeShareService>();
 };
 
@@ -346,8 +341,8 @@ TEST_F(RemoteMenuTest, LaterFailureOfAnotherRequestShowsNothingOnTheTab) {
   server_.enqueue(kDeletePath, fakes::ScriptedReply::v1(v1Reply(-1)));
   auto& service = MVWebService::sharedWebService();
   service.deleteRemote(std::string("r"), std::string("u"));
-  const size_t answered = counter_->answered;
-  ASSERT_TRUE(loop().runUntil([&] { return counter_->answered > answered; }, kWaitMs));
+  const size_t answered = http_->answered;
+  ASSERT_TRUE(loop().runUntil([&] { return http_->answered > answered; }, kWaitMs));
   settle();
   EXPECT_TRUE(toasts(*tab->view()).empty());
 }
