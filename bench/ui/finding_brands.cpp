@@ -14,15 +14,35 @@
 
 namespace {
 
-// The brand list opened on a phone-sized view: the store's 2,000 TV brands
-// read, indexed, and a screenful of cells made; arg 0 is the interface
-// language.
+// Makes the screen at every iteration and lays it out on a phone-sized view
+// (below the bars), which makes a screenful of cells of its `list`; the
+// counter is the cells on show.
+template <class Screen, class List>
+void loadOnPhone(benchmark::State& state, std::shared_ptr<List> (Screen::*list)() const) {
+  size_t cells = 0;
+  for (auto _ : state) {
+    auto screen = ui::make<Screen>();
+    screen->view()->setFrame(ui::Rect(0, 0, 375, 603));
+    screen->view()->layoutIfNeeded();
+    auto shown = ((*screen).*list)();
+    shown->layoutIfNeeded();
+    cells = shown->visibleCells().size();
+    benchmark::DoNotOptimize(cells);
+  }
+  state.counters["cells"] = static_cast<double>(cells);
+}
+
+bool storeReady(benchmark::State& state, const bench_support::Documents& documents) {
+  if (documents.ready()) return true;
+  state.SkipWithError("the built databases are missing");
+  return false;
+}
+
+// The brand list: the store's 2,000 TV brands read, indexed, and a
+// screenful of cells made; arg 0 is the interface language.
 void BM_BrandListTableLoaded(benchmark::State& state) {
   bench_support::Documents documents("brand-list");
-  if (!documents.ready()) {
-    state.SkipWithError("the built databases are missing");
-    return;
-  }
+  if (!storeReady(state, documents)) return;
   auto store = MVDataManager::sharedManager();
   const auto lang = static_cast<int32_t>(state.range(0));
   store->uiCurLang = lang;
@@ -33,40 +53,18 @@ void BM_BrandListTableLoaded(benchmark::State& state) {
     for (const auto& brand : bench_support::brandRows()) store->saveBrand(brand, 1);
     return true;
   });
-  size_t cells = 0;
-  for (auto _ : state) {
-    auto list = ui::make<BrandListTableViewController>();
-    list->view()->setFrame(ui::Rect(0, 0, 375, 603));
-    list->view()->layoutIfNeeded();
-    list->tableView()->layoutIfNeeded();
-    cells = list->tableView()->visibleCells().size();
-    benchmark::DoNotOptimize(cells);
-  }
-  state.counters["cells"] = static_cast<double>(cells);
+  loadOnPhone(state, &BrandListTableViewController::tableView);
 }
 BENCHMARK(BM_BrandListTableLoaded)->ArgName("lang")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The appliance-type grid opened on a phone-sized view. Its entries are the
-// fixed appliance types, not the store's brands; arg 0 is the data language
-// (0 adds the smart socket to the small entries).
+// The appliance-type grid. Its entries are the fixed appliance types, not
+// the store's brands; arg 0 is the data language (0 adds the smart socket to
+// the small entries).
 void BM_DeviceTypeGridLoaded(benchmark::State& state) {
   bench_support::Documents documents("device-type-grid");
-  if (!documents.ready()) {
-    state.SkipWithError("the built databases are missing");
-    return;
-  }
-  auto store = MVDataManager::sharedManager();
-  store->setCurLang(static_cast<int32_t>(state.range(0)));
-  size_t cells = 0;
-  for (auto _ : state) {
-    auto grid = ui::make<DeviceTypeViewController>();
-    grid->view()->setFrame(ui::Rect(0, 0, 375, 603));
-    grid->view()->layoutIfNeeded();
-    grid->collectionView()->layoutIfNeeded();
-    cells = grid->collectionView()->visibleCells().size();
-    benchmark::DoNotOptimize(cells);
-  }
-  state.counters["cells"] = static_cast<double>(cells);
+  if (!storeReady(state, documents)) return;
+  MVDataManager::sharedManager()->setCurLang(static_cast<int32_t>(state.range(0)));
+  loadOnPhone(state, &DeviceTypeViewController::collectionView);
 }
 BENCHMARK(BM_DeviceTypeGridLoaded)->ArgName("lang")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
