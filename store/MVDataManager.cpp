@@ -71,10 +71,7 @@ std::shared_ptr<MVDataManager> MVDataManager::sharedManager() {
   }
   if (!instance) return nullptr;
   std::lock_guard<std::mutex> lock(slot.classMutex);
-  if (!instance->isOpen()) {
-    instance->close();
-    instance->open();
-  }
+  if (!instance->isOpen()) instance->open();
   return instance;
 }
 
@@ -139,18 +136,25 @@ void MVDataManager::initData() {
 
 // ---------------------------------------------------------------- databases
 
+// A handle that is still open is kept: only the closed ones are opened again,
+// so a retry for a missing file never ends a transaction running on the other.
 bool MVDataManager::open() {
   std::lock_guard<std::mutex> lock(mutex_);
   try {
-    auto remote = openExisting(kRemoteDatabaseName);
-    auto guide = openExisting(kGuideDatabaseName);
+    auto remote = db_ && !db_->isClosed() ? db_ : openExisting(kRemoteDatabaseName);
+    std::shared_ptr<MVSQLiteDatabase> kept;
+    {
+      std::lock_guard<std::recursive_mutex> tvLock(tvMutex_);
+      if (tvdb_ && !tvdb_->isClosed()) kept = tvdb_;
+    }
+    auto guide = kept ? kept : openExisting(kGuideDatabaseName);
     if (!remote || !guide) {
       db_.reset();
       std::lock_guard<std::recursive_mutex> tvLock(tvMutex_);
       tvdb_.reset();
       return false;
     }
-    if (!guide->isClosed()) guide->setUserVersion(kGuideUserVersion);
+    if (!kept && !guide->isClosed()) guide->setUserVersion(kGuideUserVersion);
     db_ = std::move(remote);
     std::lock_guard<std::recursive_mutex> tvLock(tvMutex_);
     tvdb_ = std::move(guide);

@@ -8,7 +8,8 @@
 //
 // Files: both databases are opened by name in Documents, read-write, never
 // created: a missing file leaves its handle closed and isOpen() false, and
-// every sharedManager() call retries. "tv.db" is stamped user version 263 at
+// every sharedManager() call retries it; a handle that is open stays as it is,
+// with any transaction running on it. "tv.db" is stamped user version 263 at
 // every successful open.
 //
 // Locks: sharedManager() takes a class-wide mutex and, inside it, the

@@ -13,15 +13,17 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
-ConnectRequestTitle ConnectRequestTitle::make(double width, std::function<void()> onHelp) {
+ConnectRequestTitle ConnectRequestTitle::make(double width, std::function<void()> onHelp, double pointSize) {
   ConnectRequestTitle title;
   const double w = std::max(kHelpButtonWidth, width);
   title.view = ui::make<ui::View>(ui::Rect(0, 0, w, kHeight));
   title.view->setIdentifier("connectRequestTitle");
   const std::string request = platform::localized("Please connect the device");
-  const ui::Font font = ui::Font::boldSystem(17);
-  const double textWidth =
-      std::min(w - kHelpButtonWidth, ui::textWidthForFont(font, request, w - kHelpButtonWidth, kHeight) + 1);
+  const ui::Font font = ui::Font::boldSystem(pointSize);
+  // Measured on one line, so a request too long for the room beside the
+  // button takes all of it and shrinks to fit instead of wrapping narrow.
+  const double oneLine = ui::textWidthForFont(font, request, 10000, kHeight) + 1;
+  const double textWidth = std::min(w - kHelpButtonWidth, oneLine);
   // The label's centre lies half the button's width left of the middle.
   const double left = (w - textWidth - kHelpButtonWidth) / 2;
   title.label = ui::make<ui::Label>(ui::Rect(left, 0, textWidth, kHeight));

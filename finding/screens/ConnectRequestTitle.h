@@ -18,13 +18,15 @@ struct ConnectRequestTitle {
   static constexpr double kWidth = 240;
   static constexpr double kHeight = 44;
   static constexpr double kHelpButtonWidth = 42;
+  static constexpr double kPointSize = 17;
 
   std::shared_ptr<ui::View> view;
   std::shared_ptr<ui::Label> label;
   std::shared_ptr<ui::Button> helpButton;
 
-  // The title view, `width` × 44; a tap on the help button runs `onHelp`.
-  static ConnectRequestTitle make(double width, std::function<void()> onHelp);
+  // The title view, `width` × 44, the request in bold of `pointSize`; a tap
+  // on the help button runs `onHelp`.
+  static ConnectRequestTitle make(double width, std::function<void()> onHelp, double pointSize = kPointSize);
 };
 
 // Opens the help pop-up whose demonstrations push the accessory page of the

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/SharedHelpers.h"
-#include "app/screens/ADViewController.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "finding/FoundRemoteAdder.h"
+#include "finding/screens/ConnectRequestTitle.h"
 #include "finding/screens/ModelNameAlert.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "platform/DeviceProfile.h"
@@ -24,12 +24,12 @@
 
 namespace {
 
-constexpr double kTitleViewWidth = 240;
 // Room the bar keeps on each side of the title for the back arrow and the
 // download button.
 constexpr double kBarItemRoom = 90;
-constexpr double kTitleViewHeight = 44;
-constexpr double kHelpButtonWidth = 42;
+constexpr double kTitleViewHeight = ConnectRequestTitle::kHeight;
+// The connect request keeps a readable size in the narrower title.
+constexpr double kConnectRequestPointSize = 15;
 constexpr double kKeyLabelHeight = 30;
 constexpr double kSlideSeconds = 0.5;
 constexpr double kSpringDelay = 1;
@@ -76,7 +76,8 @@ double MatchViewController::keyButtonSide() const { return app::isPad() ? 90 : 6
 
 // 240 points, less where the bar's items would be covered.
 double MatchViewController::titleViewWidth() const {
-  return std::max(kHelpButtonWidth, std::min(kTitleViewWidth, platform::deviceProfile().width - 2 * kBarItemRoom));
+  return std::max(ConnectRequestTitle::kHelpButtonWidth,
+                  std::min(ConnectRequestTitle::kWidth, platform::deviceProfile().width - 2 * kBarItemRoom));
 }
 
 double MatchViewController::labelDrop() const { return app::isPad() ? 100 : 50; }
@@ -195,17 +196,7 @@ void MatchViewController::btnUselessHandler() { session_->keyFailed(); }
 
 void MatchViewController::btnDownloadAction() { session_->downloadPressed(); }
 
-void MatchViewController::audioHelpHandler() {
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto pushDemo = [weak](int type) {
-    auto self = weak.lock();
-    if (!self) return;
-    auto page = ui::make<ADViewController>();
-    page->setType(type);
-    if (auto* navigation = self->navigationController()) navigation->push(page, true);
-  };
-  demoView_ = MVPopupDemoView::alertWithAudioDemoBlock([pushDemo] { pushDemo(0); }, [pushDemo] { pushDemo(2); });
-}
+void MatchViewController::audioHelpHandler() { demoView_ = showAccessoryDemos(weakSelf()); }
 
 // ---------------------------------------------------------------- drawing
 
@@ -226,35 +217,16 @@ void MatchViewController::updateTitle(const std::optional<std::string>& text) {
     navigationItem().setTitleView(label);
     return;
   }
-  // The red request with the help button to its right, the pair centred.
-  const double width = titleViewWidth();
-  auto titleView = ui::make<ui::View>(ui::Rect(0, 0, width, kTitleViewHeight));
-  titleView->setIdentifier("matchTitleView");
-  const std::string request = platform::localized("Please connect the device");
-  const ui::Font font = ui::Font::boldSystem(15);
-  // Measured on one line; a text too long for the room shrinks to fit.
-  const double oneLine = ui::textWidthForFont(font, request, 10000, kTitleViewHeight) + 1;
-  const double textWidth = std::min(width - kHelpButtonWidth, oneLine);
-  const double left = (width - textWidth - kHelpButtonWidth) / 2;
-  titleLabel_ = ui::make<ui::Label>(ui::Rect(left, 0, textWidth, kTitleViewHeight));
-  titleLabel_->setFont(font);
-  titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-  titleLabel_->setTextColor(ui::Color::redColor());
-  titleLabel_->setAdjustsFontSizeToFitWidth(true);
-  titleLabel_->setMinimumScaleFactor(0.5);
-  titleLabel_->setText(request);
-  titleLabel_->setIdentifier("matchConnectLabel");
-  titleView->addSubview(titleLabel_);
-  helpButton_ = ui::make<ui::Button>(ui::Rect(left + textWidth, 0, kHelpButtonWidth, kTitleViewHeight),
-                                     ui::Button::Type::Custom);
-  helpButton_->setImage(ui::Image::named(kHelpImage));
-  helpButton_->setIdentifier("matchHelpButton");
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  helpButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = lockMatch(weak)) self->audioHelpHandler();
-  });
-  titleView->addSubview(helpButton_);
-  navigationItem().setTitleView(titleView);
+  auto request = ConnectRequestTitle::make(
+      titleViewWidth(),
+      [weak] {
+        if (auto self = lockMatch(weak)) self->audioHelpHandler();
+      },
+      kConnectRequestPointSize);
+  titleLabel_ = request.label;
+  helpButton_ = request.helpButton;
+  navigationItem().setTitleView(request.view);
 }
 
 void MatchViewController::setAnswerButtonsEnabled(bool enabled) {

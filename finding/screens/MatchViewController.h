@@ -33,7 +33,6 @@ class MatchViewController : public ui::ViewController, public MatchSessionListen
   // The picture shown while a test key is being sent, and for how long.
   static constexpr const char* kSendingImage = "img_test_remote_ico_sending.png";
   static constexpr double kSendingSeconds = 0.1;
-  static constexpr const char* kHelpImage = "img_help.png";
 
   MatchViewController();
   ~MatchViewController() override;

@@ -288,15 +288,7 @@ void SearchRemoteViewController::downloadRemoteFinished(const std::shared_ptr<MV
   if (!remote) return;
   FoundRemoteAdder::store(remote);
   FoundRemoteAdder::link(remote);
-  if (!FoundRemoteAdder::needsModelName(remote)) {
-    returnToRoot();
-    return;
-  }
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  finding::presentModelNameAlert(this, [weak, remote](const std::string& text) {
-    FoundRemoteAdder::setModelName(remote, text);
-    if (auto self = lockScreen(weak)) self->returnToRoot();
-  });
+  finding::nameThenReturnToRoot(this, remote);
 }
 
 void SearchRemoteViewController::downloadFailed() {

@@ -18,7 +18,6 @@
 #include "model/MVScene.h"
 #include "net/MVWebService.h"
 #include "net/ServiceEndpoints.h"
-#include "platform/HttpClient.h"
 #include "store/MVDataManager.h"
 #include "tv/MVChannelNum.h"
 #include "tv/MVRoomConfig.h"
@@ -83,32 +82,6 @@ inline Json channelConfig(int64_t id, const std::vector<int>& numbers) {
                  {"channelNums", nums}};
   return Json{{"user_id", kUserId}, {"app_version", 316}, {"settings", Json::array({config})}};
 }
-
-// The real client, noting the addresses posted to in order and counting the
-// posts whose outcome has been handled on the main queue (so a test knows one
-// answer has been taken in before the next).
-class AnswerCountingHttpClient final : public platform::HttpClient {
- public:
-  platform::HttpRequestHandle postForm(const std::string& url, const platform::HttpFields& fields,
-                                       const platform::HttpOptions& options,
-                                       platform::HttpCompletion completion) override {
-    sent.push_back(url);
-    return inner_->postForm(url, fields, options, [this, completion](const platform::HttpResult& result) {
-      completion(result);
-      ++answered;
-    });
-  }
-  platform::HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
-                                       const platform::HttpOptions& options,
-                                       platform::HttpCompletion completion) override {
-    return inner_->download(url, dest, temp, options, std::move(completion));
-  }
-  std::vector<std::string> sent;
-  size_t answered = 0;
-
- private:
-  std::shared_ptr<platform::CurlHttpClient> inner_ = std::make_shared<platform::CurlHttpClient>();
-};
 
 // Every base address at the server, short time-outs.
 inline void pointWebServiceAt(const fakes::FakeWebServer& server) {

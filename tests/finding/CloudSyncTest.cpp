@@ -16,6 +16,7 @@
 #include "platform/Analytics.h"
 #include "platform/Strings.h"
 #include "store/StoreFixture.h"
+#include "support/AnsweredHttpClient.h"
 
 namespace cloud_test {
 namespace {
@@ -119,7 +120,8 @@ class CloudSyncTest : public store_test::StoreTest {
   }
 
   fakes::FakeWebServer server_;
-  std::shared_ptr<AnswerCountingHttpClient> http_ = std::make_shared<AnswerCountingHttpClient>();
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
+      std::make_shared<testing_support::AnsweredHttpClient>();
   std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();
   std::shared_ptr<RecordingSyncListener> listener_ = std::make_shared<RecordingSyncListener>();
   std::shared_ptr<CloudSync> sync_;

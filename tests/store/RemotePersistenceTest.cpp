@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Remotes, keys, codes and layouts in the remote database.
+#include <sqlite3.h>
+
 #include "RemoteFactory.h"
 #include "StoreFixture.h"
 #include "model/MVRemoteUtil.h"
@@ -227,6 +229,61 @@ TEST_F(RemotePersistenceTest, DownloadedRemotesAreThoseOfAScene) {
   auto list = s->getDownloadRemotes();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]->_id, a->_id);
+}
+
+// Only the remote database in Documents: the guide file is still missing, so
+// every use of the shared store tries to open it again.
+class RemoteDatabaseAloneTest : public StoreTest {
+ protected:
+  bool withShippedDatabases() const override { return false; }
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_TRUE(documents_.copyShippedDatabase("iquendar"));
+  }
+  // Rows as another connection to the file finds them.
+  int64_t rowsOnDisk(const std::string& sql) {
+    sqlite3* db = nullptr;
+    int64_t n = -1;
+    if (sqlite3_open_v2(documents_.remoteDatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        n = sqlite3_column_int64(stmt, 0);
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return n;
+  }
+};
+
+// Its author named by id only, as a downloaded remote comes: saving it looks
+// the author up through the shared store.
+std::shared_ptr<MVRemote> downloadedRemote(const std::string& id) {
+  auto remote = makeRemote(id, 2, 2, 1, "");
+  remote->_author_id = "author-1";
+  return remote;
+}
+
+TEST_F(RemoteDatabaseAloneTest, ACompletedRemoteIsSavedWholeAlsoInsideTheCallersTransaction) {
+  ASSERT_FALSE(std::filesystem::exists(documents_.guideDatabasePath()));
+  auto s = store();
+  ASSERT_TRUE(s->db());
+  ASSERT_FALSE(s->db()->isClosed());
+
+  s->saveCompletedRemote(downloadedRemote("r1"));
+  EXPECT_FALSE(s->db()->isInTransaction());
+
+  ASSERT_TRUE(s->beginTransaction());
+  s->saveCompletedRemote(downloadedRemote("r2"));
+  EXPECT_TRUE(s->db()->isInTransaction()) << "the caller's transaction is still open";
+  EXPECT_TRUE(s->endTransaction());
+
+  for (const std::string id : {"r1", "r2"}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(rowsOnDisk("SELECT count(*) FROM tb_controller WHERE id='" + id + "'"), 1);
+    EXPECT_EQ(rowsOnDisk("SELECT count(*) FROM tb_key WHERE controller_id='" + id + "'"), 2);
+    EXPECT_EQ(rowsOnDisk("SELECT count(*) FROM tb_infrared WHERE key_id LIKE '" + id + "-key-%'"), 4);
+    EXPECT_EQ(rowsOnDisk("SELECT count(*) FROM tb_machine WHERE id='machine-" + id + "'"), 1);
+  }
 }
 
 }  // namespace

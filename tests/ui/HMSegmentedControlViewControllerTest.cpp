@@ -116,16 +116,7 @@ TEST_F(HMSegmentedControlViewControllerTest, SwipesSelectThePageTheyEndOn) {
   const std::vector<Step> steps{
       {"to page 1", [&] { scrollTo(*scroll, {width, 0}); }, 1, {1}, {0, 1}},
       // A short slow drag springs back onto the same page: only the tab is told.
-      {"springs back",
-       [&] {
-         touchDown(centre);
-         advance(0.2);
-         touchMove({centre.x + 40, centre.y});
-         advance(0.5);
-         touchUpAt({centre.x + 40, centre.y});
-         advance(1.0);
-       },
-       1, {1}, {0, 2}},
+      {"springs back", [&] { slowDrag(centre, {40, 0}); }, 1, {1}, {0, 2}},
       {"back to page 0", [&] { scrollTo(*scroll, {0, 0}); }, 0, {1, 0}, {1, 2}},
   };
   for (const auto& step : steps) {

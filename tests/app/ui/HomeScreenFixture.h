@@ -29,13 +29,13 @@
 #include "net/MVDoVavClient.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
-#include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/screens/SocketViewController.h"
 #include "store/MVDataManager.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/ShippedDatabases.h"
 #include "tv/MVOttRemote.h"
 #include "ui/kit/NavigationController.h"
@@ -74,28 +74,6 @@ class FakeNoticeSeam final : public NoticeMessageSeam {
   std::vector<int32_t> asked;
   std::vector<std::shared_ptr<MVNoticeMessage>> deleted;
   std::vector<Shown> shown;
-};
-
-// Counts the posts handed to the network, at the moment they are made, and
-// passes them on to the real client.
-class CountingHttpClient final : public platform::HttpClient {
- public:
-  platform::HttpRequestHandle postForm(const std::string& url, const platform::HttpFields& fields,
-                                       const platform::HttpOptions& options,
-                                       platform::HttpCompletion completion) override {
-    urls.push_back(url);
-    return inner_->postForm(url, fields, options, std::move(completion));
-  }
-  platform::HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
-                                       const platform::HttpOptions& options,
-                                       platform::HttpCompletion completion) override {
-    urls.push_back(url);
-    return inner_->download(url, dest, temp, options, std::move(completion));
-  }
-  std::vector<std::string> urls;
-
- private:
-  std::shared_ptr<platform::CurlHttpClient> inner_ = std::make_shared<platform::CurlHttpClient>();
 };
 
 class HomeScreenTest : public ui::test::AppHarness {
@@ -264,7 +242,8 @@ class HomeScreenTest : public ui::test::AppHarness {
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();
   std::shared_ptr<FakeNoticeSeam> seam_ = std::make_shared<FakeNoticeSeam>();
-  std::shared_ptr<CountingHttpClient> http_ = std::make_shared<CountingHttpClient>();
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
+      std::make_shared<testing_support::AnsweredHttpClient>();
   std::shared_ptr<fakes::ScriptedEmitter> emitter_ = std::make_shared<fakes::ScriptedEmitter>();
 
  private:

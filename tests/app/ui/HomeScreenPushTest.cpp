@@ -156,7 +156,7 @@ class HomeNoticeLoadTest : public HomeScreenTest {
   }
   size_t noticeRequests() const {
     size_t n = 0;
-    for (const auto& url : http_->urls)
+    for (const auto& url : http_->sent)
       if (url.ends_with("common/load_messges")) ++n;
     return n;
   }
@@ -184,7 +184,7 @@ TEST_F(HomeNoticeLoadTest, NoticesAreRequestedOncePerUtcDay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     setLoadTime(c.loaded);
-    http_->urls.clear();
+    http_->sent.clear();
     const size_t served = server_.requestCount();
     relaunch();
     EXPECT_EQ(noticeRequests(), c.requested ? 1u : 0u);
@@ -201,7 +201,7 @@ TEST_F(HomeNoticeLoadTest, NoticesAreRequestedOncePerUtcDay) {
   }
 
   // After a load, the same day asks nothing; the next day asks again.
-  http_->urls.clear();
+  http_->sent.clear();
   relaunch();
   EXPECT_EQ(noticeRequests(), 0u);
   passTime(std::chrono::hours(14));  // 00:00 UTC of the next day
@@ -228,7 +228,7 @@ TEST_F(HomeNoticeLoadTest, AFailedLoadStillStoresTheTime) {
     } else {
       pointTaskServiceAt("http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()));
     }
-    http_->urls.clear();
+    http_->sent.clear();
     relaunch();
     ASSERT_EQ(noticeRequests(), 1u);
     ASSERT_TRUE(waitForLoadTime(now()));

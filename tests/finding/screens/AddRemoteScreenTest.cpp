@@ -145,13 +145,7 @@ TEST_F(AddRemoteScreenTest, ASwipeThatSpringsBackLeavesTheSelection) {
   scrollTo(*scroll, {w, 0});
   ASSERT_EQ(selected(*add), 1);
   // A short slow drag towards the first page, let go: it returns to page 1.
-  const Point centre = scroll->convertPoint(scroll->bounds().center(), nullptr);
-  touchDown(centre);
-  advance(0.2);
-  touchMove({centre.x + 40, centre.y});
-  advance(0.5);
-  touchUpAt({centre.x + 40, centre.y});
-  advance(1.0);
+  slowDrag(scroll->convertPoint(scroll->bounds().center(), nullptr), {40, 0});
   EXPECT_EQ(scroll->contentOffset(), (Point{w, 0}));
   EXPECT_EQ(selected(*add), 1);
 }

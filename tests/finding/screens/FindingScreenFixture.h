@@ -134,17 +134,9 @@ class FindingScreenTest : public ui::test::AppHarness {
     settle();
     return ok;
   }
-  // The texts of the toasts now in `view`.
-  static std::vector<std::string> toastTexts(ui::View& view) {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
 
   fakes::FakeWebServer server_;
-  std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
-      std::make_shared<testing_support::AnsweredHttpClient>(std::make_shared<platform::CurlHttpClient>());
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
   std::shared_ptr<platform::SimReachability> net_ = std::make_shared<platform::SimReachability>(true);
   std::unique_ptr<ir::ScopedIrDbTables> tables_;
   std::unique_ptr<MVLocalIrDb> db_;

@@ -123,7 +123,7 @@ class MatchScreenTest : public finding_screen_test::FindingScreenTest {
     ASSERT_TRUE(tap(*bar->rightViews().front()));
     settle();
   }
-  std::vector<std::string> toastTexts() { return FindingScreenTest::toastTexts(*match_->view()); }
+  std::vector<std::string> toastTexts() { return toasts(*match_->view()); }
 
   std::shared_ptr<MatchViewController> match_;
 };

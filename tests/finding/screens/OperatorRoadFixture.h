@@ -136,13 +136,6 @@ class OperatorRoadTest : public ui::test::AppHarness {
   }
   bool waitFor(const std::function<bool()>& done) { return loop().runUntil(done, kWaitMs); }
 
-  // The texts of the toasts now in `view`.
-  static std::vector<std::string> toastTexts(ui::View& view) {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
   static bool spinning(ui::View& view) {
     for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
       if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) return true;

@@ -204,8 +204,8 @@ TEST_F(OperatorScreenTest, RemoteAlreadyInTheSceneIsToldAndLinkedAgain) {
   answer(MVWebService::kDownloadRemote, v1(0, stbRemoteJson(kRemoteId, "DVB-C 8000")));
   answer(MVWebService::kProviderConfig, v1(0, providerChannelNumbers()));
   tapRow(*list, 0);
-  ASSERT_TRUE(waitFor([&] { return !toastTexts(*nav_->view()).empty(); }));
-  EXPECT_EQ(toastTexts(*nav_->view()), std::vector<std::string>{"The remote had added to current scene"});
+  ASSERT_TRUE(waitFor([&] { return !toasts(*nav_->view()).empty(); }));
+  EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{"The remote had added to current scene"});
   ASSERT_TRUE(waitFor([&] { return stack().size() == 1; }));
   EXPECT_EQ(store()->getRemote(kRemoteId)->_ctr_source_type, 1);
   EXPECT_TRUE(inCurrentScene(kRemoteId));
@@ -230,14 +230,14 @@ TEST_F(OperatorScreenTest, AnyFailureToastsAndStays) {
     answer(MVWebService::kRecommendRemotes, c.recommendation);
     if (c.download) answer(MVWebService::kDownloadRemote, *c.download);
     tapRow(*list, 1);
-    ASSERT_TRUE(waitFor([&] { return !toastTexts(*list->view()).empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !toasts(*list->view()).empty(); }));
     settle();
-    EXPECT_EQ(toastTexts(*list->view()), std::vector<std::string>{"请求失败"});
+    EXPECT_EQ(toasts(*list->view()), std::vector<std::string>{"请求失败"});
     EXPECT_FALSE(spinning(*list->view()));
     EXPECT_EQ(stack().back(), "operator_list");
     EXPECT_FALSE(store()->getRemote(kRemoteId));
     advance(2.5);
-    EXPECT_TRUE(toastTexts(*list->view()).empty());
+    EXPECT_TRUE(toasts(*list->view()).empty());
   }
 }
 

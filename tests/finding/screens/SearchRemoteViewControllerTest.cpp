@@ -14,37 +14,20 @@
 #include <vector>
 
 #include "account/MVUser.h"
-#include "app/screens/ShellScreens.h"
-#include "fakes/FakeWebServer.h"
-#include "fakes/ScriptedEmitter.h"
+#include "finding/screens/FindingScreenFixture.h"
 #include "finding/screens/RemoteSearchCell.h"
 #include "finding/screens/SearchRemoteViewController.h"
-#include "irengine/MVLocalIrDb.h"
-#include "irengine/MVLocalIrDbLookups.h"
 #include "model/MVMachine.h"
-#include "net/LocalIrDbQueries.h"
-#include "net/MVWebService.h"
-#include "net/MVWebServiceFallbacks.h"
-#include "platform/HttpClient.h"
-#include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
-#include "store/MVDataManager.h"
-#include "support/AnsweredHttpClient.h"
-#include "support/IrDbFixture.h"
-#include "support/ShippedDatabases.h"
-#include "ui/kit/NavigationController.h"
-#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
-#include "ui/kit/testing/AppHarness.h"
 
 namespace {
 
-using irdbtest::id0;
+using finding_screen_test::kOfficialRemote;
+using finding_screen_test::kUserRemote;
+using finding_screen_test::reply;
 using Screen = SearchRemoteViewController;
 
-constexpr int64_t kWaitMs = 10000;
-const std::string kUserRemote = "/iquendar/services/remote/";
-const std::string kOfficialRemote = "/iquendarofficial/services/remote/";
 const std::string kOfficialSearch = kOfficialRemote + "search_remote";
 const std::string kUserSearch = kUserRemote + "search_remote";
 const std::string kOfficialDownload = kOfficialRemote + "download_remote";
@@ -54,47 +37,10 @@ const std::string kUserId = "user-1";
 // Ids of the user library are longer than those of the official one.
 std::string userRemoteId(char c) { return std::string(32, c); }
 
-// An inner reply of the older services with a result type and its object.
-Json reply(int resultType, Json data = Json()) {
-  Json d{{"resultType", resultType}};
-  if (!data.is_null()) d["concernObj"] = std::move(data);
-  return Json{{"responseType", 0}, {"data", d}};
-}
-
-class SearchScreenTest : public ui::test::AppHarness {
+class SearchScreenTest : public finding_screen_test::FindingScreenTest {
  protected:
-  void SetUp() override {
-    MVDataManager::resetForTesting();
-    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
-    registerShellScreens();
-    platform::setHttpClient(http_);
-    platform::setReachability(net_);
-    ASSERT_TRUE(server_.start());
-    MVWebService::resetForTesting();
-    auto& service = MVWebService::sharedWebService();
-    service.setEndpoints(ServiceEndpoints::allAt(server_.baseUrl()));
-    service.setPostTimeoutMs(3000);
-    tables_ = std::make_unique<ir::ScopedIrDbTables>(irdbtest::fixtureTables());
-    db_ = std::make_unique<MVLocalIrDb>();
-    emitter_->setConnected(true);
-    store()->irSender()->setDevice(emitter_);
-  }
-  void TearDown() override {
-    window().setRootViewController(nullptr);
-    screen_.reset();
-    nav_.reset();
-    loop().runUntilIdle();
-    MVWebService::resetForTesting();
-    platform::setHttpClient(nullptr);
-    http_.reset();  // closes the kept-alive connections, so the server stops at once
-    server_.stop();
-    db_.reset();
-    tables_.reset();
-    platform::setReachability(nullptr);
-    MVDataManager::resetForTesting();
-  }
+  void closeScreens() override { screen_.reset(); }
 
-  std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
   void logIn(const std::string& id) {
     auto user = std::make_shared<MVUser>();
     user->_id = id;
@@ -102,17 +48,11 @@ class SearchScreenTest : public ui::test::AppHarness {
   }
 
   // ---- remotes
-  // The JSON of a whole TV remote with the codes of a built-in one, under
-  // `id`, with that model name and author.
+  // A whole TV remote under `id`, with that model name and author.
   Json remoteJson(const std::string& id, const std::string& modelName = "KDL-40",
                   const std::string& author = "someone-else") {
-    auto remote = db_->downloadReomte(id0(1, 0, 0, irdbtest::kSony), std::nullopt, store()->curLang());
-    EXPECT_TRUE(remote);
-    if (!remote) return Json();
-    Json json = remote->toJsonObject();
-    json["id"] = id;
+    Json json = FindingScreenTest::remoteJson(id, modelName);
     json["author_id"] = author;
-    json["machine"]["serialnumber"] = modelName;
     return json;
   }
   Json page(const std::string& prefix, int n) {
@@ -129,22 +69,10 @@ class SearchScreenTest : public ui::test::AppHarness {
     if (linked) store()->addRemoteToScene(remote, store()->curScene());
     return store()->getRemote(id);
   }
-  bool inScene(const std::string& id) {
-    for (const auto& item : store()->remoteList())
-      if (auto remote = std::dynamic_pointer_cast<MVRemote>(item); remote && remote->_id == id) return true;
-    return false;
-  }
 
   // ---- the server
   void answer(const std::string& path, Json data, int resultType = 0) {
     server_.enqueue(path, fakes::ScriptedReply::v1(reply(resultType, std::move(data))));
-  }
-  // The "data" of each request sent to `path`, in order.
-  std::vector<Json> sent(const std::string& path) {
-    std::vector<Json> out;
-    for (const auto& r : server_.requests())
-      if (r.path == path && r.envelopeRequest) out.push_back((*r.envelopeRequest)["data"]);
-    return out;
   }
   std::vector<int> pageIndexes(const std::string& path) {
     std::vector<int> out;
@@ -167,11 +95,6 @@ class SearchScreenTest : public ui::test::AppHarness {
     settle();
     advance(0.001);
     if (waitForTheAnswer) ASSERT_TRUE(waitForAnswer());
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    const bool ok = loop().runUntil(done, kWaitMs);
-    settle();
-    return ok;
   }
   bool waitForAnswer() {
     return waitFor([&] { return !screen_->isSearching(); });
@@ -200,21 +123,7 @@ class SearchScreenTest : public ui::test::AppHarness {
     ASSERT_TRUE(tap(*cell));
     settle();
   }
-  std::vector<std::string> toastTexts(ui::View& view) {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
 
-  fakes::FakeWebServer server_;
-  std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
-      std::make_shared<testing_support::AnsweredHttpClient>(std::make_shared<platform::CurlHttpClient>());
-  std::shared_ptr<platform::SimReachability> net_ = std::make_shared<platform::SimReachability>(true);
-  std::unique_ptr<ir::ScopedIrDbTables> tables_;
-  std::unique_ptr<MVLocalIrDb> db_;
-  std::shared_ptr<fakes::ScriptedEmitter> emitter_ = std::make_shared<fakes::ScriptedEmitter>();
-  std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<Screen> screen_;
 };
 
@@ -359,7 +268,7 @@ TEST_F(SearchScreenTest, ARemoteAlreadyInTheSceneIsNotAddedAgain) {
   answer(kOfficialSearch, Json::array({remoteJson("501")}));
   open();
   choose(0);
-  EXPECT_EQ(toastTexts(*screen_->view()), std::vector<std::string>{"The remote had added to current scene"});
+  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"The remote had added to current scene"});
   EXPECT_FALSE(frontOverlay<ui::AlertController>());
   EXPECT_TRUE(sent(kOfficialDownload).empty());
   EXPECT_EQ(store()->remoteList().size(), listed);
@@ -454,8 +363,8 @@ TEST_F(SearchScreenTest, FailedDownloadsOfBothLibrariesSayso) {
     open(row.searchStr);
     choose(0);
     ASSERT_TRUE(answerAlert("OK"));
-    ASSERT_TRUE(waitFor([&] { return !toastTexts(*nav_->view()).empty(); }));
-    EXPECT_EQ(toastTexts(*nav_->view()), std::vector<std::string>{"Download remote failed"});
+    ASSERT_TRUE(waitFor([&] { return !toasts(*nav_->view()).empty(); }));
+    EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{"Download remote failed"});
     EXPECT_EQ(sent(row.downloadPath).size(), 1u);
     EXPECT_FALSE(ui::ProgressHUD::HUDForView(screen_->view().get()) &&
                  ui::ProgressHUD::HUDForView(screen_->view().get())->mode() != ui::ProgressHUD::Mode::Text)
@@ -514,8 +423,7 @@ TEST_F(SearchScreenTest, OnlyOwnUploadsCanBeSwipedAway) {
 }
 
 TEST_F(SearchScreenTest, OfflineTheBuiltInDatabaseFindsAndAddsARemote) {
-  net_->setReachable(false);
-  MVWebServiceFallbacks::install(MVWebService::sharedWebService(), std::make_shared<MVLocalIrDbQueries>(db_.get()));
+  useBuiltIn(false);
   open();
   search("Sony");
   ASSERT_GT(rowCount(), 0);

@@ -13,6 +13,7 @@
 #include "finding/CloudSyncData.h"
 #include "finding/screens/SyncViewController.h"
 #include "platform/Analytics.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
@@ -116,15 +117,11 @@ class SyncScreenTest : public ui::test::AppHarness {
         return annular;
     return nullptr;
   }
-  std::vector<std::string> toastTexts() {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(nav_->view().get()))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
+  std::vector<std::string> toastTexts() { return toasts(*nav_->view()); }
 
   fakes::FakeWebServer server_;
-  std::shared_ptr<AnswerCountingHttpClient> http_ = std::make_shared<AnswerCountingHttpClient>();
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
+      std::make_shared<testing_support::AnsweredHttpClient>();
   std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<SyncViewController> screen_;

@@ -15,6 +15,7 @@
 #include "platform/MosquittoClient.h"
 #include "support/Loopback.h"
 #include "support/MosquittoBroker.h"
+#include "support/SharedBrokerTest.h"
 
 namespace platform {
 namespace {
@@ -66,24 +67,7 @@ MqttSettings settingsFor(int port) {
   return s;
 }
 
-class MosquittoClientTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    broker_ = new testing_support::MosquittoBroker();
-    startError_ = broker_->start();
-  }
-  static void TearDownTestSuite() {
-    delete broker_;
-    broker_ = nullptr;
-  }
-  void SetUp() override { ASSERT_EQ(startError_, "") << startError_; }
-
-  static testing_support::MosquittoBroker* broker_;
-  static std::string startError_;
-};
-
-testing_support::MosquittoBroker* MosquittoClientTest::broker_ = nullptr;
-std::string MosquittoClientTest::startError_;
+using MosquittoClientTest = testing_support::SharedBrokerTest;
 
 TEST_F(MosquittoClientTest, ConnectionResultsAcceptedAndRefused) {
   struct Case {

@@ -35,13 +35,10 @@ constexpr const char* kTvModelId = "3ec3b70802724cfe9e07a6ded347f9b7";
 
 Json v1Reply(int resultType) { return Json{{"responseType", 0}, {"data", Json{{"resultType", resultType}}}}; }
 
-using AnsweredCounter = testing_support::AnsweredHttpClient;
-
 class RemoteMenuTest : public home_test::HomeScreenTest {
  protected:
   void SetUp() override {
     HomeScreenTest::SetUp();
-    platform::setHttpClient(counter_);
     platform::setShareService(share_);
     ASSERT_TRUE(server_.start());
     MVWebService::resetForTesting();
@@ -51,7 +48,6 @@ class RemoteMenuTest : public home_test::HomeScreenTest {
     HomeScreenTest::TearDown();
     MVWebService::resetForTesting();
     platform::setShareService(nullptr);
-    counter_.reset();
     http_.reset();  // closes the kept-alive connections, so the server stops at once
     server_.stop();
   }
@@ -146,16 +142,8 @@ class RemoteMenuTest : public home_test::HomeScreenTest {
     return n;
   }
 
-  // The texts of the toasts now in `view`.
-  static std::vector<std::string> toastTexts(ui::View& view) {
-    std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
-      if (hud->mode() == ui::ProgressHUD::Mode::Text) out.push_back(hud->detailsLabelText());
-    return out;
-  }
 
   fakes::FakeWebServer server_;
-  std::shared_ptr<AnsweredCounter> counter_ = std::make_shared<AnsweredCounter>(http_);
   std::shared_ptr<fakes::FakeShareService> share_ = std::make_shared<fakes::FakeShareService>();
 };
 
@@ -310,14 +298,14 @@ TEST_F(RemoteMenuTest, UploadOutcomeShowsItsToastAndStoresOnlyASuccess) {
     // A refused connection may be answered while the menu item is still being
     // chosen, so only a running request is sure to show its HUD here.
     if (row.reply) EXPECT_EQ(progressHUDs(*tab->view()), 1u);
-    ASSERT_TRUE(loop().runUntil([&] { return !toastTexts(*tab->view()).empty(); }, kWaitMs));
+    ASSERT_TRUE(loop().runUntil([&] { return !toasts(*tab->view()).empty(); }, kWaitMs));
     settle();
-    EXPECT_EQ(toastTexts(*tab->view()), std::vector<std::string>{platform::localized(row.toast)});
+    EXPECT_EQ(toasts(*tab->view()), std::vector<std::string>{platform::localized(row.toast)});
     EXPECT_EQ(progressHUDs(*tab->view()), 0u);
     EXPECT_EQ(uploadedFlag(id), row.uploaded);
     EXPECT_EQ(lastUseRemoteId(), row.uploaded ? id : std::string("other"));
     advance(2.5);
-    EXPECT_TRUE(toastTexts(*tab->view()).empty());
+    EXPECT_TRUE(toasts(*tab->view()).empty());
   }
 }
 
@@ -336,7 +324,7 @@ TEST_F(RemoteMenuTest, UploadSuccessIsStoredAfterTheTabIsGone) {
   ASSERT_TRUE(released.expired());
   ASSERT_TRUE(loop().runUntil([&] { return uploadedFlag("first") == 1; }, kWaitMs));
   EXPECT_EQ(lastUseRemoteId(), std::string("first"));
-  EXPECT_TRUE(toastTexts(*remoteTab()->view()).empty());
+  EXPECT_TRUE(toasts(*remoteTab()->view()).empty());
 }
 
 TEST_F(RemoteMenuTest, LaterFailureOfAnotherRequestShowsNothingOnTheTab) {
@@ -344,19 +332,19 @@ TEST_F(RemoteMenuTest, LaterFailureOfAnotherRequestShowsNothingOnTheTab) {
   server_.enqueue(kUploadPath, fakes::ScriptedReply::v1(v1Reply(0)));
   auto tab = showOnHome(tv("tv"));
   ASSERT_TRUE(choose(*tab, Menu::kUpload));
-  ASSERT_TRUE(loop().runUntil([&] { return !toastTexts(*tab->view()).empty(); }, kWaitMs));
+  ASSERT_TRUE(loop().runUntil([&] { return !toasts(*tab->view()).empty(); }, kWaitMs));
   advance(2.5);
-  ASSERT_TRUE(toastTexts(*tab->view()).empty());
+  ASSERT_TRUE(toasts(*tab->view()).empty());
   EXPECT_FALSE(MVWebService::sharedWebService().delegate());
 
   // Another screen's request without answers of its own fails.
   server_.enqueue(kDeletePath, fakes::ScriptedReply::v1(v1Reply(-1)));
   auto& service = MVWebService::sharedWebService();
   service.deleteRemote(std::string("r"), std::string("u"));
-  const size_t answered = counter_->answered;
-  ASSERT_TRUE(loop().runUntil([&] { return counter_->answered > answered; }, kWaitMs));
+  const size_t answered = http_->answered;
+  ASSERT_TRUE(loop().runUntil([&] { return http_->answered > answered; }, kWaitMs));
   settle();
-  EXPECT_TRUE(toastTexts(*tab->view()).empty());
+  EXPECT_TRUE(toasts(*tab->view()).empty());
 }
 
 // ------------------------------------------------------------------ delete
@@ -440,7 +428,7 @@ TEST_F(RemoteMenuTest, DownloadRefusesOnlyALearnedAirConditioner) {
     ASSERT_TRUE(choose(*tab, Menu::kDownloadToPinDle));
     if (!row.opens) {
       EXPECT_EQ(stack().size(), depth);
-      EXPECT_EQ(toastTexts(*tab->view()),
+      EXPECT_EQ(toasts(*tab->view()),
                 std::vector<std::string>{platform::localized(
                     "Download learned air conditioning remote by other users is currently not supported")});
       advance(2.5);
@@ -462,7 +450,7 @@ TEST_F(RemoteMenuTest, DownloadOfAnItemThatIsNoRemoteDoesNothing) {
   const auto before = stack();
   ASSERT_TRUE(choose(*tab, Menu::kDownloadToPinDle));
   EXPECT_EQ(stack(), before);
-  EXPECT_TRUE(toastTexts(*tab->view()).empty());
+  EXPECT_TRUE(toasts(*tab->view()).empty());
 }
 
 TEST_F(RemoteMenuTest, ShareHandsTheSheetItsArguments) {

@@ -22,26 +22,19 @@
 #include "socket/sim/SimSocketMqtt.h"
 #include "support/MosquittoBroker.h"
 #include "support/MqttSubscriptionWatch.h"
+#include "support/SharedBrokerTest.h"
 #include "support/TempDir.h"
 
 namespace socket_tests {
 
-class SocketMqttPeerTest : public ::testing::Test {
+class SocketMqttPeerTest : public testing_support::SharedBrokerTest {
  protected:
   // Real time allowed for a network round trip.
   static constexpr int64_t kWaitMs = 10'000;
 
-  static void SetUpTestSuite() {
-    broker_ = new testing_support::MosquittoBroker();
-    startError_ = broker_->start();
-  }
-  static void TearDownTestSuite() {
-    delete broker_;
-    broker_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_EQ(startError_, "") << startError_;
+    SharedBrokerTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(broker_->running() || broker_->start().empty());
     platform::UserDefaults::resetForTesting(dir_.str());
     platform::setMainQueue(loop_);
@@ -87,9 +80,6 @@ class SocketMqttPeerTest : public ::testing::Test {
     return waitFor([&] { return watch_->acknowledged(clientId) >= count; });
   }
 
-  static testing_support::MosquittoBroker* broker_;
-  static std::string startError_;
-
   testing_support::TempDir dir_;
   std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
   std::shared_ptr<testing_support::MqttSubscriptionWatch> watch_ =
@@ -97,8 +87,5 @@ class SocketMqttPeerTest : public ::testing::Test {
   std::shared_ptr<SimSocketDevice> device_;
   std::shared_ptr<SimSocketMqtt> sim_;
 };
-
-inline testing_support::MosquittoBroker* SocketMqttPeerTest::broker_ = nullptr;
-inline std::string SocketMqttPeerTest::startError_;
 
 }  // namespace socket_tests

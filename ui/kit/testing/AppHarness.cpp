@@ -289,6 +289,16 @@ void AppHarness::pan(Point start, const std::vector<Point>& translations) {
   touchUpAt(last);
 }
 
+void AppHarness::slowDrag(Point start, Point translation) {
+  const Point end{start.x + translation.x, start.y + translation.y};
+  touchDown(start);
+  advance(0.2);
+  touchMove(end);
+  advance(0.5);
+  touchUpAt(end);
+  advance(1.0);
+}
+
 void AppHarness::longPress(const View& view, Point point, double seconds) {
   const Point p = view.convertPoint(point, nullptr);
   touchDown(p);
@@ -542,7 +552,8 @@ bool AppHarness::deleteRow(TableView& table, IndexPath indexPath) {
 std::vector<std::string> AppHarness::toasts(View& view) {
   std::vector<std::string> out;
   for (const auto& hud : ProgressHUD::allHUDsForView(&view))
-    if (hud->mode() == ProgressHUD::Mode::Text) out.push_back(hud->labelText());
+    if (hud->mode() == ProgressHUD::Mode::Text)
+      out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
   return out;
 }
 

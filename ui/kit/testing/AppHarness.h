@@ -123,6 +123,10 @@ class AppHarness : public ::testing::Test {
   void pan(const View& view, const std::vector<Point>& translations);
   // The same from a window point.
   void pan(Point windowStart, const std::vector<Point>& translations);
+  // A short slow drag from `windowStart` by `translation`: the finger rests
+  // before and after its one move, so the lift carries no speed; then the
+  // content is given a second to settle.
+  void slowDrag(Point windowStart, Point translation);
   // Holds a finger on `point` (the view's coordinates) for `seconds`.
   void longPress(const View& view, Point point, double seconds = 0.6);
   void longPress(const View& view, double seconds = 0.6);
@@ -174,7 +178,9 @@ class AppHarness : public ::testing::Test {
       if (auto t = std::dynamic_pointer_cast<T>(*it)) return t;
     return nullptr;
   }
-  // Titles of the text toasts (text-only HUDs) now in `view`.
+  // The texts of the toasts (text-only HUDs) now in `view`: each one's title
+  // line, or its detail line where it has no title (as ui::showToast shows
+  // its message).
   std::vector<std::string> toasts(View& view);
 
   // ---- time
