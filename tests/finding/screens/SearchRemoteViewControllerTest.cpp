@@ -191,8 +191,13 @@ TEST_F(SearchScreenTest, AnotherLibraryStartsAgainWithTheSameKeyword) {
   search("  sony ");
   ASSERT_EQ(rowCount(), 3);
   answer(kUserSearch, page("u-", 2));
-  ui::SegmentedControl& scopes = *screen_->remoteSearchBar()->scopeBar();
-  tapAt(scopes.convertPoint(scopes.segmentFrame(1).center(), nullptr));
+  // The spinner keeps the scope bar from being tapped while the page is on
+  // its way; the bar's own event stands in for a change that reaches the
+  // screen then.
+  ui::SearchBar& bar = *screen_->remoteSearchBar();
+  bar.setSelectedScopeButtonIndex(1);
+  ASSERT_TRUE(bar.delegate());
+  bar.delegate()->selectedScopeButtonIndexDidChange(bar, 1);
   EXPECT_EQ(rowCount(), 0) << "the rows of the other library are dropped at once";
   ASSERT_TRUE(waitForAnswer());
   ASSERT_EQ(sent(kUserSearch).size(), 1u);
@@ -209,8 +214,13 @@ TEST_F(SearchScreenTest, AnAnswerToAnEarlierQuestionIsDropped) {
   answer(kUserSearch, page("u-", 2));
   open(std::nullopt, false);
   ASSERT_TRUE(waitFor([&] { return sent(kOfficialSearch).size() == 1; }));
-  ui::SegmentedControl& scopes = *screen_->remoteSearchBar()->scopeBar();
-  tapAt(scopes.convertPoint(scopes.segmentFrame(1).center(), nullptr));
+  // The spinner keeps the scope bar from being tapped while the page is on
+  // its way; the bar's own event stands in for a change that reaches the
+  // screen then.
+  ui::SearchBar& bar = *screen_->remoteSearchBar();
+  bar.setSelectedScopeButtonIndex(1);
+  ASSERT_TRUE(bar.delegate());
+  bar.delegate()->selectedScopeButtonIndexDidChange(bar, 1);
   ASSERT_TRUE(waitForAnswer());
   ASSERT_EQ(rowCount(), 2);
   // The official library's late page finds the list of the user library.
