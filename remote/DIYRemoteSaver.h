@@ -77,6 +77,9 @@ class DIYRemoteSaver {
   static std::optional<int> keyboardOffset(double keyboardHeight, double top, double height, double scrollHeight);
 
  private:
+  // The machine type stored: the template's, else (no template) machineType.
+  int32_t templateMachineType() const;
+
   std::shared_ptr<MVRemote> saved_;
   bool saveFailed_ = false;
 };
