@@ -91,9 +91,10 @@ bool DIYRemoteSaver::saveDIYRemote() {
   auto current = editedRemote();
 
   // Ids and times.
-  std::optional<std::string> oldId, remoteId, machineId, createTime, oldRemarks;
+  std::optional<std::string> oldId, oldMachineId, remoteId, machineId, createTime, oldRemarks;
   if (current) {
     oldId = current->_id;
+    oldMachineId = current->_machine_id;
     createTime = current->_createTime;
     oldRemarks = current->machine()->_remarks;
     if (current->belongToCurrentUser()) {
@@ -163,6 +164,11 @@ bool DIYRemoteSaver::saveDIYRemote() {
     if (copying) {
       ok = store->replaceScenesRemoteID(oldId, remoteId) && ok;
       ok = store->removeRemote(oldId) && ok;
+      // The original's machine goes with it unless another remote names it.
+      ok = db->execute("DELETE FROM tb_machine WHERE id =? AND id NOT IN "
+                       "(SELECT machine_id FROM tb_controller WHERE machine_id IS NOT NULL)",
+                       {Json(oldMachineId.value_or(""))}) &&
+           ok;
     }
     return ok;
   });
