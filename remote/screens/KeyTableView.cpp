@@ -1,6 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/screens/KeyTableView.h"
 
+#include "store/MVDataManager.h"
+#include "ui/kit/Color.h"
+#include "ui/kit/Image.h"
+#include "ui/widgets/Scale.h"
+
+namespace {
+
+// The background of the remote screens.
+const ui::Color kHighlightColor = ui::Color::rgba(236 / 255.0, 240 / 255.0, 241 / 255.0, 1);
+
+}  // namespace
+
 class KeyTableView::Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   explicit Source(KeyTableView& owner) : owner_(owner) {}
@@ -44,10 +56,31 @@ ui::TableViewCellPtr KeyTableView::cellForRowAtIndexPath(const std::optional<ui:
 
 void KeyTableView::layoutSubviews() { table_->setFrame(bounds()); }
 
-ui::TableViewCellPtr KeyTableView::makeCell(ui::TableView& table, ui::IndexPath) {
+ui::TableViewCellPtr KeyTableView::makeCell(ui::TableView& table, ui::IndexPath indexPath) {
   auto cell = table.dequeueReusableCell(kReuseIdentifier);
   if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, kReuseIdentifier);
+  auto key = keyForRowAtIndexPath(indexPath);
+  ui::Image image;
+  if (key) {
+    auto store = MVDataManager::sharedManager();
+    const auto named = store ? ui::Image::named(store->getKeyImage(key->_keyType)) : ui::Image();
+    const double side = cell->frame().height();
+    if (!named.isNull()) image = Scale::scaleToSize(named, ui::Size(side, side));
+  }
+  cell->imageView()->setImage(image);
+  cell->textLabel()->setText(key ? key->localeName() : std::string());
+  cell->setAccessoryType(ui::TableViewCell::Accessory::None);
+  const bool tinted = highlightKeyWithId_ && key && key->_id;
+  cell->contentView()->setBackgroundColor(tinted ? kHighlightColor : cell->backgroundColor());
+  cell->setNeedsLayout();
   return cell;
 }
 
-void KeyTableView::didSelect(ui::IndexPath indexPath) { lastIndexPath_ = indexPath; }
+void KeyTableView::didSelect(ui::IndexPath indexPath) {
+  if (auto previous = cellForRowAtIndexPath(lastIndexPath_)) {
+    previous->setAccessoryType(ui::TableViewCell::Accessory::None);
+  }
+  if (auto touched = cellForRowAtIndexPath(indexPath)) touched->setAccessoryType(ui::TableViewCell::Accessory::Checkmark);
+  lastIndexPath_ = indexPath;
+  if (auto delegate = delegate_.lock()) delegate->keyTableViewDidSelectKey(keyForRowAtIndexPath(indexPath), indexPath);
+}

@@ -1,10 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/screens/RemoteIrKeySelectHelper.h"
 
+#include "app/SharedHelpers.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+
 RemoteIrKeySelectHelper::RemoteIrKeySelectHelper() {
-  container_ = ui::make<ui::View>();
-  table_ = ui::make<KeyTableView>();
+  const double screenWidth = platform::deviceProfile().width;
+  const double margin = app::isPad() ? 60 : 20;
+  const double width = screenWidth - 2 * screenWidth * margin / 320;
+  container_ = ui::make<ui::View>(ui::Rect(0, 0, width, width * 1.2));
+  table_ = ui::make<KeyTableView>(container_->bounds());
+  container_->addSubview(table_);
   popup_ = ui::make<ui::JSPopupView>();
+  popup_->setCustomTitle(platform::localized("Select"));
+  popup_->setButtonTitles(std::vector<std::string>{platform::localized("OK"), platform::localized("Cancel")});
   popup_->setCustomView(container_);
 }
 
