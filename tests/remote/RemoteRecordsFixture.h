@@ -54,26 +54,15 @@ class RemoteRecordsTest : public store_test::StoreTest {
   std::shared_ptr<MVRemote> storeRemote(const std::string& id, const std::string& authorId,
                                         const std::vector<KeySpec>& specs, int32_t machineType = 1,
                                         const std::optional<std::string>& modelId = std::nullopt) {
-    auto remote = std::make_shared<MVRemote>();
-    remote->_id = id;
+    auto remote = store_test::makeRemote(id, 0, 0, machineType, "");  // machine and brand "BR-<id>"
     remote->_model_id = modelId;
     remote->_createTime = "2020-02-02 10:00:00";
     remote->_lastUpdateTime = "2020-02-02 10:00:00";
     remote->_note = "kitchen";
     remote->_visibility = 1;
     if (!authorId.empty()) remote->_author_id = authorId;
-    remote->_machine_id = "machine-" + id;
-    auto machine = std::make_shared<MVMachine>();
-    machine->_id = remote->_machine_id;
-    machine->_machineType = machineType;
-    machine->_serialnumber = "RC-" + id;
-    machine->_remarks = "typed-" + id;
-    machine->_brand_number = "BR-" + id;
-    auto brand = std::make_shared<MVBrand>();
-    brand->_brand_number = machine->_brand_number;
-    brand->_brand_en = "Brand " + id;
-    machine->setBrand(brand);
-    remote->setMachine(machine);
+    remote->machine()->_serialnumber = "RC-" + id;
+    remote->machine()->_remarks = "typed-" + id;
     std::vector<std::shared_ptr<MVIrKey>> keys;
     for (const auto& spec : specs) {
       auto key = std::make_shared<MVIrKey>();
