@@ -71,7 +71,9 @@ ui::TableViewCellPtr KeyTableView::makeCell(ui::TableView& table, ui::IndexPath 
   cell->textLabel()->setText(key ? key->localeName() : std::string());
   cell->setAccessoryType(ui::TableViewCell::Accessory::None);
   const bool tinted = highlightKeyWithId_ && key && key->_id;
-  cell->contentView()->setBackgroundColor(tinted ? kHighlightColor : cell->backgroundColor());
+  // Untinted, the content lets the cell's own background (and its separator
+  // and selection) show through.
+  cell->contentView()->setBackgroundColor(tinted ? kHighlightColor : ui::Color::clearColor());
   cell->setNeedsLayout();
   return cell;
 }
