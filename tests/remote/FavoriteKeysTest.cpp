@@ -53,7 +53,7 @@ TEST_F(FavoriteKeysTest, AChannelCopiesTheCodesOfItsDigitKeysInOrder) {
   struct Case {
     const char* name;
     int64_t channel;
-    std::vector<KeySpec> keys;
+    std::vector<KeyRecipe> keys;
     std::vector<std::pair<int32_t, size_t>> expected;  // (digit, code index)
   };
   const std::vector<Case> cases{

@@ -19,7 +19,7 @@
 namespace remote_records_test {
 
 // One key of a stored remote: its type and the tags of its codes' blobs.
-struct KeySpec {
+struct KeyRecipe {
   int32_t type;
   std::vector<uint8_t> codes;
   std::string displayText = {};
@@ -27,12 +27,12 @@ struct KeySpec {
 
 // Digit keys 0 to 9 with one code each (blob tag = the digit); `twoCodes`
 // digits get a second code (tag digit + 100).
-inline std::vector<KeySpec> digitKeys(const std::vector<int32_t>& twoCodes = {},
+inline std::vector<KeyRecipe> digitKeys(const std::vector<int32_t>& twoCodes = {},
                                       const std::vector<int32_t>& without = {}) {
-  std::vector<KeySpec> keys;
+  std::vector<KeyRecipe> keys;
   for (int32_t d = 0; d <= 9; ++d) {
     if (std::find(without.begin(), without.end(), d) != without.end()) continue;
-    KeySpec key{d, {static_cast<uint8_t>(d)}};
+    KeyRecipe key{d, {static_cast<uint8_t>(d)}};
     if (std::find(twoCodes.begin(), twoCodes.end(), d) != twoCodes.end()) {
       key.codes.push_back(static_cast<uint8_t>(d + 100));
     }
@@ -52,7 +52,7 @@ class RemoteRecordsTest : public store_test::StoreTest {
   // {tag, 0x5a}) and a position per key, links it to the current scene and
   // answers it as read back from the store.
   std::shared_ptr<MVRemote> storeRemote(const std::string& id, const std::string& authorId,
-                                        const std::vector<KeySpec>& specs, int32_t machineType = 1,
+                                        const std::vector<KeyRecipe>& recipes, int32_t machineType = 1,
                                         const std::optional<std::string>& modelId = std::nullopt) {
     auto remote = store_test::makeRemote(id, 0, 0, machineType, "");  // machine and brand "BR-<id>"
     remote->_model_id = modelId;
@@ -64,23 +64,23 @@ class RemoteRecordsTest : public store_test::StoreTest {
     remote->machine()->_serialnumber = "RC-" + id;
     remote->machine()->_remarks = "typed-" + id;
     std::vector<std::shared_ptr<MVIrKey>> keys;
-    for (const auto& spec : specs) {
+    for (const auto& recipe : recipes) {
       auto key = std::make_shared<MVIrKey>();
-      key->_id = id + "-k" + std::to_string(spec.type);
+      key->_id = id + "-k" + std::to_string(recipe.type);
       key->_controller_id = id;
-      key->_keyType = spec.type;
-      if (!spec.displayText.empty()) key->_displayText = spec.displayText;
+      key->_keyType = recipe.type;
+      if (!recipe.displayText.empty()) key->_displayText = recipe.displayText;
       auto position = std::make_shared<MVKeyPosition>();
       position->_id = *key->_id + "-p";
       position->_key_id = key->_id;
-      position->_irow = spec.type;
+      position->_irow = recipe.type;
       key->setPositions(std::vector<std::shared_ptr<MVKeyPosition>>{position});
       std::vector<std::shared_ptr<MVInfrared>> codes;
-      for (uint8_t tag : spec.codes) {
+      for (uint8_t tag : recipe.codes) {
         auto code = std::make_shared<MVInfrared>();
         code->_id = *key->_id + "-c" + std::to_string(codes.size());
         code->_key_id = key->_id;
-        code->_keyType = spec.type;
+        code->_keyType = recipe.type;
         code->_priority = static_cast<int32_t>(codes.size());
         code->_freq = 38000 + tag;
         code->_infraredValue = Bytes{tag, 0x5a};
