@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The central store on real files: saving a large remote, listing a large
-// brand table and building the shown list of a scene of 50 remotes. Each run
+// The central store on real files: saving a large remote, finishing a large
+// self-made remote (new, the user's own rewritten in place, another author's
+// copied), listing a large brand table and building the shown list of a
+// scene of 50 remotes. Each run
 // works on fresh copies of the built databases in a temporary Documents folder.
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "bench/BenchDocuments.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
+#include "remote/DIYRemoteSaver.h"
 #include "store/MVDataManager.h"
 
 namespace {
@@ -65,6 +68,54 @@ void BM_SaveCompletedRemote(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 60 * 2);
 }
 BENCHMARK(BM_SaveCompletedRemote)->Unit(benchmark::kMillisecond);
+
+// Finishing a self-made remote of 60 keys × 2 codes: 0 new, 1 the user's own
+// in place (every key's codes deleted, then written), 2 another author's
+// copied under new ids. The edited remote is read fresh from the store
+// before each save, as the finishing screen gets it.
+void BM_FinishDIYRemote(benchmark::State& state) {
+  Documents documents;
+  if (!documents.ready()) {
+    state.SkipWithError("the built databases are missing");
+    return;
+  }
+  const int mode = static_cast<int>(state.range(0));
+  auto store = MVDataManager::sharedManager();
+  auto model = store->getRemoteModel(std::string("3ec3b70802724cfe9e07a6ded347f9b7"));
+  auto brand = std::make_shared<MVBrand>();
+  brand->_brand_number = "bench-brand";
+  brand->_brand_en = "Bench";
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    remote::DIYRemoteSaver saver;
+    saver.model = model;
+    saver.machineType = 1;
+    saver.brand = brand;
+    saver.modelName = "M-60";
+    saver.remoteKeyChanged = true;
+    if (mode == 0) {
+      saver.diyKeys = bigRemote("new-" + std::to_string(round), 60, 2)->keys().value();
+    } else {
+      const std::string id = mode == 1 ? std::string("own") : "other-" + std::to_string(round);
+      if (mode == 2 || round == 0) {
+        auto original = bigRemote(id, 60, 2);
+        original->_author_id = mode == 1 ? "0000000000000000000000000000000" : "someone-else";
+        store->saveCompletedRemote(original);
+        store->addRemoteToScene(original, store->curScene());
+      }
+      auto edited = store->getRemote(id);
+      store->setCurRemote(edited);
+      saver.isNewRemote = false;
+      saver.diyKeys = edited->keys().value();
+    }
+    ++round;
+    state.ResumeTiming();
+    if (!saver.saveDIYRemote()) state.SkipWithError("the save failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 60 * 2);
+}
+BENCHMARK(BM_FinishDIYRemote)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_GetBrandList(benchmark::State& state) {
   Documents documents;

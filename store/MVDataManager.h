@@ -185,8 +185,10 @@ class MVDataManager : public MVRecordLookup {
   bool saveKeyModelPosition(const Ptr<MVModelPosition>& position);
   bool saveRemoteAuthor(const Ptr<MVUser>& author);
   // The remote, its keys with their positions and codes, its author and its
-  // machine, in one transaction (or the caller's).
-  void saveCompletedRemote(const Ptr<MVRemote>& remote);
+  // machine, in one transaction (or the caller's). Whether the remote, every
+  // key, position and code and the machine were written (what was written
+  // is kept either way; a caller's transaction may roll it back).
+  bool saveCompletedRemote(const Ptr<MVRemote>& remote);
 
   Ptr<MVRemote> getRemote(const std::optional<std::string>& remoteId);
   List<MVRemote> getAllRemotes();

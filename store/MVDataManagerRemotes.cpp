@@ -58,20 +58,24 @@ bool MVDataManager::saveRemoteAuthor(const Ptr<MVUser>& author) {
   return replaceRecord(db(), author, MVUser::modelClass(), "INSERT OR IGNORE");
 }
 
-void MVDataManager::saveCompletedRemote(const Ptr<MVRemote>& remote) {
-  if (!remote) return;
-  inTransaction(db(), [this, &remote](MVSQLiteDatabase&) {
-    saveRemote(remote);
+bool MVDataManager::saveCompletedRemote(const Ptr<MVRemote>& remote) {
+  if (!remote) return false;
+  bool written = false;
+  const bool done = inTransaction(db(), [this, &remote, &written](MVSQLiteDatabase&) {
+    written = saveRemote(remote);
     for (const auto& key : remote->keys().value_or(List<MVIrKey>{})) {
       if (!key) continue;
-      saveKey(key);
-      for (const auto& position : key->positions().value_or(List<MVKeyPosition>{})) saveKeyPosition(position);
-      for (const auto& code : key->infrareds().value_or(List<MVInfrared>{})) saveInfrared(code);
+      written = saveKey(key) && written;
+      for (const auto& position : key->positions().value_or(List<MVKeyPosition>{})) {
+        written = saveKeyPosition(position) && written;
+      }
+      for (const auto& code : key->infrareds().value_or(List<MVInfrared>{})) written = saveInfrared(code) && written;
     }
-    if (auto author = remote->author()) saveRemoteAuthor(author);
-    saveMachine(remote->machine());
+    if (auto author = remote->author()) saveRemoteAuthor(author);  // an author already there is kept
+    written = saveMachine(remote->machine()) && written;
     return true;  // whatever the single saves wrote is kept
   });
+  return done && written;
 }
 
 // ---------------------------------------------------------------- reading

@@ -2,6 +2,7 @@
 #include "ui/kit/Storyboard.h"
 
 #include <mutex>
+#include <tuple>
 
 #include "platform/DeviceProfile.h"
 #include "ui/kit/Label.h"
@@ -14,6 +15,8 @@ namespace {
 struct Registry {
   std::map<std::pair<std::string, std::string>, Storyboard::Factory> scenes;
   std::map<std::string, Storyboard::Factory> classes;
+  // (storyboard, source scene, segue) -> destination
+  std::map<std::tuple<std::string, std::string, std::string>, Storyboard::Factory> segues;
 };
 
 Registry& registry() {
@@ -105,9 +108,30 @@ ViewControllerPtr Storyboard::make(const std::string& className) {
 
 bool Storyboard::hasClass(const std::string& className) { return registry().classes.count(className) > 0; }
 
+void Storyboard::registerSegue(const std::string& storyboard, const std::string& sourceIdentifier,
+                               const std::string& segueIdentifier, Factory factory) {
+  registry().segues[{storyboard, sourceIdentifier, segueIdentifier}] = std::move(factory);
+}
+
+bool Storyboard::hasSegue(const std::string& storyboard, const std::string& sourceIdentifier,
+                          const std::string& segueIdentifier) {
+  return registry().segues.count({storyboard, sourceIdentifier, segueIdentifier}) > 0;
+}
+
+ViewControllerPtr Storyboard::instantiateSegueDestination(const std::string& storyboard,
+                                                          const std::string& sourceIdentifier,
+                                                          const std::string& segueIdentifier) {
+  auto it = registry().segues.find({storyboard, sourceIdentifier, segueIdentifier});
+  if (it == registry().segues.end()) return nullptr;
+  ViewControllerPtr vc = build(it->second);
+  if (vc && vc->storyboardName().empty()) vc->setStoryboard(storyboard, vc->storyboardIdentifier());
+  return vc;
+}
+
 void Storyboard::resetForTesting() {
   registry().scenes.clear();
   registry().classes.clear();
+  registry().segues.clear();
 }
 
 }  // namespace ui

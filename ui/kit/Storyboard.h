@@ -65,6 +65,18 @@ class Storyboard {
   static ViewControllerPtr make(const std::string& className);
   static bool hasClass(const std::string& className);
 
+  // The segue `segueIdentifier` of the scene `sourceIdentifier` in
+  // `storyboard`: `factory` makes its destination.
+  static void registerSegue(const std::string& storyboard, const std::string& sourceIdentifier,
+                            const std::string& segueIdentifier, Factory factory);
+  static bool hasSegue(const std::string& storyboard, const std::string& sourceIdentifier,
+                       const std::string& segueIdentifier);
+  // A new destination of the segue (its storyboard name set to the source's
+  // when the factory set none); null when the segue is not registered.
+  static ViewControllerPtr instantiateSegueDestination(const std::string& storyboard,
+                                                       const std::string& sourceIdentifier,
+                                                       const std::string& segueIdentifier);
+
   // Forgets every registration (tests).
   static void resetForTesting();
 };

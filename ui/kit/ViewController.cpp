@@ -6,7 +6,9 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "ui/kit/Animator.h"
+#include "ui/kit/Misuse.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
 #include "ui/kit/Timer.h"
 #include "ui/kit/Window.h"
 
@@ -257,11 +259,25 @@ void ViewController::setEditing(bool editing, bool) {
 BarButtonItemPtr ViewController::editButtonItem() {
   if (!editItem_) {
     std::weak_ptr<ViewController> weak = weak_from_this();
-    editItem_ = BarButtonItem::withTitle(platform::localized(editing_ ? "Done" : "Edit"), [weak](BarButtonItem&) {
+    editItem_ = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Edit, [weak](BarButtonItem&) {
       if (auto self = weak.lock()) self->setEditing(!self->isEditing(), true);
     });
+    editItem_->setTitle(platform::localized(editing_ ? "Done" : "Edit"));
   }
   return editItem_;
+}
+
+void ViewController::performSegue(const std::string& identifier, std::any sender) {
+  StoryboardSegue segue{identifier, this,
+                        Storyboard::instantiateSegueDestination(storyboardName_, storyboardIdentifier_, identifier)};
+  if (!segue.destination) {
+    reportMisuse("segue \"" + identifier + "\" of \"" + storyboardIdentifier_ + "\" in \"" + storyboardName_ +
+                 "\" is not registered");
+    return;
+  }
+  auto keep = weak_from_this().lock();
+  prepareForSegue(segue, sender);
+  if (auto* navigation = navigationController()) navigation->push(segue.destination, true);
 }
 
 void ViewController::presentViewController(const ViewControllerPtr& controller, bool animated,

@@ -3,6 +3,7 @@
 // on the window's one navigation stack.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +96,14 @@ class NavigationItem {
   bool supplement_ = false;
 };
 
+// A transition of a storyboard: from the screen that performs it to a new
+// destination screen, pushed on the source's navigation stack.
+struct StoryboardSegue {
+  std::string identifier;
+  ViewController* source = nullptr;
+  ViewControllerPtr destination;
+};
+
 class ViewController : public std::enable_shared_from_this<ViewController> {
  public:
   ViewController();
@@ -154,6 +163,13 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   BarButtonItemPtr editButtonItem();
 
   // ---- storyboards (set only when made from one)
+  // Makes the destination of the segue registered for this screen's
+  // storyboard scene, calls prepareForSegue and pushes the destination,
+  // animated, on this screen's navigation stack. An unknown segue is
+  // reported as a misuse and does nothing.
+  void performSegue(const std::string& identifier, std::any sender = {});
+  // Called before the destination of a segue is pushed.
+  virtual void prepareForSegue(StoryboardSegue& /*segue*/, const std::any& /*sender*/) {}
   const std::string& storyboardName() const { return storyboardName_; }
   const std::string& storyboardIdentifier() const { return storyboardIdentifier_; }
   void setStoryboard(std::string name, std::string identifier) {

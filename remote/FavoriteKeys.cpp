@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "remote/FavoriteKeys.h"
+
+#include "store/MVDataManager.h"
+
+namespace remote {
+
+std::shared_ptr<MVInfrared> FavoriteKeys::copyCode(const MVInfrared& source, size_t priority) {
+  auto code = source.copy();
+  code->_id = MVDataManager::newStringID();
+  code->_key_src_id = source._key_id;
+  code->_priority = static_cast<int32_t>(priority);
+  return code;
+}
+
+FavoriteKeys::CodeList FavoriteKeys::numToSignals(int64_t number, const std::optional<KeyList>& keys) {
+  CodeList codes;
+  if (number < 0) return codes;
+  std::vector<int64_t> digits;
+  int64_t rest = number;
+  do {
+    digits.insert(digits.begin(), rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  for (int64_t digit : digits) {
+    auto key = MVDataManager::findNumKey(digit, keys);
+    if (!key) continue;
+    for (const auto& code : key->infrareds().value_or(CodeList{})) {
+      if (code) codes.push_back(copyCode(*code, codes.size()));
+    }
+  }
+  return codes;
+}
+
+FavoriteKeys::CodeList FavoriteKeys::macroCodes(const KeyList& steps) {
+  CodeList codes;
+  for (const auto& step : steps) {
+    if (!step) continue;
+    for (const auto& code : step->infrareds().value_or(CodeList{})) {
+      if (code) codes.push_back(copyCode(*code, codes.size()));
+    }
+  }
+  return codes;
+}
+
+bool FavoriteKeys::makeOwnFirst(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote || remote->belongToCurrentUser()) return false;
+  auto store = MVDataManager::sharedManager();
+  if (!store) return false;
+  store->refreshRemote(remote);
+  return true;
+}
+
+std::shared_ptr<MVIrKey> FavoriteKeys::makeFavoriteKey(const std::string& name,
+                                                       const std::optional<std::string>& remoteId, CodeList codes) {
+  auto key = std::make_shared<MVIrKey>();
+  key->_keyType = kFavoriteKeyType;
+  key->_displayText = name;
+  key->_id = MVDataManager::newStringID();
+  key->_controller_id = remoteId;
+  key->setInfrareds(std::move(codes));
+  return key;
+}
+
+bool FavoriteKeys::storeFavoriteKey(const std::shared_ptr<MVIrKey>& key) {
+  auto store = MVDataManager::sharedManager();
+  if (!key || !store) return false;
+  return store->runInTransaction([&] {
+    bool ok = true;
+    for (const auto& code : key->infrareds().value_or(CodeList{})) {
+      if (!code) continue;
+      code->_key_id = key->_id;
+      ok = store->saveInfrared(code) && ok;
+    }
+    return store->saveKey(key) && ok;
+  });
+}
+
+namespace {
+
+FavoriteKeys::Added keyOf(const std::shared_ptr<MVRemote>& remote, bool copied, const std::string& name,
+                          FavoriteKeys::CodeList codes) {
+  FavoriteKeys::Added added;
+  added.remoteCopied = copied;
+  added.key = FavoriteKeys::makeFavoriteKey(name, remote->_id, std::move(codes));
+  added.stored = FavoriteKeys::storeFavoriteKey(added.key);
+  return added;
+}
+
+}  // namespace
+
+FavoriteKeys::Added FavoriteKeys::addChannel(const std::shared_ptr<MVRemote>& remote, int64_t channel,
+                                             const std::string& name) {
+  if (!remote) return {};
+  auto codes = numToSignals(channel, remote->keys());
+  const bool copied = makeOwnFirst(remote);
+  return keyOf(remote, copied, name, std::move(codes));
+}
+
+FavoriteKeys::Added FavoriteKeys::addMacro(const std::shared_ptr<MVRemote>& remote, const KeyList& steps,
+                                           const std::string& name) {
+  if (!remote) return {};
+  const bool copied = makeOwnFirst(remote);
+  return keyOf(remote, copied, name, macroCodes(steps));
+}
+
+}  // namespace remote
