@@ -290,6 +290,7 @@ void MatchSession::showNextRemote() {
 }
 
 void MatchSession::showKey(const std::shared_ptr<MVIrKey>& key) {
+  ++turn_;
   curIrMark_ = nullptr;
   if (auto l = listener()) {
     l->setAnswerButtonsEnabled(false);
@@ -301,11 +302,18 @@ void MatchSession::showKey(const std::shared_ptr<MVIrKey>& key) {
 void MatchSession::keyPressed() {
   testKey();
   std::weak_ptr<MatchSession> weak = weak_from_this();
-  platform::mainQueue().after(kAnswerDelayMs, [weak] {
+  const uint64_t turn = turn_;
+  platform::mainQueue().after(kAnswerDelayMs, [weak, turn] {
     auto self = weak.lock();
-    if (!self) return;
+    // Not once the key has had its verdict or another key is on show.
+    if (!self || self->turn_ != turn) return;
     if (auto l = self->listener()) l->setAnswerButtonsEnabled(true);
   });
+}
+
+void MatchSession::verdictTaken() {
+  ++turn_;
+  if (auto l = listener()) l->setAnswerButtonsEnabled(false);
 }
 
 void MatchSession::testKey() {
@@ -333,7 +341,8 @@ void MatchSession::testKey() {
 // ---------------------------------------------------------------- verdicts
 
 void MatchSession::keyWorked() {
-  if (!curRemote_) return;
+  if (!curRemote_ || (matchMethod_ != kExactMatch && matchMethod_ != kPagedMatch)) return;
+  verdictTaken();
   if (matchMethod_ == kExactMatch) {
     lastOKRemote_ = curRemote_;
     if (matchKeyIndex_ + 1 < matchKeys_.size()) {
@@ -356,6 +365,7 @@ void MatchSession::keyWorked() {
 
 void MatchSession::keyFailed() {
   if (!curRemote_ || (matchMethod_ != kExactMatch && matchMethod_ != kPagedMatch)) return;
+  verdictTaken();
   if (matchMethod_ == kExactMatch) addMark(wrongMarks_, curIrMark_);
   if (nextRemoteIndex_ < matchRemoteList_.size()) {
     showNextRemote();

@@ -112,7 +112,8 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   // The key button: sends the shown key; the answer buttons are enabled
   // 0.2 s later.
   void keyPressed();
-  // The answer buttons: the shown key worked / did not work.
+  // The answer buttons: the shown key worked / did not work. A verdict uses
+  // up the test: the buttons are disabled until the next press of a key.
   void keyWorked();
   void keyFailed();
   // The download button: asks "All keys work?" once a key has been confirmed.
@@ -155,6 +156,8 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   void showNextRemote();
   void showKey(const std::shared_ptr<MVIrKey>& key);
   void testKey();
+  // The shown key has had its verdict: the answer buttons wait for a test.
+  void verdictTaken();
   void askExactMatch();
   void askPage();
   // Handles an answer (or a failure, with its request type) of a question
@@ -195,6 +198,9 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
 
   // Counts starts and stops: an answer of an earlier match is ignored.
   uint64_t generation_ = 0;
+  // Counts the keys shown and the verdicts given: a test's answer buttons
+  // are enabled only while its key still waits for a verdict.
+  uint64_t turn_ = 0;
   // A key has been shown since the session was made.
   bool keyOnShow_ = false;
   // The downloaded remote waiting for its model name.

@@ -158,6 +158,28 @@ TEST_F(ExactWalkTest, RejectingAFullAnswerAsksTheSameKeyAgainPastTheRejectedCode
   EXPECT_TRUE(listener_->handOvers.empty());
 }
 
+// The same key asked again goes out without a spinner: the answer buttons
+// must not take a second verdict meanwhile, nor come back from an earlier
+// press of the key.
+TEST_F(ExactWalkTest, AVerdictUsesUpTheTest) {
+  requests_->reply(candidates("a", 1, 809));
+  start();
+  session_->keyPressed();
+  settle();
+  loop_->advance(MatchSession::kAnswerDelayMs);
+  ASSERT_TRUE(listener_->answerButtons);
+  session_->keyPressed();  // tried once more
+  settle();
+  loop_->advance(MatchSession::kAnswerDelayMs / 2);
+  session_->keyFailed();
+  ASSERT_EQ(requests_->questions.size(), 2u);
+  EXPECT_EQ(requests_->open.size(), 1u);
+  EXPECT_EQ(listener_->spinnerShown, 1);
+  EXPECT_FALSE(listener_->answerButtons);
+  loop_->advance(MatchSession::kAnswerDelayMs);
+  EXPECT_FALSE(listener_->answerButtons);
+}
+
 TEST_F(ExactWalkTest, TwoShortAnswersExhaustedHandOver) {
   requests_->reply(candidates("a", 5, 809));
   requests_->reply(candidates("b", 3, 809, 500));
@@ -235,6 +257,15 @@ TEST_F(PagedMatchTest, PagesOfCandidates) {
     std::vector<std::string> downloads;
     std::string title;  // of the last candidate shown
   };
+  // A full page of which only ten candidates have keys: the page still
+  // counts as full, so a second one is asked for.
+  Remotes mostlyKeyless = candidates("p", 10);
+  for (int i = 0; i < 20; ++i) {
+    auto keyless = std::make_shared<MVRemote>();
+    keyless->_id = "keyless" + std::to_string(i);
+    keyless->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
+    mostlyKeyless.push_back(keyless);
+  }
   const std::vector<Case> cases = {
       {"a full first page rejected", {{candidates("p", 30)}, {candidates("q", 30)}}, std::string(30, 'n'), 2, false,
        {}, "Match TV Sony (31/60)"},
@@ -242,6 +273,8 @@ TEST_F(PagedMatchTest, PagesOfCandidates) {
        "Match TV Sony (17/17)"},
       {"a second page of repeats", {{candidates("p", 12)}, {candidates("p", 12)}}, std::string(12, 'n'), 2, true, {},
        "Match TV Sony (12/12)"},
+      {"a full page with 20 candidates without keys", {{mostlyKeyless}, {candidates("q", 30)}}, std::string(10, 'n'),
+       2, false, {}, "Match TV Sony (11/40)"},
       {"a one-key candidate confirmed", {{candidates("p", 3)}}, "y", 1, false, {"p0"}, "Match TV Sony (1/3)"},
       {"the page question fails with candidates listed", {{candidates("p", 30)}, {std::nullopt, 19}},
        std::string(30, 'n'), 2, true, {}, "Match TV Sony (30/30)"},

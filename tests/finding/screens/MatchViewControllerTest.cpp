@@ -278,6 +278,28 @@ TEST_F(MatchScreenTest, TheAnswerButtonsWaitForATest) {
   EXPECT_FALSE(answersEnabled());
 }
 
+TEST_F(MatchScreenTest, AVerdictDisablesTheAnswersUntilTheNextTest) {
+  // One candidate, rejected: the same key is asked again, without a spinner,
+  // and that question takes its time.
+  answerExact(candidates("c", 1));
+  fakes::ScriptedReply slow = fakes::ScriptedReply::v1(reply(1000, Json::array()));
+  slow.stallMs = 60000;
+  server_.enqueue(kExactPath, slow);
+  open();
+  ASSERT_TRUE(waitForCandidate("c0"));
+  pressKey();
+  ASSERT_TRUE(answersEnabled());
+  ASSERT_TRUE(tap(*match_->btnUseless()));
+  ASSERT_TRUE(waitFor([&] { return sentTo(kExactPath) == 2; }));
+  EXPECT_FALSE(answersEnabled());
+  EXPECT_DOUBLE_EQ(match_->btnUseless()->alpha(), 0.5);
+  // Still so once the earlier press's delay has passed.
+  advance(1);
+  EXPECT_FALSE(answersEnabled());
+  EXPECT_EQ(sentTo(kExactPath), 2u);
+  EXPECT_FALSE(session().lastOKRemote());
+}
+
 // ---------------------------------------------------------------- downloading
 
 TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
@@ -369,6 +391,20 @@ TEST_F(MatchScreenTest, NothingLeftHandsOverToTheSearchScreenWithTypeAndBrand) {
 TEST_F(MatchScreenTest, ComingBackFromADemonstrationPageStartsOverFromTheFirstTestKey) {
   ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
   EXPECT_EQ(lastSent(kExactPath)["next_key"], 807);
+
+  // The pop-up alone lies over the screen: closing it leaves the match where
+  // it was.
+  match_->audioHelpHandler();
+  settle();
+  ASSERT_TRUE(match_->demoView());
+  auto* close = ui::test::findButton(*match_->demoView()->popup(), "Close");
+  ASSERT_TRUE(close);
+  ASSERT_TRUE(tap(*close));
+  settle();
+  EXPECT_FALSE(match_->demoView()->isShown());
+  EXPECT_EQ(sentTo(kExactPath), 2u);
+  EXPECT_EQ(session().curRemote()->_id, "c5");
+  EXPECT_TRUE(session().lastOKRemote());
 
   // The help's audio demonstration, and back.
   match_->audioHelpHandler();
