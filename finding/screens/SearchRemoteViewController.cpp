@@ -63,7 +63,8 @@ class SearchRemoteViewController::Source : public ui::TableViewDataSource,
     auto brand = machine ? machine->brand() : nullptr;
     const std::string brandName = brand ? brand->localeName().value_or("") : std::string();
     const std::string modelName = machine ? machine->getLocaleName(remote->_model_id) : std::string();
-    row->nameLabel()->setText(brandName + " " + modelName);
+    // A row without a machine or brand shows nothing rather than a lone blank.
+    row->nameLabel()->setText(mvstring::trim(brandName + " " + modelName));
     row->subtitleLabel()->setText(machine ? machine->_serialnumber.value_or("") : std::string());
     auto store = MVDataManager::sharedManager();
     row->typeImageView()->setImage(machine && store ? ui::Image::named(store->getMachineImageByType(machine->_machineType))
@@ -262,6 +263,12 @@ void SearchRemoteViewController::chooseRemote(const std::shared_ptr<MVRemote>& r
 }
 
 void SearchRemoteViewController::addRemote(const std::shared_ptr<MVRemote>& remote) {
+  // The web client drops a download without an id without a word, which
+  // would leave the spinner waiting for good: nothing is asked.
+  if (remote->_id.value_or("").empty()) {
+    downloadFailed();
+    return;
+  }
   auto store = MVDataManager::sharedManager();
   if (auto stored = store ? store->getRemote(remote->_id) : nullptr) {
     FoundRemoteAdder::link(stored);

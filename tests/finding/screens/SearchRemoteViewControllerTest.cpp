@@ -94,7 +94,9 @@ class SearchScreenTest : public finding_screen_test::FindingScreenTest {
     nav_->push(screen_, true);
     settle();
     advance(0.001);
-    if (waitForTheAnswer) ASSERT_TRUE(waitForAnswer());
+    if (waitForTheAnswer) {
+      ASSERT_TRUE(waitForAnswer());
+    }
   }
   bool waitForAnswer() {
     return waitFor([&] { return !screen_->isSearching(); });
@@ -242,17 +244,34 @@ TEST_F(SearchScreenTest, RowsShowNamesModelAuthorAndOwnership) {
   ASSERT_EQ(rowCount(), 3);
   struct Row {
     int row;
+    bool branded;
     std::string subtitle;
     std::string author;
     ui::Color background;
   };
-  const std::vector<Row> expected{{0, "KDL-40", "Anonymous", RemoteSearchCell::ownRemoteColor()},
-                                  {1, "X9", "Kim", ui::Color::whiteColor()},
-                                  {2, "", "Anonymous", ui::Color::whiteColor()}};
+  const std::vector<Row> expected{{0, true, "KDL-40", "Anonymous", RemoteSearchCell::ownRemoteColor()},
+                                  {1, true, "X9", "Kim", ui::Color::whiteColor()},
+                                  {2, false, "", "Anonymous", ui::Color::whiteColor()}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e.row);
     auto cell = std::dynamic_pointer_cast<RemoteSearchCell>(table().cellForRowAtIndexPath(ui::IndexPath::forRow(e.row, 0)));
     ASSERT_TRUE(cell);
+    const std::string name = cell->nameLabel()->text();
+    auto remote = screen_->remoteArray()[static_cast<size_t>(e.row)];
+    if (e.branded) {
+      // The brand's name, a blank, the model's name.
+      auto brandRecord = remote->machine()->brand();
+      ASSERT_TRUE(brandRecord);
+      const std::string brand = brandRecord->localeName().value_or("");
+      ASSERT_FALSE(brand.empty());
+      EXPECT_EQ(name.rfind(brand + " ", 0), 0u) << name;
+      EXPECT_GT(name.size(), brand.size() + 1) << name;
+    } else {
+      // No brand: only the name of the model's type, without a blank before it.
+      EXPECT_EQ(name, remote->machine()->getLocaleName(remote->_model_id));
+      EXPECT_FALSE(name.empty());
+      EXPECT_NE(name.front(), ' ');
+    }
     EXPECT_EQ(cell->subtitleLabel()->text(), e.subtitle);
     EXPECT_EQ(cell->authorLabel()->text(), e.author);
     EXPECT_EQ(cell->backgroundColor(), e.background);
@@ -383,6 +402,24 @@ TEST_F(SearchScreenTest, FailedDownloadsOfBothLibrariesSayso) {
     EXPECT_EQ(stack().back(), "search_remote");
     advance(3);
   }
+}
+
+TEST_F(SearchScreenTest, ARowWithoutAnIdIsNotAskedFor) {
+  Json bare = remoteJson("801");
+  bare.erase("id");
+  answer(kOfficialSearch, Json::array({bare}));
+  open();
+  ASSERT_EQ(rowCount(), 1);
+  choose(0);
+  ASSERT_TRUE(answerAlert("OK"));
+  settle();
+  EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{"Download remote failed"});
+  EXPECT_TRUE(sent(kOfficialDownload).empty());
+  EXPECT_TRUE(sent(kUserDownload).empty());
+  EXPECT_FALSE(ui::ProgressHUD::HUDForView(screen_->view().get()) &&
+               ui::ProgressHUD::HUDForView(screen_->view().get())->mode() != ui::ProgressHUD::Mode::Text)
+      << "no spinner waits";
+  EXPECT_EQ(stack().back(), "search_remote");
 }
 
 TEST_F(SearchScreenTest, OnlyOwnUploadsCanBeSwipedAway) {
