@@ -24,9 +24,10 @@
 
 namespace {
 
-// Room the bar keeps on each side of the title for the back arrow and the
-// download button.
-constexpr double kBarItemRoom = 90;
+// The bar's back arrow, and the gap the title keeps from each of the bar's
+// items.
+constexpr double kBackArrowWidth = 44;
+constexpr double kBarItemGap = 8;
 constexpr double kTitleViewHeight = ConnectRequestTitle::kHeight;
 // The connect request keeps a readable size in the narrower title.
 constexpr double kConnectRequestPointSize = 15;
@@ -74,10 +75,15 @@ void MatchViewController::setNotAudioRemote(std::shared_ptr<MVRemote> remote) {
 
 double MatchViewController::keyButtonSide() const { return app::isPad() ? 90 : 60; }
 
-// 240 points, less where the bar's items would be covered.
+// 240 points, less where the bar's items would be covered: the title stays
+// centred, so it keeps the room of the wider item, the download button with
+// a gap on each side of it, on both sides.
 double MatchViewController::titleViewWidth() const {
+  const double download = ui::textWidthForFont(ui::Font::system(17), platform::localized("Download"), 10000,
+                                               kTitleViewHeight);
+  const double room = std::max(kBackArrowWidth, download) + 2 * kBarItemGap;
   return std::max(ConnectRequestTitle::kHelpButtonWidth,
-                  std::min(ConnectRequestTitle::kWidth, platform::deviceProfile().width - 2 * kBarItemRoom));
+                  std::min(ConnectRequestTitle::kWidth, platform::deviceProfile().width - 2 * room));
 }
 
 double MatchViewController::labelDrop() const { return app::isPad() ? 100 : 50; }

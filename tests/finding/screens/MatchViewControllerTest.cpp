@@ -152,6 +152,12 @@ TEST_F(MatchScreenTest, WithoutAnEmitterTheTitleAsksForOneAndItsHelpOpensTheDemo
   EXPECT_NEAR(left, right, 0.5);
   EXPECT_NEAR(left, 0, 0.5);
   EXPECT_EQ(match_->titleLabel()->drawnLines().size(), 1u);
+  // The title keeps clear of the bar's back arrow and download button.
+  auto bar = nav_->navigationBar();
+  ASSERT_FALSE(bar->rightViews().empty());
+  const ui::Rect titleFrame = match_->navigationItem().titleView()->frame();
+  EXPECT_LT(titleFrame.maxX(), bar->rightViews().front()->frame().minX());
+  EXPECT_GT(titleFrame.minX(), 44);
 
   struct Row {
     const char* button;
