@@ -17,7 +17,8 @@ namespace {
 ui::Color highlightColor() { return ui::Color::rgba(0.5882, 0.7569, 0.949); }
 
 // "sync_cell": the machine picture fitted into 30 × 30 at (10, 2), brand and
-// model on the first line, the serial number in light grey below.
+// model on the first line, the serial number in light grey below. A tapped
+// row stays selected and shows the highlight colour; the rows lead nowhere.
 class SyncCell : public ui::TableViewCell {
  public:
   static constexpr double kTextX = 50;
@@ -104,8 +105,6 @@ class SyncViewController::Source : public ui::TableViewDataSource, public ui::Ta
     }
     return cell;
   }
-
-  void didSelectRow(ui::TableView& table, ui::IndexPath ip) override { table.deselectRow(ip, true); }
 
  private:
   const Scenes& scenes() const { return scenesOf(owner_.currentSceneRemoteSettings()); }

@@ -68,6 +68,7 @@ TEST_F(AddAudioScreenTest, AsksForTheAccessoryUnderItsPicture) {
   EXPECT_DOUBLE_EQ(text.y(), picture.maxY() + 30);
   EXPECT_EQ(text.width(), b.width());
   EXPECT_EQ(step->instructionLabel()->textAlignment(), ui::TextAlignment::Center);
+  saveSnapshot("audio-step.png");
 }
 
 TEST_F(AddAudioScreenTest, AnEmitterChangeGivesWayToTheAddRemoteScreenAboveTheRoot) {

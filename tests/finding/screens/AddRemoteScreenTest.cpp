@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The add-remote screen: opened from anywhere it starts on the infrared
 // page; taps on the titles and swipes between the pages keep the two in
-// step without feeding back; the pages stay as large as the scroll view.
+// step without feeding back; the pages stay as large as the scroll view;
+// the first page leads on to the brands, the match and the search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +14,9 @@
 #include "app/screens/MVSmartViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/AddingScreenFixture.h"
+#include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/DeviceTypeViewController.h"
+#include "finding/screens/OperatorRoadFixture.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -163,6 +167,99 @@ TEST_F(AddRemoteScreenTest, AResizeKeepsEveryPageAsLargeAsTheScrollView) {
     EXPECT_EQ(add->viewControllers()[i]->view()->frame(), Rect(static_cast<double>(i) * 300, 0, 300, 456)) << i;
   EXPECT_EQ(scroll->contentOffset(), (Point{300, 0}));
   EXPECT_EQ(selected(*add), 1);
+}
+
+// The road a new user takes from the add-remote screen: the appliance type
+// on the first page, a brand, the match screen; and the search bar of the
+// same page. The other two pages are a swipe away.
+class AddRemoteRoadTest : public operator_road::OperatorRoadTest {
+ protected:
+  std::shared_ptr<AddRemoteViewController> openAddRemote() {
+    auto add = std::dynamic_pointer_cast<AddRemoteViewController>(ui::Storyboard::instantiate("remote", "add_remote"));
+    EXPECT_TRUE(add);
+    if (add) open(add);
+    return add;
+  }
+  std::shared_ptr<DeviceTypeViewController> grid(AddRemoteViewController& add) {
+    return std::dynamic_pointer_cast<DeviceTypeViewController>(add.viewControllers().at(0));
+  }
+};
+
+TEST_F(AddRemoteRoadTest, TheFirstPageLeadsToTheBrandsTheMatchAndTheSearch) {
+  store()->setCurLang(adding_screens::kEnglish);
+  store()->setMachineType(0);
+  auto brand = std::make_shared<MVBrand>();
+  brand->_brand_number = "00000000000000000000000000000aaa";
+  brand->_brand_en = "Acme";
+  brand->_pinyin = "acme";
+  brand->_brand_cn = "Acme";
+  brand->_remarks = MVBrand::mergeTag(1);
+  ASSERT_TRUE(store()->saveBrand(brand, 1));
+  auto add = openAddRemote();
+  ASSERT_TRUE(add);
+  saveSnapshot("add-remote-ir.png");
+
+  // "TV" on the grid of the first page: the brand list of the TV brands.
+  auto page = grid(*add);
+  ASSERT_TRUE(page);
+  auto tv = page->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0));
+  ASSERT_TRUE(tv);
+  ASSERT_TRUE(tap(*tv));
+  settle();
+  EXPECT_EQ(store()->machineType, 1);
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "BrandTableList"}));
+  auto list = std::dynamic_pointer_cast<BrandListTableViewController>(topViewController());
+  ASSERT_TRUE(list);
+  const auto& keys = list->picker().index().indexKeyArray();
+  const int section = static_cast<int>(std::find(keys.begin(), keys.end(), "A") - keys.begin());
+  ASSERT_LT(section, static_cast<int>(keys.size()));
+  // The brand's row among the shipped brands of the letter.
+  auto table = list->tableView();
+  ui::TableViewCellPtr row;
+  for (int r = 0; r < table->numberOfRowsInSection(section) && !row; ++r) {
+    table->scrollToRow({section, r}, ui::TableView::ScrollPosition::Middle, false);
+    auto cell = table->cellForRowAtIndexPath({section, r});
+    if (cell && cell->textLabel()->text() == "Acme") row = cell;
+  }
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(tap(*row));
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "BrandTableList", "Match"}));
+  EXPECT_EQ(store()->brandNumbers, std::vector<std::string>{"00000000000000000000000000000aaa"});
+  EXPECT_EQ(store()->brandMatchType, 1);
+
+  // Back on the add-remote screen, the search bar opens the search screen.
+  nav_->popTo(add.get(), false);
+  settle();
+  ASSERT_EQ(topViewController(), add);
+  ASSERT_TRUE(tap(*page->searchBar()->searchField()));
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "search_remote"}));
+}
+
+TEST_F(AddRemoteRoadTest, TheMakersDevicesAndTheBoxScanAreTheOtherPages) {
+  store()->setCurLang(adding_screens::kEnglish);
+  auto add = openAddRemote();
+  ASSERT_TRUE(add);
+  auto scroll = add->scrollView();
+  const double w = scroll->bounds().width();
+  struct Row {
+    int index;
+    const char* snapshot;
+  };
+  for (const Row& row : {Row{1, "add-remote-smart.png"}, Row{2, "add-remote-box.png"}}) {
+    SCOPED_TRACE(row.index);
+    auto control = add->segmentedControl();
+    tapAt(control->convertPoint(control->segmentFrame(row.index).center(), nullptr));
+    EXPECT_EQ(control->selectedSegmentIndex(), row.index);
+    advance(ui::ScrollView::kSettleDuration);
+    settle();
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{row.index * w, 0}));
+    // The page in view is the page of the title.
+    EXPECT_EQ(add->viewControllers().at(static_cast<size_t>(row.index))->view()->frame().minX(), row.index * w);
+    saveSnapshot(row.snapshot);
+  }
+  EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(add->viewControllers().at(1)));
 }
 
 }  // namespace

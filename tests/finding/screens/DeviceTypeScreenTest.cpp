@@ -133,8 +133,14 @@ TEST_F(DeviceTypeScreenTest, CellsByDataLanguage) {
         EXPECT_FALSE(c->imageView()->image().isNull()) << c->nameLabel()->text();
         const bool socket = c->nameLabel()->text() == "插座";
         EXPECT_EQ(ui::test::isShown(*c->badge()), socket) << c->nameLabel()->text();
-        if (socket) EXPECT_DOUBLE_EQ(c->badge()->rotation(), std::atan(1.0));
+        if (socket) {
+          EXPECT_DOUBLE_EQ(c->badge()->rotation(), std::atan(1.0));
+        }
       }
+    if (row.lang == kSimplified) {
+      collection().setContentOffset({0, 0}, false);
+      saveSnapshot("grid-simplified.png");
+    }
   }
 }
 

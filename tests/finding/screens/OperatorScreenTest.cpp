@@ -113,7 +113,8 @@ TEST_F(OperatorScreenTest, RowsByOpener) {
 TEST_F(OperatorScreenTest, NothingUsableRecommendedOpensTheBrandList) {
   const std::vector<std::pair<const char*, Json>> cases = {
       {"empty", Json::array()},
-      {"none valid", Json::array({recommendation(kRemoteId, false)})},
+      {"no list", Json::object()},
+      {"none valid", Json::array({recommendation(kRemoteId, false), Json{{"id", kOtherRemoteId}}})},
   };
   for (const auto& [name, list] : cases) {
     SCOPED_TRACE(name);

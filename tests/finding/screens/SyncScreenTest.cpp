@@ -153,6 +153,18 @@ TEST_F(SyncScreenTest, LocalAndCloudViews) {
   auto* picture = cell->viewWithTag(SyncViewController::kImageTag);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->frame(), ui::Rect(10, 2, 30, 30));
+  // A tapped row keeps the highlight colour.
+  ASSERT_TRUE(tap(*cell));
+  settle();
+  EXPECT_TRUE(cell->isSelected());
+  const ui::Image shot = window().snapshot();
+  const ui::Rect row = cell->convertRect(cell->bounds(), nullptr);
+  const double scale = shot.pixelWidth() / window().bounds().width();
+  const ui::Color shown = shot.pixel(static_cast<int>((row.maxX() - 40) * scale), static_cast<int>(row.midY() * scale));
+  const ui::Color highlight = ui::Color::rgba(0.5882, 0.7569, 0.949);
+  EXPECT_NEAR(shown.red, highlight.red, 0.01);
+  EXPECT_NEAR(shown.green, highlight.green, 0.01);
+  EXPECT_NEAR(shown.blue, highlight.blue, 0.01);
   saveSnapshot("sync_cloud.png");
 
   chooseSegment(0);
