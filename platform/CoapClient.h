@@ -65,13 +65,27 @@ class CoapClient {
   virtual void close() = 0;
 };
 
+// How a confirmable message is sent again while no acknowledgement comes:
+// first after the acknowledgement time-out times a random factor between 1
+// and `ackRandomFactor`, then after twice as long each time, at most
+// `maxRetransmit` times; the message fails when the last wait ends. The
+// defaults are CoAP's own (2 s, 1.5, 4). libcoap takes an acknowledgement
+// time-out of at least 1 s and a factor of at least 1; it keeps its
+// defaults for smaller ones.
+struct CoapTransmission {
+  int ackTimeoutMs = 2000;
+  double ackRandomFactor = 1.5;
+  int maxRetransmit = 4;
+};
+
 // The libcoap adapter: one I/O thread owns the library's context and runs it;
 // sends, abandons and closes are handed to that thread. Each request has a
 // client session of its own (local port chosen by the system), released when
-// the request ends or is abandoned, so that a late reply finds no listener.
+// the request ends or is abandoned, so that a late reply finds no listener
+// and no retransmission of it follows.
 class LibcoapClient final : public CoapClient {
  public:
-  LibcoapClient();
+  explicit LibcoapClient(CoapTransmission transmission = {});
   ~LibcoapClient() override;
   LibcoapClient(const LibcoapClient&) = delete;
   LibcoapClient& operator=(const LibcoapClient&) = delete;

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <random>
@@ -36,6 +37,7 @@ struct LibcoapClient::Impl {
   std::map<int, coap_session_t*> sessions;
   std::vector<coap_session_t*> ended;
 
+  CoapTransmission transmission;
   CoapLoop loop{[this] { releaseEnded(); }};
 
   // Takes a message out of transmission; true when it was in it.
@@ -104,6 +106,13 @@ struct LibcoapClient::Impl {
 
 namespace {
 
+// libcoap's fixed-point number: whole part and thousandths.
+coap_fixed_point_t fixedPoint(double value) {
+  const long thousandths = std::lround(std::max(value, 0.0) * 1000.0);
+  return coap_fixed_point_t{static_cast<uint16_t>(std::min<long>(thousandths / 1000, 0xFFFF)),
+                            static_cast<uint16_t>(thousandths % 1000)};
+}
+
 // A session's app data is its message id plus one (zero means none).
 int midOf(const coap_session_t* session) {
   return static_cast<int>(reinterpret_cast<intptr_t>(coap_session_get_app_data(session))) - 1;
@@ -159,6 +168,9 @@ void LibcoapClient::Impl::sendNow(int mid, const CoapRequest& request) {
   }
   coap_session_set_app_data(session, reinterpret_cast<void*>(static_cast<intptr_t>(mid) + 1));
   sessions[mid] = session;
+  coap_session_set_ack_timeout(session, fixedPoint(transmission.ackTimeoutMs / 1000.0));
+  coap_session_set_ack_random_factor(session, fixedPoint(transmission.ackRandomFactor));
+  coap_session_set_max_retransmit(session, static_cast<uint16_t>(std::clamp(transmission.maxRetransmit, 0, 0xFFFF)));
 
   // The message id is ours; no token is added, so the token is empty.
   coap_pdu_t* pdu = coap_pdu_init(COAP_MESSAGE_CON, static_cast<coap_pdu_code_t>(request.code),
@@ -189,8 +201,9 @@ void LibcoapClient::Impl::sendNow(int mid, const CoapRequest& request) {
   }
 }
 
-LibcoapClient::LibcoapClient() : impl_(std::make_shared<Impl>()) {
+LibcoapClient::LibcoapClient(CoapTransmission transmission) : impl_(std::make_shared<Impl>()) {
   Impl* impl = impl_.get();
+  impl->transmission = transmission;
   std::random_device seed;
   impl->nextMid = static_cast<uint16_t>(seed());
   if (coap_context_t* context = impl->loop.context()) {

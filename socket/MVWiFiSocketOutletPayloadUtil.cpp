@@ -78,7 +78,12 @@ std::string MVWiFiSocketOutletPayloadUtil::addTimerTask(
     if (!task) continue;
     Json object = task->toJsonObject();
     auto action = object.find("action");
-    if (action != object.end() && action->is_object()) action->erase("errorcode");
+    if (action != object.end() && action->is_object()) {
+      action->erase("errorcode");
+      // A JSON null value counts as none, as in every stream written.
+      auto value = action->find("value");
+      if (value != action->end() && value->is_null()) action->erase(value);
+    }
     list.push_back(std::move(object));
   }
   return formPayload(210, list);

@@ -113,8 +113,12 @@ TEST(PayloadUtil, TimerTasksDropTheActionErrorcodeAndKeepItsMethod) {
       Plain::parse(R"({"type":2,"enable":1,"id_seq":1500000000,"at":93600,"action":{"id":1302,"value":1,"errorcode":7}})"));
   auto bare = MVWiFiSocketOutletTimerTask::objectWithDictionary(
       Plain::parse(R"({"type":0,"enable":0,"id_seq":1500000001,"at":1500003600,"action":{"id":1301}})"));
-  const Plain value = parsed(util.addTimerTask({task, nullptr, bare}))["streams"][0]["value"];
-  ASSERT_EQ(value.size(), 2u) << "null tasks are skipped";
+  auto nulled = MVWiFiSocketOutletTimerTask::objectWithDictionary(
+      Plain::parse(R"({"type":1,"enable":1,"id_seq":1500000002,"at":7200,"action":{"id":1303}})"));
+  nulled->_action->_value = Json();  // set in code to JSON null, not read from a reply
+  const Plain value = parsed(util.addTimerTask({task, nullptr, bare, nulled}))["streams"][0]["value"];
+  ASSERT_EQ(value.size(), 3u) << "null tasks are skipped";
+  EXPECT_EQ(value[2]["action"], (Plain{{"id", 1303}, {"method", 2}})) << "a null value is left out";
   EXPECT_EQ(value[0], (Plain{{"type", 2}, {"enable", 1}, {"id_seq", 1500000000}, {"at", 93600},
                              {"action", {{"id", 1302}, {"method", 2}, {"value", 1}}}}));
   EXPECT_EQ(value[1]["action"], (Plain{{"id", 1301}, {"method", 2}}));

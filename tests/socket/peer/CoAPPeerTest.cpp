@@ -151,22 +151,35 @@ TEST_F(CoAPPeerTest, EachCoapAnswerEndsTheRequestOnce) {
   };
   const std::vector<Case> cases = {
       {"piggybacked answer", SimSocketFault::Delivery::Answer, 0, 201},
+      {"answer twice", SimSocketFault::Delivery::Twice, 10, 201},
       {"separate delayed response", SimSocketFault::Delivery::Separate, 30, 201},
       {"answer without payload", SimSocketFault::Delivery::NoPayload, 0, -1},
       {"reset", SimSocketFault::Delivery::Reset, 0, -1},
-      {"answer twice", SimSocketFault::Delivery::Twice, 10, 201},
   };
-  for (const Case& c : cases) {
+  std::vector<Outcome> outcomes(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     SimSocketFault fault;
     fault.delivery = c.delivery;
     fault.delayMs = c.delayMs;
     device_.script(fault);
-    Outcome outcome;
+    const size_t deferredBefore = server_.deferredSent();
+    Outcome& outcome = outcomes[i];
     util_->sendMessage(payloads_.setDeviceName(std::string("Case")), outcome.callback());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    if (c.delivery == SimSocketFault::Delivery::Twice) {
+      // The second answer leaves the socket before the request's time is up
+      // and before the next case's round trip.
+      ASSERT_TRUE(waitFor([&] { return server_.deferredSent() > deferredBefore; }));
+    }
     loop_->advance(20000);
     EXPECT_EQ(outcome.calls, std::vector<int32_t>{c.expected});
+  }
+  // Later round trips have passed: still one completion each.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(outcomes[i].calls.size(), 1u);
   }
 }
 

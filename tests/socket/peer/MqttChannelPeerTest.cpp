@@ -91,7 +91,9 @@ TEST_F(MqttChannelPeerTest, UnusableRepliesCompleteWithoutStreams) {
     util->sendMessage(payloads().getDeviceInfo(), recorder.callback());
     ASSERT_TRUE(waitFor([&] { return !recorder.results.empty(); }));
     EXPECT_EQ(recorder.results[0].has_value(), c.list);
-    if (c.list) EXPECT_TRUE(recorder.results[0]->empty());
+    if (c.list) {
+      EXPECT_TRUE(recorder.results[0]->empty());
+    }
   }
   SimSocketFault refused;
   refused.errorcodes = {{201, 9}};
