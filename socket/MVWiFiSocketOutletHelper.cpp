@@ -155,8 +155,8 @@ void MVWiFiSocketOutletHelper::removeService(const MVWiFiSocketOutletService* se
   for (ServiceMap* services : {&coapClients_, &mqttClients_}) {
     for (auto it = services->begin(); it != services->end(); ++it) {
       if (it->second.get() != service) continue;
-      // The caller is still running inside the service; keep it alive until then.
-      auto keep = std::move(it->second);
+      // This may drop the service's last owner: a closing service holds
+      // itself until its close() has returned.
       services->erase(it);
       return;
     }

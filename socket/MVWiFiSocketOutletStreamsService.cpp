@@ -139,6 +139,9 @@ void MVWiFiSocketOutletStreamsService::setTempThreshold(int32_t threshold, CodeC
 }
 
 void MVWiFiSocketOutletStreamsService::close() {
+  // The registry's entry may be the last owner: leaving it must not end
+  // this service while its close() still runs.
+  const std::shared_ptr<MVWiFiSocketOutletStreamsService> keep = weak_from_this().lock();
   closeChannel();
   if (auto listener = std::move(upgradeListener_)) listener->close();
   leaveRegistry();

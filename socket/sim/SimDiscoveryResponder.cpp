@@ -6,7 +6,15 @@
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/UdpSocket.h"
-#include "socket/MVWiFiSocketOutletSearch.h"
+
+namespace {
+
+// What a socket answers to: these 24 bytes and nothing else (no terminator,
+// no length). Written out here, not taken from the searcher, so that the
+// simulated socket checks the searcher's request instead of echoing it.
+constexpr std::string_view kDiscoveryRequest = "Search AirM2M IOT Device";
+
+}  // namespace
 
 class SimDiscoveryResponder::State final : public platform::UdpSocketDelegate,
                                            public std::enable_shared_from_this<State> {
@@ -21,7 +29,7 @@ class SimDiscoveryResponder::State final : public platform::UdpSocketDelegate,
 
   void udpSocketDidReceive(platform::UdpSocket&, const Bytes& data, const std::string& host,
                            uint16_t port) override {
-    if (std::string_view(reinterpret_cast<const char*>(data.data()), data.size()) != MVWiFiSocketOutletSearch::kRequest) return;
+    if (std::string_view(reinterpret_cast<const char*>(data.data()), data.size()) != kDiscoveryRequest) return;
     std::vector<Answer> reply;
     std::shared_ptr<platform::UdpSocket> target;
     {

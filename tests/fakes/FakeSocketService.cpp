@@ -210,6 +210,7 @@ void FakeSocketService::joinNetwork(const std::optional<std::string>& ssid, cons
 void FakeSocketService::cancel() { calls_.push_back(Call{"cancel"}); }
 
 void FakeSocketService::close() {
+  const std::shared_ptr<FakeSocketService> keep = weak_from_this().lock();
   calls_.push_back(Call{"close"});
   connected_ = false;
   leaveRegistry();

@@ -237,4 +237,20 @@ TEST_F(RegistryCloseTest, PendingRequestsOfRealServicesEndOnceWithMinusOne) {
   EXPECT_EQ(upgradeCodes, std::vector<int32_t>{-1});
 }
 
+TEST_F(RegistryCloseTest, AServiceClosedThroughTheRegistrysOwnReferenceEndsItsRequests) {
+  const auto socket = socketRecord("dev-a", "192.168.1.20");
+  std::weak_ptr<MVWiFiSocketOutletService> made = registry_->connectCoAP(std::string("user-1"), socket);
+  std::vector<int32_t> codes;
+  registry_->coapClients().at("dev-a")->setDeviceName(std::string("Desk"), [&](int32_t c) { codes.push_back(c); });
+  loop_->runUntilIdle();
+  ASSERT_EQ(coap_.size(), 1u);
+
+  // The registry holds the only reference, and the call goes through it.
+  registry_->coapClients().at("dev-a")->close();
+  EXPECT_TRUE(registry_->coapClients().empty());
+  EXPECT_TRUE(made.expired()) << "nothing else keeps a closed service";
+  loop_->advance(MVWiFiSocketOutletService::kRequestTimeout * 1000);
+  EXPECT_EQ(codes, std::vector<int32_t>{-1});
+}
+
 }  // namespace socket_service_registry_test

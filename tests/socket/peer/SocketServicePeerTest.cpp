@@ -15,6 +15,7 @@
 #include "emitters/MVIrSender.h"
 #include "model/MVAirRemoteState.h"
 #include "model/MVInfrared.h"
+#include "platform/Base64.h"
 #include "socket/MVWiFiSocketOutletCoAPUtil.h"
 #include "socket/MVWiFiSocketOutletDeviceInfo.h"
 #include "socket/MVWiFiSocketOutletMQTTMessageListener.h"
@@ -224,12 +225,13 @@ class SocketServicePeerTest : public SocketMqttPeerTest {
   }
 
   // A new service of the transport; the broker one once the broker has accepted it.
-  std::shared_ptr<MVWiFiSocketOutletStreamsService> service(Transport transport) {
+  std::shared_ptr<MVWiFiSocketOutletStreamsService> service(
+      Transport transport, const std::optional<std::string>& userToken = std::string("user-token")) {
     std::shared_ptr<MVWiFiSocketOutletStreamsService> made;
     if (transport == Transport::CoAP) {
-      made = MVWiFiSocketOutletServiceCoAP::initWithUser(std::string("user-token"), socketRecord());
+      made = MVWiFiSocketOutletServiceCoAP::initWithUser(userToken, socketRecord());
     } else {
-      made = MVWiFiSocketOutletServiceMQTT::initWithUser(std::string("user-token"), socketRecord());
+      made = MVWiFiSocketOutletServiceMQTT::initWithUser(userToken, socketRecord());
       EXPECT_TRUE(waitFor([&] { return made->isConnected(); })) << "the broker did not accept the service";
     }
     services_.push_back(made);
@@ -304,7 +306,9 @@ TEST_F(SocketServicePeerTest, EachOperationSendsItsStreamAndReadsTheReply) {
       const Json& stream = request["streams"][0];
       EXPECT_EQ(stream["id"], op.stream);
       EXPECT_EQ(stream.value("method", Json()), op.read ? Json(1) : Json()) << stream.dump();
-      if (op.value) EXPECT_EQ(withoutWaves(stream.value("value", Json())), *op.value);
+      if (op.value) {
+        EXPECT_EQ(withoutWaves(stream.value("value", Json())), *op.value);
+      }
       EXPECT_EQ(outcome.codes, std::vector<int32_t>{0});
       EXPECT_EQ(outcome.record, op.record);
 
@@ -393,6 +397,54 @@ TEST_F(SocketServicePeerTest, InfraredAsAnEmitter) {
     EXPECT_EQ(sends[1].plain, devicePayload);
     sender->setDevice(nullptr);
   }
+}
+
+TEST_F(SocketServicePeerTest, KeyPressesCarryTheStateOfTheRemoteOnScreen) {
+  auto manager = MVAirRemoteStateManager::sharedManager();
+  manager->currentRemoteId = "remote-7";
+  auto state = manager->currentState();
+  ASSERT_TRUE(state);
+  state->_power = 1;
+  state->_temp = 21;
+  const std::string description = platform::base64Encode(state->toSocketOutletPacket());
+  ASSERT_NE(description, "AAAAAAAAAAAAAAAAAAAAAAAAAA==");
+
+  for (Transport transport : kTransports) {
+    SCOPED_TRACE(nameOf(transport));
+    auto svc = service(transport);
+    const size_t before = sentCount(transport);
+    Outcome outcome;
+    EXPECT_EQ(svc->sendIR(38000, codeBlob(), [&](std::shared_ptr<MVIrData>, int c) { outcome.note(c); }),
+              MVIrDevice::kOk);
+    const Json request = requestAfter(transport, before);
+    EXPECT_EQ(request["streams"][0]["value"][0]["description"], description);
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    EXPECT_EQ(outcome.codes, std::vector<int32_t>{0});
+  }
+}
+
+TEST_F(SocketServicePeerTest, RequestsCarryTheServicesUserTokenOrAnEmptyOne) {
+  for (Transport transport : kTransports) {
+    SCOPED_TRACE(nameOf(transport));
+    auto svc = service(transport, std::nullopt);
+    EXPECT_EQ(svc->userToken(), std::nullopt);
+    size_t before = sentCount(transport);
+    Outcome first;
+    svc->setTempThreshold(28, first.code());
+    EXPECT_EQ(requestAfter(transport, before).value("user_token", Json()), "");
+    ASSERT_TRUE(waitFor([&] { return first.done(); }));
+    EXPECT_EQ(first.codes, std::vector<int32_t>{0});
+
+    // A user who logs in later: the next requests carry the new token.
+    svc->setUserToken(std::string("user-2"));
+    EXPECT_EQ(svc->userToken(), "user-2");
+    before = sentCount(transport);
+    Outcome second;
+    svc->getSwicthStatus([&](int32_t c, auto) { second.note(c); });
+    EXPECT_EQ(requestAfter(transport, before).value("user_token", Json()), "user-2");
+    ASSERT_TRUE(waitFor([&] { return second.done(); }));
+  }
+  EXPECT_EQ(device_->checkFailures(), std::vector<std::string>{});
 }
 
 TEST_F(SocketServicePeerTest, AnUpgradeRefusedStartsNoWait) {
