@@ -139,6 +139,9 @@ void LoginViewController::viewWillAppear(bool animated) {
 
 void LoginViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
+  // The keyboard does not follow the user to the next screen.
+  for (const auto& field : {emailField_, passwordField_})
+    if (field->isEditing()) field->resignFirstResponder();
   platform::NotificationCenter::defaultCenter().removeObserver(this, ui::kKeyboardDidHideNotification);
 }
 

@@ -105,6 +105,11 @@ void RegisterViewController::loadView() {
     if (auto self = lockScreen(weak)) self->changeDate();
   });
 
+  sexRow_ = ui::make<ui::View>();
+  sexRow_->setBackgroundColor(ui::Color::whiteColor());
+  sexRow_->setCornerRadius(5);
+  sexCaption_ = ui::make<ui::Label>();
+  sexCaption_->setText(platform::localized("Sex"));
   sexSegment_ = ui::make<ui::SegmentedControl>(
       std::vector<std::string>{platform::localized("Male"), platform::localized("Female")});
   sexSegment_->setSelectionStyle(ui::SegmentedControl::kStyleBox);
@@ -122,12 +127,14 @@ void RegisterViewController::loadView() {
 
   // The birthday row: the button under its caption and value.
   for (const auto& v : std::vector<ui::ViewPtr>{emailField_, nickNameField_, passwordField_, confirmField_,
-                                                birthdayButton_, birthdayCaption_, birthdayLabel_, sexSegment_,
+                                                birthdayButton_, birthdayCaption_, birthdayLabel_, sexRow_,
+                                                sexCaption_, sexSegment_,
                                                 registerButton_, loginButton_})
     scrollView_->addSubview(v);
   // The caption and value let touches through to the row's button.
   birthdayCaption_->setUserInteractionEnabled(false);
   birthdayLabel_->setUserInteractionEnabled(false);
+  sexCaption_->setUserInteractionEnabled(false);
   root->addSubview(scrollView_);
   setView(root);
 }
@@ -153,6 +160,8 @@ void RegisterViewController::viewWillAppear(bool animated) {
 
 void RegisterViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
+  // The keyboard does not follow the user to the next screen.
+  endEditing();
   platform::NotificationCenter::defaultCenter().removeObserver(this, ui::kKeyboardWillHideNotification);
 }
 
@@ -172,8 +181,11 @@ void RegisterViewController::viewDidLayoutSubviews() {
   birthdayLabel_->setFrame(ui::Rect(kMargin + 8 + kCaptionWidth, y, std::max(0.0, inner - 16 - kCaptionWidth),
                                     kFieldHeight));
   y += kFieldHeight + kFieldGap;
-  sexSegment_->setFrame(ui::Rect(bounds.width() - kMargin - kSexWidth, y, kSexWidth, kSexHeight));
-  y += kSexHeight + kButtonGap;
+  sexRow_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
+  sexCaption_->setFrame(ui::Rect(kMargin + 8, y, kCaptionWidth, kFieldHeight));
+  sexSegment_->setFrame(ui::Rect(bounds.width() - kMargin - 4 - kSexWidth, y + (kFieldHeight - kSexHeight) / 2,
+                                 kSexWidth, kSexHeight));
+  y += kFieldHeight + kButtonGap;
   registerButton_->setFrame(ui::Rect(kMargin, y, inner, kButtonHeight));
   y += kButtonHeight + kLinkGap;
   loginButton_->setFrame(ui::Rect(kMargin, y, inner, kLinkHeight));

@@ -92,6 +92,8 @@ class RegisterViewController : public ui::ViewController {
   std::shared_ptr<ui::Label> birthdayCaption_;
   std::shared_ptr<ui::Label> birthdayLabel_;
   std::shared_ptr<ui::Button> birthdayButton_;
+  std::shared_ptr<ui::View> sexRow_;
+  std::shared_ptr<ui::Label> sexCaption_;
   std::shared_ptr<ui::SegmentedControl> sexSegment_;
   std::shared_ptr<ui::Button> registerButton_;
   std::shared_ptr<ui::Button> loginButton_;

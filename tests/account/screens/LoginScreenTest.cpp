@@ -256,8 +256,12 @@ TEST_F(LoginScreenTest, RetrievalChecksTheAddressInsideThePopupAndLeavesOnSucces
 
 TEST_F(LoginScreenTest, RegisterPushesTheSignUpWithoutADelegate) {
   open();
+  typeText(*screen_->passwordField(), "half");
+  EXPECT_TRUE(ui::Keyboard::shared().isVisible());
   ASSERT_TRUE(tap(*screen_->registerButton()));
   settle();
+  // The keyboard stays behind with the login.
+  EXPECT_FALSE(ui::Keyboard::shared().isVisible());
   EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "login", "register"}));
   auto signUp = std::dynamic_pointer_cast<RegisterViewController>(nav_->topViewController());
   ASSERT_TRUE(signUp);
