@@ -7,8 +7,10 @@
 #include "account/screens/AreaViewController.h"
 #include "account/screens/CityViewController.h"
 #include "account/screens/LocationViewController.h"
+#include "account/screens/LoginViewController.h"
 #include "account/screens/MapViewController.h"
 #include "account/screens/ProvinceViewController.h"
+#include "account/screens/RegisterViewController.h"
 #include "account/screens/UserInfoViewController.h"
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
@@ -99,7 +101,9 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "operator_list", factory<OperatorViewController>());
   ui::Storyboard::registerClass("LocationOperatorViewController", factory<LocationOperatorViewController>());
 
-  // The profile, the map screens and the region pickers.
+  // The account: login, sign-up and profile; the map screens and the region pickers.
+  ui::Storyboard::registerScene("more", "login", factory<LoginViewController>());
+  ui::Storyboard::registerScene("more", "register", factory<RegisterViewController>());
   ui::Storyboard::registerScene("more", "userinfo", factory<UserInfoViewController>());
   ui::Storyboard::registerClass("LocationViewController", factory<LocationViewController>());
   ui::Storyboard::registerClass("MapViewController", factory<MapViewController>());

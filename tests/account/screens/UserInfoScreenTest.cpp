@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "account/screens/AccountImageNames.h"
+#include "account/screens/LoginViewController.h"
 #include "account/screens/UserInfoViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "fakes/FakeSocketService.h"
@@ -352,6 +353,14 @@ TEST_F(UserInfoScreenTest, LogoutRemovesTheUsersSocketsAndClosesTheirServices) {
   EXPECT_FALSE(store().getCurrentUser());
   EXPECT_EQ(platform::UserDefaults::standard().stringForKey("email"), "ann@example.org");
   EXPECT_EQ(store().getLastLoginUserName(), "ann@example.org");
+  // The login screen offers the same e-mail again.
+  auto login = std::dynamic_pointer_cast<LoginViewController>(ui::Storyboard::instantiate("more", "login"));
+  ASSERT_TRUE(login);
+  nav_->push(login, false);
+  settle();
+  EXPECT_EQ(login->emailField()->text(), "ann@example.org");
+  nav_->pop(false);
+  settle();
   // Back under the same account, its socket list is empty.
   logIn();
   EXPECT_TRUE(store().getLocalWiFiSocketList().empty());

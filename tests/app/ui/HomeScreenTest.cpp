@@ -471,8 +471,8 @@ TEST_F(HomeBarTest, ScanOpensTheScannerOnlyForALoggedInUser) {
     std::string screen;
   };
   const std::vector<Case> cases = {
-      {"no user", nullptr, "placeholder:login"},
-      {"a blank user id", user("  \n"), "placeholder:login"},
+      {"no user", nullptr, "login"},
+      {"a blank user id", user("  \n"), "login"},
       {"a logged-in user", user("u-42"), "placeholder:ScanCodeViewController"},
   };
   for (const auto& c : cases) {

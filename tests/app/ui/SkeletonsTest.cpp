@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "account/MVNoticeMessage.h"
+#include "account/screens/LoginViewController.h"
+#include "account/screens/RegisterViewController.h"
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
@@ -93,8 +95,10 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   // Screens left to later work stay the registry's placeholders.
   for (const auto& name : {"StandardRemoteViewController", "SocketConfigViewController", "ScanCodeViewController"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
-  for (const auto& id : {"more", "login"})
-    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
+  EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", "more")));
+  // The account screens are built.
+  EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(ui::Storyboard::instantiate("more", "login")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<RegisterViewController>(ui::Storyboard::instantiate("more", "register")));
 }
 
 TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {

@@ -257,7 +257,7 @@ TEST_F(RemoteMenuTest, ReLayoutCancelSaveAndReset) {
 TEST_F(RemoteMenuTest, UploadWithoutUserOpensLoginAndSendsNothing) {
   auto tab = showOnHome(tv("tv"));
   ASSERT_TRUE(choose(*tab, Menu::kUpload));
-  EXPECT_EQ(stack().back(), "placeholder:login");
+  EXPECT_EQ(stack().back(), "login");
   EXPECT_EQ(server_.requestCount(), 0u);
   EXPECT_EQ(uploadedFlag("tv"), 0);
 }

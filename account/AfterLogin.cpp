@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "account/AfterLogin.h"
+
+#include <string>
+#include <utility>
+
+#include "family/MVFamilyClient.h"
+#include "model/MVMachine.h"
+#include "model/MVRemote.h"
+#include "model/MVRemoteUtil.h"
+#include "net/MVDoVavClient.h"
+#include "net/MVDoVavSdk.h"
+#include "net/MVWebService.h"
+#include "platform/UserDefaults.h"
+#include "socket/MVWiFiSocketOutlet.h"
+#include "socket/MVWiFiSocketOutletHelper.h"
+#include "socket/MVWiFiSocketOutletNetClient.h"
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
+#include "store/MVDataManager.h"
+
+namespace {
+
+bool given(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+// Whether a remote of the list has this id, ignoring case.
+bool listed(const std::string& remoteId) {
+  for (const auto& item : MVDataManager::sharedManager()->remoteList()) {
+    auto remote = std::dynamic_pointer_cast<MVRemote>(item);
+    if (remote && remote->_id && MVRemoteUtil::equalsIgnoringCase(*remote->_id, remoteId)) return true;
+  }
+  return false;
+}
+
+// Asks for the remote bound to a socket; its answers are its own.
+void download(const std::string& remoteId, const AfterLogin::Steps& steps) {
+  auto user = MVDataManager::sharedManager()->curUser();
+  const std::string userId = user && user->_id ? *user->_id : std::string();
+  WebServiceAnswers answers;
+  auto stored = steps.remoteStored;
+  answers.downloadRemoteFinished = [stored](MVWebService&, std::shared_ptr<MVRemote> remote) {
+    if (!remote) return;
+    AfterLogin::storeDownloadedRemote(remote);
+    if (stored) stored(remote);
+  };
+  auto failed = steps.downloadFailed;
+  answers.requestFailed = [failed](MVWebService&, int64_t type, int64_t code) {
+    if (failed) failed(type, code);
+  };
+  MVWebService::sharedWebService().downloadRemote(remoteId, userId, std::move(answers));
+}
+
+}  // namespace
+
+void AfterLogin::afterLogin(const std::shared_ptr<MVUser>& user, Steps steps) {
+  if (!user) return;
+  MVDataManager::sharedManager()->login(user);
+  mapUserId(user, NotSubmitTaskList::Removal::EveryEntryOfItsBrief, steps);
+  loadAuthorisedSockets(user->_token, steps);
+}
+
+void AfterLogin::afterSignUpLogin(const std::shared_ptr<MVUser>& user, Steps steps) {
+  if (!user) return;
+  MVDataManager::sharedManager()->login(user);
+  mapUserId(user, NotSubmitTaskList::Removal::FirstEntryOfItsBrief, std::move(steps));
+}
+
+void AfterLogin::mapUserId(const std::shared_ptr<MVUser>& user, NotSubmitTaskList::Removal removal, Steps steps) {
+  MVFamilyClient::sharedClient().getNewUserIdByOldId(user->_id, [removal, steps](int32_t code, uint64_t userId) {
+    if (steps.userIdAnswered) steps.userIdAnswered(code, userId);
+    storeUserId(userId);
+    submitAndRegister(removal, steps);
+  });
+}
+
+void AfterLogin::storeUserId(uint64_t userId) {
+  if (auto user = MVDataManager::sharedManager()->curUser()) user->_user_id = static_cast<int64_t>(userId);
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setString(kUserIdKey, std::to_string(userId));
+  defaults.synchronize();
+}
+
+void AfterLogin::submitAndRegister(NotSubmitTaskList::Removal removal, const Steps& steps) {
+  auto user = MVDataManager::sharedManager()->curUser();
+  const int64_t userId = user ? user->_user_id : 0;
+  // Nobody to credit: the list stays for the next login, nothing registers.
+  if (userId == 0) {
+    if (steps.tasksSent) steps.tasksSent(0);
+    return;
+  }
+  const size_t sent = NotSubmitTaskList::submit(userId, removal, steps.taskAnswered);
+  if (steps.tasksSent) steps.tasksSent(sent);
+  MVDoVavClient::sharedClient().setUmengPushToken(userId, MVDoVavSdk::getDeviceId(), [](int32_t) {});
+}
+
+void AfterLogin::loadAuthorisedSockets(const std::optional<std::string>& userToken, const Steps& steps) {
+  MVWiFiSocketOutletNetClient::sharedClient().loadUserAuthedDevices(
+      userToken, [steps](int32_t code, const MVWiFiSocketOutletNetClient::List<MVWiFiSocketOutletAuthDevice>& list) {
+        if (code == MVWiFiSocketOutletNetClient::kSuccess && list) {
+          auto store = MVDataManager::sharedManager();
+          for (const auto& device : *list) {
+            // Without a device token there is no socket to speak to.
+            if (!device || !given(device->_device_token)) continue;
+            auto socket = std::make_shared<MVWiFiSocketOutlet>();
+            socket->_token = device->_device_token;
+            socket->_id = device->_remote_id;
+            socket->_group = device->_group;
+            socket->_name = given(device->_device_name) ? *device->_device_name
+                                                        : std::string(MVWiFiSocketOutletResponseUtil::kProductName);
+            store->addWifiSocket(socket);
+            MVWiFiSocketOutletHelper::sharedInstance()->updateDeviceWiFi(socket->_token, device->_wifi_name);
+            if (given(socket->_id) && !listed(*socket->_id)) download(*socket->_id, steps);
+          }
+        }
+        if (steps.socketsLoaded) steps.socketsLoaded(code);
+      });
+}
+
+void AfterLogin::storeDownloadedRemote(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return;
+  auto store = MVDataManager::sharedManager();
+  remote->_ctr_source_type = 1;
+  store->saveCompletedRemote(remote);
+  store->addWifiSocketDownloadRemote(remote, store->curScene());
+  auto machine = remote->machine();
+  if (machine && machine->_serialnumber && machine->_serialnumber->rfind("mv", 0) == 0) {
+    machine->_serialnumber = "001";
+    store->updateMachine(machine);
+  }
+}

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the login and sign-up forms share: their look, the text rules of
+// their fields, and how the form scrolls a field above the keyboard.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/kit/Control.h"
+#include "ui/kit/ScrollView.h"
+#include "ui/kit/TextField.h"
+
+namespace account::form {
+
+// The room a form keeps under a field being edited, on a phone and on a
+// tablet: a field whose top edge is lower than the screen height less this
+// room scrolls up by the difference.
+inline constexpr double kKeyboardRoom = 351;
+inline constexpr double kPadKeyboardRoom = 375;
+inline constexpr double kToastSeconds = 2;
+
+// The text with every white-space and line-end character taken out.
+std::string withoutWhiteSpace(const std::string& text);
+
+// How far the form scrolls for a field whose top edge is at `fieldTop`
+// (form points): 0 while the field is clear of the keyboard.
+double scrollFor(double fieldTop);
+// Scrolls `form` for a field that began editing; nothing when it is clear.
+void scrollToField(ui::ScrollView& form, const ui::TextField& field);
+// Back to the top (the keyboard has gone).
+void scrollToTop(ui::ScrollView& form);
+
+std::shared_ptr<ui::TextField> field(const std::string& placeholderKey, const std::string& identifier,
+                                     ui::TextField::ReturnKey returnKey, bool secure = false);
+// The form's main button (white title on the screen's blue).
+std::shared_ptr<ui::Button> mainButton(const std::string& titleKey, const std::string& identifier);
+// A button drawn as a link (blue title, no background).
+std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::string& identifier);
+ui::Color backgroundColor();
+
+}  // namespace account::form

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The e-mail login ("login" of the storyboard "more"): the e-mail and
+// password fields, the login button, password retrieval by e-mail and the
+// way to the sign-up screen.
+//
+// The e-mail is trimmed at its ends, the password loses every blank and line
+// end. A login whose reply carries a usable account runs everything that
+// follows it (AfterLogin); the screen leaves for the root screen with
+// "Login success" once the account's authorised sockets have answered,
+// whatever that answer was. The remotes of those sockets are stored when
+// they arrive, also after the screen has gone; the toasts of such late
+// answers are drawn on this screen's view.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "account/MVUser.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/ScrollView.h"
+#include "ui/kit/TextField.h"
+#include "ui/kit/ViewController.h"
+#include "ui/widgets/JSPopupView.h"
+
+class LoginViewController : public ui::ViewController {
+ public:
+  // The retrieval pop-up's content and its field's inset.
+  static constexpr double kRetrievalWidth = 240;
+  static constexpr double kRetrievalHeight = 60;
+  static constexpr double kRetrievalInset = 10;
+
+  LoginViewController();
+  ~LoginViewController() override;
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+
+  std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_; }
+  std::shared_ptr<ui::TextField> emailField() const { return emailField_; }
+  std::shared_ptr<ui::TextField> passwordField() const { return passwordField_; }
+  std::shared_ptr<ui::Button> loginButton() const { return loginButton_; }
+  std::shared_ptr<ui::Button> forgetButton() const { return forgetButton_; }
+  std::shared_ptr<ui::Button> registerButton() const { return registerButton_; }
+  // The retrieval pop-up and its field, while one has been opened.
+  std::shared_ptr<ui::JSPopupView> retrievalPopup() const { return retrievalPopup_; }
+  std::shared_ptr<ui::TextField> retrievalField() const { return retrievalField_; }
+
+  // ---- what the user does
+  void btnLoginAction();
+  void btnForgetPwdAction();
+  void btnRegisterAction();
+
+ private:
+  class FieldDelegate;
+  void fieldBegan(ui::TextField& field);
+  void fieldReturned(ui::TextField& field);
+  void retrievalButton(long index);
+  void userLoginFinished(const std::shared_ptr<MVUser>& user);
+  void userRetrievePasswordFinished();
+  void requestFailed(int64_t requestType, int64_t code);
+  void socketsLoaded();
+  void showSpinner();
+  void hideSpinner();
+  void showToast(const std::string& text);
+
+  std::shared_ptr<FieldDelegate> fieldDelegate_;
+  std::shared_ptr<ui::ScrollView> scrollView_;
+  std::shared_ptr<ui::TextField> emailField_;
+  std::shared_ptr<ui::TextField> passwordField_;
+  std::shared_ptr<ui::Button> loginButton_;
+  std::shared_ptr<ui::Button> forgetButton_;
+  std::shared_ptr<ui::Button> registerButton_;
+  std::shared_ptr<ui::JSPopupView> retrievalPopup_;
+  std::shared_ptr<ui::TextField> retrievalField_;
+};

@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "account/screens/RegisterViewController.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "account/AfterLogin.h"
+#include "account/screens/AccountForm.h"
+#include "app/SharedHelpers.h"
+#include "net/MVWebService.h"
+#include "platform/Analytics.h"
+#include "platform/DeviceProfile.h"
+#include "platform/MVStringUtil.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/Keyboard.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/TextInput.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/widgets/HQActionSheetDatePicker.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+using Screen = RegisterViewController;
+namespace form = account::form;
+
+constexpr double kMargin = 20;
+constexpr double kTop = 20;
+constexpr double kFieldHeight = 40;
+constexpr double kFieldGap = 12;
+constexpr double kCaptionWidth = 100;
+constexpr double kSexWidth = 140;
+constexpr double kSexHeight = 32;
+constexpr double kButtonGap = 24;
+constexpr double kButtonHeight = 44;
+constexpr double kLinkGap = 14;
+constexpr double kLinkHeight = 30;
+
+constexpr const char* kLoginFailed = "Login failed\nEmail not registered or email and password not match.";
+// The refused sign-up's alert button is not looked up.
+constexpr const char* kAlertButton = "OK";
+
+std::shared_ptr<Screen> lockScreen(const std::weak_ptr<ui::ViewController>& weak) {
+  return std::dynamic_pointer_cast<Screen>(weak.lock());
+}
+
+}  // namespace
+
+// The fields' delegate: editing scrolls the field clear of the keyboard;
+// Return moves on (e-mail → nick name → password → confirmation) and closes
+// the keyboard in the confirmation; a field that ends editing gives it up.
+class RegisterViewController::FieldDelegate : public ui::TextFieldDelegate {
+ public:
+  explicit FieldDelegate(RegisterViewController& owner) : owner_(owner) {}
+  void textFieldDidBeginEditing(ui::TextField& field) override { owner_.fieldBegan(field); }
+  bool textFieldShouldReturn(ui::TextField& field) override {
+    owner_.fieldReturned(field);
+    return true;
+  }
+  void textFieldDidEndEditing(ui::TextField& field) override { field.resignFirstResponder(); }
+
+ private:
+  RegisterViewController& owner_;
+};
+
+RegisterViewController::RegisterViewController() : fieldDelegate_(std::make_shared<FieldDelegate>(*this)) {}
+
+RegisterViewController::~RegisterViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  for (const auto& field : {emailField_, nickNameField_, passwordField_, confirmField_})
+    if (field) field->setDelegate(nullptr);
+}
+
+void RegisterViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(form::backgroundColor());
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+
+  scrollView_ = ui::make<ui::ScrollView>();
+  scrollView_->setIdentifier("scrollView");
+  scrollView_->setAlwaysBounceVertical(true);
+  emailField_ = form::field("Email", "emailField", ui::TextField::ReturnKey::Done);
+  nickNameField_ = form::field("Nickname", "nickNameField", ui::TextField::ReturnKey::Done);
+  passwordField_ = form::field("Password", "passwordField", ui::TextField::ReturnKey::Done, true);
+  confirmField_ = form::field("Confirm password", "confirmField", ui::TextField::ReturnKey::Done, true);
+
+  birthdayCaption_ = ui::make<ui::Label>();
+  birthdayCaption_->setText(platform::localized("Birthday"));
+  birthdayLabel_ = ui::make<ui::Label>();
+  birthdayLabel_->setTextAlignment(ui::TextAlignment::Right);
+  birthdayLabel_->setTextColor(ui::Color::grayColor());
+  birthdayLabel_->setIdentifier("birthdayLabel");
+  birthdayButton_ = ui::make<ui::Button>();
+  birthdayButton_->setBackgroundColor(ui::Color::whiteColor());
+  birthdayButton_->setCornerRadius(5);
+  birthdayButton_->setIdentifier("birthdayButton");
+  birthdayButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
+    if (auto self = lockScreen(weak)) self->changeDate();
+  });
+
+  sexRow_ = ui::make<ui::View>();
+  sexRow_->setBackgroundColor(ui::Color::whiteColor());
+  sexRow_->setCornerRadius(5);
+  sexCaption_ = ui::make<ui::Label>();
+  sexCaption_->setText(platform::localized("Sex"));
+  sexSegment_ = ui::make<ui::SegmentedControl>(
+      std::vector<std::string>{platform::localized("Male"), platform::localized("Female")});
+  sexSegment_->setSelectionStyle(ui::SegmentedControl::kStyleBox);
+  sexSegment_->setSelectionIndicatorColor(ui::Color::fromRGB255(52, 152, 219));
+  sexSegment_->setIdentifier("sexSegment");
+
+  registerButton_ = form::mainButton("Register", "registerButton");
+  registerButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
+    if (auto self = lockScreen(weak)) self->registerUser();
+  });
+  loginButton_ = form::linkButton("Already have an account? Login", "loginButton");
+  loginButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
+    if (auto self = lockScreen(weak)) self->loginAction();
+  });
+
+  // The birthday row: the button under its caption and value.
+  for (const auto& v : std::vector<ui::ViewPtr>{emailField_, nickNameField_, passwordField_, confirmField_,
+                                                birthdayButton_, birthdayCaption_, birthdayLabel_, sexRow_,
+                                                sexCaption_, sexSegment_,
+                                                registerButton_, loginButton_})
+    scrollView_->addSubview(v);
+  // The caption and value let touches through to the row's button.
+  birthdayCaption_->setUserInteractionEnabled(false);
+  birthdayLabel_->setUserInteractionEnabled(false);
+  sexCaption_->setUserInteractionEnabled(false);
+  root->addSubview(scrollView_);
+  setView(root);
+}
+
+void RegisterViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("Register"));
+  emailField_->setKeyboardType(ui::TextField::KeyboardType::EmailAddress);
+  sexSegment_->setSelectedSegmentIndex(0);
+  for (const auto& field : {emailField_, nickNameField_, passwordField_, confirmField_})
+    field->setDelegate(fieldDelegate_);
+}
+
+void RegisterViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, ui::kKeyboardWillHideNotification);
+  center.addObserver(this, ui::kKeyboardWillHideNotification, [weak](const platform::Notification&) {
+    if (auto self = lockScreen(weak)) form::scrollToTop(*self->scrollView_);
+  });
+}
+
+void RegisterViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  // The keyboard does not follow the user to the next screen.
+  endEditing();
+  platform::NotificationCenter::defaultCenter().removeObserver(this, ui::kKeyboardWillHideNotification);
+}
+
+void RegisterViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const ui::Rect bounds = view()->bounds();
+  const double inner = std::max(0.0, bounds.width() - 2 * kMargin);
+  // Setting the same frame again would put the content back at its top.
+  if (scrollView_->frame() != bounds) scrollView_->setFrame(bounds);
+  double y = kTop;
+  for (const auto& field : {emailField_, nickNameField_, passwordField_, confirmField_}) {
+    field->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
+    y += kFieldHeight + kFieldGap;
+  }
+  birthdayButton_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
+  birthdayCaption_->setFrame(ui::Rect(kMargin + 8, y, kCaptionWidth, kFieldHeight));
+  birthdayLabel_->setFrame(ui::Rect(kMargin + 8 + kCaptionWidth, y, std::max(0.0, inner - 16 - kCaptionWidth),
+                                    kFieldHeight));
+  y += kFieldHeight + kFieldGap;
+  sexRow_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
+  sexCaption_->setFrame(ui::Rect(kMargin + 8, y, kCaptionWidth, kFieldHeight));
+  sexSegment_->setFrame(ui::Rect(bounds.width() - kMargin - 4 - kSexWidth, y + (kFieldHeight - kSexHeight) / 2,
+                                 kSexWidth, kSexHeight));
+  y += kFieldHeight + kButtonGap;
+  registerButton_->setFrame(ui::Rect(kMargin, y, inner, kButtonHeight));
+  y += kButtonHeight + kLinkGap;
+  loginButton_->setFrame(ui::Rect(kMargin, y, inner, kLinkHeight));
+  // Room to scroll a field above the keyboard.
+  const ui::Size content{bounds.width(), bounds.height() + form::kKeyboardRoom};
+  if (scrollView_->contentSize() != content) scrollView_->setContentSize(content);
+}
+
+void RegisterViewController::fieldBegan(ui::TextField& field) { form::scrollToField(*scrollView_, field); }
+
+void RegisterViewController::fieldReturned(ui::TextField& field) {
+  if (&field == emailField_.get()) {
+    nickNameField_->becomeFirstResponder();
+  } else if (&field == nickNameField_.get()) {
+    passwordField_->becomeFirstResponder();
+  } else if (&field == passwordField_.get()) {
+    confirmField_->becomeFirstResponder();
+  } else {
+    field.resignFirstResponder();
+  }
+}
+
+void RegisterViewController::endEditing() {
+  for (const auto& field : {emailField_, nickNameField_, passwordField_, confirmField_})
+    if (field->isEditing()) field->resignFirstResponder();
+}
+
+void RegisterViewController::changeDate() {
+  endEditing();
+  const Date now = platform::mainQueue().now();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  ui::HQActionSheetDatePicker::showPickerWithTitle(
+      std::nullopt, ui::DatePicker::Mode::Date, now, std::nullopt, now, platform::localized("OK"),
+      platform::localized("Cancel"),
+      [weak](ui::HQActionSheetDatePicker&, Date selected) {
+        auto self = lockScreen(weak);
+        if (!self || !self->isViewLoaded()) return;
+        self->birthday_ = selected;
+        self->birthdayLabel_->setText(
+            MVDataManager::sharedManager()->getShortDateString(selected).value_or(std::string()));
+      },
+      [](ui::HQActionSheetDatePicker&) {});
+}
+
+void RegisterViewController::registerUser() {
+  const std::string email = mvstring::trim(emailField_->text());
+  const std::string nickName = mvstring::trim(nickNameField_->text());
+  const std::string password = form::withoutWhiteSpace(passwordField_->text());
+  const std::string confirmation = form::withoutWhiteSpace(confirmField_->text());
+  if (email.empty()) return showToast("Please input your email");
+  if (!app::isValidEmail(email)) return showToast("Please input a valid email");
+  if (nickName.empty()) return showToast("Please input your user name");
+  if (password.empty()) return showToast("Please input your password");
+  if (ui::utf16Length(password) < kMinimumPasswordLength)
+    return showToast("Length of password mush at least six");
+  if (confirmation.empty()) return showToast("Please input the confirm password");
+  if (password != confirmation) return showToast("Password do not match");
+  if (!birthday_) return showToast("Please select your birthday");
+
+  showSpinner();
+  auto user = std::make_shared<MVUser>();
+  user->_email = email;
+  user->_nickName = nickName;
+  user->_password = password;
+  user->_birthday = mvstring::trim(birthdayLabel_->text());
+  user->_sex = sexSegment_->selectedSegmentIndex();
+
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  WebServiceAnswers answers;
+  answers.userRegisterFinished = [weak, email, password](MVWebService&, std::shared_ptr<MVUser> reply) {
+    if (auto self = lockScreen(weak)) self->userRegisterFinished(reply, email, password);
+  };
+  answers.requestFailed = [weak](MVWebService&, int64_t type, int64_t code) {
+    if (auto self = lockScreen(weak)) self->requestFailed(type, code);
+  };
+  MVWebService::sharedWebService().userRegister(user, std::move(answers));
+}
+
+void RegisterViewController::userRegisterFinished(const std::shared_ptr<MVUser>& reply, const std::string& email,
+                                                  const std::string& password) {
+  platform::analytics()->event(kRegisterEvent, "");
+  if (!delgate_) {
+    hideSpinner();
+    showToast("Register success");
+    std::weak_ptr<ui::ViewController> weak = weakSelf();
+    platform::mainQueue().after(static_cast<int64_t>(form::kToastSeconds * 1000), [weak] {
+      auto self = lockScreen(weak);
+      auto navigation = self ? self->navigationControllerPtr() : nullptr;
+      // Only while the sign-up is still the screen in front.
+      if (navigation && navigation->topViewController() == self) navigation->pop(true);
+    });
+    return;
+  }
+  // The reply's record decides; what was typed stands in where it has nothing.
+  const std::string loginEmail = reply && reply->_email && !reply->_email->empty() ? *reply->_email : email;
+  const std::string loginPassword =
+      reply && reply->_password && !reply->_password->empty() ? *reply->_password : password;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  WebServiceAnswers answers;
+  answers.userLoginFinished = [weak](MVWebService&, std::shared_ptr<MVUser> user, bool) {
+    if (auto self = lockScreen(weak)) self->userLoginFinished(user);
+  };
+  answers.requestFailed = [weak](MVWebService&, int64_t type, int64_t code) {
+    if (auto self = lockScreen(weak)) self->requestFailed(type, code);
+  };
+  MVWebService::sharedWebService().userLoginWithEmail(loginEmail, loginPassword, std::move(answers));
+}
+
+void RegisterViewController::userLoginFinished(const std::shared_ptr<MVUser>& user) {
+  // A reply without a usable account is no login: nothing is recorded.
+  if (!user || !user->hasValidUserId()) return requestFailed(MVWebService::kUserLogin, 0);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto delegate = delgate_;
+  AfterLogin::Steps steps;
+  steps.userIdAnswered = [weak, delegate](int32_t, uint64_t) {
+    if (auto self = lockScreen(weak)) {
+      self->showToast("Register success");
+      self->hideSpinner();
+    }
+    if (delegate) delegate->didRegisterUserFinished();
+  };
+  AfterLogin::afterSignUpLogin(user, std::move(steps));
+}
+
+void RegisterViewController::requestFailed(int64_t requestType, int64_t code) {
+  hideSpinner();
+  if (requestType == MVWebService::kUserRegister) {
+    auto alert = ui::AlertView::create(
+        "", platform::localized(code == 3 ? "The email has been used" : "Register failed"), nullptr, kAlertButton, {});
+    alert->show();
+  } else if (requestType == MVWebService::kUserLogin) {
+    showToast(kLoginFailed);
+  }
+}
+
+void RegisterViewController::loginAction() {
+  auto* navigation = navigationController();
+  if (!navigation) return;
+  std::vector<ui::ViewControllerPtr> stack;
+  for (const auto& controller : navigation->viewControllers())
+    if (controller.get() != this) stack.push_back(controller);
+  stack.push_back(ui::Storyboard::instantiate("more", "login"));
+  navigation->setViewControllers(std::move(stack), true);
+}
+
+void RegisterViewController::showSpinner() {
+  if (!isViewLoaded()) return;
+  hideSpinner();
+  ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+}
+
+void RegisterViewController::hideSpinner() {
+  if (!isViewLoaded()) return;
+  for (const auto& hud : ui::ProgressHUD::allHUDsForView(view().get()))
+    if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(true);
+}
+
+void RegisterViewController::showToast(const std::string& key) {
+  if (isViewLoaded()) ui::showToast(platform::localized(key), view().get(), form::kToastSeconds);
+}
