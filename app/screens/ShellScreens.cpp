@@ -16,6 +16,7 @@
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
+#include "emitters/screens/ShowSDRemoteMapViewController.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/BrandListTableViewController.h"
@@ -110,4 +111,8 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("ProvinceViewController", factory<ProvinceViewController>());
   ui::Storyboard::registerClass("CityViewController", factory<CityViewController>());
   ui::Storyboard::registerClass("AreaViewController", factory<AreaViewController>());
+
+  // The Bluetooth accessory's key map, pushed by the accessory's location
+  // picker before a download.
+  ui::Storyboard::registerClass("ShowSDRemoteMapViewController", factory<ShowSDRemoteMapViewController>());
 }

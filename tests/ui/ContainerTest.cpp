@@ -349,6 +349,63 @@ TEST_F(ContainerTest, WheelsClampSelectionsAndReportUserMoves) {
   EXPECT_EQ(picker->selectedRowInComponent(1), 0);
 }
 
+// A wheel whose even rows show a view of their own.
+class ViewWheel : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
+ public:
+  int rows = 6;
+  std::vector<int> picked;
+  int numberOfComponents(ui::PickerView&) override { return 1; }
+  int numberOfRows(ui::PickerView&, int) override { return rows; }
+  double rowHeightForComponent(ui::PickerView&, int) override { return 40; }
+  std::string titleForRow(ui::PickerView&, int row, int) override { return std::to_string(row); }
+  ui::ViewPtr viewForRow(ui::PickerView&, int row, int, ui::ViewPtr reusing) override {
+    if (row % 2) return nullptr;
+    if (reusing) return reusing;
+    auto view = make<ui::View>(Rect(0, 0, 10, 10));
+    view->setTag(100 + row);
+    return view;
+  }
+  void didSelectRow(ui::PickerView&, int row, int) override { picked.push_back(row); }
+};
+
+// Row views are laid over their rows, kept while their row stays on the
+// wheel, and leave no touch to themselves: the wheel still turns and taps.
+TEST_F(ContainerTest, WheelRowsShowTheDelegatesViews) {
+  auto picker = make<ui::PickerView>(Rect(0, 400, 375, 216));
+  auto wheel = std::make_shared<ViewWheel>();
+  window().addSubview(picker);
+  picker->setDataSource(wheel);
+  picker->setDelegate(wheel);
+  auto row0 = picker->viewForRow(0, 0);
+  ASSERT_TRUE(row0);
+  EXPECT_EQ(row0->tag(), 100);
+  EXPECT_EQ(row0->superview(), picker.get());
+  const double width = picker->widthForComponent(0);
+  EXPECT_EQ(row0->frame(), Rect((375 - width) / 2, 108 - 20, width, 40));
+  EXPECT_FALSE(row0->isUserInteractionEnabled());
+  EXPECT_FALSE(picker->viewForRow(1, 0));  // the title instead
+  auto row2 = picker->viewForRow(2, 0);
+  ASSERT_TRUE(row2);
+  EXPECT_EQ(row2->frame().y(), 108 - 20 + 80);
+  EXPECT_LT(row2->alpha(), 1);
+
+  // A tap on a row view moves the wheel to it; the view is reused there.
+  tapAt(row2->convertPoint(row2->bounds().center(), nullptr));
+  EXPECT_EQ(wheel->picked, std::vector<int>{2});
+  EXPECT_EQ(picker->viewForRow(2, 0), row2);
+  EXPECT_EQ(row2->frame().y(), 108 - 20);
+  EXPECT_DOUBLE_EQ(row2->alpha(), 1);
+  spin(*picker, 0, 5);
+  EXPECT_EQ(wheel->picked.back(), 5);
+  // Rows that left the wheel take their views with them.
+  wheel->rows = 1;
+  picker->reloadAllComponents();
+  EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+  EXPECT_FALSE(picker->viewForRow(2, 0));
+  EXPECT_EQ(row2->superview(), nullptr);
+  EXPECT_EQ(picker->subviews().size(), 1u);
+}
+
 TEST_F(ContainerTest, DatePickerClampsIntoItsRange) {
   auto picker = make<ui::DatePicker>(Rect(0, 400, 375, 216));
   picker->setTimeZone("UTC");

@@ -152,4 +152,20 @@ Image Image::colorControls(double brightness, double contrast, double saturation
   return fromQImage(plain, scale_);
 }
 
+Image Image::filledWith(const Color& color) const {
+  if (isNull()) return {};
+  QImage plain = image_->convertToFormat(QImage::Format_ARGB32);
+  const auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  const int r = channel(color.red), g = channel(color.green), b = channel(color.blue);
+  const double a = std::clamp(color.alpha, 0.0, 1.0);
+  for (int y = 0; y < plain.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(plain.scanLine(y));
+    for (int x = 0; x < plain.width(); ++x) {
+      const int alpha = static_cast<int>(std::lround(qAlpha(line[x]) * a));
+      line[x] = alpha == 0 ? qRgba(0, 0, 0, 0) : qRgba(r, g, b, alpha);
+    }
+  }
+  return fromQImage(plain, scale_);
+}
+
 }  // namespace ui

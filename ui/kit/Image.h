@@ -48,6 +48,11 @@ class Image {
   // clamp((grey + (c - grey) * saturation + brightness - 0.5) * contrast + 0.5, 0, 1);
   // alpha is kept. The result has this image's size and scale.
   Image colorControls(double brightness, double contrast, double saturation) const;
+  // A new image of this size and scale in which every pixel takes `color`
+  // with this image's alpha multiplied by the colour's alpha: the image is
+  // used as a mask, its own colours are not. Transparent pixels stay
+  // transparent; the picture stays upright.
+  Image filledWith(const Color& color) const;
 
   const QImage* qimage() const { return image_.get(); }
   static Image fromQImage(const QImage& image, double scale);

@@ -37,6 +37,7 @@ void PickerView::setDataSource(const std::shared_ptr<PickerViewDataSource>& ds) 
 
 void PickerView::setDelegate(const std::shared_ptr<PickerViewDelegate>& d) {
   delegate_ = d;
+  placeRowViews();
   update();
 }
 
@@ -63,6 +64,7 @@ void PickerView::selectRow(int row, int component, bool) {
   if (static_cast<int>(selected_.size()) <= component) selected_.resize(static_cast<size_t>(component) + 1, 0);
   const int rows = numberOfRowsInComponent(component);
   selected_[static_cast<size_t>(component)] = rows > 0 ? std::clamp(row, 0, rows - 1) : 0;
+  placeRowViews();
   update();
 }
 
@@ -70,6 +72,7 @@ void PickerView::reloadAllComponents() {
   const int n = numberOfComponents();
   selected_.resize(static_cast<size_t>(n), 0);
   for (int c = 0; c < n; ++c) selectRow(selected_[static_cast<size_t>(c)], c, false);
+  placeRowViews();
   update();
 }
 
@@ -149,6 +152,59 @@ void PickerView::onTap(GestureRecognizer& tap) {
   if (offset != 0) userSelectRow(selectedRowInComponent(c) + offset, c);
 }
 
+ViewPtr PickerView::viewForRow(int row, int component) const {
+  auto it = rowViews_.find({component, row});
+  return it == rowViews_.end() ? nullptr : it->second;
+}
+
+void PickerView::layoutSubviews() {
+  View::layoutSubviews();
+  // Only a new size changes which rows are on the wheel; adding the row
+  // views lays the wheel out again, which must not ask for them anew.
+  if (bounds().size != placedSize_) placeRowViews();
+}
+
+void PickerView::placeRowViews() {
+  if (placing_) return;  // a delegate that reloads while giving a view
+  placing_ = true;
+  placedSize_ = bounds().size;
+  auto before = std::move(rowViews_);
+  rowViews_.clear();
+  auto d = delegate();
+  const Rect b = bounds();
+  const int n = d ? numberOfComponents() : 0;
+  double total = 0;
+  for (int c = 0; c < n; ++c) total += widthForComponent(c);
+  double left = b.minX() + (b.width() - total) / 2;
+  for (int c = 0; c < n; ++c) {
+    const double w = widthForComponent(c);
+    const double h = rowHeightForComponent(c);
+    const int rows = numberOfRowsInComponent(c);
+    const int sel = selectedRowInComponent(c);
+    const int visible = static_cast<int>(std::ceil(b.height() / h / 2)) + 1;
+    for (int k = -visible; k <= visible; ++k) {
+      const int row = sel + k;
+      if (row < 0 || row >= rows) continue;
+      ViewPtr reusing;
+      if (auto it = before.find({c, row}); it != before.end()) reusing = it->second;
+      ViewPtr view = d->viewForRow(*this, row, c, reusing);
+      if (!view) continue;
+      view->setFrame(Rect(left, b.midY() - h / 2 + k * h, w, h));
+      view->setAlpha(std::max(0.25, 1 - std::abs(k) * 0.25));
+      view->setUserInteractionEnabled(false);
+      if (view->superview() != this) addSubview(view);
+      rowViews_[{c, row}] = view;
+    }
+    left += w;
+  }
+  for (auto& [key, view] : before) {
+    bool kept = false;
+    for (const auto& [k2, v2] : rowViews_) kept = kept || v2 == view;
+    if (!kept && view->superview() == this) view->removeFromSuperview();
+  }
+  placing_ = false;
+}
+
 void PickerView::draw(Painter& p, const Rect&) {
   const Rect b = bounds();
   auto d = delegate();
@@ -164,7 +220,7 @@ void PickerView::draw(Painter& p, const Rect&) {
     const int visible = static_cast<int>(std::ceil(b.height() / h / 2)) + 1;
     for (int k = -visible; k <= visible; ++k) {
       const int row = sel + k;
-      if (row < 0 || row >= rows) continue;
+      if (row < 0 || row >= rows || rowViews_.count({c, row})) continue;
       const std::string title = d ? d->titleForRow(*this, row, c) : std::string();
       const double y = b.midY() - h / 2 + k * h;
       const double fade = std::max(0.25, 1 - std::abs(k) * 0.25);

@@ -3,9 +3,11 @@
 // delegate. A selection outside the rows is clamped, never read past the end.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
@@ -33,6 +35,10 @@ class PickerViewDelegate {
   virtual double rowHeightForComponent(PickerView&, int /*component*/) { return -1; }
   // Sent when the user moves a wheel, not for selectRow.
   virtual void didSelectRow(PickerView&, int /*row*/, int /*component*/) {}
+  // A view shown for the row in place of its title, or nullptr for the
+  // title. `reusing` is the view the row showed before, if any. Row views
+  // are laid out over the row and take no touches: the wheel keeps them.
+  virtual ViewPtr viewForRow(PickerView&, int /*row*/, int /*component*/, ViewPtr /*reusing*/) { return nullptr; }
 };
 
 class PickerView : public View {
@@ -63,9 +69,16 @@ class PickerView : public View {
   // What the user's moving a wheel does: select and tell the delegate.
   void userSelectRow(int row, int component);
 
+  // The view the delegate gave for a row now on the wheel, or nullptr.
+  ViewPtr viewForRow(int row, int component) const;
+
   void draw(Painter& painter, const Rect& rect) override;
+  void layoutSubviews() override;
 
  private:
+  // Asks the delegate for the views of the rows on the wheel and lays them
+  // out over their rows.
+  void placeRowViews();
   void onPan(PanGestureRecognizer& pan);
   void onTap(GestureRecognizer& tap);
   std::weak_ptr<PickerViewDataSource> dataSource_;
@@ -76,6 +89,9 @@ class PickerView : public View {
   int dragStartRow_ = 0;
   std::shared_ptr<PanGestureRecognizer> pan_;
   std::shared_ptr<TapGestureRecognizer> tap_;
+  std::map<std::pair<int, int>, ViewPtr> rowViews_;  // (component, row) -> view
+  bool placing_ = false;
+  Size placedSize_{-1, -1};  // the bounds the row views were placed for
 };
 
 using PickerViewPtr = std::shared_ptr<PickerView>;

@@ -50,6 +50,7 @@ ViewPtr HQActionSheetCustomPicker::buildWheel(Rect frame) {
   wheel_->setDataSource(delegate);
   wheel_->setDelegate(delegate);
   wheel_->setShowsSelectionIndicator(true);
+  if (delegate) delegate->configurePickerView(*wheel_);
   if (selections_) {
     // A row outside its column is clamped by the wheel, never read.
     for (size_t i = 0; i < selections_->size(); ++i) {

@@ -18,7 +18,8 @@ class HQActionSheetCustomPicker;
 // Every operation is optional: the defaults do nothing.
 class HQActionSheetCustomPickerDelegate : public PickerViewDataSource, public PickerViewDelegate {
  public:
-  // Never sent; kept for delegates that offer it.
+  // Once the wheel is made, before its rows are selected: the delegate may
+  // set it up (hide the selection indicator, ...).
   virtual void configurePickerView(PickerView&) {}
   // After the wheel is built and its rows selected.
   virtual void actionSheetPicker(HQActionSheetCustomPicker&, PickerView&) {}

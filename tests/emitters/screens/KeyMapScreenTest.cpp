@@ -1,0 +1,538 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The key-map screen of the Bluetooth accessory: the symbol images and their
+// tint, the rendered picture, and the screen as a user meets it: the keys
+// left without a place, taps on free keys, the picker of unplaced keys and
+// its rows, placements, Done and going back. Key names come from the shipped
+// key-image table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/screens/ShellScreens.h"
+#include "emitters/KeyMapDrawing.h"
+#include "emitters/PindleKeyMapUtil.h"
+#include "emitters/screens/ShowSDRemoteMapViewController.h"
+#include "emitters/screens/StdRemoteImage.h"
+#include "model/MVInfrared.h"
+#include "model/MVIrKey.h"
+#include "model/MVMachine.h"
+#include "model/MVRemote.h"
+#include "store/MVDataManager.h"
+#include "support/ShippedDatabases.h"
+#include "ui/kit/AssetCatalog.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Painter.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/HQActionSheetCustomPicker.h"
+
+namespace keymap_screen_test {
+namespace {
+
+using Screen = ShowSDRemoteMapViewController;
+using P = KeyMapDrawing::Point;
+
+// ---------------------------------------------------------------- remotes
+
+std::shared_ptr<MVIrKey> keyOf(int32_t keyType, std::optional<std::string> displayText = std::nullopt) {
+  auto key = std::make_shared<MVIrKey>();
+  key->_id = "key-" + std::to_string(keyType);
+  key->_keyType = keyType;
+  key->_displayText = std::move(displayText);
+  auto code = std::make_shared<MVInfrared>();
+  code->_keyType = keyType;
+  code->_infraredValue = Bytes{static_cast<uint8_t>(keyType & 0xFF), 0x42};
+  key->setInfrareds(std::vector{code});
+  return key;
+}
+
+std::shared_ptr<MVRemote> remoteOf(int32_t machineType, const std::vector<int32_t>& keyTypes,
+                                   std::vector<std::shared_ptr<MVIrKey>> extra = {}) {
+  auto remote = std::make_shared<MVRemote>();
+  remote->_id = "remote-" + std::to_string(machineType);
+  remote->_name = "Living room";
+  auto machine = std::make_shared<MVMachine>();
+  machine->_machineType = machineType;
+  remote->setMachine(machine);
+  std::vector<std::shared_ptr<MVIrKey>> keys;
+  for (const int32_t t : keyTypes) keys.push_back(keyOf(t));
+  for (auto& k : extra) keys.push_back(std::move(k));
+  remote->setKeys(std::move(keys));
+  return remote;
+}
+
+std::vector<int32_t> typesOf(const std::vector<std::shared_ptr<MVIrKey>>& keys) {
+  std::vector<int32_t> out;
+  for (const auto& k : keys) out.push_back(k->_keyType);
+  return out;
+}
+
+class RecordingDelegate : public ShowSDRemoteMapViewControllerDelegate {
+ public:
+  explicit RecordingDelegate(std::shared_ptr<int> calls) : calls_(std::move(calls)) {}
+  void keyReflectionFinished(std::shared_ptr<MVLiteRemote> remote) override {
+    ++*calls_;
+    received.push_back(std::move(remote));
+  }
+  std::vector<std::shared_ptr<MVLiteRemote>> received;
+
+ private:
+  std::shared_ptr<int> calls_;
+};
+
+// ---------------------------------------------------------------- symbol images
+
+class StdRemoteImageTest : public ui::test::AppHarness {};
+
+TEST_F(StdRemoteImageTest, SymbolsByTypeTintedWhite) {
+  for (const int64_t type : {1, 4, 5, 23, 26}) {
+    SCOPED_TRACE(type);
+    const ui::Image image = StdRemoteImage::imageWithType(type);
+    ASSERT_FALSE(image.isNull());
+    // Every pixel the symbol covers is white.
+    const ui::Color centre = image.pixel(image.pixelWidth() / 2, image.pixelHeight() / 2);
+    EXPECT_GT(centre.alpha, 0.99);
+    EXPECT_NEAR(centre.red, 1, 0.01);
+    EXPECT_NEAR(centre.green, 1, 0.01);
+    EXPECT_NEAR(centre.blue, 1, 0.01);
+  }
+  for (const int64_t type : {0, -1, 27}) EXPECT_TRUE(StdRemoteImage::imageWithType(type).isNull()) << type;
+}
+
+TEST_F(StdRemoteImageTest, ANameMissingFromTheCatalogGivesNoImage) {
+  const std::filesystem::path images = folder() / "images";
+  std::filesystem::create_directories(images);
+  std::ofstream(images / "manifest.txt") << "s_power.png 48 48 key Power\n";
+  ui::AssetCatalog::setSharedFolder(images.string());
+  EXPECT_FALSE(StdRemoteImage::imageWithType(5).isNull());
+  EXPECT_TRUE(StdRemoteImage::imageWithType(6).isNull());
+  ui::AssetCatalog::setSharedFolder("");
+}
+
+// The tint keeps each pixel's coverage and nothing of its colour; the
+// picture stays upright.
+TEST_F(StdRemoteImageTest, TintKeepsCoverageSizeScaleAndOrientation) {
+  // 4 x 3 points at scale 2: an opaque blue mark in the top-left point, a
+  // half-transparent red one in the bottom-right point, the rest clear.
+  const ui::Image source = ui::Image::render({4, 3}, 2, false, [](ui::Painter& p) {
+    p.fillRect(ui::Rect(0, 0, 1, 1), ui::Color::blueColor());
+    p.fillRect(ui::Rect(3, 2, 1, 1), ui::Color::rgba(1, 0, 0, 0.5));
+  });
+  struct Case {
+    const char* name;
+    ui::Color color;
+  };
+  for (const auto& c : std::vector<Case>{{"green", ui::Color::greenColor()},
+                                         {"half-transparent white", ui::Color::fromWhite(1, 0.5)}}) {
+    SCOPED_TRACE(c.name);
+    const ui::Image tinted = StdRemoteImage::imageWithColor(source, c.color);
+    ASSERT_FALSE(tinted.isNull());
+    EXPECT_EQ(tinted.size(), source.size());
+    EXPECT_EQ(tinted.scale(), 2);
+    EXPECT_EQ(tinted.pixelWidth(), 8);
+    EXPECT_EQ(tinted.pixelHeight(), 6);
+    struct Pixel {
+      int x, y;
+      double alpha;
+    };
+    for (const auto& px : std::vector<Pixel>{{0, 0, 1}, {1, 1, 1}, {7, 5, 0.5}, {6, 4, 0.5},
+                                             // where nothing was: the other corners and the middle
+                                             {0, 5, 0}, {7, 0, 0}, {4, 3, 0}}) {
+      SCOPED_TRACE(::testing::Message() << px.x << "," << px.y);
+      const ui::Color got = tinted.pixel(px.x, px.y);
+      EXPECT_NEAR(got.alpha, px.alpha * c.color.alpha, 0.01);
+      if (px.alpha > 0) {
+        EXPECT_NEAR(got.red, c.color.red, 0.02);
+        EXPECT_NEAR(got.green, c.color.green, 0.02);
+        EXPECT_NEAR(got.blue, c.color.blue, 0.02);
+      }
+    }
+  }
+  EXPECT_TRUE(StdRemoteImage::imageWithColor(ui::Image(), ui::Color::whiteColor()).isNull());
+}
+
+// ---------------------------------------------------------------- the screen
+
+class KeyMapScreenTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    MVDataManager::resetForTesting();
+    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
+    registerShellScreens();
+  }
+  void TearDown() override {
+    if (auto picker = ui::HQActionSheetCustomPicker::sharedPickerView()) picker->hide();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    screen_.reset();
+    loop().runUntilIdle();
+    MVDataManager::resetForTesting();
+  }
+
+  // What the location picker does: the screen made by name, its delegate
+  // and remote set, the compact remote of the remote with the chosen storage
+  // location handed in, and the screen pushed over the picker.
+  void open(const std::shared_ptr<MVRemote>& remote, int32_t storeLoc = 0) {
+    auto lite = PindleKeyMapUtil::makeLiteRemote(remote);
+    if (lite) lite->setStoreLoc(storeLoc);
+    openWith(remote, lite);
+  }
+  void openWith(const std::shared_ptr<MVRemote>& remote, std::shared_ptr<MVLiteRemote> lite) {
+    opener_ = ui::make<ui::ViewController>();
+    nav_ = ui::make<ui::NavigationController>(opener_);
+    setRoot(nav_);
+    screen_ = std::dynamic_pointer_cast<Screen>(ui::Storyboard::make("ShowSDRemoteMapViewController"));
+    ASSERT_TRUE(screen_) << "ShowSDRemoteMapViewController is not registered";
+    screen_->setDelegate(delegate_);
+    screen_->setRemote(remote);
+    screen_->showLiteRemote(std::move(lite));
+    nav_->push(screen_, true);
+    settle();
+  }
+
+  // Taps the picture at a grid point, scrolling it into view first.
+  void tapPicture(P grid) {
+    ui::ScrollView& scroll = *screen_->scrollView();
+    const ui::Point at{grid.x * screen_->unit(), grid.y * screen_->unit()};
+    const double top = scroll.contentOffset().y;
+    const double height = scroll.bounds().height();
+    if (at.y < top + 20 || at.y > top + height - 20) {
+      scrollTo(scroll, scroll.clampOffset({0, at.y - height / 2}));
+      settle();
+    }
+    tapAt(screen_->imageView()->convertPoint(at, nullptr));
+    settle();
+  }
+
+  std::shared_ptr<ui::HQActionSheetCustomPicker> shownPicker() {
+    auto picker = ui::HQActionSheetCustomPicker::sharedPickerView();
+    return picker && ui::test::isShown(*picker) ? picker : nullptr;
+  }
+
+  // Picks the row of the picker and taps its done button.
+  void choose(int row) {
+    auto picker = shownPicker();
+    ASSERT_TRUE(picker) << "no picker";
+    if (row != 0) spin(*picker->pickerView(), 0, row);
+    ASSERT_TRUE(tap(*picker->doneButton()));
+    settle();
+  }
+
+  // Places the key of picker row `row` on the free key at `location`.
+  void place(int32_t location, int row) {
+    tapPicture(crossCentre(location));
+    choose(row);
+  }
+
+  static P crossCentre(int32_t location) {
+    for (const auto& k : KeyMapDrawing::crossCenters())
+      if (k.location == location) return k.crossCenter;
+    ADD_FAILURE() << "no cross for " << location;
+    return {};
+  }
+
+  // What the picture shows now: label texts by location.
+  std::map<int32_t, std::string> shownLabels() {
+    std::map<int32_t, std::string> out;
+    for (const auto& label : screen_->makeDrawing().all<KeyMapDrawing::Label>())
+      for (const auto& place : KeyMapDrawing::labelPlaces())
+        if (place.textPoint == label.textPoint) out[place.location] = label.text;
+    return out;
+  }
+  std::set<int32_t> shownCrosses() {
+    std::set<int32_t> out;
+    for (const auto& cross : screen_->makeDrawing().all<KeyMapDrawing::Cross>()) out.insert(cross.location);
+    return out;
+  }
+  bool hasLabel(const std::string& text) {
+    for (const auto& label : screen_->makeDrawing().all<KeyMapDrawing::Label>())
+      if (label.text == text) return true;
+    return false;
+  }
+
+  void tapDone() {
+    auto bar = nav_->navigationBar();
+    ASSERT_EQ(bar->rightViews().size(), 1u);
+    ASSERT_TRUE(tap(*bar->rightViews().front()));
+    settle();
+  }
+
+  std::shared_ptr<int> calls_ = std::make_shared<int>(0);
+  std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>(calls_);
+  ui::ViewControllerPtr opener_;
+  std::shared_ptr<ui::NavigationController> nav_;
+  std::shared_ptr<Screen> screen_;
+};
+
+TEST_F(KeyMapScreenTest, LoadsThePictureOfTheAccessory) {
+  open(remoteOf(1, {800, 807, 828, 809, 810, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  saveSnapshot("keymap_tv.png");
+  EXPECT_EQ(screen_->title(), "Key mapping");
+  EXPECT_EQ(nav_->navigationBar()->titleLabel()->text(), "Key mapping");
+  auto done = screen_->navigationItem().rightBarButtonItem();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->systemItem(), ui::BarButtonItem::SystemItem::Done);
+  EXPECT_EQ(screen_->view()->backgroundColor(), ui::Color::whiteColor());
+  EXPECT_EQ(screen_->cols(), 24u);
+  EXPECT_EQ(screen_->rows(), 60u);
+  EXPECT_DOUBLE_EQ(screen_->unit(), 15.625);
+  EXPECT_EQ(screen_->allKeyPos(), (std::vector<int32_t>{4, 12, 10, 11, 9, 2, 18, 5, 13, 21, 6, 7, 14, 15, 22, 23, 16, 24}));
+  auto scroll = screen_->scrollView();
+  auto image = screen_->imageView();
+  EXPECT_EQ(scroll->frame(), screen_->view()->bounds());
+  EXPECT_EQ(image->frame(), ui::Rect(0, 0, 375, 937.5));
+  EXPECT_EQ(scroll->contentSize(), (ui::Size{375, 937.5}));
+  EXPECT_EQ(image->contentMode(), ui::ContentMode::ScaleAspectFit);
+  EXPECT_TRUE(image->isUserInteractionEnabled());
+  // 375 x 937.5 points at scale 1: whole pixels, the half row rounded up.
+  EXPECT_EQ(image->image().size(), (ui::Size{375, 938}));
+  EXPECT_EQ(image->image().scale(), 1);
+
+  // The remote's machine type and storage location; 828 shows at 6 (the
+  // last key of the location) while the accessory keeps 807, the first.
+  EXPECT_EQ(screen_->machineType(), 1);
+  EXPECT_EQ(screen_->storeLocation(), 1);
+  ASSERT_TRUE(screen_->locationKeyMap());
+  EXPECT_EQ(screen_->locationKeyMap()->at(6), 828);
+  EXPECT_EQ(shownLabels().at(6), "Previous");
+  EXPECT_EQ(typesOf(screen_->missKeys()), std::vector<int32_t>{807});
+  EXPECT_EQ(shownCrosses(), (std::set<int32_t>{12, 10, 11, 9, 2, 18, 5, 13, 21, 7, 14, 15, 16, 24}));
+
+  // Each showing draws afresh.
+  const ui::Image first = image->image();
+  auto other = ui::make<ui::ViewController>();
+  nav_->push(other, false);
+  nav_->pop(false);
+  settle();
+  EXPECT_FALSE(image->image().sameAs(first));
+}
+
+// The rendered picture: its size, the body colour away from the keys, the
+// red of a free key's cross and a placed key without one.
+TEST_F(KeyMapScreenTest, RenderedPicture) {
+  open(remoteOf(1, {800, 809, 810}));
+  const ui::Image picture = screen_->generateImage();
+  // 375 x 937.5 points at scale 1: whole pixels, the half row rounded up.
+  EXPECT_EQ(picture.pixelWidth(), 375);
+  EXPECT_EQ(picture.pixelHeight(), 938);
+  EXPECT_EQ(picture.scale(), 1);
+  const auto near = [](const ui::Color& a, const ui::Color& b) {
+    return std::abs(a.red - b.red) < 0.02 && std::abs(a.green - b.green) < 0.02 && std::abs(a.blue - b.blue) < 0.02 &&
+           std::abs(a.alpha - b.alpha) < 0.02;
+  };
+  const ui::Color body = ui::Color::rgba(0.2, 0.2, 49.0 / 255, 1);
+  const ui::Color red = ui::Color::redColor();
+  struct Row {
+    const char* name;
+    P grid;
+    ui::Color color;
+    bool same;
+  };
+  for (const auto& row : std::vector<Row>{{"body below the keys", {18, 52}, body, true},
+                                          {"body beside the ring", {5.5, 27}, body, true},
+                                          {"outside the body", {2, 30}, ui::Color::clearColor(), true},
+                                          {"cross of free key 12", {12, 11.5}, red, true},
+                                          {"cross of free key 24", {16, 43.5}, red, true},
+                                          {"placed power key", {8, 11.5}, red, false},
+                                          {"placed volume key", {16, 34.5}, red, false}}) {
+    SCOPED_TRACE(row.name);
+    const ui::Color got = picture.pixel(static_cast<int>(row.grid.x * 15.625), static_cast<int>(row.grid.y * 15.625));
+    EXPECT_EQ(near(got, row.color), row.same) << got;
+  }
+}
+
+TEST_F(KeyMapScreenTest, EveryKeyPlacedLeavesNothingToOffer) {
+  open(remoteOf(1, {800, 809, 810}));
+  EXPECT_TRUE(screen_->missKeys().empty());
+  EXPECT_TRUE(shownCrosses().count(12));
+  tapPicture(crossCentre(12));
+  EXPECT_EQ(screen_->keyLocation(), 12);
+  EXPECT_FALSE(shownPicker());
+  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"没有空余可映射的按键"});
+  advance(2.5);
+  EXPECT_TRUE(toasts(*screen_->view()).empty());
+  // Beside every tap area nothing happens.
+  tapPicture({12, 14});
+  tapPicture({2, 50});
+  EXPECT_FALSE(shownPicker());
+  EXPECT_TRUE(toasts(*screen_->view()).empty());
+}
+
+TEST_F(KeyMapScreenTest, PickerOfUnplacedKeysAndItsRows) {
+  open(remoteOf(1, {800, 802, 815}, {keyOf(-91, "Lamp")}));
+  EXPECT_EQ(typesOf(screen_->missKeys()), (std::vector<int32_t>{802, 815, -91}));
+  tapPicture(crossCentre(14));
+  auto picker = shownPicker();
+  ASSERT_TRUE(picker);
+  saveSnapshot("keymap_picker.png");
+  EXPECT_EQ(screen_->keyLocation(), 14);
+  EXPECT_EQ(screen_->selectIndex(), 0);
+  EXPECT_EQ(picker->title(), std::optional<std::string>("请选择按键"));
+  EXPECT_EQ(picker->doneButtonTitle(), "OK");
+  EXPECT_EQ(picker->cancelButtonTitle(), "Cancel");
+  EXPECT_EQ(picker->origin(), screen_->view());
+  auto wheel = picker->pickerView();
+  ASSERT_TRUE(wheel);
+  EXPECT_FALSE(wheel->showsSelectionIndicator());
+  EXPECT_EQ(wheel->numberOfComponents(), 1);
+  EXPECT_EQ(wheel->numberOfRowsInComponent(0), 3);
+  EXPECT_DOUBLE_EQ(wheel->rowHeightForComponent(0), 42);
+  EXPECT_EQ(wheel->selectedRowInComponent(0), 0);
+
+  struct Row {
+    int row;
+    std::string name;
+    std::string buttonTitle;
+    bool image;
+  };
+  for (const auto& row : std::vector<Row>{{0, "Key 802", "", true}, {2, "Lamp", "Lamp", true}}) {
+    SCOPED_TRACE(row.name);
+    if (row.row != wheel->selectedRowInComponent(0)) spin(*wheel, 0, row.row);
+    EXPECT_EQ(screen_->selectIndex(), row.row);
+    auto view = wheel->viewForRow(row.row, 0);
+    ASSERT_TRUE(view);
+    ui::Label* label = nullptr;
+    ui::Button* button = nullptr;
+    for (const auto& sub : view->subviews()) {
+      if (!label) label = dynamic_cast<ui::Label*>(sub.get());
+      if (!button) button = dynamic_cast<ui::Button*>(sub.get());
+    }
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->frame(), ui::Rect(0.3 * 375 - 42, 0, 42, 42));
+    EXPECT_FALSE(button->isUserInteractionEnabled());
+    EXPECT_EQ(!button->currentBackgroundImage().isNull(), row.image);
+    EXPECT_EQ(button->currentTitle(), row.buttonTitle);
+    if (!row.buttonTitle.empty()) {
+      EXPECT_EQ(button->currentTitleColor(), ui::Color::blackColor());
+      EXPECT_EQ(button->titleLabel()->font(), ui::Font::system(12));
+      EXPECT_TRUE(button->titleLabel()->adjustsFontSizeToFitWidth());
+      EXPECT_DOUBLE_EQ(button->titleLabel()->minimumScaleFactor(), 2.0 / 3.0);
+    }
+    EXPECT_EQ(label->frame(), ui::Rect(150, 0, 225, 42));
+    EXPECT_EQ(label->text(), row.name);
+    EXPECT_TRUE(label->adjustsFontSizeToFitWidth());
+    EXPECT_DOUBLE_EQ(label->minimumScaleFactor() * label->font().pointSize, 9);
+  }
+
+  // Placing the user-defined key names its physical key after it.
+  choose(2);
+  EXPECT_FALSE(shownPicker());
+  EXPECT_EQ(typesOf(screen_->missKeys()), (std::vector<int32_t>{802, 815}));
+  EXPECT_EQ(shownLabels().at(14), "Lamp");
+  EXPECT_FALSE(shownCrosses().count(14));
+  saveSnapshot("keymap_placed.png");
+}
+
+TEST_F(KeyMapScreenTest, ASecondKeyOnTheSameLocationSendsTheFirstBack) {
+  open(remoteOf(1, {800, 802, 815, 816}));
+  EXPECT_EQ(typesOf(screen_->missKeys()), (std::vector<int32_t>{802, 815, 816}));
+  const ui::Image before = screen_->imageView()->image();
+  place(14, 0);  // K = 802
+  EXPECT_EQ(typesOf(screen_->missKeys()), (std::vector<int32_t>{815, 816}));
+  EXPECT_EQ(shownLabels().at(14), "Key 802");
+  EXPECT_FALSE(shownCrosses().count(14));
+  EXPECT_FALSE(screen_->imageView()->image().sameAs(before));  // redrawn
+  // The filled key keeps its tap area.
+  EXPECT_TRUE(screen_->missKeyPoints().count(14));
+  place(14, 1);  // J = 816
+  EXPECT_EQ(typesOf(screen_->missKeys()), (std::vector<int32_t>{815, 802}));
+  EXPECT_EQ(shownLabels().at(14), "Key 816");
+  ASSERT_TRUE(screen_->customKeyLocMap());
+  EXPECT_EQ(screen_->customKeyLocMap()->size(), 1u);
+  EXPECT_EQ(screen_->customKeyLocMap()->at(14)->_keyType, 816);
+
+  tapDone();
+  ASSERT_EQ(delegate_->received.size(), 1u);
+  const auto lite = delegate_->received[0];
+  ASSERT_TRUE(lite && lite->keys && !lite->keys->empty());
+  EXPECT_EQ(lite->keys->front()->type, 816);
+  EXPECT_EQ(lite->keys->front()->location, 14);
+  EXPECT_EQ(lite->storeLoc, 1);
+  EXPECT_EQ(stack().size(), 1u);  // closed
+}
+
+TEST_F(KeyMapScreenTest, DefaultStorageLocationOfASetTopBox) {
+  open(remoteOf(5, {800, 809}), 0);
+  EXPECT_EQ(screen_->storeLocation(), 2);
+  EXPECT_TRUE(hasLabel("Box indicator"));
+  EXPECT_FALSE(hasLabel("TV indicator"));
+  tapDone();
+  ASSERT_EQ(delegate_->received.size(), 1u);
+  ASSERT_TRUE(delegate_->received[0]);
+  EXPECT_EQ(delegate_->received[0]->storeLoc, 2);
+  EXPECT_EQ(delegate_->received[0]->type, 5);
+
+  // A location chosen by the picker stands.
+  open(remoteOf(5, {800, 809}), 4);
+  EXPECT_TRUE(hasLabel("Other indicator"));
+  tapDone();
+  ASSERT_EQ(delegate_->received.size(), 2u);
+  EXPECT_EQ(delegate_->received[1]->storeLoc, 4);
+}
+
+TEST_F(KeyMapScreenTest, CancellingThePickerChangesNothing) {
+  open(remoteOf(1, {800, 802}));
+  tapPicture(crossCentre(14));
+  auto picker = shownPicker();
+  ASSERT_TRUE(picker);
+  const ui::Image before = screen_->imageView()->image();
+  ASSERT_TRUE(tap(*picker->cancelButton()));
+  settle();
+  EXPECT_FALSE(shownPicker());
+  EXPECT_TRUE(screen_->imageView()->image().sameAs(before));
+  EXPECT_EQ(typesOf(screen_->missKeys()), std::vector<int32_t>{802});
+  EXPECT_FALSE(screen_->customKeyLocMap());
+  EXPECT_TRUE(shownCrosses().count(14));
+}
+
+TEST_F(KeyMapScreenTest, WithoutDoneOrWithoutDelegateNothingIsHandedOver) {
+  // Going back drops the choices.
+  open(remoteOf(1, {800, 802}));
+  place(14, 0);
+  ASSERT_TRUE(tap(*nav_->navigationBar()->backButton()));
+  settle();
+  EXPECT_EQ(stack().size(), 1u);
+  EXPECT_EQ(*calls_, 0);
+
+  // Done after the delegate went away still closes the screen.
+  open(remoteOf(1, {800, 802}));
+  delegate_.reset();
+  tapDone();
+  EXPECT_EQ(stack().size(), 1u);
+  EXPECT_EQ(*calls_, 0);
+}
+
+// A learned air conditioner yields no compact remote: the picture shows the
+// default of machine type 0, every key waits in the list, Done hands none.
+TEST_F(KeyMapScreenTest, MissingCompactRemote) {
+  const auto remote = remoteOf(2, {800, 811, 812});
+  ASSERT_FALSE(PindleKeyMapUtil::makeLiteRemote(remote));
+  open(remote, 3);
+  EXPECT_EQ(screen_->machineType(), 0);
+  EXPECT_FALSE(screen_->locationKeyMap());
+  EXPECT_EQ(typesOf(screen_->missKeys()), (std::vector<int32_t>{800, 811, 812}));
+  EXPECT_EQ(shownLabels(), (std::map<int32_t, std::string>{{4, "Power"}}));
+  EXPECT_TRUE(hasLabel("Other indicator"));
+  EXPECT_EQ(screen_->storeLocation(), 4);
+  // A placement finds no compact remote either and changes no picture.
+  place(14, 0);
+  EXPECT_EQ(typesOf(screen_->missKeys()), (std::vector<int32_t>{811, 812}));
+  EXPECT_EQ(shownLabels(), (std::map<int32_t, std::string>{{4, "Power"}}));
+  tapDone();
+  ASSERT_EQ(delegate_->received.size(), 1u);
+  EXPECT_FALSE(delegate_->received[0]);
+  EXPECT_EQ(stack().size(), 1u);
+}
+
+}  // namespace
+}  // namespace keymap_screen_test
