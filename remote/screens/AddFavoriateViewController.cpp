@@ -96,6 +96,13 @@ void AddFavoriateViewController::viewDidLoad() {
   });
 }
 
+// Leaving the screen ends the typing, so the keyboard goes with it.
+void AddFavoriateViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  for (const auto& field : {channelField_, nameField_})
+    if (field && field->isFirstResponder()) field->resignFirstResponder();
+}
+
 void AddFavoriateViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const double width = std::max(0.0, view()->bounds().width() - 2 * kMargin);

@@ -32,6 +32,7 @@ class AddFavoriateViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
   void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
 

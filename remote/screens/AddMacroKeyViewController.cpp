@@ -12,6 +12,7 @@
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/Scale.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 constexpr double kMargin = 16;
 constexpr double kFieldHeight = 44;
 constexpr double kToastSeconds = 2;
+constexpr double kRowHeight = 52;
 
 }  // namespace
 
@@ -34,7 +36,10 @@ class AddMacroKeyViewController::Source : public ui::TableViewDataSource, public
     if (!cell || row >= owner_.macroKeys_.size()) return cell;
     const auto& step = owner_.macroKeys_[row];
     auto store = MVDataManager::sharedManager();
-    cell->imageView()->setImage(step && store ? ui::Image::named(store->getKeyImage(step->_keyType)) : ui::Image());
+    // The key's picture as a square of the row's height.
+    const auto named = step && store ? ui::Image::named(store->getKeyImage(step->_keyType)) : ui::Image();
+    const double side = kRowHeight - 8;
+    cell->imageView()->setImage(named.isNull() ? named : Scale::scaleToSize(named, ui::Size(side, side)));
     auto source = step && store ? store->getRemote(step->_controller_id) : nullptr;
     cell->textLabel()->setText(source ? source->localeName() : std::string());
     return cell;
@@ -51,6 +56,7 @@ class AddMacroKeyViewController::Source : public ui::TableViewDataSource, public
     table.deleteRows({ip}, ui::TableViewRowAnimation::Top);
   }
 
+  double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
   void didSelectRow(ui::TableView& table, ui::IndexPath ip) override { table.deselectRow(ip, true); }
 
  private:
@@ -121,6 +127,12 @@ void AddMacroKeyViewController::viewDidLoad() {
     if (auto self = std::dynamic_pointer_cast<AddMacroKeyViewController>(weak.lock())) self->addKey();
   });
   tableView_->reloadData();
+}
+
+// Leaving the screen ends the typing, so the keyboard goes with it.
+void AddMacroKeyViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  if (nameField_ && nameField_->isFirstResponder()) nameField_->resignFirstResponder();
 }
 
 void AddMacroKeyViewController::viewDidLayoutSubviews() {

@@ -34,6 +34,7 @@ class AddMacroKeyViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
   std::shared_ptr<ui::TextField> macroNameTextfield() const { return nameField_; }

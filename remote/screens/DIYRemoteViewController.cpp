@@ -52,7 +52,8 @@ void DIYRemoteViewController::setModel(std::shared_ptr<MVRemoteModel> model) {
 
 void DIYRemoteViewController::showDetail() {
   std::string detail = isNewRemote_ ? "A new remote" : "Edits the current remote";
-  if (isNewRemote_) detail += model_ ? " of the template " + model_->localeName() : std::string(", no template");
+  if (isNewRemote_)
+    detail += model_ ? " of the template \"" + model_->localeName() + "\"" : std::string(", no template");
   setDetail(detail + ".");
 }
 

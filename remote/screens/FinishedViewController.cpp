@@ -22,7 +22,7 @@ namespace {
 constexpr double kMargin = 16;
 constexpr double kRowHeight = 44;
 constexpr double kRowGap = 10;
-constexpr double kLabelWidth = 80;
+constexpr double kLabelWidth = 96;
 constexpr double kBrandButtonWidth = 110;
 constexpr double kCommentHeight = 88;
 constexpr double kToastSeconds = 2;
@@ -197,6 +197,8 @@ void FinishedViewController::viewWillAppear(bool animated) {
 
 void FinishedViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
+  // Leaving the form ends the typing, so the keyboard goes with it.
+  tapHandler();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 

@@ -118,6 +118,7 @@ TEST_F(FavouritesGridTest, TilesShowTheFavouritesAndTheAddTileLast) {
   for (const auto& c : {Case{"out of edit mode", false}, Case{"in edit mode", true}}) {
     SCOPED_TRACE(c.what);
     if (c.editing) tapEditItem();
+    saveSnapshot(c.editing ? "favourites-grid-editing.png" : "favourites-grid.png");
     for (int item = 0; item < 3; ++item) {
       SCOPED_TRACE(item);
       auto* image = part<ui::ImageView>(item, Grid::kImageTag);
@@ -145,7 +146,6 @@ TEST_F(FavouritesGridTest, TilesShowTheFavouritesAndTheAddTileLast) {
   EXPECT_FALSE(grid_->canEdit());
   EXPECT_EQ(grid_->navigationItem().rightBarButtonItem()->title(), "Edit");
   EXPECT_EQ(grid_->navigationItem().leftBarButtonItem()->title(), "Return");
-  saveSnapshot("favourites-grid.png");
 }
 
 TEST_F(FavouritesGridTest, ATouchedTileTurnsBlueAndGreyAgainThreeMillisecondsAfter) {
