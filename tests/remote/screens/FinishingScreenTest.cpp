@@ -14,6 +14,7 @@
 #include "remote/DIYRemoteSaver.h"
 #include "remote/screens/FinishedViewController.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
+#include "tv/MVOttRemote.h"
 #include "ui/kit/Keyboard.h"
 
 namespace finishing_screen_test {
@@ -68,22 +69,25 @@ TEST_F(FinishingScreenTest, TheFormShowsANewOrTheCurrentRemote) {
     const char* name;
     bool isNew;
     bool loggedIn;
+    bool currentIsRemote;
     std::string brandText, brandPlaceholder, model, comment, author;
   };
   const std::vector<Case> cases{
-      {"new, anonymous", true, false, "", "Select Brand", "", "", "Anonymous"},
-      {"new, logged in", true, true, "", "Select Brand", "", "", "Tester"},
-      {"existing", false, true, "Brand mine", "", "RC-mine", "kitchen", "Tester"},
+      {"new, anonymous", true, false, false, "", "Select Brand", "", "", "Anonymous"},
+      {"new, logged in", true, true, false, "", "Select Brand", "", "", "Tester"},
+      {"existing", false, true, true, "Brand mine", "", "RC-mine", "kitchen", "Tester"},
+      {"editing, the current item no remote any more", false, true, false, "", "Select Brand", "", "", "Tester"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MVDataManager::resetForTesting();
     if (c.loggedIn) logIn();
     std::vector<std::shared_ptr<MVIrKey>> keys;
-    if (c.isNew) {
-      for (int i = 0; i < 3; ++i) keys.push_back(std::make_shared<MVIrKey>());
-    } else {
+    if (c.currentIsRemote) {
       keys = *current("mine", kUserId)->keys();
+    } else {
+      for (int i = 0; i < 3; ++i) keys.push_back(std::make_shared<MVIrKey>());
+      if (!c.isNew) store()->setCurRemote(std::make_shared<MVOttRemote>());
     }
     open(c.isNew, keys, 1);
     EXPECT_EQ(screen_->title(), "Learning your remote");
@@ -98,6 +102,12 @@ TEST_F(FinishingScreenTest, TheFormShowsANewOrTheCurrentRemote) {
     EXPECT_EQ(screen_->groupLabel()->text(), "Finished " + std::to_string(keys.size()) + " groups signals' receiving");
     EXPECT_EQ(screen_->remoteModelTextField()->returnKeyType(), ui::TextField::ReturnKey::Done);
     if (c.isNew && !c.loggedIn) saveSnapshot("finishing-new.png");
+    if (!c.isNew && !c.currentIsRemote) {
+      // As for a new remote, a brand can be chosen.
+      tap(*screen_->selectBrandButton());
+      settle();
+      EXPECT_TRUE(std::dynamic_pointer_cast<BrandListTableViewController>(topViewController()));
+    }
   }
 }
 
