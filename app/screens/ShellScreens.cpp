@@ -27,10 +27,15 @@
 #include "finding/screens/SearchRemoteViewController.h"
 #include "finding/screens/SyncViewController.h"
 #include "hub/screens/MVManagerViewController.h"
+#include "remote/screens/AddFavoriateViewController.h"
+#include "remote/screens/AddMacroKeySignalViewController.h"
+#include "remote/screens/AddMacroKeyViewController.h"
 #include "remote/screens/AddSceneViewController.h"
 #include "remote/screens/AirConditionViewController.h"
 #include "remote/screens/DIYRemoteViewController.h"
+#include "remote/screens/DIYViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/FinishedViewController.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
@@ -71,6 +76,12 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "layout", factory<remote::LayoutViewController>());
   ui::Storyboard::registerScene("remote", "air", factory<AirConditionViewController>());
   ui::Storyboard::registerScene("remote", "Favoriate", factory<FavoriatesCollectionviewController>());
+  ui::Storyboard::registerScene("remote", "add_favoriate", factory<AddFavoriateViewController>());
+  ui::Storyboard::registerSegue("remote", "add_favoriate", AddFavoriateViewController::kMacroKeySegue,
+                                factory<AddMacroKeyViewController>());
+  ui::Storyboard::registerScene("remote", "add_macro_key_signal", factory<AddMacroKeySignalViewController>());
+  ui::Storyboard::registerScene("remote", "diy", factory<DIYViewController>());
+  ui::Storyboard::registerScene("remote", "finishDiy", factory<FinishedViewController>());
   ui::Storyboard::registerScene("remote", "Match", factory<MatchViewController>());
   ui::Storyboard::registerScene("remote", "search_remote", factory<SearchRemoteViewController>());
   ui::Storyboard::registerScene("remote", "Scene", factory<SceneCollectionViewController>());
@@ -90,6 +101,7 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
+  ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());
 
   // Adding a remote: the container of the three ways, the appliance-type
   // grid and the audio accessory step.

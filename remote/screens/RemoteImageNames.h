@@ -30,4 +30,9 @@ inline constexpr const char* kMenuRightPressed = "menu_right_pressed.png";
 // The background of a key button in the extended-keys pop-up.
 inline constexpr const char* kExtendedKey = "img_key_rec_white.png";
 
+// The tiles of the favourites grid: the add tile and a favourite (names
+// without extension: the catalog tries them with .png).
+inline constexpr const char* kFavoriteAddTile = "img_add_gray";
+inline constexpr const char* kFavoriteTile = "img_macro_tag_2";
+
 }  // namespace remote::images

@@ -85,12 +85,10 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(ui::Storyboard::instantiate("remote", "mv_smart")));
   EXPECT_TRUE(std::dynamic_pointer_cast<remote::LayoutViewController>(ui::Storyboard::instantiate("remote", "layout")));
   EXPECT_TRUE(std::dynamic_pointer_cast<RemoteShowViewController>(ui::Storyboard::make("RemoteShowViewController")));
-  {
-    auto skeleton =
-        std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate"));
-    ASSERT_TRUE(skeleton);
-    EXPECT_EQ(labelText(*skeleton, "skeletonMessage"), skeleton->className() + ": comes with a later issue");
-  }
+  // The favourites grid is the real screen, not a stand-in.
+  EXPECT_TRUE(std::dynamic_pointer_cast<FavoriatesCollectionviewController>(
+      ui::Storyboard::instantiate("remote", "Favoriate")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
   // Screens left to later work stay the registry's placeholders.
   for (const auto& name : {"StandardRemoteViewController", "SocketConfigViewController", "ScanCodeViewController"})
@@ -139,7 +137,7 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
   }
 }
 
-TEST_F(SkeletonsTest, FavouritesAndMatchRecordWhatTheyAreGiven) {
+TEST_F(SkeletonsTest, FavouritesAndMatchKeepWhatTheyAreGiven) {
   auto remote = std::make_shared<MVRemote>();
   remote->_id = "r1";
   auto macros = std::make_shared<FavoriatesCollectionviewController::KeyList>(2);
@@ -150,9 +148,6 @@ TEST_F(SkeletonsTest, FavouritesAndMatchRecordWhatTheyAreGiven) {
   favourites->setRemote(remote);
   EXPECT_EQ(favourites->macroKeys(), macros);
   EXPECT_EQ(favourites->remote(), remote);
-  ASSERT_EQ(favourites->operations().size(), 2U);
-  EXPECT_EQ(favourites->operations()[0].arguments, (Json{{"count", 2}}));
-  EXPECT_EQ(favourites->operations()[1].arguments, (Json{{"id", "r1"}}));
 
   auto match = std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match"));
   ASSERT_TRUE(match);

@@ -265,7 +265,7 @@ TEST_F(DeviceTypeScreenTest, DiyAndTheSocketLeaveTheMachineType) {
     bool demo;
   };
   const std::vector<Row> rows = {
-      {"DIY", [] {}, {"ViewController", "deviceTypeList", "placeholder:diy"}, false},
+      {"DIY", [] {}, {"ViewController", "deviceTypeList", "diy"}, false},
       {"插座", login, {"ViewController"}, true},
       {"插座", addSocket, {"ViewController", "deviceTypeList", "placeholder:SocketConfigViewController"}, false},
   };

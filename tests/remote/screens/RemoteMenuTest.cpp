@@ -18,6 +18,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
 #include "platform/ShareService.h"
+#include "platform/Strings.h"
 #include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "remote/screens/AddMacroKeySignalViewController.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "model/MVMachine.h"
+#include "model/MVRemoteUtil.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "remote/screens/AddMacroKeyViewController.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/widgets/HQActionSheetStringPicker.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+constexpr double kMargin = 16;
+constexpr double kRowHeight = 44;
+constexpr double kLabelWidth = 80;
+constexpr double kToastSeconds = 2;
+
+// Infrared remotes whose keys may be steps: every machine type from 1 to
+// 11 except the air conditioner (2).
+bool offeredAsSource(MVRemote& remote) {
+  auto machine = remote.machine();
+  if (!machine) return false;
+  const int32_t type = machine->_machineType;
+  return type == 1 || (type >= 3 && type <= 11);
+}
+
+std::shared_ptr<ui::Label> makeLabel(const std::string& key) {
+  auto label = ui::make<ui::Label>(ui::Rect{});
+  label->setText(platform::localized(key));
+  label->setFont(ui::Font::system(16));
+  label->setTextColor(ui::Color::darkGrayColor());
+  return label;
+}
+
+std::shared_ptr<ui::TextField> makeField(const char* identifier) {
+  auto field = ui::make<ui::TextField>(ui::Rect{});
+  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+  field->setBackgroundColor(ui::Color::whiteColor());
+  field->setPlaceholder(platform::localized("Select"));
+  field->setIdentifier(identifier);
+  return field;
+}
+
+// A clear button over a field: the field only shows, the button chooses.
+std::shared_ptr<ui::Button> makeCover(const char* identifier) {
+  auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  button->setBackgroundColor(ui::Color::clearColor());
+  button->setIdentifier(identifier);
+  return button;
+}
+
+}  // namespace
+
+class AddMacroKeySignalViewController::FieldDelegate : public ui::TextFieldDelegate {
+ public:
+  bool textFieldShouldBeginEditing(ui::TextField&) override { return false; }
+  bool textFieldShouldReturn(ui::TextField& field) override {
+    field.resignFirstResponder();
+    return true;
+  }
+  void textFieldDidEndEditing(ui::TextField& field) override {
+    if (field.isFirstResponder()) field.resignFirstResponder();
+  }
+};
+
+AddMacroKeySignalViewController::AddMacroKeySignalViewController()
+    : fieldDelegate_(std::make_shared<FieldDelegate>()) {}
+
+AddMacroKeySignalViewController::~AddMacroKeySignalViewController() {
+  if (keySelectHelper_) {
+    keySelectHelper_->popupView()->setBtnClickedHandler({});
+    if (keySelectHelper_->popupView()->superview()) keySelectHelper_->dismiss();
+  }
+}
+
+void AddMacroKeySignalViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
+  remoteLabel_ = makeLabel("Remote");
+  keyLabel_ = makeLabel("Key");
+  remoteField_ = makeField("remoteTextField");
+  keyField_ = makeField("keyTextField");
+  remoteButton_ = makeCover("selectRemoteButton");
+  keyButton_ = makeCover("selectKeyButton");
+  for (const auto& v : std::vector<ui::ViewPtr>{remoteLabel_, keyLabel_, remoteField_, keyField_, remoteButton_,
+                                                keyButton_})
+    root->addSubview(v);
+  setView(root);
+}
+
+void AddMacroKeySignalViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto lock = [weak] { return std::dynamic_pointer_cast<AddMacroKeySignalViewController>(weak.lock()); };
+  navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Done, [lock](ui::BarButtonItem&) {
+        if (auto self = lock()) self->addKeyToMacro();
+      }));
+  navigationItem().setLeftBarButtonItem(
+      ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Cancel, [lock](ui::BarButtonItem&) {
+        if (auto self = lock()) self->btnCancelAction();
+      }));
+  if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
+  remoteList_.clear();
+  if (auto store = MVDataManager::sharedManager()) {
+    for (const auto& item : store->remoteList()) {
+      auto remote = std::dynamic_pointer_cast<MVRemote>(item);
+      if (remote && offeredAsSource(*remote)) remoteList_.push_back(remote);
+    }
+  }
+  remoteField_->setDelegate(fieldDelegate_);
+  keyField_->setDelegate(fieldDelegate_);
+  remoteButton_->addTarget(ui::control_event::TouchUpInside, [lock](ui::Control&) {
+    if (auto self = lock()) self->selectdRemote();
+  });
+  keyButton_->addTarget(ui::control_event::TouchUpInside, [lock](ui::Control&) {
+    if (auto self = lock()) self->selectKey();
+  });
+}
+
+void AddMacroKeySignalViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+void AddMacroKeySignalViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const double width = view()->bounds().width();
+  const double fieldX = kMargin + kLabelWidth;
+  const double fieldWidth = std::max(0.0, width - fieldX - kMargin);
+  double y = 20;
+  for (const auto& row : {std::make_tuple(remoteLabel_, remoteField_, remoteButton_),
+                          std::make_tuple(keyLabel_, keyField_, keyButton_)}) {
+    std::get<0>(row)->setFrame(ui::Rect(kMargin, y, kLabelWidth, kRowHeight));
+    std::get<1>(row)->setFrame(ui::Rect(fieldX, y, fieldWidth, kRowHeight));
+    std::get<2>(row)->setFrame(ui::Rect(fieldX, y, fieldWidth, kRowHeight));
+    y += kRowHeight + 12;
+  }
+}
+
+void AddMacroKeySignalViewController::selectdRemote() {
+  std::vector<std::string> rows;
+  for (const auto& remote : remoteList_) rows.push_back(remote->localeName());
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  ui::HQActionSheetStringPicker::showWithTitle(
+      std::nullopt, rows, 0, platform::localized("OK"), platform::localized("Cancel"),
+      [weak](ui::HQActionSheetStringPicker&, long index, std::optional<std::string> text) {
+        if (auto self = std::dynamic_pointer_cast<AddMacroKeySignalViewController>(weak.lock()))
+          self->chooseRemote(index, text.value_or(""));
+      },
+      {});
+}
+
+void AddMacroKeySignalViewController::chooseRemote(long row, const std::string& text) {
+  if (row < 0 || row >= static_cast<long>(remoteList_.size())) return;
+  remoteField_->setText(text);
+  const auto& remote = remoteList_[static_cast<size_t>(row)];
+  keyList_ = MVRemoteUtil::filterKeys(remote->keys().value_or(KeyList{}));
+}
+
+void AddMacroKeySignalViewController::selectKey() {
+  if (keyList_.empty()) return;
+  if (!keySelectHelper_) {
+    keySelectHelper_ = std::make_unique<RemoteIrKeySelectHelper>();
+    auto self = std::dynamic_pointer_cast<AddMacroKeySignalViewController>(shared_from_this());
+    keySelectHelper_->tableView()->setDelegate(std::shared_ptr<KeyTableViewDelegate>(self, self.get()));
+    std::weak_ptr<AddMacroKeySignalViewController> weak = self;
+    keySelectHelper_->popupView()->setBtnClickedHandler([weak](ui::JSPopupView&, long index) {
+      auto screen = weak.lock();
+      if (!screen) return;
+      if (index == 0) {
+        screen->addKeyToMacro();
+      } else {
+        screen->macroKey_.reset();
+        screen->keyField_->setText("");
+      }
+    });
+  }
+  keySelectHelper_->showKeyList(keyList_);
+}
+
+void AddMacroKeySignalViewController::keyTableViewDidSelectKey(const std::shared_ptr<MVIrKey>& key, ui::IndexPath) {
+  if (!key) return;
+  macroKey_ = key;
+  keyField_->setText(key->localeName());
+}
+
+void AddMacroKeySignalViewController::addKeyToMacro() {
+  if (!macroKey_) {
+    auto* navigation = navigationController();
+    ui::View* over = navigation ? navigation->view().get() : view().get();
+    ui::showToast(platform::localized("Please select the key"), over, kToastSeconds);
+    return;
+  }
+  if (auto macro = parent()) macro->appendStep(macroKey_);
+  if (auto* navigation = navigationController()) navigation->pop(true);
+}
+
+void AddMacroKeySignalViewController::btnCancelAction() {
+  macroKey_.reset();
+  if (auto* navigation = navigationController()) navigation->pop(true);
+}

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "remote/screens/DIYViewController.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "remote/screens/DIYRemoteViewController.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/widgets/HQActionSheetStringPicker.h"
+
+namespace {
+
+constexpr double kMargin = 16;
+constexpr double kRowHeight = 44;
+constexpr double kLabelWidth = 90;
+
+std::shared_ptr<ui::Label> makeLabel(const std::string& key) {
+  auto label = ui::make<ui::Label>(ui::Rect{});
+  label->setText(platform::localized(key));
+  label->setFont(ui::Font::system(16));
+  label->setTextColor(ui::Color::darkGrayColor());
+  return label;
+}
+
+std::shared_ptr<ui::TextField> makeField(const char* identifier) {
+  auto field = ui::make<ui::TextField>(ui::Rect{});
+  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+  field->setBackgroundColor(ui::Color::whiteColor());
+  field->setIdentifier(identifier);
+  return field;
+}
+
+// A clear button over a field: the field only shows, the button chooses.
+std::shared_ptr<ui::Button> makeCover(const char* identifier) {
+  auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  button->setBackgroundColor(ui::Color::clearColor());
+  button->setIdentifier(identifier);
+  return button;
+}
+
+}  // namespace
+
+// The fields never start editing: the pickers fill them.
+class DIYViewController::FieldDelegate : public ui::TextFieldDelegate {
+ public:
+  bool textFieldShouldBeginEditing(ui::TextField&) override { return false; }
+  bool textFieldShouldReturn(ui::TextField& field) override {
+    field.resignFirstResponder();
+    return true;
+  }
+  void textFieldDidEndEditing(ui::TextField& field) override {
+    if (field.isFirstResponder()) field.resignFirstResponder();
+  }
+};
+
+DIYViewController::DIYViewController() : fieldDelegate_(std::make_shared<FieldDelegate>()) {}
+
+DIYViewController::~DIYViewController() = default;
+
+void DIYViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
+  typeLabel_ = makeLabel("Type");
+  templateLabel_ = makeLabel("Template");
+  typeField_ = makeField("remoteTypeField");
+  templateField_ = makeField("remoteTemplateField");
+  typeButton_ = makeCover("selectTypeButton");
+  templateButton_ = makeCover("selectTemplateButton");
+  nextButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  nextButton_->setTitle(platform::localized("Next"));
+  nextButton_->setTitleColor(ui::Color::whiteColor());
+  nextButton_->setBackgroundColor(ui::Color::fromRGB255(52, 152, 219));
+  nextButton_->setCornerRadius(6);
+  nextButton_->setIdentifier("nextButton");
+  for (const auto& v : std::vector<ui::ViewPtr>{typeLabel_, templateLabel_, typeField_, templateField_, typeButton_,
+                                                templateButton_, nextButton_})
+    root->addSubview(v);
+  setView(root);
+}
+
+void DIYViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto lock = [weak] { return std::dynamic_pointer_cast<DIYViewController>(weak.lock()); };
+  navigationItem().setLeftBarButtonItem(
+      ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Cancel, [lock](ui::BarButtonItem&) {
+        if (auto self = lock()) self->btnCancelAction();
+      }));
+  // "DIY" is a plain text: the navigation controller's title, and this
+  // screen's bar title.
+  if (auto* navigation = navigationController()) {
+    navigation->setTitle("DIY");
+    navigation->setNavigationBarHidden(false, false);
+  }
+  setTitle("DIY");
+  choice_ = std::make_unique<remote::DIYTypeChoice>();
+  typeField_->setDelegate(fieldDelegate_);
+  templateField_->setDelegate(fieldDelegate_);
+  typeButton_->addTarget(ui::control_event::TouchUpInside, [lock](ui::Control&) {
+    if (auto self = lock()) self->selectdRemoteType();
+  });
+  templateButton_->addTarget(ui::control_event::TouchUpInside, [lock](ui::Control&) {
+    if (auto self = lock()) self->selectRemoteTemplate();
+  });
+  nextButton_->addTarget(ui::control_event::TouchUpInside, [lock](ui::Control&) {
+    if (auto self = lock()) self->nextAction();
+  });
+  showChoice();
+}
+
+void DIYViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const double width = view()->bounds().width();
+  const double fieldX = kMargin + kLabelWidth;
+  const double fieldWidth = std::max(0.0, width - fieldX - kMargin);
+  double y = 24;
+  for (const auto& row : {std::make_tuple(typeLabel_, typeField_, typeButton_),
+                          std::make_tuple(templateLabel_, templateField_, templateButton_)}) {
+    std::get<0>(row)->setFrame(ui::Rect(kMargin, y, kLabelWidth, kRowHeight));
+    std::get<1>(row)->setFrame(ui::Rect(fieldX, y, fieldWidth, kRowHeight));
+    std::get<2>(row)->setFrame(ui::Rect(fieldX, y, fieldWidth, kRowHeight));
+    y += kRowHeight + 12;
+  }
+  nextButton_->setFrame(ui::Rect(kMargin, y + 20, std::max(0.0, width - 2 * kMargin), kRowHeight));
+}
+
+void DIYViewController::showChoice() {
+  typeField_->setText(choice_->typeName());
+  templateField_->setText(choice_->templateName());
+}
+
+void DIYViewController::selectdRemoteType() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  ui::HQActionSheetStringPicker::showWithTitle(
+      std::nullopt, choice_->typeNames(), 0, platform::localized("OK"), platform::localized("Cancel"),
+      [weak](ui::HQActionSheetStringPicker&, long index, std::optional<std::string>) {
+        if (auto self = std::dynamic_pointer_cast<DIYViewController>(weak.lock())) self->chooseType(index);
+      },
+      {});
+}
+
+void DIYViewController::selectRemoteTemplate() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  ui::HQActionSheetStringPicker::showWithTitle(
+      std::nullopt, choice_->templateNames(), 0, platform::localized("OK"), platform::localized("Cancel"),
+      [weak](ui::HQActionSheetStringPicker&, long index, std::optional<std::string>) {
+        if (auto self = std::dynamic_pointer_cast<DIYViewController>(weak.lock())) self->chooseTemplate(index);
+      },
+      {});
+}
+
+void DIYViewController::chooseType(long row) {
+  if (!choice_->chooseType(row)) return;
+  showChoice();
+}
+
+void DIYViewController::chooseTemplate(long row) {
+  if (!choice_->chooseTemplate(row)) return;
+  showChoice();
+}
+
+void DIYViewController::nextAction() {
+  auto learning = ui::make<DIYRemoteViewController>();
+  learning->setIsNewRemote(true);
+  learning->setModel(choice_->chosenTemplate());
+  if (auto* navigation = navigationController()) navigation->push(learning, true);
+}
+
+void DIYViewController::btnCancelAction() {
+  if (auto* navigation = navigationController()) navigation->pop(true);
+}

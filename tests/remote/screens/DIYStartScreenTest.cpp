@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The first step of a self-made remote: the type and template fields filled
+// through the shared string picker, Next opening the learning stand-in, and
+// Cancel.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/MVRemoteUtil.h"
+#include "remote/screens/DIYRemoteViewController.h"
+#include "remote/screens/DIYViewController.h"
+#include "remote/screens/SelfMadeScreenFixture.h"
+#include "ui/widgets/HQActionSheetStringPicker.h"
+
+namespace diy_start_screen_test {
+
+class DIYStartScreenTest : public self_made_test::SelfMadeScreenTest {
+ protected:
+  std::shared_ptr<DIYViewController> open() {
+    screen_ = std::dynamic_pointer_cast<DIYViewController>(ui::Storyboard::instantiate("remote", "diy"));
+    EXPECT_TRUE(screen_);
+    showPushed(screen_);
+    return screen_;
+  }
+
+  // Opens a picker through `button`, checks that it starts on row 0 and
+  // chooses `row`.
+  void choose(ui::Button& button, int row, std::vector<std::string>* rows = nullptr) {
+    tap(button);
+    settle();
+    auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+    ASSERT_TRUE(picker && picker->pickerView());
+    EXPECT_EQ(picker->pickerView()->selectedRowInComponent(0), 0) << "every picker opens on its first row";
+    EXPECT_FALSE(picker->title()) << "no title";
+    EXPECT_EQ(picker->doneButtonTitle(), "OK");
+    EXPECT_EQ(picker->cancelButtonTitle(), "Cancel");
+    if (rows) *rows = picker->data().value_or(std::vector<std::string>{});
+    if (row > 0) spin(*picker->pickerView(), 0, row);
+    tap(*picker->doneButton());
+    settle();
+  }
+
+  std::shared_ptr<DIYViewController> screen_;
+};
+
+TEST_F(DIYStartScreenTest, ATypeAndItsTemplatesAreChosenInThePickers) {
+  open();
+  EXPECT_EQ(screen_->title(), "DIY");
+  EXPECT_EQ(nav_->title(), "DIY");
+  EXPECT_EQ(screen_->navigationItem().leftBarButtonItem()->systemItem(), ui::BarButtonItem::SystemItem::Cancel);
+  EXPECT_EQ(screen_->remoteTypeField()->text(), "TV");
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "TV Temp.");
+  saveSnapshot("diy-start.png");
+
+  std::vector<std::string> typeRows;
+  choose(*screen_->typeButton(), 1, &typeRows);
+  EXPECT_EQ(typeRows, (std::vector<std::string>{"TV", "Air Cond", "Fan", "Projector", "STB", "DVD", "Camera",
+                                                "IR Switch", "Amplifier", "IPTV", "Box", "Other"}));
+  EXPECT_EQ(screen_->remoteTypeField()->text(), "Air Cond");
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond Temp.");
+  EXPECT_EQ(screen_->choice().selectTemplateIndex(), 0);
+  EXPECT_EQ(screen_->choice().machineType(), 2);
+
+  std::vector<std::string> templateRows;
+  tap(*screen_->templateButton());
+  settle();
+  saveSnapshot("diy-template-picker.png");
+  auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+  ASSERT_TRUE(picker);
+  tap(*picker->cancelButton());
+  settle();
+  choose(*screen_->templateButton(), 1, &templateRows);
+  ASSERT_GE(templateRows.size(), 2U);
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond (no screen) Temp.");
+  EXPECT_EQ(screen_->choice().selectTemplateIndex(), 1);
+
+  // Choosing a type again resets the template to that type's first.
+  choose(*screen_->typeButton(), 1);
+  EXPECT_EQ(screen_->choice().selectTemplateIndex(), 0);
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond Temp.");
+
+  // "Other" asks the store for machine type -1.
+  choose(*screen_->typeButton(), 11);
+  EXPECT_EQ(screen_->remoteTypeField()->text(), "Other");
+  EXPECT_EQ(screen_->choice().machineType(), -1);
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Other Layout");
+  ASSERT_TRUE(screen_->choice().chosenTemplate());
+  EXPECT_EQ(screen_->choice().chosenTemplate()->_id, std::optional<std::string>(MVRemoteUtil::kOtherTemplateId));
+
+  // The fields never start editing.
+  EXPECT_FALSE(screen_->remoteTypeField()->becomeFirstResponder());
+  EXPECT_FALSE(screen_->remoteTemplateField()->becomeFirstResponder());
+}
+
+TEST_F(DIYStartScreenTest, NextOpensTheLearningScreenForANewRemoteOfTheTemplate) {
+  struct Case {
+    const char* name;
+    int typeRow;
+    bool withTemplate;
+  };
+  // Cameras have no template in this store.
+  ASSERT_TRUE(store()->db()->execute("DELETE FROM tb_controller_model WHERE machineType=7"));
+  for (const auto& c : {Case{"TV", 0, true}, Case{"Fan", 2, true}, Case{"Camera, no template", 6, false}}) {
+    SCOPED_TRACE(c.name);
+    open();
+    if (c.typeRow > 0) choose(*screen_->typeButton(), c.typeRow);
+    EXPECT_EQ(screen_->remoteTemplateField()->text().empty(), !c.withTemplate);
+    const auto chosen = screen_->choice().chosenTemplate();
+    tap(*screen_->nextButton());
+    settle();
+    auto learning = std::dynamic_pointer_cast<DIYRemoteViewController>(topViewController());
+    ASSERT_TRUE(learning);
+    EXPECT_TRUE(learning->isNewRemote());
+    EXPECT_EQ(learning->model(), chosen);
+    EXPECT_EQ(static_cast<bool>(learning->model()), c.withTemplate);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "diy", "DIYRemoteViewController"}));
+  }
+}
+
+TEST_F(DIYStartScreenTest, CancelGoesBack) {
+  open();
+  auto left = nav_->navigationBar()->leftViews();
+  ASSERT_FALSE(left.empty());
+  tap(*left.front());
+  settle();
+  EXPECT_EQ(topViewController(), root_);
+}
+
+}  // namespace diy_start_screen_test

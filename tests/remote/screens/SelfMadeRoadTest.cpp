@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole road on the home screen: a favourite channel added from a TV
+// remote's favourites key and heard on the dongle, and a self-made remote
+// made from the appliance grid's "DIY" tile, finished without learning and
+// found in the remote list.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/HomeScreenFixture.h"
+#include "finding/screens/AddRemoteViewController.h"
+#include "finding/screens/DeviceTypeCell.h"
+#include "finding/screens/DeviceTypeViewController.h"
+#include "remote/screens/AddFavoriateViewController.h"
+#include "remote/screens/DIYRemoteViewController.h"
+#include "remote/screens/DIYViewController.h"
+#include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/FinishedViewController.h"
+#include "remote/screens/KeyButton.h"
+#include "remote/screens/LayoutViewController.h"
+#include "remote/screens/SelfMadeScreenFixture.h"
+
+namespace self_made_road_test {
+
+constexpr const char* kTvTemplate = "3ec3b70802724cfe9e07a6ded347f9b7";
+constexpr int kFavoritesKeyTag = 2001;
+
+class SelfMadeRoadTest : public home_test::HomeScreenTest {
+ protected:
+  void SetUp() override {
+    platform::setAudioPlatform(audio_);
+    audio_->simSession()->setOutputPorts({"Headphones"});
+    HomeScreenTest::SetUp();
+    store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+  }
+  void TearDown() override {
+    HomeScreenTest::TearDown();
+    platform::setAudioPlatform(nullptr);
+  }
+
+  template <class T>
+  std::shared_ptr<T> top() {
+    return std::dynamic_pointer_cast<T>(topViewController());
+  }
+  void tapBarItem(bool right) {
+    auto bar = nav().navigationBar();
+    const auto& views = right ? bar->rightViews() : bar->leftViews();
+    ASSERT_FALSE(views.empty());
+    tap(*views.front());
+    settle();
+  }
+
+  std::shared_ptr<platform::SimAudio> audio_ = std::make_shared<platform::SimAudio>();
+};
+
+TEST_F(SelfMadeRoadTest, AFavouriteChannelIsAddedAndPlayedAndASelfMadeRemoteIsSaved) {
+  auto recipes = self_made_test::digitKeys();
+  recipes.push_back({800});
+  auto tv = self_made_test::storeRemote(*store(), "tv", 1, "", recipes, std::string(kTvTemplate));
+  launch();
+  settle();
+  store()->setCurRemote(tv);
+  showItem(tv);
+  settle();
+  auto tab = remoteTab();
+  ASSERT_TRUE(tab && tab->layoutViewController());
+
+  // The favourites key opens the grid of the shown remote.
+  remote::KeyButton* favourites = nullptr;
+  ui::test::detail::walk(*tab->layoutViewController()->view(), [&](ui::View& v) {
+    if (auto* b = dynamic_cast<remote::KeyButton*>(&v); b && b->tag() == kFavoritesKeyTag && !favourites)
+      favourites = b;
+  });
+  ASSERT_TRUE(favourites);
+  tap(*favourites);
+  settle();
+  auto grid = top<FavoriatesCollectionviewController>();
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->remote(), tab->layoutViewController()->remote());
+
+  // "12" named "News".
+  tap(*grid->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+  settle();
+  auto add = top<AddFavoriateViewController>();
+  ASSERT_TRUE(add);
+  typeText(*add->channelNumTextfield(), "12");
+  typeText(*add->customName(), "News");
+  tapBarItem(true);
+  ASSERT_EQ(top<FavoriatesCollectionviewController>(), grid);
+  ASSERT_EQ(grid->macroKeys()->size(), 1U);
+  EXPECT_EQ(grid->macroKeys(), tab->layoutViewController()->layout()->macroKeyContainer())
+      << "the engine's own list";
+
+  // Touching it plays the codes of keys 1 and 2.
+  audio_->clearPlayed();
+  tap(*grid->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+  advance(3);
+  const auto played = audio_->played();
+  ASSERT_EQ(played.size(), 2U);
+  for (size_t i = 0; i < played.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto d = fakes::demodulateCarrier(played[i].samples);
+    const auto frames = self_made_test::playedFrames(static_cast<int32_t>(i + 1), 0);
+    ASSERT_EQ(d.runs.size(), frames.size());
+    for (size_t k = 0; k < frames.size(); ++k) EXPECT_NEAR(d.runs[k], frames[k], 1) << "run " << k;
+  }
+  tapBarItem(false);  // Return
+  EXPECT_EQ(topViewController(), home().shared_from_this());
+
+  // The appliance grid's "DIY" tile.
+  const size_t listBefore = store()->remoteList().size();
+  nav().push(ui::Storyboard::instantiate("remote", "add_remote"), false);
+  settle();
+  auto adding = top<AddRemoteViewController>();
+  ASSERT_TRUE(adding);
+  std::shared_ptr<DeviceTypeViewController> types;
+  for (const auto& child : adding->viewControllers())
+    if (auto t = std::dynamic_pointer_cast<DeviceTypeViewController>(child)) types = t;
+  ASSERT_TRUE(types);
+  auto& collection = *types->collectionView();
+  std::shared_ptr<DeviceTypeCell> diyTile;
+  for (int section = 0; section < collection.numberOfSections() && !diyTile; ++section)
+    for (int i = 0; i < collection.numberOfItemsInSection(section) && !diyTile; ++i) {
+      const auto ip = ui::IndexPath::forItem(i, section);
+      collection.scrollRectToVisible(collection.frameForItem(ip), false);
+      collection.layoutIfNeeded();
+      auto c = std::dynamic_pointer_cast<DeviceTypeCell>(collection.cellForItemAtIndexPath(ip));
+      if (c && c->nameLabel()->text() == "DIY") diyTile = c;
+    }
+  ASSERT_TRUE(diyTile);
+  tap(*diyTile);
+  settle();
+  auto diy = top<DIYViewController>();
+  ASSERT_TRUE(diy);
+  tap(*diy->nextButton());
+  settle();
+  auto learning = top<DIYRemoteViewController>();
+  ASSERT_TRUE(learning);
+  saveSnapshot("learning-stand-in.png");
+  tap(*learning->finishButton());
+  settle();
+  auto finished = top<FinishedViewController>();
+  ASSERT_TRUE(finished);
+  EXPECT_TRUE(finished->isNewRemote());
+  EXPECT_EQ(finished->machineType(), 1);
+  EXPECT_TRUE(finished->diyKeys().empty());
+  typeText(*finished->brandNameTextField(), "Acme");
+  typeText(*finished->remoteModelTextField(), "X-1");
+  finished->tapHandler();
+  settle();
+  tap(*finished->doneButton());
+  settle();
+
+  // Back at the home screen with the new remote in the list.
+  EXPECT_EQ(topViewController(), home().shared_from_this());
+  const auto& list = store()->remoteList();
+  ASSERT_EQ(list.size(), listBefore + 1);
+  std::shared_ptr<MVRemote> made;
+  for (const auto& item : list)
+    if (auto r = std::dynamic_pointer_cast<MVRemote>(item); r && r->machine() && r->machine()->_serialnumber == "X-1")
+      made = r;
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(made->machine()->brand());
+  EXPECT_EQ(made->machine()->brand()->_brand_en, std::optional<std::string>("Acme"));
+  EXPECT_EQ(made->_model_id, std::optional<std::string>(kTvTemplate));
+  EXPECT_TRUE(misuses().empty());
+}
+
+}  // namespace self_made_road_test
