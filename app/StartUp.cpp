@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -33,12 +34,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Language index of the web services -> the code kept under "AppleLanguages".
-constexpr std::array<std::pair<int32_t, std::string_view>, 22> kLanguageCodes = {{
-    {0, "zh-Hans"}, {1, "zh-Hant"}, {2, "en"},  {3, "ko"},  {4, "ja"},  {5, "it"},  {6, "de"},  {7, "fr"},
-    {8, "ru"},      {9, "tr"},      {10, "pt"}, {11, "es"}, {12, "pl"}, {13, "ro"}, {14, "id"}, {15, "hi"},
-    {16, "vi"},     {17, "th"},     {18, "ms"}, {19, "nl"}, {20, "uk"}, {-1, "en"},
+// The interface languages by index: the name shown to the user and the code
+// kept under "AppleLanguages".
+constexpr std::array<InterfaceLanguage, 21> kLanguages = {{
+    {0, "简体中文", "zh-Hans"},
+    {1, "繁體中文", "zh-Hant"},
+    {2, "English", "en"},
+    {3, "한국어", "ko"},
+    {4, "日本語", "ja"},
+    {5, "Italiano", "it"},
+    {6, "Deutsch", "de"},
+    {7, "Français", "fr"},
+    {8, "Русский", "ru"},
+    {9, "Türkçe", "tr"},
+    {10, "português", "pt"},
+    {11, "español", "es"},
+    {12, "Polski", "pl"},
+    {13, "Română", "ro"},
+    {14, "Bahasa Indonesia", "id"},
+    {15, "हिन्दी", "hi"},
+    {16, "Tiếng Việt", "vi"},
+    {17, "ไทย", "th"},
+    {18, "bahasa Melayu", "ms"},
+    {19, "Nederlands", "nl"},
+    {20, "українська мова", "uk"},
 }};
+// What every index outside the table stands for.
+constexpr std::string_view kDefaultLanguageName = "English";
 constexpr std::string_view kDefaultLanguageCode = "en";
 
 // The data and service side knows only the first eight languages.
@@ -272,11 +294,26 @@ void upgradeRemoteDatabase(CopyDataReport& report) {
 
 // ---------------------------------------------------------------- languages
 
+namespace {
+
+const InterfaceLanguage* findLanguage(int32_t index) {
+  for (const auto& language : kLanguages)
+    if (language.index == index) return &language;
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const InterfaceLanguage> interfaceLanguages() { return kLanguages; }
+
 std::string languageCode(int32_t index) {
-  for (const auto& [i, code] : kLanguageCodes) {
-    if (i == index) return std::string(code);
-  }
-  return std::string(kDefaultLanguageCode);
+  const auto* language = findLanguage(index);
+  return std::string(language ? language->code : kDefaultLanguageCode);
+}
+
+std::string languageName(int32_t index) {
+  const auto* language = findLanguage(index);
+  return std::string(language ? language->name : kDefaultLanguageName);
 }
 
 std::string storeCountry(int32_t index) {

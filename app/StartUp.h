@@ -8,14 +8,28 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace startup {
 
-// The language index of the web services to the code stored under
-// "AppleLanguages"; "en" for every index outside the table.
+// An interface language the user can choose: its index (that of the web
+// services), the name it is shown by (never translated) and the code stored
+// under "AppleLanguages".
+struct InterfaceLanguage {
+  int32_t index;
+  std::string_view name;
+  std::string_view code;
+};
+// The 21 interface languages, in index order (0 to 20).
+std::span<const InterfaceLanguage> interfaceLanguages();
+// The language index to the code stored under "AppleLanguages"; "en" for
+// every index outside the table.
 std::string languageCode(int32_t index);
+// The language index to its name; "English" for every index outside the table.
+std::string languageName(int32_t index);
 // The interface language index to the store's country code; "us" outside the table.
 std::string storeCountry(int32_t index);
 // The data and service language for an interface language: the index when

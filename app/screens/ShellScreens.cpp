@@ -15,7 +15,9 @@
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
+#include "app/screens/MoreTableViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
+#include "app/screens/SeniorSetTableViewController.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
@@ -90,6 +92,9 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
   ui::Storyboard::registerScene("box", "boxRemote",
                                 factory<MenuTabPlaceholder>(std::string("boxRemote"), std::string("box")));
+  // The settings menu and its advanced settings.
+  ui::Storyboard::registerScene("more", "more", factory<MoreTableViewController>());
+  ui::Storyboard::registerScene("more", "senior_config", factory<SeniorSetTableViewController>());
   // Configuration sync with the cloud.
   ui::Storyboard::registerScene("more", "sync", factory<SyncViewController>());
 

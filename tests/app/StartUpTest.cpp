@@ -144,6 +144,40 @@ TEST_F(StartUpTest, EveryLanguageOfTheTableReadsBackAsItsIndex) {
   }
 }
 
+TEST_F(StartUpTest, LanguagesByIndexWithTheirNamesAndCodes) {
+  struct Row {
+    int32_t index;
+    const char* name;
+    const char* code;
+  };
+  const std::vector<Row> table = {
+      {0, "简体中文", "zh-Hans"},  {1, "繁體中文", "zh-Hant"},      {2, "English", "en"},       {3, "한국어", "ko"},
+      {4, "日本語", "ja"},         {5, "Italiano", "it"},           {6, "Deutsch", "de"},       {7, "Français", "fr"},
+      {8, "Русский", "ru"},        {9, "Türkçe", "tr"},             {10, "português", "pt"},    {11, "español", "es"},
+      {12, "Polski", "pl"},        {13, "Română", "ro"},            {14, "Bahasa Indonesia", "id"},
+      {15, "हिन्दी", "hi"},          {16, "Tiếng Việt", "vi"},        {17, "ไทย", "th"},           {18, "bahasa Melayu", "ms"},
+      {19, "Nederlands", "nl"},    {20, "українська мова", "uk"},
+  };
+  const auto languages = startup::interfaceLanguages();
+  ASSERT_EQ(languages.size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const Row& row = table[i];
+    SCOPED_TRACE(row.index);
+    // The list is in index order: a position of the settings' sheet is the index.
+    EXPECT_EQ(languages[i].index, row.index);
+    EXPECT_EQ(languages[i].name, row.name);
+    EXPECT_EQ(languages[i].code, row.code);
+    EXPECT_EQ(startup::languageName(row.index), row.name);
+    EXPECT_EQ(startup::languageCode(row.index), row.code);
+  }
+  // -1 and anything else outside the table stand for English.
+  for (int32_t index : {-1, 21, 99, -7}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(startup::languageName(index), "English");
+    EXPECT_EQ(startup::languageCode(index), "en");
+  }
+}
+
 TEST_F(StartUpTest, EntryFunctionFixesTheLanguageOnceLaunchedOrFromRelease9) {
   struct Case {
     bool launchedBefore;

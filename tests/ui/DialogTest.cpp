@@ -125,6 +125,41 @@ TEST_F(DialogTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
   EXPECT_FALSE(sheet->isVisible());
 }
 
+TEST_F(DialogTest, ATallSheetScrollsItsButtonsBelowTheWindowTop) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 21; ++i) names.push_back("Choice " + std::to_string(i));
+  for (const std::string cancel : {"", "Cancel"}) {
+    SCOPED_TRACE(cancel.empty() ? "no cancel" : "cancel");
+    auto sheet = ui::ActionSheet::create("Pick one", recorder, cancel, "", names);
+    sheet->showInView(&window());
+    auto card = sheet->card();
+    const ui::Rect shown = card->convertRect(card->bounds(), nullptr);
+    EXPECT_GE(shown.minY(), 40);
+    EXPECT_NEAR(shown.maxY(), 667 - 8, 0.5);
+    auto* scroller = ui::test::find<ui::ScrollView>(*sheet, "actionSheetScroller");
+    ASSERT_TRUE(scroller);
+    EXPECT_GT(scroller->contentSize().height, scroller->bounds().height());
+    // The cancel button stays in view below the scrolling group.
+    if (!cancel.empty()) {
+      auto cancelButton = sheet->buttonAtIndex(sheet->cancelButtonIndex());
+      EXPECT_FALSE(cancelButton->isDescendantOf(scroller));
+      EXPECT_TRUE(ui::test::isShown(*cancelButton));
+    }
+    // The last choice is out of view at first; a drag brings it in.
+    const ui::Rect last = sheet->buttonAtIndex(20)->convertRect(sheet->buttonAtIndex(20)->bounds(), nullptr);
+    EXPECT_GT(last.minY(), 667);
+    recorder->calls.clear();
+    ASSERT_TRUE(chooseSheet(20));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"sheet 20"}));
+    EXPECT_FALSE(sheet->isVisible());
+  }
+  // A sheet that fits keeps its buttons in place.
+  auto small = ui::ActionSheet::create("Pick one", recorder, "Cancel", "", {"A", "B"});
+  small->showInView(&window());
+  EXPECT_FALSE(ui::test::find<ui::ScrollView>(*small, "actionSheetScroller"));
+  ASSERT_TRUE(chooseSheet(2));
+}
+
 TEST_F(DialogTest, HudFadesForThreeTenthsThenGoes) {
   auto host = make<ui::View>(ui::Rect(0, 0, 375, 600));
   window().addSubview(host);

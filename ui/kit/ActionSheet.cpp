@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/ActionSheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/kit/Label.h"
+#include "ui/kit/ScrollView.h"
 #include "ui/kit/Window.h"
 
 namespace ui {
@@ -11,6 +13,8 @@ namespace ui {
 namespace {
 constexpr double kRow = 50;
 constexpr double kGap = 8;
+// The window's top edge keeps at least this much free above a tall sheet.
+constexpr double kTopMargin = 40;
 }  // namespace
 
 ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::string cancel,
@@ -93,11 +97,25 @@ void ActionSheet::rebuild() {
     group->addSubview(button);
     y += kRow;
   }
-  const double groupHeight = y;
-  const double total = groupHeight + (cancel ? kGap + cancelHeight : 0) + kGap;
+  // A group taller than the window leaves room for scrolls within it.
+  const double cancelPart = cancel ? kGap + cancelHeight : 0;
+  const double room = std::max(kRow, b.height() - kTopMargin - cancelPart - kGap);
+  const double groupHeight = std::min(y, room);
+  const double total = groupHeight + cancelPart + kGap;
   card_->setFrame(Rect(kGap, b.maxY() - total, w, total - kGap));
-  group->setFrame(Rect(0, 0, w, groupHeight));
-  card_->addSubview(group);
+  group->setFrame(Rect(0, 0, w, y));
+  if (y > room) {
+    auto scroller = make<ScrollView>(Rect(0, 0, w, groupHeight));
+    scroller->setIdentifier("actionSheetScroller");
+    scroller->setBackgroundColor(group->backgroundColor());
+    scroller->setCornerRadius(12);
+    scroller->setContentSize({w, y});
+    group->setCornerRadius(0);
+    scroller->addSubview(group);
+    card_->addSubview(scroller);
+  } else {
+    card_->addSubview(group);
+  }
   if (cancel) {
     cancel->setBackgroundColor(Color::whiteColor());
     cancel->setCornerRadius(12);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The action sheet: a bottom overlay of buttons numbered as on the phone
 // (the destructive button 0, the others in order, cancel last). A tap outside
-// the buttons does nothing.
+// the buttons does nothing. Buttons that do not fit the window scroll in
+// their group, above the cancel button.
 #pragma once
 
 #include <functional>

@@ -294,7 +294,7 @@ void TouchDispatcher::pressAt(Point p) {
   for (View* v = hit; v; v = v->superview()) {
     for (const auto& r : v->gestureRecognizers()) {
       if (!r->isEnabled()) continue;
-      if (owner && r->isTap() && v != owner && owner->isDescendantOf(v)) continue;
+      if (owner && (r->isTap() || owner->keepsDrags()) && v != owner && owner->isDescendantOf(v)) continue;
       if (r->shouldReceiveTouch()) {
         bool ok = false;
         try {

@@ -149,9 +149,10 @@ class SwipeGestureRecognizer : public GestureRecognizer {
 // touch (mouse press, move, release) and wheel turn, and feeds the
 // recognisers of the hit view and its ancestors. A touch on a view that
 // wants touches (an enabled control) belongs to it: tap recognisers of its
-// ancestors do not see the touch, and a recogniser that begins (a pan, a long
-// press) with cancelsTouchesInView cancels the control's touch. Once one
-// recogniser begins, the others of the touch fail.
+// ancestors do not see the touch (no recogniser of its ancestors does when
+// the control keeps its drags, as a slider does), and a recogniser that
+// begins (a pan, a long press) with cancelsTouchesInView cancels the
+// control's touch. Once one recogniser begins, the others of the touch fail.
 class TouchDispatcher : public QObject {
  public:
   explicit TouchDispatcher(Window& window);

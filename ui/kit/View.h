@@ -150,6 +150,9 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   // is inside a view that wants touches belongs to that view. Points are in
   // the view's bounds coordinates.
   virtual bool wantsTouches() const { return false; }
+  // Whether a drag that begins on this view (when it owns the touch) stays
+  // its own: the pans and other recognisers of its ancestors do not see it.
+  virtual bool keepsDrags() const { return false; }
   virtual void touchBegan(Point) {}
   virtual void touchMoved(Point) {}
   virtual void touchEnded(Point) {}

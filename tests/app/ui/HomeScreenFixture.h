@@ -19,6 +19,7 @@
 
 #include "account/NoticeMessageSeam.h"
 #include "app/screens/ADViewController.h"
+#include "app/screens/MoreTableViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "emitters/MVAudioIrDevice.h"

@@ -547,7 +547,8 @@ TEST_F(HomeBarTest, ScenesAndSettingsButtons) {
   openDrawer();
   tap(*home().settingsButton());
   settle();
-  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "placeholder:more"}));
+  EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "more"}));
+  EXPECT_TRUE(std::dynamic_pointer_cast<MoreTableViewController>(topViewController()));
 }
 
 }  // namespace

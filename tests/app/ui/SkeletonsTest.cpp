@@ -16,6 +16,8 @@
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
+#include "app/screens/MoreTableViewController.h"
+#include "app/screens/SeniorSetTableViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "hub/screens/MVManagerViewController.h"
@@ -93,7 +95,14 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   // Screens left to later work stay the registry's placeholders.
   for (const auto& name : {"StandardRemoteViewController", "SocketConfigViewController", "ScanCodeViewController"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
-  EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", "more")));
+  for (const auto& id : {"feedback"})
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
+  for (const auto& name : {"FaqViewController"})
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
+  // The settings menu and its advanced settings.
+  EXPECT_TRUE(std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more")));
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<SeniorSetTableViewController>(ui::Storyboard::instantiate("more", "senior_config")));
   // The account screens are built.
   EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(ui::Storyboard::instantiate("more", "login")));
   EXPECT_TRUE(std::dynamic_pointer_cast<RegisterViewController>(ui::Storyboard::instantiate("more", "register")));

@@ -325,6 +325,30 @@ void AppHarness::swipe(const View& view, int direction) {
   touchUpAt({start.x + d.x, start.y + d.y});
 }
 
+bool AppHarness::slide(Slider& slider, double value) {
+  if (slider.window() != window_.get()) {
+    ADD_FAILURE() << "slide: " << describe(&slider) << " is not in the test's window";
+    return false;
+  }
+  const Point from = slider.convertPoint(slider.thumbRect().center(), nullptr);
+  const Point to = slider.convertPoint(slider.thumbCenterForValue(value), nullptr);
+  const View* hit = window_->hitTest(from);
+  if (!hit || !isAncestor(&slider, hit)) {
+    ADD_FAILURE() << "slide: the thumb of " << describe(&slider) << " is covered at (" << from.x << ", " << from.y
+                  << "); the touch hits " << describe(hit);
+    return false;
+  }
+  touchDown(from);
+  constexpr int kMoves = 4;
+  for (int i = 1; i <= kMoves; ++i) {
+    advance(0.05);
+    touchMove(i == kMoves ? to : Point{from.x + (to.x - from.x) * i / kMoves, from.y});
+  }
+  advance(0.05);
+  touchUpAt(to);
+  return true;
+}
+
 void AppHarness::scrollTo(ScrollView& scrollView, Point offset) {
   const Point from = scrollView.contentOffset();
   // The finger moves against the content.
@@ -504,6 +528,18 @@ bool AppHarness::chooseSheet(int index) {
   if (!button) {
     ADD_FAILURE() << "chooseSheet(" << index << "): the sheet has no such button";
     return false;
+  }
+  // A button of a sheet taller than the window is first scrolled into view.
+  for (View* v = button->superview(); v && v != sheet.get(); v = v->superview()) {
+    auto* scroller = dynamic_cast<ScrollView*>(v);
+    if (!scroller) continue;
+    const Rect shown = scroller->bounds();
+    const Rect r = button->convertRect(button->bounds(), scroller);
+    if (r.minY() >= shown.minY() && r.maxY() <= shown.maxY()) break;
+    const double y = r.minY() < shown.minY() ? r.minY() : r.maxY() - shown.height();
+    scrollTo(*scroller, scroller->clampOffset({shown.minX(), y}));
+    settle();
+    break;
   }
   return tap(*button);
 }

@@ -27,6 +27,7 @@
 #include "ui/kit/PickerView.h"
 #include "ui/kit/PopupMenu.h"
 #include "ui/kit/ScrollView.h"
+#include "ui/kit/Slider.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/TextView.h"
@@ -141,6 +142,11 @@ class AppHarness : public ::testing::Test {
   void scrollTo(ScrollView& scrollView, Point offset);
   // Turns the wheel's column to `row` with a vertical drag.
   void spin(PickerView& picker, int column, int row);
+  // Takes the slider's thumb and drags it, in a few moves 0.05 s apart, to
+  // where `value` (clamped into the range) lies, then lifts: the slider
+  // reports as it does to a finger. Fails the test, naming what was hit,
+  // when the thumb is not in the window or something else covers it.
+  bool slide(Slider& slider, double value);
   // Focuses the field and types `text` character by character, each asked
   // of the delegate's should-change.
   void typeText(TextField& field, const std::string& text);

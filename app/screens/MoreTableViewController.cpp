@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/screens/MoreTableViewController.h"
+
+#include <array>
+
+#include "account/MVUser.h"
+#include "app/StartUp.h"
+#include "app/screens/SettingsImageNames.h"
+#include "emitters/MVAudioIrDevice.h"
+#include "emitters/MVIrSender.h"
+#include "emitters/MorvekBlueStd.h"
+#include "platform/Bundle.h"
+#include "platform/DeviceFacts.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/Window.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+// The first item of each section, and one past the last of the last one.
+constexpr std::array<int, 5> kSectionStarts = {MoreTableViewController::kAccount, MoreTableViewController::kDevice,
+                                               MoreTableViewController::kVersion, MoreTableViewController::kFaq,
+                                               MoreTableViewController::kItemCount};
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+// The Device row's words for the dongle kinds; never translated.
+std::string dongleKindName(int64_t kind) {
+  if (kind == MoreTableViewController::kSuperWexo) return "Super";
+  if (kind == MoreTableViewController::kSmartWexo) return "Smart";
+  return {};
+}
+
+}  // namespace
+
+// The table's data source and delegate, and the older dialog's delegate; it
+// lives as long as the screen.
+class MoreTableViewController::Source : public ui::TableViewDataSource,
+                                        public ui::TableViewDelegate,
+                                        public ui::AlertViewDelegate {
+ public:
+  explicit Source(MoreTableViewController& owner) : owner_(owner) {}
+
+  int numberOfSections(ui::TableView&) override { return static_cast<int>(kSectionStarts.size()) - 1; }
+
+  int numberOfRows(ui::TableView&, int section) override {
+    if (section < 0 || section + 1 >= static_cast<int>(kSectionStarts.size())) return 0;
+    return kSectionStarts[static_cast<size_t>(section) + 1] - kSectionStarts[static_cast<size_t>(section)];
+  }
+
+  std::string titleForHeader(ui::TableView&, int section) override {
+    const auto& titles = owner_.sectionTitles_;
+    if (section < 0 || section >= static_cast<int>(titles.size())) return {};
+    return platform::localized(titles[static_cast<size_t>(section)]);
+  }
+
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
+    auto cell = table.dequeueReusableCell(kCellIdentifier);
+    if (!cell) return nullptr;
+    const int item = itemAt(ip);
+    const auto& titles = owner_.itemTitles_;
+    cell->textLabel()->setText(item >= 0 && item < static_cast<int>(titles.size())
+                                   ? platform::localized(titles[static_cast<size_t>(item)])
+                                   : std::string());
+    cell->detailTextLabel()->setText(owner_.detailForItem(item));
+    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+    cell->setAccessoryType(item == kVersion ? ui::TableViewCell::Accessory::None
+                                            : ui::TableViewCell::Accessory::DisclosureIndicator);
+    if (item == kOrientation) {
+      // A square picture as high as the row.
+      const double side = table.rowHeight();
+      auto picture = ui::make<ui::ImageView>(ui::Rect(0, 0, side, side));
+      picture->setContentMode(ui::ContentMode::ScaleAspectFit);
+      picture->setImage(ui::Image::named(defaults().boolForKey("Portrait") ? settings::images::kPortrait
+                                                                           : settings::images::kUpsideDown));
+      picture->setIdentifier("orientationPicture");
+      cell->setAccessoryView(picture);
+    } else {
+      cell->setAccessoryView(nullptr);
+    }
+    return cell;
+  }
+
+  void didSelectRow(ui::TableView& table, ui::IndexPath ip) override {
+    table.deselectRow(ip, false);
+    owner_.didSelectItem(itemAt(ip));
+  }
+
+  // The older "Device Selection" dialog.
+  void alertView(ui::AlertView&, int buttonIndex) override { owner_.answerOlderDeviceSelection(buttonIndex); }
+
+ private:
+  MoreTableViewController& owner_;
+};
+
+MoreTableViewController::MoreTableViewController() { source_ = std::make_shared<Source>(*this); }
+
+MoreTableViewController::~MoreTableViewController() = default;
+
+ui::IndexPath MoreTableViewController::indexPathForItem(int item) {
+  for (size_t section = 0; section + 1 < kSectionStarts.size(); ++section)
+    if (item >= kSectionStarts[section] && item < kSectionStarts[section + 1])
+      return ui::IndexPath::forRow(item - kSectionStarts[section], static_cast<int>(section));
+  return ui::IndexPath::forRow(-1, -1);
+}
+
+int MoreTableViewController::itemAt(ui::IndexPath ip) {
+  if (ip.section < 0 || ip.section + 1 >= static_cast<int>(kSectionStarts.size()) || ip.row < 0) return -1;
+  const int item = kSectionStarts[static_cast<size_t>(ip.section)] + ip.row;
+  return item < kSectionStarts[static_cast<size_t>(ip.section) + 1] ? item : -1;
+}
+
+void MoreTableViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::fromRGB255(239, 239, 244));
+  tableView_ = ui::make<ui::TableView>(root->bounds(), ui::TableView::Style::Grouped);
+  tableView_->setIdentifier("moreTable");
+  root->addSubview(tableView_);
+  setView(root);
+}
+
+void MoreTableViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
+  sectionTitles_ = {"My", "Settings", "About", "Help"};
+  itemTitles_ = {"Account", "Config sync",         "Advices/Feedback", "Standard remote manager", "Device",
+                 "Advanced Settings", "Orientation", "Version",          "App Language",            "FAQ"};
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withImage(ui::Image::named(settings::images::kScan), [weak](ui::BarButtonItem&) {
+        if (auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock())) self->scanCodeAction();
+      }));
+  tableView_->registerCell(kCellIdentifier, [] {
+    return std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Value1, kCellIdentifier);
+  });
+  tableView_->setDataSource(source_);
+  tableView_->setDelegate(source_);
+  tableView_->reloadData();
+}
+
+void MoreTableViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  ui::revealNavigationBar(*this, animated);
+  tableView_->reloadData();
+}
+
+void MoreTableViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  if (tableView_ && isViewLoaded()) tableView_->setFrame(view()->bounds());
+}
+
+std::string MoreTableViewController::detailForItem(int item) const {
+  auto store = MVDataManager::sharedManager();
+  switch (item) {
+    case kAccount: {
+      if (!store || !store->isLogin()) return platform::localized("Not login");
+      auto user = store->getCurrentUser();
+      return user ? user->_nickName.value_or(std::string()) : std::string();
+    }
+    case kDevice: {
+      auto sender = store ? store->irSender() : nullptr;
+      if (auto accessory = std::dynamic_pointer_cast<MorvekBlueStd>(sender ? sender->device() : nullptr)) {
+        auto device = accessory->getBlueDevice();
+        return device ? device->name : std::string();
+      }
+      return dongleKindName(defaults().integerForKey("DeviceType"));
+    }
+    case kOrientation:
+      return platform::localized(defaults().boolForKey("Portrait") ? "Portrait" : "Upside Down");
+    case kVersion: {
+      const auto& bundle = platform::Bundle::main();
+      return platform::format("%@ (%@)", {bundle.shortVersion(), bundle.buildVersion()});
+    }
+    case kAppLanguage:
+      return startup::languageName(store ? store->uiCurLang : -1);
+    default:
+      return {};
+  }
+}
+
+void MoreTableViewController::push(const ui::ViewControllerPtr& screen) {
+  if (auto* navigation = navigationController()) navigation->push(screen, true);
+}
+
+void MoreTableViewController::didSelectItem(int item) {
+  auto store = MVDataManager::sharedManager();
+  const bool loggedIn = store && store->isLogin();
+  switch (item) {
+    case kAccount:
+      push(ui::Storyboard::instantiate("more", loggedIn ? "userinfo" : "login"));
+      break;
+    case kConfigSync:
+      push(ui::Storyboard::instantiate("more", loggedIn ? "sync" : "login"));
+      break;
+    case kFeedback:
+      push(ui::Storyboard::instantiate("more", loggedIn ? "feedback" : "login"));
+      break;
+    case kStandardRemote:
+      push(ui::Storyboard::make("StandardRemoteViewController"));
+      break;
+    case kDevice:
+      showDeviceSelection();
+      break;
+    case kAdvancedSettings:
+      push(ui::Storyboard::instantiate("more", "senior_config"));
+      break;
+    case kOrientation:
+      toggleOrientation();
+      break;
+    case kAppLanguage:
+      showLanguageSheet();
+      break;
+    case kFaq:
+      push(ui::Storyboard::make("FaqViewController"));
+      break;
+    default:  // the version, and anything else, does nothing
+      break;
+  }
+}
+
+void MoreTableViewController::scanCodeAction() {
+  auto store = MVDataManager::sharedManager();
+  push(store && store->curUser() ? ui::Storyboard::make("ScanCodeViewController")
+                                 : ui::Storyboard::instantiate("more", "login"));
+}
+
+// ---------------------------------------------------------------- the dongle kind
+
+void MoreTableViewController::showDeviceSelection() {
+  const std::string title = platform::localized("Device Selection");
+  const std::string cancel = platform::localized("Cancel");
+  const std::string smart = platform::localized("Smart Wexo");
+  const std::string super = platform::localized("Super Wexo");
+  if (platform::deviceProfile().compareLevel(kAlertActionsLevel) < 0) {
+    ui::AlertView::create(title, "", source_, cancel, {smart, super})->show();
+    return;
+  }
+  auto alert = ui::AlertController::create(title, "", ui::AlertController::PreferredStyle::Alert);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto choose = [weak](int kind) {
+    return [weak, kind](ui::AlertAction&) {
+      if (auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock())) self->chooseDeviceType(kind);
+    };
+  };
+  alert->addAction(ui::AlertAction::create(cancel, ui::AlertAction::Style::Cancel));
+  alert->addAction(ui::AlertAction::create(smart, ui::AlertAction::Style::Default, choose(kSmartWexo)));
+  alert->addAction(ui::AlertAction::create(super, ui::AlertAction::Style::Default, choose(kSuperWexo)));
+  alert->present(this, true);
+}
+
+void MoreTableViewController::chooseDeviceType(int kind) {
+  defaults().setInteger("DeviceType", kind);
+  defaults().synchronize();
+  auto store = MVDataManager::sharedManager();
+  if (auto sender = store ? store->irSender() : nullptr) {
+    sender->useAudioIrDevice();
+    if (auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(sender->device())) {
+      dongle->setWexoType(kind);
+      dongle->setDeviceVolume(kDeviceSelectionVolume);
+    }
+  }
+  tableView_->reloadData();
+}
+
+void MoreTableViewController::answerOlderDeviceSelection(int buttonIndex) {
+  // Any answer, "Cancel" too, makes the dongle the emitter; a kind leaves the
+  // volume as it is. Buttons: 0 "Cancel", 1 "Smart Wexo", 2 "Super Wexo".
+  auto store = MVDataManager::sharedManager();
+  auto sender = store ? store->irSender() : nullptr;
+  if (sender) sender->useAudioIrDevice();
+  if (buttonIndex == 1 || buttonIndex == 2) {
+    const int kind = buttonIndex == 1 ? kSmartWexo : kSuperWexo;
+    defaults().setInteger("DeviceType", kind);
+    if (auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(sender ? sender->device() : nullptr))
+      dongle->setWexoType(kind);
+    defaults().synchronize();
+  }
+  tableView_->reloadData();
+}
+
+// ---------------------------------------------------------------- orientation
+
+ui::View* MoreTableViewController::toastHost() {
+  auto* navigation = navigationController();
+  return navigation && navigation->isViewLoaded() ? navigation->view().get() : view().get();
+}
+
+void MoreTableViewController::toggleOrientation() {
+  const bool portrait = !defaults().boolForKey("Portrait");
+  defaults().setBool("Portrait", portrait);
+  defaults().synchronize();
+  tableView_->reloadData();
+  auto facts = platform::deviceFacts();
+  ui::showToast(platform::format(platform::localized("Now you can rotate your %@!"), {facts ? facts->model() : ""}),
+                toastHost(), kToastSeconds);
+  ui::Application::sharedApplication().setStatusBarOrientation(
+      portrait ? ui::InterfaceOrientation::Portrait : ui::InterfaceOrientation::PortraitUpsideDown);
+}
+
+// ---------------------------------------------------------------- language
+
+void MoreTableViewController::showLanguageSheet() {
+  std::vector<std::string> names;
+  for (const auto& language : startup::interfaceLanguages()) names.emplace_back(language.name);
+  auto sheet = ui::ActionSheet::create(platform::localized("App Language"), nullptr, "", "", names);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  sheet->setOnButton([weak](ui::ActionSheet&, int index) {
+    if (auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock())) self->chooseLanguage(index);
+  });
+  sheet->showInView(view().get());
+}
+
+void MoreTableViewController::chooseLanguage(int index) {
+  auto& store = defaults();
+  if (store.objectForKey("Language") && store.integerForKey("Language") == index) return;
+  if (auto manager = MVDataManager::sharedManager()) {
+    manager->uiCurLang = index;
+    manager->setCurLang(startup::dataLanguage(index));
+  }
+  store.setArray("AppleLanguages", Json::array({startup::languageCode(index)}));
+  store.setInteger("Language", index);
+  store.synchronize();
+  tableView_->reloadData();
+
+  const std::string english = "For the settings to take effect, please restart WexoRemote";
+  const std::string translated = platform::localized(english);
+  const std::string message = translated == english ? english : platform::format("%@\n\n%@", {translated, english});
+  ui::AlertView::create(platform::localized("Prompt"), message, nullptr, platform::localized("OK"), {})->show();
+}
