@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "app/screens/ShellScreens.h"
+#include "net/MVWebService.h"
+#include "platform/HttpClient.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -22,11 +24,19 @@ class AddingScreenTest : public ui::test::AppHarness {
     MVDataManager::resetForTesting();
     store()->setCurLang(kEnglish);
     registerShellScreens();
+    // A client of the test's own: a search screen these screens open asks
+    // the web service at once, and its worker must end with the test, not
+    // race the program's exit.
+    platform::setHttpClient(http_);
+    MVWebService::resetForTesting();
   }
   void TearDown() override {
     window().setRootViewController(nullptr);
     nav_.reset();
     runUntilIdle();
+    MVWebService::resetForTesting();
+    platform::setHttpClient(nullptr);
+    http_.reset();
     MVDataManager::resetForTesting();
   }
 
@@ -39,6 +49,7 @@ class AddingScreenTest : public ui::test::AppHarness {
   }
 
   std::shared_ptr<ui::NavigationController> nav_;
+  std::shared_ptr<platform::HttpClient> http_ = std::make_shared<platform::CurlHttpClient>();
 };
 
 }  // namespace adding_screens
