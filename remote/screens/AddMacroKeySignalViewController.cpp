@@ -9,6 +9,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "remote/screens/AddMacroKeyViewController.h"
+#include "remote/screens/PickerFilledField.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
@@ -31,47 +32,10 @@ bool offeredAsSource(MVRemote& remote) {
   return type == 1 || (type >= 3 && type <= 11);
 }
 
-std::shared_ptr<ui::Label> makeLabel(const std::string& key) {
-  auto label = ui::make<ui::Label>(ui::Rect{});
-  label->setText(platform::localized(key));
-  label->setFont(ui::Font::system(16));
-  label->setTextColor(ui::Color::darkGrayColor());
-  return label;
-}
-
-std::shared_ptr<ui::TextField> makeField(const char* identifier) {
-  auto field = ui::make<ui::TextField>(ui::Rect{});
-  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
-  field->setBackgroundColor(ui::Color::whiteColor());
-  field->setPlaceholder(platform::localized("Select"));
-  field->setIdentifier(identifier);
-  return field;
-}
-
-// A clear button over a field: the field only shows, the button chooses.
-std::shared_ptr<ui::Button> makeCover(const char* identifier) {
-  auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
-  button->setBackgroundColor(ui::Color::clearColor());
-  button->setIdentifier(identifier);
-  return button;
-}
-
 }  // namespace
 
-class AddMacroKeySignalViewController::FieldDelegate : public ui::TextFieldDelegate {
- public:
-  bool textFieldShouldBeginEditing(ui::TextField&) override { return false; }
-  bool textFieldShouldReturn(ui::TextField& field) override {
-    field.resignFirstResponder();
-    return true;
-  }
-  void textFieldDidEndEditing(ui::TextField& field) override {
-    if (field.isFirstResponder()) field.resignFirstResponder();
-  }
-};
-
 AddMacroKeySignalViewController::AddMacroKeySignalViewController()
-    : fieldDelegate_(std::make_shared<FieldDelegate>()) {}
+    : fieldDelegate_(std::make_shared<remote_screens::PickerFieldDelegate>()) {}
 
 AddMacroKeySignalViewController::~AddMacroKeySignalViewController() {
   if (keySelectHelper_) {
@@ -84,12 +48,12 @@ void AddMacroKeySignalViewController::loadView() {
   const auto profile = platform::deviceProfile();
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
-  remoteLabel_ = makeLabel("Remote");
-  keyLabel_ = makeLabel("Key");
-  remoteField_ = makeField("remoteTextField");
-  keyField_ = makeField("keyTextField");
-  remoteButton_ = makeCover("selectRemoteButton");
-  keyButton_ = makeCover("selectKeyButton");
+  remoteLabel_ = remote_screens::makeFormLabel("Remote");
+  keyLabel_ = remote_screens::makeFormLabel("Key");
+  remoteField_ = remote_screens::makePickerField("remoteTextField", platform::localized("Select"));
+  keyField_ = remote_screens::makePickerField("keyTextField", platform::localized("Select"));
+  remoteButton_ = remote_screens::makePickerCover("selectRemoteButton");
+  keyButton_ = remote_screens::makePickerCover("selectKeyButton");
   for (const auto& v : std::vector<ui::ViewPtr>{remoteLabel_, keyLabel_, remoteField_, keyField_, remoteButton_,
                                                 keyButton_})
     root->addSubview(v);

@@ -59,8 +59,7 @@ class AddMacroKeySignalViewController : public ui::ViewController, public KeyTab
   void btnCancelAction();
 
  private:
-  class FieldDelegate;
-  std::shared_ptr<FieldDelegate> fieldDelegate_;
+  std::shared_ptr<ui::TextFieldDelegate> fieldDelegate_;
   std::weak_ptr<AddMacroKeyViewController> parent_;
   std::shared_ptr<MVIrKey> macroKey_;
   std::vector<std::shared_ptr<MVRemote>> remoteList_;

@@ -7,6 +7,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "remote/screens/DIYRemoteViewController.h"
+#include "remote/screens/PickerFilledField.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
 
@@ -16,46 +17,9 @@ constexpr double kMargin = 16;
 constexpr double kRowHeight = 44;
 constexpr double kLabelWidth = 90;
 
-std::shared_ptr<ui::Label> makeLabel(const std::string& key) {
-  auto label = ui::make<ui::Label>(ui::Rect{});
-  label->setText(platform::localized(key));
-  label->setFont(ui::Font::system(16));
-  label->setTextColor(ui::Color::darkGrayColor());
-  return label;
-}
-
-std::shared_ptr<ui::TextField> makeField(const char* identifier) {
-  auto field = ui::make<ui::TextField>(ui::Rect{});
-  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
-  field->setBackgroundColor(ui::Color::whiteColor());
-  field->setIdentifier(identifier);
-  return field;
-}
-
-// A clear button over a field: the field only shows, the button chooses.
-std::shared_ptr<ui::Button> makeCover(const char* identifier) {
-  auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
-  button->setBackgroundColor(ui::Color::clearColor());
-  button->setIdentifier(identifier);
-  return button;
-}
-
 }  // namespace
 
-// The fields never start editing: the pickers fill them.
-class DIYViewController::FieldDelegate : public ui::TextFieldDelegate {
- public:
-  bool textFieldShouldBeginEditing(ui::TextField&) override { return false; }
-  bool textFieldShouldReturn(ui::TextField& field) override {
-    field.resignFirstResponder();
-    return true;
-  }
-  void textFieldDidEndEditing(ui::TextField& field) override {
-    if (field.isFirstResponder()) field.resignFirstResponder();
-  }
-};
-
-DIYViewController::DIYViewController() : fieldDelegate_(std::make_shared<FieldDelegate>()) {}
+DIYViewController::DIYViewController() : fieldDelegate_(std::make_shared<remote_screens::PickerFieldDelegate>()) {}
 
 DIYViewController::~DIYViewController() = default;
 
@@ -63,12 +27,12 @@ void DIYViewController::loadView() {
   const auto profile = platform::deviceProfile();
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
-  typeLabel_ = makeLabel("Type");
-  templateLabel_ = makeLabel("Template");
-  typeField_ = makeField("remoteTypeField");
-  templateField_ = makeField("remoteTemplateField");
-  typeButton_ = makeCover("selectTypeButton");
-  templateButton_ = makeCover("selectTemplateButton");
+  typeLabel_ = remote_screens::makeFormLabel("Type");
+  templateLabel_ = remote_screens::makeFormLabel("Template");
+  typeField_ = remote_screens::makePickerField("remoteTypeField");
+  templateField_ = remote_screens::makePickerField("remoteTemplateField");
+  typeButton_ = remote_screens::makePickerCover("selectTypeButton");
+  templateButton_ = remote_screens::makePickerCover("selectTemplateButton");
   nextButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   nextButton_->setTitle(platform::localized("Next"));
   nextButton_->setTitleColor(ui::Color::whiteColor());

@@ -43,11 +43,10 @@ class DIYViewController : public ui::ViewController {
   void btnCancelAction();
 
  private:
-  class FieldDelegate;
   void showChoice();
 
   std::unique_ptr<remote::DIYTypeChoice> choice_;
-  std::shared_ptr<FieldDelegate> fieldDelegate_;
+  std::shared_ptr<ui::TextFieldDelegate> fieldDelegate_;
   std::shared_ptr<ui::Label> typeLabel_;
   std::shared_ptr<ui::Label> templateLabel_;
   std::shared_ptr<ui::TextField> typeField_;
