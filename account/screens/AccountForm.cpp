@@ -6,6 +6,7 @@
 #include "platform/Strings.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ProgressHUD.h"
 
 namespace account::form {
 
@@ -62,5 +63,17 @@ std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::s
 }
 
 ui::Color backgroundColor() { return ui::Color::fromRGB255(236, 240, 241); }
+
+void showSpinner(ui::ViewController& screen) {
+  if (!screen.isViewLoaded()) return;
+  hideSpinner(screen);
+  ui::ProgressHUD::showHUDAddedTo(screen.view().get(), true);
+}
+
+void hideSpinner(ui::ViewController& screen) {
+  if (!screen.isViewLoaded()) return;
+  for (const auto& hud : ui::ProgressHUD::allHUDsForView(screen.view().get()))
+    if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(true);
+}
 
 }  // namespace account::form

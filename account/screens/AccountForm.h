@@ -9,6 +9,7 @@
 #include "ui/kit/Control.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/TextField.h"
+#include "ui/kit/ViewController.h"
 
 namespace account::form {
 
@@ -37,5 +38,10 @@ std::shared_ptr<ui::Button> mainButton(const std::string& titleKey, const std::s
 // A button drawn as a link (blue title, no background).
 std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::string& identifier);
 ui::Color backgroundColor();
+
+// The busy spinner over a form screen's view: one at a time, and nothing
+// before the view is loaded.
+void showSpinner(ui::ViewController& screen);
+void hideSpinner(ui::ViewController& screen);
 
 }  // namespace account::form

@@ -18,7 +18,6 @@
 #include "store/MVDataManager.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/NavigationController.h"
-#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
@@ -302,17 +301,9 @@ void LoginViewController::btnRegisterAction() {
   navigation->push(ui::Storyboard::instantiate("more", "register"), true);
 }
 
-void LoginViewController::showSpinner() {
-  if (!isViewLoaded()) return;
-  hideSpinner();
-  ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-}
+void LoginViewController::showSpinner() { form::showSpinner(*this); }
 
-void LoginViewController::hideSpinner() {
-  if (!isViewLoaded()) return;
-  for (const auto& hud : ui::ProgressHUD::allHUDsForView(view().get()))
-    if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(true);
-}
+void LoginViewController::hideSpinner() { form::hideSpinner(*this); }
 
 void LoginViewController::showToast(const std::string& text) {
   if (isViewLoaded()) ui::showToast(text, view().get(), form::kToastSeconds);

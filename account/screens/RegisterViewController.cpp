@@ -19,7 +19,6 @@
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/NavigationController.h"
-#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TextInput.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/HQActionSheetDatePicker.h"
@@ -331,17 +330,9 @@ void RegisterViewController::loginAction() {
   navigation->setViewControllers(std::move(stack), true);
 }
 
-void RegisterViewController::showSpinner() {
-  if (!isViewLoaded()) return;
-  hideSpinner();
-  ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-}
+void RegisterViewController::showSpinner() { form::showSpinner(*this); }
 
-void RegisterViewController::hideSpinner() {
-  if (!isViewLoaded()) return;
-  for (const auto& hud : ui::ProgressHUD::allHUDsForView(view().get()))
-    if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(true);
-}
+void RegisterViewController::hideSpinner() { form::hideSpinner(*this); }
 
 void RegisterViewController::showToast(const std::string& key) {
   if (isViewLoaded()) ui::showToast(platform::localized(key), view().get(), form::kToastSeconds);
