@@ -40,6 +40,8 @@ inline constexpr std::string_view kDefaultTaskServiceBase = "http://127.0.0.1:80
 inline constexpr std::string_view kDefaultFamilyServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
 // The socket cloud service (access to sockets, share codes, sensor history, firmware).
 inline constexpr std::string_view kDefaultAirplugServiceBase = "http://127.0.0.1:8080/smarthome/shmv/airplug/";
+// The set-top box's application store.
+inline constexpr std::string_view kDefaultAppStoreBase = "http://127.0.0.1:8080/appstore/";
 
 // The smart sockets' broker, CoAP port and local discovery. No broker of
 // ours exists, so the broker stays on this machine like the web services;
