@@ -198,11 +198,12 @@ void MVBoxService::fetchBoxList(MVBoxCompletion completion) {
   discoveryTimer_.cancel();
   discoverySerial_ = serial;
   discovering_ = true;
+  // Listening starts before the broadcast leaves, so that a box answering
+  // at once finds the port open. A failure to listen leaves the list empty.
+  transport_->listen(config_.localAddress, config_.answerPort);
   const std::string text = kDiscoveryText;
   transport_->sendDatagram(Bytes(text.begin(), text.end()), config_.discoveryAddress, config_.discoveryPort,
                            config_.sendMs);
-  // A failure to listen leaves the list empty.
-  transport_->listen(config_.localAddress, config_.answerPort);
   discoveryTimer_ = after(config_.discoveryWindowMs, [serial](MVBoxService& self) { self.finishDiscovery(serial); });
 }
 
