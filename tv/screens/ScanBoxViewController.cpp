@@ -302,7 +302,11 @@ void ScanBoxViewController::showExisting(const std::shared_ptr<MVOttRemote>& rem
 }
 
 void ScanBoxViewController::addBox(const std::shared_ptr<MVBoxServer>& box, ui::Button* button) {
-  if (button) button->setTitle(platform::localized("Added"));
+  if (button) {
+    button->setTitle(platform::localized("Added"));
+    // The button is sized to its title.
+    if (auto* cell = findParentCell(button)) cell->setNeedsLayout();
+  }
   auto remote = std::make_shared<MVOttRemote>();
   remote->_mac = box->address;
   remote->_name = box->name;

@@ -184,8 +184,10 @@ TEST_F(ScanBoxScreenTest, SelectingChecksTheVersion) {
   }
   EXPECT_TRUE(toasts(*nav_->view()).empty());
 
+  const double narrow = addButton(2)->frame().width();
   scan_->tableView()->tapRow(ui::IndexPath::forRow(2, 0));
   settle();
+  EXPECT_GT(addButton(2)->frame().width(), narrow) << "the button fits its new title";
   const auto boxes = boxesInList();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]->_mac, "127.0.0.4");
