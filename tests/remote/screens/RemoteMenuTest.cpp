@@ -395,7 +395,7 @@ TEST_F(RemoteMenuTest, EditIrPushesTheEditorOfTheCurrentRemote) {
   auto editor = std::dynamic_pointer_cast<DIYRemoteViewController>(topViewController());
   ASSERT_TRUE(editor);
   EXPECT_FALSE(editor->isNewRemote());
-  EXPECT_TRUE(editor->received("setIsNewRemote"));
+  EXPECT_EQ(editor->learning().currentRemoteId(), std::optional<std::string>("tv"));
   EXPECT_TRUE(ui::Storyboard::hasClass("DIYRemoteViewController"));
 }
 
