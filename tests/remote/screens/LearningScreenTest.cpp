@@ -11,10 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "emitters/MorvekBlueStd.h"
 #include "fakes/AudioSignals.h"
 #include "model/MVRemote.h"
 #include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
+// Qt's "emit" keyword would eat the simulated accessory's member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "platform/SimBle.h"
+#pragma pop_macro("emit")
 #include "remote/screens/DIYButton.h"
 #include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/DiyDetailCell.h"
@@ -327,6 +333,7 @@ TEST_F(LearningScreenTest, NoEmitterPopUpAndItsShopLink) {
     settle();
     auto p = screen_->noEmitterPopup();
     ASSERT_TRUE(p);
+    if (r.lang == 0) saveSnapshot("learning-no-emitter.png");
     EXPECT_EQ(p->customTitle(), std::optional<std::string>("Prompt"));
     auto* text = find<ui::Label>(*body(*p), "noEmitterText");
     ASSERT_TRUE(text);
@@ -743,6 +750,76 @@ TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
   EXPECT_FALSE(finished->isNewRemote());
   ASSERT_TRUE(finished->model());
   EXPECT_EQ(finished->model()->_id, std::optional<std::string>(kTvTemplate));
+}
+
+// ---------------------------------------------------------------- the accessory, end to end
+
+class AccessoryLearningTest : public LearningScreenTest {
+ protected:
+  void SetUp() override {
+    LearningScreenTest::SetUp();
+    ble_ = std::make_shared<platform::SimBle>();
+    platform::setBlePlatform(ble_);
+    MorvekBlueStd::resetForTesting();
+    pindle_ = platform::SimPindle::create(ble_->central(), {});
+    std::shared_ptr<MVBlueDevice> found;
+    ASSERT_EQ(MorvekBlueStd::getDevice()->startScan(15, [&found](std::shared_ptr<MVBlueDevice> d) {
+      if (d) found = d;
+    }), 0);
+    runUntilIdle();
+    ASSERT_TRUE(found);
+    ASSERT_EQ(MorvekBlueStd::getDevice()->connect(found, 30, [](std::shared_ptr<MVBlueDevice>, int) {}), 0);
+    runUntilIdle();
+    advance(0.6);
+    store()->irSender()->useBlueStdDevice();
+    ASSERT_TRUE(store()->isConnected());
+  }
+  void TearDown() override {
+    LearningScreenTest::TearDown();
+    MorvekBlueStd::resetForTesting();
+    runUntilIdle();
+    platform::setBlePlatform(nullptr);
+  }
+  std::shared_ptr<platform::SimBle> ble_;
+  std::shared_ptr<platform::SimPindle> pindle_;
+};
+
+TEST_F(AccessoryLearningTest, PowerOnLearnedOnAnAirConditionerWithADisplayIsStored) {
+  openNew(kAirWithScreen);
+  pindle_->scriptLearn(2000, 38000, platform::SimPindle::encodeLearnedTimings(necTimings()));
+  tap(*screen_->startDiyBtn());
+  settle();
+  advance(3);
+  settle();
+  ASSERT_TRUE(screen_->popupView());
+  ASSERT_EQ(popup().customTitle(), std::optional<std::string>("Infrared signal detected"));
+  chooseKey(800);
+  auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+  ASSERT_TRUE(picker && ui::test::isShown(*picker));
+  tap(*picker->doneButton());  // "Power On"
+  settle();
+  tap(*screen_->doneButton());
+  settle();
+  auto confirm = frontPopup();
+  ASSERT_TRUE(confirm);
+  press(*confirm, 1);
+  auto finished = std::dynamic_pointer_cast<FinishedViewController>(topViewController());
+  ASSERT_TRUE(finished);
+  typeText(*finished->brandNameTextField(), "Acme");
+  typeText(*finished->remoteModelTextField(), "AC-1");
+  finished->tapHandler();
+  settle();
+  tap(*finished->doneButton());
+  settle();
+  std::shared_ptr<MVInfrared> stored;
+  for (const auto& item : store()->getAllRemotes()) {
+    if (!item->machine() || item->machine()->_serialnumber != "AC-1") continue;
+    for (const auto& k : item->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{}))
+      if (k->_keyType == 800 && k->infrareds() && !k->infrareds()->empty()) stored = k->infrareds()->front();
+  }
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->_functionType, 0);
+  EXPECT_EQ(stored->_freq, 38000);
 }
 
 }  // namespace learning_screen_test
