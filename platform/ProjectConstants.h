@@ -113,8 +113,8 @@ inline constexpr std::string_view kDefaultStoreCountry = "us";
 // to buy the accessory: the item page of a Chinese online shop (interface
 // languages 0 and 1) and the maker's page of an international marketplace
 // (every other language). Placeholders of ours that resolve nowhere.
-inline constexpr std::string_view kAccessoryShopUrlChina = "https://accessory-shop-cn.invalid/item/wexoremote";
-inline constexpr std::string_view kAccessoryShopUrlInternational = "https://accessory-store.invalid/wexoremote";
+inline constexpr std::string_view kAccessoryShopUrlChina = "https://shop-cn.invalid/item/wexo";
+inline constexpr std::string_view kAccessoryShopUrlInternational = "https://accessory.invalid/wexo";
 
 // The map location picker's application key, registered with the map
 // service and with its place search.

@@ -278,17 +278,25 @@ void DIYRemoteViewController::showNoEmitterPopup() {
   link->titleLabel()->setTextAlignment(ui::TextAlignment::Center);
   link->setIdentifier("shopLink");
   const ui::Font linkFont = ui::Font::system(kShopLinkSize);
-  const auto lines = ui::wrapText(url, linkFont, inner);
   const double lineHeight = linkFont.lineHeight();
-  const double linkHeight = std::max(1.0, static_cast<double>(lines.size())) * lineHeight;
+  const double linkHeight =
+      std::max(1.0, static_cast<double>(ui::wrapText(url, linkFont, inner).size())) * lineHeight;
   link->setFrame(ui::Rect(kMargin, kMargin + labelHeight + kMargin, inner, linkHeight));
-  // Underlined: a line in the link's colour under each line of its title.
+  link->layoutIfNeeded();
+  // Underlined: a line in the link's colour under each line its title draws.
+  const auto title = link->titleLabel();
+  const auto lines = title->drawnLines();
+  const ui::Font drawn = title->fittedFont();
+  const ui::Rect tf = title->frame();
+  const double top = tf.minY() + (tf.height() - static_cast<double>(lines.size()) * drawn.lineHeight()) / 2;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const double width = std::min(ui::textWidth(lines[i], linkFont), inner);
-    auto underline = ui::make<ui::View>(
-        ui::Rect((inner - width) / 2, static_cast<double>(i) * lineHeight + linkFont.ascender() + 1, width, 1));
+    const double width = std::min(ui::textWidth(lines[i], drawn), tf.width());
+    auto underline = ui::make<ui::View>(ui::Rect(tf.minX() + (tf.width() - width) / 2,
+                                                 top + static_cast<double>(i) * drawn.lineHeight() + drawn.ascender() + 1,
+                                                 width, 1));
     underline->setBackgroundColor(ui::Color::blueColor());
     underline->setUserInteractionEnabled(false);
+    underline->setIdentifier("shopLinkUnderline");
     link->addSubview(underline);
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
@@ -399,8 +407,7 @@ void DIYRemoteViewController::keyTableViewDidSelectKey(const std::shared_ptr<MVI
   learning_->setConfigSelectedKey(key);
   if (!key) return;
   if (key->isCustomKey()) {
-    auto prompt = std::make_shared<ui::AlertView>(tr("Enter the key name"), "", self(), tr("Cancel"),
-                                                  std::vector<std::string>{tr("OK")});
+    auto prompt = ui::AlertView::create(tr("Enter the key name"), "", self(), tr("Cancel"), {tr("OK")});
     prompt->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
     if (auto field = prompt->textFieldAtIndex(0)) field->setReturnKeyType(ui::TextField::ReturnKey::Done);
     prompt->setTag(remote::DIYLearningModel::kTagName);
@@ -408,7 +415,8 @@ void DIYRemoteViewController::keyTableViewDidSelectKey(const std::shared_ptr<MVI
   }
   if (!learning_->opensStatePicker(key->_keyType)) return;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  const auto rows = learning_->stateRows(key->_keyType);
+  std::vector<std::string> rows;
+  for (const auto& row : learning_->stateRows(key->_keyType)) rows.push_back(tr(row));
   if (!rows.empty()) {
     ui::HQActionSheetStringPicker::showWithTitle(
         std::nullopt, rows, 0, tr("OK"), tr("Cancel"),
@@ -447,7 +455,7 @@ void DIYRemoteViewController::apply(Outcome outcome) {
     case Outcome::AskReplaceOrAdd:
     case Outcome::AskReplaceAll: {
       const bool one = outcome == Outcome::AskReplaceOrAdd;
-      auto question = std::make_shared<ui::AlertView>(
+      auto question = ui::AlertView::create(
           tr("Prompt"), tr(one ? "The key already contains the signal" : "Replace existing key?"), self(), "",
           one ? std::vector<std::string>{tr("Replace"), tr("Add")} : std::vector<std::string>{tr("OK"), tr("Cancel")});
       question->setTag(one ? remote::DIYLearningModel::kTagReplaceOrAdd : remote::DIYLearningModel::kTagReplaceAll);

@@ -15,8 +15,6 @@
 class DiyMainCell : public ui::TableViewCell {
  public:
   static constexpr const char* kReuseIdentifier = "Main";
-  // Margins of each column (top, left, bottom, right).
-  static constexpr ui::EdgeInsets kColumnMargins{1, 5, 1, 5};
 
   DiyMainCell();
 

@@ -344,6 +344,13 @@ TEST_F(LearningScreenTest, NoEmitterPopUpAndItsShopLink) {
     ASSERT_TRUE(link);
     EXPECT_EQ(link->currentTitle(), std::string(r.url));
     EXPECT_EQ(link->frame().minY(), text->frame().maxY() + 10);
+    // Underlined: one line under each drawn line of the address, in full.
+    const auto drawn = link->titleLabel()->drawnLines();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().find("\u2026"), std::string::npos) << "not cut";
+    int underlines = 0;
+    for (const auto& v : link->subviews()) underlines += v->identifier() == "shopLinkUnderline" ? 1 : 0;
+    EXPECT_EQ(underlines, static_cast<int>(drawn.size()));
     const size_t before = openedUrls().size();
     touchDown(*link);
     touchUp();
