@@ -478,8 +478,9 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   EXPECT_EQ(lamp->siginalCountLabel()->text(), "0-codes");
   EXPECT_TRUE(sameImage(lamp->qualityImageView()->image(), img::kKeyQualityOk));
 
-  // Opening, closing, moving the open section.
-  table.tapRow(ui::IndexPath::forRow(0, 0));
+  // Opening, closing, moving the open section. A touch on the key's picture
+  // goes to the row.
+  tap(*digit->keyImageBtn());
   settle();
   EXPECT_EQ(table.numberOfRowsInSection(0), 3);
   EXPECT_TRUE(sameImage(main(0)->accessoryImgView()->image(), img::kArrowDown));
@@ -586,6 +587,7 @@ TEST_F(LearningScreenTest, AssigningThroughThePickerAndTheQuestions) {
   const auto& keys = screen_->keySelectHelper()->tableView()->keyList();
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(keys.back(), power);
+  EXPECT_TRUE(screen_->keySelectHelper()->tableView()->highlightKeyWithId()) << "learned keys tinted";
   for (const auto& k : keys) EXPECT_NE(k->_keyType == 800 && k != power, true) << "800 listed once";
   screen_->keySelectHelper()->tableView()->tableView()->tapRow(
       ui::IndexPath::forRow(static_cast<int>(keys.size() - 1), 0));
