@@ -142,7 +142,7 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
     if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(screen.get()))
       for (const auto& op : p->operations()) recorded.push_back(op.name);
     // The remote tab is the real screen: it answers and records nothing.
-    if (!dynamic_cast<RemoteShowViewController*>(screen.get())) EXPECT_EQ(recorded, expected);
+    if (!dynamic_cast<RemoteShowViewController*>(screen.get())) { EXPECT_EQ(recorded, expected); }
   }
 }
 
