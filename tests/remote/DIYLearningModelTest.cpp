@@ -240,7 +240,9 @@ TEST_F(LearningModelTest, AssigningASignal) {
     EXPECT_FALSE(m->learningNextKey());
     EXPECT_EQ(m->addKeyInfrared(), row.outcome);
     EXPECT_TRUE(m->learningNextKey());
-    if (row.tag) EXPECT_EQ(m->answer(row.tag, row.button), row.newCode);
+    if (row.tag) {
+      EXPECT_EQ(m->answer(row.tag, row.button), row.newCode);
+    }
     const auto codes = DIYLearningModel::codesOf(key);
     std::vector<std::string> remarks;
     for (const auto& c : codes) remarks.push_back(c->_remarks.value_or(""));
