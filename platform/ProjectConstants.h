@@ -111,6 +111,13 @@ inline constexpr std::array<std::pair<int32_t, std::string_view>, 22> kStoreCoun
 }};
 inline constexpr std::string_view kDefaultStoreCountry = "us";
 
+// Where the learning screen sends a user without an emitter that can learn
+// to buy the accessory: the item page of a Chinese online shop (interface
+// languages 0 and 1) and the maker's page of an international marketplace
+// (every other language). Placeholders of ours that resolve nowhere.
+inline constexpr std::string_view kAccessoryShopUrlChina = "https://shop-cn.invalid/item/wexo";
+inline constexpr std::string_view kAccessoryShopUrlInternational = "https://accessory.invalid/wexo";
+
 // The map location picker's application key, registered with the map
 // service and with its place search.
 inline constexpr std::string_view kMapApiKey = "7d31c08b6fa24e95b0d67ac3125f9e48";

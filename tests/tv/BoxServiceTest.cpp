@@ -140,7 +140,9 @@ TEST_F(BoxServiceTest, StatusWordAndEveryCommandOnItsOwnConnection) {
     service_->openAppWithPackage("com.tv", recorder(calls));
     const auto conn = connectLatest();
     EXPECT_NE(conn, previous);
-    if (previous) EXPECT_TRUE(transport_->conn(previous).closed);
+    if (previous) {
+      EXPECT_TRUE(transport_->conn(previous).closed);
+    }
     transport_->reply(conn, statusReply(row.status));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(calls[0].object));

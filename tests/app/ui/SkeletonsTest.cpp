@@ -144,8 +144,10 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
       for (const auto& op : p->operations()) recorded.push_back(op.name);
     // The remote tabs (infrared and set-top box) are real screens: they
     // answer and record nothing.
-    if (!dynamic_cast<RemoteShowViewController*>(screen.get()) && !dynamic_cast<BoxRemoteViewController*>(screen.get()))
+    if (!dynamic_cast<RemoteShowViewController*>(screen.get()) &&
+        !dynamic_cast<BoxRemoteViewController*>(screen.get())) {
       EXPECT_EQ(recorded, expected);
+    }
   }
 }
 
