@@ -5,7 +5,7 @@ namespace testing_support {
 
 MVBoxTransport::ConnId ScriptedBoxTransport::connect(const std::string& host, uint16_t port, const std::string&) {
   const ConnId id = ++lastId_;
-  conns[id] = Conn{host, port};
+  conns[id] = Conn{.host = host, .port = port};
   return id;
 }
 
@@ -44,7 +44,7 @@ void ScriptedBoxTransport::sendDatagram(const Bytes& data, const std::string& ho
 }
 
 void ScriptedBoxTransport::accept(ConnId id, const std::string& peer) {
-  conns[id] = Conn{peer, 0, true};
+  conns[id] = Conn{.host = peer, .connected = true};
   if (id > lastId_) lastId_ = id;
   if (auto s = sink()) s->transportAccepted(id, peer);
 }

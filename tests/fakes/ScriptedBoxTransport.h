@@ -20,8 +20,8 @@ class ScriptedBoxTransport : public MVBoxTransport {
     uint16_t port = 0;
     bool connected = false;
     bool closed = false;  // by the service
-    std::vector<Bytes> writes;
-    std::vector<size_t> reads;  // the counts asked for, in order (readSome: the maximum)
+    std::vector<Bytes> writes{};
+    std::vector<size_t> reads{};  // the counts asked for, in order (readSome: the maximum)
   };
   struct Datagram {
     Bytes data;
