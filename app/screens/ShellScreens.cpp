@@ -18,6 +18,7 @@
 #include "app/screens/MoreTableViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
+#include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
@@ -132,4 +133,5 @@ void registerShellScreens() {
   // The Bluetooth accessory's key map, pushed by the accessory's location
   // picker before a download.
   ui::Storyboard::registerClass("ShowSDRemoteMapViewController", factory<ShowSDRemoteMapViewController>());
+  ui::Storyboard::registerClass("SelectStandardRemoteViewController", factory<SelectStandardRemoteViewController>());
 }
