@@ -18,6 +18,7 @@
 #include "app/screens/MoreTableViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
+#include "emitters/screens/ScanPindleViewController.h"
 #include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
 #include "finding/screens/AddAudioViewController.h"
@@ -134,4 +135,5 @@ void registerShellScreens() {
   // picker before a download.
   ui::Storyboard::registerClass("ShowSDRemoteMapViewController", factory<ShowSDRemoteMapViewController>());
   ui::Storyboard::registerClass("SelectStandardRemoteViewController", factory<SelectStandardRemoteViewController>());
+  ui::Storyboard::registerClass("ScanPindleViewController", factory<ScanPindleViewController>());
 }
