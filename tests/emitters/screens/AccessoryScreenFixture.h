@@ -47,12 +47,12 @@ class AccessoryScreenTest : public ui::test::AppHarness {
  public:
   void SetUp() override {
     resetProcessState();
-    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
     audio_ = std::make_shared<platform::SimAudio>();
     audio_->simSession()->setOutputPorts({"Speaker"});
     platform::setAudioPlatform(audio_);
     ble_ = std::make_shared<platform::SimBle>();
     platform::setBlePlatform(ble_);
+    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
     registerShellScreens();
     auto scene = std::make_shared<MVScene>();
     scene->_id = "scene-1";
