@@ -22,6 +22,7 @@
 #include "emitters/screens/ScanPindleViewController.h"
 #include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
+#include "emitters/screens/StandardRemoteViewController.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/BrandListTableViewController.h"
@@ -138,4 +139,5 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("SelectStandardRemoteViewController", factory<SelectStandardRemoteViewController>());
   ui::Storyboard::registerClass("ScanPindleViewController", factory<ScanPindleViewController>());
   ui::Storyboard::registerScene("remote", "device_list", factory<DeviceListViewController>());
+  ui::Storyboard::registerClass("StandardRemoteViewController", factory<StandardRemoteViewController>());
 }

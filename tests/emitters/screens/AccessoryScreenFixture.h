@@ -106,6 +106,7 @@ class AccessoryScreenTest : public ui::test::AppHarness {
     machine->_id = remote->_machine_id;
     machine->_machineType = machineType;
     machine->_brand_number = "BR-" + id;
+    machine->_serialnumber = id;
     remote->setMachine(machine);
     std::vector<std::shared_ptr<MVIrKey>> keys;
     for (int32_t type : {800, 801, 802, 803, 804}) {
@@ -127,6 +128,12 @@ class AccessoryScreenTest : public ui::test::AppHarness {
     EXPECT_TRUE(store()->saveCompletedRemote(remote)) << id;
     EXPECT_TRUE(store()->addRemoteToScene(remote, store()->curScene())) << id;
     return store()->getRemote(id);
+  }
+
+  // What the screens show for the remote of that id.
+  static std::string name(const std::string& id) {
+    auto remote = store()->getRemote(id);
+    return remote ? remote->localeName() : "<no remote " + id + ">";
   }
 
   // ---- the accessories
