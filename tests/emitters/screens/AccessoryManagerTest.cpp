@@ -123,6 +123,7 @@ TEST_F(AccessoryManagerTest, EmptyStateAndAFirstScan) {
   EXPECT_EQ(screen_->title(), "Standard remote manager");
   EXPECT_TRUE(screen_->sectionInfoArray().empty());
   ASSERT_TRUE(screen_->tableView()->tableHeaderView());
+  saveSnapshot("accessory-manager-empty.png");
   ASSERT_TRUE(screen_->emptyImageButton());
   touchDown(*screen_->emptyImageButton());
   touchUp();
@@ -170,6 +171,7 @@ TEST_F(AccessoryManagerTest, ConnectingAFoundAndARememberedAccessory) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "Pindle配置OK");
 
+  saveSnapshot("accessory-manager-connected.png");
   // The link drops: not found, with the try-again row.
   central().dropLink(bedroom_->peripheral());
   runUntilIdle();
@@ -178,6 +180,7 @@ TEST_F(AccessoryManagerTest, ConnectingAFoundAndARememberedAccessory) {
   auto tryAgain = screen_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 1));
   auto* notFound = dynamic_cast<SDRemoteDetailCell3*>(tryAgain.get());
   ASSERT_TRUE(notFound) << "no not-found row";
+  saveSnapshot("accessory-manager-not-found.png");
   EXPECT_EQ(notFound->reconnectBtn()->tag(), 101);
   touchDown(*notFound->reconnectBtn());
   touchUp();
@@ -236,6 +239,7 @@ TEST_F(AccessoryManagerTest, AFreeLocationDownloadsAtOnce) {
   // Pending: the last row shows the download, and add answers that it runs.
   EXPECT_TRUE(screen_->importData());
   EXPECT_EQ(remoteRows(), std::vector<std::string>{name("tv-1") + " [Downloading]"});
+  saveSnapshot("accessory-manager-downloading.png");
   tapAdd();
   EXPECT_EQ(shownToasts(), std::vector<std::string>{"Downloading data, please wait"});
   waitForLink();
@@ -261,6 +265,7 @@ TEST_F(AccessoryManagerTest, ALocationInUseOffersTheLocations) {
   auto popup = screen_->popupView();
   ASSERT_TRUE(popup && popup->superview());
   EXPECT_EQ(popup->customTitle(), std::optional<std::string>("This location is used by TV, please select another one"));
+  saveSnapshot("accessory-manager-locations.png");
   auto* tvButton = dynamic_cast<ui::Button*>(popup->viewWithTag(Manager::kLocationButtonTag + 1));
   ASSERT_TRUE(tvButton);
   touchDown(*tvButton);

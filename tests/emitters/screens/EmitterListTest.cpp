@@ -142,7 +142,9 @@ TEST_F(EmitterListTest, ARememberedAccessoryIsFoundAndConnected) {
   rememberNames({"Bedroom"});
   open();
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Mobile infrared", "Bedroom"}));
+  saveSnapshot("emitter-list.png");
   choose(1);
+  saveSnapshot("emitter-list-connecting.png");
   ASSERT_TRUE(list_->ringView());
   EXPECT_TRUE(check(1)->isHidden());
   // The link comes up (1) before the accessory is ready (2): nothing yet.

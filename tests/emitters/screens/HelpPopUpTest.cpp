@@ -115,6 +115,8 @@ TEST_F(HelpPopUpTest, DemonstrationsByLanguage) {
     }
     EXPECT_TRUE(demo->audioImageView()->isAnimating());
     EXPECT_DOUBLE_EQ(demo->audioImageView()->animationDuration(), 3);
+    saveSnapshot(std::string("help-") + (row.profile.idiom == platform::Idiom::Pad ? "pad-" : "phone-") +
+                 std::to_string(row.lang) + ".png");
     demo->dismiss();
     audio().finishSoundPlayback();
     runUntilIdle();

@@ -192,6 +192,7 @@ TEST_F(LocationPickerTest, AFreeLocationOpensTheKeyMapAndTheDownloadIsRecorded) 
   ASSERT_TRUE(map) << "the key-map screen did not open";
   ASSERT_TRUE(map->liteRemote());
   EXPECT_EQ(map->liteRemote()->storeLoc, 1);
+  saveSnapshot("picker-keymap.png");
   tapDone();
   // Stored in location 1 of the accessory, recorded, and back at the root once.
   ASSERT_TRUE(bedroom_->store().count(1));
@@ -211,6 +212,7 @@ TEST_F(LocationPickerTest, ALocationInUseAsksFirst) {
   auto popup = picker_->popupView();
   ASSERT_TRUE(popup && popup->superview());
   EXPECT_EQ(popup->customTitle(), std::optional<std::string>("This location is used by TV, please select another one"));
+  saveSnapshot("picker-locations.png");
   // The TV button: the occupied location itself, replaced.
   ui::Button* tvButton = locationButton(1);
   ASSERT_TRUE(tvButton);
@@ -289,6 +291,7 @@ TEST_F(LocationPickerTest, OtherTypesAreCheckedAtOpenButNotAfterAConnectionHere)
   ASSERT_TRUE(tap(*header->connectBtn()));  // known by name only: scans first
   settle();
   EXPECT_EQ(states(), std::vector<int64_t>{1});
+  saveSnapshot("picker-connecting.png");
   waitForLink();
   settle();
   EXPECT_EQ(states(), std::vector<int64_t>{2});

@@ -84,6 +84,7 @@ TEST_F(ScanScreenTest, AScanListsFindsNewestFirstUnderTheirGivenNames) {
   EXPECT_TRUE(screen_->maskImageView()->hasAnimation("transform.rotation"));
   EXPECT_FALSE(screen_->scanBtn()->isUserInteractionEnabled());
   EXPECT_EQ(names(), (std::vector<std::string>{"Study", "Bedroom"}));
+  saveSnapshot("scan-scanning.png");
   EXPECT_EQ(emitters::getScanDeviceNames(), (Json{{"ID-KITCHEN", "Study"}, {"ID-BEDROOM", "Bedroom"}}));
   advance(15);
   EXPECT_EQ(screen_->scanLabel()->text(), "Scan");
@@ -122,6 +123,7 @@ TEST_F(ScanScreenTest, AConnectionOpensTheGridOnceAndADropShowsTheError) {
   EXPECT_EQ(posted("kCurrentDeviceDisconectedNotification").size(), 1u);
   EXPECT_EQ(screen_->connectedIndex(), kNoIndex);
   EXPECT_EQ(screen_->connecterrorIndex(), 0);
+  saveSnapshot("scan-dropped.png");
   auto* error = connectButton(0);
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->currentImage().sameAs(ui::Image::named(emitters::images::kStandardError)));
