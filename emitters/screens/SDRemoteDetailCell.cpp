@@ -34,6 +34,8 @@ SDRemoteDetailCell1::SDRemoteDetailCell1() : ui::TableViewCell(Style::Default, k
   stateLabel_->setFont(ui::Font::system(12));
   stateLabel_->setTextColor(ui::Color::grayColor());
   stateLabel_->setTextAlignment(ui::TextAlignment::Right);
+  stateLabel_->setAdjustsFontSizeToFitWidth(true);
+  stateLabel_->setMinimumScaleFactor(0.6);
   contentView()->addSubview(stateLabel_);
   rightImageView_ = std::make_shared<ui::ImageView>(ui::Rect{});
   rightImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
