@@ -2,7 +2,9 @@
 // The entry function: the interface language is fixed in the user defaults
 // before the user-interface framework starts, the string table follows it,
 // then the application runs with AppDelegate as its delegate.
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/AppDelegate.h"
 #include "app/StartUp.h"
@@ -17,6 +19,11 @@
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
 #include "platform/Strings.h"
+// Qt's "emit" keyword would hide the simulated accessory's member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "platform/SimBle.h"
+#pragma pop_macro("emit")
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
 #include "platform/qt/QtImageDecoder.h"
@@ -46,6 +53,19 @@ int main(int argc, char** argv) {
     // Bluetooth LE platform before anything makes the accessory manager;
     // without an adapter the central reports "unsupported".
     platform::setAudioPlatform(platform::makeQtAudioPlatform());
-    platform::setBlePlatform(platform::makeQtBlePlatform());
+    // MORVEK_SIMULATED_PINDLE=<name>: one simulated accessory advertising
+    // " <name>" in place of the Bluetooth adapter, for trying the accessory
+    // screens without one. It keeps what is downloaded while the program runs.
+    const char* simulated = std::getenv("MORVEK_SIMULATED_PINDLE");
+    if (simulated && *simulated) {
+      auto ble = std::make_shared<platform::SimBle>();
+      platform::SimPindleOptions options;
+      options.name = " " + std::string(simulated);
+      static std::shared_ptr<platform::SimPindle> pindle;
+      pindle = platform::SimPindle::create(ble->central(), options);
+      platform::setBlePlatform(ble);
+    } else {
+      platform::setBlePlatform(platform::makeQtBlePlatform());
+    }
   });
 }

@@ -18,7 +18,11 @@
 #include "app/screens/MoreTableViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
+#include "emitters/screens/DeviceListViewController.h"
+#include "emitters/screens/ScanPindleViewController.h"
+#include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
+#include "emitters/screens/StandardRemoteViewController.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/BrandListTableViewController.h"
@@ -139,7 +143,11 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("CityViewController", factory<CityViewController>());
   ui::Storyboard::registerClass("AreaViewController", factory<AreaViewController>());
 
-  // The Bluetooth accessory's key map, pushed by the accessory's location
-  // picker before a download.
+  // The emitter list, the accessory screens and the accessory's key map,
+  // pushed by the accessory's location picker before a download.
   ui::Storyboard::registerClass("ShowSDRemoteMapViewController", factory<ShowSDRemoteMapViewController>());
+  ui::Storyboard::registerClass("SelectStandardRemoteViewController", factory<SelectStandardRemoteViewController>());
+  ui::Storyboard::registerClass("ScanPindleViewController", factory<ScanPindleViewController>());
+  ui::Storyboard::registerScene("remote", "device_list", factory<DeviceListViewController>());
+  ui::Storyboard::registerClass("StandardRemoteViewController", factory<StandardRemoteViewController>());
 }

@@ -356,9 +356,13 @@ TEST_F(HomeScreenTest, HelpPopUpDemosOpenTheAdvertisementPageAndAreTracked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     ASSERT_TRUE(isShown(*home().helpBtn())) << "nothing is connected, so the help button shows";
+    // The socket's demonstration is offered in the Chinese interface languages.
+    store()->setCurLang(0);
     tap(*home().helpBtn());
     settle();
-    auto* button = ui::test::findButton(window(), c.button);
+    auto demo = home().demoView();
+    ASSERT_TRUE(demo);
+    ui::Button* button = c.type == 0 ? demo->audioButton().get() : demo->socketButton().get();
     ASSERT_NE(button, nullptr);
     tap(*button);
     settle();

@@ -11,6 +11,7 @@
 
 #include "account/MVUser.h"
 #include "app/ui/HomeScreenFixture.h"
+#include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "fakes/FakeWebServer.h"
 #include "fakes/ServiceFakes.h"
 #include "model/MVRemoteUtil.h"
@@ -435,11 +436,10 @@ TEST_F(RemoteMenuTest, DownloadRefusesOnlyALearnedAirConditioner) {
       advance(2.5);
       continue;
     }
-    auto next = std::dynamic_pointer_cast<ui::PlaceholderViewController>(topViewController());
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->missingIdentifier(), "SelectStandardRemoteViewController");
-    EXPECT_EQ(next->value("remote"), Json(id));
-    EXPECT_TRUE(next->received("setRemote"));
+    auto next = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(topViewController());
+    ASSERT_TRUE(next) << "the location picker did not open";
+    ASSERT_TRUE(next->remote());
+    EXPECT_EQ(next->remote()->_id, std::optional<std::string>(id));
     nav().popToRoot(false);
     settle();
   }
