@@ -43,16 +43,17 @@ std::shared_ptr<LoopbackMessagingService> LoopbackMessagingService::create(Deliv
 
 LoopbackMessagingService::LoopbackMessagingService(Delivery delivery, std::string mediaFolder)
     : delivery_(delivery), mediaFolder_(std::move(mediaFolder)) {
-  if (delivery_ == Delivery::Worker) worker_ = std::thread([this] { workerLoop(); });
+  if (delivery_ == Delivery::Worker) worker_ = std::thread(&LoopbackMessagingService::workerLoop, queue_);
 }
 
 LoopbackMessagingService::~LoopbackMessagingService() {
   {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    stopping_ = true;
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    queue_->stopping = true;
   }
-  queueChanged_.notify_all();
+  queue_->changed.notify_all();
   if (worker_.joinable()) {
+    // Released by the worker's own task: it ends by itself once the queue is empty.
     if (worker_.get_id() == std::this_thread::get_id()) worker_.detach();
     else worker_.join();
   }
@@ -64,26 +65,26 @@ std::shared_ptr<LoopbackMessagingClient> LoopbackMessagingService::makeClient() 
 
 void LoopbackMessagingService::post(std::function<void()> task) {
   {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(std::move(task));
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    queue_->tasks.push_back(std::move(task));
   }
-  queueChanged_.notify_all();
+  queue_->changed.notify_all();
 }
 
-void LoopbackMessagingService::workerLoop() {
-  std::unique_lock<std::mutex> lock(queueMutex_);
+void LoopbackMessagingService::workerLoop(std::shared_ptr<WorkQueue> queue) {
+  std::unique_lock<std::mutex> lock(queue->mutex);
   for (;;) {
-    queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping with nothing left
-    auto task = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
+    queue->changed.wait(lock, [&queue] { return queue->stopping || !queue->tasks.empty(); });
+    if (queue->tasks.empty()) return;  // stopping with nothing left
+    auto task = std::move(queue->tasks.front());
+    queue->tasks.pop_front();
+    queue->busy = true;
     lock.unlock();
     task();
     task = nullptr;
     lock.lock();
-    busy_ = false;
-    queueChanged_.notify_all();
+    queue->busy = false;
+    queue->changed.notify_all();
   }
 }
 
@@ -92,10 +93,10 @@ size_t LoopbackMessagingService::runPending() {
   for (;;) {
     std::function<void()> task;
     {
-      std::lock_guard<std::mutex> lock(queueMutex_);
-      if (queue_.empty()) return count;
-      task = std::move(queue_.front());
-      queue_.pop_front();
+      std::lock_guard<std::mutex> lock(queue_->mutex);
+      if (queue_->tasks.empty()) return count;
+      task = std::move(queue_->tasks.front());
+      queue_->tasks.pop_front();
     }
     task();
     ++count;
@@ -103,9 +104,9 @@ size_t LoopbackMessagingService::runPending() {
 }
 
 bool LoopbackMessagingService::waitIdle(int64_t timeoutMs) {
-  std::unique_lock<std::mutex> lock(queueMutex_);
-  return queueChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                [this] { return queue_.empty() && !busy_; });
+  std::unique_lock<std::mutex> lock(queue_->mutex);
+  return queue_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return queue_->tasks.empty() && !queue_->busy; });
 }
 
 std::string LoopbackMessagingService::nowText() const {

@@ -115,7 +115,6 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
 
   LoopbackMessagingService(Delivery delivery, std::string mediaFolder);
   void post(std::function<void()> task);
-  void workerLoop();
   std::string nowText() const;
 
   bool login(const std::shared_ptr<LoopbackMessagingClient>& client, const im::LoginInfo& info);
@@ -137,11 +136,18 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   uint64_t nextMessage_ = 0;
   uint64_t nextGroup_ = 0;
 
-  std::mutex queueMutex_;
-  std::condition_variable queueChanged_;
-  std::deque<std::function<void()>> queue_;
-  bool busy_ = false;
-  bool stopping_ = false;
+  // The work queue outlives the service on the worker thread: the last
+  // reference to the service may go with a task that thread runs.
+  struct WorkQueue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> tasks;
+    bool busy = false;
+    bool stopping = false;
+  };
+  static void workerLoop(std::shared_ptr<WorkQueue> queue);
+
+  std::shared_ptr<WorkQueue> queue_ = std::make_shared<WorkQueue>();
   std::thread worker_;
 };
 
