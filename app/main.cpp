@@ -22,6 +22,7 @@
 #include "platform/Strings.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
+#include "platform/qt/QtImageDecoder.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/RotationRule.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   // The built-in code database answers what the servers cannot.
   MVWebServiceFallbacks::install(MVWebService::sharedWebService());
   platform::setReachability(std::make_shared<platform::LinuxReachability>());
+  platform::setImageDecoder(std::make_shared<platform::QtImageDecoder>());
   // Every screen follows the user default "Portrait".
   ui::RotationRule::install();
   registerShellScreens();

@@ -43,6 +43,10 @@
 #include "remote/screens/RemoteShowViewController.h"
 #include "remote/screens/SceneCollectionViewController.h"
 #include "socket/screens/SocketViewController.h"
+#include "tv/screens/BoxKeyboardRemoteViewController.h"
+#include "tv/screens/BoxMouseRemoteViewController.h"
+#include "tv/screens/BoxRemoteViewController.h"
+#include "tv/screens/ScanBoxViewController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/TabOperations.h"
 
@@ -90,8 +94,14 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("TV", "stationCollection",
                                 factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
-  ui::Storyboard::registerScene("box", "boxRemote",
-                                factory<MenuTabPlaceholder>(std::string("boxRemote"), std::string("box")));
+  // The set-top box: its remote tab with the two remotes, and box scanning;
+  // its help page is not built yet.
+  ui::Storyboard::registerScene("box", "boxRemote", factory<BoxRemoteViewController>());
+  ui::Storyboard::registerScene("box", "keyboard", factory<BoxKeyboardRemoteViewController>());
+  ui::Storyboard::registerScene("box", "mouse", factory<BoxMouseRemoteViewController>());
+  ui::Storyboard::registerScene("box", "scan", factory<ScanBoxViewController>());
+  ui::Storyboard::registerScene("box", "boxHelper",
+                                factory<ui::PlaceholderViewController>(std::string("boxHelper"), std::string("box")));
   // The settings menu and its advanced settings.
   ui::Storyboard::registerScene("more", "more", factory<MoreTableViewController>());
   ui::Storyboard::registerScene("more", "senior_config", factory<SeniorSetTableViewController>());

@@ -498,12 +498,12 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
     std::shared_ptr<MVBaseRemote> item;
     int page;
     std::vector<bool> reached;  // per placeholder tab
-    bool menuShown = false;     // the remote tab opens its pop-up menu
+    bool menuShown = false;     // a real remote tab opens its pop-up menu
   };
   const std::vector<Case> cases = {
       {"remote tab", tv, 0, {false}, true},
       {"station grid of a set-top box remote", stb, 1, {false, true}},
-      {"set-top box remote", box, 0, {true, false}},
+      {"set-top box remote, which opens its own menu", box, 0, {false, false}, true},
       {"video catalogue", box, 1, {false, true}},
       {"socket panel", socket("11:22:33:44:55:66"), 0, {true}},
       {"hub tab, which does not answer", hub("Home"), 0, {false}},

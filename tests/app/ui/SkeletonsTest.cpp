@@ -30,6 +30,7 @@
 #include "socket/screens/SocketViewController.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
+#include "tv/screens/BoxRemoteViewController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSPopupView.h"
@@ -141,8 +142,12 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
       for (const auto& op : s->operations()) recorded.push_back(op.name);
     if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(screen.get()))
       for (const auto& op : p->operations()) recorded.push_back(op.name);
-    // The remote tab is the real screen: it answers and records nothing.
-    if (!dynamic_cast<RemoteShowViewController*>(screen.get())) EXPECT_EQ(recorded, expected);
+    // The remote tabs (infrared and set-top box) are real screens: they
+    // answer and record nothing.
+    if (!dynamic_cast<RemoteShowViewController*>(screen.get()) &&
+        !dynamic_cast<BoxRemoteViewController*>(screen.get())) {
+      EXPECT_EQ(recorded, expected);
+    }
   }
 }
 

@@ -466,8 +466,9 @@ TEST_F(LayoutScreenTest, FavouritesKeyPushesTheEnginesOwnList) {
   auto favourites = std::dynamic_pointer_cast<FavoriatesCollectionviewController>(topViewController());
   ASSERT_TRUE(favourites);
   ASSERT_TRUE(favourites->macroKeys());
-  if (screen_->layout()->macroKeyContainer())
+  if (screen_->layout()->macroKeyContainer()) {
     EXPECT_EQ(favourites->macroKeys(), screen_->layout()->macroKeyContainer());
+  }
   EXPECT_EQ(favourites->remote(), screen_->remote());
 }
 

@@ -176,7 +176,7 @@ TEST_F(RemoteMenuTest, ItemsFollowEditingAndOwner) {
     SCOPED_TRACE(row.what);
     auto tab = showOnHome(tv("tv" + std::to_string(n++), row.owned));
     ASSERT_TRUE(tab);
-    if (row.editing) ASSERT_TRUE(choose(*tab, Menu::kReLayout));
+    if (row.editing) { ASSERT_TRUE(choose(*tab, Menu::kReLayout)); }
     tab->showMenuHandler();
     settle();
     auto menu = frontPopupMenu();
@@ -298,7 +298,7 @@ TEST_F(RemoteMenuTest, UploadOutcomeShowsItsToastAndStoresOnlyASuccess) {
     ASSERT_TRUE(choose(*tab, Menu::kUpload));
     // A refused connection may be answered while the menu item is still being
     // chosen, so only a running request is sure to show its HUD here.
-    if (row.reply) EXPECT_EQ(progressHUDs(*tab->view()), 1u);
+    if (row.reply) { EXPECT_EQ(progressHUDs(*tab->view()), 1u); }
     ASSERT_TRUE(loop().runUntil([&] { return !toasts(*tab->view()).empty(); }, kWaitMs));
     settle();
     EXPECT_EQ(toasts(*tab->view()), std::vector<std::string>{platform::localized(row.toast)});
@@ -395,7 +395,7 @@ TEST_F(RemoteMenuTest, EditIrPushesTheEditorOfTheCurrentRemote) {
   auto editor = std::dynamic_pointer_cast<DIYRemoteViewController>(topViewController());
   ASSERT_TRUE(editor);
   EXPECT_FALSE(editor->isNewRemote());
-  EXPECT_TRUE(editor->received("setIsNewRemote"));
+  EXPECT_EQ(editor->learning().currentRemoteId(), std::optional<std::string>("tv"));
   EXPECT_TRUE(ui::Storyboard::hasClass("DIYRemoteViewController"));
 }
 
