@@ -310,7 +310,7 @@ TEST_F(AccessoryManagerTest, AnAirConditionerWhoseLocationIsTaken) {
     }
     ASSERT_TRUE(chooseSheet(row.button));
     settle();
-    if (row.toast) EXPECT_EQ(shownToasts(), std::vector<std::string>{row.toast});
+    if (row.toast) { EXPECT_EQ(shownToasts(), std::vector<std::string>{row.toast}); }
     waitForLink();
     settle();
     EXPECT_EQ(standardRemoteList(), row.list);
