@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/StartUp.h"
 #include "app/screens/ShellScreens.h"
+#include "family/EmojiConvertor.h"
 #include "net/MVWebService.h"
 #include "net/MVWebServiceFallbacks.h"
 #include "platform/Analytics.h"
@@ -14,6 +15,8 @@
 #include "platform/Ble.h"
 #include "platform/DeviceProfile.h"
 #include "platform/LinuxReachability.h"
+#include "platform/LoopbackMessaging.h"
+#include "platform/MessagingDevice.h"
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
 #include "platform/Strings.h"
@@ -37,6 +40,13 @@ int main(int argc, char** argv) {
   // Every screen follows the user default "Portrait".
   ui::RotationRule::install();
   registerShellScreens();
+  // The expression panel shows Unicode emoji.
+  app::CommonTools::setEmojiConverter(std::make_shared<EmojiConvertorAdapter>());
+  // Messaging runs on an in-process service: one client for this
+  // application, installed before launch makes the facade its delegate.
+  auto messaging = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
+                                                              platform::Paths::caches() + "/loopback-media");
+  platform::MessagingDevice::shared().setClient(messaging->makeClient());
 
   return ui::Application::run(argc, argv, std::make_shared<AppDelegate>(), [] {
     // The audio platform goes in before anything makes the audio dongle; with

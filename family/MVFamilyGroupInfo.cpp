@@ -1,6 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The field table of MVFamilyGroupInfo.
 #include "family/MVFamilyGroupInfo.h"
 
-MV_MODEL_FIELDS(MVFamilyGroupInfo, std::nullopt, MV_FIELD(_name), MV_FIELD(_portrait_url), MV_FIELD(_im_token),
-                MV_FIELD(_declare), MV_FIELD(_owner), MV_FIELD(_host_id), MV_FIELD(_createTime), MV_FIELD(_type))
+void MVFamilyGroupInfo::setObject(const Json& value, const std::string& key) {
+  if (key == "members" && value.is_null()) {
+    _members.emplace();
+    return;
+  }
+  MVLongIdModel::setObject(value, key);
+}
+
+MV_MODEL_FIELDS(MVFamilyGroupInfo, std::nullopt, MV_FIELD(_foundation_id), MV_FIELD(_name), MV_FIELD(_portrait_url),
+                MV_FIELD(_im_token), MV_FIELD(_type), MV_FIELD(_host_id), MV_FIELD(_declare), MV_FIELD(_owner),
+                MV_FIELD(_createTime), MV_FIELD(_members))

@@ -1,23 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A family group of the messaging service.
+// A family group: its family id ("id"), its messaging group (im_token) and,
+// when the service or the messaging layer gives them, its members.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "family/MVFamilyMemberInfo.h"
 #include "model/MVModel.h"
 
 class MVFamilyGroupInfo : public MVLongIdModel {
  public:
+  std::optional<std::string> _foundation_id;
   std::optional<std::string> _name;
   std::optional<std::string> _portrait_url;
-  std::optional<std::string> _im_token;
+  std::optional<std::string> _im_token;  // the messaging group id
+  int32_t _type = 0;
+  int64_t _host_id = 0;
   std::optional<std::string> _declare;
   std::optional<std::string> _owner;
-  int64_t _host_id = 0;
   uint64_t _createTime = 0;
-  int32_t _type = 0;
+  std::optional<std::vector<std::shared_ptr<MVFamilyMemberInfo>>> _members;
+
+  // "members": an array of objects gives the members, JSON null an empty
+  // list; a group object without the key keeps no list.
+  void setObject(const Json& value, const std::string& key) override;
 
   MV_MODEL(MVFamilyGroupInfo, MVLongIdModel)
 };

@@ -1,14 +1,155 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The messaging facade. It is made the delegate of the messaging device at
-// launch; it handles no event yet.
+// The messaging facade: the one object between the program and the messaging
+// client installed in platform::MessagingDevice. It logs the user's
+// messaging account in and out, sends, resends and deletes messages, fetches
+// media, records and plays voice, runs the group operations, and stores every
+// message it sends or receives in the message store ("im.db"). From launch it
+// is the device's delegate: every client event is converted into the
+// program's records and handed to one delegate of its own.
+//
+// Threads:
+//  - the client completes and reports on its own thread; the facade converts
+//    and stores there, under the message lock;
+//  - every completion callback of the facade (groups included) then runs on
+//    the main queue; the immediate -1 answers (empty account, a message of
+//    the wrong kind, a send refused at once, no client installed) run
+//    synchronously on the caller's thread;
+//  - delegate events are queued on the main queue and go to the delegate
+//    current when they run; the recording amplitude is posted on the main
+//    queue under KNOTIFICATION_onRecordingAmplitude (object: double).
+//
+// Result codes: 0 success (no error or code 200); 1 a send refused with 560073
+// or 580010; 2 the recording reached its time limit (170006); 3 it was too
+// short (170008, on stop); joining also takes 590017, leaving 590019, as
+// success; -1 anything else.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "family/MVFamilyGroupInfo.h"
+#include "family/MVFamilyMemberInfo.h"
+#include "family/MVMessage.h"
 #include "platform/MessagingDevice.h"
 
-class MVYuntxIMHelper : public platform::MessagingDelegate {
+inline constexpr const char* KNOTIFICATION_onRecordingAmplitude = "KNOTIFICATION_onRecordingAmplitude";
+
+// The receiver of the facade's events, all optional; each runs on the main
+// queue.
+class MVYuntxIMHelperDelegate {
  public:
+  virtual ~MVYuntxIMHelperDelegate() = default;
+  virtual void onIMReceiveMessage(const std::shared_ptr<MVMessage>&) {}
+  // Declared; the facade never sends it.
+  virtual void onIMReceiveOrderMessage(const std::shared_ptr<MVMessage>&) {}
+  virtual void onIMOfflineMessageCountUpdated(uint64_t) {}
+  virtual void onIMReceiveOfflineMessage(const std::shared_ptr<MVMessage>&) {}
+  virtual void onIMBurnMessageFinished(const std::shared_ptr<MVMessage>&) {}
+  virtual void onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupNotice>&) {}
+};
+
+class MVYuntxIMHelper : public platform::MessagingDelegate, public std::enable_shared_from_this<MVYuntxIMHelper> {
+ public:
+  using CodeCallback = std::function<void(int32_t code)>;
+  using MessageCallback = std::function<void(int32_t code, const std::shared_ptr<MVMessage>& message)>;
+  using StateCallback = std::function<void(int32_t code, const std::shared_ptr<MVIMUserState>& state)>;
+  using GroupCallback = std::function<void(int32_t code, const std::shared_ptr<MVFamilyGroupInfo>& group)>;
+  using MemberCallback = std::function<void(int32_t code, const std::shared_ptr<MVFamilyMemberInfo>& member)>;
+  using GroupsCallback =
+      std::function<void(int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups)>;
+
+  static constexpr const char* kGroupControlText = "MDIFYNAME";
+
   static std::shared_ptr<MVYuntxIMHelper> sharedInstance();
   static void resetForTesting();
+
+  // The delegate is held weakly.
+  std::shared_ptr<MVYuntxIMHelperDelegate> delegate() const;
+  void setDelegate(const std::shared_ptr<MVYuntxIMHelperDelegate>& delegate);
+  uint64_t offlineMessageCount() const { return offlineMessageCount_.load(); }
+  // The message lock: around every storing of a message and the send
+  // bookkeeping; the store's locks are taken inside it.
+  std::mutex& msgSaveLock() { return msgSaveLock_; }
+  // The account of the last login attempt.
+  std::optional<std::string> userImToken() const;
+
+  // userImToken when not empty, else the current user's token, else the
+  // message's own sender.
+  std::optional<std::string> getMessageSender(const std::shared_ptr<MVMessage>& message) const;
+
+  void login(const std::optional<std::string>& account, const std::optional<std::string>& nickName,
+             CodeCallback callback);
+  void setIMUserInfo(const std::optional<std::string>& account, const std::optional<std::string>& nickName);
+  void logout();
+  void getUserState(const std::optional<std::string>& account, StateCallback callback);
+
+  // Sends and stores; the returned message is the one given, updated later by
+  // the completion.
+  std::shared_ptr<MVMessage> sendMessage(const std::shared_ptr<MVMessage>& message,
+                                         const std::optional<std::string>& to, MessageCallback callback);
+  std::shared_ptr<MVMessage> resendMessage(const std::shared_ptr<MVMessage>& message, MessageCallback callback);
+  // Asks the client to delete the message; the store is not touched.
+  void deleteMessage(const std::shared_ptr<MVMessage>& message, MessageCallback callback = nullptr);
+  void downloadMediaMessage(const std::shared_ptr<MVMessage>& message, MessageCallback callback);
+  void downloadMediaMessageThumb(const std::shared_ptr<MVMessage>& message, MessageCallback callback);
+  void startVoiceRecording(const std::shared_ptr<MVMessage>& message, MessageCallback callback);
+  void stopVoiceRecording(const std::shared_ptr<MVMessage>& message, MessageCallback callback);
+  void playVoiceMessage(const std::shared_ptr<MVMessage>& message, CodeCallback callback);
+  void stopPlayVoiceMessage();
+
+  // ---- groups (MVYuntxIMHelperGroup.cpp)
+  void createGroup(const std::shared_ptr<MVFamilyGroupInfo>& group, GroupCallback callback);
+  void modifyGroup(const std::shared_ptr<MVFamilyGroupInfo>& group, GroupCallback callback);
+  void deleteGroup(const std::optional<std::string>& groupId, CodeCallback callback);
+  void getGroupDetail(const std::optional<std::string>& groupId, GroupCallback callback);
+  void joinGroup(const std::optional<std::string>& groupId, CodeCallback callback);
+  void deleteGroupMember(const std::optional<std::string>& groupId, const std::optional<std::string>& member,
+                         CodeCallback callback);
+  void quitGroup(const std::optional<std::string>& groupId, CodeCallback callback);
+  void modifyMemberCard(const std::shared_ptr<MVFamilyMemberInfo>& member, MemberCallback callback);
+  void getOwnGroup(GroupsCallback callback);
+
+  // ---- client events (platform::MessagingDelegate)
+  void onReceiveMessage(const platform::im::Message& message) override;
+  void onOfflineMessageCount(uint64_t count) override;
+  int32_t onGetOfflineMessage() override { return -1; }
+  void onReceiveOfflineMessage(const platform::im::Message& message) override;
+  void onReceiveOfflineCompletion() override {}
+  void onMessageNotice(int32_t kind, const std::string& messageId) override;
+  void onReceiveGroupNotice(const platform::im::GroupNotice& notice) override;
+  void onRecordingAmplitude(double amplitude) override;
+
+  // Whether a received message goes into the store: chat messages
+  // (morvekMessageType 0 without a command id) do, hub orders and replies
+  // (type 1 or a command id) and "MDIFYNAME" do not.
+  static bool storesReceivedMessage(const std::shared_ptr<MVMessage>& message);
+
+ private:
+  struct SendState;
+  std::shared_ptr<MVMessage> send(const std::shared_ptr<MVMessage>& message,
+                                  const std::optional<std::string>& oldId, bool storeAlways, MessageCallback callback);
+  void fetch(const std::shared_ptr<MVMessage>& message, bool thumbnail, bool store,
+             std::function<void(int32_t code)> done);
+  void receive(const platform::im::Message& message, bool offline);
+  // Queues an event for the delegate current when it runs.
+  void notifyDelegate(std::function<void(MVYuntxIMHelperDelegate&)> event);
+
+  std::mutex msgSaveLock_;
+  mutable std::mutex stateMutex_;  // delegate_ and userImToken_
+  std::weak_ptr<MVYuntxIMHelperDelegate> delegate_;
+  std::optional<std::string> userImToken_;
+  std::atomic<uint64_t> offlineMessageCount_{0};
 };
+
+// Runs a completion on the main queue (nothing for an empty one).
+namespace yuntx_detail {
+void onMain(std::function<void()> fn);
+int32_t resultCode(const platform::im::MaybeError& error);
+std::shared_ptr<platform::MessagingClient> client();
+}  // namespace yuntx_detail

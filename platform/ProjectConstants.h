@@ -41,6 +41,11 @@ inline constexpr std::string_view kDefaultFamilyServiceBase = "http://127.0.0.1:
 // The socket cloud service (access to sockets, share codes, sensor history, firmware).
 inline constexpr std::string_view kDefaultAirplugServiceBase = "http://127.0.0.1:8080/smarthome/shmv/airplug/";
 
+// The application key and token of the messaging service (its deployment
+// configuration): the loopback service takes logins made with these.
+inline constexpr std::string_view kMessagingAppKey = "5e8a0c71d94b4f2a8c3e6b1d07f29a44";
+inline constexpr std::string_view kMessagingAppToken = "b37d19e4a6c2405f8e1a9c7d2f60b583";
+
 // The smart sockets' broker, CoAP port and local discovery. No broker of
 // ours exists, so the broker stays on this machine like the web services;
 // the user default named below overrides these (see socket/SocketEndpoints).

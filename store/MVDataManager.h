@@ -285,8 +285,9 @@ class MVDataManager : public MVRecordLookup {
   Ptr<MVUser> getUser(const std::optional<std::string>& email);
   Ptr<MVUser> getUserByID(const std::string& userId) override;
   std::optional<std::string> getLastLoginUserName() const;
-  std::optional<std::string> getCurUserToken() const;
-  std::optional<std::string> getCurUserImToken() const;
+  // Both read the user defaults only: thread-safe, and no store is opened.
+  static std::optional<std::string> getCurUserToken();
+  static std::optional<std::string> getCurUserImToken();
   int64_t getCurUserId() const;
   int64_t getMemberId() const;
 

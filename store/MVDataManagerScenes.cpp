@@ -417,11 +417,11 @@ std::optional<std::string> MVDataManager::getLastLoginUserName() const {
   return platform::UserDefaults::standard().stringForKey("email");
 }
 
-std::optional<std::string> MVDataManager::getCurUserToken() const {
+std::optional<std::string> MVDataManager::getCurUserToken() {
   return platform::UserDefaults::standard().stringForKey("token");
 }
 
-std::optional<std::string> MVDataManager::getCurUserImToken() const {
+std::optional<std::string> MVDataManager::getCurUserImToken() {
   return platform::UserDefaults::standard().stringForKey("im_token");
 }
 

@@ -1,0 +1,448 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "family/MVIMDataManager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "net/MVNetUtil.h"
+#include "store/MVDataManager.h"
+
+namespace {
+
+// Run at every open; nothing is ever migrated.
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS tb_im_session (
+  sessionId TEXT PRIMARY KEY NOT NULL DEFAULT '',
+  `local` TEXT NOT NULL DEFAULT '',
+  other TEXT NOT NULL DEFAULT '',
+  isGroup INT DEFAULT 0,
+  createTime BIGINT DEFAULT 0,
+  updateTime BIGINT DEFAULT 0,
+  type INT,
+  brief TEXT DEFAULT '',
+  unreadCount INT DEFAULT 0,
+  sumCount INT DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_tb_im_session_local ON tb_im_session (`local`);
+CREATE INDEX IF NOT EXISTS idx_tb_im_session_other ON tb_im_session (other);
+CREATE TABLE IF NOT EXISTS tb_im_message (
+  messageId TEXT PRIMARY KEY NOT NULL DEFAULT '',
+  `from` TEXT NOT NULL DEFAULT '',
+  `to` TEXT NOT NULL DEFAULT '',
+  `timestamp` BIGINT DEFAULT 0,
+  userData TEXT,
+  sessionId TEXT NOT NULL DEFAULT '',
+  isRead BOOLEAN DEFAULT 0,
+  messageState INT,
+  messageType INT,
+  isGroup INT DEFAULT 0,
+  groupSenderName TEXT DEFAULT 0,
+  serverTime BIGINT DEFAULT 0,
+  `text` TEXT DEFAULT '',
+  displayName TEXT DEFAULT '',
+  localPath TEXT DEFAULT '',
+  remotePath TEXT DEFAULT '',
+  fileLength BIGINT DEFAULT 0,
+  isCompress BOOLEAN DEFAULT 0,
+  mediaDownloadStatus INT,
+  thumbDownloadStatus INT,
+  thumbLocalPath TEXT DEFAULT '',
+  thumbRemotePath TEXT DEFAULT '',
+  duration INT DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_tb_im_message_sessionId ON tb_im_message (sessionId);
+CREATE INDEX IF NOT EXISTS idx_tb_im_message_from ON tb_im_message (`from`);
+CREATE INDEX IF NOT EXISTS idx_tb_im_message_to ON tb_im_message (`to`);
+CREATE TABLE IF NOT EXISTS tb_manager_remote_pic (
+  commandId TEXT PRIMARY KEY NOT NULL DEFAULT '',
+  serverTime BIGINT DEFAULT 0,
+  remoteUrl TEXT NOT NULL DEFAULT '',
+  `from` TEXT NOT NULL DEFAULT '',
+  `to` TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS tb_manager_timer_remote (
+  commandId TEXT PRIMARY KEY NOT NULL DEFAULT '',
+  taskId TEXT NOT NULL DEFAULT '',
+  imToken TEXT NOT NULL DEFAULT '',
+  timerTaskType INT DEFAULT 0,
+  `at` BIGINT DEFAULT 0,
+  enable INT DEFAULT 0,
+  weekAt TEXT NOT NULL DEFAULT '',
+  infrared BLOB,
+  desc TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS tb_manager_memo (
+  commandId TEXT PRIMARY KEY NOT NULL DEFAULT '',
+  alarmLoopType INT DEFAULT 0,
+  title TEXT NOT NULL DEFAULT '',
+  memo TEXT NOT NULL DEFAULT '',
+  `at` BIGINT DEFAULT 0
+);
+)SQL";
+
+Json bound(const std::optional<std::string>& text) { return Json(text.value_or(std::string())); }
+
+std::string currentImToken() { return MVDataManager::getCurUserImToken().value_or(std::string()); }
+
+int64_t numberOf(const Json& value) {
+  if (value.is_number()) return value.get<int64_t>();
+  return 0;
+}
+
+struct SharedSlot {
+  std::once_flag once;
+  std::mutex classMutex;
+  std::shared_ptr<MVIMDataManager> instance;
+};
+
+SharedSlot& slot() {
+  static auto* s = new SharedSlot();
+  return *s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- opening and life
+
+std::shared_ptr<MVIMDataManager> MVIMDataManager::sharedManager() {
+  SharedSlot& s = slot();
+  std::call_once(s.once, [&s] {
+    auto made = std::make_shared<MVIMDataManager>();
+    std::lock_guard<std::mutex> lock(s.classMutex);
+    if (!s.instance) s.instance = std::move(made);
+  });
+  std::lock_guard<std::mutex> lock(s.classMutex);
+  if (!s.instance) {
+    s.instance = std::make_shared<MVIMDataManager>();
+  } else if (!s.instance->isOpen()) {
+    s.instance->close();
+    s.instance->open();
+  }
+  return s.instance;
+}
+
+void MVIMDataManager::resetForTesting() {
+  SharedSlot& s = slot();
+  std::shared_ptr<MVIMDataManager> old;
+  {
+    std::lock_guard<std::mutex> lock(s.classMutex);
+    old.swap(s.instance);
+  }
+  if (old) old->close();
+}
+
+MVIMDataManager::MVIMDataManager() { open(); }
+
+MVIMDataManager::~MVIMDataManager() { close(); }
+
+bool MVIMDataManager::open() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    db_ = MVSQLiteDatabase::create();
+    db_->openDatabase(kDatabaseName);  // a failed open leaves the handle closed
+  }
+  setupTable();
+  return true;
+}
+
+void MVIMDataManager::setupTable() {
+  auto handle = db();
+  if (!handle) return;
+  handle->execute(kSchema);
+  if (handle->userVersion() <= 0) handle->setUserVersion(1);
+}
+
+bool MVIMDataManager::isOpen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return db_ && !db_->isClosed();
+}
+
+void MVIMDataManager::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (db_) db_->close();
+  db_.reset();
+}
+
+std::shared_ptr<MVSQLiteDatabase> MVIMDataManager::db() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return db_;
+}
+
+std::shared_ptr<MVIMDataManager::GroupList> MVIMDataManager::groups() const {
+  std::lock_guard<std::mutex> lock(groupsMutex_);
+  return groups_;
+}
+
+void MVIMDataManager::setGroups(std::shared_ptr<GroupList> groups) {
+  std::lock_guard<std::mutex> lock(groupsMutex_);
+  groups_ = std::move(groups);
+}
+
+std::string MVIMDataManager::joinStringIdList(std::vector<std::string>& ids) {
+  std::string joined;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ids[i] = MVSQLiteDatabase::escape(ids[i]);
+    if (i) joined += "','";
+    joined += ids[i];
+  }
+  return joined;
+}
+
+// ---------------------------------------------------------------- sessions
+
+bool MVIMDataManager::hasIMSession(const std::optional<std::string>& sessionId) {
+  auto handle = db();
+  if (!handle) return false;
+  auto count = handle->fetchScalar("SELECT count(*) FROM tb_im_session WHERE sessionId=?", {bound(sessionId)});
+  return count && numberOf(*count) > 0;
+}
+
+bool MVIMDataManager::saveIMSession(const std::shared_ptr<MVIMSession>& session) {
+  auto handle = db();
+  if (!session || !handle) return false;
+  return handle->replaceAll(std::vector<std::shared_ptr<MVIMSession>>{session});
+}
+
+std::shared_ptr<MVIMSession> MVIMDataManager::loadIMSession(const std::optional<std::string>& sessionId) {
+  auto handle = db();
+  if (!handle) return nullptr;
+  auto row = handle->fetchOne("SELECT * FROM tb_im_session WHERE sessionId=?", {bound(sessionId)});
+  return row ? MVIMSession::objectWithSQLiteRow(*row) : nullptr;
+}
+
+std::shared_ptr<MVIMSession> MVIMDataManager::loadIMSessionForGroup(const std::optional<std::string>& groupId) {
+  return loadIMSession(groupId);
+}
+
+std::shared_ptr<MVIMSession> MVIMDataManager::loadIMSessionBetweenLocalUser(const std::optional<std::string>& local,
+                                                                            const std::optional<std::string>& other) {
+  auto handle = db();
+  if (!handle) return nullptr;
+  auto row = handle->fetchOne("SELECT * FROM tb_im_session WHERE `local`=? AND other=? AND isGroup != 1",
+                              {bound(local), bound(other)});
+  return row ? MVIMSession::objectWithSQLiteRow(*row) : nullptr;
+}
+
+std::shared_ptr<MVIMSession> MVIMDataManager::loadIMSessionBetweenOtherUser(const std::optional<std::string>& other) {
+  return loadIMSessionBetweenLocalUser(currentImToken(), other);
+}
+
+MVIMDataManager::Sessions MVIMDataManager::loadIMSession() {
+  auto handle = db();
+  if (!handle) return {};
+  return MVIMSession::objectsWithSQLiteRowArray(
+      handle->fetchAll("SELECT * FROM tb_im_session WHERE `local`=? ORDER BY updateTime DESC LIMIT ?",
+                       {Json(currentImToken()), Json(kPageSize)}));
+}
+
+MVIMDataManager::Sessions MVIMDataManager::loadIMSessionForPage(int page) {
+  auto handle = db();
+  if (!handle) return {};
+  return MVIMSession::objectsWithSQLiteRowArray(
+      handle->fetchAll("SELECT * FROM tb_im_session WHERE `local`=? ORDER BY updateTime DESC LIMIT ? OFFSET ?",
+                       {Json(currentImToken()), Json(kPageSize), Json(static_cast<int64_t>(page) * kPageSize)}));
+}
+
+void MVIMDataManager::updateIMSessionOnMessageChanged(const std::optional<std::string>& sessionId) {
+  auto handle = db();
+  auto session = loadIMSession(sessionId);
+  if (!handle || !session) return;
+  auto row = handle->fetchOne("SELECT count(*), sum(isRead) FROM tb_im_message WHERE sessionId=?", {bound(sessionId)});
+  const int64_t count = row ? numberOf(row->objectAtIndex(0)) : 0;
+  const int64_t read = row ? numberOf(row->objectAtIndex(1)) : 0;
+  session->_sumCount = static_cast<int32_t>(count);
+  session->_unreadCount = count - read > 0 ? static_cast<int32_t>(count - read) : 0;
+  if (auto last = loadLastMessageInSession(sessionId)) {
+    session->_updateTime = last->_timestamp;
+    session->_type = last->_messageType;
+    session->_brief = last->brief();
+  }
+  saveIMSession(session);
+}
+
+void MVIMDataManager::deleteIMSession(const std::optional<std::string>& sessionId) {
+  auto handle = db();
+  if (!handle) return;
+  handle->executeBlockInTransaction([&](MVSQLiteDatabase& database) {
+    database.execute("DELETE FROM tb_im_session WHERE sessionId=?", {bound(sessionId)});
+    database.execute("DELETE FROM tb_im_message WHERE sessionId=?", {bound(sessionId)});
+    return true;
+  });
+}
+
+void MVIMDataManager::deleteAllIMSession() {
+  auto handle = db();
+  if (!handle) return;
+  handle->truncateTable("tb_im_session");
+  handle->truncateTable("tb_im_message");
+}
+
+void MVIMDataManager::deleteAllIMSessionBefore(uint64_t time) {
+  auto handle = db();
+  if (!handle) return;
+  const std::string t = std::to_string(time);
+  handle->executeInTransaction("DELETE FROM tb_im_session WHERE updateTime<" + t +
+                               ";DELETE FROM tb_im_message WHERE sessionId NOT IN (SELECT sessionId FROM tb_im_session)");
+}
+
+std::shared_ptr<MVIMSession> MVIMDataManager::createSessionForMessage(const std::shared_ptr<MVMessage>& message,
+                                                                      bool isOut) {
+  if (!message) return nullptr;
+  auto session = std::make_shared<MVIMSession>();
+  if (message->_isGroup) {
+    session->_sessionId = message->_to;
+    session->_local = currentImToken();
+    session->_other = message->_from;
+    session->_isGroup = true;
+  } else {
+    session->_sessionId = MVNetUtil::newStringId();
+    session->_local = isOut ? message->_from : message->_to;
+    session->_other = isOut ? message->_to : message->_from;
+    session->_isGroup = false;
+  }
+  session->_createTime = message->_timestamp;
+  session->_updateTime = message->_timestamp;
+  session->_type = message->_messageType;
+  session->_brief = message->brief();
+  session->_unreadCount = isOut ? 0 : 1;
+  session->_sumCount = 1;
+  return session;
+}
+
+// ---------------------------------------------------------------- messages
+
+std::shared_ptr<MVIMSession> MVIMDataManager::sessionForMessage(const std::shared_ptr<MVMessage>& message, bool isOut) {
+  if (message->_isGroup) return loadIMSession(message->_to);
+  return isOut ? loadIMSessionBetweenLocalUser(message->_from, message->_to)
+               : loadIMSessionBetweenLocalUser(message->_to, message->_from);
+}
+
+bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, bool isOut,
+                                  const std::optional<std::string>& oldMessageId) {
+  auto handle = db();
+  if (!message || !handle) return false;
+  auto session = sessionForMessage(message, isOut);
+  if (!session) {
+    session = createSessionForMessage(message, isOut);
+    saveIMSession(session);
+  }
+  message->_isRead = isOut;
+  message->_sessionId = session->_sessionId;
+  // The row under the old id goes when the id changed. Ids that differ only
+  // in case count as changed too: they are two keys to SQLite, and the old
+  // row would stay behind as a copy of the message.
+  if (isOut && oldMessageId && *oldMessageId != message->_messageId.value_or(std::string())) {
+    deleteMessageById(oldMessageId);
+  }
+  const bool saved = handle->replaceAll(std::vector<std::shared_ptr<MVMessage>>{message});
+  updateIMSessionOnMessageChanged(session->_sessionId);
+  return saved;
+}
+
+bool MVIMDataManager::saveOutMessage(const std::shared_ptr<MVMessage>& message,
+                                     const std::optional<std::string>& oldMessageId) {
+  return saveMessage(message, true, oldMessageId);
+}
+
+bool MVIMDataManager::saveInMessage(const std::shared_ptr<MVMessage>& message) {
+  return saveMessage(message, false, std::nullopt);
+}
+
+std::shared_ptr<MVMessage> MVIMDataManager::loadMessage(const std::optional<std::string>& messageId) {
+  auto handle = db();
+  if (!handle) return nullptr;
+  auto row = handle->fetchOne("SELECT * FROM tb_im_message WHERE messageId=?", {bound(messageId)});
+  return row ? MVMessage::objectWithSQLiteRow(*row) : nullptr;
+}
+
+bool MVIMDataManager::hasMessage(const std::optional<std::string>& messageId) {
+  auto handle = db();
+  if (!handle) return false;
+  auto count = handle->fetchScalar("SELECT count(*) FROM tb_im_message WHERE messageId=?", {bound(messageId)});
+  return count && numberOf(*count) > 0;
+}
+
+std::shared_ptr<MVMessage> MVIMDataManager::loadLastMessageInSession(const std::optional<std::string>& sessionId) {
+  auto handle = db();
+  if (!handle) return nullptr;
+  auto row = handle->fetchOne("SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC LIMIT 1",
+                              {bound(sessionId)});
+  return row ? MVMessage::objectWithSQLiteRow(*row) : nullptr;
+}
+
+MVIMDataManager::Messages MVIMDataManager::loadMessagesNewestFirst(const std::string& sql,
+                                                                   const std::vector<Json>& args) {
+  auto handle = db();
+  if (!handle) return {};
+  auto messages = MVMessage::objectsWithSQLiteRowArray(handle->fetchAll(sql, args));
+  std::reverse(messages.begin(), messages.end());
+  return messages;
+}
+
+MVIMDataManager::Messages MVIMDataManager::loadMessageInSession(const std::optional<std::string>& sessionId) {
+  return loadMessagesNewestFirst("SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC LIMIT ?",
+                                 {bound(sessionId), Json(kPageSize)});
+}
+
+MVIMDataManager::Messages MVIMDataManager::loadMessageInSession(const std::optional<std::string>& sessionId,
+                                                                int page) {
+  return loadMessagesNewestFirst(
+      "SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC LIMIT ? OFFSET ?",
+      {bound(sessionId), Json(kPageSize), Json(static_cast<int64_t>(page) * kPageSize)});
+}
+
+void MVIMDataManager::setMessageIsRead(const std::shared_ptr<MVMessage>& message) {
+  auto handle = db();
+  if (!message || !handle) return;
+  message->_isRead = true;
+  handle->execute("UPDATE tb_im_message SET isRead=1 WHERE messageId=?", {bound(message->_messageId)});
+  updateIMSessionOnMessageChanged(message->_sessionId);
+}
+
+void MVIMDataManager::setSessionMessageIsRead(const std::optional<std::string>& sessionId) {
+  auto handle = db();
+  if (!handle || !hasIMSession(sessionId)) return;
+  handle->execute("UPDATE tb_im_message SET isRead=1 WHERE sessionId=? AND userData LIKE ?",
+                  {bound(sessionId), Json("%\"burn\":true%")});
+  updateIMSessionOnMessageChanged(sessionId);
+}
+
+void MVIMDataManager::deleteMessage(const std::shared_ptr<MVMessage>& message) {
+  auto handle = db();
+  if (!message || !handle) return;
+  handle->execute("DELETE FROM tb_im_message WHERE messageId=?", {bound(message->_messageId)});
+  updateIMSessionOnMessageChanged(message->_sessionId);
+}
+
+void MVIMDataManager::deleteMessageById(const std::optional<std::string>& messageId) {
+  if (auto message = loadMessage(messageId)) deleteMessage(message);
+}
+
+void MVIMDataManager::deleteAllMessageInSession(const std::optional<std::string>& sessionId, uint64_t before) {
+  auto handle = db();
+  if (!handle) return;
+  handle->executeInTransaction("DELETE FROM tb_im_message WHERE sessionId=? AND `timestamp`<?",
+                               {bound(sessionId), Json(static_cast<int64_t>(before))});
+  updateIMSessionOnMessageChanged(sessionId);
+}
+
+void MVIMDataManager::deleteAllMessageBefore(uint64_t time) {
+  auto handle = db();
+  if (!handle) return;
+  handle->executeInTransaction(
+      "DELETE FROM tb_im_message WHERE timestamp<" + std::to_string(time) +
+      ";DELETE FROM tb_im_session WHERE sessionId NOT IN (SELECT DISTINCT sessionId FROM tb_im_message)");
+  // The remaining sessions lost messages too: their counts and briefs follow.
+  for (const auto& id : handle->fetchArray("SELECT sessionId FROM tb_im_session")) {
+    updateIMSessionOnMessageChanged(mvmodel_detail::readText(id));
+  }
+}
+
+// ---------------------------------------------------------------- groups
+
+void MVIMDataManager::saveGroup(const std::shared_ptr<MVFamilyGroupInfo>&) {}
+void MVIMDataManager::saveGroupList(const GroupList&) {}
+void MVIMDataManager::saveGroupMember(const std::shared_ptr<MVFamilyMemberInfo>&) {}
+void MVIMDataManager::saveGroupMemberList(const std::vector<std::shared_ptr<MVFamilyMemberInfo>>&) {}
+std::shared_ptr<MVFamilyGroupInfo> MVIMDataManager::getGroupById(int64_t) { return nullptr; }
+std::shared_ptr<MVFamilyMemberInfo> MVIMDataManager::getGroupMemberById(int64_t) { return nullptr; }

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The message store "im.db": chat sessions and messages, the schema of the
+// hub's three tables, and the in-memory list of the user's family groups.
+//
+// Locks: opening, closing and the open test take the instance's lock; the
+// reopen inside sharedManager() takes the class lock first. The session and
+// message operations take no lock of their own (the database object
+// serialises each statement): the messaging facade stores from the client's
+// thread under its message lock, the screens call the rest on the main
+// thread. Lock order: the facade's message lock, the class lock, the
+// instance lock, the database object's lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "family/MVFamilyGroupInfo.h"
+#include "family/MVFamilyMemberInfo.h"
+#include "family/MVMessage.h"
+#include "store/MVSQLiteDatabase.h"
+
+class MVIMDataManager {
+ public:
+  using GroupList = std::vector<std::shared_ptr<MVFamilyGroupInfo>>;
+  using Sessions = std::vector<std::shared_ptr<MVIMSession>>;
+  using Messages = std::vector<std::shared_ptr<MVMessage>>;
+
+  static constexpr const char* kDatabaseName = "im.db";
+  static constexpr int kPageSize = 30;
+
+  // The one store; reopened here whenever its file is not open.
+  static std::shared_ptr<MVIMDataManager> sharedManager();
+  // Closes and drops the shared store; the next sharedManager() opens "im.db"
+  // in the Documents folder of that moment.
+  static void resetForTesting();
+
+  MVIMDataManager();  // opens
+  ~MVIMDataManager();
+
+  bool open();
+  void setupTable();
+  bool isOpen() const;
+  void close();
+  std::shared_ptr<MVSQLiteDatabase> db() const;
+
+  // The cached family groups: one shared list object (absent until set), so
+  // the screens and the store see the same removals.
+  std::shared_ptr<GroupList> groups() const;
+  void setGroups(std::shared_ptr<GroupList> groups);
+
+  // Each element escaped (quotes doubled), joined by "','".
+  static std::string joinStringIdList(std::vector<std::string>& ids);
+
+  // ---- sessions
+  bool hasIMSession(const std::optional<std::string>& sessionId);
+  bool saveIMSession(const std::shared_ptr<MVIMSession>& session);
+  std::shared_ptr<MVIMSession> loadIMSession(const std::optional<std::string>& sessionId);
+  std::shared_ptr<MVIMSession> loadIMSessionForGroup(const std::optional<std::string>& groupId);
+  std::shared_ptr<MVIMSession> loadIMSessionBetweenLocalUser(const std::optional<std::string>& local,
+                                                             const std::optional<std::string>& other);
+  std::shared_ptr<MVIMSession> loadIMSessionBetweenOtherUser(const std::optional<std::string>& other);
+  // The 30 most recently updated sessions of the current user, newest first.
+  Sessions loadIMSession();
+  Sessions loadIMSessionForPage(int page);
+  void updateIMSessionOnMessageChanged(const std::optional<std::string>& sessionId);
+  void deleteIMSession(const std::optional<std::string>& sessionId);
+  void deleteAllIMSession();
+  void deleteAllIMSessionBefore(uint64_t time);
+  std::shared_ptr<MVIMSession> createSessionForMessage(const std::shared_ptr<MVMessage>& message, bool isOut);
+
+  // ---- messages
+  bool saveOutMessage(const std::shared_ptr<MVMessage>& message, const std::optional<std::string>& oldMessageId);
+  bool saveInMessage(const std::shared_ptr<MVMessage>& message);
+  std::shared_ptr<MVMessage> loadMessage(const std::optional<std::string>& messageId);
+  bool hasMessage(const std::optional<std::string>& messageId);
+  std::shared_ptr<MVMessage> loadLastMessageInSession(const std::optional<std::string>& sessionId);
+  // The 30 newest messages (of that page), oldest first.
+  Messages loadMessageInSession(const std::optional<std::string>& sessionId);
+  Messages loadMessageInSession(const std::optional<std::string>& sessionId, int page);
+  void setMessageIsRead(const std::shared_ptr<MVMessage>& message);
+  void setSessionMessageIsRead(const std::optional<std::string>& sessionId);
+  void deleteMessage(const std::shared_ptr<MVMessage>& message);
+  void deleteMessageById(const std::optional<std::string>& messageId);
+  void deleteAllMessageInSession(const std::optional<std::string>& sessionId, uint64_t before);
+  // Also recomputes every remaining session.
+  void deleteAllMessageBefore(uint64_t time);
+
+  // ---- groups: no table exists; these do nothing
+  void saveGroup(const std::shared_ptr<MVFamilyGroupInfo>& group);
+  void saveGroupList(const GroupList& groups);
+  void saveGroupMember(const std::shared_ptr<MVFamilyMemberInfo>& member);
+  void saveGroupMemberList(const std::vector<std::shared_ptr<MVFamilyMemberInfo>>& members);
+  std::shared_ptr<MVFamilyGroupInfo> getGroupById(int64_t id);
+  std::shared_ptr<MVFamilyMemberInfo> getGroupMemberById(int64_t id);
+
+ private:
+  bool saveMessage(const std::shared_ptr<MVMessage>& message, bool isOut,
+                   const std::optional<std::string>& oldMessageId);
+  std::shared_ptr<MVIMSession> sessionForMessage(const std::shared_ptr<MVMessage>& message, bool isOut);
+  Messages loadMessagesNewestFirst(const std::string& sql, const std::vector<Json>& args);
+
+  mutable std::mutex mutex_;  // the instance lock: db_ and its opening
+  std::shared_ptr<MVSQLiteDatabase> db_;
+  mutable std::mutex groupsMutex_;
+  std::shared_ptr<GroupList> groups_;
+};

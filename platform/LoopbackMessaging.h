@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An in-process messaging service and its clients. Nothing leaves the
+// process: messages reach only the accounts of clients made by the same
+// service. The application runs one client on it; tests make several, one
+// per user of a group.
+//
+// The service's own policies:
+//  - an account comes into being at its first login; a login needs the
+//    application key and token of ProjectConstants.h;
+//  - a message to an account goes to that account, to a group id to every
+//    member but the sender; ids come from a counter, timestamps (decimal
+//    milliseconds) from the installed Clock;
+//  - messages for an account that is not logged in wait; at login the client
+//    reports their count, asks how many to fetch, delivers them as offline
+//    messages and ends the offline delivery;
+//  - joining a group id the service does not know creates that group with the
+//    joiner as its member (the family service owns group ids);
+//  - media files are copied into the media folder on send; the remote path
+//    becomes "loopback-media://<message id>/<display name>"; a fetch copies
+//    the file to the local path the message asks for.
+//
+// Completions and events run on the service's worker thread (Delivery::Worker,
+// the application's mode), or are queued until the test calls runPending()
+// on its own thread (Delivery::Manual, for deterministic tests).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/MessagingClient.h"
+
+namespace platform {
+
+// Records voice into a file (the desktop back end comes with the chat).
+class VoiceRecorder {
+ public:
+  using Finished = std::function<void(int32_t code, int32_t seconds)>;
+  virtual ~VoiceRecorder() = default;
+  // Starts recording into `path`; `amplitude` may be called while it runs.
+  // `ended` runs once if the recording ends by itself: 170006 at the time
+  // limit, another code on failure.
+  virtual void start(const std::string& path, std::function<void(double)> amplitude, Finished ended) = 0;
+  // Stops the recording: 200, or 170008 when it was too short.
+  virtual void stop(Finished stopped) = 0;
+};
+
+// Plays a voice file; `finished` gets 200 at its end or a failure code.
+class VoicePlayer {
+ public:
+  virtual ~VoicePlayer() = default;
+  virtual void play(const std::string& path, std::function<void(int32_t code)> finished) = 0;
+  virtual void stop() = 0;
+};
+
+class LoopbackMessagingClient;
+
+class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMessagingService> {
+ public:
+  enum class Delivery { Worker, Manual };
+
+  // The service's own failure codes.
+  static constexpr int32_t kBadLogin = 171001;
+  static constexpr int32_t kNotLoggedIn = 171002;
+  static constexpr int32_t kMissingMediaFile = 171003;
+  static constexpr int32_t kFetchFailed = 171004;
+  static constexpr int32_t kUnknownGroup = 171005;
+  static constexpr int32_t kNoRecorder = 171006;
+  static constexpr int32_t kNotRecording = 171007;
+  static constexpr int32_t kNoPlayer = 171008;
+
+  static constexpr const char* kMediaScheme = "loopback-media://";
+
+  static std::shared_ptr<LoopbackMessagingService> create(Delivery delivery, std::string mediaFolder);
+  ~LoopbackMessagingService();
+
+  std::shared_ptr<LoopbackMessagingClient> makeClient();
+  Delivery delivery() const { return delivery_; }
+  const std::string& mediaFolder() const { return mediaFolder_; }
+
+  // ---- test support
+  // Tells the client of `account` (when logged in) that a message was burnt
+  // (kind 0) or of another notice kind.
+  void sendMessageNotice(const std::string& account, int32_t kind, const std::string& messageId);
+  // Manual mode: runs the queued work on the calling thread, including work
+  // it queues. The number of tasks run.
+  size_t runPending();
+  // Worker mode: waits until the worker has nothing left to do (at most
+  // `timeoutMs` of real time). Whether it became idle.
+  bool waitIdle(int64_t timeoutMs = 5000);
+  size_t offlineCount(const std::string& account) const;
+  std::vector<std::string> groupMembers(const std::string& groupId) const;
+
+ private:
+  friend class LoopbackMessagingClient;
+  struct GroupState {
+    im::Group group;  // members kept below
+    std::vector<std::string> members;
+    std::map<std::string, std::string> cards;  // member -> display name
+  };
+  struct Sent {
+    std::optional<std::string> id;
+    im::MaybeError error;
+    im::Message echo;
+  };
+
+  LoopbackMessagingService(Delivery delivery, std::string mediaFolder);
+  void post(std::function<void()> task);
+  std::string nowText() const;
+
+  bool login(const std::shared_ptr<LoopbackMessagingClient>& client, const im::LoginInfo& info);
+  void logout(const std::shared_ptr<LoopbackMessagingClient>& client);
+  void deliverOffline(const std::shared_ptr<LoopbackMessagingClient>& client, const std::string& account);
+  Sent accept(const std::string& sender, const im::Message& message, std::optional<int32_t> forcedCode);
+  void route(const std::string& sender, const im::Message& sent);
+  std::shared_ptr<LoopbackMessagingClient> onlineClient(const std::string& account) const;  // lock held
+  im::Group groupValue(const GroupState& state) const;
+
+  const Delivery delivery_;
+  const std::string mediaFolder_;
+
+  mutable std::mutex mutex_;  // the service's state below
+  std::map<std::string, std::weak_ptr<LoopbackMessagingClient>> online_;
+  std::map<std::string, std::deque<im::Message>> offline_;
+  std::map<std::string, std::string> nickNames_;
+  std::map<std::string, GroupState> groups_;
+  uint64_t nextMessage_ = 0;
+  uint64_t nextGroup_ = 0;
+
+  // The work queue outlives the service on the worker thread: the last
+  // reference to the service may go with a task that thread runs.
+  struct WorkQueue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> tasks;
+    bool busy = false;
+    bool stopping = false;
+  };
+  static void workerLoop(std::shared_ptr<WorkQueue> queue);
+
+  std::shared_ptr<WorkQueue> queue_ = std::make_shared<WorkQueue>();
+  std::thread worker_;
+};
+
+class LoopbackMessagingClient : public MessagingClient,
+                                public std::enable_shared_from_this<LoopbackMessagingClient> {
+ public:
+  explicit LoopbackMessagingClient(std::shared_ptr<LoopbackMessagingService> service);
+
+  void setDelegate(std::weak_ptr<MessagingDelegate> delegate) override;
+  std::shared_ptr<MessagingDelegate> delegate() const;
+  // The account logged in on this client.
+  std::optional<std::string> account() const;
+
+  void setVoiceRecorder(std::shared_ptr<VoiceRecorder> recorder);
+  void setVoicePlayer(std::shared_ptr<VoicePlayer> player);
+
+  // ---- fault injection (each applies to the next call of its kind)
+  // The next send gives no id; with `completeLater` its completion still
+  // follows (successfully).
+  void refuseNextSend(bool completeLater = false);
+  void completeNextSendWith(int32_t code);
+  void completeNextSendBeforeReturn();
+  void failLogin(int32_t code);
+  void answerJoinWith(int32_t code);
+  void answerQuitWith(int32_t code);
+  void failNextFetch();
+  void answerOwnGroupsEmpty();
+  // The next completion waits until releaseHeld().
+  void holdNextCompletion();
+  void releaseHeld();
+
+  // ---- MessagingClient
+  void login(const im::LoginInfo& info, im::ErrorCompletion completion) override;
+  void setPersonInfo(const std::string& account, const std::string& nickName,
+                     im::ErrorCompletion completion) override;
+  void logout(im::ErrorCompletion completion) override;
+  void getUserState(const std::string& account, im::StateCompletion completion) override;
+  std::optional<std::string> sendMessage(const im::Message& message, im::MessageCompletion completion) override;
+  void deleteMessage(const im::Message& message, im::MessageCompletion completion) override;
+  void downloadMedia(const im::Message& message, im::MessageCompletion completion) override;
+  void downloadThumbnail(const im::Message& message, im::MessageCompletion completion) override;
+  void startVoiceRecording(const im::Body& voice, im::BodyCompletion completion) override;
+  void stopVoiceRecording(im::BodyCompletion completion) override;
+  void playVoice(const im::Body& voice, im::ErrorCompletion completion) override;
+  void stopPlayingVoice() override;
+  void createGroup(const im::Group& group, int32_t scope, int32_t mode, im::GroupCompletion completion) override;
+  void modifyGroup(const im::Group& group, im::GroupCompletion completion) override;
+  void deleteGroup(const std::string& groupId, im::ErrorCompletion completion) override;
+  void getGroupDetail(const std::string& groupId, im::GroupCompletion completion) override;
+  void joinGroup(const std::string& groupId, const std::string& reason, im::ErrorCompletion completion) override;
+  void removeMember(const std::string& groupId, const std::string& member, im::ErrorCompletion completion) override;
+  void quitGroup(const std::string& groupId, im::ErrorCompletion completion) override;
+  void setMemberCard(const im::GroupMember& member, im::MemberCompletion completion) override;
+  void ownGroups(int32_t kind, im::GroupsCompletion completion) override;
+
+ private:
+  friend class LoopbackMessagingService;
+  // Hands a completion to the service's delivery (or holds it).
+  void complete(std::function<void()> task);
+  void fetch(const im::Message& message, bool thumbnail, im::MessageCompletion completion);
+  std::string accountOrEmpty() const;
+
+  std::shared_ptr<LoopbackMessagingService> service_;
+  mutable std::mutex mutex_;
+  std::weak_ptr<MessagingDelegate> delegate_;
+  std::optional<std::string> account_;
+  std::shared_ptr<VoiceRecorder> recorder_;
+  std::shared_ptr<VoicePlayer> player_;
+  std::optional<im::Body> recording_;
+  bool refuseNextSend_ = false;
+  bool completeRefused_ = false;
+  std::optional<int32_t> nextSendCode_;
+  bool completeBeforeReturn_ = false;
+  std::optional<int32_t> loginCode_;
+  std::optional<int32_t> joinCode_;
+  std::optional<int32_t> quitCode_;
+  bool failNextFetch_ = false;
+  bool ownGroupsEmpty_ = false;
+  bool holdNext_ = false;
+  std::vector<std::function<void()>> held_;
+};
+
+}  // namespace platform

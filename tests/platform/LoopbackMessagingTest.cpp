@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The in-process messaging service with several clients, one per user.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "platform/LoopbackMessaging.h"
+#include "platform/ProjectConstants.h"
+#include "support/TempDir.h"
+
+namespace loopback_messaging_test {
+
+namespace im = platform::im;
+using Service = platform::LoopbackMessagingService;
+
+// Records every event of one client.
+class EventLog : public platform::MessagingDelegate {
+ public:
+  void onReceiveMessage(const im::Message& m) override { received.push_back(m); }
+  void onOfflineMessageCount(uint64_t count) override { counts.push_back(count); }
+  int32_t onGetOfflineMessage() override {
+    ++questions;
+    return answer;
+  }
+  void onReceiveOfflineMessage(const im::Message& m) override { offline.push_back(m); }
+  void onReceiveOfflineCompletion() override { ++ends; }
+  void onMessageNotice(int32_t kind, const std::string& id) override { notices.emplace_back(kind, id); }
+  void onReceiveGroupNotice(const im::GroupNotice& n) override { groupNotices.push_back(n); }
+
+  std::vector<im::Message> received;
+  std::vector<im::Message> offline;
+  std::vector<uint64_t> counts;
+  std::vector<std::pair<int32_t, std::string>> notices;
+  std::vector<im::GroupNotice> groupNotices;
+  int questions = 0;
+  int ends = 0;
+  int32_t answer = -1;
+};
+
+struct User {
+  std::shared_ptr<platform::LoopbackMessagingClient> client;
+  std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
+};
+
+im::LoginInfo loginFor(const std::string& account) {
+  return im::LoginInfo{account, 1, std::string(project::kMessagingAppKey), std::string(project::kMessagingAppToken)};
+}
+
+im::Message textTo(const std::string& to, const std::string& text) {
+  im::Message message;
+  message.to = to;
+  im::Body body;
+  body.kind = 1;
+  body.text = text;
+  message.body = body;
+  return message;
+}
+
+class LoopbackMessaging : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setCurrentClock(clock_);
+    service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string());
+  }
+  void TearDown() override { platform::setCurrentClock(nullptr); }
+
+  User user(const std::string& account, bool login = true) {
+    User u;
+    u.client = service_->makeClient();
+    u.client->setDelegate(u.log);
+    if (login) {
+      bool ok = false;
+      u.client->login(loginFor(account), [&ok](const im::MaybeError& e) { ok = im::succeeded(e); });
+      service_->runPending();
+      EXPECT_TRUE(ok) << account;
+    }
+    return u;
+  }
+
+  std::string groupOf(User& owner, std::initializer_list<User*> joiners) {
+    std::optional<im::Group> made;
+    im::Group group;
+    group.name = "家";
+    owner.client->createGroup(group, 2, 1, [&](const im::MaybeError&, const std::optional<im::Group>& g) { made = g; });
+    service_->runPending();
+    EXPECT_TRUE(made && made->groupId);
+    for (User* joiner : joiners) joiner->client->joinGroup(*made->groupId, "", nullptr);
+    service_->runPending();
+    return *made->groupId;
+  }
+
+  std::shared_ptr<platform::SettableClock> clock_ =
+      std::make_shared<platform::SettableClock>(platform::dateFromMilliseconds(1'450'000'000'000));
+  testing_support::TempDir dir_;
+  std::shared_ptr<Service> service_;
+};
+
+TEST_F(LoopbackMessaging, RoutesToAccountsAndGroups) {
+  User alice = user("alice"), bob = user("bob"), carol = user("carol");
+  const std::string group = groupOf(alice, {&bob, &carol});
+
+  std::vector<im::Message> echoes;
+  auto keep = [&echoes](const im::MaybeError& e, const im::Message& m) {
+    EXPECT_TRUE(im::succeeded(e));
+    echoes.push_back(m);
+  };
+  auto first = alice.client->sendMessage(textTo(group, "大家好"), keep);
+  clock_->advance(std::chrono::milliseconds(5));
+  auto second = alice.client->sendMessage(textTo("bob", "hi bob"), keep);
+  service_->runPending();
+
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  ASSERT_EQ(echoes.size(), 2u);
+  EXPECT_EQ(echoes[0].messageId, first);
+  EXPECT_EQ(echoes[0].state, 0);
+  EXPECT_EQ(echoes[0].timestamp, "1450000000000");
+  EXPECT_EQ(echoes[1].timestamp, "1450000000005");
+
+  ASSERT_EQ(bob.log->received.size(), 2u);
+  EXPECT_TRUE(bob.log->received[0].isGroup);
+  EXPECT_EQ(bob.log->received[0].from, "alice");
+  EXPECT_EQ(bob.log->received[0].state, 2);
+  EXPECT_EQ(bob.log->received[1].body->text, "hi bob");
+  ASSERT_EQ(carol.log->received.size(), 1u);
+  EXPECT_EQ(carol.log->received[0].messageId, first);
+  EXPECT_TRUE(alice.log->received.empty()) << "the sender gets no copy";
+}
+
+TEST_F(LoopbackMessaging, OfflineQueueIsDeliveredAtLogin) {
+  User alice = user("alice");
+  for (const char* text : {"one", "two", "three"}) alice.client->sendMessage(textTo("dave", text), nullptr);
+  service_->runPending();
+  EXPECT_EQ(service_->offlineCount("dave"), 3u);
+
+  User dave = user("dave", false);
+  dave.log->answer = 2;
+  dave.client->login(loginFor("dave"), nullptr);
+  service_->runPending();
+  EXPECT_EQ(dave.log->counts, std::vector<uint64_t>{3});
+  EXPECT_EQ(dave.log->questions, 1);
+  ASSERT_EQ(dave.log->offline.size(), 2u);
+  EXPECT_EQ(dave.log->offline[0].body->text, "one");
+  EXPECT_EQ(dave.log->offline[1].body->text, "two");
+  EXPECT_EQ(dave.log->ends, 1);
+  EXPECT_EQ(service_->offlineCount("dave"), 1u);
+  EXPECT_TRUE(dave.log->received.empty());
+}
+
+TEST_F(LoopbackMessaging, MediaIsCopiedOnSendAndFetched) {
+  User alice = user("alice"), bob = user("bob");
+  const auto picture = dir_ / "p.jpg";
+  { std::ofstream(picture.string(), std::ios::binary) << "JPEGDATA"; }
+  im::Message image;
+  image.to = "bob";
+  im::Body body;
+  body.kind = 4;
+  body.localPath = picture.string();
+  body.displayName = "p.jpg";
+  image.body = body;
+  std::optional<im::Message> echo;
+  auto id = alice.client->sendMessage(image, [&](const im::MaybeError&, const im::Message& m) { echo = m; });
+  service_->runPending();
+  ASSERT_TRUE(id && echo);
+  EXPECT_EQ(echo->body->remotePath, "loopback-media://" + *id + "/p.jpg");
+  EXPECT_EQ(echo->body->fileLength, 8);
+
+  ASSERT_EQ(bob.log->received.size(), 1u);
+  auto received = bob.log->received[0];
+  EXPECT_FALSE(received.body->localPath);
+  EXPECT_EQ(received.body->mediaDownloadStatus, 0);
+  received.body->localPath = (dir_ / "bob" / "copy.jpg").string();
+  std::optional<im::Message> fetched;
+  im::MaybeError fetchError;
+  bob.client->downloadMedia(received, [&](const im::MaybeError& e, const im::Message& m) {
+    fetchError = e;
+    fetched = m;
+  });
+  service_->runPending();
+  ASSERT_TRUE(fetched);
+  EXPECT_TRUE(im::succeeded(fetchError));
+  EXPECT_EQ(fetched->body->mediaDownloadStatus, 2);
+  std::ifstream copy(*received.body->localPath, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "JPEGDATA");
+
+  bob.client->failNextFetch();
+  bob.client->downloadMedia(received, [&](const im::MaybeError& e, const im::Message& m) {
+    fetchError = e;
+    fetched = m;
+  });
+  service_->runPending();
+  ASSERT_TRUE(fetchError);
+  EXPECT_EQ(fetchError->code, Service::kFetchFailed);
+  EXPECT_EQ(fetched->body->mediaDownloadStatus, 3);
+
+  image.body->localPath = (dir_ / "missing.jpg").string();
+  im::MaybeError sendError;
+  alice.client->sendMessage(image, [&](const im::MaybeError& e, const im::Message&) { sendError = e; });
+  service_->runPending();
+  ASSERT_TRUE(sendError);
+  EXPECT_EQ(sendError->code, Service::kMissingMediaFile);
+  EXPECT_EQ(bob.log->received.size(), 1u) << "a failed send reaches nobody";
+}
+
+TEST_F(LoopbackMessaging, SendFaults) {
+  User alice = user("alice"), bob = user("bob");
+  struct Case {
+    const char* name;
+    std::function<void()> arm;
+    bool givesId;
+    std::optional<int32_t> code;  // of the completion; none: no completion
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"refused", [&] { alice.client->refuseNextSend(); }, false, std::nullopt, false},
+      {"refused, completed later", [&] { alice.client->refuseNextSend(true); }, false, 200, true},
+      {"560073", [&] { alice.client->completeNextSendWith(560073); }, true, 560073, false},
+      {"580010", [&] { alice.client->completeNextSendWith(580010); }, true, 580010, false},
+      {"other", [&] { alice.client->completeNextSendWith(123); }, true, 123, false},
+      {"normal", [] {}, true, 200, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bob.log->received.clear();
+    c.arm();
+    std::optional<int32_t> code;
+    auto id = alice.client->sendMessage(textTo("bob", c.name), [&](const im::MaybeError& e, const im::Message&) {
+      code = e ? e->code : 200;
+    });
+    service_->runPending();
+    EXPECT_EQ(id.has_value(), c.givesId);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(bob.log->received.size(), c.delivered ? 1u : 0u);
+  }
+
+  bool ranBeforeReturn = false;
+  bool returned = false;
+  alice.client->completeNextSendBeforeReturn();
+  alice.client->sendMessage(textTo("bob", "fast"), [&](const im::MaybeError&, const im::Message&) {
+    ranBeforeReturn = !returned;
+  });
+  returned = true;
+  EXPECT_TRUE(ranBeforeReturn);
+
+  bool held = false;
+  alice.client->holdNextCompletion();
+  alice.client->sendMessage(textTo("bob", "slow"), [&](const im::MaybeError&, const im::Message&) { held = true; });
+  service_->runPending();
+  EXPECT_FALSE(held);
+  alice.client->releaseHeld();
+  service_->runPending();
+  EXPECT_TRUE(held);
+
+  User nobody = user("nobody", false);
+  EXPECT_FALSE(nobody.client->sendMessage(textTo("bob", "x"), nullptr)) << "not logged in";
+}
+
+TEST_F(LoopbackMessaging, LoginAndGroupFaults) {
+  User eve = user("eve", false);
+  std::optional<int32_t> code;
+  auto record = [&code](const im::MaybeError& e) { code = e ? e->code : 200; };
+  eve.client->failLogin(777);
+  eve.client->login(loginFor("eve"), record);
+  service_->runPending();
+  EXPECT_EQ(code, 777);
+  auto wrongKey = loginFor("eve");
+  wrongKey.appToken = "00000000000000000000000000000000";
+  eve.client->login(wrongKey, record);
+  service_->runPending();
+  EXPECT_EQ(code, Service::kBadLogin);
+  eve.client->login(loginFor("eve"), record);
+  service_->runPending();
+  EXPECT_EQ(code, 200);
+
+  eve.client->answerJoinWith(590017);
+  eve.client->joinGroup("family-9", "", record);
+  service_->runPending();
+  EXPECT_EQ(code, 590017);
+  eve.client->joinGroup("family-9", "", record);
+  service_->runPending();
+  EXPECT_EQ(code, 200);
+  EXPECT_EQ(service_->groupMembers("family-9"), std::vector<std::string>{"eve"}) << "an unknown id makes the group";
+
+  eve.client->answerQuitWith(590019);
+  eve.client->quitGroup("family-9", record);
+  service_->runPending();
+  EXPECT_EQ(code, 590019);
+
+  std::optional<size_t> count;
+  auto groups = [&count](const im::MaybeError&, const std::vector<im::Group>& g) { count = g.size(); };
+  eve.client->answerOwnGroupsEmpty();
+  eve.client->ownGroups(125, groups);
+  service_->runPending();
+  EXPECT_EQ(count, 0u);
+  eve.client->ownGroups(125, groups);
+  service_->runPending();
+  EXPECT_EQ(count, 1u);
+}
+
+TEST_F(LoopbackMessaging, GroupOperationsAndNotices) {
+  User alice = user("alice"), bob = user("bob");
+  const std::string group = groupOf(alice, {&bob});
+  EXPECT_EQ(service_->groupMembers(group), (std::vector<std::string>{"alice", "bob"}));
+
+  std::optional<im::GroupMember> card;
+  alice.client->setMemberCard(im::GroupMember{"bob", "小明", group},
+                              [&](const im::MaybeError& e, const im::GroupMember& m) {
+                                if (im::succeeded(e)) card = m;
+                              });
+  std::optional<im::Group> detail;
+  alice.client->getGroupDetail(group, [&](const im::MaybeError&, const std::optional<im::Group>& g) { detail = g; });
+  service_->runPending();
+  ASSERT_TRUE(card && detail);
+  ASSERT_EQ(detail->members.size(), 2u);
+  EXPECT_EQ(detail->members[1].displayName, "小明");
+
+  alice.client->removeMember(group, "bob", nullptr);
+  service_->runPending();
+  ASSERT_EQ(bob.log->groupNotices.size(), 1u);
+  EXPECT_EQ(bob.log->groupNotices[0].kind, 5);
+  EXPECT_EQ(bob.log->groupNotices[0].groupId, group);
+  EXPECT_EQ(service_->groupMembers(group), std::vector<std::string>{"alice"});
+
+  service_->sendMessageNotice("bob", 0, "42");
+  service_->runPending();
+  ASSERT_EQ(bob.log->notices.size(), 1u);
+  EXPECT_EQ(bob.log->notices[0], std::make_pair(0, std::string("42")));
+}
+
+TEST(LoopbackMessagingWorker, CompletesOnTheWorkerThread) {
+  testing_support::TempDir dir;
+  auto service = Service::create(Service::Delivery::Worker, dir.str());
+  auto client = service->makeClient();
+  std::mutex m;
+  std::thread::id completedOn;
+  client->login(loginFor("w"), [&](const im::MaybeError&) {
+    std::lock_guard<std::mutex> lock(m);
+    completedOn = std::this_thread::get_id();
+  });
+  ASSERT_TRUE(service->waitIdle());
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_NE(completedOn, std::thread::id());
+  EXPECT_NE(completedOn, std::this_thread::get_id());
+}
+
+}  // namespace loopback_messaging_test
