@@ -123,6 +123,8 @@ void JoinFamilyViewController::closeReader() {
 }
 
 void JoinFamilyViewController::codeSubmitAction() {
+  // The keyboard goes, so it does not stay over the card that may follow.
+  codeTextField_->resignFirstResponder();
   const std::string text = codeTextField_->text();
   if (text.empty()) return toast("请输入验证码");
   peekGroupAction(text);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 
+#include "fakes/FakeFamilyService.h"
 #include "family/screens/FamilyManagerViewController.h"
+#include "family/screens/JoinFamilyViewController.h"
+#include "family/screens/TeamCardViewController.h"
 #include "family/screens/GroupViewController.h"
 #include "family/screens/SessionViewController.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
@@ -193,6 +196,32 @@ TEST_F(FamilyTabTest, ThePagesFollowTheControlAndTheSwipe) {
   tapSegment(1);
   EXPECT_EQ(scroll.contentOffset().x, width);
   saveSnapshot("family-tab-sessions.png");
+}
+
+TEST_F(FamilyTabTest, ANewUserJoinsTheFamilyPeersGroupByCode) {
+  // No one logged in, no ids yet: the road of a first try with family-peer.
+  fakes::FakeFamilyService service(server_);
+  const auto demo = service.createGroup("Demo family", "family-host", "Host");
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  EXPECT_NE(platform::UserDefaults::standard().stringForKey("im_token"), std::nullopt);
+  tab_->joinFamilyAction();
+  settle();
+  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
+  ASSERT_TRUE(join);
+  typeText(*join->codeTextField(), demo.code);
+  ASSERT_TRUE(tap(*join->submitButton()));
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }));
+  auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+  EXPECT_EQ(card->groupInfo()->_id, demo.id);
+  EXPECT_FALSE(card->isLeave());
+  EXPECT_EQ(stack(), (std::vector<std::string>{"FamilyManagerViewController", "TeamCardViewController"}));
+  // Back on the tab: the group page lists the group.
+  nav_->pop(false);
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 2; }));
+  tapSegment(1);
+  EXPECT_EQ(groupRows(), (std::vector<std::pair<std::string, std::string>>{{"Demo family", "共2人"}}));
+  saveSnapshot("family-tab-joined.png");
 }
 
 }  // namespace
