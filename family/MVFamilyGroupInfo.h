@@ -29,5 +29,9 @@ class MVFamilyGroupInfo : public MVLongIdModel {
   // list; a group object without the key keeps no list.
   void setObject(const Json& value, const std::string& key) override;
 
+  // A new group the current user founds: "家人群聊", hosted by the user's
+  // family user id and owned by the user's messaging account, type 1.
+  static std::shared_ptr<MVFamilyGroupInfo> create();
+
   MV_MODEL(MVFamilyGroupInfo, MVLongIdModel)
 };

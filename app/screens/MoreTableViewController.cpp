@@ -132,8 +132,8 @@ void MoreTableViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
   sectionTitles_ = {"My", "Settings", "About", "Help"};
-  itemTitles_ = {"Account", "Config sync",         "Advices/Feedback", "Standard remote manager", "Device",
-                 "Advanced Settings", "Orientation", "Version",          "App Language",            "FAQ"};
+  itemTitles_ = {"Account",           "Config sync", "Advices/Feedback", "Standard remote manager", "家人",
+                 "Device",            "Advanced Settings", "Orientation", "Version", "App Language", "FAQ"};
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   navigationItem().setRightBarButtonItem(
       ui::BarButtonItem::withImage(ui::Image::named(settings::images::kScan), [weak](ui::BarButtonItem&) {
@@ -206,6 +206,9 @@ void MoreTableViewController::didSelectItem(int item) {
       break;
     case kStandardRemote:
       push(ui::Storyboard::make("StandardRemoteViewController"));
+      break;
+    case kFamily:
+      push(ui::Storyboard::make("FamilyManagerViewController"));
       break;
     case kDevice:
       showDeviceSelection();

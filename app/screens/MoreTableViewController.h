@@ -31,14 +31,15 @@ class MoreTableViewController : public ui::ViewController {
     kConfigSync = 1,
     kFeedback = 2,
     kStandardRemote = 3,
-    kDevice = 4,
-    kAdvancedSettings = 5,
-    kOrientation = 6,
-    kVersion = 7,
-    kAppLanguage = 8,
-    kFaq = 9,
+    kFamily = 4,
+    kDevice = 5,
+    kAdvancedSettings = 6,
+    kOrientation = 7,
+    kVersion = 8,
+    kAppLanguage = 9,
+    kFaq = 10,
   };
-  static constexpr int kItemCount = 10;
+  static constexpr int kItemCount = 11;
   // The dongle kinds of "DeviceType" the dialog offers.
   static constexpr int kSmartWexo = 0;
   static constexpr int kSuperWexo = 2;

@@ -23,6 +23,11 @@
 #include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
 #include "emitters/screens/StandardRemoteViewController.h"
+#include "family/screens/ChatViewController.h"
+#include "family/screens/FamilyManagerViewController.h"
+#include "family/screens/JoinFamilyViewController.h"
+#include "family/screens/SessionViewController.h"
+#include "family/screens/TeamCardViewController.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/BrandListTableViewController.h"
@@ -121,6 +126,13 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
   ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());
+  // Family life: the family tab (from the settings menu), its session list
+  // (also pushed on its own), joining, the group card and the chat.
+  ui::Storyboard::registerClass("FamilyManagerViewController", factory<FamilyManagerViewController>());
+  ui::Storyboard::registerClass("SessionViewController", factory<SessionViewController>());
+  ui::Storyboard::registerClass("JoinFamilyViewController", factory<JoinFamilyViewController>());
+  ui::Storyboard::registerClass("TeamCardViewController", factory<TeamCardViewController>());
+  ui::Storyboard::registerClass("ChatViewController", factory<ChatViewController>());
 
   // Adding a remote: the container of the three ways, the appliance-type
   // grid and the audio accessory step.

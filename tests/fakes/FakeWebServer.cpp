@@ -82,12 +82,17 @@ ScriptedReply FakeWebServer::nextReply(const std::string& path) {
   return ScriptedReply::raw(404, "not found");
 }
 
+void FakeWebServer::setHandler(Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  handler_ = std::move(handler);
+}
+
 void FakeWebServer::record(RecordedRequest request) {
   std::lock_guard<std::mutex> lock(mutex_);
   requests_.push_back(std::move(request));
 }
 
-bool FakeWebServer::start() {
+bool FakeWebServer::start(int port) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest rec;
     rec.method = req.method;
@@ -161,7 +166,19 @@ bool FakeWebServer::start() {
       res.set_content("{\"status\":400}", "application/json");
       return;
     }
-    ScriptedReply reply = nextReply(req.path);
+    std::optional<ScriptedReply> computed;
+    {
+      Handler handler;
+      bool queued = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handler = handler_;
+        auto q = queues_.find(req.path);
+        queued = q != queues_.end() && !q->second.empty();
+      }
+      if (handler && !queued) computed = handler(rec);
+    }
+    ScriptedReply reply = computed ? std::move(*computed) : nextReply(req.path);
     if (reply.stallMs > 0) {
       std::unique_lock<std::mutex> lock(mutex_);
       stopped_.wait_for(lock, std::chrono::milliseconds(reply.stallMs), [this] { return stopping_; });
@@ -202,7 +219,8 @@ bool FakeWebServer::start() {
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   server_->Put(".*", handler);
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port > 0) port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+  else port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // Until the listener runs, httplib's stop() would do nothing and stop()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -92,7 +93,8 @@ class FakeWebServer {
   FakeWebServer(const FakeWebServer&) = delete;
   FakeWebServer& operator=(const FakeWebServer&) = delete;
 
-  bool start();
+  // Binds 127.0.0.1 on a free port, or on `port` when it is not 0.
+  bool start(int port = 0);
   void stop();
   int port() const { return port_; }
   std::string baseUrl() const;  // "http://127.0.0.1:<port>"
@@ -101,6 +103,11 @@ class FakeWebServer {
   // then the server default (a 404).
   void enqueue(const std::string& path, ScriptedReply reply);
   void setDefault(const std::string& path, ScriptedReply reply);
+  // Answers computed from the request (after it is recorded): consulted when
+  // the path has no queued reply, before the path's default; nothing from
+  // the handler falls through to the default.
+  using Handler = std::function<std::optional<ScriptedReply>(const RecordedRequest&)>;
+  void setHandler(Handler handler);
 
   std::vector<RecordedRequest> requests() const;
   size_t requestCount() const;
@@ -126,6 +133,7 @@ class FakeWebServer {
   bool stopping_ = false;
   std::map<std::string, std::deque<ScriptedReply>> queues_;
   std::map<std::string, ScriptedReply> defaults_;
+  Handler handler_;
   std::vector<RecordedRequest> requests_;
   std::map<std::string, std::string> objects_;
 };

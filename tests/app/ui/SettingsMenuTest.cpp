@@ -6,6 +6,7 @@
 // file after each.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include "app/screens/SettingsImageNames.h"
 #include "platform/Bundle.h"
+#include "platform/HttpClient.h"
+#include "platform/MainQueue.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "app/ui/SettingsFixture.h"
@@ -31,16 +34,16 @@ bool shows(const ui::Image& image, const std::string& name) {
 
 class SettingsMenuTest : public SettingsTest {};
 
-TEST_F(SettingsMenuTest, FourSectionsOfTenRowsPushedOverTheHomeScreenWithTheBarShown) {
+TEST_F(SettingsMenuTest, FourSectionsOfElevenRowsPushedOverTheHomeScreenWithTheBarShown) {
   openMenu();
   EXPECT_EQ(stack().back(), "more");
   EXPECT_FALSE(nav().isNavigationBarHidden());
   EXPECT_EQ(menu().sectionTitles(), (std::vector<std::string>{"My", "Settings", "About", "Help"}));
   ASSERT_EQ(table().numberOfSections(), 4);
-  const std::vector<int> rows = {4, 3, 2, 1};
+  const std::vector<int> rows = {5, 3, 2, 1};
   const std::vector<std::string> titles = {"Account", "Config sync",  "Advices/Feedback", "Standard remote manager",
-                                           "Device",  "Advanced Settings", "Orientation", "Version",
-                                           "App Language", "FAQ"};
+                                           "Family",  "Device",       "Advanced Settings", "Orientation",
+                                           "Version", "App Language", "FAQ"};
   for (int section = 0; section < 4; ++section)
     EXPECT_EQ(table().numberOfRowsInSection(section), rows[static_cast<size_t>(section)]) << section;
   for (int item = 0; item < Menu::kItemCount; ++item) {
@@ -136,7 +139,32 @@ TEST_F(SettingsMenuTest, TheTableReadsAgainWhenTheMenuComesBack) {
   EXPECT_EQ(detail(Item::kAppLanguage), "日本語");
 }
 
+// No network for the screens the rows open: every post fails at once (on
+// the main queue), as with no service.
+class OfflineHttpClient final : public platform::HttpClient {
+ public:
+  platform::HttpRequestHandle postForm(const std::string&, const platform::HttpFields&, const platform::HttpOptions&,
+                                       platform::HttpCompletion completion) override {
+    return fail(std::move(completion));
+  }
+  platform::HttpRequestHandle download(const std::string&, const std::string&, const std::string&,
+                                       const platform::HttpOptions&, platform::HttpCompletion completion) override {
+    return fail(std::move(completion));
+  }
+
+ private:
+  static platform::HttpRequestHandle fail(platform::HttpCompletion completion) {
+    platform::mainQueue().async([completion] {
+      platform::HttpResult result;
+      result.error = platform::HttpError::Connect;
+      completion(result);
+    });
+    return platform::HttpRequestHandle(std::make_shared<std::atomic<bool>>(false));
+  }
+};
+
 TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
+  platform::setHttpClient(std::make_shared<OfflineHttpClient>());
   struct Row {
     const char* name;
     bool loggedIn;
@@ -151,6 +179,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
       {"config sync, not logged in", false, Item::kConfigSync, {"more", "login"}},
       {"feedback, not logged in", false, Item::kFeedback, {"more", "login"}},
       {"accessory manager", false, Item::kStandardRemote, {"more", "StandardRemoteViewController"}},
+      {"family", false, Item::kFamily, {"more", "FamilyManagerViewController"}},
       {"advanced settings", false, Item::kAdvancedSettings, {"more", "senior_config"}},
       {"faq", false, Item::kFaq, {"more", "placeholder:FaqViewController"}},
       {"version", true, Item::kVersion, {"more"}},
@@ -181,6 +210,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(frontAlert());
   }
+  platform::setHttpClient(nullptr);
   // The advanced settings are their own screen.
   EXPECT_TRUE(std::dynamic_pointer_cast<SeniorSetTableViewController>(ui::Storyboard::instantiate("more",
                                                                                                    "senior_config")));

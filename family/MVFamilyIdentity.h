@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The current user's ids as the family screens use them: from the logged-in
+// user when there is one, else the ids kept in the user defaults ("user_id",
+// "member_id", "im_token"), with no account id and no nick name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class MVFamilyUserInfo;
+
+struct MVFamilyIdentity {
+  std::optional<std::string> accountId;  // the application account (_id)
+  int64_t userId = 0;                    // on the family service
+  int64_t memberId = 0;
+  std::optional<std::string> imToken;  // the messaging account
+  std::optional<std::string> nickName;
+
+  static MVFamilyIdentity current();
+
+  // Keeps the family user id: in the user defaults as decimal text and on
+  // the logged-in user, if any.
+  static void storeUserId(int64_t userId);
+  // Keeps the member id and messaging account of a sign-up the same way
+  // ("im_token" removed when the account has none).
+  static void storeAccount(const MVFamilyUserInfo& account);
+};

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "family/screens/FamilyManagerViewController.h"
+
+#include "family/MVFamilyClient.h"
+#include "family/MVFamilyIdentity.h"
+#include "family/screens/JoinFamilyViewController.h"
+#include "platform/Strings.h"
+#include "ui/kit/NavigationController.h"
+
+FamilyManagerViewController::FamilyManagerViewController() {
+  sessionViewController_ = ui::make<SessionViewController>();
+  groupViewController_ = ui::make<GroupViewController>();
+}
+
+void FamilyManagerViewController::viewDidLoad() {
+  ui::HMSegmentedControlViewController::viewDidLoad();
+  view()->setBackgroundColor(ui::Color::whiteColor());
+  setTitle(platform::localized("家人"));
+  initSegment();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Add, [weak](ui::BarButtonItem&) {
+        if (auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock())) self->joinFamilyAction();
+      }));
+  setUpIdsThenLoad();
+}
+
+void FamilyManagerViewController::viewWillAppear(bool animated) {
+  ui::HMSegmentedControlViewController::viewWillAppear(animated);
+  if (uploadFlag_) loadGroupInfo();
+  uploadFlag_ = true;
+}
+
+void FamilyManagerViewController::initSegment() {
+  auto control = segmentedControl();
+  control->setBackgroundColor(ui::Color::whiteColor());
+  control->setVerticalDividerEnabled(false);
+  control->setSelectionIndicatorColor(ui::Color::rgba(0, 0, 1));
+  control->setSelectionStyle(ui::SegmentedControl::kStyleFullWidthStripe);
+  control->setSelectionIndicatorLocation(ui::SegmentedControl::kLocationDown);
+  control->setSelectionIndicatorHeight(1);
+  setControlHeight(kControlHeight);
+  scrollView()->setBounces(false);
+  setViewControllers({sessionViewController_, groupViewController_},
+                     {platform::localized("聊天"), platform::localized("群组")}, nullptr);
+}
+
+void FamilyManagerViewController::setUpIdsThenLoad() {
+  const MVFamilyIdentity me = MVFamilyIdentity::current();
+  if (me.userId != 0) {
+    sessionViewController_->loginIM();
+    loadGroupInfo();
+    return;
+  }
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto finish = [weak] {
+    if (auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock())) {
+      self->sessionViewController_->loginIM();
+      self->loadGroupInfo();
+    }
+  };
+  MVFamilyClient::sharedClient().getNewUserIdByOldId(me.accountId, [finish, me](int32_t, uint64_t newId) {
+    const auto userId = static_cast<int64_t>(newId);
+    MVFamilyIdentity::storeUserId(userId);
+    // A conversion that gave no id must not sign the user up as user 0:
+    // that account would be shared by everyone whose conversion failed.
+    if (userId == 0) return finish();
+    MVFamilyClient::sharedClient().wexoSignUp(
+        userId, me.nickName.value_or(""), std::string(),
+        [finish](int32_t, const std::shared_ptr<MVFamilyUserInfo>& account) {
+          MVFamilyIdentity::storeAccount(account ? *account : MVFamilyUserInfo());
+          finish();
+        });
+  });
+}
+
+void FamilyManagerViewController::loadGroupInfo() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVFamilyClient::sharedClient().loadGroupForUser(
+      MVFamilyIdentity::current().userId,
+      [weak](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
+        if (code != MVFamilyClient::kSuccess) return;
+        auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock());
+        std::shared_ptr<MVIMDataManager::GroupList> list;
+        if (groups) list = std::make_shared<MVIMDataManager::GroupList>(*groups);
+        MVIMDataManager::sharedManager()->setGroups(list);
+        if (!self) return;
+        self->sessionViewController_->setGroups(list);
+        self->groupViewController_->setGroups(list);
+      });
+}
+
+void FamilyManagerViewController::joinFamilyAction() {
+  if (auto* navigation = navigationController()) navigation->push(ui::make<JoinFamilyViewController>(), true);
+}

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "family/screens/JoinFamilyViewController.h"
+
+#include <algorithm>
+
+#include "app/SharedHelpers.h"
+#include "family/MVFamilyClient.h"
+#include "family/MVFamilyIdentity.h"
+#include "family/MVIMDataManager.h"
+#include "family/screens/TeamCardViewController.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+constexpr double kToastSeconds = 2;
+
+}  // namespace
+
+JoinFamilyViewController::JoinFamilyViewController() = default;
+
+void JoinFamilyViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+
+  scanButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  scanButton_->setImage(ui::Image::named("img_family_scan.png"));
+  scanButton_->setIdentifier("scanButton");
+  root->addSubview(scanButton_);
+
+  codeTextField_ = ui::make<ui::TextField>(ui::Rect{});
+  codeTextField_->setBorderStyle(ui::TextField::BorderStyle::Line);
+  codeTextField_->setIdentifier("codeTextField");
+  root->addSubview(codeTextField_);
+
+  submitButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  submitButton_->setTitle(platform::localized("确定"));
+  submitButton_->setTitleColor(ui::Color::blackColor());
+  submitButton_->setBorderColor(ui::Color::blackColor());
+  submitButton_->setBorderWidth(1);
+  submitButton_->setIdentifier("submitButton");
+  root->addSubview(submitButton_);
+  setView(root);
+}
+
+void JoinFamilyViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("加入家庭"));
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto self = [weak] { return std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock()); };
+  scanButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto me = self()) me->scanCodeAction();
+  });
+  submitButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto me = self()) me->codeSubmitAction();
+  });
+  // A tap anywhere puts the keyboard away.
+  auto tap = std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
+    if (auto me = self()) me->codeTextField_->resignFirstResponder();
+  });
+  tap->setCancelsTouchesInView(false);
+  view()->addGestureRecognizer(tap);
+}
+
+void JoinFamilyViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const ui::Rect b = view()->bounds();
+  const double side = b.width() * 0.4;
+  scanButton_->setFrame(ui::Rect((b.width() - side) / 2, 108 - kTopBars, side, side));
+  const double rowY = scanButton_->frame().maxY() + 50;
+  const double buttonX = b.width() - 20 - 80;
+  submitButton_->setFrame(ui::Rect(buttonX, rowY, 80, 44));
+  codeTextField_->setFrame(ui::Rect(20, rowY, std::max(0.0, buttonX - 1 - 20), 44));
+  if (reader_) reader_->setFrame(b);
+}
+
+ui::Rect JoinFamilyViewController::getScanCrop(ui::Rect rect, ui::Rect bounds) {
+  if (bounds.width() <= 0 || bounds.height() <= 0) return {0, 0, 1, 1};
+  return {rect.x() / bounds.width(), rect.y() / bounds.height(), rect.width() / bounds.width(),
+          rect.height() / bounds.height()};
+}
+
+void JoinFamilyViewController::scanCodeAction() {
+  codeTextField_->resignFirstResponder();
+  initCamera();
+}
+
+void JoinFamilyViewController::initCamera() {
+  closeReader();
+  const ui::Rect b = view()->bounds();
+  reader_ = ui::QrReaderView::make(b);
+  reader_->setBackgroundColor(ui::Color::redColor());
+  reader_->setIdentifier("qrReader");
+  const ui::Rect window(b.width() / 4, 0.35 * b.height(), b.width() / 2, b.height() / 3);
+  reader_->setScanCrop(getScanCrop(window, b));
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  reader_->setSymbolsHandler([weak](std::vector<ui::QrSymbol> symbols) {
+    if (auto self = std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock())) self->didReadSymbols(symbols);
+  });
+  reader_->start();
+  view()->addSubview(reader_);
+}
+
+void JoinFamilyViewController::didReadSymbols(const std::vector<ui::QrSymbol>& symbols) {
+  if (!reader_ || symbols.empty()) return;
+  const auto& first = symbols.front();
+  if (first.text && app::isDigitsOnly(*first.text)) peekGroupAction(first.text);
+  else toast("获取群组信息失败，请重新尝试");
+  closeReader();
+}
+
+void JoinFamilyViewController::closeReader() {
+  if (!reader_) return;
+  auto reader = std::move(reader_);
+  reader->setSymbolsHandler(nullptr);
+  reader->removeFromSuperview();
+  reader->stop();
+}
+
+void JoinFamilyViewController::codeSubmitAction() {
+  // The keyboard goes, so it does not stay over the card that may follow.
+  codeTextField_->resignFirstResponder();
+  const std::string text = codeTextField_->text();
+  if (text.empty()) return toast("请输入验证码");
+  peekGroupAction(text);
+}
+
+void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>& code) {
+  ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto self = [weak] { return std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock()); };
+  MVFamilyClient::sharedClient().peekGroup(code, [self](int32_t result, const std::shared_ptr<MVFamilyGroupBriefInfo>& brief) {
+    auto me = self();
+    if (!me) return;
+    if (result != MVFamilyClient::kSuccess || !brief) {
+      me->hideProgress();
+      me->toast(result == MVFamilyClient::kInvalidCode ? "验证码无效" : "获取群组信息失败，请重新尝试");
+      return;
+    }
+    auto store = MVIMDataManager::sharedManager();
+    if (auto cached = store->groups()) {
+      for (const auto& group : *cached) {
+        if (group && group->_id == brief->_family_id) {
+          me->hideProgress();
+          me->showCard(group);
+          return;
+        }
+      }
+    }
+    const MVFamilyIdentity identity = MVFamilyIdentity::current();
+    MVFamilyGroupJoinParam param;
+    param._member_id = identity.memberId;
+    param._family_id = brief->_family_id;
+    param._member_name = identity.nickName;
+    param._groupId = brief->_im_token;
+    const int64_t familyId = brief->_family_id;
+    MVFamilyClient::sharedClient().joinGroup(param, [self, familyId](int32_t joined) {
+      auto me = self();
+      if (!me) return;
+      if (joined != MVFamilyClient::kSuccess) {
+        me->hideProgress();
+        me->toast("获取群组信息失败");
+        return;
+      }
+      MVFamilyClient::sharedClient().loadGroup(
+          familyId, [self](int32_t loaded, const std::shared_ptr<MVFamilyGroupInfo>& group) {
+            auto me = self();
+            if (!me) return;
+            me->hideProgress();
+            // A success without a group cannot be listed or shown: it counts
+            // as a failed load.
+            if (loaded != MVFamilyClient::kSuccess || !group) return me->toast("获取群组信息失败");
+            if (auto cached = MVIMDataManager::sharedManager()->groups()) cached->push_back(group);
+            me->showCard(group);
+          });
+    });
+  });
+}
+
+void JoinFamilyViewController::showCard(const std::shared_ptr<MVFamilyGroupInfo>& group) {
+  auto card = ui::make<TeamCardViewController>();
+  card->setGroupInfo(group);
+  auto* navigation = navigationController();
+  if (!navigation) return;
+  auto stack = navigation->viewControllers();
+  if (!stack.empty()) stack.back() = card;
+  else stack.push_back(card);
+  navigation->setViewControllers(stack, true);
+}
+
+void JoinFamilyViewController::toast(const std::string& text) {
+  ui::showToast(platform::localized(text), view().get(), kToastSeconds);
+}
+
+void JoinFamilyViewController::hideProgress() { ui::ProgressHUD::hideAllHUDsForView(view().get(), true); }

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Joining a family by invitation code: scanned with the QR reader or typed
+// and confirmed. The code is peeked on the family service; a group already
+// in the cached list simply opens its card, any other is joined (messaging
+// group, then the family service), loaded, appended to the cached list and
+// opened. The card takes this screen's place on the navigation stack.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/kit/Control.h"
+#include "ui/kit/QrReaderView.h"
+#include "ui/kit/TextField.h"
+#include "ui/kit/ViewController.h"
+
+class MVFamilyGroupInfo;
+
+class JoinFamilyViewController : public ui::ViewController {
+ public:
+  // The original layout counts from the screen's top, 64 points above the
+  // content under the navigation bar.
+  static constexpr double kTopBars = 64;
+
+  JoinFamilyViewController();
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+
+  void scanCodeAction();
+  void codeSubmitAction();
+  void peekGroupAction(const std::optional<std::string>& code);
+  // The rectangle as fractions of the bounds.
+  static ui::Rect getScanCrop(ui::Rect rect, ui::Rect readerViewBounds);
+
+  std::shared_ptr<ui::Button> scanButton() const { return scanButton_; }
+  std::shared_ptr<ui::TextField> codeTextField() const { return codeTextField_; }
+  std::shared_ptr<ui::Button> submitButton() const { return submitButton_; }
+  std::shared_ptr<ui::QrReaderView> reader() const { return reader_; }
+
+ private:
+  void initCamera();
+  void didReadSymbols(const std::vector<ui::QrSymbol>& symbols);
+  void closeReader();
+  void showCard(const std::shared_ptr<MVFamilyGroupInfo>& group);
+  void toast(const std::string& text);
+  void hideProgress();
+
+  std::shared_ptr<ui::Button> scanButton_;
+  std::shared_ptr<ui::TextField> codeTextField_;
+  std::shared_ptr<ui::Button> submitButton_;
+  std::shared_ptr<ui::QrReaderView> reader_;
+};

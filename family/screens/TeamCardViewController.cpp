@@ -1,0 +1,355 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "family/screens/TeamCardViewController.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "account/screens/MapViewController.h"
+#include "family/MVFamilyClient.h"
+#include "family/MVFamilyIdentity.h"
+#include "family/MVIMDataManager.h"
+#include "family/screens/ChatViewController.h"
+#include "family/screens/FamilyManagerViewController.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+constexpr double kToastSeconds = 2;
+
+ui::Color buttonBlue() { return ui::Color::fromRGB255(52, 152, 219); }
+
+std::shared_ptr<ui::Button> blueButton(const std::string& title) {
+  auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  button->setTitle(title);
+  button->setTitleColor(ui::Color::whiteColor());
+  button->setBackgroundColor(buttonBlue());
+  button->setCornerRadius(5);
+  return button;
+}
+
+}  // namespace
+
+// The two fields' delegate: the return key commits the field that returned.
+class TeamCardViewController::FieldDelegate : public ui::TextFieldDelegate {
+ public:
+  explicit FieldDelegate(TeamCardViewController& owner) : owner_(owner) {}
+  bool textFieldShouldReturn(ui::TextField& field) override {
+    if (&field == owner_.nameTextField_.get()) owner_.commitEditNameAction();
+    else if (&field == owner_.remarkTextField_.get()) owner_.commitEditRemarkAction();
+    return true;
+  }
+
+ private:
+  TeamCardViewController& owner_;
+};
+
+TeamCardViewController::TeamCardViewController() { fieldDelegate_ = std::make_shared<FieldDelegate>(*this); }
+
+TeamCardViewController::~TeamCardViewController() = default;
+
+void TeamCardViewController::setGroupInfo(std::shared_ptr<MVFamilyGroupInfo> group) { group_ = std::move(group); }
+
+void TeamCardViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  setView(root);
+}
+
+void TeamCardViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("群名片"));
+  setUp();
+  const auto me = MVFamilyIdentity::current();
+  bool member = false;
+  if (group_ && group_->_members) {
+    for (const auto& m : *group_->_members) member = member || (m && m->_im_token == me.imToken);
+  }
+  isLeave_ = !member;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withTitle(platform::localized("退出家庭"), [weak](ui::BarButtonItem&) {
+        if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock())) self->leaveTeamAction();
+      }));
+  if (auto mine = myMember()) {
+    nameTextField_->setText(mine->_name.value_or(""));
+    remarkTextField_->setText(mine->_family_alias.value_or(""));
+  } else {
+    nameTextField_->setText(me.nickName.value_or(""));
+    remarkTextField_->setText(group_ ? group_->_name.value_or("") : std::string());
+  }
+  // Portraits are not fetched yet: the card shows the default picture.
+  headImageView_->setImage(ui::Image::named(kDefaultHead));
+}
+
+void TeamCardViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  ui::revealNavigationBar(*this, animated);
+  MVYuntxIMHelper::sharedInstance()->setDelegate(std::dynamic_pointer_cast<TeamCardViewController>(weakSelf().lock()));
+}
+
+void TeamCardViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  layoutCard();
+}
+
+void TeamCardViewController::setUp() {
+  auto root = view();
+  scrollView_ = ui::make<ui::ScrollView>(root->bounds());
+  scrollView_->setBackgroundColor(ui::Color::whiteColor());
+  scrollView_->setIdentifier("cardScroll");
+  root->addSubview(scrollView_);
+  content_ = ui::make<ui::View>(ui::Rect{});
+  scrollView_->addSubview(content_);
+
+  headImageView_ = ui::make<ui::ImageView>(ui::Rect{});
+  headImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  headImageView_->setClipsToBounds(true);
+  headImageView_->setIdentifier("headImageView");
+  content_->addSubview(headImageView_);
+
+  for (int i = 0; i < 4; ++i) {
+    auto line = ui::make<ui::View>(ui::Rect{});
+    line->setBackgroundColor(ui::Color::lightGrayColor());
+    content_->addSubview(line);
+    lines_.push_back(line);
+  }
+  for (const char* text : {"我的群名片:", "群备注名称:", "设备定位"}) {
+    auto label = std::make_shared<ui::Label>(ui::Rect{});
+    label->setText(platform::localized(text));
+    label->setFont(ui::Font::system(14));  // the captions fit their 90 points
+    content_->addSubview(label);
+    labels_.push_back(label);
+  }
+  auto field = [this](const char* identifier) {
+    auto f = ui::make<ui::TextField>(ui::Rect{});
+    f->setReturnKeyType(ui::TextField::ReturnKey::Done);
+    f->setDelegate(fieldDelegate_);
+    f->setEnabled(false);
+    f->setIdentifier(identifier);
+    content_->addSubview(f);
+    return f;
+  };
+  nameTextField_ = field("nameTextField");
+  remarkTextField_ = field("remarkTextField");
+
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto self = [weak] { return std::dynamic_pointer_cast<TeamCardViewController>(weak.lock()); };
+  editNameBtn_ = blueButton(platform::localized("编辑"));
+  editNameBtn_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto me = self()) me->editingName_ ? me->commitEditNameAction() : me->editNameAction();
+  });
+  content_->addSubview(editNameBtn_);
+  editRemarkBtn_ = blueButton(platform::localized("编辑"));
+  editRemarkBtn_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto me = self()) me->editingRemark_ ? me->commitEditRemarkAction() : me->editRemarkAction();
+  });
+  content_->addSubview(editRemarkBtn_);
+
+  locationButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  locationButton_->setImage(ui::Image::named("location.png"));
+  locationButton_->setIdentifier("locationButton");
+  locationButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto me = self()) me->locationAction();
+  });
+  content_->addSubview(locationButton_);
+
+  chatButton_ = blueButton(platform::localized("发送消息"));
+  chatButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto me = self()) me->chatAction();
+  });
+  content_->addSubview(chatButton_);
+  layoutCard();
+}
+
+void TeamCardViewController::layoutCard() {
+  if (!scrollView_) return;
+  const ui::Rect b = view()->bounds();
+  scrollView_->setFrame(b);
+  const double w = b.width();
+  const double side = w * 0.4;
+  headImageView_->setFrame(ui::Rect((w - side) / 2, 20, side, side));
+  headImageView_->setCornerRadius(platform::deviceProfile().width * 0.2);
+  double y = headImageView_->frame().maxY() + 20;
+  auto row = [&](size_t index, const std::shared_ptr<ui::TextField>& field, const std::shared_ptr<ui::Button>& button) {
+    lines_[index]->setFrame(ui::Rect(0, y, w, 1));
+    y += 1;
+    labels_[index]->setFrame(ui::Rect(10, y, 90, 54));
+    if (field) field->setFrame(ui::Rect(110, y + 10, std::max(0.0, w - 70 - 110), 34));
+    if (button) button->setFrame(ui::Rect(w - 10 - 50, y + 10, 50, 34));
+    y += 54;
+  };
+  row(0, nameTextField_, editNameBtn_);
+  row(1, remarkTextField_, editRemarkBtn_);
+  row(2, nullptr, nullptr);
+  locationButton_->setFrame(ui::Rect(w - 10 - 34, labels_[2]->frame().y() + 10, 34, 34));
+  lines_[3]->setFrame(ui::Rect(0, y, w, 1));
+  y += 1;
+  chatButton_->setFrame(ui::Rect(w * 0.1, y + 50, w * 0.8, 44));
+  const double bottom = chatButton_->frame().maxY() + 20;
+  content_->setFrame(ui::Rect(0, 0, w, bottom));
+  scrollView_->setContentSize({w, bottom});
+}
+
+std::shared_ptr<MVFamilyMemberInfo> TeamCardViewController::myMember() const {
+  if (!group_ || !group_->_members) return nullptr;
+  const int64_t memberId = MVFamilyIdentity::current().memberId;
+  for (const auto& m : *group_->_members)
+    if (m && m->_member_id == memberId) return m;
+  return nullptr;
+}
+
+void TeamCardViewController::setEditing(ui::Button& button, ui::TextField& field, bool editing) {
+  button.setTitle(platform::localized(editing ? "完成" : "编辑"));
+  field.setEnabled(editing);
+  field.setBorderStyle(editing ? ui::TextField::BorderStyle::RoundedRect : ui::TextField::BorderStyle::None);
+  if (editing) field.becomeFirstResponder();
+  else field.resignFirstResponder();
+}
+
+void TeamCardViewController::editNameAction() {
+  editingName_ = true;
+  setEditing(*editNameBtn_, *nameTextField_, true);
+}
+
+void TeamCardViewController::editRemarkAction() {
+  editingRemark_ = true;
+  setEditing(*editRemarkBtn_, *remarkTextField_, true);
+}
+
+void TeamCardViewController::commitEditNameAction() {
+  editingName_ = false;
+  setEditing(*editNameBtn_, *nameTextField_, false);
+  showProgress();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVFamilyClient::sharedClient().modifyGroupMemberName(
+      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, nameTextField_->text(), [weak](int32_t code) {
+        auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+        if (!self) return;
+        self->hideProgress();
+        if (code == MVFamilyClient::kSuccess) {
+          self->sendModifyNameMessage();
+          self->toast("修改群名片成功");
+        } else {
+          self->toast("修改群名片失败");
+        }
+      });
+}
+
+void TeamCardViewController::commitEditRemarkAction() {
+  editingRemark_ = false;
+  setEditing(*editRemarkBtn_, *remarkTextField_, false);
+  showProgress();
+  const std::string text = remarkTextField_->text();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVFamilyClient::sharedClient().modifyGroupAlias(
+      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text](int32_t code) {
+        auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+        if (!self) return;
+        self->hideProgress();
+        if (code != MVFamilyClient::kSuccess) return self->toast("修改群备注名称失败");
+        const auto me = MVFamilyIdentity::current().imToken;
+        if (self->group_ && self->group_->_members) {
+          for (auto& m : *self->group_->_members)
+            if (m && m->_im_token == me) m->_family_alias = text;
+        }
+        self->toast("修改群备注名称成功");
+      });
+}
+
+void TeamCardViewController::sendModifyNameMessage() {
+  auto message = MVMessage::textMessageWithText(MVYuntxIMHelper::kGroupControlText);
+  message->_isGroup = true;
+  MVYuntxIMHelper::sharedInstance()->sendMessage(message, group_ ? group_->_im_token : std::nullopt, nullptr);
+}
+
+void TeamCardViewController::locationAction() {
+  if (auto* navigation = navigationController()) navigation->push(ui::make<MapViewController>(), true);
+}
+
+void TeamCardViewController::chatAction() {
+  if (isLeave_) return toast("您已经退出该群组");
+  auto chat = ui::make<ChatViewController>();
+  std::shared_ptr<MVIMSession> session;
+  const auto groupId = group_ ? group_->_im_token : std::nullopt;
+  for (const auto& s : MVIMDataManager::sharedManager()->loadIMSession())
+    if (s && s->_sessionId == groupId) session = s;
+  if (!session) {
+    session = std::make_shared<MVIMSession>();
+    session->_sessionId = groupId;
+    session->_isGroup = true;
+  }
+  chat->setSession(session);
+  chat->setGroupInfo(group_);
+  if (auto mine = myMember()) chat->setName(mine->_family_alias);
+  if (auto* navigation = navigationController()) navigation->push(chat, true);
+}
+
+void TeamCardViewController::deleteFirstPrivateChat(const MVFamilyGroupInfo& group) {
+  if (!group._members) return;
+  auto store = MVIMDataManager::sharedManager();
+  for (const auto& m : *group._members) {
+    if (!m) continue;
+    if (auto chat = store->loadIMSessionBetweenOtherUser(m->_im_token)) {
+      store->deleteIMSession(chat->_sessionId);
+      return;
+    }
+  }
+}
+
+void TeamCardViewController::leaveTeamAction() {
+  if (isLeave_) return toast("您已经退出该群组");
+  if (!group_) return;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto group = group_;
+  MVYuntxIMHelper::sharedInstance()->quitGroup(group->_im_token, [weak, group](int32_t left) {
+    if (left != 0 || !weak.lock()) return;
+    MVFamilyClient::sharedClient().quitGroup(MVFamilyIdentity::current().memberId, group->_id, [weak, group](int32_t code) {
+      auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+      if (!self) return;
+      if (code != MVFamilyClient::kSuccess) return self->toast("退出家庭失败");
+      auto store = MVIMDataManager::sharedManager();
+      store->deleteIMSession(group->_im_token);
+      deleteFirstPrivateChat(*group);
+      if (auto list = store->groups()) list->erase(std::remove(list->begin(), list->end(), group), list->end());
+      auto* navigation = self->navigationController();
+      if (!navigation) return;
+      for (const auto& screen : navigation->viewControllers()) {
+        if (std::dynamic_pointer_cast<FamilyManagerViewController>(screen)) {
+          navigation->popTo(screen.get(), true);
+          return;
+        }
+      }
+    });
+  });
+}
+
+void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupNotice>& notice) {
+  if (!notice || notice->_type != 5) return;
+  auto store = MVIMDataManager::sharedManager();
+  store->deleteIMSession(notice->_groupId);
+  if (group_ && notice->_groupId == group_->_im_token) isLeave_ = true;
+  auto list = store->groups();
+  if (!list) return;
+  for (const auto& g : *list) {
+    if (!g || g->_im_token != notice->_groupId) continue;
+    deleteFirstPrivateChat(*g);
+    if (g->_type != 1) list->erase(std::remove(list->begin(), list->end(), g), list->end());
+    return;
+  }
+}
+
+void TeamCardViewController::toast(const std::string& text) {
+  // "您已经退出该群组" is shown as it stands; the rest go through the string table.
+  const std::string shown = text == "您已经退出该群组" ? text : platform::localized(text);
+  ui::showToast(shown, view().get(), kToastSeconds);
+}
+
+void TeamCardViewController::showProgress() { ui::ProgressHUD::showHUDAddedTo(view().get(), true); }
+
+void TeamCardViewController::hideProgress() { ui::ProgressHUD::hideAllHUDsForView(view().get(), true); }

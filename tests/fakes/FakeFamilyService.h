@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The family service in memory, answering on a FakeWebServer: account id
+// conversion, the account sign-up (which opens a messaging account), groups
+// with members and messaging group ids, 6-digit invitation codes, peek, join,
+// load, the member changes and quitting. Replies are V2-coded. Replies queued
+// on the server for a path take precedence, for failure tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fakes/FakeWebServer.h"
+#include "platform/Types.h"
+
+namespace fakes {
+
+class FakeFamilyService {
+ public:
+  struct Group {
+    int64_t id = 0;
+    std::string name;
+    std::string imToken;  // the messaging group id
+    std::string code;     // the invitation code
+    int type = 1;
+    std::vector<int64_t> members;  // member ids in joining order
+  };
+
+  // Installs itself as the server's handler under `basePath`.
+  explicit FakeFamilyService(FakeWebServer& server, std::string basePath = "/mqir/mvtt/");
+
+  // A group with a host member (messaging account `hostAccount`); answers it.
+  Group createGroup(const std::string& name, const std::string& hostAccount, const std::string& hostName);
+  std::optional<Group> group(int64_t id) const;
+
+ private:
+  struct Account {
+    int64_t memberId = 0;
+    int64_t userId = 0;
+    std::string name;
+    std::string imToken;
+    std::string portrait;
+  };
+  struct Membership {
+    std::string name;
+    std::optional<std::string> alias;
+    std::string portrait;
+  };
+  std::optional<ScriptedReply> answer(const RecordedRequest& request);
+  Json reply(const std::string& op, const Json& p);
+  Json groupJson(const Group& group) const;  // lock held
+
+  std::string base_;
+  mutable std::mutex mutex_;
+  std::map<std::string, int64_t> userIds_;  // account id text -> user id
+  std::map<int64_t, Account> accounts_;     // by member id
+  std::map<int64_t, Group> groups_;         // by family id
+  std::map<std::pair<int64_t, int64_t>, Membership> memberships_;  // (family, member)
+  int64_t nextId_ = 100;
+};
+
+}  // namespace fakes

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The family screens' fixture: the application's screens registered, the
+// family service a loopback fake web server, messaging the loopback service
+// with the application's client logged in as "me" on demand, and the
+// message store in the test's Documents folder.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "account/MVUser.h"
+#include "app/screens/ShellScreens.h"
+#include "fakes/FakeWebServer.h"
+#include "family/MVFamilyClient.h"
+#include "family/MVIMDataManager.h"
+#include "family/MVYuntxIMHelper.h"
+#include "net/ServiceEndpoints.h"
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/LoopbackMessaging.h"
+#include "platform/MessagingDevice.h"
+#include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace family_screens {
+
+inline const std::string kBase = "/mqir/mvtt/";
+
+// The same object whatever the order of its keys.
+inline nlohmann::json unordered(const std::optional<Json>& value) {
+  return value ? nlohmann::json::parse(value->dump()) : nlohmann::json();
+}
+
+class FamilyScreensTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    platform::setCurrentClock(loop().clock());
+    MVDataManager::resetForTesting();
+    MVIMDataManager::resetForTesting();
+    MVYuntxIMHelper::resetForTesting();
+    platform::MessagingDevice::shared().resetForTesting();
+    registerShellScreens();
+    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    ASSERT_TRUE(server_.start());
+    platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 Json{{"family", server_.baseUrl() + kBase}});
+    MVFamilyClient::resetForTesting();
+    messaging_ = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
+                                                            (documents() / "media").string());
+    me_ = messaging_->makeClient();
+    auto& device = platform::MessagingDevice::shared();
+    device.setClient(me_);
+    device.setDelegate(MVYuntxIMHelper::sharedInstance());
+  }
+  void TearDown() override {
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    loop().runUntilIdle();
+    platform::MessagingDevice::shared().resetForTesting();
+    MVYuntxIMHelper::resetForTesting();
+    me_.reset();
+    if (messaging_) messaging_->waitIdle();
+    messaging_.reset();
+    platform::setHttpClient(nullptr);
+    server_.stop();
+    MVFamilyClient::resetForTesting();
+    MVIMDataManager::resetForTesting();
+    MVDataManager::resetForTesting();
+    platform::setCurrentClock(nullptr);
+  }
+
+  // A logged-in user with these family ids ("me" as messaging account).
+  std::shared_ptr<MVUser> logInUser(int64_t userId, const std::optional<std::string>& imToken = "me") {
+    auto user = std::make_shared<MVUser>();
+    user->_id = "acc-1";
+    user->_nickName = "Ann";
+    user->_user_id = userId;
+    user->_member_id = 7;
+    user->_im_token = imToken;
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setObject("user_id", Json(std::to_string(userId)));
+    defaults.setObject("member_id", Json("7"));
+    if (imToken) defaults.setObject("im_token", Json(*imToken));
+    else defaults.removeObjectForKey("im_token");
+    MVDataManager::sharedManager()->setCurUser(user);
+    return user;
+  }
+
+  // The application's messaging client logged in as "me".
+  void logInMessaging() {
+    std::optional<int32_t> result;
+    MVYuntxIMHelper::sharedInstance()->login("me", "Ann", [&result](int32_t c) { result = c; });
+    ASSERT_TRUE(loop().runUntil([&] { return result.has_value(); }, 10000));
+    ASSERT_EQ(*result, 0);
+  }
+
+  // `root` alone on a new navigation stack.
+  void show(const ui::ViewControllerPtr& root) {
+    nav_ = ui::make<ui::NavigationController>(root);
+    setRoot(nav_);
+  }
+
+  // Runs the main queue (and the service's replies) until `done` holds.
+  bool waitFor(const std::function<bool()>& done) {
+    const bool ok = loop().runUntil(done, 10000);
+    settle();
+    return ok;
+  }
+  // Waits until `n` requests reached the server and their answers ran.
+  bool waitForRequests(size_t n) {
+    const bool ok = loop().runUntil([&] { return server_.requestCount() >= n; }, 10000);
+    // The answer of the last one: give the worker and the main queue a moment.
+    loop().runUntil([] { return false; }, 200);
+    settle();
+    return ok;
+  }
+  size_t posts(const std::string& path) const {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r.path == kBase + path ? 1 : 0;
+    return n;
+  }
+
+  static Json member(int64_t id, const std::string& imToken, const std::string& name,
+                     const std::optional<std::string>& alias = std::nullopt) {
+    Json m = {{"member_id", id}, {"im_token", imToken}, {"name", name}};
+    if (alias) m["family_alias"] = *alias;
+    return m;
+  }
+  static Json group(int64_t id, const std::string& name, const std::string& imToken, Json members, int type = 1) {
+    Json g = {{"id", id}, {"name", name}, {"im_token", imToken}, {"type", type}};
+    if (!members.is_null()) g["members"] = std::move(members);
+    return g;
+  }
+  static fakes::ScriptedReply ok(Json data = nullptr) {
+    Json body = {{"errcode", 10000}};
+    if (!data.is_null()) body["data"] = std::move(data);
+    return fakes::ScriptedReply::v2(body);
+  }
+  static fakes::ScriptedReply code(int32_t errcode) { return fakes::ScriptedReply::v2({{"errcode", errcode}}); }
+
+  fakes::FakeWebServer server_;
+  std::shared_ptr<platform::LoopbackMessagingService> messaging_;
+  std::shared_ptr<platform::LoopbackMessagingClient> me_;
+  std::shared_ptr<ui::NavigationController> nav_;
+};
+
+}  // namespace family_screens

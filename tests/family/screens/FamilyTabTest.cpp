@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The family tab as a user meets it: the id set-up on opening, the login
+// bar, the group page with its rows and empty state, the reload on coming
+// back, and the two pages under the segmented control.
+#include <gtest/gtest.h>
+
+
+#include "fakes/FakeFamilyService.h"
+#include "family/screens/FamilyManagerViewController.h"
+#include "family/screens/JoinFamilyViewController.h"
+#include "family/screens/TeamCardViewController.h"
+#include "family/screens/GroupViewController.h"
+#include "family/screens/SessionViewController.h"
+#include "tests/family/screens/FamilyScreensFixture.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/Storyboard.h"
+
+namespace family_screens {
+namespace {
+
+class FamilyTabTest : public FamilyScreensTest {
+ protected:
+  std::shared_ptr<FamilyManagerViewController> open() {
+    tab_ = std::dynamic_pointer_cast<FamilyManagerViewController>(ui::Storyboard::make("FamilyManagerViewController"));
+    EXPECT_TRUE(tab_);
+    show(tab_);
+    return tab_;
+  }
+  GroupViewController& groups() { return *tab_->groupViewController(); }
+  SessionViewController& sessions() { return *tab_->sessionViewController(); }
+  std::vector<std::pair<std::string, std::string>> groupRows() {
+    std::vector<std::pair<std::string, std::string>> rows;
+    auto& table = *groups().tableView();
+    for (int i = 0; i < table.numberOfRowsInSection(0); ++i) {
+      auto cell = table.cellForRowAtIndexPath(ui::IndexPath::forRow(i, 0));
+      auto* name = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(GroupViewController::kNameTag)) : nullptr;
+      auto* count = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(GroupViewController::kCountTag)) : nullptr;
+      rows.emplace_back(name ? name->text() : "<none>", count ? count->text() : "<none>");
+    }
+    return rows;
+  }
+  void tapSegment(int index) {
+    auto control = tab_->segmentedControl();
+    tapAt(control->convertPoint(control->segmentFrame(index).center(), nullptr));
+    // The pages scroll there, animated.
+    advance(1);
+    settle();
+  }
+  bool barShows(const std::string& text) {
+    auto bar = sessions().linkView();
+    return bar && ui::test::findLabel(*bar, text) != nullptr;
+  }
+
+  std::shared_ptr<FamilyManagerViewController> tab_;
+};
+
+TEST_F(FamilyTabTest, AKnownUserLogsInAndLoadsOnceThenAgainOnlyWhenShownAgain) {
+  logInUser(8);
+  server_.setDefault(kBase + "quarrent/loadFamiliesByUserId", ok(Json::array({group(42, "Home", "g42", nullptr)})));
+  open();
+  ASSERT_TRUE(waitFor([&] { return groups().groups() != nullptr && !sessions().linkView(); }));
+  EXPECT_EQ(tab_->title(), "Family");
+  EXPECT_EQ(posts("user/loadUserByOldId"), 0u);
+  EXPECT_EQ(posts("quarrent/signUp4Iquendar"), 0u);
+  EXPECT_EQ(posts("quarrent/loadFamiliesByUserId"), 1u);
+  EXPECT_EQ(server_.requests().back().v2Params, (Json{{"user_id", 8}}));
+  // The three hold one list object.
+  EXPECT_EQ(groups().groups(), MVIMDataManager::sharedManager()->groups());
+  EXPECT_EQ(sessions().groups(), groups().groups());
+
+  // A screen on top and back: one more load.
+  nav_->push(ui::Storyboard::make("JoinFamilyViewController"), false);
+  settle();
+  EXPECT_EQ(posts("quarrent/loadFamiliesByUserId"), 1u);
+  nav_->pop(false);
+  ASSERT_TRUE(waitForRequests(2));
+  EXPECT_EQ(posts("quarrent/loadFamiliesByUserId"), 2u);
+}
+
+TEST_F(FamilyTabTest, AUserWithoutAFamilyIdIsConvertedAndSignedUp) {
+  struct Case {
+    const char* name;
+    fakes::ScriptedReply conversion;
+    bool signsUp;
+    std::string storedUserId;
+  };
+  const std::vector<Case> cases = {
+      {"converted", ok({{"id", 9}}), true, "9"},
+      {"conversion failed: no sign-up as user 0", code(500), false, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = server_.requestCount();
+    auto user = logInUser(0, std::nullopt);
+    server_.enqueue(kBase + "user/loadUserByOldId", c.conversion);
+    if (c.signsUp)
+      server_.enqueue(kBase + "quarrent/signUp4Iquendar",
+                      ok({{"id", 70}, {"user_id", 9}, {"im_token", "me"}, {"name", "Ann"}}));
+    server_.setDefault(kBase + "quarrent/loadFamiliesByUserId", ok(Json::array()));
+    open();
+    ASSERT_TRUE(waitForRequests(before + (c.signsUp ? 3 : 2)));
+    const auto requests = server_.requests();
+    EXPECT_EQ(requests.at(before).v2Params, (Json{{"user_id", "acc-1"}}));
+    EXPECT_EQ(requests.at(before + 1).path, kBase + (c.signsUp ? "quarrent/signUp4Iquendar" : "quarrent/loadFamiliesByUserId"));
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ(defaults.objectForKey("user_id"), Json(c.storedUserId));
+    if (c.signsUp) {
+      EXPECT_EQ(unordered(requests.at(before + 1).v2Params),
+                unordered(Json{{"user_id", 9}, {"name", "Ann"}, {"portrait_url", ""}}));
+      EXPECT_EQ(defaults.objectForKey("member_id"), Json("70"));
+      EXPECT_EQ(defaults.objectForKey("im_token"), Json("me"));
+      EXPECT_EQ(user->_member_id, 70);
+      EXPECT_EQ(user->_im_token, "me");
+      ASSERT_TRUE(waitFor([&] { return !sessions().linkView(); }));
+    } else {
+      EXPECT_TRUE(barShows("无法连接到服务器"));
+    }
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    tab_.reset();
+    settle();
+  }
+}
+
+TEST_F(FamilyTabTest, TheGroupPageShowsTheListOrTheEmptyState) {
+  logInUser(8);
+  const Json three = Json::array({member(1, "me", "Ann", "Home"), member(2, "bob", "Bob"), member(3, "cy", "Cy")});
+  const Json list = Json::array({group(42, "Family42", "g42", three),
+                                 group(43, "Family43", "g43", Json::array({member(1, "me", "Ann")})),
+                                 group(44, "Family44", "g44", Json::array({member(2, "bob", "Bob")})),
+                                 group(45, "Family45", "g45", nullptr)});
+  server_.enqueue(kBase + "quarrent/loadFamiliesByUserId", ok(list));
+  open();
+  ASSERT_TRUE(waitFor([&] { return groups().groups() != nullptr; }));
+  tapSegment(1);
+  EXPECT_EQ(groupRows(), (std::vector<std::pair<std::string, std::string>>{
+                             {"Home", "共3人"}, {"", "共1人"}, {"Family44", "共1人"}, {"Family45", "共0人"}}));
+  EXPECT_TRUE(ui::test::isShown(*groups().tableView()));
+
+  struct Case {
+    const char* name;
+    fakes::ScriptedReply reply;
+    bool table;  // else the empty state
+    int rows;
+  };
+  const std::vector<Case> cases = {
+      {"a failed load changes nothing", code(12345), true, 4},
+      {"an empty list: an empty table", ok(Json::array()), true, 0},
+      {"no list: the empty state", ok(), false, 0},
+      {"no list again", ok(), false, 0},
+  };
+  size_t loads = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.enqueue(kBase + "quarrent/loadFamiliesByUserId", c.reply);
+    tab_->loadGroupInfo();
+    ASSERT_TRUE(waitForRequests(++loads));
+    EXPECT_EQ(ui::test::isShown(*groups().tableView()), c.table);
+    if (c.table) {
+      EXPECT_EQ(groups().tableView()->numberOfRowsInSection(0), c.rows);
+    } else {
+      ASSERT_TRUE(groups().emptyView());
+      EXPECT_TRUE(ui::test::isShown(*groups().emptyView()));
+      EXPECT_FALSE(MVIMDataManager::sharedManager()->groups());
+    }
+  }
+  saveSnapshot("family-tab-empty.png");
+  // The empty state's button opens joining.
+  EXPECT_EQ(tab_->scrollView()->contentOffset().x, tab_->scrollView()->bounds().width());
+  ASSERT_TRUE(tap(*ui::test::findButton(*groups().emptyView(), "加入家庭")));
+  settle();
+  EXPECT_EQ(stack().back(), "JoinFamilyViewController");
+}
+
+TEST_F(FamilyTabTest, ThePagesFollowTheControlAndTheSwipe) {
+  logInUser(8);
+  server_.setDefault(kBase + "quarrent/loadFamiliesByUserId", ok(Json::array()));
+  open();
+  ASSERT_TRUE(waitForRequests(1));
+  auto control = tab_->segmentedControl();
+  EXPECT_EQ(control->sectionTitles(), (std::vector<std::string>{"聊天", "群组"}));
+  EXPECT_EQ(control->frame(), ui::Rect(0, 0, window().bounds().width(), 32));
+  EXPECT_EQ(tab_->scrollView()->frame().y(), 32);
+  EXPECT_EQ(control->selectionIndicatorHeight(), 1);
+  EXPECT_FALSE(control->isVerticalDividerEnabled());
+  auto& scroll = *tab_->scrollView();
+  const double width = scroll.bounds().width();
+  // The pages come to rest on the group page.
+  scroll.setContentOffset({width, 0}, false);
+  tab_->scrollViewDidEndDecelerating(scroll);
+  settle();
+  EXPECT_EQ(control->selectedSegmentIndex(), 1);
+  EXPECT_EQ(posts("quarrent/loadFamiliesByUserId"), 1u);
+  tapSegment(0);
+  EXPECT_EQ(scroll.contentOffset().x, 0);
+  tapSegment(1);
+  EXPECT_EQ(scroll.contentOffset().x, width);
+  saveSnapshot("family-tab-sessions.png");
+}
+
+TEST_F(FamilyTabTest, ANewUserJoinsTheFamilyPeersGroupByCode) {
+  // No one logged in, no ids yet: the road of a first try with family-peer.
+  fakes::FakeFamilyService service(server_);
+  const auto demo = service.createGroup("Demo family", "family-host", "Host");
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  EXPECT_NE(platform::UserDefaults::standard().stringForKey("im_token"), std::nullopt);
+  tab_->joinFamilyAction();
+  settle();
+  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
+  ASSERT_TRUE(join);
+  typeText(*join->codeTextField(), demo.code);
+  ASSERT_TRUE(tap(*join->submitButton()));
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }));
+  auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+  EXPECT_EQ(card->groupInfo()->_id, demo.id);
+  EXPECT_FALSE(card->isLeave());
+  EXPECT_EQ(stack(), (std::vector<std::string>{"FamilyManagerViewController", "TeamCardViewController"}));
+  // Back on the tab: the group page lists the group.
+  nav_->pop(false);
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 2; }));
+  tapSegment(1);
+  EXPECT_EQ(groupRows(), (std::vector<std::pair<std::string, std::string>>{{"Demo family", "共2人"}}));
+  saveSnapshot("family-tab-joined.png");
+}
+
+}  // namespace
+}  // namespace family_screens

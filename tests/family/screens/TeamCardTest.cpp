@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The group card: its fields, editing the display name (announced to the
+// other members) and the remark, opening the chat, leaving the group and a
+// removal notice.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "family/screens/ChatViewController.h"
+#include "family/screens/FamilyManagerViewController.h"
+#include "family/screens/TeamCardViewController.h"
+#include "platform/ProjectConstants.h"
+#include "tests/family/screens/FamilyScreensFixture.h"
+#include "ui/kit/Storyboard.h"
+
+namespace family_screens {
+namespace {
+
+// The other member: notes the texts it receives.
+class Bob : public platform::MessagingDelegate {
+ public:
+  void onReceiveMessage(const platform::im::Message& m) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (m.body && m.body->text) texts.push_back(*m.body->text);
+  }
+  std::vector<std::string> received() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return texts;
+  }
+  std::mutex mutex;
+  std::vector<std::string> texts;
+};
+
+class TeamCardTest : public FamilyScreensTest {
+ protected:
+  void SetUp() override {
+    FamilyScreensTest::SetUp();
+    logInUser(8);
+    logInMessaging();
+  }
+  void TearDown() override {
+    card_.reset();
+    bob_.reset();
+    FamilyScreensTest::TearDown();
+  }
+
+  // The card of `group` over the family tab (not loaded from the service).
+  void openCard(const Json& group) {
+    auto list = std::make_shared<MVIMDataManager::GroupList>();
+    list->push_back(MVFamilyGroupInfo::objectWithDictionary(group));
+    MVIMDataManager::sharedManager()->setGroups(list);
+    server_.setDefault(kBase + "quarrent/loadFamiliesByUserId", code(12345));
+    auto tab = ui::Storyboard::make("FamilyManagerViewController");
+    show(tab);
+    card_ = std::dynamic_pointer_cast<TeamCardViewController>(ui::Storyboard::make("TeamCardViewController"));
+    ASSERT_TRUE(card_);
+    card_->setGroupInfo(list->front());
+    nav_->push(card_, false);
+    settle();
+  }
+  // Bob online and in the messaging group "g42", as "me" is.
+  void bobInTheGroup() {
+    bob_ = messaging_->makeClient();
+    bob_->setDelegate(bobPeer_);
+    bob_->login(platform::im::LoginInfo{"bob", 1, std::string(project::kMessagingAppKey),
+                                        std::string(project::kMessagingAppToken)},
+                nullptr);
+    bob_->joinGroup("g42", "", nullptr);
+    std::optional<int32_t> joined;
+    MVYuntxIMHelper::sharedInstance()->joinGroup("g42", [&joined](int32_t c) { joined = c; });
+    ASSERT_TRUE(loop().runUntil([&] { return joined.has_value(); }, 10000));
+    ASSERT_EQ(*joined, 0);
+  }
+  // "me" in the messaging group, as after joining the family.
+  void joinMessagingGroup(const std::string& groupId) {
+    std::optional<int32_t> joined;
+    MVYuntxIMHelper::sharedInstance()->joinGroup(groupId, [&joined](int32_t c) { joined = c; });
+    ASSERT_TRUE(loop().runUntil([&] { return joined.has_value(); }, 10000));
+    ASSERT_EQ(*joined, 0);
+  }
+  std::vector<std::string> shownToasts() { return toasts(*card_->view()); }
+  void addSession(const std::string& id, bool isGroup, const std::string& other) {
+    auto s = std::make_shared<MVIMSession>();
+    s->_sessionId = id;
+    s->_local = "me";
+    s->_other = other;
+    s->_isGroup = isGroup;
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->saveIMSession(s));
+  }
+
+  static Json myGroup(int type = 1) {
+    return group(42, "Family42", "g42",
+                 Json::array({member(2, "ann", "Ann"), member(7, "me", "Annie", "Home"), member(3, "bob", "Bob")}), type);
+  }
+
+  std::shared_ptr<TeamCardViewController> card_;
+  std::shared_ptr<platform::LoopbackMessagingClient> bob_;
+  std::shared_ptr<Bob> bobPeer_ = std::make_shared<Bob>();
+};
+
+TEST_F(TeamCardTest, FieldsFromTheMemberRecordOrTheUserAndTheGroup) {
+  struct Case {
+    const char* name;
+    Json group;
+    std::string nameField;
+    std::string remarkField;
+    bool leave;
+  };
+  const std::vector<Case> cases = {
+      {"with the user's member record", myGroup(), "Annie", "Home", false},
+      {"member by account only", group(43, "Family43", "g43", Json::array({member(9, "me", "Other")})), "Ann",
+       "Family43", false},
+      {"not a member", group(44, "Family44", "g44", Json::array({member(2, "ann", "Ann")})), "Ann", "Family44", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openCard(c.group);
+    EXPECT_EQ(card_->title(), "群名片");
+    EXPECT_EQ(card_->nameTextField()->text(), c.nameField);
+    EXPECT_EQ(card_->remarkTextField()->text(), c.remarkField);
+    EXPECT_EQ(card_->isLeave(), c.leave);
+    EXPECT_FALSE(card_->headImageView()->image().isNull());
+    if (c.leave) {
+      ASSERT_TRUE(tap(*card_->chatButton()));
+      EXPECT_EQ(shownToasts(), std::vector<std::string>{"您已经退出该群组"});
+      advance(3);
+      card_->leaveTeamAction();
+      EXPECT_EQ(shownToasts(), std::vector<std::string>{"您已经退出该群组"});
+      EXPECT_EQ(stack().back(), "TeamCardViewController");
+      EXPECT_EQ(posts("quarrent/quitFamily"), 0u);
+    }
+  }
+  saveSnapshot("team-card.png");
+}
+
+TEST_F(TeamCardTest, CommittingTheNameAnnouncesItAndTheRemarkUpdatesTheRecord) {
+  bobInTheGroup();
+  openCard(myGroup());
+  // The name, unchanged, is still sent; on success "MDIFYNAME" goes to the group.
+  server_.enqueue(kBase + "quarrent/modifyFamilyMemberName", ok());
+  ASSERT_TRUE(tap(*card_->editNameBtn()));
+  EXPECT_EQ(card_->editNameBtn()->currentTitle(), "完成");
+  ASSERT_TRUE(tap(*card_->editNameBtn()));
+  EXPECT_EQ(card_->editNameBtn()->currentTitle(), "编辑");
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"修改群名片成功"});
+  EXPECT_EQ(unordered(server_.requests().back().v2Params),
+            unordered(Json{{"member_id", 7}, {"family_id", 42}, {"member_name", "Annie"}}));
+  ASSERT_TRUE(loop().runUntil([&] { return !bobPeer_->received().empty(); }, 10000));
+  EXPECT_EQ(bobPeer_->received(), std::vector<std::string>{"MDIFYNAME"});
+  EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession("g42"));
+  advance(3);
+
+  // The remark: the shown record changes, nothing is announced.
+  server_.enqueue(kBase + "quarrent/modifyFamilyAlias", ok());
+  ASSERT_TRUE(tap(*card_->editRemarkBtn()));
+  card_->remarkTextField()->setText("");
+  typeText(*card_->remarkTextField(), "Nest");
+  pressReturn(*card_->remarkTextField());
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"修改群备注名称成功"});
+  EXPECT_EQ(card_->groupInfo()->_members->at(1)->_family_alias, "Nest");
+  advance(3);
+
+  // Refusals.
+  server_.enqueue(kBase + "quarrent/modifyFamilyMemberName", code(12345));
+  card_->commitEditNameAction();
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"修改群名片失败"});
+  advance(3);
+  server_.enqueue(kBase + "quarrent/modifyFamilyAlias", code(12345));
+  card_->commitEditRemarkAction();
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"修改群备注名称失败"});
+  EXPECT_EQ(bobPeer_->received().size(), 1u);
+}
+
+TEST_F(TeamCardTest, TheChatOfTheGroup) {
+  openCard(myGroup());
+  ASSERT_TRUE(tap(*card_->chatButton()));
+  settle();
+  auto chat = std::dynamic_pointer_cast<ChatViewController>(nav_->topViewController());
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->session()->_sessionId, "g42");
+  EXPECT_TRUE(chat->session()->_isGroup);
+  EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession("g42"));
+  EXPECT_EQ(chat->groupInfo(), card_->groupInfo());
+  EXPECT_EQ(chat->name(), "Home");
+}
+
+TEST_F(TeamCardTest, Leaving) {
+  openCard(myGroup());
+  // The messaging service refuses: nothing more happens.
+  me_->answerQuitWith(171099);
+  card_->leaveTeamAction();
+  loop().runUntil([] { return false; }, 300);
+  settle();
+  EXPECT_EQ(posts("quarrent/quitFamily"), 0u);
+  EXPECT_TRUE(shownToasts().empty());
+  // The family service refuses.
+  joinMessagingGroup("g42");
+  server_.enqueue(kBase + "quarrent/quitFamily", code(12345));
+  card_->leaveTeamAction();
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"退出家庭失败"});
+  advance(3);
+  // Left: the group chat and only the first private chat go, and the tab shows.
+  joinMessagingGroup("g42");
+  addSession("g42", true, "g42");
+  addSession("s-ann", false, "ann");
+  addSession("s-bob", false, "bob");
+  server_.enqueue(kBase + "quarrent/quitFamily", ok());
+  card_->leaveTeamAction();
+  ASSERT_TRUE(waitFor([&] { return stack().back() == "FamilyManagerViewController"; }));
+  std::optional<Json> quit;
+  for (const auto& r : server_.requests())
+    if (r.path == kBase + "quarrent/quitFamily") quit = r.v2Params;
+  EXPECT_EQ(unordered(quit), unordered(Json{{"member_id", 7}, {"family_id", 42}}));
+  auto store = MVIMDataManager::sharedManager();
+  EXPECT_FALSE(store->loadIMSession("g42"));
+  EXPECT_FALSE(store->loadIMSession("s-ann"));
+  EXPECT_TRUE(store->loadIMSession("s-bob"));
+  EXPECT_TRUE(store->groups()->empty());
+  EXPECT_EQ(stack().size(), 1u);
+}
+
+TEST_F(TeamCardTest, ARemovalNoticeForAnotherGroup) {
+  openCard(myGroup());
+  auto other = MVFamilyGroupInfo::objectWithDictionary(group(43, "Club", "g43", Json::array({member(2, "ann", "Ann")}), 2));
+  MVIMDataManager::sharedManager()->groups()->push_back(other);
+  addSession("g43", true, "g43");
+  addSession("s-ann", false, "ann");
+  auto notice = std::make_shared<MVIMGroupNotice>();
+  notice->_groupId = "g43";
+  notice->_type = 5;
+  card_->onIMReceiveGroupNotice(notice);
+  EXPECT_FALSE(card_->isLeave());
+  auto store = MVIMDataManager::sharedManager();
+  EXPECT_FALSE(store->loadIMSession("g43"));
+  EXPECT_FALSE(store->loadIMSession("s-ann"));
+  EXPECT_EQ(store->groups()->size(), 1u);
+  notice->_groupId = "g42";
+  card_->onIMReceiveGroupNotice(notice);
+  EXPECT_TRUE(card_->isLeave());
+  EXPECT_EQ(store->groups()->size(), 1u);  // a type-1 group stays listed
+}
+
+}  // namespace
+}  // namespace family_screens
