@@ -147,7 +147,9 @@ void AuthorizeViewController::setUp() {
   MVWiFiSocketOutletNetClient::sharedClient().loadDeviceUsers(
       token, userToken(), [weak](int32_t code, const std::optional<std::vector<std::shared_ptr<MVWiFiSocketOutletUserToken>>>& users) {
         auto self = lockPage(weak);
-        if (!self || code != 10000 || !users || users->empty()) return;
+        if (!self) return;
+        self->usersAnswered_ = true;
+        if (code != 10000 || !users || users->empty()) return;
         self->accountList_.clear();
         for (const auto& user : *users) {
           if (user) self->accountList_.push_back(user);

@@ -45,6 +45,8 @@ class AuthorizeViewController : public ui::ViewController {
   // The shared-account list; null while nobody shares the socket.
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
   const std::vector<std::shared_ptr<MVWiFiSocketOutletUserToken>>& accountList() const { return accountList_; }
+  // Whether the cloud has answered the user-list request.
+  bool usersAnswered() const { return usersAnswered_; }
 
  private:
   class Source;
@@ -60,4 +62,5 @@ class AuthorizeViewController : public ui::ViewController {
   std::shared_ptr<ui::Button> codeBtn_;
   std::shared_ptr<ui::TableView> tableView_;
   std::vector<std::shared_ptr<MVWiFiSocketOutletUserToken>> accountList_;
+  bool usersAnswered_ = false;
 };

@@ -27,6 +27,7 @@
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "socket/screens/SocketConfigViewController.h"
 #include "socket/screens/SocketViewController.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
@@ -81,7 +82,8 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     ASSERT_TRUE(skeleton);
     EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
   }
-  // The socket panel is the real screen, not a stand-in.
+  // The socket panel and the provisioning screen are real screens, not stand-ins.
+  EXPECT_TRUE(std::dynamic_pointer_cast<SocketConfigViewController>(ui::Storyboard::make("SocketConfigViewController")));
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController")));
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("SocketViewController")));
   // The scenes.
@@ -95,7 +97,7 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
   // Screens left to later work stay the registry's placeholders.
-  for (const auto& name : {"StandardRemoteViewController", "SocketConfigViewController", "ScanCodeViewController"})
+  for (const auto& name : {"StandardRemoteViewController", "ScanCodeViewController"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
   for (const auto& id : {"feedback"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;

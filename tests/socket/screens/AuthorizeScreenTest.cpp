@@ -36,8 +36,7 @@ class AuthorizeScreenTest : public SocketScreenTest {
     page_ = ui::make<AuthorizeViewController>();
     page_->setSocket(socket_);
     showOnStack(page_);
-    ASSERT_TRUE(waitFor([&] { return requestsTo("loadDeviceUsers") == 1; }));
-    runUntilIdle();
+    ASSERT_TRUE(waitFor([&] { return page_->usersAnswered(); }));
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;

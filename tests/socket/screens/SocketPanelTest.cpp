@@ -341,9 +341,8 @@ TEST_F(SocketPanelTest, ARefusedRefreshKeepsTheUsersSockets) {
   ASSERT_EQ(panel_->socketList().size(), 1u);
   server_.enqueue(kCloud + "loadAuthedDevices", v2(10001));
   panel_->showMenuHandler();
-  ASSERT_TRUE(waitFor([&] { return requestsTo("loadAuthedDevices") == 1; }));
-  advance(0.5);
-  runUntilIdle();
+  EXPECT_TRUE(spinnerShown(*panel_->view()));
+  ASSERT_TRUE(waitFor([&] { return !spinnerShown(*panel_->view()); }));
   EXPECT_EQ(panel_->socketList().size(), 1u);
   EXPECT_EQ(store().getLocalWiFiSocketList().size(), 1u);
   EXPECT_TRUE(panel_->headerView(0));
@@ -569,7 +568,7 @@ TEST_F(SocketPanelTest, GuideActionsAndTheirAnalytics) {
   EXPECT_EQ(config->currentTitle(), "Config Socket");
   tap(*config);
   settle();
-  EXPECT_EQ(stack().back(), "placeholder:SocketConfigViewController");
+  EXPECT_EQ(stack().back(), "SocketConfigViewController");
   nav_->pop(false);
   settle();
 

@@ -153,6 +153,11 @@ class SocketScreenTest : public ui::test::AppHarness {
     runUntilIdle();
     return ok;
   }
+  bool spinnerShown(ui::View& view) {
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
+      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate && !hud->isHiding()) return true;
+    return false;
+  }
   std::vector<std::string> eventIds() const {
     std::vector<std::string> ids;
     for (const auto& e : analytics_->events()) ids.push_back(e.eventId);
