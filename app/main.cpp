@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
 #include "platform/Strings.h"
+#include "platform/qt/LinuxWifiInfo.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
 #include "ui/kit/Window.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   // The built-in code database answers what the servers cannot.
   MVWebServiceFallbacks::install(MVWebService::sharedWebService());
   platform::setReachability(std::make_shared<platform::LinuxReachability>());
+  // The Wi-Fi name the socket screens compare with.
+  platform::setWifiInfo(std::make_shared<platform::LinuxWifiInfo>());
   // Every screen follows the user default "Portrait".
   ui::RotationRule::install();
   registerShellScreens();

@@ -23,6 +23,7 @@
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/TextField.h"
+#include "ui/widgets/HQActionSheetStringPicker.h"
 #include "ui/widgets/JSPopupView.h"
 
 namespace socket_panel_test {
@@ -97,6 +98,24 @@ class SocketPanelTest : public SocketScreenTest {
     size_t n = 0;
     for (const auto& s : servicesOf(token, transport)) n += s->callsOf(operation).size();
     return n;
+  }
+
+  // A downloaded remote (source type 1) linked to the current scene.
+  std::shared_ptr<MVRemote> downloadedRemote(const std::string& id, int32_t machineType) {
+    auto remote = std::make_shared<MVRemote>();
+    remote->_id = id;
+    remote->_name = "remote " + id;
+    remote->_machine_id = "machine-" + id;
+    remote->_ctr_source_type = 1;
+    auto machine = std::make_shared<MVMachine>();
+    machine->_id = remote->_machine_id;
+    machine->_machineType = machineType;
+    machine->_serialnumber = "KF-" + id;
+    remote->setMachine(machine);
+    remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
+    EXPECT_TRUE(store().saveCompletedRemote(remote));
+    EXPECT_TRUE(store().addRemoteToScene(remote, store().curScene()));
+    return remote;
   }
 
   std::shared_ptr<SocketViewController> panel_;
@@ -558,6 +577,76 @@ TEST_F(SocketPanelTest, CardEntriesOpenTheirScreensOrOfferToAddARemote) {
   settle();
   EXPECT_EQ(store().machineType, 2);
   EXPECT_EQ(stack().back(), "BrandTableList");
+}
+
+TEST_F(SocketPanelTest, TheRemoteButtonMakesTheSocketTheEmitter) {
+  storeSocket("tok-01", "Desk");
+  answerAllConnected();
+  openConnected();
+  auto tv = downloadedRemote(std::string(32, 'a'), 1);
+  // Another emitter is connected: the button takes over all the same.
+  auto other = mqttOf("tok-01");
+  ASSERT_EQ(store().device(), other);
+  store().removeWifiSocketDevice(panel_->socketList()[0]);
+  tap(*panel_->openCard()->remoteBtn());
+  settle();
+  EXPECT_EQ(store().device(), MVWiFiSocketOutletHelper::sharedInstance()->connect("user-token", panel_->socketList()[0]));
+  const auto shown = posted("updateRemoteList");
+  ASSERT_FALSE(shown.empty());
+  auto item = std::any_cast<std::shared_ptr<MVBaseRemote>>(shown.back().userInfo.at("showRemote"));
+  EXPECT_EQ(std::dynamic_pointer_cast<MVRemote>(item)->_id, tv->_id);
+  EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
+  bool listed = false;
+  for (const auto& d : store().getLocalWiFiSocketDeviceList()) listed = listed || d->_token == "tok-01";
+  EXPECT_TRUE(listed);
+}
+
+TEST_F(SocketPanelTest, AirTasksOfferTheAirConditionersAndBindOneFirst) {
+  storeSocket("tok-01", "Desk");
+  answerAllConnected();
+  openConnected();
+  auto air1 = downloadedRemote(std::string(32, 'b'), 2);
+  auto air2 = downloadedRemote(std::string(32, 'c'), 2);
+  downloadedRemote(std::string(32, 'd'), 1);  // not an air conditioner
+  // Bound to a remote that is no longer downloaded.
+  panel_->socketList()[0]->_id = std::string(32, 'e');
+
+  // Refused: nothing opens, the binding stays.
+  server_.enqueue(kCloud + "saveDeviceRemote", v2(10002));
+  tap(*panel_->openCard()->constantBtn());
+  auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+  ASSERT_TRUE(picker->data());
+  EXPECT_EQ(picker->data()->size(), 2u);
+  spin(*picker->pickerView(), 0, 1);
+  tap(*ui::test::findButton(window(), "OK"));
+  ASSERT_TRUE(waitFor([&] { return requestsTo("saveDeviceRemote") == 1; }));
+  advance(0.5);
+  runUntilIdle();
+  EXPECT_EQ(stack().back(), "SocketViewController");
+  EXPECT_EQ(panel_->socketList()[0]->_id, std::string(32, 'e'));
+
+  server_.enqueue(kCloud + "saveDeviceRemote", v2(10000));
+  tap(*panel_->openCard()->constantBtn());
+  spin(*picker->pickerView(), 0, 1);
+  tap(*ui::test::findButton(window(), "OK"));
+  ASSERT_TRUE(waitFor([&] { return stack().back() == "ConstantTaskViewController"; }));
+  const auto sent = sentTo("saveDeviceRemote");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1]["device_token"], "tok-01");
+  // Row 1 of the picker, whichever of the two it lists there.
+  const std::string chosen = picker->data()->at(1) == air1->localeName() ? *air1->_id : *air2->_id;
+  EXPECT_EQ(sent[1]["remote_id"], chosen);
+  EXPECT_EQ(panel_->socketList()[0]->_id, chosen);
+  // The constant-temperature entry stores the binding.
+  EXPECT_EQ(store().getLocalWiFiSocketList()[0]->_id, chosen);
+  nav_->popToRoot(false);
+  nav_->push(panel_, false);
+  settle();
+
+  // Now bound to a downloaded remote: the sleep curve opens at once.
+  tap(*panel_->openCard()->sleepBtn());
+  settle();
+  EXPECT_EQ(stack().back(), "SleepChartViewController");
 }
 
 TEST_F(SocketPanelTest, GuideActionsAndTheirAnalytics) {
