@@ -2,7 +2,9 @@
 // The entry function: the interface language is fixed in the user defaults
 // before the user-interface framework starts, the string table follows it,
 // then the application runs with AppDelegate as its delegate.
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/AppDelegate.h"
 #include "app/StartUp.h"
@@ -17,9 +19,15 @@
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
 #include "platform/Strings.h"
+// Qt's "emit" keyword would hide the simulated accessory's member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "platform/SimBle.h"
+#pragma pop_macro("emit")
 #include "platform/qt/LinuxWifiInfo.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
+#include "platform/qt/QtImageDecoder.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/RotationRule.h"
 
@@ -35,6 +43,7 @@ int main(int argc, char** argv) {
   // The built-in code database answers what the servers cannot.
   MVWebServiceFallbacks::install(MVWebService::sharedWebService());
   platform::setReachability(std::make_shared<platform::LinuxReachability>());
+  platform::setImageDecoder(std::make_shared<platform::QtImageDecoder>());
   // The Wi-Fi name the socket screens compare with.
   platform::setWifiInfo(std::make_shared<platform::LinuxWifiInfo>());
   // Every screen follows the user default "Portrait".
@@ -47,6 +56,19 @@ int main(int argc, char** argv) {
     // Bluetooth LE platform before anything makes the accessory manager;
     // without an adapter the central reports "unsupported".
     platform::setAudioPlatform(platform::makeQtAudioPlatform());
-    platform::setBlePlatform(platform::makeQtBlePlatform());
+    // MORVEK_SIMULATED_PINDLE=<name>: one simulated accessory advertising
+    // " <name>" in place of the Bluetooth adapter, for trying the accessory
+    // screens without one. It keeps what is downloaded while the program runs.
+    const char* simulated = std::getenv("MORVEK_SIMULATED_PINDLE");
+    if (simulated && *simulated) {
+      auto ble = std::make_shared<platform::SimBle>();
+      platform::SimPindleOptions options;
+      options.name = " " + std::string(simulated);
+      static std::shared_ptr<platform::SimPindle> pindle;
+      pindle = platform::SimPindle::create(ble->central(), options);
+      platform::setBlePlatform(ble);
+    } else {
+      platform::setBlePlatform(platform::makeQtBlePlatform());
+    }
   });
 }

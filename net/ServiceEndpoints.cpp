@@ -15,7 +15,7 @@ struct Base {
   std::string_view fallback;
 };
 
-constexpr std::array<Base, 9> kBases = {{
+constexpr std::array<Base, 10> kBases = {{
     {"user", &ServiceEndpoints::user, project::kDefaultUserServiceBase},
     {"remote", &ServiceEndpoints::remote, project::kDefaultRemoteServiceBase},
     {"official", &ServiceEndpoints::official, project::kDefaultOfficialServiceBase},
@@ -25,6 +25,7 @@ constexpr std::array<Base, 9> kBases = {{
     {"task", &ServiceEndpoints::task, project::kDefaultTaskServiceBase},
     {"family", &ServiceEndpoints::family, project::kDefaultFamilyServiceBase},
     {"airplug", &ServiceEndpoints::airplug, project::kDefaultAirplugServiceBase},
+    {"appstore", &ServiceEndpoints::appstore, project::kDefaultAppStoreBase},
 }};
 
 // The path part of a default base: everything after "scheme://host:port".

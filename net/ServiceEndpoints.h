@@ -17,14 +17,15 @@ struct ServiceEndpoints {
   std::string task;  // task and common service
   std::string family;  // family groups
   std::string airplug;  // socket cloud service
+  std::string appstore;  // the set-top box's application store
 
   static ServiceEndpoints defaults();
   // Every base set to `base` plus the default path of each server (for
   // tests: "http://127.0.0.1:<port>").
   static ServiceEndpoints allAt(const std::string& origin);
   // The defaults with the overrides of a map {"user": url, "remote": url,
-  // "official", "guide", "forum", "video", "task", "family", "airplug"}; entries
-  // that are not text are ignored.
+  // "official", "guide", "forum", "video", "task", "family", "airplug",
+  // "appstore"}; entries that are not text are ignored.
   static ServiceEndpoints withOverrides(const Json& overrides);
   // The defaults with the user default "ServiceEndpoints" applied.
   static ServiceEndpoints fromUserDefaults();

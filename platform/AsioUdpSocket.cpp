@@ -51,6 +51,7 @@ struct Impl {
   std::weak_ptr<UdpSocketDelegate> delegate;
   UdpSocket* owner = nullptr;
   bool closedFlag = false;
+  bool reuseAddress = false;
   uint16_t port = 0;
 
   bool onIoThread() const { return std::this_thread::get_id() == ioThread; }
@@ -87,7 +88,13 @@ struct Impl {
     const asio::ip::udp::endpoint local(addr, wanted);
     socket.open(local.protocol(), ec);
     if (ec) return false;
-    socket.bind(local, ec);
+    bool reuse = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      reuse = reuseAddress;
+    }
+    if (reuse) socket.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) socket.bind(local, ec);
     if (ec) {
       asio::error_code ignored;
       socket.close(ignored);
@@ -205,6 +212,11 @@ class AsioUdpSocket final : public UdpSocket {
 
   bool bind(uint16_t port, const std::string& address) override {
     return impl_->runOnIo([impl = impl_.get(), port, address] { return impl->bindOnIo(port, address); });
+  }
+
+  void setReuseAddress(bool reuse) override {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->reuseAddress = reuse;
   }
 
   bool enableBroadcast(bool enable) override {

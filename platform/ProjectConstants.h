@@ -40,6 +40,8 @@ inline constexpr std::string_view kDefaultTaskServiceBase = "http://127.0.0.1:80
 inline constexpr std::string_view kDefaultFamilyServiceBase = "http://127.0.0.1:8080/mqir/mvtt/";
 // The socket cloud service (access to sockets, share codes, sensor history, firmware).
 inline constexpr std::string_view kDefaultAirplugServiceBase = "http://127.0.0.1:8080/smarthome/shmv/airplug/";
+// The set-top box's application store.
+inline constexpr std::string_view kDefaultAppStoreBase = "http://127.0.0.1:8080/appstore/";
 
 // The smart sockets' broker, CoAP port and local discovery. No broker of
 // ours exists, so the broker stays on this machine like the web services;
@@ -112,6 +114,13 @@ inline constexpr std::array<std::pair<int32_t, std::string_view>, 22> kStoreCoun
     {16, "vi"}, {17, "th"}, {18, "my"}, {19, "nl"}, {20, "ua"}, {-1, "us"},
 }};
 inline constexpr std::string_view kDefaultStoreCountry = "us";
+
+// Where the learning screen sends a user without an emitter that can learn
+// to buy the accessory: the item page of a Chinese online shop (interface
+// languages 0 and 1) and the maker's page of an international marketplace
+// (every other language). Placeholders of ours that resolve nowhere.
+inline constexpr std::string_view kAccessoryShopUrlChina = "https://shop-cn.invalid/item/wexo";
+inline constexpr std::string_view kAccessoryShopUrlInternational = "https://accessory.invalid/wexo";
 
 // The map location picker's application key, registered with the map
 // service and with its place search.

@@ -43,6 +43,10 @@ class UdpSocket {
   // Opens the socket on `address` (numeric) and `port`; port 0 takes any
   // free port. Returns false when that fails or the socket is closed.
   virtual bool bind(uint16_t port, const std::string& address = "0.0.0.0") = 0;
+  // Whether bind() lets other sockets bind the same address and port (so
+  // that several listeners on the wildcard address all hear a broadcast).
+  // Takes effect at the next bind(); off by default.
+  virtual void setReuseAddress(bool reuse) = 0;
   virtual bool enableBroadcast(bool enable) = 0;
   // Starts delivering received datagrams. Returns false on a socket that is
   // not bound or is closed.

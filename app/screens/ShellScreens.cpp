@@ -18,7 +18,11 @@
 #include "app/screens/MoreTableViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
+#include "emitters/screens/DeviceListViewController.h"
+#include "emitters/screens/ScanPindleViewController.h"
+#include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
+#include "emitters/screens/StandardRemoteViewController.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/BrandListTableViewController.h"
@@ -44,6 +48,10 @@
 #include "remote/screens/SceneCollectionViewController.h"
 #include "socket/screens/SocketConfigViewController.h"
 #include "socket/screens/SocketViewController.h"
+#include "tv/screens/BoxKeyboardRemoteViewController.h"
+#include "tv/screens/BoxMouseRemoteViewController.h"
+#include "tv/screens/BoxRemoteViewController.h"
+#include "tv/screens/ScanBoxViewController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/TabOperations.h"
 
@@ -91,8 +99,14 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("TV", "stationCollection",
                                 factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
-  ui::Storyboard::registerScene("box", "boxRemote",
-                                factory<MenuTabPlaceholder>(std::string("boxRemote"), std::string("box")));
+  // The set-top box: its remote tab with the two remotes, and box scanning;
+  // its help page is not built yet.
+  ui::Storyboard::registerScene("box", "boxRemote", factory<BoxRemoteViewController>());
+  ui::Storyboard::registerScene("box", "keyboard", factory<BoxKeyboardRemoteViewController>());
+  ui::Storyboard::registerScene("box", "mouse", factory<BoxMouseRemoteViewController>());
+  ui::Storyboard::registerScene("box", "scan", factory<ScanBoxViewController>());
+  ui::Storyboard::registerScene("box", "boxHelper",
+                                factory<ui::PlaceholderViewController>(std::string("boxHelper"), std::string("box")));
   // The settings menu and its advanced settings.
   ui::Storyboard::registerScene("more", "more", factory<MoreTableViewController>());
   ui::Storyboard::registerScene("more", "senior_config", factory<SeniorSetTableViewController>());
@@ -131,7 +145,11 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("CityViewController", factory<CityViewController>());
   ui::Storyboard::registerClass("AreaViewController", factory<AreaViewController>());
 
-  // The Bluetooth accessory's key map, pushed by the accessory's location
-  // picker before a download.
+  // The emitter list, the accessory screens and the accessory's key map,
+  // pushed by the accessory's location picker before a download.
   ui::Storyboard::registerClass("ShowSDRemoteMapViewController", factory<ShowSDRemoteMapViewController>());
+  ui::Storyboard::registerClass("SelectStandardRemoteViewController", factory<SelectStandardRemoteViewController>());
+  ui::Storyboard::registerClass("ScanPindleViewController", factory<ScanPindleViewController>());
+  ui::Storyboard::registerScene("remote", "device_list", factory<DeviceListViewController>());
+  ui::Storyboard::registerClass("StandardRemoteViewController", factory<StandardRemoteViewController>());
 }

@@ -17,7 +17,7 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QMediaPlayer>
+#include <QSoundEffect>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -484,36 +484,52 @@ class QtAudioSession final : public AudioSession {
 
 // ---------------------------------------------------------------- sound player
 
+// A short WAV file played by Qt's sound effect, which decodes WAV itself and
+// plays through the audio output: no media framework plug-in is needed (a
+// missing one could bring the whole program down when a media player is
+// made). Without an output, or when the file cannot be loaded, nothing plays
+// and the play reports finished, so the caller can put the session back.
 class QtSoundPlayer final : public SoundPlayer {
  public:
   QtSoundPlayer() {
-    player_.setAudioOutput(&output_);
-    QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
-      if (status != QMediaPlayer::EndOfMedia) return;
-      std::function<void()> handler;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        handler = handler_;
-      }
-      if (handler) handler();
+    QObject::connect(&effect_, &QSoundEffect::playingChanged, [this] {
+      if (!effect_.isPlaying() && started_) finish();
+    });
+    QObject::connect(&effect_, &QSoundEffect::statusChanged, [this] {
+      if (effect_.status() == QSoundEffect::Error && started_) finish();
     });
   }
   bool play(const std::string& path) override {
-    player_.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-    if (player_.error() != QMediaPlayer::NoError) return false;
-    player_.play();
+    if (QMediaDevices::defaultAudioOutput().isNull()) return false;
+    effect_.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    if (effect_.status() == QSoundEffect::Error) return false;
+    started_ = true;
+    effect_.play();
     return true;
   }
-  void stop() override { player_.stop(); }
-  bool isPlaying() const override { return player_.playbackState() == QMediaPlayer::PlayingState; }
+  void stop() override {
+    started_ = false;
+    effect_.stop();
+  }
+  bool isPlaying() const override { return effect_.isPlaying(); }
   void setFinishedHandler(std::function<void()> handler) override {
     std::lock_guard<std::mutex> lock(mutex_);
     handler_ = std::move(handler);
   }
 
  private:
-  QMediaPlayer player_;
-  QAudioOutput output_;
+  void finish() {
+    started_ = false;
+    std::function<void()> handler;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      handler = handler_;
+    }
+    if (handler) handler();
+  }
+
+  QSoundEffect effect_;
+  bool started_ = false;
   std::mutex mutex_;
   std::function<void()> handler_;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/screens/RemoteShowViewController.h"
 
+#include "emitters/screens/SelectStandardRemoteViewController.h"
+
 #include "account/MVUser.h"
 #include "tv/MVOttRemote.h"
 #include "model/MVRemote.h"
@@ -280,11 +282,7 @@ void RemoteShowViewController::downloadToPinDle() {
     return;
   }
   auto next = ui::Storyboard::make("SelectStandardRemoteViewController");
-  if (auto placeholder = std::dynamic_pointer_cast<ui::PlaceholderViewController>(next)) {
-    const Json id = remote->_id ? Json(*remote->_id) : Json();
-    placeholder->setValue("remote", id);
-    placeholder->record("setRemote", id);
-  }
+  if (auto picker = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(next)) picker->setRemote(remote);
   if (auto* navigation = navigationController()) navigation->push(next, true);
 }
 

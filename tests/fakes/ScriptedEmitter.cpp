@@ -37,7 +37,46 @@ int ScriptedEmitter::sendIR(int32_t freq, const Bytes& blob, MVIrCompletion comp
   return code;
 }
 
-int ScriptedEmitter::learnIR(int32_t, MVIrCompletion) { return kNoDevice; }
+void ScriptedEmitter::scriptLearnStartCodes(std::vector<int> codes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  learnStartCodes_.assign(codes.begin(), codes.end());
+}
+
+int ScriptedEmitter::learnIR(int32_t, MVIrCompletion completion) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++learns_;
+  int code = kOk;
+  if (!learnStartCodes_.empty()) {
+    code = learnStartCodes_.front();
+    learnStartCodes_.pop_front();
+  }
+  if (code == kOk) openLearns_.push_back(std::move(completion));
+  return code;
+}
+
+bool ScriptedEmitter::completeLearn(std::shared_ptr<MVIrData> data, int code) {
+  MVIrCompletion completion;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (openLearns_.empty()) return false;
+    completion = std::move(openLearns_.front());
+    openLearns_.pop_front();
+  }
+  if (completion) {
+    platform::mainQueue().async([completion, data = std::move(data), code]() { completion(data, code); });
+  }
+  return true;
+}
+
+int ScriptedEmitter::learnCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return learns_;
+}
+
+size_t ScriptedEmitter::openLearns() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return openLearns_.size();
+}
 
 void ScriptedEmitter::cancel() {
   std::lock_guard<std::mutex> lock(mutex_);

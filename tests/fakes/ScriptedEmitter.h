@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An emitter whose answers a test scripts: the start code of each send, and
-// completions delivered on command, on the main thread or on another thread.
-// It stands in for emitters that are not the audio dongle (smart sockets, the
-// home hub) in the sender's tests.
+// completions delivered on command, on the main thread or on another thread;
+// and scripted learns: the start code of each learn and completions delivered
+// on the main queue. It stands in for emitters that are not the audio dongle
+// (smart sockets, the home hub) in the sender's tests, and for an emitter
+// whose learn answers a test decides.
 #pragma once
 
 #include <deque>
@@ -37,6 +39,14 @@ class ScriptedEmitter : public MVIrDevice {
   // thread (joined before this returns) when `otherThread`. False when none is open.
   bool completeNext(int code = kDone, bool otherThread = false);
 
+  // Start codes of the next learns, in order; kOk once the script is used up.
+  void scriptLearnStartCodes(std::vector<int> codes);
+  // Delivers, on the main queue, the completion of the oldest accepted learn
+  // still open. False when none is open.
+  bool completeLearn(std::shared_ptr<MVIrData> data, int code = kDone);
+  int learnCount() const;  // learnIR calls, accepted or not
+  size_t openLearns() const;
+
   std::vector<Sent> sent() const;
   size_t openSends() const;
   int cancelCount() const;
@@ -55,6 +65,9 @@ class ScriptedEmitter : public MVIrDevice {
   std::deque<int> startCodes_;
   std::vector<Sent> sent_;
   std::deque<MVIrCompletion> open_;
+  std::deque<int> learnStartCodes_;
+  std::deque<MVIrCompletion> openLearns_;
+  int learns_ = 0;
   bool connected_ = true;
   int cancels_ = 0;
   int closes_ = 0;

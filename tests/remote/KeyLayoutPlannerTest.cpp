@@ -125,7 +125,7 @@ TEST_F(PlannerTest, SpecialKeysAndNumberPadFollowMachineTypeAndIdiom) {
     }
     const auto* favourites = containerOf(planner, 2001);
     ASSERT_EQ(favourites != nullptr, c.favourites);
-    if (favourites) EXPECT_EQ(favourites->frame, (UnitRect{double(cols / 2 - 3 * f), 0, 6 * f, 6 * f}));
+    if (favourites) { EXPECT_EQ(favourites->frame, (UnitRect{double(cols / 2 - 3 * f), 0, 6 * f, 6 * f})); }
     const auto* more = containerOf(planner, 2003);
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->frame, (UnitRect{double(cols - 9), double(rows - 9), 4 * f, 4 * f}));
@@ -154,7 +154,7 @@ TEST_F(PlannerTest, DigitsInTheSavedLayoutDependOnNumberPad) {
     auto planner = plan(remote);
     EXPECT_EQ(containerOf(planner, 1) != nullptr, c.digitsOnGrid);
     EXPECT_EQ(containerOf(planner, 2) != nullptr, c.digitsOnGrid);
-    if (c.digitsOnGrid) EXPECT_EQ(containerOf(planner, 2)->frame.x, 20);
+    if (c.digitsOnGrid) { EXPECT_EQ(containerOf(planner, 2)->frame.x, 20); }
     EXPECT_FALSE(onList(*planner.customKeyContainer(), id + "-1"));
   }
 }

@@ -93,7 +93,7 @@ TEST_F(TableSectionIndexTest, TapBringsTheSectionToTheTop) {
     SCOPED_TRACE(t.index);
     tapTitle(t.index);
     EXPECT_DOUBLE_EQ(table->contentOffset().y, t.offset);
-    if (t.offset < maximum) EXPECT_DOUBLE_EQ(table->contentOffset().y, headerTop(t.index));
+    if (t.offset < maximum) { EXPECT_DOUBLE_EQ(table->contentOffset().y, headerTop(t.index)); }
     // The strip came along; the rows beside it were not chosen.
     EXPECT_DOUBLE_EQ(table->sectionIndexView()->frame().minY(), table->contentOffset().y);
   }

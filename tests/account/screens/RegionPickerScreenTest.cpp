@@ -91,8 +91,9 @@ class RegionPickerTest : public ui::test::AppHarness {
     table.tapRow(ui::IndexPath::forRow(row, 0));
     settle();
     // A pushed picker loads its list at once.
-    if (nav_->topViewController().get() != &screen)
+    if (nav_->topViewController().get() != &screen) {
       ASSERT_TRUE(loop().runUntil([&] { return server_.requestCount() > before && !spinnerShown(*top()); }, kWaitMs));
+    }
     settle();
   }
   ui::ViewControllerPtr top() const { return nav_->topViewController(); }
@@ -229,7 +230,7 @@ TEST_F(RegionPickerTest, EachPickerSaysWhenItsListCannotBeHad) {
     }
     const auto params = sent(screen.operation);
     ASSERT_FALSE(params.empty());
-    if (std::string(screen.name) != "province") EXPECT_EQ(params.back().begin().value(), "");
+    if (std::string(screen.name) != "province") { EXPECT_EQ(params.back().begin().value(), ""); }
   }
 }
 

@@ -356,9 +356,13 @@ TEST_F(HomeScreenTest, HelpPopUpDemosOpenTheAdvertisementPageAndAreTracked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     ASSERT_TRUE(isShown(*home().helpBtn())) << "nothing is connected, so the help button shows";
+    // The socket's demonstration is offered in the Chinese interface languages.
+    store()->setCurLang(0);
     tap(*home().helpBtn());
     settle();
-    auto* button = ui::test::findButton(window(), c.button);
+    auto demo = home().demoView();
+    ASSERT_TRUE(demo);
+    ui::Button* button = c.type == 0 ? demo->audioButton().get() : demo->socketButton().get();
     ASSERT_NE(button, nullptr);
     tap(*button);
     settle();
@@ -498,13 +502,13 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
     std::shared_ptr<MVBaseRemote> item;
     int page;
     std::vector<bool> reached;  // per placeholder tab
-    bool menuShown = false;     // the remote tab opens its pop-up menu
+    bool menuShown = false;     // a real remote tab opens its pop-up menu
     const char* pushed = "";    // the screen a real tab pushes (the socket panel's login, logged out)
   };
   const std::vector<Case> cases = {
       {"remote tab", tv, 0, {false}, true},
       {"station grid of a set-top box remote", stb, 1, {false, true}},
-      {"set-top box remote", box, 0, {true, false}},
+      {"set-top box remote, which opens its own menu", box, 0, {false, false}, true},
       {"video catalogue", box, 1, {false, true}},
       {"socket panel, which refreshes once logged in", socket("11:22:33:44:55:66"), 0, {false}, false, "login"},
       {"hub tab, which does not answer", hub("Home"), 0, {false}},

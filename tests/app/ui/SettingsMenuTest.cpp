@@ -150,7 +150,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
       {"account, not logged in", false, Item::kAccount, {"more", "login"}},
       {"config sync, not logged in", false, Item::kConfigSync, {"more", "login"}},
       {"feedback, not logged in", false, Item::kFeedback, {"more", "login"}},
-      {"accessory manager", false, Item::kStandardRemote, {"more", "placeholder:StandardRemoteViewController"}},
+      {"accessory manager", false, Item::kStandardRemote, {"more", "StandardRemoteViewController"}},
       {"advanced settings", false, Item::kAdvancedSettings, {"more", "senior_config"}},
       {"faq", false, Item::kFaq, {"more", "placeholder:FaqViewController"}},
       {"version", true, Item::kVersion, {"more"}},

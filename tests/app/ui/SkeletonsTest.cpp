@@ -19,7 +19,6 @@
 #include "app/screens/MoreTableViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
 #include "app/screens/ShellScreens.h"
-#include "emitters/screens/MVPopupDemoView.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "model/MVBaseRemote.h"
 #include "finding/screens/MatchViewController.h"
@@ -31,6 +30,7 @@
 #include "socket/screens/SocketViewController.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
+#include "tv/screens/BoxRemoteViewController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSPopupView.h"
@@ -97,7 +97,7 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
   // Screens left to later work stay the registry's placeholders.
-  for (const auto& name : {"StandardRemoteViewController", "ScanCodeViewController"})
+  for (const auto& name : {"ScanCodeViewController"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
   for (const auto& id : {"feedback"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
@@ -145,9 +145,12 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
       for (const auto& op : s->operations()) recorded.push_back(op.name);
     if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(screen.get()))
       for (const auto& op : p->operations()) recorded.push_back(op.name);
-    // The remote and socket tabs are real screens: they answer and record nothing.
-    if (!dynamic_cast<RemoteShowViewController*>(screen.get()) && !dynamic_cast<SocketViewController*>(screen.get()))
+    // The remote tabs (infrared and set-top box) and the socket panel are
+    // real screens: they answer and record nothing.
+    if (!dynamic_cast<RemoteShowViewController*>(screen.get()) &&
+        !dynamic_cast<BoxRemoteViewController*>(screen.get()) && !dynamic_cast<SocketViewController*>(screen.get())) {
       EXPECT_EQ(recorded, expected);
+    }
   }
 }
 
@@ -230,71 +233,6 @@ TEST_F(SkeletonsTest, EnterMakesTheHomeScreenTheOnlyScreen) {
     EXPECT_EQ(stack(), std::vector<std::string>{"remote_home"});
     EXPECT_TRUE(std::dynamic_pointer_cast<HomeMarker>(nav->topViewController()));
   }
-}
-
-// ---------------------------------------------------------------- help pop-up
-
-TEST_F(SkeletonsTest, HelpPopUpRunsTheChosenDemonstration) {
-  setRoot(ui::make<ui::ViewController>());
-  struct Row {
-    const char* button;
-    int audio;
-    int socket;
-  };
-  const std::vector<Row> rows = {{"Audio demo", 1, 0}, {"Socket demo", 0, 1}, {"Close", 0, 0}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.button);
-    int audio = 0;
-    int socket = 0;
-    auto demo = MVPopupDemoView::alertWithAudioDemoBlock([&] { ++audio; }, [&] { ++socket; });
-    ASSERT_TRUE(demo && demo->popup());
-    settle();
-    EXPECT_TRUE(demo->isShown());
-    EXPECT_EQ(demo->popup()->superview(), &window());
-    const auto shown = ui::test::texts(*demo->popup());
-    bool saysPlaceholder = false;
-    for (const auto& text : shown)
-      if (text.find("stands in") != std::string::npos) saysPlaceholder = true;
-    EXPECT_TRUE(saysPlaceholder);
-    auto* button = ui::test::findButton(*demo->popup(), row.button);
-    ASSERT_TRUE(button);
-    ASSERT_TRUE(tap(*button));
-    settle();
-    EXPECT_EQ(audio, row.audio);
-    EXPECT_EQ(socket, row.socket);
-    EXPECT_FALSE(demo->isShown());
-    // Closing again is harmless.
-    demo->dismiss();
-    EXPECT_FALSE(demo->isShown());
-  }
-}
-
-TEST_F(SkeletonsTest, HelpPopUpCallsBackWhenItsOwnerIsGone) {
-  setRoot(ui::make<ui::ViewController>());
-  int audio = 0;
-  auto demo = MVPopupDemoView::alertWithAudioDemoBlock([&] { ++audio; }, {});
-  auto popup = demo->popup();
-  demo.reset();
-  settle();
-  ASSERT_TRUE(tap(*ui::test::findButton(*popup, "Audio demo")));
-  settle();
-  EXPECT_EQ(audio, 1);
-  EXPECT_EQ(popup->superview(), nullptr);
-}
-
-TEST_F(SkeletonsTest, HelpPopUpDismissedTwice) {
-  setRoot(ui::make<ui::ViewController>());
-  int calls = 0;
-  auto demo = MVPopupDemoView::alertWithAudioDemoBlock([&] { ++calls; }, [&] { ++calls; });
-  settle();
-  ASSERT_TRUE(demo->isShown());
-  demo->dismiss();
-  EXPECT_FALSE(demo->isShown());
-  demo->dismiss();
-  settle();
-  EXPECT_FALSE(demo->isShown());
-  EXPECT_EQ(demo->popup()->superview(), nullptr);
-  EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

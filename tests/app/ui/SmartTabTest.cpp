@@ -152,7 +152,7 @@ TEST_F(SmartTabTest, AddOpensTheDeviceFlow) {
     int tag;
     const char* pushed;
   };
-  const std::vector<Row> rows = {{2001, "placeholder:StandardRemoteViewController"},
+  const std::vector<Row> rows = {{2001, "StandardRemoteViewController"},
                                  {2002, "SocketConfigViewController"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.tag);

@@ -10,6 +10,7 @@
 
 #include "app/screens/ADViewController.h"
 #include "emitters/screens/MVPopupDemoView.h"
+#include "store/MVDataManager.h"
 #include "finding/screens/AddAudioViewController.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/AddingScreenFixture.h"
@@ -19,6 +20,12 @@
 #include "ui/kit/testing/AppHarness.h"
 
 namespace {
+
+// The help pop-up's demo button named as in the rows: "Audio demo" (tag 101)
+// or "Socket demo" (tag 102, shown for the Chinese interface languages).
+inline ui::Button* demoButtonOf(MVPopupDemoView& demo, const std::string& which) {
+  return which == "Audio demo" ? demo.audioButton().get() : demo.socketButton().get();
+}
 
 class AddAudioScreenTest : public adding_screens::AddingScreenTest {
  protected:
@@ -101,10 +108,12 @@ TEST_F(AddAudioScreenTest, AfterADemonstrationAndBackNothingMoves) {
     SCOPED_TRACE(row.button);
     auto step = open();
     ASSERT_TRUE(step);
+    // The socket's demonstration is offered in the Chinese interface languages.
+    MVDataManager::sharedManager()->setCurLang(0);
     ASSERT_TRUE(tap(*step->helpButton()));
     auto demo = step->demoView();
     ASSERT_TRUE(demo && demo->isShown());
-    auto* choice = ui::test::findButton(window(), row.button);
+    auto* choice = demoButtonOf(*demo, row.button);
     ASSERT_TRUE(choice);
     ASSERT_TRUE(tap(*choice));
     settle();

@@ -17,6 +17,7 @@
 #include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/DeviceTypeViewController.h"
 #include "finding/screens/OperatorRoadFixture.h"
+#include "tv/screens/ScanBoxViewController.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -81,14 +82,12 @@ TEST_F(AddRemoteScreenTest, OpensOnTheInfraredPageWhoeverOpenedIt) {
     EXPECT_EQ(control->sectionTitles(), (std::vector<std::string>{"IR Remote", "Morvek Smart", "OTT Box"}));
     EXPECT_EQ(selected(*add), 0);
     EXPECT_EQ(add->scrollView()->contentOffset(), (Point{0, 0}));
-    // The pages: the grid, the maker's devices, and the box scan still to come.
+    // The pages: the grid, the maker's devices, and the box scan.
     const auto& pages = add->viewControllers();
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_TRUE(std::dynamic_pointer_cast<DeviceTypeViewController>(pages[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(pages[1]));
-    auto scan = std::dynamic_pointer_cast<ui::PlaceholderViewController>(pages[2]);
-    ASSERT_TRUE(scan);
-    EXPECT_EQ(scan->message(), "scan in box: not built yet");
+    EXPECT_TRUE(std::dynamic_pointer_cast<ScanBoxViewController>(pages[2]));
     for (const auto& page : pages) EXPECT_EQ(page->parentViewController(), add);
   }
 }

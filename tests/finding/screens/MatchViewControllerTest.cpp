@@ -16,6 +16,7 @@
 
 #include "app/screens/ADViewController.h"
 #include "emitters/screens/MVPopupDemoView.h"
+#include "store/MVDataManager.h"
 #include "finding/MatchSession.h"
 #include "finding/screens/FindingScreenFixture.h"
 #include "finding/screens/MatchViewController.h"
@@ -29,6 +30,12 @@
 
 namespace match_screen_test {
 namespace {
+
+// The help pop-up's demo button named as in the rows: "Audio demo" (tag 101)
+// or "Socket demo" (tag 102, shown for the Chinese interface languages).
+inline ui::Button* demoButtonOf(MVPopupDemoView& demo, const std::string& which) {
+  return which == "Audio demo" ? demo.audioButton().get() : demo.socketButton().get();
+}
 
 using finding_screen_test::kOfficialRemote;
 using finding_screen_test::reply;
@@ -165,11 +172,13 @@ TEST_F(MatchScreenTest, WithoutAnEmitterTheTitleAsksForOneAndItsHelpOpensTheDemo
   };
   for (const auto& row : std::vector<Row>{{"Audio demo", 0}, {"Socket demo", 2}}) {
     SCOPED_TRACE(row.button);
+    // The socket's demonstration is offered in the Chinese interface languages.
+    MVDataManager::sharedManager()->setCurLang(0);
     ASSERT_TRUE(tap(*match_->helpButton()));
     settle();
     ASSERT_TRUE(match_->demoView());
     ASSERT_TRUE(match_->demoView()->isShown());
-    auto* button = ui::test::findButton(*match_->demoView()->popup(), row.button);
+    auto* button = demoButtonOf(*match_->demoView(), row.button);
     ASSERT_TRUE(button);
     ASSERT_TRUE(tap(*button));
     settle();
@@ -403,9 +412,7 @@ TEST_F(MatchScreenTest, ComingBackFromADemonstrationPageStartsOverFromTheFirstTe
   match_->audioHelpHandler();
   settle();
   ASSERT_TRUE(match_->demoView());
-  auto* close = ui::test::findButton(*match_->demoView()->popup(), "Close");
-  ASSERT_TRUE(close);
-  ASSERT_TRUE(tap(*close));
+  match_->demoView()->dismiss();
   settle();
   EXPECT_FALSE(match_->demoView()->isShown());
   EXPECT_EQ(sentTo(kExactPath), 2u);
@@ -416,7 +423,7 @@ TEST_F(MatchScreenTest, ComingBackFromADemonstrationPageStartsOverFromTheFirstTe
   match_->audioHelpHandler();
   settle();
   ASSERT_TRUE(match_->demoView());
-  auto* audio = ui::test::findButton(*match_->demoView()->popup(), "Audio demo");
+  auto* audio = match_->demoView()->audioButton().get();
   ASSERT_TRUE(audio);
   ASSERT_TRUE(tap(*audio));
   settle();

@@ -224,3 +224,38 @@ TEST_F(UdpSocketTest, ReleasingTheSocketFromItsOwnEventIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UdpSocketTest, SocketsSharingAPortAllHearABroadcast) {
+  // Two listeners on the wildcard address and one port, reuse-address set;
+  // a broadcast to 127.255.255.255 reaches both.
+  auto probe = platform::makeUdpSocket();
+  ASSERT_TRUE(probe->bind(0, "0.0.0.0"));
+  const uint16_t port = probe->localPort();
+  probe->close();
+  auto first = std::make_shared<Recorder>();
+  auto second = std::make_shared<Recorder>();
+  std::vector<std::shared_ptr<platform::UdpSocket>> listeners;
+  for (const auto& recorder : {first, second}) {
+    auto socket = platform::makeUdpSocket();
+    socket->setDelegate(recorder);
+    socket->setReuseAddress(true);
+    ASSERT_TRUE(socket->bind(port, "0.0.0.0"));
+    ASSERT_TRUE(socket->beginReceiving());
+    listeners.push_back(socket);
+    sockets_.push_back(socket);
+  }
+  // Without the flag the port is taken.
+  auto plain = platform::makeUdpSocket();
+  EXPECT_FALSE(plain->bind(port, "0.0.0.0"));
+
+  auto sender = open(std::make_shared<Recorder>());
+  ASSERT_TRUE(sender->enableBroadcast(true));
+  sender->send(bytesOf("MorvekTv"), "127.255.255.255", port, 3000, 1);
+  ASSERT_TRUE(waitFor([&] { return first->count(Event::Received) == 1 && second->count(Event::Received) == 1; }));
+  EXPECT_EQ(first->first(Event::Received)->data, "MorvekTv");
+  EXPECT_EQ(second->first(Event::Received)->host, "127.0.0.1");
+}
+
+}  // namespace

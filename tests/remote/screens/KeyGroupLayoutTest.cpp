@@ -357,7 +357,7 @@ TEST_F(KeyGroupLayoutTest, ConfigButtonWithKey) {
     button->setTitle("old");
     button->configButtonWithKey(key);
     EXPECT_EQ(button->currentTitle(), c.title);
-    if (!c.title.empty()) EXPECT_EQ(button->currentTitleColor(), ui::Color::blackColor());
+    if (!c.title.empty()) { EXPECT_EQ(button->currentTitleColor(), ui::Color::blackColor()); }
     const std::string name = MVDataManager::sharedManager()->getKeyImage(c.type);
     EXPECT_EQ(button->currentBackgroundImage().isNull(), name.empty() || ui::Image::named(name).isNull());
   }

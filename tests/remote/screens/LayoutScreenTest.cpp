@@ -45,6 +45,12 @@
 
 namespace {
 
+// The help pop-up's demo button named as in the rows: "Audio demo" (tag 101)
+// or "Socket demo" (tag 102, shown for the Chinese interface languages).
+inline ui::Button* demoButtonOf(MVPopupDemoView& demo, const std::string& which) {
+  return which == "Audio demo" ? demo.audioButton().get() : demo.socketButton().get();
+}
+
 using planner_test::kTvTemplate;
 using remote::KeyButton;
 using remote::LayoutViewController;
@@ -231,10 +237,12 @@ TEST_F(LayoutScreenTest, TitleNotificationClosesTheHelpAndDemosPushTheirPage) {
                         Case{"Socket demo", 2, "无红外提醒弹窗“插座”", "demo_click_noir_socket"}}) {
     SCOPED_TRACE(c.eventId);
     defaults().removeObjectForKey(kCount);
+    // The socket's demonstration is offered in the Chinese interface languages.
+    store()->setCurLang(0);
     screen_->sendKeySignal("tv-800");
     auto demo = screen_->demoView();
     ASSERT_TRUE(demo && demo->isShown());
-    auto* button = ui::test::findButton(window(), c.button);
+    auto* button = demoButtonOf(*demo, c.button);
     ASSERT_TRUE(button);
     tap(*button);
     settle();
@@ -466,8 +474,9 @@ TEST_F(LayoutScreenTest, FavouritesKeyPushesTheEnginesOwnList) {
   auto favourites = std::dynamic_pointer_cast<FavoriatesCollectionviewController>(topViewController());
   ASSERT_TRUE(favourites);
   ASSERT_TRUE(favourites->macroKeys());
-  if (screen_->layout()->macroKeyContainer())
+  if (screen_->layout()->macroKeyContainer()) {
     EXPECT_EQ(favourites->macroKeys(), screen_->layout()->macroKeyContainer());
+  }
   EXPECT_EQ(favourites->remote(), screen_->remote());
 }
 

@@ -11,6 +11,7 @@
 
 #include "account/MVUser.h"
 #include "app/ui/HomeScreenFixture.h"
+#include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "fakes/FakeWebServer.h"
 #include "fakes/ServiceFakes.h"
 #include "model/MVRemoteUtil.h"
@@ -176,7 +177,7 @@ TEST_F(RemoteMenuTest, ItemsFollowEditingAndOwner) {
     SCOPED_TRACE(row.what);
     auto tab = showOnHome(tv("tv" + std::to_string(n++), row.owned));
     ASSERT_TRUE(tab);
-    if (row.editing) ASSERT_TRUE(choose(*tab, Menu::kReLayout));
+    if (row.editing) { ASSERT_TRUE(choose(*tab, Menu::kReLayout)); }
     tab->showMenuHandler();
     settle();
     auto menu = frontPopupMenu();
@@ -298,7 +299,7 @@ TEST_F(RemoteMenuTest, UploadOutcomeShowsItsToastAndStoresOnlyASuccess) {
     ASSERT_TRUE(choose(*tab, Menu::kUpload));
     // A refused connection may be answered while the menu item is still being
     // chosen, so only a running request is sure to show its HUD here.
-    if (row.reply) EXPECT_EQ(progressHUDs(*tab->view()), 1u);
+    if (row.reply) { EXPECT_EQ(progressHUDs(*tab->view()), 1u); }
     ASSERT_TRUE(loop().runUntil([&] { return !toasts(*tab->view()).empty(); }, kWaitMs));
     settle();
     EXPECT_EQ(toasts(*tab->view()), std::vector<std::string>{platform::localized(row.toast)});
@@ -395,7 +396,7 @@ TEST_F(RemoteMenuTest, EditIrPushesTheEditorOfTheCurrentRemote) {
   auto editor = std::dynamic_pointer_cast<DIYRemoteViewController>(topViewController());
   ASSERT_TRUE(editor);
   EXPECT_FALSE(editor->isNewRemote());
-  EXPECT_TRUE(editor->received("setIsNewRemote"));
+  EXPECT_EQ(editor->learning().currentRemoteId(), std::optional<std::string>("tv"));
   EXPECT_TRUE(ui::Storyboard::hasClass("DIYRemoteViewController"));
 }
 
@@ -435,11 +436,10 @@ TEST_F(RemoteMenuTest, DownloadRefusesOnlyALearnedAirConditioner) {
       advance(2.5);
       continue;
     }
-    auto next = std::dynamic_pointer_cast<ui::PlaceholderViewController>(topViewController());
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->missingIdentifier(), "SelectStandardRemoteViewController");
-    EXPECT_EQ(next->value("remote"), Json(id));
-    EXPECT_TRUE(next->received("setRemote"));
+    auto next = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(topViewController());
+    ASSERT_TRUE(next) << "the location picker did not open";
+    ASSERT_TRUE(next->remote());
+    EXPECT_EQ(next->remote()->_id, std::optional<std::string>(id));
     nav().popToRoot(false);
     settle();
   }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole road on the home screen: a favourite channel added from a TV
 // remote's favourites key and heard on the dongle, and a self-made remote
-// made from the appliance grid's "DIY" tile, finished without learning and
-// found in the remote list.
+// made from the appliance grid's "DIY" tile with one key learned through the
+// dongle, found in the remote list and playing the learned frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,12 +21,24 @@
 #include "remote/screens/FinishedViewController.h"
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
+#include "remote/screens/RemoteShowViewController.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
 
 namespace self_made_road_test {
 
 constexpr const char* kTvTemplate = "3ec3b70802724cfe9e07a6ded347f9b7";
 constexpr int kFavoritesKeyTag = 2001;
+
+// An NEC frame (9 ms lead, 32 bits) as the appliance's own remote sends it.
+std::vector<int32_t> learnedFrame(uint32_t bits = 0x10EF8877) {
+  std::vector<int32_t> t = {9000, 4500};
+  for (int i = 0; i < 32; ++i) {
+    t.push_back(560);
+    t.push_back(((bits >> i) & 1) ? 1690 : 560);
+  }
+  t.push_back(560);
+  return t;
+}
 
 class SelfMadeRoadTest : public home_test::HomeScreenTest {
  protected:
@@ -138,14 +151,37 @@ TEST_F(SelfMadeRoadTest, AFavouriteChannelIsAddedAndPlayedAndASelfMadeRemoteIsSa
   settle();
   auto learning = top<DIYRemoteViewController>();
   ASSERT_TRUE(learning);
-  saveSnapshot("learning-stand-in.png");
-  tap(*learning->finishButton());
+  // One frame learned through the dongle onto Power.
+  tap(*learning->startDiyBtn());
+  settle();
+  audio_->feed(fakes::squareWavePcm(learnedFrame(), 50000, 1000000));
+  advance(3);
+  settle();
+  ASSERT_TRUE(learning->popupView());
+  tap(*learning->popupView()->buttons().at(0));  // "Config signal"
+  settle();
+  auto* picker = learning->keySelectHelper();
+  ASSERT_TRUE(picker);
+  const auto& keys = picker->tableView()->keyList();
+  const auto power = std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k->_keyType == 800; });
+  ASSERT_NE(power, keys.end());
+  picker->tableView()->tableView()->tapRow(ui::IndexPath::forRow(static_cast<int>(power - keys.begin()), 0));
+  settle();
+  tap(*picker->popupView()->buttons().at(0));  // "OK"
+  settle();
+  tap(*learning->doneButton());
+  settle();
+  std::shared_ptr<ui::JSPopupView> confirm;
+  for (const auto& v : window().subviews())
+    if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(v)) confirm = p;
+  ASSERT_TRUE(confirm);
+  tap(*confirm->buttons().at(1));  // "OK"
   settle();
   auto finished = top<FinishedViewController>();
   ASSERT_TRUE(finished);
   EXPECT_TRUE(finished->isNewRemote());
   EXPECT_EQ(finished->machineType(), 1);
-  EXPECT_TRUE(finished->diyKeys().empty());
+  ASSERT_EQ(finished->diyKeys().size(), 1U);
   typeText(*finished->brandNameTextField(), "Acme");
   typeText(*finished->remoteModelTextField(), "X-1");
   finished->tapHandler();
@@ -165,6 +201,84 @@ TEST_F(SelfMadeRoadTest, AFavouriteChannelIsAddedAndPlayedAndASelfMadeRemoteIsSa
   ASSERT_TRUE(made->machine()->brand());
   EXPECT_EQ(made->machine()->brand()->_brand_en, std::optional<std::string>("Acme"));
   EXPECT_EQ(made->_model_id, std::optional<std::string>(kTvTemplate));
+  // Stored with its one learned code on Power, which plays it when pressed
+  // on the home screen.
+  auto powerCodes = [this](const std::optional<std::string>& id) {
+    auto stored = store()->getRemote(id);
+    std::vector<std::shared_ptr<MVInfrared>> codes;
+    if (!stored) return codes;
+    for (const auto& k : stored->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{}))
+      if (k->_keyType == 800) codes = k->infrareds().value_or(codes);
+    return codes;
+  };
+  ASSERT_EQ(powerCodes(made->_id).size(), 1U);
+  store()->setCurRemote(made);
+  showItem(made);
+  settle();
+  auto shown = remoteTab();
+  ASSERT_TRUE(shown && shown->layoutViewController());
+  remote::KeyButton* powerKey = nullptr;
+  ui::test::detail::walk(*shown->layoutViewController()->view(), [&](ui::View& v) {
+    if (auto* b = dynamic_cast<remote::KeyButton*>(&v); b && b->tag() == 800 && !powerKey) powerKey = b;
+  });
+  ASSERT_TRUE(powerKey);
+  audio_->clearPlayed();
+  tap(*powerKey);
+  advance(2);
+  const auto heard = audio_->played();
+  ASSERT_EQ(heard.size(), 1U);
+  const auto runs = fakes::demodulateCarrier(heard[0].samples).runs;
+  const auto frame = learnedFrame();
+  ASSERT_GE(runs.size(), frame.size() - 1);
+  for (size_t k = 0; k + 1 < frame.size(); ++k) EXPECT_NEAR(runs[k], frame[k] * 48 / 1000, 3) << "run " << k;
+
+  // "Edit IR": a second frame learned onto Power replaces the first.
+  shown->showMenuHandler();
+  settle();
+  auto menu = frontPopupMenu();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(choosePopupMenuItem(RemoteShowViewController::kEditIR));
+  settle();
+  auto editor = top<DIYRemoteViewController>();
+  ASSERT_TRUE(editor);
+  EXPECT_FALSE(editor->isNewRemote());
+  tap(*editor->startDiyBtn());
+  settle();
+  audio_->feed(fakes::squareWavePcm(learnedFrame(0x20DF10EF), 50000, 1000000));
+  advance(3);
+  settle();
+  ASSERT_TRUE(editor->popupView());
+  tap(*editor->popupView()->buttons().at(0));  // "Config signal"
+  settle();
+  auto* editPicker = editor->keySelectHelper();
+  ASSERT_TRUE(editPicker);
+  const auto& editKeys = editPicker->tableView()->keyList();
+  const auto editPower = std::find_if(editKeys.begin(), editKeys.end(), [](const auto& k) { return k->_keyType == 800; });
+  ASSERT_NE(editPower, editKeys.end());
+  editPicker->tableView()->tableView()->tapRow(ui::IndexPath::forRow(static_cast<int>(editPower - editKeys.begin()), 0));
+  settle();
+  tap(*editPicker->popupView()->buttons().at(0));  // "OK"
+  settle();
+  ASSERT_TRUE(answerAlert("Replace"));
+  settle();
+  const auto newBlob = editor->learning().lastInfrared()->_infraredValue;
+  tap(*editor->doneButton());
+  settle();
+  std::shared_ptr<ui::JSPopupView> editConfirm;
+  for (const auto& v : window().subviews())
+    if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(v)) editConfirm = p;
+  ASSERT_TRUE(editConfirm);
+  tap(*editConfirm->buttons().at(1));  // "OK"
+  settle();
+  auto editFinished = top<FinishedViewController>();
+  ASSERT_TRUE(editFinished);
+  EXPECT_TRUE(editFinished->remoteKeyChanged());
+  tap(*editFinished->doneButton());
+  settle();
+  // Read back from the database: exactly the new code.
+  const auto replaced = powerCodes(made->_id);
+  ASSERT_EQ(replaced.size(), 1U);
+  EXPECT_EQ(replaced[0]->_infraredValue, newBlob);
   EXPECT_TRUE(misuses().empty());
 }
 

@@ -4,13 +4,18 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <memory>
 
 #include <gtest/gtest.h>
+
+#include "platform/qt/QtImageDecoder.h"
 
 int main(int argc, char** argv) {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform == nullptr || *platform == '\0') setenv("QT_QPA_PLATFORM", "offscreen", 1);
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // Pictures decode as in the application.
+  platform::setImageDecoder(std::make_shared<platform::QtImageDecoder>());
   return RUN_ALL_TESTS();
 }

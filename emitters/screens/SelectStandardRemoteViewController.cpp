@@ -1,0 +1,507 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "emitters/screens/SelectStandardRemoteViewController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "emitters/MVIrSender.h"
+#include "emitters/MVLiteRemote.h"
+#include "emitters/MorvekBlueStd.h"
+#include "emitters/PindleKeyMapUtil.h"
+#include "emitters/ScanDeviceNames.h"
+#include "emitters/StandardRemoteList.h"
+#include "emitters/StdRemoteImageNames.h"
+#include "emitters/screens/AccessoryImageNames.h"
+#include "emitters/screens/AccessoryScreens.h"
+#include "emitters/screens/SDRemoteDetailCell.h"
+#include "model/MVMachine.h"
+#include "model/MVRemote.h"
+#include "platform/DeviceProfile.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/JSPopupView.h"
+
+namespace {
+
+using namespace emitters::screens;
+
+int32_t machineTypeOf(const std::shared_ptr<MVRemote>& remote) {
+  auto machine = remote ? remote->machine() : nullptr;
+  return machine ? machine->_machineType : 0;
+}
+
+ui::Color scanBlue() { return ui::Color::fromRGB255(52, 152, 219); }
+
+}  // namespace
+
+// The table's data source and delegate; it lives as long as the screen.
+class SelectStandardRemoteViewController::Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
+ public:
+  explicit Source(SelectStandardRemoteViewController& owner) : owner_(owner) {}
+
+  int numberOfSections(ui::TableView&) override { return static_cast<int>(owner_.sectionInfoArray_.size()); }
+  int numberOfRows(ui::TableView&, int section) override {
+    const auto& sections = owner_.sectionInfoArray_;
+    if (section < 0 || static_cast<size_t>(section) >= sections.size()) return 0;
+    return sections[static_cast<size_t>(section)]->state == SectionInfo::kNotFound ? 1 : 0;
+  }
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
+    auto cell = std::dynamic_pointer_cast<SDRemoteDetailCell3>(table.dequeueReusableCell(SDRemoteDetailCell3::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<SDRemoteDetailCell3>();
+    auto button = cell->reconnectBtn();
+    button->setTag(kReconnectTag + ip.section);
+    button->removeAllTargets();
+    std::weak_ptr<ui::ViewController> weak = owner_.weakSelf();
+    button->addTarget(ui::control_event::TouchDown, [weak](ui::Control& control) {
+      auto self = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+      if (auto* b = dynamic_cast<ui::Button*>(&control); self && b) self->connectAgainAction(*b);
+    });
+    return cell;
+  }
+  double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
+  double heightForHeader(ui::TableView&, int) override { return SDSectionHeaderView::kHeight; }
+  ui::ViewPtr viewForHeader(ui::TableView& table, int section) override {
+    auto& sections = owner_.sectionInfoArray_;
+    if (section < 0 || static_cast<size_t>(section) >= sections.size()) return nullptr;
+    auto header = std::make_shared<SDSectionHeaderView>(ui::Rect(0, 0, table.bounds().width(), SDSectionHeaderView::kHeight));
+    SDSectionHeaderView::fill(header, *sections[static_cast<size_t>(section)], section, owner_.self());
+    return header;
+  }
+
+ private:
+  SelectStandardRemoteViewController& owner_;
+};
+
+SelectStandardRemoteViewController::SelectStandardRemoteViewController() { source_ = std::make_shared<Source>(*this); }
+
+SelectStandardRemoteViewController::~SelectStandardRemoteViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::shared_ptr<SelectStandardRemoteViewController> SelectStandardRemoteViewController::self() {
+  return std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weakSelf().lock());
+}
+
+void SelectStandardRemoteViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  setView(root);
+}
+
+void SelectStandardRemoteViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("Select PinDle"));
+  getConnectedStandardRemote();
+  // initSubView
+  const auto profile = platform::deviceProfile();
+  tableView_ = ui::make<ui::TableView>(view()->bounds(), ui::TableView::Style::Plain);
+  tableView_->setIdentifier("pindleSections");
+  tableView_->registerCell(SDRemoteDetailCell3::kReuseIdentifier, [] { return std::make_shared<SDRemoteDetailCell3>(); });
+  tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
+  if (emitters::localBlueDeviceNames().empty()) tableView_->setTableHeaderView(tableHeaderView());
+  tableView_->setDataSource(source_);
+  tableView_->setDelegate(source_);
+  view()->addSubview(tableView_);
+  scanButton_ = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  scanButton_->setTitle(platform::localized("Start scanning for PinDle"));
+  scanButton_->setTitleColor(ui::Color::whiteColor());
+  scanButton_->setBackgroundColor(scanBlue());
+  scanButton_->setIdentifier("startScan");
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  scanButton_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
+    if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->scanAction();
+  });
+  view()->addSubview(scanButton_);
+  (void)profile;
+  tableView_->reloadData();
+  loaded_ = true;
+}
+
+void SelectStandardRemoteViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  if (!tableView_) return;
+  const double w = view()->bounds().width();
+  const double h = view()->bounds().height();
+  const double buttonHeight = 44;
+  const double buttonWidth = w * 0.8;
+  scanButton_->setFrame(ui::Rect((w - buttonWidth) / 2, h - 20 - buttonHeight, buttonWidth, buttonHeight));
+  tableView_->setFrame(ui::Rect(0, 0, w, std::max(0.0, h - 20 - buttonHeight - 20)));
+  if (backgroundView_) backgroundView_->setFrame(view()->bounds());
+}
+
+void SelectStandardRemoteViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, kUpdateStandardRemoteConnected);
+  center.addObserver(this, kUpdateStandardRemoteConnected, [weak](const platform::Notification&) {
+    if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->updateStandardRemote();
+  });
+}
+
+void SelectStandardRemoteViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  platform::NotificationCenter::defaultCenter().removeObserver(this, kUpdateStandardRemoteConnected);
+}
+
+ui::ViewPtr SelectStandardRemoteViewController::tableHeaderView() {
+  const auto profile = platform::deviceProfile();
+  auto header = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height * 0.3));
+  header->setIdentifier("noPindleHeader");
+  const double side = profile.height * 0.2;
+  placeholderButton_ = std::make_shared<ui::Button>(
+      ui::Rect((profile.width - side) / 2, (header->bounds().height() - side) / 2 - 10, side, side), ui::Button::Type::Custom);
+  placeholderButton_->setImage(ui::Image::named(emitters::images::kAddBluetoothRemote));
+  placeholderButton_->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
+  placeholderButton_->setIdentifier("addPindleImage");
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  placeholderButton_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
+    if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->scanAction();
+  });
+  header->addSubview(placeholderButton_);
+  auto label = ui::make<ui::Label>(
+      ui::Rect(0, placeholderButton_->frame().maxY() + 10, profile.width, 20));
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setTextColor(ui::Color::grayColor());
+  label->setFont(ui::Font::system(14));
+  label->setText(platform::localized("No PinDle Standard Remote"));
+  header->addSubview(label);
+  return header;
+}
+
+void SelectStandardRemoteViewController::removePlaceholder() {
+  if (tableView_ && tableView_->tableHeaderView()) tableView_->setTableHeaderView(nullptr);
+}
+
+int64_t SelectStandardRemoteViewController::indexOf(const std::shared_ptr<SectionInfo>& info) const {
+  auto it = std::find(sectionInfoArray_.begin(), sectionInfoArray_.end(), info);
+  return it == sectionInfoArray_.end() ? kNoIndex : static_cast<int64_t>(it - sectionInfoArray_.begin());
+}
+
+void SelectStandardRemoteViewController::redraw(const std::shared_ptr<SectionInfo>& info) {
+  const int64_t index = indexOf(info);
+  if (index == kNoIndex || !tableView_) return;
+  tableView_->reloadSections({static_cast<int>(index)});
+}
+
+// ---------------------------------------------------------------- sections
+
+void SelectStandardRemoteViewController::getConnectedStandardRemote() {
+  sectionInfoArray_.clear();
+  connectIndex_ = kNoIndex;
+  auto manager = MorvekBlueStd::getDevice();
+  auto current = manager ? manager->getBlueDevice() : nullptr;
+  for (const auto& name : emitters::localBlueDeviceNames()) {
+    auto info = std::make_shared<SectionInfo>();
+    if (current && name == current->name) {
+      info->device = current;
+      info->state = SectionInfo::kConnected;
+      if (remote_ && remote_->_uei) {
+        toast(isViewLoaded() ? view().get() : nullptr, platform::localized("uei code remote can't download to pindle"));
+        break;
+      }
+      connectIndex_ = static_cast<int64_t>(sectionInfoArray_.size());
+      sectionInfoArray_.push_back(info);
+      if (remote_) chooseLocation(info);
+      continue;
+    }
+    info->device = std::make_shared<MVBlueDevice>();
+    info->device->name = name;
+    sectionInfoArray_.push_back(info);
+  }
+}
+
+void SelectStandardRemoteViewController::updateStandardRemote() {
+  getConnectedStandardRemote();
+  if (tableView_) tableView_->reloadData();
+}
+
+// ---------------------------------------------------------------- location
+
+void SelectStandardRemoteViewController::chooseLocation(const std::shared_ptr<SectionInfo>& info) {
+  // While the screen loads it is not yet on the navigation stack: what
+  // opens goes after the push.
+  if (!loaded_) {
+    std::weak_ptr<ui::ViewController> weak = weakSelf();
+    platform::mainQueue().async([weak, info] {
+      auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+      if (s && s->indexOf(info) != kNoIndex) s->chooseLocation(info);
+    });
+    return;
+  }
+  if (!remote_ || !info->device) return;
+  const int32_t type = machineTypeOf(remote_);
+  const int32_t location = emitters::storeLocationForMachineType(type);
+  if (emitters::StandardRemoteList::isLocationInUse(info->device->devId, location))
+    showPrompt(location, type);
+  else
+    openKeyMap(location);
+}
+
+void SelectStandardRemoteViewController::showPrompt(int64_t location, int32_t machineType) {
+  const std::string title = platform::format(platform::localized("This location is used by %@, please select another one"),
+                                             {emitters::storeLocationName(location)});
+  if (machineType == 2) {
+    sheet_ = ui::ActionSheet::create(title, self(), platform::localized("Cancel"), "",
+                                     {platform::localized("Add to the default location"),
+                                      platform::localized("Add to X location")});
+    sheet_->showInView(view().get());
+    return;
+  }
+  const double width = view()->bounds().width();
+  auto body = ui::make<ui::View>(ui::Rect(0, 0, width, 120));
+  body->setIdentifier("locationButtons");
+  const char* images[] = {emitters::images::kStdTv, emitters::images::kStdBox, emitters::images::kStdAir,
+                          emitters::images::kStdOther};
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  for (int i = 0; i < 4; ++i) {
+    auto button = std::make_shared<ui::Button>(ui::Rect(width / 4 * i, 20, width / 4, 80), ui::Button::Type::Custom);
+    button->setImage(ui::Image::named(images[i]));
+    button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
+    button->setTag(kLocationButtonTag + i + 1);
+    button->addTarget(ui::control_event::TouchDown, [weak](ui::Control& control) {
+      auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+      if (auto* b = dynamic_cast<ui::Button*>(&control); s && b) s->selectPositionAction(*b);
+    });
+    body->addSubview(button);
+  }
+  popupView_ = std::make_shared<ui::JSPopupView>();
+  popupView_->setCustomTitle(title);
+  popupView_->setButtonTitles(std::nullopt);
+  popupView_->setPosition(2);
+  popupView_->setCustomView(body);
+  popupView_->show();
+}
+
+void SelectStandardRemoteViewController::actionSheet(ui::ActionSheet& sheet, int buttonIndex) {
+  if (buttonIndex == sheet.cancelButtonIndex()) return;
+  if (buttonIndex == 0) openKeyMap(0);
+  if (buttonIndex == 1) openKeyMap(4);
+}
+
+void SelectStandardRemoteViewController::selectPositionAction(ui::Button& button) {
+  const int location = button.tag() - kLocationButtonTag;
+  if (popupView_) popupView_->dismiss();
+  if (location >= 1 && location <= 4) openKeyMap(location);
+}
+
+void SelectStandardRemoteViewController::openKeyMap(int32_t location) {
+  if (!remote_) return;
+  auto lite = PindleKeyMapUtil::makeLiteRemote(remote_);
+  auto map = ui::make<ShowSDRemoteMapViewController>();
+  map->setDelegate(self());
+  map->setRemote(remote_);
+  if (lite) lite->setStoreLoc(location);
+  map->showLiteRemote(lite);
+  if (auto* navigation = navigationController()) navigation->push(map, true);
+}
+
+// ---------------------------------------------------------------- download
+
+void SelectStandardRemoteViewController::keyReflectionFinished(std::shared_ptr<MVLiteRemote> remote) {
+  addRemoteAction(std::move(remote));
+}
+
+void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteRemote> remote) {
+  if (connectIndex_ == kNoIndex || connectIndex_ < 0 || static_cast<size_t>(connectIndex_) >= sectionInfoArray_.size())
+    return;
+  liteRemote_ = remote;
+  auto info = sectionInfoArray_[static_cast<size_t>(connectIndex_)];
+  auto failed = [this, info](bool redrawn) {
+    toast(view().get(), platform::localized("Add remote failed"));
+    info->state = SectionInfo::kNotConnected;
+    if (redrawn) redraw(info);
+  };
+  // A remote that yields no compact remote cannot be downloaded.
+  if (!remote) {
+    failed(true);
+    return;
+  }
+  auto manager = MorvekBlueStd::getDevice();
+  const std::string remoteId = remote_ && remote_->_id ? *remote_->_id : std::string();
+  const std::string devId = info->device ? info->device->devId : std::string();
+  auto returned = std::make_shared<bool>(false);
+  auto failedEarly = std::make_shared<bool>(false);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  const bool started = manager && manager->addRemote(remote, [weak, info, returned, failedEarly, remoteId, devId](
+                                                                  std::optional<std::string>, int location, int code) {
+    if (code != 0 && !*returned) {
+      *failedEarly = true;
+      return;
+    }
+    auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+    if (code != 0) {
+      info->state = SectionInfo::kNotConnected;
+      if (s) {
+        toast(s->view().get(), platform::localized("Add remote failed"));
+        s->redraw(info);
+      }
+      return;
+    }
+    emitters::StandardRemoteList::record(devId, remoteId, location);
+    info->state = SectionInfo::kDownloaded;
+    if (!s) return;
+    if (s->liteRemote_) s->liteRemote_->setStoreLoc(location);
+    s->remote_ = nullptr;
+    s->redraw(info);
+    if (auto* navigation = s->navigationController()) navigation->popToRoot(true);
+  });
+  *returned = true;
+  if (*failedEarly) {
+    failed(false);
+  } else if (started) {
+    info->state = SectionInfo::kDownloading;
+    redraw(info);
+  } else {
+    failed(true);
+  }
+}
+
+// ---------------------------------------------------------------- scanning and connecting
+
+void SelectStandardRemoteViewController::scanAction() {
+  connectIndex_ = kNoIndex;
+  auto manager = MorvekBlueStd::getDevice();
+  if (manager) manager->close();
+  sectionInfoArray_.clear();
+  if (tableView_) tableView_->reloadData();
+  if (!backgroundView_) {
+    backgroundView_ = ui::make<ui::View>(view()->bounds());
+    backgroundView_->setBackgroundColor(ui::Color::clearColor());
+    backgroundView_->setIdentifier("scanCover");
+    std::weak_ptr<ui::ViewController> weak = weakSelf();
+    backgroundView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+      if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->backgroundTap();
+    }));
+  }
+  view()->addSubview(backgroundView_);
+  if (!manager) return;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  const int code = manager->startScan(kScanSeconds, [weak](std::shared_ptr<MVBlueDevice> device) {
+    auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+    if (!s) return;
+    if (!device) {
+      if (s->backgroundView_) {
+        ui::ProgressHUD::hideAllHUDsForView(s->backgroundView_.get(), true);
+        s->backgroundView_->removeFromSuperview();
+      }
+      return;
+    }
+    emitters::reconcileScanName(*device);
+    s->removePlaceholder();
+    auto info = std::make_shared<SectionInfo>();
+    info->device = device;
+    s->sectionInfoArray_.push_back(info);
+    if (s->tableView_) s->tableView_->reloadData();
+  });
+  if (code == MorvekBlueStd::kStarted) {
+    ui::ProgressHUD::showHUDAddedTo(backgroundView_.get(), true);
+    return;
+  }
+  const std::string key = refusalKey(code);
+  if (!key.empty()) toast(view().get(), platform::localized(key));
+}
+
+void SelectStandardRemoteViewController::backgroundTap() {
+  if (backgroundView_) {
+    ui::ProgressHUD::hideAllHUDsForView(backgroundView_.get(), true);
+    backgroundView_->removeFromSuperview();
+  }
+  if (auto manager = MorvekBlueStd::getDevice()) manager->stopScan();
+}
+
+void SelectStandardRemoteViewController::standardRemoteConnect(int64_t section) {
+  if (section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
+  auto info = sectionInfoArray_[static_cast<size_t>(section)];
+  if (info->device && !info->device->identifier.empty())
+    connectAction(info);
+  else
+    scanAndConnectAction(section);
+}
+
+void SelectStandardRemoteViewController::connectAction(const std::shared_ptr<SectionInfo>& info) {
+  auto manager = MorvekBlueStd::getDevice();
+  if (!manager || !info || !info->device) return;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  const int code = manager->connect(info->device, kConnectSeconds, [weak, info](std::shared_ptr<MVBlueDevice>, int state) {
+    auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+    if (state == 0) {
+      if (accessoryIsCurrentEmitter()) postCurrentDeviceDisconnected();
+      info->state = SectionInfo::kNotFound;
+    } else if (state == 2) {
+      info->state = SectionInfo::kConnected;
+      if (s) {
+        const int64_t index = s->indexOf(info);
+        if (index != kNoIndex) s->connectIndex_ = index;
+      }
+      if (auto store = MVDataManager::sharedManager()) {
+        store->irSender()->useBlueStdDevice();
+        store->addConnectedBlueDeviceName(info->device->name);
+      }
+      postUpdateTitle();
+    }
+    if (!s) return;
+    s->redraw(info);
+    if (state != 2 || !s->remote_ || s->indexOf(info) == kNoIndex) return;
+    const int32_t type = machineTypeOf(s->remote_);
+    if (type == 1 || type == 2 || type == 5 || type == 10 || type == 11)
+      s->chooseLocation(info);
+    else
+      s->openKeyMap(4);
+  });
+  if (code == MorvekBlueStd::kStarted) {
+    for (auto& other : sectionInfoArray_) other->state = SectionInfo::kNotConnected;
+    info->state = SectionInfo::kConnecting;
+    if (tableView_) tableView_->reloadData();
+  } else if (code == MorvekBlueStd::kNoPeripheral) {
+    toast(view().get(), platform::localized("Connect error"));
+  }
+}
+
+void SelectStandardRemoteViewController::scanAndConnectAction(int64_t section) {
+  auto manager = MorvekBlueStd::getDevice();
+  if (!manager || section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
+  auto info = sectionInfoArray_[static_cast<size_t>(section)];
+  const std::string name = info->device ? info->device->name : std::string();
+  auto found = std::make_shared<bool>(false);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  const int code = manager->startScan(kScanSeconds, [weak, info, name, found](std::shared_ptr<MVBlueDevice> device) {
+    auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+    if (device) {
+      emitters::reconcileScanName(*device);
+      if (*found || device->name != name) return;
+      *found = true;
+      info->device = device;
+      if (s) s->connectAction(info);
+      return;
+    }
+    if (*found) return;
+    info->state = SectionInfo::kNotConnected;
+    if (!s) return;
+    toast(s->view().get(), platform::format(platform::localized("Failed to search %@"), {name}));
+    s->redraw(info);
+  });
+  if (code == MorvekBlueStd::kStarted) {
+    for (auto& other : sectionInfoArray_) other->state = SectionInfo::kNotConnected;
+    info->state = SectionInfo::kConnecting;
+    if (tableView_) tableView_->reloadData();
+    return;
+  }
+  const std::string key = refusalKey(code);
+  if (!key.empty()) toast(view().get(), platform::localized(key));
+}
+
+void SelectStandardRemoteViewController::connectAgainAction(ui::Button& button) {
+  const int64_t section = button.tag() - kReconnectTag;
+  if (section >= 0 && static_cast<size_t>(section) < sectionInfoArray_.size())
+    sectionInfoArray_[static_cast<size_t>(section)]->state = SectionInfo::kNotConnected;
+  scanAction();
+}

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "remote/screens/DiyMainCell.h"
+
+#include <algorithm>
+
+#include "remote/screens/LearningImageNames.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/Image.h"
+
+namespace {
+
+constexpr double kKeyTitleSize = 12;
+constexpr double kIntroMinimumSize = 9;
+constexpr double kCountSize = 14;
+constexpr double kQualityShare = 0.6;
+constexpr double kAccessoryShare = 0.3;
+
+}  // namespace
+
+DiyMainCell::DiyMainCell() : ui::TableViewCell(Style::Default, kReuseIdentifier) {
+  setSelectionStyle(SelectionStyle::None);
+  setBackgroundColor(ui::Color::whiteColor());
+  for (auto* v : {&v1_, &v2_, &v3_, &v4_}) {
+    *v = ui::make<ui::View>();
+    contentView()->addSubview(*v);
+  }
+  keyImageBtn_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  keyImageBtn_->setTitleColor(ui::Color::blackColor());
+  keyImageBtn_->titleLabel()->setFont(ui::Font::system(kKeyTitleSize));
+  keyImageBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+  keyImageBtn_->titleLabel()->setMinimumScaleFactor(2.0 / 3.0);
+  keyImageBtn_->setTitleEdgeInsets(ui::EdgeInsets{0, 1, 0, 1});
+  // The touch goes to the row.
+  keyImageBtn_->setUserInteractionEnabled(false);
+  v1_->addSubview(keyImageBtn_);
+
+  introLabel_ = ui::make<ui::Label>();
+  introLabel_->setTextAlignment(ui::TextAlignment::Center);
+  introLabel_->setAdjustsFontSizeToFitWidth(true);
+  introLabel_->setMinimumFontSize(kIntroMinimumSize);
+  v2_->addSubview(introLabel_);
+
+  siginalCountLabel_ = ui::make<ui::Label>();
+  siginalCountLabel_->setTextAlignment(ui::TextAlignment::Center);
+  siginalCountLabel_->setTextColor(ui::Color::redColor());
+  siginalCountLabel_->setFont(ui::Font::system(kCountSize));
+  siginalCountLabel_->setAdjustsFontSizeToFitWidth(true);
+  siginalCountLabel_->setMinimumScaleFactor(9.0 / kCountSize);
+  v3_->addSubview(siginalCountLabel_);
+
+  qualityImageView_ = ui::make<ui::ImageView>();
+  qualityImageView_->setContentMode(ui::ContentMode::Center);
+  v4_->addSubview(qualityImageView_);
+  accessoryImgView_ = ui::make<ui::ImageView>();
+  accessoryImgView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+  v4_->addSubview(accessoryImgView_);
+}
+
+std::shared_ptr<ui::View> DiyMainCell::column(int index) const {
+  switch (index) {
+    case 0:
+      return v1_;
+    case 1:
+      return v2_;
+    case 2:
+      return v3_;
+    case 3:
+      return v4_;
+    default:
+      return nullptr;
+  }
+}
+
+void DiyMainCell::setQualityImage(int quality) {
+  namespace img = remote::learning_images;
+  const char* name = quality == 0   ? img::kKeyQualityOk
+                     : quality == 1 ? img::kKeyQualityWarning
+                     : quality == 2 ? img::kKeyQualityError
+                                    : nullptr;
+  if (name) qualityImageView_->setImage(ui::Image::named(name));
+}
+
+void DiyMainCell::withDetail(bool expanded) {
+  namespace img = remote::learning_images;
+  accessoryImgView_->setImage(ui::Image::named(expanded ? img::kArrowDown : img::kArrowRight));
+}
+
+// A reused row starts without the pictures of the key it showed before.
+void DiyMainCell::prepareForReuse() {
+  ui::TableViewCell::prepareForReuse();
+  qualityImageView_->setImage(ui::Image());
+  accessoryImgView_->setImage(ui::Image());
+  keyImageBtn_->setBackgroundImage(ui::Image());
+  keyImageBtn_->setTitle("");
+}
+
+void DiyMainCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  contentView()->setFrame(bounds());
+  const ui::Rect b = contentView()->bounds();
+  const double w = b.width() / 4;
+  const double h = b.height();
+  v1_->setFrame(ui::Rect(0, 0, w, h));
+  v2_->setFrame(ui::Rect(w, 0, w, h));
+  v3_->setFrame(ui::Rect(2 * w, 0, w, h));
+  v4_->setFrame(ui::Rect(3 * w, 0, w, h));
+  const double side = std::max(0.0, h - 2);
+  keyImageBtn_->setFrame(ui::Rect((w - side) / 2, 1, side, side));
+  introLabel_->setFrame(ui::Rect(0, 0, w, h));
+  siginalCountLabel_->setFrame(ui::Rect(0, 0, w, h));
+  qualityImageView_->setFrame(ui::Rect(0, 0, w * kQualityShare, h));
+  accessoryImgView_->setFrame(ui::Rect(w * kQualityShare, 0, w * kAccessoryShare, h));
+}

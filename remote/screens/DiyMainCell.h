@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The learning screen's key row: four equal columns — the key's picture (a
+// square button that takes no touches, titled only for a user-defined key),
+// its name, its signal count, and its worst quality with the open or closed
+// mark. White, no selection look.
+#pragma once
+
+#include <memory>
+
+#include "ui/kit/Control.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/TableView.h"
+
+class DiyMainCell : public ui::TableViewCell {
+ public:
+  static constexpr const char* kReuseIdentifier = "Main";
+
+  DiyMainCell();
+
+  std::shared_ptr<ui::View> column(int index) const;  // 0 to 3
+  std::shared_ptr<ui::Button> keyImageBtn() const { return keyImageBtn_; }
+  std::shared_ptr<ui::Label> introLabel() const { return introLabel_; }
+  std::shared_ptr<ui::Label> siginalCountLabel() const { return siginalCountLabel_; }
+  std::shared_ptr<ui::ImageView> qualityImageView() const { return qualityImageView_; }
+  std::shared_ptr<ui::ImageView> accessoryImgView() const { return accessoryImgView_; }
+
+  // 0 good, 1 fair, 2 poor; any other value leaves the picture.
+  void setQualityImage(int quality);
+  // The open (down) or closed (right) mark.
+  void withDetail(bool expanded);
+
+  void prepareForReuse() override;
+  void layoutSubviews() override;
+
+ private:
+  std::shared_ptr<ui::View> v1_, v2_, v3_, v4_;
+  std::shared_ptr<ui::Button> keyImageBtn_;
+  std::shared_ptr<ui::Label> introLabel_;
+  std::shared_ptr<ui::Label> siginalCountLabel_;
+  std::shared_ptr<ui::ImageView> qualityImageView_;
+  std::shared_ptr<ui::ImageView> accessoryImgView_;
+};

@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The set-top box's remote tab: its menu between the key remote and the
+// pointer remote, their layouts on the small phone, the key codes each button
+// sends, the touch pad's moves and clicks, nothing sent without a current
+// box, and sharing a picture of the screen. The box service runs over a
+// scripted transport.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/ShellScreens.h"
+#include "fakes/ScriptedBoxTransport.h"
+#include "platform/DeviceProfile.h"
+#include "platform/ShareService.h"
+#include "tv/MVBoxService.h"
+#include "tv/screens/BoxKeyboardRemoteViewController.h"
+#include "tv/screens/BoxMouseRemoteViewController.h"
+#include "tv/screens/BoxRemoteViewController.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/PopupMenu.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace box_remote_test {
+
+using testing_support::concat;
+using testing_support::u4;
+
+class BoxRemoteScreenTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    useProfile(platform::DeviceProfile::smallPhone());
+    registerShellScreens();
+    platform::setShareService(share_);
+    service_ = MVBoxService::create(MVBoxService::Config(), transport_);
+    MVBoxService::resetForTesting(service_);
+    auto box = std::make_shared<MVBoxServer>();
+    box->address = "127.0.0.2";
+    service_->setServer(box);
+    remote_ = std::dynamic_pointer_cast<BoxRemoteViewController>(ui::Storyboard::instantiate("box", "boxRemote"));
+    ASSERT_TRUE(remote_) << "\"boxRemote\" of \"box\" is not the box remote";
+    nav_ = ui::make<ui::NavigationController>(remote_);
+    setRoot(nav_);
+    settle();
+  }
+  void TearDown() override {
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    remote_.reset();
+    loop().runUntilIdle();
+    service_.reset();
+    MVBoxService::resetForTesting();
+    platform::setShareService(nullptr);
+  }
+
+  template <class T>
+  std::shared_ptr<T> child() {
+    const auto& children = remote_->childViewControllers();
+    return children.empty() ? nullptr : std::dynamic_pointer_cast<T>(children.front());
+  }
+  std::vector<std::string> menuTitles() {
+    remote_->showMenuHandler();
+    auto menu = frontPopupMenu();
+    std::vector<std::string> titles;
+    if (menu)
+      for (const auto& item : menu->items()) titles.push_back(item.title);
+    return titles;
+  }
+  // The frames the box was sent since `from`, one per connection.
+  std::vector<Bytes> framesSince(size_t from) {
+    std::vector<Bytes> frames;
+    for (const auto& [id, conn] : transport_->conns)
+      if (static_cast<size_t>(id) > from)
+        for (const auto& w : conn.writes) frames.push_back(w);
+    return frames;
+  }
+  size_t connCount() const { return transport_->conns.size(); }
+  static Bytes keyFrame(uint32_t code) { return concat({u4(5), u4(4), u4(code)}); }
+  static Bytes cursorFrame(int32_t x, int32_t y) {
+    return concat({u4(10), u4(8), u4(static_cast<uint32_t>(x)), u4(static_cast<uint32_t>(y))});
+  }
+
+  std::shared_ptr<platform::LinuxShareService> share_ = std::make_shared<platform::LinuxShareService>();
+  std::shared_ptr<testing_support::ScriptedBoxTransport> transport_ =
+      std::make_shared<testing_support::ScriptedBoxTransport>();
+  std::shared_ptr<MVBoxService> service_;
+  std::shared_ptr<BoxRemoteViewController> remote_;
+  std::shared_ptr<ui::NavigationController> nav_;
+};
+
+TEST_F(BoxRemoteScreenTest, MenuSwitchesBetweenTheTwoRemotes) {
+  EXPECT_EQ(remote_->getRemoteMethod(), 0u);
+  EXPECT_TRUE(child<BoxKeyboardRemoteViewController>());
+  saveSnapshot("box-keys.png");
+  EXPECT_EQ(menuTitles(), (std::vector<std::string>{"鼠标", "Share"}));
+  ASSERT_TRUE(choosePopupMenuItem("鼠标"));
+  settle();
+  EXPECT_EQ(remote_->getRemoteMethod(), 1u);
+  EXPECT_TRUE(child<BoxMouseRemoteViewController>());
+  EXPECT_EQ(remote_->childViewControllers().size(), 1u);
+  saveSnapshot("box-pointer.png");
+  EXPECT_EQ(menuTitles(), (std::vector<std::string>{"键盘", "Share"}));
+  ASSERT_TRUE(choosePopupMenuItem("键盘"));
+  settle();
+  EXPECT_EQ(remote_->getRemoteMethod(), 0u);
+  EXPECT_TRUE(child<BoxKeyboardRemoteViewController>());
+  EXPECT_EQ(remote_->childViewControllers().size(), 1u);
+}
+
+TEST_F(BoxRemoteScreenTest, KeyRemoteLayoutAndKeyCodes) {
+  auto keys = child<BoxKeyboardRemoteViewController>();
+  ASSERT_TRUE(keys);
+  EXPECT_DOUBLE_EQ(keys->pace(), 320.0 / 48);
+  EXPECT_EQ(keys->view()->backgroundColor(), ui::Color::fromWhite(0.8, 0.5));
+  ASSERT_TRUE(keys->btnTest());
+  EXPECT_FALSE(keys->btnTest()->currentImage().isNull());
+  auto* ok = dynamic_cast<ui::Button*>(keys->view()->viewWithTag(66));
+  ASSERT_TRUE(ok);
+  EXPECT_DOUBLE_EQ(ok->frame().x(), 120);
+  EXPECT_NEAR(ok->frame().y(), 86.667, 0.001);
+  EXPECT_DOUBLE_EQ(ok->frame().width(), 80);
+  EXPECT_DOUBLE_EQ(ok->frame().height(), 80);
+  EXPECT_TRUE(ok->ignoresTransparentTouches());
+
+  for (int code : {19, 20, 21, 22, 66, 24, 25, 23, 82, 26, 4, 164}) {
+    SCOPED_TRACE(code);
+    auto* button = dynamic_cast<ui::Button*>(keys->view()->viewWithTag(code));
+    ASSERT_TRUE(button);
+    const size_t before = connCount();
+    keys->btnKeyDownHandler(*button);
+    EXPECT_EQ(framesSince(before), std::vector<Bytes>{keyFrame(static_cast<uint32_t>(code))});
+  }
+  // A finger on the power key sends it.
+  const size_t before = connCount();
+  ASSERT_TRUE(tap(*keys->view()->viewWithTag(26)));
+  EXPECT_EQ(framesSince(before), std::vector<Bytes>{keyFrame(26)});
+}
+
+TEST_F(BoxRemoteScreenTest, PointerRemoteKeysPadAndClicks) {
+  remote_->changeRemoteMethod();
+  settle();
+  auto pointer = child<BoxMouseRemoteViewController>();
+  ASSERT_TRUE(pointer);
+  const std::vector<int> codes = {26, 82, 4, 23, 25, 24};
+  const auto& buttons = pointer->toolView()->subviews();
+  ASSERT_EQ(buttons.size(), codes.size());
+  for (size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(buttons[i]->tag(), codes[i]);
+    EXPECT_NEAR(buttons[i]->frame().x(), static_cast<double>(i) * (44 + 11.2), 1e-9);
+    EXPECT_DOUBLE_EQ(buttons[i]->frame().width(), 44);
+    const size_t before = connCount();
+    ASSERT_TRUE(tap(*buttons[i]));
+    EXPECT_EQ(framesSince(before), std::vector<Bytes>{keyFrame(static_cast<uint32_t>(codes[i]))});
+  }
+
+  // The pad: the pan begins past the touch slop; then each point or more is
+  // sent four times over, and smaller steps add up.
+  size_t before = connCount();
+  pan(*pointer->activityView(), {{10, 0}, {10.5, 0}, {11, 0}, {11.7, 0}, {11.7, 0.4}});
+  settle();
+  EXPECT_EQ(framesSince(before), (std::vector<Bytes>{cursorFrame(42, 0), cursorFrame(4, 0)}));
+
+  before = connCount();
+  ASSERT_TRUE(tap(*pointer->activityView()));
+  EXPECT_EQ(framesSince(before), std::vector<Bytes>{concat({u4(11), u4(0)})});
+}
+
+TEST_F(BoxRemoteScreenTest, WithoutACurrentBoxNothingIsSent) {
+  service_->setServer(nullptr);
+  auto keys = child<BoxKeyboardRemoteViewController>();
+  ASSERT_TRUE(keys);
+  ASSERT_TRUE(tap(*keys->view()->viewWithTag(66)));
+  remote_->changeRemoteMethod();
+  settle();
+  auto pointer = child<BoxMouseRemoteViewController>();
+  ASSERT_TRUE(pointer);
+  ASSERT_TRUE(tap(*pointer->activityView()));
+  pan(*pointer->activityView(), {{12, 0}, {20, 0}});
+  ASSERT_TRUE(tap(*pointer->toolView()->subviews().front()));
+  advance(30);
+  EXPECT_TRUE(transport_->conns.empty());
+  EXPECT_TRUE(toasts(*nav_->view()).empty());
+}
+
+TEST_F(BoxRemoteScreenTest, ShareRecordsOneSheet) {
+  EXPECT_EQ(menuTitles().size(), 2u);
+  ASSERT_TRUE(choosePopupMenuItem("Share"));
+  settle();
+  const auto calls = share_->callsNamed("presentShareSheet");
+  ASSERT_EQ(calls.size(), 1u);
+  const Json& sheet = calls[0].arguments;
+  EXPECT_EQ(sheet["text"], "I am now using WexoRemote");
+  EXPECT_EQ(sheet["appKey"], "9f1e7ab04c83d5f2e17b9ad0");
+  EXPECT_GT(sheet["imageBytes"].get<size_t>(), 0u);
+  EXPECT_EQ(sheet["targets"], (Json{"wxsession", "wxtimeline", "wxfavorite", "sina", "tencent", "renren", "qq", "qzone",
+                                    "douban", "facebook", "twitter", "instagram", "whatsapp", "line", "email"}));
+}
+
+}  // namespace box_remote_test

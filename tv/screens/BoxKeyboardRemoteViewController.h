@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The box's key remote ("keyboard" of the storyboard "box"): direction pad,
+// OK, volume, home, menu, power, back and mute, laid out on a grid of the
+// screen width / 48. Each key sends its box key code to the current box.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/kit/Control.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/ViewController.h"
+
+class BoxKeyboardRemoteViewController : public ui::ViewController {
+ public:
+  void loadView() override;
+  void viewDidLoad() override;
+
+  double pace() const { return pace_; }
+  double factor() const { return factor_; }
+  std::shared_ptr<ui::Button> btnTest() const { return btnTest_; }
+
+  // (x·pace, y·pace, w·pace·factor, h·pace·factor).
+  ui::Rect getLayoutFrame(double x, double y, double width, double height) const;
+  std::shared_ptr<ui::Button> createButtonWithTag(int tag, ui::Rect frame, const std::string& image);
+  std::shared_ptr<ui::ImageView> createImageViewWithFrame(ui::Rect frame, const std::string& image);
+  void btnKeyDownHandler(ui::Button& button);
+
+ private:
+  double pace_ = 0;
+  double factor_ = 2;
+  std::shared_ptr<ui::Button> btnTest_;
+};

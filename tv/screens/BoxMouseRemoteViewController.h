@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The box's pointer remote ("mouse" of the storyboard "box"): a row of six
+// keys and a touch pad that moves the box's cursor (four box units per
+// point) and clicks on a tap.
+#pragma once
+
+#include <memory>
+
+#include "ui/kit/Control.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/ViewController.h"
+
+class BoxMouseRemoteViewController : public ui::ViewController {
+ public:
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+
+  std::shared_ptr<ui::View> toolView() const { return toolView_; }
+  std::shared_ptr<ui::View> activityView() const { return activityView_; }
+
+  void createToolbar();
+  void panAction(ui::PanGestureRecognizer& recognizer);
+  void tapAction(ui::TapGestureRecognizer& recognizer);
+  void keyClickedAction(ui::Button& button);
+
+ private:
+  std::shared_ptr<ui::View> toolView_;
+  std::shared_ptr<ui::View> activityView_;
+};

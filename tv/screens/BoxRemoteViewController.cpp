@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tv/screens/BoxRemoteViewController.h"
+
+#include "platform/DeviceProfile.h"
+#include "platform/ProjectConstants.h"
+#include "platform/ShareService.h"
+#include "platform/Strings.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/widgets/MVImageUtil.h"
+
+namespace {
+
+// The menu's anchor: a 40 × 20 rectangle 50 points from the screen's right
+// edge, just under the navigation bar.
+constexpr double kMenuInsetFromRight = 50;
+constexpr double kNavigationBarHeight = 44;
+constexpr double kMenuAnchorWidth = 40;
+constexpr double kMenuAnchorHeight = 20;
+constexpr const char* kSwitchKey = "switch";
+constexpr const char* kShareKey = "Share";
+
+}  // namespace
+
+void BoxRemoteViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  setView(root);
+}
+
+void BoxRemoteViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  showChild("keyboard");
+}
+
+void BoxRemoteViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  for (const auto& child : childViewControllers())
+    if (child->isViewLoaded()) child->view()->setFrame(view()->bounds());
+}
+
+void BoxRemoteViewController::showChild(const std::string& identifier) {
+  auto child = ui::Storyboard::instantiate("box", identifier);
+  child->view()->setFrame(view()->bounds());
+  view()->addSubview(child->view());
+  addChildViewController(child);
+}
+
+void BoxRemoteViewController::changeRemoteMethod() {
+  if (!childViewControllers().empty()) {
+    auto first = childViewControllers().front();
+    if (first->isViewLoaded()) first->view()->removeFromSuperview();
+    first->removeFromParentViewController();
+  }
+  if (method_ != kKeyRemote) {
+    method_ = kKeyRemote;
+    showChild("keyboard");
+  } else {
+    method_ = kPointerRemote;
+    showChild("mouse");
+  }
+}
+
+std::vector<ui::PopupMenuItem> BoxRemoteViewController::menuItems() const {
+  return {{method_ != kKeyRemote ? "键盘" : "鼠标", kSwitchKey}, {platform::localized("Share"), kShareKey}};
+}
+
+void BoxRemoteViewController::showMenuHandler() {
+  auto* navigation = navigationController();
+  ui::View* host = navigation ? navigation->view().get() : view().get();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto menu = ui::PopupMenu::create(menuItems(), [weak](ui::PopupMenu&, const ui::PopupMenuItem& item, int) {
+    auto self = std::dynamic_pointer_cast<BoxRemoteViewController>(weak.lock());
+    if (!self) return;
+    if (item.key == kSwitchKey) {
+      self->changeRemoteMethod();
+    } else if (item.key == kShareKey) {
+      self->handleShare();
+    }
+  });
+  menu->showFromRect(ui::Rect(platform::deviceProfile().width - kMenuInsetFromRight, kNavigationBarHeight,
+                              kMenuAnchorWidth, kMenuAnchorHeight),
+                     host);
+}
+
+const std::vector<std::string>& BoxRemoteViewController::shareTargets() {
+  static const std::vector<std::string> targets = {"wxsession", "wxtimeline", "wxfavorite", "sina",     "tencent",
+                                                   "renren",    "qq",         "qzone",      "douban",   "facebook",
+                                                   "twitter",   "instagram",  "whatsapp",   "line",     "email"};
+  return targets;
+}
+
+void BoxRemoteViewController::handleShare() {
+  const ui::Image picture = ui::MVImageUtil::captureScreen(view()->frame().size);
+  platform::ShareSheet sheet;
+  sheet.appKey = std::string(project::kAnalyticsAppKey);
+  sheet.text = platform::localized("I am now using WexoRemote");
+  sheet.image = picture.pngData();
+  sheet.targets = shareTargets();
+  platform::shareService()->presentShareSheet(sheet);
+}
