@@ -283,6 +283,8 @@ int main(int argc, char** argv) {
     s.power = 1;
   });
   auto mqtt = SimSocketMqtt::create(device, endpoints.brokerHost, endpoints.brokerPort);
+  // An accepted upgrade reports its end a few seconds later.
+  mqtt->setUpgradeFinishDelay(3000);
   auto coap = std::make_unique<SimSocketCoap>(*device, startAddress, static_cast<uint16_t>(endpoints.coapPort));
   if (!coap->ready()) std::cerr << "socket-sim: CoAP could not listen on " << startAddress << "\n";
   say("socket " + token + " (MAC " + mac + ") at " + startAddress);
@@ -350,6 +352,10 @@ int main(int argc, char** argv) {
         mqtt->publishProvisioning(true);
         say("now at " + std::string(kHomeAddress) + "; published 403 on " + mac);
       }
+    }
+    if (device->state().upgrade && device->state().version != "MV_SOCKET_V30") {
+      device->edit([](SimSocketState& s) { s.version = "MV_SOCKET_V30"; });
+      say("upgraded to MV_SOCKET_V30");
     }
     if (std::chrono::steady_clock::now() >= nextBeat && mqtt->ready()) {
       nextBeat = std::chrono::steady_clock::now() + std::chrono::seconds(5);
