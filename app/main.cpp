@@ -27,6 +27,7 @@
 #undef emit
 #include "platform/SimBle.h"
 #pragma pop_macro("emit")
+#include "platform/qt/LinuxWifiInfo.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
 #include "platform/qt/QtImageDecoder.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   MVWebServiceFallbacks::install(MVWebService::sharedWebService());
   platform::setReachability(std::make_shared<platform::LinuxReachability>());
   platform::setImageDecoder(std::make_shared<platform::QtImageDecoder>());
+  // The Wi-Fi name the socket screens compare with.
+  platform::setWifiInfo(std::make_shared<platform::LinuxWifiInfo>());
   // Every screen follows the user default "Portrait".
   ui::RotationRule::install();
   registerShellScreens();

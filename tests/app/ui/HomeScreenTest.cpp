@@ -503,13 +503,14 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
     int page;
     std::vector<bool> reached;  // per placeholder tab
     bool menuShown = false;     // a real remote tab opens its pop-up menu
+    const char* pushed = "";    // the screen a real tab pushes (the socket panel's login, logged out)
   };
   const std::vector<Case> cases = {
       {"remote tab", tv, 0, {false}, true},
       {"station grid of a set-top box remote", stb, 1, {false, true}},
       {"set-top box remote, which opens its own menu", box, 0, {false, false}, true},
       {"video catalogue", box, 1, {false, true}},
-      {"socket panel", socket("11:22:33:44:55:66"), 0, {true}},
+      {"socket panel, which refreshes once logged in", socket("11:22:33:44:55:66"), 0, {false}, false, "login"},
       {"hub tab, which does not answer", hub("Home"), 0, {false}},
   };
   for (const auto& c : cases) {
@@ -532,6 +533,11 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
     EXPECT_EQ(menu != nullptr, c.menuShown);
     if (menu) menu->dismiss();
     settle();
+    if (*c.pushed) {
+      EXPECT_EQ(stack().back(), c.pushed);
+      nav().pop(false);
+      settle();
+    }
   }
 }
 

@@ -26,6 +26,7 @@
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "socket/screens/SocketConfigViewController.h"
 #include "socket/screens/SocketViewController.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
@@ -70,7 +71,6 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   const std::vector<Row> rows = {
       {"LeadViewController", [](ui::ViewController* v) { return dynamic_cast<LeadViewController*>(v) != nullptr; }},
       {"ADViewController", [](ui::ViewController* v) { return dynamic_cast<ADViewController*>(v) != nullptr; }},
-      {"SocketViewController", [](ui::ViewController* v) { return dynamic_cast<SocketViewController*>(v) != nullptr; }},
       {"MVManagerViewController",
        [](ui::ViewController* v) { return dynamic_cast<MVManagerViewController*>(v) != nullptr; }},
   };
@@ -82,6 +82,10 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     ASSERT_TRUE(skeleton);
     EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
   }
+  // The socket panel and the provisioning screen are real screens, not stand-ins.
+  EXPECT_TRUE(std::dynamic_pointer_cast<SocketConfigViewController>(ui::Storyboard::make("SocketConfigViewController")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("SocketViewController")));
   // The scenes.
   EXPECT_TRUE(std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(ui::Storyboard::instantiate("remote", "mv_smart")));
@@ -93,7 +97,7 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
   // Screens left to later work stay the registry's placeholders.
-  for (const auto& name : {"SocketConfigViewController", "ScanCodeViewController"})
+  for (const auto& name : {"ScanCodeViewController"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
   for (const auto& id : {"feedback"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
@@ -141,10 +145,10 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
       for (const auto& op : s->operations()) recorded.push_back(op.name);
     if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(screen.get()))
       for (const auto& op : p->operations()) recorded.push_back(op.name);
-    // The remote tabs (infrared and set-top box) are real screens: they
-    // answer and record nothing.
+    // The remote tabs (infrared and set-top box) and the socket panel are
+    // real screens: they answer and record nothing.
     if (!dynamic_cast<RemoteShowViewController*>(screen.get()) &&
-        !dynamic_cast<BoxRemoteViewController*>(screen.get())) {
+        !dynamic_cast<BoxRemoteViewController*>(screen.get()) && !dynamic_cast<SocketViewController*>(screen.get())) {
       EXPECT_EQ(recorded, expected);
     }
   }

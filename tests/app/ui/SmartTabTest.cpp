@@ -153,7 +153,7 @@ TEST_F(SmartTabTest, AddOpensTheDeviceFlow) {
     const char* pushed;
   };
   const std::vector<Row> rows = {{2001, "StandardRemoteViewController"},
-                                 {2002, "placeholder:SocketConfigViewController"}};
+                                 {2002, "SocketConfigViewController"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.tag);
     open(0);

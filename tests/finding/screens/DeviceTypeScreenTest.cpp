@@ -267,7 +267,7 @@ TEST_F(DeviceTypeScreenTest, DiyAndTheSocketLeaveTheMachineType) {
   const std::vector<Row> rows = {
       {"DIY", [] {}, {"ViewController", "deviceTypeList", "diy"}, false},
       {"插座", login, {"ViewController"}, true},
-      {"插座", addSocket, {"ViewController", "deviceTypeList", "placeholder:SocketConfigViewController"}, false},
+      {"插座", addSocket, {"ViewController", "deviceTypeList", "SocketConfigViewController"}, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name) + (row.demo ? " without sockets" : ""));

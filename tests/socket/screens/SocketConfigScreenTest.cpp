@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The provisioning screen as a user goes through it: the pages for a
+// logged-in user, the Wi-Fi entry, joining the socket's access point (with
+// the desktop's settings address), the four steps to the end, the failure
+// page and its fresh start, cancelling at each stage, and logging in first.
+// The steps run over a scripted network.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WifiInfo.h"
+#include "socket/ScriptedProvisioning.h"
+#include "socket/screens/SocketConfigViewController.h"
+#include "socket/screens/SocketScreenFixture.h"
+#include "ui/kit/TextField.h"
+
+namespace socket_config_screen_test {
+
+using namespace socket_screens;
+using namespace scripted_provisioning;
+using Search = ScriptedEnvironment::Search;
+using Listen = ScriptedEnvironment::Listen;
+using Config = SocketConfigViewController;
+
+inline fakes::ScriptedReply v1Result(int resultType, Json record = Json()) {
+  Json data = {{"resultType", resultType}};
+  if (!record.is_null()) data["concernObj"] = std::move(record);
+  return fakes::ScriptedReply::v1(Json{{"responseType", 0}, {"data", data}});
+}
+
+class SocketConfigScreenTest : public SocketScreenTest {
+ protected:
+  void SetUp() override {
+    SocketScreenTest::SetUp();
+    wifi_->setCurrentSSID("home");
+    platform::setWifiInfo(wifi_);
+    Config::setEnvironmentFactoryForTesting([this] { return env_; });
+  }
+  void TearDown() override {
+    Config::setEnvironmentFactoryForTesting(nullptr);
+    platform::setWifiInfo(nullptr);
+    SocketScreenTest::TearDown();
+  }
+
+  void open() {
+    screen_ = ui::make<Config>();
+    showOnStack(screen_);
+  }
+  int page() const { return static_cast<int>(screen_->scrollView()->contentOffset().x / screen_->view()->bounds().width() + 0.5); }
+  std::vector<std::string> screenToasts() { return toasts(*screen_->view()); }
+  // Through page 1 with a name and password, onto page 2.
+  void enterWiFi(const std::string& password = "secret") {
+    ASSERT_EQ(screen_->progress(), Config::kWiFi);
+    typeText(*screen_->wifiPWDTextField(), password);
+    tap(*ui::test::find<ui::Button>(*screen_->view(), "wifiNextButton"));
+    settle();
+  }
+  void joinAccessPoint(const std::string& name = "MorVek_Socket_1A2B") {
+    wifi_->setCurrentSSID(name);
+    platform::NotificationCenter::defaultCenter().post("UpdateConnectWiFiInfo");
+    settle();
+  }
+
+  std::shared_ptr<platform::SettableWifiInfo> wifi_ = std::make_shared<platform::SettableWifiInfo>();
+  std::shared_ptr<ScriptedEnvironment> env_ = std::make_shared<ScriptedEnvironment>();
+  std::shared_ptr<Config> screen_;
+};
+
+TEST_F(SocketConfigScreenTest, LoggedInUserEntersTheWiFiAndJoinsTheAccessPoint) {
+  open();
+  EXPECT_EQ(screen_->navigationItem().title(), "Morvek Smart Socket");
+  EXPECT_EQ(screen_->progress(), Config::kWiFi);
+  EXPECT_EQ(page(), 1);
+  EXPECT_EQ(screen_->wifiNameTextField()->text(), "home");
+  EXPECT_EQ(screen_->firstWiFiLabel()->text(), "上次使用的WiFi名称：home");
+  // The name is never typed.
+  screen_->wifiNameTextField()->becomeFirstResponder();
+  EXPECT_FALSE(screen_->wifiNameTextField()->isEditing());
+
+  // A password of spaces is no password.
+  enterWiFi("    ");
+  EXPECT_EQ(screen_->progress(), Config::kWiFi);
+  EXPECT_EQ(screenToasts(), std::vector<std::string>{"请输入WiFi账号和密码"});
+  advance(1.5);
+  EXPECT_TRUE(screenToasts().empty());
+  screen_->wifiPWDTextField()->setText("");
+  enterWiFi();
+  EXPECT_EQ(screen_->progress(), Config::kAccessPoint);
+  EXPECT_EQ(page(), 2);
+  EXPECT_EQ(screen_->currWiFiNameLabel()->text(), "home");
+  EXPECT_EQ(screen_->currWiFiNameLabel()->textColor(), ui::Color::redColor());
+
+  // The settings button: the desktop opener gets the address, the name is read again.
+  wifi_->setCurrentSSID("x MorVek_Socket");
+  urlOpener().setOpenableSchemes({"prefs"});  // (the desktop's opener opens none)
+  tap(*ui::test::find<ui::Button>(*screen_->view(), "changeWiFiButton"));
+  settle();
+  EXPECT_EQ(urlOpener().opened(), std::vector<std::string>{"prefs:root=WIFI"});
+  EXPECT_EQ(screen_->currWiFiLabel()->text(), "当前WiFi:");
+  EXPECT_EQ(screen_->currWiFiNameLabel()->text(), "x MorVek_Socket");
+  EXPECT_EQ(screen_->currWiFiNameLabel()->textColor(), ui::Color::blueColor());
+  EXPECT_EQ(screen_->progress(), Config::kAccessPoint);  // not at the start of the name
+  EXPECT_TRUE(env_->searchedMacs.empty());
+
+  // Back from the settings on the socket's network: the configuration starts.
+  joinAccessPoint();
+  EXPECT_EQ(screen_->progress(), Config::kConfiguring);
+  EXPECT_EQ(page(), 3);
+  EXPECT_FALSE(screen_->scanBtn()->isEnabled());
+  EXPECT_EQ(env_->searchedMacs.size(), 1u);
+  saveSnapshot("socket-config-steps.png");
+}
+
+TEST_F(SocketConfigScreenTest, TheFourStepsEndOnTheRootWithTheSocketStored) {
+  auto onAccessPoint = socketAt("127.0.0.50");
+  auto atHome = socketAt("127.0.0.60");
+  env_->accessPointSearches = {Search{0, 0, {onAccessPoint}}};
+  env_->homeSearches = {Search{1000, 0, {atHome}}};
+  open();
+  enterWiFi(" secret ");
+  joinAccessPoint();
+  runUntilIdle();
+  EXPECT_TRUE(screen_->stepDone(0));
+  EXPECT_FALSE(screen_->stepDone(1));
+  EXPECT_EQ(env_->services[0]->callsOf("joinNetwork")[0].arguments["password"], "secret");
+  // Home again: the phone is back on the home network for the LAN search.
+  wifi_->setCurrentSSID("home");
+  env_->ssid = "home";
+  advance(10);
+  EXPECT_TRUE(screen_->stepDone(1));
+  advance(1);
+  runUntilIdle();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(screen_->stepDone(i)) << i;
+  EXPECT_EQ(screen_->progress(), Config::kDone);
+  ASSERT_EQ(env_->bound.size(), 1u);
+  EXPECT_EQ(env_->bound[0].second, "home");
+  EXPECT_EQ(env_->auths[0]->_user_token, "user-token");
+  EXPECT_EQ(env_->auths[0]->_user_name, "Ann");
+  EXPECT_EQ(env_->addressesOf("setMainAccount"), std::vector<std::string>{"127.0.0.60"});
+  advance(1);
+  settle();
+  EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
+}
+
+TEST_F(SocketConfigScreenTest, FailurePageHintsAndAFreshStart) {
+  open();
+  enterWiFi();
+  joinAccessPoint();
+  // Nothing answers on the access point for three minutes.
+  advance(180);
+  EXPECT_EQ(screen_->progress(), Config::kFailed);
+  EXPECT_EQ(page(), 4);
+  EXPECT_EQ(screen_->errorWiFiNameLabel()->text(), "MorVek_Socket_1A2B");
+  EXPECT_EQ(screen_->errorWiFiNameLabel()->textColor(), ui::Color::redColor());
+  EXPECT_EQ(screen_->errorLabel1()->text(), "1.请将其他复位状态的插座拔下后重新尝试");
+  EXPECT_EQ(screen_->errorLabel2()->text(), "2.复位插座重新配置");
+  // The search goes on behind the page; the phone left the socket's network.
+  const size_t searched = env_->searchedMacs.size();
+  advance(3);
+  EXPECT_EQ(env_->searchedMacs.size(), searched + 1);
+  wifi_->setCurrentSSID("home");
+  platform::NotificationCenter::defaultCenter().post("UpdateConnectWiFiInfo");
+  settle();
+
+  // "Configure again": a fresh screen replaces this one; the old loop ends.
+  auto old = screen_;
+  tap(*ui::test::find<ui::Button>(*screen_->view(), "reconfigButton"));
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "SocketConfigViewController"}));
+  EXPECT_NE(topViewController(), old);
+  const size_t afterLeaving = env_->searchedMacs.size();
+  advance(30);
+  EXPECT_EQ(env_->searchedMacs.size(), afterLeaving);
+  EXPECT_EQ(std::dynamic_pointer_cast<Config>(topViewController())->progress(), Config::kWiFi);
+}
+
+TEST_F(SocketConfigScreenTest, CancellingAtEachStage) {
+  // On page 3: the interruption page, whose button starts afresh.
+  open();
+  enterWiFi();
+  joinAccessPoint();
+  screen_->btnCancel();
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "SocketConfigErrorViewController"}));
+  EXPECT_EQ(topViewController()->navigationItem().title(), "配置中断");
+  auto* text = ui::test::find<ui::Label>(*topViewController()->view(), "resumeText");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "对不起，您中断了插座配置\n请长按电源键以复位插座");
+  saveSnapshot("socket-config-interrupted.png");
+  const size_t searched = env_->searchedMacs.size();
+  advance(10);
+  EXPECT_EQ(env_->searchedMacs.size(), searched);  // the loop ended with the screen
+  tap(*ui::test::find<ui::Button>(*topViewController()->view(), "socketConfigButton"));
+  settle();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "SocketConfigViewController"}));
+
+  // Not logged in, on page 0: back.
+  store().logout();
+  open();
+  EXPECT_EQ(screen_->progress(), Config::kAccount);
+  screen_->btnCancel();
+  settle();
+  EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
+}
+
+TEST_F(SocketConfigScreenTest, LoggingInFirst) {
+  store().logout();
+  open();
+  EXPECT_EQ(page(), 0);
+  tap(*ui::test::find<ui::Button>(*screen_->view(), "loginButton"));
+  EXPECT_EQ(screenToasts(), std::vector<std::string>{"Please input your email"});
+  advance(3);
+  typeText(*screen_->emailTextfield(), "ann@example.org");
+  typeText(*screen_->pwdTextfield(), "pw 1");
+  server_.enqueue("/iquendar/services/users/login",
+                  v1Result(0, Json{{"id", "acc-7"}, {"email", "ann@example.org"}, {"nickName", "Ann"}, {"token", "tok-7"}}));
+  tap(*ui::test::find<ui::Button>(*screen_->view(), "loginButton"));
+  ASSERT_TRUE(waitFor([&] { return store().curUser() != nullptr; }));
+  EXPECT_EQ(screenToasts(), std::vector<std::string>{"Login success"});
+  EXPECT_EQ(screen_->progress(), Config::kAccount);
+  advance(2);
+  settle();
+  EXPECT_EQ(screen_->progress(), Config::kWiFi);
+  EXPECT_EQ(page(), 1);
+  EXPECT_EQ(screen_->wifiNameTextField()->text(), "home");
+}
+
+}  // namespace socket_config_screen_test
