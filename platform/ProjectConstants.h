@@ -51,6 +51,10 @@ inline constexpr int32_t kDefaultSocketCoapPort = 5683;
 inline constexpr std::string_view kDefaultSocketDiscoveryHost = "255.255.255.255";
 inline constexpr int32_t kDefaultSocketDiscoveryPort = 1025;
 inline constexpr std::string_view kSocketEndpointsKey = "SocketEndpoints";
+// The newest socket firmware the program knows until the socket cloud names
+// a newer one, and where its image lies (on this machine, like the services).
+inline constexpr int32_t kDefaultSocketFirmwareVersion = 30;
+inline constexpr std::string_view kDefaultSocketFirmwareUrl = "http://127.0.0.1:8080/smarthome/firmware/socket-30.bin";
 
 // The image bucket. Without an endpoint every transfer fails with
 // "object storage not configured"; the public base ends in "/". Both can be
