@@ -42,6 +42,7 @@
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
 #include "remote/screens/SceneCollectionViewController.h"
+#include "socket/screens/AddTimerTaskViewController.h"
 #include "socket/screens/SocketViewController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/TabOperations.h"
@@ -104,6 +105,7 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("RemoteShowViewController", factory<RemoteShowViewController>());
   ui::Storyboard::registerClass("AddSceneViewController", factory<AddSceneViewController>());
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
+  ui::Storyboard::registerScene("box", "addTimerTask", factory<AddTimerTaskViewController>());
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
   ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());
