@@ -1,12 +1,147 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The smart-socket panel, the only tab of a socket.
+// The smart-socket panel, the only tab of the home screen while a socket is
+// the current item. It lists the logged-in user's sockets as sections (a
+// header each, and the control card under the one open header), connects
+// them, switches power, USB and repeat, follows their heartbeats, upgrades
+// their firmware, and offers the refresh from the cloud (the home screen's
+// menu button), rename, delete, the remote button, the entries to the task
+// and rights screens, and a guide while the user has no socket.
+//
+// The decisions sit in socket/SocketPanelRules; this class applies them to
+// its views. Completions find their socket's section again when they arrive
+// (sections move when sockets are removed); one whose socket has left the
+// list changes nothing.
 #pragma once
 
-#include "ui/widgets/SkeletonViewController.h"
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "socket/MVWiFiSocketOutlet.h"
+#include "socket/SocketPanelRules.h"
+#include "ui/kit/TableView.h"
+#include "ui/kit/View.h"
+#include "ui/kit/ViewController.h"
 #include "ui/widgets/TabOperations.h"
 
-class SocketViewController : public ui::SkeletonViewController, public ui::ShowMenuHandler {
+class MVRemote;
+class MVWiFiSocketOutletDeviceInfo;
+class MVWiFiSocketOutletHeartBeatData;
+class MVWiFiSocketOutletHeartBeatDataListener;
+class MVWiFiSocketOutletService;
+class SocketHeaderView;
+class SocketTableViewCell;
+
+namespace ui {
+class JSPopupView;
+}
+
+class SocketViewController : public ui::ViewController, public ui::ShowMenuHandler {
  public:
+  using SocketPtr = std::shared_ptr<MVWiFiSocketOutlet>;
+
+  // Tags of the dialogs.
+  static constexpr int kRemoteSheetTag = 101;  // no remote downloaded
+  static constexpr int kAirSheetTag = 0;       // no air-conditioner remote downloaded
+  static constexpr int kRenameAlertTag = 102;
+  static constexpr int64_t kNoSection = socketpanel::kNoSection;
+  static constexpr const char* kCellIdentifier = "socketCell";
+
   SocketViewController();
+  ~SocketViewController() override;
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+
+  // The refresh from the socket cloud.
   void showMenuHandler() override;
+
+  // ---- state, for the views and tests
+  const std::vector<SocketPtr>& socketList() const { return socketList_; }
+  int64_t openSection() const { return openSection_; }
+  int64_t editSection() const { return editSection_; }
+  bool connectAll() const { return connectAll_; }
+  const std::map<std::string, std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener>>& listenerMap() const {
+    return listenerMap_;
+  }
+  const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+  // The guide shown instead of the table while there is no socket, or null.
+  const ui::ViewPtr& blankView() const { return blankView_; }
+  // The header of a section while the table shows it, else null.
+  std::shared_ptr<SocketHeaderView> headerView(int64_t section) const;
+  // The card of the open section while the table shows it, else null.
+  std::shared_ptr<SocketTableViewCell> openCard() const;
+
+  // ---- operations (header, card and pop-up actions arrive here)
+  void connectSocket(int64_t section);
+  void operateSocketPower(bool on, int64_t section);
+  void toggleOpenSection(int64_t section);
+  void editNameDidClick(int64_t section);
+  void usbImageDidClicked();
+  void repeatImageDidClicked();
+  void remoteDidClicked();
+  void setTimeDidClicked();
+  void authorizeDidClicked();
+  void constantTaskAction();
+  void sleepChartDidClicked();
+  // Refreshes the visible views of one socket (mask bits of SocketPanelRules).
+  void updateSocket(const SocketPtr& socket, int64_t section, uint32_t mask);
+  // Out of the list, its heartbeat listener closed and dropped; the open and
+  // edited sections follow.
+  void deleteSocket(const SocketPtr& socket);
+  void addBeatDataListenerForSocket(const SocketPtr& socket);
+  // Logged in with a user id; otherwise the login screen is pushed.
+  bool checkUserLogin();
+
+  // The guide's actions.
+  void demoHandler();
+  void imageDemoHandler();
+  void configAction();
+  void socketScanCodeAction();
+
+ private:
+  class Source;
+  friend class Source;
+
+  void setUp();
+  void initPilotView();
+  void removePilotView();
+  int64_t sectionOf(const SocketPtr& socket) const;
+  SocketPtr socketAt(int64_t section) const;
+  SocketPtr openSocket() const;
+  // Stores the socket keeping the state the panel shows.
+  void storeSocket(const SocketPtr& socket);
+  void completeConnection(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service,
+                          const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
+  void onSocketConnected(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service);
+  void upgradeFirmware(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service);
+  void showConnectFailedPopup(int64_t section);
+  void deleteFromAccount(const SocketPtr& socket);
+  void renameConfirmed(const std::string& entered);
+  void switchCard(bool usb);
+  void airTaskEntry(bool constant);
+  void pushTaskScreen(bool constant, const SocketPtr& socket);
+  void downloadRemote(const std::string& remoteId);
+  void onHeartbeat(const SocketPtr& reporting,
+                   const std::vector<std::shared_ptr<MVWiFiSocketOutletHeartBeatData>>& data);
+  void toast(const std::string& text);
+  void push(const ui::ViewControllerPtr& screen);
+  std::optional<std::string> userToken() const;
+
+  std::shared_ptr<Source> source_;
+  std::shared_ptr<ui::TableView> tableView_;
+  std::vector<SocketPtr> socketList_;
+  std::map<std::string, std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener>> listenerMap_;
+  std::map<int64_t, std::weak_ptr<SocketHeaderView>> headers_;
+  int64_t openSection_ = kNoSection;
+  int64_t editSection_ = kNoSection;
+  bool connectAll_ = false;
+  ui::ViewPtr blankView_;
+  std::shared_ptr<ui::JSPopupView> popup_;
 };

@@ -70,7 +70,6 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   const std::vector<Row> rows = {
       {"LeadViewController", [](ui::ViewController* v) { return dynamic_cast<LeadViewController*>(v) != nullptr; }},
       {"ADViewController", [](ui::ViewController* v) { return dynamic_cast<ADViewController*>(v) != nullptr; }},
-      {"SocketViewController", [](ui::ViewController* v) { return dynamic_cast<SocketViewController*>(v) != nullptr; }},
       {"MVManagerViewController",
        [](ui::ViewController* v) { return dynamic_cast<MVManagerViewController*>(v) != nullptr; }},
   };
@@ -82,6 +81,9 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     ASSERT_TRUE(skeleton);
     EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
   }
+  // The socket panel is the real screen, not a stand-in.
+  EXPECT_TRUE(std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("SocketViewController")));
   // The scenes.
   EXPECT_TRUE(std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(ui::Storyboard::instantiate("remote", "mv_smart")));
@@ -141,8 +143,9 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
       for (const auto& op : s->operations()) recorded.push_back(op.name);
     if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(screen.get()))
       for (const auto& op : p->operations()) recorded.push_back(op.name);
-    // The remote tab is the real screen: it answers and records nothing.
-    if (!dynamic_cast<RemoteShowViewController*>(screen.get())) EXPECT_EQ(recorded, expected);
+    // The remote and socket tabs are real screens: they answer and record nothing.
+    if (!dynamic_cast<RemoteShowViewController*>(screen.get()) && !dynamic_cast<SocketViewController*>(screen.get()))
+      EXPECT_EQ(recorded, expected);
   }
 }
 

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "socket/screens/SocketTableViewCell.h"
+
+#include <cstdio>
+
+#include "ui/kit/Font.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/Image.h"
+
+namespace {
+
+constexpr const char* kSwitchOn = "icon_toggle_checked.png";
+constexpr const char* kSwitchOff = "icon_toggle_uncheck.png";
+constexpr const char* kLoading1 = "toggle_loading1.png";
+constexpr const char* kLoading2 = "toggle_loading2.png";
+
+ui::Color mildGreen() { return ui::Color::fromRGB255(41, 120, 48); }
+ui::Color warmYellow() { return ui::Color::rgba(1, 1, 0); }
+
+std::shared_ptr<ui::Label> caption(const std::string& text, double size) {
+  auto label = ui::make<ui::Label>(ui::Rect{});
+  label->setText(text);
+  label->setFont(ui::Font::system(size));
+  label->setTextColor(ui::Color::darkGrayColor());
+  return label;
+}
+
+}  // namespace
+
+SocketTableViewCell::SocketTableViewCell() : ui::TableViewCell(ui::TableViewCell::Style::Default, "socketCell") {
+  setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+  contentView()->setBackgroundColor(ui::Color::fromWhite(0.96));
+
+  tempCaption_ = caption("温度", 14);
+  contentView()->addSubview(tempCaption_);
+  tempLabel_ = caption("--", 34);
+  tempLabel_->setTextAlignment(ui::TextAlignment::Center);
+  tempLabel_->setIdentifier("tempLabel");
+  contentView()->addSubview(tempLabel_);
+
+  usbCaption_ = caption("USB", 14);
+  contentView()->addSubview(usbCaption_);
+  repeatCaption_ = caption("中继", 14);
+  contentView()->addSubview(repeatCaption_);
+  usbSwitchImage_ = switchImage("usbSwitch");
+  usbSwitchImage_->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { USBAction(); }));
+  repeatSwitchImage_ = switchImage("repeatSwitch");
+  repeatSwitchImage_->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { RepeatAction(); }));
+
+  timerBtn_ = entry("定时", "timerEntry", &SocketTableViewCellDelegate::setTimeDidClicked);
+  authorizeBtn_ = entry("权限管理", "authorizeEntry", &SocketTableViewCellDelegate::authorizeDidClicked);
+  constantBtn_ = entry("恒温", "constantEntry", &SocketTableViewCellDelegate::constantTaskAction);
+  sleepBtn_ = entry("睡眠曲线", "sleepEntry", &SocketTableViewCellDelegate::sleepChartDidClicked);
+  remoteBtn_ = entry("遥控器", "remoteEntry", &SocketTableViewCellDelegate::remoteDidClicked);
+}
+
+std::shared_ptr<ui::ImageView> SocketTableViewCell::switchImage(const std::string& identifier) {
+  auto image = ui::make<ui::ImageView>(ui::Image::named(kSwitchOff));
+  image->setContentMode(ui::ContentMode::ScaleAspectFit);
+  image->setUserInteractionEnabled(true);
+  image->setIdentifier(identifier);
+  image->setAnimationImages({ui::Image::named(kLoading1), ui::Image::named(kLoading2)});
+  image->setAnimationDuration(0.2);
+  image->setAnimationRepeatCount(0);
+  contentView()->addSubview(image);
+  return image;
+}
+
+std::shared_ptr<ui::Button> SocketTableViewCell::entry(const std::string& title, const std::string& identifier,
+                                                       void (SocketTableViewCellDelegate::*call)()) {
+  auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  button->setTitle(title);
+  button->setTitleColor(ui::Color::darkGrayColor());
+  button->setTitleColor(ui::Color::lightGrayColor(), ui::control_state::Disabled);
+  button->titleLabel()->setFont(ui::Font::system(14));
+  button->setBackgroundColor(ui::Color::whiteColor());
+  button->setBorderColor(ui::Color::lightGrayColor());
+  button->setBorderWidth(0.5);
+  button->setCornerRadius(5);
+  button->setIdentifier(identifier);
+  button->addTarget(ui::control_event::TouchUpInside, [this, call](ui::Control&) {
+    if (auto d = delgate()) ((*d).*call)();
+  });
+  contentView()->addSubview(button);
+  return button;
+}
+
+void SocketTableViewCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const double w = contentView()->bounds().width();
+  tempCaption_->setFrame(ui::Rect(20, 14, 80, 20));
+  tempLabel_->setFrame(ui::Rect(20, 36, w - 40, 50));
+  const double rowY = 100;
+  usbCaption_->setFrame(ui::Rect(20, rowY, 60, 30));
+  usbSwitchImage_->setFrame(ui::Rect(80, rowY, 52, 30));
+  repeatCaption_->setFrame(ui::Rect(w / 2 + 10, rowY, 60, 30));
+  repeatSwitchImage_->setFrame(ui::Rect(w / 2 + 70, rowY, 52, 30));
+  // Entries: three in the first row, two in the second.
+  const double gap = 10;
+  const double bw = (w - 4 * gap) / 3;
+  const double bh = 56;
+  const std::shared_ptr<ui::Button> buttons[] = {timerBtn_, authorizeBtn_, remoteBtn_, constantBtn_, sleepBtn_};
+  for (int i = 0; i < 5; ++i) {
+    const int row = i / 3;
+    const int column = i % 3;
+    buttons[i]->setFrame(ui::Rect(gap + column * (bw + gap), 150 + row * (bh + gap), bw, bh));
+  }
+}
+
+void SocketTableViewCell::setUsbSwitch(bool on) {
+  usbSwitchImage_->stopAnimating();
+  usbSwitchImage_->setImage(ui::Image::named(on ? kSwitchOn : kSwitchOff));
+}
+
+void SocketTableViewCell::setRepeatSwitch(bool on) {
+  repeatSwitchImage_->stopAnimating();
+  repeatSwitchImage_->setImage(ui::Image::named(on ? kSwitchOn : kSwitchOff));
+}
+
+void SocketTableViewCell::setSocketTemp(float degrees) {
+  if (degrees == 0.0f) return;
+  if (degrees <= 40.0f) {
+    tempLabel_->setTextColor(mildGreen());
+  } else if (degrees <= 50.0f) {
+    tempLabel_->setTextColor(warmYellow());
+  } else {
+    tempLabel_->setTextColor(ui::Color::redColor());
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%.1f℃", static_cast<double>(degrees));
+  tempLabel_->setText(text);
+}
+
+void SocketTableViewCell::canAuthorize(bool flag) { authorizeBtn_->setEnabled(flag); }
+
+void SocketTableViewCell::USBAction() {
+  if (auto d = delgate()) d->usbImageDidClicked();
+  usbSwitchImage_->startAnimating();
+}
+
+void SocketTableViewCell::RepeatAction() {
+  if (auto d = delgate()) d->repeatImageDidClicked();
+  repeatSwitchImage_->startAnimating();
+}

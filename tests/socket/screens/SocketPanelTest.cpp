@@ -1,0 +1,599 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The socket panel driven as a user meets it: stored sockets connecting at
+// creation, the temperature from the sensor history and the firmware upgrade,
+// power, USB and repeat switches, heartbeats, the refresh from the cloud, the
+// could-not-connect pop-up, rename, the card's entries and the guide. The
+// sockets are scripted services made by the registry; the cloud is a
+// loopback server.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "socket/MVWiFiSocketOutletDeviceInfo.h"
+#include "socket/MVWiFiSocketOutletHeartBeatData.h"
+#include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
+#include "socket/screens/SocketHeaderView.h"
+#include "socket/screens/SocketTableViewCell.h"
+#include "socket/screens/SocketViewController.h"
+#include "socket/screens/TimerTaskViewController.h"
+#include "socket/screens/SocketScreenFixture.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/TextField.h"
+#include "ui/widgets/JSPopupView.h"
+
+namespace socket_panel_test {
+
+using namespace socket_screens;
+using fakes::FakeSocketService;
+using Transport = MVWiFiSocketOutletHelper::Transport;
+using Answer = FakeSocketService::Answer;
+using Timing = FakeSocketService::Timing;
+
+std::shared_ptr<MVWiFiSocketOutletDeviceInfo> infoOf(const std::string& token, const std::string& version) {
+  auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();
+  info->_token = token;
+  info->_name = "Socket " + token;
+  info->_ip = "127.0.0.9";
+  info->_mac = "AA:BB:CC:00:00:" + token.substr(token.size() - 2);
+  info->_version = version;
+  return info;
+}
+
+std::shared_ptr<MVWiFiSocketOutletHeartBeatData> beat(int32_t id, int32_t value) {
+  auto data = std::make_shared<MVWiFiSocketOutletHeartBeatData>();
+  data->_id = id;
+  data->_value = value;
+  return data;
+}
+
+class SocketPanelTest : public SocketScreenTest {
+ protected:
+  // Every socket answers the device information at once with its own record.
+  void answerAllConnected(const std::string& version = "MV_SOCKET_V30") {
+    prepare = [version](FakeSocketService& service) {
+      auto token = service.currentDevice()->_token.value_or("");
+      Answer info;
+      info.timing = Timing::Deferred;
+      info.deviceInfo = infoOf(token, version);
+      service.setAnswer("getDeviceInfo", info);
+      service.setConnected(true);
+    };
+  }
+
+  void open() {
+    panel_ = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
+    ASSERT_TRUE(panel_);
+    showOnStack(panel_);
+  }
+  // Opens the panel and lets the deferred connections finish.
+  void openConnected() {
+    open();
+    advance(0.01);
+    runUntilIdle();
+  }
+
+  int32_t state(size_t section) const { return panel_->socketList().at(section)->_connectState; }
+  // The section of a socket (the stored order follows creation times).
+  int64_t sec(const std::string& token) const {
+    for (size_t i = 0; i < panel_->socketList().size(); ++i)
+      if (panel_->socketList()[i]->_token == token) return static_cast<int64_t>(i);
+    ADD_FAILURE() << "no section for " << token;
+    return 0;
+  }
+  int32_t stateOf(const std::string& token) const { return state(static_cast<size_t>(sec(token))); }
+  std::shared_ptr<SocketHeaderView> header(int64_t section) { return panel_->headerView(section); }
+  std::vector<std::string> panelToasts() { return toasts(*panel_->view()); }
+  ui::JSPopupView* popupShown() { return ui::test::find<ui::JSPopupView>(window(), "connectFailedPopup"); }
+  void heartbeat(const std::string& token, std::vector<std::shared_ptr<MVWiFiSocketOutletHeartBeatData>> data) {
+    auto it = panel_->listenerMap().find(token);
+    ASSERT_NE(it, panel_->listenerMap().end()) << "no listener for " << token;
+    it->second->onReceiveData(data);
+  }
+  size_t callsOf(const std::string& token, const std::string& operation, Transport transport = Transport::MQTT) {
+    size_t n = 0;
+    for (const auto& s : servicesOf(token, transport)) n += s->callsOf(operation).size();
+    return n;
+  }
+
+  std::shared_ptr<SocketViewController> panel_;
+};
+
+// ---------------------------------------------------------------- creation and connection
+
+TEST_F(SocketPanelTest, StoredSocketsAllConnectAndTheFirstAnswerOpensItsCard) {
+  storeSocket("tok-01", "Desk");
+  storeSocket("tok-02", "Heater");
+  storeSocket("tok-03", "Lamp");
+  prepare = [](FakeSocketService& service) {
+    const auto token = service.currentDevice()->_token.value_or("");
+    Answer a;
+    a.timing = Timing::Delayed;
+    if (token == "tok-01") a.delayMs = 300, a.deviceInfo = infoOf(token, "MV_SOCKET_V30");
+    if (token == "tok-02") a.delayMs = 100, a.deviceInfo = infoOf(token, "MV_SOCKET_V30");
+    if (token == "tok-03") a.delayMs = 50, a.code = -1;
+    service.setAnswer("getDeviceInfo", a);
+    service.setConnected(true);
+  };
+  open();
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(state(i), socketpanel::kConnecting) << i;
+  ASSERT_TRUE(header(0));
+  EXPECT_TRUE(header(0)->ringView());
+  EXPECT_EQ(header(0)->connectBtn()->allControlEvents(), 0);
+  const int64_t desk = sec("tok-01"), heater = sec("tok-02"), lamp = sec("tok-03");
+
+  advance(0.005);
+  for (const auto& token : {"tok-01", "tok-02", "tok-03"}) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(callsOf(token, "getDeviceInfo"), 1u);
+    EXPECT_EQ(callsOf(token, "getDeviceInfo", Transport::CoAP), 0u);
+  }
+
+  advance(0.05);  // the third fails
+  EXPECT_EQ(state(lamp), socketpanel::kUnreachable);
+  EXPECT_EQ(header(lamp)->connectBtn()->currentTitle(), "Connect");
+  EXPECT_EQ(eventIds(), std::vector<std::string>{"socket_connect_failed"});
+
+  advance(0.05);  // the second connects first and opens its card
+  EXPECT_EQ(state(heater), socketpanel::kPowerOn);
+  EXPECT_EQ(panel_->openSection(), heater);
+  ASSERT_TRUE(panel_->openCard());
+  EXPECT_EQ(store().device(), mqttOf("tok-02"));
+  EXPECT_EQ(header(heater)->plugNameLabel()->text(), "Socket tok-02");
+  EXPECT_EQ(header(heater)->ipAddressLabel()->text(), "127.0.0.9");
+
+  advance(0.2);  // the first connects later: the card stays, the connected emitter stays
+  EXPECT_EQ(state(desk), socketpanel::kPowerOn);
+  EXPECT_EQ(panel_->openSection(), heater);
+  EXPECT_EQ(store().device(), mqttOf("tok-02"));
+  // The connection stored the socket with what it reported, keeping the state shown.
+  auto stored = store().getLocalWiFiSocketList();
+  ASSERT_EQ(stored.size(), 3u);
+  for (const auto& socket : stored)
+    if (socket->_token == "tok-01") EXPECT_EQ(socket->_name, "Socket tok-01");
+  EXPECT_EQ(state(desk), socketpanel::kPowerOn);
+  // Listeners for the connected two only.
+  EXPECT_EQ(panel_->listenerMap().size(), 2u);
+  // "Connect" on the failed one connects again.
+  touchDown(*header(lamp)->connectBtn());
+  touchUp();
+  EXPECT_EQ(state(lamp), socketpanel::kConnecting);
+  EXPECT_EQ(callsOf("tok-03", "getDeviceInfo"), 2u);
+}
+
+TEST_F(SocketPanelTest, TemperatureFromTheSensorHistoryAndTheFirmwareUpgrade) {
+  storeSocket("tok-01", "Desk", 1, 0.0f);
+  server_.enqueue(kCloud + "loadSensorData",
+                  v2(10000, Json::array({{{"type", 1}, {"value", 220}, {"at", "2026-12-12 10:00:00"}},
+                                         {{"type", 1}, {"value", 235}, {"at", "2026-12-12 10:05:00"}},
+                                         {{"type", 2}, {"value", 990}, {"at", "2026-12-12 10:09:00"}}})));
+  answerAllConnected("MV_SOCKET_V29");
+  prepare = [old = prepare](FakeSocketService& service) {
+    old(service);
+    Answer upgrade;
+    upgrade.timing = Timing::Delayed;
+    upgrade.delayMs = 1000;
+    service.setAnswer("upgradeFirmware", upgrade);
+  };
+  open();
+  advance(0.01);
+  ASSERT_TRUE(waitFor([&] { return state(0) == socketpanel::kPowerOn; }));
+  const auto sent = sentTo("loadSensorData");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["device_token"], "tok-01");
+  EXPECT_EQ(sent[0]["period"], 10);
+  EXPECT_FLOAT_EQ(panel_->socketList()[0]->_deviceTemp, 23.5f);
+  ASSERT_TRUE(panel_->openCard());
+  EXPECT_EQ(panel_->openCard()->tempLabel()->text(), "23.5℃");
+
+  // Version 29 with 30 the newest: upgraded at once, under a labelled spinner.
+  auto service = mqttOf("tok-01");
+  ASSERT_EQ(service->callsOf("upgradeFirmware").size(), 1u);
+  EXPECT_EQ(service->callsOf("upgradeFirmware")[0].arguments["version"], "30");
+  EXPECT_EQ(service->callsOf("upgradeFirmware")[0].arguments["url"],
+            "http://127.0.0.1:8080/smarthome/firmware/socket-30.bin");
+  bool labelled = false;
+  for (const auto& hud : ui::ProgressHUD::allHUDsForView(panel_->view().get()))
+    labelled = labelled || hud->labelText() == "正在升级插座固件...";
+  EXPECT_TRUE(labelled);
+  service->setAnswer("getDeviceInfo", Answer{0, Timing::Deferred, 0, infoOf("tok-01", "MV_SOCKET_V30")});
+  advance(1.0);
+  runUntilIdle();
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"固件升级成功"});
+  EXPECT_EQ(service->callsOf("getDeviceInfo").size(), 2u);
+  EXPECT_EQ(store().getLocalWiFiSocketList()[0]->_version, "MV_SOCKET_V30");
+}
+
+TEST_F(SocketPanelTest, UpToDateOrUnknownFirmwareIsLeftAlone) {
+  for (const auto* version : {"MV_SOCKET_V30", "unknown"}) {
+    SCOPED_TRACE(version);
+    store().removeWifiSocket(storeSocket("tok-01", "Desk"));
+    storeSocket("tok-01", "Desk");
+    answerAllConnected(version);
+    openConnected();
+    EXPECT_EQ(state(0), socketpanel::kPowerOn);
+    EXPECT_EQ(callsOf("tok-01", "upgradeFirmware"), 0u);
+    factory_.uninstall();
+    MVWiFiSocketOutletHelper::resetForTesting();
+    factory_.install();
+  }
+}
+
+// ---------------------------------------------------------------- switches and heartbeats
+
+TEST_F(SocketPanelTest, PowerTogglesAskTheOppositeAndFailuresCloseTheCard) {
+  storeSocket("tok-01", "Desk");
+  answerAllConnected();
+  openConnected();
+  ASSERT_EQ(panel_->openSection(), 0);
+  auto service = mqttOf("tok-01");
+  // The card opened on its own; the rename button shows for the open header.
+  EXPECT_FALSE(header(0)->editNameBtn()->isHidden());
+
+  // On: the toggle asks for off, through the registry's choice (the broker here).
+  service->setAnswer("setSwicth", Answer{0, Timing::Never});
+  touchDown(*header(0)->connectBtn());
+  touchUp();
+  EXPECT_EQ(state(0), socketpanel::kSwitching);
+  touchDown(*header(0)->connectBtn());  // ignored while switching
+  touchUp();
+  ASSERT_EQ(service->callsOf("setSwicth").size(), 1u);
+  EXPECT_EQ(service->callsOf("setSwicth")[0].arguments["streamId"], 1302);
+  EXPECT_EQ(service->callsOf("setSwicth")[0].arguments["operation"], 0);
+  // A header tap in state 3 changes nothing.
+  tap(*header(0)->ipAddressLabel());
+  EXPECT_EQ(panel_->openSection(), 0);
+
+  // Success on the next attempt.
+  panel_->socketList()[0]->_connectState = socketpanel::kPowerOn;
+  panel_->updateSocket(panel_->socketList()[0], 0, socketpanel::kMaskHeader);
+  service->setAnswer("setSwicth", Answer{0, Timing::Deferred});
+  touchDown(*header(0)->connectBtn());
+  touchUp();
+  runUntilIdle();
+  EXPECT_EQ(state(0), socketpanel::kPowerOff);
+  EXPECT_FALSE(panel_->socketList()[0]->_power);
+  EXPECT_EQ(header(0)->connectBtn()->currentTitle(), "");
+
+  // Failure: unreachable, card closed, "Connect", no toast.
+  service->setAnswer("setSwicth", Answer{-1, Timing::Deferred});
+  touchDown(*header(0)->connectBtn());
+  touchUp();
+  runUntilIdle();
+  EXPECT_EQ(state(0), socketpanel::kUnreachable);
+  EXPECT_EQ(panel_->openSection(), SocketViewController::kNoSection);
+  EXPECT_FALSE(panel_->openCard());
+  EXPECT_EQ(header(0)->connectBtn()->currentTitle(), "Connect");
+  EXPECT_TRUE(panelToasts().empty());
+}
+
+TEST_F(SocketPanelTest, UsbAndRepeatSwitchesWithTheirFailureToast) {
+  storeSocket("tok-01", "Desk");
+  answerAllConnected();
+  openConnected();
+  auto card = panel_->openCard();
+  ASSERT_TRUE(card);
+  auto service = mqttOf("tok-01");
+
+  service->setAnswer("setSwicth", Answer{0, Timing::Delayed, 500});
+  tap(*card->usbSwitchImage());
+  EXPECT_TRUE(card->usbSwitchImage()->isAnimating());
+  advance(0.5);
+  EXPECT_FALSE(card->usbSwitchImage()->isAnimating());
+  EXPECT_TRUE(panel_->socketList()[0]->_usb);
+
+  service->setAnswer("setSwicth", Answer{-1, Timing::Deferred});
+  tap(*card->repeatSwitchImage());
+  runUntilIdle();
+  EXPECT_FALSE(panel_->socketList()[0]->_repeat);
+  EXPECT_FALSE(card->repeatSwitchImage()->isAnimating());
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"设置失败"});
+  const auto calls = service->callsOf("setSwicth");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].arguments["streamId"], 1301);
+  EXPECT_EQ(calls[0].arguments["operation"], 1);
+  EXPECT_EQ(calls[1].arguments["streamId"], 1303);
+  EXPECT_EQ(calls[1].arguments["operation"], 1);
+}
+
+TEST_F(SocketPanelTest, HeartbeatsChangeOnlyWhatDiffers) {
+  storeSocket("tok-01", "Desk", 1, 23.6f);
+  answerAllConnected();
+  openConnected();
+  ASSERT_EQ(state(0), socketpanel::kPowerOn);
+  auto card = panel_->openCard();
+  ASSERT_TRUE(card);
+  const auto tempText = card->tempLabel()->text();
+
+  heartbeat("tok-01", {beat(1302, 0)});
+  EXPECT_EQ(state(0), socketpanel::kPowerOff);
+  EXPECT_FALSE(header(0)->socketPower());
+  heartbeat("tok-01", {beat(1302, 0), beat(1300, 1), beat(1304, 0), beat(301, 5)});
+  EXPECT_EQ(state(0), socketpanel::kPowerOff);
+
+  heartbeat("tok-01", {beat(300, 236)});
+  EXPECT_EQ(card->tempLabel()->text(), tempText);
+  heartbeat("tok-01", {beat(300, 240)});
+  EXPECT_EQ(card->tempLabel()->text(), "24.0℃");
+  EXPECT_EQ(state(0), socketpanel::kPowerOff);
+  EXPECT_FLOAT_EQ(store().getLocalWiFiSocketList()[0]->_deviceTemp, 24.0f);
+  saveSnapshot("socket-panel.png");
+
+  // Listeners close when the panel leaves the screen and start again when it returns.
+  auto listener = panel_->listenerMap().at("tok-01");
+  nav_->push(ui::make<ui::ViewController>(), false);
+  settle();
+  EXPECT_FALSE(listener->started());
+  nav_->pop(false);
+  settle();
+  EXPECT_TRUE(listener->started());
+}
+
+// ---------------------------------------------------------------- refresh from the cloud
+
+TEST_F(SocketPanelTest, ARefusedRefreshKeepsTheUsersSockets) {
+  storeSocket("tok-09", "Old");
+  answerAllConnected();
+  openConnected();
+  ASSERT_EQ(panel_->socketList().size(), 1u);
+  server_.enqueue(kCloud + "loadAuthedDevices", v2(10001));
+  panel_->showMenuHandler();
+  ASSERT_TRUE(waitFor([&] { return requestsTo("loadAuthedDevices") == 1; }));
+  advance(0.5);
+  runUntilIdle();
+  EXPECT_EQ(panel_->socketList().size(), 1u);
+  EXPECT_EQ(store().getLocalWiFiSocketList().size(), 1u);
+  EXPECT_TRUE(panel_->headerView(0));
+
+  // An answer replaces the list, on the panel and on the phone.
+  server_.enqueue(kCloud + "loadAuthedDevices",
+                  v2(10000, Json::array({{{"device_token", "tok-02"}, {"device_name", "Lamp"}, {"group", 2}}})));
+  panel_->showMenuHandler();
+  ASSERT_TRUE(waitFor([&] { return panel_->socketList().size() == 1 && panel_->socketList()[0]->_token == "tok-02"; }));
+  const auto stored = store().getLocalWiFiSocketList();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->_token, "tok-02");
+  EXPECT_EQ(panel_->openSection(), SocketViewController::kNoSection);
+  const auto sent = sentTo("loadAuthedDevices");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0]["user_token"], "user-token");
+}
+
+TEST_F(SocketPanelTest, RefreshListsTheCloudsSocketsUnconnected) {
+  // Without sockets the guide shows.
+  open();
+  ASSERT_TRUE(panel_->blankView());
+  EXPECT_TRUE(panel_->tableView()->isHidden());
+
+  const std::string remoteId = "u-7f3a9c2e1b4d4e8f9a0b1c2d3e4f5a6b";
+  server_.enqueue(kCloud + "loadAuthedDevices",
+                  v2(10000, Json::array({{{"device_token", "tok-01"},
+                                          {"device_name", ""},
+                                          {"remote_id", remoteId},
+                                          {"group", 1},
+                                          {"wifi_name", "home"}},
+                                         {{"device_token", "tok-02"}, {"device_name", "Lamp"}, {"group", 2}, {"wifi_name", "flat"}},
+                                         {{"device_name", "no token"}}})));
+  panel_->showMenuHandler();
+  ASSERT_TRUE(waitFor([&] { return panel_->socketList().size() == 2; }));
+  EXPECT_EQ(panel_->socketList()[0]->_name, "Morvek智能遥控插座");
+  EXPECT_EQ(panel_->socketList()[0]->_id, remoteId);
+  EXPECT_EQ(panel_->socketList()[1]->_name, "Lamp");
+  EXPECT_EQ(state(0), socketpanel::kNotConnected);
+  EXPECT_EQ(state(1), socketpanel::kNotConnected);
+  EXPECT_FALSE(panel_->blankView());
+  EXPECT_FALSE(panel_->tableView()->isHidden());
+  const auto& map = MVWiFiSocketOutletHelper::sharedInstance()->deviceWiFiMap();
+  EXPECT_EQ(map.at("tok-01"), "home");
+  EXPECT_EQ(map.at("tok-02"), "flat");
+  auto downloads = [&] {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r.path.find("remote/download_remote") != std::string::npos;
+    return n;
+  };
+  ASSERT_TRUE(waitFor([&] { return downloads() == 1; }));
+  EXPECT_EQ(store().getLocalWiFiSocketList().size(), 2u);
+  EXPECT_EQ(callsOf("tok-01", "getDeviceInfo"), 0u);
+  // The failed download is told (the server knows no such remote).
+  ASSERT_TRUE(waitFor([&] { return !panelToasts().empty(); }));
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"Download remote failed"});
+  advance(3);
+  // A tap on a socket in state 0 offers the could-not-connect pop-up.
+  tap(*header(1)->plugNameLabel());
+  auto popup = popupShown();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->customTitle(), "未能连接插座");
+  saveSnapshot("socket-refreshed.png");
+}
+
+// ---------------------------------------------------------------- deleting a socket
+
+TEST_F(SocketPanelTest, DeletingAnEarlierSocketKeepsTheOpenCardAndTheLastBringsTheGuide) {
+  storeSocket("tok-01", "Desk");
+  storeSocket("tok-02", "Lamp");
+  // The user's older socket, listed first, cannot be reached.
+  const std::string first = store().getLocalWiFiSocketList().front()->_token.value_or("");
+  const std::string second = first == "tok-01" ? "tok-02" : "tok-01";
+  prepare = [first](FakeSocketService& service) {
+    const auto token = service.currentDevice()->_token.value_or("");
+    Answer a;
+    if (token == first) a.code = -1;
+    else a.deviceInfo = infoOf(token, "MV_SOCKET_V30");
+    service.setAnswer("getDeviceInfo", a);
+  };
+  openConnected();
+  ASSERT_EQ(state(0), socketpanel::kUnreachable);
+  ASSERT_EQ(panel_->openSection(), 1);
+
+  // Refused: the socket stays.
+  server_.enqueue(kCloud + "deleteUser", v2(10003));
+  tap(*header(0)->plugNameLabel());
+  auto popup = popupShown();
+  ASSERT_TRUE(popup);
+  ASSERT_EQ(popup->buttons().size(), 2u);
+  tap(*popup->buttons()[0]);
+  ASSERT_TRUE(waitFor([&] { return !panelToasts().empty(); }));
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"插座删除失败"});
+  EXPECT_EQ(panel_->socketList().size(), 2u);
+  settle();
+  advance(3);
+
+  // "Already done" counts as done.
+  server_.enqueue(kCloud + "deleteUser", v2(10010));
+  tap(*header(0)->plugNameLabel());
+  popup = popupShown();
+  ASSERT_TRUE(popup);
+  tap(*popup->buttons()[0]);
+  ASSERT_TRUE(waitFor([&] { return panel_->socketList().size() == 1; }));
+  const auto sent = sentTo("deleteUser");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1]["device_token"], first);
+  EXPECT_EQ(sent[1]["user_token"], "user-token");
+  EXPECT_EQ(store().getLocalWiFiSocketList().size(), 1u);
+  EXPECT_EQ(panel_->openSection(), 0);
+  ASSERT_TRUE(panel_->openCard());
+  EXPECT_EQ(panel_->socketList()[0]->_token, second);
+  settle();
+  advance(3);
+
+  // The last socket: the guide again (power it off first so its card can be tapped closed).
+  panel_->socketList()[0]->_connectState = socketpanel::kUnreachable;
+  server_.enqueue(kCloud + "deleteUser", v2(10000));
+  panel_->toggleOpenSection(0);
+  popup = popupShown();
+  ASSERT_TRUE(popup);
+  tap(*popup->buttons()[0]);
+  ASSERT_TRUE(waitFor([&] { return panel_->socketList().empty(); }));
+  EXPECT_TRUE(panel_->blankView());
+  EXPECT_EQ(panel_->openSection(), SocketViewController::kNoSection);
+  EXPECT_TRUE(store().getLocalWiFiSocketList().empty());
+}
+
+// ---------------------------------------------------------------- rename
+
+TEST_F(SocketPanelTest, RenameOnTheSocketThenTheCloud) {
+  storeSocket("tok-01", "Desk");
+  answerAllConnected();
+  openConnected();
+  auto service = mqttOf("tok-01");
+
+  // An entry of spaces is no name.
+  tap(*header(0)->editNameBtn());
+  auto alert = frontAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->tag(), SocketViewController::kRenameAlertTag);
+  EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "Socket tok-01");
+  alert->textFieldAtIndex(0)->setText("   ");
+  answerAlert(1);
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"未输入插座名称!"});
+  EXPECT_TRUE(service->callsOf("setDeviceName").empty());
+  advance(3);
+
+  // Cancel clears the edited section.
+  tap(*header(0)->editNameBtn());
+  EXPECT_EQ(panel_->editSection(), 0);
+  answerAlert(0);
+  EXPECT_EQ(panel_->editSection(), SocketViewController::kNoSection);
+
+  // The cloud refuses after the socket took it: the new name stays, the toast tells.
+  server_.enqueue(kCloud + "modifyDeviceName", v2(10002));
+  tap(*header(0)->editNameBtn());
+  frontAlert()->textFieldAtIndex(0)->setText("  Study \n");
+  answerAlert(1);
+  ASSERT_TRUE(waitFor([&] { return !panelToasts().empty(); }));
+  ASSERT_EQ(service->callsOf("setDeviceName").size(), 1u);
+  EXPECT_EQ(service->callsOf("setDeviceName")[0].arguments["name"], "Study");
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"插座名称设置失败"});
+  EXPECT_EQ(panel_->socketList()[0]->_name, "Study");
+  EXPECT_EQ(store().getLocalWiFiSocketList()[0]->_name, "Study");
+  EXPECT_EQ(header(0)->plugNameLabel()->text(), "Study");
+  EXPECT_EQ(state(0), socketpanel::kPowerOn);
+  // The emitter serving this socket shows the new name too.
+  EXPECT_EQ(service->currentDevice()->_name, "Study");
+}
+
+// ---------------------------------------------------------------- card entries and the guide
+
+TEST_F(SocketPanelTest, CardEntriesOpenTheirScreensOrOfferToAddARemote) {
+  storeSocket("tok-01", "Desk", 2);
+  answerAllConnected();
+  openConnected();
+  auto card = panel_->openCard();
+  ASSERT_TRUE(card);
+  // A shared user may not manage rights.
+  EXPECT_FALSE(card->authorizeBtn()->isEnabled());
+
+  tap(*card->timerBtn());
+  settle();
+  auto timers = std::dynamic_pointer_cast<TimerTaskViewController>(topViewController());
+  ASSERT_TRUE(timers);
+  EXPECT_EQ(timers->socket(), panel_->socketList()[0]);
+  nav_->pop(false);
+  settle();
+
+  // No remote downloaded: the sheet, whose destructive button adds one.
+  tap(*card->remoteBtn());
+  auto sheet = frontActionSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->title(), "未发现遥控器");
+  EXPECT_EQ(sheet->tag(), SocketViewController::kRemoteSheetTag);
+  chooseSheet(sheet->destructiveButtonIndex());
+  settle();
+  EXPECT_EQ(stack().back(), "deviceTypeList");
+  nav_->pop(false);
+  settle();
+
+  // No air-conditioner remote: the other sheet leads to the brand list for type 2.
+  tap(*card->constantBtn());
+  sheet = frontActionSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->title(), "未发现空调遥控器");
+  EXPECT_EQ(sheet->tag(), SocketViewController::kAirSheetTag);
+  chooseSheet(sheet->cancelButtonIndex());
+  EXPECT_EQ(stack().back(), "SocketViewController");
+  tap(*card->sleepBtn());
+  chooseSheet(frontActionSheet()->destructiveButtonIndex());
+  settle();
+  EXPECT_EQ(store().machineType, 2);
+  EXPECT_EQ(stack().back(), "BrandTableList");
+}
+
+TEST_F(SocketPanelTest, GuideActionsAndTheirAnalytics) {
+  open();
+  ASSERT_TRUE(panel_->blankView());
+  auto* config = ui::test::find<ui::Button>(*panel_->view(), "guideConfig");
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->currentTitle(), "Config Socket");
+  tap(*config);
+  settle();
+  EXPECT_EQ(stack().back(), "placeholder:SocketConfigViewController");
+  nav_->pop(false);
+  settle();
+
+  tap(*ui::test::find<ui::Button>(*panel_->view(), "guideDemo"));
+  settle();
+  EXPECT_EQ(stack().back(), "ADViewController");
+  nav_->pop(false);
+  settle();
+  auto* animation = ui::test::find<ui::ImageView>(*panel_->view(), "guideAnimation");
+  ASSERT_TRUE(animation);
+  EXPECT_EQ(animation->animationImages().size(), 80u);
+  EXPECT_DOUBLE_EQ(animation->animationDuration(), 8);
+  EXPECT_TRUE(animation->isAnimating());
+  tap(*animation);
+  settle();
+  nav_->pop(false);
+  settle();
+  EXPECT_EQ(eventIds(),
+            (std::vector<std::string>{"demo_click_sokect_mainpage_button", "demo_click_sokect_mainpage_animation"}));
+
+  saveSnapshot("socket-guide.png");
+  tap(*ui::test::find<ui::Button>(*panel_->view(), "guideScan"));
+  settle();
+  EXPECT_EQ(stack().back(), "placeholder:ScanCodeViewController");
+}
+
+}  // namespace socket_panel_test

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The socket panel's rows on their own: the header's look and single action
+// for each connection state (actions fire on touch-down), a header reused
+// for another state, the card's temperature colours and text, its switches'
+// loading frames and the rights entry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "socket/screens/SocketHeaderView.h"
+#include "socket/screens/SocketTableViewCell.h"
+#include "ui/kit/Image.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace socket_rows_test {
+
+class Recorder : public SocketHeaderViewDelegate, public SocketTableViewCellDelegate {
+ public:
+  void editNameDidClick(int64_t section) override { calls.push_back("edit " + std::to_string(section)); }
+  void toggleOpenSection(int64_t section) override { calls.push_back("toggle " + std::to_string(section)); }
+  void connectSocket(int64_t section) override { calls.push_back("connect " + std::to_string(section)); }
+  void operateSocketPower(bool on, int64_t section) override {
+    calls.push_back(std::string(on ? "power on " : "power off ") + std::to_string(section));
+  }
+  void usbImageDidClicked() override { calls.push_back("usb"); }
+  void repeatImageDidClicked() override { calls.push_back("repeat"); }
+  void remoteDidClicked() override { calls.push_back("remote"); }
+  std::vector<std::string> calls;
+};
+
+bool shows(const ui::Image& image, const char* name) { return image.sameAs(ui::Image::named(name)); }
+
+class SocketRowsTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    header_ = ui::make<SocketHeaderView>(ui::Rect(0, 100, 375, SocketHeaderView::kHeight));
+    header_->setSection(3);
+    header_->setDelegate(recorder_);
+    window().addSubview(header_);
+    window().layoutIfNeeded();
+  }
+  // Presses the toggle down and lifts it elsewhere: only a touch-down action fires.
+  void pressToggle() {
+    touchDown(*header_->connectBtn());
+    touchUp(false);
+  }
+
+  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+  std::shared_ptr<SocketHeaderView> header_;
+};
+
+TEST_F(SocketRowsTest, HeaderLooksAndSingleActionPerState) {
+  struct Row {
+    int32_t state;
+    std::string title;
+    const char* image;  // nullptr: none
+    bool loading;
+    bool ring;
+    std::vector<std::string> pressed;
+  };
+  const std::vector<Row> rows{
+      {1, "Connect", nullptr, false, false, {"connect 3"}},
+      {2, "", nullptr, true, true, {}},
+      {4, "", "icon_toggle_checked.png", false, false, {"power off 3"}},
+      {5, "", "icon_toggle_uncheck.png", false, false, {"power on 3"}},
+      {3, "", nullptr, true, false, {}},
+      {7, "", nullptr, true, true, {}},
+      {0, "", "icon_toggle_uncheck.png", false, false, {}},
+      {1, "Connect", nullptr, false, false, {"connect 3"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.state);
+    header_->connectAction(row.state);
+    EXPECT_EQ(header_->connectBtn()->currentTitle(), row.title);
+    if (row.image) EXPECT_TRUE(shows(header_->connectBtn()->currentImage(), row.image));
+    if (row.state == 1) EXPECT_TRUE(header_->connectBtn()->currentImage().isNull());
+    const bool loading = header_->animatedImage() && header_->animatedImage()->superview() &&
+                         header_->animatedImage()->isAnimating();
+    EXPECT_EQ(loading, row.loading);
+    EXPECT_EQ(header_->ringView() != nullptr, row.ring);
+    recorder_->calls.clear();
+    pressToggle();
+    EXPECT_EQ(recorder_->calls, row.pressed);
+  }
+  // A connected state shows the connected plug and keeps it afterwards.
+  header_->connectAction(4);
+  EXPECT_TRUE(shows(header_->plugIconImage()->image(), "wifiplug_icon_connected.png"));
+  header_->connectAction(1);
+  EXPECT_TRUE(shows(header_->plugIconImage()->image(), "wifiplug_icon_connected.png"));
+}
+
+TEST_F(SocketRowsTest, HeaderTapsAndRename) {
+  header_->connectAction(4);
+  tap(*header_->plugNameLabel());
+  tap(*header_->plugIconImage());
+  header_->editNameBtn()->setHidden(false);
+  tap(*header_->editNameBtn());
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"toggle 3", "toggle 3", "edit 3"}));
+}
+
+TEST_F(SocketRowsTest, CardTemperatureSwitchesAndRights) {
+  auto card = ui::make<SocketTableViewCell>();
+  card->setFrame(ui::Rect(0, 160, 375, SocketTableViewCell::kHeight));
+  card->setDelgate(recorder_);
+  window().addSubview(card);
+  window().layoutIfNeeded();
+
+  const ui::Color green = ui::Color::fromRGB255(41, 120, 48);
+  const ui::Color yellow = ui::Color::rgba(1, 1, 0);
+  struct Row {
+    float degrees;
+    std::string text;
+    ui::Color color;
+  };
+  const std::vector<Row> rows{
+      {40.0f, "40.0℃", green}, {40.1f, "40.1℃", yellow}, {50.0f, "50.0℃", yellow},
+      {50.1f, "50.1℃", ui::Color::redColor()}, {-5.0f, "-5.0℃", green}, {23.5f, "23.5℃", green},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    card->setSocketTemp(row.degrees);
+    EXPECT_EQ(card->tempLabel()->text(), row.text);
+    EXPECT_EQ(card->tempLabel()->textColor(), row.color);
+  }
+  card->setSocketTemp(0);
+  EXPECT_EQ(card->tempLabel()->text(), "23.5℃");
+
+  // A tap reports, then the loading frames run until the panel sets the switch.
+  tap(*card->usbSwitchImage());
+  EXPECT_EQ(recorder_->calls, std::vector<std::string>{"usb"});
+  EXPECT_TRUE(card->usbSwitchImage()->isAnimating());
+  advance(5);
+  EXPECT_TRUE(card->usbSwitchImage()->isAnimating());
+  card->setUsbSwitch(true);
+  EXPECT_FALSE(card->usbSwitchImage()->isAnimating());
+  EXPECT_TRUE(shows(card->usbSwitchImage()->image(), "icon_toggle_checked.png"));
+  tap(*card->repeatSwitchImage());
+  card->setRepeatSwitch(false);
+  EXPECT_TRUE(shows(card->repeatSwitchImage()->image(), "icon_toggle_uncheck.png"));
+
+  card->canAuthorize(false);
+  EXPECT_FALSE(card->authorizeBtn()->isEnabled());
+  card->canAuthorize(true);
+  EXPECT_TRUE(card->authorizeBtn()->isEnabled());
+  tap(*card->remoteBtn());
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"usb", "repeat", "remote"}));
+}
+
+}  // namespace socket_rows_test
