@@ -113,9 +113,9 @@ void DelayTimerTaskCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   const double w = contentView()->bounds().width();
   const double h = contentView()->bounds().height();
-  targetLabel_->setFrame(ui::Rect(kMargin, (h - 24) / 2, 70, 24));
-  const double textWidth = std::max(0.0, w - 2 * kMargin - 70 - 60);
-  stateLabel_->setFrame(ui::Rect(kMargin + 75, (h - 22) / 2 + stateLabelCenterOffset_, textWidth, 22));
-  stateSubTitleLabel_->setFrame(ui::Rect(kMargin + 75, h / 2 + 4, textWidth, 20));
+  targetLabel_->setFrame(ui::Rect(kMargin, (h - 24) / 2, 80, 24));
+  const double textWidth = std::max(0.0, w - 2 * kMargin - 85 - 60);
+  stateLabel_->setFrame(ui::Rect(kMargin + 85, (h - 22) / 2 + stateLabelCenterOffset_, textWidth, 22));
+  stateSubTitleLabel_->setFrame(ui::Rect(kMargin + 85, h / 2 + 4, textWidth, 20));
   placeSwitch(*taskSwitch_, w, h);
 }
