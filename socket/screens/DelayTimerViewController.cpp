@@ -5,11 +5,13 @@
 #include <cstdio>
 
 #include "app/SharedHelpers.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketTaskImageNames.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/Keyboard.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/SharedViewHelpers.h"
@@ -40,6 +42,7 @@ class DelayTimerViewController::FieldDelegate : public ui::TextFieldDelegate {
 
   void textFieldDidBeginEditing(ui::TextField& field) override {
     field.setText("");
+    owner_.keepFieldAboveKeyboard();
     if (!owner_.cover_) {
       std::weak_ptr<ui::ViewController> weak = owner_.weakSelf();
       auto cover = ui::make<ui::View>(owner_.view()->bounds());
@@ -97,6 +100,9 @@ void DelayTimerViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::fromWhite(0.95));
   setTitle(platform::localized("延时定时"));
+  scrollView_ = ui::make<ui::ScrollView>(view()->bounds());
+  scrollView_->setIdentifier("delayPage");
+  view()->addSubview(scrollView_);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<DelayTimerViewController>(weak.lock()); };
 
@@ -106,7 +112,7 @@ void DelayTimerViewController::viewDidLoad() {
     auto section = ui::make<ui::View>(ui::Rect{});
     section->setTag(tag);
     section->setBackgroundColor(ui::Color::whiteColor());
-    view()->addSubview(section);
+    scrollView_->addSubview(section);
     auto box = ui::make<ui::Button>(ui::Rect(kMargin, (kSectionHeight - 24) / 2, 24, 24));
     box->setTag(tag + 1);
     box->setImage(ui::Image::named(socket_screens::images::kCheckboxUnchecked));
@@ -122,7 +128,7 @@ void DelayTimerViewController::viewDidLoad() {
     detail->setTag(tag + 2);
     detail->setBackgroundColor(ui::Color::whiteColor());
     detail->setHidden(true);
-    view()->addSubview(detail);
+    scrollView_->addSubview(detail);
     auto state = ui::make<ui::Label>(ui::Rect(kMargin + 34, 0, 60, kDetailHeight));
     state->setTag(tag + 3);
     state->setText("关");
@@ -144,7 +150,7 @@ void DelayTimerViewController::viewDidLoad() {
   infraredView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
     if (auto s = self()) s->selectInfraredHandler();
   }));
-  view()->addSubview(infraredView_);
+  scrollView_->addSubview(infraredView_);
   popupLogoView_ = ui::make<ui::ImageView>(ui::Rect{});
   popupLogoView_->setImage(ui::Image::named(socket_screens::images::kTimerIcon));
   popupLogoView_->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -165,7 +171,7 @@ void DelayTimerViewController::viewDidLoad() {
   minusButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
     if (auto s = self()) s->delaySubHandler();
   });
-  view()->addSubview(minusButton_);
+  scrollView_->addSubview(minusButton_);
   plusButton_ = ui::make<ui::Button>(ui::Rect{});
   plusButton_->setIdentifier("plusButton");
   plusButton_->setTitle("+");
@@ -175,13 +181,13 @@ void DelayTimerViewController::viewDidLoad() {
   plusButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
     if (auto s = self()) s->delayAddHandler();
   });
-  view()->addSubview(plusButton_);
+  scrollView_->addSubview(plusButton_);
   minuteTextField_ = ui::make<ui::TextField>(ui::Rect{});
   minuteTextField_->setTextAlignment(ui::TextAlignment::Center);
   minuteTextField_->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
   minuteTextField_->setKeyboardType(ui::TextField::KeyboardType::NumberPad);
   minuteTextField_->setDelegate(fieldDelegate_);
-  view()->addSubview(minuteTextField_);
+  scrollView_->addSubview(minuteTextField_);
   saveButton_ = ui::make<ui::Button>(ui::Rect{});
   saveButton_->setIdentifier("saveButton");
   saveButton_->setTitle("确定");
@@ -191,7 +197,7 @@ void DelayTimerViewController::viewDidLoad() {
   saveButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
     if (auto s = self()) s->carryTimerHandler();
   });
-  view()->addSubview(saveButton_);
+  scrollView_->addSubview(saveButton_);
 
   minute_ = 10;
   showMinute();
@@ -230,8 +236,33 @@ void DelayTimerViewController::viewDidLayoutSubviews() {
   minuteTextField_->setFrame(ui::Rect(kMargin + 54, y, std::max(0.0, width - 2 * kMargin - 108), 44));
   plusButton_->setFrame(ui::Rect(width - kMargin - 44, y, 44, 44));
   saveButton_->setFrame(ui::Rect(kMargin, y + 70, std::max(0.0, width - 2 * kMargin), 44));
+  scrollView_->setFrame(view()->bounds());
+  scrollView_->setContentSize({width, std::max(view()->bounds().height(), y + 134)});
   if (cover_) cover_->setFrame(view()->bounds());
 }
+
+void DelayTimerViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, ui::kKeyboardDidHideNotification);
+  center.addObserver(this, ui::kKeyboardDidHideNotification, [weak](const platform::Notification&) {
+    if (auto self = std::dynamic_pointer_cast<DelayTimerViewController>(weak.lock())) self->handleKeyboardWillHide();
+  });
+}
+
+void DelayTimerViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  platform::NotificationCenter::defaultCenter().removeObserver(this, ui::kKeyboardDidHideNotification);
+}
+
+void DelayTimerViewController::keepFieldAboveKeyboard() {
+  // Room left under the minutes row once a 256-point keyboard shows.
+  const double room = view()->bounds().height() - 256 - 75 - 20 - minuteTextField_->frame().y();
+  if (room <= 0) scrollView_->setContentOffset({0, -room}, true);
+}
+
+void DelayTimerViewController::handleKeyboardWillHide() { scrollView_->setContentOffset({0, 0}, true); }
 
 void DelayTimerViewController::showMinute() { minuteTextField_->setText(minuteText(minute_)); }
 

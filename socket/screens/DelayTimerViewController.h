@@ -17,6 +17,7 @@
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ScrollView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
 
@@ -42,6 +43,8 @@ class DelayTimerViewController : public ui::ViewController,
   const std::optional<TaskList>& editTasks() const { return editTasks_; }
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
   int32_t minute() const { return minute_; }
@@ -56,6 +59,7 @@ class DelayTimerViewController : public ui::ViewController,
   std::shared_ptr<ui::Button> minusButton() const { return minusButton_; }
   std::shared_ptr<ui::Button> plusButton() const { return plusButton_; }
   std::shared_ptr<ui::Button> saveButton() const { return saveButton_; }
+  std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_; }
 
   // A section's check box and toggle, by the section's tag.
   void checkBoxDidChecked(int section);
@@ -76,6 +80,9 @@ class DelayTimerViewController : public ui::ViewController,
   void showMinute();
   void leaveSection(int section);
   void send(const char* success, const char* failure);
+  // When the keyboard would cover the minutes, the page moves up.
+  void keepFieldAboveKeyboard();
+  void handleKeyboardWillHide();
   static int32_t streamOf(int section);
 
   std::shared_ptr<FieldDelegate> fieldDelegate_;
@@ -96,4 +103,5 @@ class DelayTimerViewController : public ui::ViewController,
   std::shared_ptr<ui::Button> plusButton_;
   std::shared_ptr<ui::Button> saveButton_;
   std::shared_ptr<ui::View> cover_;
+  std::shared_ptr<ui::ScrollView> scrollView_;
 };

@@ -4,6 +4,7 @@
 // deleting.
 #include <gtest/gtest.h>
 
+#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "socket/screens/DelayTimerViewController.h"
 #include "socket/screens/SocketTaskScreenFixture.h"
@@ -112,6 +113,26 @@ TEST_F(DelayScreenTest, TheMinutesFieldKeepsTheNumberItShows) {
   const auto sent = sentLists();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].back()->_at, kNow + 12 * 60);
+}
+
+TEST_F(DelayScreenTest, OnASmallPhoneThePageMovesAboveTheKeyboard) {
+  useProfile(platform::DeviceProfile::smallPhone());
+  open();
+  auto& field = *screen_->minuteTextField();
+  const double room = screen_->view()->bounds().height() - 256 - 75 - 20 - field.frame().y();
+  ASSERT_LT(room, 0);
+  typeText(field, "5");
+  advance(1);
+  EXPECT_DOUBLE_EQ(screen_->scrollView()->contentOffset().y, -room);
+  // A tap on the cover ends editing; the page goes back once the keyboard is gone.
+  auto* cover = screen_->view()->viewWithIdentifier("editingCover");
+  ASSERT_TRUE(cover);
+  tapAt(cover->convertPoint(ui::Point{20, 20}, nullptr));
+  hideKeyboard();
+  advance(1);
+  EXPECT_FALSE(screen_->view()->viewWithIdentifier("editingCover"));
+  EXPECT_EQ(field.text(), "5分钟");
+  EXPECT_DOUBLE_EQ(screen_->scrollView()->contentOffset().y, 0);
 }
 
 TEST_F(DelayScreenTest, TheTargetsAreOneChoice) {
