@@ -51,6 +51,7 @@
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
 #include "remote/screens/SceneCollectionViewController.h"
+#include "socket/screens/AddTimerTaskViewController.h"
 #include "socket/screens/SocketConfigViewController.h"
 #include "socket/screens/SocketViewController.h"
 #include "tv/screens/BoxKeyboardRemoteViewController.h"
@@ -125,6 +126,7 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("AddSceneViewController", factory<AddSceneViewController>());
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("SocketConfigViewController", factory<SocketConfigViewController>());
+  ui::Storyboard::registerScene("box", "addTimerTask", factory<AddTimerTaskViewController>());
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
   ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());

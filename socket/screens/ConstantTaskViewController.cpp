@@ -1,11 +1,233 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/ConstantTaskViewController.h"
 
-ConstantTaskViewController::ConstantTaskViewController() : ui::SkeletonViewController("ConstantTaskViewController") {
-  setDetail("The constant-temperature task of one smart socket.");
+#include "platform/Strings.h"
+#include "socket/MVWiFiSocketOutletConstTemp.h"
+#include "socket/SocketClimateTask.h"
+#include "socket/screens/SocketAirChoice.h"
+#include "store/MVAirRemoteStateManager.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/HQActionSheetCustomPicker.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+constexpr double kRowHeight = 56;
+constexpr double kMargin = 15;
+constexpr double kToast = 2;
+
+}  // namespace
+
+// The two wheels of the temperature picker.
+class ConstantTaskViewController::Picker : public ui::HQActionSheetCustomPickerDelegate {
+ public:
+  explicit Picker(ConstantTaskViewController& owner) : owner_(owner) {}
+
+  int numberOfComponents(ui::PickerView&) override { return 2; }
+  int numberOfRows(ui::PickerView&, int component) override {
+    return static_cast<int>(component == 0 ? owner_.numberList_.size() : owner_.decimalList_.size());
+  }
+  double widthForComponent(ui::PickerView& picker, int) override { return picker.bounds().width() / 2; }
+  std::string titleForRow(ui::PickerView&, int row, int component) override {
+    const auto& list = component == 0 ? owner_.numberList_ : owner_.decimalList_;
+    return row >= 0 && static_cast<size_t>(row) < list.size() ? list[static_cast<size_t>(row)] : std::string();
+  }
+  void didSelectRow(ui::PickerView&, int row, int component) override {
+    (component == 0 ? owner_.numberIndex_ : owner_.decimalIndex_) = row;
+  }
+  void configurePickerView(ui::PickerView& picker) override { picker.setShowsSelectionIndicator(false); }
+  void actionSheetPickerDidSucceed(ui::HQActionSheetCustomPicker&, const ui::ViewPtr& origin) override {
+    owner_.pickerDidSucceed(origin);
+  }
+
+ private:
+  ConstantTaskViewController& owner_;
+};
+
+ConstantTaskViewController::ConstantTaskViewController() { picker_ = std::make_shared<Picker>(*this); }
+
+ConstantTaskViewController::~ConstantTaskViewController() = default;
+
+void ConstantTaskViewController::setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
+
+void ConstantTaskViewController::loadView() {
+  ui::ViewController::loadView();
+  view()->setBackgroundColor(ui::Color::fromWhite(0.95));
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto self = [weak] { return std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock()); };
+
+  for (const char* caption : {"空调", "温度", "模式", "恒温开关"}) {
+    auto label = ui::make<ui::Label>(ui::Rect{});
+    label->setText(caption);
+    label->setFont(ui::Font::system(16));
+    view()->addSubview(label);
+    captions_.push_back(label);
+  }
+  // The air-conditioner row: the whole row chooses.
+  airButton_ = ui::make<ui::Button>(ui::Rect{});
+  airButton_->setIdentifier("airButton");
+  airButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto s = self()) s->selectAirAction();
+  });
+  view()->addSubview(airButton_);
+  airLabel_ = ui::make<ui::Label>(ui::Rect(0, 0, 0, 30));
+  airLabel_->setTextColor(ui::Color::darkGrayColor());
+  airLabel_->setUserInteractionEnabled(false);
+  view()->addSubview(airLabel_);
+
+  tempButton_ = ui::make<ui::Button>(ui::Rect{});
+  tempButton_->setTag(kTempButtonTag);
+  tempButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control& control) {
+    if (auto s = self()) s->setTemperatureDidClicked(control);
+  });
+  view()->addSubview(tempButton_);
+  tempLabel_ = ui::make<ui::Label>(ui::Rect{});
+  tempLabel_->setTag(kTempLabelTag);
+  tempLabel_->setTextColor(ui::Color::darkGrayColor());
+  tempLabel_->setTextAlignment(ui::TextAlignment::Right);
+  tempLabel_->setUserInteractionEnabled(false);
+  view()->addSubview(tempLabel_);
+
+  modeButton_ = ui::make<ui::Button>(ui::Rect{});
+  modeButton_->setIdentifier("modeButton");
+  modeButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto s = self()) s->changeAirModelAction();
+  });
+  view()->addSubview(modeButton_);
+
+  switchImageView_ = ui::make<ui::ImageView>(ui::Rect{});
+  switchImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+  switchImageView_->setUserInteractionEnabled(true);
+  switchImageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
+    if (auto s = self()) s->setConstTmepEnable();
+  }));
+  view()->addSubview(switchImageView_);
 }
 
-void ConstantTaskViewController::setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) {
-  socket_ = std::move(socket);
-  record("setSocket", socket_ ? Json(socket_->_token.value_or(std::string())) : Json());
+void ConstantTaskViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle("恒温任务");
+  auto store = MVDataManager::sharedManager();
+  const auto remote = store && socket_ ? store->getRemote(socket_->_id) : nullptr;
+  socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
+  numberList_.clear();
+  for (int degree = 16; degree <= 30; ++degree) numberList_.push_back(std::to_string(degree));
+  decimalList_.clear();
+  for (int tenth = 1; tenth <= 9; ++tenth) decimalList_.push_back("0." + std::to_string(tenth));
+  tempTenths_ = 275;
+  tempLabel_->setText(SocketClimateTask::tempText(tempTenths_ / 10.0));
+  showMode();
+  socket_screens::showSwitch(*switchImageView_, false);
+  readTask();
+}
+
+void ConstantTaskViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const double width = view()->bounds().width();
+  for (size_t i = 0; i < captions_.size(); ++i) {
+    captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, 90, kRowHeight));
+  }
+  airButton_->setFrame(ui::Rect(0, 10, width, kRowHeight));
+  const ui::Rect air = airLabel_->frame();
+  airLabel_->setFrame(ui::Rect(width - kMargin - air.width(), 10 + (kRowHeight - 30) / 2, air.width(), 30));
+  tempButton_->setFrame(ui::Rect(0, 10 + kRowHeight, width, kRowHeight));
+  tempLabel_->setFrame(ui::Rect(width / 2, 10 + kRowHeight, width / 2 - kMargin, kRowHeight));
+  modeButton_->setFrame(ui::Rect(width - kMargin - 42, 10 + 2 * kRowHeight + (kRowHeight - 42) / 2, 42, 42));
+  switchImageView_->setFrame(ui::Rect(width - kMargin - 52, 10 + 3 * kRowHeight + (kRowHeight - 32) / 2, 52, 32));
+}
+
+void ConstantTaskViewController::readTask() {
+  auto service = socket_screens::serviceFor(socket_);
+  if (!service) return;
+  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  service->getConstTemp([weak, spinner](int32_t code, std::shared_ptr<MVWiFiSocketOutletConstTemp> task) {
+    if (spinner) spinner->hide(true);
+    auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
+    if (!self) return;
+    if (code != 0 || !task) return;  // the defaults stay
+    const auto reading = SocketClimateTask::readConstTemp(*task);
+    self->enable_ = reading.enable;
+    socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+    if (reading.hot) {
+      self->hotMode_ = *reading.hot;
+      self->showMode();
+    }
+    if (reading.temp) {
+      self->tempTenths_ = SocketClimateTask::tenthsOf(*reading.temp);
+      self->tempLabel_->setText(SocketClimateTask::tempText(*reading.temp));
+    }
+  });
+}
+
+void ConstantTaskViewController::showMode() {
+  modeButton_->setImage(ui::Image::named(hotMode_ ? socket_screens::kModeHeat : socket_screens::kModeCool));
+}
+
+void ConstantTaskViewController::setTemperatureDidClicked(ui::View& origin) {
+  ui::ViewPtr from = origin.shared_from_this();
+  ui::HQActionSheetCustomPicker::showPickerWithTitle("温度", picker_, std::vector<long>{0, 0},
+                                                     platform::localized("OK"), platform::localized("Cancel"), from);
+}
+
+void ConstantTaskViewController::pickerDidSucceed(const ui::ViewPtr& origin) {
+  const size_t number = static_cast<size_t>(std::max<long>(0, numberIndex_));
+  if (number >= numberList_.size()) return;
+  tempTenths_ = std::stoi(numberList_[number]) * 10 + static_cast<int32_t>(decimalIndex_ + 1);
+  if (origin) {
+    if (auto* label = dynamic_cast<ui::Label*>(view()->viewWithTag(origin->tag() - 100))) {
+      label->setText(SocketClimateTask::tempText(tempTenths_ / 10.0));
+    }
+  }
+  enable_ ? setConstTmepAction() : setConstTmepEnable();
+}
+
+void ConstantTaskViewController::changeAirModelAction() {
+  hotMode_ = !hotMode_;
+  showMode();
+  enable_ ? setConstTmepAction() : setConstTmepEnable();
+}
+
+void ConstantTaskViewController::setConstTmepEnable() {
+  enable_ = !enable_;
+  setConstTmepAction();
+}
+
+void ConstantTaskViewController::setConstTmepAction() {
+  socket_screens::startSwitchLoading(*switchImageView_, kSwitchCycle);
+  auto service = socket_screens::serviceFor(socket_);
+  auto store = MVDataManager::sharedManager();
+  const auto remote = store && socket_ ? store->getRemote(socket_->_id) : nullptr;
+  const auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(socket_ ? socket_->_id : std::nullopt);
+  const auto task = SocketClimateTask::buildConstTemp(remote, state, enable_, hotMode_, tempTenths_);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto done = [weak](int32_t code) {
+    auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
+    if (!self) return;
+    if (code == 0) {
+      ui::showToast("恒温设置成功", self->view().get(), kToast);
+    } else {
+      self->enable_ = !self->enable_;
+      ui::showToast("恒温设置失败", self->view().get(), kToast);
+    }
+    socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+  };
+  if (!service) {
+    done(-1);
+    return;
+  }
+  service->setConstTemp(task, done);
+}
+
+void ConstantTaskViewController::selectAirAction() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  socket_screens::chooseAirRemote(*this, socket_, [weak](const std::shared_ptr<MVRemote>& remote) {
+    auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
+    if (!self) return;
+    socket_screens::setAirLabelText(*self->airLabel_, remote->localeName());
+    self->viewDidLayoutSubviews();
+    self->enable_ ? self->setConstTmepAction() : self->setConstTmepEnable();
+  });
 }

@@ -1,11 +1,288 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/SleepChartViewController.h"
 
-SleepChartViewController::SleepChartViewController() : ui::SkeletonViewController("SleepChartViewController") {
-  setDetail("The sleep curve of one smart socket.");
+#include <cstdio>
+
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "socket/MVWiFiSocketOutletSleepCurve.h"
+#include "socket/SocketClimateTask.h"
+#include "socket/SocketTaskTime.h"
+#include "socket/screens/SocketAirChoice.h"
+#include "store/MVAirRemoteStateManager.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/HQActionSheetCustomPicker.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace {
+
+constexpr double kRowHeight = 56;
+constexpr double kMargin = 15;
+constexpr double kToast = 2;
+constexpr int kTempRows = 16;
+
+std::string degreesText(long degrees) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%ld ℃", degrees);
+  return buffer;
 }
 
-void SleepChartViewController::setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) {
-  socket_ = std::move(socket);
-  record("setSocket", socket_ ? Json(socket_->_token.value_or(std::string())) : Json());
+}  // namespace
+
+// The picker's three columns: 0 the mode picture, 1 its name, 2 the bedtime
+// temperature. The first two turn together.
+class SleepChartViewController::Picker : public ui::HQActionSheetCustomPickerDelegate {
+ public:
+  explicit Picker(SleepChartViewController& owner) : owner_(owner) {}
+
+  int numberOfComponents(ui::PickerView&) override { return 3; }
+  int numberOfRows(ui::PickerView&, int component) override { return component == 2 ? kTempRows : 2; }
+  double widthForComponent(ui::PickerView&, int component) override {
+    return platform::deviceProfile().width * (component == 0 ? 0.4 : 0.3);
+  }
+  std::string titleForRow(ui::PickerView&, int row, int component) override {
+    if (component == 1) return platform::localized(row == 1 ? "Hot" : "Cool");
+    if (component == 2) return degreesText(row + 16);
+    return {};
+  }
+  ui::ViewPtr viewForRow(ui::PickerView&, int row, int component, ui::ViewPtr reusing) override {
+    if (component != 0) return nullptr;
+    auto image = std::dynamic_pointer_cast<ui::ImageView>(reusing);
+    if (!image) image = ui::make<ui::ImageView>(ui::Rect(0, 0, 42, 42));
+    image->setContentMode(ui::ContentMode::ScaleAspectFit);
+    image->setImage(ui::Image::named(row == 1 ? socket_screens::kModeHeat : socket_screens::kModeCool));
+    return image;
+  }
+  void didSelectRow(ui::PickerView& picker, int row, int component) override {
+    if (component == 2) {
+      owner_.tempIndex_ = row;
+      return;
+    }
+    owner_.typeIndex_ = row;
+    picker.selectRow(row, component == 0 ? 1 : 0, true);
+  }
+  void configurePickerView(ui::PickerView& picker) override { picker.setShowsSelectionIndicator(false); }
+  void actionSheetPickerDidSucceed(ui::HQActionSheetCustomPicker&, const ui::ViewPtr&) override {
+    owner_.pickerDidSucceed();
+  }
+
+ private:
+  SleepChartViewController& owner_;
+};
+
+SleepChartViewController::SleepChartViewController() { picker_ = std::make_shared<Picker>(*this); }
+
+SleepChartViewController::~SleepChartViewController() = default;
+
+void SleepChartViewController::setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
+
+void SleepChartViewController::loadView() {
+  ui::ViewController::loadView();
+  view()->setBackgroundColor(ui::Color::fromWhite(0.95));
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto self = [weak] { return std::dynamic_pointer_cast<SleepChartViewController>(weak.lock()); };
+
+  for (const char* caption : {"空调", "模式与温度", "睡眠时长", "睡眠曲线开关"}) {
+    auto label = ui::make<ui::Label>(ui::Rect{});
+    label->setText(caption);
+    label->setFont(ui::Font::system(16));
+    view()->addSubview(label);
+    captions_.push_back(label);
+  }
+  airButton_ = ui::make<ui::Button>(ui::Rect{});
+  airButton_->setIdentifier("airButton");
+  airButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto s = self()) s->selectAirAction();
+  });
+  view()->addSubview(airButton_);
+  airLabel_ = ui::make<ui::Label>(ui::Rect(0, 0, 0, 30));
+  airLabel_->setTextColor(ui::Color::darkGrayColor());
+  airLabel_->setUserInteractionEnabled(false);
+  view()->addSubview(airLabel_);
+
+  editButton_ = ui::make<ui::Button>(ui::Rect{});
+  editButton_->setIdentifier("editButton");
+  editButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto s = self()) s->editSleepChartDidClicked();
+  });
+  view()->addSubview(editButton_);
+  modeImageView_ = ui::make<ui::ImageView>(ui::Rect{});
+  modeImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+  modeImageView_->setUserInteractionEnabled(false);
+  view()->addSubview(modeImageView_);
+  typeLabel_ = ui::make<ui::Label>(ui::Rect{});
+  typeLabel_->setUserInteractionEnabled(false);
+  typeLabel_->setTextColor(ui::Color::darkGrayColor());
+  view()->addSubview(typeLabel_);
+  tempLabel_ = ui::make<ui::Label>(ui::Rect{});
+  tempLabel_->setUserInteractionEnabled(false);
+  tempLabel_->setTextColor(ui::Color::darkGrayColor());
+  tempLabel_->setTextAlignment(ui::TextAlignment::Right);
+  view()->addSubview(tempLabel_);
+
+  sleepTimerLabel_ = ui::make<ui::Label>(ui::Rect{});
+  sleepTimerLabel_->setTextColor(ui::Color::darkGrayColor());
+  sleepTimerLabel_->setTextAlignment(ui::TextAlignment::Right);
+  view()->addSubview(sleepTimerLabel_);
+  sleepTimerSlider_ = ui::make<ui::Slider>(ui::Rect{});
+  sleepTimerSlider_->setMinimumValue(kMinHours);
+  sleepTimerSlider_->setMaximumValue(kMaxHours);
+  sleepTimerSlider_->addTarget(ui::control_event::ValueChanged, [self](ui::Control&) {
+    if (auto s = self()) s->sliderValueChanged();
+  });
+  sleepTimerSlider_->addTarget(ui::control_event::TouchUpInside | ui::control_event::TouchUpOutside,
+                               [self](ui::Control&) {
+                                 if (auto s = self()) s->sliderFinished();
+                               });
+  view()->addSubview(sleepTimerSlider_);
+
+  switchImageView_ = ui::make<ui::ImageView>(ui::Rect{});
+  switchImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+  switchImageView_->setUserInteractionEnabled(true);
+  switchImageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
+    if (auto s = self()) s->setSleepChartEnable();
+  }));
+  view()->addSubview(switchImageView_);
+}
+
+void SleepChartViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle("睡眠曲线");
+  auto store = MVDataManager::sharedManager();
+  const auto remote = store && socket_ ? store->getRemote(socket_->_id) : nullptr;
+  socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
+  sleepTimer_ = 8.0;
+  sleepTimerSlider_->setValue(sleepTimer_);
+  sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(sleepTimer_));
+  showType();
+  tempLabel_->setText(degreesText(tempIndex_ + 16));
+  socket_screens::showSwitch(*switchImageView_, false);
+  readCurve();
+}
+
+void SleepChartViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const double width = view()->bounds().width();
+  for (size_t i = 0; i < captions_.size(); ++i) {
+    captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, 120, kRowHeight));
+  }
+  airButton_->setFrame(ui::Rect(0, 10, width, kRowHeight));
+  const ui::Rect air = airLabel_->frame();
+  airLabel_->setFrame(ui::Rect(width - kMargin - air.width(), 10 + (kRowHeight - 30) / 2, air.width(), 30));
+  const double y1 = 10 + kRowHeight;
+  editButton_->setFrame(ui::Rect(0, y1, width, kRowHeight));
+  tempLabel_->setFrame(ui::Rect(width - kMargin - 60, y1, 60, kRowHeight));
+  typeLabel_->setFrame(ui::Rect(width - kMargin - 110, y1, 45, kRowHeight));
+  modeImageView_->setFrame(ui::Rect(width - kMargin - 150, y1 + (kRowHeight - 32) / 2, 32, 32));
+  const double y2 = 10 + 2 * kRowHeight;
+  sleepTimerLabel_->setFrame(ui::Rect(width - kMargin - 60, y2, 60, kRowHeight));
+  sleepTimerSlider_->setFrame(
+      ui::Rect(130, y2 + (kRowHeight - ui::Slider::kHeight) / 2, std::max(0.0, width - 130 - 80), ui::Slider::kHeight));
+  switchImageView_->setFrame(ui::Rect(width - kMargin - 52, 10 + 3 * kRowHeight + (kRowHeight - 32) / 2, 52, 32));
+}
+
+void SleepChartViewController::showType() {
+  typeLabel_->setText(platform::localized(typeIndex_ == 1 ? "Hot" : "Cool"));
+  modeImageView_->setImage(
+      ui::Image::named(typeIndex_ == 1 ? socket_screens::kModeHeat : socket_screens::kModeCool));
+}
+
+void SleepChartViewController::readCurve() {
+  auto service = socket_screens::serviceFor(socket_);
+  if (!service) return;
+  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  service->getSleepCurve([weak, spinner](int32_t code, const std::optional<MVWiFiSocketOutletSleepCurveList>& curves) {
+    if (spinner) spinner->hide(true);
+    auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
+    if (!self) return;
+    if (code != 0) {
+      ui::showToast("获取睡眠曲线失败", self->view().get(), kToast);
+      return;
+    }
+    if (!curves || curves->empty() || !curves->front()) return;
+    const auto reading = SocketClimateTask::readSleepCurve(*curves->front());
+    if (!reading) return;  // a curve without points changes nothing
+    self->enable_ = reading->enable;
+    socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+    if (reading->temp) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%d℃", *reading->temp);
+      self->tempLabel_->setText(buffer);
+      if (*reading->temp >= 16 && *reading->temp <= 31) self->tempIndex_ = *reading->temp - 16;
+    }
+    if (reading->hot) {
+      self->typeIndex_ = *reading->hot ? 1 : 0;
+      self->showType();
+    }
+    self->sleepTimer_ = reading->hours;
+    self->sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(self->sleepTimer_));
+    self->sleepTimerSlider_->setValue(self->sleepTimer_);
+  });
+}
+
+void SleepChartViewController::sliderValueChanged() {
+  sleepTimer_ = SocketClimateTask::roundToHalfHour(sleepTimerSlider_->value());
+  sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(sleepTimer_));
+}
+
+void SleepChartViewController::sliderFinished() { enable_ ? addSleepCurveAction() : setSleepChartEnable(); }
+
+void SleepChartViewController::editSleepChartDidClicked() {
+  ui::HQActionSheetCustomPicker::showPickerWithTitle(std::nullopt, picker_,
+                                                     std::vector<long>{typeIndex_, typeIndex_, tempIndex_},
+                                                     platform::localized("OK"), platform::localized("Cancel"), view());
+}
+
+void SleepChartViewController::pickerDidSucceed() {
+  showType();
+  tempLabel_->setText(degreesText(tempIndex_ + 16));
+  enable_ ? addSleepCurveAction() : setSleepChartEnable();
+}
+
+void SleepChartViewController::setSleepChartEnable() {
+  enable_ = !enable_;
+  addSleepCurveAction();
+}
+
+void SleepChartViewController::addSleepCurveAction() {
+  socket_screens::startSwitchLoading(*switchImageView_, kSwitchCycle);
+  auto store = MVDataManager::sharedManager();
+  const auto remote = store && socket_ ? store->getRemote(socket_->_id) : nullptr;
+  const auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(socket_ ? socket_->_id : std::nullopt);
+  const auto curve =
+      SocketClimateTask::buildSleepCurve(remote, state, enable_, sleepTimer_, typeIndex_ == 1,
+                                         static_cast<int32_t>(tempIndex_ + 16),
+                                         SocketTaskTime::wholeSeconds(SocketTaskTime::now()));
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto done = [weak](int32_t code) {
+    auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
+    if (!self) return;
+    if (code == 0) {
+      ui::showToast("睡眠曲线设置成功", self->view().get(), kToast);
+    } else {
+      self->enable_ = !self->enable_;
+      ui::showToast("睡眠曲线设置失败", self->view().get(), kToast);
+    }
+    socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+  };
+  auto service = socket_screens::serviceFor(socket_);
+  if (!service) {
+    done(-1);
+    return;
+  }
+  service->addSleepCurve({curve}, done);
+}
+
+void SleepChartViewController::selectAirAction() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  socket_screens::chooseAirRemote(*this, socket_, [weak](const std::shared_ptr<MVRemote>& remote) {
+    auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
+    if (!self) return;
+    socket_screens::setAirLabelText(*self->airLabel_, remote->localeName());
+    self->viewDidLayoutSubviews();
+    self->enable_ ? self->addSleepCurveAction() : self->setSleepChartEnable();
+  });
 }

@@ -1,21 +1,83 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sleep curve of one smart socket (stand-in for now). The socket panel creates
-// it, gives it the open socket and pushes it.
+// A socket's sleep curve: five timed codes of the bound air conditioner that
+// ease the setting away from the bedtime temperature during the first two
+// hours of the night and bring it back before the end. The user chooses
+// cooling or heating, the bedtime temperature and the night's length (a
+// slider from 1 to 12 hours in half hours). The screen reads the socket's
+// curve once; every change sends the whole curve with fresh times, and a
+// change made while the curve is off switches it on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "socket/MVWiFiSocketOutlet.h"
-#include "ui/widgets/SkeletonViewController.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/Slider.h"
+#include "ui/kit/ViewController.h"
 
-class SleepChartViewController : public ui::SkeletonViewController {
+class SleepChartViewController : public ui::ViewController {
  public:
+  static constexpr double kMinHours = 1.0;
+  static constexpr double kMaxHours = 12.0;
+  static constexpr double kSwitchCycle = 0.3;
+
   SleepChartViewController();
-  // The socket whose tasks the screen shows; recorded as "setSocket" with the
-  // socket's token.
+  ~SleepChartViewController() override;
+
+  // The socket; its `_id` is the bound air-conditioner remote.
   void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket);
   const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
 
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+
+  bool enable() const { return enable_; }
+  double sleepTimer() const { return sleepTimer_; }
+  long typeIndex() const { return typeIndex_; }  // 0 cooling, 1 heating
+  long tempIndex() const { return tempIndex_; }  // bedtime temperature less 16
+
+  std::shared_ptr<ui::Label> airLabel() const { return airLabel_; }
+  std::shared_ptr<ui::Label> sleepTimerLabel() const { return sleepTimerLabel_; }
+  std::shared_ptr<ui::Label> typeLabel() const { return typeLabel_; }
+  std::shared_ptr<ui::Label> tempLabel() const { return tempLabel_; }
+  std::shared_ptr<ui::ImageView> switchImageView() const { return switchImageView_; }
+  std::shared_ptr<ui::ImageView> modeImageView() const { return modeImageView_; }
+  std::shared_ptr<ui::Slider> sleepTimerSlider() const { return sleepTimerSlider_; }
+  std::shared_ptr<ui::Button> editButton() const { return editButton_; }
+  std::shared_ptr<ui::Button> airButton() const { return airButton_; }
+
+  void sliderValueChanged();
+  void sliderFinished();
+  // The three-column picker: picture, "Cool"/"Hot", temperature.
+  void editSleepChartDidClicked();
+  void setSleepChartEnable();
+  void addSleepCurveAction();
+  void selectAirAction();
+
  private:
+  class Picker;
+  void pickerDidSucceed();
+  void readCurve();
+  void showType();
+
+  std::shared_ptr<Picker> picker_;
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
+  bool enable_ = false;
+  double sleepTimer_ = 8.0;
+  long typeIndex_ = 0;
+  long tempIndex_ = 0;
+  std::vector<std::shared_ptr<ui::Label>> captions_;
+  std::shared_ptr<ui::Label> airLabel_;
+  std::shared_ptr<ui::Label> sleepTimerLabel_;
+  std::shared_ptr<ui::Label> typeLabel_;
+  std::shared_ptr<ui::Label> tempLabel_;
+  std::shared_ptr<ui::ImageView> switchImageView_;
+  std::shared_ptr<ui::ImageView> modeImageView_;
+  std::shared_ptr<ui::Slider> sleepTimerSlider_;
+  std::shared_ptr<ui::Button> editButton_;
+  std::shared_ptr<ui::Button> airButton_;
 };

@@ -1,11 +1,381 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/TimerTaskViewController.h"
 
-TimerTaskViewController::TimerTaskViewController() : ui::SkeletonViewController("TimerTaskViewController") {
-  setDetail("The timed tasks of one smart socket.");
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "socket/screens/AddTimerTaskViewController.h"
+#include "socket/screens/DelayTimerViewController.h"
+#include "socket/screens/SocketAirChoice.h"
+#include "socket/screens/SocketTaskImageNames.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+
+namespace {
+
+constexpr double kHintHeight = 40;
+constexpr double kPopupRowHeight = 70;
+
+// The grouped-table background.
+ui::Color groupedBackground() { return ui::Color::fromRGB255(239, 239, 244); }
+
+}  // namespace
+
+class TimerTaskViewController::Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
+ public:
+  explicit Source(TimerTaskViewController& owner) : owner_(owner) {}
+
+  int numberOfRows(ui::TableView&, int) override { return static_cast<int>(owner_.groupTasks_.size()); }
+  double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
+  void didSelectRow(ui::TableView&, ui::IndexPath ip) override { owner_.didSelectRow(ip.row); }
+
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
+    using namespace SocketTaskTime;
+    const auto& group = owner_.groupTasks_.at(static_cast<size_t>(ip.row));
+    const TaskPtr& first = group.front();
+    const Date now = SocketTaskTime::now();
+    auto self = std::dynamic_pointer_cast<TimerTaskViewController>(owner_.weakSelf().lock());
+    switch (rowKind(first)) {
+      case RowKind::Delay: {
+        auto cell = std::dynamic_pointer_cast<DelayTimerTaskCell>(table.dequeueReusableCell("delayCell"));
+        if (!cell) return nullptr;
+        cell->setIndexPath(ip);
+        cell->setDelegate(self);
+        const auto row = delayRow(first, wholeSeconds(now));
+        cell->targetLabel()->setText(getTargetString(actionStream(first)));
+        cell->taskSwitch()->setOn(row.on);
+        cell->stateLabel()->setText(row.state);
+        if (row.on) cell->setStateSubTitle(row.subtitle);
+        return cell;
+      }
+      case RowKind::Infrared: {
+        auto cell = std::dynamic_pointer_cast<TimerTaskInfraredCell>(table.dequeueReusableCell("infraredCell"));
+        if (!cell) return nullptr;
+        cell->setIndexPath(ip);
+        cell->setDelegate(self);
+        const auto row = infraredRow(first, now, owner_.zone_);
+        cell->targetLabel()->setText(row.target);
+        cell->taskSwitch()->setOn(row.on);
+        cell->remoteLabel()->setText(row.remote);
+        cell->timeLabel()->setText(row.time);
+        cell->repeatLabel()->setText(row.repeat);
+        return cell;
+      }
+      case RowKind::Switch: {
+        auto cell = std::dynamic_pointer_cast<TimerTaskNormalCell>(table.dequeueReusableCell("normalCell"));
+        if (!cell) return nullptr;
+        cell->setIndexPath(ip);
+        cell->setDelegate(self);
+        const auto row = switchRow(group, now, owner_.zone_);
+        cell->targetLabel()->setText(row.target);
+        cell->openTimeLabel()->setText(row.openTime);
+        cell->closeTimeLabel()->setText(row.closeTime);
+        cell->taskSwitch()->setOn(row.on);
+        cell->repeatLabel()->setText(row.repeat);
+        return cell;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  TimerTaskViewController& owner_;
+};
+
+TimerTaskViewController::TimerTaskViewController() { source_ = std::make_shared<Source>(*this); }
+
+TimerTaskViewController::~TimerTaskViewController() = default;
+
+void TimerTaskViewController::setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
+
+void TimerTaskViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  view()->setBackgroundColor(ui::Color::whiteColor());
+  zone_ = SocketTaskTime::deviceZone();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Add, [weak](ui::BarButtonItem&) {
+        if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) self->addSetTimeAction();
+      }));
+  setTitle("定时任务");
 }
 
-void TimerTaskViewController::setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) {
-  socket_ = std::move(socket);
-  record("setSocket", socket_ ? Json(socket_->_token.value_or(std::string())) : Json());
+void TimerTaskViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  groupTasks_.clear();
+  if (tableView_) tableView_->reloadData();
+  spinner_ = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  auto service = socket_screens::serviceFor(socket_);
+  if (!service) {
+    loaded(-1, std::nullopt);
+    return;
+  }
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  service->getTimerTask([weak](int32_t code, const std::optional<TaskList>& list) {
+    if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) self->loaded(code, list);
+  });
+}
+
+void TimerTaskViewController::loaded(int32_t code, const std::optional<TaskList>& list) {
+  if (spinner_) spinner_->hide(true);
+  spinner_.reset();
+  auto store = MVDataManager::sharedManager();
+  const auto token = socket_ ? socket_->_token : std::nullopt;
+  TaskList chosen;
+  if (code == 0 && list && !list->empty()) {
+    chosen = *list;
+    if (store) store->setLocalTimerTask(chosen, token);
+  } else if (store) {
+    chosen = store->getLocalTimerTaskWithDeviceToken(token);
+  }
+  // The same list object stays shared with any editor already given it.
+  *tasks_ = std::move(chosen);
+  groupTasks_ = SocketTaskTime::groupTasks(*tasks_, SocketTaskTime::wholeSeconds(SocketTaskTime::now()));
+  setUp();
+}
+
+void TimerTaskViewController::setUp() {
+  if (!tableView_) {
+    std::weak_ptr<ui::ViewController> weak = weakSelf();
+    hintLabel_ = ui::make<ui::Label>(ui::Rect{});
+    hintLabel_->setText("定时任务可对智能插座进行预约控制");
+    hintLabel_->setTextAlignment(ui::TextAlignment::Center);
+    hintLabel_->setFont(ui::Font::system(14));
+    hintLabel_->setTextColor(ui::Color::darkGrayColor());
+    hintLabel_->setBackgroundColor(groupedBackground());
+    view()->addSubview(hintLabel_);
+
+    tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableView::Style::Plain);
+    tableView_->setIdentifier("timerTable");
+    tableView_->registerCell("normalCell", [] { return std::make_shared<TimerTaskNormalCell>(); });
+    tableView_->registerCell("infraredCell", [] { return std::make_shared<TimerTaskInfraredCell>(); });
+    tableView_->registerCell("delayCell", [] { return std::make_shared<DelayTimerTaskCell>(); });
+    tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
+    tableView_->setDataSource(source_);
+    tableView_->setDelegate(source_);
+    view()->addSubview(tableView_);
+
+    addSetTimeBtn_ = ui::make<ui::Button>(ui::Rect{});
+    addSetTimeBtn_->setIdentifier("addSetTimeBtn");
+    addSetTimeBtn_->setImage(ui::Image::named(socket_screens::images::kAddButton));
+    addSetTimeBtn_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
+      if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) self->addSetTimeAction();
+    });
+    view()->addSubview(addSetTimeBtn_);
+    addTimerLabel_ = ui::make<ui::Label>(ui::Rect{});
+    addTimerLabel_->setText("添加定时");
+    addTimerLabel_->setTextAlignment(ui::TextAlignment::Center);
+    addTimerLabel_->setTextColor(ui::Color::darkGrayColor());
+    view()->addSubview(addTimerLabel_);
+    viewDidLayoutSubviews();
+  }
+  tableView_->reloadData();
+  const bool empty = groupTasks_.empty();
+  tableView_->setHidden(empty);
+  addSetTimeBtn_->setHidden(!empty);
+  addTimerLabel_->setHidden(!empty);
+  if (empty) view()->bringSubviewToFront(addSetTimeBtn_.get());
+}
+
+void TimerTaskViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  if (!tableView_) return;
+  const ui::Rect bounds = view()->bounds();
+  hintLabel_->setFrame(ui::Rect(0, 0, bounds.width(), kHintHeight));
+  tableView_->setFrame(ui::Rect(0, kHintHeight, bounds.width(), std::max(0.0, bounds.height() - kHintHeight)));
+  const double side = 80;
+  addSetTimeBtn_->setFrame(ui::Rect((bounds.width() - side) / 2, (bounds.height() - side) / 2 - 20, side, side));
+  addTimerLabel_->setFrame(ui::Rect(0, (bounds.height() + side) / 2 - 10, bounds.width(), 24));
+}
+
+// ---- opening the editors
+
+void TimerTaskViewController::didSelectRow(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= groupTasks_.size()) return;
+  const TaskList& group = groupTasks_[static_cast<size_t>(row)];
+  auto* navigation = navigationController();
+  if (!navigation) return;
+  if (SocketTaskTime::rowKind(group.front()) == SocketTaskTime::RowKind::Delay) {
+    auto delay = ui::make<DelayTimerViewController>();
+    delay->setEditTasks(group);
+    delay->setServiceTimerTasks(tasks_);
+    delay->setSocket(socket_);
+    navigation->push(delay, true);
+    return;
+  }
+  auto editor = std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
+  if (!editor) return;
+  editor->setSocket(socket_);
+  editor->setServiceTimerTasks(tasks_);
+  editor->setEditTasks(group);
+  navigation->push(editor, true);
+}
+
+// ---- adding
+
+std::shared_ptr<ui::View> TimerTaskViewController::popupRow(const char* icon, const char* title, const char* example,
+                                                            std::function<void()> action) {
+  const double width = platform::deviceProfile().width;
+  auto row = ui::make<ui::View>(ui::Rect(0, 0, width, kPopupRowHeight));
+  row->setBackgroundColor(ui::Color::whiteColor());
+  auto image = ui::make<ui::ImageView>(ui::Rect(15, (kPopupRowHeight - 40) / 2, 40, 40));
+  image->setImage(ui::Image::named(icon));
+  image->setContentMode(ui::ContentMode::ScaleAspectFit);
+  row->addSubview(image);
+  auto titleLabel = ui::make<ui::Label>(ui::Rect(70, 12, width - 120, 24));
+  titleLabel->setText(platform::localized(title));
+  titleLabel->setFont(ui::Font::system(17));
+  row->addSubview(titleLabel);
+  auto exampleLabel = ui::make<ui::Label>(ui::Rect(70, 38, width - 120, 20));
+  exampleLabel->setText(platform::localized(example));
+  exampleLabel->setFont(ui::Font::system(13));
+  exampleLabel->setTextColor(ui::Color::darkGrayColor());
+  row->addSubview(exampleLabel);
+  auto radio = ui::make<ui::ImageView>(ui::Rect(width - 40, (kPopupRowHeight - 22) / 2, 22, 22));
+  radio->setImage(ui::Image::named(socket_screens::images::kRadioNormal));
+  radio->setTag(kRadioTag);
+  row->addSubview(radio);
+  row->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([action = std::move(action)](ui::GestureRecognizer&) { action(); }));
+  return row;
+}
+
+void TimerTaskViewController::addSetTimeAction() {
+  const double width = platform::deviceProfile().width;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto self = [weak] { return std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock()); };
+  auto panel = ui::make<ui::View>(ui::Rect(0, 0, width, 2 * kPopupRowHeight + 1));
+  panel->setBackgroundColor(ui::Color::whiteColor());
+  auto timer = popupRow(socket_screens::images::kTimerIcon, "定时", "例如：17:30开；21:00关", [self] {
+    if (auto s = self()) s->socketTimerAction();
+  });
+  timer->setIdentifier("popupTimerRow");
+  panel->addSubview(timer);
+  auto line = ui::make<ui::View>(ui::Rect(0, kPopupRowHeight, width, 1));
+  line->setBackgroundColor(ui::Color::fromWhite(0.85));
+  panel->addSubview(line);
+  auto delay = popupRow(socket_screens::images::kDelayIcon, "延时定时", "例如：30分钟之后关闭插座", [self] {
+    if (auto s = self()) s->socketDelayAction();
+  });
+  delay->setIdentifier("popupDelayRow");
+  delay->setFrame(ui::Rect(0, kPopupRowHeight + 1, width, kPopupRowHeight));
+  panel->addSubview(delay);
+
+  popupView_ = ui::make<ui::JSPopupView>();
+  popupView_->setPosition(2);
+  popupView_->setPadding({0, 0, 0, 0});
+  popupView_->setCustomView(panel);
+  popupView_->show();
+}
+
+void TimerTaskViewController::socketTimerAction() {
+  auto popup = popupView_;
+  if (popup && popup->customView()) {
+    if (auto* row = popup->customView()->subviews().empty() ? nullptr : popup->customView()->subviews().front().get()) {
+      if (auto* radio = dynamic_cast<ui::ImageView*>(row->viewWithTag(kRadioTag))) {
+        radio->setImage(ui::Image::named(socket_screens::images::kRadioChecked));
+      }
+    }
+  }
+  auto editor = std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
+  if (editor) {
+    editor->setSocket(socket_);
+    editor->setServiceTimerTasks(tasks_);
+    if (auto* navigation = navigationController()) navigation->push(editor, true);
+  }
+  if (popup) popup->dismiss();
+}
+
+void TimerTaskViewController::socketDelayAction() {
+  auto popup = popupView_;
+  if (popup && popup->customView()) {
+    const auto& rows = popup->customView()->subviews();
+    if (!rows.empty()) {
+      if (auto* radio = dynamic_cast<ui::ImageView*>(rows.back()->viewWithTag(kRadioTag))) {
+        radio->setImage(ui::Image::named(socket_screens::images::kRadioChecked));
+      }
+    }
+  }
+  auto delay = ui::make<DelayTimerViewController>();
+  delay->setSocket(socket_);
+  delay->setServiceTimerTasks(tasks_);
+  if (auto* navigation = navigationController()) navigation->push(delay, true);
+  if (popup) popup->dismiss();
+}
+
+// ---- switching a timer
+
+void TimerTaskViewController::switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup) {
+  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= groupTasks_.size()) return;
+  const auto first = groupTasks_[static_cast<size_t>(indexPath.row)].front();
+  const bool on = taskSwitch.isOn();
+  const Date now = SocketTaskTime::now();
+  std::vector<Undo> undo;
+  for (const auto& task : *tasks_) {
+    if (!task) continue;
+    if (wholeGroup ? task->_id_seq != first->_id_seq : task != first) continue;
+    undo.push_back({task, task->_enable, task->_at});
+    task->_enable = on ? 1 : 0;
+    if (task->_type == 0 && on) task->_at = SocketTaskTime::renewedOnceAt(task->_at, now, zone_);
+  }
+  sendTasks(taskSwitch, std::move(undo));
+}
+
+void TimerTaskViewController::timerTaskNormalSwitchChanged(ui::Switch& taskSwitch, ui::IndexPath indexPath) {
+  switchGroup(taskSwitch, indexPath, true);
+}
+
+void TimerTaskViewController::timerTaskInfraredSwitchChanged(ui::Switch& taskSwitch, ui::IndexPath indexPath) {
+  switchGroup(taskSwitch, indexPath, false);
+}
+
+void TimerTaskViewController::delayTimerSwitchChanged(ui::Switch& taskSwitch, ui::IndexPath indexPath) {
+  if (taskSwitch.isOn()) {
+    didSelectRow(indexPath.row);
+    return;
+  }
+  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= groupTasks_.size()) return;
+  const auto first = groupTasks_[static_cast<size_t>(indexPath.row)].front();
+  std::vector<Undo> undo{{first, first->_enable, first->_at}};
+  first->_enable = 0;
+  sendTasks(taskSwitch, std::move(undo));
+}
+
+void TimerTaskViewController::sendTasks(ui::Switch& taskSwitch, std::vector<Undo> undo) {
+  const bool on = taskSwitch.isOn();
+  auto switchPtr = std::static_pointer_cast<ui::Switch>(taskSwitch.shared_from_this());
+  auto loading = ui::make<ui::ImageView>(taskSwitch.frame());
+  loading->setIdentifier("switchLoading");
+  loading->setAnimationImages(
+      {ui::Image::named(socket_screens::kToggleLoading1), ui::Image::named(socket_screens::kToggleLoading2)});
+  loading->setAnimationDuration(kSwitchCycle);
+  loading->setAnimationRepeatCount(0);
+  if (auto* parent = taskSwitch.superview()) parent->addSubview(loading);
+  loading->startAnimating();
+  taskSwitch.setHidden(true);
+
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto done = [weak, switchPtr, loading, on, undo = std::move(undo)](int32_t code) {
+    loading->stopAnimating();
+    loading->removeFromSuperview();
+    switchPtr->setHidden(false);
+    if (code != 0) {
+      switchPtr->setOn(!on);
+      // A refused change leaves nothing behind in the list.
+      for (const auto& u : undo) {
+        u.task->_enable = u.enable;
+        u.task->_at = u.at;
+      }
+    }
+    if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) {
+      if (self->tableView_) self->tableView_->reloadData();
+    }
+  };
+  auto service = socket_screens::serviceFor(socket_);
+  if (!service) {
+    done(-1);
+    return;
+  }
+  service->addTimerTask(*tasks_, done);
 }

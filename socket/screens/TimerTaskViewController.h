@@ -1,21 +1,97 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The timed tasks of one smart socket (stand-in for now). The socket panel creates
-// it, gives it the open socket and pushes it.
+// The timed tasks of one smart socket. Each time the screen shows it asks the
+// socket for its task list (falling back to the copy kept on the phone when
+// the socket gives none), groups the tasks into timers, one row each, done
+// timers first, and offers switching a timer on or off, opening it in the
+// timer editor or the delay screen, and adding a new one through a pop-up.
+//
+// The socket keeps one flat task list; every change sends the whole list.
+// The list object is shared with the editors, which change it in place.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "socket/MVWiFiSocketOutlet.h"
-#include "ui/widgets/SkeletonViewController.h"
+#include "socket/SocketTaskTime.h"
+#include "socket/screens/TimerTaskCells.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/TableView.h"
+#include "ui/kit/ViewController.h"
+#include "ui/widgets/JSPopupView.h"
 
-class TimerTaskViewController : public ui::SkeletonViewController {
+class TimerTaskViewController : public ui::ViewController,
+                                public TimerTaskNormalCellDelegate,
+                                public TimerTaskInfraredCellDelegate,
+                                public DelayTimerTaskCellDelegate {
  public:
+  using TaskList = SocketTaskTime::TaskList;
+
+  static constexpr double kRowHeight = 90;
+  // The radio picture of an add pop-up row.
+  static constexpr int kRadioTag = 124;
+  static constexpr double kSwitchCycle = 0.3;
+
   TimerTaskViewController();
-  // The socket whose tasks the screen shows; recorded as "setSocket" with the
-  // socket's token.
+  ~TimerTaskViewController() override;
+
+  // The socket whose tasks the screen shows.
   void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket);
   const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
 
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+
+  // The socket's whole task list as last loaded; the editors get this very list.
+  const std::shared_ptr<TaskList>& tasks() const { return tasks_; }
+  const std::vector<TaskList>& groupTasks() const { return groupTasks_; }
+
+  std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
+  std::shared_ptr<ui::Label> hintLabel() const { return hintLabel_; }
+  std::shared_ptr<ui::Button> addSetTimeBtn() const { return addSetTimeBtn_; }
+  std::shared_ptr<ui::Label> addTimerLabel() const { return addTimerLabel_; }
+  std::shared_ptr<ui::JSPopupView> popupView() const { return popupView_; }
+
+  // The add pop-up and its two rows.
+  void addSetTimeAction();
+  void socketTimerAction();
+  void socketDelayAction();
+  // Opens the row's timer in the editor or the delay screen.
+  void didSelectRow(int row);
+
+  void timerTaskNormalSwitchChanged(ui::Switch& taskSwitch, ui::IndexPath indexPath) override;
+  void timerTaskInfraredSwitchChanged(ui::Switch& taskSwitch, ui::IndexPath indexPath) override;
+  void delayTimerSwitchChanged(ui::Switch& taskSwitch, ui::IndexPath indexPath) override;
+
  private:
+  class Source;
+  // A change a refused send puts back.
+  struct Undo {
+    SocketTaskTime::TaskPtr task;
+    int32_t enable;
+    int64_t at;
+  };
+  void loaded(int32_t code, const std::optional<TaskList>& list);
+  void setUp();
+  void switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup);
+  void sendTasks(ui::Switch& taskSwitch, std::vector<Undo> undo);
+  std::shared_ptr<ui::View> popupRow(const char* icon, const char* title, const char* example,
+                                     std::function<void()> action);
+
+  std::shared_ptr<Source> source_;
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
+  std::shared_ptr<TaskList> tasks_ = std::make_shared<TaskList>();
+  std::vector<TaskList> groupTasks_;
+  std::string zone_;
+  std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::Label> hintLabel_;
+  std::shared_ptr<ui::Button> addSetTimeBtn_;
+  std::shared_ptr<ui::Label> addTimerLabel_;
+  std::shared_ptr<ui::JSPopupView> popupView_;
+  std::shared_ptr<ui::ProgressHUD> spinner_;
 };

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "socket/screens/SocketAirChoice.h"
+
+#include <algorithm>
+
+#include "model/MVMachine.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "account/MVUser.h"
+#include "socket/MVWiFiSocketOutletHelper.h"
+#include "socket/MVWiFiSocketOutletNetClient.h"
+#include "store/MVAirRemoteStateManager.h"
+#include "store/MVDataManager.h"
+#include "store/MVRemoteHelper.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/widgets/HQActionSheetStringPicker.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+namespace socket_screens {
+
+namespace {
+
+constexpr int32_t kAirMachineType = 2;
+
+}  // namespace
+
+std::shared_ptr<MVWiFiSocketOutletService> serviceFor(const std::shared_ptr<MVWiFiSocketOutlet>& socket) {
+  auto store = MVDataManager::sharedManager();
+  const auto user = store ? store->curUser() : nullptr;
+  return MVWiFiSocketOutletHelper::sharedInstance()->connect(user ? user->_token : std::nullopt, socket);
+}
+
+std::vector<std::shared_ptr<MVRemote>> airRemotes() {
+  std::vector<std::shared_ptr<MVRemote>> found;
+  auto store = MVDataManager::sharedManager();
+  if (!store) return found;
+  for (const auto& remote : store->getDownloadRemotes()) {
+    if (!remote) continue;
+    const auto machine = remote->machine();
+    if (machine && machine->_machineType == kAirMachineType) found.push_back(remote);
+  }
+  return found;
+}
+
+void openAirBrandList(ui::ViewController& screen) {
+  if (auto store = MVDataManager::sharedManager()) store->setMachineType(kAirMachineType);
+  auto brands = ui::Storyboard::instantiate("remote", "BrandTableList");
+  if (auto* navigation = screen.navigationController(); navigation && brands) navigation->push(brands, true);
+}
+
+void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                     std::function<void(const std::shared_ptr<MVRemote>&)> bound) {
+  std::weak_ptr<ui::ViewController> weak = screen.weakSelf();
+  const auto candidates = airRemotes();
+  if (candidates.empty()) {
+    auto sheet = ui::ActionSheet::create(kNoAirTitle, nullptr, "取消", "新增空调遥控器", {});
+    sheet->setOnButton([weak](ui::ActionSheet& s, int index) {
+      auto self = weak.lock();
+      if (self && index == s.destructiveButtonIndex()) openAirBrandList(*self);
+    });
+    sheet->showInView(screen.view().get());
+    return;
+  }
+  std::vector<std::string> names;
+  for (const auto& remote : candidates) names.push_back(remote->localeName());
+  ui::HQActionSheetStringPicker::showWithTitle(
+      std::nullopt, names, -1, platform::localized("OK"), "新增遥控器",
+      [weak, socket, candidates, bound](ui::HQActionSheetStringPicker&, long index, std::optional<std::string>) {
+        if (index < 0 || static_cast<size_t>(index) >= candidates.size()) return;
+        const auto remote = candidates[static_cast<size_t>(index)];
+        MVWiFiSocketOutletNetClient::sharedClient().saveDeviceRemote(
+            socket ? socket->_token : std::nullopt, remote->_id, [weak, socket, remote, bound](int32_t code) {
+              if (code != MVWiFiSocketOutletNetClient::kSuccess || !weak.lock()) return;
+              if (socket) socket->_id = remote->_id;
+              if (bound) bound(remote);
+            });
+      },
+      [weak](ui::HQActionSheetStringPicker&) {
+        if (auto self = weak.lock()) openAirBrandList(*self);
+      });
+}
+
+ChosenSignal signalOfKey(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key) {
+  ChosenSignal signal;
+  signal.text = (remote ? remote->localeName() : std::string()) + " " + (key ? key->localeName() : std::string());
+  const auto codes = key ? key->infrareds() : std::nullopt;
+  if (codes && !codes->empty()) signal.infrared = codes->front();
+  return signal;
+}
+
+ChosenSignal signalOfAirPower(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key,
+                              int power) {
+  ChosenSignal signal;
+  signal.text = (remote ? remote->localeName() : std::string()) + " " + (power == 1 ? "电源开" : "电源关");
+  const auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(remote ? remote->_id : std::nullopt);
+  if (state) state->_power = power == 0 ? 1 : 0;
+  const auto codes = MVRemoteHelper::shared()->fetchAirRemoteInfrared(remote, key, state);
+  if (codes && !codes->empty()) signal.infrared = codes->front();
+  return signal;
+}
+
+void setAirLabelText(ui::Label& label, const std::string& text) {
+  label.setText(text);
+  const double limit = std::max(0.0, platform::deviceProfile().width - 110);
+  const double width = std::min(ui::textWidthForFont(label.font(), text, limit, label.frame().height()) + 5, limit);
+  ui::Rect frame = label.frame();
+  label.setFrame(ui::Rect(frame.x(), frame.y(), width, frame.height()));
+}
+
+void showSwitch(ui::ImageView& view, bool on) {
+  view.stopAnimating();
+  view.setImage(ui::Image::named(on ? kToggleOn : kToggleOff));
+}
+
+void startSwitchLoading(ui::ImageView& view, double cycleSeconds) {
+  view.setAnimationImages({ui::Image::named(kToggleLoading1), ui::Image::named(kToggleLoading2)});
+  view.setAnimationDuration(cycleSeconds);
+  view.setAnimationRepeatCount(0);
+  view.startAnimating();
+}
+
+}  // namespace socket_screens
