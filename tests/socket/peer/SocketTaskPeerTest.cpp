@@ -6,6 +6,7 @@
 #include "model/MVIrKey.h"
 #include "model/MVMachine.h"
 #include "model/MVRemoteUtil.h"
+#include "socket/MVWiFiSocketOutletService.h"
 #include "socket/SocketClimateTask.h"
 #include "socket/SocketTaskTime.h"
 #include "socket/peer/SocketMqttPeerFixture.h"
