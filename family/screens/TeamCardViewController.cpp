@@ -15,6 +15,7 @@
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/WebImageCache.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -76,15 +77,18 @@ void TeamCardViewController::viewDidLoad() {
       ui::BarButtonItem::withTitle(platform::localized("退出家庭"), [weak](ui::BarButtonItem&) {
         if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock())) self->leaveTeamAction();
       }));
+  const ui::Image placeholder = ui::Image::named(kDefaultHead);
   if (auto mine = myMember()) {
     nameTextField_->setText(mine->_name.value_or(""));
     remarkTextField_->setText(mine->_family_alias.value_or(""));
+    // The member's portrait once it loads; the default picture until then,
+    // and for good when the address gives nothing.
+    ui::WebImageCache::shared().setImage(headImageView_, mine->_portrait_url.value_or(""), placeholder);
   } else {
     nameTextField_->setText(me.nickName.value_or(""));
     remarkTextField_->setText(group_ ? group_->_name.value_or("") : std::string());
+    headImageView_->setImage(placeholder);
   }
-  // Portraits are not fetched yet: the card shows the default picture.
-  headImageView_->setImage(ui::Image::named(kDefaultHead));
 }
 
 void TeamCardViewController::viewWillAppear(bool animated) {

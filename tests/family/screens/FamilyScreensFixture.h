@@ -15,6 +15,7 @@
 #include "account/MVUser.h"
 #include "app/screens/ShellScreens.h"
 #include "fakes/FakeWebServer.h"
+#include "ui/kit/WebImageCache.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
@@ -51,6 +52,7 @@ class FamilyScreensTest : public ui::test::AppHarness {
     platform::UserDefaults::standard().setObject("ServiceEndpoints",
                                                  Json{{"family", server_.baseUrl() + kBase}});
     MVFamilyClient::resetForTesting();
+    ui::WebImageCache::resetForTesting();
     messaging_ = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
                                                             (documents() / "media").string());
     me_ = messaging_->makeClient();
@@ -67,6 +69,7 @@ class FamilyScreensTest : public ui::test::AppHarness {
     me_.reset();
     if (messaging_) messaging_->waitIdle();
     messaging_.reset();
+    ui::WebImageCache::resetForTesting();
     platform::setHttpClient(nullptr);
     server_.stop();
     MVFamilyClient::resetForTesting();

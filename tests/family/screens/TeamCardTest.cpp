@@ -12,6 +12,7 @@
 #include "platform/ProjectConstants.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/kit/WebImageCache.h"
 
 namespace family_screens {
 namespace {
@@ -131,6 +132,58 @@ TEST_F(TeamCardTest, FieldsFromTheMemberRecordOrTheUserAndTheGroup) {
     }
   }
   saveSnapshot("team-card.png");
+}
+
+TEST_F(TeamCardTest, ThePictureIsTheMembersPortraitOrTheDefaultPicture) {
+  const auto portrait = ui::Image::render({31, 31}, 1, true, [](ui::Painter&) {}).pngData();
+  server_.setDefault("/portraits/me.png",
+                     fakes::ScriptedReply::raw(200, std::string(portrait.begin(), portrait.end()), "image/png"));
+  server_.setDefault("/portraits/page.png", fakes::ScriptedReply::raw(200, "<html></html>", "text/html"));
+  const int defaultWidth = ui::Image::named(TeamCardViewController::kDefaultHead).pixelWidth();
+  ASSERT_NE(defaultWidth, 31);
+  struct Case {
+    const char* name;
+    std::optional<std::string> url;  // of the user's member record
+    bool inGroup;
+    int width;
+    size_t requests;  // of the portrait address
+  };
+  const std::string base = server_.baseUrl();
+  const std::vector<Case> cases = {
+      {"a loading portrait", base + "/portraits/me.png", true, 31, 1},
+      {"the same portrait again, from memory", base + "/portraits/me.png", true, 31, 0},
+      {"a missing portrait", base + "/portraits/none.png", true, defaultWidth, 1},
+      {"a page instead of a picture", base + "/portraits/page.png", true, defaultWidth, 1},
+      {"another scheme", "ftp://127.0.0.1/portraits/me.png", true, defaultWidth, 0},
+      {"no portrait address", std::nullopt, true, defaultWidth, 0},
+      {"no member record", base + "/portraits/me.png", false, defaultWidth, 0},
+  };
+  size_t askedBefore = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json mine = member(7, "me", "Annie", "Home");
+    if (c.url) mine["portrait_url"] = *c.url;
+    Json members = Json::array({member(2, "ann", "Ann")});
+    if (c.inGroup) members.push_back(mine);
+    openCard(group(42, "Family42", "g42", members));
+    auto head = card_->headImageView();
+    if (c.inGroup && c.url) {
+      // The card's load is under way (or done); an ask for the same address
+      // shares it and is answered after the card's, so once it is answered
+      // the card has had its answer too.
+      bool answered = false;
+      ui::WebImageCache::shared().load(*c.url, [&answered](const ui::Image&) { answered = true; });
+      ASSERT_TRUE(loop().runUntil([&] { return answered; }, 10000));
+    }
+    loop().runUntilIdle();
+    ASSERT_FALSE(head->image().isNull());
+    EXPECT_EQ(head->image().pixelWidth(), c.width);
+    size_t asked = 0;
+    for (const auto& r : server_.requests()) asked += r.path.starts_with("/portraits/") ? 1 : 0;
+    EXPECT_EQ(asked - askedBefore, c.requests);
+    askedBefore = asked;
+  }
+  saveSnapshot("team-card-portrait.png");
 }
 
 TEST_F(TeamCardTest, CommittingTheNameAnnouncesItAndTheRemarkUpdatesTheRecord) {
