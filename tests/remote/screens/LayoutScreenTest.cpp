@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "model/MVRemoteUtil.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
+#include "platform/HttpClient.h"
 #include "platform/SimAudio.h"
 #include "platform/UserDefaults.h"
 #include "remote/PlannerFixture.h"
@@ -51,6 +53,26 @@ inline ui::Button* demoButtonOf(MVPopupDemoView& demo, const std::string& which)
   return which == "Audio demo" ? demo.audioButton().get() : demo.socketButton().get();
 }
 
+// The screens a key press can lead to (the match screen) ask the web
+// services; here no answer ever comes, so what a test sees never depends on
+// when a real reply would arrive or on what listens on this machine's ports.
+class SilentHttpClient final : public platform::HttpClient {
+ public:
+  platform::HttpRequestHandle postForm(const std::string&, const platform::HttpFields&, const platform::HttpOptions&,
+                                       platform::HttpCompletion) override {
+    return pending();
+  }
+  platform::HttpRequestHandle download(const std::string&, const std::string&, const std::string&,
+                                       const platform::HttpOptions&, platform::HttpCompletion) override {
+    return pending();
+  }
+
+ private:
+  static platform::HttpRequestHandle pending() {
+    return platform::HttpRequestHandle(std::make_shared<std::atomic<bool>>(false));
+  }
+};
+
 using planner_test::kTvTemplate;
 using remote::KeyButton;
 using remote::LayoutViewController;
@@ -67,6 +89,7 @@ class LayoutScreenTest : public ui::test::AppHarness {
     MVAirRemoteStateManager::resetForTesting();
     platform::setCurrentClock(clock_);
     platform::setAnalytics(analytics_);
+    platform::setHttpClient(std::make_shared<SilentHttpClient>());
     registerShellScreens();
     store()->irSender()->setDevice(emitter_);
     screen_ = ui::make<LayoutViewController>();
@@ -79,6 +102,7 @@ class LayoutScreenTest : public ui::test::AppHarness {
     nav_.reset();
     loop().runUntilIdle();
     platform::setAnalytics(nullptr);
+    platform::setHttpClient(nullptr);
     platform::setCurrentClock(nullptr);
     MVAirRemoteStateManager::resetForTesting();
     MVDataManager::resetForTesting();
