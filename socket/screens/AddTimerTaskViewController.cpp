@@ -284,31 +284,22 @@ void AddTimerTaskViewController::selectTimeAction(ui::Button& button) {
       {});
 }
 
-void AddTimerTaskViewController::selectRemoteInfrared() {
-  auto store = MVDataManager::sharedManager();
-  if (!store || store->getDownloadRemotes().empty()) {
-    ui::showToast("没有可用遥控器", view().get(), kToast);
-    return;
-  }
-  auto picker = ui::make<SelectRemoteViewController>();
-  picker->setDelegate(std::dynamic_pointer_cast<SelectRemoteViewControllerDelegate>(weakSelf().lock()));
-  if (auto* navigation = navigationController()) navigation->push(picker, true);
+void AddTimerTaskViewController::selectRemoteInfrared() { socket_screens::pushRemotePicker(*this, kToast); }
+
+void AddTimerTaskViewController::adoptSignal(const socket_screens::ChosenSignal& signal) {
+  selectInfraredBtn_->setTitle(signal.text);
+  infrared_ = signal.infrared;
+  if (auto* navigation = navigationController()) navigation->popTo(this, true);
 }
 
 void AddTimerTaskViewController::didSelectRemote(const std::shared_ptr<MVRemote>& remote,
                                                  const std::shared_ptr<MVIrKey>& key) {
-  const auto signal = socket_screens::signalOfKey(remote, key);
-  selectInfraredBtn_->setTitle(signal.text);
-  infrared_ = signal.infrared;
-  if (auto* navigation = navigationController()) navigation->popTo(this, true);
+  adoptSignal(socket_screens::signalOfKey(remote, key));
 }
 
 void AddTimerTaskViewController::didSelectAirRemoteHasScreen(const std::shared_ptr<MVRemote>& remote,
                                                              const std::shared_ptr<MVIrKey>& key, int power) {
-  const auto signal = socket_screens::signalOfAirPower(remote, key, power);
-  selectInfraredBtn_->setTitle(signal.text);
-  infrared_ = signal.infrared;
-  if (auto* navigation = navigationController()) navigation->popTo(this, true);
+  adoptSignal(socket_screens::signalOfAirPower(remote, key, power));
 }
 
 // ---- saving and deleting

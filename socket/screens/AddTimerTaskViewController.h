@@ -18,6 +18,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/SocketTaskTime.h"
 #include "socket/screens/SelectRemoteViewController.h"
+#include "socket/screens/SocketAirChoice.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/Switch.h"
@@ -83,6 +84,8 @@ class AddTimerTaskViewController : public ui::ViewController,
                                    int power) override;
 
  private:
+  // The chosen signal shows and is kept; the picker closes.
+  void adoptSignal(const socket_screens::ChosenSignal& signal);
   void setUp();
   void send(const TaskList& tasks, const char* success, const char* failure);
   std::shared_ptr<MVWiFiSocketOutletStream> switchAction(bool turnOn) const;

@@ -58,24 +58,10 @@ void ConstantTaskViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock()); };
 
-  for (const char* caption : {"空调", "温度", "模式", "恒温开关"}) {
-    auto label = ui::make<ui::Label>(ui::Rect{});
-    label->setText(caption);
-    label->setFont(ui::Font::system(16));
-    view()->addSubview(label);
-    captions_.push_back(label);
-  }
-  // The air-conditioner row: the whole row chooses.
-  airButton_ = ui::make<ui::Button>(ui::Rect{});
-  airButton_->setIdentifier("airButton");
-  airButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+  socket_screens::addCaptions(*view(), {"空调", "温度", "模式", "恒温开关"}, captions_);
+  socket_screens::addAirRow(*view(), airButton_, airLabel_, [self] {
     if (auto s = self()) s->selectAirAction();
   });
-  view()->addSubview(airButton_);
-  airLabel_ = ui::make<ui::Label>(ui::Rect(0, 0, 0, 30));
-  airLabel_->setTextColor(ui::Color::darkGrayColor());
-  airLabel_->setUserInteractionEnabled(false);
-  view()->addSubview(airLabel_);
 
   tempButton_ = ui::make<ui::Button>(ui::Rect{});
   tempButton_->setTag(kTempButtonTag);
@@ -97,20 +83,15 @@ void ConstantTaskViewController::loadView() {
   });
   view()->addSubview(modeButton_);
 
-  switchImageView_ = ui::make<ui::ImageView>(ui::Rect{});
-  switchImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-  switchImageView_->setUserInteractionEnabled(true);
-  switchImageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
+  switchImageView_ = socket_screens::addSwitch(*view(), [self] {
     if (auto s = self()) s->setConstTmepEnable();
-  }));
-  view()->addSubview(switchImageView_);
+  });
 }
 
 void ConstantTaskViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle("恒温任务");
-  auto store = MVDataManager::sharedManager();
-  const auto remote = store && socket_ ? store->getRemote(socket_->_id) : nullptr;
+  const auto remote = socket_screens::boundRemote(socket_);
   socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
   numberList_.clear();
   for (int degree = 16; degree <= 30; ++degree) numberList_.push_back(std::to_string(degree));
@@ -129,9 +110,7 @@ void ConstantTaskViewController::viewDidLayoutSubviews() {
   for (size_t i = 0; i < captions_.size(); ++i) {
     captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, 90, kRowHeight));
   }
-  airButton_->setFrame(ui::Rect(0, 10, width, kRowHeight));
-  const ui::Rect air = airLabel_->frame();
-  airLabel_->setFrame(ui::Rect(width - kMargin - air.width(), 10 + (kRowHeight - 30) / 2, air.width(), 30));
+  socket_screens::layoutAirRow(*airButton_, *airLabel_, width, 10, kRowHeight, kMargin);
   tempButton_->setFrame(ui::Rect(0, 10 + kRowHeight, width, kRowHeight));
   tempLabel_->setFrame(ui::Rect(width / 2, 10 + kRowHeight, width / 2 - kMargin, kRowHeight));
   modeButton_->setFrame(ui::Rect(width - kMargin - 42, 10 + 2 * kRowHeight + (kRowHeight - 42) / 2, 42, 42));
@@ -198,21 +177,15 @@ void ConstantTaskViewController::setConstTmepEnable() {
 void ConstantTaskViewController::setConstTmepAction() {
   socket_screens::startSwitchLoading(*switchImageView_, kSwitchCycle);
   auto service = socket_screens::serviceFor(socket_);
-  auto store = MVDataManager::sharedManager();
-  const auto remote = store && socket_ ? store->getRemote(socket_->_id) : nullptr;
+  const auto remote = socket_screens::boundRemote(socket_);
   const auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(socket_ ? socket_->_id : std::nullopt);
   const auto task = SocketClimateTask::buildConstTemp(remote, state, enable_, hotMode_, tempTenths_);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto done = [weak](int32_t code) {
     auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
     if (!self) return;
-    if (code == 0) {
-      ui::showToast("恒温设置成功", self->view().get(), kToast);
-    } else {
-      self->enable_ = !self->enable_;
-      ui::showToast("恒温设置失败", self->view().get(), kToast);
-    }
-    socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, "恒温设置成功",
+                                   "恒温设置失败", kToast);
   };
   if (!service) {
     done(-1);
@@ -222,12 +195,8 @@ void ConstantTaskViewController::setConstTmepAction() {
 }
 
 void ConstantTaskViewController::selectAirAction() {
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  socket_screens::chooseAirRemote(*this, socket_, [weak](const std::shared_ptr<MVRemote>& remote) {
-    auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
-    if (!self) return;
-    socket_screens::setAirLabelText(*self->airLabel_, remote->localeName());
-    self->viewDidLayoutSubviews();
-    self->enable_ ? self->setConstTmepAction() : self->setConstTmepEnable();
+  socket_screens::chooseAirRemoteAndResend(*this, socket_, airLabel_, [](ui::ViewController& screen) {
+    auto& self = static_cast<ConstantTaskViewController&>(screen);
+    self.enable_ ? self.setConstTmepAction() : self.setConstTmepEnable();
   });
 }

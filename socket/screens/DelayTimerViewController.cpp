@@ -366,31 +366,22 @@ void DelayTimerViewController::delaySubHandler() {
   showMinute();
 }
 
-void DelayTimerViewController::selectInfraredHandler() {
-  auto store = MVDataManager::sharedManager();
-  if (!store || store->getDownloadRemotes().empty()) {
-    ui::showToast("没有可用遥控器", view().get(), kToast);
-    return;
-  }
-  auto picker = ui::make<SelectRemoteViewController>();
-  picker->setDelegate(std::dynamic_pointer_cast<SelectRemoteViewControllerDelegate>(weakSelf().lock()));
-  if (auto* navigation = navigationController()) navigation->push(picker, true);
+void DelayTimerViewController::selectInfraredHandler() { socket_screens::pushRemotePicker(*this, kToast); }
+
+void DelayTimerViewController::adoptSignal(const socket_screens::ChosenSignal& signal) {
+  infraredLabel_->setText(signal.text);
+  infrared_ = signal.infrared;
+  if (auto* navigation = navigationController()) navigation->popTo(this, true);
 }
 
 void DelayTimerViewController::didSelectRemote(const std::shared_ptr<MVRemote>& remote,
                                                const std::shared_ptr<MVIrKey>& key) {
-  const auto signal = socket_screens::signalOfKey(remote, key);
-  infraredLabel_->setText(signal.text);
-  infrared_ = signal.infrared;
-  if (auto* navigation = navigationController()) navigation->popTo(this, true);
+  adoptSignal(socket_screens::signalOfKey(remote, key));
 }
 
 void DelayTimerViewController::didSelectAirRemoteHasScreen(const std::shared_ptr<MVRemote>& remote,
                                                            const std::shared_ptr<MVIrKey>& key, int power) {
-  const auto signal = socket_screens::signalOfAirPower(remote, key, power);
-  infraredLabel_->setText(signal.text);
-  infrared_ = signal.infrared;
-  if (auto* navigation = navigationController()) navigation->popTo(this, true);
+  adoptSignal(socket_screens::signalOfAirPower(remote, key, power));
 }
 
 void DelayTimerViewController::carryTimerHandler() {

@@ -14,6 +14,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/SocketTaskTime.h"
 #include "socket/screens/SelectRemoteViewController.h"
+#include "socket/screens/SocketAirChoice.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -75,6 +76,8 @@ class DelayTimerViewController : public ui::ViewController,
                                    int power) override;
 
  private:
+  // The chosen signal shows and is kept; the picker closes.
+  void adoptSignal(const socket_screens::ChosenSignal& signal);
   class FieldDelegate;
   void setUp();
   void showMinute();

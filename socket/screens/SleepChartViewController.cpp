@@ -84,23 +84,10 @@ void SleepChartViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<SleepChartViewController>(weak.lock()); };
 
-  for (const char* caption : {"空调", "模式与温度", "睡眠时长", "睡眠曲线开关"}) {
-    auto label = ui::make<ui::Label>(ui::Rect{});
-    label->setText(caption);
-    label->setFont(ui::Font::system(16));
-    view()->addSubview(label);
-    captions_.push_back(label);
-  }
-  airButton_ = ui::make<ui::Button>(ui::Rect{});
-  airButton_->setIdentifier("airButton");
-  airButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+  socket_screens::addCaptions(*view(), {"空调", "模式与温度", "睡眠时长", "睡眠曲线开关"}, captions_);
+  socket_screens::addAirRow(*view(), airButton_, airLabel_, [self] {
     if (auto s = self()) s->selectAirAction();
   });
-  view()->addSubview(airButton_);
-  airLabel_ = ui::make<ui::Label>(ui::Rect(0, 0, 0, 30));
-  airLabel_->setTextColor(ui::Color::darkGrayColor());
-  airLabel_->setUserInteractionEnabled(false);
-  view()->addSubview(airLabel_);
 
   editButton_ = ui::make<ui::Button>(ui::Rect{});
   editButton_->setIdentifier("editButton");
@@ -138,20 +125,15 @@ void SleepChartViewController::loadView() {
                                });
   view()->addSubview(sleepTimerSlider_);
 
-  switchImageView_ = ui::make<ui::ImageView>(ui::Rect{});
-  switchImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-  switchImageView_->setUserInteractionEnabled(true);
-  switchImageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
+  switchImageView_ = socket_screens::addSwitch(*view(), [self] {
     if (auto s = self()) s->setSleepChartEnable();
-  }));
-  view()->addSubview(switchImageView_);
+  });
 }
 
 void SleepChartViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle("睡眠曲线");
-  auto store = MVDataManager::sharedManager();
-  const auto remote = store && socket_ ? store->getRemote(socket_->_id) : nullptr;
+  const auto remote = socket_screens::boundRemote(socket_);
   socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
   sleepTimer_ = 8.0;
   sleepTimerSlider_->setValue(sleepTimer_);
@@ -168,9 +150,7 @@ void SleepChartViewController::viewDidLayoutSubviews() {
   for (size_t i = 0; i < captions_.size(); ++i) {
     captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, 120, kRowHeight));
   }
-  airButton_->setFrame(ui::Rect(0, 10, width, kRowHeight));
-  const ui::Rect air = airLabel_->frame();
-  airLabel_->setFrame(ui::Rect(width - kMargin - air.width(), 10 + (kRowHeight - 30) / 2, air.width(), 30));
+  socket_screens::layoutAirRow(*airButton_, *airLabel_, width, 10, kRowHeight, kMargin);
   const double y1 = 10 + kRowHeight;
   editButton_->setFrame(ui::Rect(0, y1, width, kRowHeight));
   tempLabel_->setFrame(ui::Rect(width - kMargin - 60, y1, 60, kRowHeight));
@@ -249,8 +229,7 @@ void SleepChartViewController::setSleepChartEnable() {
 
 void SleepChartViewController::addSleepCurveAction() {
   socket_screens::startSwitchLoading(*switchImageView_, kSwitchCycle);
-  auto store = MVDataManager::sharedManager();
-  const auto remote = store && socket_ ? store->getRemote(socket_->_id) : nullptr;
+  const auto remote = socket_screens::boundRemote(socket_);
   const auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(socket_ ? socket_->_id : std::nullopt);
   const auto curve =
       SocketClimateTask::buildSleepCurve(remote, state, enable_, sleepTimer_, typeIndex_ == 1,
@@ -260,13 +239,8 @@ void SleepChartViewController::addSleepCurveAction() {
   auto done = [weak](int32_t code) {
     auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
     if (!self) return;
-    if (code == 0) {
-      ui::showToast("睡眠曲线设置成功", self->view().get(), kToast);
-    } else {
-      self->enable_ = !self->enable_;
-      ui::showToast("睡眠曲线设置失败", self->view().get(), kToast);
-    }
-    socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, "睡眠曲线设置成功",
+                                   "睡眠曲线设置失败", kToast);
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) {
@@ -277,12 +251,8 @@ void SleepChartViewController::addSleepCurveAction() {
 }
 
 void SleepChartViewController::selectAirAction() {
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  socket_screens::chooseAirRemote(*this, socket_, [weak](const std::shared_ptr<MVRemote>& remote) {
-    auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
-    if (!self) return;
-    socket_screens::setAirLabelText(*self->airLabel_, remote->localeName());
-    self->viewDidLayoutSubviews();
-    self->enable_ ? self->addSleepCurveAction() : self->setSleepChartEnable();
+  socket_screens::chooseAirRemoteAndResend(*this, socket_, airLabel_, [](ui::ViewController& screen) {
+    auto& self = static_cast<SleepChartViewController&>(screen);
+    self.enable_ ? self.addSleepCurveAction() : self.setSleepChartEnable();
   });
 }

@@ -9,10 +9,12 @@
 #include "account/MVUser.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
+#include "socket/screens/SelectRemoteViewController.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
 #include "store/MVRemoteHelper.h"
 #include "ui/kit/ActionSheet.h"
+#include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
@@ -30,6 +32,11 @@ std::shared_ptr<MVWiFiSocketOutletService> serviceFor(const std::shared_ptr<MVWi
   auto store = MVDataManager::sharedManager();
   const auto user = store ? store->curUser() : nullptr;
   return MVWiFiSocketOutletHelper::sharedInstance()->connect(user ? user->_token : std::nullopt, socket);
+}
+
+std::shared_ptr<MVRemote> boundRemote(const std::shared_ptr<MVWiFiSocketOutlet>& socket) {
+  auto store = MVDataManager::sharedManager();
+  return store && socket ? store->getRemote(socket->_id) : nullptr;
 }
 
 std::vector<std::shared_ptr<MVRemote>> airRemotes() {
@@ -101,6 +108,21 @@ ChosenSignal signalOfAirPower(const std::shared_ptr<MVRemote>& remote, const std
   return signal;
 }
 
+void chooseAirRemoteAndResend(ui::ViewController& screen, const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                              const std::shared_ptr<ui::Label>& label,
+                              std::function<void(ui::ViewController&)> resend) {
+  std::weak_ptr<ui::ViewController> weak = screen.weakSelf();
+  std::weak_ptr<ui::Label> weakLabel = label;
+  chooseAirRemote(screen, socket, [weak, weakLabel, resend](const std::shared_ptr<MVRemote>& remote) {
+    auto self = weak.lock();
+    auto shown = weakLabel.lock();
+    if (!self || !shown) return;
+    setAirLabelText(*shown, remote->localeName());
+    self->viewDidLayoutSubviews();
+    resend(*self);
+  });
+}
+
 void setAirLabelText(ui::Label& label, const std::string& text) {
   label.setText(text);
   const double limit = std::max(0.0, platform::deviceProfile().width - 110);
@@ -119,6 +141,67 @@ void startSwitchLoading(ui::ImageView& view, double cycleSeconds) {
   view.setAnimationDuration(cycleSeconds);
   view.setAnimationRepeatCount(0);
   view.startAnimating();
+}
+
+void addCaptions(ui::View& view, std::initializer_list<const char*> captions,
+                 std::vector<std::shared_ptr<ui::Label>>& into) {
+  for (const char* caption : captions) {
+    auto label = ui::make<ui::Label>(ui::Rect{});
+    label->setText(caption);
+    label->setFont(ui::Font::system(16));
+    view.addSubview(label);
+    into.push_back(label);
+  }
+}
+
+void addAirRow(ui::View& view, std::shared_ptr<ui::Button>& button, std::shared_ptr<ui::Label>& label,
+               std::function<void()> choose) {
+  button = ui::make<ui::Button>(ui::Rect{});
+  button->setIdentifier("airButton");
+  button->addTarget(ui::control_event::TouchUpInside, [choose](ui::Control&) { choose(); });
+  view.addSubview(button);
+  label = ui::make<ui::Label>(ui::Rect(0, 0, 0, 30));
+  label->setTextColor(ui::Color::darkGrayColor());
+  label->setUserInteractionEnabled(false);
+  view.addSubview(label);
+}
+
+void layoutAirRow(ui::Button& button, ui::Label& label, double width, double top, double rowHeight, double margin) {
+  button.setFrame(ui::Rect(0, top, width, rowHeight));
+  const ui::Rect air = label.frame();
+  label.setFrame(ui::Rect(width - margin - air.width(), top + (rowHeight - 30) / 2, air.width(), 30));
+}
+
+std::shared_ptr<ui::ImageView> addSwitch(ui::View& view, std::function<void()> toggle) {
+  auto image = ui::make<ui::ImageView>(ui::Rect{});
+  image->setContentMode(ui::ContentMode::ScaleAspectFit);
+  image->setUserInteractionEnabled(true);
+  image->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([toggle](ui::GestureRecognizer&) { toggle(); }));
+  view.addSubview(image);
+  return image;
+}
+
+void showSendResult(ui::View& view, ui::ImageView& switchView, bool& enable, int32_t code, const char* succeeded,
+                    const char* failed, double toastSeconds) {
+  if (code == 0) {
+    ui::showToast(succeeded, &view, toastSeconds);
+  } else {
+    enable = !enable;
+    ui::showToast(failed, &view, toastSeconds);
+  }
+  showSwitch(switchView, enable);
+}
+
+void pushRemotePicker(ui::ViewController& screen, double toastSeconds) {
+  auto store = MVDataManager::sharedManager();
+  if (!store || store->getDownloadRemotes().empty()) {
+    ui::showToast("没有可用遥控器", screen.view().get(), toastSeconds);
+    return;
+  }
+  auto picker = ui::make<SelectRemoteViewController>();
+  picker->setDelegate(std::dynamic_pointer_cast<SelectRemoteViewControllerDelegate>(screen.weakSelf().lock()));
+  if (auto* navigation = screen.navigationController()) navigation->push(picker, true);
 }
 
 }  // namespace socket_screens

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the constant-temperature and sleep-curve screens share: choosing and
-// binding the socket's air conditioner, the bound remote's name label, and
-// the switch picture with its loading cycle.
+// What the socket's task screens share: choosing and binding the socket's
+// air conditioner, the bound remote's name label, the caption column, the
+// switch picture with its loading cycle and the answer to a sent task, and
+// choosing a signal through the remote picker.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletService.h"
 #include "socket/screens/SocketTaskImageNames.h"
+#include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ViewController.h"
@@ -48,6 +52,9 @@ inline constexpr const char* kNoAirTitle = "未发现空调遥控器";
 // The registry's service for the socket, with the current user's token.
 std::shared_ptr<MVWiFiSocketOutletService> serviceFor(const std::shared_ptr<MVWiFiSocketOutlet>& socket);
 
+// The remote bound to the socket (its `_id`), if it is downloaded.
+std::shared_ptr<MVRemote> boundRemote(const std::shared_ptr<MVWiFiSocketOutlet>& socket);
+
 // The downloaded remotes of machine type 2.
 std::vector<std::shared_ptr<MVRemote>> airRemotes();
 
@@ -58,6 +65,11 @@ std::vector<std::shared_ptr<MVRemote>> airRemotes();
 // (in memory) set to it and `bound` called.
 void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSocketOutlet>& socket,
                      std::function<void(const std::shared_ptr<MVRemote>&)> bound);
+
+// As above, and then the screen's `label` shows the remote, the screen lays
+// out again and `resend` runs on it, if the screen is still there.
+void chooseAirRemoteAndResend(ui::ViewController& screen, const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                              const std::shared_ptr<ui::Label>& label, std::function<void(ui::ViewController&)> resend);
 
 // Sets the data manager's machine type to air conditioners and pushes the
 // brand list ("BrandTableList" of "remote").
@@ -70,5 +82,29 @@ void setAirLabelText(ui::Label& label, const std::string& text);
 // The switch picture: on, off, or cycling the two loading pictures.
 void showSwitch(ui::ImageView& view, bool on);
 void startSwitchLoading(ui::ImageView& view, double cycleSeconds);
+
+// The left-hand captions of the rows, in order, added to `view`.
+void addCaptions(ui::View& view, std::initializer_list<const char*> captions,
+                 std::vector<std::shared_ptr<ui::Label>>& into);
+
+// The air-conditioner row: a button as wide as the row ("airButton") that
+// calls `choose`, and the label with the remote's name on its right.
+void addAirRow(ui::View& view, std::shared_ptr<ui::Button>& button, std::shared_ptr<ui::Label>& label,
+               std::function<void()> choose);
+// The row at `top`, `rowHeight` high; the label keeps its width, `margin`
+// from the right.
+void layoutAirRow(ui::Button& button, ui::Label& label, double width, double top, double rowHeight, double margin);
+
+// The switch picture, a tap on which calls `toggle`.
+std::shared_ptr<ui::ImageView> addSwitch(ui::View& view, std::function<void()> toggle);
+
+// The answer to a sent task: a toast `succeeded` on 0; otherwise `enable`
+// goes back and a toast `failed`. The switch shows `enable` either way.
+void showSendResult(ui::View& view, ui::ImageView& switchView, bool& enable, int32_t code, const char* succeeded,
+                    const char* failed, double toastSeconds);
+
+// Opens the remote and key picker answering to `screen` (its delegate), or
+// says "没有可用遥控器" when no remote is downloaded.
+void pushRemotePicker(ui::ViewController& screen, double toastSeconds);
 
 }  // namespace socket_screens
