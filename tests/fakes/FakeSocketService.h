@@ -53,13 +53,13 @@ class FakeSocketService final : public MVWiFiSocketOutletService,
     int32_t code = 0;
     Timing timing = Timing::Deferred;
     int64_t delayMs = 0;
-    std::shared_ptr<MVWiFiSocketOutletDeviceInfo> deviceInfo;
-    std::optional<MVWiFiSocketOutletTimerTaskList> timerTasks;
-    std::shared_ptr<MVWiFiSocketOutletConstTemp> constTemp;
-    std::optional<MVWiFiSocketOutletSleepCurveList> sleepCurves;
-    std::shared_ptr<MVAirRemoteState> airState;
-    std::shared_ptr<MVWiFiSocketOutletSwitchStatus> switchStatus;
-    std::shared_ptr<MVIrData> irData;  // learnIR
+    std::shared_ptr<MVWiFiSocketOutletDeviceInfo> deviceInfo{};
+    std::optional<MVWiFiSocketOutletTimerTaskList> timerTasks{};
+    std::shared_ptr<MVWiFiSocketOutletConstTemp> constTemp{};
+    std::optional<MVWiFiSocketOutletSleepCurveList> sleepCurves{};
+    std::shared_ptr<MVAirRemoteState> airState{};
+    std::shared_ptr<MVWiFiSocketOutletSwitchStatus> switchStatus{};
+    std::shared_ptr<MVIrData> irData{};  // learnIR
     // What sendIR and learnIR return; a completion follows kOk only.
     int started = MVIrDevice::kOk;
   };

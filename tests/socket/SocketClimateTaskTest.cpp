@@ -106,7 +106,7 @@ TEST(SocketClimateTask, ReadingBackAStoredTask) {
     const auto reading = readConstTemp(task);
     EXPECT_TRUE(reading.enable);
     ASSERT_EQ(reading.temp.has_value(), c.temp.has_value());
-    if (c.temp) EXPECT_NEAR(*reading.temp, *c.temp, 1e-9);
+    if (c.temp) { EXPECT_NEAR(*reading.temp, *c.temp, 1e-9); }
     EXPECT_EQ(reading.hot, c.hot);
   }
 }

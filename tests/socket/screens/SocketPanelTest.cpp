@@ -172,7 +172,7 @@ TEST_F(SocketPanelTest, StoredSocketsAllConnectAndTheFirstAnswerOpensItsCard) {
   auto stored = store().getLocalWiFiSocketList();
   ASSERT_EQ(stored.size(), 3u);
   for (const auto& socket : stored)
-    if (socket->_token == "tok-01") EXPECT_EQ(socket->_name, "Socket tok-01");
+    if (socket->_token == "tok-01") { EXPECT_EQ(socket->_name, "Socket tok-01"); }
   EXPECT_EQ(state(desk), socketpanel::kPowerOn);
   // Listeners for the connected two only.
   EXPECT_EQ(panel_->listenerMap().size(), 2u);

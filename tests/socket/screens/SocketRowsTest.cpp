@@ -74,8 +74,8 @@ TEST_F(SocketRowsTest, HeaderLooksAndSingleActionPerState) {
     SCOPED_TRACE(row.state);
     header_->connectAction(row.state);
     EXPECT_EQ(header_->connectBtn()->currentTitle(), row.title);
-    if (row.image) EXPECT_TRUE(shows(header_->connectBtn()->currentImage(), row.image));
-    if (row.state == 1) EXPECT_TRUE(header_->connectBtn()->currentImage().isNull());
+    if (row.image) { EXPECT_TRUE(shows(header_->connectBtn()->currentImage(), row.image)); }
+    if (row.state == 1) { EXPECT_TRUE(header_->connectBtn()->currentImage().isNull()); }
     const bool loading = header_->animatedImage() && header_->animatedImage()->superview() &&
                          header_->animatedImage()->isAnimating();
     EXPECT_EQ(loading, row.loading);
