@@ -45,6 +45,8 @@ class WebImageCache : public std::enable_shared_from_this<WebImageCache> {
 
   // The picture in memory for `url`, or the null image.
   Image cachedImage(const std::string& url) const;
+  // Whether a load of `url` is still to answer.
+  bool isLoading(const std::string& url) const { return pending_.count(url) != 0; }
   void clearMemory();
 
   // Whether `url` is an http or https address with a host.

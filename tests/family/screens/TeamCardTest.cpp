@@ -168,12 +168,11 @@ TEST_F(TeamCardTest, ThePictureIsTheMembersPortraitOrTheDefaultPicture) {
     openCard(group(42, "Family42", "g42", members));
     auto head = card_->headImageView();
     if (c.inGroup && c.url) {
-      // The card's load is under way (or done); an ask for the same address
-      // shares it and is answered after the card's, so once it is answered
-      // the card has had its answer too.
-      bool answered = false;
-      ui::WebImageCache::shared().load(*c.url, [&answered](const ui::Image&) { answered = true; });
-      ASSERT_TRUE(loop().runUntil([&] { return answered; }, 10000));
+      // The card's load is under way or done; once it has answered, the
+      // card has its picture (a second ask here could start a second
+      // download of an address that failed, and count it).
+      const std::string url = *c.url;
+      ASSERT_TRUE(loop().runUntil([url] { return !ui::WebImageCache::shared().isLoading(url); }, 10000));
     }
     loop().runUntilIdle();
     ASSERT_FALSE(head->image().isNull());
