@@ -30,11 +30,11 @@ class SimDiscoveryResponder::State final : public platform::UdpSocketDelegate,
   void udpSocketDidReceive(platform::UdpSocket&, const Bytes& data, const std::string& host,
                            uint16_t port) override {
     if (std::string_view(reinterpret_cast<const char*>(data.data()), data.size()) != kDiscoveryRequest) return;
+    const auto receivedAt = platform::currentClock()->now();
     std::vector<Answer> reply;
     std::shared_ptr<platform::UdpSocket> target;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      requests.push_back({platform::currentClock()->now(), host, port});
       if (!queued.empty()) {
         reply = std::move(queued.front());
         queued.pop_front();
@@ -43,19 +43,27 @@ class SimDiscoveryResponder::State final : public platform::UdpSocketDelegate,
       }
       target = socket;
     }
-    wakeMainQueue();
-    if (!target) return;
-    for (auto& answer : reply) {
-      Bytes bytes(answer.text.begin(), answer.text.end());
-      if (answer.delayMs <= 0) {
-        target->send(bytes, host, port, 3000, 0);
-        continue;
+    if (target) {
+      for (auto& answer : reply) {
+        Bytes bytes(answer.text.begin(), answer.text.end());
+        if (answer.delayMs <= 0) {
+          target->send(bytes, host, port, 3000, 0);
+          continue;
+        }
+        std::weak_ptr<platform::UdpSocket> weak = target;
+        platform::sharedMainQueue()->after(answer.delayMs, [weak, bytes = std::move(bytes), host, port] {
+          if (auto s = weak.lock()) s->send(bytes, host, port, 3000, 0);
+        });
       }
-      std::weak_ptr<platform::UdpSocket> weak = target;
-      platform::sharedMainQueue()->after(answer.delayMs, [weak, bytes = std::move(bytes), host, port] {
-        if (auto s = weak.lock()) s->send(bytes, host, port, 3000, 0);
-      });
     }
+    // The request counts as heard only once its answers are on their way, so
+    // a test that waits for it and then moves the clock on finds the delayed
+    // answers already timed.
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      requests.push_back({receivedAt, host, port});
+    }
+    wakeMainQueue();
   }
 
   void udpSocketDidSend(platform::UdpSocket&, int64_t) override {
