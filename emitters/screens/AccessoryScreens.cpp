@@ -5,8 +5,14 @@
 
 #include "emitters/MVIrSender.h"
 #include "emitters/MorvekBlueStd.h"
+#include "emitters/ScanDeviceNames.h"
+#include "emitters/screens/SDSectionHeaderView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/View.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace emitters::screens {
@@ -26,6 +32,53 @@ std::string refusalKey(int code) {
     default:
       return {};
   }
+}
+
+void toastRefusal(ui::View* view, int code) {
+  const std::string key = refusalKey(code);
+  if (!key.empty()) toast(view, platform::localized(key));
+}
+
+std::shared_ptr<ui::View> makeScanCover(const ui::Rect& frame, std::function<void()> onTap) {
+  auto cover = ui::make<ui::View>(frame);
+  cover->setBackgroundColor(ui::Color::clearColor());
+  cover->setIdentifier("scanCover");
+  cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+      [onTap = std::move(onTap)](ui::GestureRecognizer&) {
+        if (onTap) onTap();
+      }));
+  return cover;
+}
+
+int scanForSection(MorvekBlueStd& manager, int seconds, const std::shared_ptr<SectionInfo>& info,
+                   std::function<void()> onFound, std::function<void(const std::string& name)> onMissed) {
+  const std::string name = info->device ? info->device->name : std::string();
+  auto found = std::make_shared<bool>(false);
+  return manager.startScan(seconds, [info, name, found, onFound = std::move(onFound),
+                                     onMissed = std::move(onMissed)](std::shared_ptr<MVBlueDevice> device) {
+    if (device) {
+      emitters::reconcileScanName(*device);
+      if (*found || device->name != name) return;
+      *found = true;
+      info->device = device;
+      if (onFound) onFound();
+      return;
+    }
+    if (*found) return;
+    info->state = SectionInfo::kNotConnected;
+    if (onMissed) onMissed(name);
+  });
+}
+
+void removeScanCover(const std::shared_ptr<ui::View>& cover) {
+  if (!cover) return;
+  ui::ProgressHUD::hideAllHUDsForView(cover.get(), true);
+  cover->removeFromSuperview();
+}
+
+void endScanByTap(const std::shared_ptr<ui::View>& cover) {
+  removeScanCover(cover);
+  if (auto manager = MorvekBlueStd::getDevice()) manager->stopScan();
 }
 
 void postUpdateTitle() {

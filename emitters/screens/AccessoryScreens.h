@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the emitter list and the accessory screens share: the notifications
-// they post and observe, their 2-s toasts, the texts of a refused scan, and
-// the test whether the accessory is the infrared sender's emitter.
+// they post and observe, their 2-s toasts, the texts of a refused scan, the
+// cover laid over a screen while it scans, and the test whether the accessory
+// is the infrared sender's emitter.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "ui/kit/Geometry.h"
+
+class MorvekBlueStd;
+class SectionInfo;
 namespace ui {
 class View;
 }
@@ -24,6 +30,22 @@ void toast(ui::View* view, const std::string& text);
 // The string-table key of a refused scan or connect (1001, 1006, 10002), or
 // "" for another code.
 std::string refusalKey(int code);
+// A refused scan or connect toasts its text in `view`; another code shows
+// nothing.
+void toastRefusal(ui::View* view, int code);
+// The clear cover ("scanCover") laid over a screen while it scans; a tap on
+// it runs `onTap`.
+std::shared_ptr<ui::View> makeScanCover(const ui::Rect& frame, std::function<void()> onTap);
+// Scans for the accessory named as the section's device. The first one found
+// with that name becomes the section's device and `onFound` runs; a scan that
+// ends without it marks the section not connected and `onMissed` runs with
+// the name. Returns the scan's start code.
+int scanForSection(MorvekBlueStd& manager, int seconds, const std::shared_ptr<SectionInfo>& info,
+                   std::function<void()> onFound, std::function<void(const std::string& name)> onMissed);
+// Takes the cover and its progress indicator off the screen (none: nothing).
+void removeScanCover(const std::shared_ptr<ui::View>& cover);
+// The user tapped the cover: it goes, and the accessory stops scanning.
+void endScanByTap(const std::shared_ptr<ui::View>& cover);
 // "updateTitleNotification" {"type": "remote", "title": the current remote's
 // name, or ""}.
 void postUpdateTitle();

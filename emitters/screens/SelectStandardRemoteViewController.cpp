@@ -21,7 +21,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
-#include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
@@ -374,13 +373,10 @@ void SelectStandardRemoteViewController::scanAction() {
   sectionInfoArray_.clear();
   if (tableView_) tableView_->reloadData();
   if (!backgroundView_) {
-    backgroundView_ = ui::make<ui::View>(view()->bounds());
-    backgroundView_->setBackgroundColor(ui::Color::clearColor());
-    backgroundView_->setIdentifier("scanCover");
     std::weak_ptr<ui::ViewController> weak = weakSelf();
-    backgroundView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    backgroundView_ = makeScanCover(view()->bounds(), [weak] {
       if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->backgroundTap();
-    }));
+    });
   }
   view()->addSubview(backgroundView_);
   if (!manager) return;
@@ -389,10 +385,7 @@ void SelectStandardRemoteViewController::scanAction() {
     auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
     if (!s) return;
     if (!device) {
-      if (s->backgroundView_) {
-        ui::ProgressHUD::hideAllHUDsForView(s->backgroundView_.get(), true);
-        s->backgroundView_->removeFromSuperview();
-      }
+      removeScanCover(s->backgroundView_);
       return;
     }
     emitters::reconcileScanName(*device);
@@ -406,17 +399,10 @@ void SelectStandardRemoteViewController::scanAction() {
     ui::ProgressHUD::showHUDAddedTo(backgroundView_.get(), true);
     return;
   }
-  const std::string key = refusalKey(code);
-  if (!key.empty()) toast(view().get(), platform::localized(key));
+  toastRefusal(view().get(), code);
 }
 
-void SelectStandardRemoteViewController::backgroundTap() {
-  if (backgroundView_) {
-    ui::ProgressHUD::hideAllHUDsForView(backgroundView_.get(), true);
-    backgroundView_->removeFromSuperview();
-  }
-  if (auto manager = MorvekBlueStd::getDevice()) manager->stopScan();
-}
+void SelectStandardRemoteViewController::backgroundTap() { endScanByTap(backgroundView_); }
 
 void SelectStandardRemoteViewController::standardRemoteConnect(int64_t section) {
   if (section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
@@ -470,33 +456,25 @@ void SelectStandardRemoteViewController::scanAndConnectAction(int64_t section) {
   auto manager = MorvekBlueStd::getDevice();
   if (!manager || section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
   auto info = sectionInfoArray_[static_cast<size_t>(section)];
-  const std::string name = info->device ? info->device->name : std::string();
-  auto found = std::make_shared<bool>(false);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  const int code = manager->startScan(kScanSeconds, [weak, info, name, found](std::shared_ptr<MVBlueDevice> device) {
-    auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
-    if (device) {
-      emitters::reconcileScanName(*device);
-      if (*found || device->name != name) return;
-      *found = true;
-      info->device = device;
-      if (s) s->connectAction(info);
-      return;
-    }
-    if (*found) return;
-    info->state = SectionInfo::kNotConnected;
-    if (!s) return;
-    toast(s->view().get(), platform::format(platform::localized("Failed to search %@"), {name}));
-    s->redraw(info);
-  });
+  const int code = scanForSection(
+      *manager, kScanSeconds, info,
+      [weak, info] {
+        if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->connectAction(info);
+      },
+      [weak, info](const std::string& name) {
+        auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+        if (!s) return;
+        toast(s->view().get(), platform::format(platform::localized("Failed to search %@"), {name}));
+        s->redraw(info);
+      });
   if (code == MorvekBlueStd::kStarted) {
     for (auto& other : sectionInfoArray_) other->state = SectionInfo::kNotConnected;
     info->state = SectionInfo::kConnecting;
     if (tableView_) tableView_->reloadData();
     return;
   }
-  const std::string key = refusalKey(code);
-  if (!key.empty()) toast(view().get(), platform::localized(key));
+  toastRefusal(view().get(), code);
 }
 
 void SelectStandardRemoteViewController::connectAgainAction(ui::Button& button) {

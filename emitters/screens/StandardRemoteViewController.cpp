@@ -321,13 +321,10 @@ void StandardRemoteViewController::scanAction() {
   openSectionIndex_ = kNoIndex;
   if (tableView_) tableView_->reloadData();
   if (!backgroundView_) {
-    backgroundView_ = ui::make<ui::View>(view()->bounds());
-    backgroundView_->setBackgroundColor(ui::Color::clearColor());
-    backgroundView_->setIdentifier("scanCover");
     std::weak_ptr<ui::ViewController> weak = weakSelf();
-    backgroundView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    backgroundView_ = makeScanCover(view()->bounds(), [weak] {
       if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->backgroundTap();
-    }));
+    });
   }
   view()->addSubview(backgroundView_);
   if (!manager) return;
@@ -336,10 +333,7 @@ void StandardRemoteViewController::scanAction() {
     auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
     if (!s) return;
     if (!device) {
-      if (s->backgroundView_) {
-        ui::ProgressHUD::hideAllHUDsForView(s->backgroundView_.get(), true);
-        s->backgroundView_->removeFromSuperview();
-      }
+      removeScanCover(s->backgroundView_);
       return;
     }
     emitters::reconcileScanName(*device);
@@ -354,17 +348,10 @@ void StandardRemoteViewController::scanAction() {
     ui::ProgressHUD::showHUDAddedTo(backgroundView_.get(), true);
     return;
   }
-  const std::string key = refusalKey(code);
-  if (!key.empty()) toast(view().get(), platform::localized(key));
+  toastRefusal(view().get(), code);
 }
 
-void StandardRemoteViewController::backgroundTap() {
-  if (backgroundView_) {
-    ui::ProgressHUD::hideAllHUDsForView(backgroundView_.get(), true);
-    backgroundView_->removeFromSuperview();
-  }
-  if (auto manager = MorvekBlueStd::getDevice()) manager->stopScan();
-}
+void StandardRemoteViewController::backgroundTap() { endScanByTap(backgroundView_); }
 
 void StandardRemoteViewController::standardRemoteConnect(int64_t section) {
   if (section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
@@ -379,25 +366,18 @@ void StandardRemoteViewController::scanAndConnectAction(int64_t section) {
   auto manager = MorvekBlueStd::getDevice();
   if (!manager || section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
   auto info = sectionInfoArray_[static_cast<size_t>(section)];
-  const std::string name = info->device ? info->device->name : std::string();
-  auto found = std::make_shared<bool>(false);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  const int code = manager->startScan(kScanSeconds, [weak, info, name, found](std::shared_ptr<MVBlueDevice> device) {
-    auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
-    if (device) {
-      emitters::reconcileScanName(*device);
-      if (*found || device->name != name) return;
-      *found = true;
-      info->device = device;
-      if (s) s->connectAction(info);
-      return;
-    }
-    if (*found) return;
-    info->state = SectionInfo::kNotConnected;
-    if (!s) return;
-    toast(s->view().get(), platform::format(platform::localized("Failed to search %@"), {name}));
-    s->reloadSection(info);
-  });
+  const int code = scanForSection(
+      *manager, kScanSeconds, info,
+      [weak, info] {
+        if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->connectAction(info);
+      },
+      [weak, info](const std::string& name) {
+        auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
+        if (!s) return;
+        toast(s->view().get(), platform::format(platform::localized("Failed to search %@"), {name}));
+        s->reloadSection(info);
+      });
   if (code == MorvekBlueStd::kStarted) {
     for (auto& other : sectionInfoArray_) {
       other->state = SectionInfo::kNotConnected;
@@ -408,8 +388,7 @@ void StandardRemoteViewController::scanAndConnectAction(int64_t section) {
     if (tableView_) tableView_->reloadData();
     return;
   }
-  const std::string key = refusalKey(code);
-  if (!key.empty()) toast(view().get(), platform::localized(key));
+  toastRefusal(view().get(), code);
 }
 
 void StandardRemoteViewController::connectAction(const std::shared_ptr<SectionInfo>& info) {
