@@ -140,7 +140,7 @@ TEST_F(WebImageCacheTest, AFailedOrUnreadableDownloadLeavesThePlaceholderAndNoFi
   }
   // No partial files are left in the folder.
   const auto folder = std::filesystem::path(ui::WebImageCache::diskPath(url("/x"))).parent_path();
-  if (std::filesystem::exists(folder)) EXPECT_TRUE(std::filesystem::is_empty(folder));
+  if (std::filesystem::exists(folder)) { EXPECT_TRUE(std::filesystem::is_empty(folder)); }
 }
 
 TEST_F(WebImageCacheTest, OtherSchemesAnswerNothingWithoutARequest) {
