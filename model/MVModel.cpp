@@ -13,6 +13,7 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/Json.h"
+#include "platform/MVStringUtil.h"
 
 // ---------------------------------------------------------------- the field-list cache
 
@@ -170,40 +171,6 @@ bool textBool(std::string_view text) {
   return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
-bool isValidUtf8(const uint8_t* p, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    const uint8_t c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      const uint8_t cc = p[i + k];
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
 
 bool isAscii(std::string_view text) {
   for (char c : text) {
@@ -217,7 +184,7 @@ char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 // The id in case-folded form: ASCII letters lowered, other valid UTF-8 by
 // Unicode full case folding; invalid UTF-8 only ASCII-lowered.
 std::string foldCase(std::string_view text) {
-  if (isAscii(text) || !isValidUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+  if (isAscii(text) || !mvstring::isValidUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
     std::string out(text);
     for (char& c : out) c = asciiLower(c);
     return out;
@@ -840,7 +807,7 @@ std::optional<std::string> readText(const Json& value) {
       return numberText(value.get<double>());
     case Json::value_t::binary: {
       const auto& bytes = value.get_binary();
-      if (!isValidUtf8(bytes.data(), bytes.size())) return std::nullopt;
+      if (!mvstring::isValidUtf8(bytes.data(), bytes.size())) return std::nullopt;
       return std::string(bytes.begin(), bytes.end());
     }
     default:

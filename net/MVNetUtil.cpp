@@ -27,6 +27,7 @@
 #include "net/Sha1.h"
 #include "platform/Base64.h"
 #include "platform/Clock.h"
+#include "platform/MVStringUtil.h"
 #include "platform/Reachability.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Paths.h"
@@ -97,40 +98,6 @@ int daysInMonth(int year, int month) {
   return kDays[month - 1];
 }
 
-bool isValidUtf8(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    size_t extra = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= n) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 // A DES key made from the first 8 bytes of a key text (zero-filled), with
 // odd parity. The schedule is wiped when the key goes away.
@@ -491,7 +458,7 @@ std::optional<std::string> MVNetUtil::gzUnzippedString(const Bytes& data) {
   auto bytes = gzUnzip(data);
   if (!bytes) return std::nullopt;
   std::string text(bytes->begin(), bytes->end());
-  if (!isValidUtf8(text)) return std::nullopt;
+  if (!mvstring::isValidUtf8(text)) return std::nullopt;
   return text;
 }
 
@@ -547,7 +514,7 @@ std::optional<std::string> MVNetUtil::desDecryptedString(const Bytes& data, std:
   auto bytes = desDecrypt(data, key);
   if (!bytes) return std::nullopt;
   std::string text(bytes->begin(), bytes->end());
-  if (!isValidUtf8(text)) return std::nullopt;
+  if (!mvstring::isValidUtf8(text)) return std::nullopt;
   return text;
 }
 
@@ -601,7 +568,7 @@ std::optional<std::string> MVNetUtil::getSystemInfoByName(std::string_view name)
     if (!value || value->empty()) return std::nullopt;
     const auto nul = std::find(value->begin(), value->end(), uint8_t{0});
     std::string text(value->begin(), nul);
-    if (!text.empty() && isValidUtf8(text)) return text;
+    if (!text.empty() && mvstring::isValidUtf8(text)) return text;
     return toHex(value->data(), value->size());
   } catch (...) {
     return std::nullopt;
@@ -709,7 +676,7 @@ std::optional<std::string> MVNetUtil::decodeParam(const std::optional<std::strin
     const Bytes plain = cfb128(encrypt, raw->data() + n, raw->data(), n, true);
     std::string result(plain.begin(), plain.end());
     result = std::string(untilNul(result));
-    if (!isValidUtf8(result)) return std::nullopt;
+    if (!mvstring::isValidUtf8(result)) return std::nullopt;
     return result;
   } catch (...) {
     return std::nullopt;

@@ -47,16 +47,6 @@ void appendUtf8(std::string& out, UChar32 c) {
   out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
 }
 
-bool isValidUtf8(std::string_view text) {
-  bool valid = true;
-  forEachCodePoint(text, [&](UChar32 c, size_t begin, size_t end) {
-    // A genuine U+FFFD is three bytes long; anything else reported as U+FFFD
-    // was an ill-formed sequence.
-    if (c == 0xFFFD && text.substr(begin, end - begin) != "\xEF\xBF\xBD") valid = false;
-  });
-  return valid;
-}
-
 // The text as valid UTF-8: unchanged when it already is, else with every
 // ill-formed sequence replaced by U+FFFD.
 std::string sanitize(std::string_view text) {
@@ -326,6 +316,47 @@ std::string stringValue(std::string_view text) {
   } catch (...) {
     return {};
   }
+}
+
+bool isValidUtf8(const uint8_t* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t lead = s[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The lead byte fixes the length and the range the second byte may take:
+    // narrower ranges after E0, ED, F0 and F4 shut out overlong forms,
+    // surrogates and code points past U+10FFFF.
+    size_t more = 0;
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      more = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      more = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      more = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i <= more) return false;
+    if (s[i + 1] < low || s[i + 1] > high) return false;
+    for (size_t k = 2; k <= more; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += more + 1;
+  }
+  return true;
+}
+
+bool isValidUtf8(std::string_view text) {
+  return isValidUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace mvstring

@@ -7,6 +7,8 @@
 // None of them throws.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,12 @@ std::string join(std::string_view separator, const std::vector<std::string>& par
 // JSON text, null as "", lists and objects as their compact JSON text. A value
 // that is not a list gives "".
 std::string join(std::string_view separator, const Json& list);
+
+// True when the bytes are well-formed UTF-8: no stray continuation bytes,
+// no truncated sequences, no overlong forms, no surrogates (U+D800 to
+// U+DFFF) and nothing past U+10FFFF. Works on texts of any length.
+bool isValidUtf8(std::string_view text);
+bool isValidUtf8(const uint8_t* bytes, size_t length);
 
 // The text itself (as valid UTF-8), so that callers reading any scalar as
 // text can treat texts alike.

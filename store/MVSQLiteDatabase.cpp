@@ -18,6 +18,7 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/Json.h"
+#include "platform/MVStringUtil.h"
 
 namespace {
 
@@ -74,41 +75,6 @@ I clampDouble(double d) {
   if (d <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
   if (d >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
   return static_cast<I>(d);
-}
-
-bool isValidUtf8(const std::string& s) {
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
 }
 
 std::string doubleText(double d) {
@@ -221,7 +187,7 @@ std::optional<std::string> MVDatabaseExt::stringValue(const Json& value) {
     case Json::value_t::binary: {
       const auto& data = value.get_binary();
       std::string text(data.begin(), data.end());
-      if (!isValidUtf8(text)) return std::nullopt;
+      if (!mvstring::isValidUtf8(text)) return std::nullopt;
       return text;
     }
     default:

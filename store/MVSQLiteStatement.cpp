@@ -10,45 +10,10 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/Json.h"
+#include "platform/MVStringUtil.h"
 #include "store/MVSQLiteDatabase.h"
 
 namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const unsigned char* s, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      unsigned char cc = s[i + k];
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -346,7 +311,7 @@ Json MVSQLiteStatement::fetchRowValueAt(sqlite3_stmt* stmt, int index) {
       const unsigned char* text = sqlite3_column_text(stmt, index);
       int n = sqlite3_column_bytes(stmt, index);
       if (!text || n < 0) return Json(std::string());
-      if (!isValidUtf8(text, static_cast<size_t>(n))) return Json();
+      if (!mvstring::isValidUtf8(text, static_cast<size_t>(n))) return Json();
       return Json(std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(n)));
     }
     case SQLITE_BLOB: {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "net/ServiceEndpoints.h"
+#include "platform/MVStringUtil.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "tv/MVByteInputStream.h"
@@ -46,7 +47,7 @@ std::string trimmed(const std::string& text) {
 }
 
 std::optional<std::string> utf8(const Bytes& data) {
-  if (!isValidUtf8(data.data(), data.size())) return std::nullopt;
+  if (!mvstring::isValidUtf8(data.data(), data.size())) return std::nullopt;
   return std::string(data.begin(), data.end());
 }
 

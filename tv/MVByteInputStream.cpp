@@ -3,48 +3,13 @@
 
 #include <limits>
 
-bool isValidUtf8(const uint8_t* s, uint64_t n) {
-  uint64_t i = 0;
-  while (i < n) {
-    const uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int more = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      more = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      more = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      more = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (n - i <= static_cast<uint64_t>(more)) return false;
-    for (int k = 1; k <= more; ++k) {
-      const uint8_t t = s[i + static_cast<uint64_t>(k)];
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((more == 1 && cp < 0x80) || (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += static_cast<uint64_t>(more) + 1;
-  }
-  return true;
-}
+#include "platform/MVStringUtil.h"
 
 namespace {
 
 std::optional<std::string> utf8Text(const uint8_t* body, uint64_t count) {
   if (count == 0) return std::string();
-  if (!isValidUtf8(body, count)) return std::nullopt;
+  if (!mvstring::isValidUtf8(body, static_cast<size_t>(count))) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(count));
 }
 

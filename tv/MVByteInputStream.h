@@ -68,5 +68,3 @@ class MVByteInputStream {
   uint64_t length_ = 0;
 };
 
-// Whether the bytes are well-formed UTF-8.
-bool isValidUtf8(const uint8_t* bytes, uint64_t length);

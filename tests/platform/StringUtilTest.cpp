@@ -251,4 +251,45 @@ TEST(StringUtilBadInput, InvalidUtf8BecomesReplacementCharacters) {
   }
 }
 
+TEST(StringUtilBadInput, Utf8ValidityAtEveryBoundary) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"", true},
+      {"plain", true},
+      {std::string("a\0b", 3), true},
+      {"\x7F", true},
+      {"\xC2\x80", true},                 // U+0080, the first two-byte form
+      {"\xC1\xBF", false},                // overlong U+007F
+      {"\xC0\x80", false},                // overlong NUL
+      {"\xDF\xBF", true},                 // U+07FF
+      {"\xE0\x9F\xBF", false},           // overlong U+07FF
+      {"\xE0\xA0\x80", true},            // U+0800
+      {"\xED\x9F\xBF", true},            // U+D7FF, just below the surrogates
+      {"\xED\xA0\x80", false},           // U+D800
+      {"\xED\xBF\xBF", false},           // U+DFFF
+      {"\xEE\x80\x80", true},            // U+E000
+      {"\xEF\xBF\xBD", true},            // U+FFFD itself
+      {"\xF0\x8F\xBF\xBF", false},       // overlong U+FFFF
+      {"\xF0\x90\x80\x80", true},        // U+10000
+      {"\xF4\x8F\xBF\xBF", true},        // U+10FFFF
+      {"\xF4\x90\x80\x80", false},       // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+      {"\x80", false},                     // a stray continuation byte
+      {"\xE6\xB5", false},                // cut off at the end
+      {"\xE6\xB5x", false},               // cut off in the middle
+      {"\xE6\xB5\xB7\xE5\xB0\x94", true},  // 海尔
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(mvstring::isValidUtf8(c.bytes), c.valid);
+    EXPECT_EQ(mvstring::isValidUtf8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.valid);
+    // The text helpers agree: valid text passes through them unchanged.
+    EXPECT_EQ(mvstring::stringValue(c.bytes) == c.bytes, c.valid);
+  }
+}
+
 }  // namespace

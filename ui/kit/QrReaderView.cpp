@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/MVStringUtil.h"
 #include "ui/kit/Label.h"
 
 namespace ui {
@@ -12,42 +13,6 @@ namespace {
 
 std::mutex gFactoryMutex;
 QrReaderView::Factory gFactory;
-
-// Whether `data` is well-formed UTF-8 (no overlong forms, surrogates or
-// code points past U+10FFFF).
-bool isUtf8(const Bytes& data) {
-  size_t i = 0;
-  const size_t n = data.size();
-  while (i < n) {
-    const uint8_t c = data[i];
-    size_t extra = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= n) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((data[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (data[i + k] & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 // The reader of a machine without a camera reader: it says so and never
 // delivers.
@@ -78,7 +43,7 @@ class NoCameraReaderView : public QrReaderView {
 QrSymbol QrSymbol::make(std::string type, Bytes data) {
   QrSymbol symbol;
   symbol.type = std::move(type);
-  if (isUtf8(data)) symbol.text = std::string(data.begin(), data.end());
+  if (mvstring::isValidUtf8(data.data(), data.size())) symbol.text = std::string(data.begin(), data.end());
   symbol.data = std::move(data);
   return symbol;
 }
