@@ -6,7 +6,6 @@
 // file after each.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/MainQueue.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
+#include "support/NoNetworkHttpClient.h"
 #include "app/ui/SettingsFixture.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Window.h"
@@ -139,32 +139,10 @@ TEST_F(SettingsMenuTest, TheTableReadsAgainWhenTheMenuComesBack) {
   EXPECT_EQ(detail(Item::kAppLanguage), "日本語");
 }
 
-// No network for the screens the rows open: every post fails at once (on
-// the main queue), as with no service.
-class OfflineHttpClient final : public platform::HttpClient {
- public:
-  platform::HttpRequestHandle postForm(const std::string&, const platform::HttpFields&, const platform::HttpOptions&,
-                                       platform::HttpCompletion completion) override {
-    return fail(std::move(completion));
-  }
-  platform::HttpRequestHandle download(const std::string&, const std::string&, const std::string&,
-                                       const platform::HttpOptions&, platform::HttpCompletion completion) override {
-    return fail(std::move(completion));
-  }
-
- private:
-  static platform::HttpRequestHandle fail(platform::HttpCompletion completion) {
-    platform::mainQueue().async([completion] {
-      platform::HttpResult result;
-      result.error = platform::HttpError::Connect;
-      completion(result);
-    });
-    return platform::HttpRequestHandle(std::make_shared<std::atomic<bool>>(false));
-  }
-};
-
 TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
-  platform::setHttpClient(std::make_shared<OfflineHttpClient>());
+  // No network for the screens the rows open: every post fails at once.
+  using testing_support::NoNetworkHttpClient;
+  platform::setHttpClient(std::make_shared<NoNetworkHttpClient>(NoNetworkHttpClient::Mode::Refused));
   struct Row {
     const char* name;
     bool loggedIn;

@@ -7,7 +7,6 @@
 
 #include <QImage>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +38,7 @@
 #include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
 #include "store/MVRemoteHelper.h"
+#include "support/NoNetworkHttpClient.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
@@ -52,26 +52,6 @@ namespace {
 inline ui::Button* demoButtonOf(MVPopupDemoView& demo, const std::string& which) {
   return which == "Audio demo" ? demo.audioButton().get() : demo.socketButton().get();
 }
-
-// The screens a key press can lead to (the match screen) ask the web
-// services; here no answer ever comes, so what a test sees never depends on
-// when a real reply would arrive or on what listens on this machine's ports.
-class SilentHttpClient final : public platform::HttpClient {
- public:
-  platform::HttpRequestHandle postForm(const std::string&, const platform::HttpFields&, const platform::HttpOptions&,
-                                       platform::HttpCompletion) override {
-    return pending();
-  }
-  platform::HttpRequestHandle download(const std::string&, const std::string&, const std::string&,
-                                       const platform::HttpOptions&, platform::HttpCompletion) override {
-    return pending();
-  }
-
- private:
-  static platform::HttpRequestHandle pending() {
-    return platform::HttpRequestHandle(std::make_shared<std::atomic<bool>>(false));
-  }
-};
 
 using planner_test::kTvTemplate;
 using remote::KeyButton;
@@ -89,7 +69,11 @@ class LayoutScreenTest : public ui::test::AppHarness {
     MVAirRemoteStateManager::resetForTesting();
     platform::setCurrentClock(clock_);
     platform::setAnalytics(analytics_);
-    platform::setHttpClient(std::make_shared<SilentHttpClient>());
+    // The screens a key press can lead to (the match screen) ask the web
+    // services; no answer ever comes, so what a test sees never depends on
+    // when a real reply would arrive.
+    using testing_support::NoNetworkHttpClient;
+    platform::setHttpClient(std::make_shared<NoNetworkHttpClient>(NoNetworkHttpClient::Mode::Silent));
     registerShellScreens();
     store()->irSender()->setDevice(emitter_);
     screen_ = ui::make<LayoutViewController>();
