@@ -35,8 +35,6 @@ int32_t machineTypeOf(const std::shared_ptr<MVRemote>& remote) {
   return machine ? machine->_machineType : 0;
 }
 
-ui::Color scanBlue() { return ui::Color::fromRGB255(52, 152, 219); }
-
 }  // namespace
 
 // The table's data source and delegate; it lives as long as the screen.
@@ -54,7 +52,7 @@ class SelectStandardRemoteViewController::Source : public ui::TableViewDataSourc
     auto cell = std::dynamic_pointer_cast<SDRemoteDetailCell3>(table.dequeueReusableCell(SDRemoteDetailCell3::kReuseIdentifier));
     if (!cell) cell = std::make_shared<SDRemoteDetailCell3>();
     auto button = cell->reconnectBtn();
-    button->setTag(kReconnectTag + ip.section);
+    button->setTag(kTryAgainTag + ip.section);
     button->removeAllTargets();
     std::weak_ptr<ui::ViewController> weak = owner_.weakSelf();
     button->addTarget(ui::control_event::TouchDown, [weak](ui::Control& control) {
@@ -87,52 +85,16 @@ std::shared_ptr<SelectStandardRemoteViewController> SelectStandardRemoteViewCont
   return std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weakSelf().lock());
 }
 
-void SelectStandardRemoteViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
-  setView(root);
-}
-
 void SelectStandardRemoteViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle(platform::localized("Select PinDle"));
   getConnectedStandardRemote();
   // initSubView
-  const auto profile = platform::deviceProfile();
-  tableView_ = ui::make<ui::TableView>(view()->bounds(), ui::TableView::Style::Plain);
-  tableView_->setIdentifier("pindleSections");
+  buildSectionsTable(source_, source_);
   tableView_->registerCell(SDRemoteDetailCell3::kReuseIdentifier, [] { return std::make_shared<SDRemoteDetailCell3>(); });
-  tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
-  if (emitters::localBlueDeviceNames().empty()) tableView_->setTableHeaderView(tableHeaderView());
-  tableView_->setDataSource(source_);
-  tableView_->setDelegate(source_);
-  view()->addSubview(tableView_);
-  scanButton_ = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
-  scanButton_->setTitle(platform::localized("Start scanning for PinDle"));
-  scanButton_->setTitleColor(ui::Color::whiteColor());
-  scanButton_->setBackgroundColor(scanBlue());
-  scanButton_->setIdentifier("startScan");
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  scanButton_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
-    if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->scanAction();
-  });
-  view()->addSubview(scanButton_);
-  (void)profile;
+  if (emitters::localBlueDeviceNames().empty()) tableView_->setTableHeaderView(emptyHeaderView());
   tableView_->reloadData();
   loaded_ = true;
-}
-
-void SelectStandardRemoteViewController::viewDidLayoutSubviews() {
-  ui::ViewController::viewDidLayoutSubviews();
-  if (!tableView_) return;
-  const double w = view()->bounds().width();
-  const double h = view()->bounds().height();
-  const double buttonHeight = 44;
-  const double buttonWidth = w * 0.8;
-  scanButton_->setFrame(ui::Rect((w - buttonWidth) / 2, h - 20 - buttonHeight, buttonWidth, buttonHeight));
-  tableView_->setFrame(ui::Rect(0, 0, w, std::max(0.0, h - 20 - buttonHeight - 20)));
-  if (backgroundView_) backgroundView_->setFrame(view()->bounds());
 }
 
 void SelectStandardRemoteViewController::viewWillAppear(bool animated) {
@@ -149,46 +111,6 @@ void SelectStandardRemoteViewController::viewWillAppear(bool animated) {
 void SelectStandardRemoteViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   platform::NotificationCenter::defaultCenter().removeObserver(this, kUpdateStandardRemoteConnected);
-}
-
-ui::ViewPtr SelectStandardRemoteViewController::tableHeaderView() {
-  const auto profile = platform::deviceProfile();
-  auto header = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height * 0.3));
-  header->setIdentifier("noPindleHeader");
-  const double side = profile.height * 0.2;
-  placeholderButton_ = std::make_shared<ui::Button>(
-      ui::Rect((profile.width - side) / 2, (header->bounds().height() - side) / 2 - 10, side, side), ui::Button::Type::Custom);
-  placeholderButton_->setImage(ui::Image::named(emitters::images::kAddBluetoothRemote));
-  placeholderButton_->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
-  placeholderButton_->setIdentifier("addPindleImage");
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  placeholderButton_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
-    if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->scanAction();
-  });
-  header->addSubview(placeholderButton_);
-  auto label = ui::make<ui::Label>(
-      ui::Rect(0, placeholderButton_->frame().maxY() + 10, profile.width, 20));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setTextColor(ui::Color::grayColor());
-  label->setFont(ui::Font::system(14));
-  label->setText(platform::localized("No PinDle Standard Remote"));
-  header->addSubview(label);
-  return header;
-}
-
-void SelectStandardRemoteViewController::removePlaceholder() {
-  if (tableView_ && tableView_->tableHeaderView()) tableView_->setTableHeaderView(nullptr);
-}
-
-int64_t SelectStandardRemoteViewController::indexOf(const std::shared_ptr<SectionInfo>& info) const {
-  auto it = std::find(sectionInfoArray_.begin(), sectionInfoArray_.end(), info);
-  return it == sectionInfoArray_.end() ? kNoIndex : static_cast<int64_t>(it - sectionInfoArray_.begin());
-}
-
-void SelectStandardRemoteViewController::redraw(const std::shared_ptr<SectionInfo>& info) {
-  const int64_t index = indexOf(info);
-  if (index == kNoIndex || !tableView_) return;
-  tableView_->reloadSections({static_cast<int>(index)});
 }
 
 // ---------------------------------------------------------------- sections
@@ -317,7 +239,7 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
   auto failed = [this, info](bool redrawn) {
     toast(view().get(), platform::localized("Add remote failed"));
     info->state = SectionInfo::kNotConnected;
-    if (redrawn) redraw(info);
+    if (redrawn) reloadSection(info);
   };
   // A remote that yields no compact remote cannot be downloaded.
   if (!remote) {
@@ -341,7 +263,7 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
       info->state = SectionInfo::kNotConnected;
       if (s) {
         toast(s->view().get(), platform::localized("Add remote failed"));
-        s->redraw(info);
+        s->reloadSection(info);
       }
       return;
     }
@@ -350,7 +272,7 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
     if (!s) return;
     if (s->liteRemote_) s->liteRemote_->setStoreLoc(location);
     s->remote_ = nullptr;
-    s->redraw(info);
+    s->reloadSection(info);
     if (auto* navigation = s->navigationController()) navigation->popToRoot(true);
   });
   *returned = true;
@@ -358,7 +280,7 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
     failed(false);
   } else if (started) {
     info->state = SectionInfo::kDownloading;
-    redraw(info);
+    reloadSection(info);
   } else {
     failed(true);
   }
@@ -368,49 +290,7 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
 
 void SelectStandardRemoteViewController::scanAction() {
   connectIndex_ = kNoIndex;
-  auto manager = MorvekBlueStd::getDevice();
-  if (manager) manager->close();
-  sectionInfoArray_.clear();
-  if (tableView_) tableView_->reloadData();
-  if (!backgroundView_) {
-    std::weak_ptr<ui::ViewController> weak = weakSelf();
-    backgroundView_ = makeScanCover(view()->bounds(), [weak] {
-      if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->backgroundTap();
-    });
-  }
-  view()->addSubview(backgroundView_);
-  if (!manager) return;
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  const int code = manager->startScan(kScanSeconds, [weak](std::shared_ptr<MVBlueDevice> device) {
-    auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
-    if (!s) return;
-    if (!device) {
-      removeScanCover(s->backgroundView_);
-      return;
-    }
-    emitters::reconcileScanName(*device);
-    s->removePlaceholder();
-    auto info = std::make_shared<SectionInfo>();
-    info->device = device;
-    s->sectionInfoArray_.push_back(info);
-    if (s->tableView_) s->tableView_->reloadData();
-  });
-  if (code == MorvekBlueStd::kStarted) {
-    ui::ProgressHUD::showHUDAddedTo(backgroundView_.get(), true);
-    return;
-  }
-  toastRefusal(view().get(), code);
-}
-
-void SelectStandardRemoteViewController::backgroundTap() { endScanByTap(backgroundView_); }
-
-void SelectStandardRemoteViewController::standardRemoteConnect(int64_t section) {
-  if (section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
-  auto info = sectionInfoArray_[static_cast<size_t>(section)];
-  if (info->device && !info->device->identifier.empty())
-    connectAction(info);
-  else
-    scanAndConnectAction(section);
+  AccessorySectionsScreen::scanAction();
 }
 
 void SelectStandardRemoteViewController::connectAction(const std::shared_ptr<SectionInfo>& info) {
@@ -435,7 +315,7 @@ void SelectStandardRemoteViewController::connectAction(const std::shared_ptr<Sec
       postUpdateTitle();
     }
     if (!s) return;
-    s->redraw(info);
+    s->reloadSection(info);
     if (state != 2 || !s->remote_ || s->indexOf(info) == kNoIndex) return;
     const int32_t type = machineTypeOf(s->remote_);
     if (type == 1 || type == 2 || type == 5 || type == 10 || type == 11)
@@ -444,42 +324,9 @@ void SelectStandardRemoteViewController::connectAction(const std::shared_ptr<Sec
       s->openKeyMap(4);
   });
   if (code == MorvekBlueStd::kStarted) {
-    for (auto& other : sectionInfoArray_) other->state = SectionInfo::kNotConnected;
-    info->state = SectionInfo::kConnecting;
-    if (tableView_) tableView_->reloadData();
+    connectionStarted(info);
   } else if (code == MorvekBlueStd::kNoPeripheral) {
     toast(view().get(), platform::localized("Connect error"));
   }
 }
 
-void SelectStandardRemoteViewController::scanAndConnectAction(int64_t section) {
-  auto manager = MorvekBlueStd::getDevice();
-  if (!manager || section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
-  auto info = sectionInfoArray_[static_cast<size_t>(section)];
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  const int code = scanForSection(
-      *manager, kScanSeconds, info,
-      [weak, info] {
-        if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->connectAction(info);
-      },
-      [weak, info](const std::string& name) {
-        auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
-        if (!s) return;
-        toast(s->view().get(), platform::format(platform::localized("Failed to search %@"), {name}));
-        s->redraw(info);
-      });
-  if (code == MorvekBlueStd::kStarted) {
-    for (auto& other : sectionInfoArray_) other->state = SectionInfo::kNotConnected;
-    info->state = SectionInfo::kConnecting;
-    if (tableView_) tableView_->reloadData();
-    return;
-  }
-  toastRefusal(view().get(), code);
-}
-
-void SelectStandardRemoteViewController::connectAgainAction(ui::Button& button) {
-  const int64_t section = button.tag() - kReconnectTag;
-  if (section >= 0 && static_cast<size_t>(section) < sectionInfoArray_.size())
-    sectionInfoArray_[static_cast<size_t>(section)]->state = SectionInfo::kNotConnected;
-  scanAction();
-}

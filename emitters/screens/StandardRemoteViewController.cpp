@@ -146,13 +146,6 @@ std::shared_ptr<StandardRemoteViewController> StandardRemoteViewController::self
   return std::dynamic_pointer_cast<StandardRemoteViewController>(weakSelf().lock());
 }
 
-void StandardRemoteViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
-  setView(root);
-}
-
 void StandardRemoteViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle(platform::localized("Standard remote manager"));
@@ -162,39 +155,13 @@ void StandardRemoteViewController::viewDidLoad() {
   });
   inAlarm_ = false;
   // initSubView
-  tableView_ = ui::make<ui::TableView>(view()->bounds(), ui::TableView::Style::Plain);
-  tableView_->setIdentifier("pindleSections");
+  buildSectionsTable(source_, source_);
   tableView_->registerCell(SDRemoteDetailCell1::kReuseIdentifier, [] { return std::make_shared<SDRemoteDetailCell1>(); });
   tableView_->registerCell(SDRemoteDetailCell2::kReuseIdentifier, [] { return std::make_shared<SDRemoteDetailCell2>(); });
   tableView_->registerCell(SDRemoteDetailCell3::kReuseIdentifier, [] { return std::make_shared<SDRemoteDetailCell3>(); });
-  tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
-  tableView_->setTableHeaderView(tableHeaderView());
-  tableView_->setDataSource(source_);
-  tableView_->setDelegate(source_);
-  view()->addSubview(tableView_);
-  scanButton_ = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
-  scanButton_->setTitle(platform::localized("Start scanning for PinDle"));
-  scanButton_->setTitleColor(ui::Color::whiteColor());
-  scanButton_->setBackgroundColor(ui::Color::fromRGB255(52, 152, 219));
-  scanButton_->setIdentifier("startScan");
-  scanButton_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
-    if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->scanAction();
-  });
-  view()->addSubview(scanButton_);
+  tableView_->setTableHeaderView(emptyHeaderView());
   getConnectedStandardRemote();
   tableView_->reloadData();
-}
-
-void StandardRemoteViewController::viewDidLayoutSubviews() {
-  ui::ViewController::viewDidLayoutSubviews();
-  if (!tableView_) return;
-  const double w = view()->bounds().width();
-  const double h = view()->bounds().height();
-  const double buttonHeight = 44;
-  const double buttonWidth = w * 0.8;
-  scanButton_->setFrame(ui::Rect((w - buttonWidth) / 2, h - 20 - buttonHeight, buttonWidth, buttonHeight));
-  tableView_->setFrame(ui::Rect(0, 0, w, std::max(0.0, h - 20 - buttonHeight - 20)));
-  if (backgroundView_) backgroundView_->setFrame(view()->bounds());
 }
 
 void StandardRemoteViewController::viewWillAppear(bool animated) {
@@ -219,51 +186,9 @@ void StandardRemoteViewController::viewWillDisappear(bool animated) {
   if (accessoryIsCurrentEmitter() && manager && !manager->isConnected()) postCurrentDeviceDisconnected();
 }
 
-ui::ViewPtr StandardRemoteViewController::tableHeaderView() {
-  const auto profile = platform::deviceProfile();
-  auto header = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height * 0.3));
-  header->setIdentifier("noPindleHeader");
-  const double side = profile.height * 0.2;
-  emptyImageButton_ = std::make_shared<ui::Button>(
-      ui::Rect((profile.width - side) / 2, (header->bounds().height() - side) / 2 - 10, side, side),
-      ui::Button::Type::Custom);
-  emptyImageButton_->setImage(ui::Image::named(emitters::images::kAddBluetoothRemote));
-  emptyImageButton_->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
-  emptyImageButton_->setIdentifier("addPindleImage");
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  emptyImageButton_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
-    if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->scanAction();
-  });
-  header->addSubview(emptyImageButton_);
-  auto label = ui::make<ui::Label>(ui::Rect(0, emptyImageButton_->frame().maxY() + 10, profile.width, 20));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setTextColor(ui::Color::grayColor());
-  label->setFont(ui::Font::system(14));
-  label->setText(platform::localized("No PinDle Standard Remote"));
-  header->addSubview(label);
-  return header;
-}
-
-void StandardRemoteViewController::removeEmptyHeader() {
-  // Once gone, it does not come back while the screen lives.
-  emptyHeaderGone_ = true;
-  if (tableView_ && tableView_->tableHeaderView()) tableView_->setTableHeaderView(nullptr);
-}
-
 std::shared_ptr<SectionInfo> StandardRemoteViewController::openSection() const {
   if (openSectionIndex_ < 0 || static_cast<size_t>(openSectionIndex_) >= sectionInfoArray_.size()) return nullptr;
   return sectionInfoArray_[static_cast<size_t>(openSectionIndex_)];
-}
-
-int64_t StandardRemoteViewController::indexOf(const std::shared_ptr<SectionInfo>& info) const {
-  auto it = std::find(sectionInfoArray_.begin(), sectionInfoArray_.end(), info);
-  return it == sectionInfoArray_.end() ? kNoIndex : static_cast<int64_t>(it - sectionInfoArray_.begin());
-}
-
-void StandardRemoteViewController::reloadSection(const std::shared_ptr<SectionInfo>& info) {
-  const int64_t index = indexOf(info);
-  if (index == kNoIndex || !tableView_) return;
-  tableView_->reloadSections({static_cast<int>(index)});
 }
 
 void StandardRemoteViewController::rowsOf(SectionInfo& info, const std::string& devId) {
@@ -314,82 +239,13 @@ void StandardRemoteViewController::onCurrentDeviceDisconnected() {
 
 // ---------------------------------------------------------------- scanning and connecting
 
-void StandardRemoteViewController::scanAction() {
-  auto manager = MorvekBlueStd::getDevice();
-  if (manager) manager->close();
-  sectionInfoArray_.clear();
-  openSectionIndex_ = kNoIndex;
-  if (tableView_) tableView_->reloadData();
-  if (!backgroundView_) {
-    std::weak_ptr<ui::ViewController> weak = weakSelf();
-    backgroundView_ = makeScanCover(view()->bounds(), [weak] {
-      if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->backgroundTap();
-    });
-  }
-  view()->addSubview(backgroundView_);
-  if (!manager) return;
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  const int code = manager->startScan(kScanSeconds, [weak](std::shared_ptr<MVBlueDevice> device) {
-    auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
-    if (!s) return;
-    if (!device) {
-      removeScanCover(s->backgroundView_);
-      return;
-    }
-    emitters::reconcileScanName(*device);
-    s->removeEmptyHeader();
-    auto info = std::make_shared<SectionInfo>();
-    info->device = device;
-    s->sectionInfoArray_.insert(s->sectionInfoArray_.begin(), info);
-    if (s->openSectionIndex_ != kNoIndex) ++s->openSectionIndex_;
-    if (s->tableView_) s->tableView_->reloadData();
-  });
-  if (code == MorvekBlueStd::kStarted) {
-    ui::ProgressHUD::showHUDAddedTo(backgroundView_.get(), true);
-    return;
-  }
-  toastRefusal(view().get(), code);
+void StandardRemoteViewController::addScannedSection(const std::shared_ptr<SectionInfo>& info) {
+  // The newest accessory comes first.
+  sectionInfoArray_.insert(sectionInfoArray_.begin(), info);
+  if (openSectionIndex_ != kNoIndex) ++openSectionIndex_;
 }
 
-void StandardRemoteViewController::backgroundTap() { endScanByTap(backgroundView_); }
-
-void StandardRemoteViewController::standardRemoteConnect(int64_t section) {
-  if (section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
-  auto info = sectionInfoArray_[static_cast<size_t>(section)];
-  if (info->device && !info->device->identifier.empty())
-    connectAction(info);
-  else
-    scanAndConnectAction(section);
-}
-
-void StandardRemoteViewController::scanAndConnectAction(int64_t section) {
-  auto manager = MorvekBlueStd::getDevice();
-  if (!manager || section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;
-  auto info = sectionInfoArray_[static_cast<size_t>(section)];
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  const int code = scanForSection(
-      *manager, kScanSeconds, info,
-      [weak, info] {
-        if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->connectAction(info);
-      },
-      [weak, info](const std::string& name) {
-        auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
-        if (!s) return;
-        toast(s->view().get(), platform::format(platform::localized("Failed to search %@"), {name}));
-        s->reloadSection(info);
-      });
-  if (code == MorvekBlueStd::kStarted) {
-    for (auto& other : sectionInfoArray_) {
-      other->state = SectionInfo::kNotConnected;
-      other->open = false;
-    }
-    openSectionIndex_ = kNoIndex;
-    info->state = SectionInfo::kConnecting;
-    if (tableView_) tableView_->reloadData();
-    return;
-  }
-  toastRefusal(view().get(), code);
-}
+void StandardRemoteViewController::sectionsClosed() { openSectionIndex_ = kNoIndex; }
 
 void StandardRemoteViewController::connectAction(const std::shared_ptr<SectionInfo>& info) {
   auto manager = MorvekBlueStd::getDevice();
@@ -421,27 +277,10 @@ void StandardRemoteViewController::connectAction(const std::shared_ptr<SectionIn
         if (s->tableView_) s->tableView_->reloadData();
       });
   if (code == MorvekBlueStd::kStarted) {
-    for (auto& other : sectionInfoArray_) {
-      other->state = SectionInfo::kNotConnected;
-      other->open = false;
-    }
-    openSectionIndex_ = kNoIndex;
-    info->state = SectionInfo::kConnecting;
-    if (tableView_) tableView_->reloadData();
+    connectionStarted(info);
   } else if (code == MorvekBlueStd::kNoPeripheral) {
     toast(view().get(), platform::localized("Connect error"));
   }
-}
-
-void StandardRemoteViewController::connectAgainAction(ui::Button& button) {
-  const int64_t section = button.tag() - kTryAgainTag;
-  if (section >= 0 && static_cast<size_t>(section) < sectionInfoArray_.size()) {
-    auto& info = sectionInfoArray_[static_cast<size_t>(section)];
-    info->state = SectionInfo::kNotConnected;
-    info->open = false;
-  }
-  openSectionIndex_ = kNoIndex;
-  scanAction();
 }
 
 // ---------------------------------------------------------------- downloading

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "emitters/screens/SDRemoteDetailCell.h"
-#include "emitters/screens/SDSectionHeaderView.h"
+#include "emitters/screens/AccessorySectionsScreen.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -32,17 +32,13 @@ namespace ui {
 class JSPopupView;
 }
 
-class StandardRemoteViewController : public ui::ViewController,
-                                     public SDSectionHeaderViewDelegate,
+class StandardRemoteViewController : public AccessorySectionsScreen,
                                      public SDRemoteDetailCell2Delegate,
                                      public ui::ActionSheetDelegate,
                                      public ui::AlertViewDelegate {
  public:
   static constexpr const char* kAddRow = "add";
   static constexpr int kLocationButtonTag = 200;  // + location 1 to 4
-  static constexpr int kTryAgainTag = 100;        // + section
-  static constexpr int kScanSeconds = 15;
-  static constexpr int kConnectSeconds = 30;
   static constexpr int64_t kPopupDelayMs = 600;
   static constexpr int64_t kAlarmMs = 5000;
   static constexpr const char* kConfiguredEvent = "Pindle配置OK";
@@ -50,33 +46,21 @@ class StandardRemoteViewController : public ui::ViewController,
   StandardRemoteViewController();
   ~StandardRemoteViewController() override;
 
-  void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
-  void viewDidLayoutSubviews() override;
 
-  const std::vector<std::shared_ptr<SectionInfo>>& sectionInfoArray() const { return sectionInfoArray_; }
   int64_t openSectionIndex() const { return openSectionIndex_; }
   bool importData() const { return importData_; }
   bool inAlarm() const { return inAlarm_; }
   std::shared_ptr<MVRemote> remote() const { return remote_; }
-  std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
-  std::shared_ptr<ui::View> backgroundView() const { return backgroundView_; }
-  std::shared_ptr<ui::Button> scanButton() const { return scanButton_; }
-  std::shared_ptr<ui::Button> emptyImageButton() const { return emptyImageButton_; }
   std::shared_ptr<ui::JSPopupView> popupView() const { return popupView_; }
 
   // ---- actions
   void getConnectedStandardRemote();
   void updateStandardRemote();
   void onCurrentDeviceDisconnected();
-  void scanAction();
-  void backgroundTap();
-  void standardRemoteConnect(int64_t section) override;
-  void scanAndConnectAction(int64_t section);
-  void connectAction(const std::shared_ptr<SectionInfo>& info);
-  void connectAgainAction(ui::Button& button);
+  void connectAction(const std::shared_ptr<SectionInfo>& info) override;
   void remoteDidAdd(ui::Button& button) override;
   void standardDidEdit(ui::Button& button) override;
   void standardSwitch(bool on) override;
@@ -91,11 +75,9 @@ class StandardRemoteViewController : public ui::ViewController,
   class Source;
   friend class Source;
   std::shared_ptr<SectionInfo> openSection() const;
-  int64_t indexOf(const std::shared_ptr<SectionInfo>& info) const;
-  void reloadSection(const std::shared_ptr<SectionInfo>& info);
   void rowsOf(SectionInfo& info, const std::string& devId);
-  void removeEmptyHeader();
-  ui::ViewPtr tableHeaderView();
+  void addScannedSection(const std::shared_ptr<SectionInfo>& info) override;
+  void sectionsClosed() override;
   // The candidate at `index` of the string picker chosen.
   void downloadCandidate(const std::shared_ptr<MVRemote>& remote);
   void sendRemote(int32_t location);
@@ -104,18 +86,12 @@ class StandardRemoteViewController : public ui::ViewController,
   std::shared_ptr<StandardRemoteViewController> self();
 
   std::shared_ptr<Source> source_;
-  std::vector<std::shared_ptr<SectionInfo>> sectionInfoArray_;
   int64_t openSectionIndex_ = kNoIndex;
   bool importData_ = false;
   std::shared_ptr<MVRemote> remote_;
   bool inAlarm_ = false;
-  std::shared_ptr<ui::View> backgroundView_;
   std::shared_ptr<ui::JSPopupView> popupView_;
   std::shared_ptr<ui::TapGestureRecognizer> touch_;
-  std::shared_ptr<ui::TableView> tableView_;
-  std::shared_ptr<ui::Button> scanButton_;
-  std::shared_ptr<ui::Button> emptyImageButton_;
   std::shared_ptr<ui::ActionSheet> sheet_;
   std::shared_ptr<ui::AlertView> alert_;
-  bool emptyHeaderGone_ = false;
 };

@@ -360,8 +360,8 @@ TEST_F(LocationPickerTest, NothingRememberedShowsThePlaceholderUntilAScanFinds) 
   open(tv_);
   auto header = picker_->tableView()->tableHeaderView();
   ASSERT_TRUE(header);
-  ASSERT_TRUE(picker_->placeholderButton());
-  touchDown(*picker_->placeholderButton());
+  ASSERT_TRUE(picker_->emptyImageButton());
+  touchDown(*picker_->emptyImageButton());
   touchUp();
   settle();
   ASSERT_TRUE(picker_->backgroundView());
