@@ -86,6 +86,21 @@ inline Tweak all(std::vector<Tweak> tweaks) {
   };
 }
 
+// A state with every field 0 but those the tweak sets (the "plain" examples).
+inline Tweak plain(Tweak then) {
+  return [then = std::move(then)](ir::air_state& s) {
+    const uint16_t p = s.protocol;
+    s = ir::air_state{};
+    s.protocol = p;
+    if (then) then(s);
+  };
+}
+inline Tweak mode(int v) { return set(&ir::air_state::mode, v); }
+inline Tweak temp(int v) { return set(&ir::air_state::temp, v); }
+inline Tweak fan(int v) { return set(&ir::air_state::wind_amount, v); }
+inline Tweak dir(int v) { return set(&ir::air_state::wind_dir, v); }
+inline Tweak power(int v) { return set(&ir::air_state::power, v); }
+
 // "EF 10 65 9A" from bytes.
 template <typename Container>
 std::string hexOf(const Container& bytes) {
@@ -176,6 +191,29 @@ inline void expectCode(uint32_t expectedCarrier, const ir::air_state& s) {
   EXPECT_LE(entries.size(), 1024u);
   EXPECT_EQ(carrier, expectedCarrier);
   EXPECT_EQ(entriesOf(ir::air_timings(s)), entries);
+}
+
+// One worked example: the frames as sent (a partial last byte shows its
+// low-bit field), the number of timing entries and the carrier.
+struct FrameRow {
+  const char* name;
+  int protocol;
+  Tweak tweak;
+  std::string bytes;
+  int entries;
+  uint32_t carrier;
+};
+inline void expectFrameRow(const FrameRow& row) {
+  SCOPED_TRACE(std::string(row.name) + " (protocol " + std::to_string(row.protocol) + ")");
+  const ir::air_state s = c26With(row.protocol, row.tweak);
+  EXPECT_EQ(framesHex(s), row.bytes);
+  uint32_t carrier = 7;
+  ir::IrTimingArray timings;
+  ir::IrBlobBuffer blob;
+  const int result = ir::encode_air_state(s, carrier, timings, blob);
+  EXPECT_GE(result, 32);
+  EXPECT_EQ(ir::air_timings(s).count, row.entries);
+  EXPECT_EQ(carrier, row.carrier);
 }
 
 }  // namespace airtest

@@ -26,15 +26,9 @@ struct Row {
   int64_t carrier;   // -1: not checked
 };
 
-Tweak fan(int w) {
-  return [w](air_state& s) { s.wind_amount = static_cast<uint8_t>(w); };
-}
-Tweak temp(int t) {
-  return [t](air_state& s) { s.temp = static_cast<uint8_t>(t); };
-}
-Tweak mode(int m) {
-  return [m](air_state& s) { s.mode = static_cast<uint8_t>(m); };
-}
+using airtest::fan;
+using airtest::mode;
+using airtest::temp;
 
 }  // namespace
 

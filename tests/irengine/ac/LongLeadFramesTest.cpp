@@ -18,54 +18,18 @@ using airtest::Tweak;
 
 namespace {
 
-struct Row {
-  const char* name;
-  int protocol;
-  Tweak tweak;
-  std::string bytes;  // frames as sent; a partial last byte shows its low-bit field
-  int entries;
-  uint32_t carrier;
-};
+using Row = airtest::FrameRow;
+using airtest::all;
+using airtest::dir;
+using airtest::fan;
+using airtest::mode;
+using airtest::plain;
+using airtest::power;
+using airtest::press;
+using airtest::set;
+using airtest::temp;
 
-// Applies the tweaks in order.
-Tweak all(std::vector<Tweak> tweaks) {
-  return [tweaks = std::move(tweaks)](air_state& s) {
-    for (const Tweak& t : tweaks) t(s);
-  };
-}
-// A state with every field 0 but those the tweak sets (the "plain" examples).
-Tweak plain(Tweak then) {
-  return [then = std::move(then)](air_state& s) {
-    const uint16_t p = s.protocol;
-    s = air_state{};
-    s.protocol = p;
-    if (then) then(s);
-  };
-}
-Tweak set(uint8_t air_state::*field, int v) {
-  return [field, v](air_state& s) { s.*field = static_cast<uint8_t>(v); };
-}
-Tweak mode(int v) { return set(&air_state::mode, v); }
-Tweak temp(int v) { return set(&air_state::temp, v); }
-Tweak fan(int v) { return set(&air_state::wind_amount, v); }
-Tweak dir(int v) { return set(&air_state::wind_dir, v); }
-Tweak power(int v) { return set(&air_state::power, v); }
-Tweak press(int k) {
-  return [k](air_state& s) { s.current_key = static_cast<int16_t>(k); };
-}
-
-void expectRow(const Row& row) {
-  SCOPED_TRACE(std::string(row.name) + " (protocol " + std::to_string(row.protocol) + ")");
-  const air_state s = c26With(row.protocol, row.tweak);
-  EXPECT_EQ(framesHex(s), row.bytes);
-  uint32_t carrier = 7;
-  IrTimingArray timings;
-  IrBlobBuffer blob;
-  const int result = encode_air_state(s, carrier, timings, blob);
-  EXPECT_GE(result, 32);
-  EXPECT_EQ(air_timings(s).count, row.entries);
-  EXPECT_EQ(carrier, row.carrier);
-}
+void expectRow(const Row& row) { airtest::expectFrameRow(row); }
 
 }  // namespace
 
