@@ -58,6 +58,7 @@
 #include "tv/screens/BoxMouseRemoteViewController.h"
 #include "tv/screens/BoxRemoteViewController.h"
 #include "tv/screens/ScanBoxViewController.h"
+#include "tv/screens/StationCollectionViewController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/TabOperations.h"
 
@@ -102,8 +103,10 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "Match", factory<MatchViewController>());
   ui::Storyboard::registerScene("remote", "search_remote", factory<SearchRemoteViewController>());
   ui::Storyboard::registerScene("remote", "Scene", factory<SceneCollectionViewController>());
-  ui::Storyboard::registerScene("TV", "stationCollection",
-                                factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
+  // The live-TV guide of a set-top-box or IPTV remote and its channel configuration.
+  ui::Storyboard::registerScene("TV", "stationCollection", factory<StationCollectionViewController>());
+  ui::Storyboard::registerScene("TV", "channelConfig",
+                                factory<ui::PlaceholderViewController>(std::string("channelConfig"), std::string("TV")));
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
   // The set-top box: its remote tab with the two remotes, and box scanning;
   // its help page is not built yet.
