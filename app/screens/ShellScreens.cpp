@@ -57,6 +57,7 @@
 #include "tv/screens/BoxKeyboardRemoteViewController.h"
 #include "tv/screens/BoxMouseRemoteViewController.h"
 #include "tv/screens/BoxRemoteViewController.h"
+#include "tv/screens/ChannelConfigTableViewController.h"
 #include "tv/screens/ScanBoxViewController.h"
 #include "tv/screens/StationCollectionViewController.h"
 #include "ui/kit/Storyboard.h"
@@ -105,8 +106,7 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "Scene", factory<SceneCollectionViewController>());
   // The live-TV guide of a set-top-box or IPTV remote and its channel configuration.
   ui::Storyboard::registerScene("TV", "stationCollection", factory<StationCollectionViewController>());
-  ui::Storyboard::registerScene("TV", "channelConfig",
-                                factory<ui::PlaceholderViewController>(std::string("channelConfig"), std::string("TV")));
+  ui::Storyboard::registerScene("TV", "channelConfig", factory<ChannelConfigTableViewController>());
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
   // The set-top box: its remote tab with the two remotes, and box scanning;
   // its help page is not built yet.
