@@ -58,27 +58,14 @@
 #include "tv/screens/BoxMouseRemoteViewController.h"
 #include "tv/screens/BoxRemoteViewController.h"
 #include "tv/screens/ChannelConfigTableViewController.h"
+#include "tv/screens/PPPCollectionViewController.h"
+#include "tv/screens/PPPDetailViewController.h"
 #include "tv/screens/ScanBoxViewController.h"
 #include "tv/screens/StationCollectionViewController.h"
+#include "tv/screens/TVListViewController.h"
 #include "ui/kit/Storyboard.h"
-#include "ui/widgets/TabOperations.h"
 
 namespace {
-
-// A tab whose screen is not built yet that answers the menu button (the
-// programme guide's and the video catalogue's tabs also answer page changes);
-// each call is recorded on the placeholder.
-class MenuTabPlaceholder : public ui::PlaceholderViewController, public ui::ShowMenuHandler {
- public:
-  using ui::PlaceholderViewController::PlaceholderViewController;
-  void showMenuHandler() override { record("showMenuHandler"); }
-};
-
-class MenuAndPageTabPlaceholder : public MenuTabPlaceholder, public ui::TabDidChangedHandler {
- public:
-  using MenuTabPlaceholder::MenuTabPlaceholder;
-  void tabDidChanged() override { record("tabDidChanged"); }
-};
 
 template <class T, class... Args>
 ui::Storyboard::Factory factory(Args... args) {
@@ -107,7 +94,13 @@ void registerShellScreens() {
   // The live-TV guide of a set-top-box or IPTV remote and its channel configuration.
   ui::Storyboard::registerScene("TV", "stationCollection", factory<StationCollectionViewController>());
   ui::Storyboard::registerScene("TV", "channelConfig", factory<ChannelConfigTableViewController>());
-  ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
+  // The video catalogue of a set-top box: the grid, a tag's list, a
+  // programme's episodes and the video search.
+  ui::Storyboard::registerScene("TV", "ppp", factory<PPPCollectionViewController>());
+  ui::Storyboard::registerScene("TV", "stationDetail", factory<PPPDetailViewController>());
+  ui::Storyboard::registerScene("TV", "tvlist", factory<TVListViewController>());
+  ui::Storyboard::registerScene("TV", "search",
+                                factory<ui::PlaceholderViewController>(std::string("search"), std::string("TV")));
   // The set-top box: its remote tab with the two remotes, and box scanning;
   // its help page is not built yet.
   ui::Storyboard::registerScene("box", "boxRemote", factory<BoxRemoteViewController>());
