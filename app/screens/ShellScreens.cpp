@@ -61,6 +61,7 @@
 #include "tv/screens/PPPCollectionViewController.h"
 #include "tv/screens/PPPDetailViewController.h"
 #include "tv/screens/ScanBoxViewController.h"
+#include "tv/screens/SearchViewController.h"
 #include "tv/screens/StationCollectionViewController.h"
 #include "tv/screens/TVListViewController.h"
 #include "ui/kit/Storyboard.h"
@@ -99,8 +100,7 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("TV", "ppp", factory<PPPCollectionViewController>());
   ui::Storyboard::registerScene("TV", "stationDetail", factory<PPPDetailViewController>());
   ui::Storyboard::registerScene("TV", "tvlist", factory<TVListViewController>());
-  ui::Storyboard::registerScene("TV", "search",
-                                factory<ui::PlaceholderViewController>(std::string("search"), std::string("TV")));
+  ui::Storyboard::registerScene("TV", "search", factory<SearchViewController>());
   // The set-top box: its remote tab with the two remotes, and box scanning;
   // its help page is not built yet.
   ui::Storyboard::registerScene("box", "boxRemote", factory<BoxRemoteViewController>());

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +121,27 @@ class CatalogueScreenTest : public guide_screens::GuideScreenTest {
       }
       return fakes::ScriptedReply::video(200, Json{{"pages", episodePages}, {"list", list}});
     }
+    if (method == "core.video.search") {
+      Json list = Json::array();
+      const int from = (page - 1) * 50;
+      for (int i = from; i < std::min(searchTotal, from + 50); ++i) {
+        const std::string id = "s" + std::to_string(i);
+        Json item = programJson(id, request.field("key").value_or("") + id, "1");
+        if (static_cast<size_t>(i) < searchUnums.size()) {
+          if (searchUnums[static_cast<size_t>(i)]) {
+            item["unum"] = *searchUnums[static_cast<size_t>(i)];
+          } else {
+            item.erase("unum");
+          }
+        }
+        list.push_back(item);
+      }
+      return fakes::ScriptedReply::video(200, Json{{"total", searchTotal}, {"list", list}});
+    }
+    if (method == "core.video.searchsuggest") {
+      const std::string key = request.field("key").value_or("");
+      return fakes::ScriptedReply::video(200, Json{{"list", Json::array({Json{{"name", key + "一"}}, Json{{"name", key + "二"}}})}});
+    }
     return std::nullopt;
   }
   size_t requestsFor(const std::string& method) {
@@ -167,6 +190,8 @@ class CatalogueScreenTest : public guide_screens::GuideScreenTest {
   int tagPages = 1;
   int episodePages = 1;
   bool failEpisodes = false;
+  int searchTotal = 0;
+  std::vector<std::optional<std::string>> searchUnums;
 };
 
 }  // namespace catalogue_screens
