@@ -172,9 +172,31 @@ TEST_F(StationGridTest, TappingKeysTheConfiguredNumber) {
 }
 
 TEST_F(StationGridTest, WithoutANumberTheOperatorPromptOpens) {
-  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h), programme(6, "体育", "57", -1h, 2h)}), 1h);
+  // Channel 6 has a number; channel 3 has none in that configuration.
+  auto config = std::make_shared<MVRoomConfig>();
+  config->_remote_id = remote_->_id;
+  auto number = std::make_shared<MVChannelNum>();
+  number->_channel_id = 6;
+  number->_num = 6;
   openGrid();
-  tapItem(0, 0);
+  // No configuration at all (-1), then a configuration without the channel (-2).
+  for (bool configured : {false, true}) {
+    SCOPED_TRACE(configured);
+    if (configured) {
+      store()->saveUserProviderConfig(config, {number});
+      store()->resetProviderConfig();
+    }
+    tapItem(0, 0);
+    auto popup = frontPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->customTitle(), "选择");
+    EXPECT_TRUE(keyedDigits().empty());
+    if (!configured) {
+      popup->dismiss();
+      settle();
+    }
+  }
   auto prompt = frontPopup();
   ASSERT_TRUE(prompt);
   EXPECT_EQ(prompt->customTitle(), "选择");
