@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <chrono>
+#include <climits>
 
 #include "net/MVNetUtil.h"
 #include "platform/MVStringUtil.h"
@@ -22,7 +22,7 @@ double seconds(Date::duration d) { return std::chrono::duration<double>(d).count
 
 const std::vector<StationForecasts::Category>& StationForecasts::categories() {
   static const std::vector<Category> kCategories = {{"Entertainment", "56"}, {"News", "76"},      {"PE", "57"},
-                                                     {"Children", "60"},     {"TV series", "92"}, {"Movie", "93"}};
+                                                    {"Children", "60"},      {"TV series", "92"}, {"Movie", "93"}};
   return kCategories;
 }
 
@@ -75,7 +75,9 @@ std::string StationForecasts::generateDateString(Date start, Date end) {
   return "今天: " + hhmm(start) + "-" + hhmm(end);
 }
 
-double StationForecasts::progress(Date start, Date end, Date now) { return seconds(now - start) / seconds(end - start); }
+double StationForecasts::progress(Date start, Date end, Date now) {
+  return seconds(now - start) / seconds(end - start);
+}
 
 bool StationForecasts::isRunning(const MVTvForeNotice& forecast, Date now) {
   return forecast._pt && forecast._et && *forecast._pt < now && now < *forecast._et;

@@ -42,8 +42,8 @@ TEST(GuideLogicTest, ProgrammesFallIntoTheCategoriesTheirCodesName) {
     std::vector<std::string> codes;
   };
   const std::vector<Row> rows = {
-      {"56,92", {"56", "92"}}, {"56 76", {"56", "76"}}, {"60 57", {"57", "60"}},
-      {"560", {}},             {"12,34", {}},           {",, 93 ,", {"93"}},
+      {"56,92", {"56", "92"}}, {"56 76", {"56", "76"}}, {"60 57", {"57", "60"}}, {"560", {}},
+      {"12,34", {}},           {",, 93 ,", {"93"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.pp);
@@ -74,8 +74,7 @@ TEST(GuideLogicTest, EndedProgrammesLeaveAndListsRunByStart) {
   // Seven current programmes, listed out of order, come back by start.
   StationForecasts::Forecasts seven;
   for (int i : {4, 1, 6, 0, 3, 5, 2}) {
-    seven.push_back(forecast(i, "p" + std::to_string(i), "56", noon() + std::chrono::minutes(10 * i),
-                             noon() + 5h));
+    seven.push_back(forecast(i, "p" + std::to_string(i), "56", noon() + std::chrono::minutes(10 * i), noon() + 5h));
   }
   sorted = StationForecasts::filterForecasts(seven, noon());
   EXPECT_EQ(names(sorted["56"]), (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4", "p5", "p6"}));
@@ -142,8 +141,9 @@ TEST(GuideLogicTest, ChannelNumberBoxStaysWithinOneTo999) {
     const char* shown;
     int32_t value;
   };
-  const std::vector<Row> rows = {{"1234", "999", 999}, {"0", "1", 1},    {"", "1", 1},      {"-5", "1", 1},
-                                 {"15", "15", 15},     {"999", "999", 999}, {"abc", "1", 1}, {"99999999999", "999", 999}};
+  const std::vector<Row> rows = {
+      {"1234", "999", 999}, {"0", "1", 1},       {"", "1", 1},    {"-5", "1", 1},
+      {"15", "15", 15},     {"999", "999", 999}, {"abc", "1", 1}, {"99999999999", "999", 999}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.typed);
     const std::string shown = StationForecasts::clampChannelNumberText(row.typed);
@@ -203,8 +203,8 @@ TEST_F(ChannelIndexTest, SectionsByFirstLatinLetter) {
 }
 
 TEST(GuideLogicTest, PlayRequests) {
-  auto program = MVPPProgram::objectWithDictionary(
-      Json{{"vid", "v1"}, {"name", "大片"}, {"category", "1"}, {"unum", "1"}});
+  auto program =
+      MVPPProgram::objectWithDictionary(Json{{"vid", "v1"}, {"name", "大片"}, {"category", "1"}, {"unum", "1"}});
   const auto whole = MVPlayRequest::wholeProgramme(*program);
   EXPECT_EQ(whole.size(), 11u);
   for (const auto& [key, value] : whole.items()) EXPECT_TRUE(value.is_string()) << key;

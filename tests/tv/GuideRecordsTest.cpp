@@ -109,7 +109,8 @@ TEST_F(GuideRecordsTest, ConfigurationBundleCarriesItsConfigurationsAsText) {
                         {"channelNums", Json::array({Json{{"cfg_id", 3}, {"channel_id", 10}, {"num", 5}},
                                                      Json{{"cfg_id", 3}, {"channel_id", 11}, {"num", 6}}})},
                         {"provider", Json{{"id", 2}, {"name", "有线"}}}};
-  const Json config2 = {{"id", 4}, {"remote_id", "r2"},
+  const Json config2 = {{"id", 4},
+                        {"remote_id", "r2"},
                         {"channelNums", Json::array({Json{{"cfg_id", 4}, {"channel_id", 12}, {"num", 21}}})}};
   auto bundle = std::make_shared<MVRoomConfigSetting>();
   bundle->_user_id = "u1";
@@ -167,9 +168,11 @@ TEST_F(GuideRecordsTest, ConfigurationWritesItsRemoteWithoutKeys) {
 
 TEST_F(GuideRecordsTest, UploadForms) {
   guide_test::ZoneGuard zone("UTC");
-  auto record = MVTvWatchRecord::objectWithDictionary(
-      Json{{"channel_id", 5}, {"in_time", "2026-12-12 20:00:00"}, {"out_time", "2026-12-12 20:30:00"},
-           {"pt", "2026-12-12 19:30:00"}, {"et", "bad"}});
+  auto record = MVTvWatchRecord::objectWithDictionary(Json{{"channel_id", 5},
+                                                           {"in_time", "2026-12-12 20:00:00"},
+                                                           {"out_time", "2026-12-12 20:30:00"},
+                                                           {"pt", "2026-12-12 19:30:00"},
+                                                           {"et", "bad"}});
   EXPECT_EQ(record->_channel_id, 5);
   ASSERT_TRUE(record->_in_time && record->_out_time && record->_pt);
   EXPECT_EQ(*record->_out_time - *record->_in_time, std::chrono::minutes(30));

@@ -53,8 +53,8 @@ inline Json forecastJson(int channel, const std::string& name, const std::string
   return Json{{"channel_id", channel}, {"pn", name}, {"pp", pp}, {"pt", millis(start)}, {"et", millis(end)}};
 }
 
-inline std::shared_ptr<MVTvForeNotice> forecast(int channel, const std::string& name, const std::string& pp,
-                                                Date start, Date end) {
+inline std::shared_ptr<MVTvForeNotice> forecast(int channel, const std::string& name, const std::string& pp, Date start,
+                                                Date end) {
   return MVTvForeNotice::objectWithDictionary(forecastJson(channel, name, pp, start, end));
 }
 

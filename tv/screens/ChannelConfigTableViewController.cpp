@@ -147,8 +147,8 @@ class ChannelConfigTableViewController::Source : public ui::TableViewDataSource,
 
   bool shouldChangeCharacters(ui::TextField& field, ui::TextRange range, const std::string& replacement) override {
     if (!digitsOnly(replacement)) return false;
-    const size_t length = field.text().size() + replacement.size() - std::min(field.text().size(),
-                                                                               static_cast<size_t>(range.length));
+    const size_t length =
+        field.text().size() + replacement.size() - std::min(field.text().size(), static_cast<size_t>(range.length));
     return length <= kMaxDigits;
   }
   bool textFieldShouldReturn(ui::TextField& field) override {

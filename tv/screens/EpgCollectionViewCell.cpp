@@ -84,7 +84,8 @@ void EpgCollectionViewCell::showForecast(const MVTvForeNotice& forecast) {
   if (forecast._tvshow_img && forecast._tvshow_img->_url_small) cover = *forecast._tvshow_img->_url_small;
   std::string logo;
   if (auto store = MVDataManager::sharedManager()) {
-    if (auto channel = store->getChannel(forecast._channel_id); channel && channel->_logo_url) logo = *channel->_logo_url;
+    if (auto channel = store->getChannel(forecast._channel_id); channel && channel->_logo_url)
+      logo = *channel->_logo_url;
   }
   setCoverImage(cover, logo, forecast._pn.value_or(std::string()), forecast._pt, forecast._et);
 }
@@ -106,7 +107,7 @@ void EpgCollectionViewCell::placeLine() {
   if (!line_) return;
   // Along the bottom edge of the time band, from its left end.
   const ui::Rect band = band_->frame();
-  line_->setFrame(ui::Rect(band.x(), band.y() + band.height() - 1 - kLineWidth / 2, band.width() * progress_,
-                           kLineWidth));
+  line_->setFrame(
+      ui::Rect(band.x(), band.y() + band.height() - 1 - kLineWidth / 2, band.width() * progress_, kLineWidth));
   line_->setHidden(progress_ <= 0);
 }

@@ -226,9 +226,10 @@ void PPPCollectionViewController::createCategoryButtonArray() {
   auto home = std::make_shared<ui::ImageView>(ui::Image::named("img_choose_category.png"));
   home->setContentMode(ui::ContentMode::ScaleAspectFit);
   const ui::Rect bounds = view()->bounds();
-  menuButton_ = ui::make<ui::BubbleMenuButton>(
-      ui::Rect(bounds.width() - kMenuMargin - kMenuSide, bounds.height() - kMenuMargin - kMenuSide, kMenuSide, kMenuSide),
-      home);
+  menuButton_ =
+      ui::make<ui::BubbleMenuButton>(ui::Rect(bounds.width() - kMenuMargin - kMenuSide,
+                                              bounds.height() - kMenuMargin - kMenuSide, kMenuSide, kMenuSide),
+                                     home);
   menuButton_->setDirection(ui::BubbleMenuButton::Direction::Up);
   menuButton_->setButtonSpacing(0.5);
   std::vector<std::shared_ptr<ui::Button>> buttons;
@@ -289,8 +290,7 @@ void PPPCollectionViewController::openBox(const std::shared_ptr<MVOttRemote>& re
     box->setServer(nullptr);
     if (host) ui::showToast("盒子初始化失败", host, kToastSeconds);
     platform::NotificationCenter::defaultCenter().post(
-        kUpdateTitleNotification, {},
-        {{"type", std::string("openBoxFail")}, {"title", name + "(盒子初始化失败)"}});
+        kUpdateTitleNotification, {}, {{"type", std::string("openBoxFail")}, {"title", name + "(盒子初始化失败)"}});
     box->setBoxConnectStatus(3);
   });
 }

@@ -63,8 +63,8 @@ int64_t episodeCount(const MVPPProgram& program) {
 void playOrOpen(const std::shared_ptr<MVPPProgram>& program, ui::NavigationController* navigation, PlayForm form) {
   if (!program) return;
   if (episodeCount(*program) < 2) {
-    const Json request =
-        form == PlayForm::SearchResult ? MVPlayRequest::searchResult(*program) : MVPlayRequest::wholeProgramme(*program);
+    const Json request = form == PlayForm::SearchResult ? MVPlayRequest::searchResult(*program)
+                                                        : MVPlayRequest::wholeProgramme(*program);
     MVBoxService::sharedInstance()->playVoveVideo(MVPlayRequest::text(request), nullptr);
     return;
   }

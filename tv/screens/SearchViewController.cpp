@@ -76,8 +76,8 @@ void SearchViewController::loadView() {
   layout.minimumInteritemSpacing = spacing;
   layout.minimumLineSpacing = spacing;
   layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
-  collectionView_ = ui::make<ui::CollectionView>(ui::Rect(0, kBarHeight, profile.width, profile.height - kBarHeight),
-                                                 layout);
+  collectionView_ =
+      ui::make<ui::CollectionView>(ui::Rect(0, kBarHeight, profile.width, profile.height - kBarHeight), layout);
   collectionView_->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
   collectionView_->setHidden(true);
   root->addSubview(collectionView_);

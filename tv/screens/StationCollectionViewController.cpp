@@ -223,8 +223,7 @@ void StationCollectionViewController::showForecasts() {
   MVWebService::sharedWebService().fetchTVForecastingByDate(date, WebRecords<MVTvChannel>{}, answers);
 }
 
-void StationCollectionViewController::fetchTVForecastByDateAndChannelFinished(
-    const StationForecasts::Forecasts& list) {
+void StationCollectionViewController::fetchTVForecastByDateAndChannelFinished(const StationForecasts::Forecasts& list) {
   dayforecasts_ = list;
   applyForecasts();
 }
@@ -259,8 +258,7 @@ StationForecasts::Forecasts StationCollectionViewController::getFilterForecastsB
 StationForecasts::Forecast StationCollectionViewController::forecastAt(ui::IndexPath indexPath) const {
   if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= programTypeCodes_.size()) return nullptr;
   auto it = typeForecasts_.find(programTypeCodes_[static_cast<size_t>(indexPath.section)]);
-  if (it == typeForecasts_.end() || indexPath.item() < 0 ||
-      static_cast<size_t>(indexPath.item()) >= it->second.size())
+  if (it == typeForecasts_.end() || indexPath.item() < 0 || static_cast<size_t>(indexPath.item()) >= it->second.size())
     return nullptr;
   return it->second[static_cast<size_t>(indexPath.item())];
 }
@@ -330,7 +328,8 @@ void StationCollectionViewController::showAlertAction() {
   title->setTextAlignment(ui::TextAlignment::Center);
   title->setText("未设定运营商");
   card->addSubview(title);
-  auto body = std::make_shared<ui::Label>(ui::Rect(10, 44 + imageSide, width - 20, std::max(20.0, height - 50 - imageSide)));
+  auto body =
+      std::make_shared<ui::Label>(ui::Rect(10, 44 + imageSide, width - 20, std::max(20.0, height - 50 - imageSide)));
   body->setNumberOfLines(0);
   body->setFont(ui::Font::system(14));
   body->setTextColor(ui::Color::darkGrayColor());
@@ -405,8 +404,8 @@ void StationCollectionViewController::showConfigView() {
   numField_->setReturnKeyType(ui::TextField::ReturnKey::Done);
   numField_->setDelegate(source_);
   card->addSubview(numField_);
-  stepper_ = ui::make<ui::Stepper>(
-      ui::Rect(stepperLeft, rowTop + (rowHeight - ui::Stepper::kHeight) / 2, ui::Stepper::kWidth, ui::Stepper::kHeight));
+  stepper_ = ui::make<ui::Stepper>(ui::Rect(stepperLeft, rowTop + (rowHeight - ui::Stepper::kHeight) / 2,
+                                            ui::Stepper::kWidth, ui::Stepper::kHeight));
   stepper_->setMinimumValue(1);
   stepper_->setMaximumValue(999);
   stepper_->setStepValue(1);

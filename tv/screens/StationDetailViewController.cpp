@@ -97,5 +97,6 @@ void StationDetailViewController::selectItem(int item) {
   auto store = MVDataManager::sharedManager();
   if (!store) return;
   const int64_t number = store->switchChannelByChannelID(forecast._channel_id);
-  if (number >= 0) ui::showToast(forecast.multiLineName() + "\n\n" + std::to_string(number), view().get(), kToastSeconds);
+  if (number >= 0)
+    ui::showToast(forecast.multiLineName() + "\n\n" + std::to_string(number), view().get(), kToastSeconds);
 }

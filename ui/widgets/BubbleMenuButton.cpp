@@ -7,7 +7,8 @@
 
 namespace ui {
 
-BubbleMenuButton::BubbleMenuButton(Rect frame, ViewPtr homeView) : View(frame), home_(std::move(homeView)), homeFrame_(frame) {}
+BubbleMenuButton::BubbleMenuButton(Rect frame, ViewPtr homeView)
+    : View(frame), home_(std::move(homeView)), homeFrame_(frame) {}
 
 void BubbleMenuButton::didMake() {
   View::didMake();

@@ -6,11 +6,11 @@
 // answers back and hand them over in the order a test chooses.
 #pragma once
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,7 +140,8 @@ class CatalogueScreenTest : public guide_screens::GuideScreenTest {
     }
     if (method == "core.video.searchsuggest") {
       const std::string key = request.field("key").value_or("");
-      return fakes::ScriptedReply::video(200, Json{{"list", Json::array({Json{{"name", key + "一"}}, Json{{"name", key + "二"}}})}});
+      return fakes::ScriptedReply::video(
+          200, Json{{"list", Json::array({Json{{"name", key + "一"}}, Json{{"name", key + "二"}}})}});
     }
     return std::nullopt;
   }
@@ -183,7 +184,8 @@ class CatalogueScreenTest : public guide_screens::GuideScreenTest {
   }
 
   std::shared_ptr<HeldHttpClient> held_ = std::make_shared<HeldHttpClient>();
-  std::shared_ptr<testing_support::ScriptedBoxTransport> transport_ = std::make_shared<testing_support::ScriptedBoxTransport>();
+  std::shared_ptr<testing_support::ScriptedBoxTransport> transport_ =
+      std::make_shared<testing_support::ScriptedBoxTransport>();
   std::shared_ptr<MVBoxService> box_;
   std::shared_ptr<MVOttRemote> ott_;
   std::map<std::string, int> tagSizes;

@@ -141,8 +141,7 @@ TEST_F(CatalogueTest, SectionsFollowTheTagsWhateverTheOrderOfTheReplies) {
                                                 ppp_->collectionView()->bounds().height()))});
     EXPECT_EQ(headerOf(s), names[static_cast<size_t>(s)]);
     if (items[static_cast<size_t>(s)] > 0) {
-      EXPECT_EQ(*ppp_->programAt(ui::IndexPath::forItem(0, s))->_vid,
-                "t10" + std::to_string(s + 1) + "-p1-0");
+      EXPECT_EQ(*ppp_->programAt(ui::IndexPath::forItem(0, s))->_vid, "t10" + std::to_string(s + 1) + "-p1-0");
     }
   }
   EXPECT_FALSE(spinning(*ppp_->view()));
@@ -161,7 +160,8 @@ TEST_F(CatalogueTest, CategoryChangeDropsTheOlderReplies) {
   ASSERT_TRUE(tap(*menu->homeButtonView()));
   settle();
   EXPECT_FALSE(menu->isCollapsed());
-  EXPECT_LT(menu->buttons()[0]->convertPoint({0, 0}, nullptr).y, menu->homeButtonView()->convertPoint({0, 0}, nullptr).y);
+  EXPECT_LT(menu->buttons()[0]->convertPoint({0, 0}, nullptr).y,
+            menu->homeButtonView()->convertPoint({0, 0}, nullptr).y);
   saveSnapshot("catalogue-menu.png");
   held_->holding = true;
   ASSERT_TRUE(tap(*menu->buttons()[2]));  // 综艺: two tags
@@ -194,8 +194,8 @@ TEST_F(CatalogueTest, RememberedCategoryTitlesTheTab) {
     int64_t index;
     std::string title;
   };
-  const std::vector<Row> rows = {{Json{{"3", "动漫"}}, 3, "动漫"}, {Json{{"x", "动漫"}}, 0, "视频点播"},
-                                 {Json{{"9", "动漫"}}, 0, "视频点播"}};
+  const std::vector<Row> rows = {
+      {Json{{"3", "动漫"}}, 3, "动漫"}, {Json{{"x", "动漫"}}, 0, "视频点播"}, {Json{{"9", "动漫"}}, 0, "视频点播"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stored.dump());
     platform::UserDefaults::standard().setObject("selectedCategory", row.stored);
@@ -315,7 +315,8 @@ TEST_F(EpisodesTest, PagesEndAtTheAnnouncedCountOrAFailure) {
     failEpisodes = row.fail;
     const size_t before = requestsFor("core.video.tvlist");
     auto list = openEpisodes("0");
-    ASSERT_TRUE(waitFor([&] { return requestsFor("core.video.tvlist") == before + 1 && !list->footer()->isLoading(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return requestsFor("core.video.tvlist") == before + 1 && !list->footer()->isLoading(); }));
     settle();
     EXPECT_EQ(list->tvlist().size(), row.fail ? 0u : 3u);
     list->footer()->triggerLoad();

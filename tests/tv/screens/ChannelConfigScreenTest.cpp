@@ -58,8 +58,8 @@ class ChannelConfigTest : public guide_screens::GuideScreenTest {
     return *dynamic_cast<ui::TextField*>(cell(row, section)->viewWithTag(Config::kNumberTag));
   }
   int32_t storedNumber(int64_t configId, int32_t channel) {
-    return static_cast<int32_t>(store()->tvdb()->getInt("SELECT num FROM tb_channel_num WHERE cfg_id=? AND channel_id=?",
-                                                        {Json(configId), Json(channel)}));
+    return static_cast<int32_t>(store()->tvdb()->getInt(
+        "SELECT num FROM tb_channel_num WHERE cfg_id=? AND channel_id=?", {Json(configId), Json(channel)}));
   }
   int32_t storedEnable(int64_t configId, int32_t channel) {
     return static_cast<int32_t>(store()->tvdb()->getInt(

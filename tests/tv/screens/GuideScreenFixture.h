@@ -131,8 +131,8 @@ class GuideScreenTest : public ui::test::AppHarness {
     return url.substr(server_.baseUrl().size());
   }
   void answerForecasts(const Json& list) {
-    server_.enqueue(forecastPath(), fakes::ScriptedReply::v1(
-                                        Json{{"responseType", 0}, {"data", Json{{"resultType", 0}, {"concernObj", list}}}}));
+    server_.enqueue(forecastPath(), fakes::ScriptedReply::v1(Json{
+                                        {"responseType", 0}, {"data", Json{{"resultType", 0}, {"concernObj", list}}}}));
   }
   size_t forecastRequests() {
     size_t n = 0;

@@ -58,11 +58,7 @@ TEST_F(GuideSearchTest, KeywordFindsCurrentProgrammesExactly) {
     std::vector<std::string> found;
   };
   const std::vector<Row> rows = {
-      {"  NBA \n", {"NBA 常规赛"}},
-      {"nba", {"nba 集锦"}},
-      {"联播", {"新闻联播"}},
-      {"   ", {}},
-      {"足球", {}},
+      {"  NBA \n", {"NBA 常规赛"}}, {"nba", {"nba 集锦"}}, {"联播", {"新闻联播"}}, {"   ", {}}, {"足球", {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.keyword);

@@ -69,8 +69,8 @@ class StationGridTest : public guide_screens::GuideScreenTest {
     press("完成");
   }
   int rowsOf(int64_t configId, int32_t channelId) {
-    return static_cast<int>(store()->tvdb()->getInt("SELECT count(*) FROM tb_channel_num WHERE cfg_id=? AND channel_id=?",
-                                                    {Json(configId), Json(channelId)}));
+    return static_cast<int>(store()->tvdb()->getInt(
+        "SELECT count(*) FROM tb_channel_num WHERE cfg_id=? AND channel_id=?", {Json(configId), Json(channelId)}));
   }
 
   std::shared_ptr<Grid> grid_;

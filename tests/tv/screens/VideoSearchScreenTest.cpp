@@ -55,8 +55,10 @@ TEST_F(VideoSearchTest, PagesFollowTheAnnouncedTotal) {
     EXPECT_EQ(search_->title(), "搜索视频");
     const size_t before = requestsFor("core.video.search");
     searchFor("星");
-    ASSERT_TRUE(waitFor([&] { return requestsFor("core.video.search") == before + 1 && !search_->footer()->isLoading() &&
-                                     !spinning(*search_->view()); }));
+    ASSERT_TRUE(waitFor([&] {
+      return requestsFor("core.video.search") == before + 1 && !search_->footer()->isLoading() &&
+             !spinning(*search_->view());
+    }));
     settle();
     size_t asked = 1;
     for (size_t step = 0; step < row.sizes.size(); ++step) {
