@@ -389,6 +389,7 @@ TEST_F(TeamCardTest, ACroppedPictureIsSavedUprightUploadedAndBecomesThePortrait)
   EXPECT_TRUE(std::regex_match((*change)["portrait_url"].get<std::string>(),
                                std::regex(server_.baseUrl() + "/pub/quarrent/[0-9a-f]{32}\\.jpg")))
       << *change;
+  EXPECT_FALSE(card_->groupInfo()->_members->at(1)->_portrait_url) << "the shown record keeps its portrait";
   // Announced like a new name.
   ASSERT_TRUE(loop().runUntil([&] { return !bobPeer_->received().empty(); }, 10000));
   EXPECT_EQ(bobPeer_->received(), std::vector<std::string>{"MDIFYNAME"});
