@@ -326,7 +326,8 @@ TEST_F(TeamCardTest, TheCameraDoesNothingAndACancelledChoiceChangesNothing) {
   EXPECT_EQ(topViewController(), card_);
   // Cancelled in the chooser, or a file that is no picture.
   std::ofstream(folder() / "notes.jpg") << "not a picture";
-  for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional<std::string>((folder() / "notes.jpg").string())}) {
+  const std::vector<std::optional<std::string>> answers = {std::nullopt, (folder() / "notes.jpg").string()};
+  for (const auto& answer : answers) {
     ASSERT_TRUE(tap(*card_->headImageView()));
     ASSERT_TRUE(chooseSheet(1));
     advance(kTransition);
