@@ -199,6 +199,24 @@ void AppHarness::setRoot(const ViewControllerPtr& controller) {
   loop_->runUntilIdle();
 }
 
+std::filesystem::path AppHarness::screenshotFolder() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path build = ec ? std::filesystem::current_path() : program.parent_path().parent_path();
+  return build / "screenshots";
+}
+
+std::filesystem::path AppHarness::saveScreenshot(const std::string& name) {
+  pump();
+  const std::filesystem::path file = screenshotFolder() / (name + ".png");
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const Bytes png = window_->snapshot().pngData();
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return file;
+}
+
 // ------------------------------------------------------------ touches
 
 void AppHarness::pump() { loop_->runUntilIdle(); }

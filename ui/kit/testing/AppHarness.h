@@ -105,6 +105,12 @@ class AppHarness : public ::testing::Test {
   void useProfile(const platform::DeviceProfile& profile);
   // Makes `controller` the window's root screen and settles.
   void setRoot(const ViewControllerPtr& controller);
+  // The folder screenshots are written to: "screenshots" in the build tree
+  // (beside the test program's "bin" folder).
+  static std::filesystem::path screenshotFolder();
+  // Writes what the window shows to <screenshotFolder>/<name>.png, for a
+  // person to look at; gives the file.
+  std::filesystem::path saveScreenshot(const std::string& name);
 
   // ---- touching, always through the hit test and the gesture dispatcher
   // Taps the centre of `view`. Fails the test, naming what was hit, when the
