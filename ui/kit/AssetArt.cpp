@@ -279,7 +279,9 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts) const {
   QPainter& q = p.qpainter();
   q.save();
   if (cut) q.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-  const Color drawn = cut ? Color::blackColor() : ink;
+  // A cut keeps a trace of the shape (a tenth), so that the symbol still
+  // counts as part of the picture where touches are told by its alpha.
+  const Color drawn = cut ? Color::blackColor().withAlpha(0.9) : ink;
   if (flip || turn != 0) {
     q.translate(all.midX(), all.midY());
     if (turn != 0) q.rotate(turn);

@@ -13,7 +13,7 @@
 //            <c> is #rgb, #rrggbb, #rrggbbaa or a name of the palette:
 //            white black clear key keylight accent grey lightgrey dark red
 //            green orange blue yellow
-//   options  cut (symbols cut out of the shape), size=<0-1> (symbols'
+//   options  cut (symbols cut out of the shape, a tenth of it left), size=<0-1> (symbols'
 //            share of the shape), step=<i>/<n> (frame i of n: an arc of
 //            i/n turns round the picture), flip (symbols mirrored left to
 //            right), turn=<degrees> (symbols turned clockwise)
