@@ -195,10 +195,26 @@ TEST_F(AssetTest, EveryShippedNameIsDrawn) {
       p.drawImage(catalog.image(entry.name), ui::Rect(x, y, w, h));
     }
   });
+  // The pages and backgrounds at their own size, side by side.
+  double width = 8, height = 0;
+  for (const auto& entry : catalog.entries())
+    if (entry.kind == "page" || entry.kind == "background")
+      width += entry.size.width + 8, height = std::max(height, entry.size.height + 16);
+  const ui::Image pages = ui::Image::render({width, height}, 2, true, [&](ui::Painter& p) {
+    p.fillRect(ui::Rect(0, 0, width, height), ui::Color::fromWhite(0.92));
+    double x = 8;
+    for (const auto& entry : catalog.entries()) {
+      if (entry.kind != "page" && entry.kind != "background") continue;
+      p.drawImage(catalog.image(entry.name), ui::Rect(x, 8, entry.size.width, entry.size.height));
+      x += entry.size.width + 8;
+    }
+  });
   fs::create_directories(screenshotFolder());
-  const Bytes png = sheet.pngData();
-  std::ofstream(screenshotFolder() / "art.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  for (const auto& [file, image] : {std::pair{"art.png", sheet}, std::pair{"art-pages.png", pages}}) {
+    const Bytes png = image.pngData();
+    std::ofstream(screenshotFolder() / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
 }
 
 TEST_F(AssetTest, PlaceholdersAreDrawnOnceAtScaleTwo) {
