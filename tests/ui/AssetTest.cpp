@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "support/TempDir.h"
 #include "ui/kit/AssetCatalog.h"
@@ -121,6 +122,17 @@ TEST_F(AssetTest, DrawingsAndTheRealPictureOverThem) {
     EXPECT_EQ(temp.pixel(0, 0).alpha, 0);
     EXPECT_EQ(catalog.namesWithoutArt(),
               (std::vector<std::string>{"img_add_gray.png", "JSRing/angle-mask.png", "Fixture/only-here.png", "bg_home"}));
+  }
+  // A device profile of scale 3 draws at scale 3.
+  {
+    platform::DeviceProfile sharp = platform::DeviceProfile::phone();
+    sharp.scale = 3;
+    useProfile(sharp);
+    ui::AssetCatalog catalog(dir.str());
+    const ui::Image key = catalog.image("white/key_mute.png");
+    EXPECT_EQ(key.scale(), 3);
+    EXPECT_EQ(key.pixelWidth(), 180);
+    useProfile(platform::DeviceProfile::phone());
   }
   writePng(dir / "white" / "key_mute.png", {20, 20}, ui::Color::greenColor());
   ui::AssetCatalog catalog(dir.str());

@@ -45,6 +45,20 @@ class RemoteTabTest : public HomeScreenTest {
     return store()->getRemote(id);
   }
 
+  // The home screen showing a television remote of the usual keys.
+  std::shared_ptr<RemoteShowViewController> showTelevision() {
+    std::vector<int32_t> types{800, 801, 802, 803, 804, 805, 806, 807, 808, 809, 810, 816, 817,
+                               818, 819, 820, 821, 822, 823, 824, 825, 826, 827};
+    for (int32_t digit = 0; digit <= 9; ++digit) types.push_back(digit);
+    tvWithKeys("tv03", types);
+    setConnected(true);
+    launch();
+    settle();
+    showItem(store()->getRemote("tv03"));
+    settle();
+    return remoteTab();
+  }
+
   remote::KeyButton* keyButton(ui::View& root, int32_t keyType) {
     remote::KeyButton* found = nullptr;
     ui::test::detail::walk(root, [&](ui::View& v) {
@@ -83,16 +97,7 @@ TEST_F(RemoteTabTest, RemoteShownByTheHomeScreenFillsTheTabAndSends) {
 // A television remote of the usual keys on the home screen, for a person to
 // look at (build/screenshots/home-remote.png); its keys are drawn pictures.
 TEST_F(RemoteTabTest, ATelevisionRemoteOnTheHomeScreen) {
-  std::vector<int32_t> types{800, 801, 802, 803, 804, 805, 806, 807, 808, 809, 810, 816, 817,
-                             818, 819, 820, 821, 822, 823, 824, 825, 826, 827};
-  for (int32_t digit = 0; digit <= 9; ++digit) types.push_back(digit);
-  tvWithKeys("tv03", types);
-  setConnected(true);
-  launch();
-  settle();
-  showItem(store()->getRemote("tv03"));
-  settle();
-  auto tab = remoteTab();
+  auto tab = showTelevision();
   ASSERT_TRUE(tab && tab->layoutViewController());
   auto* power = keyButton(*tab->layoutViewController()->view(), 800);
   ASSERT_NE(power, nullptr);
@@ -111,6 +116,20 @@ TEST_F(RemoteTabTest, ATelevisionRemoteOnTheHomeScreen) {
   const ui::Color body = normal.pixel(normal.pixelWidth() / 2, 6), lit = pressed.pixel(pressed.pixelWidth() / 2, 6);
   EXPECT_NEAR(lit.alpha, body.alpha, 0.01);
   EXPECT_GT(lit.red, body.red + 0.5);
+}
+
+// The same on the pad preset: the buttons it shows have their pictures.
+TEST_F(RemoteTabTest, ATelevisionRemoteOnThePad) {
+  useProfile(platform::DeviceProfile::pad());
+  auto tab = showTelevision();
+  ASSERT_TRUE(tab && tab->layoutViewController());
+  int drawn = 0;
+  ui::test::detail::walk(window(), [&](ui::View& v) {
+    if (auto* key = dynamic_cast<ui::Button*>(&v); key && ui::test::isShown(*key) && !key->currentImage().isNull())
+      ++drawn;
+  });
+  EXPECT_GT(drawn, 0);
+  saveScreenshot("home-remote-pad");
 }
 
 TEST_F(RemoteTabTest, TabAloneShowsARemoteOrOffersToAddOne) {
