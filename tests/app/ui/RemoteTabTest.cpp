@@ -102,14 +102,14 @@ TEST_F(RemoteTabTest, ATelevisionRemoteOnTheHomeScreen) {
   auto* power = keyButton(*tab->layoutViewController()->view(), 800);
   ASSERT_NE(power, nullptr);
   ASSERT_FALSE(power->currentImage().isNull());
-  saveScreenshot("home-remote");
+  saveSnapshot("home-remote.png");
   // Held down, a key shows its pressed picture: the same shape, lighter.
   auto* menu = keyButton(*tab->layoutViewController()->view(), 822);
   ASSERT_NE(menu, nullptr);
   const ui::Image normal = menu->currentImage();
   touchDown(*menu);
   const ui::Image pressed = menu->currentImage();
-  saveScreenshot("home-remote-pressed");
+  saveSnapshot("home-remote-pressed.png");
   touchUp(false);
   ASSERT_FALSE(pressed.isNull());
   EXPECT_FALSE(pressed.sameAs(normal));
@@ -129,7 +129,7 @@ TEST_F(RemoteTabTest, ATelevisionRemoteOnThePad) {
       ++drawn;
   });
   EXPECT_GT(drawn, 0);
-  saveScreenshot("home-remote-pad");
+  saveSnapshot("home-remote-pad.png");
 }
 
 TEST_F(RemoteTabTest, TabAloneShowsARemoteOrOffersToAddOne) {

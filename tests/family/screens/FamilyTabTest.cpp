@@ -60,7 +60,6 @@ TEST_F(FamilyTabTest, AKnownUserLogsInAndLoadsOnceThenAgainOnlyWhenShownAgain) {
   open();
   ASSERT_TRUE(waitFor([&] { return groups().groups() != nullptr && !sessions().linkView(); }));
   EXPECT_EQ(tab_->title(), "Family");
-  saveScreenshot("family-tab");
   EXPECT_EQ(posts("user/loadUserByOldId"), 0u);
   EXPECT_EQ(posts("quarrent/signUp4Iquendar"), 0u);
   EXPECT_EQ(posts("quarrent/loadFamiliesByUserId"), 1u);

@@ -206,17 +206,6 @@ std::filesystem::path AppHarness::screenshotFolder() {
   return build / "screenshots";
 }
 
-std::filesystem::path AppHarness::saveScreenshot(const std::string& name) {
-  pump();
-  const std::filesystem::path file = screenshotFolder() / (name + ".png");
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const Bytes png = window_->snapshot().pngData();
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return file;
-}
-
 // ------------------------------------------------------------ touches
 
 void AppHarness::pump() { loop_->runUntilIdle(); }
@@ -686,6 +675,7 @@ std::filesystem::path AppHarness::saveSnapshot(const std::string& file) {
   };
   const std::filesystem::path path = temp_.path() / "snapshots" / file;
   if (png.empty() || !write(path)) ADD_FAILURE() << "saveSnapshot: could not write " << path;
+  write(screenshotFolder() / file);
   if (const char* dir = std::getenv("MORVEK_SNAPSHOT_DIR"); dir && *dir) write(std::filesystem::path(dir) / file);
   return path;
 }
