@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <fstream>
 #include <regex>
@@ -16,6 +17,7 @@
 #include "platform/Strings.h"
 #include "support/TempDir.h"
 #include "ui/kit/AssetCatalog.h"
+#include "ui/kit/IconFonts.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Painter.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -170,6 +172,48 @@ TEST_F(AssetTest, DrawingsThatCannotBeDrawnAreRefusedWithTheirLine) {
     EXPECT_FALSE(catalog.image("a.png").isNull());
     EXPECT_EQ(catalog.drawnPlaceholders(), 1);
   }
+}
+
+// Glyph names as the installed files list them: the SVG font's glyphs and
+// the style sheet's code-point table; a font without its files draws nothing
+// and is told once.
+TEST_F(AssetTest, GlyphNamesFromTheFontFilesAndAFontNotInstalled) {
+  write(dir / "fonts" / "icons.svg",
+        "<svg><defs><font id=\"x\"><font-face units-per-em=\"512\"/>\n"
+        "<glyph glyph-name=\"power\"\n  unicode=\"&#xF425;\"\n  horiz-adv-x=\"512\" d=\"M0 0L1 1\" />\n"
+        "<glyph glyph-name=\"decimal\" unicode=\"&#61442;\" />\n"
+        "<glyph glyph-name=\"letter\" unicode=\"A\" />\n"
+        "<glyph glyph-name=\"no-code\" d=\"M0 0\" />\n"
+        "<glyph unicode=\"&#xF000;\" />\n"
+        "<glyph glyph-name=\"bad\" unicode=\"&#xZZ;\" />\n"
+        "</font></defs></svg>\n");
+  write(dir / "fonts" / "icons.scss",
+        "$material-icons-codepoints: () !default;\n"
+        "$material-icons-codepoints: map-merge((\n"
+        "\t\"10k\": e951,\n"
+        "\t\"ac_unit\": eb3b,\n"
+        "\t\"wb_iridescent\": e436\n"
+        "\t\"broken\": zz,\n"
+        "), $material-icons-codepoints);\n");
+  EXPECT_EQ(ui::IconFonts::readSvgGlyphNames((dir / "fonts" / "icons.svg").string()),
+            (std::map<std::string, char32_t>{{"power", 0xF425}, {"decimal", 61442}, {"letter", U'A'}}));
+  EXPECT_EQ(ui::IconFonts::readStyleSheetCodepoints((dir / "fonts" / "icons.scss").string()),
+            (std::map<std::string, char32_t>{{"10k", 0xE951}, {"ac_unit", 0xEB3B}, {"wb_iridescent", 0xE436}}));
+  EXPECT_TRUE(ui::IconFonts::readSvgGlyphNames((dir / "none.svg").string()).empty());
+
+  ui::IconFonts fonts({{"mdi", "Material Design Icons", "", "", {}},
+                       {"mi", "Material Icons", "", (dir / "fonts" / "icons.scss").string(), {}}});
+  EXPECT_EQ(fonts.codepoint("mi", "ac_unit"), std::optional<char32_t>(0xEB3B));
+  EXPECT_EQ(fonts.codepoint("mdi", "power"), std::nullopt);
+  write(dir / "manifest.txt",
+        "a.png 30 30 icon A | mdi:power\n"
+        "b.png 30 30 icon B | round mdi:remote\n"
+        "c.png 30 30 icon C | mi:no_such\n");
+  ui::AssetCatalog catalog(dir.str(), fonts);
+  EXPECT_EQ(catalog.problems(),
+            (std::vector<std::string>{"manifest.txt:1: a.png: Material Design Icons is not installed",
+                                      "manifest.txt:3: c.png: no glyph \"no_such\" in Material Icons"}));
+  EXPECT_EQ(catalog.namesWithoutArt(), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
 }
 
 // Every name of the shipped manifest is drawn: a picture of its manifest

@@ -111,7 +111,7 @@ double fittingFontSize(const std::string& text, double width, double height) {
 }  // namespace
 
 std::optional<AssetArt> AssetArt::parse(const std::string& words, const std::string& label, const IconFonts& fonts,
-                                        std::string& error) {
+                                        std::string& error, std::string* missingFont) {
   AssetArt art;
   const std::vector<std::string> list = splitWords(words, error);
   if (!error.empty()) return std::nullopt;
@@ -147,6 +147,7 @@ std::optional<AssetArt> AssetArt::parse(const std::string& words, const std::str
       }
       if (font->glyphs.empty()) {
         error = font->family + " is not installed";
+        if (missingFont) *missingFont = font->family;
         return std::nullopt;
       }
       const auto cp = fonts.codepoint(prefix, glyph);

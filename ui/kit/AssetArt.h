@@ -53,9 +53,10 @@ struct AssetArt {
 
   // Parses the drawing words of a line; `label` is what "label" stands for.
   // Gives nullopt and the reason in `error` for a word it does not know, a
-  // font that is not installed or a glyph the font lacks.
+  // font that is not installed (its family also in `missingFont`) or a
+  // glyph the font lacks.
   static std::optional<AssetArt> parse(const std::string& words, const std::string& label, const IconFonts& fonts,
-                                       std::string& error);
+                                       std::string& error, std::string* missingFont = nullptr);
   // Draws into `size` points (origin 0, 0).
   void draw(Painter& p, Size size, const IconFonts& fonts) const;
   // The mask shape alone: an alpha sweep round the centre.

@@ -100,11 +100,10 @@ AssetCatalog::AssetCatalog(std::string folder, const IconFonts& fonts) : folder_
       if (e.size.width <= 0 || e.size.height <= 0) continue;
       if (index_.count(e.name)) continue;
       if (!trimmed(drawing).empty()) {
-        std::string error;
-        e.art = AssetArt::parse(drawing, e.label, fonts_, error);
+        std::string error, missingFont;
+        e.art = AssetArt::parse(drawing, e.label, fonts_, error, &missingFont);
         // A font that is not installed is told once, not on each of its lines.
-        const bool fontMissing = error.size() > 17 && error.compare(error.size() - 17, 17, " is not installed") == 0;
-        if (!e.art && (!fontMissing || missingFonts.insert(error).second))
+        if (!e.art && (missingFont.empty() || missingFonts.insert(missingFont).second))
           problems_.push_back("manifest.txt:" + std::to_string(number) + ": " + e.name + ": " + error);
       }
       index_[e.name] = entries_.size();
