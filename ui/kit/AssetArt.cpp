@@ -263,7 +263,7 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts) const {
     if (step > 0) {
       Path arc;
       arc.addArc({ring.midX(), ring.midY()}, ring.width() / 2, -kPi / 2, -kPi / 2 + 2 * kPi * step / steps, true);
-      p.strokePath(arc, palette().at("accent"), width, LineCap::Round);
+      p.strokePath(arc, fg.value_or(palette().at("accent")), width, LineCap::Round);
     }
     if (shape == Shape::None) part = share > 0 ? share : 0.62;
   }

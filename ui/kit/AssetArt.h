@@ -15,7 +15,7 @@
 //            green orange blue yellow
 //   options  cut (symbols cut out of the shape, a tenth of it left), size=<0-1> (symbols'
 //            share of the shape), step=<i>/<n> (frame i of n: an arc of
-//            i/n turns round the picture), flip (symbols mirrored left to
+//            i/n turns round the picture, in fg or accent), flip (symbols mirrored left to
 //            right), turn=<degrees> (symbols turned clockwise)
 // Glyphs and texts share the picture: glyphs side by side above, texts in
 // lines below.
