@@ -53,7 +53,8 @@ class AssetTest : public ui::test::AppHarness {
           "bg_home 100 50 background Home\n"
           "broken line\n"
           "white/key_mute.png 60 60 key Mute | key mdi:volume-off   # a drawn key\n"
-          "img_temp_26.png 100 80 icon 26 | label fg=#fff\n");
+          "img_temp_26.png 100 80 icon 26 | label fg=#fff\n"
+          "bg_fade.png 10 40 background Fade | gradient bg=white bg2=#000\n");
     writePng(dir / "white" / "key_power.png", {10, 12}, ui::Color::redColor());
   }
   testing_support::TempDir dir;
@@ -122,6 +123,11 @@ TEST_F(AssetTest, DrawingsAndTheRealPictureOverThem) {
     EXPECT_EQ(temp.size(), (ui::Size{100, 80}));
     EXPECT_GT(covered(temp), 100);
     EXPECT_EQ(temp.pixel(0, 0).alpha, 0);
+    // A gradient from its top colour to its bottom one.
+    const ui::Image fade = catalog.image("bg_fade.png");
+    EXPECT_GT(fade.pixel(10, 2).red, 0.9);
+    EXPECT_LT(fade.pixel(10, 77).red, 0.1);
+    EXPECT_NEAR(fade.pixel(10, 40).red, 0.5, 0.1);
     EXPECT_EQ(catalog.namesWithoutArt(),
               (std::vector<std::string>{"img_add_gray.png", "JSRing/angle-mask.png", "Fixture/only-here.png", "bg_home"}));
   }

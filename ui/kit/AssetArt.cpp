@@ -136,8 +136,6 @@ std::optional<AssetArt> AssetArt::parse(const std::string& words, const std::str
       art.shape = s->second;
     } else if (w == "cut") {
       art.cut = true;
-    } else if (w == "flip") {
-      art.flip = true;
     } else if (const size_t colon = w.find(':'); colon != std::string::npos) {
       const std::string prefix = w.substr(0, colon), glyph = w.substr(colon + 1);
       const IconFonts::Font* font = fonts.font(prefix);
@@ -283,10 +281,9 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts) const {
   // A cut keeps a trace of the shape (a tenth), so that the symbol still
   // counts as part of the picture where touches are told by its alpha.
   const Color drawn = cut ? Color::blackColor().withAlpha(0.9) : ink;
-  if (flip || turn != 0) {
+  if (turn != 0) {
     q.translate(all.midX(), all.midY());
-    if (turn != 0) q.rotate(turn);
-    if (flip) q.scale(-1, 1);
+    q.rotate(turn);
     q.translate(-all.midX(), -all.midY());
   }
   if (!glyphs.empty()) {

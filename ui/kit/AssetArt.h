@@ -13,10 +13,10 @@
 //            <c> is #rgb, #rrggbb, #rrggbbaa or a name of the palette:
 //            white black clear key keylight accent grey lightgrey dark red
 //            green orange blue yellow
-//   options  cut (symbols cut out of the shape, a tenth of it left), size=<0-1> (symbols'
-//            share of the shape), step=<i>/<n> (frame i of n: an arc of
-//            i/n turns round the picture, in fg or accent), flip (symbols mirrored left to
-//            right), turn=<degrees> (symbols turned clockwise)
+//   options  cut (symbols cut out of the shape, a tenth of it left),
+//            size=<0-1> (symbols' share of the shape), step=<i>/<n> (frame
+//            i of n: an arc of i/n turns round the picture, in fg or
+//            accent), turn=<degrees> (symbols turned clockwise)
 // Glyphs and texts share the picture: glyphs side by side above, texts in
 // lines below.
 #pragma once
@@ -48,7 +48,6 @@ struct AssetArt {
   bool cut = false;
   double share = 0;  // the symbols' share of the shape; 0: the shape's default
   int step = 0, steps = 0;
-  bool flip = false;
   double turn = 0;
 
   // Parses the drawing words of a line; `label` is what "label" stands for.
