@@ -40,6 +40,7 @@
 #include "hub/screens/AddMvManagerViewController.h"
 #include "hub/screens/AddTimerRemoteViewController.h"
 #include "hub/screens/MVManagerViewController.h"
+#include "hub/screens/RemotePictureViewController.h"
 #include "hub/screens/TimerRemoteListViewController.h"
 #include "remote/screens/AddFavoriateViewController.h"
 #include "remote/screens/AddMacroKeySignalViewController.h"
@@ -135,6 +136,9 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("AddMvManagerViewController", factory<AddMvManagerViewController>());
   ui::Storyboard::registerClass("TimerRemoteListViewController", factory<TimerRemoteListViewController>());
   ui::Storyboard::registerClass("AddTimerRemoteViewController", factory<AddTimerRemoteViewController>());
+  ui::Storyboard::registerClass("RemotePictureViewController", factory<RemotePictureViewController>());
+  ui::Storyboard::registerClass("RemotePicListViewController", factory<RemotePicListViewController>());
+  ui::Storyboard::registerClass("ShowRemotePicViewController", factory<ShowRemotePicViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
   ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());
   // Family life: the family tab (from the settings menu), its session list

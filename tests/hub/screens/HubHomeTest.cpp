@@ -165,5 +165,23 @@ TEST_F(HubHomeTest, RemoteButtonMakesTheHubTheEmitterAndShowsTheFirstDownloadedR
   EXPECT_EQ(shown->localeName(), MVDataManager::sharedManager()->getDownloadRemotes().front()->localeName());
 }
 
+TEST_F(HubHomeTest, FunctionButtonsOpenTheirPages) {
+  chooseHub();
+  open();
+  struct Row {
+    std::function<std::shared_ptr<ui::Button>()> button;
+    const char* pushed;
+  };
+  for (const Row& row : {Row{[this] { return page_->timeRemoteBtn(); }, "TimerRemoteListViewController"},
+                         Row{[this] { return page_->remotePicBtn(); }, "RemotePictureViewController"}}) {
+    SCOPED_TRACE(row.pushed);
+    ASSERT_TRUE(tap(*row.button()));
+    pump();
+    EXPECT_EQ(stack().back(), row.pushed);
+    nav_->popToRoot(false);
+    pump();
+  }
+}
+
 }  // namespace
 }  // namespace hub_screens
