@@ -40,6 +40,7 @@
 #include "hub/screens/AddMvManagerViewController.h"
 #include "hub/screens/AddTimerRemoteViewController.h"
 #include "hub/screens/MVManagerViewController.h"
+#include "hub/screens/MemoViewControllers.h"
 #include "hub/screens/RemotePictureViewController.h"
 #include "hub/screens/TimerRemoteListViewController.h"
 #include "remote/screens/AddFavoriateViewController.h"
@@ -139,6 +140,10 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("RemotePictureViewController", factory<RemotePictureViewController>());
   ui::Storyboard::registerClass("RemotePicListViewController", factory<RemotePicListViewController>());
   ui::Storyboard::registerClass("ShowRemotePicViewController", factory<ShowRemotePicViewController>());
+  ui::Storyboard::registerClass("MemoListViewController", factory<MemoListViewController>());
+  ui::Storyboard::registerClass("AddMemoViewController", factory<AddMemoViewController>());
+  ui::Storyboard::registerClass("RepeatViewController", factory<RepeatViewController>());
+  ui::Storyboard::registerClass("CustomRepeatViewController", factory<CustomRepeatViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
   ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());
   // Family life: the family tab (from the settings menu), its session list
