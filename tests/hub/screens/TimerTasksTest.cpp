@@ -285,6 +285,24 @@ TEST_F(AddTimerTest, AWeeklyTaskOfAPickedKeyIsAddedOnTheHub) {
   EXPECT_EQ(addToasts(), std::vector<std::string>{"添加定时红外遥控任务成功！"});
 }
 
+TEST_F(AddTimerTest, AnAirConditionerPowerRowIsDescribedByItsPower) {
+  downloadRemote("air", "空调");
+  openAdd();
+  auto remote = MVDataManager::sharedManager()->getRemote("air");
+  auto power = std::make_shared<MVIrKey>();
+  power->_name = "电源";
+  struct Row {
+    int power;
+    const char* shown;
+  };
+  for (const Row& row : {Row{1, "电源开"}, Row{0, "电源关"}}) {
+    SCOPED_TRACE(row.shown);
+    add_->didSelectAirRemoteHasScreen(remote, power, row.power);
+    pump();
+    EXPECT_EQ(add_->selectInfraredBtn()->currentTitle(), remote->localeName() + " " + row.shown);
+  }
+}
+
 TEST_F(AddTimerTest, AChangeKeepsTheTasksOwnSignalAndAnOldAnswerIsIgnored) {
   auto task = stored("t1", 2, 900, false);
   task->_weekAt = Json::array({"4"});
