@@ -285,6 +285,26 @@ TEST_F(AddTimerTest, AWeeklyTaskOfAPickedKeyIsAddedOnTheHub) {
   EXPECT_EQ(addToasts(), std::vector<std::string>{"添加定时红外遥控任务成功！"});
 }
 
+TEST_F(AddTimerTest, TrashSendsTheTasksOwnChangeAndNothingForANewTask) {
+  openAdd();
+  const size_t before = hub_->orderCount();
+  add_->navigationItem().rightBarButtonItem()->trigger();
+  pump();
+  EXPECT_EQ(hub_->orderCount(), before) << "a new task has nothing to delete";
+  nav_->pop(false);
+  pump();
+
+  auto task = stored("t9", 1, 900, false);
+  openAdd(task);
+  add_->navigationItem().rightBarButtonItem()->trigger();
+  pump();
+  const auto order = hub_->lastOrder();
+  EXPECT_EQ(order.commandType(), 2u);
+  EXPECT_EQ(order.taskObj()["taskId"], Json("t9"));
+  EXPECT_EQ(order.taskObj()["enable"], Json(0)) << "the task's own state";
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"修改定时红外遥控任务成功！"});
+}
+
 TEST_F(AddTimerTest, AnAirConditionerPowerRowIsDescribedByItsPower) {
   downloadRemote("air", "空调");
   openAdd();
