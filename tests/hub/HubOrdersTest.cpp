@@ -289,6 +289,60 @@ TEST_F(HubOrders, AKeyOfThreeCodesReachesTheHubOneAfterEachCompletion) {
   }
 }
 
+// The simulated hub's answers as the facade's delegate receives them.
+class Receiver : public MVYuntxIMHelperDelegate {
+ public:
+  void onIMReceiveMessage(const std::shared_ptr<MVMessage>& message) override { messages.push_back(message); }
+  std::vector<std::shared_ptr<MVMessage>> messages;
+};
+
+TEST_F(HubOrders, TheSimulatedHubAnswersByCommandId) {
+  auto receiver = std::make_shared<Receiver>();
+  facade_->setDelegate(receiver);
+  hub_->setMeterId("meter-42");
+  auto order = facade_->sendQueryHealthCenterDeviceOrder(kHubOwner, noting());
+  settle();
+  ASSERT_EQ(receiver->messages.size(), 1u);
+  auto reply = receiver->messages[0];
+  EXPECT_EQ(reply->_messageUserData->_commandId, order->_messageUserData->_commandId);
+  EXPECT_EQ(reply->_messageUserData->_morvekMessageType, 1u);
+  EXPECT_EQ(CommandContent::fromText(reply->_text)->_taskObj, std::optional<Json>(Json("meter-42")));
+
+  struct Row {
+    const char* name;
+    std::function<void()> knob;
+    size_t answers;
+    std::string commandId;  // empty: the order's
+  };
+  const std::vector<Row> rows = {
+      {"twice", [&] { hub_->setAnswerTwice(true); }, 2, ""},
+      {"another id", [&] { hub_->setAnswerCommandId("77"); }, 1, "77"},
+      {"silent", [&] { hub_->setSilent(true); }, 0, ""},
+      {"later", [&] { hub_->setDelayMs(3000); }, 1, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    hub_->setAnswerTwice(false);
+    hub_->setAnswerCommandId(std::nullopt);
+    hub_->setSilent(false);
+    hub_->setDelayMs(0);
+    row.knob();
+    receiver->messages.clear();
+    auto sent = facade_->sendAddTimerOrder(std::make_shared<MVManagerTimerRemote>(), kHubOwner, noting());
+    settle();
+    if (std::string(row.name) == "later") {
+      EXPECT_TRUE(receiver->messages.empty());
+      loop_->advance(3000);
+      settle();
+    }
+    ASSERT_EQ(receiver->messages.size(), row.answers);
+    for (const auto& m : receiver->messages) {
+      EXPECT_EQ(m->_messageUserData->_commandId,
+                row.commandId.empty() ? sent->_messageUserData->_commandId : std::optional<std::string>(row.commandId));
+    }
+  }
+}
+
 TEST_F(HubOrders, HubReadBackFromTheDefaultsIsNotConnected) {
   auto store = MVDataManager::sharedManager();
   auto group = std::make_shared<MVFamilyGroupInfo>();
