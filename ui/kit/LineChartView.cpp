@@ -148,8 +148,10 @@ std::vector<View*> LineChartView::pointViews() const {
 void LineChartView::rebuild() {
   for (auto& p : points_) p->removeFromSuperview();
   for (auto& l : labels_) l->removeFromSuperview();
+  for (auto& l : valueLabels_) l->removeFromSuperview();
   points_.clear();
   labels_.clear();
+  valueLabels_.clear();
   QChart& chart = *impl_->chart;
   chart.removeAllSeries();
   for (auto* axis : chart.axes()) {
@@ -164,12 +166,11 @@ void LineChartView::rebuild() {
   auto* yAxis = new QValueAxis();
   yAxis->setRange(range_.min, range_.max);
   yAxis->setTickCount(std::max(2, horizonCount_));
-  yAxis->setLabelFormat("%d");
+  // The value labels are kit labels beside the horizontal lines, placed
+  // with the same arithmetic as the points.
   yAxis->setGridLineVisible(false);
   yAxis->setLineVisible(false);
-  yAxis->setLabelsColor(QColor(128, 128, 128));
-  QFont font = qt::font(Font::system(10));
-  yAxis->setLabelsFont(font);
+  yAxis->setLabelsVisible(false);
   chart.addAxis(xAxis, Qt::AlignBottom);
   chart.addAxis(yAxis, Qt::AlignLeft);
 
@@ -210,8 +211,22 @@ void LineChartView::rebuild() {
     addSubview(label);
     labels_.push_back(label);
   }
+  for (int i = 0; i < horizonCount_; ++i) {
+    auto label = make<Label>();
+    label->setText(std::to_string(static_cast<long long>(std::lround(horizonValue(i)))));
+    label->setFont(Font::system(10));
+    label->setTextColor(Color::fromWhite(0.5));
+    label->setTextAlignment(TextAlignment::Right);
+    addSubview(label);
+    valueLabels_.push_back(label);
+  }
   setNeedsLayout();
   setNeedsDisplay();
+}
+
+double LineChartView::horizonValue(int index) const {
+  const double fraction = horizonCount_ <= 1 ? 0 : static_cast<double>(index) / (horizonCount_ - 1);
+  return range_.min + fraction * (range_.max - range_.min);
 }
 
 void LineChartView::layoutSubviews() {
@@ -230,6 +245,10 @@ void LineChartView::layoutSubviews() {
     const double x = positionOf(static_cast<int>(i), range_.min).x;
     labels_[i]->setFrame({x - width / 2, plot.maxY() + 4, width, kBottomMargin - 6});
   }
+  for (size_t i = 0; i < valueLabels_.size(); ++i) {
+    const double y = positionOf(0, horizonValue(static_cast<int>(i))).y;
+    valueLabels_[i]->setFrame({0, y - 8, kLeftMargin - 6, 16});
+  }
 }
 
 void LineChartView::draw(Painter& painter, const Rect& rect) {
@@ -238,8 +257,7 @@ void LineChartView::draw(Painter& painter, const Rect& rect) {
   const Rect plot = plotArea();
   for (int i = 0; i < horizonCount_; ++i) {
     if (!horizonShown_[static_cast<size_t>(i)]) continue;
-    const double fraction = horizonCount_ == 1 ? 0 : static_cast<double>(i) / (horizonCount_ - 1);
-    const double y = plot.maxY() - fraction * plot.height();
+    const double y = positionOf(0, horizonValue(i)).y;
     painter.drawLine({plot.origin.x, y}, {plot.maxX(), y}, lineGray(), 1);
   }
 }

@@ -4,7 +4,8 @@
 // numbers, one per x label), a colour per series, the number of horizontal
 // lines spread evenly over the value range, whether each of those lines is
 // drawn, and whether every x label shows (otherwise about five, evenly
-// spread). Qt Charts draws the lines and the value axis; each plotted point
+// spread). Qt Charts draws the lines; the kit draws the horizontal lines
+// and the labels; each plotted point
 // is a small kit view tagged 100 × (series + 1) + index that reports a touch
 // to the data source. The chart asks its questions when it is made with a
 // data source (and on reloadData); it draws nothing without one.
@@ -77,6 +78,8 @@ class LineChartView : public View {
   struct Impl;
   void rebuild();
   Point positionOf(int index, double value) const;
+  // The value of the horizontal line at `index`.
+  double horizonValue(int index) const;
 
   std::weak_ptr<LineChartDataSource> dataSource_;
   std::unique_ptr<Impl> impl_;
@@ -89,6 +92,7 @@ class LineChartView : public View {
   bool allXLabels_ = true;
   std::vector<ViewPtr> points_;
   std::vector<ViewPtr> labels_;
+  std::vector<ViewPtr> valueLabels_;
 };
 
 }  // namespace ui
