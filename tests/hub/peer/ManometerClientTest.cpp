@@ -173,14 +173,22 @@ TEST_F(ManometerClientTest, NothingListeningGives10001Once) {
 TEST_F(ManometerClientTest, RecordsTakeTheirFieldsAndDates) {
   testing_support::ScopedEnv zone("TZ", "CST-8");
   tzset();
-  const Json father = {{"id", 9000000000LL}, {"name", "张三"},   {"nick", "爸爸"},       {"device", "dev-1"},
-                       {"gender", 1},          {"portrait", "p3"}, {"height", 172},        {"weight", 70},
-                       {"birthday", "1960-05-04 00:00:00"},        {"last_time", "2016-03-01 08:30:00"},
+  const Json father = {{"id", 9000000000LL},
+                       {"name", "张三"},
+                       {"nick", "爸爸"},
+                       {"device", "dev-1"},
+                       {"gender", 1},
+                       {"portrait", "p3"},
+                       {"height", 172},
+                       {"weight", 70},
+                       {"birthday", "1960-05-04 00:00:00"},
+                       {"last_time", "2016-03-01 08:30:00"},
                        {"unknown", "ignored"}};
   Json mother = father;
   mother["last_time"] = "yesterday";
   mother["nick"] = "妈妈";
-  server_.enqueue(kBasePath + "get_users", fakes::ScriptedReply::v2({{"errcode", 10000}, {"data", {father, mother}}}, true));
+  server_.enqueue(kBasePath + "get_users",
+                  fakes::ScriptedReply::v2({{"errcode", 10000}, {"data", {father, mother}}}, true));
   const auto members = users(std::string("dev-1"));
   ASSERT_TRUE(members);
   ASSERT_EQ(members->users.size(), 2u);

@@ -39,7 +39,9 @@ Json reading(int n) {
   return {{"user_id", 5}, {"high", 110 + n}, {"low", 70 + n}, {"heart_beat", 60 + n}, {"time", time}};
 }
 
-fakes::ScriptedReply ok(Json data) { return fakes::ScriptedReply::v2({{"errcode", 10000}, {"data", std::move(data)}}, true); }
+fakes::ScriptedReply ok(Json data) {
+  return fakes::ScriptedReply::v2({{"errcode", 10000}, {"data", std::move(data)}}, true);
+}
 
 class HealthCentreTest : public HubScreensTest {
  protected:
@@ -131,7 +133,8 @@ TEST_F(HealthCentreTest, AKnownMeterLoadsTheMembersAtOnce) {
   EXPECT_EQ(first->lastTimeLabel()->text(), "最后测量2016-03-01");
   EXPECT_TRUE(first->userImageView()->image().sameAs(ui::Image::named(kHead)));
   EXPECT_EQ(first->frame().height(), HealthCenterViewController::kRowHeight);
-  auto second = std::dynamic_pointer_cast<HealthCenterCell>(centre_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+  auto second = std::dynamic_pointer_cast<HealthCenterCell>(
+      centre_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
   ASSERT_TRUE(second);
   EXPECT_EQ(second->lastTimeLabel()->text(), "最后测量");
   saveSnapshot("health-centre.png");
@@ -173,6 +176,48 @@ TEST_F(HealthCentreTest, TheHubTellsTheMeterWhichIsKept) {
   ASSERT_EQ(hubs.size(), 1u);
   EXPECT_EQ(hubs[0]->_device, "AC:DE:48:00:11:22");
   EXPECT_FALSE(hubs[0]->_connected);
+}
+
+TEST_F(HealthCentreTest, AnAnswerWithoutAUsableMeterIdIsNoAnswer) {
+  knownHub(std::nullopt);
+  hub_->setSilent(true);
+  server_.setDefault(kBase + "get_users", ok(Json::array()));
+  openCentre();
+  ASSERT_EQ(hub_->orderCount(), 1u);
+  const std::string commandId = hub_->lastOrder().commandId();
+  // The hub's reply to the query, with `taskObj` as given (absent for a discarded value).
+  auto reply = [&](const Json& taskObj) {
+    Json content = {{"commandId", commandId}, {"taskType", 4}, {"commandType", 1}};
+    if (!taskObj.is_discarded()) content["taskObj"] = taskObj;
+    platform::im::Message message;
+    message.to = kMe;
+    message.userData = Json{{"morvekMessageType", 1}, {"commandId", commandId}}.dump();
+    platform::im::Body body;
+    body.kind = 1;
+    body.text = content.dump();
+    message.body = body;
+    hub_->client()->sendMessage(message, nullptr);
+    pump();
+  };
+  struct Case {
+    const char* name;
+    Json taskObj;
+  };
+  const std::vector<Case> unusable = {{"absent", Json(Json::value_t::discarded)},
+                                      {"null", nullptr},
+                                      {"empty text", ""},
+                                      {"object", Json{{"id", "m"}}},
+                                      {"array", Json::array({"m"})}};
+  for (const auto& c : unusable) {
+    SCOPED_TRACE(c.name);
+    reply(c.taskObj);
+    EXPECT_FALSE(centre_->receive());
+    EXPECT_EQ(server_.requestCount(), 0u);
+  }
+  reply(123456);
+  EXPECT_TRUE(centre_->receive());
+  ASSERT_TRUE(waitForRequests(1));
+  EXPECT_EQ(server_.requests()[0].v2Params, (Json{{"device", "123456"}}));
 }
 
 TEST_F(HealthCentreTest, FailuresShowTheirToasts) {
@@ -254,7 +299,8 @@ TEST_F(HealthCentreTest, ReadingsListedWithTheirWording) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.index);
-    auto cell = std::dynamic_pointer_cast<UserHealthCell>(page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(r.index, 0)));
+    auto cell = std::dynamic_pointer_cast<UserHealthCell>(
+        page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(r.index, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->timeLabel()->text(), r.time);
     EXPECT_EQ(cell->highLabel()->text(), r.high);
