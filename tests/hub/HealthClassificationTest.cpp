@@ -14,7 +14,7 @@
 
 namespace {
 
-MVManometerUserMeasureData reading(int heartBeat, int high, int low) {
+MVManometerUserMeasureData readingOf(int heartBeat, int high, int low) {
   MVManometerUserMeasureData r;
   r._heart_beat = heartBeat;
   r._high = high;
@@ -41,15 +41,15 @@ TEST(HealthClassification, LaterFindingsReplaceEarlierOnes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.heartBeat) + "/" + std::to_string(c.high) + "/" + std::to_string(c.low));
-    const auto r = reading(c.heartBeat, c.high, c.low);
+    const auto r = readingOf(c.heartBeat, c.high, c.low);
     EXPECT_EQ(health::classify(r, health::kNormalOnList), c.list);
     EXPECT_EQ(health::classify(r, health::kNormalOnChart), c.chart);
   }
 }
 
 TEST(HealthClassification, PopTipTextUsesTheChartWording) {
-  EXPECT_EQ(health::popTipText(reading(72, 120, 80)), "高压120 低压80\n心率72 正常");
-  EXPECT_EQ(health::popTipText(reading(72, 150, 80)), "高压150 低压80\n心率72 高压偏高");
+  EXPECT_EQ(health::popTipText(readingOf(72, 120, 80)), "高压120 低压80\n心率72 正常");
+  EXPECT_EQ(health::popTipText(readingOf(72, 150, 80)), "高压150 低压80\n心率72 高压偏高");
 }
 
 TEST(HealthClassification, TimeTextsInTheDeviceZone) {

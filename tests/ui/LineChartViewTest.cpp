@@ -17,7 +17,7 @@ namespace {
 using ui::Rect;
 
 // Answers from fields; records the touches.
-class Source : public ui::LineChartDataSource {
+class ChartAnswers : public ui::LineChartDataSource {
  public:
   std::vector<std::string> labels{"a", "b", "c"};
   std::vector<std::vector<std::string>> values{{"100", "200", "150"}, {"60", "90", "70"}};
@@ -54,7 +54,7 @@ class LineChartViewTest : public ui::test::AppHarness {
     chart->layoutIfNeeded();
     return chart;
   }
-  std::shared_ptr<Source> source_ = std::make_shared<Source>();
+  std::shared_ptr<ChartAnswers> source_ = std::make_shared<ChartAnswers>();
 };
 
 TEST_F(LineChartViewTest, PlotsEverySeriesAsTaggedPointsInsideThePlot) {

@@ -25,21 +25,21 @@
 namespace hub_screens {
 namespace {
 
-const std::string kBase = "/smarthome/shmv/manometer/";
-constexpr const char* kHead = "img_family_default_head.png";
+const std::string kManometerBase = "/smarthome/shmv/manometer/";
+constexpr const char* kHeadPicture = "img_family_default_head.png";
 
-Json member(int64_t id, const std::string& nick, const std::string& lastTime) {
-  return {{"id", id}, {"nick", nick}, {"portrait", kHead}, {"device", "meter-1"}, {"last_time", lastTime}};
+Json memberObject(int64_t id, const std::string& nick, const std::string& lastTime) {
+  return {{"id", id}, {"nick", nick}, {"portrait", kHeadPicture}, {"device", "meter-1"}, {"last_time", lastTime}};
 }
 
 // Reading n (1-based): values that tell the readings apart.
-Json reading(int n) {
+Json readingObject(int n) {
   char time[32];
   std::snprintf(time, sizeof time, "2016-03-%02d 08:%02d:00", n, 10 + n);
   return {{"user_id", 5}, {"high", 110 + n}, {"low", 70 + n}, {"heart_beat", 60 + n}, {"time", time}};
 }
 
-fakes::ScriptedReply ok(Json data) {
+fakes::ScriptedReply servedList(Json data) {
   return fakes::ScriptedReply::v2({{"errcode", 10000}, {"data", std::move(data)}}, true);
 }
 
@@ -51,7 +51,8 @@ class HealthCentreTest : public HubScreensTest {
     HubScreensTest::SetUp();
     platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
     ASSERT_TRUE(server_.start());
-    platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"manometer", server_.baseUrl() + kBase}});
+    platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 Json{{"manometer", server_.baseUrl() + kManometerBase}});
     MVManometerClient::resetForTesting();
   }
   void TearDown() override {
@@ -95,7 +96,7 @@ class HealthCentreTest : public HubScreensTest {
 
   // The member's page of the first row, with `readings` answered.
   std::shared_ptr<UserHealthsViewController> openMember(const fakes::ScriptedReply& readings) {
-    server_.enqueue(kBase + "getMeasureDataByUserId", readings);
+    server_.enqueue(kManometerBase + "getMeasureDataByUserId", readings);
     const size_t before = server_.requestCount();
     auto* table = centre_->tableView().get();
     auto cell = table->cellForRowAtIndexPath({0, 0});
@@ -119,7 +120,8 @@ class HealthCentreTest : public HubScreensTest {
 
 TEST_F(HealthCentreTest, AKnownMeterLoadsTheMembersAtOnce) {
   knownHub(std::string("meter-9"));
-  server_.enqueue(kBase + "get_users", ok({member(5, "爸爸", "2016-03-01 08:30:00"), member(6, "妈妈", "bad")}));
+  server_.enqueue(kManometerBase + "get_users",
+                  servedList({memberObject(5, "爸爸", "2016-03-01 08:30:00"), memberObject(6, "妈妈", "bad")}));
   openCentre();
   ASSERT_TRUE(waitForRequests(1));
   EXPECT_EQ(stack().back(), "HealthCenterViewController");
@@ -131,7 +133,7 @@ TEST_F(HealthCentreTest, AKnownMeterLoadsTheMembersAtOnce) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->nameLabel()->text(), "爸爸");
   EXPECT_EQ(first->lastTimeLabel()->text(), "最后测量2016-03-01");
-  EXPECT_TRUE(first->userImageView()->image().sameAs(ui::Image::named(kHead)));
+  EXPECT_TRUE(first->userImageView()->image().sameAs(ui::Image::named(kHeadPicture)));
   EXPECT_EQ(first->frame().height(), HealthCenterViewController::kRowHeight);
   auto second = std::dynamic_pointer_cast<HealthCenterCell>(
       centre_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
@@ -146,7 +148,7 @@ TEST_F(HealthCentreTest, TheHubTellsTheMeterWhichIsKept) {
   knownHub(std::nullopt);
   hub_->setMeterId("AC:DE:48:00:11:22");
   hub_->setAnswerCommandId("another");
-  server_.setDefault(kBase + "get_users", ok({member(5, "爸爸", "2016-03-01 08:30:00")}));
+  server_.setDefault(kManometerBase + "get_users", servedList({memberObject(5, "爸爸", "2016-03-01 08:30:00")}));
   openCentre();
   ASSERT_EQ(hub_->orderCount(), 1u);
   const auto order = hub_->lastOrder();
@@ -181,7 +183,7 @@ TEST_F(HealthCentreTest, TheHubTellsTheMeterWhichIsKept) {
 TEST_F(HealthCentreTest, AnAnswerWithoutAUsableMeterIdIsNoAnswer) {
   knownHub(std::nullopt);
   hub_->setSilent(true);
-  server_.setDefault(kBase + "get_users", ok(Json::array()));
+  server_.setDefault(kManometerBase + "get_users", servedList(Json::array()));
   openCentre();
   ASSERT_EQ(hub_->orderCount(), 1u);
   const std::string commandId = hub_->lastOrder().commandId();
@@ -253,7 +255,7 @@ TEST_F(HealthCentreTest, FailuresShowTheirToasts) {
 
 TEST_F(HealthCentreTest, RefusedMembersOrReadingsShowTheFailureToast) {
   knownHub(std::string("meter-9"));
-  server_.enqueue(kBase + "get_users", fakes::ScriptedReply::v2({{"errcode", 10002}}));
+  server_.enqueue(kManometerBase + "get_users", fakes::ScriptedReply::v2({{"errcode", 10002}}));
   openCentre();
   ASSERT_TRUE(waitForRequests(1));
   EXPECT_EQ(toastsOf(centre_), std::vector<std::string>{"获取家人健康数据失败！"});
@@ -261,7 +263,7 @@ TEST_F(HealthCentreTest, RefusedMembersOrReadingsShowTheFailureToast) {
 
   // A second visit of the same hub lists the member; its readings are refused.
   advance(3);
-  server_.enqueue(kBase + "get_users", ok({member(5, "爸爸", "2016-03-01 08:30:00")}));
+  server_.enqueue(kManometerBase + "get_users", servedList({memberObject(5, "爸爸", "2016-03-01 08:30:00")}));
   nav_->popToRoot(false);
   pump();
   openCentre();
@@ -274,12 +276,12 @@ TEST_F(HealthCentreTest, RefusedMembersOrReadingsShowTheFailureToast) {
 
 TEST_F(HealthCentreTest, ReadingsListedWithTheirWording) {
   knownHub(std::string("meter-9"));
-  server_.enqueue(kBase + "get_users", ok({member(5, "爸爸", "2016-03-01 08:30:00")}));
+  server_.enqueue(kManometerBase + "get_users", servedList({memberObject(5, "爸爸", "2016-03-01 08:30:00")}));
   openCentre();
   ASSERT_TRUE(waitForRequests(1));
-  Json high = reading(1);
+  Json high = readingObject(1);
   high["high"] = 150;
-  auto page = openMember(ok({reading(1), high, reading(3)}));
+  auto page = openMember(servedList({readingObject(1), high, readingObject(3)}));
   ASSERT_TRUE(page);
   EXPECT_EQ(server_.requests()[1].v2Params, (Json{{"user_id", 5}, {"page_index", 0}, {"page_size", 10}}));
   ASSERT_EQ(page->dataList().size(), 3u);
@@ -327,18 +329,18 @@ TEST_F(HealthCentreTest, ReadingsListedWithTheirWording) {
 
 TEST_F(HealthCentreTest, ChartsPlotTheLatestSevenOrAllWithPopTips) {
   knownHub(std::string("meter-9"));
-  server_.enqueue(kBase + "get_users", ok({member(5, "爸爸", "2016-03-01 08:30:00")}));
+  server_.enqueue(kManometerBase + "get_users", servedList({memberObject(5, "爸爸", "2016-03-01 08:30:00")}));
   openCentre();
   ASSERT_TRUE(waitForRequests(1));
   Json nine = Json::array();
-  for (int n = 1; n <= 9; ++n) nine.push_back(reading(n));
-  auto page = openMember(ok(nine));
+  for (int n = 1; n <= 9; ++n) nine.push_back(readingObject(n));
+  auto page = openMember(servedList(nine));
   ASSERT_TRUE(page);
   tapSegment(*page->showSegment(), 1);
   auto charts = page->chartViewController();
   ASSERT_TRUE(charts);
   EXPECT_EQ(charts->nickNameLabel()->text(), "爸爸");
-  EXPECT_TRUE(charts->headImageView()->image().sameAs(ui::Image::named(kHead)));
+  EXPECT_TRUE(charts->headImageView()->image().sameAs(ui::Image::named(kHeadPicture)));
   EXPECT_EQ(charts->timeSegment()->sectionTitles(), (std::vector<std::string>{"近7次", "全部"}));
 
   auto pressure = charts->mmHgChartView();
@@ -390,10 +392,10 @@ TEST_F(HealthCentreTest, ChartsPlotTheLatestSevenOrAllWithPopTips) {
 
 TEST_F(HealthCentreTest, NoReadingsNoRowsAndNoPoints) {
   knownHub(std::string("meter-9"));
-  server_.enqueue(kBase + "get_users", ok({member(5, "爸爸", "2016-03-01 08:30:00")}));
+  server_.enqueue(kManometerBase + "get_users", servedList({memberObject(5, "爸爸", "2016-03-01 08:30:00")}));
   openCentre();
   ASSERT_TRUE(waitForRequests(1));
-  auto page = openMember(ok(Json::array()));
+  auto page = openMember(servedList(Json::array()));
   ASSERT_TRUE(page);
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
   auto charts = page->chartViewController();
