@@ -120,8 +120,9 @@ class HealthCentreTest : public HubScreensTest {
 
 TEST_F(HealthCentreTest, AKnownMeterLoadsTheMembersAtOnce) {
   knownHub(std::string("meter-9"));
-  server_.enqueue(kManometerBase + "get_users",
-                  servedList({memberObject(5, "爸爸", "2016-03-01 08:30:00"), memberObject(6, "妈妈", "bad")}));
+  Json mother = memberObject(6, "妈妈", "bad");
+  mother["portrait"] = "no-such-picture.png";
+  server_.enqueue(kManometerBase + "get_users", servedList({memberObject(5, "爸爸", "2016-03-01 08:30:00"), mother}));
   openCentre();
   ASSERT_TRUE(waitForRequests(1));
   EXPECT_EQ(stack().back(), "HealthCenterViewController");
@@ -139,6 +140,7 @@ TEST_F(HealthCentreTest, AKnownMeterLoadsTheMembersAtOnce) {
       centre_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
   ASSERT_TRUE(second);
   EXPECT_EQ(second->lastTimeLabel()->text(), "最后测量");
+  EXPECT_TRUE(second->userImageView()->image().isNull());
   saveSnapshot("health-centre.png");
   advance(25);
   EXPECT_TRUE(toastsOf(centre_).empty());
