@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "family/ChatRules.h"
-#include "model/ModelFixtures.h"
+#include "tests/model/ModelFixtures.h"
 #include "net/WebLinks.h"
 
 namespace {

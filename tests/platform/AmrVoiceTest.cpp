@@ -80,7 +80,9 @@ TEST(AmrCodec, DamagedFiles) {
     SCOPED_TRACE(c.name);
     const auto decoded = platform::amr::decodeFile(c.bytes);
     ASSERT_EQ(decoded.has_value(), c.samples.has_value());
-    if (decoded) EXPECT_EQ(decoded->size(), *c.samples);
+    if (decoded) {
+      EXPECT_EQ(decoded->size(), *c.samples);
+    }
   }
   // An unknown mode byte ends the frames there.
   Bytes unknown = file;
