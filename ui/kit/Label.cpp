@@ -99,13 +99,10 @@ std::unique_ptr<TextLayout> Label::layout() const {
 std::optional<int> Label::characterIndexAtPoint(Point p) const {
   if (text_.empty()) return std::nullopt;
   const Rect b = bounds();
-  if (!usesLayout()) {
-    // Word-wrapped labels are centred vertically; lay out the same lines.
-    const auto l = layout();
-    const double top = b.minY() + (b.height() - l->size().height) / 2;
-    return l->characterIndexAt(Point{p.x - b.minX(), p.y - top});
-  }
-  return layout()->characterIndexAt(Point{p.x - b.minX(), p.y - b.minY()});
+  // The lines are centred vertically, as drawn.
+  const auto l = layout();
+  const double top = b.minY() + (b.height() - l->size().height) / 2;
+  return l->characterIndexAt(Point{p.x - b.minX(), p.y - top});
 }
 
 void Label::draw(Painter& painter, const Rect&) {
@@ -113,7 +110,8 @@ void Label::draw(Painter& painter, const Rect&) {
     if (text_.empty()) return;
     const Color color = highlighted_ && !highlightedColor_.isClear() ? highlightedColor_ : textColor_;
     const Rect b = bounds();
-    layout()->draw(painter, Point{b.minX(), b.minY()}, color, runs_);
+    const auto l = layout();
+    l->draw(painter, Point{b.minX(), b.minY() + (b.height() - l->size().height) / 2}, color, runs_);
     return;
   }
   const auto lines = drawnLines();

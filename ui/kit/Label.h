@@ -38,8 +38,8 @@ class Label : public View {
   void setHighlighted(bool h);
 
   // Breaking: word wrap by default. Character wrap, or any run, draws the
-  // text through ui::TextLayout from the top of the label (left-aligned, no
-  // truncation, only whole lines that fit the height).
+  // text through ui::TextLayout, its lines centred vertically (left-aligned,
+  // no truncation, only whole lines that fit the height).
   LineBreakMode lineBreakMode() const { return breakMode_; }
   void setLineBreakMode(LineBreakMode mode);
   // Ranges of the text drawn in their own colour and/or underlined; set

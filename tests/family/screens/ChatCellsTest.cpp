@@ -86,12 +86,12 @@ TEST_F(ChatCellsTest, LinksOpenFromTheirSecondCharacter) {
   auto cell = show<ChatViewTextCell>(text("go www.x.cn or file:///etc/passwd foo://x", 2));
   ASSERT_EQ(cell->urlMatches().size(), 1u);
   auto label = cell->textLabel();
-  // The point of a character as the label lays it out.
+  // The point of a character as the label draws it.
   auto pointOf = [&](int index) {
-    ui::TextLayout layout(label->text(), label->font(), label->bounds().width(), ui::LineBreakMode::CharWrap);
     for (double x = 0; x < label->bounds().width(); x += 0.5)
-      for (double y = 2; y < label->bounds().height(); y += 4)
-        if (layout.characterIndexAt({x, y}) == index) return ui::Point{x, y};
+      for (double y = 0; y < label->bounds().height(); y += 2)
+        if (label->characterIndexAtPoint({x, y}) == index) return ui::Point{x, y};
+    ADD_FAILURE() << "no point shows character " << index;
     return ui::Point{-1, -1};
   };
   const auto bubbleOf = [&](int index) { return label->convertPoint(pointOf(index), cell->bubbleView().get()); };

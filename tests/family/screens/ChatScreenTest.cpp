@@ -100,6 +100,7 @@ TEST_F(ChatScreenTest, SendingText) {
   input.pressReturn();
   ASSERT_TRUE(waitFor([&] { return rows() == 2 && isShown(*cell(1)->retryButton()); }));
   EXPECT_EQ(chat_->messageArray().back()->_messageState, -1);
+  saveSnapshot("chat-sent-and-failed.png");
   auto failed = cell(1);
   ASSERT_TRUE(tap(*failed->retryButton()));
   ASSERT_TRUE(frontAlert());
@@ -227,6 +228,7 @@ TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
   EXPECT_FALSE(isShown(*chat_->textInput()));
   EXPECT_DOUBLE_EQ(container->frame().height(), ChatViewController::kContainerHeight);
   EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
+  saveSnapshot("chat-voice-mode.png");
   chat_->endOperation();  // nothing in voice mode
   EXPECT_EQ(chat_->toolbarDisplay(), 2);
   // The same button again: text with the keyboard.
