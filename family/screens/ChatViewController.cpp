@@ -733,7 +733,6 @@ double ChatViewController::barTop(BarPosition position) const {
 }
 
 void ChatViewController::moveBar(double top, double duration) {
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
   ui::Animator::animate(duration, 0, ui::AnimationCurve::EaseIn, [this, top] {
     ui::Rect f = container_->frame();
     f.origin.y = top;
@@ -758,7 +757,6 @@ void ChatViewController::keyboardWillChangeFrame(const platform::Notification& n
   const double screen = window->bounds().height();
   keyboardTop_ = view()->convertRectFrom(*end, nullptr).minY();
   if (std::abs(begin->minY() - screen) < 0.5) {
-    toolbarDisplay_ = toolbarDisplay_ == kVoiceButtonTag ? toolbarDisplay_ : 0;
     toolbarDisplay_ = 0;
     isDisplayKeyborad_ = true;
     moveBar(barTop(BarPosition::Keyboard), duration);
