@@ -16,6 +16,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
+#include "platform/UserDefaults.h"
 #include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Animator.h"
@@ -82,10 +83,25 @@ class ChatViewController::InputDelegate final : public ui::GrowingTextViewDelega
   ChatViewController& owner_;
 };
 
+class ChatViewController::PhotoSource final : public ui::PhotoBrowserDelegate {
+ public:
+  explicit PhotoSource(ChatViewController& owner) : owner_(owner) {}
+  size_t numberOfPhotosInPhotoBrowser(ui::PhotoBrowser&) override { return owner_.photos_.size(); }
+  std::optional<ui::Photo> photoAtIndex(ui::PhotoBrowser&, size_t index) override {
+    if (index >= owner_.photos_.size()) return std::nullopt;
+    return owner_.photos_[index];
+  }
+
+ private:
+  ChatViewController& owner_;
+};
+
 // ---------------------------------------------------------------- set-up
 
 ChatViewController::ChatViewController()
-    : source_(std::make_shared<Source>(*this)), inputDelegate_(std::make_shared<InputDelegate>(*this)) {}
+    : source_(std::make_shared<Source>(*this)),
+      inputDelegate_(std::make_shared<InputDelegate>(*this)),
+      photoSource_(std::make_shared<PhotoSource>(*this)) {}
 
 ChatViewController::~ChatViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -588,6 +604,8 @@ void ChatViewController::dispatchCustomEvent(const std::string& name, const ui::
   };
   if (name == KResponderCustomChatViewVoiceCellBubbleViewEvent) {
     if (auto m = messageIn()) voiceCellBubbleViewTap(m);
+  } else if (name == KResponderCustomChatViewImageCellBubbleViewEvent) {
+    if (auto m = messageIn()) imageCellBubbleViewTap(m);
   } else if (name == KResponderCustomChatViewCellResendEvent) {
     auto it = info.find(KResponderCustomTableCellKey);
     if (it == info.end()) return;
@@ -962,4 +980,75 @@ void ChatViewController::playVoiceMessage(const std::shared_ptr<MVMessage>& mess
     if (self->playVoiceMessage_ == m) self->playVoiceMessage_.reset();
   });
   reloadRowOf(message);
+}
+
+// ---------------------------------------------------------------- pictures
+
+std::vector<std::string> ChatViewController::getImageMessageLocalPath() const {
+  return chat::imagePaths(messageArray_, platform::Paths::documents());
+}
+
+size_t ChatViewController::getImageMessageIndex(const std::shared_ptr<MVMessage>& message) const {
+  return chat::imageIndex(getImageMessageLocalPath(), message ? message->_localPath : std::nullopt);
+}
+
+void ChatViewController::imageCellBubbleViewTap(const std::shared_ptr<MVMessage>& message) {
+  if (!message || message->_messageType <= 1) return;
+  if (fileExists(message->_localPath)) {
+    return showPhotoBrowser(getImageMessageLocalPath(), getImageMessageIndex(message));
+  }
+  const bool opened = platform::UserDefaults::standard().boolForKey(message->_messageId.value_or(""));
+  if (message->_messageState != 2 || !message->_remotePath || message->_remotePath->empty() || opened) return;
+  auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  hud->setLabelText("正在获取文件");
+  hud->setRemoveFromSuperViewOnHide(true);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  std::weak_ptr<ui::ProgressHUD> weakHud = hud;
+  MVYuntxIMHelper::sharedInstance()->downloadMediaMessage(
+      message, [weak, weakHud, message](int32_t code, const std::shared_ptr<MVMessage>&) {
+        auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+        if (!self) return;
+        if (auto h = weakHud.lock()) h->hide(true);
+        if (code != 0) return self->toast("获取文件失败");
+        const std::string path = message->_localPath.value_or("");
+        auto endsWith = [&path](const std::string& tail) {
+          return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        if (endsWith(".jpg") || endsWith(".png"))
+          self->showPhotoBrowser(self->getImageMessageLocalPath(), self->getImageMessageIndex(message));
+      });
+}
+
+void ChatViewController::showPhotoBrowser(const std::vector<std::string>& paths, size_t index) {
+  if (!paths.empty()) {
+    photos_.clear();
+    for (const auto& p : paths) {
+      if (ui::WebImageCache::isWebAddress(p)) photos_.push_back(ui::Photo::withUrl(p));
+      else photos_.push_back(ui::Photo::withPath(p));
+    }
+  }
+  auto browser = ui::make<ui::PhotoBrowser>(photoSource_);
+  browser->displayActionButton = true;
+  browser->displayNavArrows = false;
+  browser->displaySelectionButtons = false;
+  browser->enableGrid = false;
+  browser->startOnGrid = false;
+  browser->alwaysShowControls = false;
+  browser->zoomPhotosToFill = true;
+  browser->enableSwipeToDismiss = false;
+  browser->longPressSavesPhoto = false;
+  browser->setCurrentPhotoIndex(index);
+  auto* navigation = navigationController();
+  if (!navigation) return;
+  navigation->push(browser, true);
+  // The browser closes itself after a while: back to the chat, when the chat
+  // is still on the stack but no longer on top.
+  auto self = this->self();
+  platform::mainQueue().after(kPhotoBrowserReturnMs, [self] {
+    auto nav = self->navigationControllerPtr();
+    if (!nav || nav->topViewController() == self) return;
+    const auto& stack = nav->viewControllers();
+    if (std::find(stack.begin(), stack.end(), self) == stack.end()) return;
+    nav->popTo(self.get(), true);
+  });
 }

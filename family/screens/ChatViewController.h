@@ -28,6 +28,7 @@
 #include "ui/kit/Label.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/ViewController.h"
+#include "ui/widgets/PhotoBrowser.h"
 
 class ChatViewCell;
 
@@ -48,6 +49,8 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   static constexpr double kToastSeconds = 2;
   static constexpr const char* kMarkerCellId = "cellrefresscellid";
   static constexpr const char* kDefaultHead = "img_family_default_head.png";
+  // The photo browser goes back to the chat by itself after this long.
+  static constexpr int64_t kPhotoBrowserReturnMs = 5000;
 
   ChatViewController();
   ~ChatViewController() override;
@@ -142,9 +145,19 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   void voiceCellBubbleViewTap(const std::shared_ptr<MVMessage>& message);
   void playVoiceMessage(const std::shared_ptr<MVMessage>& message);
 
+  // ---- pictures
+  void imageCellBubbleViewTap(const std::shared_ptr<MVMessage>& message);
+  // The pictures of the chat for the browser: each shown picture twice (its
+  // path and the file of that name in Documents).
+  std::vector<std::string> getImageMessageLocalPath() const;
+  size_t getImageMessageIndex(const std::shared_ptr<MVMessage>& message) const;
+  void showPhotoBrowser(const std::vector<std::string>& paths, size_t index);
+  const std::vector<ui::Photo>& photos() const { return photos_; }
+
  private:
   class Source;
   class InputDelegate;
+  class PhotoSource;
   enum class BarPosition { Collapsed, Keyboard, Panel };
 
   std::shared_ptr<ChatViewController> self();
@@ -188,6 +201,8 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<InputDelegate> inputDelegate_;
+  std::shared_ptr<PhotoSource> photoSource_;
+  std::vector<ui::Photo> photos_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::View> container_;
   std::shared_ptr<ui::GrowingTextView> textInput_;
