@@ -91,14 +91,6 @@ std::string voiceFileName(Date now, int counter) {
   return "tmp" + format(localTm(std::chrono::system_clock::to_time_t(now)), "%Y%m%d%H%M%S") + digits + ".amr";
 }
 
-std::string pictureFileName(Date now) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  const auto whole = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-  char millis[8];
-  std::snprintf(millis, sizeof millis, "%03d", static_cast<int>(ms - static_cast<int64_t>(whole) * 1000));
-  return format(localTm(whole), "%Y%m%d%H%M%S") + millis + ".jpg";
-}
-
 std::vector<std::string> imagePaths(const std::vector<std::shared_ptr<MVMessage>>& messages,
                                     const std::string& documents) {
   std::vector<std::string> paths;

@@ -71,8 +71,6 @@ std::optional<std::string> amplitudeImage(double amplitude);
 int nextVoiceCounter(int counter);
 // "tmp" + local "yyyyMMddHHmmss" + the counter in at least three digits + ".amr".
 std::string voiceFileName(Date now, int counter);
-// Local "yyyyMMddHHmmssSSS" + ".jpg".
-std::string pictureFileName(Date now);
 
 // ---- the photo browser's list
 // The pictures of the chat: each image message with a local path gives its

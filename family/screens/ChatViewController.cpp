@@ -2,6 +2,7 @@
 #include "family/screens/ChatViewController.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -21,12 +22,16 @@
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Animator.h"
 #include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/ImagePickerController.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/MenuController.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/WebImageCache.h"
 #include "ui/kit/Window.h"
+#include "ui/widgets/CommonToolsImages.h"
+#include "ui/widgets/DocumentPictures.h"
+#include "ui/widgets/PictureOrientation.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -96,12 +101,38 @@ class ChatViewController::PhotoSource final : public ui::PhotoBrowserDelegate {
   ChatViewController& owner_;
 };
 
+class ChatViewController::PickerDelegate final : public ui::ImagePickerControllerDelegate {
+ public:
+  explicit PickerDelegate(ChatViewController& owner) : owner_(owner) {}
+  void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                          const ui::ImagePickerMediaInfo& info) override {
+    picker.dismissViewController(true);
+    std::string ext = std::filesystem::path(info.referenceURL).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext != ".gif") {
+      if (const auto path = saveToDocument(info.originalImage)) {
+        owner_.sendMediaMessage(
+            MVMessage::imageMessageWithPath(*path, std::filesystem::path(*path).filename().string()));
+      }
+    }
+    ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  }
+  void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override {
+    picker.dismissViewController(true);
+    ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  }
+
+ private:
+  ChatViewController& owner_;
+};
+
 // ---------------------------------------------------------------- set-up
 
 ChatViewController::ChatViewController()
     : source_(std::make_shared<Source>(*this)),
       inputDelegate_(std::make_shared<InputDelegate>(*this)),
-      photoSource_(std::make_shared<PhotoSource>(*this)) {}
+      photoSource_(std::make_shared<PhotoSource>(*this)),
+      pickerDelegate_(std::make_shared<PickerDelegate>(*this)) {}
 
 ChatViewController::~ChatViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -241,7 +272,7 @@ void ChatViewController::buildInputBar() {
     button->setImage(ui::Image::named(entries[i].image));
     button->setImage(ui::Image::named(std::string(entries[i].image) + "_on"), ui::control_state::Highlighted);
     button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
-      if (auto self = std::static_pointer_cast<ChatViewController>(weak.lock())) self->endOperation();
+      if (auto self = std::static_pointer_cast<ChatViewController>(weak.lock())) self->pictureBtnTap();
     });
     panel_->addSubview(button);
     auto caption = ui::make<ui::Label>(ui::Rect(x - 5, y + 52, 60, 18));
@@ -1051,4 +1082,29 @@ void ChatViewController::showPhotoBrowser(const std::vector<std::string>& paths,
     if (std::find(stack.begin(), stack.end(), self) == stack.end()) return;
     nav->popTo(self.get(), true);
   });
+}
+
+void ChatViewController::pictureBtnTap() { popTypeOfImagePicker(0); }
+
+void ChatViewController::popTypeOfImagePicker(int source) {
+  endOperation();
+  auto picker = ui::make<ui::ImagePickerController>();
+  picker->setSourceType(static_cast<ui::ImagePickerController::SourceType>(source));
+  picker->setMediaTypes({ui::ImagePickerController::kMediaTypeImage});
+  picker->setDelegate(pickerDelegate_);
+  ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::Default);
+  presentViewController(picker, true);
+}
+
+std::optional<std::string> ChatViewController::saveToDocument(const ui::Image& picture) {
+  const ui::Image upright = ui::fixOrientation(picture);
+  const ui::Size size = upright.size();
+  if (upright.isNull() || !(size.height > 0) || !(size.width > 0)) return std::nullopt;
+  const std::string path = ui::newDocumentPicturePath();
+  const double ratio = size.width / size.height;
+  const ui::Image large = CommonToolsImages::compressImage(upright, {960 * ratio, 960});
+  if (!CommonToolsImages::writeJpeg(large, path, 0.5)) return std::nullopt;
+  const ui::Image small = CommonToolsImages::compressImage(upright, {90 * ratio, 90});
+  CommonToolsImages::writeJpeg(small, path + ".jpg_thum", 0.5);
+  return path;
 }

@@ -153,11 +153,19 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   size_t getImageMessageIndex(const std::shared_ptr<MVMessage>& message) const;
   void showPhotoBrowser(const std::vector<std::string>& paths, size_t index);
   const std::vector<ui::Photo>& photos() const { return photos_; }
+  // The panel entry "图片": the photo library (source 0).
+  void pictureBtnTap();
+  void popTypeOfImagePicker(int source);
+  // Stores the picture upright, 960 points high, as JPEG 0.5 in Documents,
+  // with a 90-point copy at the same path + ".jpg_thum"; answers the path,
+  // or nothing when the picture is empty or cannot be written.
+  static std::optional<std::string> saveToDocument(const ui::Image& picture);
 
  private:
   class Source;
   class InputDelegate;
   class PhotoSource;
+  class PickerDelegate;
   enum class BarPosition { Collapsed, Keyboard, Panel };
 
   std::shared_ptr<ChatViewController> self();
@@ -202,6 +210,7 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   std::shared_ptr<Source> source_;
   std::shared_ptr<InputDelegate> inputDelegate_;
   std::shared_ptr<PhotoSource> photoSource_;
+  std::shared_ptr<PickerDelegate> pickerDelegate_;
   std::vector<ui::Photo> photos_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::View> container_;

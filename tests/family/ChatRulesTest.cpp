@@ -136,7 +136,6 @@ TEST(ChatRules, FileNames) {
   const Date at = local(2026, 3, 4, 5, 6, 7, 89);
   EXPECT_EQ(chat::voiceFileName(at, 7), "tmp20260304050607007.amr");
   EXPECT_EQ(chat::voiceFileName(at, 1000), "tmp202603040506071000.amr");
-  EXPECT_EQ(chat::pictureFileName(at), "20260304050607089.jpg");
   struct Case {
     int counter, next;
   };

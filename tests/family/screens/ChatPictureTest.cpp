@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/qt/TestPictures.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/PhotoBrowser.h"
 
@@ -30,6 +31,27 @@ class ChatPictureTest : public ChatScreenTest {
     body.displayName = name;
     m.body = body;
     ann_->sendMessage(m, nullptr);
+  }
+  // Opens the panel and its "图片" entry, and answers the file chooser.
+  void pick(const std::string& path) {
+    ASSERT_TRUE(tap(*chat_->moreButton()));
+    settle();
+    auto* entry = ui::test::find<ui::Button>(*chat_->panel(), "chatPanel_图片");
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(tap(*entry));
+    advance(0.5);  // the taker's presentation
+    ASSERT_TRUE(fileChooser().isOpen());
+    ASSERT_TRUE(fileChooser().choose(path));
+    advance(0.5);
+    loop().runUntil([] { return false; }, 200);
+    settle();
+  }
+  std::vector<std::filesystem::path> stored(const std::string& extension) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator(documents()))
+      if (e.path().extension() == extension) found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
   }
   std::shared_ptr<ui::PhotoBrowser> browser() { return std::dynamic_pointer_cast<ui::PhotoBrowser>(nav_->topViewController()); }
 };
@@ -97,6 +119,64 @@ TEST_F(ChatPictureTest, TheFiveSecondReturnOnlyWhileTheBrowserIsOnTop) {
   advance(5);
   settle();
   EXPECT_EQ(nav_->viewControllers().size(), 1u);
+}
+
+TEST_F(ChatPictureTest, PickedPicturesAreStoredUprightAndSent) {
+  using namespace testing_support;
+  annOnline();
+  openChat();
+  // Taken with the phone on its side: stored 400 × 300, shown 300 × 400.
+  const auto source = quadrantPicture(400, 300);
+  const auto sideways = writeBytes(folder() / "sideways.jpg", jpegWithExifOrientation(source, 6));
+  const ui::Image shown = ui::Image::fromFile(sideways);
+  pick(sideways);
+  ASSERT_TRUE(waitFor([&] { return annPeer_->received().size() == 1; }));
+  auto jpegs = stored(".jpg");
+  ASSERT_EQ(jpegs.size(), 1u);
+  const std::string name = jpegs[0].filename().string();
+  EXPECT_EQ(name.size(), std::string("20160101000000000.jpg").size());
+  EXPECT_TRUE(std::filesystem::exists(documents() / (name + ".jpg_thum")));
+  const ui::Image upright = ui::Image::fromFile(jpegs[0].string());
+  EXPECT_EQ(upright.pixelHeight(), 960);
+  EXPECT_EQ(upright.pixelWidth(), 720);
+  for (auto q : {Quadrant::TopLeft, Quadrant::TopRight, Quadrant::BottomLeft, Quadrant::BottomRight})
+    EXPECT_EQ(storedQuadrantAt(upright, q), shownQuadrantAt(shown, q));
+  const ui::Image thumb = ui::Image::fromFile((documents() / (name + ".jpg_thum")).string());
+  EXPECT_EQ(thumb.pixelHeight(), 90);
+  ASSERT_EQ(rows(), 1);
+  EXPECT_EQ(chat_->messageArray()[0]->_messageType, 4);
+  EXPECT_EQ(chat_->messageArray()[0]->_displayName, name);
+  const auto received = annPeer_->received()[0];
+  ASSERT_TRUE(received.body);
+  EXPECT_EQ(received.body->kind, 4);
+  saveSnapshot("chat-picture.png");
+
+  // A small picture is scaled up to 960.
+  const auto small = writeBytes(folder() / "small.jpg", quadrantPicture(200, 300).jpegData(0.9));
+  pick(small);
+  ASSERT_TRUE(waitFor([&] { return rows() == 2; }));
+  jpegs = stored(".jpg");
+  ASSERT_EQ(jpegs.size(), 2u);
+  EXPECT_EQ(ui::Image::fromFile(jpegs[1].string()).pixelHeight(), 960);
+  EXPECT_EQ(ui::Image::fromFile(jpegs[1].string()).pixelWidth(), 640);
+
+  // A GIF, or a file that is no picture: nothing stored, nothing sent.
+  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                     0x21, 0xf9, 4, 1, 0, 0, 0, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b};
+  pick(writeBytes(folder() / "moving.gif", gif));
+  pick(writeBytes(folder() / "broken.jpg", Bytes{'n', 'o', 'p', 'e'}));
+  advance(1);
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(stored(".jpg").size(), 2u);
+  EXPECT_EQ(nav_->topViewController(), chat_);
+}
+
+TEST_F(ChatPictureTest, PicturesAreBlockedAfterLeaving) {
+  openChat();
+  chat_->setIsLeave(true);
+  pick(testing_support::writeBytes(folder() / "p.jpg", testing_support::quadrantPicture(40, 30).jpegData(0.9)));
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"您已经不在该群组，不能继续发送消息"});
 }
 
 }  // namespace
