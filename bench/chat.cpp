@@ -3,7 +3,8 @@
 // 48 kHz input (low-pass, decimation, AMR-NB 4.75 kbit/s) and decoding it
 // back to 48 kHz stereo, as real-time factors (seconds of audio per second of
 // work, in the "items per second" column divided by 48000); and finding the
-// web links of a 10 KB text.
+// web links of a 10 KB text; and loading a chat of 1,000 stored messages
+// page by page (30 a page), as the chat's load-more marker does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchDocuments.h"
+#include "family/MVIMDataManager.h"
 #include "net/WebLinks.h"
 #include "platform/AmrVoice.h"
 
@@ -65,5 +68,33 @@ void BM_LinkDetectionTenKilobytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_LinkDetectionTenKilobytes)->Unit(benchmark::kMicrosecond);
+
+void BM_ChatPagesOfAThousandMessages(benchmark::State& state) {
+  bench_support::Documents documents("chat");
+  MVIMDataManager::resetForTesting();
+  auto store = MVIMDataManager::sharedManager();
+  for (int i = 0; i < 1000; ++i) {
+    auto m = MVMessage::textMessageWithText("message " + std::to_string(i));
+    m->_from = "ann";
+    m->_to = "g42";
+    m->_isGroup = true;
+    m->_messageState = 2;
+    m->_timestamp = 1700000000000ULL + static_cast<uint64_t>(i) * 1000;
+    m->_messageId = "m" + std::to_string(i);
+    store->saveInMessage(m);
+  }
+  for (auto _ : state) {
+    size_t loaded = store->loadMessageInSession("g42").size();
+    for (int page = 1;; ++page) {
+      const auto older = store->loadMessageInSession("g42", page);
+      loaded += older.size();
+      if (static_cast<int>(older.size()) < MVIMDataManager::kPageSize) break;
+    }
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  MVIMDataManager::resetForTesting();
+}
+BENCHMARK(BM_ChatPagesOfAThousandMessages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
