@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "support/qt/TestPictures.h"
+#include "ui/kit/MenuController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/PhotoBrowser.h"
 
@@ -150,6 +151,10 @@ TEST_F(ChatPictureTest, PickedPicturesAreStoredUprightAndSent) {
   ASSERT_TRUE(received.body);
   EXPECT_EQ(received.body->kind, 4);
   saveSnapshot("chat-picture.png");
+  // A picture offers deleting only.
+  longPress(*cell(0)->bubbleView());
+  EXPECT_EQ(menuItemTitles(), std::vector<std::string>{"删除"});
+  ui::MenuController::shared().hideMenu();
 
   // A small picture is scaled up to 960.
   const auto small = writeBytes(folder() / "small.jpg", quadrantPicture(200, 300).jpegData(0.9));

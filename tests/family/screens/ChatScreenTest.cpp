@@ -264,6 +264,13 @@ TEST_F(ChatScreenTest, LoadingOlderMessages) {
   ASSERT_EQ(rows(), 31);
   EXPECT_TRUE(chat_->hasLoadMoreMarker());
   EXPECT_EQ(chat_->messageArray()[1]->_text, "m15");
+  // The marker row is no message cell: a long press there opens no menu.
+  table().setContentOffset({0, 0}, false);
+  table().layoutIfNeeded();
+  auto marker = table().cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(marker);
+  EXPECT_FALSE(std::dynamic_pointer_cast<ChatViewCell>(marker));
+  EXPECT_EQ(marker->reuseIdentifier(), ChatViewController::kMarkerCellId);
   // The marker row shows: a second later the next page comes in after it.
   table().setContentOffset({0, 0}, false);
   table().layoutIfNeeded();

@@ -230,10 +230,28 @@ TEST_F(ChatVoiceTest, PlayingStoppingAndFetching) {
     return std::filesystem::exists(*annVoice->_localPath) && (!hud || hud->isHiding());
   }));
   EXPECT_FALSE(chat_->playVoiceMessage());
+  ASSERT_TRUE(tap(*cell(0)->bubbleView()));
+  EXPECT_EQ(chat_->playVoiceMessage(), chat_->messageArray()[0]);
+  // Another voice: the first stops, the second plays.
   ASSERT_TRUE(tap(*cell(2)->bubbleView()));
   EXPECT_EQ(chat_->playVoiceMessage(), annVoice);
+  EXPECT_FALSE(chat_->messageArray()[0]->_isPlay);
+  EXPECT_TRUE(annVoice->_isPlay);
+
+  // A press on the talk button stops the playback before recording.
+  voiceMode();
+  touchDown(*chat_->talkButton());
+  EXPECT_FALSE(chat_->playVoiceMessage());
+  EXPECT_FALSE(annVoice->_isPlay);
+  touchUp(false);
+  loop().runUntil([] { return false; }, 200);
+  settle();
+  ASSERT_TRUE(tap(*chat_->voiceButton()));
+  settle();
 
   // Deleting any message stops the playback.
+  ASSERT_TRUE(tap(*cell(2)->bubbleView()));
+  ASSERT_EQ(chat_->playVoiceMessage(), annVoice);
   longPress(*cell(1)->bubbleView());
   ASSERT_TRUE(chooseMenuItem("删除"));
   EXPECT_FALSE(chat_->playVoiceMessage());
