@@ -329,6 +329,7 @@ void ChatViewController::viewWillAppear(bool) {
     scrolledOnce_ = true;
     scrollViewToBottom(false);
   }
+  ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   observe();
   routeAudio(true);
 }
