@@ -52,15 +52,15 @@ std::set<int> intSet(SqliteFile& db, const std::string& sql) {
   return values;
 }
 
-// The screens the templates are shipped for: the phone (keys 8 grid units
-// wide, 48 x 64 units) and the tablet (keys 4 units wide; 1024 - 44 points
+// The screens the templates are shipped for: the phones (keys 8 grid units
+// wide, 48 x 64 units; the grid scales with the width) and the tablet (keys 4 units wide; 1024 - 44 points
 // high in units of 768 / 48 points: 61 rows).
 struct ShippedScreen {
   const char* resolution;
   int factor;
   int rows;
 };
-const ShippedScreen kScreens[] = {{"375:667", 2, 64}, {"768:1024", 1, 61}};
+const ShippedScreen kScreens[] = {{"375:667", 2, 64}, {"320:568", 2, 64}, {"768:1024", 1, 61}};
 
 // ---------------------------------------------------------------- versions
 
@@ -437,7 +437,7 @@ TEST_F(ShippedDatabasesTest, TemplateKeyPlacesFitTheGridAndKeepGroupsTogether) {
   };
   SqliteFile file(documents_.remoteDatabasePath());
   EXPECT_EQ(file.scalar("SELECT count(DISTINCT model_id) FROM tb_model_position"), 13);
-  EXPECT_EQ(file.scalar("SELECT count(*) FROM tb_model_position WHERE resolution NOT IN ('375:667', '768:1024') "
+  EXPECT_EQ(file.scalar("SELECT count(*) FROM tb_model_position WHERE resolution NOT IN ('375:667', '320:568', '768:1024') "
                         "OR screenNum != 0 OR verOrHoz != 0 OR \"row\" != 0 OR \"column\" != 0"),
             0);
 
