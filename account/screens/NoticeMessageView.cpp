@@ -74,7 +74,7 @@ void NoticeMessageView::config() {
   }));
   addSubview(picture_);
   if (message_) {
-    auto* store = MVDataManager::sharedManager();
+    auto store = MVDataManager::sharedManager();
     const int32_t language = store ? store->curLang() : -1;
     const std::string address = pictureAddress(*message_, language);
     if (!address.empty()) ui::WebImageCache::shared().setImage(picture_, address, ui::Image());
@@ -95,7 +95,7 @@ void NoticeMessageView::config() {
   addSubview(refuse_);
 
   if (ui::Window* window = ui::Application::sharedApplication().keyWindow())
-    window->addSubview(shared_from_this());
+    window->addOverlay(shared_from_this());
 }
 
 void NoticeMessageView::dismissThen(const std::function<void()>& block) {

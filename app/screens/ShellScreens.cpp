@@ -9,6 +9,7 @@
 #include "account/screens/LocationViewController.h"
 #include "account/screens/LoginViewController.h"
 #include "account/screens/MapViewController.h"
+#include "account/screens/NoticeMessageView.h"
 #include "account/screens/ProvinceViewController.h"
 #include "account/screens/RegisterViewController.h"
 #include "account/screens/UserInfoViewController.h"
@@ -86,6 +87,9 @@ ui::Storyboard::Factory factory(Args... args) {
 }  // namespace
 
 void registerShellScreens() {
+  // The home screen's banner: the notice cache picks, the banner shows.
+  installNoticeMessageSeam();
+
   // Scenes by storyboard and identifier.
   ui::Storyboard::registerScene("remote", "remote_home", factory<RemoteHomeViewController>());
   ui::Storyboard::registerScene("remote", "remote_list", factory<RemoteListViewController>());
