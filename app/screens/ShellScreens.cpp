@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "account/screens/AdviseViewController.h"
 #include "account/screens/AreaViewController.h"
 #include "account/screens/CityViewController.h"
 #include "account/screens/LocationViewController.h"
@@ -157,6 +158,8 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("more", "login", factory<LoginViewController>());
   ui::Storyboard::registerScene("more", "register", factory<RegisterViewController>());
   ui::Storyboard::registerScene("more", "userinfo", factory<UserInfoViewController>());
+  // Feedback, opened from the settings menu for a logged-in user.
+  ui::Storyboard::registerScene("more", "feedback", factory<AdviseViewController>());
   ui::Storyboard::registerClass("LocationViewController", factory<LocationViewController>());
   ui::Storyboard::registerClass("MapViewController", factory<MapViewController>());
   ui::Storyboard::registerClass("ProvinceViewController", factory<ProvinceViewController>());

@@ -152,7 +152,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
   const std::vector<Row> rows = {
       {"account, logged in", true, Item::kAccount, {"more", "userinfo"}},
       {"config sync, logged in", true, Item::kConfigSync, {"more", "sync"}},
-      {"feedback, logged in", true, Item::kFeedback, {"more", "placeholder:feedback"}},
+      {"feedback, logged in", true, Item::kFeedback, {"more", "feedback"}},
       {"account, not logged in", false, Item::kAccount, {"more", "login"}},
       {"config sync, not logged in", false, Item::kConfigSync, {"more", "login"}},
       {"feedback, not logged in", false, Item::kFeedback, {"more", "login"}},
