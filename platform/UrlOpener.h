@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opening addresses with the system: the desktop adapter hands "http" and
-// "https" addresses to the browser; the default opens nothing.
+// "https" addresses, and "file" addresses of files inside the application's
+// resources folder, to the browser; the default opens nothing.
 #pragma once
 
 #include <memory>
@@ -23,9 +24,17 @@ class UrlOpener {
 std::string urlScheme(const std::string& url);
 // "http" or "https".
 bool isWebUrl(const std::string& url);
+// A "file" address (no host, or "localhost") of an existing regular file
+// inside Bundle::main().resourcePath(), after percent-decoding and resolving
+// "..", "." and symbolic links. Any other "file" address is refused.
+bool isResourceFileUrl(const std::string& url);
+// The "file" address of an absolute path, each byte outside the unreserved
+// set and "/" percent-encoded.
+std::string fileUrl(const std::string& path);
 
 // Records every address it is asked to open, for tests. By default it can
-// open web addresses only; setOpensEverything(true) accepts any scheme.
+// open web addresses and resource files only; setOpensEverything(true)
+// accepts any scheme.
 // Thread-safe.
 class RecordingUrlOpener final : public UrlOpener {
  public:
