@@ -6,7 +6,9 @@
 
 #include "account/screens/AdviseViewController.h"
 #include "account/screens/AreaViewController.h"
+#include "account/screens/BoxHelperViewController.h"
 #include "account/screens/CityViewController.h"
+#include "account/screens/FaqViewController.h"
 #include "account/screens/LocationViewController.h"
 #include "account/screens/LoginViewController.h"
 #include "account/screens/MapViewController.h"
@@ -110,14 +112,13 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("TV", "stationCollection",
                                 factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
   ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
-  // The set-top box: its remote tab with the two remotes, and box scanning;
-  // its help page is not built yet.
+  // The set-top box: its remote tab with the two remotes, box scanning and
+  // its help page.
   ui::Storyboard::registerScene("box", "boxRemote", factory<BoxRemoteViewController>());
   ui::Storyboard::registerScene("box", "keyboard", factory<BoxKeyboardRemoteViewController>());
   ui::Storyboard::registerScene("box", "mouse", factory<BoxMouseRemoteViewController>());
   ui::Storyboard::registerScene("box", "scan", factory<ScanBoxViewController>());
-  ui::Storyboard::registerScene("box", "boxHelper",
-                                factory<ui::PlaceholderViewController>(std::string("boxHelper"), std::string("box")));
+  ui::Storyboard::registerScene("box", "boxHelper", factory<BoxHelperViewController>());
   // The settings menu and its advanced settings.
   ui::Storyboard::registerScene("more", "more", factory<MoreTableViewController>());
   ui::Storyboard::registerScene("more", "senior_config", factory<SeniorSetTableViewController>());
@@ -160,6 +161,8 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("more", "userinfo", factory<UserInfoViewController>());
   // Feedback, opened from the settings menu for a logged-in user.
   ui::Storyboard::registerScene("more", "feedback", factory<AdviseViewController>());
+  // The frequently-asked-questions page, from the settings menu.
+  ui::Storyboard::registerClass("FaqViewController", factory<FaqViewController>());
   ui::Storyboard::registerClass("LocationViewController", factory<LocationViewController>());
   ui::Storyboard::registerClass("MapViewController", factory<MapViewController>());
   ui::Storyboard::registerClass("ProvinceViewController", factory<ProvinceViewController>());

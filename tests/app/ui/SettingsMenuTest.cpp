@@ -159,7 +159,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
       {"accessory manager", false, Item::kStandardRemote, {"more", "StandardRemoteViewController"}},
       {"family", false, Item::kFamily, {"more", "FamilyManagerViewController"}},
       {"advanced settings", false, Item::kAdvancedSettings, {"more", "senior_config"}},
-      {"faq", false, Item::kFaq, {"more", "placeholder:FaqViewController"}},
+      {"faq", false, Item::kFaq, {"more", "FaqViewController"}},
       {"version", true, Item::kVersion, {"more"}},
       {"scan with a current user", true, -1, {"more", "placeholder:ScanCodeViewController"}},
       {"scan without a current user", false, -1, {"more", "login"}},
