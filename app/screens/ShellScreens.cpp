@@ -8,6 +8,7 @@
 #include "account/screens/AreaViewController.h"
 #include "account/screens/BoxHelperViewController.h"
 #include "account/screens/CityViewController.h"
+#include "account/screens/ConvertViewController.h"
 #include "account/screens/FaqViewController.h"
 #include "account/screens/LocationViewController.h"
 #include "account/screens/LoginViewController.h"
@@ -161,6 +162,8 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("more", "userinfo", factory<UserInfoViewController>());
   // Feedback, opened from the settings menu for a logged-in user.
   ui::Storyboard::registerScene("more", "feedback", factory<AdviseViewController>());
+  // The exchange of gold coins for an accessory.
+  ui::Storyboard::registerScene("more", "ConvertViewController", factory<ConvertViewController>());
   // The frequently-asked-questions page, from the settings menu.
   ui::Storyboard::registerClass("FaqViewController", factory<FaqViewController>());
   ui::Storyboard::registerClass("LocationViewController", factory<LocationViewController>());
