@@ -90,12 +90,14 @@ bool isResourceFileUrl(const std::string& url) {
   return f != file.end();
 }
 
-std::string fileUrl(const std::string& path) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (const unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
+std::string percentEncoded(std::string_view text, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || keep.find(ch) != std::string_view::npos) {
+      out.push_back(ch);
     } else {
       out.push_back('%');
       out.push_back(kHex[c >> 4]);
@@ -104,6 +106,8 @@ std::string fileUrl(const std::string& path) {
   }
   return out;
 }
+
+std::string fileUrl(const std::string& path) { return "file://" + percentEncoded(path, "/"); }
 
 bool RecordingUrlOpener::canOpen(const std::string& url) const {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,9 @@ bool isResourceFileUrl(const std::string& url);
 // The "file" address of an absolute path, each byte outside the unreserved
 // set and "/" percent-encoded.
 std::string fileUrl(const std::string& path);
+// Every byte of `text` outside the unreserved set (letters, digits, "-",
+// "_", ".", "~") and `keep` as "%" and two upper-case hexadecimal digits.
+std::string percentEncoded(std::string_view text, std::string_view keep = {});
 
 // Records every address it is asked to open, for tests. By default it can
 // open web addresses and resource files only; setOpensEverything(true)

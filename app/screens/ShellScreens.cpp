@@ -16,6 +16,7 @@
 #include "account/screens/NoticeMessageView.h"
 #include "account/screens/ProvinceViewController.h"
 #include "account/screens/RegisterViewController.h"
+#include "account/screens/TaskWebViewController.h"
 #include "account/screens/UserInfoViewController.h"
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
@@ -164,6 +165,8 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("more", "feedback", factory<AdviseViewController>());
   // The exchange of gold coins for an accessory.
   ui::Storyboard::registerScene("more", "ConvertViewController", factory<ConvertViewController>());
+  // The offer wall of the gold-coin tasks.
+  ui::Storyboard::registerClass("TaskWebViewController", factory<TaskWebViewController>());
   // The frequently-asked-questions page, from the settings menu.
   ui::Storyboard::registerClass("FaqViewController", factory<FaqViewController>());
   ui::Storyboard::registerClass("LocationViewController", factory<LocationViewController>());
