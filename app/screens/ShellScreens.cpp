@@ -63,26 +63,16 @@
 #include "tv/screens/BoxKeyboardRemoteViewController.h"
 #include "tv/screens/BoxMouseRemoteViewController.h"
 #include "tv/screens/BoxRemoteViewController.h"
+#include "tv/screens/ChannelConfigTableViewController.h"
+#include "tv/screens/PPPCollectionViewController.h"
+#include "tv/screens/PPPDetailViewController.h"
 #include "tv/screens/ScanBoxViewController.h"
+#include "tv/screens/SearchViewController.h"
+#include "tv/screens/StationCollectionViewController.h"
+#include "tv/screens/TVListViewController.h"
 #include "ui/kit/Storyboard.h"
-#include "ui/widgets/TabOperations.h"
 
 namespace {
-
-// A tab whose screen is not built yet that answers the menu button (the
-// programme guide's and the video catalogue's tabs also answer page changes);
-// each call is recorded on the placeholder.
-class MenuTabPlaceholder : public ui::PlaceholderViewController, public ui::ShowMenuHandler {
- public:
-  using ui::PlaceholderViewController::PlaceholderViewController;
-  void showMenuHandler() override { record("showMenuHandler"); }
-};
-
-class MenuAndPageTabPlaceholder : public MenuTabPlaceholder, public ui::TabDidChangedHandler {
- public:
-  using MenuTabPlaceholder::MenuTabPlaceholder;
-  void tabDidChanged() override { record("tabDidChanged"); }
-};
 
 template <class T, class... Args>
 ui::Storyboard::Factory factory(Args... args) {
@@ -111,9 +101,15 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "Match", factory<MatchViewController>());
   ui::Storyboard::registerScene("remote", "search_remote", factory<SearchRemoteViewController>());
   ui::Storyboard::registerScene("remote", "Scene", factory<SceneCollectionViewController>());
-  ui::Storyboard::registerScene("TV", "stationCollection",
-                                factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
-  ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
+  // The live-TV guide of a set-top-box or IPTV remote and its channel configuration.
+  ui::Storyboard::registerScene("TV", "stationCollection", factory<StationCollectionViewController>());
+  ui::Storyboard::registerScene("TV", "channelConfig", factory<ChannelConfigTableViewController>());
+  // The video catalogue of a set-top box: the grid, a tag's list, a
+  // programme's episodes and the video search.
+  ui::Storyboard::registerScene("TV", "ppp", factory<PPPCollectionViewController>());
+  ui::Storyboard::registerScene("TV", "stationDetail", factory<PPPDetailViewController>());
+  ui::Storyboard::registerScene("TV", "tvlist", factory<TVListViewController>());
+  ui::Storyboard::registerScene("TV", "search", factory<SearchViewController>());
   // The set-top box: its remote tab with the two remotes, box scanning and
   // its help page.
   ui::Storyboard::registerScene("box", "boxRemote", factory<BoxRemoteViewController>());

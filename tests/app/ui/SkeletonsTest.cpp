@@ -32,8 +32,10 @@
 #include "socket/screens/SocketConfigViewController.h"
 #include "socket/screens/SocketViewController.h"
 #include "store/MVDataManager.h"
-#include "ui/kit/NavigationController.h"
 #include "tv/screens/BoxRemoteViewController.h"
+#include "tv/screens/PPPCollectionViewController.h"
+#include "tv/screens/StationCollectionViewController.h"
+#include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSPopupView.h"
@@ -136,6 +138,11 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
     auto* page = dynamic_cast<ui::TabDidChangedHandler*>(screen.get());
     EXPECT_EQ(menu != nullptr, row.menu);
     EXPECT_EQ(page != nullptr, row.pageChange);
+    // The programme guide and the video catalogue are real screens that
+    // would go to their services: only what they answer is checked.
+    if (dynamic_cast<StationCollectionViewController*>(screen.get()) ||
+        dynamic_cast<PPPCollectionViewController*>(screen.get()))
+      continue;
     if (menu) menu->showMenuHandler();
     if (page) page->tabDidChanged();
     // Every call is recorded, on the skeleton or on the placeholder.
