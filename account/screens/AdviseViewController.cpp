@@ -101,7 +101,8 @@ void AdviseViewController::loadView() {
   submitButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->buttonSubmit();
   });
-  for (const auto& v : std::vector<ui::ViewPtr>{categoryField_, categoryButton_, titleField_, detailView_, submitButton_})
+  for (const auto& v :
+       std::vector<ui::ViewPtr>{categoryField_, categoryButton_, titleField_, detailView_, submitButton_})
     scrollView_->addSubview(v);
   root->addSubview(scrollView_);
 

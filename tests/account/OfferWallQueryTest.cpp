@@ -58,7 +58,8 @@ TEST_F(OfferWallQueryTest, TheSignedTextOrdersTheKeysAndTheQueryEncodesEveryValu
             "&client_ip=10.0.0.7&uid=123-dev&openudid=6F9619FF-8B86-D011-B42D-00C04FC964FF"
             "&key=a78904ca7aa2d6faee9e4517e5aebc5c&f=2&isSearch=1");
   EXPECT_EQ(OfferWallQuery::url("http://127.0.0.1:9", v).rfind("http://127.0.0.1:9/ios/app/api?app_id=", 0), 0u);
-  EXPECT_EQ(OfferWallQuery::url("http://127.0.0.1:9/", v), "http://127.0.0.1:9/ios/app/api?" + OfferWallQuery::query(v));
+  EXPECT_EQ(OfferWallQuery::url("http://127.0.0.1:9/", v),
+            "http://127.0.0.1:9/ios/app/api?" + OfferWallQuery::query(v));
 }
 
 TEST_F(OfferWallQueryTest, TheValuesComeFromThisMachine) {

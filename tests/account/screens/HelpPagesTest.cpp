@@ -29,7 +29,8 @@ class HelpPagesTest : public ui::test::AppHarness {
   void SetUp() override {
     MVDataManager::resetForTesting();
     registerShellScreens();
-    for (const char* name : {"faq-en", "faq-zh-Hans", "faq-th"}) std::ofstream(resources_ / (std::string(name) + ".html")) << name;
+    for (const char* name : {"faq-en", "faq-zh-Hans", "faq-th"})
+      std::ofstream(resources_ / (std::string(name) + ".html")) << name;
   }
   void TearDown() override {
     window().setRootViewController(nullptr);
@@ -111,7 +112,8 @@ TEST_F(HelpPagesTest, TheBoxHelpCancelsAndItsContactLineOpensTheForum) {
   EXPECT_GT(screen->helpLabel()->frame().height(), 100);
   saveSnapshot("box-help.png");
   ASSERT_TRUE(tap(*screen->contactLabel()));
-  EXPECT_EQ(openedUrls(), std::vector<std::string>{"http://127.0.0.1:9/board/forum.php?mod=viewthread&tid=1533&extra="});
+  EXPECT_EQ(openedUrls(),
+            std::vector<std::string>{"http://127.0.0.1:9/board/forum.php?mod=viewthread&tid=1533&extra="});
 
   auto cancel = screen->navigationItem().leftBarButtonItem();
   ASSERT_TRUE(cancel);
