@@ -31,6 +31,7 @@
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "ui/kit/AssetCatalog.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/RotationRule.h"
 
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
   // Every screen follows the user default "Portrait".
   ui::RotationRule::install();
   registerShellScreens();
+  // Names of the image manifest that are only drawn as placeholders, told
+  // once so that missing art is noticed.
+  ui::AssetCatalog::shared().reportMissingArt();
   // The expression panel shows Unicode emoji.
   app::CommonTools::setEmojiConverter(std::make_shared<EmojiConvertorAdapter>());
   // Messaging runs on an in-process service: one client for this

@@ -43,7 +43,12 @@
 #include "finding/screens/OperatorViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "finding/screens/SyncViewController.h"
+#include "hub/screens/AddMvManagerViewController.h"
+#include "hub/screens/AddTimerRemoteViewController.h"
 #include "hub/screens/MVManagerViewController.h"
+#include "hub/screens/MemoViewControllers.h"
+#include "hub/screens/RemotePictureViewController.h"
+#include "hub/screens/TimerRemoteListViewController.h"
 #include "remote/screens/AddFavoriateViewController.h"
 #include "remote/screens/AddMacroKeySignalViewController.h"
 #include "remote/screens/AddMacroKeyViewController.h"
@@ -131,7 +136,18 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("SocketConfigViewController", factory<SocketConfigViewController>());
   ui::Storyboard::registerScene("box", "addTimerTask", factory<AddTimerTaskViewController>());
+  // The home hub: its page and adding one (from the "Morvek Smart" page).
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
+  ui::Storyboard::registerClass("AddMvManagerViewController", factory<AddMvManagerViewController>());
+  ui::Storyboard::registerClass("TimerRemoteListViewController", factory<TimerRemoteListViewController>());
+  ui::Storyboard::registerClass("AddTimerRemoteViewController", factory<AddTimerRemoteViewController>());
+  ui::Storyboard::registerClass("RemotePictureViewController", factory<RemotePictureViewController>());
+  ui::Storyboard::registerClass("RemotePicListViewController", factory<RemotePicListViewController>());
+  ui::Storyboard::registerClass("ShowRemotePicViewController", factory<ShowRemotePicViewController>());
+  ui::Storyboard::registerClass("MemoListViewController", factory<MemoListViewController>());
+  ui::Storyboard::registerClass("AddMemoViewController", factory<AddMemoViewController>());
+  ui::Storyboard::registerClass("RepeatViewController", factory<RepeatViewController>());
+  ui::Storyboard::registerClass("CustomRepeatViewController", factory<CustomRepeatViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
   ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());
   // Family life: the family tab (from the settings menu), its session list

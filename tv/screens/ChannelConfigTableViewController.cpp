@@ -162,9 +162,7 @@ class ChannelConfigTableViewController::Source : public ui::TableViewDataSource,
 
 ChannelConfigTableViewController::ChannelConfigTableViewController() { source_ = std::make_shared<Source>(*this); }
 
-ChannelConfigTableViewController::~ChannelConfigTableViewController() {
-  if (worker_.joinable()) worker_.join();
-}
+ChannelConfigTableViewController::~ChannelConfigTableViewController() = default;
 
 void ChannelConfigTableViewController::loadView() {
   const auto profile = platform::deviceProfile();
@@ -210,21 +208,17 @@ void ChannelConfigTableViewController::loadList() {
   auto remote = store ? store->curRemote() : nullptr;
   config_ = store ? store->getUserProviderConfigByRemoteId(remote ? remote->getId() : std::nullopt) : nullptr;
   const int64_t configId = config_ ? config_->_id : 0;
-  if (worker_.joinable()) worker_.join();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  worker_ = std::thread([store, configId, weak] {
+  platform::mainQueue().async([store, configId, weak] {
+    auto self = std::dynamic_pointer_cast<ChannelConfigTableViewController>(weak.lock());
+    if (!self) return;
     std::vector<std::shared_ptr<MVChannelNum>> entries;
     if (store) entries = store->getChannelNums(configId);
-    auto built = std::make_shared<ChannelIndex>(ChannelIndex::createIndex(
-        std::move(entries), [store](int32_t id) { return store ? store->getChannel(id) : nullptr; }));
-    platform::mainQueue().async([weak, built] {
-      auto self = std::dynamic_pointer_cast<ChannelConfigTableViewController>(weak.lock());
-      if (!self) return;
-      self->index_ = std::move(*built);
-      self->tableView_->reloadData();
-      auto* nav = self->navigationController();
-      ui::ProgressHUD::hideAllHUDsForView(nav ? nav->view().get() : self->view().get(), true);
-    });
+    self->index_ = ChannelIndex::createIndex(
+        std::move(entries), [store](int32_t id) { return store ? store->getChannel(id) : nullptr; });
+    self->tableView_->reloadData();
+    auto* nav = self->navigationController();
+    ui::ProgressHUD::hideAllHUDsForView(nav ? nav->view().get() : self->view().get(), true);
   });
 }
 

@@ -3,13 +3,13 @@
 // ("channelConfig" of the storyboard "TV"): every channel with an entry,
 // under an alphabetical index, with its logo, name and number box. Numbers
 // can be changed (up to three digits) and tried on the TV, rows marked by a
-// tap, and Done stores everything. The list and its index are built on a
-// worker thread and installed on the main queue right before the table
-// reloads; until then the table has no rows.
+// tap, and Done stores everything. The list and its index are built in a
+// later turn of the main queue, once the progress indicator shows, and
+// installed right before the table reloads; until then the table has no rows.
+// (The stores belong to the main thread, so no worker reads them.)
 #pragma once
 
 #include <memory>
-#include <thread>
 
 #include "tv/ChannelIndex.h"
 #include "tv/MVRoomConfig.h"
@@ -51,5 +51,4 @@ class ChannelConfigTableViewController : public ui::ViewController {
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<MVRoomConfig> config_;
   ChannelIndex index_;
-  std::thread worker_;
 };

@@ -76,8 +76,6 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   const std::vector<Row> rows = {
       {"LeadViewController", [](ui::ViewController* v) { return dynamic_cast<LeadViewController*>(v) != nullptr; }},
       {"ADViewController", [](ui::ViewController* v) { return dynamic_cast<ADViewController*>(v) != nullptr; }},
-      {"MVManagerViewController",
-       [](ui::ViewController* v) { return dynamic_cast<MVManagerViewController*>(v) != nullptr; }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.className);
@@ -87,6 +85,9 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     ASSERT_TRUE(skeleton);
     EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
   }
+  // The hub's page is the real screen.
+  EXPECT_TRUE(std::dynamic_pointer_cast<MVManagerViewController>(ui::Storyboard::make("MVManagerViewController")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("MVManagerViewController")));
   // The socket panel and the provisioning screen are real screens, not stand-ins.
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketConfigViewController>(ui::Storyboard::make("SocketConfigViewController")));
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController")));
