@@ -101,6 +101,7 @@ TEST_F(NoticeBannerTest, ThePictureFollowsTheInterfaceLanguage) {
     EXPECT_EQ(button.size, (ui::Size{100, 36}));
     EXPECT_DOUBLE_EQ(button.minY(), picture->frame().maxY() + 30);
     EXPECT_DOUBLE_EQ(button.center().x, area.center().x);
+    if (c.language == 2) saveSnapshot("banner-picture.png");
     shown->removeFromSuperview();
   }
 }
