@@ -130,21 +130,24 @@ void AdviseViewController::viewWillAppear(bool animated) {
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto& center = platform::NotificationCenter::defaultCenter();
-  center.removeObserver(this);
+  center.removeObserver(this, ui::kKeyboardDidShowNotification);
+  center.removeObserver(this, ui::kKeyboardWillHideNotification);
   center.addObserver(this, ui::kKeyboardDidShowNotification, [weak](const platform::Notification& note) {
     auto self = lockScreen(weak);
     if (!self) return;
     if (auto frame = note.get<ui::Rect>(ui::kKeyboardFrameEndUserInfoKey)) self->keyboardDidShow(*frame);
   });
   center.addObserver(this, ui::kKeyboardWillHideNotification, [weak](const platform::Notification&) {
-    if (auto self = lockScreen(weak)) form::scrollToTop(*self->scrollView_);
+    if (auto self = lockScreen(weak)) self->scrollView_->setContentOffset(ui::Point{0, 0}, false);
   });
 }
 
 void AdviseViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   tapAction();
-  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, ui::kKeyboardDidShowNotification);
+  center.removeObserver(this, ui::kKeyboardWillHideNotification);
 }
 
 void AdviseViewController::viewDidLayoutSubviews() {
@@ -259,7 +262,7 @@ void AdviseViewController::keyboardDidShow(const ui::Rect& keyboard) {
   // The detail's bottom in window points, with the bars above the content.
   const double bottom = detailView_->frame().minY() + kBarHeight + detailView_->frame().height();
   const double overlap = bottom - keyboard.minY();
-  if (overlap > 0) scrollView_->setContentOffset(ui::Point{0, overlap + kKeyboardClearance}, true);
+  if (overlap > 0) scrollView_->setContentOffset(ui::Point{0, overlap + kKeyboardClearance}, false);
 }
 
 ui::View* AdviseViewController::navigationView() {

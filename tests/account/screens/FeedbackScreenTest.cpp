@@ -10,6 +10,8 @@
 #include "account/MVUser.h"
 #include "account/screens/AccountScreenFixture.h"
 #include "account/screens/AdviseViewController.h"
+#include "platform/DeviceProfile.h"
+#include "ui/kit/Keyboard.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
 
@@ -143,6 +145,29 @@ TEST_F(FeedbackScreenTest, AFailedPostKeepsTheTexts) {
   EXPECT_EQ(screen_->titleField()->text(), "Title");
   EXPECT_EQ(screen_->detailView()->text(), "Body");
   EXPECT_EQ(screen_->categoryField()->text(), "Other");
+}
+
+TEST_F(FeedbackScreenTest, TheKeyboardScrollsTheDetailClearAndATapEndsEditing) {
+  useProfile(platform::DeviceProfile::smallPhone());
+  screen_ = ui::make<AdviseViewController>();
+  showOnStack(screen_);
+  EXPECT_FALSE(screen_->tapRecognizer()->isEnabled());
+  ASSERT_TRUE(tap(*screen_->detailView()));
+  EXPECT_TRUE(screen_->detailView()->isEditing());
+  EXPECT_TRUE(screen_->tapRecognizer()->isEnabled());
+  // The placeholder gives way to typing.
+  EXPECT_EQ(screen_->detailView()->text(), "");
+  settle();
+  // The detail's bottom (124 + 64 + 180) lies 16 points below the keyboard's top (568 - 216).
+  EXPECT_DOUBLE_EQ(screen_->scrollView()->contentOffset().y, 26);
+  screen_->tapAction();
+  hideKeyboard();
+  settle();
+  EXPECT_FALSE(screen_->detailView()->isEditing());
+  EXPECT_FALSE(screen_->tapRecognizer()->isEnabled());
+  EXPECT_DOUBLE_EQ(screen_->scrollView()->contentOffset().y, 0);
+  // Nothing typed: the placeholder is back.
+  EXPECT_EQ(screen_->detailView()->text(), "Enter your comment");
 }
 
 }  // namespace
