@@ -42,6 +42,8 @@ inline constexpr std::string_view kDefaultFamilyServiceBase = "http://127.0.0.1:
 inline constexpr std::string_view kDefaultAirplugServiceBase = "http://127.0.0.1:8080/smarthome/shmv/airplug/";
 // The set-top box's application store.
 inline constexpr std::string_view kDefaultAppStoreBase = "http://127.0.0.1:8080/appstore/";
+// The blood-pressure service (the members of a meter and their readings).
+inline constexpr std::string_view kDefaultManometerServiceBase = "http://127.0.0.1:8080/smarthome/shmv/manometer/";
 // The outside offer-wall service (plain HTTP, as the service expects). No
 // such service exists for this project: the address and the application's
 // id there are placeholders.
