@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "account/MVDoVavUtil.h"
 
+#include <mutex>
+#include <random>
+
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -20,5 +23,81 @@ void MVDoVavUtil::saveNoticeMessage(const std::vector<std::shared_ptr<MVNoticeMe
   auto& defaults = platform::UserDefaults::standard();
   if (!banners.empty()) defaults.setArray(kNoticeKey, banners);
   if (!buys.empty()) defaults.setArray(kBuyKey, buys);
+  defaults.synchronize();
+}
+
+namespace {
+
+std::mutex drawMutex;
+MVDoVavUtil::DrawSource drawSource;
+
+int draw() {
+  {
+    std::lock_guard lock(drawMutex);
+    if (drawSource) return drawSource();
+  }
+  static std::mt19937 generator{std::random_device{}()};
+  static std::mutex generatorMutex;
+  std::lock_guard lock(generatorMutex);
+  return std::uniform_int_distribution<int>(0, 99)(generator);
+}
+
+}  // namespace
+
+void MVDoVavUtil::setDrawSource(DrawSource source) {
+  std::lock_guard lock(drawMutex);
+  drawSource = std::move(source);
+}
+
+std::vector<std::shared_ptr<MVNoticeMessage>> MVDoVavUtil::getAllNoticeMessageOfType(int32_t type) {
+  std::vector<std::shared_ptr<MVNoticeMessage>> result;
+  auto& defaults = platform::UserDefaults::standard();
+  const auto stored = defaults.arrayForKey(kNoticeKey);
+  if (!stored || stored->empty()) return result;
+  const Date now = platform::currentClock()->now();
+  Json kept = Json::array();
+  for (const auto& item : *stored) {
+    if (!item.is_object()) continue;
+    auto notice = MVNoticeMessage::objectWithDictionary(item);
+    if (!notice->isActive(now)) continue;
+    kept.push_back(item);
+    if (notice->_type == type && !notice->_deleted) result.push_back(std::move(notice));
+  }
+  if (kept.size() < stored->size()) {
+    defaults.setArray(kNoticeKey, kept);
+    defaults.synchronize();
+  }
+  return result;
+}
+
+std::shared_ptr<MVNoticeMessage> MVDoVavUtil::getRandomNoticeMessageOfType(int32_t type) {
+  const auto candidates = getAllNoticeMessageOfType(type);
+  if (candidates.empty()) return nullptr;
+  if (candidates.size() == 1) return candidates.front();
+  double total = 0;
+  for (const auto& c : candidates) total += c->_level;
+  // Without a positive total no draw could ever accept; only positive
+  // weights can be picked.
+  if (!(total > 0)) return nullptr;
+  bool anyPositive = false;
+  for (const auto& c : candidates) anyPositive = anyPositive || c->_level > 0;
+  if (!anyPositive) return nullptr;
+  const double scale = 100.0 / total;
+  for (size_t i = 0;; i = (i + 1) % candidates.size()) {
+    if (draw() < scale * candidates[i]->_level) return candidates[i];
+  }
+}
+
+void MVDoVavUtil::deleteNoticeMessage(const std::shared_ptr<MVNoticeMessage>& notice) {
+  if (!notice) return;
+  const auto candidates = getAllNoticeMessageOfType(notice->_type);
+  Json collected = Json::array();
+  for (const auto& c : candidates) {
+    if (c->_id && notice->_id && *c->_id == *notice->_id) c->_deleted = true;
+    collected.push_back(c->toJsonObject());
+  }
+  if (collected.empty()) return;
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setArray(kNoticeKey, collected);
   defaults.synchronize();
 }

@@ -4,6 +4,7 @@
 // "dovav_notice_message_H5_Buy", each notice in its JSON form.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,4 +20,23 @@ class MVDoVavUtil {
   // clock). Each list replaces the stored one only when it is not empty; the
   // defaults are synchronised after a write.
   static void saveNoticeMessage(const std::vector<std::shared_ptr<MVNoticeMessage>>& notices);
+
+  // The stored, active, not deleted notices of `type`, in stored order. The
+  // read prunes the store: entries that are not active now (expired, or not
+  // readable as a notice) are dropped from it.
+  static std::vector<std::shared_ptr<MVNoticeMessage>> getAllNoticeMessageOfType(int32_t type);
+  // One of those notices, weighted by level: starting with the first and
+  // wrapping after the last, each visit draws 0-99 and accepts the visited
+  // notice when the draw is below 100 / total level * its level. A single
+  // candidate is answered without a draw; none, or levels that do not add up
+  // to a positive total, answer null.
+  static std::shared_ptr<MVNoticeMessage> getRandomNoticeMessageOfType(int32_t type);
+  // Marks the notice deleted. The store then keeps the active, not deleted
+  // notices of its type only, with this one (same id, compared exactly) marked.
+  static void deleteNoticeMessage(const std::shared_ptr<MVNoticeMessage>& notice);
+
+  // The source of the pick's draws, answering 0-99; null restores the
+  // default (a generator seeded once).
+  using DrawSource = std::function<int()>;
+  static void setDrawSource(DrawSource source);
 };

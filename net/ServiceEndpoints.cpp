@@ -15,7 +15,7 @@ struct Base {
   std::string_view fallback;
 };
 
-constexpr std::array<Base, 11> kBases = {{
+constexpr std::array<Base, 12> kBases = {{
     {"user", &ServiceEndpoints::user, project::kDefaultUserServiceBase},
     {"remote", &ServiceEndpoints::remote, project::kDefaultRemoteServiceBase},
     {"official", &ServiceEndpoints::official, project::kDefaultOfficialServiceBase},
@@ -27,6 +27,7 @@ constexpr std::array<Base, 11> kBases = {{
     {"airplug", &ServiceEndpoints::airplug, project::kDefaultAirplugServiceBase},
     {"appstore", &ServiceEndpoints::appstore, project::kDefaultAppStoreBase},
     {"manometer", &ServiceEndpoints::manometer, project::kDefaultManometerServiceBase},
+    {"offerwall", &ServiceEndpoints::offerwall, project::kDefaultOfferWallBase},
 }};
 
 // The path part of a default base: everything after "scheme://host:port".

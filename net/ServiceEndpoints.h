@@ -19,6 +19,7 @@ struct ServiceEndpoints {
   std::string airplug;  // socket cloud service
   std::string appstore;  // the set-top box's application store
   std::string manometer;  // blood-pressure service
+  std::string offerwall;  // the outside offer-wall service
 
   static ServiceEndpoints defaults();
   // Every base set to `base` plus the default path of each server (for
@@ -26,7 +27,7 @@ struct ServiceEndpoints {
   static ServiceEndpoints allAt(const std::string& origin);
   // The defaults with the overrides of a map {"user": url, "remote": url,
   // "official", "guide", "forum", "video", "task", "family", "airplug",
-  // "appstore", "manometer"}; entries that are not text are ignored.
+  // "appstore", "manometer", "offerwall"}; entries that are not text are ignored.
   static ServiceEndpoints withOverrides(const Json& overrides);
   // The defaults with the user default "ServiceEndpoints" applied.
   static ServiceEndpoints fromUserDefaults();

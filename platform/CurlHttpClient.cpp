@@ -14,6 +14,7 @@
 #include "platform/HttpClient.h"
 #include "platform/MainQueue.h"
 #include "platform/ServiceSlot.h"
+#include "platform/UrlOpener.h"
 
 namespace platform {
 
@@ -312,20 +313,7 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 std::string CurlHttpClient::encodeForm(const HttpFields& fields) {
-  auto encode = [](const std::string& text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-        out.push_back(static_cast<char>(c));
-      } else {
-        out.push_back('%');
-        out.push_back(kDigits[c >> 4]);
-        out.push_back(kDigits[c & 0x0F]);
-      }
-    }
-    return out;
-  };
+  auto encode = [](const std::string& text) { return percentEncoded(text); };
   std::string body;
   for (const auto& [name, value] : fields) {
     if (!body.empty()) body.push_back('&');

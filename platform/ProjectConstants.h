@@ -44,6 +44,11 @@ inline constexpr std::string_view kDefaultAirplugServiceBase = "http://127.0.0.1
 inline constexpr std::string_view kDefaultAppStoreBase = "http://127.0.0.1:8080/appstore/";
 // The blood-pressure service (the members of a meter and their readings).
 inline constexpr std::string_view kDefaultManometerServiceBase = "http://127.0.0.1:8080/smarthome/shmv/manometer/";
+// The outside offer-wall service (plain HTTP, as the service expects). No
+// such service exists for this project: the address and the application's
+// id there are placeholders.
+inline constexpr std::string_view kDefaultOfferWallBase = "http://127.0.0.1/";
+inline constexpr std::string_view kOfferWallAppId = "5d3f8a2c9b1e4f6a8c7d0e2b4a6f8c1d";
 
 // The application key and token of the messaging service (its deployment
 // configuration): the loopback service takes logins made with these.

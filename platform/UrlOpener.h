@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opening addresses with the system: the desktop adapter hands "http" and
-// "https" addresses to the browser; the default opens nothing.
+// "https" addresses, and "file" addresses of files inside the application's
+// resources folder, to the browser; the default opens nothing.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -23,9 +25,20 @@ class UrlOpener {
 std::string urlScheme(const std::string& url);
 // "http" or "https".
 bool isWebUrl(const std::string& url);
+// A "file" address (no host, or "localhost") of an existing regular file
+// inside Bundle::main().resourcePath(), after percent-decoding and resolving
+// "..", "." and symbolic links. Any other "file" address is refused.
+bool isResourceFileUrl(const std::string& url);
+// The "file" address of an absolute path, each byte outside the unreserved
+// set and "/" percent-encoded.
+std::string fileUrl(const std::string& path);
+// Every byte of `text` outside the unreserved set (letters, digits, "-",
+// "_", ".", "~") and `keep` as "%" and two upper-case hexadecimal digits.
+std::string percentEncoded(std::string_view text, std::string_view keep = {});
 
 // Records every address it is asked to open, for tests. By default it can
-// open web addresses only; setOpensEverything(true) accepts any scheme.
+// open web addresses and resource files only; setOpensEverything(true)
+// accepts any scheme.
 // Thread-safe.
 class RecordingUrlOpener final : public UrlOpener {
  public:

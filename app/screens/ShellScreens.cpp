@@ -4,13 +4,19 @@
 #include <memory>
 #include <string>
 
+#include "account/screens/AdviseViewController.h"
 #include "account/screens/AreaViewController.h"
+#include "account/screens/BoxHelperViewController.h"
 #include "account/screens/CityViewController.h"
+#include "account/screens/ConvertViewController.h"
+#include "account/screens/FaqViewController.h"
 #include "account/screens/LocationViewController.h"
 #include "account/screens/LoginViewController.h"
 #include "account/screens/MapViewController.h"
+#include "account/screens/NoticeMessageView.h"
 #include "account/screens/ProvinceViewController.h"
 #include "account/screens/RegisterViewController.h"
+#include "account/screens/TaskWebViewController.h"
 #include "account/screens/UserInfoViewController.h"
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
@@ -82,6 +88,9 @@ ui::Storyboard::Factory factory(Args... args) {
 }  // namespace
 
 void registerShellScreens() {
+  // The home screen's banner: the notice cache picks, the banner shows.
+  installNoticeMessageSeam();
+
   // Scenes by storyboard and identifier.
   ui::Storyboard::registerScene("remote", "remote_home", factory<RemoteHomeViewController>());
   ui::Storyboard::registerScene("remote", "remote_list", factory<RemoteListViewController>());
@@ -107,14 +116,13 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("TV", "stationDetail", factory<PPPDetailViewController>());
   ui::Storyboard::registerScene("TV", "tvlist", factory<TVListViewController>());
   ui::Storyboard::registerScene("TV", "search", factory<SearchViewController>());
-  // The set-top box: its remote tab with the two remotes, and box scanning;
-  // its help page is not built yet.
+  // The set-top box: its remote tab with the two remotes, box scanning and
+  // its help page.
   ui::Storyboard::registerScene("box", "boxRemote", factory<BoxRemoteViewController>());
   ui::Storyboard::registerScene("box", "keyboard", factory<BoxKeyboardRemoteViewController>());
   ui::Storyboard::registerScene("box", "mouse", factory<BoxMouseRemoteViewController>());
   ui::Storyboard::registerScene("box", "scan", factory<ScanBoxViewController>());
-  ui::Storyboard::registerScene("box", "boxHelper",
-                                factory<ui::PlaceholderViewController>(std::string("boxHelper"), std::string("box")));
+  ui::Storyboard::registerScene("box", "boxHelper", factory<BoxHelperViewController>());
   // The settings menu and its advanced settings.
   ui::Storyboard::registerScene("more", "more", factory<MoreTableViewController>());
   ui::Storyboard::registerScene("more", "senior_config", factory<SeniorSetTableViewController>());
@@ -168,6 +176,14 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("more", "login", factory<LoginViewController>());
   ui::Storyboard::registerScene("more", "register", factory<RegisterViewController>());
   ui::Storyboard::registerScene("more", "userinfo", factory<UserInfoViewController>());
+  // Feedback, opened from the settings menu for a logged-in user.
+  ui::Storyboard::registerScene("more", "feedback", factory<AdviseViewController>());
+  // The exchange of gold coins for an accessory.
+  ui::Storyboard::registerScene("more", "ConvertViewController", factory<ConvertViewController>());
+  // The offer wall of the gold-coin tasks.
+  ui::Storyboard::registerClass("TaskWebViewController", factory<TaskWebViewController>());
+  // The frequently-asked-questions page, from the settings menu.
+  ui::Storyboard::registerClass("FaqViewController", factory<FaqViewController>());
   ui::Storyboard::registerClass("LocationViewController", factory<LocationViewController>());
   ui::Storyboard::registerClass("MapViewController", factory<MapViewController>());
   ui::Storyboard::registerClass("ProvinceViewController", factory<ProvinceViewController>());

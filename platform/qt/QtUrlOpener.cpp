@@ -7,10 +7,10 @@
 
 namespace platform {
 
-bool QtUrlOpener::canOpen(const std::string& url) const { return isWebUrl(url); }
+bool QtUrlOpener::canOpen(const std::string& url) const { return isWebUrl(url) || isResourceFileUrl(url); }
 
 bool QtUrlOpener::open(const std::string& url) {
-  if (!isWebUrl(url)) return false;
+  if (!canOpen(url)) return false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     opened_.push_back(url);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The desktop's URL opener: "http" and "https" addresses open in the
-// browser and are recorded; any other scheme cannot be opened.
+// The desktop's URL opener: "http" and "https" addresses, and "file"
+// addresses of the application's own resource files, open in the browser and
+// are recorded; anything else cannot be opened.
 #pragma once
 
 #include <mutex>

@@ -173,4 +173,123 @@ TEST_F(AccountRecordsTest, SavingNoticesSplitsBuyRecordsFromActiveBanners) {
   EXPECT_TRUE(reread.arrayForKey(MVDoVavUtil::kBuyKey).has_value());
 }
 
+// Stores the notices' JSON forms as the banner list, as a fetch would.
+void storeBanners(const std::vector<std::shared_ptr<MVNoticeMessage>>& notices) {
+  Json list = Json::array();
+  for (const auto& n : notices) list.push_back(n->toJsonObject());
+  platform::UserDefaults::standard().setArray(MVDoVavUtil::kNoticeKey, list);
+}
+
+class NoticePickTest : public AccountRecordsTest {
+ protected:
+  void TearDown() override {
+    MVDoVavUtil::setDrawSource(nullptr);
+    AccountRecordsTest::TearDown();
+  }
+  // Scripts the draws; a pick that asks for more than given fails the test.
+  void script(std::vector<int> draws) {
+    draws_ = std::move(draws);
+    used_ = 0;
+    MVDoVavUtil::setDrawSource([this]() {
+      if (used_ >= draws_.size()) {
+        ADD_FAILURE() << "more draws than scripted";
+        return 0;
+      }
+      return draws_[used_++];
+    });
+  }
+  std::vector<int> draws_;
+  size_t used_ = 0;
+};
+
+TEST_F(NoticePickTest, WeightedPickWalksTheCandidatesWithOneDrawPerVisit) {
+  struct Case {
+    const char* name;
+    std::vector<int> levels;
+    std::vector<int> draws;
+    const char* picked;  // nullptr: none
+  };
+  const std::vector<Case> cases = {
+      // Levels 1 and 3: thresholds 25 and 75.
+      {"first accepted at once", {1, 3}, {10}, "n0"},
+      {"first refused, second accepted", {1, 3}, {30, 70}, "n1"},
+      {"both refused, first accepted after the wrap", {1, 3}, {30, 80, 10}, "n0"},
+      {"a draw equal to the threshold refuses", {1, 3}, {25, 74}, "n1"},
+      {"single candidate without a draw", {4}, {}, "n0"},
+      {"no positive total", {0, 0}, {}, nullptr},
+      {"levels cancelling out", {2, -2}, {}, nullptr},
+      {"none stored", {}, {}, nullptr},
+  };
+  const Date t = now();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::shared_ptr<MVNoticeMessage>> stored;
+    for (size_t i = 0; i < c.levels.size(); ++i) {
+      auto n = notice(("n" + std::to_string(i)).c_str(), 5, t - 1h, t + 1h, 1);
+      n->_level = c.levels[i];  // level 0 would never be stored by a fetch; written here directly
+      stored.push_back(n);
+    }
+    platform::UserDefaults::standard().removeObjectForKey(MVDoVavUtil::kNoticeKey);
+    if (!stored.empty()) storeBanners(stored);
+    script(c.draws);
+    auto picked = MVDoVavUtil::getRandomNoticeMessageOfType(5);
+    if (c.picked) {
+      ASSERT_TRUE(picked);
+      EXPECT_EQ(picked->_id, c.picked);
+    } else {
+      EXPECT_FALSE(picked);
+    }
+    EXPECT_EQ(used_, c.draws.size());
+  }
+}
+
+TEST_F(NoticePickTest, ReadingPrunesAndDeletingKeepsOnlyTheTypesActiveBanners) {
+  const Date t = now();
+  auto future = notice("future", 5, t + 1h, t + 2h);
+  auto other = notice("other", 3, t - 1h, t + 1h);
+  auto keep = notice("keep", 5, t - 1h, t + 3h);
+  auto expiring = notice("expiring", 5, t - 1h, t + 30min);
+  auto zero = notice("zero", 5, t - 1h, t + 1h, 0);
+  storeBanners({future, other, keep, expiring, zero});
+  // Entries that are not notices leave the store at the next read too.
+  Json list = *platform::UserDefaults::standard().arrayForKey(MVDoVavUtil::kNoticeKey);
+  list.push_back("junk");
+  list.push_back(Json{{"id", "bad-date"}, {"type", 5}, {"level", 1}, {"begin", "yesterday"}, {"end", "tomorrow"}});
+  platform::UserDefaults::standard().setArray(MVDoVavUtil::kNoticeKey, list);
+
+  auto ids = [](const std::vector<std::shared_ptr<MVNoticeMessage>>& notices) {
+    std::vector<std::string> out;
+    for (const auto& n : notices) out.push_back(n->_id.value_or(""));
+    return out;
+  };
+  // A begin in the future is still active; level 0 never is.
+  EXPECT_EQ(ids(MVDoVavUtil::getAllNoticeMessageOfType(5)), (std::vector<std::string>{"future", "keep", "expiring"}));
+  EXPECT_EQ(storedIds(MVDoVavUtil::kNoticeKey), (std::vector<std::string>{"future", "other", "keep", "expiring"}));
+
+  // An expired notice leaves the store at the next read of any type.
+  clock_->advance(1h);
+  EXPECT_EQ(ids(MVDoVavUtil::getAllNoticeMessageOfType(3)), (std::vector<std::string>{"other"}));
+  EXPECT_EQ(storedIds(MVDoVavUtil::kNoticeKey), (std::vector<std::string>{"future", "other", "keep"}));
+  // The prune reaches the file.
+  EXPECT_EQ(platform::UserDefaults(dir_.str()).arrayForKey(MVDoVavUtil::kNoticeKey)->size(), 3u);
+
+  // Deleting a banner: the store keeps the type's banners only, this one marked.
+  auto shown = MVDoVavUtil::getAllNoticeMessageOfType(5).front();
+  MVDoVavUtil::deleteNoticeMessage(shown);
+  EXPECT_EQ(storedIds(MVDoVavUtil::kNoticeKey), (std::vector<std::string>{"future", "keep"}));
+  EXPECT_TRUE((*platform::UserDefaults::standard().arrayForKey(MVDoVavUtil::kNoticeKey))[0]["deleted"]);
+  for (int i = 0; i < 20; ++i) {
+    auto picked = MVDoVavUtil::getRandomNoticeMessageOfType(5);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->_id, "keep");
+  }
+  // Ids are compared exactly: another case names another notice.
+  auto upper = notice("KEEP", 5, t, t + 3h);
+  MVDoVavUtil::deleteNoticeMessage(upper);
+  EXPECT_EQ(storedIds(MVDoVavUtil::kNoticeKey), (std::vector<std::string>{"keep"}));
+  ASSERT_TRUE(MVDoVavUtil::getRandomNoticeMessageOfType(5));
+  MVDoVavUtil::deleteNoticeMessage(MVDoVavUtil::getRandomNoticeMessageOfType(5));
+  EXPECT_FALSE(MVDoVavUtil::getRandomNoticeMessageOfType(5));
+}
+
 }  // namespace

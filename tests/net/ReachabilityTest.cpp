@@ -86,9 +86,13 @@ TEST(ServiceEndpointsTest, DefaultsStayOnThisMachineAndCanBeOverridden) {
   const ServiceEndpoints fake = ServiceEndpoints::allAt("http://127.0.0.1:4321");
   EXPECT_EQ(fake.user, "http://127.0.0.1:4321/iquendar/services/");
   EXPECT_EQ(fake.video, "http://127.0.0.1:4321/");
+  EXPECT_EQ(d.offerwall, "http://127.0.0.1/");
+  EXPECT_EQ(fake.offerwall, "http://127.0.0.1:4321/");
 
-  const ServiceEndpoints over = ServiceEndpoints::withOverrides(Json{{"guide", "http://127.0.0.1:9/g/"}, {"user", 5}});
+  const ServiceEndpoints over = ServiceEndpoints::withOverrides(
+      Json{{"guide", "http://127.0.0.1:9/g/"}, {"user", 5}, {"offerwall", "http://127.0.0.1:7/"}});
   EXPECT_EQ(over.guide, "http://127.0.0.1:9/g/");
+  EXPECT_EQ(over.offerwall, "http://127.0.0.1:7/");
   EXPECT_EQ(over.user, d.user);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Bundle.h"
 #include "platform/Paths.h"
 #include "platform/ProjectConstants.h"
+#include "platform/UrlOpener.h"
 #include "support/TempDir.h"
 
 namespace platform {
@@ -147,6 +148,48 @@ TEST(BundleTest, PathForResourceFindsPresentFilesOnly) {
       EXPECT_EQ(*path, (resources.path() / file).string());
     }
   }
+}
+
+TEST(BundleTest, OnlyFileAddressesOfResourceFilesCanBeOpened) {
+  TempDir outside;
+  fs::create_directories(outside / "res" / "help pages");
+  const fs::path root = outside / "res";
+  std::ofstream(root / "faq-en.html") << "<p>faq</p>";
+  std::ofstream(root / "help pages" / "a&b.html") << "x";
+  std::ofstream(outside / "secret.txt") << "s";
+  fs::create_symlink(outside / "secret.txt", root / "link.html");
+  ScopedEnv env("MORVEK_RESOURCES", root.string().c_str());
+  const std::string base = "file://" + root.string();
+
+  struct Case {
+    std::string url;
+    bool open;
+  };
+  const std::vector<Case> cases = {
+      {base + "/faq-en.html", true},
+      {fileUrl((root / "help pages" / "a&b.html").string()), true},
+      {"file://localhost" + root.string() + "/faq-en.html", true},
+      {"FILE://" + root.string() + "/faq-en.html", true},
+      {base + "/missing.html", false},
+      {base, false},  // the folder itself
+      {base + "/../secret.txt", false},
+      {base + "/%2e%2e/secret.txt", false},
+      {base + "/link.html", false},  // a link leading out
+      {"file://" + (outside / "secret.txt").string(), false},
+      {"file://example.org" + root.string() + "/faq-en.html", false},
+      {base + "/faq-en.html?x=1", false},
+      {base + "/faq-en.html%00.png", false},
+      {base + "/faq-en.html%zz", false},
+      {"file:" + root.string() + "/faq-en.html", false},
+      {"http://example.org/faq-en.html", false},
+  };
+  RecordingUrlOpener recorder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(isResourceFileUrl(c.url), c.open);
+    EXPECT_EQ(recorder.canOpen(c.url), c.open || isWebUrl(c.url));
+  }
+  EXPECT_EQ(fileUrl("/a b/c%d.html"), "file:///a%20b/c%25d.html");
 }
 
 }  // namespace

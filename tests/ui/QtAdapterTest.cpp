@@ -85,6 +85,7 @@ TEST(QtUrlOpener, OpensWebAddressesOnly) {
                                          {"tel:10086", false},
                                          {"weixin://dl", false},
                                          {"prefs:root=WIFI", false},
+                                         {"file:///etc/passwd", false},
                                          {"", false}}) {
     EXPECT_EQ(opener.canOpen(c.url), c.web) << c.url;
     if (!c.web) {

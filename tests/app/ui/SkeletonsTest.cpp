@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "account/MVNoticeMessage.h"
+#include "account/screens/AdviseViewController.h"
+#include "account/screens/BoxHelperViewController.h"
+#include "account/screens/FaqViewController.h"
 #include "account/screens/LoginViewController.h"
 #include "account/screens/RegisterViewController.h"
 #include "app/screens/ADViewController.h"
@@ -102,10 +105,6 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   // Screens left to later work stay the registry's placeholders.
   for (const auto& name : {"ScanCodeViewController"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
-  for (const auto& id : {"feedback"})
-    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
-  for (const auto& name : {"FaqViewController"})
-    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
   // The settings menu and its advanced settings.
   EXPECT_TRUE(std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more")));
   EXPECT_TRUE(
@@ -113,6 +112,9 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   // The account screens are built.
   EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(ui::Storyboard::instantiate("more", "login")));
   EXPECT_TRUE(std::dynamic_pointer_cast<RegisterViewController>(ui::Storyboard::instantiate("more", "register")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<AdviseViewController>(ui::Storyboard::instantiate("more", "feedback")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<FaqViewController>(ui::Storyboard::make("FaqViewController")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<BoxHelperViewController>(ui::Storyboard::instantiate("box", "boxHelper")));
 }
 
 TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {

@@ -165,7 +165,7 @@ TEST_F(ScanBoxScreenTest, NothingFoundStillEndsTheScanAndOffersHelp) {
   ASSERT_TRUE(scan_->helpButton());
   ASSERT_TRUE(tap(*scan_->helpButton()));
   settle();
-  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:root", "scan", "placeholder:boxHelper"}));
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:root", "scan", "boxHelper"}));
 }
 
 TEST_F(ScanBoxScreenTest, SelectingChecksTheVersion) {

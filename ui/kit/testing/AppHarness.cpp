@@ -56,11 +56,18 @@ Point centreInWindow(const View& view) { return view.convertPoint(view.bounds().
 
 bool FakeUrlOpener::canOpen(const std::string& url) const {
   asked_.push_back(url);
-  return schemes_.count(platform::urlScheme(url)) > 0;
+  return accepts(url);
+}
+
+bool FakeUrlOpener::accepts(const std::string& url) const {
+  const std::string scheme = platform::urlScheme(url);
+  if (schemes_.count(scheme) == 0) return false;
+  // As on the desktop: a "file" address only of a resource file.
+  return scheme != "file" || platform::isResourceFileUrl(url);
 }
 
 bool FakeUrlOpener::open(const std::string& url) {
-  if (schemes_.count(platform::urlScheme(url)) == 0) return false;
+  if (!accepts(url)) return false;
   opened_.push_back(url);
   return true;
 }

@@ -40,7 +40,8 @@
 namespace ui::test {
 
 // Opens nothing; records every address handed to it. By default it can open
-// "http" and "https" addresses; tests choose other schemes.
+// "http" and "https" addresses; tests choose other schemes ("file" opens
+// resource files only).
 class FakeUrlOpener final : public platform::UrlOpener {
  public:
   bool canOpen(const std::string& url) const override;
@@ -50,6 +51,7 @@ class FakeUrlOpener final : public platform::UrlOpener {
   const std::vector<std::string>& asked() const { return asked_; }
 
  private:
+  bool accepts(const std::string& url) const;
   std::set<std::string> schemes_{"http", "https"};
   std::vector<std::string> opened_;
   mutable std::vector<std::string> asked_;
