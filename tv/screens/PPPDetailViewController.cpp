@@ -10,29 +10,12 @@
 #include "tv/screens/ProgramCell.h"
 #include "ui/kit/NavigationController.h"
 
-class PPPDetailViewController::Source : public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+class PPPDetailViewController::Source : public ProgramGridSource {
  public:
-  explicit Source(PPPDetailViewController& owner) : owner_(owner) {}
-
-  int numberOfItems(ui::CollectionView&, int) override { return static_cast<int>(owner_.searchResult_.size()); }
-  ui::CollectionViewCellPtr cellForItem(ui::CollectionView& view, ui::IndexPath ip) override {
-    auto cell = view.dequeueReusableCell(ProgramCell::kReuseIdentifier, ip);
-    const auto item = static_cast<size_t>(std::max(0, ip.row));
-    if (auto pc = std::dynamic_pointer_cast<ProgramCell>(cell); pc && item < owner_.searchResult_.size())
-      pc->showProgram(*owner_.searchResult_[item]);
-    return cell;
-  }
-  ui::Size sizeForItem(ui::CollectionView&, ui::IndexPath) override { return owner_.itemSize(); }
-  void didSelectItem(ui::CollectionView& view, ui::IndexPath ip) override {
-    view.deselectItem(ip, false);
-    owner_.selectProgram(ip.row);
-  }
-  void scrollViewDidScroll(ui::ScrollView& scrollView) override {
-    if (owner_.footer_) owner_.footer_->scrollViewDidScroll(scrollView);
-  }
-
- private:
-  PPPDetailViewController& owner_;
+  explicit Source(PPPDetailViewController& owner)
+      : ProgramGridSource(
+            owner.searchResult_, owner.footer_, [&owner] { return owner.itemSize(); },
+            [&owner](int row) { owner.selectProgram(row); }) {}
 };
 
 PPPDetailViewController::PPPDetailViewController() { source_ = std::make_shared<Source>(*this); }

@@ -46,6 +46,23 @@ void ProgramCell::layoutSubviews() {
   name_->setFrame(ui::Rect(2, std::max(0.0, h - kNameHeight), std::max(0.0, w - 4), kNameHeight));
 }
 
+ui::CollectionViewCellPtr ProgramGridSource::cellForItem(ui::CollectionView& view, ui::IndexPath ip) {
+  auto cell = view.dequeueReusableCell(ProgramCell::kReuseIdentifier, ip);
+  const auto item = static_cast<size_t>(std::max(0, ip.row));
+  if (auto pc = std::dynamic_pointer_cast<ProgramCell>(cell); pc && item < programs_.size())
+    pc->showProgram(*programs_[item]);
+  return cell;
+}
+
+void ProgramGridSource::didSelectItem(ui::CollectionView& view, ui::IndexPath ip) {
+  view.deselectItem(ip, false);
+  select_(ip.row);
+}
+
+void ProgramGridSource::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (footer_) footer_->scrollViewDidScroll(scrollView);
+}
+
 namespace catalogue {
 
 bool alertForBoxStatus() {

@@ -27,11 +27,13 @@ std::vector<std::string> readRecords() {
 
 }  // namespace
 
-class SearchViewController::Source : public ui::SearchBarDelegate,
-                                     public ui::CollectionViewDataSource,
-                                     public ui::CollectionViewDelegate {
+class SearchViewController::Source : public ui::SearchBarDelegate, public ProgramGridSource {
  public:
-  explicit Source(SearchViewController& owner) : owner_(owner) {}
+  explicit Source(SearchViewController& owner)
+      : ProgramGridSource(
+            owner.searchResults_, owner.footer_, [&owner] { return owner.itemSize(); },
+            [&owner](int row) { owner.selectItem(row); }),
+        owner_(owner) {}
 
   bool searchBarShouldBeginEditing(ui::SearchBar&) override {
     owner_.searchBarTextDidBeginEditing();
@@ -39,23 +41,6 @@ class SearchViewController::Source : public ui::SearchBarDelegate,
   }
   void searchBarTextDidChange(ui::SearchBar&, const std::string& text) override { owner_.searchBarTextDidChange(text); }
   void searchBarSearchButtonClicked(ui::SearchBar&) override { owner_.searchBarSearchButtonClicked(); }
-
-  int numberOfItems(ui::CollectionView&, int) override { return static_cast<int>(owner_.searchResults_.size()); }
-  ui::CollectionViewCellPtr cellForItem(ui::CollectionView& view, ui::IndexPath ip) override {
-    auto cell = view.dequeueReusableCell(ProgramCell::kReuseIdentifier, ip);
-    const auto item = static_cast<size_t>(std::max(0, ip.row));
-    if (auto pc = std::dynamic_pointer_cast<ProgramCell>(cell); pc && item < owner_.searchResults_.size())
-      pc->showProgram(*owner_.searchResults_[item]);
-    return cell;
-  }
-  ui::Size sizeForItem(ui::CollectionView&, ui::IndexPath) override { return owner_.itemSize(); }
-  void didSelectItem(ui::CollectionView& view, ui::IndexPath ip) override {
-    view.deselectItem(ip, false);
-    owner_.selectItem(ip.row);
-  }
-  void scrollViewDidScroll(ui::ScrollView& scrollView) override {
-    if (owner_.footer_) owner_.footer_->scrollViewDidScroll(scrollView);
-  }
 
  private:
   SearchViewController& owner_;
