@@ -12,7 +12,7 @@
 #include "store/MVDataManager.h"
 #include "tv/MVBoxService.h"
 #include "tv/StationForecasts.h"
-#include "tv/screens/GuideSectionHeaderView.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/PPPDetailViewController.h"
 #include "tv/screens/ProgramCell.h"
 #include "ui/kit/NavigationController.h"
@@ -98,10 +98,7 @@ void PPPCollectionViewController::loadView() {
   const auto profile = platform::deviceProfile();
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(background());
-  ui::FlowLayout layout;
-  layout.minimumInteritemSpacing = 4;
-  layout.minimumLineSpacing = 4;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
+  ui::FlowLayout layout = guide_grid::layout(4);
   layout.headerReferenceSize = ui::Size(profile.width, kHeaderHeight);
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(background());

@@ -19,7 +19,7 @@
 #include "tv/MVCategory.h"
 #include "tv/MVOttRemote.h"
 #include "tv/MVPPProgram.h"
-#include "tv/screens/GuideSectionHeaderView.h"
+#include "tv/screens/GuideGrid.h"
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/ViewController.h"
 #include "ui/widgets/BubbleMenuButton.h"

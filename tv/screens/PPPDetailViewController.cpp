@@ -7,6 +7,7 @@
 #include "platform/DeviceProfile.h"
 #include "tv/CataloguePaging.h"
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/ProgramCell.h"
 #include "ui/kit/NavigationController.h"
 
@@ -27,10 +28,7 @@ void PPPDetailViewController::loadView() {
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
   const double spacing = StationForecasts::listSpacing(profile.width);
-  ui::FlowLayout layout;
-  layout.minimumInteritemSpacing = spacing;
-  layout.minimumLineSpacing = spacing;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
+  const ui::FlowLayout layout = guide_grid::layout(spacing);
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
   root->addSubview(collectionView_);

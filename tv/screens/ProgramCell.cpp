@@ -6,6 +6,7 @@
 #include "tv/MVBoxService.h"
 #include "tv/MVPlayRequest.h"
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/TVListViewController.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/NavigationController.h"
@@ -14,15 +15,8 @@
 
 void ProgramCell::didMake() {
   ui::CollectionViewCell::didMake();
-  setBackgroundColor(ui::Color::whiteColor());
-  setBorderColor(ui::Color::whiteColor());
-  setBorderWidth(1);
-  setClipsToBounds(true);
-  cover_ = std::make_shared<ui::ImageView>(ui::Rect{});
+  cover_ = guide_grid::makeCardWithCover(*this);
   cover_->setTag(kCoverTag);
-  cover_->setContentMode(ui::ContentMode::ScaleAspectFill);
-  cover_->setClipsToBounds(true);
-  contentView()->addSubview(cover_);
   name_ = std::make_shared<ui::Label>(ui::Rect{});
   name_->setTag(kNameTag);
   name_->setFont(ui::Font::system(12));

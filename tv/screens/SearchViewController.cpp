@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "tv/CataloguePaging.h"
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/ProgramCell.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
@@ -57,10 +58,7 @@ void SearchViewController::loadView() {
   searchBar_ = ui::make<ui::SearchBar>(ui::Rect(0, 0, profile.width, kBarHeight));
   root->addSubview(searchBar_);
   const double spacing = StationForecasts::listSpacing(profile.width);
-  ui::FlowLayout layout;
-  layout.minimumInteritemSpacing = spacing;
-  layout.minimumLineSpacing = spacing;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
+  const ui::FlowLayout layout = guide_grid::layout(spacing);
   collectionView_ =
       ui::make<ui::CollectionView>(ui::Rect(0, kBarHeight, profile.width, profile.height - kBarHeight), layout);
   collectionView_->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));

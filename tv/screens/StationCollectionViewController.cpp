@@ -11,7 +11,7 @@
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "tv/screens/EpgCollectionViewCell.h"
-#include "tv/screens/GuideSectionHeaderView.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/StationDetailViewController.h"
 #include "tv/screens/StationSearchViewController.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -105,11 +105,8 @@ void StationCollectionViewController::loadView() {
   const auto profile = platform::deviceProfile();
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
-  ui::FlowLayout layout;
+  ui::FlowLayout layout = guide_grid::layout(4);
   layout.itemSize = itemSize();
-  layout.minimumInteritemSpacing = 4;
-  layout.minimumLineSpacing = 4;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
   layout.headerReferenceSize = ui::Size(profile.width, kHeaderHeight);
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));

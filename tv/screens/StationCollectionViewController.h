@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tv/StationForecasts.h"
-#include "tv/screens/GuideSectionHeaderView.h"
+#include "tv/screens/GuideGrid.h"
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"

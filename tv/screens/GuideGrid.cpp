@@ -1,7 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tv/screens/GuideSectionHeaderView.h"
+#include "tv/screens/GuideGrid.h"
 
 #include <algorithm>
+
+namespace guide_grid {
+
+ui::FlowLayout layout(double spacing) {
+  ui::FlowLayout layout;
+  layout.minimumInteritemSpacing = spacing;
+  layout.minimumLineSpacing = spacing;
+  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
+  return layout;
+}
+
+std::shared_ptr<ui::ImageView> makeCardWithCover(ui::CollectionViewCell& cell) {
+  cell.setBackgroundColor(ui::Color::whiteColor());
+  cell.setBorderColor(ui::Color::whiteColor());
+  cell.setBorderWidth(1);
+  cell.setClipsToBounds(true);
+  auto cover = std::make_shared<ui::ImageView>(ui::Rect{});
+  cover->setContentMode(ui::ContentMode::ScaleAspectFill);
+  cover->setClipsToBounds(true);
+  cell.contentView()->addSubview(cover);
+  return cover;
+}
+
+}  // namespace guide_grid
 
 void GuideSectionHeaderView::didMake() {
   ui::CollectionReusableView::didMake();
