@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/DeviceProfile.h"
+
 namespace guide_grid {
 
 ui::FlowLayout layout(double spacing) {
@@ -11,6 +13,14 @@ ui::FlowLayout layout(double spacing) {
   layout.minimumLineSpacing = spacing;
   layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
   return layout;
+}
+
+int itemsPerLine() { return platform::deviceProfile().isPad() ? 4 : 3; }
+
+void setItemSize(ui::CollectionView& view, ui::Size size) {
+  ui::FlowLayout layout = view.layout();
+  layout.itemSize = size;
+  view.setLayout(layout);
 }
 
 std::shared_ptr<ui::ImageView> makeCardWithCover(ui::CollectionViewCell& cell) {

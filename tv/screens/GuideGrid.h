@@ -16,6 +16,10 @@ namespace guide_grid {
 // `spacing` between the cards and between the lines, 8 points around each
 // section.
 ui::FlowLayout layout(double spacing);
+// The number of cards on a line: 4 on a pad, else 3.
+int itemsPerLine();
+// Gives the cards of `view` the size `size`.
+void setItemSize(ui::CollectionView& view, ui::Size size);
 // Gives `cell` the card look (white, a white one-point border, clipped) and
 // adds its cover (aspect fill, clipped) to its content view.
 std::shared_ptr<ui::ImageView> makeCardWithCover(ui::CollectionViewCell& cell);

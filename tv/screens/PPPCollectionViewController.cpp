@@ -121,10 +121,8 @@ void PPPCollectionViewController::viewDidLoad() {
       titleTab(entry.value().is_string() ? entry.value().get<std::string>() : std::string());
     }
   }
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(ProgramCell::kReuseIdentifier, [] { return ui::make<ProgramCell>(); });
   collectionView_->registerSupplementaryView(ui::kCollectionElementKindSectionHeader, kHeaderIdentifier,
                                              [] { return ui::make<GuideSectionHeaderView>(); });

@@ -43,10 +43,8 @@ void PPPDetailViewController::viewDidLoad() {
         if (auto self = std::dynamic_pointer_cast<PPPDetailViewController>(weak.lock())) self->btnCancelAction();
       }));
   setTitle(tagName_);
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(ProgramCell::kReuseIdentifier, [] { return ui::make<ProgramCell>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);

@@ -70,10 +70,8 @@ void SearchViewController::loadView() {
 void SearchViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle("搜索视频");
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(ProgramCell::kReuseIdentifier, [] { return ui::make<ProgramCell>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);

@@ -117,10 +117,8 @@ void StationCollectionViewController::loadView() {
 
 void StationCollectionViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(EpgCollectionViewCell::kReuseIdentifier,
                                 [] { return ui::make<EpgCollectionViewCell>(); });
   collectionView_->registerSupplementaryView(ui::kCollectionElementKindSectionHeader, kHeaderIdentifier,

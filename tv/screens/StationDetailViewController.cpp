@@ -63,10 +63,8 @@ void StationDetailViewController::loadView() {
 
 void StationDetailViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(EpgCollectionViewCell::kReuseIdentifier,
                                 [] { return ui::make<EpgCollectionViewCell>(); });
   collectionView_->setDataSource(source_);
