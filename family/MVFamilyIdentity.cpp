@@ -2,6 +2,7 @@
 #include "family/MVFamilyIdentity.h"
 
 #include "account/MVUser.h"
+#include "family/MVFamilyClient.h"
 #include "family/MVFamilyUserInfo.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -48,4 +49,18 @@ void MVFamilyIdentity::storeAccount(const MVFamilyUserInfo& account) {
     user->_member_id = account._id;
     user->_im_token = account._im_token;
   }
+}
+
+void MVFamilyIdentity::setUpOnService(const MVFamilyIdentity& me, std::function<void()> done) {
+  MVFamilyClient::sharedClient().getNewUserIdByOldId(me.accountId, [done = std::move(done), me](int32_t, uint64_t newId) {
+    const auto userId = static_cast<int64_t>(newId);
+    storeUserId(userId);
+    if (userId == 0) return done();
+    MVFamilyClient::sharedClient().wexoSignUp(
+        userId, me.nickName.value_or(""), std::string(),
+        [done](int32_t, const std::shared_ptr<MVFamilyUserInfo>& account) {
+          storeAccount(account ? *account : MVFamilyUserInfo());
+          done();
+        });
+  });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,4 +26,10 @@ struct MVFamilyIdentity {
   // Keeps the member id and messaging account of a sign-up the same way
   // ("im_token" removed when the account has none).
   static void storeAccount(const MVFamilyUserInfo& account);
+  // Gets the user's family id for the application account `me.accountId`
+  // from the family service, keeps it, signs that id up (with `me`'s nick
+  // name) and keeps the account it gives; then calls `done`. A conversion
+  // that gave no id signs nobody up (not as user 0: that account would be
+  // shared by everyone whose conversion failed); `done` is called anyway.
+  static void setUpOnService(const MVFamilyIdentity& me, std::function<void()> done);
 };

@@ -12,6 +12,7 @@
 
 #include "bench/BenchDocuments.h"
 #include "bench/BenchTvRemote.h"
+#include "bench/ui/QuietKeyGroupDelegate.h"
 #include "remote/screens/KeyGroupLayout.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AssetCatalog.h"
@@ -31,15 +32,6 @@ void BM_DrawEveryManifestNameCold(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawEveryManifestNameCold)->Unit(benchmark::kMillisecond);
 
-class QuietDelegate : public remote::KeyGroupLayoutDelegate {
- public:
-  void panKeyGroupMove(ui::PanGestureRecognizer&) override {}
-  void btnFavorites(remote::KeyButton&) override {}
-  void volumeTouchBegin(remote::KeyButton&) override {}
-  void volumeTouchEnd(remote::KeyButton&) override {}
-  ui::NavigationController* navigationController() const override { return nullptr; }
-};
-
 void firstFrame(benchmark::State& state, bool freshCatalog) {
   bench_support::Documents documents(freshCatalog ? "art-first-frame-cold" : "art-first-frame-warm");
   if (!documents.ready()) {
@@ -48,7 +40,7 @@ void firstFrame(benchmark::State& state, bool freshCatalog) {
   }
   bench_support::tvRemote("bench40", 40);
   auto remote = MVDataManager::sharedManager()->getRemote(std::string("bench40"));
-  auto delegate = std::make_shared<QuietDelegate>();
+  auto delegate = std::make_shared<bench_support::QuietKeyGroupDelegate>();
   auto window = ui::make<ui::Window>();
   for (auto _ : state) {
     if (freshCatalog) {

@@ -9,19 +9,11 @@
 
 #include "bench/BenchDocuments.h"
 #include "bench/BenchTvRemote.h"
+#include "bench/ui/QuietKeyGroupDelegate.h"
 #include "remote/screens/KeyGroupLayout.h"
 #include "store/MVDataManager.h"
 
 namespace {
-
-class QuietDelegate : public remote::KeyGroupLayoutDelegate {
- public:
-  void panKeyGroupMove(ui::PanGestureRecognizer&) override {}
-  void btnFavorites(remote::KeyButton&) override {}
-  void volumeTouchBegin(remote::KeyButton&) override {}
-  void volumeTouchEnd(remote::KeyButton&) override {}
-  ui::NavigationController* navigationController() const override { return nullptr; }
-};
 
 void BM_BuildKeyLayoutWidgets60(benchmark::State& state) {
   bench_support::Documents documents("keylayout-widgets");
@@ -31,7 +23,7 @@ void BM_BuildKeyLayoutWidgets60(benchmark::State& state) {
   }
   bench_support::tvRemote("bench", 60);
   auto remote = MVDataManager::sharedManager()->getRemote(std::string("bench"));
-  auto delegate = std::make_shared<QuietDelegate>();
+  auto delegate = std::make_shared<bench_support::QuietKeyGroupDelegate>();
   for (auto _ : state) {
     auto host = ui::make<ui::View>(ui::Rect(0, 0, 375, 667));
     auto layout = remote::KeyGroupLayout::initWithParentView(host);

@@ -59,19 +59,7 @@ void FamilyManagerViewController::setUpIdsThenLoad() {
       self->loadGroupInfo();
     }
   };
-  MVFamilyClient::sharedClient().getNewUserIdByOldId(me.accountId, [finish, me](int32_t, uint64_t newId) {
-    const auto userId = static_cast<int64_t>(newId);
-    MVFamilyIdentity::storeUserId(userId);
-    // A conversion that gave no id must not sign the user up as user 0:
-    // that account would be shared by everyone whose conversion failed.
-    if (userId == 0) return finish();
-    MVFamilyClient::sharedClient().wexoSignUp(
-        userId, me.nickName.value_or(""), std::string(),
-        [finish](int32_t, const std::shared_ptr<MVFamilyUserInfo>& account) {
-          MVFamilyIdentity::storeAccount(account ? *account : MVFamilyUserInfo());
-          finish();
-        });
-  });
+  MVFamilyIdentity::setUpOnService(me, finish);
 }
 
 void FamilyManagerViewController::loadGroupInfo() {

@@ -104,18 +104,8 @@ void AddMvManagerViewController::setUpIds() {
   auto finish = [self] {
     if (auto screen = self()) screen->idsReady();
   };
-  MVFamilyClient::sharedClient().getNewUserIdByOldId(me.accountId, [finish, me](int32_t, uint64_t newId) {
-    const auto userId = static_cast<int64_t>(newId);
-    MVFamilyIdentity::storeUserId(userId);
-    // No id: nobody is signed up as user 0; the next opening tries again.
-    if (userId == 0) return finish();
-    MVFamilyClient::sharedClient().wexoSignUp(
-        userId, me.nickName.value_or(""), std::string(),
-        [finish](int32_t, const std::shared_ptr<MVFamilyUserInfo>& account) {
-          MVFamilyIdentity::storeAccount(account ? *account : MVFamilyUserInfo());
-          finish();
-        });
-  });
+  // No id: nobody is signed up as user 0; the next opening tries again.
+  MVFamilyIdentity::setUpOnService(me, finish);
 }
 
 void AddMvManagerViewController::idsReady() {

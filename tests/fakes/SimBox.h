@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Types.h"
+#include "tv/MVBoxService.h"
 
 namespace fakes {
 
@@ -81,6 +82,18 @@ class SimBox {
   static uint16_t freeTcpPort();
   // Five distinct free ports.
   static Ports freePorts();
+  // The phone's box service set up to find and talk to boxes on these ports
+  // by broadcasting to 127.255.255.255.
+  static MVBoxService::Config serviceConfig(const Ports& ports) {
+    MVBoxService::Config config;
+    config.discoveryAddress = "127.255.255.255";
+    config.discoveryPort = ports.discovery;
+    config.answerPort = ports.answer;
+    config.commandPort = ports.command;
+    config.eventPort = ports.event;
+    config.ackPort = ports.ack;
+    return config;
+  }
 
  private:
   struct Impl;

@@ -7,6 +7,7 @@
 #include "store/MVDataManager.h"
 #include "tv/MVTvForeNotice.h"
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "ui/kit/WebImageCache.h"
 
 namespace {
@@ -24,14 +25,7 @@ EpgCollectionViewCell::EpgCollectionViewCell(ui::Rect frame) : ui::CollectionVie
 
 void EpgCollectionViewCell::didMake() {
   ui::CollectionViewCell::didMake();
-  setBackgroundColor(ui::Color::whiteColor());
-  setBorderColor(ui::Color::whiteColor());
-  setBorderWidth(1);
-  setClipsToBounds(true);
-  cover_ = std::make_shared<ui::ImageView>(ui::Rect{});
-  cover_->setContentMode(ui::ContentMode::ScaleAspectFill);
-  cover_->setClipsToBounds(true);
-  contentView()->addSubview(cover_);
+  cover_ = guide_grid::makeCardWithCover(*this);
   band_ = std::make_shared<ui::View>(ui::Rect{});
   band_->setBackgroundColor(ui::Color::fromWhite(0, 0.5));
   contentView()->addSubview(band_);

@@ -12,6 +12,7 @@
 #include "store/MVDataManager.h"
 #include "tv/MVBoxService.h"
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/PPPDetailViewController.h"
 #include "tv/screens/ProgramCell.h"
 #include "ui/kit/NavigationController.h"
@@ -34,38 +35,6 @@ constexpr double kNavigationBarHeight = 44;
 constexpr const char* kUpdateTitleNotification = "updateTitleNotification";
 
 ui::Color background() { return ui::Color::fromRGB255(236, 240, 241); }
-
-class PPPHeaderView : public ui::CollectionReusableView {
- public:
-  void didMake() override {
-    ui::CollectionReusableView::didMake();
-    setBackgroundColor(background());
-    title_ = std::make_shared<ui::Label>(ui::Rect{});
-    title_->setTag(PPPCollectionViewController::kHeaderTitleTag);
-    title_->setFont(ui::Font::boldSystem(15));
-    title_->setTextColor(ui::Color::darkGrayColor());
-    addSubview(title_);
-    more_ = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
-    more_->setTag(PPPCollectionViewController::kHeaderButtonTag);
-    more_->setTitle("更多 ›");
-    more_->setTitleColor(ui::Color::fromRGB255(0, 122, 255));
-    more_->titleLabel()->setFont(ui::Font::system(13));
-    addSubview(more_);
-  }
-  void layoutSubviews() override {
-    ui::CollectionReusableView::layoutSubviews();
-    const double w = bounds().width();
-    const double h = bounds().height();
-    title_->setFrame(ui::Rect(10, 0, std::max(0.0, w - 90), h));
-    more_->setFrame(ui::Rect(std::max(0.0, w - 70), 0, 64, h));
-  }
-  std::shared_ptr<ui::Label> title() const { return title_; }
-  std::shared_ptr<ui::Button> more() const { return more_; }
-
- private:
-  std::shared_ptr<ui::Label> title_;
-  std::shared_ptr<ui::Button> more_;
-};
 
 std::optional<int64_t> positionOf(const std::string& text) {
   int64_t value = 0;
@@ -95,7 +64,7 @@ class PPPCollectionViewController::Source : public ui::CollectionViewDataSource,
                                                                           const std::string& kind,
                                                                           ui::IndexPath ip) override {
     auto header = view.dequeueReusableSupplementaryView(kind, kHeaderIdentifier, ip);
-    auto ppp = std::dynamic_pointer_cast<PPPHeaderView>(header);
+    auto ppp = std::dynamic_pointer_cast<GuideSectionHeaderView>(header);
     if (!ppp) return header;
     ppp->setTag(ip.section);
     auto category = owner_.chosenCategory();
@@ -129,10 +98,7 @@ void PPPCollectionViewController::loadView() {
   const auto profile = platform::deviceProfile();
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(background());
-  ui::FlowLayout layout;
-  layout.minimumInteritemSpacing = 4;
-  layout.minimumLineSpacing = 4;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
+  ui::FlowLayout layout = guide_grid::layout(4);
   layout.headerReferenceSize = ui::Size(profile.width, kHeaderHeight);
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(background());
@@ -155,13 +121,11 @@ void PPPCollectionViewController::viewDidLoad() {
       titleTab(entry.value().is_string() ? entry.value().get<std::string>() : std::string());
     }
   }
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(ProgramCell::kReuseIdentifier, [] { return ui::make<ProgramCell>(); });
   collectionView_->registerSupplementaryView(ui::kCollectionElementKindSectionHeader, kHeaderIdentifier,
-                                             [] { return ui::make<PPPHeaderView>(); });
+                                             [] { return ui::make<GuideSectionHeaderView>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);
   createCategoryButtonArray();

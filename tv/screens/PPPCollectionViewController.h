@@ -19,6 +19,7 @@
 #include "tv/MVCategory.h"
 #include "tv/MVOttRemote.h"
 #include "tv/MVPPProgram.h"
+#include "tv/screens/GuideGrid.h"
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/ViewController.h"
 #include "ui/widgets/BubbleMenuButton.h"
@@ -29,8 +30,8 @@ class PPPCollectionViewController : public ui::ViewController,
                                     public ui::ShowMenuHandler {
  public:
   static constexpr const char* kHeaderIdentifier = "HeaderView";
-  static constexpr int kHeaderTitleTag = 101;
-  static constexpr int kHeaderButtonTag = 102;
+  static constexpr int kHeaderTitleTag = GuideSectionHeaderView::kTitleTag;
+  static constexpr int kHeaderButtonTag = GuideSectionHeaderView::kButtonTag;
   static constexpr int kSectionSize = 6;
   static constexpr const char* kSelectedCategoryKey = "selectedCategory";
   static constexpr const char* kRequiredVersion = "1.0.7";

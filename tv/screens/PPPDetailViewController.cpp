@@ -7,32 +7,16 @@
 #include "platform/DeviceProfile.h"
 #include "tv/CataloguePaging.h"
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/ProgramCell.h"
 #include "ui/kit/NavigationController.h"
 
-class PPPDetailViewController::Source : public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+class PPPDetailViewController::Source : public ProgramGridSource {
  public:
-  explicit Source(PPPDetailViewController& owner) : owner_(owner) {}
-
-  int numberOfItems(ui::CollectionView&, int) override { return static_cast<int>(owner_.searchResult_.size()); }
-  ui::CollectionViewCellPtr cellForItem(ui::CollectionView& view, ui::IndexPath ip) override {
-    auto cell = view.dequeueReusableCell(ProgramCell::kReuseIdentifier, ip);
-    const auto item = static_cast<size_t>(std::max(0, ip.row));
-    if (auto pc = std::dynamic_pointer_cast<ProgramCell>(cell); pc && item < owner_.searchResult_.size())
-      pc->showProgram(*owner_.searchResult_[item]);
-    return cell;
-  }
-  ui::Size sizeForItem(ui::CollectionView&, ui::IndexPath) override { return owner_.itemSize(); }
-  void didSelectItem(ui::CollectionView& view, ui::IndexPath ip) override {
-    view.deselectItem(ip, false);
-    owner_.selectProgram(ip.row);
-  }
-  void scrollViewDidScroll(ui::ScrollView& scrollView) override {
-    if (owner_.footer_) owner_.footer_->scrollViewDidScroll(scrollView);
-  }
-
- private:
-  PPPDetailViewController& owner_;
+  explicit Source(PPPDetailViewController& owner)
+      : ProgramGridSource(
+            owner.searchResult_, owner.footer_, [&owner] { return owner.itemSize(); },
+            [&owner](int row) { owner.selectProgram(row); }) {}
 };
 
 PPPDetailViewController::PPPDetailViewController() { source_ = std::make_shared<Source>(*this); }
@@ -44,10 +28,7 @@ void PPPDetailViewController::loadView() {
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
   const double spacing = StationForecasts::listSpacing(profile.width);
-  ui::FlowLayout layout;
-  layout.minimumInteritemSpacing = spacing;
-  layout.minimumLineSpacing = spacing;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
+  const ui::FlowLayout layout = guide_grid::layout(spacing);
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
   root->addSubview(collectionView_);
@@ -62,10 +43,8 @@ void PPPDetailViewController::viewDidLoad() {
         if (auto self = std::dynamic_pointer_cast<PPPDetailViewController>(weak.lock())) self->btnCancelAction();
       }));
   setTitle(tagName_);
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(ProgramCell::kReuseIdentifier, [] { return ui::make<ProgramCell>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);

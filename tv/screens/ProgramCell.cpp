@@ -6,6 +6,7 @@
 #include "tv/MVBoxService.h"
 #include "tv/MVPlayRequest.h"
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/TVListViewController.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/NavigationController.h"
@@ -14,15 +15,8 @@
 
 void ProgramCell::didMake() {
   ui::CollectionViewCell::didMake();
-  setBackgroundColor(ui::Color::whiteColor());
-  setBorderColor(ui::Color::whiteColor());
-  setBorderWidth(1);
-  setClipsToBounds(true);
-  cover_ = std::make_shared<ui::ImageView>(ui::Rect{});
+  cover_ = guide_grid::makeCardWithCover(*this);
   cover_->setTag(kCoverTag);
-  cover_->setContentMode(ui::ContentMode::ScaleAspectFill);
-  cover_->setClipsToBounds(true);
-  contentView()->addSubview(cover_);
   name_ = std::make_shared<ui::Label>(ui::Rect{});
   name_->setTag(kNameTag);
   name_->setFont(ui::Font::system(12));
@@ -44,6 +38,23 @@ void ProgramCell::layoutSubviews() {
   constexpr double kNameHeight = 20;
   cover_->setFrame(ui::Rect(0, 0, w, std::max(0.0, h - kNameHeight)));
   name_->setFrame(ui::Rect(2, std::max(0.0, h - kNameHeight), std::max(0.0, w - 4), kNameHeight));
+}
+
+ui::CollectionViewCellPtr ProgramGridSource::cellForItem(ui::CollectionView& view, ui::IndexPath ip) {
+  auto cell = view.dequeueReusableCell(ProgramCell::kReuseIdentifier, ip);
+  const auto item = static_cast<size_t>(std::max(0, ip.row));
+  if (auto pc = std::dynamic_pointer_cast<ProgramCell>(cell); pc && item < programs_.size())
+    pc->showProgram(*programs_[item]);
+  return cell;
+}
+
+void ProgramGridSource::didSelectItem(ui::CollectionView& view, ui::IndexPath ip) {
+  view.deselectItem(ip, false);
+  select_(ip.row);
+}
+
+void ProgramGridSource::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (footer_) footer_->scrollViewDidScroll(scrollView);
 }
 
 namespace catalogue {

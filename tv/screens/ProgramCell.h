@@ -5,13 +5,16 @@
 // search.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tv/MVPPProgram.h"
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
+#include "ui/widgets/InfiniteScrollFooter.h"
 
 namespace ui {
 class NavigationController;
@@ -33,6 +36,31 @@ class ProgramCell : public ui::CollectionViewCell {
  private:
   std::shared_ptr<ui::ImageView> cover_;
   std::shared_ptr<ui::Label> name_;
+};
+
+// The data source and delegate of a grid of programme cells (the tag list
+// and the video search): one cell per programme of `programs`, all of the
+// size `itemSize` gives; a touch deselects the cell and hands its row to
+// `select`; scrolling drives `footer` when there is one. `programs` and
+// `footer` are the owning screen's, which outlives its source.
+class ProgramGridSource : public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+ public:
+  ProgramGridSource(const std::vector<std::shared_ptr<MVPPProgram>>& programs,
+                    const std::shared_ptr<ui::InfiniteScrollFooter>& footer, std::function<ui::Size()> itemSize,
+                    std::function<void(int)> select)
+      : programs_(programs), footer_(footer), itemSize_(std::move(itemSize)), select_(std::move(select)) {}
+
+  int numberOfItems(ui::CollectionView&, int) override { return static_cast<int>(programs_.size()); }
+  ui::CollectionViewCellPtr cellForItem(ui::CollectionView& view, ui::IndexPath ip) override;
+  ui::Size sizeForItem(ui::CollectionView&, ui::IndexPath) override { return itemSize_(); }
+  void didSelectItem(ui::CollectionView& view, ui::IndexPath ip) override;
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+ private:
+  const std::vector<std::shared_ptr<MVPPProgram>>& programs_;
+  const std::shared_ptr<ui::InfiniteScrollFooter>& footer_;
+  std::function<ui::Size()> itemSize_;
+  std::function<void(int)> select_;
 };
 
 namespace catalogue {

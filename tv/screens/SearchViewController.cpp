@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "tv/CataloguePaging.h"
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/ProgramCell.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
@@ -27,11 +28,13 @@ std::vector<std::string> readRecords() {
 
 }  // namespace
 
-class SearchViewController::Source : public ui::SearchBarDelegate,
-                                     public ui::CollectionViewDataSource,
-                                     public ui::CollectionViewDelegate {
+class SearchViewController::Source : public ui::SearchBarDelegate, public ProgramGridSource {
  public:
-  explicit Source(SearchViewController& owner) : owner_(owner) {}
+  explicit Source(SearchViewController& owner)
+      : ProgramGridSource(
+            owner.searchResults_, owner.footer_, [&owner] { return owner.itemSize(); },
+            [&owner](int row) { owner.selectItem(row); }),
+        owner_(owner) {}
 
   bool searchBarShouldBeginEditing(ui::SearchBar&) override {
     owner_.searchBarTextDidBeginEditing();
@@ -39,23 +42,6 @@ class SearchViewController::Source : public ui::SearchBarDelegate,
   }
   void searchBarTextDidChange(ui::SearchBar&, const std::string& text) override { owner_.searchBarTextDidChange(text); }
   void searchBarSearchButtonClicked(ui::SearchBar&) override { owner_.searchBarSearchButtonClicked(); }
-
-  int numberOfItems(ui::CollectionView&, int) override { return static_cast<int>(owner_.searchResults_.size()); }
-  ui::CollectionViewCellPtr cellForItem(ui::CollectionView& view, ui::IndexPath ip) override {
-    auto cell = view.dequeueReusableCell(ProgramCell::kReuseIdentifier, ip);
-    const auto item = static_cast<size_t>(std::max(0, ip.row));
-    if (auto pc = std::dynamic_pointer_cast<ProgramCell>(cell); pc && item < owner_.searchResults_.size())
-      pc->showProgram(*owner_.searchResults_[item]);
-    return cell;
-  }
-  ui::Size sizeForItem(ui::CollectionView&, ui::IndexPath) override { return owner_.itemSize(); }
-  void didSelectItem(ui::CollectionView& view, ui::IndexPath ip) override {
-    view.deselectItem(ip, false);
-    owner_.selectItem(ip.row);
-  }
-  void scrollViewDidScroll(ui::ScrollView& scrollView) override {
-    if (owner_.footer_) owner_.footer_->scrollViewDidScroll(scrollView);
-  }
 
  private:
   SearchViewController& owner_;
@@ -72,10 +58,7 @@ void SearchViewController::loadView() {
   searchBar_ = ui::make<ui::SearchBar>(ui::Rect(0, 0, profile.width, kBarHeight));
   root->addSubview(searchBar_);
   const double spacing = StationForecasts::listSpacing(profile.width);
-  ui::FlowLayout layout;
-  layout.minimumInteritemSpacing = spacing;
-  layout.minimumLineSpacing = spacing;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
+  const ui::FlowLayout layout = guide_grid::layout(spacing);
   collectionView_ =
       ui::make<ui::CollectionView>(ui::Rect(0, kBarHeight, profile.width, profile.height - kBarHeight), layout);
   collectionView_->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
@@ -87,10 +70,8 @@ void SearchViewController::loadView() {
 void SearchViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle("搜索视频");
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(ProgramCell::kReuseIdentifier, [] { return ui::make<ProgramCell>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);

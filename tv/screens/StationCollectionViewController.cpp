@@ -11,6 +11,7 @@
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "tv/screens/EpgCollectionViewCell.h"
+#include "tv/screens/GuideGrid.h"
 #include "tv/screens/StationDetailViewController.h"
 #include "tv/screens/StationSearchViewController.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -31,42 +32,6 @@ constexpr double kMenuAnchorWidth = 40;
 constexpr double kMenuAnchorHeight = 20;
 constexpr const char* kConfigKey = "channelConfig";
 constexpr const char* kSearchKey = "search";
-
-ui::Color headerBlue() { return ui::Color::fromRGB255(0, 122, 255); }
-
-// A section header: the category's title at the left and a "more" button
-// at the right that opens the category's whole list.
-class StationHeaderView : public ui::CollectionReusableView {
- public:
-  void didMake() override {
-    ui::CollectionReusableView::didMake();
-    setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
-    title_ = std::make_shared<ui::Label>(ui::Rect{});
-    title_->setTag(StationCollectionViewController::kHeaderTitleTag);
-    title_->setFont(ui::Font::boldSystem(15));
-    title_->setTextColor(ui::Color::darkGrayColor());
-    addSubview(title_);
-    more_ = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
-    more_->setTag(StationCollectionViewController::kHeaderButtonTag);
-    more_->setTitle("更多 ›");
-    more_->setTitleColor(headerBlue());
-    more_->titleLabel()->setFont(ui::Font::system(13));
-    addSubview(more_);
-  }
-  void layoutSubviews() override {
-    ui::CollectionReusableView::layoutSubviews();
-    const double w = bounds().width();
-    const double h = bounds().height();
-    title_->setFrame(ui::Rect(10, 0, std::max(0.0, w - 90), h));
-    more_->setFrame(ui::Rect(std::max(0.0, w - 70), 0, 64, h));
-  }
-  std::shared_ptr<ui::Label> title() const { return title_; }
-  std::shared_ptr<ui::Button> more() const { return more_; }
-
- private:
-  std::shared_ptr<ui::Label> title_;
-  std::shared_ptr<ui::Button> more_;
-};
 
 }  // namespace
 
@@ -96,7 +61,7 @@ class StationCollectionViewController::Source : public ui::CollectionViewDataSou
                                                                           const std::string& kind,
                                                                           ui::IndexPath ip) override {
     auto header = view.dequeueReusableSupplementaryView(kind, kHeaderIdentifier, ip);
-    auto station = std::dynamic_pointer_cast<StationHeaderView>(header);
+    auto station = std::dynamic_pointer_cast<GuideSectionHeaderView>(header);
     if (!station) return header;
     const auto section = static_cast<size_t>(std::max(0, ip.section));
     station->setTag(ip.section);
@@ -140,11 +105,8 @@ void StationCollectionViewController::loadView() {
   const auto profile = platform::deviceProfile();
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
-  ui::FlowLayout layout;
+  ui::FlowLayout layout = guide_grid::layout(4);
   layout.itemSize = itemSize();
-  layout.minimumInteritemSpacing = 4;
-  layout.minimumLineSpacing = 4;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
   layout.headerReferenceSize = ui::Size(profile.width, kHeaderHeight);
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
@@ -155,14 +117,12 @@ void StationCollectionViewController::loadView() {
 
 void StationCollectionViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(EpgCollectionViewCell::kReuseIdentifier,
                                 [] { return ui::make<EpgCollectionViewCell>(); });
   collectionView_->registerSupplementaryView(ui::kCollectionElementKindSectionHeader, kHeaderIdentifier,
-                                             [] { return ui::make<StationHeaderView>(); });
+                                             [] { return ui::make<GuideSectionHeaderView>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);
   programTypes_.clear();

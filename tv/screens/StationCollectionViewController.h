@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tv/StationForecasts.h"
+#include "tv/screens/GuideGrid.h"
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -29,8 +30,8 @@ class StationCollectionViewController : public ui::ViewController,
                                         public ui::ShowMenuHandler {
  public:
   static constexpr const char* kHeaderIdentifier = "HeaderView";
-  static constexpr int kHeaderTitleTag = 101;
-  static constexpr int kHeaderButtonTag = 102;
+  static constexpr int kHeaderTitleTag = GuideSectionHeaderView::kTitleTag;
+  static constexpr int kHeaderButtonTag = GuideSectionHeaderView::kButtonTag;
   static constexpr double kRefreshSeconds = 180.0;
   static constexpr const char* kConfigTitle = "频道配置";
   static constexpr const char* kSearchTitle = "搜索视频";

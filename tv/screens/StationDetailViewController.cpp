@@ -4,6 +4,7 @@
 #include "platform/DeviceProfile.h"
 #include "store/MVDataManager.h"
 #include "tv/screens/EpgCollectionViewCell.h"
+#include "tv/screens/GuideGrid.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
@@ -53,10 +54,7 @@ void StationDetailViewController::loadView() {
   const auto profile = platform::deviceProfile();
   auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
   root->setBackgroundColor(background());
-  ui::FlowLayout layout;
-  layout.minimumInteritemSpacing = 4;
-  layout.minimumLineSpacing = 4;
-  layout.sectionInset = ui::EdgeInsets{8, 8, 8, 8};
+  const ui::FlowLayout layout = guide_grid::layout(4);
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(background());
   root->addSubview(collectionView_);
@@ -65,10 +63,8 @@ void StationDetailViewController::loadView() {
 
 void StationDetailViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  itemsPerLine_ = platform::deviceProfile().isPad() ? 4 : 3;
-  ui::FlowLayout layout = collectionView_->layout();
-  layout.itemSize = itemSize();
-  collectionView_->setLayout(layout);
+  itemsPerLine_ = guide_grid::itemsPerLine();
+  guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(EpgCollectionViewCell::kReuseIdentifier,
                                 [] { return ui::make<EpgCollectionViewCell>(); });
   collectionView_->setDataSource(source_);

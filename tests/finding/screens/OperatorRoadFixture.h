@@ -37,12 +37,7 @@ class OperatorRoadTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
     MVDataManager::resetForTesting();
-    for (const char* name : {"iquendar", "tv"}) {
-      auto source = testing_support::shippedDatabase(name);
-      ASSERT_TRUE(source) << name;
-      std::filesystem::copy_file(*source, documents() / (std::string(name) + ".db"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
+    for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
     registerShellScreens();
     platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());

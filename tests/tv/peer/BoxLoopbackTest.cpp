@@ -90,16 +90,9 @@ class BoxLoopbackTest : public ::testing::Test {
     platform::setImageDecoder(std::make_shared<platform::PngHeaderDecoder>());
     ports_ = fakes::SimBox::freePorts();
     ASSERT_NE(ports_.discovery, 0);
-    MVBoxService::Config config;
-    config.discoveryAddress = "127.255.255.255";
-    config.discoveryPort = ports_.discovery;
-    config.answerPort = ports_.answer;
-    config.commandPort = ports_.command;
-    config.eventPort = ports_.event;
-    config.ackPort = ports_.ack;
     transport_ = std::make_shared<WatchedTransport>(makeAsioBoxTransport(""));
     transport_->attach();
-    service_ = MVBoxService::create(config, transport_);
+    service_ = MVBoxService::create(fakes::SimBox::serviceConfig(ports_), transport_);
   }
   void TearDown() override {
     boxes_.clear();

@@ -23,14 +23,7 @@ class CatalogueSimBoxTest : public catalogue_screens::CatalogueScreenTest {
     catalogue_screens::CatalogueScreenTest::SetUp();
     ports_ = fakes::SimBox::freePorts();
     ASSERT_NE(ports_.command, 0);
-    MVBoxService::Config config;
-    config.discoveryAddress = "127.255.255.255";
-    config.discoveryPort = ports_.discovery;
-    config.answerPort = ports_.answer;
-    config.commandPort = ports_.command;
-    config.eventPort = ports_.event;
-    config.ackPort = ports_.ack;
-    real_ = MVBoxService::create(config, makeAsioBoxTransport(""));
+    real_ = MVBoxService::create(fakes::SimBox::serviceConfig(ports_), makeAsioBoxTransport(""));
     MVBoxService::resetForTesting(real_);
     box_sim_ = std::make_unique<fakes::SimBox>(ports_, fakes::SimBox::Options{});
     ASSERT_TRUE(box_sim_->start());

@@ -46,12 +46,7 @@ class GuideScreenTest : public ui::test::AppHarness {
     MVDataManager::resetForTesting();
     platform::setCurrentClock(loop().clock());
     ASSERT_TRUE(platform::setLanguage("zh-Hans"));
-    for (const char* name : {"iquendar", "tv"}) {
-      auto source = testing_support::shippedDatabase(name);
-      ASSERT_TRUE(source) << name;
-      std::filesystem::copy_file(*source, documents() / (std::string(name) + ".db"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
+    for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
     registerShellScreens();
     platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
