@@ -250,6 +250,11 @@ TEST_F(OperatorScreenTest, CityBrandRow) {
   brand->_pinyin = "beijing";
   brand->_remarks = "stb";
   ASSERT_TRUE(store()->saveBrand(brand, 5));
+  // The matching screen's first question waits, so it stays the top screen
+  // however fast the loopback server would have refused it.
+  fakes::ScriptedReply waiting = v1(1000, Json::array());
+  waiting.stallMs = 60000;
+  answer(MVWebService::kExactMatchOfficialRemote, waiting);
   struct Case {
     const char* city;
     const char* opened;
