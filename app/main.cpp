@@ -30,8 +30,10 @@
 #include "platform/qt/LinuxWifiInfo.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
+#include "platform/qt/QtCamera.h"
 #include "platform/qt/QtImageDecoder.h"
 #include "ui/kit/Window.h"
+#include "ui/widgets/CameraQrReaderView.h"
 #include "ui/widgets/RotationRule.h"
 
 int main(int argc, char** argv) {
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
   // Every screen follows the user default "Portrait".
   ui::RotationRule::install();
   registerShellScreens();
+  // Codes are read with zbar from the camera or a chosen picture.
+  ui::CameraQrReaderView::install();
   // The expression panel shows Unicode emoji.
   app::CommonTools::setEmojiConverter(std::make_shared<EmojiConvertorAdapter>());
   // Messaging runs on an in-process service: one client for this
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
     // Bluetooth LE platform before anything makes the accessory manager;
     // without an adapter the central reports "unsupported".
     platform::setAudioPlatform(platform::makeQtAudioPlatform());
+    // The camera the QR reader shows; without one it reads chosen pictures.
+    platform::setCameraPlatform(platform::makeQtCameraPlatform());
     // MORVEK_SIMULATED_PINDLE=<name>: one simulated accessory advertising
     // " <name>" in place of the Bluetooth adapter, for trying the accessory
     // screens without one. It keeps what is downloaded while the program runs.
