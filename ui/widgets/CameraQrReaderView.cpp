@@ -208,7 +208,8 @@ void CameraQrReaderView::layoutSubviews() {
 
 void CameraQrReaderView::draw(Painter& painter, const Rect& rect) {
   QrReaderView::draw(painter, rect);
-  if (shown_.isNull()) return;
+  // Before the first frame (or without a camera) the preview is dark.
+  if (shown_.isNull()) return painter.fillRect(bounds(), Color::blackColor());
   const Size view = bounds().size;
   const Size frame = shown_.size();
   if (frame.width <= 0 || frame.height <= 0) return;

@@ -17,6 +17,7 @@
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/MoreTableViewController.h"
+#include "app/screens/ScanCodeViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "hub/screens/MVManagerViewController.h"
@@ -97,8 +98,7 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
   // Screens left to later work stay the registry's placeholders.
-  for (const auto& name : {"ScanCodeViewController"})
-    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
+  EXPECT_TRUE(std::dynamic_pointer_cast<ScanCodeViewController>(ui::Storyboard::make("ScanCodeViewController")));
   for (const auto& id : {"feedback"})
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
   for (const auto& name : {"FaqViewController"})
