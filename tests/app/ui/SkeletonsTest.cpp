@@ -70,7 +70,6 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     std::function<bool(ui::ViewController*)> isClass;
   };
   const std::vector<Row> rows = {
-      {"LeadViewController", [](ui::ViewController* v) { return dynamic_cast<LeadViewController*>(v) != nullptr; }},
       {"ADViewController", [](ui::ViewController* v) { return dynamic_cast<ADViewController*>(v) != nullptr; }},
       {"MVManagerViewController",
        [](ui::ViewController* v) { return dynamic_cast<MVManagerViewController*>(v) != nullptr; }},
@@ -83,6 +82,9 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     ASSERT_TRUE(skeleton);
     EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
   }
+  // The intro pages are the real screen.
+  EXPECT_TRUE(std::dynamic_pointer_cast<LeadViewController>(ui::Storyboard::make("LeadViewController")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("LeadViewController")));
   // The socket panel and the provisioning screen are real screens, not stand-ins.
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketConfigViewController>(ui::Storyboard::make("SocketConfigViewController")));
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController")));
@@ -220,10 +222,10 @@ TEST_F(SkeletonsTest, EnterMakesTheHomeScreenTheOnlyScreen) {
     } else {
       setRoot(lead);
     }
-    auto* enter = ui::test::find<ui::Button>(*lead->view(), "enterButton");
-    ASSERT_TRUE(enter);
-    EXPECT_EQ(enter->currentTitle(), "Enter");
-    ASSERT_TRUE(tap(*enter));
+    auto intro = std::dynamic_pointer_cast<LeadViewController>(lead);
+    ASSERT_TRUE(intro);
+    intro->showLastImageView();
+    ASSERT_TRUE(tap(*intro->enterBar()));
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewController());
     ASSERT_TRUE(nav);
     if (row.inStack) {
