@@ -4,6 +4,7 @@
 // "dovav_notice_message_H5_Buy", each notice in its JSON form.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,4 +20,7 @@ class MVDoVavUtil {
   // clock). Each list replaces the stored one only when it is not empty; the
   // defaults are synchronised after a write.
   static void saveNoticeMessage(const std::vector<std::shared_ptr<MVNoticeMessage>>& notices);
+  // The last cached buy record (type 0) whose id is the decimal text of
+  // `product`, or none.
+  static std::shared_ptr<MVNoticeMessage> getNoticeMessageH5Buy(int32_t product);
 };

@@ -70,7 +70,6 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     std::function<bool(ui::ViewController*)> isClass;
   };
   const std::vector<Row> rows = {
-      {"ADViewController", [](ui::ViewController* v) { return dynamic_cast<ADViewController*>(v) != nullptr; }},
       {"MVManagerViewController",
        [](ui::ViewController* v) { return dynamic_cast<MVManagerViewController*>(v) != nullptr; }},
   };
@@ -82,7 +81,9 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     ASSERT_TRUE(skeleton);
     EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
   }
-  // The intro pages are the real screen.
+  // The intro pages and the demonstration page are the real screens.
+  EXPECT_TRUE(std::dynamic_pointer_cast<ADViewController>(ui::Storyboard::make("ADViewController")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("ADViewController")));
   EXPECT_TRUE(std::dynamic_pointer_cast<LeadViewController>(ui::Storyboard::make("LeadViewController")));
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("LeadViewController")));
   // The socket panel and the provisioning screen are real screens, not stand-ins.
@@ -172,32 +173,6 @@ TEST_F(SkeletonsTest, FavouritesAndMatchKeepWhatTheyAreGiven) {
   ASSERT_TRUE(match);
   match->setNotAudioRemote(remote);
   EXPECT_EQ(match->notAudioRemote(), remote);
-}
-
-TEST_F(SkeletonsTest, DemonstrationPageShowsItsTypeAndNotice) {
-  auto page = std::dynamic_pointer_cast<ADViewController>(ui::Storyboard::make("ADViewController"));
-  ASSERT_TRUE(page);
-  setRoot(page);
-  struct Row {
-    int type;
-    std::optional<std::string> notice;
-    std::vector<std::string> shown;
-  };
-  const std::vector<Row> rows = {{0, std::nullopt, {"type 0"}},
-                                 {2, std::nullopt, {"type 2"}},
-                                 {2, std::string("n-42"), {"type 2", "n-42"}}};
-  for (const auto& row : rows) {
-    page->setType(row.type);
-    if (row.notice) {
-      auto notice = std::make_shared<MVNoticeMessage>();
-      notice->_id = *row.notice;
-      page->setMessage(notice);
-      EXPECT_EQ(page->message(), notice);
-    }
-    EXPECT_EQ(page->type(), row.type);
-    const std::string text = labelText(*page, "skeletonDetail");
-    for (const auto& part : row.shown) EXPECT_NE(text.find(part), std::string::npos) << text;
-  }
 }
 
 // ---------------------------------------------------------------- intro
