@@ -16,6 +16,10 @@
 #include "model/MVRemote.h"
 #include "net/MVNetUtil.h"
 #include "socket/MVWiFiSocketOutlet.h"
+#include "socket/SocketEndpoints.h"
+#include "socket/sim/SimSocketDevice.h"
+#include "socket/sim/SimSocketMqtt.h"
+#include "support/MosquittoBroker.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Storyboard.h"
@@ -249,6 +253,65 @@ TEST_F(ScanCodeSocketTest, ADownloadAnsweredAfterTheScreenClosedIsStillStored) {
   ASSERT_TRUE(waitFor([&] { return store().getRemote(kRemoteId) != nullptr; }));
   EXPECT_FALSE(frontOverlay<ui::AlertController>());
   EXPECT_EQ(store().getRemote(kRemoteId)->machine()->_serialnumber, "001");
+}
+
+// The same flow over a real mosquitto broker on loopback, with the simulated
+// socket answering the account and facts requests.
+class ScanCodeSocketBrokerTest : public ScanCodeSocketTest {
+ protected:
+  static void SetUpTestSuite() {
+    broker_ = new testing_support::MosquittoBroker();
+    startError_ = broker_->start();
+  }
+  static void TearDownTestSuite() {
+    delete broker_;
+    broker_ = nullptr;
+  }
+  void SetUp() override {
+    ScanCodeSocketTest::SetUp();
+    ASSERT_EQ(startError_, "") << startError_;
+    factory_.uninstall();  // the registry makes real MQTT services
+    auto endpoints = SocketEndpoints::current();
+    endpoints.brokerHost = broker_->host();
+    endpoints.brokerPort = broker_->port();
+    SocketEndpoints::setCurrent(endpoints);
+    device_ = std::make_shared<SimSocketDevice>(kDeviceToken);
+    sim_ = SimSocketMqtt::create(device_, broker_->host(), broker_->port());
+    ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, 10000)) << "the simulated socket did not subscribe";
+  }
+  void TearDown() override {
+    scan_.reset();
+    sim_.reset();
+    MVWiFiSocketOutletHelper::sharedInstance()->close();
+    loop().runUntilIdle();
+    ScanCodeSocketTest::TearDown();
+  }
+
+  static inline testing_support::MosquittoBroker* broker_ = nullptr;
+  static inline std::string startError_;
+  std::shared_ptr<SimSocketDevice> device_;
+  std::shared_ptr<SimSocketMqtt> sim_;
+};
+
+TEST_F(ScanCodeSocketBrokerTest, TheSimulatedSocketTakesTheUserAndGivesItsFacts) {
+  server_.enqueue(kCloud + "grantByCode", v2(10000, {{"host_token", "host-tok"}}));
+  server_.enqueue(kCloud + "auth", v2(10000));
+  openAndRead(shareCode(false));
+  ASSERT_TRUE(waitFor([&] {
+    return label() == "获取控制权限成功" || label() == "Access control authority failed";
+  }));
+  ASSERT_EQ(label(), "获取控制权限成功");
+  const auto state = device_->state();
+  ASSERT_EQ(state.accounts.size(), 1u);
+  EXPECT_EQ(state.accounts[0], (std::pair<std::string, int32_t>{"user-token", 2}));
+  auto socket = storedSocket();
+  ASSERT_TRUE(socket);
+  EXPECT_EQ(socket->_mac, state.mac);
+  EXPECT_EQ(socket->_sn, state.sn);
+  EXPECT_EQ(socket->_group, 2);
+  advance(3.1);
+  settle();
+  EXPECT_EQ(stack().size(), 1u);
 }
 
 }  // namespace
