@@ -2,6 +2,7 @@
 // Image operations of the common tools: writing files and fitting pictures.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,10 @@
 #include "platform/Types.h"
 #include "ui/kit/Painter.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "platform/Clock.h"
+#include "support/TempDir.h"
 #include "ui/widgets/CommonToolsImages.h"
+#include "ui/widgets/DocumentPictures.h"
 
 namespace {
 
@@ -52,6 +56,34 @@ TEST_F(CommonToolsImagesTest, WriteImageTable) {
       EXPECT_EQ(app::CommonTools::getImageTypeByData(readAll(row.path)), row.type) << row.name;
     }
   }
+}
+
+TEST_F(CommonToolsImagesTest, JpegFilesAtAGivenQualityNamedByTheMillisecond) {
+  // A noisy picture, so that the quality shows in the size.
+  const ui::Image noisy = ui::Image::render(Size{64, 64}, 1, true, [](ui::Painter& p) {
+    for (int i = 0; i < 64; ++i)
+      for (int j = 0; j < 64; ++j)
+        p.fillRect(Rect(i, j, 1, 1), Color::fromRGB255((i * 37 + j * 91) % 256, (i * 13) % 256, (j * 71) % 256));
+  });
+  const fs::path low = folder() / "low.jpg", high = folder() / "high.jpg";
+  ASSERT_TRUE(CommonToolsImages::writeJpeg(noisy, low.string(), 0.1));
+  ASSERT_TRUE(CommonToolsImages::writeJpeg(noisy, high.string(), 0.9));
+  EXPECT_EQ(app::CommonTools::getImageTypeByData(readAll(low)), app::CommonTools::Jpeg);
+  EXPECT_LT(fs::file_size(low), fs::file_size(high));
+  EXPECT_FALSE(CommonToolsImages::writeJpeg(ui::Image(), (folder() / "none.jpg").string(), 0.5));
+  EXPECT_FALSE(CommonToolsImages::writeJpeg(noisy, (folder() / "no" / "dir.jpg").string(), 0.5));
+
+  {
+    // 2016-01-01 00:00:00.007 UTC, read in UTC.
+    testing_support::ScopedEnv zone("TZ", "UTC");
+    tzset();
+    EXPECT_EQ(ui::pictureTimeStamp(platform::dateFromMilliseconds(1451606400007)), "20160101000000007");
+    EXPECT_EQ(ui::pictureTimeStamp(platform::dateFromMilliseconds(1451606399999)), "20151231235959999");
+  }
+  tzset();
+  const std::string path = ui::newDocumentPicturePath();
+  EXPECT_EQ(fs::path(path).parent_path(), documents());
+  EXPECT_EQ(fs::path(path).filename().string().size(), 21u);
 }
 
 TEST_F(CommonToolsImagesTest, CompressKeepsTheMiddleOfAWidePicture) {

@@ -2,6 +2,7 @@
 #include "ui/kit/GestureRecognizer.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -369,6 +370,12 @@ void TouchDispatcher::wheelAt(Point p, double dx, double dy) {
     if (v->handleWheel(dx, dy)) return;
 }
 
+void TouchDispatcher::pinchAt(Point p, double factor) {
+  if (!(factor > 0)) return;
+  for (View* v = window_.hitTest(p); v; v = v->superview())
+    if (v->handlePinch(factor)) return;
+}
+
 bool TouchDispatcher::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &window_) return false;
   switch (event->type()) {
@@ -399,6 +406,12 @@ bool TouchDispatcher::eventFilter(QObject* watched, QEvent* event) {
       const double dx = !pixels.isNull() ? pixels.x() : angle.x() / 8.0 * 2;
       const double dy = !pixels.isNull() ? pixels.y() : angle.y() / 8.0 * 2;
       wheelAt({e->position().x(), e->position().y()}, dx, dy);
+      return true;
+    }
+    case QEvent::NativeGesture: {
+      auto* e = static_cast<QNativeGestureEvent*>(event);
+      if (e->gestureType() != Qt::ZoomNativeGesture) return false;
+      pinchAt({e->position().x(), e->position().y()}, 1 + e->value());
       return true;
     }
     default:

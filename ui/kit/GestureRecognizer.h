@@ -146,7 +146,7 @@ class SwipeGestureRecognizer : public GestureRecognizer {
 };
 
 // The one dispatcher: an event filter on the window that hit-tests each
-// touch (mouse press, move, release) and wheel turn, and feeds the
+// touch (mouse press, move, release), wheel turn and pinch, and feeds the
 // recognisers of the hit view and its ancestors. A touch on a view that
 // wants touches (an enabled control) belongs to it: tap recognisers of its
 // ancestors do not see the touch (no recogniser of its ancestors does when
@@ -162,6 +162,7 @@ class TouchDispatcher : public QObject {
   void releaseAt(Point windowPoint);
   void cancelTouch();
   void wheelAt(Point windowPoint, double dx, double dy);
+  void pinchAt(Point windowPoint, double factor);
   bool touching() const { return active_; }
   // A recogniser changed state outside a touch event (a long press that
   // began on the clock): the others of the touch fail.

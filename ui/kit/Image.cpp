@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -25,6 +26,31 @@ double scaleFromName(const std::string& path) {
   if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) return 2;
   if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) return 3;
   return 1;
+}
+
+// The orientation a reader found (its transformation: mirror or flip
+// first, then a quarter turn clockwise).
+ImageOrientation orientationOf(QImageIOHandler::Transformations t) {
+  const bool mirror = t.testFlag(QImageIOHandler::TransformationMirror);
+  const bool flip = t.testFlag(QImageIOHandler::TransformationFlip);
+  const bool quarter = t.testFlag(QImageIOHandler::TransformationRotate90);
+  if (!quarter) {
+    if (mirror && flip) return ImageOrientation::Down;
+    if (mirror) return ImageOrientation::UpMirrored;
+    if (flip) return ImageOrientation::DownMirrored;
+    return ImageOrientation::Up;
+  }
+  if (mirror && flip) return ImageOrientation::Left;  // half a turn and a quarter
+  if (mirror) return ImageOrientation::RightMirrored;
+  if (flip) return ImageOrientation::LeftMirrored;
+  return ImageOrientation::Right;
+}
+
+Image read(QImageReader& reader, double scale) {
+  reader.setAutoTransform(false);
+  QImage image;
+  if (!reader.read(&image)) return {};
+  return Image::fromQImage(image, scale, orientationOf(reader.transformation()));
 }
 
 Bytes encode(const QImage& image, const char* format, int quality) {
@@ -52,28 +78,114 @@ Image Image::fromBundle(const std::string& bundle, const std::string& name, cons
 }
 
 Image Image::fromFile(const std::string& path, double scale) {
-  QImage image;
-  if (!image.load(qt::str(path))) return {};
-  return fromQImage(image, scale > 0 ? scale : scaleFromName(path));
+  QImageReader reader(qt::str(path));
+  return read(reader, scale > 0 ? scale : scaleFromName(path));
 }
 
 Image Image::fromData(const Bytes& data, double scale) {
-  QImage image;
-  if (data.empty() ||
-      !image.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size())))
-    return {};
-  return fromQImage(image, scale);
+  if (data.empty()) return {};
+  QByteArray bytes(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return {};
+  QImageReader reader(&buffer);
+  return read(reader, scale);
 }
 
-Image Image::fromQImage(const QImage& image, double scale) {
+Image Image::fromQImage(const QImage& image, double scale, ImageOrientation orientation) {
   if (image.isNull()) return {};
   Image out;
   QImage copy = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   copy.setDevicePixelRatio(scale > 0 ? scale : 1);
   out.image_ = std::make_shared<const QImage>(std::move(copy));
   out.scale_ = scale > 0 ? scale : 1;
+  out.orientation_ = orientation;
   return out;
 }
+
+Image Image::withOrientation(ImageOrientation orientation) const {
+  Image out = *this;
+  if (!isNull()) out.orientation_ = orientation;
+  return out;
+}
+
+ImageOrientation orientationFromExif(int value) {
+  switch (value) {
+    case 2: return ImageOrientation::UpMirrored;
+    case 3: return ImageOrientation::Down;
+    case 4: return ImageOrientation::DownMirrored;
+    case 5: return ImageOrientation::LeftMirrored;
+    case 6: return ImageOrientation::Right;
+    case 7: return ImageOrientation::RightMirrored;
+    case 8: return ImageOrientation::Left;
+    default: return ImageOrientation::Up;
+  }
+}
+
+bool isQuarterTurn(ImageOrientation o) {
+  return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+         o == ImageOrientation::RightMirrored;
+}
+
+namespace qt {
+
+QTransform orientationTransform(ImageOrientation orientation, double w, double h) {
+  QTransform t;
+  switch (orientation) {
+    case ImageOrientation::Down:
+    case ImageOrientation::DownMirrored:
+      t.translate(w, h);
+      t.rotate(180);
+      break;
+    case ImageOrientation::Left:
+    case ImageOrientation::LeftMirrored:
+      t.translate(0, h);
+      t.rotate(-90);
+      break;
+    case ImageOrientation::Right:
+    case ImageOrientation::RightMirrored:
+      t.translate(w, 0);
+      t.rotate(90);
+      break;
+    default:
+      break;
+  }
+  switch (orientation) {
+    case ImageOrientation::UpMirrored:
+    case ImageOrientation::DownMirrored:
+      t.translate(w, 0);
+      t.scale(-1, 1);
+      break;
+    case ImageOrientation::LeftMirrored:
+    case ImageOrientation::RightMirrored:
+      t.translate(h, 0);
+      t.scale(-1, 1);
+      break;
+    default:
+      break;
+  }
+  return t;
+}
+
+QImage uprightImage(const Image& image) {
+  if (image.isNull()) return {};
+  if (image.orientation() == ImageOrientation::Up) return *image.qimage();
+  QImage stored = *image.qimage();
+  stored.setDevicePixelRatio(1);
+  const bool quarter = isQuarterTurn(image.orientation());
+  const int w = quarter ? stored.height() : stored.width();
+  const int h = quarter ? stored.width() : stored.height();
+  QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  {
+    QPainter p(&out);
+    p.setTransform(orientationTransform(image.orientation(), w, h));
+    p.drawImage(QPointF(0, 0), stored);
+  }
+  out.setDevicePixelRatio(image.scale());
+  return out;
+}
+
+}  // namespace qt
 
 Image Image::render(Size size, double scale, bool opaque, const std::function<void(Painter&)>& draw) {
   if (scale <= 0) scale = platform::deviceProfile().scale;
@@ -103,7 +215,8 @@ bool Image::isNull() const { return !image_ || image_->isNull(); }
 
 Size Image::size() const {
   if (isNull()) return {};
-  return {image_->width() / scale_, image_->height() / scale_};
+  const Size stored{image_->width() / scale_, image_->height() / scale_};
+  return isQuarterTurn(orientation_) ? Size{stored.height, stored.width} : stored;
 }
 
 int Image::pixelWidth() const { return isNull() ? 0 : image_->width(); }
@@ -116,18 +229,18 @@ Color Image::pixel(int x, int y) const {
 
 Bytes Image::pngData() const {
   if (isNull()) return {};
-  return encode(*image_, "PNG", -1);
+  return encode(qt::uprightImage(*this), "PNG", -1);
 }
 
 Bytes Image::jpegData(double quality) const {
   if (isNull()) return {};
   const int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
-  QImage flat(image_->size(), QImage::Format_RGB32);
+  QImage src = qt::uprightImage(*this);
+  src.setDevicePixelRatio(1);
+  QImage flat(src.size(), QImage::Format_RGB32);
   flat.fill(Qt::white);
   {
     QPainter p(&flat);
-    QImage src = *image_;
-    src.setDevicePixelRatio(1);
     p.drawImage(0, 0, src);
   }
   return encode(flat, "JPEG", q);
@@ -149,7 +262,7 @@ Image Image::colorControls(double brightness, double contrast, double saturation
       line[x] = qRgba(adjust(r), adjust(g), adjust(b), qAlpha(px));
     }
   }
-  return fromQImage(plain, scale_);
+  return fromQImage(plain, scale_, orientation_);
 }
 
 Image Image::filledWith(const Color& color) const {
@@ -165,7 +278,7 @@ Image Image::filledWith(const Color& color) const {
       line[x] = alpha == 0 ? qRgba(0, 0, 0, 0) : qRgba(r, g, b, alpha);
     }
   }
-  return fromQImage(plain, scale_);
+  return fromQImage(plain, scale_, orientation_);
 }
 
 }  // namespace ui

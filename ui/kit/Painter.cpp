@@ -236,7 +236,21 @@ void Painter::drawImage(const Image& image, const Rect& r) {
   if (image.isNull()) return;
   p_.save();
   p_.setRenderHint(QPainter::SmoothPixmapTransform);
-  p_.drawImage(qt::rect(r), *image.qimage());
+  if (image.orientation() == ImageOrientation::Up) {
+    p_.drawImage(qt::rect(r), *image.qimage());
+  } else {
+    // The stored pixels laid out at their size in points, turned upright,
+    // then stretched into `r`.
+    const Size shown = image.size();
+    if (shown.width > 0 && shown.height > 0) {
+      p_.translate(r.x(), r.y());
+      p_.scale(r.width() / shown.width, r.height() / shown.height);
+      p_.setTransform(qt::orientationTransform(image.orientation(), shown.width, shown.height), true);
+      const double storedWidth = image.pixelWidth() / image.scale();
+      const double storedHeight = image.pixelHeight() / image.scale();
+      p_.drawImage(QRectF(0, 0, storedWidth, storedHeight), *image.qimage());
+    }
+  }
   p_.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <algorithm>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ui/kit/Color.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Geometry.h"
+#include "ui/kit/Image.h"
 
 namespace ui::qt {
 
@@ -31,5 +33,18 @@ inline QPointF point(const Point& p) { return QPointF(p.x, p.y); }
 inline Point point(const QPointF& p) { return {p.x(), p.y()}; }
 // The fixed family at `font`'s size in points (one point = one logical pixel).
 QFont font(const Font& font);
+
+// Carries a picture's stored pixels, laid from the origin, onto the upright
+// `width` × `height` rectangle from the origin (the size as it shows):
+// down and down-mirrored translate by (width, height) and turn half a
+// round; left and left-mirrored translate by (0, height) and turn a
+// quarter anticlockwise; right and right-mirrored translate by (width, 0)
+// and turn a quarter clockwise; then up- and down-mirrored translate by
+// (width, 0) and mirror horizontally, left- and right-mirrored translate
+// by (height, 0) and mirror horizontally (y grows downwards here).
+QTransform orientationTransform(ImageOrientation orientation, double width, double height);
+// The picture's pixels turned upright, at its scale (the stored pixels
+// themselves when it is up).
+QImage uprightImage(const Image& image);
 
 }  // namespace ui::qt

@@ -159,6 +159,10 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   virtual void touchCancelled() {}
   // A wheel turn over the view; answers whether it was used.
   virtual bool handleWheel(double /*dx*/, double /*dy*/) { return false; }
+  // A pinch over the view (a touchpad's zoom gesture): the distance between
+  // the fingers grew by `factor` (below 1: they came closer); answers
+  // whether it was used.
+  virtual bool handlePinch(double /*factor*/) { return false; }
 
   // ---- gestures
   void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);

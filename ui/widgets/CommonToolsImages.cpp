@@ -14,14 +14,13 @@ ui::Image createImageWithColor(const ui::Color& color) {
   return ui::Image::render(ui::Size{1, 1}, 1, false, [&](ui::Painter& p) { p.fillRect(ui::Rect(0, 0, 1, 1), color); });
 }
 
-bool writeImage(const ui::Image& image, const std::string& path) {
-  if (image.isNull() || path.empty()) return false;
+namespace {
+
+// Writes `data` beside `path` first, then renames it over `path`.
+bool writeAtomically(const Bytes& data, const std::string& path) {
+  if (data.empty() || path.empty()) return false;
   try {
     namespace fs = std::filesystem;
-    const bool png = fs::path(path).extension().string() == ".png";
-    const Bytes data = png ? image.pngData() : image.jpegData(0.7);
-    if (data.empty()) return false;
-    // Written beside the target first, then renamed over it.
     const std::string temporary = path + ".tmp-write";
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -44,6 +43,19 @@ bool writeImage(const ui::Image& image, const std::string& path) {
   } catch (...) {
     return false;
   }
+}
+
+}  // namespace
+
+bool writeImage(const ui::Image& image, const std::string& path) {
+  if (image.isNull() || path.empty()) return false;
+  const bool png = std::filesystem::path(path).extension().string() == ".png";
+  return writeAtomically(png ? image.pngData() : image.jpegData(0.7), path);
+}
+
+bool writeJpeg(const ui::Image& image, const std::string& path, double quality) {
+  if (image.isNull() || path.empty()) return false;
+  return writeAtomically(image.jpegData(quality), path);
 }
 
 ui::Image compressImage(const ui::Image& image, ui::Size size) {

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 
 #include <cxxabi.h>
@@ -147,6 +149,7 @@ AppHarness::AppHarness()
     misuses_.push_back(message);
     if (!misuseAllowed_) ADD_FAILURE() << "misuse of the UI kit: " << message;
   });
+  fileChooser_.install();
   makeWindow();
 }
 
@@ -161,6 +164,7 @@ AppHarness::~AppHarness() {
   loop_->runUntilIdle();
   Application::sharedApplication().resetForTesting();
   window_.reset();
+  FakeFileChooser::uninstall();
   setMisuseHandler({});
   setOrientationRule({});
   AssetCatalog::setSharedFolder("");
@@ -470,6 +474,14 @@ void AppHarness::wheel(Point at, double dx, double dy) {
   QWheelEvent event(local, window_->mapToGlobal(local), QPoint(static_cast<int>(dx), static_cast<int>(dy)),
                     QPoint(static_cast<int>(dx * 4), static_cast<int>(dy * 4)), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window_.get(), &event);
+  pump();
+}
+
+void AppHarness::pinch(Point at, double factor) {
+  const QPointF local(at.x, at.y);
+  QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, local, local,
+                            window_->mapToGlobal(local), factor - 1, QPointF());
   QCoreApplication::sendEvent(window_.get(), &event);
   pump();
 }

@@ -33,6 +33,7 @@
 #include "ui/kit/TextView.h"
 #include "ui/kit/ViewController.h"
 #include "ui/kit/Window.h"
+#include "ui/kit/testing/FakeFileChooser.h"
 
 namespace ui::test {
 
@@ -82,8 +83,8 @@ std::string describe(const View* view);
 // fixed start time), a temporary Documents folder with fresh user defaults,
 // the phone profile, interpolation off, English strings, a fresh storyboard
 // registry, notification centre, application, orientation rule, image
-// catalog and window, a fake URL opener and recorded vibrations; a misuse of
-// the kit fails the test.
+// catalog and window, a fake URL opener, a fake file chooser and recorded
+// vibrations; a misuse of the kit fails the test.
 class AppHarness : public ::testing::Test {
  public:
   AppHarness();
@@ -97,6 +98,8 @@ class AppHarness : public ::testing::Test {
   Window& window() { return *window_; }
   std::shared_ptr<Window> windowPtr() { return window_; }
   FakeUrlOpener& urlOpener() { return *opener_; }
+  // The file chooser: no window opens; the test answers each request.
+  FakeFileChooser& fileChooser() { return fileChooser_; }
   platform::SettableDeviceFacts& deviceFacts() { return *facts_; }
   // The test's temporary folder (Documents is its "Documents" subfolder).
   const std::filesystem::path& folder() const { return temp_.path(); }
@@ -160,6 +163,9 @@ class AppHarness : public ::testing::Test {
   void changeKeyboard(double height);
   void hideKeyboard();
   void wheel(Point windowPoint, double dx, double dy);
+  // A touchpad pinch over a window point: the fingers' distance grows by
+  // `factor` (below 1: they close).
+  void pinch(Point windowPoint, double factor);
 
   // ---- dialogs and overlays
   std::shared_ptr<AlertView> frontAlert();
@@ -225,6 +231,7 @@ class AppHarness : public ::testing::Test {
   std::unique_ptr<testing_support::ScopedEnv> home_;
   std::shared_ptr<platform::ManualRunLoop> loop_;
   std::shared_ptr<FakeUrlOpener> opener_;
+  FakeFileChooser fileChooser_;
   std::shared_ptr<platform::SettableDeviceFacts> facts_;
   std::shared_ptr<Window> window_;
   std::vector<platform::Notification> posts_;

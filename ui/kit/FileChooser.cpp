@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/kit/FileChooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <mutex>
+#include <utility>
+
+#include "platform/MainQueue.h"
+#include "ui/kit/QtBridge.h"
+#include "ui/kit/Window.h"
+
+namespace ui {
+
+namespace {
+
+std::mutex gOpenerMutex;
+FileChooser::Opener gOpener;
+
+QString startFolder(const std::string& directory) {
+  if (!directory.empty()) return qt::str(directory);
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QDir(pictures).exists()) return pictures;
+  return QDir::homePath();
+}
+
+// The desktop file window, shown without a modal loop; its answer is handed
+// to the main queue once.
+class DialogSession : public FileChooser::Session {
+ public:
+  DialogSession(const FileChooser::Request& request, FileChooser::Completion completion)
+      : completion_(std::make_shared<FileChooser::Completion>(std::move(completion))) {
+    QWidget* parent = Application::sharedApplication().keyWindow();
+    auto* dialog = new QFileDialog(parent, qt::str(request.title), startFolder(request.directory));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList filters;
+    for (const auto& f : request.nameFilters) filters << qt::str(f);
+    if (!filters.isEmpty()) dialog->setNameFilters(filters);
+    auto answer = completion_;
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
+      if (!*answer) return;
+      auto completion = std::exchange(*answer, {});
+      std::optional<std::string> path;
+      const QStringList chosen = dialog->selectedFiles();
+      if (result == QDialog::Accepted && !chosen.isEmpty()) path = qt::str(chosen.front());
+      platform::mainQueue().async([completion, path] { completion(path); });
+    });
+    dialog_ = dialog;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+  }
+
+  void close() override {
+    *completion_ = {};
+    if (dialog_) dialog_->close();
+  }
+
+ private:
+  std::shared_ptr<FileChooser::Completion> completion_;
+  QPointer<QFileDialog> dialog_;
+};
+
+}  // namespace
+
+FileChooser::Request FileChooser::pictures(std::string title) {
+  Request request;
+  request.title = std::move(title);
+  request.nameFilters = {"Pictures (*.png *.jpg *.jpeg *.gif *.PNG *.JPG *.JPEG *.GIF)"};
+  return request;
+}
+
+std::shared_ptr<FileChooser::Session> FileChooser::chooseFile(const Request& request, Completion completion) {
+  Opener opener;
+  {
+    std::lock_guard<std::mutex> lock(gOpenerMutex);
+    opener = gOpener;
+  }
+  if (!completion) completion = [](std::optional<std::string>) {};
+  if (opener) return opener(request, std::move(completion));
+  return std::make_shared<DialogSession>(request, std::move(completion));
+}
+
+void FileChooser::setOpener(Opener opener) {
+  std::lock_guard<std::mutex> lock(gOpenerMutex);
+  gOpener = std::move(opener);
+}
+
+}  // namespace ui
