@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "support/QrPictures.h"
 #include "support/qt/QrSymbols.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/kit/testing/FakeFileChooser.h"
 #include "ui/widgets/CameraQrReaderView.h"
 
 namespace camera_qr_reader_test {
@@ -147,11 +149,14 @@ TEST_F(CameraQrReaderViewTest, WithoutACameraTheNoteAndThePictureButtonShow) {
   }
 }
 
-TEST_F(CameraQrReaderViewTest, APictureFileIsReadWhole) {
+TEST_F(CameraQrReaderViewTest, AChosenPictureIsReadWhole) {
+  ui::test::FakeFileChooser chooser;
+  chooser.install();
   platform::setCameraPlatform(nullptr);
   makeReader();
   reader_->setScanCrop(ui::Rect(0.25, 0.35, 0.5, 1.0 / 3));
   reader_->start();
+  settle();
   // The code sits in a corner: the crop frames a camera, not a file.
   const auto withCode = writePng("code.png", placed(qrPicture("picture code"), 800, 600, 0, 0));
   const auto withoutCode = writePng("blank.png", blankPicture(300, 200));
@@ -159,11 +164,12 @@ TEST_F(CameraQrReaderViewTest, APictureFileIsReadWhole) {
   std::ofstream(notAPicture) << "not a picture";
   struct Case {
     const char* name;
-    std::string path;
+    std::optional<std::string> path;  // none: cancelled
     std::vector<std::vector<std::string>> frames;
     std::vector<std::string> toasts;
   };
   const std::vector<Case> cases = {
+      {"cancelled", std::nullopt, {}, {}},
       {"a picture without a code", withoutCode, {}, {"No code found in this picture"}},
       {"a file that is not a picture", notAPicture, {}, {"No code found in this picture"}},
       {"a missing file", (folder() / "missing.png").string(), {}, {"No code found in this picture"}},
@@ -172,12 +178,21 @@ TEST_F(CameraQrReaderViewTest, APictureFileIsReadWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     frames_.clear();
-    reader_->readPictureFile(c.path);
+    ASSERT_TRUE(tap(*reader_->chooseButton()));
+    ASSERT_TRUE(chooser.isOpen());
+    const auto& request = chooser.requests().back();
+    ASSERT_EQ(request.nameFilters.size(), 1u);
+    for (const char* ext : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"}) {
+      EXPECT_NE(request.nameFilters[0].find(ext), std::string::npos) << ext;
+    }
+    ASSERT_TRUE(c.path ? chooser.choose(*c.path) : chooser.cancel());
+    runUntilIdle();
     EXPECT_EQ(frames_, c.frames);
     EXPECT_EQ(toasts(*reader_), c.toasts);
     EXPECT_TRUE(reader_->isRunning());
     advance(Reader::kToastSeconds + 1);
   }
+  ui::test::FakeFileChooser::uninstall();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/MainQueue.h"
+#include "ui/kit/FileChooser.h"
 #include "ui/kit/Painter.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
@@ -104,6 +105,7 @@ CameraQrReaderView::CameraQrReaderView(Rect frame) : QrReaderView(frame) {
 
 CameraQrReaderView::~CameraQrReaderView() {
   if (session_) session_->stop();
+  if (chooser_) chooser_->close();
 }
 
 void CameraQrReaderView::didMake() {
@@ -196,7 +198,18 @@ void CameraQrReaderView::readPictureFile(const std::string& path) {
   if (running_) deliverSymbols(std::move(symbols));
 }
 
-void CameraQrReaderView::choosePicture() {}
+void CameraQrReaderView::choosePicture() {
+  if (chooser_) chooser_->close();
+  FileChooser::Request request = FileChooser::pictures(kChooseText);
+  request.nameFilters = {"Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.PNG *.JPG *.JPEG *.BMP *.GIF)"};
+  std::weak_ptr<View> weak = weakPtr();
+  chooser_ = FileChooser::chooseFile(request, [weak](std::optional<std::string> path) {
+    auto me = std::dynamic_pointer_cast<CameraQrReaderView>(weak.lock());
+    if (!me) return;
+    me->chooser_.reset();
+    if (path) me->readPictureFile(*path);
+  });
+}
 
 void CameraQrReaderView::layoutSubviews() {
   QrReaderView::layoutSubviews();

@@ -13,6 +13,7 @@
 #include "platform/Camera.h"
 #include "platform/QrDecoder.h"
 #include "ui/kit/Control.h"
+#include "ui/kit/FileChooser.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/QrReaderView.h"
@@ -40,7 +41,8 @@ class CameraQrReaderView : public QrReaderView {
   // Reads the picture file at `path` whole; without a code (or when it is
   // not a picture) shows the toast and keeps waiting.
   void readPictureFile(const std::string& path);
-  // Opens the file chooser for a picture.
+  // Opens the file chooser for a picture (png, jpg, jpeg, bmp, gif); the
+  // chosen one is read with readPictureFile, a cancel changes nothing.
   void choosePicture();
 
   // The part of a frame of `frameSize` pixels that the crop covers when the
@@ -66,6 +68,7 @@ class CameraQrReaderView : public QrReaderView {
   std::shared_ptr<Label> noCameraLabel_;
   std::shared_ptr<Button> chooseButton_;
   std::shared_ptr<platform::CameraSession> session_;
+  std::shared_ptr<FileChooser::Session> chooser_;
   std::shared_ptr<Worker> worker_;
   Image shown_;
   bool running_ = false;

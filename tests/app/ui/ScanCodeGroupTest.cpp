@@ -4,6 +4,7 @@
 // after 2 s, and the family-group flow against a loopback family service.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "support/ShippedDatabases.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
 #include "ui/kit/Storyboard.h"
+#include "support/QrPictures.h"
+#include "support/qt/QrSymbols.h"
+#include "ui/kit/testing/FakeFileChooser.h"
 #include "ui/kit/testing/FakeQrReaderView.h"
 #include "ui/widgets/CameraQrReaderView.h"
 
@@ -105,6 +109,20 @@ TEST_F(ScanCodeGroupTest, WithoutACameraTheApplicationsReaderOffersAPictureUnder
   const auto button = reader->chooseButton();
   const ui::Point centre = button->convertPoint(ui::Point{button->bounds().midX(), button->bounds().midY()}, nullptr);
   EXPECT_EQ(window().hitTest(centre), button.get());
+  // A picture of a group code, chosen as a user would, starts the group flow.
+  const auto path = (folder() / "invite.png").string();
+  const Bytes png = testing_support::imageOf(testing_support::qrPicture("424242")).pngData();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                              static_cast<std::streamsize>(png.size()));
+  server_.enqueue(kBase + "quarrent/peekFamily", code(12012));
+  ui::test::FakeFileChooser chooser;
+  chooser.install();
+  ASSERT_TRUE(tap(*button));
+  ASSERT_TRUE(chooser.choose(path));
+  ASSERT_TRUE(waitForLabel("验证码无效"));
+  EXPECT_FALSE(scan_->reader());
+  EXPECT_EQ(unordered(server_.requests().at(0).v2Params), unordered(Json{{"code", "424242"}}));
+  ui::test::FakeFileChooser::uninstall();
 }
 
 TEST_F(ScanCodeGroupTest, OnlyTheFirstSymbolWithTextIsActedOnAndTheReaderGoes) {
