@@ -32,8 +32,8 @@
 #include "platform/qt/QtBle.h"
 #include "platform/qt/QtCamera.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "ui/kit/CameraQrReaderView.h"
 #include "ui/kit/Window.h"
-#include "ui/widgets/CameraQrReaderView.h"
 #include "ui/widgets/RotationRule.h"
 
 int main(int argc, char** argv) {

@@ -14,9 +14,9 @@
 #include "platform/SimCamera.h"
 #include "support/QrPictures.h"
 #include "support/qt/QrSymbols.h"
+#include "ui/kit/CameraQrReaderView.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/kit/testing/FakeFileChooser.h"
-#include "ui/widgets/CameraQrReaderView.h"
 
 namespace camera_qr_reader_test {
 namespace {

@@ -14,14 +14,14 @@
 #include "hub/MVManager.h"
 #include "platform/Camera.h"
 #include "store/MVDataManager.h"
-#include "support/ShippedDatabases.h"
-#include "tests/family/screens/FamilyScreensFixture.h"
-#include "ui/kit/Storyboard.h"
 #include "support/QrPictures.h"
+#include "support/ShippedDatabases.h"
 #include "support/qt/QrSymbols.h"
+#include "tests/family/screens/FamilyScreensFixture.h"
+#include "ui/kit/CameraQrReaderView.h"
+#include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/FakeFileChooser.h"
 #include "ui/kit/testing/FakeQrReaderView.h"
-#include "ui/widgets/CameraQrReaderView.h"
 
 namespace scan_code_group_test {
 namespace {

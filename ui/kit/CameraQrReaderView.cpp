@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/CameraQrReaderView.h"
+#include "ui/kit/CameraQrReaderView.h"
 
 #include <QImage>
 
@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "platform/MainQueue.h"
+#include "platform/TextToast.h"
 #include "ui/kit/FileChooser.h"
 #include "ui/kit/Painter.h"
-#include "ui/widgets/SharedViewHelpers.h"
 
 namespace ui {
 
@@ -192,7 +192,7 @@ void CameraQrReaderView::readPictureFile(const std::string& path) {
     symbols = decoder.decode(pixels);
   }
   if (symbols.empty()) {
-    showToast(kNoCodeText, this, kToastSeconds);
+    platform::textToast()->show(kNoCodeText, static_cast<View*>(this), kToastSeconds);
     return;
   }
   if (running_) deliverSymbols(std::move(symbols));
