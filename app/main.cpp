@@ -32,6 +32,7 @@
 #include "platform/qt/QtBle.h"
 #include "platform/qt/QtCamera.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "ui/kit/AssetCatalog.h"
 #include "ui/kit/CameraQrReaderView.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/RotationRule.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
   registerShellScreens();
   // Codes are read with zbar from the camera or a chosen picture.
   ui::CameraQrReaderView::install();
+  // Names of the image manifest that are only drawn as placeholders, told
+  // once so that missing art is noticed.
+  ui::AssetCatalog::shared().reportMissingArt();
   // The expression panel shows Unicode emoji.
   app::CommonTools::setEmojiConverter(std::make_shared<EmojiConvertorAdapter>());
   // Messaging runs on an in-process service: one client for this

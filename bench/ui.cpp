@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The UI kit on Qt's offscreen platform: drawing image placeholders the first
-// time a name is used, building and laying out a screen of buttons, and
-// scrolling a long table by a screen.
+// The UI kit on Qt's offscreen platform: drawing each picture of the manifest
+// (its drawing, or the placeholder of a name without one), building and
+// laying out a screen of buttons, and scrolling a long table by a screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,9 +27,8 @@ namespace {
 
 std::shared_ptr<platform::ManualRunLoop> gLoop;
 
-// The shipped manifest's names, and one of each kind so every drawing path
-// is measured even while the manifest is short.
-std::vector<ui::AssetCatalog::Entry> placeholderEntries() {
+// The shipped manifest's names, and a placeholder of each kind.
+std::vector<ui::AssetCatalog::Entry> pictureEntries() {
   std::vector<ui::AssetCatalog::Entry> out = ui::AssetCatalog::shared().entries();
   for (const char* kind : {"icon", "key", "background", "page", "frame", "mask"})
     out.push_back({std::string("sample_") + kind + ".png", {64, 64}, kind, kind});
@@ -37,9 +36,9 @@ std::vector<ui::AssetCatalog::Entry> placeholderEntries() {
   return out;
 }
 
-void placeholder(benchmark::State& state, const ui::AssetCatalog::Entry& entry) {
+void picture(benchmark::State& state, const ui::AssetCatalog::Entry& entry) {
   for (auto _ : state) {
-    ui::Image image = ui::AssetCatalog::drawPlaceholder(entry);
+    ui::Image image = ui::AssetCatalog::shared().draw(entry);
     benchmark::DoNotOptimize(image);
   }
 }
@@ -105,8 +104,8 @@ int main(int argc, char** argv) {
   gLoop = std::make_shared<platform::ManualRunLoop>();
   platform::setMainQueue(gLoop);
   ui::Animator::setInterpolationEnabled(false);
-  for (const auto& entry : placeholderEntries())
-    benchmark::RegisterBenchmark(("BM_Placeholder/" + entry.name).c_str(), placeholder, entry)
+  for (const auto& entry : pictureEntries())
+    benchmark::RegisterBenchmark(("BM_Picture/" + entry.name).c_str(), picture, entry)
         ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -23,6 +23,10 @@
 #include "family/MVMessage.h"
 #include "store/MVSQLiteDatabase.h"
 
+class MVManagerRemotePic;
+class MVManagerTimerRemote;
+class MVManagerMemo;
+
 class MVIMDataManager {
  public:
   using GroupList = std::vector<std::shared_ptr<MVFamilyGroupInfo>>;
@@ -96,6 +100,28 @@ class MVIMDataManager {
   void saveGroupMemberList(const std::vector<std::shared_ptr<MVFamilyMemberInfo>>& members);
   std::shared_ptr<MVFamilyGroupInfo> getGroupById(int64_t id);
   std::shared_ptr<MVFamilyMemberInfo> getGroupMemberById(int64_t id);
+
+  // ---- the hub's data (hub/MVIMDataManagerOrder.cpp)
+  // Photo requests, keyed by command id (a second save replaces the row).
+  bool saveRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic);
+  void removeRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic);
+  // The account's requests, oldest first.
+  std::vector<std::shared_ptr<MVManagerRemotePic>> loadRemotePic(const std::optional<std::string>& imToken);
+  std::shared_ptr<MVManagerRemotePic> getRemotePic(const std::optional<std::string>& commandId);
+  // Timed tasks, keyed by command id.
+  bool saveTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task);
+  void removeTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task);
+  // The account's tasks, earliest `at` first.
+  std::vector<std::shared_ptr<MVManagerTimerRemote>> loadTimerRemoteTask(const std::optional<std::string>& imToken);
+  // Removes the current user's tasks only.
+  void removeAllTimerRemote();
+  // Replaces the current user's tasks by the list, in one transaction: when
+  // any save fails, the old rows stay. Nothing for no list.
+  bool setTimerRemoteList(const std::optional<std::vector<std::shared_ptr<MVManagerTimerRemote>>>& tasks);
+  // Memos: the table has no account column, so every memo has the empty key
+  // (a save replaces the memo before) and loadMemo answers every stored memo.
+  bool saveMemo(const std::shared_ptr<MVManagerMemo>& memo);
+  std::vector<std::shared_ptr<MVManagerMemo>> loadMemo(const std::optional<std::string>& imToken);
 
  private:
   bool saveMessage(const std::shared_ptr<MVMessage>& message, bool isOut,

@@ -38,6 +38,9 @@
 #include "family/MVMessage.h"
 #include "platform/MessagingDevice.h"
 
+class MVManagerTimerRemote;
+class MVManagerMemo;
+
 inline constexpr const char* KNOTIFICATION_onRecordingAmplitude = "KNOTIFICATION_onRecordingAmplitude";
 
 // The receiver of the facade's events, all optional; each runs on the main
@@ -115,6 +118,39 @@ class MVYuntxIMHelper : public platform::MessagingDelegate, public std::enable_s
   void modifyMemberCard(const std::shared_ptr<MVFamilyMemberInfo>& member, MemberCallback callback);
   void getOwnGroup(GroupsCallback callback);
 
+  // ---- hub orders (hub/MVYuntxIMHelperMVManager.cpp)
+  // Each builds a text message whose text is the order's JSON body and whose
+  // user data is {"morvekMessageType":1,"commandId":<id>}, sends it with
+  // sendOrderMessage and returns it. The callback runs at most once, on the
+  // main queue, with 0 (sent), 1 (refused with 580010 or 560073) or -1 (any
+  // other failure, also a send given no id). Orders are not stored.
+  //
+  // Infrared now, to the owner of the hub that is the current emitter.
+  std::shared_ptr<MVMessage> sendIROrder(const Bytes& blob, MessageCallback callback);
+  std::shared_ptr<MVMessage> sendAddTimerOrder(const std::shared_ptr<MVManagerTimerRemote>& task,
+                                               const std::optional<std::string>& imToken, MessageCallback callback);
+  std::shared_ptr<MVMessage> sendUpdateTimerOrder(const std::shared_ptr<MVManagerTimerRemote>& task,
+                                                  const std::optional<std::string>& imToken,
+                                                  MessageCallback callback);
+  // Built exactly as a change.
+  std::shared_ptr<MVMessage> sendDelTimerOrder(const std::shared_ptr<MVManagerTimerRemote>& task,
+                                               const std::optional<std::string>& imToken, MessageCallback callback);
+  std::shared_ptr<MVMessage> sendQueryTimerOrder(const std::optional<std::string>& imToken, MessageCallback callback);
+  // Stores the photo request (command id, from, to, time) before sending.
+  std::shared_ptr<MVMessage> sendRemotePictureOrder(const std::optional<std::string>& imToken,
+                                                    MessageCallback callback);
+  std::shared_ptr<MVMessage> sendQueryHealthCenterDeviceOrder(const std::optional<std::string>& imToken,
+                                                              MessageCallback callback);
+  std::shared_ptr<MVMessage> sendAddMemo(const std::shared_ptr<MVManagerMemo>& memo,
+                                         const std::optional<std::string>& imToken, MessageCallback callback);
+  // A non-empty recipient becomes the message's `to`; the sender rule fills
+  // `from`; the service's id becomes messageId.
+  std::shared_ptr<MVMessage> sendOrderMessage(const std::shared_ptr<MVMessage>& message,
+                                              const std::optional<std::string>& to, MessageCallback callback);
+  // A new command id: the clock's whole seconds × 1000 as decimal text, or
+  // the last id given + 1 when that would not be greater.
+  std::string newCommandId();
+
   // ---- client events (platform::MessagingDelegate)
   void onReceiveMessage(const platform::im::Message& message) override;
   void onOfflineMessageCount(uint64_t count) override;
@@ -145,6 +181,8 @@ class MVYuntxIMHelper : public platform::MessagingDelegate, public std::enable_s
   std::weak_ptr<MVYuntxIMHelperDelegate> delegate_;
   std::optional<std::string> userImToken_;
   std::atomic<uint64_t> offlineMessageCount_{0};
+  std::mutex commandIdMutex_;
+  uint64_t lastCommandId_ = 0;
 };
 
 // Runs a completion on the main queue (nothing for an empty one).

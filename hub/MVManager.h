@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A home hub: an item of the remote list made from a family group. Hubs are
-// kept as their dictionary form (every field below) in the user defaults.
+// A home hub: an item of the remote list made from a family group, and an
+// emitter: a code sent through it travels to the hub's messaging account as
+// an infrared order. Hubs are kept as their dictionary form (every field
+// below) in the user defaults; a hub read back is never connected (only the
+// hub screen's login connects it).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "emitters/MVIrDevice.h"
 #include "model/MVBaseRemote.h"
 #include "model/MVModel.h"
 
-class MVManager : public MVModel, public MVBaseRemote {
+class MVManager : public MVModel, public MVBaseRemote, public MVIrDevice {
  public:
   bool _supportLearning = false;  // a hub never learns codes
   bool _connected = false;
@@ -28,8 +32,21 @@ class MVManager : public MVModel, public MVBaseRemote {
   std::optional<std::string> _owner;
   uint64_t _createTime = 0;
 
-  bool supportLearning() const { return false; }
-  bool isConnected() const { return _connected; }
+  void setConnected(bool connected) { _connected = connected; }
+
+  // ---- the emitter
+  // Hands the blob, still enciphered, to an infrared order and answers kOk
+  // at once; the completion follows once, on the main queue, with no signal
+  // and the order's result code (0 sent, 1 refused, -1 failed). The carrier
+  // is not sent.
+  int sendIR(int32_t freq, const Bytes& blob, MVIrCompletion completion) override;
+  // Answers kOk and never completes.
+  int learnIR(int32_t seconds, MVIrCompletion completion) override;
+  void cancel() override {}
+  void close() override {}
+  int64_t deviceType() const override { return _deviceType; }
+  bool supportLearning() const override { return false; }
+  bool isConnected() const override { return _connected; }
 
   MV_BASE_REMOTE_ACCESSORS
   std::string localeName() override { return _name.value_or(std::string()); }

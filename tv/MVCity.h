@@ -18,5 +18,9 @@ class MVCity : public MVIntIdModel {
   int32_t _province_id = 0;
   std::optional<std::vector<std::shared_ptr<MVTvProvider>>> _providers;
 
+  // Equal to a record of this class (or a subclass) with the same `city_id`.
+  bool isEqualTo(const MVModel& other) const override;
+  size_t hash() const override;
+
   MV_MODEL(MVCity, MVIntIdModel)
 };

@@ -13,5 +13,9 @@ class MVProvince : public MVIntIdModel {
   int32_t _province_id = 0;
   std::optional<std::string> _province_name;
 
+  // Equal to a record of this class (or a subclass) with the same `province_id`.
+  bool isEqualTo(const MVModel& other) const override;
+  size_t hash() const override;
+
   MV_MODEL(MVProvince, MVIntIdModel)
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A room TV configuration (tb_room_config). `channelNums`, `provider` and
-// `remote` live in memory and in JSON only.
+// `remote` live in memory and in JSON only; in JSON the remote travels
+// without its keys.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ class MVRoomConfig : public MVIntIdModel {
   std::optional<std::vector<std::shared_ptr<MVChannelNum>>> _channelNums;
   std::shared_ptr<MVTvProvider> _provider;
   std::shared_ptr<MVRemote> _remote;
+
+  Json toJsonObject(unsigned options = 0) const override;
 
   MV_MODEL(MVRoomConfig, MVIntIdModel)
 };

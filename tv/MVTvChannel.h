@@ -20,5 +20,11 @@ class MVTvChannel : public MVIntIdModel {
   std::optional<std::string> _country_codes;
   int32_t _priority = 0;
 
+  // The display name for the content language: for simplified and
+  // traditional Chinese (0, 1) the first of `name`, `en_name`, `other_name`
+  // that is not blank, otherwise the first of `en_name`, `name`,
+  // `other_name`; trimmed. All blank: `tv_id` in decimal.
+  std::string localeName() const;
+
   MV_MODEL(MVTvChannel, MVIntIdModel)
 };

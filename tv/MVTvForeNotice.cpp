@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "net/MVNetUtil.h"
+#include "platform/MVStringUtil.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ std::optional<Date> readTime(const Json& value) {
 }
 
 }  // namespace
+
+std::string MVTvForeNotice::multiLineName() const {
+  if (!_pn) return {};
+  return mvstring::join("\n", mvstring::splitByChars(*_pn, ":- \t\uFF1A\u2014"));
+}
 
 void MVTvForeNotice::setObject(const Json& value, const std::string& key) {
   if (key == "pt") {

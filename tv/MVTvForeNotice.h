@@ -29,6 +29,10 @@ class MVTvForeNotice : public MVIntIdModel {
   std::shared_ptr<MVTvShowImage> _tvshow_img;
   std::shared_ptr<MVTvShow> _tvshow;
 
+  // The programme name broken into lines at ":", "-", blanks, tabs, the
+  // full-width colon and the em dash; empty pieces dropped.
+  std::string multiLineName() const;
+
   void setObject(const Json& value, const std::string& key) override;
 
   MV_MODEL(MVTvForeNotice, MVIntIdModel)

@@ -107,9 +107,10 @@ class MVSmartViewController::Source : public ui::CollectionViewDataSource, publi
     demo->setTitle(platform::localized("Demo"));
     add->setTag(kAddButtonTagBase + row);
     demo->setTag(kDemoButtonTagBase + row);
-    // The audio accessory is added from its own flow; the Pindle has no demonstration.
+    // The audio accessory is added from its own flow; the Pindle and the
+    // hub have no demonstration.
     add->setEnabled(row != 0);
-    demo->setEnabled(row != 1);
+    demo->setEnabled(row != 1 && row != 3);
     add->removeAllTargets();
     demo->removeAllTargets();
     std::weak_ptr<ui::ViewController> weak = owner_.weakSelf();
@@ -155,8 +156,8 @@ void MVSmartViewController::loadView() {
 
 void MVSmartViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  iconList_ = {"img_line_audio.png", "img_line_pindle.png", "img_line_socket.png"};
-  titleList_ = {"Audio plugins", "Morvek Pindle", "Morvek Socket"};
+  iconList_ = {"img_line_audio.png", "img_line_pindle.png", "img_line_socket.png", "img_line_manager.png"};
+  titleList_ = {"Audio plugins", "Morvek Pindle", "Morvek Socket", "Morvek管家"};
   collectionView_->registerCell(kCellIdentifier, [] { return std::make_shared<SmartCell>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);
@@ -171,7 +172,7 @@ void MVSmartViewController::viewDidLayoutSubviews() {
 int MVSmartViewController::numberOfItems() const {
   auto store = MVDataManager::sharedManager();
   const int32_t lang = store ? store->curLang() : -1;
-  return (lang == 0 || lang == 1) ? 3 : 2;
+  return (lang == 0 || lang == 1) ? 4 : 2;
 }
 
 ui::Size MVSmartViewController::itemSize() const {
@@ -184,6 +185,7 @@ void MVSmartViewController::addHandler(ui::Button& button) {
   ui::ViewControllerPtr next;
   if (tag == kAddButtonTagBase + 1) next = ui::Storyboard::make("StandardRemoteViewController");
   if (tag == kAddButtonTagBase + 2) next = ui::Storyboard::make("SocketConfigViewController");
+  if (tag == kAddButtonTagBase + 3) next = ui::Storyboard::make("AddMvManagerViewController");
   if (!next) return;
   if (auto* navigation = navigationController()) navigation->push(next, true);
 }

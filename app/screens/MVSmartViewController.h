@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The maker's own devices inside the add-remote screen ("mv_smart" of the
 // storyboard "remote"): a grid of the audio-jack accessory, the Pindle
-// accessory and, for the Chinese data languages, the smart socket, each with
-// an "Add" button that starts adding the device and a "Demo" button that
-// opens its demonstration page.
+// accessory and, for the Chinese data languages, the smart socket and the
+// home hub, each with an "Add" button that starts adding the device and a
+// "Demo" button that opens its demonstration page.
 #pragma once
 
 #include <memory>
@@ -37,13 +37,14 @@ class MVSmartViewController : public ui::ViewController {
   // Filled in viewDidLoad, in row order.
   const std::vector<std::string>& iconList() const { return iconList_; }
   const std::vector<std::string>& titleList() const { return titleList_; }
-  // 3 for the Chinese data languages (0 and 1), else 2: the socket is left out.
+  // 4 for the Chinese data languages (0 and 1), else 2: the socket and the
+  // hub are left out.
   int numberOfItems() const;
   // A square of (main-screen width - 1) / 2 points.
   ui::Size itemSize() const;
 
   // "Add" of row 1 pushes the accessory manager, of row 2 the socket
-  // provisioning screen; other tags do nothing.
+  // provisioning screen, of row 3 adding a hub; other tags do nothing.
   void addHandler(ui::Button& button);
   // Pushes the demonstration page of the row (type = tag - 1000) and records
   // its analytics event.

@@ -38,7 +38,12 @@
 #include "finding/screens/OperatorViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "finding/screens/SyncViewController.h"
+#include "hub/screens/AddMvManagerViewController.h"
+#include "hub/screens/AddTimerRemoteViewController.h"
 #include "hub/screens/MVManagerViewController.h"
+#include "hub/screens/MemoViewControllers.h"
+#include "hub/screens/RemotePictureViewController.h"
+#include "hub/screens/TimerRemoteListViewController.h"
 #include "remote/screens/AddFavoriateViewController.h"
 #include "remote/screens/AddMacroKeySignalViewController.h"
 #include "remote/screens/AddMacroKeyViewController.h"
@@ -58,26 +63,16 @@
 #include "tv/screens/BoxKeyboardRemoteViewController.h"
 #include "tv/screens/BoxMouseRemoteViewController.h"
 #include "tv/screens/BoxRemoteViewController.h"
+#include "tv/screens/ChannelConfigTableViewController.h"
+#include "tv/screens/PPPCollectionViewController.h"
+#include "tv/screens/PPPDetailViewController.h"
 #include "tv/screens/ScanBoxViewController.h"
+#include "tv/screens/SearchViewController.h"
+#include "tv/screens/StationCollectionViewController.h"
+#include "tv/screens/TVListViewController.h"
 #include "ui/kit/Storyboard.h"
-#include "ui/widgets/TabOperations.h"
 
 namespace {
-
-// A tab whose screen is not built yet that answers the menu button (the
-// programme guide's and the video catalogue's tabs also answer page changes);
-// each call is recorded on the placeholder.
-class MenuTabPlaceholder : public ui::PlaceholderViewController, public ui::ShowMenuHandler {
- public:
-  using ui::PlaceholderViewController::PlaceholderViewController;
-  void showMenuHandler() override { record("showMenuHandler"); }
-};
-
-class MenuAndPageTabPlaceholder : public MenuTabPlaceholder, public ui::TabDidChangedHandler {
- public:
-  using MenuTabPlaceholder::MenuTabPlaceholder;
-  void tabDidChanged() override { record("tabDidChanged"); }
-};
 
 template <class T, class... Args>
 ui::Storyboard::Factory factory(Args... args) {
@@ -103,9 +98,15 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("remote", "Match", factory<MatchViewController>());
   ui::Storyboard::registerScene("remote", "search_remote", factory<SearchRemoteViewController>());
   ui::Storyboard::registerScene("remote", "Scene", factory<SceneCollectionViewController>());
-  ui::Storyboard::registerScene("TV", "stationCollection",
-                                factory<MenuAndPageTabPlaceholder>(std::string("stationCollection"), std::string("TV")));
-  ui::Storyboard::registerScene("TV", "ppp", factory<MenuAndPageTabPlaceholder>(std::string("ppp"), std::string("TV")));
+  // The live-TV guide of a set-top-box or IPTV remote and its channel configuration.
+  ui::Storyboard::registerScene("TV", "stationCollection", factory<StationCollectionViewController>());
+  ui::Storyboard::registerScene("TV", "channelConfig", factory<ChannelConfigTableViewController>());
+  // The video catalogue of a set-top box: the grid, a tag's list, a
+  // programme's episodes and the video search.
+  ui::Storyboard::registerScene("TV", "ppp", factory<PPPCollectionViewController>());
+  ui::Storyboard::registerScene("TV", "stationDetail", factory<PPPDetailViewController>());
+  ui::Storyboard::registerScene("TV", "tvlist", factory<TVListViewController>());
+  ui::Storyboard::registerScene("TV", "search", factory<SearchViewController>());
   // The set-top box: its remote tab with the two remotes, and box scanning;
   // its help page is not built yet.
   ui::Storyboard::registerScene("box", "boxRemote", factory<BoxRemoteViewController>());
@@ -130,7 +131,18 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());
   ui::Storyboard::registerClass("SocketConfigViewController", factory<SocketConfigViewController>());
   ui::Storyboard::registerScene("box", "addTimerTask", factory<AddTimerTaskViewController>());
+  // The home hub: its page and adding one (from the "Morvek Smart" page).
   ui::Storyboard::registerClass("MVManagerViewController", factory<MVManagerViewController>());
+  ui::Storyboard::registerClass("AddMvManagerViewController", factory<AddMvManagerViewController>());
+  ui::Storyboard::registerClass("TimerRemoteListViewController", factory<TimerRemoteListViewController>());
+  ui::Storyboard::registerClass("AddTimerRemoteViewController", factory<AddTimerRemoteViewController>());
+  ui::Storyboard::registerClass("RemotePictureViewController", factory<RemotePictureViewController>());
+  ui::Storyboard::registerClass("RemotePicListViewController", factory<RemotePicListViewController>());
+  ui::Storyboard::registerClass("ShowRemotePicViewController", factory<ShowRemotePicViewController>());
+  ui::Storyboard::registerClass("MemoListViewController", factory<MemoListViewController>());
+  ui::Storyboard::registerClass("AddMemoViewController", factory<AddMemoViewController>());
+  ui::Storyboard::registerClass("RepeatViewController", factory<RepeatViewController>());
+  ui::Storyboard::registerClass("CustomRepeatViewController", factory<CustomRepeatViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
   ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());
   // Family life: the family tab (from the settings menu), its session list

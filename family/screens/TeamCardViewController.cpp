@@ -2,6 +2,7 @@
 #include "family/screens/TeamCardViewController.h"
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 #include "account/screens/MapViewController.h"
@@ -12,10 +13,15 @@
 #include "family/screens/FamilyManagerViewController.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/WebImageCache.h"
+#include "ui/widgets/CommonToolsImages.h"
+#include "ui/widgets/DocumentPictures.h"
+#include "ui/widgets/PictureOrientation.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -115,7 +121,14 @@ void TeamCardViewController::setUp() {
   headImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
   headImageView_->setClipsToBounds(true);
   headImageView_->setIdentifier("headImageView");
+  headImageView_->setUserInteractionEnabled(true);
   content_->addSubview(headImageView_);
+  {
+    std::weak_ptr<ui::ViewController> weakCard = weakSelf();
+    headImageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakCard](ui::GestureRecognizer&) {
+      if (auto me = std::dynamic_pointer_cast<TeamCardViewController>(weakCard.lock())) me->editPortrait();
+    }));
+  }
 
   for (int i = 0; i < 4; ++i) {
     auto line = ui::make<ui::View>(ui::Rect{});
@@ -346,6 +359,142 @@ void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGr
     if (g->_type != 1) list->erase(std::remove(list->begin(), list->end(), g), list->end());
     return;
   }
+}
+
+// ---------------------------------------------------------------- the picture road
+
+void TeamCardViewController::editPortrait() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto sheet = ui::ActionSheet::create("", nullptr, "取消", "", {"拍照", "从相册中选取"});
+  sheet->setOnButton([weak](ui::ActionSheet&, int index) {
+    if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock()))
+      self->actionSheetClickedButtonAtIndex(index);
+  });
+  sheet->showInView(view().get());
+}
+
+void TeamCardViewController::actionSheetClickedButtonAtIndex(int index) {
+  using Source = ui::ImagePickerController::SourceType;
+  if (index == 0 && isCameraAvailable() && doesCameraSupportTakingPhotos()) presentPicker(Source::Camera);
+  else if (index == 1 && isPhotoLibraryAvailable()) presentPicker(Source::PhotoLibrary);
+}
+
+void TeamCardViewController::presentPicker(ui::ImagePickerController::SourceType source) {
+  auto picker = ui::make<ui::ImagePickerController>();
+  picker->setSourceType(source);
+  if (source == ui::ImagePickerController::SourceType::Camera && isFrontCameraAvailable())
+    picker->setCameraDevice(ui::ImagePickerController::CameraDevice::Front);
+  picker->setMediaTypes({ui::ImagePickerController::kMediaTypeImage});
+  picker->setDelegate(std::dynamic_pointer_cast<TeamCardViewController>(weakSelf().lock()));
+  presentViewController(picker, true);
+}
+
+void TeamCardViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                                                const ui::ImagePickerMediaInfo& info) {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  const ui::Image original = info.originalImage;
+  picker.dismissViewController(true, [weak, original] {
+    auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+    if (!self) return;
+    const ui::Image reduced = imageByScalingToMaxSize(original);
+    if (reduced.isNull()) return;
+    const double width = self->view()->bounds().width();
+    auto cropper = ui::make<ui::ImageCropperController>(reduced, ui::Rect(0, 100, width, width), kCropperScaleLimit);
+    cropper->setDelegate(self);
+    self->presentViewController(cropper, true);
+  });
+}
+
+void TeamCardViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker) {
+  picker.dismissViewController(true);
+}
+
+void TeamCardViewController::imageCropperDidFinish(ui::ImageCropperController& cropper, const ui::Image& cropped) {
+  headImageView_->setImage(cropped);
+  const std::string path = saveToDocument(ui::fixOrientation(cropped));
+  showProgress();
+  uploadPortrait(path);
+  cropper.dismissViewController(true);
+}
+
+void TeamCardViewController::imageCropperDidCancel(ui::ImageCropperController& cropper) {
+  cropper.dismissViewController(true);
+}
+
+void TeamCardViewController::uploadPortrait(const std::string& path) {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto group = group_;
+  // The client hands both answers to the main queue.
+  MVFamilyClient::sharedClient().saveUserPhoto(
+      path, [weak, group](int32_t code, const std::optional<std::string>& url) {
+        auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+        if (!self) return;
+        if (code != MVFamilyClient::kSuccess || !url) {
+          self->hideProgress();
+          return self->toast("上传头像失败");
+        }
+        MVFamilyClient::sharedClient().modifyGroupMemberPortrait(
+            group ? group->_id : 0, MVFamilyIdentity::current().memberId, url, [weak](int32_t result) {
+              auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+              if (!card) return;
+              card->hideProgress();
+              if (result == MVFamilyClient::kSuccess) {
+                card->sendModifyNameMessage();
+                card->toast("头像修改成功");
+              } else {
+                // The upload went through, but the group keeps no new
+                // portrait: the card shows the default picture again.
+                card->headImageView_->setImage(ui::Image::named(kDefaultHead));
+                card->toast("修改头像失败");
+              }
+            });
+      });
+}
+
+std::string TeamCardViewController::saveToDocument(const ui::Image& image) {
+  const std::string path = ui::newDocumentPicturePath();
+  if (!CommonToolsImages::writeJpeg(image, path, kSavedJpegQuality)) std::cerr << "could not save " << path << "\n";
+  return path;
+}
+
+ui::Image TeamCardViewController::imageByScalingToMaxSize(const ui::Image& image) {
+  const ui::Size size = image.size();
+  if (size.width < kOriginalMaxWidth) return image;
+  const ui::Size target = size.width > size.height
+                              ? ui::Size{size.width * (kOriginalMaxWidth / size.height), kOriginalMaxWidth}
+                              : ui::Size{kOriginalMaxWidth, size.height * (kOriginalMaxWidth / size.width)};
+  ui::Image scaled = imageByScalingAndCroppingForSourceImage(image, target);
+  if (scaled.isNull()) std::cerr << "could not scale image\n";
+  return scaled;
+}
+
+ui::Image TeamCardViewController::imageByScalingAndCroppingForSourceImage(const ui::Image& image, ui::Size size) {
+  // Scaled to cover the size, centred, at scale 1.
+  return CommonToolsImages::compressImage(image, size);
+}
+
+bool TeamCardViewController::isCameraAvailable() {
+  return ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerController::SourceType::Camera);
+}
+
+bool TeamCardViewController::isFrontCameraAvailable() {
+  return ui::ImagePickerController::isCameraDeviceAvailable(ui::ImagePickerController::CameraDevice::Front);
+}
+
+bool TeamCardViewController::isPhotoLibraryAvailable() {
+  return ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerController::SourceType::PhotoLibrary);
+}
+
+bool TeamCardViewController::doesCameraSupportTakingPhotos() {
+  return cameraSupportsMedia(ui::ImagePickerController::kMediaTypeImage,
+                             ui::ImagePickerController::SourceType::Camera);
+}
+
+bool TeamCardViewController::cameraSupportsMedia(const std::string& mediaType,
+                                                 ui::ImagePickerController::SourceType source) {
+  if (mediaType.empty()) return false;
+  const auto types = ui::ImagePickerController::availableMediaTypesForSourceType(source);
+  return std::find(types.begin(), types.end(), mediaType) != types.end();
 }
 
 void TeamCardViewController::toast(const std::string& text) {

@@ -5,22 +5,37 @@
 // the control text "MDIFYNAME"), the device-location map, the group chat,
 // and leaving the group. While it shows it is the messaging facade's
 // delegate, so a removal from the group is noticed.
+//
+// The picture road: the picture offers the camera or the photo library;
+// the picture taken or chosen is reduced, cropped to a square, made upright,
+// saved in Documents, uploaded to the image bucket and given to the family
+// service as the member's portrait, which is announced like a new name.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "family/MVFamilyGroupInfo.h"
 #include "family/MVFamilyMemberInfo.h"
 #include "family/MVYuntxIMHelper.h"
 #include "ui/kit/Control.h"
+#include "ui/kit/ImageCropperController.h"
+#include "ui/kit/ImagePickerController.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
 
-class TeamCardViewController : public ui::ViewController, public MVYuntxIMHelperDelegate {
+class TeamCardViewController : public ui::ViewController,
+                               public MVYuntxIMHelperDelegate,
+                               public ui::ImagePickerControllerDelegate,
+                               public ui::ImageCropperDelegate {
  public:
   static constexpr const char* kDefaultHead = "img_family_default_head.png";
+  // Pictures at least this wide are reduced so that their shorter side is it.
+  static constexpr double kOriginalMaxWidth = 640;
+  static constexpr double kSavedJpegQuality = 0.5;
+  static constexpr double kCropperScaleLimit = 3;
 
   TeamCardViewController();
   ~TeamCardViewController() override;
@@ -44,6 +59,29 @@ class TeamCardViewController : public ui::ViewController, public MVYuntxIMHelper
   void leaveTeamAction();
   void onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupNotice>& notice) override;
 
+  // ---- the picture road
+  // The action sheet: "拍照" (0), "从相册中选取" (1), "取消".
+  void editPortrait();
+  void actionSheetClickedButtonAtIndex(int index);
+  void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                          const ui::ImagePickerMediaInfo& info) override;
+  void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;
+  void imageCropperDidFinish(ui::ImageCropperController& cropper, const ui::Image& cropped) override;
+  void imageCropperDidCancel(ui::ImageCropperController& cropper) override;
+  // Saves the picture in Documents as "yyyyMMddHHmmssSSS.jpg" (JPEG 0.5);
+  // answers the path (written or not: the upload then finds no file).
+  static std::string saveToDocument(const ui::Image& image);
+  // A picture narrower than 640 as it is, else redrawn with its shorter side
+  // 640 and its proportions kept; a null image when that drawing fails.
+  static ui::Image imageByScalingToMaxSize(const ui::Image& image);
+  // The picture scaled by the larger side ratio, centred in `size`.
+  static ui::Image imageByScalingAndCroppingForSourceImage(const ui::Image& image, ui::Size size);
+  static bool isCameraAvailable();
+  static bool isFrontCameraAvailable();
+  static bool isPhotoLibraryAvailable();
+  static bool doesCameraSupportTakingPhotos();
+  static bool cameraSupportsMedia(const std::string& mediaType, ui::ImagePickerController::SourceType source);
+
   bool isLeave() const { return isLeave_; }
   std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_; }
   std::shared_ptr<ui::ImageView> headImageView() const { return headImageView_; }
@@ -63,6 +101,8 @@ class TeamCardViewController : public ui::ViewController, public MVYuntxIMHelper
   void toast(const std::string& text);
   void showProgress();
   void hideProgress();
+  void presentPicker(ui::ImagePickerController::SourceType source);
+  void uploadPortrait(const std::string& path);
   // Deletes the private chat with the first member who has one.
   static void deleteFirstPrivateChat(const MVFamilyGroupInfo& group);
 

@@ -1,6 +1,220 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hub/screens/MVManagerViewController.h"
 
-MVManagerViewController::MVManagerViewController() : ui::SkeletonViewController("MVManagerViewController") {
-  setDetail("The home hub's screen.");
+#include <cmath>
+
+#include "family/MVYuntxIMHelper.h"
+#include "hub/MVManager.h"
+#include "platform/DeviceProfile.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+
+namespace {
+
+ui::Color barColor() { return ui::Color::rgba(1.0, 0.87, 0.87); }
+
+std::shared_ptr<ui::Label> makeLabel(const std::string& text) {
+  auto label = ui::make<ui::Label>(ui::Rect{});
+  label->setText(platform::localized(text));
+  label->setFont(ui::Font::system(14));
+  label->setTextAlignment(ui::TextAlignment::Center);
+  return label;
+}
+
+}  // namespace
+
+MVManagerViewController::MVManagerViewController() = default;
+
+void MVManagerViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  setView(root);
+}
+
+std::shared_ptr<ui::Button> MVManagerViewController::makeButton(const std::string& picture, const char* id) {
+  auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  button->setImage(ui::Image::named(picture));
+  button->setIdentifier(id);
+  view()->addSubview(button);
+  return button;
+}
+
+void MVManagerViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("Morvek管家"));
+  view()->setBackgroundColor(ui::Color::whiteColor());
+  auto store = MVDataManager::sharedManager();
+  manager_ = std::dynamic_pointer_cast<MVManager>(store->curRemote());
+  updateLoginStates(state_);
+  userLogin();
+
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto on = [weak](void (MVManagerViewController::*action)()) {
+    return [weak, action](ui::Control&) {
+      if (auto self = std::dynamic_pointer_cast<MVManagerViewController>(weak.lock())) ((*self).*action)();
+    };
+  };
+  familyBtn_ = makeButton("img_manager_team.png", "familyBtn");
+  familyBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::familyAction));
+  familyLabel_ = makeLabel("家人聊天");
+  view()->addSubview(familyLabel_);
+  if (manager_ && manager_->_type == 1) {
+    remoteBtn_ = makeButton("img_manager_ir_off.png", "remoteBtn");
+    remoteBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::remoteAction));
+    remoteLabel_ = makeLabel("远程红外遥控");
+    view()->addSubview(remoteLabel_);
+    remotePicBtn_ = makeButton("img_manager_remotePic_off.png", "remotePicBtn");
+    remotePicBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::remotePictureAction));
+    remotePicLabel_ = makeLabel("远程拍照");
+    view()->addSubview(remotePicLabel_);
+    timeRemoteBtn_ = makeButton("img_manager_timer_off.png", "timeRemoteBtn");
+    timeRemoteBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::timeRemoteAction));
+    timeRemoteLabel_ = makeLabel("定时红外遥控");
+    view()->addSubview(timeRemoteLabel_);
+    setFunctionsEnabled(state_ == kConnected, state_ == kConnected);
+  }
+  // The bar stays over the buttons.
+  if (connectStateView_) view()->bringSubviewToFront(connectStateView_.get());
+}
+
+void MVManagerViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const ui::Rect b = view()->bounds();
+  const double m = std::floor(platform::deviceProfile().width * 0.15);
+  const double side = 0.275 * b.width();
+  auto place = [side](const std::shared_ptr<ui::Button>& button, const std::shared_ptr<ui::Label>& label, double x,
+                      double y) {
+    if (!button) return;
+    button->setFrame(ui::Rect(x, y, side, side));
+    label->setFrame(ui::Rect(x, button->frame().maxY() + kLabelGap, side, kLabelHeight));
+  };
+  place(familyBtn_, familyLabel_, m, m);
+  place(remoteBtn_, remoteLabel_, b.width() - m - side, m);
+  if (familyLabel_) place(remotePicBtn_, remotePicLabel_, m, familyLabel_->frame().maxY() + m / 2);
+  if (remoteLabel_) place(timeRemoteBtn_, timeRemoteLabel_, b.width() - m - side, remoteLabel_->frame().maxY() + m / 2);
+  if (connectStateView_) {
+    connectStateView_->setFrame(ui::Rect(0, 0, b.width(), kBarHeight));
+    for (const auto& sub : connectStateView_->subviews()) {
+      if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) {
+        const double x = label->frame().x();
+        label->setFrame(ui::Rect(x, 0, std::max(0.0, b.width() - x), kBarHeight));
+      }
+    }
+  }
+}
+
+void MVManagerViewController::updateLoginStates(uint32_t state) {
+  state_ = state;
+  if (connectStateView_) {
+    connectStateView_->removeFromSuperview();
+    connectStateView_.reset();
+  }
+  if (state == kConnected) {
+    setFunctionsEnabled(true, false);
+    return;
+  }
+  const double width = view()->bounds().width();
+  auto bar = ui::make<ui::View>(ui::Rect(0, 0, width, kBarHeight));
+  bar->setBackgroundColor(barColor());
+  bar->setIdentifier("connectStateView");
+  if (state == kConnecting) {
+    auto label = makeLabel("连接中...");
+    label->setTextAlignment(ui::TextAlignment::Left);
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setFrame(ui::Rect(15, 0, std::max(0.0, width - 15), kBarHeight));
+    bar->addSubview(label);
+  } else {
+    auto picture = ui::make<ui::ImageView>(ui::Rect(15, 7, 30, 30));
+    picture->setImage(ui::Image::named("messageSendFailed"));
+    bar->addSubview(picture);
+    auto label = makeLabel("无法连接到服务器");
+    label->setTextAlignment(ui::TextAlignment::Left);
+    label->setTextColor(ui::Color::rgba(0.46, 0.40, 0.40));
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setFrame(ui::Rect(45, 0, std::max(0.0, width - 45), kBarHeight));
+    bar->addSubview(label);
+  }
+  connectStateView_ = bar;
+  view()->addSubview(bar);
+  setFunctionsEnabled(false, false);
+}
+
+void MVManagerViewController::setFunctionsEnabled(bool enabled, bool on) {
+  struct Entry {
+    std::shared_ptr<ui::Button> button;
+    const char* off;
+    const char* onPicture;
+  };
+  for (const Entry& e : {Entry{remoteBtn_, "img_manager_ir_off.png", "img_manager_ir_on.png"},
+                         Entry{remotePicBtn_, "img_manager_remotePic_off.png", "img_manager_remotePic_on.png"},
+                         Entry{timeRemoteBtn_, "img_manager_timer_off.png", "img_manager_timer_on.png"}}) {
+    if (!e.button) continue;
+    e.button->setEnabled(enabled);
+    if (on) e.button->setImage(ui::Image::named(e.onPicture));
+    else if (!enabled) e.button->setImage(ui::Image::named(e.off));
+  }
+}
+
+void MVManagerViewController::userLogin() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVYuntxIMHelper::sharedInstance()->login(MVDataManager::getCurUserImToken(), std::string(), [weak](int32_t code) {
+    auto self = std::dynamic_pointer_cast<MVManagerViewController>(weak.lock());
+    if (!self) return;
+    if (code != 0) {
+      self->updateLoginStates(kFailed);
+      return;
+    }
+    auto store = MVDataManager::sharedManager();
+    auto device = store->device();
+    auto current = std::dynamic_pointer_cast<MVManager>(store->curRemote());
+    if ((!device || !device->isConnected()) && current && self->manager_) {
+      self->manager_->setConnected(true);
+      store->irSender()->setDevice(self->manager_);
+      platform::NotificationCenter::defaultCenter().post(
+          "updateTitleNotification", {},
+          {{"type", std::any(std::string("remote"))},
+           {"title", std::any(self->manager_->_name.value_or(std::string()))}});
+    }
+    self->updateLoginStates(kConnected);
+    self->setFunctionsEnabled(true, true);
+  });
+}
+
+void MVManagerViewController::familyAction() {
+  if (!manager_ || !manager_->isConnected()) {
+    userLogin();
+    return;
+  }
+  push("SessionViewController");
+}
+
+void MVManagerViewController::remoteAction() {
+  auto store = MVDataManager::sharedManager();
+  if (manager_) store->irSender()->setDevice(manager_);
+  auto remotes = store->getDownloadRemotes();
+  if (remotes.empty()) return;
+  platform::NotificationCenter::defaultCenter().post(
+      "updateRemoteList", {}, {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(remotes.front()))}});
+}
+
+void MVManagerViewController::remotePictureAction() {
+  // The photo page takes the data manager's current remote as its hub.
+  push("RemotePictureViewController");
+}
+
+void MVManagerViewController::timeRemoteAction() { push("TimerRemoteListViewController"); }
+
+void MVManagerViewController::healthCenterAction() { push("HealthCenterViewController"); }
+
+void MVManagerViewController::memoAction() { push("MemoListViewController"); }
+
+void MVManagerViewController::push(const std::string& className) {
+  auto next = ui::Storyboard::make(className);
+  if (!next) return;
+  if (auto* navigation = navigationController()) navigation->push(next, true);
 }

@@ -2,16 +2,22 @@
 // Images, the asset catalog and the string tables.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "support/TempDir.h"
 #include "ui/kit/AssetCatalog.h"
+#include "ui/kit/IconFonts.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Painter.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -45,7 +51,10 @@ class AssetTest : public ui::test::AppHarness {
           "JSRing/angle-mask.png 64 64 mask\n"
           "Fixture/only-here.png 16 16 icon\n"
           "bg_home 100 50 background Home\n"
-          "broken line\n");
+          "broken line\n"
+          "white/key_mute.png 60 60 key Mute | key mdi:volume-off   # a drawn key\n"
+          "img_temp_26.png 100 80 icon 26 | label fg=#fff\n"
+          "bg_fade.png 10 40 background Fade | gradient bg=white bg2=#000\n");
     writePng(dir / "white" / "key_power.png", {10, 12}, ui::Color::redColor());
   }
   testing_support::TempDir dir;
@@ -91,6 +100,199 @@ TEST_F(AssetTest, LooksUpExactNamesThenWithPng) {
   const ui::Image real = catalog.image("white/key_power.png");
   EXPECT_EQ(real.scale(), 1);
   EXPECT_NEAR(real.pixel(5, 5).red, 1, 0.01);
+}
+
+// Opaque pixels of an image (alpha above one half).
+int covered(const ui::Image& image) {
+  const QImage argb = image.qimage()->convertToFormat(QImage::Format_ARGB32);
+  int n = 0;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(row[x]) > 127) ++n;
+  }
+  return n;
+}
+
+// A drawn line gives its drawing (no placeholder); a real picture of the
+// same name still wins over it.
+TEST_F(AssetTest, DrawingsAndTheRealPictureOverThem) {
+  {
+    ui::AssetCatalog catalog(dir.str());
+    EXPECT_TRUE(catalog.problems().empty()) << catalog.problems().front();
+    const ui::Image key = catalog.image("white/key_mute");
+    ASSERT_FALSE(key.isNull());
+    EXPECT_EQ(key.size(), (ui::Size{60, 60}));
+    EXPECT_EQ(key.scale(), 2);
+    EXPECT_EQ(catalog.drawnPlaceholders(), 0);
+    // The round key's body, and its symbol cut out of it in the middle.
+    EXPECT_GT(key.pixel(60, 10).alpha, 0.9);
+    EXPECT_EQ(key.pixel(1, 1).alpha, 0);
+    EXPECT_LT(covered(key), 120 * 120 * 0.8);
+    EXPECT_GT(covered(key), 120 * 120 * 0.5);
+    // The key's pressed picture keeps the symbol apart from the body.
+    const ui::Image pressed = key.colorControls(1.0, 3.25, 1.5);
+    EXPECT_EQ(covered(pressed), covered(key));
+    EXPECT_NEAR(pressed.pixel(60, 10).red, 1, 0.01);
+    // A text in white on a clear ground.
+    const ui::Image temp = catalog.image("img_temp_26.png");
+    EXPECT_EQ(temp.size(), (ui::Size{100, 80}));
+    EXPECT_GT(covered(temp), 100);
+    EXPECT_EQ(temp.pixel(0, 0).alpha, 0);
+    // A gradient from its top colour to its bottom one.
+    const ui::Image fade = catalog.image("bg_fade.png");
+    EXPECT_GT(fade.pixel(10, 2).red, 0.9);
+    EXPECT_LT(fade.pixel(10, 77).red, 0.1);
+    EXPECT_NEAR(fade.pixel(10, 40).red, 0.5, 0.1);
+    EXPECT_EQ(catalog.namesWithoutArt(),
+              (std::vector<std::string>{"img_add_gray.png", "JSRing/angle-mask.png", "Fixture/only-here.png", "bg_home"}));
+  }
+  // A device profile of scale 3 draws at scale 3.
+  {
+    platform::DeviceProfile sharp = platform::DeviceProfile::phone();
+    sharp.scale = 3;
+    useProfile(sharp);
+    ui::AssetCatalog catalog(dir.str());
+    const ui::Image key = catalog.image("white/key_mute.png");
+    EXPECT_EQ(key.scale(), 3);
+    EXPECT_EQ(key.pixelWidth(), 180);
+    useProfile(platform::DeviceProfile::phone());
+  }
+  writePng(dir / "white" / "key_mute.png", {20, 20}, ui::Color::greenColor());
+  ui::AssetCatalog catalog(dir.str());
+  const ui::Image real = catalog.image("white/key_mute.png");
+  EXPECT_EQ(real.size(), (ui::Size{20, 20}));
+  EXPECT_NEAR(real.pixel(5, 5).green, 1, 0.01);
+  EXPECT_TRUE(catalog.image("white/key_unknown.png").isNull());
+}
+
+// A drawing the fonts or the line format cannot give is refused when the
+// manifest is read, with its line; its name keeps the placeholder box.
+TEST_F(AssetTest, DrawingsThatCannotBeDrawnAreRefusedWithTheirLine) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"a.png 30 30 icon A | mdi:no-such-glyph", "manifest.txt:2: a.png: no glyph \"no-such-glyph\" in Material Design Icons"},
+      {"a.png 30 30 icon A | mi:no_such_glyph", "manifest.txt:2: a.png: no glyph \"no_such_glyph\" in Material Icons"},
+      {"a.png 30 30 icon A | xx:power", "manifest.txt:2: a.png: no icon font \"xx\" (mdi or mi)"},
+      {"a.png 30 30 icon A | round fg=#12", "manifest.txt:2: a.png: no colour \"#12\""},
+      {"a.png 30 30 icon A | round sparkle", "manifest.txt:2: a.png: no word \"sparkle\" in a drawing"},
+      {"a.png 30 30 icon A | \"open", "manifest.txt:2: a.png: a text without its closing quote"},
+      {"a.png 30 30 icon | label", "manifest.txt:2: a.png: \"label\" on a line without a label"},
+      {"a.png 30 30 icon A | round size=2", "manifest.txt:2: a.png: size must lie in 0-1, not \"2\""},
+      {"a.png 30 30 icon A | fg=red", "manifest.txt:2: a.png: a drawing with neither shape nor symbol"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    write(dir / "manifest.txt", std::string("# one name\n") + c.line + "\n");
+    ui::AssetCatalog catalog(dir.str());
+    ASSERT_EQ(catalog.problems().size(), 1u);
+    EXPECT_EQ(catalog.problems().front(), c.message);
+    EXPECT_EQ(catalog.namesWithoutArt(), std::vector<std::string>{"a.png"});
+    EXPECT_FALSE(catalog.image("a.png").isNull());
+    EXPECT_EQ(catalog.drawnPlaceholders(), 1);
+  }
+}
+
+// Glyph names as the installed files list them: the SVG font's glyphs and
+// the style sheet's code-point table; a font without its files draws nothing
+// and is told once.
+TEST_F(AssetTest, GlyphNamesFromTheFontFilesAndAFontNotInstalled) {
+  write(dir / "fonts" / "icons.svg",
+        "<svg><defs><font id=\"x\"><font-face units-per-em=\"512\"/>\n"
+        "<glyph glyph-name=\"power\"\n  unicode=\"&#xF425;\"\n  horiz-adv-x=\"512\" d=\"M0 0L1 1\" />\n"
+        "<glyph glyph-name=\"decimal\" unicode=\"&#61442;\" />\n"
+        "<glyph glyph-name=\"letter\" unicode=\"A\" />\n"
+        "<glyph glyph-name=\"no-code\" d=\"M0 0\" />\n"
+        "<glyph unicode=\"&#xF000;\" />\n"
+        "<glyph glyph-name=\"bad\" unicode=\"&#xZZ;\" />\n"
+        "</font></defs></svg>\n");
+  write(dir / "fonts" / "icons.scss",
+        "$material-icons-codepoints: () !default;\n"
+        "$material-icons-codepoints: map-merge((\n"
+        "\t\"10k\": e951,\n"
+        "\t\"ac_unit\": eb3b,\n"
+        "\t\"wb_iridescent\": e436\n"
+        "\t\"broken\": zz,\n"
+        "), $material-icons-codepoints);\n");
+  EXPECT_EQ(ui::IconFonts::readSvgGlyphNames((dir / "fonts" / "icons.svg").string()),
+            (std::map<std::string, char32_t>{{"power", 0xF425}, {"decimal", 61442}, {"letter", U'A'}}));
+  EXPECT_EQ(ui::IconFonts::readStyleSheetCodepoints((dir / "fonts" / "icons.scss").string()),
+            (std::map<std::string, char32_t>{{"10k", 0xE951}, {"ac_unit", 0xEB3B}, {"wb_iridescent", 0xE436}}));
+  EXPECT_TRUE(ui::IconFonts::readSvgGlyphNames((dir / "none.svg").string()).empty());
+
+  ui::IconFonts fonts({{"mdi", "Material Design Icons", "", "", {}},
+                       {"mi", "Material Icons", "", (dir / "fonts" / "icons.scss").string(), {}}});
+  EXPECT_EQ(fonts.codepoint("mi", "ac_unit"), std::optional<char32_t>(0xEB3B));
+  EXPECT_EQ(fonts.codepoint("mdi", "power"), std::nullopt);
+  write(dir / "manifest.txt",
+        "a.png 30 30 icon A | mdi:power\n"
+        "b.png 30 30 icon B | round mdi:remote\n"
+        "c.png 30 30 icon C | mi:no_such\n");
+  ui::AssetCatalog catalog(dir.str(), fonts);
+  EXPECT_EQ(catalog.problems(),
+            (std::vector<std::string>{"manifest.txt:1: a.png: Material Design Icons is not installed",
+                                      "manifest.txt:3: c.png: no glyph \"no_such\" in Material Icons"}));
+  EXPECT_EQ(catalog.namesWithoutArt(), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+}
+
+// Every name of the shipped manifest is drawn: a picture of its manifest
+// size with something on it, never the placeholder box.
+TEST_F(AssetTest, EveryShippedNameIsDrawn) {
+  const fs::path images = fs::path(MORVEK_SOURCE_DIR) / "resources" / "images";
+  ui::AssetCatalog catalog(images.string());
+  ASSERT_GT(catalog.entries().size(), 100u);
+  for (const std::string& problem : catalog.problems()) ADD_FAILURE() << problem;
+  // Names still without a drawing, each with the reason.
+  const std::set<std::string> withoutArt{};
+  EXPECT_EQ(std::set<std::string>(catalog.namesWithoutArt().begin(), catalog.namesWithoutArt().end()), withoutArt);
+  for (const auto& entry : catalog.entries()) {
+    SCOPED_TRACE(entry.name + " (line " + std::to_string(entry.line) + ")");
+    if (withoutArt.count(entry.name)) continue;
+    const ui::Image image = catalog.image(entry.name);
+    ASSERT_FALSE(image.isNull());
+    // Whole pixels: a size of 33.3 points at scale 2 takes 67 pixels.
+    EXPECT_NEAR(image.size().width, entry.size.width, 1 / image.scale());
+    EXPECT_NEAR(image.size().height, entry.size.height, 1 / image.scale());
+    EXPECT_GT(covered(image), 0);
+  }
+  EXPECT_EQ(catalog.drawnPlaceholders(), 0);
+  // One sheet of every drawing in manifest order, 20 to a row on a mid grey,
+  // written into the build tree for a person to look at.
+  const int columns = 20, rows = static_cast<int>((catalog.entries().size() + columns - 1) / columns);
+  const ui::Image sheet = ui::Image::render({columns * 72.0, rows * 72.0}, 1, true, [&](ui::Painter& p) {
+    p.fillRect(ui::Rect(0, 0, columns * 72.0, rows * 72.0), ui::Color::fromWhite(0.55));
+    for (size_t i = 0; i < catalog.entries().size(); ++i) {
+      const auto& entry = catalog.entries()[i];
+      const double fit = 64 / std::max(entry.size.width, entry.size.height);
+      const double w = entry.size.width * fit, h = entry.size.height * fit;
+      const double x = static_cast<double>(i % columns) * 72 + 4 + (64 - w) / 2;
+      const double y = static_cast<double>(i / columns) * 72 + 4 + (64 - h) / 2;
+      p.drawImage(catalog.image(entry.name), ui::Rect(x, y, w, h));
+    }
+  });
+  // The pages and backgrounds at their own size, side by side.
+  double width = 8, height = 0;
+  for (const auto& entry : catalog.entries())
+    if (entry.kind == "page" || entry.kind == "background")
+      width += entry.size.width + 8, height = std::max(height, entry.size.height + 16);
+  const ui::Image pages = ui::Image::render({width, height}, 2, true, [&](ui::Painter& p) {
+    p.fillRect(ui::Rect(0, 0, width, height), ui::Color::fromWhite(0.92));
+    double x = 8;
+    for (const auto& entry : catalog.entries()) {
+      if (entry.kind != "page" && entry.kind != "background") continue;
+      p.drawImage(catalog.image(entry.name), ui::Rect(x, 8, entry.size.width, entry.size.height));
+      x += entry.size.width + 8;
+    }
+  });
+  fs::create_directories(screenshotFolder());
+  for (const auto& [file, image] : {std::pair{"art.png", sheet}, std::pair{"art-pages.png", pages}}) {
+    const Bytes png = image.pngData();
+    std::ofstream(screenshotFolder() / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
 }
 
 TEST_F(AssetTest, PlaceholdersAreDrawnOnceAtScaleTwo) {

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/AssetCatalog.h"
 
-#include <QConicalGradient>
 #include <QImage>
 #include <QPainter>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "platform/Bundle.h"
+#include "platform/DeviceProfile.h"
 #include "ui/kit/Painter.h"
 #include "ui/kit/QtBridge.h"
 
@@ -53,24 +55,57 @@ uint32_t nameHash(const std::string& name) {
   return h;
 }
 
+// The line without its comment: "#" at the start or standing alone after a
+// space (a colour such as "fg=#fff" is no comment).
+std::string withoutComment(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '#') continue;
+    const bool atStart = line.find_first_not_of(" \t") == i;
+    const bool alone = i > 0 && (line[i - 1] == ' ' || line[i - 1] == '\t') &&
+                       (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' || line[i + 1] == '\r');
+    if (atStart || alone) return line.substr(0, i);
+  }
+  return line;
+}
+
+std::string trimmed(const std::string& text) {
+  const size_t start = text.find_first_not_of(" \t\r");
+  if (start == std::string::npos) return {};
+  const size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(start, end - start + 1);
+}
+
 }  // namespace
 
-AssetCatalog::AssetCatalog(std::string folder) : folder_(std::move(folder)) {
+AssetCatalog::AssetCatalog(std::string folder, const IconFonts& fonts) : folder_(std::move(folder)), fonts_(fonts) {
   try {
     std::ifstream in(folder_ + "/manifest.txt");
     std::string line;
+    int number = 0;
+    std::set<std::string> missingFonts;
     while (std::getline(in, line)) {
-      const size_t hash = line.find('#');
-      if (hash != std::string::npos) line.resize(hash);
+      ++number;
+      line = withoutComment(line);
+      std::string drawing;
+      if (const size_t bar = line.find('|'); bar != std::string::npos) {
+        drawing = line.substr(bar + 1);
+        line.resize(bar);
+      }
       std::istringstream fields(line);
       Entry e;
+      e.line = number;
       if (!(fields >> e.name >> e.size.width >> e.size.height >> e.kind)) continue;
       std::getline(fields, e.label);
-      const size_t start = e.label.find_first_not_of(" \t");
-      e.label = start == std::string::npos ? std::string() : e.label.substr(start);
-      while (!e.label.empty() && (e.label.back() == ' ' || e.label.back() == '\r')) e.label.pop_back();
+      e.label = trimmed(e.label);
       if (e.size.width <= 0 || e.size.height <= 0) continue;
       if (index_.count(e.name)) continue;
+      if (!trimmed(drawing).empty()) {
+        std::string error, missingFont;
+        e.art = AssetArt::parse(drawing, e.label, fonts_, error, &missingFont);
+        // A font that is not installed is told once, not on each of its lines.
+        if (!e.art && (missingFont.empty() || missingFonts.insert(missingFont).second))
+          problems_.push_back("manifest.txt:" + std::to_string(number) + ": " + e.name + ": " + error);
+      }
       index_[e.name] = entries_.size();
       entries_.push_back(std::move(e));
     }
@@ -119,23 +154,53 @@ bool AssetCatalog::hasFile(const std::string& name) const {
 Image AssetCatalog::lookup(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
   // A real picture wins; "@2x" variants are taken at their scale.
-  std::error_code ec;
-  const std::filesystem::path file = std::filesystem::path(folder_) / name;
   Image image;
-  if (std::filesystem::is_regular_file(file, ec)) image = Image::fromFile(file.string());
-  if (image.isNull() && file.extension() == ".png") {
-    std::filesystem::path twice = file;
-    twice.replace_filename(file.stem().string() + "@2x.png");
-    if (std::filesystem::is_regular_file(twice, ec)) image = Image::fromFile(twice.string(), 2);
-  }
+  if (const auto picture = realPicture(name)) image = Image::fromFile(picture->first, picture->second);
   if (image.isNull()) {
     auto it = index_.find(name);
     if (it == index_.end()) return {};
-    image = drawPlaceholder(entries_[it->second]);
-    ++drawn_;
+    const Entry& e = entries_[it->second];
+    image = draw(e);
+    if (!e.art) ++drawn_;
   }
   cache_[name] = image;
   return image;
+}
+
+std::optional<std::pair<std::string, double>> AssetCatalog::realPicture(const std::string& name) const {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::path(folder_) / name;
+  if (std::filesystem::is_regular_file(file, ec)) return std::make_pair(file.string(), 0.0);
+  if (file.extension() != ".png") return std::nullopt;
+  std::filesystem::path twice = file;
+  twice.replace_filename(file.stem().string() + "@2x.png");
+  if (std::filesystem::is_regular_file(twice, ec)) return std::make_pair(twice.string(), 2.0);
+  return std::nullopt;
+}
+
+std::vector<std::string> AssetCatalog::namesWithoutArt() const {
+  std::vector<std::string> out;
+  for (const Entry& e : entries_)
+    if (!e.art && !realPicture(e.name)) out.push_back(e.name);
+  return out;
+}
+
+void AssetCatalog::reportMissingArt() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (reported_) return;
+  reported_ = true;
+  for (const std::string& problem : problems_) std::cerr << "ui: " << problem << "\n";
+  const std::vector<std::string> names = namesWithoutArt();
+  if (names.empty()) return;
+  std::cerr << "ui: no art for";
+  for (size_t i = 0; i < names.size(); ++i) std::cerr << (i ? ", " : " ") << names[i];
+  std::cerr << "\n";
+}
+
+Image AssetCatalog::draw(const Entry& e) const {
+  if (!e.art) return drawPlaceholder(e);
+  const double scale = std::max(2.0, platform::deviceProfile().scale);
+  return Image::render(e.size, scale, false, [&](Painter& p) { e.art->draw(p, e.size, fonts_); });
 }
 
 Image AssetCatalog::drawPlaceholder(const Entry& e) {
@@ -145,14 +210,7 @@ Image AssetCatalog::drawPlaceholder(const Entry& e) {
   return Image::render(e.size, 2, false, [&](Painter& p) {
     const Rect all(0, 0, e.size.width, e.size.height);
     if (e.kind == "mask") {
-      // An alpha sweep around the centre, so that a turning mask shows.
-      QPainter& q = p.qpainter();
-      QConicalGradient sweep(QPointF(all.midX(), all.midY()), 90);
-      sweep.setColorAt(0, QColor(0, 0, 0, 255));
-      sweep.setColorAt(1, QColor(0, 0, 0, 0));
-      q.setPen(Qt::NoPen);
-      q.setBrush(sweep);
-      q.drawEllipse(qt::rect(all));
+      AssetArt::drawSweepMask(p, e.size);
       return;
     }
     const double radius = std::min(all.width(), all.height()) * (e.kind == "key" || e.kind == "icon" ? 0.25 : 0.08);

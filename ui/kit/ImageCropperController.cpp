@@ -164,7 +164,8 @@ Image ImageCropperController::croppedImage() const {
   const int top = static_cast<int>(std::lround(stored.top()));
   const int right = static_cast<int>(std::lround(stored.right()));
   const int bottom = static_cast<int>(std::lround(stored.bottom()));
-  const QRect area = QRect(left, top, right - left, bottom - top) & QRect(0, 0, image_.pixelWidth(), image_.pixelHeight());
+  const QRect area =
+      QRect(left, top, right - left, bottom - top) & QRect(0, 0, image_.pixelWidth(), image_.pixelHeight());
   if (area.isEmpty()) return {};
   QImage copy = image_.qimage()->copy(area);
   return Image::fromQImage(copy, image_.scale(), image_.orientation());

@@ -24,6 +24,7 @@
 #include "app/screens/ShellScreens.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/screens/MVPopupDemoView.h"
+#include "fakes/ScriptedBoxTransport.h"
 #include "fakes/ScriptedEmitter.h"
 #include "hub/MVManager.h"
 #include "hub/screens/MVManagerViewController.h"
@@ -38,6 +39,7 @@
 #include "store/MVDataManager.h"
 #include "support/AnsweredHttpClient.h"
 #include "support/ShippedDatabases.h"
+#include "tv/MVBoxService.h"
 #include "tv/MVOttRemote.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
@@ -92,6 +94,8 @@ class HomeScreenTest : public ui::test::AppHarness {
     platform::setAnalytics(analytics_);
     platform::setHttpClient(http_);
     setNoticeMessageSeam(seam_);
+    // The set-top box's service on a transport that never reaches a box.
+    MVBoxService::resetForTesting(MVBoxService::create(MVBoxService::Config(), boxTransport_));
     // Unless a test says otherwise: the add-remote screen was opened at an
     // earlier launch and notices were loaded today.
     auto& d = defaults();
@@ -106,6 +110,7 @@ class HomeScreenTest : public ui::test::AppHarness {
     MVAudioIrDevice::resetForTesting();
     MVDoVavClient::resetForTesting();
     setNoticeMessageSeam(nullptr);
+    MVBoxService::resetForTesting();
     platform::setAnalytics(nullptr);
     platform::setHttpClient(nullptr);
     platform::setCurrentClock(nullptr);
@@ -239,6 +244,8 @@ class HomeScreenTest : public ui::test::AppHarness {
 
   std::shared_ptr<platform::SettableClock> clock_ =
       std::make_shared<platform::SettableClock>(platform::defaultVirtualStart());
+  std::shared_ptr<testing_support::ScriptedBoxTransport> boxTransport_ =
+      std::make_shared<testing_support::ScriptedBoxTransport>();
   std::shared_ptr<RemoteHomeViewController> home_;
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();

@@ -507,9 +507,9 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
   };
   const std::vector<Case> cases = {
       {"remote tab", tv, 0, {false}, true},
-      {"station grid of a set-top box remote", stb, 1, {false, true}},
+      {"station grid of a set-top box remote, which opens its own menu", stb, 1, {false, false}, true},
       {"set-top box remote, which opens its own menu", box, 0, {false, false}, true},
-      {"video catalogue", box, 1, {false, true}},
+      {"video catalogue, which opens its own menu", box, 1, {false, false}, true},
       {"socket panel, which refreshes once logged in", socket("11:22:33:44:55:66"), 0, {false}, false, "login"},
       {"hub tab, which does not answer", hub("Home"), 0, {false}},
   };
@@ -517,6 +517,8 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
     SCOPED_TRACE(c.name);
     showItem(c.item);
     settle();
+    // A box's version check ends (no box answers here) and its toast goes.
+    advance(3);
     if (c.page > 0) {
       auto control = home().hmSegmentedControlViewController()->segmentedControl();
       tapAt(control->convertPoint(control->segmentFrame(c.page).center(), nullptr));

@@ -20,22 +20,43 @@ class RemoteTabTest : public HomeScreenTest {
  protected:
   // A TV remote of the template layout with a power key whose code the
   // emitter can tell apart.
-  std::shared_ptr<MVRemote> tvWithPower(const std::string& id) {
+  std::shared_ptr<MVRemote> tvWithPower(const std::string& id) { return tvWithKeys(id, {800}); }
+  // The same with a key of each type.
+  std::shared_ptr<MVRemote> tvWithKeys(const std::string& id, const std::vector<int32_t>& types) {
     auto remote = addRemote(id, 1);
     remote->_model_id = "3ec3b70802724cfe9e07a6ded347f9b7";
-    auto key = std::make_shared<MVIrKey>();
-    key->_id = id + "-800";
-    key->_controller_id = id;
-    key->_keyType = 800;
-    auto code = std::make_shared<MVInfrared>();
-    code->_id = id + "-800-code";
-    code->_key_id = key->_id;
-    code->_freq = 38123;
-    code->_infraredValue = Bytes{8, 0, 0};
-    key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
-    remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{key});
+    std::vector<std::shared_ptr<MVIrKey>> keys;
+    for (const int32_t type : types) {
+      auto key = std::make_shared<MVIrKey>();
+      const std::string keyId = id + "-" + std::to_string(type);
+      key->_id = keyId;
+      key->_controller_id = id;
+      key->_keyType = type;
+      auto code = std::make_shared<MVInfrared>();
+      code->_id = keyId + "-code";
+      code->_key_id = keyId;
+      code->_freq = 38123;
+      code->_infraredValue = Bytes{8, 0, 0};
+      key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
+      keys.push_back(key);
+    }
+    remote->setKeys(keys);
     store()->saveCompletedRemote(remote);
     return store()->getRemote(id);
+  }
+
+  // The home screen showing a television remote of the usual keys.
+  std::shared_ptr<RemoteShowViewController> showTelevision() {
+    std::vector<int32_t> types{800, 801, 802, 803, 804, 805, 806, 807, 808, 809, 810, 816, 817,
+                               818, 819, 820, 821, 822, 823, 824, 825, 826, 827};
+    for (int32_t digit = 0; digit <= 9; ++digit) types.push_back(digit);
+    tvWithKeys("tv03", types);
+    setConnected(true);
+    launch();
+    settle();
+    showItem(store()->getRemote("tv03"));
+    settle();
+    return remoteTab();
   }
 
   remote::KeyButton* keyButton(ui::View& root, int32_t keyType) {
@@ -71,6 +92,44 @@ TEST_F(RemoteTabTest, RemoteShownByTheHomeScreenFillsTheTabAndSends) {
   ASSERT_EQ(emitter_->sent().size(), 1U);
   EXPECT_EQ(emitter_->sent().front().freq, 38123);
   EXPECT_EQ(emitter_->sent().front().blob, (Bytes{8, 0, 0}));
+}
+
+// A television remote of the usual keys on the home screen, for a person to
+// look at (build/screenshots/home-remote.png); its keys are drawn pictures.
+TEST_F(RemoteTabTest, ATelevisionRemoteOnTheHomeScreen) {
+  auto tab = showTelevision();
+  ASSERT_TRUE(tab && tab->layoutViewController());
+  auto* power = keyButton(*tab->layoutViewController()->view(), 800);
+  ASSERT_NE(power, nullptr);
+  ASSERT_FALSE(power->currentImage().isNull());
+  saveSnapshot("home-remote.png");
+  // Held down, a key shows its pressed picture: the same shape, lighter.
+  auto* menu = keyButton(*tab->layoutViewController()->view(), 822);
+  ASSERT_NE(menu, nullptr);
+  const ui::Image normal = menu->currentImage();
+  touchDown(*menu);
+  const ui::Image pressed = menu->currentImage();
+  saveSnapshot("home-remote-pressed.png");
+  touchUp(false);
+  ASSERT_FALSE(pressed.isNull());
+  EXPECT_FALSE(pressed.sameAs(normal));
+  const ui::Color body = normal.pixel(normal.pixelWidth() / 2, 6), lit = pressed.pixel(pressed.pixelWidth() / 2, 6);
+  EXPECT_NEAR(lit.alpha, body.alpha, 0.01);
+  EXPECT_GT(lit.red, body.red + 0.5);
+}
+
+// The same on the pad preset: the buttons it shows have their pictures.
+TEST_F(RemoteTabTest, ATelevisionRemoteOnThePad) {
+  useProfile(platform::DeviceProfile::pad());
+  auto tab = showTelevision();
+  ASSERT_TRUE(tab && tab->layoutViewController());
+  int drawn = 0;
+  ui::test::detail::walk(window(), [&](ui::View& v) {
+    if (auto* key = dynamic_cast<ui::Button*>(&v); key && ui::test::isShown(*key) && !key->currentImage().isNull())
+      ++drawn;
+  });
+  EXPECT_GT(drawn, 0);
+  saveSnapshot("home-remote-pad.png");
 }
 
 TEST_F(RemoteTabTest, TabAloneShowsARemoteOrOffersToAddOne) {

@@ -30,8 +30,10 @@
 #include "socket/screens/SocketConfigViewController.h"
 #include "socket/screens/SocketViewController.h"
 #include "store/MVDataManager.h"
-#include "ui/kit/NavigationController.h"
 #include "tv/screens/BoxRemoteViewController.h"
+#include "tv/screens/PPPCollectionViewController.h"
+#include "tv/screens/StationCollectionViewController.h"
+#include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSPopupView.h"
@@ -70,8 +72,7 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     std::function<bool(ui::ViewController*)> isClass;
   };
   const std::vector<Row> rows = {
-      {"MVManagerViewController",
-       [](ui::ViewController* v) { return dynamic_cast<MVManagerViewController*>(v) != nullptr; }},
+      // None left: every class of the registry is a real screen now.
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.className);
@@ -86,6 +87,9 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("ADViewController")));
   EXPECT_TRUE(std::dynamic_pointer_cast<LeadViewController>(ui::Storyboard::make("LeadViewController")));
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("LeadViewController")));
+  // The hub's page is the real screen.
+  EXPECT_TRUE(std::dynamic_pointer_cast<MVManagerViewController>(ui::Storyboard::make("MVManagerViewController")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("MVManagerViewController")));
   // The socket panel and the provisioning screen are real screens, not stand-ins.
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketConfigViewController>(ui::Storyboard::make("SocketConfigViewController")));
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController")));
@@ -137,6 +141,11 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
     auto* page = dynamic_cast<ui::TabDidChangedHandler*>(screen.get());
     EXPECT_EQ(menu != nullptr, row.menu);
     EXPECT_EQ(page != nullptr, row.pageChange);
+    // The programme guide and the video catalogue are real screens that
+    // would go to their services: only what they answer is checked.
+    if (dynamic_cast<StationCollectionViewController*>(screen.get()) ||
+        dynamic_cast<PPPCollectionViewController*>(screen.get()))
+      continue;
     if (menu) menu->showMenuHandler();
     if (page) page->tabDidChanged();
     // Every call is recorded, on the skeleton or on the placeholder.

@@ -69,13 +69,13 @@ class SmartTabTest : public ui::test::AppHarness {
 
 TEST_F(SmartTabTest, DevicesByDataLanguage) {
   const std::vector<std::string> two = {"Audio plugins", "Morvek Pindle"};
-  const std::vector<std::string> three = {"Audio plugins", "Morvek Pindle", "Morvek Socket"};
+  const std::vector<std::string> four = {"Audio plugins", "Morvek Pindle", "Morvek Socket", "Morvek管家"};
   struct Row {
     int lang;
     std::vector<std::string> titles;
   };
   const std::vector<Row> rows = {{2, two}, {3, two}, {4, two}, {5, two}, {6, two},
-                                 {7, two}, {-1, two}, {0, three}, {1, three}};
+                                 {7, two}, {-1, two}, {0, four}, {1, four}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.lang);
     open(row.lang);
@@ -91,7 +91,7 @@ TEST_F(SmartTabTest, DevicesByDataLanguage) {
   }
 }
 
-TEST_F(SmartTabTest, AudioAddAndPindleDemoCannotBeUsed) {
+TEST_F(SmartTabTest, AudioAddAndPindleAndHubDemoCannotBeUsed) {
   open(0);
   struct Row {
     int tag;
@@ -99,7 +99,8 @@ TEST_F(SmartTabTest, AudioAddAndPindleDemoCannotBeUsed) {
     bool enabled;
   };
   const std::vector<Row> rows = {{2000, "Add", false}, {1000, "Demo", true}, {2001, "Add", true},
-                                 {1001, "Demo", false}, {2002, "Add", true}, {1002, "Demo", true}};
+                                 {1001, "Demo", false}, {2002, "Add", true}, {1002, "Demo", true},
+                                 {2003, "Add", true},  {1003, "Demo", false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.tag);
     auto* b = button(row.tag);
@@ -110,7 +111,7 @@ TEST_F(SmartTabTest, AudioAddAndPindleDemoCannotBeUsed) {
     EXPECT_EQ(b->borderColor(), ui::Color::lightGrayColor());
   }
   // Touching the disabled ones leads nowhere and records nothing.
-  for (int tag : {2000, 1001}) {
+  for (int tag : {2000, 1001, 1003}) {
     ui::Button* b = button(tag);
     tapAt(b->convertPoint(b->bounds().center(), nullptr));
     settle();
@@ -131,12 +132,9 @@ TEST_F(SmartTabTest, SquaresTwoPerLine) {
     SCOPED_TRACE(row.name);
     useProfile(row.profile);
     open(0);
-    // The socket, alone on the second line, is centred as the flow layout
-    // centres a line of one item.
-    const double width = row.profile.width;
-    const std::vector<ui::Rect> expected = {ui::Rect(0, 0, row.side, row.side),
-                                            ui::Rect(row.side + 1, 0, row.side, row.side),
-                                            ui::Rect((width - row.side) / 2, row.side + 1, row.side, row.side)};
+    const std::vector<ui::Rect> expected = {
+        ui::Rect(0, 0, row.side, row.side), ui::Rect(row.side + 1, 0, row.side, row.side),
+        ui::Rect(0, row.side + 1, row.side, row.side), ui::Rect(row.side + 1, row.side + 1, row.side, row.side)};
     for (size_t i = 0; i < expected.size(); ++i) {
       const ui::Rect frame = collection().frameForItem(ui::IndexPath::forItem(static_cast<int>(i), 0));
       EXPECT_DOUBLE_EQ(frame.x(), expected[i].x()) << i;
@@ -153,7 +151,8 @@ TEST_F(SmartTabTest, AddOpensTheDeviceFlow) {
     const char* pushed;
   };
   const std::vector<Row> rows = {{2001, "StandardRemoteViewController"},
-                                 {2002, "SocketConfigViewController"}};
+                                 {2002, "SocketConfigViewController"},
+                                 {2003, "AddMvManagerViewController"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.tag);
     open(0);
@@ -172,7 +171,7 @@ TEST_F(SmartTabTest, AddOpensTheDeviceFlow) {
 
 TEST_F(SmartTabTest, AddOfAnotherTagDoesNothing) {
   open(0);
-  for (int tag : {2000, 2003, 103, 0}) {
+  for (int tag : {2000, 2004, 103, 0}) {
     ui::Button other;
     other.setTag(tag);
     smart_->addHandler(other);

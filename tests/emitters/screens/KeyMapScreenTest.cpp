@@ -98,12 +98,20 @@ TEST_F(StdRemoteImageTest, SymbolsByTypeTintedWhite) {
     SCOPED_TRACE(type);
     const ui::Image image = StdRemoteImage::imageWithType(type);
     ASSERT_FALSE(image.isNull());
-    // Every pixel the symbol covers is white.
-    const ui::Color centre = image.pixel(image.pixelWidth() / 2, image.pixelHeight() / 2);
-    EXPECT_GT(centre.alpha, 0.99);
-    EXPECT_NEAR(centre.red, 1, 0.01);
-    EXPECT_NEAR(centre.green, 1, 0.01);
-    EXPECT_NEAR(centre.blue, 1, 0.01);
+    // Every pixel the symbol covers is white, and it covers some.
+    int covered = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+      for (int x = 0; x < image.pixelWidth(); ++x) {
+        const ui::Color px = image.pixel(x, y);
+        if (px.alpha < 0.99) continue;
+        ++covered;
+        if (px.red < 0.99 || px.green < 0.99 || px.blue < 0.99) {
+          ADD_FAILURE() << "not white at " << x << ", " << y << ": " << px;
+          break;
+        }
+      }
+    }
+    EXPECT_GT(covered, image.pixelWidth());
   }
   for (const int64_t type : {0, -1, 27}) EXPECT_TRUE(StdRemoteImage::imageWithType(type).isNull()) << type;
 }

@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The group card: its fields, editing the display name (announced to the
-// other members) and the remark, opening the chat, leaving the group and a
-// removal notice.
+// other members) and the remark, the picture road (the fake file chooser,
+// the cropper, Documents and the image bucket on the loopback server),
+// opening the chat, leaving the group and a removal notice.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <regex>
 
 #include "family/screens/ChatViewController.h"
 #include "family/screens/FamilyManagerViewController.h"
 #include "family/screens/TeamCardViewController.h"
+#include "net/MVOssDataManager.h"
 #include "platform/ProjectConstants.h"
+#include "support/Loopback.h"
+#include "support/qt/TestPictures.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
+#include "ui/kit/ImageCropperController.h"
+#include "ui/kit/ImagePickerController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/WebImageCache.h"
+#include "ui/widgets/PictureOrientation.h"
 
 namespace family_screens {
 namespace {
@@ -31,6 +41,9 @@ class Bob : public platform::MessagingDelegate {
   std::mutex mutex;
   std::vector<std::string> texts;
 };
+
+// Long enough for a modal screen to come or go.
+constexpr double kTransition = 0.4;
 
 class TeamCardTest : public FamilyScreensTest {
  protected:
@@ -80,6 +93,46 @@ class TeamCardTest : public FamilyScreensTest {
     ASSERT_EQ(*joined, 0);
   }
   std::vector<std::string> shownToasts() { return toasts(*card_->view()); }
+
+  // Pictures upload to the loopback server's object storage (or to a
+  // closed port).
+  void objectStorage(bool reachable) {
+    const std::string endpoint =
+        reachable ? server_.baseUrl() + "/oss"
+                  : "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + "/oss";
+    platform::UserDefaults::standard().setObject("ObjectStorageEndpoint", Json(endpoint));
+    platform::UserDefaults::standard().setObject("ObjectStoragePublicBase", Json(server_.baseUrl() + "/pub/"));
+    MVOssDataManager::resetForTesting();
+  }
+  // Taps the picture, takes "从相册中选取" and chooses `path` in the file
+  // chooser; answers the cropper that shows then (none when none does).
+  std::shared_ptr<ui::ImageCropperController> choosePicture(const std::string& path) {
+    if (!tap(*card_->headImageView())) return nullptr;
+    auto sheet = frontActionSheet();
+    if (!sheet) return nullptr;
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), "拍照");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), "从相册中选取");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), "取消");
+    chooseSheet(1);
+    advance(kTransition);
+    if (!std::dynamic_pointer_cast<ui::ImagePickerController>(topViewController())) {
+      ADD_FAILURE() << "no picture taker";
+      return nullptr;
+    }
+    fileChooser().choose(path);
+    advance(2 * kTransition);  // the taker goes, then the cropper comes
+    return std::dynamic_pointer_cast<ui::ImageCropperController>(topViewController());
+  }
+  // The JPEG files saved in Documents.
+  std::vector<std::filesystem::path> savedPictures() const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(documents()))
+      if (entry.path().extension() == ".jpg") found.push_back(entry.path());
+    return found;
+  }
+  std::string picture(const std::string& name, const ui::Image& image) {
+    return testing_support::writeBytes(folder() / name, image.pngData());
+  }
   void addSession(const std::string& id, bool isGroup, const std::string& other) {
     auto s = std::make_shared<MVIMSession>();
     s->_sessionId = id;
@@ -225,6 +278,159 @@ TEST_F(TeamCardTest, CommittingTheNameAnnouncesItAndTheRemarkUpdatesTheRecord) {
   ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
   EXPECT_EQ(shownToasts(), std::vector<std::string>{"修改群备注名称失败"});
   EXPECT_EQ(bobPeer_->received().size(), 1u);
+}
+
+TEST_F(TeamCardTest, ChosenPicturesReachTheCropperReducedToAShorterSideOf640) {
+  openCard(myGroup());
+  struct Case {
+    const char* name;
+    int width, height;
+    double croppedWidth, croppedHeight;
+  };
+  const std::vector<Case> cases = {
+      {"a wide photo", 3000, 2000, 960, 640},
+      {"a tall photo", 2000, 3000, 640, 960},
+      {"a narrow photo goes on as it is", 600, 4000, 600, 4000},
+      {"exactly 640 wide", 640, 640, 640, 640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cropper = choosePicture(picture("photo.png", ui::Image::render({static_cast<double>(c.width),
+                                                                         static_cast<double>(c.height)},
+                                                                        1, true, [](ui::Painter&) {})));
+    ASSERT_TRUE(cropper);
+    EXPECT_EQ(cropper->image().size().width, c.croppedWidth);
+    EXPECT_EQ(cropper->image().size().height, c.croppedHeight);
+    const double w = card_->view()->bounds().width();
+    EXPECT_EQ(cropper->cropFrame(), ui::Rect(0, 100, w, w));
+    EXPECT_EQ(cropper->limitScaleRatio(), 3);
+    ASSERT_TRUE(tap(*cropper->cancelButton()));
+    advance(kTransition);
+    EXPECT_EQ(topViewController(), card_);
+  }
+  EXPECT_TRUE(savedPictures().empty());
+  EXPECT_EQ(posts("quarrent/modifyFamilyMemberPortrait"), 0u);
+}
+
+TEST_F(TeamCardTest, TheCameraDoesNothingAndACancelledChoiceChangesNothing) {
+  openCard(myGroup());
+  const int defaultWidth = card_->headImageView()->image().pixelWidth();
+  ASSERT_TRUE(tap(*card_->headImageView()));
+  ASSERT_TRUE(chooseSheet(0));
+  advance(kTransition);
+  EXPECT_EQ(topViewController(), card_);
+  EXPECT_TRUE(fileChooser().requests().empty());
+  ASSERT_TRUE(tap(*card_->headImageView()));
+  ASSERT_TRUE(chooseSheet(2));
+  advance(kTransition);
+  EXPECT_EQ(topViewController(), card_);
+  // Cancelled in the chooser, or a file that is no picture.
+  std::ofstream(folder() / "notes.jpg") << "not a picture";
+  const std::vector<std::optional<std::string>> answers = {std::nullopt, (folder() / "notes.jpg").string()};
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(tap(*card_->headImageView()));
+    ASSERT_TRUE(chooseSheet(1));
+    advance(kTransition);
+    ASSERT_TRUE(answer ? fileChooser().choose(*answer) : fileChooser().cancel());
+    advance(kTransition);
+    EXPECT_EQ(topViewController(), card_);
+  }
+  EXPECT_EQ(card_->headImageView()->image().pixelWidth(), defaultWidth);
+  EXPECT_TRUE(savedPictures().empty());
+}
+
+TEST_F(TeamCardTest, ACroppedPictureIsSavedUprightUploadedAndBecomesThePortrait) {
+  bobInTheGroup();
+  objectStorage(true);
+  // A camera photo: stored a quarter anticlockwise and tagged to show a
+  // quarter clockwise, 400 × 600 as it shows (narrow: it is not reduced).
+  const ui::Image upright = testing_support::quadrantPicture(400, 600);
+  const ui::Image stored = ui::fixOrientation(upright.withOrientation(ui::ImageOrientation::Left));
+  const std::string photo =
+      testing_support::writeBytes(folder() / "camera.jpg", testing_support::jpegWithExifOrientation(stored, 6));
+  openCard(myGroup());
+  auto cropper = choosePicture(photo);
+  ASSERT_TRUE(cropper);
+  EXPECT_EQ(cropper->image().orientation(), ui::ImageOrientation::Right);
+  server_.enqueue(kBase + "quarrent/modifyFamilyMemberPortrait", ok());
+  ASSERT_TRUE(tap(*cropper->doneButton()));
+  EXPECT_EQ(card_->headImageView()->image().pixelWidth(), 400) << "the cropped square shows at once";
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"头像修改成功"});
+  EXPECT_EQ(topViewController(), card_);
+
+  // Saved in Documents under its time, upright, without a flag.
+  const auto saved = savedPictures();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(std::regex_match(saved.front().filename().string(), std::regex("[0-9]{17}\\.jpg")))
+      << saved.front();
+  const ui::Image file = ui::Image::fromFile(saved.front().string());
+  EXPECT_EQ(file.orientation(), ui::ImageOrientation::Up);
+  EXPECT_EQ(file.pixelWidth(), 400);
+  EXPECT_EQ(file.pixelHeight(), 400);
+  using testing_support::Quadrant;
+  for (Quadrant q : {Quadrant::TopLeft, Quadrant::TopRight, Quadrant::BottomLeft, Quadrant::BottomRight})
+    EXPECT_EQ(testing_support::storedQuadrantAt(file, q), q);
+
+  // The very file went to the bucket; its public address is the portrait.
+  std::string key;
+  for (const auto& r : server_.requests())
+    if (r.method == "PUT" && r.path.find("/quarrent/") != std::string::npos) key = r.path;
+  ASSERT_FALSE(key.empty());
+  const auto object = server_.storedObject(key);
+  ASSERT_TRUE(object);
+  std::ifstream in(saved.front(), std::ios::binary);
+  EXPECT_EQ(*object, std::string(std::istreambuf_iterator<char>(in), {}));
+  std::optional<Json> change;
+  for (const auto& r : server_.requests())
+    if (r.path == kBase + "quarrent/modifyFamilyMemberPortrait") change = r.v2Params;
+  ASSERT_TRUE(change);
+  EXPECT_EQ((*change)["family_id"], 42);
+  EXPECT_EQ((*change)["member_id"], 7);
+  EXPECT_TRUE(std::regex_match((*change)["portrait_url"].get<std::string>(),
+                               std::regex(server_.baseUrl() + "/pub/quarrent/[0-9a-f]{32}\\.jpg")))
+      << *change;
+  EXPECT_FALSE(card_->groupInfo()->_members->at(1)->_portrait_url) << "the shown record keeps its portrait";
+  // Announced like a new name.
+  ASSERT_TRUE(loop().runUntil([&] { return !bobPeer_->received().empty(); }, 10000));
+  EXPECT_EQ(bobPeer_->received(), std::vector<std::string>{"MDIFYNAME"});
+  advance(kTransition);
+  EXPECT_TRUE(window().overlays().empty()) << "the cropper has gone";
+  saveSnapshot("team-card-new-portrait.png");
+}
+
+TEST_F(TeamCardTest, AFailedUploadKeepsTheNewPictureAndARefusedChangeRestoresTheDefault) {
+  openCard(myGroup());
+  const int defaultWidth = card_->headImageView()->image().pixelWidth();
+  ASSERT_NE(defaultWidth, 300);
+  const std::string photo = picture("photo.png", testing_support::quadrantPicture(300, 300));
+  struct Case {
+    const char* name;
+    bool storageReachable;
+    std::string toast;
+    int shownWidth;
+    size_t portraitPosts;
+  };
+  const std::vector<Case> cases = {
+      {"the upload fails", false, "上传头像失败", 300, 0},
+      {"the family service refuses the portrait", true, "修改头像失败", defaultWidth, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    objectStorage(c.storageReachable);
+    const size_t before = posts("quarrent/modifyFamilyMemberPortrait");
+    server_.setDefault(kBase + "quarrent/modifyFamilyMemberPortrait", code(12345));
+    auto cropper = choosePicture(photo);
+    ASSERT_TRUE(cropper);
+    ASSERT_TRUE(tap(*cropper->doneButton()));
+    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{c.toast});
+    EXPECT_EQ(card_->headImageView()->image().pixelWidth(), c.shownWidth);
+    EXPECT_EQ(posts("quarrent/modifyFamilyMemberPortrait") - before, c.portraitPosts);
+    advance(3);
+  }
+  // Each picture chosen stays in Documents.
+  EXPECT_EQ(savedPictures().size(), 2u);
 }
 
 TEST_F(TeamCardTest, TheChatOfTheGroup) {

@@ -167,6 +167,7 @@ TEST_F(DeviceTypeScreenTest, TwoLargeCellsAndThreeSmallOnesPerLine) {
   }
   // The third small cell ends the line at the right inset.
   EXPECT_NEAR(collection().frameForItem(IndexPath::forItem(2, 1)).maxX(), 365, 1e-9);
+  saveSnapshot("add-remote-grid.png");
 }
 
 TEST_F(DeviceTypeScreenTest, ATypeIsWrittenAndOpensTheBrandListWithABriefBorder) {

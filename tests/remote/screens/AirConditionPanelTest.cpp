@@ -116,6 +116,7 @@ TEST_F(AirConditionPanelTest, PowerOffHidesAllAndPowerOnRestoresByRule) {
                           panel_->comfortImageView(), panel_->sleepImageView(), panel_->aerationImageView(),
                           panel_->energyImageView(), panel_->wetImageView(), panel_->enhanceImageView()})
     EXPECT_TRUE(off->isHidden());
+  saveSnapshot("air-conditioner-panel.png");
 }
 
 TEST_F(AirConditionPanelTest, ModesAndTheTemperature) {

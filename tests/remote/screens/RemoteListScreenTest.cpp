@@ -244,6 +244,7 @@ TEST_F(RemoteListTest, HubsTheSocketRowAndTheItemsEachShowTheirPictureAndTexts) 
   addRemote("tv-2", "Bedroom");
   open();
   ASSERT_EQ(rows(), 6);
+  saveSnapshot("remote-list.png");
   const std::string tvImage = store()->getMachineImageByType(1);
   struct Row {
     std::string image, title, subtitle;

@@ -168,6 +168,7 @@ TEST_F(SocketPanelTest, StoredSocketsAllConnectAndTheFirstAnswerOpensItsCard) {
   EXPECT_EQ(state(desk), socketpanel::kPowerOn);
   EXPECT_EQ(panel_->openSection(), heater);
   EXPECT_EQ(store().device(), mqttOf("tok-02"));
+  saveSnapshot("socket-panel.png");
   // The connection stored the socket with what it reported, keeping the state shown.
   auto stored = store().getLocalWiFiSocketList();
   ASSERT_EQ(stored.size(), 3u);

@@ -64,8 +64,8 @@ Quadrant storedQuadrantAt(const ui::Image& image, Quadrant quadrant) {
 
 Quadrant shownQuadrantAt(const ui::Image& image, Quadrant quadrant) {
   const ui::Size size = image.size();
-  const ui::Image drawn =
-      ui::Image::render(size, 1, true, [&](ui::Painter& p) { p.drawImage(image, ui::Rect(0, 0, size.width, size.height)); });
+  const ui::Image drawn = ui::Image::render(
+      size, 1, true, [&](ui::Painter& p) { p.drawImage(image, ui::Rect(0, 0, size.width, size.height)); });
   return storedQuadrantAt(drawn, quadrant);
 }
 

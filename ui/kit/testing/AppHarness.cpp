@@ -203,6 +203,13 @@ void AppHarness::setRoot(const ViewControllerPtr& controller) {
   loop_->runUntilIdle();
 }
 
+std::filesystem::path AppHarness::screenshotFolder() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path build = ec ? std::filesystem::current_path() : program.parent_path().parent_path();
+  return build / "screenshots";
+}
+
 // ------------------------------------------------------------ touches
 
 void AppHarness::pump() { loop_->runUntilIdle(); }
@@ -680,6 +687,7 @@ std::filesystem::path AppHarness::saveSnapshot(const std::string& file) {
   };
   const std::filesystem::path path = temp_.path() / "snapshots" / file;
   if (png.empty() || !write(path)) ADD_FAILURE() << "saveSnapshot: could not write " << path;
+  write(screenshotFolder() / file);
   if (const char* dir = std::getenv("MORVEK_SNAPSHOT_DIR"); dir && *dir) write(std::filesystem::path(dir) / file);
   return path;
 }

@@ -108,6 +108,9 @@ class AppHarness : public ::testing::Test {
   void useProfile(const platform::DeviceProfile& profile);
   // Makes `controller` the window's root screen and settles.
   void setRoot(const ViewControllerPtr& controller);
+  // The build tree's "screenshots" folder (beside the test program's "bin"
+  // folder), where snapshots are kept for a person to look at.
+  static std::filesystem::path screenshotFolder();
 
   // ---- touching, always through the hit test and the gesture dispatcher
   // Taps the centre of `view`. Fails the test, naming what was hit, when the
@@ -213,8 +216,9 @@ class AppHarness : public ::testing::Test {
   int vibrations() const;
   // Notifications of `name` posted on the default centre during the test.
   std::vector<platform::Notification> posted(const std::string& name) const;
-  // Writes what the window shows as a PNG into the test's folder (and into
-  // $MORVEK_SNAPSHOT_DIR too when that is set); answers the path written.
+  // Writes what the window shows as a PNG into the test's folder, into the
+  // build tree's screenshot folder (and into $MORVEK_SNAPSHOT_DIR too when
+  // that is set); answers the path written in the test's folder.
   std::filesystem::path saveSnapshot(const std::string& file);
 
   // ---- misuse

@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "hub/screens/AddMvManagerViewController.h"
+
+#include <algorithm>
+
+#include "app/SharedHelpers.h"
+#include "family/MVFamilyClient.h"
+#include "family/MVFamilyIdentity.h"
+#include "family/MVIMDataManager.h"
+#include "hub/MVManager.h"
+#include "platform/DeviceProfile.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/widgets/JSRingView.h"
+
+namespace {
+
+ui::Color actionBlue() { return ui::Color::fromRGB255(52, 152, 219); }
+
+std::shared_ptr<ui::Button> blueButton(const std::string& title, const char* id) {
+  auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  button->setTitle(platform::localized(title));
+  button->setTitleColor(ui::Color::whiteColor());
+  button->setBackgroundColor(actionBlue());
+  button->setIdentifier(id);
+  return button;
+}
+
+std::shared_ptr<ui::Label> centredLabel(const char* id) {
+  auto label = ui::make<ui::Label>(ui::Rect{});
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setIdentifier(id);
+  return label;
+}
+
+using Self = AddMvManagerViewController;
+
+std::function<std::shared_ptr<Self>()> locker(std::weak_ptr<ui::ViewController> weak) {
+  return [weak] { return std::dynamic_pointer_cast<Self>(weak.lock()); };
+}
+
+}  // namespace
+
+AddMvManagerViewController::AddMvManagerViewController() = default;
+
+void AddMvManagerViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  setView(root);
+}
+
+void AddMvManagerViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("添加Morvek管家设备"));
+  showAddManagerView();
+  if (MVFamilyIdentity::current().userId != 0) loadGroupInfo();
+  else setUpIds();
+}
+
+void AddMvManagerViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  layoutPages();
+}
+
+void AddMvManagerViewController::layoutPages() {
+  const ui::Rect b = view()->bounds();
+  const double w = b.width();
+  const double h = b.height();
+  for (const auto& page : {addManagerView_, scanDeviceView_, configManagerView_, addManagerErrorView_}) {
+    if (page) page->setFrame(b);
+  }
+  if (introSquare_) {
+    const double side = std::max(0.0, w - 30);
+    introSquare_->setFrame(ui::Rect(15, 15, side, side));
+    introButton_->setFrame(ui::Rect(15, h - 20 - 44, side, 44));
+  }
+  if (scanButton_) {
+    const double side = w / 2;
+    scanButton_->setFrame(ui::Rect((w - side) / 2, h / 2 - 50 - side / 2, side, side));
+  }
+  if (ring_) {
+    ring_->setFrame(ui::Rect((w - 60) / 2, (h - 60) / 2, 60, 60));
+    progressLabel_->setFrame(ui::Rect(0, ring_->frame().maxY() + 30, w, 21));
+  }
+  if (errorPicture_) {
+    const double side = 0.1 * w;
+    errorPicture_->setFrame(ui::Rect((w - side) / 2, h / 2 - 50 - side / 2, side, side));
+    errorTitle_->setFrame(ui::Rect(0, errorPicture_->frame().maxY() + 20, w, 21));
+    errorSubtitle_->setFrame(ui::Rect(0, errorTitle_->frame().maxY() + 40, w, 21));
+    retryButton_->setFrame(ui::Rect(10, errorSubtitle_->frame().maxY() + 30, std::max(0.0, w - 20), 44));
+  }
+}
+
+// ---------------------------------------------------------------- the user's ids
+
+void AddMvManagerViewController::setUpIds() {
+  settingUp_ = true;
+  const MVFamilyIdentity me = MVFamilyIdentity::current();
+  auto self = locker(weakSelf());
+  auto finish = [self] {
+    if (auto screen = self()) screen->idsReady();
+  };
+  MVFamilyClient::sharedClient().getNewUserIdByOldId(me.accountId, [finish, me](int32_t, uint64_t newId) {
+    const auto userId = static_cast<int64_t>(newId);
+    MVFamilyIdentity::storeUserId(userId);
+    // No id: nobody is signed up as user 0; the next opening tries again.
+    if (userId == 0) return finish();
+    MVFamilyClient::sharedClient().wexoSignUp(
+        userId, me.nickName.value_or(""), std::string(),
+        [finish](int32_t, const std::shared_ptr<MVFamilyUserInfo>& account) {
+          MVFamilyIdentity::storeAccount(account ? *account : MVFamilyUserInfo());
+          finish();
+        });
+  });
+}
+
+void AddMvManagerViewController::idsReady() {
+  settingUp_ = false;
+  loadGroupInfo();
+  if (auto waiting = std::move(afterSetUp_)) {
+    afterSetUp_ = nullptr;
+    waiting();
+  }
+}
+
+void AddMvManagerViewController::loadGroupInfo() {
+  MVFamilyClient::sharedClient().loadGroupForUser(
+      MVFamilyIdentity::current().userId,
+      [](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
+        if (code != MVFamilyClient::kSuccess) return;
+        std::shared_ptr<MVIMDataManager::GroupList> list;
+        if (groups) list = std::make_shared<MVIMDataManager::GroupList>(*groups);
+        MVIMDataManager::sharedManager()->setGroups(list);
+      });
+}
+
+// ---------------------------------------------------------------- pages
+
+void AddMvManagerViewController::removePage(std::shared_ptr<ui::View>& page) {
+  if (page) page->removeFromSuperview();
+}
+
+void AddMvManagerViewController::showPage(const std::shared_ptr<ui::View>& page) {
+  for (auto* other : {&addManagerView_, &scanDeviceView_, &configManagerView_, &addManagerErrorView_}) {
+    if (*other != page) removePage(*other);
+  }
+  if (!page->superview()) view()->addSubview(page);
+  if (reader_) view()->bringSubviewToFront(reader_.get());
+  layoutPages();
+}
+
+void AddMvManagerViewController::showAddManagerView() {
+  if (!addManagerView_) {
+    addManagerView_ = ui::make<ui::View>(view()->bounds());
+    addManagerView_->setIdentifier("addManagerView");
+    introSquare_ = ui::make<ui::View>(ui::Rect{});
+    introSquare_->setBackgroundColor(ui::Color::redColor());
+    addManagerView_->addSubview(introSquare_);
+    introButton_ = blueButton("扫描二维码，连接管家设备", "introButton");
+    introButton_->addTarget(ui::control_event::TouchDown, [self = locker(weakSelf())](ui::Control&) {
+      if (auto screen = self()) screen->showScanDeviceView();
+    });
+    addManagerView_->addSubview(introButton_);
+  }
+  showPage(addManagerView_);
+}
+
+void AddMvManagerViewController::showScanDeviceView() {
+  if (!scanDeviceView_) {
+    scanDeviceView_ = ui::make<ui::View>(view()->bounds());
+    scanDeviceView_->setIdentifier("scanDeviceView");
+    scanButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+    scanButton_->setImage(ui::Image::named("img_family_scan.png"));
+    scanButton_->setIdentifier("scanButton");
+    scanButton_->addTarget(ui::control_event::TouchUpInside, [self = locker(weakSelf())](ui::Control&) {
+      if (auto screen = self()) screen->scanCodeAction();
+    });
+    scanDeviceView_->addSubview(scanButton_);
+  }
+  showPage(scanDeviceView_);
+}
+
+void AddMvManagerViewController::showConfigManagerView() {
+  if (!configManagerView_) {
+    configManagerView_ = ui::make<ui::View>(view()->bounds());
+    configManagerView_->setIdentifier("configManagerView");
+    auto ring = ui::make<ui::JSRingView>(ui::Rect(0, 0, 60, 60));
+    ring->setLineColor(actionBlue());
+    ring->setLineWidth(2);
+    ring_ = ring;
+    configManagerView_->addSubview(ring_);
+    progressLabel_ = centredLabel("progressLabel");
+    progressLabel_->setText(platform::localized("正在添加Morvek设备..."));
+    configManagerView_->addSubview(progressLabel_);
+  }
+  if (auto ring = std::dynamic_pointer_cast<ui::JSRingView>(ring_)) ring->start();
+  showPage(configManagerView_);
+}
+
+void AddMvManagerViewController::showAddManagerErrorView(const std::string& title, const std::string& subtitle) {
+  if (!addManagerErrorView_) {
+    addManagerErrorView_ = ui::make<ui::View>(view()->bounds());
+    addManagerErrorView_->setIdentifier("addManagerErrorView");
+    auto picture = ui::make<ui::ImageView>(ui::Rect{});
+    picture->setImage(ui::Image::named("img_addManager_error.png"));
+    picture->setContentMode(ui::ContentMode::ScaleAspectFit);
+    errorPicture_ = picture;
+    addManagerErrorView_->addSubview(errorPicture_);
+    errorTitle_ = centredLabel("errorTitle");
+    addManagerErrorView_->addSubview(errorTitle_);
+    errorSubtitle_ = centredLabel("errorSubtitle");
+    errorSubtitle_->setTextColor(ui::Color::grayColor());
+    addManagerErrorView_->addSubview(errorSubtitle_);
+    retryButton_ = blueButton("重新尝试", "retryButton");
+    retryButton_->addTarget(ui::control_event::TouchDown, [self = locker(weakSelf())](ui::Control&) {
+      if (auto screen = self()) screen->reTryAction();
+    });
+    addManagerErrorView_->addSubview(retryButton_);
+  }
+  errorTitle_->setText(platform::localized(title));
+  errorSubtitle_->setText(platform::localized(subtitle));
+  showPage(addManagerErrorView_);
+}
+
+void AddMvManagerViewController::reTryAction() {
+  removePage(addManagerErrorView_);
+  showScanDeviceView();
+  scanCodeAction();
+}
+
+// ---------------------------------------------------------------- the camera
+
+ui::Rect AddMvManagerViewController::getScanCrop(ui::Rect rect, ui::Rect bounds) {
+  if (bounds.width() <= 0 || bounds.height() <= 0) return {0, 0, 1, 1};
+  return {rect.x() / bounds.width(), rect.y() / bounds.height(), rect.width() / bounds.width(),
+          rect.height() / bounds.height()};
+}
+
+void AddMvManagerViewController::scanCodeAction() { initCamera(); }
+
+void AddMvManagerViewController::initCamera() {
+  closeReader();
+  const ui::Rect b = view()->bounds();
+  reader_ = ui::QrReaderView::make(b);
+  reader_->setBackgroundColor(ui::Color::redColor());
+  reader_->setIdentifier("qrReader");
+  const ui::Rect window(b.width() / 4, 0.35 * b.height(), b.width() / 2, b.height() / 3);
+  reader_->setScanCrop(getScanCrop(window, b));
+  reader_->setSymbolsHandler([self = locker(weakSelf())](std::vector<ui::QrSymbol> symbols) {
+    if (auto screen = self()) screen->didReadSymbols(symbols);
+  });
+  reader_->start();
+  view()->addSubview(reader_);
+}
+
+void AddMvManagerViewController::didReadSymbols(const std::vector<ui::QrSymbol>& symbols) {
+  if (!reader_ || symbols.empty()) return;
+  const auto& first = symbols.front();
+  if (first.text && app::isDigitsOnly(*first.text)) peekGroupAction(first.text);
+  else showAddManagerErrorView(kFailedTitle, "获取群组信息失败");
+  closeReader();
+}
+
+void AddMvManagerViewController::closeReader() {
+  if (!reader_) return;
+  auto reader = std::move(reader_);
+  reader->setSymbolsHandler(nullptr);
+  reader->removeFromSuperview();
+  reader->stop();
+}
+
+// ---------------------------------------------------------------- peek, join, load
+
+void AddMvManagerViewController::peekGroupAction(const std::optional<std::string>& code) {
+  showConfigManagerView();
+  auto self = locker(weakSelf());
+  MVFamilyClient::sharedClient().peekGroup(code, [self](int32_t result,
+                                                        const std::shared_ptr<MVFamilyGroupBriefInfo>& brief) {
+    auto screen = self();
+    if (!screen) return;
+    if (result != MVFamilyClient::kSuccess || !brief) {
+      screen->showAddManagerErrorView(kFailedTitle,
+                                      result == MVFamilyClient::kInvalidCode ? "验证码无效" : kNetworkReason);
+      return;
+    }
+    for (const auto& hub : MVDataManager::sharedManager()->getMVManagerList()) {
+      if (hub && hub->_groupId == brief->_family_id) {
+        screen->removePage(screen->configManagerView_);
+        platform::NotificationCenter::defaultCenter().post(
+            "showRemoteNotification", {}, {{"remote", std::any(std::static_pointer_cast<MVBaseRemote>(hub))}});
+        return;
+      }
+    }
+    if (screen->settingUp_) {
+      screen->afterSetUp_ = [self, brief] {
+        if (auto waiting = self()) waiting->join(brief);
+      };
+      return;
+    }
+    screen->join(brief);
+  });
+}
+
+void AddMvManagerViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo>& brief) {
+  const MVFamilyIdentity identity = MVFamilyIdentity::current();
+  if (identity.memberId == 0) {
+    showAddManagerErrorView(kFailedTitle, kNetworkReason);
+    return;
+  }
+  MVFamilyGroupJoinParam param;
+  param._member_id = identity.memberId;
+  param._family_id = brief->_family_id;
+  param._member_name = identity.nickName;
+  param._groupId = brief->_im_token;
+  const int64_t familyId = brief->_family_id;
+  auto self = locker(weakSelf());
+  MVFamilyClient::sharedClient().joinGroup(param, [self, familyId](int32_t joined) {
+    auto screen = self();
+    if (!screen) return;
+    if (joined != MVFamilyClient::kSuccess) {
+      screen->showAddManagerErrorView(kFailedTitle, kNetworkReason);
+      return;
+    }
+    MVFamilyClient::sharedClient().loadGroup(
+        familyId, [self](int32_t loaded, const std::shared_ptr<MVFamilyGroupInfo>& group) {
+          auto screen = self();
+          if (!screen) return;
+          screen->removePage(screen->configManagerView_);
+          if (loaded != MVFamilyClient::kSuccess || !group) {
+            screen->showAddManagerErrorView(kFailedTitle, kNetworkReason);
+            return;
+          }
+          if (group->_members) {
+            for (const auto& member : *group->_members) {
+              if (member && member->_member_id == group->_host_id) {
+                group->_owner = member->_im_token;
+                break;
+              }
+            }
+          }
+          auto hub = MVDataManager::sharedManager()->saveMVManagerRemote(group);
+          if (auto* navigation = screen->navigationController()) navigation->popToRoot(true);
+          platform::NotificationCenter::defaultCenter().post(
+              "showRemoteNotification", {}, {{"remote", std::any(std::static_pointer_cast<MVBaseRemote>(hub))}});
+        });
+  });
+}

@@ -1,0 +1,499 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "hub/screens/MemoViewControllers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "family/MVYuntxIMHelper.h"
+#include "hub/MemoVoiceRecorder.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+#include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/widgets/HQActionSheetDatePicker.h"
+
+namespace {
+
+constexpr double kRowHeight = 44;
+
+std::shared_ptr<ui::ImageView> radio(const char* picture) {
+  auto view = ui::make<ui::ImageView>(ui::Rect(0, 0, 30, 30));
+  view->setImage(ui::Image::named(picture));
+  return view;
+}
+
+template <class Screen>
+std::function<std::shared_ptr<Screen>()> locker(std::weak_ptr<ui::ViewController> weak) {
+  return [weak] { return std::dynamic_pointer_cast<Screen>(weak.lock()); };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the memo list
+
+class MemoListViewController::Source : public ui::TableViewDataSource,
+                                       public ui::TableViewDelegate,
+                                       public MVYuntxIMHelperDelegate {
+ public:
+  explicit Source(MemoListViewController& owner) : owner_(owner) {}
+  int numberOfRows(ui::TableView&, int) override { return static_cast<int>(owner_.memoList_.size()); }
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath) override {
+    return table.dequeueReusableCell(MemoCell::kReuseIdentifier);
+  }
+  double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
+  void didSelectRow(ui::TableView&, ui::IndexPath) override { owner_.addMemoAction(); }
+
+ private:
+  MemoListViewController& owner_;
+};
+
+MemoListViewController::MemoListViewController() { source_ = std::make_shared<Source>(*this); }
+MemoListViewController::~MemoListViewController() = default;
+
+void MemoListViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  tableView_ = ui::make<ui::TableView>(root->bounds());
+  tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
+  tableView_->setIdentifier("memoTable");
+  root->addSubview(tableView_);
+  setView(root);
+}
+
+void MemoListViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("备忘录"));
+  if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
+  auto self = locker<MemoListViewController>(weakSelf());
+  navigationItem().setRightBarButtonItems(
+      {ui::BarButtonItem::withImage(ui::Image::named("img_menu.png"),
+                                    [self](ui::BarButtonItem&) {
+                                      if (auto page = self()) page->memoSetAction();
+                                    }),
+       ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Add, [self](ui::BarButtonItem&) {
+         if (auto page = self()) page->addMemoAction();
+       })});
+  tableView_->registerCell(MemoCell::kReuseIdentifier, [] { return std::make_shared<MemoCell>(); });
+  tableView_->setDataSource(source_);
+  tableView_->setDelegate(source_);
+}
+
+void MemoListViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  // It answers none of the facade's events.
+  MVYuntxIMHelper::sharedInstance()->setDelegate(source_);
+}
+
+void MemoListViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  tableView_->setFrame(view()->bounds());
+}
+
+void MemoListViewController::addMemoAction() {
+  if (auto* navigation = navigationController()) navigation->push(ui::make<AddMemoViewController>(), true);
+}
+
+// ---------------------------------------------------------------- a new memo
+
+const std::vector<std::string>& AddMemoViewController::typeList() {
+  static const std::vector<std::string> list = {
+      "image_hair.png",     "理发",  "image_game.png",     "游玩",   "image_film.png",     "电影",
+      "image_dinner.png",   "吃饭",  "image_date.png",     "聚会",   "image_car.png",      "出租车",
+      "image_birthday.png", "生日",  "image_bill.png",     "付钱",   "image_metting.png",  "会议",
+      "image_babyevent.png", "带孩子", "image_wedding.png", "约会",   "image_train.png",    "火车",
+      "image_sport.png",    "运动",  "image_singing.png",  "聚会",   "image_shopping.png", "购物",
+      "image_plane.png",    "航班",  "image_hospitalize.png", "吃药"};
+  return list;
+}
+
+AddMemoViewController::AddMemoViewController() = default;
+
+AddMemoViewController::~AddMemoViewController() {
+  if (timer_) timer_->invalidate();
+  if (recorder_) recorder_->stop();
+}
+
+std::shared_ptr<ui::View> AddMemoViewController::makeRow(const std::string& title, const char* id) {
+  auto row = ui::make<ui::View>(ui::Rect{});
+  row->setIdentifier(id);
+  row->setBackgroundColor(ui::Color::whiteColor());
+  row->setBorderColor(ui::Color::fromWhite(0.9));
+  row->setBorderWidth(1);
+  auto label = ui::make<ui::Label>(ui::Rect(15, 0, 200, kRowHeight));
+  label->setText(platform::localized(title));
+  row->addSubview(label);
+  view()->addSubview(row);
+  return row;
+}
+
+void AddMemoViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::fromWhite(0.96));
+  setView(root);
+  memoTextField_ = ui::make<ui::TextField>(ui::Rect{});
+  memoTextField_->setBorderStyle(ui::TextField::BorderStyle::Line);
+  memoTextField_->setBackgroundColor(ui::Color::whiteColor());
+  memoTextField_->setIdentifier("memoTextField");
+  root->addSubview(memoTextField_);
+  typeView_ = ui::make<ui::View>(ui::Rect{});
+  typeView_->setBackgroundColor(ui::Color::whiteColor());
+  typeView_->setIdentifier("typeView");
+  root->addSubview(typeView_);
+  remindTimeView_ = makeRow("提醒日期", "remindTimeView");
+  repeatView_ = makeRow("重复设置", "repeatView");
+  remindVoiceView_ = makeRow("语音提醒", "remindVoiceView");
+}
+
+void AddMemoViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("新建备忘录"));
+  createTypeItem();
+  auto self = locker<AddMemoViewController>(weakSelf());
+  auto onTap = [self](void (AddMemoViewController::*action)()) {
+    return std::make_shared<ui::TapGestureRecognizer>([self, action](ui::GestureRecognizer&) {
+      if (auto page = self()) ((*page).*action)();
+    });
+  };
+  remindTimeView_->addGestureRecognizer(onTap(&AddMemoViewController::selectRemindTime));
+  repeatView_->addGestureRecognizer(onTap(&AddMemoViewController::setRepeatHandler));
+  remindVoiceView_->addGestureRecognizer(onTap(&AddMemoViewController::voiceHandler));
+}
+
+void AddMemoViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const double w = view()->bounds().width();
+  memoTextField_->setFrame(ui::Rect(10, 10, std::max(0.0, w - 20), kRowHeight));
+  typeView_->setFrame(ui::Rect(0, memoTextField_->frame().maxY() + 10, w, typeViewHeight_));
+  double y = typeView_->frame().maxY() + 10;
+  for (const auto& row : {remindTimeView_, repeatView_, remindVoiceView_}) {
+    row->setFrame(ui::Rect(0, y, w, kRowHeight));
+    y += kRowHeight;
+  }
+  if (voiceBgView_) voiceBgView_->setFrame(view()->bounds());
+}
+
+void AddMemoViewController::createTypeItem() {
+  const auto profile = platform::deviceProfile();
+  const int columns = profile.isPad() ? 10 : 6;
+  const double gap = profile.isPad() ? 20 : 10;
+  const double side = (profile.width - (columns + 1) * gap) / columns;
+  auto self = locker<AddMemoViewController>(weakSelf());
+  for (int i = 0; i < kTypeCount; ++i) {
+    auto icon = ui::make<ui::Button>(
+        ui::Rect(gap + (gap + side) * (i % columns), gap + (gap + side) * (i / columns), side, side),
+        ui::Button::Type::Custom);
+    icon->setTag(kTypeTagBase + i);
+    icon->setImage(ui::Image::named(typeList()[static_cast<size_t>(2 * i)]));
+    icon->addTarget(ui::control_event::TouchDown, [self](ui::Control& control) {
+      auto page = self();
+      if (auto* button = dynamic_cast<ui::Button*>(&control); page && button) page->selectType(*button);
+    });
+    typeView_->addSubview(icon);
+  }
+  const int rows = (kTypeCount + columns - 1) / columns;
+  typeViewHeight_ = gap + (gap + side) * rows;
+}
+
+void AddMemoViewController::selectType(const ui::Button& icon) {
+  const int index = icon.tag() - kTypeTagBase;
+  if (index < 0 || index >= kTypeCount) return;
+  memoTextField_->setText(platform::localized(typeList()[static_cast<size_t>(2 * index + 1)]));
+  memoTextField_->becomeFirstResponder();
+}
+
+void AddMemoViewController::selectRemindTime() {
+  // The chosen date is not kept.
+  ui::HQActionSheetDatePicker::showPickerWithTitle(
+      platform::localized("提醒日期"), ui::DatePicker::Mode::DateAndTime, platform::currentClock()->now(),
+      std::nullopt, std::nullopt, platform::localized("OK"), platform::localized("Cancel"),
+      [](ui::HQActionSheetDatePicker&, Date) {}, [](ui::HQActionSheetDatePicker&) {});
+}
+
+void AddMemoViewController::setRepeatHandler() {
+  if (auto* navigation = navigationController()) navigation->push(ui::make<RepeatViewController>(), true);
+}
+
+void AddMemoViewController::voiceHandler() {
+  bgHandler();
+  const ui::Rect b = view()->bounds();
+  auto background = ui::make<ui::View>(b);
+  background->setBackgroundColor(ui::Color::clearColor());
+  background->setIdentifier("voiceBgView");
+  auto self = locker<AddMemoViewController>(weakSelf());
+  background->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
+    if (auto page = self()) page->bgHandler();
+  }));
+  const double panelHeight = 0.3 * b.height();
+  auto panel = ui::make<ui::View>(ui::Rect(0, b.height() - panelHeight, b.width(), panelHeight));
+  panel->setBackgroundColor(ui::Color::whiteColor());
+  panel->setIdentifier("voicePanel");
+  background->addSubview(panel);
+  const double side = panelHeight / 2;
+  voiceButton_ = ui::make<ui::Button>(
+      ui::Rect((b.width() - side) / 2, panelHeight / 2 + 15 - side / 2, side, side), ui::Button::Type::Custom);
+  voiceButton_->setImage(ui::Image::named("img_voice.png"));
+  voiceButton_->setIdentifier("voiceButton");
+  voiceButton_->addTarget(ui::control_event::TouchDown, [self](ui::Control&) {
+    if (auto page = self()) page->startVoiceHandler();
+  });
+  voiceButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
+    if (auto page = self()) page->endVoiceHandler();
+  });
+  panel->addSubview(voiceButton_);
+  voiceTimeLabel_ = ui::make<ui::Label>(
+      ui::Rect(0, voiceButton_->frame().y() - 10 - 21, b.width(), 21));
+  voiceTimeLabel_->setText(platform::localized("按住说话"));
+  voiceTimeLabel_->setTextAlignment(ui::TextAlignment::Center);
+  voiceTimeLabel_->setIdentifier("voiceTimeLabel");
+  panel->addSubview(voiceTimeLabel_);
+  voiceBgView_ = background;
+  view()->addSubview(background);
+}
+
+void AddMemoViewController::bgHandler() {
+  if (!voiceBgView_) return;
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+  voiceBgView_->removeFromSuperview();
+  voiceBgView_.reset();
+  voiceButton_.reset();
+  voiceTimeLabel_.reset();
+}
+
+std::string AddMemoViewController::getSavePath() const {
+  return (std::filesystem::path(platform::Paths::documents()) / kRecordingFile).string();
+}
+
+std::shared_ptr<MemoVoiceRecorder> AddMemoViewController::audioRecorder() {
+  if (recorder_ || recorderTried_) return recorder_;
+  recorderTried_ = true;
+  std::string error;
+  recorder_ = MemoVoiceRecorder::make(getSavePath(), error);
+  if (!recorder_) std::cerr << platform::format("创建录音机对象发生错误:%@", {error}) << std::endl;
+  return recorder_;
+}
+
+void AddMemoViewController::startVoiceHandler() {
+  if (!voiceTimeLabel_) return;
+  voiceTimeLabel_->setTextColor(ui::Color::redColor());
+  counter_ = 0;
+  if (timer_) timer_->invalidate();
+  auto self = locker<AddMemoViewController>(weakSelf());
+  timer_ = platform::Timer::schedule(platform::mainQueue(), kTickMs, true, [self] {
+    if (auto page = self()) page->updateVoiceTime();
+  });
+  if (auto session = platform::audioPlatform() ? platform::audioPlatform()->session() : nullptr) {
+    session->setCategory(platform::kAudioCategoryPlayAndRecord);
+    session->setActive(true);
+  }
+  auto recorder = audioRecorder();
+  if (!recorder || !recorder->isRecording()) {
+    if (recorder) recorder->record();
+    updateVoiceTime();  // the timer fires at once
+  }
+}
+
+void AddMemoViewController::updateVoiceTime() {
+  counter_ += 0.01f;
+  if (!voiceTimeLabel_) return;
+  char text[48];
+  std::snprintf(text, sizeof text, "...... %.2f ......", static_cast<double>(counter_));
+  voiceTimeLabel_->setText(text);
+}
+
+void AddMemoViewController::endVoiceHandler() {
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+  if (recorder_) recorder_->stop();
+  if (!voiceTimeLabel_) return;
+  voiceTimeLabel_->setTextColor(ui::Color::blackColor());
+  voiceTimeLabel_->setText(platform::localized("按住说话"));
+}
+
+// ---------------------------------------------------------------- the repeat picker
+
+const std::vector<std::string>& RepeatViewController::dataList() {
+  static const std::vector<std::string> list = {"一次",     "每天",         "工作日(周一到周五)", "每周末",
+                                                "每月一号", "每月最后一天", "自定义"};
+  return list;
+}
+
+class RepeatViewController::Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
+ public:
+  explicit Source(RepeatViewController& owner) : owner_(owner) {}
+  int numberOfRows(ui::TableView&, int) override { return static_cast<int>(dataList().size()); }
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
+    auto cell = table.dequeueReusableCell("cell");
+    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+    cell->textLabel()->setText(dataList().at(static_cast<size_t>(ip.row)));
+    cell->setAccessoryView(radio(ip.row == owner_.checked_ ? "img_radio_checked.png" : "img_radio_normal.png"));
+    return cell;
+  }
+  void didSelectRow(ui::TableView&, ui::IndexPath ip) override { owner_.didSelectRow(ip.row); }
+
+ private:
+  RepeatViewController& owner_;
+};
+
+RepeatViewController::RepeatViewController() { source_ = std::make_shared<Source>(*this); }
+RepeatViewController::~RepeatViewController() = default;
+
+void RepeatViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  tableView_ = ui::make<ui::TableView>(root->bounds());
+  tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
+  root->addSubview(tableView_);
+  setView(root);
+}
+
+void RepeatViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("重复设置"));
+  tableView_->registerCell("cell", [] { return std::make_shared<ui::TableViewCell>(); });
+  tableView_->setDataSource(source_);
+  tableView_->setDelegate(source_);
+}
+
+void RepeatViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  tableView_->setFrame(view()->bounds());
+}
+
+void RepeatViewController::didSelectRow(int row) {
+  checked_ = row;
+  tableView_->reloadData();
+  if (row == kCustomRow) {
+    if (auto* navigation = navigationController()) navigation->push(ui::make<CustomRepeatViewController>(), true);
+  }
+}
+
+// ---------------------------------------------------------------- the custom repeat picker
+
+const std::vector<std::string>& CustomRepeatViewController::weeks() {
+  static const std::vector<std::string> list = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
+  return list;
+}
+
+class CustomRepeatViewController::Source : public ui::TableViewDataSource,
+                                           public ui::TableViewDelegate,
+                                           public ui::CollectionViewDataSource,
+                                           public ui::CollectionViewDelegate {
+ public:
+  explicit Source(CustomRepeatViewController& owner) : owner_(owner) {}
+
+  int numberOfRows(ui::TableView&, int) override { return static_cast<int>(weeks().size()); }
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
+    auto cell = table.dequeueReusableCell("weekCell");
+    cell->textLabel()->setText(weeks().at(static_cast<size_t>(ip.row)));
+    cell->setAccessoryView(
+        radio(ip.row == owner_.checkedWeekday_ ? "checkbox_checked.png" : "img_radio_normal.png"));
+    return cell;
+  }
+  void didSelectRow(ui::TableView& table, ui::IndexPath ip) override {
+    owner_.checkedWeekday_ = ip.row;
+    table.reloadData();
+  }
+
+  int numberOfItems(ui::CollectionView&, int) override { return kDays; }
+  ui::CollectionViewCellPtr cellForItem(ui::CollectionView& view, ui::IndexPath ip) override {
+    auto cell = view.dequeueReusableCell("monthDayCell", ip);
+    auto* label = dynamic_cast<ui::Label*>(cell->contentView()->viewWithTag(kDayLabelTag));
+    if (!label) {
+      auto made = ui::make<ui::Label>(ui::Rect(0, 0, 40, 40));
+      made->setTag(kDayLabelTag);
+      made->setTextAlignment(ui::TextAlignment::Center);
+      cell->contentView()->addSubview(made);
+      label = made.get();
+    }
+    label->setText(std::to_string(ip.item() + 1));
+    paint(*label, owner_.markedDays_.count(ip.item() + 1) > 0);
+    return cell;
+  }
+  void didSelectItem(ui::CollectionView& view, ui::IndexPath ip) override {
+    owner_.markedDays_.insert(ip.item() + 1);
+    if (auto cell = view.cellForItemAtIndexPath(ip)) {
+      if (auto* label = dynamic_cast<ui::Label*>(cell->contentView()->viewWithTag(kDayLabelTag))) paint(*label, true);
+    }
+  }
+
+ private:
+  static void paint(ui::Label& label, bool marked) {
+    label.setBackgroundColor(marked ? ui::Color::blueColor() : ui::Color::clearColor());
+    label.setTextColor(marked ? ui::Color::whiteColor() : ui::Color::blackColor());
+    label.setCornerRadius(marked ? 20 : 0);
+    label.setClipsToBounds(marked);
+  }
+  CustomRepeatViewController& owner_;
+};
+
+CustomRepeatViewController::CustomRepeatViewController() { source_ = std::make_shared<Source>(*this); }
+CustomRepeatViewController::~CustomRepeatViewController() = default;
+
+void CustomRepeatViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(ui::Color::whiteColor());
+  segmentedControl_ = ui::make<ui::SegmentedControl>(
+      std::vector<std::string>{platform::localized("每周"), platform::localized("每月")});
+  segmentedControl_->setBackgroundColor(ui::Color::whiteColor());
+  segmentedControl_->setVerticalDividerEnabled(false);
+  segmentedControl_->setSelectionIndicatorColor(ui::Color::fromRGB255(0, 0, 255));
+  segmentedControl_->setSelectionStyle(ui::SegmentedControl::kStyleFullWidthStripe);
+  segmentedControl_->setSelectionIndicatorLocation(ui::SegmentedControl::kLocationDown);
+  segmentedControl_->setSelectionIndicatorHeight(1);
+  segmentedControl_->setSelectedSegmentIndex(0);
+  root->addSubview(segmentedControl_);
+  tableView_ = ui::make<ui::TableView>(ui::Rect{});
+  tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
+  root->addSubview(tableView_);
+  ui::FlowLayout layout;
+  layout.itemSize = {40, 40};
+  layout.sectionInset.top = 10;
+  layout.sectionInset.right = 10;
+  collectionView_ = ui::make<ui::CollectionView>(ui::Rect{}, layout);
+  collectionView_->setBackgroundColor(ui::Color::whiteColor());
+  collectionView_->setHidden(true);
+  root->addSubview(collectionView_);
+  setView(root);
+}
+
+void CustomRepeatViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("重复设置"));
+  auto self = locker<CustomRepeatViewController>(weakSelf());
+  segmentedControl_->setIndexChangeBlock([self](int index) {
+    if (auto page = self()) page->showSection(index);
+  });
+  tableView_->registerCell("weekCell", [] { return std::make_shared<ui::TableViewCell>(); });
+  tableView_->setDataSource(source_);
+  tableView_->setDelegate(source_);
+  collectionView_->registerCell("monthDayCell", [] { return std::make_shared<ui::CollectionViewCell>(); });
+  collectionView_->setDataSource(source_);
+  collectionView_->setDelegate(source_);
+}
+
+void CustomRepeatViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const ui::Rect b = view()->bounds();
+  // 64 points below the screen's top: just under the bars.
+  segmentedControl_->setFrame(ui::Rect(0, 0, b.width(), 32));
+  const ui::Rect below(0, 32, b.width(), std::max(0.0, b.height() - 32));
+  tableView_->setFrame(below);
+  collectionView_->setFrame(below);
+}
+
+void CustomRepeatViewController::showSection(int index) {
+  tableView_->setHidden(index != 0);
+  collectionView_->setHidden(index == 0);
+  if (index != 0) collectionView_->reloadData();
+}

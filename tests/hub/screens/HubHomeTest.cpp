@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The hub's page as a user meets it: the login and its bar, the picture
+// buttons, the hub becoming the emitter, and where each button leads.
+#include <cmath>
+
+#include "HubScreensFixture.h"
+#include "fakes/ScriptedEmitter.h"
+#include "hub/screens/MVManagerViewController.h"
+#include "platform/DeviceProfile.h"
+#include "ui/kit/Storyboard.h"
+
+namespace hub_screens {
+namespace {
+
+class HubHomeTest : public HubScreensTest {
+ protected:
+  std::shared_ptr<MVManagerViewController> open() {
+    page_ = std::dynamic_pointer_cast<MVManagerViewController>(ui::Storyboard::make("MVManagerViewController"));
+    EXPECT_TRUE(page_);
+    show(page_);
+    return page_;
+  }
+  bool barSays(const std::string& text) {
+    auto bar = page_->connectStateView();
+    return bar && bar->superview() && ui::test::findLabel(*bar, text) != nullptr;
+  }
+  static bool shows(const std::shared_ptr<ui::Button>& button, const char* picture) {
+    return button && button->currentImage().sameAs(ui::Image::named(picture));
+  }
+  std::shared_ptr<MVIrDevice> emitter() { return MVDataManager::sharedManager()->irSender()->device(); }
+
+  std::shared_ptr<MVManagerViewController> page_;
+};
+
+TEST_F(HubHomeTest, ButtonsByHubTypeWithTheirGeometry) {
+  struct Row {
+    int32_t type;
+    bool functions;
+  };
+  for (const Row& row : {Row{1, true}, Row{2, false}}) {
+    SCOPED_TRACE(row.type);
+    chooseHub(row.type);
+    open();
+    EXPECT_EQ(page_->title(), "Morvek管家");
+    EXPECT_NE(ui::test::findLabel(*page_->view(), "家人聊天"), nullptr);
+    EXPECT_EQ(page_->remoteBtn() != nullptr, row.functions);
+    EXPECT_EQ(ui::test::findLabel(*page_->view(), "远程红外遥控") != nullptr, row.functions);
+    EXPECT_EQ(ui::test::findLabel(*page_->view(), "远程拍照") != nullptr, row.functions);
+    EXPECT_EQ(ui::test::findLabel(*page_->view(), "定时红外遥控") != nullptr, row.functions);
+  }
+  const double w = page_->view()->bounds().width();
+  chooseHub(1);
+  open();
+  const double m = std::floor(platform::deviceProfile().width * 0.15);
+  const double side = 0.275 * w;
+  EXPECT_EQ(page_->familyBtn()->frame(), ui::Rect(m, m, side, side));
+  EXPECT_EQ(page_->remoteBtn()->frame(), ui::Rect(w - m - side, m, side, side));
+  auto* label = ui::test::findLabel(*page_->view(), "家人聊天");
+  EXPECT_EQ(label->frame().y(), m + side + 10);
+  EXPECT_EQ(label->font().pointSize, 14);
+  EXPECT_EQ(page_->remotePicBtn()->frame().y(), label->frame().maxY() + m / 2);
+  EXPECT_EQ(page_->timeRemoteBtn()->frame().x(), w - m - side);
+  saveSnapshot("hub-home.png");
+}
+
+TEST_F(HubHomeTest, LoginMakesTheHubTheEmitterAndPostsItsTitle) {
+  struct Row {
+    std::optional<std::string> name;
+    std::string title;
+  };
+  for (const Row& row : {Row{"客厅", "客厅"}, Row{std::nullopt, ""}}) {
+    SCOPED_TRACE(row.title);
+    auto hub = chooseHub(1, row.name);
+    MVDataManager::sharedManager()->irSender()->useAudioIrDevice();
+    const size_t before = posted("updateTitleNotification").size();
+    open();
+    EXPECT_TRUE(hub->isConnected());
+    EXPECT_EQ(emitter(), std::static_pointer_cast<MVIrDevice>(hub));
+    const auto titles = posted("updateTitleNotification");
+    ASSERT_EQ(titles.size(), before + 1);
+    EXPECT_EQ(std::any_cast<std::string>(titles.back().userInfo.at("type")), "remote");
+    EXPECT_EQ(std::any_cast<std::string>(titles.back().userInfo.at("title")), row.title);
+    EXPECT_EQ(page_->state(), MVManagerViewController::kConnected);
+    EXPECT_FALSE(page_->connectStateView());
+    EXPECT_TRUE(page_->remoteBtn()->isEnabled());
+    EXPECT_TRUE(shows(page_->remoteBtn(), "img_manager_ir_on.png"));
+    EXPECT_TRUE(shows(page_->remotePicBtn(), "img_manager_remotePic_on.png"));
+    EXPECT_TRUE(shows(page_->timeRemoteBtn(), "img_manager_timer_on.png"));
+  }
+}
+
+TEST_F(HubHomeTest, TheBarWhileConnectingAndAfterAFailedLogin) {
+  chooseHub();
+  me_->failLogin(171001);
+  page_ = std::dynamic_pointer_cast<MVManagerViewController>(ui::Storyboard::make("MVManagerViewController"));
+  nav_ = ui::make<ui::NavigationController>(page_);
+  setRoot(nav_);
+  EXPECT_TRUE(barSays("连接中..."));
+  EXPECT_FALSE(page_->remoteBtn()->isEnabled());
+  saveSnapshot("hub-connecting.png");
+  pump();
+  EXPECT_EQ(page_->state(), MVManagerViewController::kFailed);
+  EXPECT_TRUE(barSays("无法连接到服务器"));
+  EXPECT_EQ(page_->connectStateView()->frame(), ui::Rect(0, 0, page_->view()->bounds().width(), 44));
+  for (const auto& button : {page_->remoteBtn(), page_->remotePicBtn(), page_->timeRemoteBtn()}) {
+    EXPECT_FALSE(button->isEnabled());
+  }
+  EXPECT_TRUE(shows(page_->remoteBtn(), "img_manager_ir_off.png"));
+  saveSnapshot("hub-failed.png");
+
+  // The family button tries again.
+  ASSERT_TRUE(tap(*page_->familyBtn()));
+  pump();
+  EXPECT_EQ(page_->state(), MVManagerViewController::kConnected);
+  EXPECT_FALSE(page_->connectStateView());
+  EXPECT_TRUE(page_->remoteBtn()->isEnabled());
+}
+
+TEST_F(HubHomeTest, AnotherConnectedEmitterKeepsItsPlace) {
+  auto hub = chooseHub();
+  auto dongle = std::make_shared<fakes::ScriptedEmitter>();
+  dongle->setConnected(true);
+  MVDataManager::sharedManager()->irSender()->setDevice(dongle);
+  const size_t before = posted("updateTitleNotification").size();
+  open();
+  EXPECT_FALSE(hub->isConnected());
+  EXPECT_EQ(emitter(), std::static_pointer_cast<MVIrDevice>(dongle));
+  EXPECT_EQ(posted("updateTitleNotification").size(), before);
+  EXPECT_TRUE(page_->remoteBtn()->isEnabled());
+  // Not connected: the family button logs in again instead of opening the chats.
+  me_->failLogin(171001);
+  ASSERT_TRUE(tap(*page_->familyBtn()));
+  pump();
+  EXPECT_EQ(stack().size(), 1u);
+  EXPECT_TRUE(barSays("无法连接到服务器"));
+}
+
+TEST_F(HubHomeTest, FamilyOpensTheChatsOnceConnected) {
+  chooseHub();
+  open();
+  ASSERT_TRUE(tap(*page_->familyBtn()));
+  pump();
+  EXPECT_EQ(stack().back(), "SessionViewController");
+}
+
+TEST_F(HubHomeTest, RemoteButtonMakesTheHubTheEmitterAndShowsTheFirstDownloadedRemote) {
+  auto hub = chooseHub();
+  auto dongle = std::make_shared<fakes::ScriptedEmitter>();
+  dongle->setConnected(true);
+  MVDataManager::sharedManager()->irSender()->setDevice(dongle);
+  open();
+  ASSERT_TRUE(tap(*page_->remoteBtn()));
+  pump();
+  EXPECT_EQ(emitter(), std::static_pointer_cast<MVIrDevice>(hub)) << "connected or not";
+  EXPECT_TRUE(posted("updateRemoteList").empty()) << "no downloaded remote";
+
+  downloadRemote("r1", "电视");
+  downloadRemote("r2", "空调");
+  const size_t before = posted("updateRemoteList").size();
+  ASSERT_TRUE(tap(*page_->remoteBtn()));
+  pump();
+  const auto posts = posted("updateRemoteList");
+  ASSERT_EQ(posts.size(), before + 1);
+  auto shown = std::any_cast<std::shared_ptr<MVBaseRemote>>(posts.back().userInfo.at("showRemote"));
+  EXPECT_EQ(shown->localeName(), MVDataManager::sharedManager()->getDownloadRemotes().front()->localeName());
+}
+
+TEST_F(HubHomeTest, FunctionButtonsOpenTheirPages) {
+  chooseHub();
+  open();
+  struct Row {
+    std::function<std::shared_ptr<ui::Button>()> button;
+    const char* pushed;
+  };
+  for (const Row& row : {Row{[this] { return page_->timeRemoteBtn(); }, "TimerRemoteListViewController"},
+                         Row{[this] { return page_->remotePicBtn(); }, "RemotePictureViewController"}}) {
+    SCOPED_TRACE(row.pushed);
+    ASSERT_TRUE(tap(*row.button()));
+    pump();
+    EXPECT_EQ(stack().back(), row.pushed);
+    nav_->popToRoot(false);
+    pump();
+  }
+}
+
+}  // namespace
+}  // namespace hub_screens

@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The hub's timed infrared tasks as a user meets them: the list that the
+// hub's answer replaces, switching a task, each order's own time-out, and
+// the add-or-change page, against the simulated hub on the virtual clock.
+#include <cstdlib>
+#include <ctime>
+
+#include "HubScreensFixture.h"
+#include "hub/TimerTaskTime.h"
+#include "hub/screens/AddTimerRemoteViewController.h"
+#include "hub/screens/TimerRemoteListViewController.h"
+#include "socket/screens/TimerTaskCells.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/Storyboard.h"
+
+namespace hub_screens {
+namespace {
+
+class TimerTasksTest : public HubScreensTest {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "CST-8", 1);  // the phone in UTC+8
+    tzset();
+    HubScreensTest::SetUp();
+    chooseHub();
+    ASSERT_TRUE(MVYuntxIMHelper::sharedInstance() != nullptr);
+    int32_t code = 99;
+    MVYuntxIMHelper::sharedInstance()->login(kMe, "", [&code](int32_t c) { code = c; });
+    pump();
+    ASSERT_EQ(code, 0);
+  }
+  void TearDown() override {
+    HubScreensTest::TearDown();
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+
+  static Json taskObject(const std::string& taskId, int type, int64_t at, int enable, const std::string& desc) {
+    return Json{{"taskId", taskId},
+                {"timerTaskType", type},
+                {"at", at},
+                {"enable", enable},
+                {"list", Json::array({Json{{"isEncrypted", true}, {"infrared", "AQID"}, {"desc", desc}}})}};
+  }
+  std::shared_ptr<MVManagerTimerRemote> stored(const std::string& key, uint64_t type, uint64_t at, bool enable) {
+    auto t = std::make_shared<MVManagerTimerRemote>();
+    t->_commandId = key;
+    t->_taskId = key;
+    t->_imToken = kMe;
+    t->_timerTaskType = type;
+    t->_at = at;
+    t->_enable = enable;
+    t->_infrared = Bytes{7, 7};
+    t->_desc = "电视 电源";
+    EXPECT_TRUE(MVIMDataManager::sharedManager()->saveTimerRemote(t));
+    return t;
+  }
+  std::shared_ptr<TimerRemoteListViewController> openList() {
+    list_ = std::dynamic_pointer_cast<TimerRemoteListViewController>(
+        ui::Storyboard::make("TimerRemoteListViewController"));
+    EXPECT_TRUE(list_);
+    show(list_);
+    return list_;
+  }
+  std::shared_ptr<TimerTaskInfraredCell> cell(int row) {
+    return std::dynamic_pointer_cast<TimerTaskInfraredCell>(
+        list_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+  }
+  std::vector<std::string> shownTimes() {
+    std::vector<std::string> times;
+    for (int row = 0; row < static_cast<int>(list_->timeRemotes().size()); ++row) {
+      auto c = cell(row);
+      times.push_back(c ? c->timeLabel()->text() : "<no cell>");
+    }
+    return times;
+  }
+  ui::ImageView* cycling(int row) {
+    auto c = cell(row);
+    if (!c || !c->taskSwitch()->superview()) return nullptr;
+    return dynamic_cast<ui::ImageView*>(c->taskSwitch()->superview()->viewWithTag(100 + row));
+  }
+  int64_t nowSeconds() { return timer_task_time::seconds(loop().clock()->now()); }
+  std::vector<std::string> listToasts() { return toasts(*list_->view()); }
+  // The navigation bar's Add button.
+  bool tapRightBarButton() {
+    auto item = list_->navigationItem().rightBarButtonItem();
+    if (!item || item->systemItem() != ui::BarButtonItem::SystemItem::Add) return false;
+    item->trigger();
+    return true;
+  }
+
+  std::shared_ptr<TimerRemoteListViewController> list_;
+};
+
+TEST_F(TimerTasksTest, TheHubsListReplacesTheShownAndStoredList) {
+  stored("old", 1, 900, true);
+  hub_->setDelayMs(3000);
+  hub_->setTasks(Json::array({taskObject("11", 1, 900, 1, "电视 音量+"), taskObject("12", 0, nowSeconds() + 3600, 1, "空调 电源开"),
+                              taskObject("13", 2, 0, 0, "灯 开")}));
+  openList();
+  EXPECT_EQ(list_->title(), "定时任务");
+  EXPECT_EQ(shownTimes(), std::vector<std::string>{"08 : 15"}) << "the stored task while waiting";
+  EXPECT_EQ(cell(0)->repeatLabel()->text(), "每天");
+  ASSERT_EQ(hub_->orderCount(), 1u);
+  EXPECT_EQ(hub_->lastOrder().commandType(), 1u);
+  advance(3);
+  pump();
+  ASSERT_EQ(list_->timeRemotes().size(), 3u);
+  EXPECT_EQ(cell(1)->repeatLabel()->text(), "重复一次");
+  EXPECT_TRUE(cell(1)->taskSwitch()->isOn());
+  EXPECT_FALSE(cell(2)->taskSwitch()->isOn());
+  EXPECT_TRUE(cell(0)->remoteLabel()->isHidden());
+  const auto rows = MVIMDataManager::sharedManager()->loadTimerRemoteTask(kMe);
+  ASSERT_EQ(rows.size(), 3u) << "three tasks of one reply, each kept";
+  const std::string replyId = hub_->lastOrder().commandId();
+  for (const auto& row : rows) EXPECT_EQ(row->_commandId->rfind(replyId + ":", 0), 0u);
+  EXPECT_EQ(*rows[0]->_infrared, (Bytes{1, 2, 3}));
+  saveSnapshot("hub-timer-list.png");
+  advance(20);
+  EXPECT_TRUE(listToasts().empty()) << "answered: no time-out";
+}
+
+TEST_F(TimerTasksTest, AnswersThatAreNotTheListChangeNothing) {
+  struct Row {
+    const char* name;
+    std::function<void()> script;
+    size_t shown;
+    std::vector<std::string> toasts;
+  };
+  const std::vector<Row> rows = {
+      {"another command id", [&] { hub_->setAnswerCommandId("123"); }, 1, {"获取定时任务列表失败！"}},
+      {"not JSON", [&] { hub_->setListText("not json"); }, 1, {}},
+      {"taskObj not an array", [&] { hub_->setListText(R"({"taskObj":"x"})"); }, 1, {}},
+      {"an empty list", [&] { hub_->setTasks(Json::array()); }, 0, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MVIMDataManager::sharedManager()->setTimerRemoteList(
+        std::vector<std::shared_ptr<MVManagerTimerRemote>>{stored("kept", 1, 900, true)});
+    hub_->setAnswerCommandId(std::nullopt);
+    hub_->setListText(std::nullopt);
+    hub_->setTasks(Json::array({taskObject("1", 1, 0, 1, "x")}));
+    row.script();
+    openList();
+    pump();
+    advance(21);
+    EXPECT_EQ(list_->timeRemotes().size(), row.shown);
+    EXPECT_EQ(MVIMDataManager::sharedManager()->loadTimerRemoteTask(kMe).size(), row.shown);
+    EXPECT_EQ(listToasts(), row.toasts);
+    EXPECT_EQ(list_->addSetTimeBtn()->isHidden(), row.shown != 0);
+    if (row.shown == 0) saveSnapshot("hub-timer-empty.png");
+    advance(3);
+  }
+}
+
+TEST_F(TimerTasksTest, SwitchingATaskCyclesItsRowUntilTheHubAnswers) {
+  const int64_t past = nowSeconds() - 3 * 3600;
+  hub_->setTasks(Json::array({taskObject("a", 1, 900, 1, "电视 电源"), taskObject("b", 0, past, 1, "灯 开")}));
+  openList();
+  ASSERT_EQ(list_->timeRemotes().size(), 2u);
+  ASSERT_TRUE(cell(0)->taskSwitch()->isOn());
+  ASSERT_FALSE(cell(1)->taskSwitch()->isOn()) << "a once-task in the past is off";
+  hub_->setDelayMs(5000);
+
+  // Off: the order carries "enable" 0, the row cycles until the answer.
+  ASSERT_TRUE(tap(*cell(0)->taskSwitch()));
+  pump();
+  auto order = hub_->lastOrder();
+  EXPECT_EQ(order.commandType(), 2u);
+  EXPECT_EQ(order.taskObj()["enable"], Json(0));
+  EXPECT_EQ(order.taskObj()["taskId"], Json("a"));
+  ASSERT_TRUE(cycling(0));
+  EXPECT_TRUE(cycling(0)->isAnimating());
+  EXPECT_TRUE(cell(0)->taskSwitch()->isHidden());
+  saveSnapshot("hub-timer-switching.png");
+  advance(5);
+  pump();
+  EXPECT_FALSE(cycling(0));
+  EXPECT_FALSE(cell(0)->taskSwitch()->isHidden());
+
+  // On, for a once-task whose moment is past: timed again for today's or
+  // tomorrow's same time of day.
+  ASSERT_TRUE(tap(*cell(1)->taskSwitch()));
+  pump();
+  order = hub_->lastOrder();
+  EXPECT_EQ(order.taskObj()["enable"], Json(1));
+  EXPECT_EQ(order.taskObj()["at"].get<int64_t>(), past + 86400);
+  advance(5);
+  pump();  // the answer
+  advance(16);
+  EXPECT_TRUE(listToasts().empty()) << "answered: no time-out";
+}
+
+TEST_F(TimerTasksTest, OnlyThePendingOrdersTimeOutReports) {
+  hub_->setSilent(true);
+  openList();
+  advance(10);
+  // Away to the add page and back: the list asks again, a newer order.
+  ASSERT_TRUE(tapRightBarButton());
+  pump();
+  ASSERT_EQ(stack().back(), "AddTimerRemoteViewController");
+  nav_->pop(false);
+  pump();
+  EXPECT_EQ(hub_->orderCount(), 2u);
+  advance(11);  // the first order's 20 s are over
+  EXPECT_TRUE(listToasts().empty());
+  advance(10);  // the second order's 20 s are over
+  EXPECT_EQ(listToasts(), std::vector<std::string>{"获取定时任务列表失败！"});
+}
+
+class AddTimerTest : public TimerTasksTest {
+ protected:
+  std::shared_ptr<AddTimerRemoteViewController> openAdd(std::shared_ptr<MVManagerTimerRemote> task = nullptr) {
+    hub_->setSilent(true);
+    openList();
+    hub_->setSilent(false);
+    add_ = ui::make<AddTimerRemoteViewController>();
+    add_->setEditTimerRemote(std::move(task));
+    nav_->push(add_, false);
+    pump();
+    return add_;
+  }
+  void chooseSegment(int index) {
+    auto segment = add_->repeatSegment();
+    tapAt(segment->convertPoint(segment->segmentFrame(index).center(), nullptr));
+    pump();
+  }
+  std::vector<std::string> addToasts() { return toasts(*add_->view()); }
+  // 2016-01-01 (the virtual clock's day) at that time in UTC+8.
+  Date local(int hour, int minute) {
+    return timer_task_time::dateOf(1451606400 + hour * 3600 + minute * 60 - 8 * 3600);
+  }
+  std::shared_ptr<AddTimerRemoteViewController> add_;
+};
+
+TEST_F(AddTimerTest, NewTasksNeedATimeAndAKey) {
+  openAdd();
+  EXPECT_EQ(add_->title(), "定时红外遥控任务");
+  ASSERT_TRUE(tap(*add_->saveBtn()));
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"请选择时间"});
+  advance(3);
+  add_->setInfraredTime(local(8, 15));
+  EXPECT_EQ(add_->infraredTimeBtn()->currentTitle(), "08 : 15");
+  ASSERT_TRUE(tap(*add_->saveBtn()));
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"请选择按键信号"});
+  advance(3);
+  ASSERT_TRUE(tap(*add_->selectInfraredBtn()));
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"没有可用遥控器"});
+  EXPECT_EQ(stack().back(), "AddTimerRemoteViewController");
+  saveSnapshot("hub-timer-add.png");
+}
+
+TEST_F(AddTimerTest, AWeeklyTaskOfAPickedKeyIsAddedOnTheHub) {
+  downloadRemote("r1", "电视");
+  openAdd();
+  chooseSegment(2);
+  ASSERT_TRUE(add_->tagsControl());
+  ASSERT_TRUE(tap(*add_->tagsControl()->tags().at(2)));
+  ASSERT_TRUE(tap(*add_->tagsControl()->tags().at(0)));
+  EXPECT_EQ(add_->weeks(), (std::vector<long>{2, 0}));
+  add_->setInfraredTime(local(8, 15));
+  ASSERT_TRUE(tap(*add_->selectInfraredBtn()));
+  pump();
+  EXPECT_EQ(stack().back(), "SelectRemoteViewController");
+  auto remote = MVDataManager::sharedManager()->getRemote("r1");
+  auto key = std::make_shared<MVIrKey>();
+  key->_name = "音量+";
+  auto code = std::make_shared<MVInfrared>();
+  code->_infraredValue = Bytes{4, 5, 6};
+  key->setInfrareds(std::vector{code});
+  add_->didSelectRemote(remote, key);
+  pump();
+  EXPECT_EQ(stack().back(), "AddTimerRemoteViewController");
+  EXPECT_EQ(add_->selectInfraredBtn()->currentTitle(), remote->localeName() + " " + key->localeName());
+  saveSnapshot("hub-timer-weekly.png");
+  ASSERT_TRUE(tap(*add_->saveBtn()));
+  pump();
+  const auto order = hub_->lastOrder();
+  EXPECT_EQ(order.commandType(), 0u);
+  EXPECT_EQ(order.taskObj()["weekAt"], Json::array({2, 0}));
+  EXPECT_EQ(order.taskObj()["at"], Json(900));
+  EXPECT_EQ(order.taskObj()["timerTaskType"], Json(2));
+  EXPECT_EQ(order.taskObj()["list"][0]["infrared"], Json("BAUG"));
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"添加定时红外遥控任务成功！"});
+}
+
+TEST_F(AddTimerTest, TrashSendsTheTasksOwnChangeAndNothingForANewTask) {
+  openAdd();
+  const size_t before = hub_->orderCount();
+  add_->navigationItem().rightBarButtonItem()->trigger();
+  pump();
+  EXPECT_EQ(hub_->orderCount(), before) << "a new task has nothing to delete";
+  nav_->pop(false);
+  pump();
+
+  auto task = stored("t9", 1, 900, false);
+  openAdd(task);
+  add_->navigationItem().rightBarButtonItem()->trigger();
+  pump();
+  const auto order = hub_->lastOrder();
+  EXPECT_EQ(order.commandType(), 2u);
+  EXPECT_EQ(order.taskObj()["taskId"], Json("t9"));
+  EXPECT_EQ(order.taskObj()["enable"], Json(0)) << "the task's own state";
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"修改定时红外遥控任务成功！"});
+}
+
+TEST_F(AddTimerTest, AnAirConditionerPowerRowIsDescribedByItsPower) {
+  downloadRemote("air", "空调");
+  openAdd();
+  auto remote = MVDataManager::sharedManager()->getRemote("air");
+  auto power = std::make_shared<MVIrKey>();
+  power->_name = "电源";
+  struct Row {
+    int power;
+    const char* shown;
+  };
+  for (const Row& row : {Row{1, "电源开"}, Row{0, "电源关"}}) {
+    SCOPED_TRACE(row.shown);
+    add_->didSelectAirRemoteHasScreen(remote, power, row.power);
+    pump();
+    EXPECT_EQ(add_->selectInfraredBtn()->currentTitle(), remote->localeName() + " " + row.shown);
+  }
+}
+
+TEST_F(AddTimerTest, AChangeKeepsTheTasksOwnSignalAndAnOldAnswerIsIgnored) {
+  auto task = stored("t1", 2, 900, false);
+  task->_weekAt = Json::array({"4"});
+  openAdd(task);
+  EXPECT_EQ(add_->repeatSegment()->selectedSegmentIndex(), 2);
+  EXPECT_EQ(add_->infraredTimeBtn()->currentTitle(), "08 : 15");
+  EXPECT_EQ(add_->selectInfraredBtn()->currentTitle(), "电视 电源");
+  ASSERT_TRUE(add_->tagsControl() && !add_->tagsControl()->isHidden());
+  EXPECT_EQ(add_->tagsControl()->selectIndexs(), std::vector<long>{4});
+  hub_->setAnswerCommandId("1");
+  ASSERT_TRUE(tap(*add_->saveBtn()));
+  pump();
+  const auto order = hub_->lastOrder();
+  EXPECT_EQ(order.commandType(), 2u);
+  EXPECT_EQ(order.taskObj()["enable"], Json(1));
+  EXPECT_EQ(order.taskObj()["taskId"], Json("t1"));
+  EXPECT_EQ(order.taskObj()["weekAt"], Json::array({4}));
+  EXPECT_EQ(order.taskObj()["list"][0]["infrared"], Json("Bwc="));
+  EXPECT_EQ(order.taskObj()["list"][0]["desc"], Json("电视 电源"));
+  EXPECT_TRUE(addToasts().empty()) << "an answer to another order";
+  advance(20);
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"修改定时红外遥控任务失败！"});
+}
+
+}  // namespace
+}  // namespace hub_screens

@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The live-TV grid: where its forecasts come from (fresh cache, download,
+// failure), its sections, the refresh that drops ended programmes, tapping a
+// programme (keyed number, operator prompt, the number typed by hand and
+// where it is stored) and its menu.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "finding/screens/LocationOperatorViewController.h"
+#include "tv/screens/GuideScreenFixture.h"
+#include "tv/screens/StationCollectionViewController.h"
+#include "tv/screens/StationDetailViewController.h"
+#include "tv/screens/StationSearchViewController.h"
+#include "ui/widgets/JSPopupView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Grid = StationCollectionViewController;
+
+class StationGridTest : public guide_screens::GuideScreenTest {
+ protected:
+  // The grid from its scene, pushed, and turned to.
+  void openGrid() {
+    grid_ = std::dynamic_pointer_cast<Grid>(ui::Storyboard::instantiate("TV", "stationCollection"));
+    ASSERT_TRUE(grid_) << "\"stationCollection\" of \"TV\" is not the station grid";
+    open(grid_);
+    grid_->tabDidChanged();
+    settle();
+  }
+  ui::CollectionView& grid() { return *grid_->collectionView(); }
+  std::vector<std::string> sectionNames(int section) {
+    std::vector<std::string> out;
+    for (int i = 0; i < grid().numberOfItemsInSection(section); ++i) {
+      auto f = grid_->forecastAt(ui::IndexPath::forItem(i, section));
+      out.push_back(f ? f->_pn.value_or("") : "<none>");
+    }
+    return out;
+  }
+  void tapItem(int item, int section) {
+    grid().tapItem(ui::IndexPath::forItem(item, section));
+    settle();
+  }
+  // Presses a button of the pop-up in front.
+  void press(const std::string& title) {
+    auto popup = frontPopup();
+    ASSERT_TRUE(popup);
+    for (const auto& button : popup->buttons()) {
+      if (button->currentTitle() != title) continue;
+      ASSERT_TRUE(tap(*button)) << title;
+      settle();
+      return;
+    }
+    FAIL() << "no button " << title;
+  }
+  // "自设编号", the number typed into the box, then "完成".
+  void typeNumberByHand(const std::string& digits) {
+    press("自设编号");
+    ASSERT_TRUE(grid_->configPopup());
+    ASSERT_TRUE(grid_->numField());
+    if (!digits.empty()) {
+      ASSERT_TRUE(tap(*grid_->numField()));
+      typeText(*grid_->numField(), digits);
+    }
+    press("完成");
+  }
+  int rowsOf(int64_t configId, int32_t channelId) {
+    return static_cast<int>(store()->tvdb()->getInt(
+        "SELECT count(*) FROM tb_channel_num WHERE cfg_id=? AND channel_id=?", {Json(configId), Json(channelId)}));
+  }
+
+  std::shared_ptr<Grid> grid_;
+};
+
+TEST_F(StationGridTest, FreshCacheFillsSixSectionsWithoutARequest) {
+  Json list = Json::array();
+  for (int i : {4, 1, 6, 0, 3, 5, 2})
+    list.push_back(programme(i + 1, "娱乐" + std::to_string(i), "56", std::chrono::minutes(10 * i) - 1h, 5h));
+  list.push_back(programme(8, "新闻", "76 92", -10min, 1h));
+  list.push_back(programme(9, "旧闻", "76", -2h, 1h + 59min));  // ended a minute ago
+  writeCache(list, 11h + 59min);
+  openGrid();
+  EXPECT_EQ(forecastRequests(), 0u);
+  ASSERT_EQ(grid().numberOfSections(), 6);
+  EXPECT_EQ(sectionNames(0), (std::vector<std::string>{"娱乐0", "娱乐1", "娱乐2"}));
+  EXPECT_EQ(sectionNames(1), std::vector<std::string>{"新闻"});
+  EXPECT_TRUE(sectionNames(2).empty());
+  EXPECT_EQ(sectionNames(4), std::vector<std::string>{"新闻"});
+  EXPECT_FALSE(spinning(*grid_->view()));
+  // Headers name the categories; their button opens the whole list.
+  auto header = grid_->collectionView()->viewWithTag(Grid::kHeaderTitleTag);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(dynamic_cast<ui::Label*>(header)->text(), "娱乐");
+  grid_->detailAction(0);
+  settle();
+  auto detail = std::dynamic_pointer_cast<StationDetailViewController>(nav_->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->title(), "娱乐");
+  EXPECT_EQ(detail->collectionView()->numberOfItemsInSection(0), 7);
+  auto first = detail->forecasts().front();
+  EXPECT_EQ(first->_pn, "娱乐0");
+  saveSnapshot("station-grid-detail.png");
+}
+
+TEST_F(StationGridTest, StaleOrEmptyCacheDownloads) {
+  struct Row {
+    const char* name;
+    bool withFile;
+    std::chrono::seconds age;
+  };
+  const std::vector<Row> rows = {{"twelve hours", true, 12h}, {"empty file", false, 1h}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t before = forecastRequests();
+    writeCache(row.withFile ? Json::array({programme(1, "缓存", "56", -1h, 2h)}) : Json::array(), row.age);
+    answerForecasts(Json::array({programme(2, "下载", "60", -1h, 2h)}));
+    openGrid();
+    ASSERT_TRUE(waitFor([&] { return grid().numberOfSections() == 6; }));
+    EXPECT_EQ(forecastRequests(), before + 1);
+    EXPECT_EQ(sectionNames(3), std::vector<std::string>{"下载"});
+    EXPECT_FALSE(spinning(*grid_->view()));
+  }
+}
+
+TEST_F(StationGridTest, FailedDownloadHidesTheSpinner) {
+  server_.enqueue(forecastPath(), fakes::ScriptedReply::raw(500, "down"));
+  openGrid();
+  ASSERT_TRUE(waitFor([&] { return forecastRequests() == 1 && !spinning(*grid_->view()); }));
+  EXPECT_EQ(grid().numberOfSections(), 0);
+}
+
+TEST_F(StationGridTest, NothingCurrentShowsNoSectionAndSortsAgainWithoutARequest) {
+  answerForecasts(Json::array({programme(1, "早间新闻", "76", -3h, 1h)}));
+  openGrid();
+  ASSERT_TRUE(waitFor([&] { return grid_->dayforecasts().has_value(); }));
+  settle();
+  EXPECT_EQ(grid().numberOfSections(), 0);
+  grid_->tabDidChanged();
+  settle();
+  EXPECT_EQ(forecastRequests(), 1u);
+  EXPECT_EQ(grid().numberOfSections(), 0);
+}
+
+TEST_F(StationGridTest, RefreshDropsEndedProgrammesWithoutARequest) {
+  writeCache(Json::array({programme(1, "快结束", "56", -1h, 1h + 2min), programme(2, "还早", "56", -1h, 3h)}), 1h);
+  openGrid();
+  EXPECT_EQ(sectionNames(0), (std::vector<std::string>{"快结束", "还早"}));
+  advance(180);
+  settle();
+  EXPECT_EQ(sectionNames(0), std::vector<std::string>{"还早"});
+  EXPECT_EQ(forecastRequests(), 0u);
+}
+
+TEST_F(StationGridTest, TappingKeysTheConfiguredNumber) {
+  auto config = std::make_shared<MVRoomConfig>();
+  config->_remote_id = remote_->_id;
+  auto number = std::make_shared<MVChannelNum>();
+  number->_channel_id = 5;
+  number->_num = 15;
+  store()->saveUserProviderConfig(config, {number});
+  store()->resetProviderConfig();
+  writeCache(Json::array({programme(5, "NBA: 常规赛", "57", -1h, 2h)}), 1h);
+  openGrid();
+  tapItem(0, 2);
+  EXPECT_EQ(keyedDigits(), (std::vector<int>{1, 5}));
+  EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{"NBA\n常规赛\n\n15"});
+  EXPECT_FALSE(frontPopup());
+}
+
+TEST_F(StationGridTest, WithoutANumberTheOperatorPromptOpens) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h), programme(6, "体育", "57", -1h, 2h)}), 1h);
+  // Channel 6 has a number; channel 3 has none in that configuration.
+  auto config = std::make_shared<MVRoomConfig>();
+  config->_remote_id = remote_->_id;
+  auto number = std::make_shared<MVChannelNum>();
+  number->_channel_id = 6;
+  number->_num = 6;
+  openGrid();
+  // No configuration at all (-1), then a configuration without the channel (-2).
+  for (bool configured : {false, true}) {
+    SCOPED_TRACE(configured);
+    if (configured) {
+      store()->saveUserProviderConfig(config, {number});
+      store()->resetProviderConfig();
+    }
+    tapItem(0, 0);
+    auto popup = frontPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->customTitle(), "选择");
+    EXPECT_TRUE(keyedDigits().empty());
+    if (!configured) {
+      popup->dismiss();
+      settle();
+    }
+  }
+  auto prompt = frontPopup();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt->customTitle(), "选择");
+  EXPECT_TRUE(keyedDigits().empty());
+  saveSnapshot("station-grid-operator-prompt.png");
+  press("设定运营商");
+  EXPECT_FALSE(frontPopup());
+  EXPECT_TRUE(std::dynamic_pointer_cast<LocationOperatorViewController>(nav_->topViewController()));
+}
+
+TEST_F(StationGridTest, NumberTypedByHandMakesTheRemotesConfiguration) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
+  openGrid();
+  tapItem(0, 0);
+  press("自设编号");
+  // The pop-up shows the channel; the stepper writes into the box and wraps.
+  ASSERT_TRUE(grid_->configPopup());
+  EXPECT_EQ(grid_->channelLabel()->text(), "CCTV-3 综艺");
+  grid_->stepper()->decrement();
+  EXPECT_EQ(grid_->numField()->text(), "999");
+  grid_->stepper()->increment();
+  EXPECT_EQ(grid_->numField()->text(), "1");
+  saveSnapshot("station-grid-number-popup.png");
+  grid_->numField()->setText("");
+  ASSERT_TRUE(tap(*grid_->numField()));
+  typeText(*grid_->numField(), "1234");
+  pressReturn(*grid_->numField());
+  settle();
+  EXPECT_EQ(grid_->numField()->text(), "999");
+  EXPECT_EQ(grid_->stepper()->value(), 999);
+  grid_->numField()->setText("");
+  ASSERT_TRUE(tap(*grid_->numField()));
+  typeText(*grid_->numField(), "36");
+  press("完成");
+
+  auto config = store()->getUserProviderConfigByRemoteId(remote_->_id);
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->_city_id, 0);
+  const auto numbers = store()->getChannelNums(config->_id);
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(numbers[0]->_channel_id, 3);
+  EXPECT_EQ(numbers[0]->_num, 36);
+
+  tapItem(0, 0);
+  EXPECT_EQ(keyedDigits(), (std::vector<int>{3, 6}));
+  EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{"综艺大观\n\n36"});
+}
+
+TEST_F(StationGridTest, UntouchedBoxSavesZeroAndOverwritesInOneRow) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
+  openGrid();
+  tapItem(0, 0);
+  typeNumberByHand("");  // "完成" on an untouched box
+  auto config = store()->getUserProviderConfigByRemoteId(remote_->_id);
+  ASSERT_TRUE(config);
+  auto numbers = store()->getChannelNums(config->_id);
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(numbers[0]->_num, 0);
+
+  // The number 0 is keyed as nothing, and shown.
+  tapItem(0, 0);
+  EXPECT_FALSE(frontPopup());
+  EXPECT_TRUE(keyedDigits().empty());
+  EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{"综艺大观\n\n0"});
+  // A number typed over it replaces the row.
+  grid_->showAlertAction();
+  settle();
+  typeNumberByHand("8");
+  EXPECT_EQ(rowsOf(config->_id, 3), 1);
+  numbers = store()->getChannelNums(config->_id);
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(numbers[0]->_num, 8);
+}
+
+TEST_F(StationGridTest, TwoRemotesKeepTheirOwnNumbers) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
+  openGrid();
+  tapItem(0, 0);
+  typeNumberByHand("12");
+
+  auto second = boxRemote("stb-2", "卧室机顶盒");
+  store()->setCurRemote(second);
+  store()->resetProviderConfig();
+  tapItem(0, 0);
+  ASSERT_TRUE(frontPopup());
+  typeNumberByHand("45");
+
+  struct Row {
+    std::shared_ptr<MVRemote> remote;
+    std::vector<int> digits;
+  };
+  for (const auto& row : std::vector<Row>{{remote_, {1, 2}}, {second, {4, 5}}}) {
+    SCOPED_TRACE(*row.remote->_id);
+    auto config = store()->getUserProviderConfigByRemoteId(row.remote->_id);
+    ASSERT_TRUE(config);
+    store()->setCurRemote(row.remote);
+    store()->resetProviderConfig();
+    keyedDigits();
+    tapItem(0, 0);
+    EXPECT_EQ(keyedDigits(), row.digits);
+  }
+}
+
+TEST_F(StationGridTest, MenuOpensTheChannelConfigurationAndTheGuideSearch) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
+  openGrid();
+  struct Row {
+    const char* item;
+    std::string top;
+  };
+  for (const auto& row : std::vector<Row>{{"频道配置", "channelConfig"}, {"搜索视频", "StationSearchViewController"}}) {
+    SCOPED_TRACE(row.item);
+    grid_->showMenuHandler();
+    settle();
+    ASSERT_TRUE(choosePopupMenuItem(row.item));
+    settle();
+    const auto names = stack();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_NE(names.back().find(row.top), std::string::npos) << names.back();
+    nav_->pop(false);
+    settle();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How a name of the image manifest is drawn: an optional shape, then symbols
+// (icon-font glyphs and short texts), in the colours the line gives.
+//
+// The drawing is the part of a manifest line after "|", words separated by
+// spaces:
+//   shape    key keyrect (the key family: a dark round or rounded key with
+//            its symbols cut out, so that the pressed filter keeps them),
+//            round rounded pill rect ring gradient card mask
+//   symbol   mdi:<glyph> (Material Design Icons), mi:<glyph> (Material
+//            Icons), "text" (quoted, may hold spaces), label (the line's label)
+//   colour   fg=<c> (symbols), bg=<c> (shape), bg2=<c> (gradient's bottom);
+//            <c> is #rgb, #rrggbb, #rrggbbaa or a name of the palette:
+//            white black clear key keylight accent grey lightgrey dark red
+//            green orange blue yellow
+//   options  cut (symbols cut out of the shape, a tenth of it left),
+//            size=<0-1> (symbols' share of the shape), step=<i>/<n> (frame
+//            i of n: an arc of i/n turns round the picture, in fg or
+//            accent), turn=<degrees> (symbols turned clockwise)
+// Glyphs and texts share the picture: glyphs side by side above, texts in
+// lines below.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/kit/Color.h"
+#include "ui/kit/Geometry.h"
+
+namespace ui {
+
+class IconFonts;
+class Painter;
+
+struct AssetArt {
+  enum class Shape { None, Round, Rounded, Pill, Rect, Ring, Gradient, Card, Mask };
+  struct Symbol {
+    std::string font;      // "mdi", "mi"; empty for a text
+    std::string glyph;     // its name in the font
+    char32_t codepoint = 0;
+    std::string text;
+  };
+
+  Shape shape = Shape::None;
+  std::vector<Symbol> symbols;
+  std::optional<Color> fg, bg, bg2;
+  bool cut = false;
+  double share = 0;  // the symbols' share of the shape; 0: the shape's default
+  int step = 0, steps = 0;
+  double turn = 0;
+
+  // Parses the drawing words of a line; `label` is what "label" stands for.
+  // Gives nullopt and the reason in `error` for a word it does not know, a
+  // font that is not installed (its family also in `missingFont`) or a
+  // glyph the font lacks.
+  static std::optional<AssetArt> parse(const std::string& words, const std::string& label, const IconFonts& fonts,
+                                       std::string& error, std::string* missingFont = nullptr);
+  // Draws into `size` points (origin 0, 0).
+  void draw(Painter& p, Size size, const IconFonts& fonts) const;
+  // The mask shape alone: an alpha sweep round the centre.
+  static void drawSweepMask(Painter& p, Size size);
+};
+
+}  // namespace ui
