@@ -23,8 +23,11 @@ struct GreyImage {
   GreyImage() = default;
   GreyImage(int w, int h, uint8_t fill = 255);
   bool isValid() const;
-  uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
-  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  size_t index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+  }
+  uint8_t at(int x, int y) const { return pixels[index(x, y)]; }
+  uint8_t& at(int x, int y) { return pixels[index(x, y)]; }
 };
 
 // A part of a picture as fractions (0 to 1) of its width and height.

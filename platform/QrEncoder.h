@@ -14,7 +14,9 @@ struct QrModules {
   int width = 0;               // modules a side, without a quiet zone
   std::vector<bool> dark;      // width × width, rows from the top
 
-  bool isDark(int x, int y) const { return dark[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  bool isDark(int x, int y) const {
+    return dark[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
 };
 
 // Nothing for no bytes or more than a symbol holds.

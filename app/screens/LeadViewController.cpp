@@ -105,7 +105,8 @@ void LeadViewController::setUp() {
   const double h = profile.height;
   scrollView_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, w, h));
   std::shared_ptr<ui::ViewController> self = weakSelf().lock();
-  scrollView_->setScrollDelegate(std::shared_ptr<ui::ScrollViewDelegate>(self, static_cast<ui::ScrollViewDelegate*>(this)));
+  scrollView_->setScrollDelegate(
+      std::shared_ptr<ui::ScrollViewDelegate>(self, static_cast<ui::ScrollViewDelegate*>(this)));
   scrollView_->setPagingEnabled(true);
   scrollView_->setBounces(false);
   scrollView_->setContentSize(ui::Size{w * static_cast<double>(imageCount_), h - 64});

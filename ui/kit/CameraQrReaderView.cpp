@@ -117,7 +117,8 @@ void CameraQrReaderView::didMake() {
 }
 
 void CameraQrReaderView::install() {
-  QrReaderView::setFactory([](Rect frame) -> std::shared_ptr<QrReaderView> { return ui::make<CameraQrReaderView>(frame); });
+  QrReaderView::setFactory(
+      [](Rect frame) -> std::shared_ptr<QrReaderView> { return ui::make<CameraQrReaderView>(frame); });
 }
 
 void CameraQrReaderView::showNoCamera(bool noCamera) { noCameraLabel_->setHidden(!noCamera); }
@@ -185,8 +186,7 @@ void CameraQrReaderView::readPictureFile(const std::string& path) {
     const QImage grey = picture.qimage()->convertToFormat(QImage::Format_Grayscale8);
     platform::GreyImage pixels(grey.width(), grey.height());
     for (int y = 0; y < grey.height(); ++y) {
-      std::memcpy(pixels.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(grey.width()), grey.constScanLine(y),
-                  static_cast<size_t>(grey.width()));
+      std::memcpy(pixels.pixels.data() + pixels.index(0, y), grey.constScanLine(y), static_cast<size_t>(grey.width()));
     }
     platform::QrDecoder decoder;
     symbols = decoder.decode(pixels);
