@@ -12,6 +12,7 @@
 #include "family/EmojiConvertor.h"
 #include "net/MVWebService.h"
 #include "net/MVWebServiceFallbacks.h"
+#include "platform/AmrVoice.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Ble.h"
@@ -19,6 +20,7 @@
 #include "platform/LinuxReachability.h"
 #include "platform/LoopbackMessaging.h"
 #include "platform/MessagingDevice.h"
+#include "platform/Pasteboard.h"
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
 #include "platform/Strings.h"
@@ -32,6 +34,7 @@
 #include "platform/qt/QtBle.h"
 #include "platform/qt/QtCamera.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "platform/qt/QtPasteboard.h"
 #include "ui/kit/AssetCatalog.h"
 #include "ui/kit/CameraQrReaderView.h"
 #include "ui/kit/Window.h"
@@ -66,7 +69,12 @@ int main(int argc, char** argv) {
   // application, installed before launch makes the facade its delegate.
   auto messaging = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
                                                               platform::Paths::caches() + "/loopback-media");
-  platform::MessagingDevice::shared().setClient(messaging->makeClient());
+  auto client = messaging->makeClient();
+  // Voice messages are recorded and played over the audio platform installed
+  // below (AMR files); without a sound input a recording fails.
+  client->setVoiceRecorder(std::make_shared<platform::AmrVoiceRecorder>());
+  client->setVoicePlayer(std::make_shared<platform::AmrVoicePlayer>());
+  platform::MessagingDevice::shared().setClient(client);
 
   return ui::Application::run(argc, argv, std::make_shared<AppDelegate>(), [] {
     // The audio platform goes in before anything makes the audio dongle; with
@@ -76,6 +84,8 @@ int main(int argc, char** argv) {
     platform::setAudioPlatform(platform::makeQtAudioPlatform());
     // The camera the QR reader shows; without one it reads chosen pictures.
     platform::setCameraPlatform(platform::makeQtCameraPlatform());
+    // Copying in the chat goes to the system clipboard.
+    platform::setGeneralPasteboard(std::make_shared<platform::QtPasteboard>());
     // MORVEK_SIMULATED_PINDLE=<name>: one simulated accessory advertising
     // " <name>" in place of the Bluetooth adapter, for trying the accessory
     // screens without one. It keeps what is downloaded while the program runs.

@@ -15,7 +15,7 @@ struct Base {
   std::string_view fallback;
 };
 
-constexpr std::array<Base, 10> kBases = {{
+constexpr std::array<Base, 11> kBases = {{
     {"user", &ServiceEndpoints::user, project::kDefaultUserServiceBase},
     {"remote", &ServiceEndpoints::remote, project::kDefaultRemoteServiceBase},
     {"official", &ServiceEndpoints::official, project::kDefaultOfficialServiceBase},
@@ -26,6 +26,7 @@ constexpr std::array<Base, 10> kBases = {{
     {"family", &ServiceEndpoints::family, project::kDefaultFamilyServiceBase},
     {"airplug", &ServiceEndpoints::airplug, project::kDefaultAirplugServiceBase},
     {"appstore", &ServiceEndpoints::appstore, project::kDefaultAppStoreBase},
+    {"manometer", &ServiceEndpoints::manometer, project::kDefaultManometerServiceBase},
 }};
 
 // The path part of a default base: everything after "scheme://host:port".

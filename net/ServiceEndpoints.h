@@ -18,6 +18,7 @@ struct ServiceEndpoints {
   std::string family;  // family groups
   std::string airplug;  // socket cloud service
   std::string appstore;  // the set-top box's application store
+  std::string manometer;  // blood-pressure service
 
   static ServiceEndpoints defaults();
   // Every base set to `base` plus the default path of each server (for
@@ -25,7 +26,7 @@ struct ServiceEndpoints {
   static ServiceEndpoints allAt(const std::string& origin);
   // The defaults with the overrides of a map {"user": url, "remote": url,
   // "official", "guide", "forum", "video", "task", "family", "airplug",
-  // "appstore"}; entries that are not text are ignored.
+  // "appstore", "manometer"}; entries that are not text are ignored.
   static ServiceEndpoints withOverrides(const Json& overrides);
   // The defaults with the user default "ServiceEndpoints" applied.
   static ServiceEndpoints fromUserDefaults();

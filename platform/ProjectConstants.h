@@ -42,11 +42,19 @@ inline constexpr std::string_view kDefaultFamilyServiceBase = "http://127.0.0.1:
 inline constexpr std::string_view kDefaultAirplugServiceBase = "http://127.0.0.1:8080/smarthome/shmv/airplug/";
 // The set-top box's application store.
 inline constexpr std::string_view kDefaultAppStoreBase = "http://127.0.0.1:8080/appstore/";
+// The blood-pressure service (the members of a meter and their readings).
+inline constexpr std::string_view kDefaultManometerServiceBase = "http://127.0.0.1:8080/smarthome/shmv/manometer/";
 
 // The application key and token of the messaging service (its deployment
 // configuration): the loopback service takes logins made with these.
 inline constexpr std::string_view kMessagingAppKey = "5e8a0c71d94b4f2a8c3e6b1d07f29a44";
 inline constexpr std::string_view kMessagingAppToken = "b37d19e4a6c2405f8e1a9c7d2f60b583";
+
+// Voice messages: a recording stopped before kVoiceRecordingMinimumMs of
+// audio is too short (170008); one that reaches kVoiceRecordingLimitSeconds
+// ends by itself (170006).
+inline constexpr int64_t kVoiceRecordingMinimumMs = 1000;
+inline constexpr int32_t kVoiceRecordingLimitSeconds = 60;
 
 // The smart sockets' broker, CoAP port and local discovery. No broker of
 // ours exists, so the broker stays on this machine like the web services;

@@ -7,6 +7,11 @@
 //   --sql FILE         runs every statement of an SQL script
 //   --brands FILE      turns a brand list (TSV) into tb_brand rows
 //   --resolution R     screen factor of the following --layout steps ("375:667")
+//   --tablet           the following --layout steps place the keys for a
+//                      tablet: keys there are half as many grid units wide
+//                      (4 instead of 8), so every place and size of the
+//                      file is halved and the layout centred on the grid
+//                      (until the next --resolution)
 //   --layout FILE      expands template key placements (TSV) into
 //                      tb_model_position rows
 // Afterwards the user version is set and PRAGMA integrity_check must answer
@@ -310,11 +315,17 @@ struct Shape {
   int width;
   int height;
   std::vector<Member> members;
+  bool fixedOffsets = false;  // member places do not follow the key size
 };
+
+// A tablet lays out keys of 4 units instead of 8: places, sizes and member
+// offsets are halved (every size is even, so halving keeps containers apart)
+// and the half-width layout moves right to the middle of the grid.
+constexpr int kTabletColumnShift = kGridColumns / 4;
 
 const std::map<std::string, Shape>& groupShapes() {
   static const std::map<std::string, Shape> shapes = {
-      {"SLR", {20, 40, {{852, 5, 15}}}},
+      {"SLR", {20, 40, {{852, 5, 15}}, true}},
       {"Channel", {8, 24, {{807, 0, 0}, {808, 0, 16}}}},
       {"Volume", {8, 24, {{809, 0, 0}, {810, 0, 16}}}},
       {"Temp", {8, 24, {{811, 0, 0}, {812, 0, 16}}}},
@@ -344,7 +355,7 @@ struct Box {
   bool overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
 
-void loadLayout(Database& db, const std::string& path, const std::string& resolution) {
+void loadLayout(Database& db, const std::string& path, const std::string& resolution, bool tablet) {
   const std::string name = fs::path(path).filename().string();
   Statement templateExists(db, "SELECT 1 FROM tb_controller_model WHERE id = ?1");
   Statement insert(db,
@@ -394,15 +405,18 @@ void loadLayout(Database& db, const std::string& path, const std::string& resolu
     }
     boxes[model].push_back(box);
 
+    const int column = tablet ? x / 2 + kTabletColumnShift : x;
+    const int row = tablet ? y / 2 : y;
     for (const auto& member : shape.members) {
       if (!placed[model].insert(member.keyType).second) {
         throw BuildError(where + ": key type " + std::to_string(member.keyType) + " placed twice");
       }
+      const bool halve = tablet && !shape.fixedOffsets;
       insert.bindText(1, md5Hex(model + "/" + resolution + "/" + std::to_string(member.keyType)));
       insert.bindText(2, model);
       insert.bindInt(3, member.keyType);
-      insert.bindInt(4, y + member.dy);
-      insert.bindInt(5, x + member.dx);
+      insert.bindInt(4, row + (halve ? member.dy / 2 : member.dy));
+      insert.bindInt(5, column + (halve ? member.dx / 2 : member.dx));
       insert.bindText(6, resolution);
       insert.run(where);
     }
@@ -415,11 +429,12 @@ struct Step {
   std::string kind;  // "sql", "brands", "layout"
   std::string path;
   std::string resolution;
+  bool tablet = false;
 };
 
 int usage() {
   std::cerr << "usage: mvdbbuild --output FILE --user-version N "
-               "[--sql FILE | --brands FILE | --resolution R | --layout FILE]...\n";
+               "[--sql FILE | --brands FILE | --resolution R | --tablet | --layout FILE]...\n";
   return 2;
 }
 
@@ -430,7 +445,7 @@ void build(const std::string& file, int userVersion, const std::vector<Step>& st
   for (const auto& step : steps) {
     if (step.kind == "sql") runScript(db, step.path);
     else if (step.kind == "brands") loadBrands(db, step.path);
-    else loadLayout(db, step.path, step.resolution);
+    else loadLayout(db, step.path, step.resolution, step.tablet);
   }
   db.exec("COMMIT;", "commit");
   db.exec("PRAGMA user_version = " + std::to_string(userVersion) + ";", "user version");
@@ -450,9 +465,14 @@ int main(int argc, char** argv) {
   std::string output;
   int userVersion = -1;
   std::string resolution = "375:667";
+  bool tablet = false;
   std::vector<Step> steps;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--tablet") {
+      tablet = true;
+      continue;
+    }
     if (i + 1 >= argc) return usage();
     std::string value = argv[++i];
     if (arg == "--output") output = value;
@@ -462,10 +482,12 @@ int main(int argc, char** argv) {
       } catch (const std::exception&) {
         return usage();
       }
-    } else if (arg == "--resolution") resolution = value;
-    else if (arg == "--sql") steps.push_back({"sql", value, resolution});
+    } else if (arg == "--resolution") {
+      resolution = value;
+      tablet = false;
+    } else if (arg == "--sql") steps.push_back({"sql", value, resolution});
     else if (arg == "--brands") steps.push_back({"brands", value, resolution});
-    else if (arg == "--layout") steps.push_back({"layout", value, resolution});
+    else if (arg == "--layout") steps.push_back({"layout", value, resolution, tablet});
     else return usage();
   }
   if (output.empty() || userVersion < 0) return usage();

@@ -40,6 +40,7 @@
 #include "finding/screens/SyncViewController.h"
 #include "hub/screens/AddMvManagerViewController.h"
 #include "hub/screens/AddTimerRemoteViewController.h"
+#include "hub/screens/HealthCenterViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "hub/screens/MemoViewControllers.h"
 #include "hub/screens/RemotePictureViewController.h"
@@ -143,6 +144,8 @@ void registerShellScreens() {
   ui::Storyboard::registerClass("AddMemoViewController", factory<AddMemoViewController>());
   ui::Storyboard::registerClass("RepeatViewController", factory<RepeatViewController>());
   ui::Storyboard::registerClass("CustomRepeatViewController", factory<CustomRepeatViewController>());
+  // The health centre: no button of the hub page leads to it.
+  ui::Storyboard::registerClass("HealthCenterViewController", factory<HealthCenterViewController>());
   ui::Storyboard::registerClass("DIYRemoteViewController", factory<DIYRemoteViewController>());
   ui::Storyboard::registerClass("AddMacroKeyViewController", factory<AddMacroKeyViewController>());
   // Family life: the family tab (from the settings menu), its session list

@@ -115,6 +115,36 @@ TEST_F(DatabaseBuildTool, GoodInputMakesACheckedFileWithItsVersion) {
   EXPECT_FALSE(fs::exists(output() + ".building"));
 }
 
+// One layout file serves the phone and the tablet: on the tablet keys are half
+// as many units wide, so places and group offsets are halved and the layout
+// moves to the middle of the 48-unit grid; --resolution ends the tablet steps.
+TEST_F(DatabaseBuildTool, TabletPlacesAreTheHalvedPhonePlacesCentred) {
+  writeFile(dir_ / "brands.tsv", kHeader + kOther);
+  writeFile(dir_ / "slr.tsv", "model_id\titem\tcolumn\trow\nt1\tSLR\t20\t20\n");
+  const std::string layout = (dir_ / "layout.tsv").string();
+  auto result = runTool({"--output", output(), "--user-version", "270", "--sql", (dir_ / "schema.sql").string(),
+                         "--resolution", "375:667", "--layout", layout, "--resolution", "768:1024", "--tablet",
+                         "--layout", layout, "--layout", (dir_ / "slr.tsv").string(), "--resolution", "320:568",
+                         "--layout", layout, "--brands", (dir_ / "brands.tsv").string()});
+  ASSERT_EQ(result.status, 0) << result.output;
+  SqliteFile file(output());
+  auto places = [&](const char* resolution) {
+    return file.rows(std::string("SELECT keyType, icol, irow FROM tb_model_position WHERE resolution = '") +
+                     resolution + "' ORDER BY keyType");
+  };
+  using Rows = std::vector<testing_support::SqlRow>;
+  EXPECT_EQ(places("768:1024"), (Rows{{"800", "12", "1"},
+                                      {"817", "21", "12"},
+                                      {"818", "17", "8"},
+                                      {"819", "17", "17"},
+                                      {"820", "17", "8"},
+                                      {"821", "26", "8"},
+                                      {"852", "27", "25"}}))
+      << "the SLR key keeps its place in its container";
+  EXPECT_EQ(places("320:568"), places("375:667")) << "a phone again after --resolution";
+  EXPECT_EQ(file.scalar("SELECT count(DISTINCT id) FROM tb_model_position"), 19);
+}
+
 struct BadInput {
   const char* what;
   std::string brands;

@@ -52,7 +52,15 @@ std::set<int> intSet(SqliteFile& db, const std::string& sql) {
   return values;
 }
 
-const char* const kResolution = "375:667";
+// The screens the templates are shipped for: the phones (keys 8 grid units
+// wide, 48 x 64 units; the grid scales with the width) and the tablet (keys 4 units wide; 1024 - 44 points
+// high in units of 768 / 48 points: 61 rows).
+struct ShippedScreen {
+  const char* resolution;
+  int factor;
+  int rows;
+};
+const ShippedScreen kScreens[] = {{"375:667", 2, 64}, {"320:568", 2, 64}, {"768:1024", 1, 61}};
 
 // ---------------------------------------------------------------- versions
 
@@ -361,7 +369,9 @@ struct Group {
   std::vector<std::array<int, 3>> members;  // key type, column and row offset in the container
 };
 
-// Key groups as the layout engine draws and saves them on a phone (factor 2).
+// Key groups as the layout engine draws and saves them on a phone (factor 2);
+// on a tablet (factor 1) sizes and offsets are half these, except the SLR
+// key's, which stays where it is in its container.
 const std::vector<Group>& groups() {
   static const std::vector<Group> all = {
       {"SLR", 20, 40, {{852, 5, 15}}},
@@ -427,52 +437,58 @@ TEST_F(ShippedDatabasesTest, TemplateKeyPlacesFitTheGridAndKeepGroupsTogether) {
   };
   SqliteFile file(documents_.remoteDatabasePath());
   EXPECT_EQ(file.scalar("SELECT count(DISTINCT model_id) FROM tb_model_position"), 13);
-  EXPECT_EQ(file.scalar(std::string("SELECT count(*) FROM tb_model_position WHERE resolution != '") + kResolution +
-                        "' OR screenNum != 0 OR verOrHoz != 0 OR \"row\" != 0 OR \"column\" != 0"),
+  EXPECT_EQ(file.scalar("SELECT count(*) FROM tb_model_position WHERE resolution NOT IN ('375:667', '320:568', '768:1024') "
+                        "OR screenNum != 0 OR verOrHoz != 0 OR \"row\" != 0 OR \"column\" != 0"),
             0);
 
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::map<int, std::pair<int, int>> places;  // key type -> (column, row)
-    for (const auto& row : file.rows(std::string("SELECT keyType, icol, irow FROM tb_model_position "
-                                                 "WHERE model_id = '") +
-                                     c.id + "' AND resolution = '" + kResolution + "'")) {
-      EXPECT_TRUE(places.emplace(toInt(row[0]), std::make_pair(toInt(row[1]), toInt(row[2]))).second)
-          << "key type " << toInt(row[0]) << " placed twice";
-    }
-    std::set<int> placed;
-    for (const auto& [type, place] : places) placed.insert(type);
-    EXPECT_TRUE(std::includes(placed.begin(), placed.end(), c.placed.begin(), c.placed.end()));
-
-    std::vector<Box> boxes;
-    std::set<int> inGroups;
-    for (const auto& g : groups()) {
-      const auto& anchor = g.members.front();
-      auto found = places.find(anchor[0]);
-      bool anyMember = false;
-      for (const auto& m : g.members) anyMember = anyMember || places.count(m[0]);
-      if (!anyMember) continue;
-      ASSERT_NE(found, places.end()) << g.name << " is placed without its first key";
-      const int x = found->second.first - anchor[1];
-      const int y = found->second.second - anchor[2];
-      for (const auto& m : g.members) {
-        SCOPED_TRACE(m[0]);
-        ASSERT_TRUE(places.count(m[0])) << g.name << " lacks a key";
-        EXPECT_EQ(places[m[0]], std::make_pair(x + m[1], y + m[2])) << "not where the group keeps it";
-        inGroups.insert(m[0]);
+  for (const auto& screen : kScreens) {
+    SCOPED_TRACE(screen.resolution);
+    const int f = screen.factor;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::map<int, std::pair<int, int>> places;  // key type -> (column, row)
+      for (const auto& row : file.rows(std::string("SELECT keyType, icol, irow FROM tb_model_position "
+                                                   "WHERE model_id = '") +
+                                       c.id + "' AND resolution = '" + screen.resolution + "'")) {
+        EXPECT_TRUE(places.emplace(toInt(row[0]), std::make_pair(toInt(row[1]), toInt(row[2]))).second)
+            << "key type " << toInt(row[0]) << " placed twice";
       }
-      boxes.push_back({g.name, x, y, g.width, g.height});
-    }
-    for (const auto& [type, place] : places) {
-      if (inGroups.count(type)) continue;
-      const int side = type == 2001 ? 12 : 8;
-      boxes.push_back({std::to_string(type), place.first, place.second, side, side});
-    }
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      const auto& b = boxes[i];
-      EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= 48 && b.y + b.h <= 64) << b.what << " leaves the grid";
-      for (size_t j = i + 1; j < boxes.size(); ++j) {
-        EXPECT_FALSE(overlap(b, boxes[j])) << b.what << " overlaps " << boxes[j].what;
+      std::set<int> placed;
+      for (const auto& [type, place] : places) placed.insert(type);
+      EXPECT_TRUE(std::includes(placed.begin(), placed.end(), c.placed.begin(), c.placed.end()));
+
+      std::vector<Box> boxes;
+      std::set<int> inGroups;
+      for (const auto& g : groups()) {
+        const bool fixed = std::string(g.name) == "SLR";
+        auto offset = [&](int phoneUnits) { return fixed ? phoneUnits : phoneUnits * f / 2; };
+        const auto& anchor = g.members.front();
+        auto found = places.find(anchor[0]);
+        bool anyMember = false;
+        for (const auto& m : g.members) anyMember = anyMember || places.count(m[0]);
+        if (!anyMember) continue;
+        ASSERT_NE(found, places.end()) << g.name << " is placed without its first key";
+        const int x = found->second.first - offset(anchor[1]);
+        const int y = found->second.second - offset(anchor[2]);
+        for (const auto& m : g.members) {
+          SCOPED_TRACE(m[0]);
+          ASSERT_TRUE(places.count(m[0])) << g.name << " lacks a key";
+          EXPECT_EQ(places[m[0]], std::make_pair(x + offset(m[1]), y + offset(m[2]))) << "not where the group keeps it";
+          inGroups.insert(m[0]);
+        }
+        boxes.push_back({g.name, x, y, g.width * f / 2, g.height * f / 2});
+      }
+      for (const auto& [type, place] : places) {
+        if (inGroups.count(type)) continue;
+        const int side = (type == 2001 ? 6 : 4) * f;
+        boxes.push_back({std::to_string(type), place.first, place.second, side, side});
+      }
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        const auto& b = boxes[i];
+        EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= 48 && b.y + b.h <= screen.rows) << b.what << " leaves the grid";
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+          EXPECT_FALSE(overlap(b, boxes[j])) << b.what << " overlaps " << boxes[j].what;
+        }
       }
     }
   }

@@ -2,6 +2,8 @@
 // Views: float frames placed at rounded edges, the tree, hit testing, life.
 #include <gtest/gtest.h>
 
+#include "ui/kit/Control.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/View.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -182,6 +184,43 @@ TEST_F(ViewTest, LabelShrinksAndTruncates) {
   const ui::Size fit = lines->sizeThatFits({80, 0});
   EXPECT_LE(fit.width, 80);
   EXPECT_GT(fit.height, 21);
+}
+
+// Title insets take room from the title's area: a short title in a wide button
+// keeps its size and moves by half the difference of opposite insets; a title
+// wider than the room left is narrowed to it.
+TEST_F(ViewTest, ButtonTitleInsetsNarrowTheRoomNotTheTitle) {
+  const ui::Font font = ui::Font::system(15);
+  const double five = std::ceil(ui::measureText("5", font, {0, 0}, 1).width);
+  const double longTitle = std::ceil(ui::measureText("Fast forward and more", font, {0, 0}, 1).width);
+  struct Case {
+    const char* what;
+    const char* title;
+    double buttonWidth;
+    ui::EdgeInsets insets;
+    double width;    // of the title label
+    double centreX;  // of the title label
+  };
+  const Case cases[] = {
+      {"a short title, even insets", "5", 160, {4, 6, 4, 6}, five, 80},
+      {"a short title, left inset only", "5", 160, {0, 10, 0, 0}, five, 85},
+      {"a long title in a narrow button", "Fast forward and more", 60, {4, 6, 4, 6}, 48, 30},
+      {"a long title, uneven insets", "Fast forward and more", 60, {0, 10, 0, 2}, 48, 34},
+      {"no insets", "Fast forward and more", 400, {}, longTitle, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto button = make<ui::Button>(Rect(0, 0, c.buttonWidth, 44));
+    button->titleLabel()->setFont(font);
+    button->setTitle(c.title);
+    button->setTitleEdgeInsets(c.insets);
+    button->layoutSubviews();
+    const Rect title = button->titleLabel()->frame();
+    EXPECT_NEAR(title.width(), c.width, 1e-9);
+    EXPECT_NEAR(title.midX(), c.centreX, 1e-9);
+    EXPECT_NEAR(title.midY(), 22 + (c.insets.top - c.insets.bottom) / 2, 1e-9);
+    EXPECT_FALSE(button->titleLabel()->isHidden());
+  }
 }
 
 TEST_F(ViewTest, SnapshotIsDrawnAtTheProfileScale) {

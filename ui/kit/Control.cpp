@@ -212,6 +212,22 @@ Size Button::sizeThatFits(Size) const {
   return s;
 }
 
+namespace {
+
+// Title insets narrow the room the title has, not the title itself: a title
+// with room to spare keeps its size and moves by half the difference of
+// opposite insets; only where the insets leave less room than it needs is it
+// narrowed (and then shrinks or is cut like any label).
+Rect insetTitle(const Rect& title, const Rect& content, double imageWidth, const EdgeInsets& e) {
+  const double roomWidth = std::max(0.0, content.width() - imageWidth - e.left - e.right);
+  const double roomHeight = std::max(0.0, content.height() - e.top - e.bottom);
+  const double w = std::min(title.width(), roomWidth), h = std::min(title.height(), roomHeight);
+  const double cx = title.midX() + (e.left - e.right) / 2, cy = title.midY() + (e.top - e.bottom) / 2;
+  return Rect(cx - w / 2, cy - h / 2, w, h);
+}
+
+}  // namespace
+
 Button::ContentFrames Button::contentFrames() const {
   const Rect content = bounds().inset(contentInsets_);
   const Image image = currentImage();
@@ -226,7 +242,7 @@ Button::ContentFrames Button::contentFrames() const {
   double x = content.midX() - total / 2;
   Rect imageRect(x, content.midY() - i.height / 2, i.width, i.height);
   Rect titleRect(x + i.width, content.midY() - t.height / 2, t.width, t.height);
-  return {imageRect.inset(imageInsets_), titleRect.inset(titleInsets_)};
+  return {imageRect.inset(imageInsets_), insetTitle(titleRect, content, i.width, titleInsets_)};
 }
 
 void Button::layoutSubviews() {

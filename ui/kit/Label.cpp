@@ -8,6 +8,7 @@ namespace ui {
 Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
 
 void Label::setText(const std::string& text) {
+  if (text != text_) runs_.clear();
   text_ = text;
   update();
 }
@@ -81,7 +82,38 @@ Size Label::sizeThatFits(Size size) const {
   return {std::ceil(s.width), std::ceil(s.height)};
 }
 
+void Label::setLineBreakMode(LineBreakMode mode) {
+  breakMode_ = mode;
+  setNeedsDisplay();
+}
+
+void Label::setRuns(std::vector<TextRun> runs) {
+  runs_ = std::move(runs);
+  setNeedsDisplay();
+}
+
+std::unique_ptr<TextLayout> Label::layout() const {
+  return std::make_unique<TextLayout>(text_, font_, bounds().width(), breakMode_, lines_, bounds().height());
+}
+
+std::optional<int> Label::characterIndexAtPoint(Point p) const {
+  if (text_.empty()) return std::nullopt;
+  const Rect b = bounds();
+  // The lines are centred vertically, as drawn.
+  const auto l = layout();
+  const double top = b.minY() + (b.height() - l->size().height) / 2;
+  return l->characterIndexAt(Point{p.x - b.minX(), p.y - top});
+}
+
 void Label::draw(Painter& painter, const Rect&) {
+  if (usesLayout()) {
+    if (text_.empty()) return;
+    const Color color = highlighted_ && !highlightedColor_.isClear() ? highlightedColor_ : textColor_;
+    const Rect b = bounds();
+    const auto l = layout();
+    l->draw(painter, Point{b.minX(), b.minY() + (b.height() - l->size().height) / 2}, color, runs_);
+    return;
+  }
   const auto lines = drawnLines();
   if (lines.empty()) return;
   const Font f = fittedFont();

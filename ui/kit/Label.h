@@ -6,6 +6,7 @@
 
 #include "ui/kit/Font.h"
 #include "ui/kit/Painter.h"
+#include "ui/kit/TextLayout.h"
 #include "ui/kit/View.h"
 
 namespace ui {
@@ -36,6 +37,19 @@ class Label : public View {
   bool isHighlighted() const { return highlighted_; }
   void setHighlighted(bool h);
 
+  // Breaking: word wrap by default. Character wrap, or any run, draws the
+  // text through ui::TextLayout, its lines centred vertically (left-aligned,
+  // no truncation, only whole lines that fit the height).
+  LineBreakMode lineBreakMode() const { return breakMode_; }
+  void setLineBreakMode(LineBreakMode mode);
+  // Ranges of the text drawn in their own colour and/or underlined; set
+  // again after each setText (a new text clears them).
+  const std::vector<TextRun>& runs() const { return runs_; }
+  void setRuns(std::vector<TextRun> runs);
+  // The character (UTF-16 index) under a point of the label's bounds as the
+  // label draws its text, or nothing for a point on no line.
+  std::optional<int> characterIndexAtPoint(Point p) const;
+
   // The font the text is drawn in (shrunk when adjusting to the width).
   Font fittedFont() const;
   // The lines as drawn (wrapped and truncated).
@@ -55,6 +69,11 @@ class Label : public View {
   double minScale_ = 0;
   double minFontSize_ = 0;
   bool highlighted_ = false;
+  LineBreakMode breakMode_ = LineBreakMode::WordWrap;
+  std::vector<TextRun> runs_;
+
+  bool usesLayout() const { return breakMode_ == LineBreakMode::CharWrap || !runs_.empty(); }
+  std::unique_ptr<TextLayout> layout() const;
 };
 
 using LabelPtr = std::shared_ptr<Label>;

@@ -323,6 +323,20 @@ void TableView::insertRows(const std::vector<IndexPath>&) {
   if (updates_ == 0) reloadData();
 }
 
+void TableView::reloadRows(const std::vector<IndexPath>& ips) {
+  if (updates_ > 0) return;  // endUpdates reloads every row
+  for (const auto& ip : ips) {
+    auto it = visible_.find(ip);
+    if (it == visible_.end()) continue;
+    auto cell = it->second;
+    visible_.erase(it);
+    recycle(cell);
+  }
+  geometryValid_ = false;
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
 void TableView::deleteRows(const std::vector<IndexPath>& ips, TableViewRowAnimation) { deleteRows(ips); }
 
 void TableView::insertRows(const std::vector<IndexPath>& ips, TableViewRowAnimation) { insertRows(ips); }

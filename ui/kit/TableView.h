@@ -184,6 +184,9 @@ class TableView : public ScrollView {
   void deleteRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
   void insertRows(const std::vector<IndexPath>& indexPaths);
   void insertRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
+  // Asks the data source again for these rows' heights and (when visible)
+  // cells, without animation; the other visible cells stay as they are.
+  void reloadRows(const std::vector<IndexPath>& indexPaths);
 
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double h);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "ui/kit/Keyboard.h"
+#include "ui/kit/MenuController.h"
 #include "ui/kit/QtBridge.h"
 
 namespace ui {
@@ -52,6 +53,7 @@ void TextInput::releaseFirstResponder() {
 }
 
 void TextInput::didBeginInput() {
+  MenuController::shared().hideMenu();
   if (gFirstResponder == this && !Keyboard::shared().isVisible()) Keyboard::shared().moveTo(kKeyboardHeight);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/View.h"
+#include "ui/kit/ViewController.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -291,6 +292,11 @@ void View::sendSubviewToBack(const View* view) {
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), v);
   restack();
+}
+
+void View::dispatchCustomEvent(const std::string& name, const CustomEventInfo& info) {
+  if (auto controller = viewController_.lock()) return controller->dispatchCustomEvent(name, info);
+  if (superview_) superview_->dispatchCustomEvent(name, info);
 }
 
 ViewPtr View::superviewPtr() const { return superview_ ? superview_->weak_from_this().lock() : nullptr; }

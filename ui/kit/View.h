@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,9 +28,11 @@ class Window;
 class GestureRecognizer;
 class Timer;
 
+class ViewController;
 class View;
 using ViewPtr = std::shared_ptr<View>;
 using WeakView = std::weak_ptr<View>;
+using CustomEventInfo = std::map<std::string, std::any>;
 
 // Makes a view (or any kit object held by shared_ptr) and runs its didMake()
 // hook, where it may hand out weak references to itself.
@@ -164,6 +167,16 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   // whether it was used.
   virtual bool handlePinch(double /*factor*/) { return false; }
 
+  // ---- custom events up the responder chain
+  // A named event with its user info (key -> any value: a message, a cell).
+  // The root view of a screen hands it to its screen, any other view to its
+  // superview; at the end of the chain it is dropped. Views that handle
+  // events override this and do not forward.
+  virtual void dispatchCustomEvent(const std::string& name, const CustomEventInfo& info);
+  // The screen whose root view this is, or nullptr.
+  std::shared_ptr<ViewController> viewController() const { return viewController_.lock(); }
+  void setViewController(std::weak_ptr<ViewController> controller) { viewController_ = std::move(controller); }
+
   // ---- gestures
   void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
   void removeGestureRecognizer(const GestureRecognizer* recognizer);
@@ -229,6 +242,7 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   int tag_ = 0;
   std::string identifier_;
   View* superview_ = nullptr;
+  std::weak_ptr<ViewController> viewController_;
   std::vector<ViewPtr> subviews_;
   bool needsLayout_ = true;
   std::function<void()> willLayout_;

@@ -151,6 +151,7 @@ ViewPtr ViewController::view() {
       view_ = make<View>(Rect(0, 0, profile.width, profile.height));
     }
     std::weak_ptr<ViewController> weak = weak_from_this();
+    view_->setViewController(weak);
     view_->setLayoutHooks(
         [weak] {
           if (auto self = weak.lock()) self->viewWillLayoutSubviews();
@@ -163,7 +164,19 @@ ViewPtr ViewController::view() {
   return view_;
 }
 
-void ViewController::setView(ViewPtr view) { view_ = std::move(view); }
+void ViewController::setView(ViewPtr view) {
+  view_ = std::move(view);
+  if (view_) view_->setViewController(weak_from_this());
+}
+
+void ViewController::dispatchCustomEvent(const std::string& name, const CustomEventInfo& info) {
+  // A presented screen covers the window: its events go to its presenter.
+  if (presenting_) return presenting_->dispatchCustomEvent(name, info);
+  if (view_) {
+    if (View* above = view_->superview()) return above->dispatchCustomEvent(name, info);
+  }
+  if (auto parent = parentViewController()) parent->dispatchCustomEvent(name, info);
+}
 
 void ViewController::loadView() {
   const auto profile = platform::deviceProfile();

@@ -156,6 +156,12 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void setMovingFromParent(bool value) { movingFrom_ = value; }
   void setMovingToParent(bool value) { movingTo_ = value; }
 
+  // ---- custom events up the responder chain
+  // By default handed on to the presenting screen, else to the superview of
+  // this screen's view, else to the parent screen; dropped at the end. A
+  // screen that handles events overrides this and does not forward.
+  virtual void dispatchCustomEvent(const std::string& name, const CustomEventInfo& info);
+
   // ---- editing
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated);

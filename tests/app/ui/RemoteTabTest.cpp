@@ -118,18 +118,59 @@ TEST_F(RemoteTabTest, ATelevisionRemoteOnTheHomeScreen) {
   EXPECT_GT(lit.red, body.red + 0.5);
 }
 
-// The same on the pad preset: the buttons it shows have their pictures.
+// The same on the pad preset (build/screenshots/home-remote-pad.png): the
+// template places the usual keys there too, drawn and sending when tapped; the
+// pad has no number-pad key, so the digits are among the extended keys.
 TEST_F(RemoteTabTest, ATelevisionRemoteOnThePad) {
   useProfile(platform::DeviceProfile::pad());
   auto tab = showTelevision();
   ASSERT_TRUE(tab && tab->layoutViewController());
-  int drawn = 0;
-  ui::test::detail::walk(window(), [&](ui::View& v) {
-    if (auto* key = dynamic_cast<ui::Button*>(&v); key && ui::test::isShown(*key) && !key->currentImage().isNull())
-      ++drawn;
-  });
-  EXPECT_GT(drawn, 0);
   saveSnapshot("home-remote-pad.png");
+  auto screen = [&]() -> ui::View& { return *remoteTab()->layoutViewController()->view(); };
+  EXPECT_EQ(keyButton(screen(), 2002), nullptr) << "no number-pad key on a pad";
+
+  auto sendsOnTap = [&](remote::KeyButton* key) {
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(ui::test::isShown(*key));
+    EXPECT_TRUE(key->isEnabled());
+    EXPECT_FALSE(key->currentImage().isNull() && key->currentBackgroundImage().isNull()) << "drawn";
+    const size_t before = emitter_->sent().size();
+    ASSERT_TRUE(tap(*key));
+    settle();
+    while (emitter_->completeNext()) loop().advance(1);
+    ASSERT_GT(emitter_->sent().size(), before) << "a code reached the emitter";  // volume keys repeat
+    EXPECT_EQ(emitter_->sent().back().freq, 38123);
+  };
+  const struct {
+    const char* what;
+    int32_t keyType;
+    bool single;
+  } onTheGrid[] = {{"power", 800, true},     {"mute", 804, true},          {"arrow up", 818, false},
+                   {"arrow right", 821, false}, {"OK", 817, false},       {"volume up", 809, false},
+                   {"channel down", 808, false}, {"menu", 822, true}};
+  for (const auto& c : onTheGrid) {
+    SCOPED_TRACE(c.what);
+    auto* key = keyButton(screen(), c.keyType);
+    sendsOnTap(key);
+    key = keyButton(screen(), c.keyType);
+    ASSERT_NE(key, nullptr);
+    const ui::Rect inTab = key->convertRect(key->bounds(), &screen());
+    EXPECT_TRUE(screen().bounds().contains(inTab)) << "inside the tab";
+    if (c.single) EXPECT_NEAR(inTab.size.width, 4 * 768.0 / 48, 1) << "a pad key is 4 grid units wide";
+  }
+
+  auto* more = keyButton(screen(), 2003);
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(tap(*more));
+  settle();
+  saveSnapshot("home-remote-pad-extended.png");
+  auto* five = keyButton(window(), 5);
+  ASSERT_NE(five, nullptr);
+  EXPECT_EQ(five->currentTitle(), "5");
+  const ui::Rect name = five->titleLabel()->frame();
+  EXPECT_TRUE(five->bounds().contains(name));
+  EXPECT_GT(name.width(), 0) << "a one-character name has room despite the title insets";
+  sendsOnTap(five);
 }
 
 TEST_F(RemoteTabTest, TabAloneShowsARemoteOrOffersToAddOne) {

@@ -141,6 +141,8 @@ AppHarness::AppHarness()
   Animator::resetForTesting();
   Animator::setInterpolationEnabled(false);
   Keyboard::resetForTesting();
+  MenuController::resetForTesting();
+  platform::setGeneralPasteboard(nullptr);
   Storyboard::resetForTesting();
   Application::sharedApplication().resetForTesting();
   setOrientationRule({});
@@ -156,6 +158,8 @@ AppHarness::AppHarness()
 AppHarness::~AppHarness() {
   if (TextInput* input = TextInput::current()) input->resignFirstResponder();
   Keyboard::resetForTesting();
+  MenuController::resetForTesting();
+  platform::setGeneralPasteboard(nullptr);
   if (window_) {
     window_->setRootViewController(nullptr);
     for (auto& v : std::vector<ViewPtr>(window_->subviews())) v->removeFromSuperview();
@@ -589,6 +593,27 @@ bool AppHarness::choosePopupMenuItem(const std::string& title) {
     if (menu->items()[static_cast<size_t>(i)].title == title) return choosePopupMenuItem(i);
   ADD_FAILURE() << "choosePopupMenuItem(\"" << title << "\"): the menu has no such item";
   return false;
+}
+
+bool AppHarness::chooseMenuItem(const std::string& title) {
+  auto bar = MenuController::shared().menuView();
+  if (!bar || !MenuController::shared().isMenuVisible()) {
+    ADD_FAILURE() << "chooseMenuItem(\"" << title << "\"): no edit menu is showing";
+    return false;
+  }
+  Button* button = findButton(*bar, title);
+  if (!button) {
+    ADD_FAILURE() << "chooseMenuItem(\"" << title << "\"): the menu has no such item";
+    return false;
+  }
+  return tap(*button);
+}
+
+std::vector<std::string> AppHarness::menuItemTitles() const {
+  std::vector<std::string> titles;
+  if (!MenuController::shared().isMenuVisible()) return titles;
+  for (const auto& item : MenuController::shared().menuItems()) titles.push_back(item.title);
+  return titles;
 }
 
 bool AppHarness::deleteRow(TableView& table, IndexPath indexPath) {

@@ -18,12 +18,14 @@
 #include "platform/DeviceProfile.h"
 #include "platform/ManualRunLoop.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/UrlOpener.h"
 #include "support/TempDir.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/MenuController.h"
 #include "ui/kit/PickerView.h"
 #include "ui/kit/PopupMenu.h"
 #include "ui/kit/ScrollView.h"
@@ -183,6 +185,11 @@ class AppHarness : public ::testing::Test {
   // menu; fails the test when there is none or no such item.
   bool choosePopupMenuItem(int index);
   bool choosePopupMenuItem(const std::string& title);
+  // Taps the item titled `title` of the shared edit menu; fails the test
+  // when no menu shows or it has no such item.
+  bool chooseMenuItem(const std::string& title);
+  // The titles of the edit menu while it shows (else none).
+  std::vector<std::string> menuItemTitles() const;
   // Swipes the row left and taps its delete confirmation; fails the test
   // when the row is not visible or no confirmation shows.
   bool deleteRow(TableView& table, IndexPath indexPath);

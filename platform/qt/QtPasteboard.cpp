@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/qt/QtPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace platform {
+
+void QtPasteboard::setString(const std::string& text) {
+  if (auto* clipboard = QGuiApplication::clipboard())
+    clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::optional<std::string> QtPasteboard::string() const {
+  auto* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return std::nullopt;
+  const QMimeData* data = clipboard->mimeData();
+  if (!data || !data->hasText()) return std::nullopt;
+  const QByteArray bytes = clipboard->text().toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace platform

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/family/screens/ChatScreenFixture.h"
+
+#include <filesystem>
+
+#include "ui/kit/Keyboard.h"
+#include "ui/kit/MenuController.h"
+
+namespace family_screens {
+namespace {
+
+using ui::test::isShown;
+
+TEST_F(ChatScreenTest, LoadsTheStoredMessagesWithTimeLinesNamesAndPortraits) {
+  const uint64_t t = now() - 3600000;
+  stored("ann", "first", t);
+  stored("bob", "three minutes later", t + 180000);      // shares the line above
+  stored("me", "one millisecond more", t + 360001);      // its own time line
+  stored("ann", "unread too", t + 360002);
+  ASSERT_EQ(MVIMDataManager::sharedManager()->loadIMSession("g42")->_unreadCount, 3);
+  openChat();
+  ASSERT_EQ(rows(), 4);
+  std::vector<std::string> texts;
+  for (const auto& m : chat_->messageArray()) texts.push_back(m->_text.value_or(""));
+  EXPECT_EQ(texts, (std::vector<std::string>{"first", "three minutes later", "one millisecond more", "unread too"}));
+  // Reading the chat marks the received messages read.
+  EXPECT_EQ(MVIMDataManager::sharedManager()->loadIMSession("g42")->_unreadCount, 0);
+  struct Row {
+    int row;
+    bool time;
+    std::string name;
+  };
+  for (const auto& r : std::vector<Row>{{0, true, "Ann"}, {1, false, "Bob"}, {2, true, "我"}, {3, false, "Ann"}}) {
+    SCOPED_TRACE(r.row);
+    auto c = cell(r.row);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(!c->timeLabel()->isHidden(), r.time);
+    EXPECT_EQ(c->nameLabel()->text(), r.name);
+    EXPECT_FALSE(c->portraitImg()->image().isNull());  // the default head while the picture loads
+  }
+  EXPECT_EQ(cell(0)->timeLabel()->text(), ChatViewCell::getDateDisplayString(t));
+  // Four rows fit the screen: the list did not scroll.
+  EXPECT_EQ(table().contentOffset().y, 0);
+  saveSnapshot("chat-group.png");
+}
+
+TEST_F(ChatScreenTest, OneToOneNamesComeFromTheLaterFamilyGroup) {
+  auto groups = MVIMDataManager::sharedManager()->groups();
+  groups->push_back(MVFamilyGroupInfo::objectWithDictionary(group(43, "Other", "g43", Json::array({member(2, "ann", "Annie")}))));
+  groups->push_back(MVFamilyGroupInfo::objectWithDictionary(
+      group(44, "Hub", "g44", Json::array({member(2, "ann", "Hub Ann")}), 2)));
+  stored("ann", "hello", now() - 1000, false);
+  openChat(false);
+  ASSERT_EQ(rows(), 1);
+  EXPECT_EQ(cell(0)->nameLabel()->text(), "Annie");
+}
+
+TEST_F(ChatScreenTest, ReceivingForThisSessionOnly) {
+  annOnline();
+  openChat();
+  annSays("to the group");
+  ASSERT_TRUE(waitFor([&] { return rows() == 1; }));
+  annSays("private", false);
+  loop().runUntil([] { return false; }, 300);
+  settle();
+  EXPECT_EQ(rows(), 1);
+  // The card's control text reloads the list and never shows.
+  stored("bob", "stored meanwhile", now());
+  annSays("MDIFYNAME");
+  ASSERT_TRUE(waitFor([&] { return rows() == 2; }));
+  for (const auto& m : chat_->messageArray()) EXPECT_NE(m->_text, "MDIFYNAME");
+}
+
+TEST_F(ChatScreenTest, SendingText) {
+  annOnline();
+  openChat();
+  auto& input = *chat_->textInput()->internalTextView();
+  me_->holdNextCompletion();
+  typeText(input, "hello www.x.cn");
+  input.pressReturn();
+  settle();
+  EXPECT_EQ(chat_->textInput()->text(), "");
+  ASSERT_EQ(rows(), 1);
+  {
+    auto c = cell(0);
+    EXPECT_EQ(chat_->messageArray()[0]->_messageState, 1);
+    EXPECT_TRUE(isShown(*c->spinner()));
+    EXPECT_FALSE(isShown(*c->retryButton()));
+  }
+  me_->releaseHeld();
+  // The row is redrawn when the answer comes.
+  ASSERT_TRUE(waitFor([&] { return !isShown(*cell(0)->sendingStateView()); }));
+  EXPECT_EQ(chat_->messageArray()[0]->_messageState, 0);
+  EXPECT_EQ(storedTexts(), std::vector<std::string>{"hello www.x.cn"});
+  ASSERT_TRUE(waitFor([&] { return annPeer_->received().size() == 1; }));
+
+  // A refused send shows the retry button as soon as its answer comes.
+  me_->completeNextSendWith(171099);
+  typeText(input, "lost");
+  input.pressReturn();
+  ASSERT_TRUE(waitFor([&] { return rows() == 2 && isShown(*cell(1)->retryButton()); }));
+  EXPECT_EQ(chat_->messageArray().back()->_messageState, -1);
+  saveSnapshot("chat-sent-and-failed.png");
+  auto failed = cell(1);
+  ASSERT_TRUE(tap(*failed->retryButton()));
+  ASSERT_TRUE(frontAlert());
+  EXPECT_EQ(frontAlert()->message(), "重发该消息？");
+  ASSERT_TRUE(answerAlert("重发"));
+  ASSERT_TRUE(waitFor([&] { return chat_->messageArray().back()->_messageState == 0; }));
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(storedTexts(), (std::vector<std::string>{"hello www.x.cn", "lost"}));
+
+  // Blank text: an alert, nothing sent.
+  typeText(input, "  \n");
+  settle();
+  ASSERT_TRUE(frontAlert());
+  EXPECT_EQ(frontAlert()->message(), "不能发送空白消息");
+  answerAlert("确定");
+  EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(ChatScreenTest, AfterLeavingTheGroupNothingIsSent) {
+  openChat();
+  auto notice = std::make_shared<MVIMGroupNotice>();
+  notice->_groupId = "g42";
+  notice->_type = 5;
+  chat_->onIMReceiveGroupNotice(notice);
+  EXPECT_TRUE(chat_->isLeave());
+  auto& input = *chat_->textInput()->internalTextView();
+  typeText(input, "anyone?");
+  input.pressReturn();
+  settle();
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"您已经不在该群组，不能继续发送消息"});
+  EXPECT_EQ(chat_->textInput()->text(), "");
+  EXPECT_EQ(rows(), 0);
+  // Voice is blocked alike.
+  chat_->sendMediaMessage(MVMessage::voiceMessageWithPath("/nowhere.amr", "x"));
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(storedTexts().empty());
+}
+
+TEST_F(ChatScreenTest, CopyAndDelete) {
+  const uint64_t t = now() - 60000;
+  stored("ann", "copy me", t);
+  stored("ann", "middle", t + 1);
+  stored("me", "last", t + 2);
+  openChat();
+  ASSERT_EQ(rows(), 3);
+  longPress(*cell(0)->bubbleView());
+  EXPECT_EQ(menuItemTitles(), (std::vector<std::string>{"复制", "删除"}));
+  ASSERT_TRUE(chooseMenuItem("复制"));
+  EXPECT_EQ(platform::generalPasteboard()->string(), "copy me");
+  EXPECT_FALSE(ui::MenuController::shared().isMenuVisible());
+
+  longPress(*cell(1)->bubbleView());
+  ASSERT_TRUE(chooseMenuItem("删除"));
+  settle();
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(storedTexts(), (std::vector<std::string>{"copy me", "last"}));
+  longPress(*cell(1)->bubbleView());
+  ASSERT_TRUE(chooseMenuItem("删除"));
+  settle();
+  EXPECT_EQ(storedTexts(), std::vector<std::string>{"copy me"});
+  EXPECT_EQ(MVIMDataManager::sharedManager()->loadIMSession("g42")->_brief.value_or(""), "copy me");
+}
+
+TEST_F(ChatScreenTest, DidAppearScrollsToTheFirstUnreadRow) {
+  const uint64_t t = now() - 3600000;
+  for (int i = 0; i < 20; ++i) stored("ann", "message " + std::to_string(i), t + static_cast<uint64_t>(i) * 200000);
+  auto session = MVIMDataManager::sharedManager()->loadIMSession("g42");
+  session->_unreadCount = 50;  // more than the rows: the first row
+  chat_ = ui::make<ChatViewController>();
+  chat_->setSession(session);
+  chat_->setGroupInfo(cachedGroup());
+  show(ui::make<ui::ViewController>());
+  // Loaded first, as during the push animation on a phone: the list's own
+  // scroll to its end is behind it when the screen appears.
+  chat_->view();
+  advance(0.5);
+  nav_->push(chat_, false);
+  settle();
+  advance(0.4);  // the animated scroll
+  EXPECT_EQ(table().contentOffset().y, 0);
+  EXPECT_TRUE(table().cellForRowAtIndexPath({0, 0}));
+  EXPECT_EQ(session->_unreadCount, 0);
+
+  // Unread messages but no rows: nothing to scroll to.
+  auto empty = std::make_shared<MVIMSession>();
+  empty->_sessionId = "g99";
+  empty->_isGroup = true;
+  empty->_unreadCount = 3;
+  auto other = ui::make<ChatViewController>();
+  other->setSession(empty);
+  nav_->push(other, false);
+  settle();
+  EXPECT_EQ(other->tableView()->numberOfRowsInSection(0), 0);
+  EXPECT_EQ(other->tableView()->contentOffset().y, 0);
+}
+
+TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
+  stored("ann", "one", now() - 1000);
+  openChat();
+  const double viewHeight = chat_->view()->bounds().height();
+  auto container = chat_->inputContainer();
+  auto top = [&] { return container->frame().minY(); };
+  // Collapsed: only the bar shows at the bottom.
+  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
+  EXPECT_DOUBLE_EQ(chat_->tableView()->frame().maxY(), top());
+  // Focus: mode 0, the bar on the keyboard.
+  chat_->textInput()->becomeFirstResponder();
+  settle();
+  const double keyboardTop = chat_->view()->convertRectFrom(ui::Keyboard::shared().frame(), nullptr).minY();
+  EXPECT_EQ(chat_->toolbarDisplay(), 0);
+  EXPECT_TRUE(chat_->isDisplayKeyborad());
+  EXPECT_DOUBLE_EQ(top() + ChatViewController::kBarHeight, keyboardTop);
+  // More: the keyboard goes, the panel shows.
+  ASSERT_TRUE(tap(*chat_->moreButton()));
+  settle();
+  EXPECT_EQ(chat_->toolbarDisplay(), 1);
+  EXPECT_FALSE(chat_->isDisplayKeyborad());
+  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kContainerHeight);
+  EXPECT_TRUE(isShown(*chat_->panel()));
+  // Voice: the talk button, collapsed.
+  ASSERT_TRUE(tap(*chat_->voiceButton()));
+  settle();
+  EXPECT_EQ(chat_->toolbarDisplay(), 2);
+  EXPECT_TRUE(isShown(*chat_->talkButton()));
+  EXPECT_FALSE(isShown(*chat_->textInput()));
+  EXPECT_DOUBLE_EQ(container->frame().height(), ChatViewController::kContainerHeight);
+  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
+  saveSnapshot("chat-voice-mode.png");
+  chat_->endOperation();  // nothing in voice mode
+  EXPECT_EQ(chat_->toolbarDisplay(), 2);
+  // The same button again: text with the keyboard.
+  ASSERT_TRUE(tap(*chat_->voiceButton()));
+  settle();
+  EXPECT_EQ(chat_->toolbarDisplay(), 0);
+  EXPECT_TRUE(chat_->textInput()->isFirstResponder());
+  EXPECT_FALSE(isShown(*chat_->talkButton()));
+  // A tap on the list collapses and keeps the mode.
+  tapAt(chat_->tableView()->convertPoint({100, 20}, nullptr));
+  settle();
+  EXPECT_FALSE(chat_->isDisplayKeyborad());
+  EXPECT_EQ(chat_->toolbarDisplay(), 0);
+  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
+  // A second line moves the bar up by its growth.
+  const double before = top();
+  const double inputBefore = chat_->textInput()->frame().height();
+  chat_->textInput()->setText("one\n");
+  settle();
+  const double d = chat_->textInput()->frame().height() - inputBefore;
+  EXPECT_GT(d, 10);
+  EXPECT_DOUBLE_EQ(top(), before - d);
+  // Never more than four lines.
+  chat_->textInput()->setText("1\n2\n3\n4\n5\n6\n7");
+  EXPECT_DOUBLE_EQ(chat_->textInput()->frame().height(),
+                   std::ceil(4 * ui::Font::system(16).lineHeight()) + 8);
+}
+
+TEST_F(ChatScreenTest, LoadingOlderMessages) {
+  const uint64_t t = now() - 7200000;
+  for (int i = 0; i < 45; ++i) stored("ann", "m" + std::to_string(i), t + static_cast<uint64_t>(i) * 1000);
+  openChat();
+  ASSERT_EQ(rows(), 31);
+  EXPECT_TRUE(chat_->hasLoadMoreMarker());
+  EXPECT_EQ(chat_->messageArray()[1]->_text, "m15");
+  // The marker row is no message cell: a long press there opens no menu.
+  table().setContentOffset({0, 0}, false);
+  table().layoutIfNeeded();
+  auto marker = table().cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(marker);
+  EXPECT_FALSE(std::dynamic_pointer_cast<ChatViewCell>(marker));
+  EXPECT_EQ(marker->reuseIdentifier(), ChatViewController::kMarkerCellId);
+  // The marker row shows: a second later the next page comes in after it.
+  table().setContentOffset({0, 0}, false);
+  table().layoutIfNeeded();
+  const double fromEnd = table().contentSize().height - table().contentOffset().y;
+  advance(1.1);
+  EXPECT_FALSE(chat_->hasLoadMoreMarker());
+  ASSERT_EQ(rows(), 45);
+  EXPECT_EQ(chat_->messageArray()[0]->_text, "m0");
+  EXPECT_EQ(chat_->messageArray()[15]->_text, "m15");
+  EXPECT_NEAR(table().contentSize().height - table().contentOffset().y, fromEnd, 1);
+}
+
+}  // namespace
+}  // namespace family_screens
