@@ -101,3 +101,16 @@ void MVDoVavUtil::deleteNoticeMessage(const std::shared_ptr<MVNoticeMessage>& no
   defaults.setArray(kNoticeKey, collected);
   defaults.synchronize();
 }
+
+std::shared_ptr<MVNoticeMessage> MVDoVavUtil::getNoticeMessageH5Buy(int32_t product) {
+  const auto stored = platform::UserDefaults::standard().arrayForKey(kBuyKey);
+  if (!stored) return nullptr;
+  const std::string id = std::to_string(product);
+  std::shared_ptr<MVNoticeMessage> found;
+  for (const auto& item : *stored) {
+    if (!item.is_object()) continue;
+    auto notice = MVNoticeMessage::objectWithDictionary(item);
+    if (notice && notice->_type == 0 && notice->_id == id) found = notice;
+  }
+  return found;
+}

@@ -4,6 +4,7 @@
 // "dovav_notice_message_H5_Buy", each notice in its JSON form.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,4 +40,7 @@ class MVDoVavUtil {
   // default (a generator seeded once).
   using DrawSource = std::function<int()>;
   static void setDrawSource(DrawSource source);
+  // The last cached buy record (type 0) whose id is the decimal text of
+  // `product`, or none.
+  static std::shared_ptr<MVNoticeMessage> getNoticeMessageH5Buy(int32_t product);
 };

@@ -32,9 +32,11 @@
 #include "platform/qt/LinuxWifiInfo.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtBle.h"
+#include "platform/qt/QtCamera.h"
 #include "platform/qt/QtImageDecoder.h"
 #include "platform/qt/QtPasteboard.h"
 #include "ui/kit/AssetCatalog.h"
+#include "ui/kit/CameraQrReaderView.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/RotationRule.h"
 
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
   // Every screen follows the user default "Portrait".
   ui::RotationRule::install();
   registerShellScreens();
+  // Codes are read with zbar from the camera or a chosen picture.
+  ui::CameraQrReaderView::install();
   // Names of the image manifest that are only drawn as placeholders, told
   // once so that missing art is noticed.
   ui::AssetCatalog::shared().reportMissingArt();
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
     // Bluetooth LE platform before anything makes the accessory manager;
     // without an adapter the central reports "unsupported".
     platform::setAudioPlatform(platform::makeQtAudioPlatform());
+    // The camera the QR reader shows; without one it reads chosen pictures.
+    platform::setCameraPlatform(platform::makeQtCameraPlatform());
     // Copying in the chat goes to the system clipboard.
     platform::setGeneralPasteboard(std::make_shared<platform::QtPasteboard>());
     // MORVEK_SIMULATED_PINDLE=<name>: one simulated accessory advertising

@@ -133,6 +133,22 @@ inline constexpr std::array<std::pair<int32_t, std::string_view>, 22> kStoreCoun
 }};
 inline constexpr std::string_view kDefaultStoreCountry = "us";
 
+// The accessory's demonstration pages and shops, per product: ours, under
+// the reserved ".invalid" domain like the store host. JD item pages have the
+// form "https://<kJdItemHost>/<product id>.html". The socket has no
+// AliExpress page of its own: its AliExpress link is its JD page.
+inline constexpr std::string_view kJdItemHost = "item.jd.invalid";
+inline constexpr std::string_view kAudioJdLink = "https://item.jd.invalid/3700001.html";
+inline constexpr std::string_view kAudioTaobaoLink = "https://item.taobao.invalid/item.htm?id=5200001";
+inline constexpr std::string_view kAudioAliExpressLink = "https://www.aliexpress.invalid/item/3256800001.html";
+inline constexpr std::string_view kAudioAdPage = "https://ad.morvek.invalid/audio.html";
+inline constexpr std::string_view kSocketJdLink = "https://item.jd.invalid/3700002.html";
+inline constexpr std::string_view kSocketTaobaoLink = "https://item.taobao.invalid/item.htm?id=5200002";
+inline constexpr std::string_view kSocketAliExpressLink = kSocketJdLink;
+inline constexpr std::string_view kSocketAdPage = "https://ad.morvek.invalid/socket.html";
+// The name under which the demonstration pages send their commands.
+inline constexpr std::string_view kAdBridgeHandlerName = "morvekAccessory";
+
 // Where the learning screen sends a user without an emitter that can learn
 // to buy the accessory: the item page of a Chinese online shop (interface
 // languages 0 and 1) and the maker's page of an international marketplace

@@ -40,6 +40,9 @@ class RemoteHomeViewController : public ui::ViewController {
   static constexpr const char* kLastUseRemoteIdKey = remote::LayoutViewController::kLastUseRemoteKey;
   static constexpr const char* kAutoOpenAddRemoteKey = "autoOpenAddRemote";
   static constexpr const char* kNoticeTimeKey = "dovav_notice_message_time";
+  // Loads the notices unless they were loaded on this UTC day; the day is
+  // stored whatever the outcome (the intro pages load them too).
+  static void loadNoticesWhenDue();
   // Bar images.
   static constexpr const char* kMenuImage = "img_menu.png";
   static constexpr const char* kBackImage = "img_left.png";
@@ -119,7 +122,6 @@ class RemoteHomeViewController : public ui::ViewController {
   void setMenuImage(const std::string& name);
   void setTitleText(const std::string& text, bool red);
   void openAddRemoteOnce();
-  void loadNoticesWhenDue();
   void pushScreen(const ui::ViewControllerPtr& controller);
   void subscribe();
   std::string sceneStoryboard() const;

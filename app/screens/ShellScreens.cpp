@@ -23,6 +23,7 @@
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/MoreTableViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
+#include "app/screens/ScanCodeViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
 #include "emitters/screens/DeviceListViewController.h"
 #include "emitters/screens/ScanPindleViewController.h"
@@ -132,6 +133,8 @@ void registerShellScreens() {
   // Classes by name.
   ui::Storyboard::registerClass("LeadViewController", factory<LeadViewController>());
   ui::Storyboard::registerClass("ADViewController", factory<ADViewController>());
+  // The QR scan dispatcher (home screen, settings, socket screen).
+  ui::Storyboard::registerClass("ScanCodeViewController", factory<ScanCodeViewController>());
   ui::Storyboard::registerClass("RemoteShowViewController", factory<RemoteShowViewController>());
   ui::Storyboard::registerClass("AddSceneViewController", factory<AddSceneViewController>());
   ui::Storyboard::registerClass("SocketViewController", factory<SocketViewController>());

@@ -77,6 +77,7 @@ void JoinFamilyViewController::viewDidLayoutSubviews() {
   submitButton_->setFrame(ui::Rect(buttonX, rowY, 80, 44));
   codeTextField_->setFrame(ui::Rect(20, rowY, std::max(0.0, buttonX - 1 - 20), 44));
   if (reader_) reader_->setFrame(b);
+  if (overlay_) overlay_->setFrame(b);
 }
 
 ui::Rect JoinFamilyViewController::getScanCrop(ui::Rect rect, ui::Rect bounds) {
@@ -104,6 +105,11 @@ void JoinFamilyViewController::initCamera() {
   });
   reader_->start();
   view()->addSubview(reader_);
+  // The scan window over the reader, where the crop is.
+  overlay_ = ui::make<ZbarOverlayView>(b);
+  overlay_->setTransparentArea(window);
+  overlay_->setUserInteractionEnabled(false);
+  view()->addSubview(overlay_);
 }
 
 void JoinFamilyViewController::didReadSymbols(const std::vector<ui::QrSymbol>& symbols) {
@@ -115,6 +121,10 @@ void JoinFamilyViewController::didReadSymbols(const std::vector<ui::QrSymbol>& s
 }
 
 void JoinFamilyViewController::closeReader() {
+  if (auto overlay = std::move(overlay_)) {
+    overlay->stopAnimation();
+    overlay->removeFromSuperview();
+  }
   if (!reader_) return;
   auto reader = std::move(reader_);
   reader->setSymbolsHandler(nullptr);

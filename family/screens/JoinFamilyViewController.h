@@ -15,6 +15,7 @@
 #include "ui/kit/QrReaderView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
+#include "ui/widgets/ZbarOverlayView.h"
 
 class MVFamilyGroupInfo;
 
@@ -40,6 +41,7 @@ class JoinFamilyViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> codeTextField() const { return codeTextField_; }
   std::shared_ptr<ui::Button> submitButton() const { return submitButton_; }
   std::shared_ptr<ui::QrReaderView> reader() const { return reader_; }
+  std::shared_ptr<ZbarOverlayView> overlay() const { return overlay_; }
 
  private:
   void initCamera();
@@ -53,4 +55,5 @@ class JoinFamilyViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> codeTextField_;
   std::shared_ptr<ui::Button> submitButton_;
   std::shared_ptr<ui::QrReaderView> reader_;
+  std::shared_ptr<ZbarOverlayView> overlay_;
 };

@@ -60,6 +60,22 @@ class AssetTest : public ui::test::AppHarness {
   testing_support::TempDir dir;
 };
 
+TEST_F(AssetTest, OnlyRealPicturesCountAsFiles) {
+  writePng(dir / "retina@2x.png", {4, 4}, ui::Color::blueColor());
+  ui::AssetCatalog catalog(dir.str());
+  struct Case {
+    const char* name;
+    bool file;
+  };
+  for (const auto& c : std::vector<Case>{{"white/key_power.png", true},
+                                         {"retina.png", true},
+                                         {"img_add_gray.png", false},  // a drawn placeholder
+                                         {"missing.png", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(catalog.hasFile(c.name), c.file);
+  }
+}
+
 TEST_F(AssetTest, LooksUpExactNamesThenWithPng) {
   ui::AssetCatalog catalog(dir.str());
   struct Case {

@@ -141,6 +141,16 @@ Image AssetCatalog::image(const std::string& name) {
   return found;
 }
 
+bool AssetCatalog::hasFile(const std::string& name) const {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::path(folder_) / name;
+  if (std::filesystem::is_regular_file(file, ec)) return true;
+  if (file.extension() != ".png") return false;
+  std::filesystem::path twice = file;
+  twice.replace_filename(file.stem().string() + "@2x.png");
+  return std::filesystem::is_regular_file(twice, ec);
+}
+
 Image AssetCatalog::lookup(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
   // A real picture wins; "@2x" variants are taken at their scale.

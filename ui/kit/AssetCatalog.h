@@ -47,6 +47,9 @@ class AssetCatalog {
   // A real file wins over the manifest; a name in neither gives a null image.
   Image image(const std::string& name);
   std::optional<Entry> entry(const std::string& name) const;
+  // Whether a real picture of that name (or its "@2x" form) is in the
+  // folder, as opposed to a drawn placeholder or nothing.
+  bool hasFile(const std::string& name) const;
   const std::vector<Entry>& entries() const { return entries_; }
   const std::string& folder() const { return folder_; }
   // How many placeholders were drawn so far (each at most once).

@@ -122,6 +122,13 @@ void Painter::fillRect(const Rect& r, const Color& c) {
   p_.fillRect(qt::rect(r), qt::color(c));
 }
 
+void Painter::clearRect(const Rect& r) {
+  p_.save();
+  p_.setCompositionMode(QPainter::CompositionMode_Clear);
+  p_.fillRect(qt::rect(r), Qt::transparent);
+  p_.restore();
+}
+
 void Painter::strokeRect(const Rect& r, const Color& c, double width) {
   p_.save();
   p_.setPen(QPen(qt::color(c), width));

@@ -60,6 +60,11 @@ class Painter {
   void clipPath(const Path& path);
 
   void fillRect(const Rect& r, const Color& c);
+  // Makes `r` fully transparent in what this painter draws into (whatever
+  // was drawn there before is gone). On a view that is the window's picture
+  // beneath it too: views that want a hole over the views below draw into an
+  // image first (Image::render) and clear there.
+  void clearRect(const Rect& r);
   void strokeRect(const Rect& r, const Color& c, double width = 1);
   void fillRoundedRect(const Rect& r, double radius, const Color& c);
   void strokeRoundedRect(const Rect& r, double radius, const Color& c, double width = 1);

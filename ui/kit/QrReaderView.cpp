@@ -4,7 +4,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/MVStringUtil.h"
 #include "ui/kit/Label.h"
 
 namespace ui {
@@ -39,18 +38,6 @@ class NoCameraReaderView : public QrReaderView {
 };
 
 }  // namespace
-
-QrSymbol QrSymbol::make(std::string type, Bytes data) {
-  QrSymbol symbol;
-  symbol.type = std::move(type);
-  if (mvstring::isValidUtf8(data.data(), data.size())) symbol.text = std::string(data.begin(), data.end());
-  symbol.data = std::move(data);
-  return symbol;
-}
-
-QrSymbol QrSymbol::fromText(std::string type, const std::string& text) {
-  return make(std::move(type), Bytes(text.begin(), text.end()));
-}
 
 std::shared_ptr<QrReaderView> QrReaderView::make(Rect frame) {
   Factory factory;

@@ -13,20 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/QrSymbol.h"
 #include "platform/Types.h"
 #include "ui/kit/View.h"
 
 namespace ui {
 
-struct QrSymbol {
-  std::string type;  // "QR-Code", "EAN-13", ...
-  Bytes data;
-  // The data as text; absent when it is not valid UTF-8.
-  std::optional<std::string> text;
-
-  static QrSymbol make(std::string type, Bytes data);
-  static QrSymbol fromText(std::string type, const std::string& text);
-};
+using QrSymbol = platform::QrSymbol;
 
 class QrReaderView : public View {
  public:

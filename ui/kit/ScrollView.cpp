@@ -167,7 +167,9 @@ void ScrollView::onPan(PanGestureRecognizer& pan) {
       if (auto d = scrollDelegate()) d->scrollViewDidEndDragging(*this, decelerate);
       if (decelerate) {
         if (auto d = scrollDelegate()) d->scrollViewWillBeginDecelerating(*this);
-        moveTo(target, true, false);
+        // A delegate that moved the content itself (say, back to a page)
+        // takes over from the deceleration.
+        if (!settle_.pending() && contentOffset() == now) moveTo(target, true, false);
       }
       break;
     }

@@ -6,5 +6,7 @@ namespace ui::images {
 
 // The mask the busy ring is seen through; it turns once a second.
 inline constexpr const char* kRingAngleMask = "JSRing/angle-mask.png";
+// The scan line of the scanner overlay.
+inline constexpr const char* kZbarLine = "zbar-line.png";
 
 }  // namespace ui::images

@@ -78,10 +78,9 @@ TEST_F(LaunchTest, FirstLaunchShowsTheIntroNextLaunchTheHomeScreen) {
   launch();
   ASSERT_EQ(app().navigationController->viewControllers().size(), 1u);
   EXPECT_NE(std::dynamic_pointer_cast<LeadViewController>(app().navigationController->topViewController()), nullptr);
-  // Set at the launch that shows the intro, in memory only: the launch
-  // writes nothing to the file after choosing the root.
+  // Set at the launch that shows the intro. (The file gets it when the
+  // intro's notice load answers and stores its day.)
   EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("hasShowLeadPageOnce"));
-  EXPECT_FALSE(storedDefaults().contains("hasShowLeadPageOnce"));
 
   // Entering the background writes it; the intro never shows again, finished or not.
   endProcess();

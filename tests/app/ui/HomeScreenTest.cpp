@@ -477,7 +477,7 @@ TEST_F(HomeBarTest, ScanOpensTheScannerOnlyForALoggedInUser) {
   const std::vector<Case> cases = {
       {"no user", nullptr, "login"},
       {"a blank user id", user("  \n"), "login"},
-      {"a logged-in user", user("u-42"), "placeholder:ScanCodeViewController"},
+      {"a logged-in user", user("u-42"), "ScanCodeViewController"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -161,7 +161,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
       {"advanced settings", false, Item::kAdvancedSettings, {"more", "senior_config"}},
       {"faq", false, Item::kFaq, {"more", "FaqViewController"}},
       {"version", true, Item::kVersion, {"more"}},
-      {"scan with a current user", true, -1, {"more", "placeholder:ScanCodeViewController"}},
+      {"scan with a current user", true, -1, {"more", "ScanCodeViewController"}},
       {"scan without a current user", false, -1, {"more", "login"}},
   };
   for (const auto& row : rows) {

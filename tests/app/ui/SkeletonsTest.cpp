@@ -20,6 +20,7 @@
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/MoreTableViewController.h"
+#include "app/screens/ScanCodeViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "hub/screens/MVManagerViewController.h"
@@ -74,8 +75,7 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     std::function<bool(ui::ViewController*)> isClass;
   };
   const std::vector<Row> rows = {
-      {"LeadViewController", [](ui::ViewController* v) { return dynamic_cast<LeadViewController*>(v) != nullptr; }},
-      {"ADViewController", [](ui::ViewController* v) { return dynamic_cast<ADViewController*>(v) != nullptr; }},
+      // None left: every class of the registry is a real screen now.
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.className);
@@ -85,6 +85,11 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
     ASSERT_TRUE(skeleton);
     EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
   }
+  // The intro pages and the demonstration page are the real screens.
+  EXPECT_TRUE(std::dynamic_pointer_cast<ADViewController>(ui::Storyboard::make("ADViewController")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("ADViewController")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<LeadViewController>(ui::Storyboard::make("LeadViewController")));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("LeadViewController")));
   // The hub's page is the real screen.
   EXPECT_TRUE(std::dynamic_pointer_cast<MVManagerViewController>(ui::Storyboard::make("MVManagerViewController")));
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("MVManagerViewController")));
@@ -103,8 +108,9 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
   // Screens left to later work stay the registry's placeholders.
-  for (const auto& name : {"ScanCodeViewController"})
-    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make(name))) << name;
+  EXPECT_TRUE(std::dynamic_pointer_cast<ScanCodeViewController>(ui::Storyboard::make("ScanCodeViewController")));
+  for (const auto& id : {"TaskIndexViewController"})
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
   // The settings menu and its advanced settings.
   EXPECT_TRUE(std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more")));
   EXPECT_TRUE(
@@ -182,32 +188,6 @@ TEST_F(SkeletonsTest, FavouritesAndMatchKeepWhatTheyAreGiven) {
   EXPECT_EQ(match->notAudioRemote(), remote);
 }
 
-TEST_F(SkeletonsTest, DemonstrationPageShowsItsTypeAndNotice) {
-  auto page = std::dynamic_pointer_cast<ADViewController>(ui::Storyboard::make("ADViewController"));
-  ASSERT_TRUE(page);
-  setRoot(page);
-  struct Row {
-    int type;
-    std::optional<std::string> notice;
-    std::vector<std::string> shown;
-  };
-  const std::vector<Row> rows = {{0, std::nullopt, {"type 0"}},
-                                 {2, std::nullopt, {"type 2"}},
-                                 {2, std::string("n-42"), {"type 2", "n-42"}}};
-  for (const auto& row : rows) {
-    page->setType(row.type);
-    if (row.notice) {
-      auto notice = std::make_shared<MVNoticeMessage>();
-      notice->_id = *row.notice;
-      page->setMessage(notice);
-      EXPECT_EQ(page->message(), notice);
-    }
-    EXPECT_EQ(page->type(), row.type);
-    const std::string text = labelText(*page, "skeletonDetail");
-    for (const auto& part : row.shown) EXPECT_NE(text.find(part), std::string::npos) << text;
-  }
-}
-
 // ---------------------------------------------------------------- intro
 
 TEST_F(SkeletonsTest, EnterMakesTheHomeScreenTheOnlyScreen) {
@@ -230,10 +210,10 @@ TEST_F(SkeletonsTest, EnterMakesTheHomeScreenTheOnlyScreen) {
     } else {
       setRoot(lead);
     }
-    auto* enter = ui::test::find<ui::Button>(*lead->view(), "enterButton");
-    ASSERT_TRUE(enter);
-    EXPECT_EQ(enter->currentTitle(), "Enter");
-    ASSERT_TRUE(tap(*enter));
+    auto intro = std::dynamic_pointer_cast<LeadViewController>(lead);
+    ASSERT_TRUE(intro);
+    intro->showLastImageView();
+    ASSERT_TRUE(tap(*intro->enterBar()));
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewController());
     ASSERT_TRUE(nav);
     if (row.inStack) {

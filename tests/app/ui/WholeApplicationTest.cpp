@@ -28,10 +28,18 @@ TEST_F(WholeApplicationTest, TwoLaunchesOnAnEmptyDocumentsFolderEndOnTheHomeScre
   EXPECT_TRUE(std::filesystem::exists(documents() / "tv.db"));
   auto intro = std::dynamic_pointer_cast<LeadViewController>(app().navigationController->topViewController());
   ASSERT_NE(intro, nullptr);
-  auto* enter = ui::test::find<ui::Button>(*intro->view(), "enterButton");
-  ASSERT_NE(enter, nullptr);
-  ASSERT_TRUE(ui::test::isShown(*enter));
-  enter->sendActionsForControlEvents(ui::control_event::TouchUpInside);
+  // Through the acknowledgement to the last view, then the enter bar.
+  auto know = intro->knowButton();
+  ASSERT_TRUE(know);
+  intro->scrollView()->setContentOffset(ui::Point{know->frame().x() - 0.2 * intro->view()->bounds().width(), 0});
+  settle();
+  ASSERT_TRUE(ui::test::isShown(*know));
+  know->sendActionsForControlEvents(ui::control_event::TouchDown);
+  settle();
+  // Four pages in English: the acknowledgement brings the last view.
+  ASSERT_TRUE(intro->enterBar());
+  ASSERT_TRUE(ui::test::isShown(*intro->enterBar()));
+  intro->enterHandler();  // the enter bar's tap (the application's window is not the test's)
   settle();
   ASSERT_FALSE(stackOfApp().empty());
   EXPECT_EQ(stackOfApp().front(), "remote_home");

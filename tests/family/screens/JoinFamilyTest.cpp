@@ -80,9 +80,17 @@ TEST_F(JoinFamilyTest, ACachedGroupOpensItsCardWithoutJoining) {
   EXPECT_DOUBLE_EQ(crop.y(), 0.35);
   EXPECT_DOUBLE_EQ(crop.width(), 0.5);
   EXPECT_DOUBLE_EQ(crop.height(), 1.0 / 3);
+  // The overlay's clear window is the crop.
+  auto overlay = join_->overlay();
+  ASSERT_TRUE(overlay);
+  const ui::Rect b = join_->view()->bounds();
+  EXPECT_EQ(overlay->transparentArea(), ui::Rect(b.width() / 4, 0.35 * b.height(), b.width() / 2, b.height() / 3));
+  EXPECT_TRUE(overlay->isDescendantOf(join_->view().get()));
   reader->deliver({ui::QrSymbol::fromText("QR-Code", "123456"), ui::QrSymbol::fromText("QR-Code", "999999")});
   EXPECT_EQ(reader->stops(), 1);
   EXPECT_FALSE(join_->reader());
+  EXPECT_FALSE(join_->overlay());
+  EXPECT_FALSE(overlay->superview());
   ASSERT_TRUE(waitFor([&] { return card() != nullptr; }));
   EXPECT_EQ(card()->groupInfo()->_id, 42);
   EXPECT_EQ(stack().size(), 2u);  // the card took the joining screen's place

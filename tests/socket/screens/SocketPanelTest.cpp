@@ -682,7 +682,7 @@ TEST_F(SocketPanelTest, GuideActionsAndTheirAnalytics) {
   saveSnapshot("socket-guide.png");
   tap(*ui::test::find<ui::Button>(*panel_->view(), "guideScan"));
   settle();
-  EXPECT_EQ(stack().back(), "placeholder:ScanCodeViewController");
+  EXPECT_EQ(stack().back(), "ScanCodeViewController");
 }
 
 }  // namespace socket_panel_test

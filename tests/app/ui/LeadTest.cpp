@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The intro pages as a new user meets them: the pages of each language, the
+// third page that only the acknowledgement leaves forwards, the last view
+// with its enter bar and demo buttons, leaving for the home screen, the
+// demonstration pages with their analytics, and the once-a-day notice load.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/screens/ADViewController.h"
+#include "app/screens/LeadViewController.h"
+#include "app/screens/RemoteHomeViewController.h"
+#include "app/screens/ShellScreens.h"
+#include "fakes/FakeWebServer.h"
+#include "net/MVDoVavClient.h"
+#include "platform/Analytics.h"
+#include "platform/Clock.h"
+#include "platform/DeviceProfile.h"
+#include "platform/HttpClient.h"
+#include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
+#include "support/AnsweredHttpClient.h"
+#include "ui/kit/GradientView.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace lead_test {
+namespace {
+
+using Lead = LeadViewController;
+const std::string kNoticePath = "/mqir/mvtt/common/load_messges";
+
+class HomeMarker final : public ui::ViewController {};
+
+class LeadTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    platform::setCurrentClock(loop().clock());
+    MVDataManager::resetForTesting();
+    registerShellScreens();
+    ui::Storyboard::registerScene("remote", "remote_home", [] { return ui::make<HomeMarker>(); });
+    platform::setAnalytics(analytics_);
+    platform::setHttpClient(http_);
+    ASSERT_TRUE(server_.start());
+    server_.setDefault(kNoticePath, fakes::ScriptedReply::v2({{"errcode", 10000}, {"data", Json::array()}}));
+    platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 Json{{"task", server_.baseUrl() + "/mqir/mvtt/"}});
+    MVDoVavClient::resetForTesting();
+  }
+  void TearDown() override {
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    lead_.reset();
+    loop().runUntilIdle();
+    platform::setHttpClient(nullptr);
+    http_.reset();  // closes the kept-alive connections, so the server stops at once
+    server_.stop();
+    MVDoVavClient::resetForTesting();
+    MVDataManager::resetForTesting();
+    platform::setAnalytics(nullptr);
+    platform::setCurrentClock(nullptr);
+  }
+
+  void open(int lang) {
+    window().setRootViewController(nullptr);
+    MVDataManager::sharedManager()->setCurLang(lang);
+    lead_ = std::dynamic_pointer_cast<Lead>(ui::Storyboard::make("LeadViewController"));
+    ASSERT_TRUE(lead_);
+    nav_ = ui::make<ui::NavigationController>(lead_);
+    setRoot(nav_);
+    settle();
+  }
+  double offsetX() const { return lead_->scrollView()->contentOffset().x; }
+  // Notice loads asked for (counted when they are sent).
+  size_t noticeRequests() const {
+    size_t n = 0;
+    for (const auto& url : http_->sent) n += url.ends_with("common/load_messges") ? 1 : 0;
+    return n;
+  }
+  std::vector<platform::AnalyticsEvent> events() const { return analytics_->events(); }
+
+  const double W = platform::deviceProfile().width;
+  const double H = platform::deviceProfile().height;
+  std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ =
+      std::make_shared<testing_support::AnsweredHttpClient>();
+  fakes::FakeWebServer server_;
+  std::shared_ptr<Lead> lead_;
+  std::shared_ptr<ui::NavigationController> nav_;
+};
+
+TEST_F(LeadTest, PagesPerLanguage) {
+  struct Case {
+    int lang;
+    int pages;
+    const char* firstPicture;
+  };
+  for (const auto& c : std::vector<Case>{{2, 4, "Lead1_en.png"}, {7, 4, "Lead1_en.png"}, {0, 5, "Lead1.png"},
+                                         {1, 5, "Lead1.png"}}) {
+    SCOPED_TRACE(c.lang);
+    open(c.lang);
+    EXPECT_TRUE(nav_->isNavigationBarHidden());
+    EXPECT_EQ(lead_->imageCount(), c.pages);
+    auto scroll = lead_->scrollView();
+    EXPECT_EQ(scroll->frame(), ui::Rect(0, 0, W, H));
+    EXPECT_EQ(scroll->contentSize(), (ui::Size{W * c.pages, H - 64}));
+    EXPECT_TRUE(scroll->isPagingEnabled());
+    EXPECT_FALSE(scroll->bounces());
+    auto dots = lead_->pageControl();
+    EXPECT_EQ(dots->frame(), ui::Rect(0, 0.8 * H, W, 0.05 * H));
+    EXPECT_EQ(dots->numberOfPages(), c.pages);
+    EXPECT_EQ(dots->currentPage(), 0);
+    EXPECT_FALSE(dots->isEnabled());
+    EXPECT_EQ(dots->currentPageIndicatorTintColor(), ui::Color::darkGrayColor());
+    ASSERT_EQ(lead_->pages().size(), static_cast<size_t>(c.pages));
+    EXPECT_TRUE(lead_->pages()[0]->image().sameAs(ui::Image::named(c.firstPicture)));
+    for (int i = 0; i < c.pages; ++i) {
+      EXPECT_EQ(lead_->pages()[i]->frame(), ui::Rect(W * i, 0, W, H));
+    }
+    // The first two pages lie over gradients; the others are plain blue.
+    int gradients = 0;
+    for (const auto& v : scroll->subviews()) {
+      if (auto g = std::dynamic_pointer_cast<ui::GradientView>(v)) {
+        ++gradients;
+        EXPECT_EQ(g->colors().size(), 2u);
+      }
+    }
+    EXPECT_EQ(gradients, 2);
+    EXPECT_EQ(lead_->pages()[2]->backgroundColor(), ui::Color::fromRGB255(138, 187, 254));
+    // The audio animation on the third page, the socket one on the fourth of five.
+    ASSERT_TRUE(lead_->audioAnimation());
+    EXPECT_EQ(lead_->audioAnimation()->superview(), lead_->pages()[2].get());
+    EXPECT_EQ(lead_->audioAnimation()->animationImages().size(), 6u);
+    EXPECT_DOUBLE_EQ(lead_->audioAnimation()->animationDuration(), 1.5);
+    EXPECT_EQ(lead_->socketAnimation() != nullptr, c.pages == 5);
+    if (lead_->socketAnimation()) {
+      EXPECT_DOUBLE_EQ(lead_->socketAnimation()->animationDuration(), 2);
+    }
+    EXPECT_EQ(lead_->knowButton()->frame(), ui::Rect(2 * W + 0.2 * W, 0.86 * H, 0.6 * W, 0.1 * H));
+    // Over a drawn placeholder the acknowledgement can be found.
+    EXPECT_EQ(lead_->knowButton()->currentTitle(), "I know");
+  }
+  open(0);
+  saveSnapshot("lead-first-page.png");
+}
+
+TEST_F(LeadTest, TheThirdPageIsLeftForwardsOnlyByTheAcknowledgement) {
+  open(2);
+  auto& scroll = *lead_->scrollView();
+  scrollTo(scroll, ui::Point{W, 0});
+  settle();
+  scrollTo(scroll, ui::Point{2 * W, 0});
+  settle();
+  EXPECT_DOUBLE_EQ(offsetX(), 2 * W);
+  saveSnapshot("lead-third-page.png");
+  scrollTo(scroll, ui::Point{3 * W, 0});
+  advance(1);
+  EXPECT_DOUBLE_EQ(offsetX(), 2 * W) << "a forward swipe springs back";
+  scrollTo(scroll, ui::Point{W, 0});
+  advance(1);
+  EXPECT_DOUBLE_EQ(offsetX(), W) << "a backward one does not";
+  EXPECT_EQ(lead_->pageControl()->currentPage(), 1);
+  EXPECT_FALSE(lead_->lastImageView());
+}
+
+TEST_F(LeadTest, TheAcknowledgementLeadsOn) {
+  const platform::AnalyticsEvent know{"IOS配件购买引导打点", "我知道了硬件限制", "guide_hardware_limit"};
+  // Four pages: the last view at once.
+  open(2);
+  scrollTo(*lead_->scrollView(), ui::Point{W, 0});
+  scrollTo(*lead_->scrollView(), ui::Point{2 * W, 0});
+  settle();
+  touchDown(*lead_->knowButton());
+  touchUp();
+  EXPECT_EQ(events(), std::vector<platform::AnalyticsEvent>{know});
+  EXPECT_EQ(lead_->pageControl()->currentPage(), 3);
+  EXPECT_TRUE(lead_->lastImageView());
+  advance(1);
+  EXPECT_DOUBLE_EQ(offsetX(), 3 * W);
+
+  // Five pages: the socket page, and the last view only on the fifth.
+  open(0);
+  scrollTo(*lead_->scrollView(), ui::Point{W, 0});
+  scrollTo(*lead_->scrollView(), ui::Point{2 * W, 0});
+  settle();
+  touchDown(*lead_->knowButton());
+  touchUp();
+  advance(1);
+  EXPECT_DOUBLE_EQ(offsetX(), 3 * W);
+  EXPECT_EQ(lead_->pageControl()->currentPage(), 3);
+  EXPECT_FALSE(lead_->lastImageView());
+  scrollTo(*lead_->scrollView(), ui::Point{4 * W, 0});
+  advance(1);
+  EXPECT_EQ(lead_->pageControl()->currentPage(), 4);
+  EXPECT_TRUE(lead_->lastImageView());
+}
+
+TEST_F(LeadTest, TheLastViewPerLanguage) {
+  struct Case {
+    int lang;
+    const char* picture;
+    const char* enter;
+    double barY;
+    double widths;  // the enter picture, in bar heights
+    bool socketDemo;
+  };
+  for (const auto& c : std::vector<Case>{{0, "Lead5.png", "lead_enter.png", 0.95, 4, true},
+                                         {2, "Lead4_en.png", "lead_enter_en.png", 0.9, 8, false}}) {
+    SCOPED_TRACE(c.lang);
+    open(c.lang);
+    lead_->showLastImageView();
+    settle();
+    auto last = lead_->lastImageView();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->frame(), ui::Rect(0, 0, W, H));
+    EXPECT_TRUE(last->image().sameAs(ui::Image::named(c.picture)));
+    const double barH = 0.05 * H;
+    EXPECT_EQ(lead_->enterBar()->frame(), ui::Rect(0, c.barY * H, W, barH));
+    EXPECT_TRUE(lead_->enterImage()->image().sameAs(ui::Image::named(c.enter)));
+    EXPECT_DOUBLE_EQ(lead_->enterImage()->frame().width(), c.widths * barH);
+    EXPECT_DOUBLE_EQ(lead_->enterImage()->center().x, W / 2 - barH);
+    EXPECT_EQ(lead_->arrowAnimation()->frame(),
+              ui::Rect(lead_->enterImage()->frame().maxX(), 0, 2 * barH, barH));
+    EXPECT_EQ(lead_->arrowAnimation()->animationImages().size(), 10u);
+    EXPECT_EQ(lead_->socketDemoButton() != nullptr, c.socketDemo);
+    if (c.socketDemo) {
+      EXPECT_EQ(lead_->socketDemoButton()->frame(), ui::Rect(0.45 * W, 0.35 * H, 0.35 * W, 0.07 * H));
+      EXPECT_EQ(lead_->audioDemoButton()->frame(), ui::Rect(0.45 * W, 0.73 * H, 0.35 * W, 0.07 * H));
+    } else {
+      EXPECT_EQ(lead_->audioDemoButton()->frame(), ui::Rect(0.3 * W, 0.7 * H, 0.4 * W, 0.1 * H));
+    }
+    EXPECT_EQ(lead_->audioDemoButton()->currentTitle(), "Audio demo");
+    saveSnapshot(std::string("lead-last-") + std::to_string(c.lang) + ".png");
+  }
+}
+
+TEST_F(LeadTest, LeavingForTheHomeScreen) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool enters;
+  };
+  const std::vector<Case> cases = {
+      {"right swipe", [this] { swipe(*lead_->lastImageView(), 1); }, false},
+      {"left swipe", [this] { swipe(*lead_->lastImageView(), 2); }, true},
+      {"enter bar", [this] { tap(*lead_->enterBar()); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(2);
+    nav_->setViewControllers({ui::make<ui::ViewController>(), lead_}, false);
+    lead_->showLastImageView();
+    settle();
+    c.act();
+    settle();
+    if (c.enters) {
+      EXPECT_EQ(nav_->viewControllers().size(), 1u);
+      EXPECT_TRUE(std::dynamic_pointer_cast<HomeMarker>(nav_->topViewController()));
+    } else {
+      EXPECT_EQ(nav_->topViewController(), lead_);
+    }
+  }
+}
+
+TEST_F(LeadTest, DemoButtonsOpenTheDemonstrationPages) {
+  struct Case {
+    const char* name;
+    int lang;
+    bool socket;
+    int32_t type;
+    platform::AnalyticsEvent event;
+  };
+  const std::vector<Case> cases = {
+      {"socket", 0, true, 2, {"体验点击", "新用户引导页面“插座”", "demo_click_guide_socket"}},
+      {"audio in Chinese", 0, false, 0, {"体验点击", "新用户引导页面“音频配件”", "demo_click_guide_audio"}},
+      {"audio in English", 2, false, 0, {"体验点击", "新用户引导页面“音频配件”", "demo_click_guide_audio"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.lang);
+    lead_->showLastImageView();
+    settle();
+    const size_t before = events().size();
+    auto button = c.socket ? lead_->socketDemoButton() : lead_->audioDemoButton();
+    touchDown(*button);
+    touchUp();
+    settle();
+    auto page = std::dynamic_pointer_cast<ADViewController>(nav_->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->type(), c.type);
+    ASSERT_EQ(events().size(), before + 1);
+    EXPECT_EQ(events().back(), c.event);
+    nav_->pop(true);
+    settle();
+    EXPECT_EQ(nav_->topViewController(), lead_);
+    EXPECT_TRUE(nav_->isNavigationBarHidden());
+    EXPECT_TRUE(lead_->lastImageView());
+  }
+}
+
+TEST_F(LeadTest, NoticesLoadOncePerUtcDay) {
+  auto& defaults = platform::UserDefaults::standard();
+  const Date now = platform::currentClock()->now();
+  struct Case {
+    const char* name;
+    std::optional<Date> loaded;
+    bool requested;
+  };
+  const std::vector<Case> cases = {
+      {"never loaded", std::nullopt, true},
+      {"loaded on an earlier day", now - std::chrono::hours(24 * 2), true},
+      {"loaded today", now, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.loaded) defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, *c.loaded);
+    else defaults.removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey);
+    const size_t before = noticeRequests();
+    open(2);
+    EXPECT_EQ(noticeRequests(), before + (c.requested ? 1 : 0));
+    if (c.requested) {
+      ASSERT_TRUE(loop().runUntil([&] { return defaults.dateForKey(RemoteHomeViewController::kNoticeTimeKey) == now; },
+                                  10000));
+    }
+  }
+  // A failed load still stores the day.
+  server_.setDefault(kNoticePath, fakes::ScriptedReply::raw(500, "down"));
+  defaults.removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey);
+  open(0);
+  ASSERT_TRUE(loop().runUntil([&] { return defaults.dateForKey(RemoteHomeViewController::kNoticeTimeKey) == now; },
+                              10000));
+}
+
+}  // namespace
+}  // namespace lead_test
