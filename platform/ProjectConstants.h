@@ -146,6 +146,8 @@ inline constexpr std::string_view kSocketJdLink = "https://item.jd.invalid/37000
 inline constexpr std::string_view kSocketTaobaoLink = "https://item.taobao.invalid/item.htm?id=5200002";
 inline constexpr std::string_view kSocketAliExpressLink = kSocketJdLink;
 inline constexpr std::string_view kSocketAdPage = "https://ad.morvek.invalid/socket.html";
+// The landing page a post to WeChat Moments links to (ours, resolving nowhere).
+inline constexpr std::string_view kShareLandingPage = "https://share.morvek.invalid/idea/SDlyYJy";
 // The name under which the demonstration pages send their commands.
 inline constexpr std::string_view kAdBridgeHandlerName = "morvekAccessory";
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ShareService.h"
 
+#include "platform/MainQueue.h"
 #include "platform/ServiceSlot.h"
 
 namespace platform {
@@ -42,6 +43,12 @@ bool LinuxShareService::presentShareSheet(const ShareSheet& sheet) {
                                    {"imageBytes", sheet.image.size()},
                                    {"targets", sheet.targets}});
   return false;
+}
+
+void LinuxShareService::postToMoments(const std::string& text, const std::string& imageName, const std::string& link,
+                                      std::function<void(int responseCode)> completion) {
+  record("postToMoments", Json{{"text", text}, {"imageName", imageName}, {"link", link}});
+  if (completion) mainQueue().async([completion = std::move(completion)] { completion(0); });
 }
 
 std::shared_ptr<ShareService> shareService() { return serviceSlot<ShareService, LinuxShareService>().get(); }

@@ -5,6 +5,7 @@
 // no share sheet.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ class ShareService {
   virtual bool handleOpenURL(const std::string& url) = 0;
   // Shows the share sheet; answers whether it was shown.
   virtual bool presentShareSheet(const ShareSheet& sheet) = 0;
+  // Posts straight to WeChat Moments: the text, the picture of that name and
+  // the link. The completion runs once on the main queue with the response
+  // code, 200 meaning the post was made.
+  virtual void postToMoments(const std::string& text, const std::string& imageName, const std::string& link,
+                             std::function<void(int responseCode)> completion) = 0;
 };
 
 // Keeps the configuration and records every call; takes no URL.
@@ -66,6 +72,10 @@ class LinuxShareService : public ShareService, public ServiceCalls {
   bool handleOpenURL(const std::string& url) override;
   // The desktop has no sharing platform: records the sheet and answers NO.
   bool presentShareSheet(const ShareSheet& sheet) override;
+  // The desktop has no WeChat: records the post and completes with 0 (not
+  // available), never 200.
+  void postToMoments(const std::string& text, const std::string& imageName, const std::string& link,
+                     std::function<void(int responseCode)> completion) override;
 
  private:
   int orientations_ = 0;

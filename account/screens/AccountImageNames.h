@@ -16,4 +16,18 @@ inline constexpr const char* kConvertSocket = "convert_socket.png";
 inline constexpr const char* kConvertAudio = "convert_audio.png";
 inline constexpr const char* kConvertLocation = "location.png";
 
+// The task page: the rows' icons, each product without coins, with coins,
+// and its progress picture, and the picture posted with a share.
+inline constexpr const char* kTaskGift = "task_gift.png";
+inline constexpr const char* kTaskRegister = "task_register.png";
+inline constexpr const char* kTaskShare = "task_share.png";
+inline constexpr const char* kTaskDownload = "task_download.png";
+inline constexpr const char* kSocketEmpty = "chazuo_1.png";
+inline constexpr const char* kSocketCoins = "chazuo_2.png";
+inline constexpr const char* kSocketFull = "chazuo_3.png";
+inline constexpr const char* kAudioEmpty = "yinping_1.png";
+inline constexpr const char* kAudioCoins = "yinping_2.png";
+inline constexpr const char* kAudioFull = "yinping_3.png";
+inline constexpr const char* kSharedLogo = "shared_logo.png";
+
 }  // namespace account::images

@@ -121,12 +121,14 @@ void ADViewController::showBuyView() {
       platform::analytics()->event(buyEventName(), "淘宝app", eventId("app_taobao"));
       break;
     case BuyLinks::Opened::None:
-      showShopChooser();
+      popup_ = showShopChooser(*message_, buyEventName(), eventId(""));
       break;
   }
 }
 
-void ADViewController::showShopChooser() {
+std::shared_ptr<ui::JSPopupView> ADViewController::showShopChooser(const MVNoticeMessage& message,
+                                                                  const std::string& eventName,
+                                                                  const std::string& eventIdPrefix) {
   const double w = platform::deviceProfile().width;
   const double margin = w * (app::isPad() ? 60 : 20) / 320;
   const double panelW = w - 2 * margin;
@@ -143,11 +145,11 @@ void ADViewController::showShopChooser() {
   };
   // The rows keep their links and analytics by value: they work whether or
   // not the page is still open.
-  const std::string name = buyEventName();
+  const std::string& name = eventName;
   const Row rows[] = {
-      {0, 60, "img_jingdong_app.png", "前往京东购买", message_->_link_jd.value_or(""), "京东web", eventId("web_jd")},
-      {61, 59, "img_taobao_app.png", "前往淘宝购买", message_->_link_taobao.value_or(""), "淘宝web",
-       eventId("web_taobao")},
+      {0, 60, "img_jingdong_app.png", "前往京东购买", message._link_jd.value_or(""), "京东web", eventIdPrefix + "web_jd"},
+      {61, 59, "img_taobao_app.png", "前往淘宝购买", message._link_taobao.value_or(""), "淘宝web",
+       eventIdPrefix + "web_taobao"},
   };
   int index = 0;
   for (const auto& row : rows) {
@@ -169,10 +171,11 @@ void ADViewController::showShopChooser() {
                       });
     panel->addSubview(button);
   }
-  popup_ = std::make_shared<ui::JSPopupView>();
-  popup_->setButtonTitles(std::nullopt);
-  popup_->setCustomView(panel);
-  popup_->show();
+  auto popup = std::make_shared<ui::JSPopupView>();
+  popup->setButtonTitles(std::nullopt);
+  popup->setCustomView(panel);
+  popup->show();
+  return popup;
 }
 
 void ADViewController::cancelBtnAction() {

@@ -39,13 +39,20 @@ class ADViewController : public ui::ViewController {
   std::shared_ptr<ui::WebView> webView() const { return webView_; }
   std::shared_ptr<ui::JSPopupView> popup() const { return popup_; }
 
+  // Shows the choice of the two shops' web pages (JD, Taobao) for the
+  // message's links: a tapped row opens its link and logs `eventName` with
+  // its label and `eventIdPrefix` + "web_jd" or "web_taobao". The rows keep
+  // what they need by value, so they work after the presenting screen closed.
+  static std::shared_ptr<ui::JSPopupView> showShopChooser(const MVNoticeMessage& message,
+                                                          const std::string& eventName,
+                                                          const std::string& eventIdPrefix);
+
  private:
   void setUp();
   bool isSocket() const { return type_ != 0; }
   // The buy and task actions' event name, and the event id of `what` for this product.
   std::string buyEventName() const;
   std::string eventId(const std::string& what) const;
-  void showShopChooser();
 
   int32_t type_ = 0;
   std::shared_ptr<MVNoticeMessage> message_;

@@ -16,6 +16,7 @@
 #include "account/screens/NoticeMessageView.h"
 #include "account/screens/ProvinceViewController.h"
 #include "account/screens/RegisterViewController.h"
+#include "account/screens/TaskIndexViewController.h"
 #include "account/screens/TaskWebViewController.h"
 #include "account/screens/UserInfoViewController.h"
 #include "app/screens/ADViewController.h"
@@ -183,6 +184,7 @@ void registerShellScreens() {
   ui::Storyboard::registerScene("more", "feedback", factory<AdviseViewController>());
   // The exchange of gold coins for an accessory.
   ui::Storyboard::registerScene("more", "ConvertViewController", factory<ConvertViewController>());
+  ui::Storyboard::registerScene("more", "TaskIndexViewController", factory<TaskIndexViewController>());
   // The offer wall of the gold-coin tasks.
   ui::Storyboard::registerClass("TaskWebViewController", factory<TaskWebViewController>());
   // The frequently-asked-questions page, from the settings menu.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakes/ServiceFakes.h"
 
+#include "platform/MainQueue.h"
+
 namespace fakes {
 
 void ServiceOrderLog::add(std::string entry) {
@@ -71,6 +73,12 @@ bool FakeShareService::presentShareSheet(const platform::ShareSheet& sheet) {
                                  {"imageBytes", sheet.image.size()},
                                  {"targets", sheet.targets}});
   return false;
+}
+
+void FakeShareService::postToMoments(const std::string& text, const std::string& imageName, const std::string& link,
+                                     std::function<void(int responseCode)> completion) {
+  note("postToMoments", Json{{"text", text}, {"imageName", imageName}, {"link", link}});
+  if (completion) platform::mainQueue().async([completion = std::move(completion), code = momentsCode_] { completion(code); });
 }
 
 void FakePushService::start(const std::string& appKey, const Json& launchOptions) {

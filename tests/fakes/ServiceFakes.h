@@ -5,6 +5,7 @@
 // the order of calls across services (and add marks of its own).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,9 +76,15 @@ class FakeShareService final : public platform::ShareService, public RecordingSe
   bool presentShareSheet(const platform::ShareSheet& sheet) override;
   // The sheets asked for, in order, with their arguments.
   const std::vector<platform::ShareSheet>& sheets() const { return sheets_; }
+  // Records the post and completes on the main queue with the scripted code
+  // (0 by default, as on the desktop).
+  void postToMoments(const std::string& text, const std::string& imageName, const std::string& link,
+                     std::function<void(int responseCode)> completion) override;
+  void setMomentsResponseCode(int code) { momentsCode_ = code; }
 
  private:
   int orientations_ = 0;
+  int momentsCode_ = 0;
   bool openAnswer_ = false;
   std::vector<platform::ShareSheet> sheets_;
 };

@@ -15,6 +15,8 @@
 #include "fakes/ServiceFakes.h"
 #include "platform/Analytics.h"
 #include "platform/CrashReporter.h"
+#include "platform/MainQueue.h"
+#include "platform/ManualRunLoop.h"
 #include "platform/PushService.h"
 #include "platform/RatingPrompt.h"
 #include "platform/ShareService.h"
@@ -75,6 +77,34 @@ TEST(ServiceStandIns, ShareSheetIsRecordedAndReportedUnavailable) {
   EXPECT_EQ(fake.sheets()[0].image, sheet.image);
   EXPECT_EQ(fake.sheets()[0].targets, sheet.targets);
   EXPECT_EQ(log->entries(), std::vector<std::string>{"share.presentShareSheet"});
+}
+
+// A post to Moments never completes inside the call: the desktop answers 0
+// (not available), never 200; the fake answers the code it was given.
+TEST(ServiceStandIns, MomentsPostCompletesLaterWithItsCode) {
+  auto loop = std::make_shared<platform::ManualRunLoop>();
+  platform::setMainQueue(loop);
+  LinuxShareService linux;
+  auto fake = std::make_shared<fakes::FakeShareService>();
+  fake->setMomentsResponseCode(200);
+  struct Case {
+    const char* name;
+    ShareService* service;
+    int expected;
+  };
+  for (const Case& c : {Case{"desktop", &linux, 0}, Case{"fake", fake.get(), 200}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> codes;
+    c.service->postToMoments("text", "shared_logo.png", "https://share.invalid/x", [&](int code) { codes.push_back(code); });
+    EXPECT_TRUE(codes.empty());
+    loop->runUntilIdle();
+    EXPECT_EQ(codes, std::vector<int>{c.expected});
+  }
+  const auto posted = linux.callsNamed("postToMoments");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].arguments, (Json{{"text", "text"}, {"imageName", "shared_logo.png"}, {"link", "https://share.invalid/x"}}));
+  EXPECT_TRUE(fake->received("postToMoments"));
+  platform::setMainQueue(nullptr);
 }
 
 TEST(ServiceStandIns, ShareServiceKeepsItsConfigurationInOrder) {

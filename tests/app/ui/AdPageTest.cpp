@@ -229,7 +229,7 @@ TEST_F(AdPageTest, TaskOpensTheTaskPageAndOtherMessagesDoNothing) {
     EXPECT_EQ(events().size(), before);
     web_->send(kHandler, Json{{"Flag", "Task"}});
     settle();
-    EXPECT_EQ(stack().back(), "placeholder:TaskIndexViewController");
+    EXPECT_EQ(stack().back(), "TaskIndexViewController");
     ASSERT_EQ(events().size(), before + 1);
     EXPECT_EQ(events().back(), (platform::AnalyticsEvent{type ? "插座立即购买(免费领取)" : "音频立即购买(免费领取)",
                                                          "跳转做任务送配件",

@@ -16,6 +16,7 @@
 #include "account/screens/FaqViewController.h"
 #include "account/screens/LoginViewController.h"
 #include "account/screens/RegisterViewController.h"
+#include "account/screens/TaskIndexViewController.h"
 #include "app/screens/ADViewController.h"
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MVSmartViewController.h"
@@ -107,10 +108,10 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
       ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
-  // Screens left to later work stay the registry's placeholders.
   EXPECT_TRUE(std::dynamic_pointer_cast<ScanCodeViewController>(ui::Storyboard::make("ScanCodeViewController")));
-  for (const auto& id : {"TaskIndexViewController"})
-    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::instantiate("more", id))) << id;
+  // The gold-coin task page is a real screen.
+  EXPECT_TRUE(std::dynamic_pointer_cast<TaskIndexViewController>(
+      ui::Storyboard::instantiate("more", "TaskIndexViewController")));
   // The settings menu and its advanced settings.
   EXPECT_TRUE(std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more")));
   EXPECT_TRUE(
