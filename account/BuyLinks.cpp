@@ -18,6 +18,15 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+// Whether an application link can be made from the JD link: it must be an
+// item page, "<item host>/<id>.html".
+bool isJdItemPage(const std::string& link) {
+  const std::string host = std::string(project::kJdItemHost) + "/";
+  const size_t at = link.find(host);
+  const size_t html = link.find(".html");
+  return at != std::string::npos && html != std::string::npos && html > at + host.size();
+}
+
 }  // namespace
 
 BuyLinks::Product BuyLinks::builtIn(int32_t type) {
@@ -75,8 +84,10 @@ BuyLinks::Opened BuyLinks::openShop(const MVNoticeMessage& message, int32_t curL
     if (message._link_aliexpress && !message._link_aliexpress->empty()) opener->open(*message._link_aliexpress);
     return Opened::AliExpress;
   }
-  const std::string jd = getAppURLSchema(message._link_jd.value_or(""), "openapp.jdmobile");
-  if (opener->canOpen(jd)) {
+  const std::string jdLink = message._link_jd.value_or("");
+  // A link that is no item page gives no application link.
+  const std::string jd = isJdItemPage(jdLink) ? getAppURLSchema(jdLink, "openapp.jdmobile") : std::string();
+  if (!jd.empty() && opener->canOpen(jd)) {
     opener->open(jd);
     return Opened::JdApp;
   }

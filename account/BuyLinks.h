@@ -44,7 +44,8 @@ class BuyLinks {
 
   enum class Opened { AliExpress, JdApp, TaobaoApp, None };
   // Opens the shop for `curLang` (0 and 1 are Chinese): the AliExpress link
-  // outside Chinese, else the JD application link when it can be opened,
+  // outside Chinese, else the JD application link when the JD link is an
+  // item page and the application link can be opened,
   // else the Taobao one; None means neither application can be opened and
   // the user chooses a shop's web page.
   static Opened openShop(const MVNoticeMessage& message, int32_t curLang);

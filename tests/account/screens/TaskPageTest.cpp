@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "account/BuyLinks.h"
+#include "account/MVDoVavUtil.h"
 #include "account/MVUser.h"
 #include "account/NotSubmitTaskList.h"
 #include "account/screens/AccountImageNames.h"
@@ -236,10 +237,10 @@ TEST_F(TaskPageTest, TheGiftIsCreditedOnlyWhenTheServiceGaveIt) {
       // The row stays active: a second tap asks the service again.
       const size_t asked = requestsTo(kFirstGold).size();
       server_.enqueue(kFirstGold, v2(10001));
-      loop().advance(4100);  // the toasts have gone
+      advance(5);  // the toasts have gone
+      ASSERT_TRUE(waitFor([&] { return shownToasts().empty(); }));
       ASSERT_TRUE(tap(*action(page_->firstTaskView())));
-      const size_t toastsBefore = shownToasts().size();
-      ASSERT_TRUE(waitFor([&] { return shownToasts().size() > toastsBefore; }));
+      ASSERT_TRUE(waitFor([&] { return shownToasts() == std::vector<std::string>{"领取金币失败，请重试"}; }));
       EXPECT_EQ(requestsTo(kFirstGold).size(), asked + 1);
     }
   }
@@ -345,13 +346,13 @@ TEST_F(TaskPageTest, TheExchangeOpensOnlyWithEnoughCoins) {
   ASSERT_TRUE(tapButton(page_->productView(), Page::kConvertTag));
   EXPECT_EQ(shownToasts().back(), "请先登录或注册");
   login(55);
-  loop().advance(2100);
+  advance(3);
   page_->setGold(499);
   ASSERT_TRUE(tapButton(page_->productView(), Page::kConvertTag));
   EXPECT_EQ(shownToasts().back(), "还差1金币才可以兑换，请继续努力！");
   EXPECT_EQ(nav_->topViewController(), page_);
   const size_t events = analytics_->events().size();
-  loop().advance(2100);
+  advance(3);
   page_->setGold(500);
   server_.enqueue(kTaskBase + "task/get_address", v2(10001));
   ASSERT_TRUE(tapButton(page_->productView(), Page::kConvertTag));
@@ -437,6 +438,25 @@ TEST_F(TaskPageTest, BuyRoutesThroughTheShopLinks) {
                                        {"智能插座土豪买", c.label, std::string("task_mainpage_rich_buy_socket_") + c.what}}));
   }
   saveSnapshot("task-page-buy.png");
+}
+
+// A cached buy record is used; a JD link that is no item page gives no JD
+// application link, so the Taobao application follows.
+TEST_F(TaskPageTest, ACachedJdLinkWithoutItemPageFallsBackToTaobao) {
+  auto record = std::make_shared<MVNoticeMessage>();
+  record->_id = "3";
+  record->_type = 0;
+  record->_link_jd = "https://item.jd.invalid/shop/3700009";
+  record->_link_taobao = "https://item.taobao.invalid/item.htm?id=9";
+  MVDoVavUtil::saveNoticeMessage({record});
+  open(v2(10001), v2(10000, 0));
+  store().setCurLang(0);
+  opener()->setOpenableSchemes({"http", "https", "openapp.jdmobile", "taobao"});
+  ASSERT_TRUE(tapButton(page_->productView(), Page::kBuyTag));
+  ASSERT_FALSE(opener()->opened().empty());
+  EXPECT_EQ(opener()->opened().back(), "taobao://item.taobao.invalid/item.htm?id=9");
+  EXPECT_EQ(page_->message()->_link_jd, record->_link_jd);
+  EXPECT_EQ(page_->message()->_type, 2);
 }
 
 TEST_F(TaskPageTest, TheAccountNumberIsMappedAndOnlyARealOneRegistersForPush) {
