@@ -8,11 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "ui/kit/Control.h"
-#include "ui/kit/Label.h"
-#include "ui/kit/ViewController.h"
+#include "account/screens/BrowserPageViewController.h"
 
-class FaqViewController : public ui::ViewController {
+class FaqViewController : public BrowserPageViewController {
  public:
   // The language code of an interface-language index; "en" for one outside
   // the table.
@@ -21,20 +19,5 @@ class FaqViewController : public ui::ViewController {
   // when neither is shipped.
   static std::optional<std::string> pagePath(int32_t index);
 
-  void loadView() override;
   void viewDidLoad() override;
-  void viewDidLayoutSubviews() override;
-
-  // Hands the page's file address to the URL opener.
-  void openPage();
-
-  // The file address of the page; empty when there is none.
-  const std::string& pageUrl() const { return pageUrl_; }
-  std::shared_ptr<ui::Label> noteLabel() const { return note_; }
-  std::shared_ptr<ui::Button> openButton() const { return open_; }
-
- private:
-  std::shared_ptr<ui::Label> note_;
-  std::shared_ptr<ui::Button> open_;
-  std::string pageUrl_;
 };

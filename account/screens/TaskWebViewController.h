@@ -5,30 +5,11 @@
 // page again.
 #pragma once
 
-#include <memory>
-#include <string>
+#include "account/screens/BrowserPageViewController.h"
 
-#include "ui/kit/Control.h"
-#include "ui/kit/Label.h"
-#include "ui/kit/ViewController.h"
-
-class TaskWebViewController : public ui::ViewController {
+class TaskWebViewController : public BrowserPageViewController {
  public:
   static constexpr const char* kTitle = "做任务";
 
-  void loadView() override;
   void viewDidLoad() override;
-  void viewDidLayoutSubviews() override;
-
-  // Hands the offer wall's address to the URL opener.
-  void openPage();
-
-  const std::string& pageUrl() const { return pageUrl_; }
-  std::shared_ptr<ui::Label> noteLabel() const { return note_; }
-  std::shared_ptr<ui::Button> openButton() const { return open_; }
-
- private:
-  std::shared_ptr<ui::Label> note_;
-  std::shared_ptr<ui::Button> open_;
-  std::string pageUrl_;
 };

@@ -76,14 +76,7 @@ void JoinFamilyViewController::viewDidLayoutSubviews() {
   const double buttonX = b.width() - 20 - 80;
   submitButton_->setFrame(ui::Rect(buttonX, rowY, 80, 44));
   codeTextField_->setFrame(ui::Rect(20, rowY, std::max(0.0, buttonX - 1 - 20), 44));
-  if (reader_) reader_->setFrame(b);
-  if (overlay_) overlay_->setFrame(b);
-}
-
-ui::Rect JoinFamilyViewController::getScanCrop(ui::Rect rect, ui::Rect bounds) {
-  if (bounds.width() <= 0 || bounds.height() <= 0) return {0, 0, 1, 1};
-  return {rect.x() / bounds.width(), rect.y() / bounds.height(), rect.width() / bounds.width(),
-          rect.height() / bounds.height()};
+  scan_.layout(b);
 }
 
 void JoinFamilyViewController::scanCodeAction() {
@@ -92,44 +85,18 @@ void JoinFamilyViewController::scanCodeAction() {
 }
 
 void JoinFamilyViewController::initCamera() {
-  closeReader();
-  const ui::Rect b = view()->bounds();
-  reader_ = ui::QrReaderView::make(b);
-  reader_->setBackgroundColor(ui::Color::redColor());
-  reader_->setIdentifier("qrReader");
-  const ui::Rect window(b.width() / 4, 0.35 * b.height(), b.width() / 2, b.height() / 3);
-  reader_->setScanCrop(getScanCrop(window, b));
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  reader_->setSymbolsHandler([weak](std::vector<ui::QrSymbol> symbols) {
+  scan_.open(*view(), [weak](std::vector<ui::QrSymbol> symbols) {
     if (auto self = std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock())) self->didReadSymbols(symbols);
   });
-  reader_->start();
-  view()->addSubview(reader_);
-  // The scan window over the reader, where the crop is.
-  overlay_ = ui::make<ZbarOverlayView>(b);
-  overlay_->setTransparentArea(window);
-  overlay_->setUserInteractionEnabled(false);
-  view()->addSubview(overlay_);
 }
 
 void JoinFamilyViewController::didReadSymbols(const std::vector<ui::QrSymbol>& symbols) {
-  if (!reader_ || symbols.empty()) return;
+  if (!scan_.reader() || symbols.empty()) return;
   const auto& first = symbols.front();
   if (first.text && app::isDigitsOnly(*first.text)) peekGroupAction(first.text);
   else toast("获取群组信息失败，请重新尝试");
-  closeReader();
-}
-
-void JoinFamilyViewController::closeReader() {
-  if (auto overlay = std::move(overlay_)) {
-    overlay->stopAnimation();
-    overlay->removeFromSuperview();
-  }
-  if (!reader_) return;
-  auto reader = std::move(reader_);
-  reader->setSymbolsHandler(nullptr);
-  reader->removeFromSuperview();
-  reader->stop();
+  scan_.close();
 }
 
 void JoinFamilyViewController::codeSubmitAction() {

@@ -15,6 +15,7 @@
 #include "ui/kit/QrReaderView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
+#include "ui/widgets/QrScanPanel.h"
 #include "ui/widgets/ZbarOverlayView.h"
 
 class MVFamilyGroupInfo;
@@ -34,19 +35,16 @@ class JoinFamilyViewController : public ui::ViewController {
   void scanCodeAction();
   void codeSubmitAction();
   void peekGroupAction(const std::optional<std::string>& code);
-  // The rectangle as fractions of the bounds.
-  static ui::Rect getScanCrop(ui::Rect rect, ui::Rect readerViewBounds);
 
   std::shared_ptr<ui::Button> scanButton() const { return scanButton_; }
   std::shared_ptr<ui::TextField> codeTextField() const { return codeTextField_; }
   std::shared_ptr<ui::Button> submitButton() const { return submitButton_; }
-  std::shared_ptr<ui::QrReaderView> reader() const { return reader_; }
-  std::shared_ptr<ZbarOverlayView> overlay() const { return overlay_; }
+  std::shared_ptr<ui::QrReaderView> reader() const { return scan_.reader(); }
+  std::shared_ptr<ZbarOverlayView> overlay() const { return scan_.overlay(); }
 
  private:
   void initCamera();
   void didReadSymbols(const std::vector<ui::QrSymbol>& symbols);
-  void closeReader();
   void showCard(const std::shared_ptr<MVFamilyGroupInfo>& group);
   void toast(const std::string& text);
   void hideProgress();
@@ -54,6 +52,5 @@ class JoinFamilyViewController : public ui::ViewController {
   std::shared_ptr<ui::Button> scanButton_;
   std::shared_ptr<ui::TextField> codeTextField_;
   std::shared_ptr<ui::Button> submitButton_;
-  std::shared_ptr<ui::QrReaderView> reader_;
-  std::shared_ptr<ZbarOverlayView> overlay_;
+  QrScanPanel scan_;
 };

@@ -139,7 +139,7 @@ void AddMvManagerViewController::showPage(const std::shared_ptr<ui::View>& page)
     if (*other != page) removePage(*other);
   }
   if (!page->superview()) view()->addSubview(page);
-  if (reader_) view()->bringSubviewToFront(reader_.get());
+  scan_.bringToFront(*view());
   layoutPages();
 }
 
@@ -224,43 +224,20 @@ void AddMvManagerViewController::reTryAction() {
 
 // ---------------------------------------------------------------- the camera
 
-ui::Rect AddMvManagerViewController::getScanCrop(ui::Rect rect, ui::Rect bounds) {
-  if (bounds.width() <= 0 || bounds.height() <= 0) return {0, 0, 1, 1};
-  return {rect.x() / bounds.width(), rect.y() / bounds.height(), rect.width() / bounds.width(),
-          rect.height() / bounds.height()};
-}
-
 void AddMvManagerViewController::scanCodeAction() { initCamera(); }
 
 void AddMvManagerViewController::initCamera() {
-  closeReader();
-  const ui::Rect b = view()->bounds();
-  reader_ = ui::QrReaderView::make(b);
-  reader_->setBackgroundColor(ui::Color::redColor());
-  reader_->setIdentifier("qrReader");
-  const ui::Rect window(b.width() / 4, 0.35 * b.height(), b.width() / 2, b.height() / 3);
-  reader_->setScanCrop(getScanCrop(window, b));
-  reader_->setSymbolsHandler([self = locker(weakSelf())](std::vector<ui::QrSymbol> symbols) {
+  scan_.open(*view(), [self = locker(weakSelf())](std::vector<ui::QrSymbol> symbols) {
     if (auto screen = self()) screen->didReadSymbols(symbols);
   });
-  reader_->start();
-  view()->addSubview(reader_);
 }
 
 void AddMvManagerViewController::didReadSymbols(const std::vector<ui::QrSymbol>& symbols) {
-  if (!reader_ || symbols.empty()) return;
+  if (!scan_.reader() || symbols.empty()) return;
   const auto& first = symbols.front();
   if (first.text && app::isDigitsOnly(*first.text)) peekGroupAction(first.text);
   else showAddManagerErrorView(kFailedTitle, "获取群组信息失败");
-  closeReader();
-}
-
-void AddMvManagerViewController::closeReader() {
-  if (!reader_) return;
-  auto reader = std::move(reader_);
-  reader->setSymbolsHandler(nullptr);
-  reader->removeFromSuperview();
-  reader->stop();
+  scan_.close();
 }
 
 // ---------------------------------------------------------------- peek, join, load

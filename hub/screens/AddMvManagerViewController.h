@@ -19,6 +19,7 @@
 #include "ui/kit/Label.h"
 #include "ui/kit/QrReaderView.h"
 #include "ui/kit/ViewController.h"
+#include "ui/widgets/QrScanPanel.h"
 
 class MVFamilyGroupBriefInfo;
 
@@ -39,7 +40,6 @@ class AddMvManagerViewController : public ui::ViewController {
   void showConfigManagerView();
   void showAddManagerErrorView(const std::string& title, const std::string& subtitle);
   void scanCodeAction();
-  static ui::Rect getScanCrop(ui::Rect rect, ui::Rect readerViewBounds);
   void peekGroupAction(const std::optional<std::string>& code);
   void reTryAction();
 
@@ -47,7 +47,8 @@ class AddMvManagerViewController : public ui::ViewController {
   std::shared_ptr<ui::View> scanDeviceView() const { return scanDeviceView_; }
   std::shared_ptr<ui::View> configManagerView() const { return configManagerView_; }
   std::shared_ptr<ui::View> addManagerErrorView() const { return addManagerErrorView_; }
-  std::shared_ptr<ui::QrReaderView> reader() const { return reader_; }
+  std::shared_ptr<ui::QrReaderView> reader() const { return scan_.reader(); }
+  std::shared_ptr<ZbarOverlayView> overlay() const { return scan_.overlay(); }
   std::shared_ptr<ui::Button> introButton() const { return introButton_; }
   std::shared_ptr<ui::Button> scanButton() const { return scanButton_; }
   std::shared_ptr<ui::Button> retryButton() const { return retryButton_; }
@@ -61,13 +62,12 @@ class AddMvManagerViewController : public ui::ViewController {
   void idsReady();
   void initCamera();
   void didReadSymbols(const std::vector<ui::QrSymbol>& symbols);
-  void closeReader();
   void join(const std::shared_ptr<MVFamilyGroupBriefInfo>& brief);
   void removePage(std::shared_ptr<ui::View>& page);
   void showPage(const std::shared_ptr<ui::View>& page);
   void layoutPages();
 
-  std::shared_ptr<ui::QrReaderView> reader_;
+  QrScanPanel scan_;
   std::shared_ptr<ui::View> addManagerView_;
   std::shared_ptr<ui::View> scanDeviceView_;
   std::shared_ptr<ui::View> configManagerView_;

@@ -71,8 +71,17 @@ TEST_F(AddHubTest, PagesAndTheCamerasWindow) {
   EXPECT_DOUBLE_EQ(crop.width(), 0.5);
   EXPECT_DOUBLE_EQ(crop.height(), 1.0 / 3);
   EXPECT_EQ(reader->frame(), b);
+  // The scanner's clear window over the reader is the crop, above the page.
+  auto overlay = add_->overlay();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->transparentArea(), ui::Rect(b.width() / 4, 0.35 * b.height(), b.width() / 2, b.height() / 3));
+  ASSERT_FALSE(add_->view()->subviews().empty());
+  EXPECT_EQ(add_->view()->subviews().back().get(), overlay.get());
+  saveSnapshot("add-hub-scan.png");
   reader->deliver({ui::QrSymbol::fromText("QR-Code", "12ab")});
   EXPECT_FALSE(add_->reader());
+  EXPECT_FALSE(add_->overlay());
+  EXPECT_FALSE(overlay->superview());
   EXPECT_EQ(reader->stops(), 1);
   ASSERT_TRUE(errorShown());
   EXPECT_EQ(add_->errorTitleLabel()->text(), "添加Morvek设备失败");

@@ -315,10 +315,15 @@ TEST_F(EpisodesTest, PagesEndAtTheAnnouncedCountOrAFailure) {
     failEpisodes = row.fail;
     const size_t before = requestsFor("core.video.tvlist");
     auto list = openEpisodes("0");
-    ASSERT_TRUE(
-        waitFor([&] { return requestsFor("core.video.tvlist") == before + 1 && !list->footer()->isLoading(); }));
+    // The first page does not run the footer's spinner, so the wait is for
+    // its episodes (a failed page leaves none).
+    const size_t shown = row.fail ? 0u : 3u;
+    ASSERT_TRUE(waitFor([&] {
+      return requestsFor("core.video.tvlist") == before + 1 && !list->footer()->isLoading() &&
+             list->tvlist().size() == shown;
+    }));
     settle();
-    EXPECT_EQ(list->tvlist().size(), row.fail ? 0u : 3u);
+    EXPECT_EQ(list->tvlist().size(), shown);
     list->footer()->triggerLoad();
     settle();
     EXPECT_FALSE(list->footer()->isLoading());

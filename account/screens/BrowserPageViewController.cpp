@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "account/screens/BrowserPageViewController.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "account/screens/AccountForm.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "platform/UrlOpener.h"
+
+namespace {
+
+namespace form = account::form;
+
+constexpr double kMargin = 20;
+constexpr double kTop = 40;
+constexpr double kNoteHeight = 90;
+constexpr double kButtonHeight = 44;
+constexpr double kGap = 20;
+
+}  // namespace
+
+void BrowserPageViewController::loadView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(form::backgroundColor());
+  note_ = ui::make<ui::Label>();
+  note_->setIdentifier("noteLabel");
+  note_->setNumberOfLines(0);
+  note_->setTextAlignment(ui::TextAlignment::Center);
+  open_ = form::mainButton("Open again", "openButton");
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  open_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
+    if (auto self = std::dynamic_pointer_cast<BrowserPageViewController>(weak.lock())) self->openPage();
+  });
+  root->addSubview(note_);
+  root->addSubview(open_);
+  setView(root);
+}
+
+void BrowserPageViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const ui::Rect bounds = view()->bounds();
+  const double inner = std::max(0.0, bounds.width() - 2 * kMargin);
+  note_->setFrame(ui::Rect(kMargin, kTop, inner, kNoteHeight));
+  open_->setFrame(ui::Rect(kMargin, kTop + kNoteHeight + kGap, inner, kButtonHeight));
+}
+
+void BrowserPageViewController::showPage(std::string url, const std::string& note) {
+  pageUrl_ = std::move(url);
+  note_->setText(platform::localized(note));
+  open_->setHidden(pageUrl_.empty());
+  openPage();
+}
+
+void BrowserPageViewController::openPage() {
+  if (pageUrl_.empty()) return;
+  if (auto opener = platform::urlOpener()) opener->open(pageUrl_);
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A web page of the account screens that opens in the desktop browser (the
+// application has no browser engine): the screen says so in a note and offers
+// to open the page again. Each page screen gives its address and note.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/kit/Control.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/ViewController.h"
+
+class BrowserPageViewController : public ui::ViewController {
+ public:
+  void loadView() override;
+  void viewDidLayoutSubviews() override;
+
+  // Hands the page's address to the URL opener; nothing without a page.
+  void openPage();
+
+  // The page's address; empty when there is none.
+  const std::string& pageUrl() const { return pageUrl_; }
+  std::shared_ptr<ui::Label> noteLabel() const { return note_; }
+  std::shared_ptr<ui::Button> openButton() const { return open_; }
+
+ protected:
+  // Shows the note (a string-table key) and opens the page; without an
+  // address the button is hidden and nothing opens.
+  void showPage(std::string url, const std::string& note);
+
+ private:
+  std::shared_ptr<ui::Label> note_;
+  std::shared_ptr<ui::Button> open_;
+  std::string pageUrl_;
+};
