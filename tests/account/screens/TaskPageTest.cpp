@@ -19,6 +19,7 @@
 #include "account/screens/ConvertViewController.h"
 #include "account/screens/RegisterViewController.h"
 #include "account/screens/TaskIndexViewController.h"
+#include "account/screens/TaskWebViewController.h"
 #include "app/screens/ADViewController.h"
 #include "fakes/ServiceFakes.h"
 #include "platform/Analytics.h"
@@ -338,6 +339,22 @@ TEST_F(TaskPageTest, SharingCreditsOnlyAPostTheServiceConfirmed) {
     }
     EXPECT_EQ(eventsSince(events), expected);
   }
+}
+
+TEST_F(TaskPageTest, TheOfferWallNeedsAnAccountNumber) {
+  open(v2(10001), v2(10000, 10));
+  ASSERT_TRUE(tap(*action(page_->downloadTaskView())));
+  settle();
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"请先登录或注册"});
+  EXPECT_EQ(nav_->topViewController(), page_);
+  login(55);
+  advance(3);
+  const size_t events = analytics_->events().size();
+  ASSERT_TRUE(tap(*action(page_->downloadTaskView())));
+  settle();
+  EXPECT_TRUE(std::dynamic_pointer_cast<TaskWebViewController>(nav_->topViewController()));
+  EXPECT_EQ(eventsSince(events), (std::vector<platform::AnalyticsEvent>{
+                                     {"做任务", "点击下载任务", "task_mainpage_doing_appdownload_click"}}));
 }
 
 TEST_F(TaskPageTest, TheExchangeOpensOnlyWithEnoughCoins) {
