@@ -2,9 +2,11 @@
 #include "account/screens/AccountForm.h"
 
 #include "platform/DeviceProfile.h"
+#include "platform/NotificationCenter.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "ui/kit/Font.h"
+#include "ui/kit/Keyboard.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ProgressHUD.h"
 
@@ -30,6 +32,19 @@ void scrollToField(ui::ScrollView& form, const ui::TextField& field) {
 }
 
 void scrollToTop(ui::ScrollView& form) { form.setContentOffset(ui::Point{0, 0}, true); }
+
+void scrollToTopOnKeyboardHide(const void* owner, const std::shared_ptr<ui::ScrollView>& form) {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(owner, ui::kKeyboardWillHideNotification);
+  std::weak_ptr<ui::ScrollView> weak = form;
+  center.addObserver(owner, ui::kKeyboardWillHideNotification, [weak](const platform::Notification&) {
+    if (auto scroll = weak.lock()) scrollToTop(*scroll);
+  });
+}
+
+void stopScrollingToTopOnKeyboardHide(const void* owner) {
+  platform::NotificationCenter::defaultCenter().removeObserver(owner, ui::kKeyboardWillHideNotification);
+}
 
 std::shared_ptr<ui::TextField> field(const std::string& placeholderKey, const std::string& identifier,
                                      ui::TextField::ReturnKey returnKey, bool secure) {

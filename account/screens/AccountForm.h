@@ -30,6 +30,11 @@ double scrollFor(double fieldTop);
 void scrollToField(ui::ScrollView& form, const ui::TextField& field);
 // Back to the top (the keyboard has gone).
 void scrollToTop(ui::ScrollView& form);
+// From now until `stopScrollingToTopOnKeyboardHide(owner)`, the keyboard
+// going away scrolls `form` back to its top (a screen calls these when it
+// appears and disappears; calling the first again replaces the observer).
+void scrollToTopOnKeyboardHide(const void* owner, const std::shared_ptr<ui::ScrollView>& form);
+void stopScrollingToTopOnKeyboardHide(const void* owner);
 
 std::shared_ptr<ui::TextField> field(const std::string& placeholderKey, const std::string& identifier,
                                      ui::TextField::ReturnKey returnKey, bool secure = false);

@@ -178,18 +178,13 @@ void ConvertViewController::viewDidLoad() {
 
 void ConvertViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto& center = platform::NotificationCenter::defaultCenter();
-  center.removeObserver(this, ui::kKeyboardWillHideNotification);
-  center.addObserver(this, ui::kKeyboardWillHideNotification, [weak](const platform::Notification&) {
-    if (auto self = lockScreen(weak)) form::scrollToTop(*self->scrollView_);
-  });
+  form::scrollToTopOnKeyboardHide(this, scrollView_);
 }
 
 void ConvertViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   endEditing();
-  platform::NotificationCenter::defaultCenter().removeObserver(this, ui::kKeyboardWillHideNotification);
+  form::stopScrollingToTopOnKeyboardHide(this);
 }
 
 void ConvertViewController::viewDidLayoutSubviews() {

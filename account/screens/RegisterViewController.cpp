@@ -149,19 +149,14 @@ void RegisterViewController::viewDidLoad() {
 
 void RegisterViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto& center = platform::NotificationCenter::defaultCenter();
-  center.removeObserver(this, ui::kKeyboardWillHideNotification);
-  center.addObserver(this, ui::kKeyboardWillHideNotification, [weak](const platform::Notification&) {
-    if (auto self = lockScreen(weak)) form::scrollToTop(*self->scrollView_);
-  });
+  form::scrollToTopOnKeyboardHide(this, scrollView_);
 }
 
 void RegisterViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   // The keyboard does not follow the user to the next screen.
   endEditing();
-  platform::NotificationCenter::defaultCenter().removeObserver(this, ui::kKeyboardWillHideNotification);
+  form::stopScrollingToTopOnKeyboardHide(this);
 }
 
 void RegisterViewController::viewDidLayoutSubviews() {
