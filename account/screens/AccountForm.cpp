@@ -2,8 +2,8 @@
 #include "account/screens/AccountForm.h"
 
 #include "platform/DeviceProfile.h"
-#include "platform/NotificationCenter.h"
 #include "platform/MVStringUtil.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Keyboard.h"
@@ -78,6 +78,20 @@ std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::s
 }
 
 ui::Color backgroundColor() { return ui::Color::fromRGB255(236, 240, 241); }
+
+std::shared_ptr<ui::View> rootView() {
+  const auto profile = platform::deviceProfile();
+  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
+  root->setBackgroundColor(backgroundColor());
+  return root;
+}
+
+std::shared_ptr<ui::ScrollView> scrollView() {
+  auto scroll = ui::make<ui::ScrollView>();
+  scroll->setIdentifier("scrollView");
+  scroll->setAlwaysBounceVertical(true);
+  return scroll;
+}
 
 void showSpinner(ui::ViewController& screen) {
   if (!screen.isViewLoaded()) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the login and sign-up forms share: their look, the text rules of
-// their fields, and how the form scrolls a field above the keyboard.
+// What the account screens' forms share (login, sign-up, feedback, exchange,
+// the browser pages): their look, the text rules of their fields, and how the
+// form scrolls a field above the keyboard.
 #pragma once
 
 #include <memory>
@@ -43,6 +44,10 @@ std::shared_ptr<ui::Button> mainButton(const std::string& titleKey, const std::s
 // A button drawn as a link (blue title, no background).
 std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::string& identifier);
 ui::Color backgroundColor();
+// A form screen's root view: the device's screen size on the form background.
+std::shared_ptr<ui::View> rootView();
+// The form's scroll view ("scrollView"), bouncing vertically.
+std::shared_ptr<ui::ScrollView> scrollView();
 
 // The busy spinner over a form screen's view: one at a time, and nothing
 // before the view is loaded.

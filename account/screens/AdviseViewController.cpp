@@ -9,7 +9,6 @@
 #include "account/screens/AccountForm.h"
 #include "net/MVNetUtil.h"
 #include "net/MVWebService.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -75,14 +74,10 @@ AdviseViewController::~AdviseViewController() {
 }
 
 void AdviseViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(form::backgroundColor());
+  auto root = form::rootView();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
 
-  scrollView_ = ui::make<ui::ScrollView>();
-  scrollView_->setIdentifier("scrollView");
-  scrollView_->setAlwaysBounceVertical(true);
+  scrollView_ = form::scrollView();
   categoryField_ = form::field("Please select a category", "categoryField", ui::TextField::ReturnKey::Default);
   // The category is chosen from the picker: a tap anywhere on the field.
   categoryButton_ = ui::make<ui::Button>();

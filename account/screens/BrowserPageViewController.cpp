@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "account/screens/AccountForm.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "platform/UrlOpener.h"
 
@@ -22,9 +21,7 @@ constexpr double kGap = 20;
 }  // namespace
 
 void BrowserPageViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(form::backgroundColor());
+  auto root = form::rootView();
   note_ = ui::make<ui::Label>();
   note_->setIdentifier("noteLabel");
   note_->setNumberOfLines(0);

@@ -10,7 +10,6 @@
 #include "account/screens/AccountImageNames.h"
 #include "net/MVDoVavClient.h"
 #include "platform/Analytics.h"
-#include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -114,15 +113,11 @@ ConvertViewController::~ConvertViewController() {
 }
 
 void ConvertViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(form::backgroundColor());
+  auto root = form::rootView();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   delegates_->attach(weak);
 
-  scrollView_ = ui::make<ui::ScrollView>();
-  scrollView_->setIdentifier("scrollView");
-  scrollView_->setAlwaysBounceVertical(true);
+  scrollView_ = form::scrollView();
   productImage_ = ui::make<ui::ImageView>();
   productImage_->setIdentifier("productImage");
   productImage_->setContentMode(ui::ContentMode::ScaleAspectFit);

@@ -10,7 +10,6 @@
 #include "app/SharedHelpers.h"
 #include "net/MVWebService.h"
 #include "platform/Analytics.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -77,14 +76,10 @@ RegisterViewController::~RegisterViewController() {
 }
 
 void RegisterViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(form::backgroundColor());
+  auto root = form::rootView();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
 
-  scrollView_ = ui::make<ui::ScrollView>();
-  scrollView_->setIdentifier("scrollView");
-  scrollView_->setAlwaysBounceVertical(true);
+  scrollView_ = form::scrollView();
   emailField_ = form::field("Email", "emailField", ui::TextField::ReturnKey::Done);
   nickNameField_ = form::field("Nickname", "nickNameField", ui::TextField::ReturnKey::Done);
   passwordField_ = form::field("Password", "passwordField", ui::TextField::ReturnKey::Done, true);
