@@ -79,12 +79,7 @@ std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::s
 
 ui::Color backgroundColor() { return ui::Color::fromRGB255(236, 240, 241); }
 
-std::shared_ptr<ui::View> rootView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(backgroundColor());
-  return root;
-}
+std::shared_ptr<ui::View> rootView() { return ui::screenView(backgroundColor()); }
 
 std::shared_ptr<ui::ScrollView> scrollView() {
   auto scroll = ui::make<ui::ScrollView>();

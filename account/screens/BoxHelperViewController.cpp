@@ -5,7 +5,6 @@
 
 #include "account/screens/AccountForm.h"
 #include "net/ServiceEndpoints.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "platform/UrlOpener.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -56,9 +55,7 @@ std::string BoxHelperViewController::threadUrl() {
 }
 
 void BoxHelperViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   help_ = ui::make<ui::Label>();
   help_->setIdentifier("helpLabel");
   help_->setNumberOfLines(0);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "account/screens/AccountImageNames.h"
-#include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
 #include "platform/Strings.h"
 #include "ui/kit/ImageView.h"
@@ -54,9 +53,7 @@ LocationViewController::LocationViewController() : source_(std::make_shared<Sour
 LocationViewController::~LocationViewController() = default;
 
 void LocationViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
 #include "platform/Strings.h"
 
@@ -12,9 +11,7 @@ MapViewController::MapViewController() = default;
 MapViewController::~MapViewController() = default;
 
 void MapViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

@@ -21,7 +21,6 @@
 #include "net/MVDoVavSdk.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
-#include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
 #include "platform/ShareService.h"
 #include "platform/Strings.h"
@@ -134,9 +133,7 @@ ui::ViewPtr Screen::makeRow(const char* icon, const char* brief, const char* act
 }
 
 void Screen::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(kGroupedBackground);
+  auto root = ui::screenView(kGroupedBackground);
   scrollView_ = ui::make<ui::ScrollView>();
   scrollView_->setIdentifier("scrollView");
   scrollView_->setAlwaysBounceVertical(true);

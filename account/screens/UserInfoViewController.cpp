@@ -123,9 +123,7 @@ UserInfoViewController::~UserInfoViewController() {
 }
 
 void UserInfoViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(backgroundColor());
+  auto root = ui::screenView(backgroundColor());
   std::weak_ptr<ui::ViewController> weak = weakSelf();
 
   // The account: e-mail, nick name, birthday, sex; a row each.

@@ -33,9 +33,7 @@ const ui::Color kGroupedBackground = ui::Color::fromRGB255(239, 239, 244);
 ADViewController::ADViewController() = default;
 
 void ADViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

@@ -62,9 +62,7 @@ std::string LeadViewController::lastPicture() const { return chinese_ ? "Lead5.p
 std::string LeadViewController::enterPicture() const { return chinese_ ? "lead_enter.png" : "lead_enter_en.png"; }
 
 void LeadViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(kPageBlue);
+  auto root = ui::screenView(kPageBlue);
   setView(root);
 }
 

@@ -140,9 +140,7 @@ MVSmartViewController::MVSmartViewController() { source_ = std::make_shared<Sour
 MVSmartViewController::~MVSmartViewController() = default;
 
 void MVSmartViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   ui::FlowLayout layout;
   layout.itemSize = itemSize();
   layout.minimumInteritemSpacing = 1;

@@ -119,9 +119,7 @@ int MoreTableViewController::itemAt(ui::IndexPath ip) {
 }
 
 void MoreTableViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromRGB255(239, 239, 244));
+  auto root = ui::screenView(ui::Color::fromRGB255(239, 239, 244));
   tableView_ = ui::make<ui::TableView>(root->bounds(), ui::TableView::Style::Grouped);
   tableView_->setIdentifier("moreTable");
   root->addSubview(tableView_);

@@ -96,9 +96,7 @@ class ScanCodeViewController::DownloadHandler {
 ScanCodeViewController::ScanCodeViewController() = default;
 
 void ScanCodeViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -107,9 +106,7 @@ SeniorSetTableViewController::SeniorSetTableViewController() { source_ = std::ma
 SeniorSetTableViewController::~SeniorSetTableViewController() = default;
 
 void SeniorSetTableViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromRGB255(239, 239, 244));
+  auto root = ui::screenView(ui::Color::fromRGB255(239, 239, 244));
   tableView_ = ui::make<ui::TableView>(root->bounds(), ui::TableView::Style::Grouped);
   tableView_->setIdentifier("seniorTable");
   root->addSubview(tableView_);

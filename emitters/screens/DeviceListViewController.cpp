@@ -138,9 +138,7 @@ DeviceListViewController::DeviceListViewController() { source_ = std::make_share
 DeviceListViewController::~DeviceListViewController() = default;
 
 void DeviceListViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::clearColor());
+  auto root = ui::screenView(ui::Color::clearColor());
   setView(root);
 }
 

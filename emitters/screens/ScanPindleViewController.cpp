@@ -9,7 +9,6 @@
 #include "emitters/ScanDeviceNames.h"
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/AccessoryScreens.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
@@ -116,9 +115,7 @@ ScanPindleViewController::ScanPindleViewController() { source_ = std::make_share
 ScanPindleViewController::~ScanPindleViewController() = default;
 
 void ScanPindleViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

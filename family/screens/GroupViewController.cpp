@@ -7,7 +7,6 @@
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/JoinFamilyViewController.h"
 #include "family/screens/TeamCardViewController.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ImageView.h"
@@ -100,9 +99,7 @@ GroupViewController::GroupViewController() { source_ = std::make_shared<Source>(
 GroupViewController::~GroupViewController() = default;
 
 void GroupViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setIdentifier("groupTable");
   tableView_->registerCell(kCellIdentifier, [] { return std::make_shared<FamilyCell>(); });

@@ -8,7 +8,6 @@
 #include "family/MVFamilyIdentity.h"
 #include "family/MVIMDataManager.h"
 #include "family/screens/TeamCardViewController.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/NavigationController.h"
@@ -24,9 +23,7 @@ constexpr double kToastSeconds = 2;
 JoinFamilyViewController::JoinFamilyViewController() = default;
 
 void JoinFamilyViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
 
   scanButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   scanButton_->setImage(ui::Image::named("img_family_scan.png"));

@@ -6,7 +6,6 @@
 
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/ChatViewController.h"
-#include "platform/DeviceProfile.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
@@ -149,9 +148,7 @@ SessionViewController::SessionViewController() { source_ = std::make_shared<Sour
 SessionViewController::~SessionViewController() = default;
 
 void SessionViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setIdentifier("sessionTable");
   root->addSubview(tableView_);

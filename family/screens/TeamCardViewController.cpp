@@ -62,9 +62,7 @@ TeamCardViewController::~TeamCardViewController() = default;
 void TeamCardViewController::setGroupInfo(std::shared_ptr<MVFamilyGroupInfo> group) { group_ = std::move(group); }
 
 void TeamCardViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

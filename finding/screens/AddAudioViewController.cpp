@@ -7,7 +7,6 @@
 #include "emitters/screens/MVPopupDemoView.h"
 #include "finding/FindingImageNames.h"
 #include "finding/screens/ConnectRequestTitle.h"
-#include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "ui/kit/NavigationController.h"
@@ -26,9 +25,7 @@ AddAudioViewController::AddAudioViewController() = default;
 AddAudioViewController::~AddAudioViewController() { stopListening(); }
 
 void AddAudioViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "finding/screens/BrandListTableViewController.h"
 
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
@@ -51,9 +50,7 @@ BrandListTableViewController::BrandListTableViewController() { source_ = std::ma
 BrandListTableViewController::~BrandListTableViewController() = default;
 
 void BrandListTableViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setIdentifier("brandTable");
   root->addSubview(tableView_);

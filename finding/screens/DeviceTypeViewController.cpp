@@ -120,9 +120,7 @@ ui::Size DeviceTypeViewController::itemSize(int section) {
 }
 
 void DeviceTypeViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
 
   searchBar_ = ui::make<ui::SearchBar>();
   searchBar_->setIdentifier("deviceTypeSearchBar");

@@ -89,9 +89,7 @@ double MatchViewController::titleViewWidth() const {
 double MatchViewController::labelDrop() const { return app::isPad() ? 100 : 50; }
 
 void MatchViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
 
   testImageView_ = ui::make<ui::ImageView>(ui::Rect{});
   testImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);

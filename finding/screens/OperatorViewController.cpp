@@ -6,7 +6,6 @@
 #include "finding/screens/ModelNameAlert.h"
 #include "model/MVRemoteUtil.h"
 #include "net/MVWebService.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "tv/MVCity.h"
@@ -74,9 +73,7 @@ OperatorViewController::OperatorViewController() { source_ = std::make_shared<So
 OperatorViewController::~OperatorViewController() = default;
 
 void OperatorViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setIdentifier("operatorTable");
   root->addSubview(tableView_);

@@ -13,7 +13,6 @@
 #include "model/MVMachine.h"
 #include "net/MVWebService.h"
 #include "platform/MVStringUtil.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -127,9 +126,7 @@ SearchRemoteViewController::SearchRemoteViewController() { source_ = std::make_s
 SearchRemoteViewController::~SearchRemoteViewController() = default;
 
 void SearchRemoteViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   searchBar_ = ui::make<ui::SearchBar>();
   searchBar_->setShowsScopeBar(true);
   searchBar_->setShowsCancelButton(true);

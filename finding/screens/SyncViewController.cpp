@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
@@ -126,9 +125,7 @@ SyncViewController::SyncViewController() : sync_(CloudSync::create()) { source_ 
 SyncViewController::~SyncViewController() = default;
 
 void SyncViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   segmentedControl_ =
       ui::make<ui::SegmentedControl>(std::vector<std::string>{platform::localized("Local config"),
                                                               platform::localized("Cloud config")});

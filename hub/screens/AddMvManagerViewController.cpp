@@ -8,7 +8,6 @@
 #include "family/MVFamilyIdentity.h"
 #include "family/MVIMDataManager.h"
 #include "hub/MVManager.h"
-#include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -47,9 +46,7 @@ std::function<std::shared_ptr<Self>()> locker(std::weak_ptr<ui::ViewController> 
 AddMvManagerViewController::AddMvManagerViewController() = default;
 
 void AddMvManagerViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

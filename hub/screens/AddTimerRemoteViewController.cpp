@@ -7,7 +7,6 @@
 #include "hub/MVManager.h"
 #include "hub/TimerTaskTime.h"
 #include "platform/Clock.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "socket/screens/SelectRemoteViewController.h"
@@ -79,9 +78,7 @@ AddTimerRemoteViewController::AddTimerRemoteViewController() = default;
 AddTimerRemoteViewController::~AddTimerRemoteViewController() = default;
 
 void AddTimerRemoteViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   infraredTimeBtn_ = rowButton(platform::localized("选择时间"), "infraredTimeBtn");
   root->addSubview(infraredTimeBtn_);
   repeatSegment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{

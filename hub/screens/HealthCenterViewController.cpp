@@ -10,7 +10,6 @@
 #include "hub/MVManager.h"
 #include "hub/MVManometerClient.h"
 #include "hub/screens/UserHealthsViewController.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -112,9 +111,7 @@ HealthCenterViewController::HealthCenterViewController() { listener_ = std::make
 HealthCenterViewController::~HealthCenterViewController() = default;
 
 void HealthCenterViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(ui::Rect{});
   tableView_->setIdentifier("healthCenterTable");
   tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));

@@ -30,9 +30,7 @@ std::shared_ptr<ui::Label> makeLabel(const std::string& text) {
 MVManagerViewController::MVManagerViewController() = default;
 
 void MVManagerViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

@@ -57,9 +57,7 @@ MemoListViewController::MemoListViewController() { source_ = std::make_shared<So
 MemoListViewController::~MemoListViewController() = default;
 
 void MemoListViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
   tableView_->setIdentifier("memoTable");
@@ -134,9 +132,7 @@ std::shared_ptr<ui::View> AddMemoViewController::makeRow(const std::string& titl
 }
 
 void AddMemoViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromWhite(0.96));
+  auto root = ui::screenView(ui::Color::fromWhite(0.96));
   setView(root);
   memoTextField_ = ui::make<ui::TextField>(ui::Rect{});
   memoTextField_->setBorderStyle(ui::TextField::BorderStyle::Line);
@@ -347,9 +343,7 @@ RepeatViewController::RepeatViewController() { source_ = std::make_shared<Source
 RepeatViewController::~RepeatViewController() = default;
 
 void RepeatViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
   root->addSubview(tableView_);
@@ -440,9 +434,7 @@ CustomRepeatViewController::CustomRepeatViewController() { source_ = std::make_s
 CustomRepeatViewController::~CustomRepeatViewController() = default;
 
 void CustomRepeatViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   segmentedControl_ = ui::make<ui::SegmentedControl>(
       std::vector<std::string>{platform::localized("每周"), platform::localized("每月")});
   segmentedControl_->setBackgroundColor(ui::Color::whiteColor());

@@ -68,9 +68,7 @@ RemotePictureViewController::RemotePictureViewController() = default;
 RemotePictureViewController::~RemotePictureViewController() { stopTimer(); }
 
 void RemotePictureViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   pictureButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   pictureButton_->setImage(ui::Image::named("img_remote_picture.png"));
   pictureButton_->setIdentifier("pictureButton");
@@ -286,9 +284,7 @@ RemotePicListViewController::RemotePicListViewController() { source_ = std::make
 RemotePicListViewController::~RemotePicListViewController() = default;
 
 void RemotePicListViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setIdentifier("remotePicTable");
   tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
@@ -326,9 +322,7 @@ void ShowRemotePicViewController::setRemotePic(std::shared_ptr<MVManagerRemotePi
 }
 
 void ShowRemotePicViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::blackColor());
+  auto root = ui::screenView(ui::Color::blackColor());
   imageView_ = ui::make<ui::ImageView>(ui::Rect{});
   imageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
   imageView_->setIdentifier("remotePicImage");

@@ -10,7 +10,6 @@
 #include "hub/TimerTaskTime.h"
 #include "hub/screens/AddTimerRemoteViewController.h"
 #include "platform/Clock.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "socket/screens/TimerTaskCells.h"
@@ -86,9 +85,7 @@ TimerRemoteListViewController::TimerRemoteListViewController() { listener_ = std
 TimerRemoteListViewController::~TimerRemoteListViewController() = default;
 
 void TimerRemoteListViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
 
   hint_ = ui::make<ui::Label>(ui::Rect{});
   hint_->setNumberOfLines(0);

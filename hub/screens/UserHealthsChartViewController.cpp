@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "hub/HealthClassification.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -60,9 +59,7 @@ UserHealthsChartViewController::UserHealthsChartViewController() { source_ = std
 UserHealthsChartViewController::~UserHealthsChartViewController() = default;
 
 void UserHealthsChartViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
 
   headImageView_ = ui::make<ui::ImageView>(ui::Rect{});
   headImageView_->setCornerRadius(kHeadSize / 2);

@@ -6,7 +6,6 @@
 #include "hub/HealthClassification.h"
 #include "hub/MVManometerClient.h"
 #include "hub/screens/UserHealthsChartViewController.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/SharedViewHelpers.h"
@@ -96,9 +95,7 @@ std::string UserHealthsViewController::getDataState(const MVManometerUserMeasure
 }
 
 void UserHealthsViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(ui::Rect{});
   tableView_->setIdentifier("userHealthsTable");
   tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));

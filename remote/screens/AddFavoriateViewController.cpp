@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "app/SharedHelpers.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "remote/FavoriteKeys.h"
@@ -62,9 +61,7 @@ AddFavoriateViewController::~AddFavoriateViewController() {
 }
 
 void AddFavoriateViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
+  auto root = ui::screenView(ui::Color::fromRGB255(236, 240, 241));
   channelField_ = makeField(platform::localized("Enter the channel number"), "channelNumTextfield");
   channelField_->setTag(kChannelFieldTag);
   channelField_->setKeyboardType(ui::TextField::KeyboardType::NumberPad);

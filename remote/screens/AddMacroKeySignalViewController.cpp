@@ -6,7 +6,6 @@
 
 #include "model/MVMachine.h"
 #include "model/MVRemoteUtil.h"
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "remote/screens/AddMacroKeyViewController.h"
 #include "remote/screens/PickerFilledField.h"
@@ -45,9 +44,7 @@ AddMacroKeySignalViewController::~AddMacroKeySignalViewController() {
 }
 
 void AddMacroKeySignalViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
+  auto root = ui::screenView(ui::Color::fromRGB255(236, 240, 241));
   remoteLabel_ = remote_screens::makeFormLabel("Remote");
   keyLabel_ = remote_screens::makeFormLabel("Key");
   remoteField_ = remote_screens::makePickerField("remoteTextField", platform::localized("Select"));

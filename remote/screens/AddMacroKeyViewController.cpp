@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "remote/FavoriteKeys.h"
@@ -82,9 +81,7 @@ AddMacroKeyViewController::~AddMacroKeyViewController() {
 }
 
 void AddMacroKeyViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
+  auto root = ui::screenView(ui::Color::fromRGB255(236, 240, 241));
   nameField_ = ui::make<ui::TextField>(ui::Rect{});
   nameField_->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
   nameField_->setBackgroundColor(ui::Color::whiteColor());

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/PickerFilledField.h"
@@ -24,9 +23,7 @@ DIYViewController::DIYViewController() : fieldDelegate_(std::make_shared<remote_
 DIYViewController::~DIYViewController() = default;
 
 void DIYViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
+  auto root = ui::screenView(ui::Color::fromRGB255(236, 240, 241));
   typeLabel_ = remote_screens::makeFormLabel("Type");
   templateLabel_ = remote_screens::makeFormLabel("Template");
   typeField_ = remote_screens::makePickerField("remoteTypeField");

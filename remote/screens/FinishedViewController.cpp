@@ -7,7 +7,6 @@
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -81,9 +80,7 @@ FinishedViewController::~FinishedViewController() {
 }
 
 void FinishedViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
+  auto root = ui::screenView(ui::Color::fromRGB255(236, 240, 241));
   scrollView_ = ui::make<ui::ScrollView>(root->bounds());
   scrollView_->setIdentifier("finishedForm");
   root->addSubview(scrollView_);

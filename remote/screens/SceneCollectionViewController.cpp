@@ -156,9 +156,7 @@ double SceneCollectionViewController::itemSide() const {
 }
 
 void SceneCollectionViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::fromRGB255(236, 240, 241));
+  auto root = ui::screenView(ui::Color::fromRGB255(236, 240, 241));
   ui::FlowLayout layout;
   layout.itemSize = {itemSide(), itemSide()};
   layout.minimumInteritemSpacing = kSpacing;

@@ -5,7 +5,6 @@
 
 #include "model/MVModel.h"
 #include "net/MVNetUtil.h"
-#include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
@@ -100,9 +99,7 @@ void AuthorizeViewController::toast(const std::string& text) {
 }
 
 void AuthorizeViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

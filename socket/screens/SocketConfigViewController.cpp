@@ -112,9 +112,7 @@ SocketConfigViewController::~SocketConfigViewController() {
 }
 
 void SocketConfigViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   scrollView_ = ui::make<ui::ScrollView>(root->bounds());
   scrollView_->setIdentifier("configPages");
   scrollView_->setPagingEnabled(true);

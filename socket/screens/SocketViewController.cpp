@@ -13,7 +13,6 @@
 #include "net/MVWebService.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -189,9 +188,7 @@ SocketViewController::~SocketViewController() {
 }
 
 void SocketViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds(), ui::TableView::Style::Plain);
   tableView_->setBackgroundColor(ui::Color::whiteColor());
   tableView_->setIdentifier("socketTable");

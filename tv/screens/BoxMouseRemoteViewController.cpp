@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/DeviceProfile.h"
 #include "tv/MVBoxService.h"
 
 namespace {
@@ -30,9 +29,7 @@ constexpr double kCursorScale = 4;
 }  // namespace
 
 void BoxMouseRemoteViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   toolView_ = ui::make<ui::View>(ui::Rect{});
   toolView_->setIdentifier("toolView");
   root->addSubview(toolView_);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -165,9 +164,7 @@ ChannelConfigTableViewController::ChannelConfigTableViewController() { source_ =
 ChannelConfigTableViewController::~ChannelConfigTableViewController() = default;
 
 void ChannelConfigTableViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setIdentifier("channelConfigTable");
   root->addSubview(tableView_);

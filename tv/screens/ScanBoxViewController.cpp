@@ -7,7 +7,6 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/Analytics.h"
-#include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -144,9 +143,7 @@ ScanBoxViewController::ScanBoxViewController() { source_ = std::make_shared<Sour
 ScanBoxViewController::~ScanBoxViewController() = default;
 
 void ScanBoxViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
 
   wifiLabel_ = ui::make<ui::Label>(ui::Rect{});
   wifiLabel_->setTextAlignment(ui::TextAlignment::Center);

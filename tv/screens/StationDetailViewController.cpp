@@ -51,9 +51,7 @@ void StationDetailViewController::configWithTitle(const std::string& title, Stat
 }
 
 void StationDetailViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(background());
+  auto root = ui::screenView(background());
   const ui::FlowLayout layout = guide_grid::layout(4);
   collectionView_ = ui::make<ui::CollectionView>(root->bounds(), layout);
   collectionView_->setBackgroundColor(background());

@@ -2,7 +2,6 @@
 #include "tv/screens/StationSearchViewController.h"
 
 #include "platform/Clock.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "tv/screens/StationDetailViewController.h"
@@ -43,9 +42,7 @@ StationSearchViewController::StationSearchViewController() { source_ = std::make
 StationSearchViewController::~StationSearchViewController() = default;
 
 void StationSearchViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
 }
 

@@ -76,9 +76,7 @@ TVListViewController::TVListViewController() { source_ = std::make_shared<Source
 TVListViewController::~TVListViewController() = default;
 
 void TVListViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<ui::View>(ui::Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(ui::Color::whiteColor());
+  auto root = ui::screenView(ui::Color::whiteColor());
   cover_ = std::make_shared<ui::ImageView>(ui::Rect{});
   cover_->setContentMode(ui::ContentMode::ScaleAspectFill);
   cover_->setClipsToBounds(true);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -195,9 +194,7 @@ void ImageCropperController::cancel() {
 }
 
 void ImageCropperController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = make<View>(Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(Color::blackColor());
+  auto root = ui::screenView(Color::blackColor());
   root->setIdentifier("imageCropper");
   cropView_ = make<CropView>(*this);
   cropView_->setIdentifier("imageCropperPicture");

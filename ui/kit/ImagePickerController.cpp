@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/Label.h"
@@ -53,9 +52,7 @@ ImagePickerController::ImagePickerController() = default;
 ImagePickerController::~ImagePickerController() { closeChooser(); }
 
 void ImagePickerController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = make<View>(Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(Color::whiteColor());
+  auto root = ui::screenView(Color::whiteColor());
   root->setIdentifier("imagePicker");
 
   bar_ = make<View>(Rect{});

@@ -178,11 +178,14 @@ void ViewController::dispatchCustomEvent(const std::string& name, const CustomEv
   if (auto parent = parentViewController()) parent->dispatchCustomEvent(name, info);
 }
 
-void ViewController::loadView() {
+std::shared_ptr<View> screenView(Color color) {
   const auto profile = platform::deviceProfile();
-  view_ = make<View>(Rect(0, 0, profile.width, profile.height));
-  view_->setBackgroundColor(Color::whiteColor());
+  auto view = make<View>(Rect(0, 0, profile.width, profile.height));
+  view->setBackgroundColor(color);
+  return view;
 }
+
+void ViewController::loadView() { view_ = screenView(Color::whiteColor()); }
 
 void ViewController::setTitle(const std::string& title) {
   title_ = title;

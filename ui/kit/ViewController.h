@@ -104,6 +104,10 @@ struct StoryboardSegue {
   ViewControllerPtr destination;
 };
 
+// A view the size of the device's screen on `color`: the root view a screen
+// makes in its loadView.
+std::shared_ptr<View> screenView(Color color);
+
 class ViewController : public std::enable_shared_from_this<ViewController> {
  public:
   ViewController();

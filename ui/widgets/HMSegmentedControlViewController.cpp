@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/DeviceProfile.h"
 #include "ui/widgets/TabOperations.h"
 
 namespace ui {
@@ -59,9 +58,7 @@ void HMSegmentedControlViewController::attachDelegate() {
 }
 
 void HMSegmentedControlViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = make<View>(Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(Color::whiteColor());
+  auto root = ui::screenView(Color::whiteColor());
   root->addSubview(scroll_);
   root->addSubview(control_);
   setView(root);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/DeviceProfile.h"
 #include "ui/kit/NavigationController.h"
 
 namespace ui {
@@ -32,9 +31,7 @@ bool SkeletonViewController::received(const std::string& operation) const {
 void SkeletonViewController::viewWillAppear(bool animated) { revealNavigationBar(*this, animated); }
 
 void SkeletonViewController::loadView() {
-  const auto profile = platform::deviceProfile();
-  auto root = ui::make<View>(Rect(0, 0, profile.width, profile.height));
-  root->setBackgroundColor(Color::whiteColor());
+  auto root = ui::screenView(Color::whiteColor());
 
   messageLabel_ = ui::make<Label>();
   messageLabel_->setNumberOfLines(0);
