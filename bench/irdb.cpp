@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the built-in code database over the generated resource: loading,
-// downloads, keyword search, match and exact match.
+// downloads, keyword search (also as the first search of a new process),
+// match and exact match.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "irengine/IrDbSearchIndex.h"
 #include "irengine/IrDbTables.h"
@@ -84,10 +91,9 @@ void BM_DownloadAirConditioner(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadAirConditioner);
 
-// Keyword count plus its first page: a type word, a brand, a model fragment,
-// a miss and one letter.
-void BM_KeywordSearch(benchmark::State& state) {
-  if (!haveTables(state)) return;
+// The keywords searched: a type word, a brand, a model fragment, a miss and
+// one letter.
+std::string searchKeyword(int which) {
   const auto& t = ir::irDbTables();
   std::string brand = "sony", model = "rm";
   if (const auto* c = ir::irDbCollection(t, 7, 1)) {
@@ -97,7 +103,13 @@ void BM_KeywordSearch(benchmark::State& state) {
       model = t.serialNames7[g.variants[0].serials[0] - 1].substr(0, 4);
   }
   const std::string keywords[] = {"tv", brand, model, "zqzqzq", "a"};
-  const std::string keyword = keywords[state.range(0)];
+  return keywords[which];
+}
+
+// Keyword count plus its first page.
+void BM_KeywordSearch(benchmark::State& state) {
+  if (!haveTables(state)) return;
+  const std::string keyword = searchKeyword(static_cast<int>(state.range(0)));
   state.SetLabel(keyword);
   MVLocalIrDb db;
   MVSearchPageInfo info;
@@ -110,6 +122,45 @@ void BM_KeywordSearch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeywordSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The same search as the first of a new process, the process timed as a
+// whole (start, loading, search, exit); "in process" is the part from the
+// start of its main to the end of the search.
+void BM_FirstKeywordSearchInNewProcess(benchmark::State& state) {
+  if (!haveTables(state)) return;
+  const std::string keyword = searchKeyword(static_cast<int>(state.range(0)));
+  state.SetLabel(keyword);
+  const std::string program = MORVEK_FIRST_SEARCH_PROGRAM;
+  double inProcess = 0;
+  for (auto _ : state) {
+    int out[2];
+    if (pipe(out) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(keyword.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string line;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) line.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the search program failed");
+      return;
+    }
+    inProcess += std::strtod(line.c_str(), nullptr);
+  }
+  state.counters["in process ms"] = inProcess / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FirstKeywordSearchInNewProcess)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MatchPage(benchmark::State& state) {
   if (!haveTables(state)) return;
