@@ -29,6 +29,18 @@ void IrDbTextRun::add(std::string_view text) {
   bytes_.push_back('\0');
 }
 
+void IrDbTextRun::addUpper(std::string_view text) {
+  const size_t from = bytes_.size();
+  add(text);
+  for (size_t i = from; i + 1 < bytes_.size(); ++i)
+    if (bytes_[i] >= 'a' && bytes_[i] <= 'z') bytes_[i] = static_cast<char>(bytes_[i] - 'a' + 'A');
+}
+
+void IrDbTextRun::reserve(size_t texts, size_t bytes) {
+  ends_.reserve(texts);
+  bytes_.reserve(bytes + texts);
+}
+
 void IrDbTextRun::mark(std::string_view needle, std::vector<char>& found) const {
   if (needle.empty()) {
     found.assign(ends_.size(), 1);
@@ -63,16 +75,26 @@ void IrDbTextRun::mark(std::string_view needle, std::vector<char>& found) const 
 IrDbSearchIndex::IrDbSearchIndex(const IrDbTables& t) {
   for (const auto& info : kIrDbMachineTypeTable) typeKeywords_.push_back(upperAZ(info.keywords));
   brandCount_ = t.brands.size();
+  size_t nameBytes = 0;
+  for (const IrDbBrand& brand : t.brands)
+    nameBytes += brand.cn.size() + brand.en.size() + brand.tw.size() + brand.pinyin.size();
+  brandNames_.reserve(4 * t.brands.size(), nameBytes);
+  brandOfName_.reserve(4 * t.brands.size());
   for (size_t b = 0; b < t.brands.size(); ++b) {
     const IrDbBrand& brand = t.brands[b];
     for (const std::string* name : {&brand.cn, &brand.en, &brand.tw, &brand.pinyin}) {
       if (name->empty()) continue;
-      brandNames_.add(upperAZ(*name));
+      brandNames_.addUpper(*name);
       brandOfName_.push_back(static_cast<int32_t>(b));
     }
   }
-  for (const std::string& n : t.serialNames0) serials_[0].add(upperAZ(n));
-  for (const std::string& n : t.serialNames7) serials_[1].add(upperAZ(n));
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<std::string>& names = k == 0 ? t.serialNames0 : t.serialNames7;
+    size_t bytes = 0;
+    for (const std::string& n : names) bytes += n.size();
+    serials_[k].reserve(names.size(), bytes);
+    for (const std::string& n : names) serials_[k].addUpper(n);
+  }
 
   auto cover = [&](int kind, int machineType) {
     const IrDbCollection* c = t.collection(kind, machineType);

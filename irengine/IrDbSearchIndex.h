@@ -37,6 +37,9 @@ struct IrDbSearchEntry {
 class IrDbTextRun {
  public:
   void add(std::string_view text);
+  // The text with a-z upper-cased.
+  void addUpper(std::string_view text);
+  void reserve(size_t texts, size_t bytes);
   size_t size() const { return ends_.size(); }
   // Sets found[i] for every text i that contains `needle`.
   void mark(std::string_view needle, std::vector<char>& found) const;

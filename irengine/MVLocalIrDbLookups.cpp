@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "irengine/CodeCipher.h"
@@ -32,9 +31,14 @@ Loaded& loaded() {
     try {
       auto path = platform::Bundle::main().pathForResource("irdb", "bin");
       if (!path) return;
-      std::ifstream in(*path, std::ios::binary);
+      // One read of the whole file into a buffer of its size.
+      std::ifstream in(*path, std::ios::binary | std::ios::ate);
       if (!in) return;
-      Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::streamoff size = in.tellg();
+      if (size <= 0) return;
+      Bytes data(static_cast<size_t>(size));
+      in.seekg(0);
+      if (!in.read(reinterpret_cast<char*>(data.data()), size)) return;
       LoadResult r = loadIrDb(data);
       l.code = r.code;
       if (r.ok()) {

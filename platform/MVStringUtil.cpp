@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace mvstring {
 namespace {
@@ -117,10 +118,9 @@ constexpr const char* kPinyinRules = "Han-Latin; NFD; [:Nonspacing Mark:] Remove
 
 // The transliterator is built once; every thread works on its own clone,
 // because a transliterator must not be used by two threads at once.
-icu::Transliterator* pinyinTransliterator() {
+const icu::Transliterator* pinyinPrototype() {
   static std::once_flag once;
   static icu::Transliterator* prototype = nullptr;
-  static std::mutex cloneMutex;
   std::call_once(once, [] {
     UErrorCode status = U_ZERO_ERROR;
     icu::Transliterator* created = icu::Transliterator::createInstance(
@@ -128,6 +128,12 @@ icu::Transliterator* pinyinTransliterator() {
     if (U_SUCCESS(status)) prototype = created;
     else delete created;
   });
+  return prototype;
+}
+
+icu::Transliterator* pinyinTransliterator() {
+  static std::mutex cloneMutex;
+  const icu::Transliterator* prototype = pinyinPrototype();
   if (prototype == nullptr) return nullptr;
   thread_local std::unique_ptr<icu::Transliterator> local;
   if (!local) {
@@ -137,7 +143,34 @@ icu::Transliterator* pinyinTransliterator() {
   return local.get();
 }
 
+// True when the rules leave the text as it is, so that it needs no
+// transliterator: plain ASCII without brackets and sentence marks. The rules
+// change no other ASCII character; between a letter and an opening bracket,
+// and between a closing bracket or sentence mark and a letter, they put a
+// space.
+bool passesPinyinRulesUnchanged(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    switch (c) {
+      case '!': case '(': case ')': case ',': case '.': case ':': case ';':
+      case '?': case '[': case ']': case '{': case '}':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+void preparePinyin() {
+  static std::once_flag started;
+  try {
+    std::call_once(started, [] { std::thread([] { pinyinPrototype(); }).detach(); });
+  } catch (...) {
+  }
+}
 
 std::vector<std::string> arrayWithWordTokenize(std::string_view text) {
   try {
@@ -158,6 +191,7 @@ std::vector<std::string> arrayWithWordTokenize(std::string_view text, const std:
 std::string toPinyin(std::string_view text) {
   try {
     if (text.empty()) return {};
+    if (passesPinyinRulesUnchanged(text)) return std::string(text);
     icu::UnicodeString unicode = toUnicode(text);
     if (icu::Transliterator* transliterator = pinyinTransliterator()) transliterator->transliterate(unicode);
     return toUtf8(unicode);

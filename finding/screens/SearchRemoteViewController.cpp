@@ -155,6 +155,9 @@ void SearchRemoteViewController::viewDidLoad() {
     useUserLibrary_ = true;
   }
   searchBar_->setDelegate(source_);
+  // A keyword in Han characters is also searched by its pinyin: the
+  // transliterator for it is made while the user types.
+  mvstring::preparePinyin();
 
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   platform::mainQueue().after(kFirstSearchDelayMs, [weak] {
