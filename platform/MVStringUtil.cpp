@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/MVStringUtil.h"
+#include "platform/PinyinWarmUp.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

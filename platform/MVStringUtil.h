@@ -29,10 +29,6 @@ std::vector<std::string> arrayWithWordTokenize(std::string_view text, const std:
 // Latin text with its diacritics removed ("海尔空调" -> "hai er kong diao",
 // "Ünïcödé" -> "Unicode"). Safe to call from any thread.
 std::string toPinyin(std::string_view text);
-// Builds the transliterator toPinyin() needs for Han text on a thread of its
-// own, once, so that the first such call does not wait the ~0.1 s it takes.
-// Returns at once; a toPinyin() call meanwhile waits for that build.
-void preparePinyin();
 
 // The text without leading and trailing white space and line breaks: the
 // Unicode space, line and paragraph separators (Zs, Zl, Zp), U+0009 to

@@ -13,6 +13,7 @@
 #include "model/MVMachine.h"
 #include "net/MVWebService.h"
 #include "platform/MVStringUtil.h"
+#include "platform/PinyinWarmUp.h"
 #include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"

@@ -2,12 +2,16 @@
 // Text helpers, with the results ICU 72 gives.
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/MVStringUtil.h"
+#include "platform/PinyinWarmUp.h"
 
 namespace {
 
@@ -50,6 +54,41 @@ TEST(StringUtilPinyin, TransliteratesHanAndStripsMarks) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(mvstring::toPinyin(c.text), c.expected) << c.text;
+}
+
+// Plain ASCII is answered without the transliterator where the rules would
+// leave it as it is: every pair of printable characters, and longer texts,
+// come out as the rules themselves give them.
+TEST(StringUtilPinyin, AsciiComesOutAsTheRulesGiveIt) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Transliterator> rules(icu::Transliterator::createInstance(
+      icu::UnicodeString("Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", -1, US_INV), UTRANS_FORWARD, status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  auto byRules = [&](const std::string& text) {
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    rules->transliterate(unicode);
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+  };
+  Strings texts = {"RM-ED009", "KDL 40W", "a/b+c#1_2", "TV(1)", "A.B", "Sony, TV", "x!y", "[AC]{2}", "\t\n"};
+  for (char a = ' '; a <= '~'; ++a)
+    for (char b = ' '; b <= '~'; ++b) texts.push_back({a, b});
+  int mismatches = 0;
+  for (const std::string& text : texts) {
+    if (mvstring::toPinyin(text) == byRules(text)) continue;
+    if (++mismatches <= 5) ADD_FAILURE() << "\"" << text << "\" gives \"" << mvstring::toPinyin(text) << "\"";
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(mvstring::toPinyin("A(B"), "A (B");  // one the rules change
+}
+
+// The transliterator made ahead (on a thread of its own) serves the calls
+// that follow, also while it is still being made.
+TEST(StringUtilPinyin, PreparedAheadGivesTheSameResults) {
+  mvstring::preparePinyin();
+  mvstring::preparePinyin();
+  EXPECT_EQ(mvstring::toPinyin("海尔空调"), "hai er kong diao");
 }
 
 TEST(StringUtilPinyin, GivesTheSameResultsOnManyThreads) {
