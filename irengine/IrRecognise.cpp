@@ -41,8 +41,18 @@ void IrMatcher::reset(float tolerance) {
 void IrMatcher::useTemplate(const IrTemplate& tpl) {
   if (current_ == &tpl) return;
   current_ = &tpl;
+  symbolsKnown_ = false;
+}
+
+void IrMatcher::knowSymbols() {
+  if (symbolsKnown_ || current_ == nullptr) return;
+  symbolsKnown_ = true;
+  const IrTemplate& tpl = *current_;
+  raw_ = tpl.rawMode();
   markCount_ = 0;
   spaceCount_ = 0;
+  symbolSequences_.clear();
+  symbolCharacters_.clear();
   auto add = [](std::array<int64_t, 8>& list, int& count, int64_t v) {
     for (int i = 0; i < count; ++i)
       if (list[static_cast<size_t>(i)] == v) return;
@@ -50,6 +60,8 @@ void IrMatcher::useTemplate(const IrTemplate& tpl) {
   };
   for (const IrSymbol& s : tpl.symbols) {
     const IrSequence* seq = tpl.sequence(s.sequence);
+    symbolSequences_.push_back(seq);
+    symbolCharacters_.push_back(s.character);
     if (seq == nullptr || seq->empty()) continue;
     const int64_t first = seq->front();
     if (first > 0)
@@ -89,6 +101,7 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
         if (within(expectedNextMagnitude_ - excess, expectedNextMagnitude_, tolerance_)) split = decided = true;
       } else {
         // The excess should be the start of another symbol.
+        knowSymbols();
         const auto& list = isMark(a) ? marks_ : spaces_;
         const int count = isMark(a) ? markCount_ : spaceCount_;
         for (int i = 0; i < count && !split; ++i) {
@@ -135,9 +148,9 @@ void IrMatcher::expectNext(const IrTemplate& tpl, int part) {
   }
 }
 
-bool IrMatcher::decodeSymbols(int n, std::string& text) {
+bool IrMatcher::decodeSymbols(int n) {
   if (current_ == nullptr || cursor_ >= end_) return false;
-  const IrTemplate& tpl = *current_;
+  knowSymbols();
   for (int i = 0; i < n; ++i) {
     if (i == n - 1 && !symbolsNext_ && expectedNext_ != 0) expectedNextMagnitude_ = std::llabs(expectedNext_);
     if (cursor_ >= end_) return false;
@@ -149,8 +162,8 @@ bool IrMatcher::decodeSymbols(int n, std::string& text) {
     float choiceScore = 0;
     int choiceCursor = 0;
     int64_t choiceCarry = 0;
-    for (const IrSymbol& s : tpl.symbols) {
-      const IrSequence* seq = tpl.sequence(s.sequence);
+    for (size_t k = 0; k < symbolSequences_.size(); ++k) {
+      const IrSequence* seq = symbolSequences_[k];
       if (seq == nullptr) continue;
       cursor_ = startCursor;
       carry_ = startCarry;
@@ -167,24 +180,25 @@ bool IrMatcher::decodeSymbols(int n, std::string& text) {
       const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
       if (candidates == 0 || score < choiceScore) {
         ++candidates;
-        choice = s.character;
+        choice = symbolCharacters_[k];
         choiceScore = score;
         choiceCursor = cursor_;
         choiceCarry = carry_;
       }
     }
     const bool accepted =
-        candidates == 1 || (candidates >= 2 && (tpl.symbols.size() > 2 || choiceCarry == 0));
-    if (!accepted) return false;
-    text.push_back(choice);
+        candidates == 1 || (candidates >= 2 && (symbolSequences_.size() > 2 || choiceCarry == 0));
+    if (!accepted || textLength_ >= kIrFrameMaxSymbols) return false;
+    text_[static_cast<size_t>(textLength_++)] = choice;
     cursor_ = choiceCursor;
     carry_ = choiceCarry;
   }
   return true;
 }
 
-bool IrMatcher::decodeRaw(int n, std::string& text) {
-  if (current_ == nullptr || !current_->rawMode()) return false;
+bool IrMatcher::decodeRaw(int n) {
+  knowSymbols();
+  if (current_ == nullptr || !raw_) return false;
   const int64_t u0 = current_->sequence(current_->symbols[0].sequence)->front();
   const int64_t u1 = current_->sequence(current_->symbols[1].sequence)->front();
   // The nearest multiple of u (halves up), within the tolerance.
@@ -204,7 +218,8 @@ bool IrMatcher::decodeRaw(int n, std::string& text) {
       if (isMark(u1) == isMark(u0) || !multiple(e, u1, g)) return false;
       g |= 0x80;
     }
-    text.push_back(static_cast<char>(static_cast<uint8_t>(g)));
+    if (textLength_ >= kIrFrameMaxSymbols) return false;
+    text_[static_cast<size_t>(textLength_++)] = static_cast<char>(static_cast<uint8_t>(g));
     ++cursor_;
   }
   return true;
@@ -212,10 +227,8 @@ bool IrMatcher::decodeRaw(int n, std::string& text) {
 
 std::unique_ptr<IrFrame> IrMatcher::decodeFrame(const IrTemplate& tpl) {
   useTemplate(tpl);
-  const bool raw = tpl.rawMode();
   const int frameStart = cursor_;
-  std::string text;
-  std::unique_ptr<IrFrame> frame;
+  textLength_ = 0;
 
   for (int p = 0; p < static_cast<int>(tpl.parts.size()); ++p) {
     const IrPart& part = tpl.parts[static_cast<size_t>(p)];
@@ -225,14 +238,14 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrame(const IrTemplate& tpl) {
       if (!matchSequence(*seq)) return nullptr;
       if (p == 0 && cursor_ >= end_) return nullptr;
     }
-    if (p == 0) frame = std::make_unique<IrFrame>(tpl.id, std::string());
-    const int n = partSymbolsFor(tpl, p, end_ - cursor_, static_cast<int>(text.size()));
+    const int n = partSymbolsFor(tpl, p, end_ - cursor_, textLength_);
     if (n <= 0) continue;
     if (p > 0 && cursor_ >= end_) return nullptr;
-    if (static_cast<int>(text.size()) + n > kIrFrameMaxSymbols) return nullptr;
+    if (textLength_ + n > kIrFrameMaxSymbols) return nullptr;
     expectNext(tpl, p);
     mode_ = 2;
-    if (!(raw ? decodeRaw(n, text) : decodeSymbols(n, text))) return nullptr;
+    knowSymbols();
+    if (!(raw_ ? decodeRaw(n) : decodeSymbols(n))) return nullptr;
   }
 
   if (const IrSequence* trailer = tpl.trailerSequence()) {
@@ -259,8 +272,9 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrame(const IrTemplate& tpl) {
     ++cursor_;
   }
 
-  frame->symbolCount = static_cast<int16_t>(text.size());
-  frame->symbols = std::move(text);
+  // The frame is made only once the whole template matched.
+  auto frame = std::make_unique<IrFrame>(tpl.id, std::string(text_.data(), static_cast<size_t>(textLength_)));
+  frame->symbolCount = static_cast<int16_t>(textLength_);
   return frame;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "irengine/IrCodeBlob.h"
 #include "irengine/IrFrame.h"
@@ -57,8 +58,10 @@ class IrMatcher {
   // Matches the expected timings from the cursor (mode 1: a lead, trailer or
   // repeat sequence; mode 2: a symbol).
   bool matchSequence(const IrSequence& expected);
-  bool decodeSymbols(int n, std::string& text);
-  bool decodeRaw(int n, std::string& text);
+  // Appends n symbols (or raw bytes) of the current template to the frame
+  // text being decoded.
+  bool decodeSymbols(int n);
+  bool decodeRaw(int n);
   // Sets what follows part `part` of the current template.
   void expectNext(const IrTemplate& tpl, int part);
 
@@ -68,6 +71,9 @@ class IrMatcher {
 
  private:
   void useTemplate(const IrTemplate& tpl);
+  // Looks up the current template's symbols, once per template: most
+  // templates are turned down by their first timings before they need them.
+  void knowSymbols();
 
   const IrTimingArray& timings_;
   int end_ = 0;
@@ -83,6 +89,16 @@ class IrMatcher {
   std::array<int64_t, 8> spaces_{};
   int spaceCount_ = 0;
   const IrTemplate* current_ = nullptr;
+  // What knowSymbols() found for the current template: the sequence of each
+  // symbol (nullptr for none), its character, and whether the text holds
+  // raw bytes.
+  bool symbolsKnown_ = false;
+  bool raw_ = false;
+  std::vector<const IrSequence*> symbolSequences_;
+  std::string symbolCharacters_;
+  // The text of the frame being decoded (no allocation per try).
+  std::array<char, kIrFrameMaxSymbols> text_{};
+  int textLength_ = 0;
 };
 
 // The tolerance search over templates[0, number) for the first `count`
