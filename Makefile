@@ -31,7 +31,7 @@ IRDB_FLAGS := $(if $(IRDB_SOURCE),-DMORVEK_IRDB_SOURCE=$(abspath $(IRDB_SOURCE))
 DEBUG_FLAGS := $(if $(DEBUG_INFO),-DMORVEK_DEBUG_INFO=$(DEBUG_INFO),)
 CONFIG_FLAGS := $(IRDB_FLAGS) $(DEBUG_FLAGS)
 
-.PHONY: deps build configure test run bench irdb-check clean
+.PHONY: deps build test-build configure test run bench irdb-check clean
 
 # Installs the packages of $(PACKAGES_FILE) that dpkg does not know as installed.
 # When nothing is missing no apt-get runs, so this needs no network.
@@ -59,15 +59,23 @@ ifneq ($(strip $(CONFIG_FLAGS)),)
 	cmake -S . -B $(BUILD_DIR) $(CONFIG_FLAGS)
 endif
 
+# Everything: the application, the tests, the developer programs and the benchmarks.
 build: configure
+	cmake --build $(BUILD_DIR) -j $(CORES)
+	cmake --build $(BUILD_DIR) -j $(CORES) --target developer_programs benchmarks
+
+# What the tests need: the default target, without the developer programs and
+# the benchmarks that no test runs.
+test-build: configure
 	cmake --build $(BUILD_DIR) -j $(CORES)
 
 test: deps
-	$(MAKE) build
+	$(MAKE) test-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(CORES) $(CTEST_LABEL)
 
 run: deps
-	$(MAKE) build
+	$(MAKE) test-build
+	cmake --build $(BUILD_DIR) -j $(CORES) --target developer_programs
 	$(BIN_DIR)/morvek
 
 bench: build

@@ -5,7 +5,8 @@
 #  - precompiled headers of the standard library, the JSON library and the
 #    test framework, shared among the targets of one kind;
 #  - unity builds of the test programs;
-#  - ccache when present, told that precompiled headers are in use.
+#  - ccache when present, told that precompiled headers are in use;
+#  - lld as the linker when present.
 
 set(MORVEK_DEBUG_INFO "lines" CACHE STRING
   "Debug information of the optimised builds: full (-g), lines (-g1: line tables, enough for backtraces) or none")
@@ -72,3 +73,15 @@ function(morvek_unity target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
+
+# ---------------------------------------------------------------- linker
+# The test programs each link the large static libraries of the logic and the
+# screens; lld links them in a fraction of the time of the default linker.
+option(MORVEK_LLD "Link with lld when the compiler can use it" ON)
+if(MORVEK_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld MORVEK_HAVE_LLD)
+  if(MORVEK_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
