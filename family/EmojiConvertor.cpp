@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "family/EmojiTable.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -58,23 +59,7 @@ CodePoints decodeUtf8(const std::string& text) {
 std::string encodeUtf8(const CodePoints& cps) {
   std::string out;
   out.reserve(cps.size() * 2);
-  for (char32_t cp : cps) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  for (char32_t cp : cps) mvstring::appendUtf8(out, cp);
   return out;
 }
 

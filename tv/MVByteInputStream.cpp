@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tv/MVByteInputStream.h"
 
-#include <limits>
-
 #include "platform/MVStringUtil.h"
+#include "tv/MVByteStreamSeek.h"
 
 namespace {
 
@@ -21,19 +20,9 @@ MVByteInputStream::MVByteInputStream(const uint8_t* bytes, uint64_t length)
 MVByteInputStream::MVByteInputStream(const Bytes& data) : MVByteInputStream(data.data(), data.size()) {}
 
 uint64_t MVByteInputStream::seek(int64_t offset, int origin) {
-  uint64_t base = 0;
-  switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = index_; break;
-    case 2: base = length_; break;
-    default: return kSeekFailed;
-  }
-  if (base > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return kSeekFailed;
-  const auto signedBase = static_cast<int64_t>(base);
-  if (offset > 0 && signedBase > std::numeric_limits<int64_t>::max() - offset) return kSeekFailed;
-  const int64_t target = signedBase + offset;
-  if (target < 0 || static_cast<uint64_t>(target) > length_) return kSeekFailed;
-  index_ = static_cast<uint64_t>(target);
+  const auto target = mvbytes::seekTarget(offset, origin, index_, length_);
+  if (!target || *target > length_) return kSeekFailed;
+  index_ = *target;
   return index_;
 }
 

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <limits>
 
+#include "tv/MVByteStreamSeek.h"
+
 MVByteOutputStream::MVByteOutputStream() { ensureSize(0); }
 
 MVByteOutputStream::~MVByteOutputStream() { close(); }
@@ -57,20 +59,9 @@ bool MVByteOutputStream::ensureSize(uint64_t count) {
 }
 
 uint64_t MVByteOutputStream::seek(int64_t offset, int origin) {
-  uint64_t base = 0;
-  switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = index_; break;
-    case 2: base = length_; break;
-    default: return kSeekFailed;
-  }
-  // The target as a signed sum, refusing overflow and negative targets.
-  if (base > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return kSeekFailed;
-  const auto signedBase = static_cast<int64_t>(base);
-  if (offset > 0 && signedBase > std::numeric_limits<int64_t>::max() - offset) return kSeekFailed;
-  const int64_t target = signedBase + offset;
-  if (target < 0) return kSeekFailed;
-  const auto to = static_cast<uint64_t>(target);
+  const auto target = mvbytes::seekTarget(offset, origin, index_, length_);
+  if (!target) return kSeekFailed;
+  const uint64_t to = *target;
   if (to > length_) {
     if (!ensureSize(to - length_)) return kSeekFailed;
     // The gap would otherwise hold whatever the allocator left there.

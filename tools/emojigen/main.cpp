@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 constexpr size_t kExpectedPairs = 456;
@@ -84,28 +86,10 @@ std::vector<std::string> splitFields(const std::string& line) {
   return fields;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // A C++ string literal of the UTF-8 bytes, every byte escaped.
 std::string literal(const std::vector<char32_t>& cps) {
   std::string utf8;
-  for (char32_t cp : cps) appendUtf8(utf8, cp);
+  for (char32_t cp : cps) mvstring::appendUtf8(utf8, cp);
   std::string out = "\"";
   char buf[8];
   for (unsigned char c : utf8) {

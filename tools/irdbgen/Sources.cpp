@@ -13,6 +13,8 @@
 #include "irengine/IrFrame.h"
 #include "irengine/IrRecognise.h"
 #include "irengine/IrTemplates.h"
+#include "platform/MVStringUtil.h"
+#include "platform/Utf8.h"
 #include "tools/irdbgen/IrDbGen.h"
 
 namespace irdbgen {
@@ -20,40 +22,6 @@ namespace irdbgen {
 // ================================================================ reading
 
 namespace {
-
-bool validUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    uint32_t min = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + static_cast<size_t>(extra) >= s.size()) return false;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return true;
-}
 
 // Replaces the five predefined entities and numeric character references.
 std::string unescape(std::string_view s) {
@@ -82,21 +50,7 @@ std::string unescape(std::string_view s) {
       char* end = nullptr;
       const unsigned long cp = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
       if (!digits.empty() && end != nullptr && *end == 0 && cp > 0 && cp < 0x110000) {
-        if (cp < 0x80) {
-          rep = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-          rep += static_cast<char>(0xC0 | (cp >> 6));
-          rep += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-          rep += static_cast<char>(0xE0 | (cp >> 12));
-          rep += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          rep += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-          rep += static_cast<char>(0xF0 | (cp >> 18));
-          rep += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-          rep += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          rep += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        mvstring::appendUtf8(rep, static_cast<char32_t>(cp));
       }
     }
     if (rep.empty()) {
@@ -123,18 +77,10 @@ std::string attribute(std::string_view tag, std::string_view name) {
 }  // namespace
 
 std::string decodeFileText(std::string_view bytes) {
-  if (validUtf8(bytes)) return std::string(bytes);
+  if (mvstring::isValidUtf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (const char ch : bytes) mvstring::appendUtf8(out, static_cast<unsigned char>(ch));
   return out;
 }
 
