@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of frame expansion and blob writing, recognition over the built-in
 // general table (made-up signals and a sample of the remote collection's
-// codes), and the key encoder.
+// codes) and over the air-conditioner table, and the key encoder.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,6 +12,8 @@
 #include "irengine/IrFrame.h"
 #include "irengine/IrRecognise.h"
 #include "irengine/KeyEncoder.h"
+#include "irengine/ac/AirRegistry.h"
+#include "tools/irdbgen/AirNaming.h"
 #include "tools/irdbgen/IrDbGen.h"
 
 namespace {
@@ -146,5 +148,38 @@ void BM_EncodeKey(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EncodeKey)->Arg(1)->Arg(32)->ArgName("protocol");
+
+// Learned air-conditioner codes: every protocol of the encoder in the three
+// naming states, read back as the blob reader gives a learned signal.
+const std::vector<ir::IrTimingArray>& airSample() {
+  static const std::vector<ir::IrTimingArray> sample = [] {
+    std::vector<ir::IrTimingArray> out;
+    for (const uint16_t id : ir::kAirDispatchIds)
+      for (const ir::air_state& s : irdbgen::airNamingStates(id)) {
+        const auto blob = irdbgen::airCodeBlob(s);
+        ir::IrTimingArray timings;
+        if (blob && ir::ir_blob_to_timings(*blob, timings) > 0) out.push_back(timings);
+      }
+    return out;
+  }();
+  return sample;
+}
+
+// Mean time per air-conditioner code over the air-conditioner table ("per
+// code" is in seconds), beside the general figure of the collection sample.
+void BM_RecogniseAirConditionerCode(benchmark::State& state) {
+  const std::vector<ir::IrTimingArray>& sample = airSample();
+  for (auto _ : state)
+    for (const ir::IrTimingArray& signal : sample) {
+      auto frame = ir::ir_recognise_timings(signal, signal.count, true);
+      benchmark::DoNotOptimize(frame);
+    }
+  state.counters["codes"] = static_cast<double>(sample.size());
+  state.counters["per code"] = benchmark::Counter(static_cast<double>(sample.size()),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sample.size()));
+}
+BENCHMARK(BM_RecogniseAirConditionerCode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

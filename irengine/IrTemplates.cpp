@@ -5,6 +5,8 @@
 #include <atomic>
 #include <utility>
 
+#include "irengine/AirDerivedTemplates.h"
+
 namespace ir {
 
 const IrSequence* IrTemplate::sequence(int index) const {
@@ -189,6 +191,10 @@ std::vector<IrTemplate> generalRows() {
   rows.push_back(
       make({156, {{460, -300}, {180}, {180, -300}, {180, -460}, {180, -620}, {180, -780}}, rcMmSymbols(), {{1, 16}},
             0x20, 17}));
+  // The same 32 bits from remotes with very narrow marks behind a short lead.
+  rows.push_back(
+      make({181, {{368, -316}, {131}, {131, -316}, {131, -473}, {131, -657}, {131, -815}}, rcMmSymbols(), {{1, 16}},
+            0x20, 17}));
   rows.push_back(make({159, rcMm(), rcMmSymbols(), {{1, 12}}, 0x20, 13}));
   rows.push_back(make({160, sony(), bits(2, 3), {{1, 12}}, 0, 13}));
   rows.push_back(make({161, sony(), bits(2, 3), {{1, 15}}, 0, 16}));
@@ -207,6 +213,7 @@ std::vector<IrTemplate> airRows() {
                        {{1, 35}, {3, 32}},
                        0x20,
                        68}));
+  for (const AirDerivedTemplate& d : airDerivedTemplates()) rows.push_back(airTemplateOf(d));
   return rows;
 }
 
@@ -214,7 +221,7 @@ void assignOrdinals(std::vector<IrTemplate>& rows, std::span<const IrTemplateNam
   for (IrTemplate& t : rows) {
     for (size_t i = 0; i < names.size(); ++i) {
       if (names[i].id == t.id) {
-        t.ordinal = static_cast<uint8_t>(i + 1);
+        t.ordinal = static_cast<uint16_t>(i + 1);
         break;
       }
     }

@@ -198,6 +198,9 @@ struct Options {
   std::filesystem::path output;         // irdb.bin
   std::filesystem::path reportDir;      // report.txt, manifest.tsv, brands.tsv
   int threads = 0;                      // 0: the machine's cores
+  // The makers of the air-conditioner protocols (AirMakers.h); empty or
+  // absent: one air-conditioner group under "Other" only.
+  std::filesystem::path airMakers;
 };
 
 struct Summary {
@@ -206,6 +209,7 @@ struct Summary {
   int keyCodes = 0;
   int codeRecords = 0;
   int rawRecords = 0;
+  int airMakers = 0;  // air-conditioner groups of a maker (besides "Other")
   std::map<std::string, int> skips;
 };
 

@@ -298,7 +298,7 @@ std::vector<uint16_t> templatesForProtocol(std::string_view p) {
       {{"RECS80"}, {16, 170, 171, 172, 179}},
       {{"Emerson"}, {54}},
       {{"Mitsubishi"}, {55, 168}},
-      {{"Nokia32"}, {156}},
+      {{"Nokia32"}, {156, 181}},
   };
   for (const auto& [names, ids] : table)
     for (std::string_view n : names)
