@@ -20,6 +20,8 @@
 namespace ir {
 
 inline constexpr int kAirDerivedMaxSymbols = 12;
+// The first id of these templates (after the table's own, 501 to 629).
+inline constexpr uint16_t kAirFirstFamilyTemplate = 630;
 
 // One symbol of a derived template: its character and its (mark, space).
 struct AirDerivedSymbol {

@@ -183,6 +183,16 @@ constexpr IrTemplateName kGeneralNames[] = {
     {179, "M3004_11BIT_5"},
     {180, "Victor_C8D8_2"},
     {181, "PHILIPS_RC_MM(32 bits)_2"},
+    {182, "Sony12_2"},
+    {183, "Sony15_2"},
+    {184, "Sony20_2"},
+    {185, "uPD6121G_WIDE_2"},
+    {186, "uPD6121G_PULSE_LEAD"},
+    {187, "TC9012_1_WIDE"},
+    {188, "TC9012_1_PULSE_LEAD"},
+    {189, "LC7461M_C13_PULSE_LEAD"},
+    {190, "M3004_11BIT_6"},
+    {191, "THOMSON_RCT311_2"},
     {254, "Raw"},
 };
 

@@ -45,9 +45,9 @@ TEST(IrTemplateNames, SpotChecksByIdInBothTables) {
 }
 
 TEST(IrTemplateNames, EveryListedNameComesBackForItsId) {
-  // 149 general names plus the twenty-three rows the project adds; 129
+  // 149 general names plus the thirty-three rows the project adds; 129
   // air-conditioner names plus those of the encoder's families.
-  EXPECT_EQ(ir_general_template_names().size(), 172u);
+  EXPECT_EQ(ir_general_template_names().size(), 182u);
   EXPECT_EQ(ir_air_template_names().size(), 129u + airDerivedTemplates().size());
   for (auto list : {ir_general_template_names(), ir_air_template_names()}) {
     std::set<uint16_t> seen;

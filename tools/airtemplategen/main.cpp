@@ -95,7 +95,7 @@ const Family kFamilies[] = {
     {"TwoFrame", &ir::registerTwoFrameProtocols},
 };
 
-constexpr uint16_t kFirstId = 630;
+constexpr uint16_t kFirstId = ir::kAirFirstFamilyTemplate;
 constexpr size_t kMaxText = 308;
 constexpr size_t kMaxPattern = 48;
 constexpr size_t kMinPattern = 8;
@@ -105,8 +105,12 @@ struct Pair {
   int32_t space = 0;
 };
 
+// Two durations of one class: within `share` of the longer, and never more
+// than 160 us apart (recognition would take a longer excess of a long timing
+// for the start of a short one and split it).
 bool close(int32_t a, int32_t b, double share) {
-  return std::abs(a - b) <= std::max(48.0, share * std::max(std::abs(a), std::abs(b)));
+  const double limit = std::min(160.0, share * std::max(std::abs(a), std::abs(b)));
+  return std::abs(a - b) <= std::max(48.0, limit);
 }
 
 // The panel states of the sweep.
@@ -172,9 +176,9 @@ struct Shape {
 };
 
 bool sameShape(const Shape& a, const Shape& b) {
-  if (a.length != b.length || a.alphabet != b.alphabet || !close(a.closingMark, b.closingMark, 0.08)) return false;
+  if (a.length != b.length || a.alphabet != b.alphabet || !close(a.closingMark, b.closingMark, 0.1)) return false;
   for (size_t i = 0; i < a.classes.size(); ++i)
-    if (!close(a.classes[i].mark, b.classes[i].mark, 0.05) || !close(a.classes[i].space, b.classes[i].space, 0.05))
+    if (!close(a.classes[i].mark, b.classes[i].mark, 0.1) || !close(a.classes[i].space, b.classes[i].space, 0.1))
       return false;
   return true;
 }

@@ -36,10 +36,6 @@ namespace {
 bool rawTemplate(uint8_t id) {
   return id == 63 || id == 64 || id == 72 || id == 78 || id == 79 || id == 92 || id == kRawTemplate;
 }
-bool hexTemplate(uint8_t id) {
-  static const std::set<int> ids = {11, 75, 81, 94, 101, 102, 109, 146, 154, 156, 157, 159};
-  return ids.count(id) != 0;
-}
 
 std::string readAll(const fs::path& path, bool* ok) {
   std::ifstream in(path, std::ios::binary);
@@ -175,7 +171,7 @@ std::string frameTextOf(uint8_t templateId, const Bytes& data) {
   std::string text;
   if (rawTemplate(templateId)) {
     text.assign(data.begin(), data.end());
-  } else if (hexTemplate(templateId)) {
+  } else if (ir::irDbHexFormTemplate(templateId)) {
     static const char* digits = "0123456789ABCDEF";
     for (const uint8_t b : data) {
       text += digits[b >> 4];

@@ -27,10 +27,10 @@ struct CheckOptions {
   bool sizeFloors = true;           // a data set from the collection must reach the size floors
   // Least share of the collection's mapped codes that blind recognition must
   // give to a template of their protocol (0: not asserted).
-  double recognitionFloor = 0.99;
+  double recognitionFloor = 0.996;
   // Least share each protocol of at least kProtocolFloorCodes codes must
   // reach (0: not asserted).
-  double protocolFloor = 0.95;
+  double protocolFloor = 0.975;
   // Every protocol of the air-conditioner encoder must be named (AirNaming.h).
   bool airNaming = true;
 };

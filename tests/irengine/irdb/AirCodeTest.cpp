@@ -6,6 +6,7 @@
 
 #include "../IrFrameTestUtil.h"
 #include "IrDbTestUtil.h"
+#include "irengine/AirDerivedTemplates.h"
 #include "irengine/AirRecognitionTable.h"
 #include "irengine/IrFrame.h"
 #include "irengine/ac/AirEncoder.h"
@@ -245,7 +246,7 @@ TEST(AirRecognitionTableTest, ShipsTheKnownRowsFirstAndLastAroundTheFamilies) {
   // Between them, the rows of the encoder's families: the table's own
   // template where it describes the signal, else a family's template.
   for (size_t i = 2; i + 1 < t.rows.size(); ++i)
-    EXPECT_TRUE(t.rows[i].templates[0] == 501 || t.rows[i].templates[0] >= 630) << i;
+    EXPECT_TRUE(t.rows[i].templates[0] == 501 || t.rows[i].templates[0] >= ir::kAirFirstFamilyTemplate) << i;
   ASSERT_TRUE(t.pattern(1));
   EXPECT_EQ(*t.pattern(1), "00001010");
   EXPECT_FALSE(t.pattern(5));
