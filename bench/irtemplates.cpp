@@ -116,16 +116,12 @@ const std::vector<ir::IrTimingArray>& collectionSample() {
   return sample;
 }
 
-// Mean time per code over the sample ("per code" is in seconds).
-void BM_RecogniseCollectionSample(benchmark::State& state) {
-  const std::vector<ir::IrTimingArray>& sample = collectionSample();
-  if (sample.empty()) {
-    state.SkipWithError("the remote collection is not there");
-    return;
-  }
+// Recognises every signal of `sample` per iteration, over the general or the
+// air-conditioner table; "per code" is the mean time per code in seconds.
+void recogniseSample(benchmark::State& state, const std::vector<ir::IrTimingArray>& sample, bool air) {
   for (auto _ : state)
     for (const ir::IrTimingArray& signal : sample) {
-      auto frame = ir::ir_recognise_timings(signal, signal.count, false);
+      auto frame = ir::ir_recognise_timings(signal, signal.count, air);
       benchmark::DoNotOptimize(frame);
     }
   state.counters["codes"] = static_cast<double>(sample.size());
@@ -133,6 +129,15 @@ void BM_RecogniseCollectionSample(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sample.size()));
+}
+
+void BM_RecogniseCollectionSample(benchmark::State& state) {
+  const std::vector<ir::IrTimingArray>& sample = collectionSample();
+  if (sample.empty()) {
+    state.SkipWithError("the remote collection is not there");
+    return;
+  }
+  recogniseSample(state, sample, false);
 }
 BENCHMARK(BM_RecogniseCollectionSample)->Unit(benchmark::kMillisecond);
 
@@ -165,21 +170,9 @@ const std::vector<ir::IrTimingArray>& airSample() {
   return sample;
 }
 
-// Mean time per air-conditioner code over the air-conditioner table ("per
-// code" is in seconds), beside the general figure of the collection sample.
-void BM_RecogniseAirConditionerCode(benchmark::State& state) {
-  const std::vector<ir::IrTimingArray>& sample = airSample();
-  for (auto _ : state)
-    for (const ir::IrTimingArray& signal : sample) {
-      auto frame = ir::ir_recognise_timings(signal, signal.count, true);
-      benchmark::DoNotOptimize(frame);
-    }
-  state.counters["codes"] = static_cast<double>(sample.size());
-  state.counters["per code"] = benchmark::Counter(static_cast<double>(sample.size()),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sample.size()));
-}
+// Over the air-conditioner table, beside the general figure of the
+// collection sample.
+void BM_RecogniseAirConditionerCode(benchmark::State& state) { recogniseSample(state, airSample(), true); }
 BENCHMARK(BM_RecogniseAirConditionerCode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,7 +31,9 @@ TEST(AirNaming, EveryProtocolIsNamedInEachOfThreeStates) {
       const auto blob = irdbgen::airCodeBlob(states[i]);
       // Only protocol 737 has no heating, so no code to name in the third.
       ASSERT_EQ(blob.has_value(), id != 737 || i != 2);
-      if (blob) EXPECT_FALSE(db.getIRPName(blob, 2).empty());
+      if (blob) {
+        EXPECT_FALSE(db.getIRPName(blob, 2).empty());
+      }
     }
   }
   const irdbgen::AirNamingReport report = irdbgen::airNaming();

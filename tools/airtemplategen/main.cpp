@@ -33,6 +33,7 @@
 #include "irengine/ac/AirEncoder.h"
 #include "irengine/ac/AirFamilies.h"
 #include "irengine/ac/AirRegistry.h"
+#include "tools/irdbgen/AirNaming.h"
 
 namespace {
 
@@ -139,12 +140,7 @@ std::vector<ir::air_state> sweep(uint16_t id) {
 
 // The signal of a state as the blob reader gives it back (empty when none).
 std::vector<int32_t> readBack(const ir::air_state& s) {
-  uint32_t carrier = 0;
-  ir::IrTimingArray timings;
-  ir::IrBlobBuffer blob;
-  const int len = ir::encode_air_state(s, carrier, timings, blob);
-  if (len <= 0) return {};
-  const auto bytes = ir::ir_blob_data(blob, len);
+  const auto bytes = irdbgen::airCodeBlob(s);
   if (!bytes) return {};
   ir::IrTimingArray back;
   const int n = ir::ir_blob_to_timings(*bytes, back);

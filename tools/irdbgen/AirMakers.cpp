@@ -2,9 +2,10 @@
 #include "tools/irdbgen/AirMakers.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <sstream>
+
+#include "tools/irdbgen/IrDbGen.h"
 
 namespace irdbgen {
 
@@ -76,27 +77,18 @@ const std::map<std::string, std::string, std::less<>> kCollectionKeys = {
 }  // namespace
 
 std::optional<std::vector<AirMakerRow>> readAirMakerTable(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const auto table = readTabTable(path);
+  if (!table) {
     *error = "cannot read the air-conditioner maker table " + path.string();
     return std::nullopt;
   }
   std::vector<AirMakerRow> rows;
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    const std::vector<std::string> c = split(line, '\t');
+  for (const std::vector<std::string>& c : *table) {
     AirMakerRow row;
     int id = 0;
     if (c.size() != 5 || !readInt(c[0], id) || id < 1 || id > 0xFFFF || !readInt(c[2], row.statesRead) ||
         !readInt(c[3], row.statesAgree)) {
-      *error = "air-conditioner maker table: a malformed row: " + line;
+      *error = "air-conditioner maker table: a malformed row for \"" + c[0] + "\"";
       return std::nullopt;
     }
     row.protocol = static_cast<uint16_t>(id);

@@ -70,23 +70,16 @@ std::vector<std::string> splitTabs(const std::string& line) {
 }
 
 std::optional<std::vector<BrandRow>> readBrandList(const fs::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const auto table = readTabTable(path);
+  if (!table) {
     *error = "cannot read the brand list " + path.string();
     return std::nullopt;
   }
   std::vector<BrandRow> rows;
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    const std::vector<std::string> c = splitTabs(line);
+  for (const std::vector<std::string>& c : *table) {
     if (c.size() != 8) {
+      std::string line;
+      for (const std::string& cell : c) line += (line.empty() ? "" : "\t") + cell;
       *error = "brand list: a row without 8 cells: " + line;
       return std::nullopt;
     }
@@ -382,6 +375,24 @@ std::string tsvCell(std::string s) {
 std::string keyCell(const Entry& e) { return std::to_string(e.key->index) + " " + tsvCell(e.key->name); }
 
 }  // namespace
+
+std::optional<std::vector<std::vector<std::string>>> readTabTable(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (header) {
+      header = false;
+      continue;
+    }
+    rows.push_back(splitTabs(line));
+  }
+  return rows;
+}
 
 std::vector<SourceFile> listSourceFiles(const fs::path& source, std::error_code& ec) {
   std::vector<SourceFile> files;

@@ -174,6 +174,11 @@ int typingScore(const TypingRule& rule, std::string_view folder, const std::vect
 int machineTypeOf(std::string_view folder, std::string_view fileStem, std::string_view remoteName,
                   const std::vector<std::string>& keyNames);
 
+// The rows of a tab-separated table after its header line, each split at its
+// tabs; blank lines and lines starting with "#" are passed over. Nothing when
+// the file cannot be read.
+std::optional<std::vector<std::vector<std::string>>> readTabTable(const std::filesystem::path& path);
+
 // English name of a folder key: "_" as blanks, each word capitalised.
 std::string brandEnglishName(std::string_view key);
 std::string md5Hex(std::string_view text);
