@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of frame expansion and blob writing, recognition over the built-in
 // general table (made-up signals and a sample of the remote collection's
-// codes), and the key encoder.
+// codes) and over the air-conditioner table, and the key encoder.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,6 +12,8 @@
 #include "irengine/IrFrame.h"
 #include "irengine/IrRecognise.h"
 #include "irengine/KeyEncoder.h"
+#include "irengine/ac/AirRegistry.h"
+#include "tools/irdbgen/AirNaming.h"
 #include "tools/irdbgen/IrDbGen.h"
 
 namespace {
@@ -114,16 +116,12 @@ const std::vector<ir::IrTimingArray>& collectionSample() {
   return sample;
 }
 
-// Mean time per code over the sample ("per code" is in seconds).
-void BM_RecogniseCollectionSample(benchmark::State& state) {
-  const std::vector<ir::IrTimingArray>& sample = collectionSample();
-  if (sample.empty()) {
-    state.SkipWithError("the remote collection is not there");
-    return;
-  }
+// Recognises every signal of `sample` per iteration, over the general or the
+// air-conditioner table; "per code" is the mean time per code in seconds.
+void recogniseSample(benchmark::State& state, const std::vector<ir::IrTimingArray>& sample, bool air) {
   for (auto _ : state)
     for (const ir::IrTimingArray& signal : sample) {
-      auto frame = ir::ir_recognise_timings(signal, signal.count, false);
+      auto frame = ir::ir_recognise_timings(signal, signal.count, air);
       benchmark::DoNotOptimize(frame);
     }
   state.counters["codes"] = static_cast<double>(sample.size());
@@ -131,6 +129,15 @@ void BM_RecogniseCollectionSample(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sample.size()));
+}
+
+void BM_RecogniseCollectionSample(benchmark::State& state) {
+  const std::vector<ir::IrTimingArray>& sample = collectionSample();
+  if (sample.empty()) {
+    state.SkipWithError("the remote collection is not there");
+    return;
+  }
+  recogniseSample(state, sample, false);
 }
 BENCHMARK(BM_RecogniseCollectionSample)->Unit(benchmark::kMillisecond);
 
@@ -146,5 +153,26 @@ void BM_EncodeKey(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EncodeKey)->Arg(1)->Arg(32)->ArgName("protocol");
+
+// Learned air-conditioner codes: every protocol of the encoder in the three
+// naming states, read back as the blob reader gives a learned signal.
+const std::vector<ir::IrTimingArray>& airSample() {
+  static const std::vector<ir::IrTimingArray> sample = [] {
+    std::vector<ir::IrTimingArray> out;
+    for (const uint16_t id : ir::kAirDispatchIds)
+      for (const ir::air_state& s : irdbgen::airNamingStates(id)) {
+        const auto blob = irdbgen::airCodeBlob(s);
+        ir::IrTimingArray timings;
+        if (blob && ir::ir_blob_to_timings(*blob, timings) > 0) out.push_back(timings);
+      }
+    return out;
+  }();
+  return sample;
+}
+
+// Over the air-conditioner table, beside the general figure of the
+// collection sample.
+void BM_RecogniseAirConditionerCode(benchmark::State& state) { recogniseSample(state, airSample(), true); }
+BENCHMARK(BM_RecogniseAirConditionerCode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

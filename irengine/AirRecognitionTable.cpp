@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "irengine/AirRecognitionTable.h"
 
+#include "irengine/AirDerivedTemplates.h"
+
 namespace ir {
 
 namespace {
@@ -12,12 +14,14 @@ AirRecognitionTable makeShipped() {
   t.rows = {
       {680, 1, {501, 0, 0, 0, 0}, false},
       {761, 0, {629, 0, 0, 0, 0}, false},
-      {294, 0, {602, 0, 0, 0, 0}, false},
   };
   t.patterns.resize(12);
   t.patterns[1] = "00001010";
   t.patterns[11] = kAirRecognitionMarker;
   t.marker = kAirRecognitionMarker;
+  // The rows of the encoder's families, then the table's last row.
+  appendAirDerivedRows(t, airDerivedRows());
+  t.rows.push_back({294, 0, {602, 0, 0, 0, 0}, false});
   return t;
 }
 

@@ -2,6 +2,11 @@
 // Protocol names of the template tables, in table order (UTF-8).
 #include "irengine/IrTemplates.h"
 
+#include <iterator>
+#include <vector>
+
+#include "irengine/AirDerivedTemplates.h"
+
 namespace ir {
 
 namespace {
@@ -177,6 +182,17 @@ constexpr IrTemplateName kGeneralNames[] = {
     {178, "uPD6121G_SHORT_LEAD"},
     {179, "M3004_11BIT_5"},
     {180, "Victor_C8D8_2"},
+    {181, "PHILIPS_RC_MM(32 bits)_2"},
+    {182, "Sony12_2"},
+    {183, "Sony15_2"},
+    {184, "Sony20_2"},
+    {185, "uPD6121G_WIDE_2"},
+    {186, "uPD6121G_PULSE_LEAD"},
+    {187, "TC9012_1_WIDE"},
+    {188, "TC9012_1_PULSE_LEAD"},
+    {189, "LC7461M_C13_PULSE_LEAD"},
+    {190, "M3004_11BIT_6"},
+    {191, "THOMSON_RCT311_2"},
     {254, "Raw"},
 };
 
@@ -315,6 +331,14 @@ constexpr IrTemplateName kAirNames[] = {
 }  // namespace
 
 std::span<const IrTemplateName> ir_general_template_names() { return kGeneralNames; }
-std::span<const IrTemplateName> ir_air_template_names() { return kAirNames; }
+std::span<const IrTemplateName> ir_air_template_names() {
+  // The table's own names, then those of the encoder's families.
+  static const std::vector<IrTemplateName> names = [] {
+    std::vector<IrTemplateName> all(std::begin(kAirNames), std::end(kAirNames));
+    for (const AirDerivedTemplate& d : airDerivedTemplates()) all.push_back({d.id, d.name});
+    return all;
+  }();
+  return names;
+}
 
 }  // namespace ir

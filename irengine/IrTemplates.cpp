@@ -5,6 +5,8 @@
 #include <atomic>
 #include <utility>
 
+#include "irengine/AirDerivedTemplates.h"
+
 namespace ir {
 
 const IrSequence* IrTemplate::sequence(int index) const {
@@ -98,15 +100,25 @@ std::vector<IrSequence> rcMm() { return {{400, -320}, {144}, {144, -320}, {144, 
 std::vector<IrSymbol> rcMmSymbols() { return {{'0', 3}, {'1', 4}, {'2', 5}, {'3', 6}}; }
 
 std::vector<IrSequence> sony() { return {{2400, -600}, {600, -600}, {1200, -600}}; }
+std::vector<IrSequence> sonyShortSpaces() { return {{2600, -380}, {760, -420}, {1360, -420}}; }
 
 std::vector<IrTemplate> generalRows() {
   std::vector<IrTemplate> rows;
   rows.push_back(make({1, pulseDistance(4500, 4500, 560, 560, 1680), bits(3, 4), {{1, 32}}, 0x20, 33}));
+  // The same frame with wide marks and short spaces, and with narrow marks
+  // behind a short mark and a pause in place of the lead.
+  rows.push_back(make({187, pulseDistance(4900, 4300, 815, 316, 1420), bits(3, 4), {{1, 32}}, 0x20, 33}));
+  rows.push_back(make({188, {{290, -4940}, {290}, {290, -1010}, {290, -2140}}, bits(3, 4), {{1, 32}}, 0x20, 33}));
   rows.push_back(make({2, pulseDistance(9000, 4500, 560, 560, 1680), bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
   // The same frame from remotes that stretch marks and shorten spaces, and
   // from remotes whose lead pause is the short one of the repeat frame.
   rows.push_back(make({177, pulseDistance(9000, 4300, 720, 360, 1450), bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
   rows.push_back(make({178, pulseDistance(9000, 2200, 600, 500, 1650), bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
+  // Wider still, with very short spaces; and behind a short mark and a long
+  // pause in place of the lead.
+  rows.push_back(make({185, pulseDistance(9300, 4150, 870, 260, 1370), bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
+  rows.push_back(
+      make({186, {{80, -13400}, {552}, {552, -579}, {552, -1683}}, bits(3, 4), {{1, 16}, {0, 16}}, 0x20, 33}));
   rows.push_back(make({3, pulseDistance(4000, 4000, 500, 1000, 2000), bits(3, 4), {{1, 24}}, 0x20, 25}));
   // The same frame with wide marks (and spaces the narrower for it).
   rows.push_back(make({164, pulseDistance(4000, 4000, 700, 800, 1800), bits(3, 4), {{1, 24}}, 0x20, 25}));
@@ -136,12 +148,16 @@ std::vector<IrTemplate> generalRows() {
   // run short.
   rows.push_back(make({163, pulseDistance(3456, 1728, 560, 320, 1250), bits(3, 4), {{1, 48}}, 0x20, 49}));
   rows.push_back(make({14, pulseDistance(9000, 4500, 560, 560, 1680), bits(3, 4), {{1, 42}}, 0x20, 43}));
+  // The same 42 bits of narrow marks behind a short mark and a long pause.
+  rows.push_back(make({189, {{290, -13400}, {290}, {290, -1030}, {290, -2130}}, bits(3, 4), {{1, 42}}, 0x20, 43}));
   // Pulse-distance frames of 11 bits with long spaces; the mark width differs
   // widely from remote to remote, so one row per width.
   for (const auto& [id, mark] : {std::pair<uint16_t, int32_t>{16, 158}, {170, 240}, {171, 460}, {172, 100}})
     rows.push_back(make({id, pulseDistanceNoLead(mark, 4898, 7426), bits(2, 3), {{0, 11}}, 0x10, 12, togglePart0(1)}));
   // The same frame on a slower clock.
   rows.push_back(make({179, pulseDistanceNoLead(500, 7900, 11850), bits(2, 3), {{0, 11}}, 0x10, 12, togglePart0(1)}));
+  // The same frame of single-cycle pulses on a quicker clock.
+  rows.push_back(make({190, pulseDistanceNoLead(26, 5710, 8600), bits(2, 3), {{0, 11}}, 0x10, 12, togglePart0(1)}));
   rows.push_back(make({22, rc6(false), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
   rows.push_back(make({23, rc6(true), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
   rows.push_back(make({173, rc6Wide(false), bits(3, 4), {{1, 4}, {2, 16}, {0, 8}, {0, 8}}, 0, 38, togglePart2(0)}));
@@ -161,6 +177,8 @@ std::vector<IrTemplate> generalRows() {
     rows.push_back(std::move(t));
   }
   rows.push_back(make({34, pulseDistanceNoLead(500, 2000, 4500), bits(2, 3), {{0, 12}}, 0x10, 13, togglePart0(4)}));
+  // The same frame of single-cycle pulses.
+  rows.push_back(make({191, pulseDistanceNoLead(26, 2500, 5000), bits(2, 3), {{0, 12}}, 0x10, 13, togglePart0(4)}));
   rows.push_back(make({54, pulseDistance(3488, 3488, 872, 872, 2616), bits(3, 4), {{1, 24}}, 0x20, 25}));
   rows.push_back(make({55, pulseDistanceNoLead(300, 900, 2100), bits(2, 3), {{0, 16}}, 0x10, 17}));
   // The same frame of very narrow marks behind a short mark and a 12.5 ms
@@ -189,10 +207,18 @@ std::vector<IrTemplate> generalRows() {
   rows.push_back(
       make({156, {{460, -300}, {180}, {180, -300}, {180, -460}, {180, -620}, {180, -780}}, rcMmSymbols(), {{1, 16}},
             0x20, 17}));
+  // The same 32 bits from remotes with very narrow marks behind a short lead.
+  rows.push_back(
+      make({181, {{368, -316}, {131}, {131, -316}, {131, -473}, {131, -657}, {131, -815}}, rcMmSymbols(), {{1, 16}},
+            0x20, 17}));
   rows.push_back(make({159, rcMm(), rcMmSymbols(), {{1, 12}}, 0x20, 13}));
   rows.push_back(make({160, sony(), bits(2, 3), {{1, 12}}, 0, 13}));
   rows.push_back(make({161, sony(), bits(2, 3), {{1, 15}}, 0, 16}));
   rows.push_back(make({162, sony(), bits(2, 3), {{1, 20}}, 0, 21}));
+  // The same frames from remotes with wide marks and short spaces.
+  rows.push_back(make({182, sonyShortSpaces(), bits(2, 3), {{1, 12}}, 0, 13}));
+  rows.push_back(make({183, sonyShortSpaces(), bits(2, 3), {{1, 15}}, 0, 16}));
+  rows.push_back(make({184, sonyShortSpaces(), bits(2, 3), {{1, 20}}, 0, 21}));
   // Raw run-length bytes in 16 us units; heavier than any signal, so never
   // tried by recognition.
   rows.push_back(make({254, {{-16}, {16}}, bits(1, 2), {{0, kIrFrameLength}}, 0, 1025}));
@@ -207,6 +233,7 @@ std::vector<IrTemplate> airRows() {
                        {{1, 35}, {3, 32}},
                        0x20,
                        68}));
+  for (const AirDerivedTemplate& d : airDerivedTemplates()) rows.push_back(airTemplateOf(d));
   return rows;
 }
 
@@ -214,7 +241,7 @@ void assignOrdinals(std::vector<IrTemplate>& rows, std::span<const IrTemplateNam
   for (IrTemplate& t : rows) {
     for (size_t i = 0; i < names.size(); ++i) {
       if (names[i].id == t.id) {
-        t.ordinal = static_cast<uint8_t>(i + 1);
+        t.ordinal = static_cast<uint16_t>(i + 1);
         break;
       }
     }

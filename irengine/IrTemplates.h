@@ -45,7 +45,7 @@ struct IrPart {
 struct IrTemplate {
   uint16_t id = 0;
   // 1-based position in its table's name list (0 when it has no name).
-  uint8_t ordinal = 0;
+  uint16_t ordinal = 0;
   // Low byte: index of the toggle symbol within part 0; high byte: within
   // part 2. 0xFF (or an index not below the part's symbol number) = none.
   uint16_t togglePositions = kIrNoToggle;

@@ -181,21 +181,30 @@ std::string irDbDisplayText(const IrDbTables& t, uint32_t index, int language) {
   return x.tw;
 }
 
+bool irDbHexFormTemplate(uint16_t id) {
+  switch (id) {
+    case 11: case 75: case 81: case 94: case 101: case 102: case 109: case 146: case 154: case 156: case 157:
+    case 159: case 181:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string irDbTemplateCodeText(uint8_t id, std::span<const uint8_t> data) {
+  if (irDbHexFormTemplate(id)) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string s;
+    s.reserve(data.size() * 2);
+    for (uint8_t b : data) {
+      s += kHex[b >> 4];
+      s += kHex[b & 15];
+    }
+    return s;
+  }
   switch (id) {
     case 63: case 64: case 72: case 78: case 79: case 92: case 254:
       return std::string(data.begin(), data.end());
-    case 11: case 75: case 81: case 94: case 101: case 102: case 109: case 146: case 154: case 156: case 157:
-    case 159: {
-      static const char* kHex = "0123456789ABCDEF";
-      std::string s;
-      s.reserve(data.size() * 2);
-      for (uint8_t b : data) {
-        s += kHex[b >> 4];
-        s += kHex[b & 15];
-      }
-      return s;
-    }
     default: {
       std::string s;
       s.reserve(data.size() * 8);

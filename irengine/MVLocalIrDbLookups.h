@@ -78,6 +78,9 @@ std::string irDbDisplayText(const IrDbTables& t, uint32_t index, int language);
 // The blob of a kind-1/7 code number, with its mark; nothing for an unknown
 // code number or template.
 std::optional<Bytes> irDbTemplateCodeBlob(const IrDbTables& t, uint32_t code, uint32_t* mark = nullptr);
+// Whether a template's codes store two hexadecimal symbols a byte (the
+// templates of more than two symbols).
+bool irDbHexFormTemplate(uint16_t templateId);
 // The frame text of a template code's data (raw, hex or bit form).
 std::string irDbTemplateCodeText(uint8_t templateId, std::span<const uint8_t> data);
 // The mark of a code (kind 0: key-encoder marks; else template codes); 0 out

@@ -9,6 +9,7 @@
 
 #include "CipherTestUtil.h"
 #include "IrFrameTestUtil.h"
+#include "irengine/AirDerivedTemplates.h"
 
 using namespace ir;
 using irtest::arrayOf;
@@ -310,6 +311,7 @@ TEST_F(IrRecogniseTest, EveryProductionRowRoundTrips) {
     const auto rows = air ? productionIrTemplateTables().air() : general();
     for (const IrTemplate& t : rows) {
       if (t.weight > kIrTimingCapacity) continue;  // raw bytes of any length: never recognised
+      if (air && t.id >= kAirFirstFamilyTemplate) continue;  // the next test
       for (const auto& frame : sampleFrames(t)) {
         SCOPED_TRACE(testing::Message() << "template " << t.id << " text " << frame->symbols);
         const auto got = recognise(*frame, air);
@@ -317,6 +319,33 @@ TEST_F(IrRecogniseTest, EveryProductionRowRoundTrips) {
         EXPECT_EQ(got->templateId, t.id);
         EXPECT_TRUE(ir_frame_equal(got.get(), frame.get())) << got->symbols;
       }
+    }
+  }
+}
+
+// The templates of the encoder's families share their bit symbols: a frame
+// of bits alone (no lead, unlike any real one) may come back as a sibling of
+// the same length. The template found describes its bits all the same (each
+// timing within 8 %; the closing mark may be taken in part).
+TEST_F(IrRecogniseTest, EveryFamilyTemplateDescribesItsBitFrames) {
+  for (const IrTemplate& t : productionIrTemplateTables().air()) {
+    if (t.id < kAirFirstFamilyTemplate) continue;
+    uint32_t x = t.id * 2654435761u + 17;
+    for (int k = 0; k < 2; ++k) {
+      std::string text;
+      for (int i = 0; i < t.parts[0].symbols; ++i) {
+        x = x * 1103515245u + 12345u;
+        text.push_back(((x >> 16) & 1) != 0 ? '1' : '0');
+      }
+      const IrFrame frame(t.id, text);
+      SCOPED_TRACE(testing::Message() << "template " << t.id << " text " << text);
+      const auto got = recognise(frame, true);
+      ASSERT_NE(got, nullptr);
+      const std::vector<int32_t> want = irtest::expansionOf(frame);
+      const std::vector<int32_t> back = irtest::expansionOf(*got);
+      ASSERT_EQ(back.size(), want.size()) << "template " << got->templateId;
+      for (size_t i = 0; i + 1 < want.size(); ++i)
+        EXPECT_LE(std::abs(back[i] - want[i]), std::abs(want[i]) * 8 / 100) << "entry " << i;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "IrFrameTestUtil.h"
+#include "irengine/AirDerivedTemplates.h"
 
 using namespace ir;
 
@@ -37,16 +38,17 @@ TEST(IrTemplateNames, SpotChecksByIdInBothTables) {
       {144, ""},
       {199, ""},
       {500, ""},
-      {630, ""},
+      {999, ""},
       {65535, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ir_template_name(c.id), c.name) << "id " << c.id;
 }
 
 TEST(IrTemplateNames, EveryListedNameComesBackForItsId) {
-  // 149 general names plus the twenty-two rows the project adds; 129 air-conditioner names.
-  EXPECT_EQ(ir_general_template_names().size(), 171u);
-  EXPECT_EQ(ir_air_template_names().size(), 129u);
+  // 149 general names plus the thirty-three rows the project adds; 129
+  // air-conditioner names plus those of the encoder's families.
+  EXPECT_EQ(ir_general_template_names().size(), 182u);
+  EXPECT_EQ(ir_air_template_names().size(), 129u + airDerivedTemplates().size());
   for (auto list : {ir_general_template_names(), ir_air_template_names()}) {
     std::set<uint16_t> seen;
     for (const IrTemplateName& n : list) {

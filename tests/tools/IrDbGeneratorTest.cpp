@@ -148,6 +148,7 @@ class GeneratorTest : public ::testing::Test {
     o.output = out() / "irdb.bin";
     o.reportDir = out();
     o.threads = threads;
+    o.airMakers = airMakers_;
     std::string error;
     auto summary = irdbgen::generate(o, &error);
     EXPECT_TRUE(summary.has_value()) << error;
@@ -173,6 +174,7 @@ class GeneratorTest : public ::testing::Test {
 
   TempDir dir_;
   ir::IrDbTables tables_;
+  fs::path airMakers_;
 };
 
 }  // namespace
@@ -555,6 +557,89 @@ TEST_F(GeneratorTest, ReadsEveryFileAndMakesBrandsIdsAndSerials) {
             "AC " + std::to_string(air.groups[0].members[0]));
 }
 
+TEST_F(GeneratorTest, AirConditionerMakersGetGroupsOfTheProtocolsTheyAgreeOn) {
+  writeRemotes(source() / "sharp" / "tv.xml", {remoteXml("TV", {nec("KEY_POWER", 1)})});
+  airMakers_ = dir_ / "identified.tsv";
+  writeFile(airMakers_,
+            "protocol_id\tdecoded_as\tstates_read\tstates_temp_and_mode_agree\tbrands_of_that_protocol\n"
+            "27\tCOOLIX\t3\t3\tDaikin, Sharp\n"    // shared by two makers
+            "694\tDAIKIN\t3\t3\tDaikin\n"          // Daikin's second, more specific
+            "1\tTRANSCOLD\t3\t2\tTranscold\n");   // two agreeing states name no one
+  const auto summary = run();
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->airMakers, 2);
+
+  // Sharp keeps the brand row of its television; Daikin gets a new one.
+  ASSERT_EQ(tables_.brands.size(), 3u);
+  const ir::IrDbBrand& sharp = tables_.brands[1];
+  const ir::IrDbBrand& daikin = tables_.brands[2];
+  EXPECT_EQ(sharp.en, "Sharp");
+  EXPECT_EQ(sharp.matchMask, (1 << 1) | (1 << 2));
+  EXPECT_EQ(daikin.en, "Daikin");
+  EXPECT_EQ(daikin.cn, "大金");
+  EXPECT_EQ(daikin.tw, "大金");
+  EXPECT_EQ(daikin.pinyin, "da jin");
+  EXPECT_EQ(daikin.number, irdbgen::md5Hex("daikin"));
+  EXPECT_EQ(daikin.matchMask, 1 << 2);
+  EXPECT_EQ(daikin.brandId, 2);
+  const std::string brands = readAll(out() / "brands.tsv");
+  EXPECT_NE(brands.find("\tsharp\t\t\tSharp\tsharp\ttv,air\n"), std::string::npos);
+  EXPECT_NE(brands.find("\tdaikin\t大金\t大金\tDaikin\tda jin\tair\n"), std::string::npos);
+  EXPECT_EQ(brands.find("Transcold"), std::string::npos);
+
+  // "Other" keeps every protocol; a maker's members run from the most
+  // specific protocol, under the same serial names.
+  const ir::IrDbCollection& air = *tables_.collection(0, 2);
+  ASSERT_EQ(air.groups.size(), 3u);
+  EXPECT_EQ(air.groups[0].brandIndex, 0);
+  EXPECT_EQ(air.groups[0].members.size(), 345u);
+  struct Row {
+    int brandIndex;
+    std::vector<uint16_t> members;
+  };
+  const std::vector<Row> rows = {{2, {694, 27}}, {1, {27}}};
+  for (size_t g = 0; g < rows.size(); ++g) {
+    SCOPED_TRACE("group " + std::to_string(g + 1));
+    const ir::IrDbGroup& group = air.groups[g + 1];
+    EXPECT_EQ(group.source, 1);
+    EXPECT_EQ(group.brandIndex, rows[g].brandIndex);
+    EXPECT_EQ(group.members, rows[g].members);
+    EXPECT_EQ(group.countOrSubId, rows[g].members.size());
+    ASSERT_EQ(group.variants.size(), rows[g].members.size());
+    for (size_t k = 0; k < group.members.size(); ++k) {
+      EXPECT_EQ(group.variants[k].key, group.members[k]);
+      EXPECT_EQ(tables_.serialNames0.at(group.variants[k].serials.at(0) - 1u),
+                "AC " + std::to_string(group.members[k]));
+    }
+  }
+
+  // The check counts the makers and their groups.
+  irdbgen::CheckOptions options;
+  options.resource = out() / "irdb.bin";
+  options.reportDir = out();
+  options.sizeFloors = false;
+  options.recognitionFloor = 0;
+  std::ostringstream printed;
+  EXPECT_TRUE(irdbgen::runCheck(options, printed).ok()) << printed.str();
+  EXPECT_NE(printed.str().find("air-conditioner makers: 2\n"), std::string::npos);
+  EXPECT_NE(printed.str().find("air-conditioner groups: 3\n"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, WithoutTheMakerTableTheAirConditionerGroupStaysAlone) {
+  writeRemotes(source() / "sharp" / "tv.xml", {remoteXml("TV", {nec("KEY_POWER", 1)})});
+  for (const fs::path& table : {fs::path(), dir_ / "absent.tsv"}) {
+    SCOPED_TRACE(table.string());
+    airMakers_ = table;
+    const auto summary = run();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->airMakers, 0);
+    ASSERT_EQ(tables_.brands.size(), 2u);
+    EXPECT_EQ(tables_.brands[1].matchMask, 1 << 1);
+    ASSERT_EQ(tables_.collection(0, 2)->groups.size(), 1u);
+    EXPECT_EQ(tables_.collection(0, 2)->groups[0].members.size(), 345u);
+  }
+}
+
 TEST_F(GeneratorTest, GeneratingTwiceGivesTheSameBytes) {
   for (int i = 0; i < 6; ++i) {
     writeRemotes(source() / ("maker" + std::to_string(i)) / "tv.xml",
@@ -579,9 +664,10 @@ TEST_F(GeneratorTest, TheCheckPassesOnAGeneratedSetAndRoundTripsItsCodes) {
   options.resource = out() / "irdb.bin";
   options.reportDir = out();
   options.sampleEvery = 1;
-  // A set made from a collection must reach the size floors; this one does not.
+  // A set made from a collection must reach the size floors and name 40
+  // air-conditioner makers; this one does not.
   std::ostringstream printed;
-  EXPECT_EQ(irdbgen::runCheck(options, printed).failures.size(), 3u) << printed.str();
+  EXPECT_EQ(irdbgen::runCheck(options, printed).failures.size(), 4u) << printed.str();
 
   options.sizeFloors = false;
   printed.str("");

@@ -11,6 +11,7 @@
 
 #include "irengine/IrDbTables.h"
 #include "irengine/ac/AirRegistry.h"
+#include "tools/irdbgen/AirMakers.h"
 #include "tools/irdbgen/IrDbGen.h"
 
 namespace fs = std::filesystem;
@@ -69,23 +70,16 @@ std::vector<std::string> splitTabs(const std::string& line) {
 }
 
 std::optional<std::vector<BrandRow>> readBrandList(const fs::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const auto table = readTabTable(path);
+  if (!table) {
     *error = "cannot read the brand list " + path.string();
     return std::nullopt;
   }
   std::vector<BrandRow> rows;
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    const std::vector<std::string> c = splitTabs(line);
+  for (const std::vector<std::string>& c : *table) {
     if (c.size() != 8) {
+      std::string line;
+      for (const std::string& cell : c) line += (line.empty() ? "" : "\t") + cell;
       *error = "brand list: a row without 8 cells: " + line;
       return std::nullopt;
     }
@@ -318,6 +312,60 @@ bool writeFile(const fs::path& path, std::string_view bytes, std::string* error)
   return true;
 }
 
+// An air-conditioner group of a maker: the maker's brand row and its
+// protocol ids.
+struct AirMakerBrand {
+  int brandIndex = 0;
+  std::vector<uint16_t> members;
+};
+
+// The makers of the table at `path`, each on its brand row: the row the
+// collection already has for the maker, else a new row appended to `brands`.
+// An absent file gives no maker; an unreadable one an error.
+std::optional<std::vector<AirMakerBrand>> placeAirMakers(const fs::path& path, std::vector<BrandRow>& brands,
+                                                         std::string* error) {
+  std::vector<AirMakerBrand> placed;
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return placed;
+  const auto rows = readAirMakerTable(path, error);
+  if (!rows) return std::nullopt;
+  for (const AirMakerGroup& group : airMakerGroups(*rows)) {
+    AirMakerBrand b;
+    for (const uint16_t id : group.members)
+      if (airProtocolValid(id) && ir::airInDispatchTable(id)) b.members.push_back(id);
+    if (b.members.empty()) continue;
+    const AirMakerNames names = airMakerNames(group.maker);
+    auto sameMaker = [&names](const BrandRow& r) {
+      if (std::find(names.knownKeys.begin(), names.knownKeys.end(), r.key) != names.knownKeys.end()) return true;
+      return !r.brand.en.empty() && r.brand.en.size() == names.en.size() &&
+             std::equal(r.brand.en.begin(), r.brand.en.end(), names.en.begin(),
+                        [](char a, char c) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                    std::tolower(static_cast<unsigned char>(c)); });
+    };
+    const auto found = std::find_if(brands.begin() + 1, brands.end(), sameMaker);
+    if (found != brands.end()) {
+      b.brandIndex = static_cast<int>(found - brands.begin());
+    } else {
+      BrandRow row;
+      row.key = names.key;
+      uint16_t id = 0;
+      for (const BrandRow& r : brands)
+        if (r.brand.brandId != kOtherBrandId) id = std::max(id, r.brand.brandId);
+      if (++id == kOtherBrandId) ++id;  // 2475 stays with "Other"
+      row.brand.brandId = id;
+      row.brand.number = md5Hex(names.key);
+      row.brand.en = names.en;
+      row.brand.cn = names.cn;
+      row.brand.tw = names.tw;
+      row.brand.pinyin = names.pinyin;
+      brands.push_back(std::move(row));
+      b.brandIndex = static_cast<int>(brands.size() - 1);
+    }
+    placed.push_back(std::move(b));
+  }
+  return placed;
+}
+
 std::string tsvCell(std::string s) {
   for (char& c : s)
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
@@ -327,6 +375,24 @@ std::string tsvCell(std::string s) {
 std::string keyCell(const Entry& e) { return std::to_string(e.key->index) + " " + tsvCell(e.key->name); }
 
 }  // namespace
+
+std::optional<std::vector<std::vector<std::string>>> readTabTable(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (header) {
+      header = false;
+      continue;
+    }
+    rows.push_back(splitTabs(line));
+  }
+  return rows;
+}
 
 std::vector<SourceFile> listSourceFiles(const fs::path& source, std::error_code& ec) {
   std::vector<SourceFile> files;
@@ -462,6 +528,10 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
     }
   }
 
+  // ---- makers of the air-conditioner protocols, on their brand rows
+  const auto airMakers = placeAirMakers(options.airMakers, brands, error);
+  if (!airMakers) return std::nullopt;
+
   // ---- the tables
   ir::IrDbTables tables;
 
@@ -516,6 +586,7 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
   // in the source remote, a blank and the key name.
   manifest << "remote_id\tsource_file\tremote_index\tremote_name\tkeys...\n";
   std::vector<int> brandTypes(brands.size(), 0);
+  for (const AirMakerBrand& m : *airMakers) brandTypes[static_cast<size_t>(m.brandIndex)] |= 1 << 2;
 
   for (const BuiltRemote& b : built) {
     const int type = b.remote->machineType;
@@ -611,7 +682,14 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
 
   // Brand masks and tags from the types of their remotes (collection only;
   // the seed list keeps its own).
-  if (!seedMode) {
+  if (seedMode) {
+    for (const AirMakerBrand& m : *airMakers) {
+      BrandRow& r = brands[static_cast<size_t>(m.brandIndex)];
+      r.brand.matchMask = static_cast<uint16_t>(r.brand.matchMask | (1u << 2));
+      r.brand.remarksMask = r.brand.matchMask;
+      if (("," + r.tags + ",").find(",air,") == std::string::npos) r.tags += (r.tags.empty() ? "air" : ",air");
+    }
+  } else {
     for (size_t i = 1; i < brands.size(); ++i) {
       const auto mask = static_cast<uint16_t>(brandTypes[i]);
       brands[i].brand.matchMask = mask;
@@ -639,7 +717,22 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
       g.variants.push_back({id, 1, {static_cast<uint16_t>(tables.serialNames0.size())}});
     }
     g.countOrSubId = static_cast<uint16_t>(g.members.size());
-    air.groups.push_back(std::move(g));
+    // A maker's group lists its protocols under the same serial names.
+    for (const AirMakerBrand& m : *airMakers) {
+      ir::IrDbGroup mg;
+      mg.source = 1;
+      mg.machineType = 2;
+      mg.brandIndex = static_cast<uint16_t>(m.brandIndex);
+      mg.members = m.members;
+      mg.countOrSubId = static_cast<uint16_t>(mg.members.size());
+      for (const uint16_t id : mg.members) {
+        const auto at = std::find(g.members.begin(), g.members.end(), id);
+        mg.variants.push_back(g.variants[static_cast<size_t>(at - g.members.begin())]);
+      }
+      air.groups.push_back(std::move(mg));
+    }
+    summary.airMakers = static_cast<int>(airMakers->size());
+    air.groups.insert(air.groups.begin(), std::move(g));
     const std::vector<int16_t> base = {800, 832, 811, 812, 833, 870};
     const std::vector<int16_t> extra = {834, 835, 871, 872, 873, 876};
     for (int k = 0; k <= 64; ++k) {
@@ -684,6 +777,7 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
     report << "carriers7\t" << tables.carriers7.size() << '\n';
     report << "carrier lists7\t" << tables.carrierLists7.size() << '\n';
     report << "display texts\t" << tables.texts.size() << '\n';
+    report << "air-conditioner makers\t" << summary.airMakers << '\n';
     report << "\n# remotes per machine type\n";
     for (const auto& [t, n] : remotesPerType) report << "type\t" << t << '\t' << typeNames[t] << '\t' << n << '\n';
     report << "\n# keys per template of code A (254 = raw)\n";

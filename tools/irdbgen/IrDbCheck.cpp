@@ -24,6 +24,7 @@
 #include "model/MVIrKey.h"
 #include "model/MVRemote.h"
 #include "irengine/ac/AirRegistry.h"
+#include "tools/irdbgen/AirNaming.h"
 #include "tools/irdbgen/IrDbGen.h"
 
 namespace fs = std::filesystem;
@@ -34,10 +35,6 @@ namespace {
 
 bool rawTemplate(uint8_t id) {
   return id == 63 || id == 64 || id == 72 || id == 78 || id == 79 || id == 92 || id == kRawTemplate;
-}
-bool hexTemplate(uint8_t id) {
-  static const std::set<int> ids = {11, 75, 81, 94, 101, 102, 109, 146, 154, 156, 157, 159};
-  return ids.count(id) != 0;
 }
 
 std::string readAll(const fs::path& path, bool* ok) {
@@ -126,6 +123,38 @@ void checkBlindRecognition(const CheckOptions& options, const fs::path& source, 
   if (report.share() < options.recognitionFloor)
     fail("blind recognition agrees for " + std::to_string(report.agreed) + " of " + std::to_string(report.total) +
          " codes, below the floor");
+  for (const auto& [name, p] : report.protocols)
+    if (p.total >= kProtocolFloorCodes &&
+        static_cast<double>(p.agreed) < options.protocolFloor * static_cast<double>(p.total))
+      fail("blind recognition agrees for " + std::to_string(p.agreed) + " of " + std::to_string(p.total) + " " +
+           name + " codes, below the protocol floor");
+}
+
+// The air-conditioner groups after the one of "Other": one per maker, each on
+// its own brand row that is marked for air conditioners, listing valid
+// protocols of the "Other" group once each. A data set made from the full
+// collection names at least 40 makers.
+template <typename Fail>
+void checkAirMakers(const ir::IrDbTables& t, const ir::IrDbCollection& air, bool floors, std::ostream& out,
+                    Fail& fail) {
+  std::set<uint16_t> brands;
+  const std::vector<uint16_t>& all = air.groups[0].members;
+  for (size_t g = 1; g < air.groups.size(); ++g) {
+    const ir::IrDbGroup& group = air.groups[g];
+    const std::string name = group.brandIndex < t.brands.size() ? t.brands[group.brandIndex].en : "?";
+    if (group.brandIndex == 0 || group.brandIndex >= t.brands.size() || !brands.insert(group.brandIndex).second ||
+        (t.brands[group.brandIndex].matchMask & (1u << 2)) == 0)
+      fail("air-conditioner group " + std::to_string(g) + " is not on a maker's own air-conditioner brand row");
+    const std::set<uint16_t> members(group.members.begin(), group.members.end());
+    if (group.members.empty() || members.size() != group.members.size() ||
+        !std::all_of(members.begin(), members.end(),
+                     [&all](uint16_t id) { return std::find(all.begin(), all.end(), id) != all.end(); }))
+      fail("the air-conditioner group of " + name + " does not list valid protocols once each");
+  }
+  out << "air-conditioner makers: " << air.groups.size() - 1 << '\n';
+  out << "air-conditioner groups: " << air.groups.size() << '\n';
+  if (air.groups.size() > 64) fail("more than 64 air-conditioner groups");
+  if (floors && air.groups.size() < 41) fail("fewer than 40 air-conditioner makers");
 }
 
 // A data set made from the full collection offers at least this much.
@@ -142,7 +171,7 @@ std::string frameTextOf(uint8_t templateId, const Bytes& data) {
   std::string text;
   if (rawTemplate(templateId)) {
     text.assign(data.begin(), data.end());
-  } else if (hexTemplate(templateId)) {
+  } else if (ir::irDbHexFormTemplate(templateId)) {
     static const char* digits = "0123456789ABCDEF";
     for (const uint8_t b : data) {
       text += digits[b >> 4];
@@ -384,11 +413,17 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
       if (v) valid.push_back(id);
     }
     const ir::IrDbCollection* air = t.collection(0, 2);
-    if (air == nullptr || air->groups.size() != 1 || air->groups[0].members != valid)
-      fail("the air-conditioner group does not hold exactly the " + std::to_string(valid.size()) +
+    if (air == nullptr || air->groups.empty() || air->groups[0].brandIndex != 0 || air->groups[0].members != valid)
+      fail("the air-conditioner group of \"Other\" does not hold exactly the " + std::to_string(valid.size()) +
            " valid dispatch ids");
     else
       out << "air-conditioner protocols: " << valid.size() << '\n';
+    if (air != nullptr) checkAirMakers(t, *air, fromCollection && options.sizeFloors, out, fail);
+  }
+  if (options.airNaming) {
+    const AirNamingReport naming = airNaming();
+    printAirNaming(naming, out);
+    if (naming.named != naming.protocols) fail("air-conditioner protocols left unnamed");
   }
 
   // ---- every listed remote: id, key set, codes; the sample's round trip

@@ -27,8 +27,16 @@ struct CheckOptions {
   bool sizeFloors = true;           // a data set from the collection must reach the size floors
   // Least share of the collection's mapped codes that blind recognition must
   // give to a template of their protocol (0: not asserted).
-  double recognitionFloor = 0.99;
+  double recognitionFloor = 0.996;
+  // Least share each protocol of at least kProtocolFloorCodes codes must
+  // reach (0: not asserted).
+  double protocolFloor = 0.975;
+  // Every protocol of the air-conditioner encoder must be named (AirNaming.h).
+  bool airNaming = true;
 };
+
+// Protocols with fewer codes than this are not held to the protocol floor.
+inline constexpr size_t kProtocolFloorCodes = 20;
 
 struct CheckResult {
   std::vector<std::string> failures;

@@ -174,6 +174,11 @@ int typingScore(const TypingRule& rule, std::string_view folder, const std::vect
 int machineTypeOf(std::string_view folder, std::string_view fileStem, std::string_view remoteName,
                   const std::vector<std::string>& keyNames);
 
+// The rows of a tab-separated table after its header line, each split at its
+// tabs; blank lines and lines starting with "#" are passed over. Nothing when
+// the file cannot be read.
+std::optional<std::vector<std::vector<std::string>>> readTabTable(const std::filesystem::path& path);
+
 // English name of a folder key: "_" as blanks, each word capitalised.
 std::string brandEnglishName(std::string_view key);
 std::string md5Hex(std::string_view text);
@@ -198,6 +203,9 @@ struct Options {
   std::filesystem::path output;         // irdb.bin
   std::filesystem::path reportDir;      // report.txt, manifest.tsv, brands.tsv
   int threads = 0;                      // 0: the machine's cores
+  // The makers of the air-conditioner protocols (AirMakers.h); empty or
+  // absent: one air-conditioner group under "Other" only.
+  std::filesystem::path airMakers;
 };
 
 struct Summary {
@@ -206,6 +214,7 @@ struct Summary {
   int keyCodes = 0;
   int codeRecords = 0;
   int rawRecords = 0;
+  int airMakers = 0;  // air-conditioner groups of a maker (besides "Other")
   std::map<std::string, int> skips;
 };
 

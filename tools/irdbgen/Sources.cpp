@@ -13,6 +13,7 @@
 #include "irengine/IrFrame.h"
 #include "irengine/IrRecognise.h"
 #include "irengine/IrTemplates.h"
+#include "irengine/MVLocalIrDbLookups.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Utf8.h"
 #include "tools/irdbgen/IrDbGen.h"
@@ -224,27 +225,27 @@ int extraCopies(std::string_view misc) {
 
 std::vector<uint16_t> templatesForProtocol(std::string_view p) {
   static const std::vector<std::pair<std::vector<std::string_view>, std::vector<uint16_t>>> table = {
-      {{"NEC", "NEC1", "NEC2"}, {2, 177, 178}},
-      {{"NECx", "NECx1", "NECx2"}, {1}},
-      {{"Aiwa"}, {14}},
+      {{"NEC", "NEC1", "NEC2"}, {2, 177, 178, 185, 186}},
+      {{"NECx", "NECx1", "NECx2"}, {1, 187, 188}},
+      {{"Aiwa"}, {14, 189}},
       {{"48-NEC1", "48-NEC2"}, {113, 169}},
       {{"RC5"}, {6}},
       {{"RC6"}, {125, 126, 175, 176}},
       {{"MCE"}, {22, 23, 173, 174}},
-      {{"Sony12"}, {160}},
-      {{"Sony15"}, {161}},
-      {{"Sony20"}, {162}},
+      {{"Sony12"}, {160, 182}},
+      {{"Sony15"}, {161, 183}},
+      {{"Sony20"}, {162, 184}},
       {{"JVC"}, {31, 180}},
       {{"Panasonic", "Panasonic2", "Denon-K", "Teac-K"}, {12, 163}},
       {{"Panasonic_Old"}, {30}},
       {{"Sharp", "Sharp{1}", "Sharp{2}", "Denon", "Denon{1}", "Denon{2}"}, {8, 167}},
       {{"RCA", "RCA-38"}, {3, 164}},
       {{"RCA-38(Old)"}, {3, 165, 166}},
-      {{"Thomson"}, {34}},
-      {{"RECS80"}, {16, 170, 171, 172, 179}},
+      {{"Thomson"}, {34, 191}},
+      {{"RECS80"}, {16, 170, 171, 172, 179, 190}},
       {{"Emerson"}, {54}},
       {{"Mitsubishi"}, {55, 168}},
-      {{"Nokia32"}, {156}},
+      {{"Nokia32"}, {156, 181}},
   };
   for (const auto& [names, ids] : table)
     for (std::string_view n : names)
@@ -254,11 +255,6 @@ std::vector<uint16_t> templatesForProtocol(std::string_view p) {
 }
 
 namespace {
-
-bool hexFormTemplate(uint16_t id) {
-  static constexpr std::array<uint16_t, 12> ids = {11, 75, 81, 94, 101, 102, 109, 146, 154, 156, 157, 159};
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 // Merges neighbours of one sign and drops zeros.
 std::vector<int32_t> merged(const int32_t* begin, const int32_t* end) {
@@ -315,7 +311,7 @@ CodeRecord recordOf(const ir::IrFrame& frame) {
 
 std::string packSymbols(uint16_t templateId, std::string_view symbols) {
   std::string out;
-  if (hexFormTemplate(templateId)) {
+  if (ir::irDbHexFormTemplate(templateId)) {
     auto digit = [](char ch) -> int {
       if (ch >= '0' && ch <= '9') return ch - '0';
       if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // irdbgen: makes the built-in code data set, or checks a made one.
 //
-//   irdbgen --source DIR [--seed DIR --brand-list FILE] --output irdb.bin --report-dir DIR [--threads N]
+//   irdbgen --source DIR [--seed DIR --brand-list FILE] [--air-makers FILE] --output irdb.bin --report-dir DIR
+//           [--threads N]
 //     Reads DIR when it exists, else the seed folder with the brand list as
-//     its brand table. Exit 1 when an output cannot be written.
+//     its brand table; the air-conditioner makers from FILE when it exists.
+//     Exit 1 when an output cannot be written.
 //   irdbgen --check --resource irdb.bin --report-dir DIR [--database iquendar.db] [--sample-every N]
 //     Prints the counts and asserts the data set; exit 1 on a failure.
 #include <chrono>
@@ -17,8 +19,8 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: irdbgen --source DIR [--seed DIR --brand-list FILE] --output FILE --report-dir DIR"
-               " [--threads N]\n"
+  std::cerr << "usage: irdbgen --source DIR [--seed DIR --brand-list FILE] [--air-makers FILE] --output FILE"
+               " --report-dir DIR [--threads N]\n"
                "       irdbgen --check --resource FILE --report-dir DIR [--database FILE]\n";
   return 2;
 }
@@ -28,7 +30,7 @@ int usage() {
 int main(int argc, char** argv) {
   try {
     bool check = false;
-    std::string source, seed, brandList, output, reportDir, resource, database;
+    std::string source, seed, brandList, airMakers, output, reportDir, resource, database;
     int threads = 0;
     int sampleEvery = 50;
     for (int i = 1; i < argc; ++i) {
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
       else if (a == "--source") good = value(source);
       else if (a == "--seed") good = value(seed);
       else if (a == "--brand-list") good = value(brandList);
+      else if (a == "--air-makers") good = value(airMakers);
       else if (a == "--output") good = value(output);
       else if (a == "--report-dir") good = value(reportDir);
       else if (a == "--resource") good = value(resource);
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
       options.source = seed;
       options.brandList = brandList;
     }
+    options.airMakers = airMakers;
     options.output = output;
     options.reportDir = reportDir;
     options.threads = threads;

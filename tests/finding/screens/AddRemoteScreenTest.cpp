@@ -8,15 +8,21 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/screens/MVSmartViewController.h"
+#include "finding/BrandIndex.h"
+#include "finding/MVMatchPageInfo.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/AddingScreenFixture.h"
 #include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/DeviceTypeViewController.h"
 #include "finding/screens/OperatorRoadFixture.h"
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbLookups.h"
+#include "irengine/RemoteIdParts.h"
 #include "tv/screens/ScanBoxViewController.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
@@ -234,6 +240,82 @@ TEST_F(AddRemoteRoadTest, TheFirstPageLeadsToTheBrandsTheMatchAndTheSearch) {
   ASSERT_TRUE(tap(*page->searchBar()->searchField()));
   settle();
   EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "search_remote"}));
+}
+
+// Air conditioners: the makers of the built-in protocols, in both interface
+// languages; a maker opens matching over its own protocols.
+TEST_F(AddRemoteRoadTest, AirConditionersListTheMakersAndAMakerMatchesItsProtocols) {
+  struct Row {
+    const char* what;
+    int lang;
+    const char* section;
+    const char* daikin;
+  };
+  const std::vector<Row> rows = {{"English", adding_screens::kEnglish, "D", "Daikin"},
+                                 {"simplified Chinese", 0, "D", "大金"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    store()->setCurLang(row.lang);
+    store()->uiCurLang = row.lang;
+    store()->setMachineType(0);
+    auto add = openAddRemote();
+    ASSERT_TRUE(add);
+    auto page = grid(*add);
+    ASSERT_TRUE(page);
+    // "Air Cond" opens the first small cell after the socket, if any.
+    auto air = page->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(row.lang <= 1 ? 1 : 0, 1));
+    ASSERT_TRUE(air);
+    ASSERT_TRUE(tap(*air));
+    settle();
+    EXPECT_EQ(store()->machineType, 2);
+    auto list = std::dynamic_pointer_cast<BrandListTableViewController>(topViewController());
+    ASSERT_TRUE(list);
+    const BrandIndex& index = list->picker().index();
+    size_t brands = 0;
+    for (const auto& [key, positions] : index.indexDict())
+      if (key != "#" && key != "##") brands += positions.size();
+    EXPECT_GE(brands, 40u);
+
+    // The maker's row under its letter.
+    const auto& keys = index.indexKeyArray();
+    const int section = static_cast<int>(std::find(keys.begin(), keys.end(), row.section) - keys.begin());
+    ASSERT_LT(section, static_cast<int>(keys.size()));
+    auto table = list->tableView();
+    ui::TableViewCellPtr daikin;
+    for (int r = 0; r < table->numberOfRowsInSection(section) && !daikin; ++r) {
+      table->scrollToRow({section, r}, ui::TableView::ScrollPosition::Middle, false);
+      auto cell = table->cellForRowAtIndexPath({section, r});
+      if (cell && cell->textLabel()->text() == row.daikin) daikin = cell;
+    }
+    ASSERT_TRUE(daikin);
+    if (row.lang == adding_screens::kEnglish) saveSnapshot("air-brands.png");
+    ASSERT_TRUE(tap(*daikin));
+    settle();
+    EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "BrandTableList", "Match"}));
+    ASSERT_EQ(store()->brandNumbers.size(), 1u);
+    EXPECT_EQ(store()->brandMatchType, 1);
+
+    // Matching over the built-in data set offers the maker's protocols.
+    MVMatchPageInfo info;
+    info._machineType = 2;
+    info._match_type = 1;
+    info._page_size = 30;
+    info._brand_numbers = Json::array({store()->brandNumbers.front()});
+    MVLocalIrDb* db = MVLocalIrDb::getIrDb();
+    ASSERT_TRUE(db);
+    const auto remotes = db->getMatchRemotes(&info, true);
+    ASSERT_TRUE(remotes);
+    std::set<uint16_t> protocols;
+    for (const auto& remote : *remotes) {
+      const auto parts = ir::parseRemoteId(remote->_id.value_or(""), ir::irDbTables().brands);
+      ASSERT_TRUE(parts);
+      EXPECT_EQ(parts->machineType, 2u);
+      protocols.insert(static_cast<uint16_t>(parts->position));
+    }
+    EXPECT_EQ(protocols, (std::set<uint16_t>{151, 152, 153, 694, 714}));
+    nav_->popToRoot(false);
+    settle();
+  }
 }
 
 TEST_F(AddRemoteRoadTest, TheMakersDevicesAndTheBoxScanAreTheOtherPages) {

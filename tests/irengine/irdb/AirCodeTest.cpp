@@ -6,6 +6,7 @@
 
 #include "../IrFrameTestUtil.h"
 #include "IrDbTestUtil.h"
+#include "irengine/AirDerivedTemplates.h"
 #include "irengine/AirRecognitionTable.h"
 #include "irengine/IrFrame.h"
 #include "irengine/ac/AirEncoder.h"
@@ -234,14 +235,18 @@ TEST_F(AirNameAndRemotesTest, WithoutBrandOrMatchingGroupJustTheName) {
   EXPECT_FALSE(db_->getAirIRPNameAndRemotes(Bytes{}, std::string("brand-air")));
 }
 
-TEST(AirRecognitionTableTest, ShipsOnlyTheRowsWithKnownPatterns) {
+TEST(AirRecognitionTableTest, ShipsTheKnownRowsFirstAndLastAroundTheFamilies) {
   const auto& t = ir::shippedAirRecognitionTable();
-  ASSERT_EQ(t.rows.size(), 3u);
+  ASSERT_GT(t.rows.size(), 3u);
   EXPECT_EQ(t.rows[0].protocol, 680);
   EXPECT_EQ(t.rows[0].pattern, 1);
   EXPECT_EQ(t.rows[0].templates[0], 501);
   EXPECT_EQ(t.rows[1].protocol, 761);
-  EXPECT_EQ(t.rows[2].protocol, 294);
+  EXPECT_EQ(t.rows.back().protocol, 294);
+  // Between them, the rows of the encoder's families: the table's own
+  // template where it describes the signal, else a family's template.
+  for (size_t i = 2; i + 1 < t.rows.size(); ++i)
+    EXPECT_TRUE(t.rows[i].templates[0] == 501 || t.rows[i].templates[0] >= ir::kAirFirstFamilyTemplate) << i;
   ASSERT_TRUE(t.pattern(1));
   EXPECT_EQ(*t.pattern(1), "00001010");
   EXPECT_FALSE(t.pattern(5));

@@ -13,6 +13,7 @@
 
 #include "emitters/MorvekBlueStd.h"
 #include "fakes/AudioSignals.h"
+#include "irengine/ac/AirEncoder.h"
 #include "model/MVRemote.h"
 #include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
@@ -645,6 +646,26 @@ TEST_F(LearningScreenTest, AssigningThroughThePickerAndTheQuestions) {
   press(popup(), 0);
   pickerOk();
   EXPECT_EQ(screen_->learning().diyKeys().size(), 2U);
+}
+
+TEST_F(LearningScreenTest, ALearnedAirConditionerCodeShowsItsProtocol) {
+  openNew(kAirWithScreen);
+  for (const int protocol : {27, 694}) {
+    SCOPED_TRACE("protocol " + std::to_string(protocol));
+    ir::air_state s;
+    s.protocol = static_cast<uint16_t>(protocol);
+    s.power = 1;
+    s.mode = 4;
+    s.temp = 24;
+    s.current_key = 811;
+    const ir::IrTimingArray signal = ir::air_timings(s);
+    ASSERT_GT(signal.count, 0);
+    learn(std::vector<int32_t>(signal.entries.begin(), signal.entries.begin() + signal.count));
+    auto* label = find<ui::Label>(*body(popup()), "protocolLabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text().rfind("Protocol:AC_", 0), 0u) << label->text();
+    press(popup(), 1);
+  }
 }
 
 TEST_F(LearningScreenTest, StateKeysOfTheAirConditionerWithADisplay) {
