@@ -293,6 +293,7 @@ TEST_F(LoginScreenTest, RetrievalChecksTheAddressInsideThePopupAndLeavesOnSucces
 }
 
 TEST_F(LoginScreenTest, RegisterPushesTheSignUpWithoutADelegate) {
+  useOnScreenKeyboard(ui::kKeyboardHeight);
   open();
   typeText(*screen_->passwordField(), "half");
   EXPECT_TRUE(ui::Keyboard::shared().isVisible());
@@ -317,6 +318,16 @@ TEST_F(LoginScreenTest, TheFormScrollsAFieldAboveTheKeyboardAndBackWhenItHides) 
   const double passwordTop = screen_->passwordField()->frame().y();
   ASSERT_GT(passwordTop, 49);
   ASSERT_LE(screen_->emailField()->frame().y(), 49);
+  // The desktop's own keyboard covers nothing: the form stays.
+  ASSERT_TRUE(tap(*screen_->passwordField()));
+  settle();
+  advance(0.5);
+  EXPECT_TRUE(screen_->passwordField()->isEditing());
+  EXPECT_DOUBLE_EQ(screen_->scrollView()->contentOffset().y, 0);
+  screen_->passwordField()->resignFirstResponder();
+  settle();
+  // With the phone's keyboard it moves.
+  useOnScreenKeyboard(ui::kKeyboardHeight);
   // The password field scrolls up by what it lacks.
   ASSERT_TRUE(tap(*screen_->passwordField()));
   settle();
