@@ -699,7 +699,9 @@ void MVWebService::requestFailed(const std::shared_ptr<WebServiceRequest>& reque
   inProgress_ = false;
   const WebServiceAnswers receiver = receiverFor(request->answers);
   if (joinsBuiltIn(request->type) && fallbacks_->afterTransportFailure(*this, request->type, receiver)) return;
+  transportFailure_ = true;
   notifyFailure(receiver, request->type, 1);
+  transportFailure_ = false;
 }
 
 void MVWebService::sendWithFallback(int64_t type, Json data, Answers answers) {

@@ -222,6 +222,10 @@ class MVWebService {
   std::shared_ptr<MVWebServiceDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<MVWebServiceDelegate>& delegate) { delegate_ = delegate; }
   bool inProgress() const { return inProgress_; }
+  // While a requestFailed answer is delivered: whether the request reached
+  // no server at all (the transfer failed: no connection, no answer in
+  // time), as opposed to a reply that refused it or could not be used.
+  bool failureReachedNoServer() const { return transportFailure_; }
   int64_t currentRequestType() const { return currentRequestType_; }
   int32_t localSearchPageIndex() const { return localSearchPageIndex_; }
   void setLocalSearchPageIndex(int32_t index) { localSearchPageIndex_ = index; }
@@ -373,6 +377,7 @@ class MVWebService {
   std::shared_ptr<MVWebService*> self_;
 
   bool inProgress_ = false;
+  bool transportFailure_ = false;
   int32_t localSearchPageIndex_ = -1;
   std::weak_ptr<MVWebServiceDelegate> delegate_;
   std::shared_ptr<WebServiceRequest> postRequest_;

@@ -10,7 +10,10 @@ namespace remote {
 DIYLearnCycle::DIYLearnCycle(std::weak_ptr<DIYLearnCycleView> view, std::weak_ptr<DIYLearningModel> model)
     : view_(std::move(view)), model_(std::move(model)) {}
 
-DIYLearnCycle::~DIYLearnCycle() { pendingRetry_.cancel(); }
+DIYLearnCycle::~DIYLearnCycle() {
+  pendingRetry_.cancel();
+  waitEnd_.cancel();
+}
 
 void DIYLearnCycle::start() {
   pendingRetry_.cancel();
@@ -23,12 +26,18 @@ void DIYLearnCycle::start() {
     if (status_ == kWaiting) {
       if (view) view->dismissPopupWithoutAnimation();
       status_ = kIdle;
+      waitEnd_.cancel();
     }
     if (view) view->showNoEmitterPopup();
     return;
   }
   if (status_ != kWaiting) {
     status_ = kWaiting;
+    std::weak_ptr<DIYLearnCycle> weak = weak_from_this();
+    waitEnd_.cancel();
+    waitEnd_ = platform::mainQueue().after(kWaitMs, [weak]() {
+      if (auto self = weak.lock()) self->timedOut();
+    });
     if (view) view->showWaitingPopup();
   }
   const uint64_t learn = ++learn_;
@@ -40,6 +49,7 @@ void DIYLearnCycle::start() {
     device->cancel();
     if (auto v = view_.lock()) v->dismissPopupWithoutAnimation();
     status_ = kIdle;
+    waitEnd_.cancel();
   }
 }
 
@@ -51,6 +61,7 @@ void DIYLearnCycle::completed(uint64_t learn, const std::shared_ptr<MVIrData>& d
     auto view = view_.lock();
     if (view) view->dismissPopupWithoutAnimation();
     status_ = kIdle;
+    waitEnd_.cancel();
     if (view) view->showReceivedSignal(data);
     return;
   }
@@ -66,9 +77,24 @@ void DIYLearnCycle::retry(uint64_t learn) {
   start();
 }
 
+void DIYLearnCycle::timedOut() {
+  if (status_ != kWaiting) return;
+  // The learn running now, if any, is let go: its completion is not awaited.
+  status_ = kIdle;
+  ++learn_;
+  pendingRetry_.cancel();
+  auto store = MVDataManager::sharedManager();
+  if (auto device = store ? store->device() : nullptr) device->cancel();
+  if (auto view = view_.lock()) {
+    view->dismissPopupWithoutAnimation();
+    view->showLearnTimedOut();
+  }
+}
+
 void DIYLearnCycle::cancelByUser() {
   status_ = kCancelled;
   pendingRetry_.cancel();
+  waitEnd_.cancel();
   auto store = MVDataManager::sharedManager();
   if (auto device = store ? store->device() : nullptr) device->cancel();
 }
@@ -76,6 +102,7 @@ void DIYLearnCycle::cancelByUser() {
 void DIYLearnCycle::stop() {
   onScreen_ = false;
   pendingRetry_.cancel();
+  waitEnd_.cancel();
   if (status_ != kWaiting) return;
   status_ = kCancelled;
   auto store = MVDataManager::sharedManager();

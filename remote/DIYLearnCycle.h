@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The learning cycle of the learning screen: one 30-second learn on the
-// store's current emitter after another, with a 1-second pause between
-// fruitless learns, until a signal arrives, the user cancels, the emitter
-// stops being usable or the screen goes away.
+// The learning cycle of the learning screen: a 30-second learn on the
+// store's current emitter, started again after a 1-second pause when it ends
+// early without a signal, until a signal arrives, the user cancels, the
+// emitter stops being usable, the screen goes away, or the wait has lasted
+// the learn time and the pause after it: then the wait ends as timed out
+// (the emitter is cancelled and the screen says that no signal came).
 //
 // learnStatus: 0 idle, 1 waiting for a signal, 2 waiting cancelled (by the
 // user, or because the screen went away). A retry runs only while the status
@@ -29,6 +31,8 @@ class DIYLearnCycleView {
   virtual void dismissPopupWithoutAnimation() {}
   virtual void showNoEmitterPopup() {}
   virtual void showReceivedSignal(const std::shared_ptr<MVIrData>& /*data*/) {}
+  // The wait ended without a signal (its pop-up is already closed).
+  virtual void showLearnTimedOut() {}
 };
 
 class DIYLearnCycle : public std::enable_shared_from_this<DIYLearnCycle> {
@@ -38,6 +42,9 @@ class DIYLearnCycle : public std::enable_shared_from_this<DIYLearnCycle> {
   static constexpr int kCancelled = 2;
   static constexpr int32_t kLearnSeconds = 30;
   static constexpr int64_t kRetryMs = 1000;
+  // How long one wait lasts at most: the learn time of the emitter, which
+  // then ends its learn, and the pause after it.
+  static constexpr int64_t kWaitMs = kLearnSeconds * 1000 + kRetryMs;
 
   // Both held weakly; the model (may be none) loses its chosen key and its
   // picker list at every start.
@@ -58,6 +65,7 @@ class DIYLearnCycle : public std::enable_shared_from_this<DIYLearnCycle> {
  private:
   void completed(uint64_t learn, const std::shared_ptr<MVIrData>& data);
   void retry(uint64_t learn);
+  void timedOut();
 
   std::weak_ptr<DIYLearnCycleView> view_;
   std::weak_ptr<DIYLearningModel> model_;
@@ -65,6 +73,7 @@ class DIYLearnCycle : public std::enable_shared_from_this<DIYLearnCycle> {
   bool onScreen_ = true;
   uint64_t learn_ = 0;  // the learn started last
   platform::CancelHandle pendingRetry_;
+  platform::CancelHandle waitEnd_;
 };
 
 }  // namespace remote

@@ -115,6 +115,21 @@ std::string KeyLayoutPlanner::keyImage(int32_t keyType) const {
 // ---------------------------------------------------------------- building
 
 void KeyLayoutPlanner::showLayout(const std::shared_ptr<MVRemote>& remote) {
+  planLayout(remote);
+  keepBelowReservedTop();
+}
+
+void KeyLayoutPlanner::keepBelowReservedTop() {
+  if (reservedTop_ <= 0 || pace_ <= 0 || containers_.empty()) return;
+  double top = containers_.front().frame.y;
+  for (const auto& container : containers_) top = std::min(top, container.frame.y);
+  const double down = std::ceil(reservedTop_ / pace_ - top);
+  if (down <= 0) return;
+  for (auto& container : containers_) container.frame.y += down;
+  if (customKeyFrame_.width > 0) customKeyFrame_.y += down;
+}
+
+void KeyLayoutPlanner::planLayout(const std::shared_ptr<MVRemote>& remote) {
   groupSet_.clear();
   customKeyContainer_->clear();
   if (!remote) return;

@@ -148,6 +148,10 @@ class KeyLayoutPlanner {
   // keys has a saved position (useModelLayout), else the saved layout. Call
   // once per planner. A null remote plans nothing.
   void showLayout(const std::shared_ptr<MVRemote>& remote);
+  // Keeps the band above `points` (from the host's top) free of keys: a
+  // layout that starts higher moves down as a whole, by whole grid units.
+  // Set before showLayout; 0 (the default) keeps the places as they are.
+  void setReservedTop(double points) { reservedTop_ = points; }
 
   const std::vector<ContainerSpec>& containers() const { return containers_; }
   double pace() const { return pace_; }
@@ -220,6 +224,8 @@ class KeyLayoutPlanner {
     int32_t rows;
   };
   GridSize gridSize() const;
+  void planLayout(const std::shared_ptr<MVRemote>& remote);
+  void keepBelowReservedTop();
   void showModelLayout(const std::optional<std::string>& modelId);
   void showModelSpecialKey(const std::optional<std::string>& modelId);
   void addSpecialKey(int32_t keyType, const std::optional<std::string>& modelId, GridPoint fallback, double size,
@@ -243,6 +249,7 @@ class KeyLayoutPlanner {
 
   double hostWidth_;
   double hostHeight_;
+  double reservedTop_ = 0;
   double pace_;
   double factor_;
   bool isPad_;

@@ -27,6 +27,7 @@ double scrollFor(double fieldTop) {
 }
 
 void scrollToField(ui::ScrollView& form, const ui::TextField& field) {
+  if (ui::Keyboard::shared().onScreenHeight() <= 0) return;
   const double offset = scrollFor(field.frame().y());
   if (offset > 0) form.setContentOffset(ui::Point{0, offset}, true);
 }

@@ -15,11 +15,14 @@
 namespace account::form {
 
 // The room a form keeps under a field being edited, on a phone and on a
-// tablet: a field whose top edge is lower than the screen height less this
-// room scrolls up by the difference.
+// tablet, while an on-screen keyboard is in use (ui::Keyboard): a field
+// whose top edge is lower than the screen height less this room scrolls up
+// by the difference. Without one (the desktop) nothing scrolls.
 inline constexpr double kKeyboardRoom = 351;
 inline constexpr double kPadKeyboardRoom = 375;
 inline constexpr double kToastSeconds = 2;
+// What a form says when its request reached no server at all.
+inline constexpr const char* kServerUnreachable = "The server cannot be reached. Check the network and try again.";
 
 // The text with every white-space and line-end character taken out.
 std::string withoutWhiteSpace(const std::string& text);

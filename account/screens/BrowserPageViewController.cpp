@@ -14,9 +14,11 @@ namespace form = account::form;
 
 constexpr double kMargin = 20;
 constexpr double kTop = 40;
-constexpr double kNoteHeight = 90;
+constexpr double kNoteMinHeight = 90;
 constexpr double kButtonHeight = 44;
 constexpr double kGap = 20;
+
+constexpr const char* kNoBrowserNote = "No browser could be opened. The page is at:\n%@";
 
 }  // namespace
 
@@ -40,18 +42,27 @@ void BrowserPageViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const ui::Rect bounds = view()->bounds();
   const double inner = std::max(0.0, bounds.width() - 2 * kMargin);
-  note_->setFrame(ui::Rect(kMargin, kTop, inner, kNoteHeight));
-  open_->setFrame(ui::Rect(kMargin, kTop + kNoteHeight + kGap, inner, kButtonHeight));
+  // A long location (a file path) takes as many lines as it needs.
+  const double noteHeight = std::max(kNoteMinHeight, note_->sizeThatFits(ui::Size{inner, 0}).height);
+  note_->setFrame(ui::Rect(kMargin, kTop, inner, noteHeight));
+  open_->setFrame(ui::Rect(kMargin, kTop + noteHeight + kGap, inner, kButtonHeight));
 }
 
-void BrowserPageViewController::showPage(std::string url, const std::string& note) {
+void BrowserPageViewController::showPage(std::string url, const std::string& note, std::string location) {
   pageUrl_ = std::move(url);
+  openedNote_ = note;
+  location_ = std::move(location);
   note_->setText(platform::localized(note));
   open_->setHidden(pageUrl_.empty());
   openPage();
 }
 
-void BrowserPageViewController::openPage() {
-  if (pageUrl_.empty()) return;
-  if (auto opener = platform::urlOpener()) opener->open(pageUrl_);
+bool BrowserPageViewController::openPage() {
+  if (pageUrl_.empty()) return false;
+  auto opener = platform::urlOpener();
+  const bool opened = opener && opener->open(pageUrl_);
+  note_->setText(opened ? platform::localized(openedNote_)
+                        : platform::format(platform::localized(kNoBrowserNote), {location_}));
+  if (isViewLoaded()) view()->setNeedsLayout();
+  return opened;
 }

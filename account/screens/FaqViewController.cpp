@@ -36,5 +36,5 @@ void FaqViewController::viewDidLoad() {
   setTitle(platform::localized("FAQ"));
   auto store = MVDataManager::sharedManager();
   const auto path = pagePath(store ? store->uiCurLang : 0);
-  showPage(path ? platform::fileUrl(*path) : std::string(), path ? kOpenedNote : kMissingNote);
+  showPage(path ? platform::fileUrl(*path) : std::string(), path ? kOpenedNote : kMissingNote, path.value_or(""));
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The frequently-asked-questions page shipped with the application, in the
 // interface language. The page opens in the desktop browser; the screen says
-// so and offers to open it again.
+// so (or, when no browser could be opened, shows the page's file) and offers
+// to open it again.
 #pragma once
 
 #include <memory>

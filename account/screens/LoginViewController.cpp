@@ -184,8 +184,8 @@ void LoginViewController::btnLoginAction() {
   answers.userLoginFinished = [weak](MVWebService&, std::shared_ptr<MVUser> user, bool) {
     if (auto self = lockScreen(weak)) self->userLoginFinished(user);
   };
-  answers.requestFailed = [weak](MVWebService&, int64_t type, int64_t code) {
-    if (auto self = lockScreen(weak)) self->requestFailed(type, code);
+  answers.requestFailed = [weak](MVWebService& service, int64_t type, int64_t code) {
+    if (auto self = lockScreen(weak)) self->requestFailed(type, code, service.failureReachedNoServer());
   };
   MVWebService::sharedWebService().userLoginWithEmail(email, password, std::move(answers));
 }
@@ -224,9 +224,9 @@ void LoginViewController::socketsLoaded() {
   if (navigation) navigation->popToRoot(true);
 }
 
-void LoginViewController::requestFailed(int64_t requestType, int64_t code) {
+void LoginViewController::requestFailed(int64_t requestType, int64_t code, bool reachedNoServer) {
   hideSpinner();
-  showToast(platform::localized(failureText(requestType, code)));
+  showToast(platform::localized(reachedNoServer ? form::kServerUnreachable : failureText(requestType, code)));
 }
 
 void LoginViewController::btnForgetPwdAction() {
@@ -272,8 +272,8 @@ void LoginViewController::retrievalButton(long index) {
   answers.userRetrievePasswordFinished = [weak](MVWebService&) {
     if (auto self = lockScreen(weak)) self->userRetrievePasswordFinished();
   };
-  answers.requestFailed = [weak](MVWebService&, int64_t type, int64_t code) {
-    if (auto self = lockScreen(weak)) self->requestFailed(type, code);
+  answers.requestFailed = [weak](MVWebService& service, int64_t type, int64_t code) {
+    if (auto self = lockScreen(weak)) self->requestFailed(type, code, service.failureReachedNoServer());
   };
   MVWebService::sharedWebService().userRetrievePassword(user, std::move(answers));
 }

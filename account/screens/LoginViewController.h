@@ -61,7 +61,8 @@ class LoginViewController : public ui::ViewController {
   void retrievalButton(long index);
   void userLoginFinished(const std::shared_ptr<MVUser>& user);
   void userRetrievePasswordFinished();
-  void requestFailed(int64_t requestType, int64_t code);
+  // `reachedNoServer`: the request never reached a server (no connection).
+  void requestFailed(int64_t requestType, int64_t code, bool reachedNoServer = false);
   void socketsLoaded();
   void showSpinner();
   void hideSpinner();

@@ -247,8 +247,8 @@ void RegisterViewController::registerUser() {
   answers.userRegisterFinished = [weak, email, password](MVWebService&, std::shared_ptr<MVUser> reply) {
     if (auto self = lockScreen(weak)) self->userRegisterFinished(reply, email, password);
   };
-  answers.requestFailed = [weak](MVWebService&, int64_t type, int64_t code) {
-    if (auto self = lockScreen(weak)) self->requestFailed(type, code);
+  answers.requestFailed = [weak](MVWebService& service, int64_t type, int64_t code) {
+    if (auto self = lockScreen(weak)) self->requestFailed(type, code, service.failureReachedNoServer());
   };
   MVWebService::sharedWebService().userRegister(user, std::move(answers));
 }
@@ -277,8 +277,8 @@ void RegisterViewController::userRegisterFinished(const std::shared_ptr<MVUser>&
   answers.userLoginFinished = [weak](MVWebService&, std::shared_ptr<MVUser> user, bool) {
     if (auto self = lockScreen(weak)) self->userLoginFinished(user);
   };
-  answers.requestFailed = [weak](MVWebService&, int64_t type, int64_t code) {
-    if (auto self = lockScreen(weak)) self->requestFailed(type, code);
+  answers.requestFailed = [weak](MVWebService& service, int64_t type, int64_t code) {
+    if (auto self = lockScreen(weak)) self->requestFailed(type, code, service.failureReachedNoServer());
   };
   MVWebService::sharedWebService().userLoginWithEmail(loginEmail, loginPassword, std::move(answers));
 }
@@ -299,14 +299,16 @@ void RegisterViewController::userLoginFinished(const std::shared_ptr<MVUser>& us
   AfterLogin::afterSignUpLogin(user, std::move(steps));
 }
 
-void RegisterViewController::requestFailed(int64_t requestType, int64_t code) {
+void RegisterViewController::requestFailed(int64_t requestType, int64_t code, bool reachedNoServer) {
   hideSpinner();
   if (requestType == MVWebService::kUserRegister) {
-    auto alert = ui::AlertView::create(
-        "", platform::localized(code == 3 ? "The email has been used" : "Register failed"), nullptr, kAlertButton, {});
+    const char* text = reachedNoServer ? form::kServerUnreachable
+                       : code == 3     ? "The email has been used"
+                                       : "Register failed";
+    auto alert = ui::AlertView::create("", platform::localized(text), nullptr, kAlertButton, {});
     alert->show();
   } else if (requestType == MVWebService::kUserLogin) {
-    showToast(kLoginFailed);
+    showToast(reachedNoServer ? form::kServerUnreachable : kLoginFailed);
   }
 }
 

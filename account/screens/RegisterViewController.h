@@ -77,7 +77,8 @@ class RegisterViewController : public ui::ViewController {
   void userRegisterFinished(const std::shared_ptr<MVUser>& reply, const std::string& email,
                             const std::string& password);
   void userLoginFinished(const std::shared_ptr<MVUser>& user);
-  void requestFailed(int64_t requestType, int64_t code);
+  // `reachedNoServer`: the request never reached a server (no connection).
+  void requestFailed(int64_t requestType, int64_t code, bool reachedNoServer = false);
   void showSpinner();
   void hideSpinner();
   void showToast(const std::string& key);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "account/screens/TaskWebViewController.h"
 
+#include <utility>
+
 #include "account/MVUser.h"
 #include "account/OfferWallQuery.h"
 #include "net/ServiceEndpoints.h"
@@ -19,6 +21,8 @@ void TaskWebViewController::viewDidLoad() {
   auto store = MVDataManager::sharedManager();
   auto user = store ? store->getCurrentUser() : nullptr;
   const int64_t userId = user ? user->_user_id : 0;
-  showPage(OfferWallQuery::url(ServiceEndpoints::fromUserDefaults().offerwall, OfferWallQuery::collect(userId)),
-           kOpenedNote);
+  std::string url =
+      OfferWallQuery::url(ServiceEndpoints::fromUserDefaults().offerwall, OfferWallQuery::collect(userId));
+  std::string location = url;
+  showPage(std::move(url), kOpenedNote, std::move(location));
 }

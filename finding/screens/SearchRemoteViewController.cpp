@@ -104,7 +104,11 @@ class SearchRemoteViewController::Source : public ui::TableViewDataSource,
     owner_.useUserLibrary_ = index == 1;
     owner_.newSearch();
   }
-  void searchBarCancelButtonClicked(ui::SearchBar& bar) override { bar.resignFirstResponder(); }
+  // Cancel empties the field and hides the keyboard; the results stay.
+  void searchBarCancelButtonClicked(ui::SearchBar& bar) override {
+    bar.setText("");
+    bar.resignFirstResponder();
+  }
 
  private:
   std::shared_ptr<MVRemote> remoteAt(ui::IndexPath ip) const {

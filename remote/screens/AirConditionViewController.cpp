@@ -17,6 +17,8 @@ constexpr double kCornerRadius = 10;
 constexpr double kBorderWidth = 2;
 // One cycle of the automatic fan and of the swinging louvre.
 constexpr double kAnimationCycle = 3;
+// The indicators while the air conditioner is off.
+constexpr double kPowerOffAlpha = 0.35;
 
 // The picture of `index` in `names`; none outside the table.
 template <size_t N>
@@ -138,30 +140,28 @@ void AirConditionViewController::showPanel(std::shared_ptr<MVRemote> remote) {
 void AirConditionViewController::updatePanel() {
   if (!state_) return;
   view();  // the indicators come with the view
-  if (state_->_power == 1) {
-    // Power off hid everything, indicators without a rule of their own too.
-    for (const auto& subview : panel_->subviews()) subview->setHidden(false);
-    showMode();
-    showTemp();
-    showMute();
-    showAnion();
-    showAidHot();
-    showTimer();
-    showComfort();
-    showSleep();
-    showAeration();
-    showWindLevel();
-    showWindDirection();
-    showEnergy();
-    showLight();
-    showWet();
-    showInnerTemp();
-    showEnhance();
-    showHorizonWindDirection();
-    view()->setNeedsDisplay();
-  } else {
-    for (const auto& subview : panel_->subviews()) subview->setHidden(true);
-  }
+  showMode();
+  showTemp();
+  showMute();
+  showAnion();
+  showAidHot();
+  showTimer();
+  showComfort();
+  showSleep();
+  showAeration();
+  showWindLevel();
+  showWindDirection();
+  showEnergy();
+  showLight();
+  showWet();
+  showInnerTemp();
+  showEnhance();
+  showHorizonWindDirection();
+  // Switched off, the display keeps the settings the next power-on sends,
+  // dimmed, as a remote's own display does.
+  const double alpha = state_->_power == 1 ? 1 : kPowerOffAlpha;
+  for (const auto& subview : panel_->subviews()) subview->setAlpha(alpha);
+  view()->setNeedsDisplay();
   saveState();
 }
 

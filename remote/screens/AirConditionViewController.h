@@ -2,7 +2,8 @@
 // The air conditioner's display panel on the remote screen: shows, as
 // images, the state the air conditioner should be in after the keys sent so
 // far (power, mode, temperature, fan speed, louvre, swing and the on/off
-// functions). It only reads the state; the remote screen changes it before
+// functions), from the stored state as soon as it opens; while the power is
+// off the settings show dimmed. It only reads the state; the remote screen changes it before
 // sending and calls updatePanel() after each air-conditioner signal.
 //
 // Made from the storyboard "remote" by the identifier "air".

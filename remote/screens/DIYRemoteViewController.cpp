@@ -34,6 +34,9 @@ constexpr double kTestSize = 15;
 constexpr double kShopLinkSize = 15;
 constexpr double kWaitImageBottom = 25;
 constexpr double kCaptionHeight = 20;
+// Said when a wait for a signal ends without one.
+constexpr const char* kNoSignalText = "No infrared signal was received. Press \"Start Learning\" to try again.";
+constexpr double kNoSignalToastSeconds = 3;
 
 std::string tr(const std::string& key) { return platform::localized(key); }
 
@@ -252,6 +255,10 @@ void DIYRemoteViewController::dismissPopupWithoutAnimation() {
   if (!popupView_) return;
   popupView_->setEnableAnimate(false);
   popupView_->dismiss();
+}
+
+void DIYRemoteViewController::showLearnTimedOut() {
+  ui::showToast(tr(kNoSignalText), view().get(), kNoSignalToastSeconds);
 }
 
 void DIYRemoteViewController::showNoEmitterPopup() {

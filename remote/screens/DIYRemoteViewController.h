@@ -107,6 +107,7 @@ class DIYRemoteViewController : public ui::ViewController,
   void dismissPopupWithoutAnimation() override;
   void showNoEmitterPopup() override;
   void showReceivedSignal(const std::shared_ptr<MVIrData>& data) override;
+  void showLearnTimedOut() override;
 
   // ---- the key picker, the prompts and the pickers
   void keyTableViewDidSelectKey(const std::shared_ptr<MVIrKey>& key, ui::IndexPath indexPath) override;

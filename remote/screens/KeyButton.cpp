@@ -12,6 +12,20 @@ KeyButton::KeyButton(ui::Rect frame) : ui::Button(frame) {
   setIgnoresTransparentTouches(true);
 }
 
+KeyButton::~KeyButton() { pressedLook_.cancel(); }
+
+void KeyButton::setHighlighted(bool highlighted) {
+  pressedLook_.cancel();
+  if (highlighted || !isHighlighted()) {
+    ui::Button::setHighlighted(highlighted);
+    return;
+  }
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  pressedLook_ = platform::mainQueue().after(kPressedLookMs, [weak] {
+    if (auto self = std::static_pointer_cast<KeyButton>(weak.lock())) self->ui::Button::setHighlighted(false);
+  });
+}
+
 std::optional<std::string> KeyButton::keyidOrNone() const {
   if (keyid_.empty()) return std::nullopt;
   return keyid_;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The key button of the key layout: a kit button standing for one key of a
 // remote. Its tag is the key type; `keyid` is the id of the key it stands for
-// (empty for the special keys and for template keys the remote lacks).
+// (empty for the special keys and for template keys the remote lacks). Every
+// press shows the pressed picture for a moment, also a mouse click quicker
+// than the screen is drawn.
 #pragma once
 
 #include <memory>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "model/MVIrKey.h"
+#include "platform/MainQueue.h"
 #include "ui/kit/Control.h"
 
 namespace remote {
@@ -16,6 +19,7 @@ namespace remote {
 class KeyButton : public ui::Button {
  public:
   explicit KeyButton(ui::Rect frame = {});
+  ~KeyButton() override;
 
   const std::string& keyid() const { return keyid_; }
   void setKeyid(std::string keyid) { keyid_ = std::move(keyid); }
@@ -30,8 +34,13 @@ class KeyButton : public ui::Button {
   // font, cut at the end.
   void setKeyTitle(const std::string& title);
 
+  // The pressed look stays kPressedLookMs after the press ends.
+  static constexpr int64_t kPressedLookMs = 150;
+  void setHighlighted(bool highlighted) override;
+
  private:
   std::string keyid_;
+  platform::CancelHandle pressedLook_;
 };
 
 using KeyButtonPtr = std::shared_ptr<KeyButton>;

@@ -46,6 +46,7 @@ void KeyGroupLayout::showLayout(const std::shared_ptr<MVRemote>& remote) {
   auto host = layoutView();
   // The grid's rows and columns follow the host's size when the layout is built.
   planner_ = KeyLayoutPlanner(host ? host->bounds().size.width : 0, host ? host->bounds().size.height : 0);
+  planner_.setReservedTop(reservedTop_);
   planner_.showLayout(remote);
   if (!host) return;
   for (const ContainerSpec& spec : planner_.containers()) addContainer(*host, spec);

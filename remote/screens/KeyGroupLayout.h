@@ -68,6 +68,9 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   // Builds the whole layout of `remote` on the host view. The delegate must be
   // set first: without one the misuse is reported and nothing is built.
   void showLayout(const std::shared_ptr<MVRemote>& remote);
+  // No key above this line of the host (points), as KeyLayoutPlanner says;
+  // for the layouts built after it is set.
+  void setReservedTop(double points) { reservedTop_ = points; }
   // Replaces the remote's saved layout by the places of the host view's
   // containers, all or nothing. Whether it was saved.
   bool saveLayout();
@@ -116,6 +119,7 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   std::weak_ptr<KeyGroupLayoutDelegate> delegate_;
   bool editEnable_ = false;
   KeyLayoutPlanner planner_;
+  double reservedTop_ = 0;
   std::shared_ptr<ui::PopupView> popupViewNums_;
   std::shared_ptr<ui::PopupView> popupViewCustoms_;
 };

@@ -30,6 +30,7 @@
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace remote {
 
@@ -42,6 +43,11 @@ constexpr const char* kUpdateRemoteListNotification = "updateRemoteList";
 constexpr int32_t kPowerKey = 800;
 constexpr int32_t kNumberPopupKey = 805;
 constexpr int32_t kAirTimerKey = 876;
+// Between the air conditioner's display panel and the keys under it.
+constexpr double kPanelGap = 4;
+// Said at a press that nothing can send when the help pop-up does not show.
+constexpr const char* kNoEmitterToast = "No infrared emitter is connected: nothing was sent.";
+constexpr double kNoEmitterToastSeconds = 1.5;
 
 // The rows of the air conditioner's timer, half an hour to twelve hours.
 const std::vector<std::string>& timerRows() {
@@ -171,6 +177,8 @@ void LayoutViewController::showRemoteLayout(const std::shared_ptr<MVRemote>& rem
     }
     layout_ = KeyGroupLayout::initWithParentView(host);
     layout_->setDelegate(std::dynamic_pointer_cast<KeyGroupLayoutDelegate>(shared_from_this()));
+    // The keys stay clear of the display panel, on every screen size.
+    if (airViewController_) layout_->setReservedTop(airViewController_->view()->frame().maxY() + kPanelGap);
     // A rebuild while editing (a reset) keeps the new engine in edit mode.
     layout_->setEditEnable(editEnable_);
     layout_->showLayout(remote);
@@ -197,6 +205,10 @@ void LayoutViewController::countInvalidPress(const std::shared_ptr<MVIrKey>& key
     store(kInvalidKeysKey, 1);
   } else {
     store(kInvalidKeysKey, count + 1);
+    // Every other such press is told too, without blocking the keys: one
+    // short toast, in place of the one before.
+    if (auto previous = noEmitterToast_.lock()) previous->hide(false);
+    noEmitterToast_ = ui::showToast(platform::localized(kNoEmitterToast), view().get(), kNoEmitterToastSeconds);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "remote/screens/LayoutGridView.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Timer.h"
 #include "ui/kit/ViewController.h"
 
@@ -122,6 +123,7 @@ class LayoutViewController : public ui::ViewController,
   std::shared_ptr<MVRemote> remote_;
   std::shared_ptr<ui::Timer> volumeTimer_;
   std::shared_ptr<MVPopupDemoView> demoView_;
+  std::weak_ptr<ui::ProgressHUD> noEmitterToast_;
   ui::ViewPtr socketDemoView_;
   std::shared_ptr<ui::AlertView> alert_;
 };

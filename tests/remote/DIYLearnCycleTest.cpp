@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The learning cycle on the virtual clock: its transitions over a scripted
-// emitter, and the real audio dongle recording the simulated input (fruitless
-// learns repeating, a frame learned, cancels, the dongle pulled out,
-// earphone mode).
+// emitter, the end of a wait that hears nothing, and the real audio dongle
+// recording the simulated input (a wait timing out, a frame learned,
+// cancels, the dongle pulled out, earphone mode) and the simulated accessory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +32,8 @@ class RecordingView : public remote::DIYLearnCycleView {
   void dismissPopupWithoutAnimation() override { ++dismissed; }
   void showNoEmitterPopup() override { ++noEmitter; }
   void showReceivedSignal(const std::shared_ptr<MVIrData>& data) override { received.push_back(data); }
-  int waiting = 0, dismissed = 0, noEmitter = 0;
+  void showLearnTimedOut() override { ++timedOut; }
+  int waiting = 0, dismissed = 0, noEmitter = 0, timedOut = 0;
   std::vector<std::shared_ptr<MVIrData>> received;
 };
 
@@ -212,6 +213,39 @@ TEST_F(LearnCycleTest, StoppingEndsTheWaitAndNoRetryFollows) {
   }
 }
 
+// A wait lasts one learn time and the pause after it: early fruitless
+// learns start again within it; when it is over the emitter is cancelled,
+// the pop-up closes and the screen says that no signal came. A completion
+// after that changes nothing.
+TEST_F(LearnCycleTest, TheWaitEndsAfterTheLearnTimeAndItsPause) {
+  cycle_->start();
+  loop_->advance(10000);
+  emitter_->completeLearn(nullptr, MVIrDevice::kNothingLearned);  // an early failure
+  loop_->advance(1000);
+  EXPECT_EQ(emitter_->learnCount(), 2);
+  loop_->advance(DIYLearnCycle::kWaitMs - 11000 - 1);
+  EXPECT_EQ(cycle_->learnStatus(), DIYLearnCycle::kWaiting);
+  EXPECT_EQ(view_->timedOut, 0);
+  loop_->advance(1);
+  EXPECT_EQ(cycle_->learnStatus(), DIYLearnCycle::kIdle);
+  EXPECT_EQ(view_->timedOut, 1);
+  EXPECT_EQ(view_->dismissed, 1);
+  EXPECT_EQ(emitter_->cancelCount(), 1);
+  emitter_->completeLearn(signal(), MVIrDevice::kDone);
+  loop_->advance(60000);
+  EXPECT_TRUE(view_->received.empty());
+  EXPECT_EQ(emitter_->learnCount(), 2);
+  EXPECT_EQ(view_->timedOut, 1);
+  // "Start Learning" waits afresh, for the whole time again.
+  cycle_->start();
+  loop_->advance(DIYLearnCycle::kWaitMs - 1);
+  EXPECT_EQ(cycle_->learnStatus(), DIYLearnCycle::kWaiting);
+  emitter_->completeLearn(signal(), MVIrDevice::kDone);
+  loop_->advance(60000);
+  EXPECT_EQ(view_->received.size(), 1U);
+  EXPECT_EQ(view_->timedOut, 1);
+}
+
 TEST_F(LearnCycleTest, ACompletionOfAReplacedLearnChangesNothing) {
   cycle_->start();
   cycle_->cancelByUser();
@@ -248,14 +282,20 @@ class DongleLearnCycleTest : public LearnCycleTest {
   std::shared_ptr<platform::SimAudio> audio_ = std::make_shared<platform::SimAudio>();
 };
 
-TEST_F(DongleLearnCycleTest, FruitlessLearnsRepeatAfterASecondUntilAFrameArrives) {
+TEST_F(DongleLearnCycleTest, ASilentLearnTimesOutAndAFrameInTheNextIsReceived) {
   cycle_->start();
   EXPECT_EQ(audio_->inputQueuesMade(), 1);
   silentLearn();
   EXPECT_EQ(audio_->inputQueuesMade(), 1);
   loop_->advance(1000);
+  EXPECT_EQ(view_->timedOut, 1);
+  EXPECT_EQ(cycle_->learnStatus(), DIYLearnCycle::kIdle);
+  EXPECT_FALSE(audio_->inputRunning());
+  loop_->advance(40000);
+  EXPECT_EQ(audio_->inputQueuesMade(), 1) << "nothing starts again by itself";
+  // The frame comes during the next learn.
+  cycle_->start();
   EXPECT_EQ(audio_->inputQueuesMade(), 2);
-  // The frame comes during the second learn.
   audio_->feed(fakes::squareWavePcm(necTimings(), 50000, 1000000));
   loop_->advance(3000);
   ASSERT_EQ(view_->received.size(), 1U);
@@ -264,19 +304,11 @@ TEST_F(DongleLearnCycleTest, FruitlessLearnsRepeatAfterASecondUntilAFrameArrives
   ASSERT_TRUE(learned._data);
   EXPECT_GE(ir::engineCipher().blobDecrypt(*learned._data).result, 0);
   EXPECT_EQ(cycle_->learnStatus(), DIYLearnCycle::kIdle);
-  EXPECT_EQ(view_->waiting, 1);
-  EXPECT_EQ(view_->dismissed, 1);
+  EXPECT_EQ(view_->waiting, 2);
+  EXPECT_EQ(view_->dismissed, 2);
   loop_->advance(40000);
   EXPECT_EQ(audio_->inputQueuesMade(), 2);
-
-  // Three fruitless learns in a row from a new start.
-  cycle_->start();
-  for (int i = 0; i < 3; ++i) {
-    silentLearn();
-    loop_->advance(1000);
-  }
-  EXPECT_EQ(audio_->inputQueuesMade(), 2 + 4);
-  EXPECT_EQ(view_->received.size(), 1U);
+  EXPECT_EQ(view_->timedOut, 1);
 }
 
 TEST_F(DongleLearnCycleTest, CancelDuringALearnOrItsPauseEndsTheCycle) {
@@ -383,6 +415,32 @@ TEST_F(AccessoryLearnCycleTest, AFruitlessLearnRestartsAfterASecond) {
   loop_->advance(2000);
   ASSERT_EQ(view_->received.size(), 1U);
   EXPECT_EQ(view_->waiting, 1);
+}
+
+// The accessory answers "still learning" for ever: its driver gives up at
+// the learn time, and the wait ends there with the time-out, once.
+TEST_F(AccessoryLearnCycleTest, AnAccessoryThatHearsNothingEndsTheWaitAtTheLearnTime) {
+  auto learns = [this] {
+    const auto commands = pindle_->commands();
+    return std::count(commands.begin(), commands.end(), kLearnCommand);
+  };
+  cycle_->start();
+  loop_->advance(DIYLearnCycle::kLearnSeconds * 1000 - 100);
+  EXPECT_EQ(cycle_->learnStatus(), DIYLearnCycle::kWaiting);
+  EXPECT_EQ(view_->timedOut, 0);
+  loop_->advance(DIYLearnCycle::kWaitMs - DIYLearnCycle::kLearnSeconds * 1000 + 100);
+  EXPECT_EQ(view_->timedOut, 1);
+  EXPECT_EQ(view_->dismissed, 1);
+  EXPECT_EQ(cycle_->learnStatus(), DIYLearnCycle::kIdle);
+  loop_->advance(60000);
+  EXPECT_EQ(learns(), 1);
+  EXPECT_EQ(view_->timedOut, 1);
+  EXPECT_TRUE(view_->received.empty());
+  // The accessory is free for the next learn.
+  pindle_->scriptLearn(300, 38000, platform::SimPindle::encodeLearnedTimings(necTimings()));
+  cycle_->start();
+  loop_->advance(3000);
+  EXPECT_EQ(view_->received.size(), 1U);
 }
 
 }  // namespace diy_learn_cycle_test

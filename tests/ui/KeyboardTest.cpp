@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The kit's keyboard: its notifications as inputs take and give up first
-// responder, the test kit's own keyboard, and the multi-line text input.
+// The kit's keyboard: none on the desktop; where an on-screen one is set,
+// its notifications as inputs take and give up first responder; the test
+// kit's own keyboard; the multi-line text input; the desktop's editing keys
+// (select all, copy, cut, paste, undo).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Pasteboard.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/TextView.h"
@@ -16,6 +20,7 @@ namespace {
 class KeyboardTest : public AppHarness {
  protected:
   void SetUp() override {
+    useOnScreenKeyboard(kKeyboardHeight);
     field_ = make<TextField>(Rect(20, 100, 200, 30));
     other_ = make<TextField>(Rect(20, 140, 200, 30));
     textView_ = make<TextView>(Rect(20, 180, 200, 90));
@@ -69,6 +74,7 @@ TEST_F(KeyboardTest, FocusShowsTheKeyboardAndTheLastInputLosingItHidesIt) {
 
 TEST_F(KeyboardTest, TheHeightIsTheSameOnAPad) {
   useProfile(platform::DeviceProfile::pad());
+  useOnScreenKeyboard(kKeyboardHeight);
   auto field = make<TextField>(Rect(20, 100, 200, 30));
   window().addSubview(field);
   field->becomeFirstResponder();
@@ -170,6 +176,151 @@ TEST_F(KeyboardTest, AnInputDestroyedWhileFirstResponderHidesTheKeyboard) {
   field.reset();
   EXPECT_EQ(TextInput::current(), nullptr);
   EXPECT_EQ(posted(kKeyboardWillHideNotification).size(), 1u);
+}
+
+// The desktop types on its own keyboard: focus moves no keyboard and posts
+// nothing, whatever the profile.
+class DesktopKeyboardTest : public AppHarness {};
+
+TEST_F(DesktopKeyboardTest, NoOnScreenKeyboardUnlessOneIsSet) {
+  for (const auto& profile : {platform::DeviceProfile::phone(), platform::DeviceProfile::pad()}) {
+    SCOPED_TRACE(profile.width);
+    useProfile(profile);
+    auto field = make<TextField>(Rect(20, 100, 200, 30));
+    auto text = make<TextView>(Rect(20, 140, 200, 90));
+    window().addSubview(field);
+    window().addSubview(text);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(text->becomeFirstResponder());
+    advance(1);
+    EXPECT_EQ(Keyboard::shared().height(), 0);
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_EQ(Keyboard::shared().onScreenHeight(), 0);
+    EXPECT_FALSE(find<View>(window(), "keyboard"));
+    ASSERT_TRUE(text->resignFirstResponder());
+    for (const char* name : {kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                             kKeyboardWillChangeFrameNotification, kKeyboardWillHideNotification})
+      EXPECT_TRUE(posted(name).empty()) << name;
+  }
+  // A test that wants the phone's keyboard sets it.
+  useOnScreenKeyboard(kKeyboardHeight);
+  auto field = make<TextField>(Rect(20, 100, 200, 30));
+  window().addSubview(field);
+  field->becomeFirstResponder();
+  EXPECT_EQ(Keyboard::shared().height(), kKeyboardHeight);
+  field->resignFirstResponder();
+}
+
+// Desktop editing in a field and in a text view alike: each key is sent
+// where the keyboard focus is.
+class EditingKeysTest : public AppHarness {
+ protected:
+  void SetUp() override {
+    field_ = make<TextField>(Rect(20, 100, 200, 30));
+    view_ = make<TextView>(Rect(20, 140, 200, 90));
+    window().addSubview(field_);
+    window().addSubview(view_);
+  }
+  std::shared_ptr<TextField> field_;
+  std::shared_ptr<TextView> view_;
+};
+
+// Records every change the input asks about; refuses a replacement of "!".
+class AskingFieldDelegate : public TextFieldDelegate {
+ public:
+  std::vector<std::string> asked;
+  bool shouldChangeCharacters(TextField&, TextRange range, const std::string& replacement) override {
+    asked.push_back(std::to_string(range.location) + "+" + std::to_string(range.length) + " " + replacement);
+    return replacement != "!";
+  }
+};
+
+TEST_F(EditingKeysTest, SelectAllCopyCutPasteAndUndoInBothInputs) {
+  struct Input {
+    std::string name;
+    TextInput* input;
+    std::function<void(const std::string&)> type;
+  };
+  const std::vector<Input> inputs = {
+      {"field", field_.get(), [this](const std::string& t) { typeText(*field_, t); }},
+      {"text view", view_.get(), [this](const std::string& t) { typeText(*view_, t); }},
+  };
+  for (const auto& in : inputs) {
+    SCOPED_TRACE(in.name);
+    platform::generalPasteboard()->setString("");
+    in.type("héllo");
+    pressKey("Ctrl+A");
+    EXPECT_EQ(in.input->selectedRange(), (TextRange{0, 5}));
+    pressKey("Ctrl+C");
+    EXPECT_EQ(platform::generalPasteboard()->string(), "héllo");
+    // Typing replaces the selection.
+    in.type("x");
+    EXPECT_EQ(in.input->text(), "x");
+    pressKey("Ctrl+V");
+    pressKey("Ctrl+V");
+    EXPECT_EQ(in.input->text(), "xhéllohéllo");
+    // Shift with the arrows selects from the cursor; cut takes the selection.
+    pressKey("Shift+Left");
+    pressKey("Shift+Left");
+    EXPECT_EQ(in.input->selectedRange(), (TextRange{9, 2}));
+    pressKey("Ctrl+X");
+    EXPECT_EQ(in.input->text(), "xhéllohél");
+    EXPECT_EQ(platform::generalPasteboard()->string(), "lo");
+    // Undo takes the changes back one by one, newest first.
+    pressKey("Ctrl+Z");
+    EXPECT_EQ(in.input->text(), "xhéllohéllo");
+    pressKey("Ctrl+Z");
+    EXPECT_EQ(in.input->text(), "xhéllo");
+    pressKey("Ctrl+Z");
+    EXPECT_EQ(in.input->text(), "x");
+    pressKey("Ctrl+Z");
+    EXPECT_EQ(in.input->text(), "héllo");
+    // Text typed in one run goes back as one change.
+    pressKey("Ctrl+Z");
+    EXPECT_EQ(in.input->text(), "");
+    EXPECT_FALSE(in.input->canUndo());
+    pressKey("Ctrl+Z");
+    EXPECT_EQ(in.input->text(), "");
+    // Nothing selected: copy and cut leave the pasteboard alone; Backspace
+    // over a selection deletes it, and comes back in one undo.
+    in.type("abc");
+    pressKey("Ctrl+C");
+    pressKey("Ctrl+X");
+    EXPECT_EQ(platform::generalPasteboard()->string(), "lo");
+    pressKey("Ctrl+A");
+    pressKey("Backspace");
+    EXPECT_EQ(in.input->text(), "");
+    pressKey("Ctrl+Z");
+    EXPECT_EQ(in.input->text(), "abc");
+    in.input->resignFirstResponder();
+  }
+}
+
+TEST_F(EditingKeysTest, EveryEditingKeyAsksTheDelegateAndAPasswordKeepsItsText) {
+  auto delegate = std::make_shared<AskingFieldDelegate>();
+  field_->setDelegate(delegate);
+  typeText(*field_, "ab");
+  pressKey("Ctrl+A");
+  pressKey("Ctrl+X");
+  platform::generalPasteboard()->setString("!");
+  pressKey("Ctrl+V");  // refused
+  pressKey("Ctrl+Z");
+  EXPECT_EQ(field_->text(), "ab");
+  EXPECT_EQ(delegate->asked, (std::vector<std::string>{"0+0 a", "1+0 b", "0+2 ", "0+0 !", "0+0 ab"}));
+
+  // Text set in code cannot be undone past.
+  field_->setText("set");
+  pressKey("Ctrl+Z");
+  EXPECT_EQ(field_->text(), "set");
+
+  field_->setSecureTextEntry(true);
+  platform::generalPasteboard()->setString("kept");
+  pressKey("Ctrl+A");
+  pressKey("Ctrl+C");
+  pressKey("Ctrl+X");
+  EXPECT_EQ(platform::generalPasteboard()->string(), "kept");
+  EXPECT_EQ(field_->text(), "set");
+  field_->resignFirstResponder();
 }
 
 }  // namespace

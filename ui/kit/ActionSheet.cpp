@@ -156,4 +156,14 @@ void ActionSheet::pressButton(int index) {
   dismissWithClickedButtonIndex(index, true);
 }
 
+bool ActionSheet::closeForEscape() {
+  if (cancelIndex_ >= 0) {
+    pressButton(cancelIndex_);
+  } else {
+    auto keep = shared_from_this();
+    removeFromSuperview();
+  }
+  return true;
+}
+
 }  // namespace ui

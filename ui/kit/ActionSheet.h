@@ -52,6 +52,8 @@ class ActionSheet : public DialogOverlay {
   void dismissWithClickedButtonIndex(int index, bool animated);
   bool isVisible() const { return isShowing(); }
   void pressButton(int index) override;
+  // Escape: the cancel button, else the sheet goes without a choice.
+  bool closeForEscape() override;
 
   void layoutSubviews() override;
 

@@ -237,6 +237,17 @@ void AlertView::pressButton(int index) {
   dismissWithClickedButtonIndex(index, true);
 }
 
+bool AlertView::closeForEscape() {
+  if (cancelIndex_ >= 0) {
+    pressButton(cancelIndex_);
+  } else {
+    auto keep = shared_from_this();
+    for (auto& f : fields_) f->resignFirstResponder();
+    removeFromSuperview();
+  }
+  return true;
+}
+
 // ------------------------------------------------------------ AlertController
 
 AlertController::AlertController(std::string title, std::string message, PreferredStyle style)
@@ -322,6 +333,16 @@ void AlertController::pressButton(int index) {
     } catch (...) {
     }
   }
+}
+
+bool AlertController::closeForEscape() {
+  for (size_t i = 0; i < actions_.size(); ++i) {
+    if (actions_[i]->style != AlertAction::Style::Cancel) continue;
+    pressButton(static_cast<int>(i));
+    return true;
+  }
+  dismiss();
+  return true;
 }
 
 }  // namespace ui

@@ -86,6 +86,9 @@ class AlertView : public DialogOverlay {
   bool isVisible() const { return isShowing(); }
   // A tap on the button: the delegate, then the callback, then the alert goes.
   void pressButton(int index) override;
+  // Escape: the cancel button, else the alert goes without a choice (no
+  // callback).
+  bool closeForEscape() override;
 
   void layoutSubviews() override;
 
@@ -141,6 +144,8 @@ class AlertController : public DialogOverlay {
   void dismiss();
   // Answers the action of `index` (in the order added), then goes.
   void pressButton(int index) override;
+  // Escape: the first cancel-style action, else it goes without a choice.
+  bool closeForEscape() override;
 
   void layoutSubviews() override;
 

@@ -1,21 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt editor inside a text input of the kit: it shows the text and takes
 // the desktop's key presses, and every change goes back through the input
-// (and so its delegate). Kit-internal.
+// (and so its delegate): typing, Backspace, Return, the arrows (with Shift
+// they select), select all, copy, cut, paste and undo. Kit-internal.
 #pragma once
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <utility>
 
 #include "ui/kit/QtBridge.h"
+#include "ui/kit/TextInput.h"
 
 namespace ui {
 
 inline int editorCursor(const QLineEdit& editor) { return editor.cursorPosition(); }
 inline int editorCursor(const QPlainTextEdit& editor) { return editor.textCursor().position(); }
+inline TextRange editorSelection(const QLineEdit& editor) {
+  return editor.hasSelectedText() ? TextRange{editor.selectionStart(), editor.selectionLength()} : TextRange{};
+}
+inline TextRange editorSelection(const QPlainTextEdit& editor) {
+  const QTextCursor cursor = editor.textCursor();
+  return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
 
-// `Input` offers insertText, deleteBackward, pressReturn and setCursor(int).
+// `Input` is a TextInput offering insertText, deleteBackward, pressReturn
+// and setCursor(int).
 template <class QtEditor, class Input>
 class InputEditor : public QtEditor {
  public:
@@ -26,6 +40,20 @@ class InputEditor : public QtEditor {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
+    // The desktop's editing keys, as the platform binds them (Ctrl+A ...).
+    using Edit = void (*)(Input&);
+    static constexpr std::pair<QKeySequence::StandardKey, Edit> kEditing[] = {
+        {QKeySequence::SelectAll, [](Input& in) { in.selectAll(); }},
+        {QKeySequence::Copy, [](Input& in) { in.copy(); }},
+        {QKeySequence::Cut, [](Input& in) { in.cut(); }},
+        {QKeySequence::Paste, [](Input& in) { in.paste(); }},
+        {QKeySequence::Undo, [](Input& in) { in.undo(); }},
+    };
+    for (const auto& [key, edit] : kEditing) {
+      if (!e->matches(key)) continue;
+      edit(input_);
+      return;
+    }
     switch (e->key()) {
       case Qt::Key_Backspace:
         input_.deleteBackward();
@@ -42,6 +70,7 @@ class InputEditor : public QtEditor {
       case Qt::Key_End:
         QtEditor::keyPressEvent(e);
         input_.setCursor(editorCursor(*this));
+        input_.setSelectedRange(editorSelection(*this), false);
         return;
       default:
         break;

@@ -13,6 +13,15 @@ constexpr double kBarHeight = 36;
 constexpr double kItemPadding = 12;
 constexpr double kGap = 4;
 const Font kItemFont = Font::system(14);
+
+// The bar of items; Escape hides the menu.
+class MenuBar : public View {
+ public:
+  bool closeForEscape() override {
+    MenuController::shared().hideMenu();
+    return true;
+  }
+};
 }  // namespace
 
 MenuController& MenuController::shared() {
@@ -43,7 +52,7 @@ void MenuController::showMenu(const Rect& rect, View& view) {
   Window* window = view.window();
   if (!window || items_.empty()) return;
   const Rect target = view.convertRect(rect, nullptr);
-  auto bar = make<View>();
+  auto bar = make<MenuBar>();
   bar->setIdentifier("editMenu");
   bar->setBackgroundColor(Color::fromWhite(0.1, 0.9));
   bar->setCornerRadius(6);

@@ -392,6 +392,48 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
   if (isViewLoaded()) layoutContent();
 }
 
+namespace {
+
+// The innermost navigation controller with more than one screen on the path
+// of the screens in front, from a screen on. A presented screen covers what
+// is beneath it: nothing behind it pops.
+struct FrontStack {
+  NavigationController* navigation = nullptr;
+  bool covered = false;  // a presented screen lies on the path
+};
+
+FrontStack frontPoppable(ViewController& vc) {
+  if (auto presented = vc.presentedViewController()) {
+    FrontStack front = frontPoppable(*presented);
+    front.covered = true;
+    return front;
+  }
+  if (auto* navigation = dynamic_cast<NavigationController*>(&vc)) {
+    auto top = navigation->topViewController();
+    FrontStack front = top ? frontPoppable(*top) : FrontStack{};
+    if (!front.navigation && !front.covered && navigation->viewControllers().size() > 1)
+      front.navigation = navigation;
+    return front;
+  }
+  const auto& children = vc.childViewControllers();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (!(*it)->isOnScreen()) continue;
+    FrontStack front = frontPoppable(**it);
+    if (front.navigation || front.covered) return front;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool popFrontScreen(ViewController& root, bool animated) {
+  NavigationController* navigation = frontPoppable(root).navigation;
+  if (!navigation) return false;
+  auto top = navigation->topViewController();
+  if (!top || top->navigationItem().hidesBackButton()) return false;
+  return navigation->pop(animated) != nullptr;
+}
+
 void revealNavigationBar(ViewController& screen, bool animated) {
   NavigationController* navigation = screen.navigationController();
   if (!navigation || !navigation->isNavigationBarHidden()) return;

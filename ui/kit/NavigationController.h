@@ -108,6 +108,13 @@ class NavigationController : public ViewController {
 
 using NavigationControllerPtr = std::shared_ptr<NavigationController>;
 
+// Pops the top screen of the front navigation stack under `root` (through
+// presented screens and the screens shown inside containers): the innermost
+// stack on the front path that holds more than its root screen. Nothing when
+// there is none, or when its top screen hides the back button. Answers
+// whether a screen was popped.
+bool popFrontScreen(ViewController& root, bool animated);
+
 // Shows the navigation bar when `screen` is itself a screen of its stack
 // (not a child inside one), so a pushed screen always offers the way back
 // even when the screen below hid the bar. Screens that keep the bar hidden

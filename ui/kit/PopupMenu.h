@@ -39,6 +39,11 @@ class PopupMenu : public View {
   void showFromRect(const Rect& rect, View* view);
   // Closes the menu without reporting an item.
   void dismiss();
+  // Escape closes it as dismiss() does.
+  bool closeForEscape() override {
+    dismiss();
+    return true;
+  }
   bool isVisible() const { return window() != nullptr; }
   // The rectangle pointed at, in window coordinates.
   Rect targetRect() const { return target_; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/TextField.h"
 
+#include <utility>
+
 #include "ui/kit/InputEditor.h"
 
 namespace ui {
@@ -35,11 +37,14 @@ void TextField::syncEditor() {
   const QString q = qt::str(text_);
   if (editor_->text() != q) editor_->setText(q);
   editor_->setCursorPosition(cursor_);
+  const TextRange selection = selectedRange();
+  if (selection.length > 0) editor_->setSelection(selection.location, selection.length);
 }
 
 void TextField::setText(const std::string& text) {
   text_ = text;
   cursor_ = static_cast<int>(qt::str(text_).size());
+  forgetChanges();
   syncEditor();
 }
 
@@ -108,19 +113,21 @@ bool TextField::replaceCharacters(TextRange range, const std::string& replacemen
   auto edit = replacedText(text_, range, replacement);
   if (!edit) return false;
   if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement)) return false;
-  text_ = std::move(edit->text);
+  const std::string before = std::exchange(text_, std::move(edit->text));
   cursor_ = edit->cursor;
+  noteChange(before, range, replacement);
   syncEditor();
   sendActionsForControlEvents(control_event::EditingChanged);
   return true;
 }
 
-void TextField::insertText(const std::string& text) {
-  cursor_ = std::min<int>(cursor_, utf16Length(text_));
-  replaceCharacters({cursor_, 0}, text);
-}
+void TextField::insertText(const std::string& text) { replaceCharacters(typingRange(), text); }
 
 void TextField::deleteBackward() {
+  if (selectedRange().length > 0) {
+    replaceCharacters(selectedRange(), "");
+    return;
+  }
   cursor_ = std::min<int>(cursor_, utf16Length(text_));
   if (cursor_ <= 0) return;
   replaceCharacters({cursor_ - 1, 1}, "");

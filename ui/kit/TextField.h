@@ -37,7 +37,8 @@ class TextField : public Control, public TextOffering, public TextInput {
   explicit TextField(Rect frame = {});
   ~TextField() override;
 
-  std::string text() const { return text_; }
+  std::string text() const override { return text_; }
+  // Sets the text as it is (no delegate call), the cursor at its end.
   void setText(const std::string& text);
   std::string placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& text);
@@ -74,7 +75,7 @@ class TextField : public Control, public TextOffering, public TextInput {
   void deleteBackward();
   void pressReturn();
   // Replaces `range` with `replacement` when the delegate agrees.
-  bool replaceCharacters(TextRange range, const std::string& replacement);
+  bool replaceCharacters(TextRange range, const std::string& replacement) override;
   int cursorPosition() const { return cursor_; }
   // Moves the cursor (UTF-16 units) without changing the text.
   void setCursor(int position) { cursor_ = position; }
@@ -84,6 +85,11 @@ class TextField : public Control, public TextOffering, public TextInput {
   void touchEnded(Point p) override;
   void layoutSubviews() override;
   void draw(Painter& painter, const Rect& rect) override;
+
+ protected:
+  int cursorAt() const override { return cursor_; }
+  bool allowsCopy() const override { return !secure_; }
+  void showSelection() override { syncEditor(); }
 
  private:
   class Editor;

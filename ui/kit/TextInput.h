@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every text input of the kit shares: one first responder in the
-// process (a TextField or a TextView), and the keyboard that shows while
-// there is one.
+// process (a TextField or a TextView), the keyboard that shows while there
+// is one, and the desktop's editing: a selection, copy, cut and paste
+// through the general pasteboard, and undo.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -45,7 +47,46 @@ class TextInput {
   // Gives up first responder (the input's delegate may refuse).
   virtual bool resignFirstResponder() = 0;
 
+  // ---- the text, changed as by the keyboard: the delegate may refuse
+  virtual std::string text() const = 0;
+  virtual bool replaceCharacters(TextRange range, const std::string& replacement) = 0;
+
+  // ---- desktop editing (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z)
+  // The selected characters; length 0 when nothing is selected. Typing,
+  // deleting and pasting replace the selection; every change clears it.
+  TextRange selectedRange() const { return selection_; }
+  // Selects `range` (cut to the text); `show` also shows it in the editor.
+  void setSelectedRange(TextRange range, bool show = true);
+  void selectAll();
+  // The selected text to the general pasteboard; nothing without a
+  // selection, or from an input that hides its text (a password).
+  bool copy();
+  // Copies, then removes the selection as a change.
+  bool cut();
+  // The pasteboard's text in place of the selection, or at the cursor.
+  bool paste();
+  // Takes back the latest change made through the input (characters typed
+  // one after another count as one change, and so do Backspaces), as a
+  // change the delegate is asked about. Text set in code forgets what could
+  // be undone.
+  bool undo();
+  bool canUndo() const { return !history_.empty(); }
+
  protected:
+  // Where the cursor is (UTF-16 units).
+  virtual int cursorAt() const = 0;
+  // Whether the text may leave the input (not for a password).
+  virtual bool allowsCopy() const { return true; }
+  // The selection changed: the editor shows it.
+  virtual void showSelection() {}
+  // Typing replaces this range: the selection, else the cursor.
+  TextRange typingRange() const;
+  // Called after each change of the text through the input (`before` is the
+  // text before it): kept for undo, and the selection is cleared.
+  void noteChange(const std::string& before, TextRange range, const std::string& replacement);
+  // The text was set in code.
+  void forgetChanges();
+
   // Asks the current first responder, if another, to resign; false when it
   // refuses. Otherwise this input is first responder afterwards.
   bool takeFirstResponder();
@@ -56,6 +97,19 @@ class TextInput {
   // After its end-editing events: the keyboard hides, unless another input
   // is taking over.
   void didEndInput();
+
+ private:
+  // One change to take back: `range` of the present text was `replaced`.
+  // A run of keys typed one after another (or of Backspaces) is one change.
+  struct Change {
+    TextRange range;
+    std::string replaced;
+    bool typing = false;
+    bool deleting = false;
+  };
+  TextRange selection_;
+  std::vector<Change> history_;
+  bool undoing_ = false;
 };
 
 }  // namespace ui

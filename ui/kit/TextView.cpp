@@ -3,6 +3,8 @@
 
 #include <QTextCursor>
 
+#include <utility>
+
 #include "ui/kit/InputEditor.h"
 
 namespace ui {
@@ -32,13 +34,20 @@ void TextView::syncEditor() {
   const QString q = qt::str(text_);
   if (editor_->toPlainText() != q) editor_->setPlainText(q);
   QTextCursor cursor = editor_->textCursor();
-  cursor.setPosition(std::min(cursor_, static_cast<int>(q.size())));
+  const TextRange selection = selectedRange();
+  if (selection.length > 0) {
+    cursor.setPosition(selection.location);
+    cursor.setPosition(selection.location + selection.length, QTextCursor::KeepAnchor);
+  } else {
+    cursor.setPosition(std::min(cursor_, static_cast<int>(q.size())));
+  }
   editor_->setTextCursor(cursor);
 }
 
 void TextView::setText(const std::string& text) {
   text_ = text;
   cursor_ = utf16Length(text_);
+  forgetChanges();
   syncEditor();
 }
 
@@ -81,19 +90,21 @@ bool TextView::replaceCharacters(TextRange range, const std::string& replacement
   auto edit = replacedText(text_, range, replacement);
   if (!edit) return false;
   if (auto d = delegate(); d && !d->shouldChangeText(*this, range, replacement)) return false;
-  text_ = std::move(edit->text);
+  const std::string before = std::exchange(text_, std::move(edit->text));
   cursor_ = edit->cursor;
+  noteChange(before, range, replacement);
   syncEditor();
   if (auto d = delegate()) d->textViewDidChange(*this);
   return true;
 }
 
-void TextView::insertText(const std::string& text) {
-  cursor_ = std::min(cursor_, utf16Length(text_));
-  replaceCharacters({cursor_, 0}, text);
-}
+void TextView::insertText(const std::string& text) { replaceCharacters(typingRange(), text); }
 
 void TextView::deleteBackward() {
+  if (selectedRange().length > 0) {
+    replaceCharacters(selectedRange(), "");
+    return;
+  }
   cursor_ = std::min(cursor_, utf16Length(text_));
   if (cursor_ <= 0) return;
   replaceCharacters({cursor_ - 1, 1}, "");

@@ -32,7 +32,7 @@ class TextView : public View, public TextOffering, public TextInput {
   explicit TextView(Rect frame = {});
   ~TextView() override;
 
-  std::string text() const { return text_; }
+  std::string text() const override { return text_; }
   // Sets the text as it is (no delegate call), the cursor at its end.
   void setText(const std::string& text);
   Font font() const { return font_; }
@@ -54,7 +54,7 @@ class TextView : public View, public TextOffering, public TextInput {
   void insertText(const std::string& text);
   void deleteBackward();
   void pressReturn() { insertText("\n"); }
-  bool replaceCharacters(TextRange range, const std::string& replacement);
+  bool replaceCharacters(TextRange range, const std::string& replacement) override;
   int cursorPosition() const { return cursor_; }
   // Moves the cursor (UTF-16 units) without changing the text.
   void setCursor(int position) { cursor_ = position; }
@@ -64,6 +64,10 @@ class TextView : public View, public TextOffering, public TextInput {
   bool wantsTouches() const override { return true; }
   void touchEnded(Point p) override;
   void layoutSubviews() override;
+
+ protected:
+  int cursorAt() const override { return cursor_; }
+  void showSelection() override { syncEditor(); }
 
  private:
   class Editor;

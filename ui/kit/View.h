@@ -166,6 +166,11 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   // the fingers grew by `factor` (below 1: they came closer); answers
   // whether it was used.
   virtual bool handlePinch(double /*factor*/) { return false; }
+  // The desktop's Escape key while this view is in front in the window (a
+  // pop-up, menu, action sheet or alert): it closes as its cancel choice, or
+  // without a choice where it has none, and answers true. Views that do not
+  // close on Escape answer false (the default). See Window::handleEscape.
+  virtual bool closeForEscape() { return false; }
 
   // ---- custom events up the responder chain
   // A named event with its user info (key -> any value: a message, a cell).

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QWindowStateChangeEvent>
 #include <QImage>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/QtUrlOpener.h"
+#include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/QtBridge.h"
 #include "ui/kit/ViewController.h"
@@ -84,6 +86,26 @@ std::vector<ViewPtr> Window::overlays() const {
       if (w.lock() == sv) out.push_back(sv);
   }
   return out;
+}
+
+bool Window::handleEscape() {
+  const auto views = subviews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    const ViewPtr& v = *it;
+    if (root_ && root_->isViewLoaded() && v == root_->view()) break;
+    if (v->isHidden()) continue;
+    if (v->closeForEscape()) return true;
+  }
+  return root_ && popFrontScreen(*root_, true);
+}
+
+void Window::keyPressEvent(QKeyEvent* event) {
+  if (event && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    handleEscape();
+    event->accept();
+    return;
+  }
+  View::keyPressEvent(event);
 }
 
 Image Window::snapshot() {

@@ -38,7 +38,16 @@ class Window : public View {
 
   void layoutSubviews() override;
 
+  // The desktop's Escape key: the front-most view of the window that closes
+  // on it (a pop-up, menu, action sheet or alert, View::closeForEscape)
+  // closes; with none in front of the screens, the front navigation stack
+  // pops its top screen as its back button would. Nothing happens on a root
+  // screen, or on a screen that hides its back button. Answers whether
+  // something closed.
+  bool handleEscape();
+
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   // The desktop lifecycle: minimising and restoring the window (a window
   // state change), and closing it. Focus moving between windows is none.
   void changeEvent(QEvent* event) override;

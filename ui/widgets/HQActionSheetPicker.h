@@ -26,6 +26,11 @@ class HQActionSheetPicker : public View {
   // Puts the picker on the key window (front-most) / takes it off.
   void show();
   void hide();
+  // Escape is the cancel button.
+  bool closeForEscape() override {
+    didCancelButton();
+    return true;
+  }
 
   const std::optional<std::string>& title() const { return title_; }
   const std::string& doneButtonTitle() const { return doneTitle_; }

@@ -61,6 +61,11 @@ class JSGridMenu : public View {
   void showWithSelectedMenuItemBlock(Callback callback);
   // Closes the menu: at once, or with a 0.2 s fade.
   void dismissAnimated(bool animated);
+  // Escape closes it without a choice.
+  bool closeForEscape() override {
+    dismissAnimated(true);
+    return true;
+  }
 
   std::shared_ptr<CollectionView> collectionView() const { return collection_; }
   ViewPtr panel() const { return panel_; }

@@ -33,6 +33,12 @@ class JSPopupView : public View {
 
   void show();
   void dismiss();
+  // Escape closes it as a tap on the dimmed background does: no button is
+  // reported.
+  bool closeForEscape() override {
+    dismiss();
+    return true;
+  }
   // The tilt effect: recorded only; a desktop has nothing to follow.
   void applyMotionEffects();
   bool hasMotionEffect() const { return motionEffect_; }

@@ -149,6 +149,7 @@ TEST_F(FeedbackScreenTest, AFailedPostKeepsTheTexts) {
 
 TEST_F(FeedbackScreenTest, TheKeyboardScrollsTheDetailClearAndATapEndsEditing) {
   useProfile(platform::DeviceProfile::smallPhone());
+  useOnScreenKeyboard(ui::kKeyboardHeight);
   screen_ = ui::make<AdviseViewController>();
   showOnStack(screen_);
   EXPECT_FALSE(screen_->tapRecognizer()->isEnabled());

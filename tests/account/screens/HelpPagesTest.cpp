@@ -12,6 +12,7 @@
 #include "account/screens/BoxHelperViewController.h"
 #include "account/screens/FaqViewController.h"
 #include "app/screens/ShellScreens.h"
+#include "platform/Strings.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -90,6 +91,42 @@ TEST_F(HelpPagesTest, TheFaqPageFollowsTheInterfaceLanguageAndOpensInTheBrowser)
   EXPECT_EQ(FaqViewController::languageCode(20), "uk");
   EXPECT_EQ(FaqViewController::languageCode(2), "en");
   saveSnapshot("faq.png");
+}
+
+TEST_F(HelpPagesTest, WithoutABrowserTheFaqSaysSoAndShowsItsFileAndTheRetryStays) {
+  auto* opener = dynamic_cast<ui::test::FakeUrlOpener*>(platform::urlOpener().get());
+  ASSERT_TRUE(opener);
+  MVDataManager::sharedManager()->uiCurLang = 2;
+  const std::string file = (resources_ / "faq-en.html").string();
+  struct Language {
+    const char* code;
+    std::string failed;
+    std::string opened;
+  };
+  const std::vector<Language> languages = {
+      {"en", "No browser could be opened. The page is at:\n" + file, "The help page has opened in your browser."},
+      {"zh-Hans", "无法打开浏览器。页面位于：\n" + file, "帮助页面已在浏览器中打开。"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    ASSERT_TRUE(platform::setLanguage(language.code, MORVEK_SOURCE_DIR "/resources/strings"));
+    // The desktop has no browser to hand the page to.
+    opener->setOpenableSchemes({"http", "https"});
+    auto screen = ui::make<FaqViewController>();
+    show(screen);
+    EXPECT_EQ(screen->noteLabel()->text(), language.failed);
+    EXPECT_TRUE(ui::test::isShown(*screen->openButton()));
+    // The note is not cut: the button sits below all of it.
+    EXPECT_GE(screen->openButton()->frame().y(), screen->noteLabel()->frame().maxY());
+    const auto note = screen->noteLabel();
+    EXPECT_GE(note->frame().height(), note->sizeThatFits({note->frame().width(), 0}).height);
+    saveSnapshot(std::string("faq-no-browser-") + language.code + ".png");
+    // A browser now answers: the retry opens the page and says so.
+    opener->setOpenableSchemes({"http", "https", "file"});
+    ASSERT_TRUE(tap(*screen->openButton()));
+    EXPECT_EQ(openedUrls().back(), url("faq-en.html"));
+    EXPECT_EQ(screen->noteLabel()->text(), language.opened);
+  }
 }
 
 TEST_F(HelpPagesTest, NoFaqPageShippedOpensNothing) {

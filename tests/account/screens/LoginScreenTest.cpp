@@ -15,6 +15,7 @@
 #include "account/screens/RegisterViewController.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
+#include "platform/Strings.h"
 #include "account/screens/AccountScreenFixture.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "ui/kit/Storyboard.h"
@@ -204,6 +205,43 @@ TEST_F(LoginScreenTest, FailuresToastByRequestAndCode) {
   EXPECT_FALSE(store().getUser(std::string("a@b.cn")));
 }
 
+// A request that reaches no server is not a refusal: the form says that the
+// server cannot be reached, in the interface language.
+TEST_F(LoginScreenTest, AServerThatCannotBeReachedIsSaidSo) {
+  server_.stop();
+  struct Case {
+    const char* language;
+    bool retrieval;
+    const char* toast;
+  };
+  const std::vector<Case> cases = {
+      {"en", false, "The server cannot be reached. Check the network and try again."},
+      {"en", true, "The server cannot be reached. Check the network and try again."},
+      {"zh-Hans", false, "无法连接服务器，请检查网络后重试。"},
+      {"zh-Hant", true, "無法連接伺服器，請檢查網絡後重試。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.retrieval ? " retrieval" : " login"));
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    open();
+    if (c.retrieval) {
+      ASSERT_TRUE(tap(*screen_->forgetButton()));
+      settle();
+      screen_->retrievalField()->setText("a@b.cn");
+      ASSERT_TRUE(tap(*screen_->retrievalPopup()->buttons().at(1)));
+    } else {
+      fill("a@b.cn", "secret");
+      ASSERT_TRUE(tap(*screen_->loginButton()));
+    }
+    ASSERT_TRUE(waitFor([&] { return !toasts(*screen_->view()).empty(); }));
+    EXPECT_FALSE(spinnerShown(*screen_->view()));
+    EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{c.toast});
+    EXPECT_FALSE(store().isLogin());
+    if (!c.retrieval) saveSnapshot(std::string("login-unreachable-") + c.language + ".png");
+    close();
+  }
+}
+
 TEST_F(LoginScreenTest, RetrievalChecksTheAddressInsideThePopupAndLeavesOnSuccess) {
   open();
   ASSERT_TRUE(tap(*screen_->forgetButton()));
@@ -255,6 +293,7 @@ TEST_F(LoginScreenTest, RetrievalChecksTheAddressInsideThePopupAndLeavesOnSucces
 }
 
 TEST_F(LoginScreenTest, RegisterPushesTheSignUpWithoutADelegate) {
+  useOnScreenKeyboard(ui::kKeyboardHeight);
   open();
   typeText(*screen_->passwordField(), "half");
   EXPECT_TRUE(ui::Keyboard::shared().isVisible());
@@ -279,6 +318,16 @@ TEST_F(LoginScreenTest, TheFormScrollsAFieldAboveTheKeyboardAndBackWhenItHides) 
   const double passwordTop = screen_->passwordField()->frame().y();
   ASSERT_GT(passwordTop, 49);
   ASSERT_LE(screen_->emailField()->frame().y(), 49);
+  // The desktop's own keyboard covers nothing: the form stays.
+  ASSERT_TRUE(tap(*screen_->passwordField()));
+  settle();
+  advance(0.5);
+  EXPECT_TRUE(screen_->passwordField()->isEditing());
+  EXPECT_DOUBLE_EQ(screen_->scrollView()->contentOffset().y, 0);
+  screen_->passwordField()->resignFirstResponder();
+  settle();
+  // With the phone's keyboard it moves.
+  useOnScreenKeyboard(ui::kKeyboardHeight);
   // The password field scrolls up by what it lacks.
   ASSERT_TRUE(tap(*screen_->passwordField()));
   settle();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "account/NotSubmitTaskList.h"
@@ -15,6 +16,7 @@
 #include "account/screens/RegisterViewController.h"
 #include "platform/Analytics.h"
 #include "platform/MainQueue.h"
+#include "platform/Strings.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/HQActionSheetDatePicker.h"
 
@@ -289,6 +291,26 @@ TEST_F(RegisterScreenTest, RefusalsKeepTheFormAndSayWhy) {
     settle();
     EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "register"}));
     window().setRootViewController(nullptr);
+  }
+}
+
+TEST_F(RegisterScreenTest, AServerThatCannotBeReachedIsSaidSo) {
+  server_.stop();
+  for (const auto& [language, text] : std::vector<std::pair<std::string, std::string>>{
+           {"en", "The server cannot be reached. Check the network and try again."},
+           {"zh-Hans", "无法连接服务器，请检查网络后重试。"}}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    open();
+    fillValid();
+    signUp();
+    ASSERT_TRUE(waitFor([&] { return frontAlert() != nullptr; }));
+    EXPECT_FALSE(spinnerShown(*screen_->view()));
+    EXPECT_EQ(frontAlert()->message(), text);
+    ASSERT_TRUE(answerAlert("OK"));
+    EXPECT_FALSE(store().isLogin());
+    window().setRootViewController(nullptr);
+    settle();
   }
 }
 

@@ -198,6 +198,7 @@ TEST_F(ChatScreenTest, DidAppearScrollsToTheFirstUnreadRow) {
 }
 
 TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
+  useOnScreenKeyboard(ui::kKeyboardHeight);
   stored("ann", "one", now() - 1000);
   openChat();
   const double viewHeight = chat_->view()->bounds().height();

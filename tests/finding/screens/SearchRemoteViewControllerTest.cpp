@@ -157,6 +157,22 @@ TEST_F(SearchScreenTest, TheFirstQuestionFollowsHowTheScreenWasOpened) {
   }
 }
 
+TEST_F(SearchScreenTest, CancelEmptiesTheFieldAndKeepsTheResults) {
+  answer(kOfficialSearch, page("o", 3));
+  open();
+  const int rows = rowCount();
+  ASSERT_EQ(rows, 3);
+  const size_t asked = sent(kOfficialSearch).size();
+  ui::TextField& field = *screen_->remoteSearchBar()->searchField();
+  typeText(field, "Sony");
+  ASSERT_TRUE(field.isFirstResponder());
+  ASSERT_TRUE(tap(*screen_->remoteSearchBar()->cancelButton()));
+  EXPECT_EQ(screen_->remoteSearchBar()->text(), "");
+  EXPECT_FALSE(field.isFirstResponder());
+  EXPECT_EQ(rowCount(), rows);
+  EXPECT_EQ(sent(kOfficialSearch).size(), asked) << "Cancel asks nothing";
+}
+
 TEST_F(SearchScreenTest, DraggingPastTheLastPageComesBackToIt) {
   answer(kOfficialSearch, page("p0-", 30));
   open();

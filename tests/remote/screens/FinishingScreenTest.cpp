@@ -190,6 +190,7 @@ TEST_F(FinishingScreenTest, TheBrandListIsOpenedOnlyForANewRemote) {
 }
 
 TEST_F(FinishingScreenTest, TheFocusedFieldIsKeptAboveTheKeyboard) {
+  useOnScreenKeyboard(ui::kKeyboardHeight);
   open(true);
   auto scroll = screen_->scrollView();
   struct Case {

@@ -212,6 +212,36 @@ TEST_F(LayoutScreenTest, WithoutEmitterThePopupComesAtTheFirstAndEveryFifthPress
   }
 }
 
+// Every press shows the pressed key, also a click quicker than a frame; with
+// nothing to send through, the press is told each time without blocking the
+// keys: the help pop-up at the first and every fifth press, a short toast at
+// the others.
+TEST_F(LayoutScreenTest, WithoutEmitterEveryPressLooksPressedAndIsTold) {
+  show(tv());
+  emitter_->setConnected(false);
+  defaults().removeObjectForKey(kCount);
+  const char* toast = "No infrared emitter is connected: nothing was sent.";
+  for (int press = 1; press <= 7; ++press) {
+    SCOPED_TRACE("press " + std::to_string(press));
+    ASSERT_NE(key(800), nullptr);
+    ASSERT_TRUE(tap(*key(800)));
+    EXPECT_TRUE(key(800)->isHighlighted()) << "the pressed look outlasts the click";
+    const bool popup = press == 1 || press == 6;
+    EXPECT_EQ(screen_->demoView() && screen_->demoView()->isShown(), popup);
+    EXPECT_EQ(toasts(*screen_->view()), popup ? std::vector<std::string>{} : std::vector<std::string>{toast});
+    if (press == 2) saveSnapshot("key-press-no-emitter.png");
+    advance(0.2);
+    EXPECT_FALSE(key(800)->isHighlighted());
+    screen_->insertAudioHandler();
+    advance(2);
+  }
+  EXPECT_TRUE(emitter_->sent().empty());
+  // Quick presses: one toast at a time.
+  tap(*key(800));
+  tap(*key(800));
+  EXPECT_EQ(toasts(*screen_->view()).size(), 1u);
+}
+
 TEST_F(LayoutScreenTest, UnreadableCountCountsAsNone) {
   show(tv());
   emitter_->setConnected(false);
@@ -606,7 +636,8 @@ TEST_F(LayoutScreenTest, AirConditionerWithDisplaySendsOnlyPowerWhileOff) {
   ASSERT_TRUE(state);
   ASSERT_EQ(state->_power, 0);
 
-  // Switched off: every key but power is dropped and the panel stays dark.
+  // Switched off: every key but power is dropped and the panel shows the
+  // settings dimmed.
   for (int32_t type : {811, 812, 832}) {
     SCOPED_TRACE(type);
     ASSERT_NE(key(type), nullptr);
@@ -614,7 +645,8 @@ TEST_F(LayoutScreenTest, AirConditionerWithDisplaySendsOnlyPowerWhileOff) {
     settle();
   }
   EXPECT_TRUE(sentBlobs().empty());
-  EXPECT_FALSE(ui::test::isShown(*panel->modeImageView()));
+  EXPECT_TRUE(ui::test::isShown(*panel->modeImageView()));
+  EXPECT_LT(panel->modeImageView()->alpha(), 1);
 
   // Power: what the helper makes of the same state, the encoder's frame of
   // the state it leaves, and the panel lit.
@@ -634,11 +666,58 @@ TEST_F(LayoutScreenTest, AirConditionerWithDisplaySendsOnlyPowerWhileOff) {
   EXPECT_EQ(state->_power, 1);
   EXPECT_EQ(MVAirRemoteStateManager::sharedManager()->currentRemoteId, remote->_id);
   EXPECT_TRUE(ui::test::isShown(*panel->modeImageView()));
+  EXPECT_EQ(panel->modeImageView()->alpha(), 1);
 
   // Now on, the other keys send.
   tap(*key(811));
   settle();
   EXPECT_EQ(sentBlobs().size(), sent.size() + 1);
+}
+
+// The keys lie below the whole display on every screen size; the display
+// shows the stored state as soon as it opens.
+TEST_F(LayoutScreenTest, AirConditionerKeysLeaveTheWholeDisplayInSight) {
+  struct ScreenSize {
+    const char* name;
+    platform::DeviceProfile profile;
+  };
+  for (const auto& size : {ScreenSize{"phone", platform::DeviceProfile::phone()},
+                           ScreenSize{"small phone", platform::DeviceProfile::smallPhone()},
+                           ScreenSize{"pad", platform::DeviceProfile::pad()}}) {
+    SCOPED_TRACE(size.name);
+    window().setRootViewController(nullptr);
+    useProfile(size.profile);
+    MVDataManager::resetForTesting();
+    MVAirRemoteStateManager::resetForTesting();
+    store()->irSender()->setDevice(emitter_);
+    screen_ = ui::make<LayoutViewController>();
+    nav_ = ui::make<ui::NavigationController>(screen_);
+    setRoot(nav_);
+    auto remote = air(MVRemoteUtil::kAirWithScreenTemplateId);
+    auto stored = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(remote->_id);
+    stored->_power = 1;
+    stored->_mode = 4;
+    stored->_temp = 24;
+    show(remote);
+    auto panel = screen_->airViewController();
+    ASSERT_TRUE(panel);
+    const ui::Rect display = panel->view()->frame();
+    int keys = 0;
+    ui::test::detail::walk(*screen_->view(), [&](ui::View& v) {
+      auto* button = dynamic_cast<KeyButton*>(&v);
+      if (!button || !ui::test::isShown(*button)) return;
+      ++keys;
+      const ui::Rect frame = button->convertRect(button->bounds(), screen_->view().get());
+      EXPECT_FALSE(frame.intersects(display)) << "key " << button->tag() << " covers the display";
+      EXPECT_LE(frame.maxY(), screen_->view()->bounds().height()) << "key " << button->tag() << " is cut off";
+    });
+    EXPECT_GE(keys, 7);
+    // The stored state at once: cooling at 24 degrees.
+    EXPECT_TRUE(ui::test::isShown(*panel->modeImageView()));
+    EXPECT_TRUE(ui::test::isShown(*panel->tempImageView()));
+    EXPECT_EQ(panel->modeImageView()->alpha(), 1);
+    saveSnapshot(std::string("air-panel-") + size.name + ".png");
+  }
 }
 
 TEST_F(LayoutScreenTest, AirTimerSendsThePickedTime) {

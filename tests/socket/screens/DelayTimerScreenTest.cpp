@@ -8,6 +8,7 @@
 #include "platform/Strings.h"
 #include "socket/screens/DelayTimerViewController.h"
 #include "socket/screens/SocketTaskScreenFixture.h"
+#include "ui/kit/Keyboard.h"
 
 namespace socket_task_screens {
 namespace {
@@ -117,6 +118,7 @@ TEST_F(DelayScreenTest, TheMinutesFieldKeepsTheNumberItShows) {
 
 TEST_F(DelayScreenTest, OnASmallPhoneThePageMovesAboveTheKeyboard) {
   useProfile(platform::DeviceProfile::smallPhone());
+  useOnScreenKeyboard(ui::kKeyboardHeight);
   open();
   auto& field = *screen_->minuteTextField();
   const double room = screen_->view()->bounds().height() - 256 - 75 - 20 - field.frame().y();

@@ -2,6 +2,8 @@
 #include "ui/kit/testing/AppHarness.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -25,6 +27,7 @@
 #include "ui/kit/Misuse.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/QtBridge.h"
 #include "ui/kit/Storyboard.h"
 
 namespace ui::test {
@@ -479,6 +482,33 @@ void AppHarness::showKeyboard(double height) {
 }
 
 void AppHarness::changeKeyboard(double height) { showKeyboard(height); }
+
+void AppHarness::useOnScreenKeyboard(double height) { Keyboard::shared().setOnScreenHeight(height); }
+
+void AppHarness::pressKey(const std::string& keys) {
+  const QKeySequence sequence = QKeySequence::fromString(qt::str(keys), QKeySequence::PortableText);
+  if (sequence.isEmpty()) {
+    ADD_FAILURE() << "no such key: " << keys;
+    return;
+  }
+  const QKeyCombination combination = sequence[0];
+  const Qt::Key key = combination.key();
+  const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+  // The text a plain printable key types (none with Ctrl, as on the desktop).
+  QString text;
+  if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && key >= Qt::Key_Space &&
+      key <= Qt::Key_AsciiTilde) {
+    text = QString(QChar(static_cast<char16_t>(key)));
+    if (!(modifiers & Qt::ShiftModifier)) text = text.toLower();
+  }
+  QWidget* target = window_->focusWidget();
+  if (!target) target = window_.get();
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(target, &release);
+  pump();
+}
 
 void AppHarness::hideKeyboard() { showKeyboard(0); }
 

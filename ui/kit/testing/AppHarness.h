@@ -169,6 +169,15 @@ class AppHarness : public ::testing::Test {
   void showKeyboard(double height);
   void changeKeyboard(double height);
   void hideKeyboard();
+  // From now on a text input taking first responder shows an on-screen
+  // keyboard of `height` points, as on the phone (by default none shows:
+  // the desktop has a physical keyboard).
+  void useOnScreenKeyboard(double height);
+  // A key press (and release) of the desktop keyboard, in Qt's portable
+  // key-sequence text ("Esc", "Ctrl+A", "Ctrl+Z", "Shift+Left"): sent where
+  // the window's keyboard focus is (the first responder's editor), else to
+  // the window, and handed on to the enclosing views while none takes it.
+  void pressKey(const std::string& keys);
   void wheel(Point windowPoint, double dx, double dy);
   // A touchpad pinch over a window point: the fingers' distance grows by
   // `factor` (below 1: they close).
