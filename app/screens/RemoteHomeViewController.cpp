@@ -413,19 +413,19 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
   if (remote) {
     remoteTab = ui::make<RemoteShowViewController>();
     tabs.push_back(remoteTab);
-    titles.push_back("红外遥控");
+    titles.push_back(platform::localized("红外遥控"));
     auto machine = remote->machine();
     const int32_t type = machine ? machine->_machineType : 0;
     if ((type == 5 || type == 10) && store->curLang() == 0) {
       store->resetProviderConfig();
       tabs.push_back(ui::Storyboard::instantiate("TV", "stationCollection"));
-      titles.push_back("电视直播");
+      titles.push_back(platform::localized("电视直播"));
     }
   } else if (box) {
     tabs.push_back(ui::Storyboard::instantiate("box", "boxRemote"));
-    titles.push_back("遥控");
+    titles.push_back(platform::localized("遥控"));
     tabs.push_back(ui::Storyboard::instantiate("TV", "ppp"));
-    titles.push_back("视频点播");
+    titles.push_back(platform::localized("视频点播"));
   } else if (socket) {
     tabs.push_back(ui::make<SocketViewController>());
     titles.push_back("");
@@ -436,7 +436,7 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
   } else {
     remoteTab = ui::make<RemoteShowViewController>();
     tabs.push_back(remoteTab);
-    titles.push_back("遥控");
+    titles.push_back(platform::localized("遥控"));
     banner = false;
   }
   if (banner) showNoticeMessage();

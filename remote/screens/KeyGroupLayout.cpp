@@ -188,7 +188,7 @@ void KeyGroupLayout::btnNumberClicked(KeyButton& /*button*/) {
     wire(*button, KeyAction::SendKey, false);
     content.push_back(button);
   }
-  if (auto popup = openPopup("Number key", std::move(content))) popupViewNums_ = popup;
+  if (auto popup = openPopup(platform::textKey("Number key"), std::move(content))) popupViewNums_ = popup;
 }
 
 void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
@@ -213,7 +213,7 @@ void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
     });
     content.push_back(button);
   }
-  if (auto popup = openPopup("Extended key", std::move(content))) popupViewCustoms_ = popup;
+  if (auto popup = openPopup(platform::textKey("Extended key"), std::move(content))) popupViewCustoms_ = popup;
 }
 
 ui::Image KeyGroupLayout::highlightedImage(const ui::Image& image) {
