@@ -174,8 +174,7 @@ std::string CommonTools::getTimeString(int64_t seconds) {
   } else if (seconds >= 60) {
     std::snprintf(buffer, sizeof buffer, platform::localized("%02lld分%02lld秒").c_str(), m, r);
   } else {
-    std::snprintf(buffer, sizeof buffer, platform::localized("%02lld秒").c_str(), r
-);
+    std::snprintf(buffer, sizeof buffer, platform::localized("%02lld秒").c_str(), r);
   }
   return buffer;
 }

@@ -61,8 +61,10 @@ void sortCatalogue(DIYLearningModel::KeyList& list) {
 }  // namespace
 
 DIYLearningModel::DIYLearningModel()
-    : modes_{platform::textKey("Auto"), platform::textKey("Wind"), platform::textKey("Dry"), platform::textKey("Hot"), platform::textKey("Cool")},
-      windAmounts_{platform::textKey("Auto"), platform::textKey("Level 1"), platform::textKey("Level 2"), platform::textKey("Level 3")},
+    : modes_{platform::textKey("Auto"), platform::textKey("Wind"), platform::textKey("Dry"), platform::textKey("Hot"),
+             platform::textKey("Cool")},
+      windAmounts_{platform::textKey("Auto"), platform::textKey("Level 1"), platform::textKey("Level 2"),
+                   platform::textKey("Level 3")},
       temperatureType_{platform::textKey("Cool"), platform::textKey("Hot")} {
   for (int t = 16; t <= 31; ++t) temperatures_.push_back(std::to_string(t));
 }

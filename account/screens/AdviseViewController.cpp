@@ -35,7 +35,8 @@ constexpr double kButtonHeight = 44;
 constexpr double kBarHeight = 64;
 constexpr double kKeyboardClearance = 10;
 
-const std::vector<std::string> kCategories = {platform::textKey("APP optimization tips"), platform::textKey("Need remote code"), platform::textKey("Other")};
+const std::vector<std::string> kCategories = {platform::textKey("APP optimization tips"),
+                                              platform::textKey("Need remote code"), platform::textKey("Other")};
 
 ui::Color placeholderColor() { return ui::Color::fromWhite(0.7); }
 
@@ -78,7 +79,8 @@ void AdviseViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
 
   scrollView_ = form::scrollView();
-  categoryField_ = form::field(platform::textKey("Please select a category"), "categoryField", ui::TextField::ReturnKey::Default);
+  categoryField_ =
+      form::field(platform::textKey("Please select a category"), "categoryField", ui::TextField::ReturnKey::Default);
   // The category is chosen from the picker: a tap anywhere on the field.
   categoryButton_ = ui::make<ui::Button>();
   categoryButton_->setIdentifier("categoryButton");

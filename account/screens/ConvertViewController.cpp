@@ -161,8 +161,8 @@ void ConvertViewController::viewDidLoad() {
   const bool socket = product_ && product_->_id == kSocketProduct;
   productImage_->setImage(ui::Image::named(socket ? account::images::kConvertSocket : account::images::kConvertAudio));
   productLabel_->setText(product_ ? text(product_->_brief) : std::string());
-  goldLabel_->setText(platform::format(platform::localized("%@金币"), {std::to_string(product_ ? product_->_gold : 0)}));
-
+  goldLabel_->setText(
+      platform::format(platform::localized("%@金币"), {std::to_string(product_ ? product_->_gold : 0)}));
 
   showSpinner();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
@@ -331,8 +331,9 @@ void ConvertViewController::addressSubmitted(int32_t code, int64_t addressId) {
 void ConvertViewController::exchanged(int32_t code) {
   hideSpinner();
   if (code == MVDoVavClient::kSuccess) {
-    auto alert = ui::AlertView::create("", platform::format(platform::localized(kSuccessMessage), {phoneField_->text()}),
-                                     nullptr, platform::localized(kOk), {});
+    auto alert =
+        ui::AlertView::create("", platform::format(platform::localized(kSuccessMessage), {phoneField_->text()}),
+                              nullptr, platform::localized(kOk), {});
     std::weak_ptr<ui::ViewController> weak = weakSelf();
     alert->setOnButton([weak](ui::AlertView&, int) {
       if (auto self = lockScreen(weak)) self->exchangeConfirmed();

@@ -31,7 +31,8 @@ class ConvertViewController : public ui::ViewController {
   static constexpr const char* kAddressFailed = platform::textKey("提交地址信息失败");
   static constexpr const char* kNotEnoughGold = platform::textKey("金币不够兑换");
   static constexpr const char* kExchangeFailed = platform::textKey("兑换失败");
-  static constexpr const char* kSuccessMessage = platform::textKey("提交兑换成功，发货信息会发送短信到%@的手机上，请注意查收");
+  static constexpr const char* kSuccessMessage =
+      platform::textKey("提交兑换成功，发货信息会发送短信到%@的手机上，请注意查收");
   static constexpr const char* kOk = platform::textKey("确定");
   static constexpr int32_t kNotEnoughGoldCode = 10901;
   static constexpr double kToastSeconds = 2;

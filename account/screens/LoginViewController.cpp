@@ -34,7 +34,8 @@ constexpr double kButtonHeight = 44;
 constexpr double kLinkGap = 14;
 constexpr double kLinkHeight = 30;
 
-constexpr const char* kLoginFailed = platform::textKey("Login failed\nEmail not registered or email and password not match.");
+constexpr const char* kLoginFailed =
+    platform::textKey("Login failed\nEmail not registered or email and password not match.");
 
 std::shared_ptr<Screen> lockScreen(const std::weak_ptr<ui::ViewController>& weak) {
   return std::dynamic_pointer_cast<Screen>(weak.lock());

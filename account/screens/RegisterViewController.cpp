@@ -40,7 +40,8 @@ constexpr double kButtonHeight = 44;
 constexpr double kLinkGap = 14;
 constexpr double kLinkHeight = 30;
 
-constexpr const char* kLoginFailed = platform::textKey("Login failed\nEmail not registered or email and password not match.");
+constexpr const char* kLoginFailed =
+    platform::textKey("Login failed\nEmail not registered or email and password not match.");
 // The refused sign-up's alert button is not looked up.
 constexpr const char* kAlertButton = "OK";
 
@@ -83,7 +84,8 @@ void RegisterViewController::loadView() {
   emailField_ = form::field(platform::textKey("Email"), "emailField", ui::TextField::ReturnKey::Done);
   nickNameField_ = form::field(platform::textKey("Nickname"), "nickNameField", ui::TextField::ReturnKey::Done);
   passwordField_ = form::field(platform::textKey("Password"), "passwordField", ui::TextField::ReturnKey::Done, true);
-  confirmField_ = form::field(platform::textKey("Confirm password"), "confirmField", ui::TextField::ReturnKey::Done, true);
+  confirmField_ =
+      form::field(platform::textKey("Confirm password"), "confirmField", ui::TextField::ReturnKey::Done, true);
 
   birthdayCaption_ = ui::make<ui::Label>();
   birthdayCaption_->setText(platform::localized("Birthday"));
@@ -303,8 +305,8 @@ void RegisterViewController::requestFailed(int64_t requestType, int64_t code) {
   hideSpinner();
   if (requestType == MVWebService::kUserRegister) {
     auto alert = ui::AlertView::create(
-        "", code == 3 ? platform::localized("The email has been used") : platform::localized("Register failed")
-, nullptr, kAlertButton, {});
+        "", code == 3 ? platform::localized("The email has been used") : platform::localized("Register failed"),
+        nullptr, kAlertButton, {});
     alert->show();
   } else if (requestType == MVWebService::kUserLogin) {
     showToast(kLoginFailed);

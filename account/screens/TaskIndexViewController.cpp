@@ -138,10 +138,14 @@ void Screen::loadView() {
   scrollView_->setIdentifier("scrollView");
   scrollView_->setAlwaysBounceVertical(true);
   root->addSubview(scrollView_);
-  rows_[0] = makeRow(images::kTaskGift, platform::textKey("首次任务大礼包"), platform::textKey("领取"), &Screen::firstTaskAction);
-  rows_[1] = makeRow(images::kTaskRegister, platform::textKey("注册送300金币"), platform::textKey("去注册"), &Screen::registerTaskAction);
-  rows_[2] = makeRow(images::kTaskShare, platform::textKey("分享app到朋友圈送1000金币"), platform::textKey("去分享"), &Screen::sharedTaskAction);
-  rows_[3] = makeRow(images::kTaskDownload, platform::textKey("下载应用赚金币"), platform::textKey("去下载"), &Screen::downloadTaskAction);
+  rows_[0] = makeRow(images::kTaskGift, platform::textKey("首次任务大礼包"), platform::textKey("领取"),
+                     &Screen::firstTaskAction);
+  rows_[1] = makeRow(images::kTaskRegister, platform::textKey("注册送300金币"), platform::textKey("去注册"),
+                     &Screen::registerTaskAction);
+  rows_[2] = makeRow(images::kTaskShare, platform::textKey("分享app到朋友圈送1000金币"), platform::textKey("去分享"),
+                     &Screen::sharedTaskAction);
+  rows_[3] = makeRow(images::kTaskDownload, platform::textKey("下载应用赚金币"), platform::textKey("去下载"),
+                     &Screen::downloadTaskAction);
   const char* ids[] = {"firstTaskView", "registerTaskView", "sharedTaskView", "downloadTaskView"};
   for (int i = 0; i < 4; ++i) {
     rows_[i]->setIdentifier(ids[i]);
@@ -443,8 +447,7 @@ void Screen::registerTaskAction() {
 
 void Screen::didRegisterUserFinished() {
   if (auto* navigation = navigationController()) navigation->popTo(this, true);
-  auto task = newTask(0, 2, "注册送金币", kSignUpCoins)
-;
+  auto task = newTask(0, 2, "注册送金币", kSignUpCoins);
   setGold(balance() + kSignUpCoins);
   saveNotSubmitTask(task);
   markDone(rows_[1], false);
@@ -464,7 +467,8 @@ void Screen::sharedTaskAction() {
                                              MVDoVavClient::sharedClient().completeTask(task, [weak](int32_t code) {
                                                auto self = lockScreen(weak);
                                                if (!self) return;
-                                               if (code != kSuccess) return self->showToast(platform::localized(kCollectFailed), 2);
+                                               if (code != kSuccess)
+                                                 return self->showToast(platform::localized(kCollectFailed), 2);
                                                self->setGold(balance() + kShareCoins);
                                                self->markDone(self->rows_[2], false);
                                              });
@@ -484,7 +488,8 @@ void Screen::convertAction(int tag) {
   if (!product) return;
   if (balance() < product->_gold) {
     char text[128];
-    std::snprintf(text, sizeof text, platform::localized("还差%d金币才可以兑换，请继续努力！").c_str(), product->_gold - balance());
+    std::snprintf(text, sizeof text, platform::localized("还差%d金币才可以兑换，请继续努力！").c_str(),
+                  product->_gold - balance());
     return showToast(text, 2);
   }
   auto screen = std::dynamic_pointer_cast<ConvertViewController>(

@@ -130,7 +130,9 @@ void UserInfoViewController::loadView() {
   upperView_ = ui::make<ui::View>();
   upperView_->setBackgroundColor(ui::Color::whiteColor());
   upperView_->setIdentifier("upperView");
-  for (const char* key : {platform::textKey("Email"), platform::textKey("Nickname"), platform::textKey("Birthday"), platform::textKey("Sex")}) upperView_->addSubview(caption(key));
+  for (const char* key : {platform::textKey("Email"), platform::textKey("Nickname"), platform::textKey("Birthday"),
+                          platform::textKey("Sex")})
+    upperView_->addSubview(caption(key));
   for (int i = 0; i < 3; ++i) upperView_->addSubview(separator());
   emailLabel_ = value("emailLabel");
   nickNameLabel_ = value("nickNameLabel");
@@ -162,7 +164,8 @@ void UserInfoViewController::loadView() {
   lowerView_->addSubview(pwdToggleButton_);
   oldPwdField_ = passwordField(platform::textKey("Old password"), "oldPwdField", ui::TextField::ReturnKey::Done);
   newPwdField_ = passwordField(platform::textKey("New password"), "newPwdField", ui::TextField::ReturnKey::Done);
-  confirmPwdField_ = passwordField(platform::textKey("Confirm password"), "confirmPwdField", ui::TextField::ReturnKey::Go);
+  confirmPwdField_ =
+      passwordField(platform::textKey("Confirm password"), "confirmPwdField", ui::TextField::ReturnKey::Go);
   for (const auto& field : {oldPwdField_, newPwdField_, confirmPwdField_}) lowerView_->addSubview(field);
   root->addSubview(lowerView_);
 
@@ -273,7 +276,8 @@ void UserInfoViewController::btnModifyAction() {
     newPassword = withoutWhiteSpace(newPwdField_->text());
     if (newPassword->empty()) return showToast(platform::textKey("Enter a new password"));
     // As it has always been: the confirmation keeps its inner blanks.
-    if (mvstring::trim(confirmPwdField_->text()) != *newPassword) return showToast(platform::textKey("Password do not match"));
+    if (mvstring::trim(confirmPwdField_->text()) != *newPassword)
+      return showToast(platform::textKey("Password do not match"));
   }
   const std::string birthday = mvstring::trim(birthdayLabel_->text());
   if (birthday.empty()) return showToast(platform::textKey("Please select your birthday"));

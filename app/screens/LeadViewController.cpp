@@ -94,7 +94,6 @@ const char* LeadViewController::lastCaption() const {
   return chinese_ ? pageCaption(5) : platform::textKey("Try the audio accessory before you buy");
 }
 
-
 void LeadViewController::loadView() {
   auto root = ui::screenView(kPageBlue);
   setView(root);
@@ -175,8 +174,8 @@ void LeadViewController::setUp() {
       audioAnimation_ = animation(ui::Rect(0.4 * w, 0.25 * h, 0.5 * w, 0.25 * h), frames("audio_%d.png", 6),
                                   kAudioAnimationSeconds);
       page->addSubview(audioAnimation_);
-      knowButton_ = overlayButton(ui::Rect(2 * w + 0.2 * w, 0.86 * h, 0.6 * w, 0.1 * h), pagePicture(3), platform::localized("I know"),
-                                  &Self::knowHandler);
+      knowButton_ = overlayButton(ui::Rect(2 * w + 0.2 * w, 0.86 * h, 0.6 * w, 0.1 * h), pagePicture(3),
+                                  platform::localized("I know"), &Self::knowHandler);
       knowButton_->setIdentifier("knowButton");
       scrollView_->addSubview(knowButton_);
     }
@@ -228,7 +227,8 @@ void LeadViewController::showLastImageView() {
   lastImageView_->setImage(ui::Image::named(lastPicture()));
   lastImageView_->setUserInteractionEnabled(true);
   lastImageView_->setIdentifier("leadLastView");
-  lastImageView_->addSubview(caption(ui::Rect(0.08 * w, 0.1 * h, 0.84 * w, 0.16 * h), platform::localized(lastCaption())));
+  lastImageView_->addSubview(
+      caption(ui::Rect(0.08 * w, 0.1 * h, 0.84 * w, 0.16 * h), platform::localized(lastCaption())));
   leftSwipeGestureRecognizer_ = std::make_shared<ui::SwipeGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&g);
     if (auto me = lock(weak); me && swipe) me->handleSwipes(swipe->direction);
@@ -269,15 +269,15 @@ void LeadViewController::showLastImageView() {
 
   const std::string last = lastPicture();
   if (chinese_) {
-    socketDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.35 * h, 0.35 * w, 0.07 * h), last, platform::localized("Socket demo"),
-                                      &Self::socketDemoHandler);
+    socketDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.35 * h, 0.35 * w, 0.07 * h), last,
+                                      platform::localized("Socket demo"), &Self::socketDemoHandler);
     socketDemoButton_->setIdentifier("socketDemoButton");
     view()->addSubview(socketDemoButton_);
-    audioDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.73 * h, 0.35 * w, 0.07 * h), last, platform::localized("Audio demo"),
-                                     &Self::audioDemoHandler);
+    audioDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.73 * h, 0.35 * w, 0.07 * h), last,
+                                     platform::localized("Audio demo"), &Self::audioDemoHandler);
   } else {
-    audioDemoButton_ = overlayButton(ui::Rect(0.3 * w, 0.7 * h, 0.4 * w, 0.1 * h), last, platform::localized("Audio demo"),
-                                     &Self::audioDemoHandler);
+    audioDemoButton_ = overlayButton(ui::Rect(0.3 * w, 0.7 * h, 0.4 * w, 0.1 * h), last,
+                                     platform::localized("Audio demo"), &Self::audioDemoHandler);
   }
   audioDemoButton_->setIdentifier("audioDemoButton");
   view()->addSubview(audioDemoButton_);

@@ -71,7 +71,6 @@ class LeadViewController : public ui::ViewController, public ui::ScrollViewDeleg
   const char* pageCaption(int n) const;
   const char* lastCaption() const;
 
-
  private:
   void setUp();
   // A transparent button acting on touch-down; outlined and titled while

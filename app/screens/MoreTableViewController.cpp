@@ -129,9 +129,19 @@ void MoreTableViewController::loadView() {
 void MoreTableViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
-  sectionTitles_ = {platform::textKey("My"), platform::textKey("Settings"), platform::textKey("About"), platform::textKey("Help")};
-  itemTitles_ = {platform::textKey("Account"),           platform::textKey("Config sync"), platform::textKey("Advices/Feedback"), platform::textKey("Standard remote manager"), platform::textKey("家人"),
-                 platform::textKey("Device"),            platform::textKey("Advanced Settings"), platform::textKey("Orientation"), platform::textKey("Version"), platform::textKey("App Language"), platform::textKey("FAQ")};
+  sectionTitles_ = {platform::textKey("My"), platform::textKey("Settings"), platform::textKey("About"),
+                    platform::textKey("Help")};
+  itemTitles_ = {platform::textKey("Account"),
+                 platform::textKey("Config sync"),
+                 platform::textKey("Advices/Feedback"),
+                 platform::textKey("Standard remote manager"),
+                 platform::textKey("家人"),
+                 platform::textKey("Device"),
+                 platform::textKey("Advanced Settings"),
+                 platform::textKey("Orientation"),
+                 platform::textKey("Version"),
+                 platform::textKey("App Language"),
+                 platform::textKey("FAQ")};
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   navigationItem().setRightBarButtonItem(
       ui::BarButtonItem::withImage(ui::Image::named(settings::images::kScan), [weak](ui::BarButtonItem&) {

@@ -15,7 +15,6 @@
 
 #include "app/screens/ScanCodeImageNames.h"
 #include "platform/Strings.h"
-
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"

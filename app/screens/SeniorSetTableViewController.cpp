@@ -151,9 +151,10 @@ void SeniorSetTableViewController::buildCells() {
   };
 
   cells_.clear();
-  vibrateSwitch_ = makeSwitchRow(platform::textKey("Vibrate"), "vibrateSwitch", &SeniorSetTableViewController::vibrateAction);
-  voiceReminderSwitch_ =
-      makeSwitchRow(platform::textKey("Voice reminder"), "voiceReminderSwitch", &SeniorSetTableViewController::voiceReminderAction);
+  vibrateSwitch_ =
+      makeSwitchRow(platform::textKey("Vibrate"), "vibrateSwitch", &SeniorSetTableViewController::vibrateAction);
+  voiceReminderSwitch_ = makeSwitchRow(platform::textKey("Voice reminder"), "voiceReminderSwitch",
+                                       &SeniorSetTableViewController::voiceReminderAction);
   volumeSlider_ = makeSliderRow(platform::textKey("Volume"), "volumeSlider", kVolumeMinimum, kVolumeMaximum,
                                 &SeniorSetTableViewController::volumeChangedAction, volumeLabel_);
   intervalSlider_ = makeSliderRow(platform::textKey("Interval"), "intervalSlider", kIntervalMinimum, kIntervalMaximum,

@@ -191,7 +191,6 @@ void DeviceTypeViewController::chooseItem(ui::IndexPath indexPath) {
     return;
   }
   if (indexPath.section == 1 && entry->key == DeviceTypeList::kSocketKey) {
-
     chooseSocket();
     return;
   }

@@ -102,7 +102,8 @@ void MatchViewController::loadView() {
   root->addSubview(containerView_);
 
   btnUsefull_ = makeAnswerButton(platform::textKey("Works"), ui::Color::fromRGB255(76, 175, 80), "matchWorks");
-  btnUseless_ = makeAnswerButton(platform::textKey("Doesn't work"), ui::Color::fromRGB255(229, 57, 53), "matchNotWorks");
+  btnUseless_ =
+      makeAnswerButton(platform::textKey("Doesn't work"), ui::Color::fromRGB255(229, 57, 53), "matchNotWorks");
   root->addSubview(btnUsefull_);
   root->addSubview(btnUseless_);
   setView(root);

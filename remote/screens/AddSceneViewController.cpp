@@ -19,9 +19,13 @@ namespace {
 // row; from kEmptyNameRow on every picture has the generic name.
 constexpr int kEmptyNameRow = 19;
 constexpr std::array<const char*, kEmptyNameRow> kSceneNameKeys = {
-    platform::textKey("Bathroom"), platform::textKey("Bedroom"), platform::textKey("Dining room"), platform::textKey("Study room"), platform::textKey("Sports room"), platform::textKey("Children room"), platform::textKey("Kitchen"),
-    platform::textKey("Living room"), platform::textKey("Office room"), platform::textKey("TV"), platform::textKey("Air Cond"), platform::textKey("Air Cond"), platform::textKey("Amplifier"), platform::textKey("DVD"),
-    platform::textKey("Fan"), platform::textKey("IPTV"), platform::textKey("Projector"), platform::textKey("SLR"), platform::textKey("STB/Sat.")};
+    platform::textKey("Bathroom"),   platform::textKey("Bedroom"),     platform::textKey("Dining room"),
+    platform::textKey("Study room"), platform::textKey("Sports room"), platform::textKey("Children room"),
+    platform::textKey("Kitchen"),    platform::textKey("Living room"), platform::textKey("Office room"),
+    platform::textKey("TV"),         platform::textKey("Air Cond"),    platform::textKey("Air Cond"),
+    platform::textKey("Amplifier"),  platform::textKey("DVD"),         platform::textKey("Fan"),
+    platform::textKey("IPTV"),       platform::textKey("Projector"),   platform::textKey("SLR"),
+    platform::textKey("STB/Sat.")};
 constexpr const char* kGenericNameKey = platform::textKey("Scene icon");
 
 constexpr double kFieldHeight = 44;

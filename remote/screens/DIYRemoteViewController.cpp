@@ -132,7 +132,8 @@ void DIYRemoteViewController::initSubViews() {
   view()->addSubview(modelNameLabel_);
 
   headerView_ = ui::make<ui::View>();
-  for (const char* title : {platform::textKey("Key"), platform::textKey("Note"), platform::textKey("Signal Count"), platform::textKey("Signal Quality")}) {
+  for (const char* title : {platform::textKey("Key"), platform::textKey("Note"), platform::textKey("Signal Count"),
+                            platform::textKey("Signal Quality")}) {
     auto label = ui::make<ui::Label>();
     label->setText(tr(title));
     label->setTextAlignment(ui::TextAlignment::Center);
@@ -406,7 +407,8 @@ void DIYRemoteViewController::keyTableViewDidSelectKey(const std::shared_ptr<MVI
   learning_->setConfigSelectedKey(key);
   if (!key) return;
   if (key->isCustomKey()) {
-    auto prompt = ui::AlertView::create(platform::localized("Enter the key name"), "", self(), platform::localized("Cancel"), {platform::localized("OK")});
+    auto prompt = ui::AlertView::create(platform::localized("Enter the key name"), "", self(),
+                                        platform::localized("Cancel"), {platform::localized("OK")});
     prompt->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
     if (auto field = prompt->textFieldAtIndex(0)) field->setReturnKeyType(ui::TextField::ReturnKey::Done);
     prompt->setTag(remote::DIYLearningModel::kTagName);
@@ -455,10 +457,14 @@ void DIYRemoteViewController::apply(Outcome outcome) {
     case Outcome::AskReplaceAll: {
       const bool one = outcome == Outcome::AskReplaceOrAdd;
       auto question = ui::AlertView::create(
-          platform::localized("Prompt"), one ? platform::localized("The key already contains the signal") : platform::localized("Replace existing key?")
+          platform::localized("Prompt"),
+          one ? platform::localized("The key already contains the signal")
+              : platform::localized("Replace existing key?")
 
-, self(), "",
-          one ? std::vector<std::string>{platform::localized("Replace"), platform::localized("Add")} : std::vector<std::string>{platform::localized("OK"), platform::localized("Cancel")});
+              ,
+          self(), "",
+          one ? std::vector<std::string>{platform::localized("Replace"), platform::localized("Add")}
+              : std::vector<std::string>{platform::localized("OK"), platform::localized("Cancel")});
       question->setTag(one ? remote::DIYLearningModel::kTagReplaceOrAdd : remote::DIYLearningModel::kTagReplaceAll);
       question->show();
       break;
@@ -554,14 +560,14 @@ void DIYRemoteViewController::finishDIYAction() {
     return;
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  ui::JSPopupView::showWithTitle(platform::localized("Prompt"),
-                                 fill(platform::localized("Finished %d group signals"), std::to_string(learning_->finishCount())),
-                                 std::vector<std::string>{platform::localized("Cancel"), platform::localized("OK")},
-                                 [weak](ui::JSPopupView&, long index) {
-                                   if (index != 1) return;
-                                   if (auto s = std::dynamic_pointer_cast<DIYRemoteViewController>(weak.lock()))
-                                     s->pushFinished();
-                                 });
+  ui::JSPopupView::showWithTitle(
+      platform::localized("Prompt"),
+      fill(platform::localized("Finished %d group signals"), std::to_string(learning_->finishCount())),
+      std::vector<std::string>{platform::localized("Cancel"), platform::localized("OK")},
+      [weak](ui::JSPopupView&, long index) {
+        if (index != 1) return;
+        if (auto s = std::dynamic_pointer_cast<DIYRemoteViewController>(weak.lock())) s->pushFinished();
+      });
 }
 
 void DIYRemoteViewController::pushFinished() {

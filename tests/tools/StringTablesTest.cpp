@@ -5,14 +5,14 @@
 // key in the same order. Also how the keys are read from source text, and the
 // start-up report of keys a table lacks.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/Json.h"
 #include "platform/Strings.h"
@@ -46,21 +46,35 @@ std::string joined(const std::vector<std::string>& items) {
 
 class StringTablesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { keys_ = new std::set<std::string>(textkeys::collect(MORVEK_SOURCE_DIR)); }
+  static void SetUpTestSuite() {
+    malformed_ = new std::vector<std::string>();
+    keys_ = new std::set<std::string>(textkeys::collect(MORVEK_SOURCE_DIR, malformed_));
+  }
   static void TearDownTestSuite() {
     delete keys_;
+    delete malformed_;
     keys_ = nullptr;
+    malformed_ = nullptr;
   }
   static std::set<std::string>* keys_;
+  static std::vector<std::string>* malformed_;
 };
 
 std::set<std::string>* StringTablesTest::keys_ = nullptr;
+std::vector<std::string>* StringTablesTest::malformed_ = nullptr;
+
+TEST_F(StringTablesTest, EveryShownTextIsOneLiteralTheCollectionSees) {
+  EXPECT_TRUE(malformed_->empty()) << "localized(...) or textKey(...) holding more than one literal:"
+                                   << joined(*malformed_);
+}
+
 
 TEST_F(StringTablesTest, EveryKeyTheCodeUsesIsInEachTable) {
   // The code's own keys are many; a few well-known ones show that the
   // collection reads the whole tree.
   ASSERT_GT(keys_->size(), 300u);
-  for (const char* known : {"Cancel", "红外遥控", "%@ is empty", "No camera found"}) EXPECT_TRUE(keys_->count(known)) << known;
+  for (const char* known : {"Cancel", "红外遥控", "%@ is empty", "No camera found"})
+    EXPECT_TRUE(keys_->count(known)) << known;
   for (const char* language : kLanguages) {
     SCOPED_TRACE(language);
     const auto table = readTable(language);
@@ -103,15 +117,15 @@ TEST(TextKeysTest, ReadsTheTwoFormsOnly) {
     std::vector<std::string> keys;
   };
   const Case cases[] = {
-      {R"(label->setText(platform::localized("Cancel"));)", {"Cancel"}},
-      {R"(const char* k = platform::textKey("插座"); x = localized("%d分钟");)", {"插座", "%d分钟"}},
+      {"label->setText(platform::localized(\"Cancel\"));", {"Cancel"}},
+      {"const char* k = platform::textKey(\"插座\"); x = localized(\"%d分钟\");", {"插座", "%d分钟"}},
       {"f(platform::localized(\n      \"a long text\"  ));", {"a long text"}},
-      {R"(localized("two\nlines \"quoted\" \\ end"))", {"two\nlines \"quoted\" \\ end"}},
+      {"localized(\"two\\nlines \\\"quoted\\\" \\\\ end\")", {"two\nlines \"quoted\" \\ end"}},
       // Not a key: a variable, a concatenation, another function, a comment,
       // a literal that merely holds the words.
-      {R"(localized(key); localized("a" "b"); mylocalized("c"); relocalized("d");)", {}},
+      {"localized(key); localized(\"a\" \"b\"); mylocalized(\"c\"); localizedText(\"d\");", {}},
       {"// localized(\"in a comment\")\n/* textKey(\"block\") */ x;", {}},
-      {R"(s = "localized(\"inside a literal\")"; c = '"'; t = textKey("after");)", {"after"}},
+      {"s = \"localized(\\\"inside a literal\\\")\"; c = '\"'; t = textKey(\"after\");", {"after"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -119,7 +133,17 @@ TEST(TextKeysTest, ReadsTheTwoFormsOnly) {
   }
 }
 
+TEST(TextKeysTest, NamesCallsThatHoldMoreThanOneLiteral) {
+  std::vector<std::string> malformed;
+  const auto keys = textkeys::keysIn("a = localized(\"one\");\n  b = localized(\"two\" \"three\");\n"
+                                     "c = textKey(\"x\" + y);\nd = localized(flag ? \"p\" : \"q\");\n",
+                                     &malformed);
+  EXPECT_EQ(keys, std::vector<std::string>{"one"});
+  EXPECT_EQ(malformed, (std::vector<std::string>{"b = localized(\"two\" \"three\");", "c = textKey(\"x\" + y);"}));
+}
+
 TEST(TextKeysTest, FormatMarkersInOrder) {
+
   struct Case {
     const char* text;
     std::vector<std::string> markers;

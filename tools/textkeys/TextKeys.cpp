@@ -34,44 +34,58 @@ size_t readLiteral(std::string_view s, size_t i, std::string& out) {
     }
     const char e = s[++i];
     switch (e) {
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'r': out.push_back('\r'); break;
-      default: out.push_back(e); break;  // \" \\ \'
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      default:
+        out.push_back(e);
+        break;  // \" \\ \'
     }
   }
   return std::string_view::npos;
 }
 
+enum class Call { None, Key, Malformed };
+
 // The key of a marker call starting at `i` (the marker's first letter), if
 // the call holds exactly one literal.
-bool keyAt(std::string_view s, size_t i, std::string& key) {
+Call keyAt(std::string_view s, size_t i, std::string& key) {
   for (std::string_view marker : kMarkers) {
     if (s.substr(i, marker.size()) != marker) continue;
+    if (i + marker.size() < s.size() && identifierChar(s[i + marker.size()])) return Call::None;
     size_t at = skipSpace(s, i + marker.size());
-    if (at >= s.size() || s[at] != '(') return false;
+    if (at >= s.size() || s[at] != '(') return Call::None;
     at = skipSpace(s, at + 1);
-    if (at >= s.size() || s[at] != '"') return false;
+    if (at >= s.size() || s[at] != '"') return Call::None;
     std::string text;
     at = readLiteral(s, at, text);
-    if (at == std::string_view::npos) return false;
+    if (at == std::string_view::npos) return Call::Malformed;
     at = skipSpace(s, at);
-    if (at >= s.size() || s[at] != ')') return false;
+    if (at >= s.size() || s[at] != ')') return Call::Malformed;
     key = std::move(text);
-    return true;
+    return Call::Key;
   }
-  return false;
+  return Call::None;
 }
 
-bool isProgramFile(const fs::path& relative) {
-  const std::string ext = relative.extension().string();
-  if (ext != ".cpp" && ext != ".h") return false;
-  return relative.generic_string().rfind("ui/kit/testing/", 0) != 0;
+// The line holding position `i`, without its indentation.
+std::string lineAt(std::string_view s, size_t i) {
+  const size_t start = s.rfind('\n', i) == std::string_view::npos ? 0 : s.rfind('\n', i) + 1;
+  const size_t end = std::min(s.find('\n', i), s.size());
+  const std::string_view line = s.substr(start, end - start);
+  const size_t first = line.find_first_not_of(" \t");
+  return std::string(first == std::string_view::npos ? std::string_view() : line.substr(first));
 }
 
 }  // namespace
 
-std::vector<std::string> keysIn(std::string_view s) {
+std::vector<std::string> keysIn(std::string_view s, std::vector<std::string>* malformed) {
   std::vector<std::string> keys;
   enum { Code, Line, Block, Str, Chr } state = Code;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -89,7 +103,9 @@ std::vector<std::string> keysIn(std::string_view s) {
           state = Chr;
         } else if ((i == 0 || !identifierChar(s[i - 1])) && (c == 'l' || c == 't')) {
           std::string key;
-          if (keyAt(s, i, key)) keys.push_back(std::move(key));
+          const Call call = keyAt(s, i, key);
+          if (call == Call::Key) keys.push_back(std::move(key));
+          if (call == Call::Malformed && malformed) malformed->push_back(lineAt(s, i));
         }
         break;
       case Line:
@@ -100,18 +116,20 @@ std::vector<std::string> keysIn(std::string_view s) {
         break;
       case Str:
       case Chr:
-        if (c == '\\') ++i;
-        else if ((state == Str && c == '"') || (state == Chr && c == '\'') || c == '\n') state = Code;
+        if (c == '\\')
+          ++i;
+        else if ((state == Str && c == '"') || (state == Chr && c == '\'') || c == '\n')
+          state = Code;
         break;
     }
   }
   return keys;
 }
 
-std::set<std::string> collect(const fs::path& root) {
-  static constexpr const char* kFolders[] = {"app",     "account", "emitters", "family", "finding",
-                                             "hub",     "irengine", "model",   "net",    "platform",
-                                             "remote",  "socket",  "store",    "tv",     "ui"};
+std::set<std::string> collect(const fs::path& root, std::vector<std::string>* malformed) {
+  static constexpr const char* kFolders[] = {"app",    "account",  "emitters", "family", "finding",
+                                             "hub",    "irengine", "model",    "net",    "platform",
+                                             "remote", "socket",   "store",    "tv",     "ui"};
   std::set<std::string> keys;
   for (const char* folder : kFolders) {
     std::error_code ec;
@@ -127,7 +145,10 @@ std::set<std::string> collect(const fs::path& root) {
       std::ifstream in(file, std::ios::binary);
       std::ostringstream text;
       text << in.rdbuf();
-      for (std::string& key : keysIn(text.str())) keys.insert(std::move(key));
+      std::vector<std::string> bad;
+      for (std::string& key : keysIn(text.str(), &bad)) keys.insert(std::move(key));
+      if (malformed)
+        for (const std::string& line : bad) malformed->push_back(fs::relative(file, root, ec).generic_string() + ": " + line);
     }
   }
   return keys;
@@ -147,8 +168,10 @@ std::vector<std::string> formatMarkers(std::string_view s) {
     };
     const size_t position = j;
     digits();
-    if (j < s.size() && s[j] == '$' && j > position) ++j;
-    else j = position;
+    if (j < s.size() && s[j] == '$' && j > position)
+      ++j;
+    else
+      j = position;
     while (j < s.size() && std::string_view("-+0#").find(s[j]) != std::string_view::npos) ++j;
     digits();
     if (j + 1 < s.size() && s[j] == '.' && std::isdigit(static_cast<unsigned char>(s[j + 1]))) ++j, digits();

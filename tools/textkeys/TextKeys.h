@@ -19,13 +19,15 @@
 
 namespace textkeys {
 
-// The keys written in one source text, in the order they appear.
-std::vector<std::string> keysIn(std::string_view source);
+// The keys written in one source text, in the order they appear. A call that
+// starts with a literal but holds more than it (a concatenation, a choice) is
+// no key: it is added to `malformed`, when given, as the text of its line.
+std::vector<std::string> keysIn(std::string_view source, std::vector<std::string>* malformed = nullptr);
 
 // The keys of every .cpp and .h file of the program's source folders under
 // `root` (tests, benchmarks, tools and the interface's test kit are not the
-// program).
-std::set<std::string> collect(const std::filesystem::path& root);
+// program); malformed calls as "<file>: <line>".
+std::set<std::string> collect(const std::filesystem::path& root, std::vector<std::string>* malformed = nullptr);
 
 // The argument markers of a format text in order ("%d", "%@", "%02lld",
 // "%.1f" ...); "%%" and a "%" that starts no marker are plain text.

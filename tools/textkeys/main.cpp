@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/textkeys/TextKeys.h"
 
@@ -18,8 +17,10 @@ int main(int argc, char** argv) {
   std::string source;
   std::string output;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--source") == 0) source = argv[i + 1];
-    else if (std::strcmp(argv[i], "--output") == 0) output = argv[i + 1];
+    if (std::strcmp(argv[i], "--source") == 0)
+      source = argv[i + 1];
+    else if (std::strcmp(argv[i], "--output") == 0)
+      output = argv[i + 1];
   }
   if (source.empty() || output.empty()) {
     std::cerr << "usage: textkeys --source <tree> --output <file>\n";

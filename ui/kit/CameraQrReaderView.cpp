@@ -2,7 +2,6 @@
 #include "ui/kit/CameraQrReaderView.h"
 
 #include <QImage>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -201,8 +200,7 @@ void CameraQrReaderView::readPictureFile(const std::string& path) {
 
 void CameraQrReaderView::choosePicture() {
   if (chooser_) chooser_->close();
-  FileChooser::Request request = FileChooser::pictures(platform::localized(kChooseText))
-;
+  FileChooser::Request request = FileChooser::pictures(platform::localized(kChooseText));
   request.nameFilters = {"Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.PNG *.JPG *.JPEG *.BMP *.GIF)"};
   std::weak_ptr<View> weak = weakPtr();
   chooser_ = FileChooser::chooseFile(request, [weak](std::optional<std::string> path) {

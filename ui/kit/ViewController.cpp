@@ -279,7 +279,6 @@ BarButtonItemPtr ViewController::editButtonItem() {
       if (auto self = weak.lock()) self->setEditing(!self->isEditing(), true);
     });
     editItem_->setTitle(editing_ ? platform::localized("Done") : platform::localized("Edit"));
-
   }
   return editItem_;
 }

@@ -44,10 +44,10 @@ void PhotoBrowser::viewDidLoad() {
   swipe(SwipeGestureRecognizer::Left, &PhotoBrowser::showNextPhoto);
   swipe(SwipeGestureRecognizer::Right, &PhotoBrowser::showPreviousPhoto);
   if (displayActionButton) {
-    navigationItem().setRightBarButtonItem(BarButtonItem::withTitle(platform::localized("分享"),
- [weak](BarButtonItem&) {
-      if (auto self = std::static_pointer_cast<PhotoBrowser>(weak.lock())) self->actionButtonPressed();
-    }));
+    navigationItem().setRightBarButtonItem(
+        BarButtonItem::withTitle(platform::localized("分享"), [weak](BarButtonItem&) {
+          if (auto self = std::static_pointer_cast<PhotoBrowser>(weak.lock())) self->actionButtonPressed();
+        }));
   }
   showCurrent();
 }

@@ -307,7 +307,6 @@ TEST_F(LeadTest, SnapshotsOfThePages) {
 }
 
 TEST_F(LeadTest, LeavingForTheHomeScreen) {
-
   struct Case {
     const char* name;
     std::function<void()> act;
