@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/Types.h"
 #include "platform/Strings.h"
 #include "tools/textkeys/TextKeys.h"
 
@@ -30,7 +30,7 @@ const char* const kLanguages[] = {"en", "zh-Hans", "zh-Hant"};
 
 std::map<std::string, std::string> readTable(const std::string& language) {
   std::ifstream in(fs::path(MORVEK_SOURCE_DIR) / "resources" / "strings" / (language + ".json"), std::ios::binary);
-  const platform::Json json = platform::Json::parse(in, nullptr, false);
+  const Json json = Json::parse(in, nullptr, false);
   std::map<std::string, std::string> table;
   if (!json.is_object()) return table;
   for (auto it = json.begin(); it != json.end(); ++it)
