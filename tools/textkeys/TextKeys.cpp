@@ -83,6 +83,13 @@ std::string lineAt(std::string_view s, size_t i) {
   return std::string(first == std::string_view::npos ? std::string_view() : line.substr(first));
 }
 
+bool isProgramFile(const fs::path& relative) {
+  const std::string ext = relative.extension().string();
+  if (ext != ".cpp" && ext != ".h") return false;
+  return relative.generic_string().rfind("ui/kit/testing/", 0) != 0;
+}
+
+
 }  // namespace
 
 std::vector<std::string> keysIn(std::string_view s, std::vector<std::string>* malformed) {
