@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Base64.h"
+#include "platform/Strings.h"
 
 namespace app {
 
@@ -169,11 +170,11 @@ std::string CommonTools::getTimeString(int64_t seconds) {
   const long long r = seconds % 60;
   char buffer[96];
   if (seconds >= 3600) {
-    std::snprintf(buffer, sizeof buffer, "%02lld小时%02lld分%02lld秒", h, m, r);
+    std::snprintf(buffer, sizeof buffer, platform::localized("%02lld小时%02lld分%02lld秒").c_str(), h, m, r);
   } else if (seconds >= 60) {
-    std::snprintf(buffer, sizeof buffer, "%02lld分%02lld秒", m, r);
+    std::snprintf(buffer, sizeof buffer, platform::localized("%02lld分%02lld秒").c_str(), m, r);
   } else {
-    std::snprintf(buffer, sizeof buffer, "%02lld秒", r);
+    std::snprintf(buffer, sizeof buffer, platform::localized("%02lld秒").c_str(), r);
   }
   return buffer;
 }

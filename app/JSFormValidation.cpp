@@ -50,7 +50,7 @@ JSFormRequireRule::JSFormRequireRule(TextSender sender, std::string fieldName)
 std::optional<std::string> JSFormRequireRule::validate() const {
   const auto text = sender_.text();
   if (text && !mvstring::trim(*text).empty()) return std::nullopt;
-  return message("%@ is empty", fieldName_);
+  return message(platform::textKey("%@ is empty"), fieldName_);
 }
 
 JSFormMinLengthRule::JSFormMinLengthRule(TextSender sender, std::string fieldName, size_t length)
@@ -60,7 +60,7 @@ std::optional<std::string> JSFormMinLengthRule::validate() const {
   const auto text = sender_.text();
   const size_t count = text ? codePointCount(mvstring::trim(*text)) : 0;
   if (count >= length_) return std::nullopt;
-  return message("%@ is too short", fieldName_);
+  return message(platform::textKey("%@ is too short"), fieldName_);
 }
 
 JSFormEmailRule::JSFormEmailRule(TextSender sender, std::string fieldName)
@@ -69,7 +69,7 @@ JSFormEmailRule::JSFormEmailRule(TextSender sender, std::string fieldName)
 std::optional<std::string> JSFormEmailRule::validate() const {
   const auto text = sender_.text();
   if (text && isValidEmail(*text)) return std::nullopt;
-  return message("%@ is invalid", fieldName_);
+  return message(platform::textKey("%@ is invalid"), fieldName_);
 }
 
 JSFormConsistentRule::JSFormConsistentRule(TextSender sender1, TextSender sender2, std::string fieldName)
@@ -79,7 +79,7 @@ std::optional<std::string> JSFormConsistentRule::validate() const {
   const auto a = sender1_.text();
   const auto b = sender2_.text();
   if (a && b && *a == *b) return std::nullopt;
-  return message("%@ does not match", fieldName_);
+  return message(platform::textKey("%@ does not match"), fieldName_);
 }
 
 void JSFormValidation::addRule(std::shared_ptr<JSFormRule> rule) {

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   platform::setDeviceProfile(platform::DeviceProfile::application());
   startup::fixLanguage(platform::deviceProfile().platformLevel);
   platform::setLanguage(startup::stringTableLanguage());
+  // Keys the chosen table lacks show as themselves; they are named once.
+  platform::reportMissingTranslations();
 
   // Tracked actions are kept as JSON lines in the data folder.
   platform::setAnalytics(std::make_shared<platform::RecordingAnalytics>(platform::Paths::documents()));

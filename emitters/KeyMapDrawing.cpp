@@ -276,7 +276,8 @@ void KeyMapDrawing::markupKeyMap(const LabelText& labelText) {
 
 void KeyMapDrawing::markupIndicator() {
   if (storeLocation_ == 0) storeLocation_ = MVLiteRemote::getDefaultStoreLocation(machineType_);
-  static const char* const kTexts[4] = {"TV indicator", "Box indicator", "Air indicator", "Other indicator"};
+  static const char* const kTexts[4] = {platform::textKey("TV indicator"), platform::textKey("Box indicator"),
+                                        platform::textKey("Air indicator"), platform::textKey("Other indicator")};
   if (storeLocation_ < 1 || storeLocation_ > 4) return;
   const double x = 7.5 + 3 * (storeLocation_ - 1);
   label(platform::localized(kTexts[storeLocation_ - 1]), {x, 3}, {x, 5.5}, kAbove);

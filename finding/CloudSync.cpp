@@ -149,7 +149,8 @@ void CloudSync::uploadAnswered(bool ok) {
   if (!uploadFailed_) platform::analytics()->event(kUploadEvent, "");
   if (auto l = listener()) {
     l->hideSpinner();
-    l->showToast(platform::localized(uploadFailed_ ? "Sync failed" : "Sync successed"), kToastSeconds);
+    l->showToast(uploadFailed_ ? platform::localized("Sync failed") : platform::localized("Sync successed"),
+                 kToastSeconds);
   }
 }
 

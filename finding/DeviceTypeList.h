@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Strings.h"
+
 struct DeviceTypeEntry {
   std::string nameKey;    // string-table key of the shown name
   std::string imageName;  // asset name
@@ -21,8 +23,8 @@ class DeviceTypeList {
   // The set-top box: in the simplified-Chinese data language it is located
   // first and offered the TV operators of the city.
   static constexpr int32_t kSetTopBox = 5;
-  static constexpr const char* kSocketKey = "插座";
-  static constexpr const char* kDiyKey = "DIY";
+  static constexpr const char* kSocketKey = platform::textKey("插座");
+  static constexpr const char* kDiyKey = platform::textKey("DIY");
 
   // Whether the data language `curLang` (0 simplified, 1 traditional
   // Chinese) offers the smart socket.

@@ -20,15 +20,15 @@ size_t codePointCount(const std::string& text) {
 std::string modeLabel(int32_t functionType) {
   switch (functionType) {
     case 0:
-      return "Auto";
+      return platform::textKey("Auto");
     case 1:
-      return "Wind";
+      return platform::textKey("Wind");
     case 2:
-      return "Dry";
+      return platform::textKey("Dry");
     case 3:
-      return "Hot";
+      return platform::textKey("Hot");
     case 4:
-      return "Cool";
+      return platform::textKey("Cool");
     default:
       return "";
   }
@@ -42,8 +42,8 @@ std::string MVInfrared::functionDescription() const {
   std::string text;
   switch (_keyType) {
     case 800:
-      if (_functionType == 0) text = tr("Power On");
-      if (_functionType == 1) text = tr("Power Off");
+      if (_functionType == 0) text = platform::localized("Power On");
+      if (_functionType == 1) text = platform::localized("Power Off");
       break;
     case 811:
     case 812:
@@ -55,16 +55,16 @@ std::string MVInfrared::functionDescription() const {
     case 833:
       switch (_functionType) {
         case 0:
-          text = tr("Level 1");
+          text = platform::localized("Level 1");
           break;
         case 1:
-          text = tr("Level 2");
+          text = platform::localized("Level 2");
           break;
         case 2:
-          text = tr("Level 3");
+          text = platform::localized("Level 3");
           break;
         case 4:
-          text = tr("Auto");
+          text = platform::localized("Auto");
           break;
         default:
           break;

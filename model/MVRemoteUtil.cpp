@@ -209,40 +209,40 @@ std::string MVRemoteUtil::localeMachineTypeName(int32_t machineType, const std::
   const char* key = nullptr;
   switch (machineType) {
     case 1:
-      key = "TV";
+      key = platform::textKey("TV");
       break;
     case 2:
-      key = "Air Cond";
+      key = platform::textKey("Air Cond");
       break;
     case 3:
-      key = "Fan";
+      key = platform::textKey("Fan");
       break;
     case 4:
-      key = "Projector";
+      key = platform::textKey("Projector");
       break;
     case 5:
-      key = "STB";
+      key = platform::textKey("STB");
       break;
     case 6:
-      key = "DVD";
+      key = platform::textKey("DVD");
       break;
     case 7:
-      key = lowerModel == kSlrTemplateId ? "SLR" : "Camera";
+      key = lowerModel == kSlrTemplateId ? platform::textKey("SLR") : platform::textKey("Camera");
       break;
     case 8:
-      key = "IR Switch";
+      key = platform::textKey("IR Switch");
       break;
     case 9:
-      key = "Amplifier";
+      key = platform::textKey("Amplifier");
       break;
     case 10:
-      key = "IPTV";
+      key = platform::textKey("IPTV");
       break;
     case 11:
-      key = "Box";
+      key = platform::textKey("Box");
       break;
     case -1:
-      key = "Other";
+      key = platform::textKey("Other");
       break;
     default:
       if (const TemplateInfo* row = templateInfo(modelId)) key = row->typeName;

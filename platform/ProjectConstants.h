@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/Strings.h"
+
 namespace project {
 
 // The 36-byte name from which the code key is derived (a version-5 UUID of it
@@ -162,7 +164,7 @@ inline constexpr std::string_view kAccessoryShopUrlInternational = "https://acce
 // service and with its place search.
 inline constexpr std::string_view kMapApiKey = "7d31c08b6fa24e95b0d67ac3125f9e48";
 // The device map's one marker.
-inline constexpr std::string_view kDeviceMapMarkerTitle = "Device";
-inline constexpr std::string_view kDeviceMapMarkerSubtitle = "Last known position";
+inline constexpr std::string_view kDeviceMapMarkerTitle = platform::textKey("Device");
+inline constexpr std::string_view kDeviceMapMarkerSubtitle = platform::textKey("Last known position");
 
 }  // namespace project

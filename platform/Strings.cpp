@@ -2,6 +2,7 @@
 #include "platform/Strings.h"
 
 #include <fstream>
+#include <iostream>
 #include <mutex>
 
 #include "platform/Bundle.h"
@@ -104,6 +105,37 @@ std::string currentLanguage() {
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   return t.language;
+}
+
+std::vector<std::string> missingTranslations(const std::vector<std::string>& keys) {
+  std::vector<std::string> out;
+  StringTable& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  for (const std::string& key : keys)
+    if (t.entries.find(key) == t.entries.end()) out.push_back(key);
+  return out;
+}
+
+void reportMissingTranslations() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::vector<std::string> keys;
+    try {
+      std::ifstream in(Bundle::main().resourcePath() + "/strings/keys.json", std::ios::binary);
+      if (!in) return;
+      const Json json = Json::parse(in, nullptr, false);
+      if (!json.is_array()) return;
+      for (const Json& key : json)
+        if (key.is_string()) keys.push_back(key.get<std::string>());
+    } catch (...) {
+      return;
+    }
+    const std::vector<std::string> missing = missingTranslations(keys);
+    if (missing.empty()) return;
+    std::cerr << "strings: no " << currentLanguage() << " text for";
+    for (size_t i = 0; i < missing.size(); ++i) std::cerr << (i ? ", \"" : " \"") << missing[i] << '"';
+    std::cerr << "\n";
+  });
 }
 
 std::string format(std::string_view text, const std::vector<std::string>& args) {

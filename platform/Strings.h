@@ -15,7 +15,15 @@
 namespace platform {
 
 // The text for `key`, or `key` itself when the table has no entry.
+//
+// Shown texts are written as localized("literal"), or, where the key is kept
+// in a table or a variable and looked up later, as textKey("literal"): the
+// build and the table-completeness test collect the keys from these two forms
+// (one plain literal inside the parentheses; see tools/textkeys/TextKeys.h).
 std::string localized(std::string_view key);
+
+// Marks a literal as a key of the string table; gives it back unchanged.
+constexpr const char* textKey(const char* key) { return key; }
 
 // Adds or replaces one entry.
 void setLocalizedString(std::string key, std::string text);
@@ -38,6 +46,13 @@ bool setLanguage(const std::string& code);
 bool setLanguage(const std::string& code, const std::string& folder);
 // The code last given to setLanguage ("en" at start).
 std::string currentLanguage();
+
+// The keys of `keys` the current table has no entry for, in their order.
+std::vector<std::string> missingTranslations(const std::vector<std::string>& keys);
+// Names once on standard error the keys the code uses (the build's list in
+// <resources>/strings/keys.json) that the current table lacks; they show as
+// themselves. Nothing is said without the list.
+void reportMissingTranslations();
 
 // Fills the "%@" placeholders of `text` with `args` in order; a placeholder
 // without an argument stays as it is, surplus arguments are ignored.

@@ -10,6 +10,7 @@
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/MVStringUtil.h"
+#include "platform/Strings.h"
 #include "store/MVDataManager.h"
 
 namespace remote {
@@ -60,9 +61,11 @@ void sortCatalogue(DIYLearningModel::KeyList& list) {
 }  // namespace
 
 DIYLearningModel::DIYLearningModel()
-    : modes_{"Auto", "Wind", "Dry", "Hot", "Cool"},
-      windAmounts_{"Auto", "Level 1", "Level 2", "Level 3"},
-      temperatureType_{"Cool", "Hot"} {
+    : modes_{platform::textKey("Auto"), platform::textKey("Wind"), platform::textKey("Dry"), platform::textKey("Hot"),
+             platform::textKey("Cool")},
+      windAmounts_{platform::textKey("Auto"), platform::textKey("Level 1"), platform::textKey("Level 2"),
+                   platform::textKey("Level 3")},
+      temperatureType_{platform::textKey("Cool"), platform::textKey("Hot")} {
   for (int t = 16; t <= 31; ++t) temperatures_.push_back(std::to_string(t));
 }
 
@@ -306,7 +309,7 @@ bool DIYLearningModel::isStateKeyType(int32_t keyType) {
 std::vector<std::string> DIYLearningModel::stateRows(int32_t keyType) const {
   switch (keyType) {
     case kPowerKey:
-      return {"Power On", "Power Off"};
+      return {platform::textKey("Power On"), platform::textKey("Power Off")};
     case kModeKey:
       return modes_;
     case kWindKey:

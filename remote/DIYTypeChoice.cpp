@@ -14,8 +14,10 @@ struct TypeEntry {
 };
 
 constexpr TypeEntry kTypes[] = {
-    {"TV", 1},  {"Air Cond", 2},  {"Fan", 3},        {"Projector", 4}, {"STB", 5},  {"DVD", 6},
-    {"Camera", 7}, {"IR Switch", 8}, {"Amplifier", 9}, {"IPTV", 10},    {"Box", 11}, {"Other", -1},
+    {platform::textKey("TV"), 1},        {platform::textKey("Air Cond"), 2},  {platform::textKey("Fan"), 3},
+    {platform::textKey("Projector"), 4}, {platform::textKey("STB"), 5},       {platform::textKey("DVD"), 6},
+    {platform::textKey("Camera"), 7},    {platform::textKey("IR Switch"), 8}, {platform::textKey("Amplifier"), 9},
+    {platform::textKey("IPTV"), 10},     {platform::textKey("Box"), 11},      {platform::textKey("Other"), -1},
 };
 
 }  // namespace

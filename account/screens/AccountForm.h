@@ -22,7 +22,8 @@ inline constexpr double kKeyboardRoom = 351;
 inline constexpr double kPadKeyboardRoom = 375;
 inline constexpr double kToastSeconds = 2;
 // What a form says when its request reached no server at all.
-inline constexpr const char* kServerUnreachable = "The server cannot be reached. Check the network and try again.";
+inline constexpr const char* kServerUnreachable =
+    platform::textKey("The server cannot be reached. Check the network and try again.");
 
 // The text with every white-space and line-end character taken out.
 std::string withoutWhiteSpace(const std::string& text);

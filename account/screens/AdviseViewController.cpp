@@ -35,7 +35,8 @@ constexpr double kButtonHeight = 44;
 constexpr double kBarHeight = 64;
 constexpr double kKeyboardClearance = 10;
 
-const std::vector<std::string> kCategories = {"APP optimization tips", "Need remote code", "Other"};
+const std::vector<std::string> kCategories = {platform::textKey("APP optimization tips"),
+                                              platform::textKey("Need remote code"), platform::textKey("Other")};
 
 ui::Color placeholderColor() { return ui::Color::fromWhite(0.7); }
 
@@ -78,21 +79,22 @@ void AdviseViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
 
   scrollView_ = form::scrollView();
-  categoryField_ = form::field("Please select a category", "categoryField", ui::TextField::ReturnKey::Default);
+  categoryField_ =
+      form::field(platform::textKey("Please select a category"), "categoryField", ui::TextField::ReturnKey::Default);
   // The category is chosen from the picker: a tap anywhere on the field.
   categoryButton_ = ui::make<ui::Button>();
   categoryButton_->setIdentifier("categoryButton");
   categoryButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->changeCategory();
   });
-  titleField_ = form::field("Title", "titleField", ui::TextField::ReturnKey::Done);
+  titleField_ = form::field(platform::textKey("Title"), "titleField", ui::TextField::ReturnKey::Done);
   detailView_ = ui::make<ui::TextView>();
   detailView_->setIdentifier("detailView");
   detailView_->setBackgroundColor(ui::Color::whiteColor());
   detailView_->setBorderWidth(1);
   detailView_->setBorderColor(ui::Color::lightGrayColor());
   detailView_->setCornerRadius(5);
-  submitButton_ = form::mainButton("Submit", "submitButton");
+  submitButton_ = form::mainButton(platform::textKey("Submit"), "submitButton");
   submitButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->buttonSubmit();
   });
@@ -183,9 +185,9 @@ void AdviseViewController::changeCategory() {
 void AdviseViewController::buttonSubmit() {
   const std::string title = mvstring::trim(titleField_->text());
   const std::string detail = mvstring::trim(detailView_->text());
-  if (title.empty()) return toast("Title can't be empty");
-  if (detail.empty() || detail == placeholder_) return toast("Content can't be empty");
-  if (selected_ == kNoCategory) return toast("Please select a category");
+  if (title.empty()) return toast(platform::textKey("Title can't be empty"));
+  if (detail.empty() || detail == placeholder_) return toast(platform::textKey("Content can't be empty"));
+  if (selected_ == kNoCategory) return toast(platform::textKey("Please select a category"));
 
   if (auto* host = navigationView()) {
     for (const auto& hud : ui::ProgressHUD::allHUDsForView(host))
@@ -214,7 +216,7 @@ void AdviseViewController::postSuggestionFinished() {
   if (auto* host = navigationView())
     for (const auto& hud : ui::ProgressHUD::allHUDsForView(host))
       if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(true);
-  toast("Submit success");
+  toast(platform::textKey("Submit success"));
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   platform::mainQueue().after(static_cast<int64_t>(kPopDelaySeconds * 1000), [weak] {
     auto self = lockScreen(weak);
@@ -228,7 +230,7 @@ void AdviseViewController::requestFailed() {
   if (auto* host = navigationView())
     for (const auto& hud : ui::ProgressHUD::allHUDsForView(host))
       if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(true);
-  toast("Submit failed");
+  toast(platform::textKey("Submit failed"));
 }
 
 void AdviseViewController::tapAction() {

@@ -7,6 +7,7 @@
 
 #include "account/MVTask.h"
 #include "account/screens/RegionPickerViewController.h"
+#include "platform/Strings.h"
 
 class AreaViewControllerDelegate {
  public:
@@ -16,9 +17,9 @@ class AreaViewControllerDelegate {
 
 class AreaViewController : public RegionPickerViewController<MVTaskArea> {
  public:
-  static constexpr const char* kTitle = "选择城市城区";
+  static constexpr const char* kTitle = platform::textKey("选择城市城区");
   static constexpr const char* kCellIdentifier = "areaCell";
-  static constexpr const char* kFailureToast = "获取城市城区信息失败";
+  static constexpr const char* kFailureToast = platform::textKey("获取城市城区信息失败");
 
   AreaViewController();
 

@@ -21,13 +21,9 @@ constexpr double kGap = 16;
 constexpr double kContactHeight = 30;
 constexpr double kUnderlineGap = 2;
 
-constexpr const char* kHelpText =
-    "Morvek finds set-top boxes on the network this computer is on.\n\n"
-    "1. Switch the box on and wait until its home screen shows.\n"
-    "2. Connect the box to the same router as this computer, by cable or Wi-Fi.\n"
-    "3. Make sure the router does not keep its clients apart (client or AP isolation).\n"
-    "4. Scan again. A box that is still not found may be busy: restart it and try once more.";
-constexpr const char* kContactText = "Still no box? Ask on our forum";
+constexpr const char* kHelpText = platform::textKey(
+    "Morvek finds set-top boxes on the network this computer is on.\n\n1. Switch the box on and wait until its home screen shows.\n2. Connect the box to the same router as this computer, by cable or Wi-Fi.\n3. Make sure the router does not keep its clients apart (client or AP isolation).\n4. Scan again. A box that is still not found may be busy: restart it and try once more.");
+constexpr const char* kContactText = platform::textKey("Still no box? Ask on our forum");
 
 ui::Color linkColor() { return ui::Color::fromRGB255(52, 152, 219); }
 

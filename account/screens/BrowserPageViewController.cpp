@@ -28,7 +28,7 @@ void BrowserPageViewController::loadView() {
   note_->setIdentifier("noteLabel");
   note_->setNumberOfLines(0);
   note_->setTextAlignment(ui::TextAlignment::Center);
-  open_ = form::mainButton("Open again", "openButton");
+  open_ = form::mainButton(platform::textKey("Open again"), "openButton");
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   open_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = std::dynamic_pointer_cast<BrowserPageViewController>(weak.lock())) self->openPage();

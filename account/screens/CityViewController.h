@@ -9,6 +9,7 @@
 #include "account/MVTask.h"
 #include "account/screens/AreaViewController.h"
 #include "account/screens/RegionPickerViewController.h"
+#include "platform/Strings.h"
 
 class CityViewControllerDelegate {
  public:
@@ -19,9 +20,9 @@ class CityViewControllerDelegate {
 
 class CityViewController : public RegionPickerViewController<MVTaskCity>, public AreaViewControllerDelegate {
  public:
-  static constexpr const char* kTitle = "选择城市";
+  static constexpr const char* kTitle = platform::textKey("选择城市");
   static constexpr const char* kCellIdentifier = "cityCell";
-  static constexpr const char* kFailureToast = "加载城市信息失败";
+  static constexpr const char* kFailureToast = platform::textKey("加载城市信息失败");
 
   CityViewController();
 

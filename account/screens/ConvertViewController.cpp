@@ -127,12 +127,12 @@ void ConvertViewController::loadView() {
   goldLabel_ = ui::make<ui::Label>();
   goldLabel_->setIdentifier("goldLabel");
   goldLabel_->setTextColor(ui::Color::fromRGB255(255, 140, 0));
-  nameField_ = form::field("收货人", "nameField", ui::TextField::ReturnKey::Next);
-  phoneField_ = form::field("手机号码", "phoneField", ui::TextField::ReturnKey::Next);
+  nameField_ = form::field(platform::textKey("收货人"), "nameField", ui::TextField::ReturnKey::Next);
+  phoneField_ = form::field(platform::textKey("手机号码"), "phoneField", ui::TextField::ReturnKey::Next);
   phoneField_->setKeyboardType(ui::TextField::KeyboardType::NumberPad);
-  areaField_ = form::field("所在地区", "areaField", ui::TextField::ReturnKey::Next);
-  addressField_ = form::field("详细地址", "addressField", ui::TextField::ReturnKey::Next);
-  codeField_ = form::field("邮政编码", "codeField", ui::TextField::ReturnKey::Done);
+  areaField_ = form::field(platform::textKey("所在地区"), "areaField", ui::TextField::ReturnKey::Next);
+  addressField_ = form::field(platform::textKey("详细地址"), "addressField", ui::TextField::ReturnKey::Next);
+  codeField_ = form::field(platform::textKey("邮政编码"), "codeField", ui::TextField::ReturnKey::Done);
   codeField_->setKeyboardType(ui::TextField::KeyboardType::NumberPad);
   locationButton_ = ui::make<ui::Button>();
   locationButton_->setIdentifier("locationButton");
@@ -140,7 +140,7 @@ void ConvertViewController::loadView() {
   locationButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->locationAction();
   });
-  convertButton_ = form::mainButton("兑换", "convertButton");
+  convertButton_ = form::mainButton(platform::textKey("兑换"), "convertButton");
   convertButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->convertAction();
   });
@@ -161,7 +161,8 @@ void ConvertViewController::viewDidLoad() {
   const bool socket = product_ && product_->_id == kSocketProduct;
   productImage_->setImage(ui::Image::named(socket ? account::images::kConvertSocket : account::images::kConvertAudio));
   productLabel_->setText(product_ ? text(product_->_brief) : std::string());
-  goldLabel_->setText(std::to_string(product_ ? product_->_gold : 0) + "金币");
+  goldLabel_->setText(
+      platform::format(platform::localized("%@金币"), {std::to_string(product_ ? product_->_gold : 0)}));
 
   showSpinner();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
@@ -318,7 +319,7 @@ void ConvertViewController::convertAction() {
 void ConvertViewController::addressSubmitted(int32_t code, int64_t addressId) {
   if (code != MVDoVavClient::kSuccess) {
     hideSpinner();
-    return toast(kAddressFailed);
+    return toast(platform::localized(kAddressFailed));
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   MVDoVavClient::sharedClient().exchangeTaskProduct(currentUserId(), product_ ? product_->_id : 0, addressId,
@@ -330,16 +331,18 @@ void ConvertViewController::addressSubmitted(int32_t code, int64_t addressId) {
 void ConvertViewController::exchanged(int32_t code) {
   hideSpinner();
   if (code == MVDoVavClient::kSuccess) {
-    auto alert = ui::AlertView::create("", platform::format(kSuccessMessage, {phoneField_->text()}), nullptr, kOk, {});
+    auto alert =
+        ui::AlertView::create("", platform::format(platform::localized(kSuccessMessage), {phoneField_->text()}),
+                              nullptr, platform::localized(kOk), {});
     std::weak_ptr<ui::ViewController> weak = weakSelf();
     alert->setOnButton([weak](ui::AlertView&, int) {
       if (auto self = lockScreen(weak)) self->exchangeConfirmed();
     });
     alert->show();
   } else if (code == kNotEnoughGoldCode) {
-    toast(kNotEnoughGold);
+    toast(platform::localized(kNotEnoughGold));
   } else {
-    toast(kExchangeFailed);
+    toast(platform::localized(kExchangeFailed));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "account/screens/LocationViewController.h"
 #include "account/screens/ProvinceViewController.h"
 #include "platform/MapService.h"
+#include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -26,12 +27,13 @@
 
 class ConvertViewController : public ui::ViewController {
  public:
-  static constexpr const char* kTitle = "兑换信息";
-  static constexpr const char* kAddressFailed = "提交地址信息失败";
-  static constexpr const char* kNotEnoughGold = "金币不够兑换";
-  static constexpr const char* kExchangeFailed = "兑换失败";
-  static constexpr const char* kSuccessMessage = "提交兑换成功，发货信息会发送短信到%@的手机上，请注意查收";
-  static constexpr const char* kOk = "确定";
+  static constexpr const char* kTitle = platform::textKey("兑换信息");
+  static constexpr const char* kAddressFailed = platform::textKey("提交地址信息失败");
+  static constexpr const char* kNotEnoughGold = platform::textKey("金币不够兑换");
+  static constexpr const char* kExchangeFailed = platform::textKey("兑换失败");
+  static constexpr const char* kSuccessMessage =
+      platform::textKey("提交兑换成功，发货信息会发送短信到%@的手机上，请注意查收");
+  static constexpr const char* kOk = platform::textKey("确定");
   static constexpr int32_t kNotEnoughGoldCode = 10901;
   static constexpr double kToastSeconds = 2;
 

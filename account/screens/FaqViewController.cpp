@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr const char* kOpenedNote = "The help page has opened in your browser.";
-constexpr const char* kMissingNote = "The help page is not installed.";
+constexpr const char* kOpenedNote = platform::textKey("The help page has opened in your browser.");
+constexpr const char* kMissingNote = platform::textKey("The help page is not installed.");
 
 // The interface-language indexes 0 to 20.
 constexpr std::array<const char*, 21> kCodes = {"zh-Hans", "zh-Hant", "en", "ko", "ja", "it", "de",

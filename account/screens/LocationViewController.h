@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/MapService.h"
+#include "platform/Strings.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/ViewController.h"
 #include "ui/widgets/MapView.h"
@@ -28,7 +29,7 @@ class LocationViewControllerDelegate {
 
 class LocationViewController : public ui::ViewController {
  public:
-  static constexpr const char* kTitle = "选择地区信息";
+  static constexpr const char* kTitle = platform::textKey("选择地区信息");
   static constexpr const char* kCellIdentifier = "mapcell";
   // The search around the user: every kind of place where people live, work
   // or are sent things.

@@ -34,7 +34,8 @@ constexpr double kButtonHeight = 44;
 constexpr double kLinkGap = 14;
 constexpr double kLinkHeight = 30;
 
-constexpr const char* kLoginFailed = "Login failed\nEmail not registered or email and password not match.";
+constexpr const char* kLoginFailed =
+    platform::textKey("Login failed\nEmail not registered or email and password not match.");
 
 std::shared_ptr<Screen> lockScreen(const std::weak_ptr<ui::ViewController>& weak) {
   return std::dynamic_pointer_cast<Screen>(weak.lock());
@@ -46,16 +47,16 @@ std::string failureText(int64_t requestType, int64_t code) {
   if (requestType == MVWebService::kRetrievePassword) {
     switch (code) {
       case 5:
-        return "Account not exists";
+        return platform::textKey("Account not exists");
       case 6:
-        return "Send email failed";
+        return platform::textKey("Send email failed");
       case 7:
-        return "Verify user infomation failed";
+        return platform::textKey("Verify user infomation failed");
       default:
-        return "Failed to retrieve password, please check your input";
+        return platform::textKey("Failed to retrieve password, please check your input");
     }
   }
-  return "Download remote failed";
+  return platform::textKey("Download remote failed");
 }
 
 }  // namespace
@@ -91,18 +92,18 @@ void LoginViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
 
   scrollView_ = form::scrollView();
-  emailField_ = form::field("Email", "emailField", ui::TextField::ReturnKey::Done);
+  emailField_ = form::field(platform::textKey("Email"), "emailField", ui::TextField::ReturnKey::Done);
   emailField_->setKeyboardType(ui::TextField::KeyboardType::EmailAddress);
-  passwordField_ = form::field("Password", "passwordField", ui::TextField::ReturnKey::Go, true);
-  loginButton_ = form::mainButton("Login", "loginButton");
+  passwordField_ = form::field(platform::textKey("Password"), "passwordField", ui::TextField::ReturnKey::Go, true);
+  loginButton_ = form::mainButton(platform::textKey("Login"), "loginButton");
   loginButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->btnLoginAction();
   });
-  forgetButton_ = form::linkButton("Forgot password?", "forgetButton");
+  forgetButton_ = form::linkButton(platform::textKey("Forgot password?"), "forgetButton");
   forgetButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->btnForgetPwdAction();
   });
-  registerButton_ = form::linkButton("Register", "registerButton");
+  registerButton_ = form::linkButton(platform::textKey("Register"), "registerButton");
   registerButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->btnRegisterAction();
   });
@@ -204,7 +205,9 @@ void LoginViewController::userLoginFinished(const std::shared_ptr<MVUser>& user)
     auto self = lockScreen(weak);
     if (!self) return;
     self->hideSpinner();
-    self->showToast(code == MVDoVavClient::kSuccess ? "提交任务成功" : "提交任务失败");
+    self->showToast(code == MVDoVavClient::kSuccess ? platform::localized("提交任务成功")
+                                                    : platform::localized("提交任务失败"));
+
   };
   steps.socketsLoaded = [weak](int32_t) {
     if (auto self = lockScreen(weak)) self->socketsLoaded();
@@ -231,7 +234,7 @@ void LoginViewController::requestFailed(int64_t requestType, int64_t code, bool 
 
 void LoginViewController::btnForgetPwdAction() {
   auto content = ui::make<ui::View>(ui::Rect(0, 0, kRetrievalWidth, kRetrievalHeight));
-  retrievalField_ = form::field("Email", "retrievalField", ui::TextField::ReturnKey::Go);
+  retrievalField_ = form::field(platform::textKey("Email"), "retrievalField", ui::TextField::ReturnKey::Go);
   retrievalField_->setKeyboardType(ui::TextField::KeyboardType::EmailAddress);
   retrievalField_->setFrame(ui::Rect(kRetrievalInset, kRetrievalInset, kRetrievalWidth - 2 * kRetrievalInset,
                                      kRetrievalHeight - 2 * kRetrievalInset));

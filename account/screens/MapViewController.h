@@ -6,12 +6,13 @@
 
 #include <memory>
 
+#include "platform/Strings.h"
 #include "ui/kit/ViewController.h"
 #include "ui/widgets/MapView.h"
 
 class MapViewController : public ui::ViewController {
  public:
-  static constexpr const char* kTitle = "设备定位";
+  static constexpr const char* kTitle = platform::textKey("设备定位");
   static constexpr double kLatitude = 39.95;
   static constexpr double kLongitude = 116.35;
   static constexpr double kSpanDegrees = 0.01;

@@ -83,7 +83,7 @@ void NoticeMessageView::config() {
   const ui::Rect pictureFrame = picture_->frame();
   refuse_ = std::make_shared<ui::Button>(ui::Rect((area.size.width - kButtonWidth) / 2,
                                                   pictureFrame.maxY() + kButtonGap, kButtonWidth, kButtonHeight));
-  refuse_->setTitle(kRefuseTitle);
+  refuse_->setTitle(platform::localized(kRefuseTitle));
   refuse_->setTitleColor(ui::Color::whiteColor());
   refuse_->setBackgroundColor(ui::Color::clearColor());
   refuse_->setCornerRadius(kButtonHeight / 2);

@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "account/MVNoticeMessage.h"
+#include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/View.h"
 
 class NoticeMessageView : public ui::View {
  public:
-  static constexpr const char* kRefuseTitle = "✕ 残忍拒绝";
+  static constexpr const char* kRefuseTitle = platform::textKey("✕ 残忍拒绝");
   static constexpr double kDimAlpha = 0.7;
 
   // Builds the banner as large as the key window and puts it on that window.

@@ -14,6 +14,7 @@
 #include "account/MVTask.h"
 #include "account/screens/CityViewController.h"
 #include "account/screens/RegionPickerViewController.h"
+#include "platform/Strings.h"
 
 class ProvinceViewControllerDelegate {
  public:
@@ -26,9 +27,9 @@ class ProvinceViewControllerDelegate {
 class ProvinceViewController : public RegionPickerViewController<MVTaskProvince>,
                                public CityViewControllerDelegate {
  public:
-  static constexpr const char* kTitle = "选择省份";
+  static constexpr const char* kTitle = platform::textKey("选择省份");
   static constexpr const char* kCellIdentifier = "proviceCell";
-  static constexpr const char* kFailureToast = "获取省份信息失败";
+  static constexpr const char* kFailureToast = platform::textKey("获取省份信息失败");
 
   ProvinceViewController();
 

@@ -106,7 +106,7 @@ class RegionPickerViewController : public ui::ViewController {
       std::erase(records_, nullptr);
       tableView_->reloadData();
     } else {
-      ui::showToast(failureToast_, view().get(), kToastSeconds);
+      ui::showToast(platform::localized(failureToast_), view().get(), kToastSeconds);
     }
   }
 

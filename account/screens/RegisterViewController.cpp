@@ -40,7 +40,8 @@ constexpr double kButtonHeight = 44;
 constexpr double kLinkGap = 14;
 constexpr double kLinkHeight = 30;
 
-constexpr const char* kLoginFailed = "Login failed\nEmail not registered or email and password not match.";
+constexpr const char* kLoginFailed =
+    platform::textKey("Login failed\nEmail not registered or email and password not match.");
 // The refused sign-up's alert button is not looked up.
 constexpr const char* kAlertButton = "OK";
 
@@ -80,10 +81,11 @@ void RegisterViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
 
   scrollView_ = form::scrollView();
-  emailField_ = form::field("Email", "emailField", ui::TextField::ReturnKey::Done);
-  nickNameField_ = form::field("Nickname", "nickNameField", ui::TextField::ReturnKey::Done);
-  passwordField_ = form::field("Password", "passwordField", ui::TextField::ReturnKey::Done, true);
-  confirmField_ = form::field("Confirm password", "confirmField", ui::TextField::ReturnKey::Done, true);
+  emailField_ = form::field(platform::textKey("Email"), "emailField", ui::TextField::ReturnKey::Done);
+  nickNameField_ = form::field(platform::textKey("Nickname"), "nickNameField", ui::TextField::ReturnKey::Done);
+  passwordField_ = form::field(platform::textKey("Password"), "passwordField", ui::TextField::ReturnKey::Done, true);
+  confirmField_ =
+      form::field(platform::textKey("Confirm password"), "confirmField", ui::TextField::ReturnKey::Done, true);
 
   birthdayCaption_ = ui::make<ui::Label>();
   birthdayCaption_->setText(platform::localized("Birthday"));
@@ -110,11 +112,11 @@ void RegisterViewController::loadView() {
   sexSegment_->setSelectionIndicatorColor(ui::Color::fromRGB255(52, 152, 219));
   sexSegment_->setIdentifier("sexSegment");
 
-  registerButton_ = form::mainButton("Register", "registerButton");
+  registerButton_ = form::mainButton(platform::textKey("Register"), "registerButton");
   registerButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->registerUser();
   });
-  loginButton_ = form::linkButton("Already have an account? Login", "loginButton");
+  loginButton_ = form::linkButton(platform::textKey("Already have an account? Login"), "loginButton");
   loginButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->loginAction();
   });
@@ -224,15 +226,15 @@ void RegisterViewController::registerUser() {
   const std::string nickName = mvstring::trim(nickNameField_->text());
   const std::string password = form::withoutWhiteSpace(passwordField_->text());
   const std::string confirmation = form::withoutWhiteSpace(confirmField_->text());
-  if (email.empty()) return showToast("Please input your email");
-  if (!app::isValidEmail(email)) return showToast("Please input a valid email");
-  if (nickName.empty()) return showToast("Please input your user name");
-  if (password.empty()) return showToast("Please input your password");
+  if (email.empty()) return showToast(platform::textKey("Please input your email"));
+  if (!app::isValidEmail(email)) return showToast(platform::textKey("Please input a valid email"));
+  if (nickName.empty()) return showToast(platform::textKey("Please input your user name"));
+  if (password.empty()) return showToast(platform::textKey("Please input your password"));
   if (ui::utf16Length(password) < kMinimumPasswordLength)
-    return showToast("Length of password mush at least six");
-  if (confirmation.empty()) return showToast("Please input the confirm password");
-  if (password != confirmation) return showToast("Password do not match");
-  if (!birthday_) return showToast("Please select your birthday");
+    return showToast(platform::textKey("Length of password mush at least six"));
+  if (confirmation.empty()) return showToast(platform::textKey("Please input the confirm password"));
+  if (password != confirmation) return showToast(platform::textKey("Password do not match"));
+  if (!birthday_) return showToast(platform::textKey("Please select your birthday"));
 
   showSpinner();
   auto user = std::make_shared<MVUser>();
@@ -258,7 +260,7 @@ void RegisterViewController::userRegisterFinished(const std::shared_ptr<MVUser>&
   platform::analytics()->event(kRegisterEvent, "");
   if (!delgate_) {
     hideSpinner();
-    showToast("Register success");
+    showToast(platform::textKey("Register success"));
     std::weak_ptr<ui::ViewController> weak = weakSelf();
     platform::mainQueue().after(static_cast<int64_t>(form::kToastSeconds * 1000), [weak] {
       auto self = lockScreen(weak);
@@ -291,7 +293,7 @@ void RegisterViewController::userLoginFinished(const std::shared_ptr<MVUser>& us
   AfterLogin::Steps steps;
   steps.userIdAnswered = [weak, delegate](int32_t, uint64_t) {
     if (auto self = lockScreen(weak)) {
-      self->showToast("Register success");
+      self->showToast(platform::textKey("Register success"));
       self->hideSpinner();
     }
     if (delegate) delegate->didRegisterUserFinished();
@@ -303,8 +305,8 @@ void RegisterViewController::requestFailed(int64_t requestType, int64_t code, bo
   hideSpinner();
   if (requestType == MVWebService::kUserRegister) {
     const char* text = reachedNoServer ? form::kServerUnreachable
-                       : code == 3     ? "The email has been used"
-                                       : "Register failed";
+                       : code == 3     ? platform::textKey("The email has been used")
+                                       : platform::textKey("Register failed");
     auto alert = ui::AlertView::create("", platform::localized(text), nullptr, kAlertButton, {});
     alert->show();
   } else if (requestType == MVWebService::kUserLogin) {

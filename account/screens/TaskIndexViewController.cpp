@@ -138,10 +138,14 @@ void Screen::loadView() {
   scrollView_->setIdentifier("scrollView");
   scrollView_->setAlwaysBounceVertical(true);
   root->addSubview(scrollView_);
-  rows_[0] = makeRow(images::kTaskGift, "首次任务大礼包", "领取", &Screen::firstTaskAction);
-  rows_[1] = makeRow(images::kTaskRegister, "注册送300金币", "去注册", &Screen::registerTaskAction);
-  rows_[2] = makeRow(images::kTaskShare, "分享app到朋友圈送1000金币", "去分享", &Screen::sharedTaskAction);
-  rows_[3] = makeRow(images::kTaskDownload, "下载应用赚金币", "去下载", &Screen::downloadTaskAction);
+  rows_[0] = makeRow(images::kTaskGift, platform::textKey("首次任务大礼包"), platform::textKey("领取"),
+                     &Screen::firstTaskAction);
+  rows_[1] = makeRow(images::kTaskRegister, platform::textKey("注册送300金币"), platform::textKey("去注册"),
+                     &Screen::registerTaskAction);
+  rows_[2] = makeRow(images::kTaskShare, platform::textKey("分享app到朋友圈送1000金币"), platform::textKey("去分享"),
+                     &Screen::sharedTaskAction);
+  rows_[3] = makeRow(images::kTaskDownload, platform::textKey("下载应用赚金币"), platform::textKey("去下载"),
+                     &Screen::downloadTaskAction);
   const char* ids[] = {"firstTaskView", "registerTaskView", "sharedTaskView", "downloadTaskView"};
   for (int i = 0; i < 4; ++i) {
     rows_[i]->setIdentifier(ids[i]);
@@ -216,8 +220,7 @@ void Screen::viewDidLayoutSubviews() {
 bool Screen::isDone(const ui::View& row) {
   auto* view = const_cast<ui::View&>(row).viewWithTag(kActionTag);
   auto* button = dynamic_cast<ui::Button*>(view);
-  return button && !button->isEnabled() && button->titleForState(ui::control_state::Normal) == platform::localized(kDone) &&
-         button->backgroundColor() == ui::Color::lightGrayColor();
+  return button && !button->isEnabled() && button->backgroundColor() == ui::Color::lightGrayColor();
 }
 
 void Screen::markDone(const ui::ViewPtr& row, bool removeMarker) {
@@ -325,7 +328,7 @@ void Screen::loadProducts() {
         auto self = lockScreen(weak);
         if (!self) return;
         --self->loading_;
-        if (code != kSuccess || !products) return self->showToast(kProductsFailed, 2);
+        if (code != kSuccess || !products) return self->showToast(platform::localized(kProductsFailed), 2);
         std::vector<std::shared_ptr<MVTaskProduct>> list;
         for (const auto& product : *products)
           if (product) list.push_back(product);
@@ -409,11 +412,11 @@ void Screen::firstTaskAction() {
     if (!self) return;
     // A refused or failed request gives no gift: nothing is recorded, so the
     // row stays active and a new tap asks again.
-    if (code != kSuccess) return self->showToast(kCollectFailed, 2);
+    if (code != kSuccess) return self->showToast(platform::localized(kCollectFailed), 2);
     char text[128];
-    std::snprintf(text, sizeof text, "获得随机奖励+%d\n今日玩家均值%d", gold, average);
+    std::snprintf(text, sizeof text, platform::localized("获得随机奖励+%d\n今日玩家均值%d").c_str(), gold, average);
     self->showToast(text, 4);
-    auto task = newTask(currentUserId(), 1, platform::localized("首次任务大礼包"), gold);
+    auto task = newTask(currentUserId(), 1, "首次任务大礼包", gold);
     self->setGold(balance() + gold);
     if (task->_user_id == 0) {
       saveNotSubmitTask(task);
@@ -428,7 +431,7 @@ void Screen::firstTaskAction() {
       if (done == kSuccess) {
         self->markDone(self->rows_[0], false);
       } else {
-        self->showToast(kCollectFailed, 2);
+        self->showToast(platform::localized(kCollectFailed), 2);
       }
     });
   });
@@ -444,14 +447,14 @@ void Screen::registerTaskAction() {
 
 void Screen::didRegisterUserFinished() {
   if (auto* navigation = navigationController()) navigation->popTo(this, true);
-  auto task = newTask(0, 2, platform::localized("注册送金币"), kSignUpCoins);
+  auto task = newTask(0, 2, "注册送金币", kSignUpCoins);
   setGold(balance() + kSignUpCoins);
   saveNotSubmitTask(task);
   markDone(rows_[1], false);
 }
 
 void Screen::sharedTaskAction() {
-  if (currentUserId() == 0) return showToast(kLoginFirst, 2);
+  if (currentUserId() == 0) return showToast(platform::localized(kLoginFirst), 2);
   logTask("点击分享任务", "task_mainpage_doing_share_click");
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   platform::shareService()->postToMoments(kShareText, images::kSharedLogo, std::string(project::kShareLandingPage),
@@ -464,7 +467,8 @@ void Screen::sharedTaskAction() {
                                              MVDoVavClient::sharedClient().completeTask(task, [weak](int32_t code) {
                                                auto self = lockScreen(weak);
                                                if (!self) return;
-                                               if (code != kSuccess) return self->showToast(kCollectFailed, 2);
+                                               if (code != kSuccess)
+                                                 return self->showToast(platform::localized(kCollectFailed), 2);
                                                self->setGold(balance() + kShareCoins);
                                                self->markDone(self->rows_[2], false);
                                              });
@@ -472,19 +476,20 @@ void Screen::sharedTaskAction() {
 }
 
 void Screen::downloadTaskAction() {
-  if (currentUserId() == 0) return showToast(kLoginFirst, 2);
+  if (currentUserId() == 0) return showToast(platform::localized(kLoginFirst), 2);
   logTask("点击下载任务", "task_mainpage_doing_appdownload_click");
   auto screen = ui::Storyboard::make("TaskWebViewController");
   if (auto* navigation = navigationController()) navigation->push(screen, true);
 }
 
 void Screen::convertAction(int tag) {
-  if (!currentUser()) return showToast(kLoginFirst, 2);
+  if (!currentUser()) return showToast(platform::localized(kLoginFirst), 2);
   auto product = productAt(tag - kConvertTag);
   if (!product) return;
   if (balance() < product->_gold) {
     char text[128];
-    std::snprintf(text, sizeof text, "还差%d金币才可以兑换，请继续努力！", product->_gold - balance());
+    std::snprintf(text, sizeof text, platform::localized("还差%d金币才可以兑换，请继续努力！").c_str(),
+                  product->_gold - balance());
     return showToast(text, 2);
   }
   auto screen = std::dynamic_pointer_cast<ConvertViewController>(

@@ -14,6 +14,7 @@
 
 #include "account/MVNoticeMessage.h"
 #include "account/MVTask.h"
+#include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -24,11 +25,11 @@
 
 class TaskIndexViewController : public ui::ViewController {
  public:
-  static constexpr const char* kTitle = "遥控配件兑换";
-  static constexpr const char* kDone = "已完成";
-  static constexpr const char* kLoginFirst = "请先登录或注册";
-  static constexpr const char* kCollectFailed = "领取金币失败，请重试";
-  static constexpr const char* kProductsFailed = "获取可兑换商品列表失败";
+  static constexpr const char* kTitle = platform::textKey("遥控配件兑换");
+  static constexpr const char* kDone = platform::textKey("已完成");
+  static constexpr const char* kLoginFirst = platform::textKey("请先登录或注册");
+  static constexpr const char* kCollectFailed = platform::textKey("领取金币失败，请重试");
+  static constexpr const char* kProductsFailed = platform::textKey("获取可兑换商品列表失败");
   static constexpr const char* kShareText = "AI、VR是什么鬼，这才是黑科技，直接接管家电";
   // Every row's action button and its marker.
   static constexpr int kActionTag = 101;

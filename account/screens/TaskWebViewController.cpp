@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kOpenedNote = "The task page has opened in your browser.";
+constexpr const char* kOpenedNote = platform::textKey("The task page has opened in your browser.");
 
 }  // namespace
 

@@ -6,10 +6,11 @@
 #pragma once
 
 #include "account/screens/BrowserPageViewController.h"
+#include "platform/Strings.h"
 
 class TaskWebViewController : public BrowserPageViewController {
  public:
-  static constexpr const char* kTitle = "做任务";
+  static constexpr const char* kTitle = platform::textKey("做任务");
 
   void viewDidLoad() override;
 };

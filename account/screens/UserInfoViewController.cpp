@@ -130,7 +130,9 @@ void UserInfoViewController::loadView() {
   upperView_ = ui::make<ui::View>();
   upperView_->setBackgroundColor(ui::Color::whiteColor());
   upperView_->setIdentifier("upperView");
-  for (const char* key : {"Email", "Nickname", "Birthday", "Sex"}) upperView_->addSubview(caption(key));
+  for (const char* key : {platform::textKey("Email"), platform::textKey("Nickname"), platform::textKey("Birthday"),
+                          platform::textKey("Sex")})
+    upperView_->addSubview(caption(key));
   for (int i = 0; i < 3; ++i) upperView_->addSubview(separator());
   emailLabel_ = value("emailLabel");
   nickNameLabel_ = value("nickNameLabel");
@@ -154,15 +156,16 @@ void UserInfoViewController::loadView() {
   lowerView_->setBackgroundColor(ui::Color::whiteColor());
   lowerView_->setClipsToBounds(true);
   lowerView_->setIdentifier("lowerView");
-  lowerView_->addSubview(caption("Change password"));
+  lowerView_->addSubview(caption(platform::textKey("Change password")));
   pwdToggleButton_ = rowButton("pwdToggleButton");
   pwdToggleButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->togglePwdArea();
   });
   lowerView_->addSubview(pwdToggleButton_);
-  oldPwdField_ = passwordField("Old password", "oldPwdField", ui::TextField::ReturnKey::Done);
-  newPwdField_ = passwordField("New password", "newPwdField", ui::TextField::ReturnKey::Done);
-  confirmPwdField_ = passwordField("Confirm password", "confirmPwdField", ui::TextField::ReturnKey::Go);
+  oldPwdField_ = passwordField(platform::textKey("Old password"), "oldPwdField", ui::TextField::ReturnKey::Done);
+  newPwdField_ = passwordField(platform::textKey("New password"), "newPwdField", ui::TextField::ReturnKey::Done);
+  confirmPwdField_ =
+      passwordField(platform::textKey("Confirm password"), "confirmPwdField", ui::TextField::ReturnKey::Go);
   for (const auto& field : {oldPwdField_, newPwdField_, confirmPwdField_}) lowerView_->addSubview(field);
   root->addSubview(lowerView_);
 
@@ -269,14 +272,15 @@ void UserInfoViewController::btnModifyAction() {
   std::optional<std::string> newPassword = user->_password;
   if (isPwdAreaOpen()) {
     oldPassword = withoutWhiteSpace(oldPwdField_->text());
-    if (oldPassword->empty()) return showToast("Enter your password");
+    if (oldPassword->empty()) return showToast(platform::textKey("Enter your password"));
     newPassword = withoutWhiteSpace(newPwdField_->text());
-    if (newPassword->empty()) return showToast("Enter a new password");
+    if (newPassword->empty()) return showToast(platform::textKey("Enter a new password"));
     // As it has always been: the confirmation keeps its inner blanks.
-    if (mvstring::trim(confirmPwdField_->text()) != *newPassword) return showToast("Password do not match");
+    if (mvstring::trim(confirmPwdField_->text()) != *newPassword)
+      return showToast(platform::textKey("Password do not match"));
   }
   const std::string birthday = mvstring::trim(birthdayLabel_->text());
-  if (birthday.empty()) return showToast("Please select your birthday");
+  if (birthday.empty()) return showToast(platform::textKey("Please select your birthday"));
 
   update->_birthday = birthday;
   update->_password = oldPassword;
@@ -317,7 +321,7 @@ void UserInfoViewController::updateUserInfoFinished() {
   });
 }
 
-void UserInfoViewController::updateFailed() { showToast("Update failed"); }
+void UserInfoViewController::updateFailed() { showToast(platform::textKey("Update failed")); }
 
 void UserInfoViewController::logout() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();

@@ -145,8 +145,9 @@ std::shared_ptr<ui::JSPopupView> ADViewController::showShopChooser(const MVNotic
   // not the page is still open.
   const std::string& name = eventName;
   const Row rows[] = {
-      {0, 60, "img_jingdong_app.png", "前往京东购买", message._link_jd.value_or(""), "京东web", eventIdPrefix + "web_jd"},
-      {61, 59, "img_taobao_app.png", "前往淘宝购买", message._link_taobao.value_or(""), "淘宝web",
+      {0, 60, "img_jingdong_app.png", platform::textKey("前往京东购买"), message._link_jd.value_or(""), "京东web",
+       eventIdPrefix + "web_jd"},
+      {61, 59, "img_taobao_app.png", platform::textKey("前往淘宝购买"), message._link_taobao.value_or(""), "淘宝web",
        eventIdPrefix + "web_taobao"},
   };
   int index = 0;

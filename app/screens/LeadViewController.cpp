@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screens/LeadViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,9 +9,11 @@
 #include "app/screens/RemoteHomeViewController.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AssetCatalog.h"
 #include "ui/kit/GradientView.h"
+#include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/Window.h"
@@ -49,6 +52,18 @@ std::shared_ptr<ui::ImageView> animation(ui::Rect frame, std::vector<ui::Image> 
 
 bool isPlaceholder(const std::string& picture) { return !ui::AssetCatalog::shared().hasFile(picture); }
 
+// The caption over a drawn page: white, centred, in as many lines as it needs.
+std::shared_ptr<ui::Label> caption(ui::Rect frame, const std::string& text) {
+  auto label = ui::make<ui::Label>(frame);
+  label->setText(text);
+  label->setFont(ui::Font::boldSystem(19));
+  label->setTextColor(ui::Color::whiteColor());
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setNumberOfLines(0);
+  label->setIdentifier("leadCaption");
+  return label;
+}
+
 }  // namespace
 
 LeadViewController::LeadViewController() = default;
@@ -60,6 +75,24 @@ std::string LeadViewController::pagePicture(int n) const {
 std::string LeadViewController::lastPicture() const { return chinese_ ? "Lead5.png" : "Lead4_en.png"; }
 
 std::string LeadViewController::enterPicture() const { return chinese_ ? "lead_enter.png" : "lead_enter_en.png"; }
+
+const char* LeadViewController::pageCaption(int n) const {
+  // Chinese: the remote, the dongle with a phone, the accessory, the socket,
+  // the hub; other languages: the first three, then the last view.
+  static constexpr const char* kCaptions[] = {
+      platform::textKey("Control every appliance at home from your phone"),
+      platform::textKey("Plug the dongle into your phone's audio jack"),
+      platform::textKey("Some phones' audio jack is too weak for the dongle: the accessory works with every phone"),
+      platform::textKey("The smart socket switches your appliances, also on a timer"),
+      platform::textKey("The hub looks after your home and your family")};
+  if (n < 1 || n > 5) return "";
+  if (!chinese_ && n == 4) return lastCaption();
+  return kCaptions[n - 1];
+}
+
+const char* LeadViewController::lastCaption() const {
+  return chinese_ ? pageCaption(5) : platform::textKey("Try the audio accessory before you buy");
+}
 
 void LeadViewController::loadView() {
   auto root = ui::screenView(kPageBlue);
@@ -134,14 +167,15 @@ void LeadViewController::setUp() {
     } else {
       page->setBackgroundColor(kPageBlue);
     }
+    page->addSubview(caption(ui::Rect(0.08 * w, 0.6 * h, 0.84 * w, 0.16 * h), platform::localized(pageCaption(i + 1))));
     scrollView_->addSubview(page);
     pages_.push_back(page);
     if (i == 2) {
       audioAnimation_ = animation(ui::Rect(0.4 * w, 0.25 * h, 0.5 * w, 0.25 * h), frames("audio_%d.png", 6),
                                   kAudioAnimationSeconds);
       page->addSubview(audioAnimation_);
-      knowButton_ = overlayButton(ui::Rect(2 * w + 0.2 * w, 0.86 * h, 0.6 * w, 0.1 * h), pagePicture(3), "I know",
-                                  &Self::knowHandler);
+      knowButton_ = overlayButton(ui::Rect(2 * w + 0.2 * w, 0.86 * h, 0.6 * w, 0.1 * h), pagePicture(3),
+                                  platform::localized("I know"), &Self::knowHandler);
       knowButton_->setIdentifier("knowButton");
       scrollView_->addSubview(knowButton_);
     }
@@ -193,6 +227,8 @@ void LeadViewController::showLastImageView() {
   lastImageView_->setImage(ui::Image::named(lastPicture()));
   lastImageView_->setUserInteractionEnabled(true);
   lastImageView_->setIdentifier("leadLastView");
+  lastImageView_->addSubview(
+      caption(ui::Rect(0.08 * w, 0.1 * h, 0.84 * w, 0.16 * h), platform::localized(lastCaption())));
   leftSwipeGestureRecognizer_ = std::make_shared<ui::SwipeGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&g);
     if (auto me = lock(weak); me && swipe) me->handleSwipes(swipe->direction);
@@ -213,8 +249,16 @@ void LeadViewController::showLastImageView() {
   arrowAnimation_ = animation(ui::Rect(enterImage_->frame().maxX(), 0, 2 * barH, barH),
                               frames("Right_GIF_%d.png", 10), kArrowAnimationSeconds);
   enterBar_->addSubview(arrowAnimation_);
-  // The drawn placeholder of the enter picture already reads "Enter".
+  // A drawn enter picture carries no word: the bar says it from the table.
   if (isPlaceholder(enterPicture())) {
+    auto word = ui::make<ui::Label>(enterImage_->bounds());
+    word->setText(platform::localized("Enter"));
+    word->setFont(ui::Font::boldSystem(std::max(10.0, barH * 0.5)));
+    word->setTextColor(ui::Color::whiteColor());
+    word->setTextAlignment(ui::TextAlignment::Center);
+    word->setIdentifier("enterWord");
+    enterImage_->addSubview(word);
+
     enterBar_->setBorderColor(ui::Color::whiteColor());
     enterBar_->setBorderWidth(1);
   }
@@ -225,15 +269,15 @@ void LeadViewController::showLastImageView() {
 
   const std::string last = lastPicture();
   if (chinese_) {
-    socketDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.35 * h, 0.35 * w, 0.07 * h), last, "Socket demo",
-                                      &Self::socketDemoHandler);
+    socketDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.35 * h, 0.35 * w, 0.07 * h), last,
+                                      platform::localized("Socket demo"), &Self::socketDemoHandler);
     socketDemoButton_->setIdentifier("socketDemoButton");
     view()->addSubview(socketDemoButton_);
-    audioDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.73 * h, 0.35 * w, 0.07 * h), last, "Audio demo",
-                                     &Self::audioDemoHandler);
+    audioDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.73 * h, 0.35 * w, 0.07 * h), last,
+                                     platform::localized("Audio demo"), &Self::audioDemoHandler);
   } else {
-    audioDemoButton_ = overlayButton(ui::Rect(0.3 * w, 0.7 * h, 0.4 * w, 0.1 * h), last, "Audio demo",
-                                     &Self::audioDemoHandler);
+    audioDemoButton_ = overlayButton(ui::Rect(0.3 * w, 0.7 * h, 0.4 * w, 0.1 * h), last,
+                                     platform::localized("Audio demo"), &Self::audioDemoHandler);
   }
   audioDemoButton_->setIdentifier("audioDemoButton");
   view()->addSubview(audioDemoButton_);

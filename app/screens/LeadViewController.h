@@ -66,6 +66,10 @@ class LeadViewController : public ui::ViewController, public ui::ScrollViewDeleg
   std::string pagePicture(int n) const;  // n counted from 1
   std::string lastPicture() const;
   std::string enterPicture() const;
+  // The caption's string-table key of page n (counted from 1) and of the last
+  // view; drawn pictures carry no words, their captions come from the table.
+  const char* pageCaption(int n) const;
+  const char* lastCaption() const;
 
  private:
   void setUp();

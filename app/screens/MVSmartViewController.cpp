@@ -38,8 +38,8 @@ class SmartCell : public ui::CollectionViewCell {
     title_->setTag(MVSmartViewController::kTitleTag);
     contentView()->addSubview(title_);
 
-    add_ = makeButton("Add", MVSmartViewController::kAddTag);
-    demo_ = makeButton("Demo", MVSmartViewController::kDemoTag);
+    add_ = makeButton(platform::textKey("Add"), MVSmartViewController::kAddTag);
+    demo_ = makeButton(platform::textKey("Demo"), MVSmartViewController::kDemoTag);
   }
 
   std::shared_ptr<ui::ImageView> icon() const { return icon_; }
@@ -155,7 +155,9 @@ void MVSmartViewController::loadView() {
 void MVSmartViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   iconList_ = {"img_line_audio.png", "img_line_pindle.png", "img_line_socket.png", "img_line_manager.png"};
-  titleList_ = {"Audio plugins", "Morvek Pindle", "Morvek Socket", "Morvek管家"};
+  titleList_ = {platform::textKey("Audio plugins"), platform::textKey("Morvek Pindle"),
+                platform::textKey("Morvek Socket"), platform::textKey("Morvek管家")};
+
   collectionView_->registerCell(kCellIdentifier, [] { return std::make_shared<SmartCell>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);

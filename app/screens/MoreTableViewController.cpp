@@ -129,9 +129,19 @@ void MoreTableViewController::loadView() {
 void MoreTableViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
-  sectionTitles_ = {"My", "Settings", "About", "Help"};
-  itemTitles_ = {"Account",           "Config sync", "Advices/Feedback", "Standard remote manager", "家人",
-                 "Device",            "Advanced Settings", "Orientation", "Version", "App Language", "FAQ"};
+  sectionTitles_ = {platform::textKey("My"), platform::textKey("Settings"), platform::textKey("About"),
+                    platform::textKey("Help")};
+  itemTitles_ = {platform::textKey("Account"),
+                 platform::textKey("Config sync"),
+                 platform::textKey("Advices/Feedback"),
+                 platform::textKey("Standard remote manager"),
+                 platform::textKey("家人"),
+                 platform::textKey("Device"),
+                 platform::textKey("Advanced Settings"),
+                 platform::textKey("Orientation"),
+                 platform::textKey("Version"),
+                 platform::textKey("App Language"),
+                 platform::textKey("FAQ")};
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   navigationItem().setRightBarButtonItem(
       ui::BarButtonItem::withImage(ui::Image::named(settings::images::kScan), [weak](ui::BarButtonItem&) {
@@ -173,7 +183,8 @@ std::string MoreTableViewController::detailForItem(int item) const {
       return dongleKindName(defaults().integerForKey("DeviceType"));
     }
     case kOrientation:
-      return platform::localized(defaults().boolForKey("Portrait") ? "Portrait" : "Upside Down");
+      return defaults().boolForKey("Portrait") ? platform::localized("Portrait") : platform::localized("Upside Down");
+
     case kVersion: {
       const auto& bundle = platform::Bundle::main();
       return platform::format("%@ (%@)", {bundle.shortVersion(), bundle.buildVersion()});
@@ -332,8 +343,10 @@ void MoreTableViewController::chooseLanguage(int index) {
   store.synchronize();
   tableView_->reloadData();
 
+  // Said in the table's language and, when that is not English, in English too.
   const std::string english = "For the settings to take effect, please restart WexoRemote";
-  const std::string translated = platform::localized(english);
-  const std::string message = translated == english ? english : platform::format("%@\n\n%@", {translated, english});
+  const std::string translated = platform::localized("For the settings to take effect, please restart WexoRemote");
+  const bool inEnglish = platform::currentLanguage().rfind("en", 0) == 0;
+  const std::string message = inEnglish ? translated : platform::format("%@\n\n%@", {translated, english});
   ui::AlertView::create(platform::localized("Prompt"), message, nullptr, platform::localized("OK"), {})->show();
 }

@@ -32,7 +32,9 @@
 #include "store/MVDataManager.h"
 #include "store/MVRemoteItemValue.h"
 #include "tv/MVOttRemote.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/Image.h"
+
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/Window.h"
@@ -233,9 +235,23 @@ void RemoteHomeViewController::layoutBar() {
   const double titleX = h + wide;
   const double titleWidth = std::max(0.0, w - 2 * (h + wide));
   const double help = 30;
-  titleLabel_->setFrame(ui::Rect(titleX, 0, std::max(0.0, titleWidth - help - 2), h));
-  helpBtn_->setFrame(ui::Rect(titleX + titleWidth - help, (h - help) / 2, help, help));
+  // The title shows while the scenes button is hidden: it takes the room
+  // from the drawer button to the menu button, the help button at its end.
+  const double titleRoom = std::max(0.0, w - wide - 2 * h);
+  titleLabel_->setFrame(ui::Rect(h, 0, std::max(0.0, titleRoom - help - 2), h));
+  helpBtn_->setFrame(ui::Rect(h + titleRoom - help, (h - help) / 2, help, help));
   sceneLabel_->setFrame(ui::Rect(titleX, 0, titleWidth, h));
+  fitTitleFont();
+}
+
+void RemoteHomeViewController::fitTitleFont() {
+  // A title that fits in a smaller font shows whole rather than scrolling.
+  if (!titleLabel_) return;
+  const double room = titleLabel_->bounds().width();
+  double size = kTitleFontSize;
+  while (size > kSmallestTitleFontSize && ui::textWidth(titleLabel_->text(), ui::Font::boldSystem(size)) > room)
+    size -= 1;
+  titleLabel_->setFont(ui::Font::boldSystem(size));
 }
 
 void RemoteHomeViewController::viewDidLayoutSubviews() {
@@ -413,19 +429,19 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
   if (remote) {
     remoteTab = ui::make<RemoteShowViewController>();
     tabs.push_back(remoteTab);
-    titles.push_back("红外遥控");
+    titles.push_back(platform::localized("红外遥控"));
     auto machine = remote->machine();
     const int32_t type = machine ? machine->_machineType : 0;
     if ((type == 5 || type == 10) && store->curLang() == 0) {
       store->resetProviderConfig();
       tabs.push_back(ui::Storyboard::instantiate("TV", "stationCollection"));
-      titles.push_back("电视直播");
+      titles.push_back(platform::localized("电视直播"));
     }
   } else if (box) {
     tabs.push_back(ui::Storyboard::instantiate("box", "boxRemote"));
-    titles.push_back("遥控");
+    titles.push_back(platform::localized("遥控"));
     tabs.push_back(ui::Storyboard::instantiate("TV", "ppp"));
-    titles.push_back("视频点播");
+    titles.push_back(platform::localized("视频点播"));
   } else if (socket) {
     tabs.push_back(ui::make<SocketViewController>());
     titles.push_back("");
@@ -436,7 +452,7 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
   } else {
     remoteTab = ui::make<RemoteShowViewController>();
     tabs.push_back(remoteTab);
-    titles.push_back("遥控");
+    titles.push_back(platform::localized("遥控"));
     banner = false;
   }
   if (banner) showNoticeMessage();
@@ -490,7 +506,9 @@ void RemoteHomeViewController::updateTitle() {
 void RemoteHomeViewController::setTitleText(const std::string& text, bool red) {
   titleLabel_->setTextColor(red ? ui::Color::redColor() : ui::Color::whiteColor());
   titleLabel_->setText(text);
+  fitTitleFont();
 }
+
 
 void RemoteHomeViewController::setLeftBarImage(const std::string& name) {
   leftImageName_ = name;

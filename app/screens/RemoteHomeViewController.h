@@ -54,6 +54,10 @@ class RemoteHomeViewController : public ui::ViewController {
   static constexpr int64_t kPushActionDelayMs = 1000;
   static constexpr int64_t kPadRepeatDelayMs = 5;
   static constexpr double kBarHeight = 44;
+  // The title's font, shrunk down to the smallest before the title scrolls.
+  static constexpr double kTitleFontSize = 17;
+  static constexpr double kSmallestTitleFontSize = 13;
+
 
   RemoteHomeViewController();
   ~RemoteHomeViewController() override;
@@ -121,6 +125,8 @@ class RemoteHomeViewController : public ui::ViewController {
   void setLeftBarImage(const std::string& name);
   void setMenuImage(const std::string& name);
   void setTitleText(const std::string& text, bool red);
+  void fitTitleFont();
+
   void openAddRemoteOnce();
   void pushScreen(const ui::ViewControllerPtr& controller);
   void subscribe();

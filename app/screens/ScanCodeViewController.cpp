@@ -247,7 +247,7 @@ void ScanCodeViewController::beginSocketStep(unsigned step) {
   detachRetry(againTap_);
   resultImageView_->setImage({});
   ringView_->start();
-  resultLabel_->setText(kSocketProgress);
+  resultLabel_->setText(platform::localized(kSocketProgress));
 }
 
 void ScanCodeViewController::getAuthInfo() {
@@ -310,7 +310,8 @@ void ScanCodeViewController::getDeviceInfo() {
 }
 
 void ScanCodeViewController::onAuthFinish(const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info) {
-  resultLabel_->setText(kSocketDone);
+  resultLabel_->setText(platform::localized(kSocketDone));
+
   resultImageView_->setImage(ui::Image::named(kCheckImage));
   ringView_->stop();
   socket_ = std::make_shared<MVWiFiSocketOutlet>();
@@ -369,7 +370,7 @@ void ScanCodeViewController::beginGroupStep(const std::string& progress,
 
 void ScanCodeViewController::peekGroup() {
   if (!resultImageView_) return;
-  beginGroupStep("正在获取群组信息", getGroupBriefTap_);
+  beginGroupStep(platform::textKey("正在获取群组信息"), getGroupBriefTap_);
   // The group steps keep the screen until they have run.
   auto me = lock(weakSelf());
   MVFamilyClient::sharedClient().peekGroup(
@@ -394,7 +395,7 @@ void ScanCodeViewController::peekGroup() {
 
 void ScanCodeViewController::joinGroup() {
   if (!resultImageView_ || !groupInfo_) return;
-  beginGroupStep("正在获取群组信息", joinGroupTap_);
+  beginGroupStep(platform::textKey("正在获取群组信息"), joinGroupTap_);
   const MVFamilyIdentity identity = MVFamilyIdentity::current();
   MVFamilyGroupJoinParam param;
   param._member_id = identity.memberId;
@@ -410,7 +411,7 @@ void ScanCodeViewController::joinGroup() {
 
 void ScanCodeViewController::loadGroup() {
   if (!resultImageView_ || !groupInfo_) return;
-  beginGroupStep("正在获取群组详细信息", loadGroupTap_);
+  beginGroupStep(platform::textKey("正在获取群组详细信息"), loadGroupTap_);
   auto me = lock(weakSelf());
   MVFamilyClient::sharedClient().loadGroup(
       groupInfo_->_family_id, [me](int32_t result, const std::shared_ptr<MVFamilyGroupInfo>& group) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/screens/ScanCodeImageNames.h"
+#include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -35,8 +36,8 @@ class ScanCodeViewController : public ui::ViewController {
   static constexpr double kUnrecognizedCloseSeconds = 2;
   // A stored socket closes the screen.
   static constexpr double kSocketCloseSeconds = 3;
-  static constexpr const char* kSocketProgress = "正在获取控制权限";
-  static constexpr const char* kSocketDone = "获取控制权限成功";
+  static constexpr const char* kSocketProgress = platform::textKey("正在获取控制权限");
+  static constexpr const char* kSocketDone = platform::textKey("获取控制权限成功");
   static constexpr const char* kCheckImage = scan_images::kCheck;
   static constexpr const char* kErrorImage = scan_images::kError;
 

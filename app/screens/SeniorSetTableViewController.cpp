@@ -151,12 +151,13 @@ void SeniorSetTableViewController::buildCells() {
   };
 
   cells_.clear();
-  vibrateSwitch_ = makeSwitchRow("Vibrate", "vibrateSwitch", &SeniorSetTableViewController::vibrateAction);
-  voiceReminderSwitch_ =
-      makeSwitchRow("Voice reminder", "voiceReminderSwitch", &SeniorSetTableViewController::voiceReminderAction);
-  volumeSlider_ = makeSliderRow("Volume", "volumeSlider", kVolumeMinimum, kVolumeMaximum,
+  vibrateSwitch_ =
+      makeSwitchRow(platform::textKey("Vibrate"), "vibrateSwitch", &SeniorSetTableViewController::vibrateAction);
+  voiceReminderSwitch_ = makeSwitchRow(platform::textKey("Voice reminder"), "voiceReminderSwitch",
+                                       &SeniorSetTableViewController::voiceReminderAction);
+  volumeSlider_ = makeSliderRow(platform::textKey("Volume"), "volumeSlider", kVolumeMinimum, kVolumeMaximum,
                                 &SeniorSetTableViewController::volumeChangedAction, volumeLabel_);
-  intervalSlider_ = makeSliderRow("Interval", "intervalSlider", kIntervalMinimum, kIntervalMaximum,
+  intervalSlider_ = makeSliderRow(platform::textKey("Interval"), "intervalSlider", kIntervalMinimum, kIntervalMaximum,
                                   &SeniorSetTableViewController::intervalChangedAction, intervalLabel_);
 }
 

@@ -24,11 +24,11 @@ void toast(ui::View* view, const std::string& text) {
 std::string refusalKey(int code) {
   switch (code) {
     case MorvekBlueStd::kNoBluetoothLe:
-      return "No Bluetooth LE";
+      return platform::textKey("No Bluetooth LE");
     case MorvekBlueStd::kNotAuthorized:
-      return "No permission to use Bluetooth";
+      return platform::textKey("No permission to use Bluetooth");
     case MorvekBlueStd::kBluetoothOff:
-      return "Bluetooth is not enabled, please enable it";
+      return platform::textKey("Bluetooth is not enabled, please enable it");
     default:
       return {};
   }

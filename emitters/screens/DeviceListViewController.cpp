@@ -297,7 +297,7 @@ void DeviceListViewController::connectAction(ui::Button& tapped) {
     auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(user ? user->_token : std::nullopt, socket);
     if (!service) {
       socket->_connectState = 1;
-      toast(view().get(), "插座连接失败");
+      toast(view().get(), platform::localized("插座连接失败"));
       settleButton(button);
       tableView_->reloadData();
       return;
@@ -318,7 +318,7 @@ void DeviceListViewController::connectAction(ui::Button& tapped) {
       }
       socket->_connectState = 1;
       if (!self) return;
-      toast(self->view().get(), "插座连接失败");
+      toast(self->view().get(), platform::localized("插座连接失败"));
       self->settleButton(button);
       self->tableView_->reloadData();
     });

@@ -85,13 +85,13 @@ SDRemoteDetailCell2::SDRemoteDetailCell2() : ui::TableViewCell(Style::Default, k
   leftImageView_->setImage(ui::Image::named(emitters::images::kBtVoice0));
   leftImageView_->setIdentifier("alarmImage");
   contentView()->addSubview(leftImageView_);
-  addBtn_ = textButton("Add");
+  addBtn_ = textButton(platform::textKey("Add"));
   addBtn_->setIdentifier("addRemote");
   addBtn_->addTarget(ui::control_event::TouchUpInside, [this](ui::Control& c) {
     if (auto* b = dynamic_cast<ui::Button*>(&c)) AddAction(*b);
   });
   contentView()->addSubview(addBtn_);
-  editBtn_ = textButton("Edit");
+  editBtn_ = textButton(platform::textKey("Edit"));
   editBtn_->setIdentifier("editName");
   editBtn_->addTarget(ui::control_event::TouchUpInside, [this](ui::Control& c) {
     if (auto* b = dynamic_cast<ui::Button*>(&c)) editAction(*b);

@@ -294,7 +294,7 @@ void ScanPindleViewController::connectAction(int64_t row) {
     } else if (state == 0) {
       if (accessoryIsCurrentEmitter()) postCurrentDeviceDisconnected();
       if (!self) return;
-      toast(self->view().get(), "连接失败");
+      toast(self->view().get(), platform::localized("连接失败"));
       if (!listed) return;
       self->connecterrorIndex_ = row;
       if (self->connectedIndex_ == row) self->connectedIndex_ = kNoIndex;

@@ -29,7 +29,7 @@ std::shared_ptr<DeviceTypeViewController> lockGrid(const std::weak_ptr<ui::ViewC
 std::vector<DeviceTypeViewController::Entry> shown(const std::vector<DeviceTypeEntry>& entries) {
   std::vector<DeviceTypeViewController::Entry> out;
   out.reserve(entries.size());
-  for (const auto& e : entries) out.push_back({platform::localized(e.nameKey), e.imageName, e.machineType});
+  for (const auto& e : entries) out.push_back({platform::localized(e.nameKey), e.nameKey, e.imageName, e.machineType});
   return out;
 }
 
@@ -185,12 +185,12 @@ void DeviceTypeViewController::chooseItem(ui::IndexPath indexPath) {
   const Entry* entry = source_->entryAt(indexPath);
   auto store = MVDataManager::sharedManager();
   if (!entry || !store) return;
-  // The two entries without a machine type go by their shown names.
-  if (indexPath.section == 1 && entry->name == platform::localized(DeviceTypeList::kDiyKey)) {
+  // The two entries without a machine type go by their keys.
+  if (indexPath.section == 1 && entry->key == DeviceTypeList::kDiyKey) {
     push(ui::Storyboard::instantiate(storyboard(), "diy"));
     return;
   }
-  if (indexPath.section == 1 && entry->name == platform::localized(DeviceTypeList::kSocketKey)) {
+  if (indexPath.section == 1 && entry->key == DeviceTypeList::kSocketKey) {
     chooseSocket();
     return;
   }

@@ -33,7 +33,9 @@ class DeviceTypeViewController : public ui::ViewController {
 
   // An entry as the grid shows it: the display name from the string table.
   struct Entry {
-    std::string name;
+    std::string name;  // shown
+    std::string key;   // its string-table key, by which the entry is recognised
+
     std::string imageName;
     std::optional<int32_t> machineType;
   };

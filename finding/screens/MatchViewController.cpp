@@ -101,8 +101,9 @@ void MatchViewController::loadView() {
   containerView_->setIdentifier("matchContainer");
   root->addSubview(containerView_);
 
-  btnUsefull_ = makeAnswerButton("Works", ui::Color::fromRGB255(76, 175, 80), "matchWorks");
-  btnUseless_ = makeAnswerButton("Doesn't work", ui::Color::fromRGB255(229, 57, 53), "matchNotWorks");
+  btnUsefull_ = makeAnswerButton(platform::textKey("Works"), ui::Color::fromRGB255(76, 175, 80), "matchWorks");
+  btnUseless_ =
+      makeAnswerButton(platform::textKey("Doesn't work"), ui::Color::fromRGB255(229, 57, 53), "matchNotWorks");
   root->addSubview(btnUsefull_);
   root->addSubview(btnUseless_);
   setView(root);

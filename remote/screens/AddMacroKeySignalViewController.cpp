@@ -45,8 +45,8 @@ AddMacroKeySignalViewController::~AddMacroKeySignalViewController() {
 
 void AddMacroKeySignalViewController::loadView() {
   auto root = ui::screenView(ui::Color::fromRGB255(236, 240, 241));
-  remoteLabel_ = remote_screens::makeFormLabel("Remote");
-  keyLabel_ = remote_screens::makeFormLabel("Key");
+  remoteLabel_ = remote_screens::makeFormLabel(platform::textKey("Remote"));
+  keyLabel_ = remote_screens::makeFormLabel(platform::textKey("Key"));
   remoteField_ = remote_screens::makePickerField("remoteTextField", platform::localized("Select"));
   keyField_ = remote_screens::makePickerField("keyTextField", platform::localized("Select"));
   remoteButton_ = remote_screens::makePickerCover("selectRemoteButton");

@@ -19,10 +19,14 @@ namespace {
 // row; from kEmptyNameRow on every picture has the generic name.
 constexpr int kEmptyNameRow = 19;
 constexpr std::array<const char*, kEmptyNameRow> kSceneNameKeys = {
-    "Bathroom", "Bedroom", "Dining room", "Study room", "Sports room", "Children room", "Kitchen",
-    "Living room", "Office room", "TV", "Air Cond", "Air Cond", "Amplifier", "DVD",
-    "Fan", "IPTV", "Projector", "SLR", "STB/Sat."};
-constexpr const char* kGenericNameKey = "Scene icon";
+    platform::textKey("Bathroom"),   platform::textKey("Bedroom"),     platform::textKey("Dining room"),
+    platform::textKey("Study room"), platform::textKey("Sports room"), platform::textKey("Children room"),
+    platform::textKey("Kitchen"),    platform::textKey("Living room"), platform::textKey("Office room"),
+    platform::textKey("TV"),         platform::textKey("Air Cond"),    platform::textKey("Air Cond"),
+    platform::textKey("Amplifier"),  platform::textKey("DVD"),         platform::textKey("Fan"),
+    platform::textKey("IPTV"),       platform::textKey("Projector"),   platform::textKey("SLR"),
+    platform::textKey("STB/Sat.")};
+constexpr const char* kGenericNameKey = platform::textKey("Scene icon");
 
 constexpr double kFieldHeight = 44;
 constexpr double kMargin = 10;

@@ -113,7 +113,7 @@ void DIYRemoteViewController::loadView() {
 
 void DIYRemoteViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  setTitle(tr("Learning your remote"));
+  setTitle(platform::localized("Learning your remote"));
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
   if (isNewRemote_) {
     learning_->enterNewRemote(template_);
@@ -135,7 +135,8 @@ void DIYRemoteViewController::initSubViews() {
   view()->addSubview(modelNameLabel_);
 
   headerView_ = ui::make<ui::View>();
-  for (const char* title : {"Key", "Note", "Signal Count", "Signal Quality"}) {
+  for (const char* title : {platform::textKey("Key"), platform::textKey("Note"), platform::textKey("Signal Count"),
+                            platform::textKey("Signal Quality")}) {
     auto label = ui::make<ui::Label>();
     label->setText(tr(title));
     label->setTextAlignment(ui::TextAlignment::Center);
@@ -159,12 +160,12 @@ void DIYRemoteViewController::initSubViews() {
   view()->addSubview(tableView_);
 
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  doneButton_ = bottomButton(tr("Done"), "done");
+  doneButton_ = bottomButton(platform::localized("Done"), "done");
   doneButton_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
     if (auto s = std::dynamic_pointer_cast<DIYRemoteViewController>(weak.lock())) s->finishDIYAction();
   });
   view()->addSubview(doneButton_);
-  startDiyBtn_ = bottomButton(tr("Start Learning"), "startLearning");
+  startDiyBtn_ = bottomButton(platform::localized("Start Learning"), "startLearning");
   startDiyBtn_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
     if (auto s = std::dynamic_pointer_cast<DIYRemoteViewController>(weak.lock())) s->startDIYAction();
   });
@@ -234,13 +235,13 @@ void DIYRemoteViewController::showWaitingPopup() {
   auto label = ui::make<ui::Label>(ui::Rect(0, h - kWaitImageBottom, w, kWaitImageBottom));
   label->setTextAlignment(ui::TextAlignment::Center);
   label->setFont(ui::Font::system(kWaitLabelSize));
-  label->setText(fill("%@...", tr("Waiting for signal")));
+  label->setText(fill("%@...", platform::localized("Waiting for signal")));
   label->setIdentifier("waitLabel");
   body->addSubview(label);
 
   auto popup = ui::make<ui::JSPopupView>();
-  popup->setCustomTitle(tr("Receive infrared signals"));
-  popup->setButtonTitles(std::vector<std::string>{tr("Cancel")});
+  popup->setCustomTitle(platform::localized("Receive infrared signals"));
+  popup->setButtonTitles(std::vector<std::string>{platform::localized("Cancel")});
   popup->setCustomView(body);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   popup->setBtnClickedHandler([weak](ui::JSPopupView&, long) {
@@ -268,9 +269,8 @@ void DIYRemoteViewController::showNoEmitterPopup() {
   const double inner = std::max(0.0, w - 2 * kMargin);
   auto label = ui::make<ui::Label>();
   label->setNumberOfLines(0);
-  label->setText(tr(
-      "Sorry, Morvek failed to reach the learning interface of the mobile, please buy WexoRemote accessory to "
-      "learn."));
+  label->setText(platform::localized(
+      "Sorry, Morvek failed to reach the learning interface of the mobile, please buy WexoRemote accessory to learn."));
   label->setIdentifier("noEmitterText");
   const double labelHeight = label->sizeThatFits(ui::Size{inner, h}).height;
   label->setFrame(ui::Rect(kMargin, kMargin, inner, labelHeight));
@@ -316,8 +316,8 @@ void DIYRemoteViewController::showNoEmitterPopup() {
   shopButton_ = link;
 
   auto popup = ui::make<ui::JSPopupView>();
-  popup->setCustomTitle(tr("Prompt"));
-  popup->setButtonTitles(std::vector<std::string>{tr("OK")});
+  popup->setCustomTitle(platform::localized("Prompt"));
+  popup->setButtonTitles(std::vector<std::string>{platform::localized("OK")});
   popup->setCustomView(body);
   noEmitterPopup_ = popup;
   popup->show();
@@ -349,7 +349,7 @@ void DIYRemoteViewController::showReceivedSignal(const std::shared_ptr<MVIrData>
   protocol->setTextAlignment(ui::TextAlignment::Center);
   protocol->setTextColor(ui::Color::lightGrayColor());
   protocol->setFont(ui::Font::system(kProtocolSize));
-  protocol->setText(tr("Protocol") + ":" + name);
+  protocol->setText(platform::localized("Protocol") + ":" + name);
   protocol->setIdentifier("protocolLabel");
   body->addSubview(protocol);
 
@@ -367,12 +367,12 @@ void DIYRemoteViewController::showReceivedSignal(const std::shared_ptr<MVIrData>
   auto testLabel = ui::make<ui::Label>(ui::Rect(half, pictureHeight, half, kCaptionHeight));
   testLabel->setTextAlignment(ui::TextAlignment::Center);
   testLabel->setFont(ui::Font::system(kTestSize));
-  testLabel->setText(tr("Test"));
+  testLabel->setText(platform::localized("Test"));
   body->addSubview(testLabel);
 
   auto popup = ui::make<ui::JSPopupView>();
-  popup->setCustomTitle(tr("Infrared signal detected"));
-  popup->setButtonTitles(std::vector<std::string>{tr("Config signal"), tr("Cancel")});
+  popup->setCustomTitle(platform::localized("Infrared signal detected"));
+  popup->setButtonTitles(std::vector<std::string>{platform::localized("Config signal"), platform::localized("Cancel")});
   popup->setCustomView(body);
   popup->setBtnClickedHandler([weak](ui::JSPopupView&, long index) {
     if (index != 0) return;
@@ -414,7 +414,8 @@ void DIYRemoteViewController::keyTableViewDidSelectKey(const std::shared_ptr<MVI
   learning_->setConfigSelectedKey(key);
   if (!key) return;
   if (key->isCustomKey()) {
-    auto prompt = ui::AlertView::create(tr("Enter the key name"), "", self(), tr("Cancel"), {tr("OK")});
+    auto prompt = ui::AlertView::create(platform::localized("Enter the key name"), "", self(),
+                                        platform::localized("Cancel"), {platform::localized("OK")});
     prompt->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
     if (auto field = prompt->textFieldAtIndex(0)) field->setReturnKeyType(ui::TextField::ReturnKey::Done);
     prompt->setTag(remote::DIYLearningModel::kTagName);
@@ -426,7 +427,7 @@ void DIYRemoteViewController::keyTableViewDidSelectKey(const std::shared_ptr<MVI
   for (const auto& row : learning_->stateRows(key->_keyType)) rows.push_back(tr(row));
   if (!rows.empty()) {
     ui::HQActionSheetStringPicker::showWithTitle(
-        std::nullopt, rows, 0, tr("OK"), tr("Cancel"),
+        std::nullopt, rows, 0, platform::localized("OK"), platform::localized("Cancel"),
         [weak](ui::HQActionSheetStringPicker&, long index, std::optional<std::string>) {
           auto s = std::dynamic_pointer_cast<DIYRemoteViewController>(weak.lock());
           if (!s) return;
@@ -442,7 +443,7 @@ void DIYRemoteViewController::keyTableViewDidSelectKey(const std::shared_ptr<MVI
   if (keySelectHelper_) keySelectHelper_->dismiss();
   ui::HQActionSheetCustomPicker::showPickerWithTitle(
       std::nullopt, self(), std::vector<long>{learning_->temperaturesIndex(), learning_->temperatureTypeIndex()},
-      tr("OK"), tr("Cancel"), origin);
+      platform::localized("OK"), platform::localized("Cancel"), origin);
 }
 
 void DIYRemoteViewController::alertView(ui::AlertView& alert, int buttonIndex) {
@@ -457,14 +458,20 @@ void DIYRemoteViewController::alertView(ui::AlertView& alert, int buttonIndex) {
 void DIYRemoteViewController::apply(Outcome outcome) {
   switch (outcome) {
     case Outcome::Replaced:
-      ui::showToast(tr("The learned signal has been replaced"), view().get(), kToastSeconds);
+      ui::showToast(platform::localized("The learned signal has been replaced"), view().get(), kToastSeconds);
       break;
     case Outcome::AskReplaceOrAdd:
     case Outcome::AskReplaceAll: {
       const bool one = outcome == Outcome::AskReplaceOrAdd;
       auto question = ui::AlertView::create(
-          tr("Prompt"), tr(one ? "The key already contains the signal" : "Replace existing key?"), self(), "",
-          one ? std::vector<std::string>{tr("Replace"), tr("Add")} : std::vector<std::string>{tr("OK"), tr("Cancel")});
+          platform::localized("Prompt"),
+          one ? platform::localized("The key already contains the signal")
+              : platform::localized("Replace existing key?")
+
+              ,
+          self(), "",
+          one ? std::vector<std::string>{platform::localized("Replace"), platform::localized("Add")}
+              : std::vector<std::string>{platform::localized("OK"), platform::localized("Cancel")});
       question->setTag(one ? remote::DIYLearningModel::kTagReplaceOrAdd : remote::DIYLearningModel::kTagReplaceAll);
       question->show();
       break;
@@ -477,7 +484,7 @@ void DIYRemoteViewController::apply(Outcome outcome) {
 
 void DIYRemoteViewController::afterAttach() {
   if (learning_->learningNextKey() && startDiyBtn_) {
-    const std::string next = tr("Learning next key");
+    const std::string next = platform::localized("Learning next key");
     if (startDiyBtn_->currentTitle() != next) startDiyBtn_->setTitle(next);
   }
   if (tableView_) tableView_->reloadData();
@@ -525,7 +532,7 @@ ui::TableViewCellPtr DIYRemoteViewController::cellForRow(ui::TableView& table, u
     cell->keyImageBtn()->setBackgroundImage(ui::Image::named(store->getKeyImage(key->_keyType)));
     cell->keyImageBtn()->setTitle(key->isCustomKey() ? key->localeName() : std::string());
     cell->introLabel()->setText(key->localeName());
-    cell->siginalCountLabel()->setText(codes.empty() ? tr("0-codes") : std::string());
+    cell->siginalCountLabel()->setText(codes.empty() ? platform::localized("0-codes") : std::string());
     cell->withDetail(indexPath.section == learning_->openSectionIndex());
     cell->setQualityImage(remote::DIYLearningModel::worstQuality(key));
     return cell;
@@ -536,7 +543,7 @@ ui::TableViewCellPtr DIYRemoteViewController::cellForRow(ui::TableView& table, u
   if (n < codes.size() && codes[n]) {
     const auto& code = codes[n];
     const size_t length = code->_infraredValue ? code->_infraredValue->size() : 0;
-    cell->siginalLengthLabel()->setText(code->functionDescription() + " " + tr("length") + " " +
+    cell->siginalLengthLabel()->setText(code->functionDescription() + " " + platform::localized("length") + " " +
                                         std::to_string(length));
     cell->setSiginalImage(code->_quality);
   }
@@ -556,18 +563,18 @@ void DIYRemoteViewController::diyDetailCellSiginalDidRemove(DiyDetailCell& cell)
 void DIYRemoteViewController::finishDIYAction() {
   learning_->clearChosenKeyAndList();
   if (learning_->diyKeys().empty()) {
-    ui::showToast(tr("At least learning one key"), view().get(), kToastSeconds);
+    ui::showToast(platform::localized("At least learning one key"), view().get(), kToastSeconds);
     return;
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  ui::JSPopupView::showWithTitle(tr("Prompt"),
-                                 fill(tr("Finished %d group signals"), std::to_string(learning_->finishCount())),
-                                 std::vector<std::string>{tr("Cancel"), tr("OK")},
-                                 [weak](ui::JSPopupView&, long index) {
-                                   if (index != 1) return;
-                                   if (auto s = std::dynamic_pointer_cast<DIYRemoteViewController>(weak.lock()))
-                                     s->pushFinished();
-                                 });
+  ui::JSPopupView::showWithTitle(
+      platform::localized("Prompt"),
+      fill(platform::localized("Finished %d group signals"), std::to_string(learning_->finishCount())),
+      std::vector<std::string>{platform::localized("Cancel"), platform::localized("OK")},
+      [weak](ui::JSPopupView&, long index) {
+        if (index != 1) return;
+        if (auto s = std::dynamic_pointer_cast<DIYRemoteViewController>(weak.lock())) s->pushFinished();
+      });
 }
 
 void DIYRemoteViewController::pushFinished() {

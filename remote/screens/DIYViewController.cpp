@@ -24,8 +24,8 @@ DIYViewController::~DIYViewController() = default;
 
 void DIYViewController::loadView() {
   auto root = ui::screenView(ui::Color::fromRGB255(236, 240, 241));
-  typeLabel_ = remote_screens::makeFormLabel("Type");
-  templateLabel_ = remote_screens::makeFormLabel("Template");
+  typeLabel_ = remote_screens::makeFormLabel(platform::textKey("Type"));
+  templateLabel_ = remote_screens::makeFormLabel(platform::textKey("Template"));
   typeField_ = remote_screens::makePickerField("remoteTypeField");
   templateField_ = remote_screens::makePickerField("remoteTemplateField");
   typeButton_ = remote_screens::makePickerCover("selectTypeButton");

@@ -84,7 +84,8 @@ void FinishedViewController::loadView() {
   scrollView_ = ui::make<ui::ScrollView>(root->bounds());
   scrollView_->setIdentifier("finishedForm");
   root->addSubview(scrollView_);
-  for (const char* key : {"Brand", "Model", "Author", "Type", "Comment"}) {
+  for (const char* key : {platform::textKey("Brand"), platform::textKey("Model"), platform::textKey("Author"),
+                          platform::textKey("Type"), platform::textKey("Comment")}) {
     auto caption = ui::make<ui::Label>(ui::Rect{});
     caption->setText(platform::localized(key));
     caption->setFont(ui::Font::system(16));

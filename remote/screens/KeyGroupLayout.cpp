@@ -189,7 +189,7 @@ void KeyGroupLayout::btnNumberClicked(KeyButton& /*button*/) {
     wire(*button, KeyAction::SendKey, false);
     content.push_back(button);
   }
-  if (auto popup = openPopup("Number key", std::move(content))) popupViewNums_ = popup;
+  if (auto popup = openPopup(platform::textKey("Number key"), std::move(content))) popupViewNums_ = popup;
 }
 
 void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
@@ -214,7 +214,7 @@ void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
     });
     content.push_back(button);
   }
-  if (auto popup = openPopup("Extended key", std::move(content))) popupViewCustoms_ = popup;
+  if (auto popup = openPopup(platform::textKey("Extended key"), std::move(content))) popupViewCustoms_ = popup;
 }
 
 ui::Image KeyGroupLayout::highlightedImage(const ui::Image& image) {

@@ -95,9 +95,9 @@ double nowSeconds() { return platform::millisecondsSinceEpoch(platform::currentC
 
 // The text of the banner for the machine type.
 const char* bannerText(int32_t machineType) {
-  if (machineType == 1) return "Upgraded TV for smart TV";
-  if (machineType == 5 || machineType == 11) return "Upgraded box for smart box";
-  return "Upgrading air conditioning for the intelligent air conditioning";
+  if (machineType == 1) return platform::textKey("Upgraded TV for smart TV");
+  if (machineType == 5 || machineType == 11) return platform::textKey("Upgraded box for smart box");
+  return platform::textKey("Upgrading air conditioning for the intelligent air conditioning");
 }
 
 bool lowerEquals(const std::string& a, const std::string& b) {

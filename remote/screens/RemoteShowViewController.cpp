@@ -232,11 +232,11 @@ void RemoteShowViewController::upload() {
       store->updateRemoteAttribute(remote->_id, std::string("uploaded"), Json(true));
     rememberLastUsed(remote->_id);
     if (auto self = std::dynamic_pointer_cast<RemoteShowViewController>(weak.lock()))
-      self->endUpload("Upload remote success");
+      self->endUpload(platform::textKey("Upload remote success"));
   };
   answers.requestFailed = [weak](MVWebService&, int64_t, int64_t) {
     if (auto self = std::dynamic_pointer_cast<RemoteShowViewController>(weak.lock()))
-      self->endUpload("Upload remote failed");
+      self->endUpload(platform::textKey("Upload remote failed"));
   };
   MVWebService::sharedWebService().uploadRemote(remote, std::move(answers));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/MVBaseRemote.h"
+#include "platform/Strings.h"
 #include "remote/screens/LayoutViewController.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/PopupMenu.h"
@@ -41,15 +42,15 @@ class RemoteShowViewController : public ui::ViewController, public ui::ShowMenuH
   bool isEnableEdit() const { return isEnableEdit_; }
 
   // The keys of the menu items (and their default texts).
-  static constexpr const char* kReLayout = "Re-layout";
-  static constexpr const char* kCancel = "Cancel";
-  static constexpr const char* kSave = "Save";
-  static constexpr const char* kResetLayout = "Reset layout";
-  static constexpr const char* kUpload = "Upload";
-  static constexpr const char* kDelete = "Delete";
-  static constexpr const char* kEditIR = "Edit IR";
-  static constexpr const char* kDownloadToPinDle = "Download to PinDle";
-  static constexpr const char* kShare = "Share";
+  static constexpr const char* kReLayout = platform::textKey("Re-layout");
+  static constexpr const char* kCancel = platform::textKey("Cancel");
+  static constexpr const char* kSave = platform::textKey("Save");
+  static constexpr const char* kResetLayout = platform::textKey("Reset layout");
+  static constexpr const char* kUpload = platform::textKey("Upload");
+  static constexpr const char* kDelete = platform::textKey("Delete");
+  static constexpr const char* kEditIR = platform::textKey("Edit IR");
+  static constexpr const char* kDownloadToPinDle = platform::textKey("Download to PinDle");
+  static constexpr const char* kShare = platform::textKey("Share");
   // The share sheet's targets, in the order it lists them.
   static const std::vector<std::string>& shareTargets();
 

@@ -53,7 +53,7 @@ TEST_F(ZbarOverlayViewTest, TheFirstLayoutPlacesTheLineAndTheHintOnce) {
   ASSERT_TRUE(hint);
   EXPECT_DOUBLE_EQ(hint->center().y, area.maxY() + 20);
   EXPECT_EQ(hint->frame().width(), kW);
-  EXPECT_EQ(hint->text(), "将二维码/条形码放入框内，即可自动扫描");
+  EXPECT_EQ(hint->text(), "Place the QR code or barcode inside the frame to scan it");
   const auto timer = overlay_->timer();
   ASSERT_TRUE(timer);
   EXPECT_DOUBLE_EQ(timer->timeInterval(), 0.02);

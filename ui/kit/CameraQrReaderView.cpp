@@ -2,7 +2,6 @@
 #include "ui/kit/CameraQrReaderView.h"
 
 #include <QImage>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "platform/MainQueue.h"
+#include "platform/Strings.h"
 #include "platform/TextToast.h"
 #include "ui/kit/FileChooser.h"
 #include "ui/kit/Painter.h"
@@ -85,14 +85,14 @@ class CameraQrReaderView::Worker {
 CameraQrReaderView::CameraQrReaderView(Rect frame) : QrReaderView(frame) {
   setClipsToBounds(true);
   noCameraLabel_ = std::make_shared<Label>(Rect{});
-  noCameraLabel_->setText(kNoCameraText);
+  noCameraLabel_->setText(platform::localized(kNoCameraText));
   noCameraLabel_->setTextColor(Color::whiteColor());
   noCameraLabel_->setTextAlignment(TextAlignment::Center);
   noCameraLabel_->setIdentifier("qrReaderNoCamera");
   addSubview(noCameraLabel_);
 
   chooseButton_ = std::make_shared<Button>(Rect{}, Button::Type::Custom);
-  chooseButton_->setTitle(kChooseText);
+  chooseButton_->setTitle(platform::localized(kChooseText));
   chooseButton_->setTitleColor(Color::whiteColor());
   chooseButton_->setBorderColor(Color::whiteColor());
   chooseButton_->setBorderWidth(1);
@@ -192,7 +192,7 @@ void CameraQrReaderView::readPictureFile(const std::string& path) {
     symbols = decoder.decode(pixels);
   }
   if (symbols.empty()) {
-    platform::textToast()->show(kNoCodeText, static_cast<View*>(this), kToastSeconds);
+    platform::textToast()->show(platform::localized(kNoCodeText), static_cast<View*>(this), kToastSeconds);
     return;
   }
   if (running_) deliverSymbols(std::move(symbols));
@@ -200,7 +200,7 @@ void CameraQrReaderView::readPictureFile(const std::string& path) {
 
 void CameraQrReaderView::choosePicture() {
   if (chooser_) chooser_->close();
-  FileChooser::Request request = FileChooser::pictures(kChooseText);
+  FileChooser::Request request = FileChooser::pictures(platform::localized(kChooseText));
   request.nameFilters = {"Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.PNG *.JPG *.JPEG *.BMP *.GIF)"};
   std::weak_ptr<View> weak = weakPtr();
   chooser_ = FileChooser::chooseFile(request, [weak](std::optional<std::string> path) {

@@ -12,6 +12,7 @@
 
 #include "platform/Camera.h"
 #include "platform/QrDecoder.h"
+#include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/FileChooser.h"
 #include "ui/kit/Image.h"
@@ -22,9 +23,9 @@ namespace ui {
 
 class CameraQrReaderView : public QrReaderView {
  public:
-  static constexpr const char* kNoCameraText = "No camera found";
-  static constexpr const char* kChooseText = "Choose a picture…";
-  static constexpr const char* kNoCodeText = "No code found in this picture";
+  static constexpr const char* kNoCameraText = platform::textKey("No camera found");
+  static constexpr const char* kChooseText = platform::textKey("Choose a picture…");
+  static constexpr const char* kNoCodeText = platform::textKey("No code found in this picture");
   // Toasts of the reader last 2 s.
   static constexpr double kToastSeconds = 2;
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/Strings.h"
 #include "ui/kit/Label.h"
 
 namespace ui {
@@ -19,7 +20,7 @@ class NoCameraReaderView : public QrReaderView {
  public:
   explicit NoCameraReaderView(Rect frame) : QrReaderView(frame) {
     label_ = std::make_shared<Label>(Rect(0, 0, frame.width(), frame.height()));
-    label_->setText("No camera reader on this computer: type the code");
+    label_->setText(platform::localized("No camera reader on this computer: type the code"));
     label_->setTextColor(Color::whiteColor());
     label_->setTextAlignment(TextAlignment::Center);
     label_->setNumberOfLines(0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Strings.h"
 #include "ui/kit/Misuse.h"
 #include "ui/kit/Painter.h"
 
@@ -72,8 +73,12 @@ void TableViewCell::layoutSubviews() {
   const Rect c = content_->bounds();
   double x = 15;
   if (!image_->image().isNull()) {
-    const Size s = image_->image().size();
+    // A picture taller than the row is scaled down into it, its shape kept.
+    Size s = image_->image().size();
+    const double room = std::max(0.0, c.height() - 8);
+    if (s.height > c.height() && s.height > 0) s = Size{s.width * room / s.height, room};
     image_->setFrame(Rect(x, (c.height() - s.height) / 2, s.width, s.height));
+
     x += s.width + 15;
   } else {
     image_->setFrame(Rect());
@@ -386,7 +391,8 @@ bool TableView::showActionsForRow(IndexPath ip) {
     }
   } else if (ds->canEditRow(*this, ip)) {
     std::string title = ds->titleForDeleteConfirmationButton(*this, ip);
-    if (title.empty()) title = "Delete";
+    if (title.empty()) title = platform::localized("Delete");
+
     shown.push_back({title, destructive, "deleteConfirmation", hideThen([ip](TableView& table) {
                        if (auto source = table.dataSource())
                          source->commitEditingStyle(table, TableViewCellEditingStyle::Delete, ip);

@@ -99,7 +99,8 @@ class TableViewDataSource {
   // Swipe-to-delete: a left swipe on an editable row reveals the delete
   // confirmation; a tap on it commits the deletion.
   virtual bool canEditRow(TableView&, IndexPath) { return false; }
-  virtual std::string titleForDeleteConfirmationButton(TableView&, IndexPath) { return "Delete"; }
+  // Empty: the table's own "Delete" in the interface language.
+  virtual std::string titleForDeleteConfirmationButton(TableView&, IndexPath) { return {}; }
   virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, IndexPath) {}
   // The titles of the section index at the table's right edge, in order;
   // none: the table shows no index. Asked at every reload.

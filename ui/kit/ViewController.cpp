@@ -269,7 +269,7 @@ void ViewController::endAppearanceTransition() {
 
 void ViewController::setEditing(bool editing, bool) {
   editing_ = editing;
-  if (editItem_) editItem_->setTitle(platform::localized(editing ? "Done" : "Edit"));
+  if (editItem_) editItem_->setTitle(editing ? platform::localized("Done") : platform::localized("Edit"));
 }
 
 BarButtonItemPtr ViewController::editButtonItem() {
@@ -278,7 +278,7 @@ BarButtonItemPtr ViewController::editButtonItem() {
     editItem_ = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Edit, [weak](BarButtonItem&) {
       if (auto self = weak.lock()) self->setEditing(!self->isEditing(), true);
     });
-    editItem_->setTitle(platform::localized(editing_ ? "Done" : "Edit"));
+    editItem_->setTitle(editing_ ? platform::localized("Done") : platform::localized("Edit"));
   }
   return editItem_;
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/Strings.h"
 #include "platform/UrlOpener.h"
 #include "ui/kit/Label.h"
 
@@ -18,7 +19,7 @@ WebView::Factory gFactory;
 // The desktop's web view: the page opens in the browser; the view says so.
 class BrowserWebView : public WebView {
  public:
-  static constexpr const char* kOpenedLine = "The page opened in your browser.";
+  static constexpr const char* kOpenedLine = platform::textKey("The page opened in your browser.");
 
   explicit BrowserWebView(Rect frame) : WebView(frame) {
     setBackgroundColor(Color::whiteColor());
@@ -36,7 +37,7 @@ class BrowserWebView : public WebView {
   }
   void load(const std::string& url) override {
     address_->setText(url);
-    note_->setText(kOpenedLine);
+    note_->setText(platform::localized(kOpenedLine));
     platform::urlOpener()->open(url);
   }
   void evaluate(const std::string&, ScriptCallback) override {}

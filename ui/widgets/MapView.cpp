@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/Strings.h"
 #include "ui/kit/Painter.h"
 
 namespace ui {
@@ -23,7 +24,7 @@ void MapView::addAnnotation(std::shared_ptr<MVAnnotation> annotation) {
 std::vector<std::string> MapView::drawnTexts() const {
   char centre[64];
   std::snprintf(centre, sizeof centre, "%.5f, %.5f", region_.center.latitude, region_.center.longitude);
-  std::vector<std::string> texts = {"Map not available", centre};
+  std::vector<std::string> texts = {platform::localized("Map not available"), centre};
   for (const auto& a : annotations_) {
     if (a->title) texts.push_back(*a->title);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ShareService.h"
+#include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/WebImageCache.h"
 
@@ -43,9 +44,10 @@ void PhotoBrowser::viewDidLoad() {
   swipe(SwipeGestureRecognizer::Left, &PhotoBrowser::showNextPhoto);
   swipe(SwipeGestureRecognizer::Right, &PhotoBrowser::showPreviousPhoto);
   if (displayActionButton) {
-    navigationItem().setRightBarButtonItem(BarButtonItem::withTitle("分享", [weak](BarButtonItem&) {
-      if (auto self = std::static_pointer_cast<PhotoBrowser>(weak.lock())) self->actionButtonPressed();
-    }));
+    navigationItem().setRightBarButtonItem(
+        BarButtonItem::withTitle(platform::localized("分享"), [weak](BarButtonItem&) {
+          if (auto self = std::static_pointer_cast<PhotoBrowser>(weak.lock())) self->actionButtonPressed();
+        }));
   }
   showCurrent();
 }

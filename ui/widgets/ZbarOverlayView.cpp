@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "platform/Strings.h"
 #include "ui/kit/Animator.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/WidgetImageNames.h"
@@ -64,7 +65,8 @@ void ZbarOverlayView::addDescView() {
   labDesc_->setFont(ui::Font::system(13));
   labDesc_->setBackgroundColor(ui::Color::clearColor());
   labDesc_->setNumberOfLines(1);
-  labDesc_->setText(kHint);
+  labDesc_->setText(platform::localized(kHint));
+
   labDesc_->setIdentifier("zbarHint");
   addSubview(labDesc_);
 }

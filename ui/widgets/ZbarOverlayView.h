@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "platform/Strings.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Painter.h"
@@ -19,7 +20,7 @@
 class ZbarOverlayView : public ui::View {
  public:
   static constexpr double kTickSeconds = 0.02;
-  static constexpr const char* kHint = "将二维码/条形码放入框内，即可自动扫描";
+  static constexpr const char* kHint = platform::textKey("将二维码/条形码放入框内，即可自动扫描");
 
   explicit ZbarOverlayView(ui::Rect frame = {});
   ~ZbarOverlayView() override;

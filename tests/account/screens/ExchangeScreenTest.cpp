@@ -17,6 +17,7 @@
 #include "platform/Analytics.h"
 #include "platform/MapService.h"
 #include "platform/SimMapService.h"
+#include "platform/Strings.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Storyboard.h"
 
@@ -32,6 +33,8 @@ const std::string kExchange = kTaskBase + "task/exchange";
 class ExchangeScreenTest : public AccountScreenTest {
  protected:
   void SetUp() override {
+    // The page's texts are written in Chinese: they read as written in simplified Chinese.
+    platform::setLanguage("zh-Hans");
     AccountScreenTest::SetUp();
     platform::setMapService(std::make_shared<platform::SimMapService>());
     platform::setAnalytics(analytics_);

@@ -102,7 +102,7 @@ TEST_F(MapScreensTest, PickerSearchesAroundEveryNewPositionAndListsTheNewestPlac
   platform::setMapService(map_);
   auto chosen = std::make_shared<ChosenPlaces>();
   openPicker(chosen);
-  EXPECT_EQ(picker_->title(), "选择地区信息");
+  EXPECT_EQ(picker_->title(), "Choose a location");
   const std::string key(project::kMapApiKey);
   EXPECT_EQ(map_->registeredKeys(),
             (std::vector<std::pair<platform::MapComponent, std::string>>{{platform::MapComponent::Map, key},
@@ -196,7 +196,7 @@ TEST_F(MapScreensTest, DeviceMapOpensAtItsFixedPointWithOneMarker) {
   ASSERT_TRUE(screen);
   nav_->push(screen, false);
   settle();
-  EXPECT_EQ(screen->title(), "设备定位");
+  EXPECT_EQ(screen->title(), "Device location");
   auto& map = *screen->mapView();
   EXPECT_EQ(map.frame(), screen->view()->bounds());
   EXPECT_EQ(map.userTrackingMode(), ui::MapView::UserTrackingMode::Follow);

@@ -58,7 +58,7 @@ TEST_F(OfferWallScreenTest, LoadingOpensTheSignedAddressOnceAndTheButtonAgain) {
   setRoot(nav_);
   nav_->push(screen, false);
   settle();
-  EXPECT_EQ(screen->title(), "做任务");
+  EXPECT_EQ(screen->title(), "Tasks");
   const std::string expected = OfferWallQuery::url("http://127.0.0.1:9/wall/", OfferWallQuery::collect(123));
   EXPECT_EQ(openedUrls(), std::vector<std::string>{expected});
   EXPECT_EQ(expected.rfind("http://127.0.0.1:9/wall/ios/app/api?app_id=", 0), 0u);

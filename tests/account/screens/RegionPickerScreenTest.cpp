@@ -17,6 +17,7 @@
 #include "net/MVDoVavClient.h"
 #include "net/ServiceEndpoints.h"
 #include "platform/HttpClient.h"
+#include "platform/Strings.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
@@ -56,6 +57,8 @@ fakes::ScriptedReply listed(Json data) {
 class RegionPickerTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
+    // The page's texts are written in Chinese: they read as written in simplified Chinese.
+    platform::setLanguage("zh-Hans");
     registerShellScreens();
     platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
     ASSERT_TRUE(server_.start());

@@ -25,6 +25,7 @@
 #include "platform/Analytics.h"
 #include "platform/ProjectConstants.h"
 #include "platform/ShareService.h"
+#include "platform/Strings.h"
 #include "ui/kit/Storyboard.h"
 
 namespace {
@@ -44,6 +45,8 @@ const Json kProductList = Json::array({Json{{"id", 2}, {"brief", "智能插座"}
 class TaskPageTest : public AccountScreenTest {
  protected:
   void SetUp() override {
+    // The page's texts are written in Chinese: they read as written in simplified Chinese.
+    platform::setLanguage("zh-Hans");
     AccountScreenTest::SetUp();
     platform::setAnalytics(analytics_);
     platform::setShareService(share_);

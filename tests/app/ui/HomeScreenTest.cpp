@@ -80,17 +80,17 @@ TEST_F(HomeScreenTest, TabsFollowTheKindOfTheShownItemAndEachSwitchReleasesThePr
     std::string menuImage;
   };
   const std::vector<Case> cases = {
-      {"TV remote", tv, 0, {one}, {"红外遥控"}, small},
-      {"set-top box remote, simplified Chinese", stb, 0, {one, "stationCollection"}, {"红外遥控", "电视直播"}, small},
-      {"set-top box remote, traditional Chinese", stb, 1, {one}, {"红外遥控"}, small},
-      {"set-top box remote, no data language", stb, -1, {one}, {"红外遥控"}, small},
-      {"IPTV remote, simplified Chinese", iptv, 0, {one, "stationCollection"}, {"红外遥控", "电视直播"}, small},
-      {"IPTV remote, traditional Chinese", iptv, 1, {one}, {"红外遥控"}, small},
-      {"set-top box", box, 0, {"boxRemote", "ppp"}, {"遥控", "视频点播"}, small},
+      {"TV remote", tv, 0, {one}, {"IR Remote"}, small},
+      {"set-top box remote, simplified Chinese", stb, 0, {one, "stationCollection"}, {"IR Remote", "Live TV"}, small},
+      {"set-top box remote, traditional Chinese", stb, 1, {one}, {"IR Remote"}, small},
+      {"set-top box remote, no data language", stb, -1, {one}, {"IR Remote"}, small},
+      {"IPTV remote, simplified Chinese", iptv, 0, {one, "stationCollection"}, {"IR Remote", "Live TV"}, small},
+      {"IPTV remote, traditional Chinese", iptv, 1, {one}, {"IR Remote"}, small},
+      {"set-top box", box, 0, {"boxRemote", "ppp"}, {"Remote", "Videos"}, small},
       {"smart socket", socket("11:22:33:44:55:66"), 0, {"SocketViewController"}, {""},
        RemoteHomeViewController::kSocketMenuImage},
       {"home hub", hub("Home"), 0, {"MVManagerViewController"}, {""}, small},
-      {"nothing", nullptr, 0, {one}, {"遥控"}, small},
+      {"nothing", nullptr, 0, {one}, {"Remote"}, small},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,7 +190,7 @@ TEST_F(HomeScreenTest, StartShowsTheRememberedItemOrTheFirstOne) {
     EXPECT_EQ(identity(home().remote()), c.shown);
     if (c.shown.empty()) {
       // The remote tab with its add prompt, and the key is gone.
-      EXPECT_EQ(tabTitles(), std::vector<std::string>{"遥控"});
+      EXPECT_EQ(tabTitles(), std::vector<std::string>{"Remote"});
       ASSERT_TRUE(remoteTab());
       EXPECT_EQ(remoteTab()->remote(), nullptr);
       EXPECT_EQ(lastUseRemoteId(), std::nullopt);
@@ -207,7 +207,7 @@ TEST_F(HomeScreenTest, AnEmptyListShowsTheAddPromptAndTheAddRemoteScreenOpensOnc
   settle();
   EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "add_remote"}));
   EXPECT_EQ(home().remote(), nullptr);
-  EXPECT_EQ(tabTitles(), std::vector<std::string>{"遥控"});
+  EXPECT_EQ(tabTitles(), std::vector<std::string>{"Remote"});
   EXPECT_EQ(storedDefaults().value(RemoteHomeViewController::kAutoOpenAddRemoteKey, Json()), Json(true));
 
   relaunch();

@@ -5,8 +5,10 @@
 // demonstration pages with their analytics, and the once-a-day notice load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,11 @@
 #include "platform/Clock.h"
 #include "platform/DeviceProfile.h"
 #include "platform/HttpClient.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
 #include "support/AnsweredHttpClient.h"
+#include "ui/kit/AssetCatalog.h"
 #include "ui/kit/GradientView.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
@@ -235,6 +239,70 @@ TEST_F(LeadTest, TheLastViewPerLanguage) {
     }
     EXPECT_EQ(lead_->audioDemoButton()->currentTitle(), "Audio demo");
     saveSnapshot(std::string("lead-last-") + std::to_string(c.lang) + ".png");
+  }
+}
+
+// Each page is a drawn picture of what it introduces, with no words of its
+// own; its caption and the buttons speak the table's language. In Chinese no
+// Latin word shows, in English no Chinese character; no page is "Intro N".
+TEST_F(LeadTest, IntroPagesAreDrawnAndSpeakTheChosenLanguage) {
+  struct Case {
+    int lang;
+    const char* table;
+    const char* forbidden;  // a pattern no shown text may match
+  };
+  const std::regex latinWord("[A-Za-z]{2,}");
+  // A CJK ideograph (U+4E00 to U+9FFF) starts with one of the bytes E4 to E9.
+  const auto hasHan = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char ch) {
+      const auto b = static_cast<unsigned char>(ch);
+      return b >= 0xE4 && b <= 0xE9;
+    });
+  };
+  for (const auto& c : std::vector<Case>{{0, "zh-Hans", "latin"}, {2, "en", "han"}}) {
+    SCOPED_TRACE(c.table);
+    platform::setLanguage(c.table);
+    open(c.lang);
+    std::vector<std::string> pictures;
+    for (int n = 1; n <= lead_->imageCount(); ++n) pictures.push_back(lead_->pagePicture(n));
+    pictures.push_back(lead_->lastPicture());
+    pictures.push_back(lead_->enterPicture());
+    for (const std::string& name : pictures) {
+      SCOPED_TRACE(name);
+      const auto entry = ui::AssetCatalog::shared().entry(name);
+      ASSERT_TRUE(entry && entry->art) << "not drawn";
+      EXPECT_EQ(entry->label.find("Intro"), std::string::npos);
+      for (const auto& symbol : entry->art->symbols) EXPECT_TRUE(symbol.text.empty()) << symbol.text;
+      if (entry->kind == "page") EXPECT_FALSE(entry->art->symbols.empty()) << "a page without a picture";
+    }
+    lead_->showLastImageView();
+    settle();
+    const std::vector<std::string> shown = ui::test::texts(*lead_->view());
+    EXPECT_GE(shown.size(), static_cast<size_t>(lead_->imageCount()) + 2);  // captions, buttons, enter
+    for (const std::string& text : shown) {
+      SCOPED_TRACE(text);
+      EXPECT_FALSE(std::string(c.forbidden) == "latin" ? std::regex_search(text, latinWord) : hasHan(text));
+
+      EXPECT_EQ(text.find("Intro"), std::string::npos);
+    }
+  }
+}
+
+// Snapshots of every page and of the last view, in Chinese and in English,
+// for a person to look at.
+TEST_F(LeadTest, SnapshotsOfThePages) {
+  for (const auto& [lang, table] : std::vector<std::pair<int, std::string>>{{0, "zh-Hans"}, {2, "en"}}) {
+    SCOPED_TRACE(table);
+    platform::setLanguage(table);
+    open(lang);
+    for (int i = 0; i < lead_->imageCount(); ++i) {
+      lead_->scrollView()->setContentOffset(ui::Point{W * i, 0});
+      settle();
+      saveSnapshot("lead-" + table + "-page" + std::to_string(i + 1) + ".png");
+    }
+    lead_->showLastImageView();
+    settle();
+    saveSnapshot("lead-" + table + "-last.png");
   }
 }
 

@@ -119,7 +119,7 @@ TEST_F(ScanCodeGroupTest, WithoutACameraTheApplicationsReaderOffersAPictureUnder
   chooser.install();
   ASSERT_TRUE(tap(*button));
   ASSERT_TRUE(chooser.choose(path));
-  ASSERT_TRUE(waitForLabel("验证码无效"));
+  ASSERT_TRUE(waitForLabel("Invalid code"));
   EXPECT_FALSE(scan_->reader());
   EXPECT_EQ(unordered(server_.requests().at(0).v2Params), unordered(Json{{"code", "424242"}}));
   ui::test::FakeFileChooser::uninstall();
@@ -133,8 +133,8 @@ TEST_F(ScanCodeGroupTest, OnlyTheFirstSymbolWithTextIsActedOnAndTheReaderGoes) {
   EXPECT_FALSE(scan_->reader());
   EXPECT_FALSE(reader_->superview());
   EXPECT_FALSE(scan_->overLayView());
-  EXPECT_EQ(label(), "正在获取群组信息");
-  ASSERT_TRUE(waitForLabel("验证码无效"));
+  EXPECT_EQ(label(), "Getting the group information");
+  ASSERT_TRUE(waitForLabel("Invalid code"));
   EXPECT_EQ(posts("quarrent/peekFamily"), 1u);
   EXPECT_EQ(unordered(server_.requests().at(0).v2Params), unordered(Json{{"code", "12345"}}));
   advance(5);
@@ -201,9 +201,9 @@ TEST_F(ScanCodeGroupTest, FailedStepsSayWhyAndATapRetriesThem) {
     const char* path;
   };
   const std::vector<Step> steps = {
-      {"获取群组信息失败，请重新尝试", "quarrent/peekFamily"},
-      {"加入群组失败,请重新尝试", "quarrent/joinFamily"},
-      {"获取群组详细信息失败，请重新尝试", "quarrent/loadFamily"},
+      {"Could not get the group information, please try again", "quarrent/peekFamily"},
+      {"Could not join the group, please try again", "quarrent/joinFamily"},
+      {"Could not get the group details, please try again", "quarrent/loadFamily"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.failure);
@@ -217,7 +217,7 @@ TEST_F(ScanCodeGroupTest, FailedStepsSayWhyAndATapRetriesThem) {
   }
   ASSERT_TRUE(waitFor([&] { return !posted("updateRemoteList").empty(); }));
   EXPECT_TRUE(showsImage(Scan::kCheckImage));
-  EXPECT_EQ(label(), "正在获取群组详细信息");
+  EXPECT_EQ(label(), "Getting the group details");
   EXPECT_EQ(stack().back(), "ScanCodeViewController");
   auto hubs = MVDataManager::sharedManager()->getMVManagerList();
   ASSERT_EQ(hubs.size(), 1u);
@@ -240,13 +240,13 @@ TEST_F(ScanCodeGroupTest, FailedStepsSayWhyAndATapRetriesThem) {
 TEST_F(ScanCodeGroupTest, AnInvalidCodeOffersNoRetry) {
   server_.enqueue(kBase + "quarrent/peekFamily", code(12012));
   read({qr("")});
-  ASSERT_TRUE(waitForLabel("验证码无效"));
+  ASSERT_TRUE(waitForLabel("Invalid code"));
   EXPECT_EQ(unordered(server_.requests().at(0).v2Params), unordered(Json{{"code", ""}}));
   EXPECT_TRUE(showsImage(Scan::kErrorImage));
   tapImage();
   runUntilIdle();
   EXPECT_EQ(posts("quarrent/peekFamily"), 1u);
-  EXPECT_EQ(label(), "验证码无效");
+  EXPECT_EQ(label(), "Invalid code");
 }
 
 TEST_F(ScanCodeGroupTest, LeavingDuringTheJoinStillStoresTheHub) {

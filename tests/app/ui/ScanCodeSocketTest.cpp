@@ -110,9 +110,9 @@ TEST_F(ScanCodeSocketTest, AShareCodeStoresTheSocketAndItsRemoteThenCloses) {
   machine->_serialnumber = "KT-100";
   store().saveMachine(machine);
   openAndRead(shareCode(true));
-  EXPECT_EQ(label(), "正在获取控制权限");
+  EXPECT_EQ(label(), "Getting control permission");
   EXPECT_EQ(scan_->state(), 0u);
-  ASSERT_TRUE(waitFor([&] { return label() == "获取控制权限成功"; }));
+  ASSERT_TRUE(waitFor([&] { return label() == "Control permission granted"; }));
   EXPECT_TRUE(scan_->resultImageView()->image().sameAs(ui::Image::named(Scan::kCheckImage)));
   EXPECT_EQ(scan_->state(), 3u);
   EXPECT_EQ(scan_->mainToken(), "host-tok");
@@ -159,7 +159,7 @@ TEST_F(ScanCodeSocketTest, WithoutABoundRemoteNothingIsDownloaded) {
   server_.enqueue(kCloud + "grantByCode", v2(10000, {{"host_token", "host-tok"}}));
   server_.enqueue(kCloud + "auth", v2(10000));
   openAndRead(shareCode(false));
-  ASSERT_TRUE(waitFor([&] { return label() == "获取控制权限成功"; }));
+  ASSERT_TRUE(waitFor([&] { return label() == "Control permission granted"; }));
   ASSERT_TRUE(storedSocket());
   advance(3.1);
   settle();
@@ -179,8 +179,8 @@ TEST_F(ScanCodeSocketTest, AFailedStepIsRetriedByATapAndKeepsTheEarlierResults) 
   const auto service = scan_->mqttService();
   ASSERT_TRUE(service);
   ASSERT_TRUE(tap(*scan_->resultImageView()));
-  EXPECT_EQ(label(), "正在获取控制权限");
-  ASSERT_TRUE(waitFor([&] { return label() == "获取控制权限成功"; }));
+  EXPECT_EQ(label(), "Getting control permission");
+  ASSERT_TRUE(waitFor([&] { return label() == "Control permission granted"; }));
   EXPECT_EQ(sentTo("grantByCode").size(), 1u);
   EXPECT_EQ(sentTo("auth").size(), 2u);
   EXPECT_EQ(scan_->mqttService(), service);
@@ -244,7 +244,7 @@ TEST_F(ScanCodeSocketTest, ADownloadAnsweredAfterTheScreenClosedIsStillStored) {
   server_.enqueue(kCloud + "auth", v2(10000));
   download_ = downloaded("m-late");
   openAndRead(shareCode(true));
-  ASSERT_TRUE(waitFor([&] { return label() == "获取控制权限成功"; }));
+  ASSERT_TRUE(waitFor([&] { return label() == "Control permission granted"; }));
   nav_->popToRoot(false);
   std::weak_ptr<Scan> weak = scan_;
   scan_.reset();
@@ -298,9 +298,9 @@ TEST_F(ScanCodeSocketBrokerTest, TheSimulatedSocketTakesTheUserAndGivesItsFacts)
   server_.enqueue(kCloud + "auth", v2(10000));
   openAndRead(shareCode(false));
   ASSERT_TRUE(waitFor([&] {
-    return label() == "获取控制权限成功" || label() == "Access control authority failed";
+    return label() == "Control permission granted" || label() == "Access control authority failed";
   }));
-  ASSERT_EQ(label(), "获取控制权限成功");
+  ASSERT_EQ(label(), "Control permission granted");
   const auto state = device_->state();
   ASSERT_EQ(state.accounts.size(), 1u);
   EXPECT_EQ(state.accounts[0], (std::pair<std::string, int32_t>{"user-token", 2}));

@@ -69,7 +69,7 @@ class SmartTabTest : public ui::test::AppHarness {
 
 TEST_F(SmartTabTest, DevicesByDataLanguage) {
   const std::vector<std::string> two = {"Audio plugins", "Morvek Pindle"};
-  const std::vector<std::string> four = {"Audio plugins", "Morvek Pindle", "Morvek Socket", "Morvek管家"};
+  const std::vector<std::string> four = {"Audio plugins", "Morvek Pindle", "Morvek Socket", "Morvek Hub"};
   struct Row {
     int lang;
     std::vector<std::string> titles;

@@ -144,7 +144,7 @@ TEST_F(EmitterListSocketTest, ASilentSocketIsShownUnreachable) {
   bool toasted = false;
   waitUntil(
       [&] {
-        for (const auto& t : toasts(*list_->view())) toasted = toasted || t == "插座连接失败";
+        for (const auto& t : toasts(*list_->view())) toasted = toasted || t == "Could not connect to the socket";
         return !list_->isConnecting();
       },
       25);

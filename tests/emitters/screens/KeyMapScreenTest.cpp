@@ -365,7 +365,7 @@ TEST_F(KeyMapScreenTest, EveryKeyPlacedLeavesNothingToOffer) {
   tapPicture(crossCentre(12));
   EXPECT_EQ(screen_->keyLocation(), 12);
   EXPECT_FALSE(shownPicker());
-  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"没有空余可映射的按键"});
+  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"No free key to map"});
   advance(2.5);
   EXPECT_TRUE(toasts(*screen_->view()).empty());
   // Beside every tap area nothing happens.
@@ -384,7 +384,7 @@ TEST_F(KeyMapScreenTest, PickerOfUnplacedKeysAndItsRows) {
   saveSnapshot("keymap_picker.png");
   EXPECT_EQ(screen_->keyLocation(), 14);
   EXPECT_EQ(screen_->selectIndex(), 0);
-  EXPECT_EQ(picker->title(), std::optional<std::string>("请选择按键"));
+  EXPECT_EQ(picker->title(), std::optional<std::string>("Choose a key"));
   EXPECT_EQ(picker->doneButtonTitle(), "OK");
   EXPECT_EQ(picker->cancelButtonTitle(), "Cancel");
   EXPECT_EQ(picker->origin(), screen_->view());

@@ -119,7 +119,7 @@ TEST_F(ScanScreenTest, AConnectionOpensTheGridOnceAndADropShowsTheError) {
   runUntilIdle();
   settle();
   EXPECT_EQ(grids(), 1u);
-  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"连接失败"});
+  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"Connection failed"});
   EXPECT_EQ(posted("kCurrentDeviceDisconectedNotification").size(), 1u);
   EXPECT_EQ(screen_->connectedIndex(), kNoIndex);
   EXPECT_EQ(screen_->connecterrorIndex(), 0);

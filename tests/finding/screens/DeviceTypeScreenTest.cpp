@@ -111,7 +111,7 @@ class DeviceTypeScreenTest : public adding_screens::AddingScreenTest {
 TEST_F(DeviceTypeScreenTest, CellsByDataLanguage) {
   const std::vector<std::string> types = {"Air Cond", "Projector", "OTT Box", "DVD", "Amplifier",
                                           "Camera",   "Fan",       "IR Switch", "DIY"};
-  std::vector<std::string> withSocket = {"插座"};
+  std::vector<std::string> withSocket = {"Socket"};
   withSocket.insert(withSocket.end(), types.begin(), types.end());
   struct Row {
     int lang;
@@ -131,7 +131,7 @@ TEST_F(DeviceTypeScreenTest, CellsByDataLanguage) {
         ASSERT_TRUE(c);
         EXPECT_EQ(c->reuseIdentifier(), "device_type");
         EXPECT_FALSE(c->imageView()->image().isNull()) << c->nameLabel()->text();
-        const bool socket = c->nameLabel()->text() == "插座";
+        const bool socket = c->nameLabel()->text() == "Socket";
         EXPECT_EQ(ui::test::isShown(*c->badge()), socket) << c->nameLabel()->text();
         if (socket) {
           EXPECT_DOUBLE_EQ(c->badge()->rotation(), std::atan(1.0));
@@ -267,8 +267,8 @@ TEST_F(DeviceTypeScreenTest, DiyAndTheSocketLeaveTheMachineType) {
   };
   const std::vector<Row> rows = {
       {"DIY", [] {}, {"ViewController", "deviceTypeList", "diy"}, false},
-      {"插座", login, {"ViewController"}, true},
-      {"插座", addSocket, {"ViewController", "deviceTypeList", "SocketConfigViewController"}, false},
+      {"Socket", login, {"ViewController"}, true},
+      {"Socket", addSocket, {"ViewController", "deviceTypeList", "SocketConfigViewController"}, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name) + (row.demo ? " without sockets" : ""));

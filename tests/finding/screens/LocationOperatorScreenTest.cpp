@@ -29,7 +29,7 @@ class LocationOperatorScreenTest : public operator_road::OperatorRoadTest {
   static std::vector<ui::Button*> tryAgainButtons(ui::View& root) {
     std::vector<ui::Button*> out;
     ui::test::detail::walk(root, [&](ui::View& v) {
-      if (auto* b = dynamic_cast<ui::Button*>(&v); b && b->currentTitle() == "重新尝试") out.push_back(b);
+      if (auto* b = dynamic_cast<ui::Button*>(&v); b && b->currentTitle() == "Try again") out.push_back(b);
     });
     return out;
   }
@@ -41,13 +41,13 @@ class LocationOperatorScreenTest : public operator_road::OperatorRoadTest {
 TEST_F(LocationOperatorScreenTest, WaitingState) {
   auto screen = openScreen();
   ASSERT_TRUE(screen);
-  EXPECT_EQ(screen->title(), "定位运营商");
+  EXPECT_EQ(screen->title(), "Locate operator");
   EXPECT_EQ(screen->view()->backgroundColor(), ui::Color::fromRGB255(236, 240, 241));
   auto image = screen->loactionImage();
   const ui::Rect b = screen->view()->bounds();
   EXPECT_EQ(image->frame(), ui::Rect((b.width() - 45) / 2, b.height() / 2 - 45, 45, 45));
   EXPECT_TRUE(showsImage(*image, finding::images::kLocation));
-  EXPECT_EQ(screen->loactionLabel()->text(), "正在定位...");
+  EXPECT_EQ(screen->loactionLabel()->text(), "Locating...");
   EXPECT_EQ(screen->loactionLabel()->textColor(), ui::Color::lightGrayColor());
   EXPECT_DOUBLE_EQ(screen->loactionLabel()->frame().minY(), image->frame().maxY() + 10);
   EXPECT_FALSE(screen->errorInfoLabel());
@@ -61,11 +61,12 @@ TEST_F(LocationOperatorScreenTest, RefusalShowsTheCausesAndTryingAgainRelocates)
   runUntilIdle();
   auto& view = *screen->view();
   EXPECT_TRUE(showsImage(*screen->loactionImage(), finding::images::kLocationFailed));
-  EXPECT_EQ(screen->loactionLabel()->text(), "定位失败");
+  EXPECT_EQ(screen->loactionLabel()->text(), "Location failed");
   EXPECT_EQ(screen->loactionLabel()->textColor(), ui::Color::redColor());
   auto causes = screen->errorInfoLabel();
   ASSERT_TRUE(causes);
-  EXPECT_EQ(causes->text(), "1.可能已关闭系统定位功能\n2.可能安全软件关闭了app定位权限");
+  EXPECT_EQ(causes->text(),
+            "1. Location services may be switched off\n2. Security software may have taken the app's location permission");
   EXPECT_EQ(causes->textColor(), ui::Color::lightGrayColor());
   EXPECT_DOUBLE_EQ(causes->frame().minY(), screen->loactionLabel()->frame().maxY() + 10);
   auto buttons = tryAgainButtons(view);
@@ -79,7 +80,7 @@ TEST_F(LocationOperatorScreenTest, RefusalShowsTheCausesAndTryingAgainRelocates)
   location_->setStartScript({});
   ASSERT_TRUE(tap(*buttons[0]));
   EXPECT_EQ(location_->starts(), 2);
-  EXPECT_EQ(screen->loactionLabel()->text(), "正在定位...");
+  EXPECT_EQ(screen->loactionLabel()->text(), "Locating...");
   EXPECT_EQ(screen->loactionLabel()->textColor(), ui::Color::lightGrayColor());
   EXPECT_TRUE(showsImage(*screen->loactionImage(), finding::images::kLocation));
   EXPECT_FALSE(screen->errorInfoLabel());
@@ -88,7 +89,7 @@ TEST_F(LocationOperatorScreenTest, RefusalShowsTheCausesAndTryingAgainRelocates)
 
   // The 30-s time-out fails again: another causes label and button, at the same place.
   advance(30);
-  EXPECT_EQ(screen->loactionLabel()->text(), "定位失败");
+  EXPECT_EQ(screen->loactionLabel()->text(), "Location failed");
   ASSERT_TRUE(screen->errorInfoLabel());
   buttons = tryAgainButtons(view);
   ASSERT_EQ(buttons.size(), 2u);
@@ -141,7 +142,7 @@ TEST_F(LocationOperatorScreenTest, ComingBackIntoViewLocatesAgain) {
   settle();
   EXPECT_EQ(location_->starts(), 2);
   // The request the new one superseded is no failure of the user's.
-  EXPECT_EQ(screen->loactionLabel()->text(), "正在定位...");
+  EXPECT_EQ(screen->loactionLabel()->text(), "Locating...");
   EXPECT_FALSE(screen->errorInfoLabel());
 }
 

@@ -233,7 +233,7 @@ TEST_F(OperatorScreenTest, AnyFailureToastsAndStays) {
     tapRow(*list, 1);
     ASSERT_TRUE(waitFor([&] { return !toasts(*list->view()).empty(); }));
     settle();
-    EXPECT_EQ(toasts(*list->view()), std::vector<std::string>{"请求失败"});
+    EXPECT_EQ(toasts(*list->view()), std::vector<std::string>{"Request failed"});
     EXPECT_FALSE(spinning(*list->view()));
     EXPECT_EQ(stack().back(), "operator_list");
     EXPECT_FALSE(store()->getRemote(kRemoteId));

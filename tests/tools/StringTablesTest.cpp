@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The string tables against the code: every key the code uses (written as
+// localized("...") or textKey("...")) is in the English, simplified-Chinese and
+// traditional-Chinese tables, and every text keeps the argument markers of its
+// key in the same order. Also how the keys are read from source text, and the
+// start-up report of keys a table lacks.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+#include "platform/Strings.h"
+#include "tools/textkeys/TextKeys.h"
+
+#ifndef MORVEK_SOURCE_DIR
+#error "MORVEK_SOURCE_DIR names the source tree"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLanguages[] = {"en", "zh-Hans", "zh-Hant"};
+
+std::map<std::string, std::string> readTable(const std::string& language) {
+  std::ifstream in(fs::path(MORVEK_SOURCE_DIR) / "resources" / "strings" / (language + ".json"), std::ios::binary);
+  const Json json = Json::parse(in, nullptr, false);
+  std::map<std::string, std::string> table;
+  if (!json.is_object()) return table;
+  for (auto it = json.begin(); it != json.end(); ++it)
+    if (it.value().is_string()) table[it.key()] = it.value().get<std::string>();
+  return table;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += "\n  \"" + item + "\"";
+  return out;
+}
+
+class StringTablesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    malformed_ = new std::vector<std::string>();
+    keys_ = new std::set<std::string>(textkeys::collect(MORVEK_SOURCE_DIR, malformed_));
+  }
+  static void TearDownTestSuite() {
+    delete keys_;
+    delete malformed_;
+    keys_ = nullptr;
+    malformed_ = nullptr;
+  }
+  static std::set<std::string>* keys_;
+  static std::vector<std::string>* malformed_;
+};
+
+std::set<std::string>* StringTablesTest::keys_ = nullptr;
+std::vector<std::string>* StringTablesTest::malformed_ = nullptr;
+
+TEST_F(StringTablesTest, EveryShownTextIsOneLiteralTheCollectionSees) {
+  EXPECT_TRUE(malformed_->empty()) << "localized(...) or textKey(...) holding more than one literal:"
+                                   << joined(*malformed_);
+}
+
+
+TEST_F(StringTablesTest, EveryKeyTheCodeUsesIsInEachTable) {
+  // The code's own keys are many; a few well-known ones show that the
+  // collection reads the whole tree.
+  ASSERT_GT(keys_->size(), 300u);
+  for (const char* known : {"Cancel", "红外遥控", "%@ is empty", "No camera found"})
+    EXPECT_TRUE(keys_->count(known)) << known;
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    const auto table = readTable(language);
+    ASSERT_FALSE(table.empty());
+    std::vector<std::string> missing;
+    for (const std::string& key : *keys_)
+      if (!table.count(key)) missing.push_back(key);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " keys the code uses are not in " << language
+                                 << ".json:" << joined(missing);
+  }
+}
+
+TEST_F(StringTablesTest, EveryTextKeepsTheArgumentsOfItsKey) {
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    std::vector<std::string> wrong;
+    for (const auto& [key, text] : readTable(language))
+      if (textkeys::formatMarkers(key) != textkeys::formatMarkers(text)) wrong.push_back(key + "\" -> \"" + text);
+    EXPECT_TRUE(wrong.empty()) << "texts whose argument markers differ from their key's:" << joined(wrong);
+  }
+}
+
+TEST_F(StringTablesTest, ChineseKeysReadAsThemselvesInSimplifiedChinese) {
+  // A text written in Chinese is its own simplified-Chinese text.
+  const auto table = readTable("zh-Hans");
+  std::vector<std::string> changed;
+  for (const std::string& key : *keys_) {
+    const bool han = key.find("\xE4") != std::string::npos || key.find("\xE5") != std::string::npos ||
+                     key.find("\xE6") != std::string::npos || key.find("\xE7") != std::string::npos ||
+                     key.find("\xE8") != std::string::npos || key.find("\xE9") != std::string::npos;
+    auto it = table.find(key);
+    if (han && it != table.end() && it->second != key) changed.push_back(key);
+  }
+  EXPECT_TRUE(changed.empty()) << "Chinese keys with another simplified-Chinese text:" << joined(changed);
+}
+
+TEST(TextKeysTest, ReadsTheTwoFormsOnly) {
+  struct Case {
+    const char* source;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"label->setText(platform::localized(\"Cancel\"));", {"Cancel"}},
+      {"const char* k = platform::textKey(\"插座\"); x = localized(\"%d分钟\");", {"插座", "%d分钟"}},
+      {"f(platform::localized(\n      \"a long text\"  ));", {"a long text"}},
+      {"localized(\"two\\nlines \\\"quoted\\\" \\\\ end\")", {"two\nlines \"quoted\" \\ end"}},
+      // Not a key: a variable, a concatenation, another function, a comment,
+      // a literal that merely holds the words.
+      {"localized(key); localized(\"a\" \"b\"); mylocalized(\"c\"); localizedText(\"d\");", {}},
+      {"// localized(\"in a comment\")\n/* textKey(\"block\") */ x;", {}},
+      {"s = \"localized(\\\"inside a literal\\\")\"; c = '\"'; t = textKey(\"after\");", {"after"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(textkeys::keysIn(c.source), c.keys);
+  }
+}
+
+TEST(TextKeysTest, NamesCallsThatHoldMoreThanOneLiteral) {
+  std::vector<std::string> malformed;
+  const auto keys = textkeys::keysIn("a = localized(\"one\");\n  b = localized(\"two\" \"three\");\n"
+                                     "c = textKey(\"x\" + y);\nd = localized(flag ? \"p\" : \"q\");\n",
+                                     &malformed);
+  EXPECT_EQ(keys, std::vector<std::string>{"one"});
+  EXPECT_EQ(malformed, (std::vector<std::string>{"b = localized(\"two\" \"three\");", "c = textKey(\"x\" + y);"}));
+}
+
+TEST(TextKeysTest, FormatMarkersInOrder) {
+
+  struct Case {
+    const char* text;
+    std::vector<std::string> markers;
+  };
+  const Case cases[] = {
+      {"%d分钟", {"%d"}},
+      {"%@ remotes", {"%@"}},
+      {"%02lld小时%02lld分%02lld秒", {"%02lld", "%02lld", "%02lld"}},
+      {"拍摄时间为:%@ (%.1f)", {"%@", "%.1f"}},
+      {"100%% sure, 50% off, a lone % at the end %", {}},
+      {"%1$@ and %2$d", {"%1$@", "%2$d"}},
+      {"plain", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(textkeys::formatMarkers(c.text), c.markers);
+  }
+}
+
+TEST(TextKeysTest, MissingTranslationsAreNamedFromTheCurrentTable) {
+  platform::setLocalizedStrings({{"Cancel", "取消"}});
+  EXPECT_EQ(platform::missingTranslations({"Cancel", "Save", "删除"}), (std::vector<std::string>{"Save", "删除"}));
+  EXPECT_EQ(platform::localized("Save"), "Save");
+  platform::clearLocalizedStrings();
+}
+
+}  // namespace
