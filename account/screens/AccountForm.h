@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/TextField.h"
