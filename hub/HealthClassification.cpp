@@ -3,6 +3,7 @@
 
 #include "hub/MVManometerUser.h"
 #include "net/MVNetUtil.h"
+#include "platform/Strings.h"
 
 namespace health {
 
@@ -31,8 +32,9 @@ std::string classify(const MVManometerUserMeasureData& reading, std::string_view
 }
 
 std::string popTipText(const MVManometerUserMeasureData& reading) {
-  return "高压" + std::to_string(reading._high) + " 低压" + std::to_string(reading._low) + "\n心率" +
-         std::to_string(reading._heart_beat) + " " + classify(reading, kNormalOnChart);
+  return platform::format(platform::localized("高压%@ 低压%@\n心率%@ %@"),
+                          {std::to_string(reading._high), std::to_string(reading._low),
+                           std::to_string(reading._heart_beat), platform::localized(classify(reading, kNormalOnChart))});
 }
 
 namespace {

@@ -35,9 +35,10 @@ UserHealthCell::UserHealthCell() : ui::TableViewCell(Style::Default, kReuseIdent
   heartBeatLabel_ = makeLabel(26, ui::TextAlignment::Center);
   for (const auto& label : {timeLabel_, titleLabel_, highLabel_, lowLabel_, heartBeatLabel_})
     contentView()->addSubview(label);
-  for (const char* caption : {"高压(mmHg)", "低压(mmHg)", "心率(次/分)"}) {
+  for (const std::string& caption :
+       {platform::localized("高压(mmHg)"), platform::localized("低压(mmHg)"), platform::localized("心率(次/分)")}) {
     auto label = makeLabel(12, ui::TextAlignment::Center);
-    label->setText(platform::localized(caption));
+    label->setText(caption);
     label->setTextColor(ui::Color::grayColor());
     contentView()->addSubview(label);
     captions_.push_back(label);
