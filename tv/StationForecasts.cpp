@@ -9,6 +9,7 @@
 #include "net/MVNetUtil.h"
 #include "platform/MVStringUtil.h"
 #include "platform/PropertyList.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -72,7 +73,7 @@ std::string StationForecasts::generateDateString(Date start, Date end) {
     const std::string text = MVNetUtil::formatDateTime(date);
     return text.size() >= 16 ? text.substr(11, 5) : std::string();
   };
-  return "今天: " + hhmm(start) + "-" + hhmm(end);
+  return platform::format(platform::localized("今天: %@-%@"), {hhmm(start), hhmm(end)});
 }
 
 double StationForecasts::progress(Date start, Date end, Date now) {
