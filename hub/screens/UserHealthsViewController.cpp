@@ -74,9 +74,9 @@ class UserHealthsViewController::Listener : public ui::TableViewDataSource, publ
     cell->lowLabel()->setText(std::to_string(reading._low));
     cell->highLabel()->setText(std::to_string(reading._high));
     cell->heartBeatLabel()->setText(std::to_string(reading._heart_beat));
-    const std::string state = owner_.getDataState(reading);
-    cell->titleLabel()->setText(platform::localized(state));
-    cell->titleLabel()->setTextColor(state == health::kNormalOnList ? normalColor() : ui::Color::redColor());
+    cell->titleLabel()->setText(owner_.getDataState(reading));
+    const bool normal = health::findingOf(reading) == health::Finding::Normal;
+    cell->titleLabel()->setTextColor(normal ? normalColor() : ui::Color::redColor());
     cell->timeLabel()->setText(health::rowTimeText(reading._time));
     return cell;
   }
@@ -92,7 +92,7 @@ UserHealthsViewController::UserHealthsViewController() { listener_ = std::make_s
 UserHealthsViewController::~UserHealthsViewController() = default;
 
 std::string UserHealthsViewController::getDataState(const MVManometerUserMeasureData& reading) const {
-  return health::classify(reading, health::kNormalOnList);
+  return health::classify(reading, platform::localized("正常血压"));
 }
 
 void UserHealthsViewController::loadView() {

@@ -924,11 +924,11 @@ void SocketViewController::initPilotView() {
 
   const double buttonWidth = std::max(0.0, (width - 2) / 2);
   const double y = 46 + width + 5;
-  auto makeButton = [&](const char* image, const char* key, const char* identifier, double x,
+  auto makeButton = [&](const char* image, const std::string& title, const char* identifier, double x,
                         void (SocketViewController::*action)()) {
     auto button = ui::make<ui::Button>(ui::Rect(x, y, buttonWidth, 44), ui::Button::Type::Custom);
     button->setImage(ui::Image::named(image));
-    button->setTitle(platform::localized(key));
+    button->setTitle(title);
     button->setTitleColor(ui::Color::lightGrayColor());
     button->setBackgroundColor(ui::Color::whiteColor());
     button->setBorderColor(ui::Color::lightGrayColor());
@@ -940,8 +940,9 @@ void SocketViewController::initPilotView() {
     });
     blankView_->addSubview(button);
   };
-  makeButton("img_wifiplug_desc_search.png", "Config Socket", "guideConfig", 0, &SocketViewController::configAction);
-  makeButton("img_wifiplug_desc_scan.png", "Scan QR code", "guideScan", buttonWidth + 2,
+  makeButton("img_wifiplug_desc_search.png", platform::localized("Config Socket"), "guideConfig", 0,
+             &SocketViewController::configAction);
+  makeButton("img_wifiplug_desc_scan.png", platform::localized("Scan QR code"), "guideScan", buttonWidth + 2,
              &SocketViewController::socketScanCodeAction);
   view()->addSubview(blankView_);
 }

@@ -128,7 +128,7 @@ void StationCollectionViewController::viewDidLoad() {
   programTypes_.clear();
   programTypeCodes_.clear();
   for (const auto& category : StationForecasts::categories()) {
-    programTypes_.push_back(platform::localized(category.titleKey));
+    programTypes_.push_back(category.title());
     programTypeCodes_.push_back(category.code);
   }
   typeForecasts_.clear();
