@@ -393,8 +393,8 @@ DelayRow delayRow(const TaskPtr& first, int64_t nowSeconds) {
   if (first->_at - nowSeconds < 60) minutes = 1;
   const std::string count = std::to_string(minutes);
   if (const auto number = actionNumber(first)) {
-    row.state = platform::format(*number != 0 ? platform::localized("%@分钟之后开启") : platform::localized("%@分钟之后关闭"),
-                                 {count});
+    row.state = platform::format(
+        *number != 0 ? platform::localized("%@分钟之后开启") : platform::localized("%@分钟之后关闭"), {count});
     row.subtitle = "";
   } else {
     row.state = platform::format(platform::localized("%@分钟之后执行"), {count});

@@ -647,7 +647,8 @@ void ChatViewController::dispatchCustomEvent(const std::string& name, const ui::
     if (!cell || !*cell || !(*cell)->displayMessage()) return;
     resendMessage_ = (*cell)->displayMessage();
     std::weak_ptr<ui::ViewController> weak = weakSelf();
-    auto alert = ui::AlertView::create("", platform::localized("重发该消息？"), nullptr, platform::localized("取消"), {platform::localized("重发")});
+    auto alert = ui::AlertView::create("", platform::localized("重发该消息？"), nullptr, platform::localized("取消"),
+                                       {platform::localized("重发")});
     alert->setTag(kResendAlertTag);
     alert->setOnButton([weak](ui::AlertView& a, int index) {
       auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
@@ -673,7 +674,8 @@ void ChatViewController::sendTextMessage() {
   if (blockedBecauseLeft()) return;
   const std::string text = mvstring::trim(textInput_->text());
   if (text.empty()) {
-    ui::AlertView::create("", platform::localized("不能发送空白消息"), nullptr, platform::localized("确定"), {})->show();
+    ui::AlertView::create("", platform::localized("不能发送空白消息"), nullptr, platform::localized("确定"), {})
+        ->show();
     return;
   }
   sendMediaMessage(MVMessage::textMessageWithText(text));
@@ -740,7 +742,8 @@ void ChatViewController::cellHandleLongPress(ChatViewCell& cell) {
     };
   };
   std::vector<ui::MenuItem> items;
-  if (cell.displayMessage()->_messageType == 1) items.push_back({platform::localized("复制"), run(&ChatViewController::copyMenuAction)});
+  if (cell.displayMessage()->_messageType == 1)
+    items.push_back({platform::localized("复制"), run(&ChatViewController::copyMenuAction)});
   items.push_back({platform::localized("删除"), run(&ChatViewController::deleteMenuAction)});
   auto& menu = ui::MenuController::shared();
   menu.setMenuItems(std::move(items));

@@ -113,7 +113,8 @@ void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>&
     if (!me) return;
     if (result != MVFamilyClient::kSuccess || !brief) {
       me->hideProgress();
-      me->toast(result == MVFamilyClient::kInvalidCode ? platform::localized("验证码无效") : platform::localized("获取群组信息失败，请重新尝试"));
+      me->toast(result == MVFamilyClient::kInvalidCode ? platform::localized("验证码无效")
+                                                       : platform::localized("获取群组信息失败，请重新尝试"));
       return;
     }
     auto store = MVIMDataManager::sharedManager();

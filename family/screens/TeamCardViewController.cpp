@@ -364,7 +364,8 @@ void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGr
 
 void TeamCardViewController::editPortrait() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto sheet = ui::ActionSheet::create("", nullptr, platform::localized("取消"), "", {platform::localized("拍照"), platform::localized("从相册中选取")});
+  auto sheet = ui::ActionSheet::create("", nullptr, platform::localized("取消"), "",
+                                       {platform::localized("拍照"), platform::localized("从相册中选取")});
   sheet->setOnButton([weak](ui::ActionSheet&, int index) {
     if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock()))
       self->actionSheetClickedButtonAtIndex(index);

@@ -251,8 +251,8 @@ void AddMvManagerViewController::peekGroupAction(const std::optional<std::string
     auto screen = self();
     if (!screen) return;
     if (result != MVFamilyClient::kSuccess || !brief) {
-      screen->showAddManagerErrorView(failedTitle(),
-                                      result == MVFamilyClient::kInvalidCode ? platform::localized("验证码无效") : networkReason());
+      screen->showAddManagerErrorView(
+          failedTitle(), result == MVFamilyClient::kInvalidCode ? platform::localized("验证码无效") : networkReason());
       return;
     }
     for (const auto& hub : MVDataManager::sharedManager()->getMVManagerList()) {

@@ -240,7 +240,8 @@ void AddTimerRemoteViewController::saveTimeAction() {
       // Only this order's own time-out reports, while it is unanswered.
       if (!me || me->receive_ || commandIdOf(me->orderMessage_) != id) return;
       ui::ProgressHUD::hideAllHUDsForView(me->view().get(), true);
-      me->toast(adding ? platform::localized("添加定时红外遥控任务失败！") : platform::localized("修改定时红外遥控任务失败！"));
+      me->toast(adding ? platform::localized("添加定时红外遥控任务失败！")
+                       : platform::localized("修改定时红外遥控任务失败！"));
     });
   };
   auto helper = MVYuntxIMHelper::sharedInstance();
@@ -268,9 +269,8 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
   if (!id || !orderMessage_ || id != commandIdOf(orderMessage_)) return;
   receive_ = true;
   ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
-  toast(editTimerRemote_ ? platform::localized("修改定时红外遥控任务成功！") : platform::localized("添加定时红外遥控任务成功！"));
+  toast(editTimerRemote_ ? platform::localized("修改定时红外遥控任务成功！")
+                         : platform::localized("添加定时红外遥控任务成功！"));
 }
 
-void AddTimerRemoteViewController::toast(const std::string& text) {
-  ui::showToast(text, view().get(), kToastSeconds);
-}
+void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

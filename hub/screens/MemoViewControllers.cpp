@@ -318,8 +318,8 @@ void AddMemoViewController::endVoiceHandler() {
 // ---------------------------------------------------------------- the repeat picker
 
 std::vector<std::string> RepeatViewController::dataList() {
-  return {platform::localized("一次"),     platform::localized("每天"),         platform::localized("工作日(周一到周五)"),
-          platform::localized("每周末"),   platform::localized("每月一号"),     platform::localized("每月最后一天"),
+  return {platform::localized("一次"),   platform::localized("每天"),     platform::localized("工作日(周一到周五)"),
+          platform::localized("每周末"), platform::localized("每月一号"), platform::localized("每月最后一天"),
           platform::localized("自定义")};
 }
 

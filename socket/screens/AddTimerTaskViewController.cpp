@@ -89,7 +89,8 @@ void AddTimerTaskViewController::viewDidLoad() {
   normalSetView_ = ui::make<ui::View>(ui::Rect{});
   normalSetView_->setBackgroundColor(ui::Color::whiteColor());
   view()->addSubview(normalSetView_);
-  repeatSegment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{platform::localized("重复一次"), platform::localized("每天"), platform::localized("每周")});
+  repeatSegment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{
+      platform::localized("重复一次"), platform::localized("每天"), platform::localized("每周")});
   repeatSegment_->setIdentifier("repeatSegment");
   repeatSegment_->setSelectedSegmentIndex(0);
   repeatSegment_->setIndexChangeBlock([self](int) {
@@ -116,7 +117,8 @@ void AddTimerTaskViewController::viewDidLoad() {
   infraredSetView_->setBackgroundColor(ui::Color::whiteColor());
   infraredSetView_->setHidden(true);
   view()->addSubview(infraredSetView_);
-  infraredRepeatSegment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{platform::localized("重复一次"), platform::localized("每天")});
+  infraredRepeatSegment_ = ui::make<ui::SegmentedControl>(
+      std::vector<std::string>{platform::localized("重复一次"), platform::localized("每天")});
   infraredRepeatSegment_->setIdentifier("infraredRepeatSegment");
   infraredRepeatSegment_->setSelectedSegmentIndex(0);
   infraredSetView_->addSubview(infraredRepeatSegment_);

@@ -107,9 +107,10 @@ void AuthorizeViewController::loadView() {
 void AuthorizeViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   auto weak = weakSelf();
-  navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(platform::localized("解除主账号"), [weak](ui::BarButtonItem&) {
-    if (auto self = lockPage(weak)) self->ripAccount();
-  }));
+  navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withTitle(platform::localized("解除主账号"), [weak](ui::BarButtonItem&) {
+        if (auto self = lockPage(weak)) self->ripAccount();
+      }));
   navigationItem().setTitle(platform::localized("权限管理"));
   setUp();
 }
@@ -227,8 +228,9 @@ void AuthorizeViewController::deleteAccount(size_t row) {
 }
 
 void AuthorizeViewController::ripAccount() {
-  auto alert = ui::make<ui::AlertView>(platform::localized("确定解除主账号权限吗？"), platform::localized("解除后将无法控制设备"), source_, platform::localized("取消"),
-                                       std::vector<std::string>{platform::localized("确定")});
+  auto alert = ui::make<ui::AlertView>(
+      platform::localized("确定解除主账号权限吗？"), platform::localized("解除后将无法控制设备"), source_,
+      platform::localized("取消"), std::vector<std::string>{platform::localized("确定")});
   alert->show();
 }
 

@@ -58,7 +58,10 @@ void ConstantTaskViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock()); };
 
-  socket_screens::addCaptions(*view(), {platform::localized("空调"), platform::localized("温度"), platform::localized("模式"), platform::localized("恒温开关")}, captions_);
+  socket_screens::addCaptions(*view(),
+                              {platform::localized("空调"), platform::localized("温度"), platform::localized("模式"),
+                               platform::localized("恒温开关")},
+                              captions_);
   socket_screens::addAirRow(*view(), airButton_, airLabel_, [self] {
     if (auto s = self()) s->selectAirAction();
   });
@@ -184,8 +187,8 @@ void ConstantTaskViewController::setConstTmepAction() {
   auto done = [weak](int32_t code) {
     auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
     if (!self) return;
-    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, platform::localized("恒温设置成功"),
-                                   platform::localized("恒温设置失败"), kToast);
+    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code,
+                                   platform::localized("恒温设置成功"), platform::localized("恒温设置失败"), kToast);
   };
   if (!service) {
     done(-1);

@@ -304,7 +304,8 @@ void DelayTimerViewController::leaveSection(int section) {
   } else if (auto* detail = view()->viewWithTag(section + 2)) {
     detail->setHidden(true);
     if (auto* toggle = dynamic_cast<ui::Button*>(detail->viewWithTag(section + 4))) toggle->setSelected(false);
-    if (auto* label = dynamic_cast<ui::Label*>(detail->viewWithTag(section + 3))) label->setText(platform::localized("关"));
+    if (auto* label = dynamic_cast<ui::Label*>(detail->viewWithTag(section + 3)))
+      label->setText(platform::localized("关"));
     power_ = 0;
   }
   if (auto* box = dynamic_cast<ui::Button*>(view()->viewWithTag(section + 1))) {

@@ -84,7 +84,10 @@ void SleepChartViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<SleepChartViewController>(weak.lock()); };
 
-  socket_screens::addCaptions(*view(), {platform::localized("空调"), platform::localized("模式与温度"), platform::localized("睡眠时长"), platform::localized("睡眠曲线开关")}, captions_);
+  socket_screens::addCaptions(*view(),
+                              {platform::localized("空调"), platform::localized("模式与温度"),
+                               platform::localized("睡眠时长"), platform::localized("睡眠曲线开关")},
+                              captions_);
   socket_screens::addAirRow(*view(), airButton_, airLabel_, [self] {
     if (auto s = self()) s->selectAirAction();
   });
@@ -239,8 +242,9 @@ void SleepChartViewController::addSleepCurveAction() {
   auto done = [weak](int32_t code) {
     auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
     if (!self) return;
-    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, platform::localized("睡眠曲线设置成功"),
-                                   platform::localized("睡眠曲线设置失败"), kToast);
+    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code,
+                                   platform::localized("睡眠曲线设置成功"), platform::localized("睡眠曲线设置失败"),
+                                   kToast);
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) {

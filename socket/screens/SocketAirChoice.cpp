@@ -62,7 +62,8 @@ void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSoc
   std::weak_ptr<ui::ViewController> weak = screen.weakSelf();
   const auto candidates = airRemotes();
   if (candidates.empty()) {
-    auto sheet = ui::ActionSheet::create(platform::localized("未发现空调遥控器"), nullptr, platform::localized("取消"), platform::localized("新增空调遥控器"), {});
+    auto sheet = ui::ActionSheet::create(platform::localized("未发现空调遥控器"), nullptr, platform::localized("取消"),
+                                         platform::localized("新增空调遥控器"), {});
     sheet->setOnButton([weak](ui::ActionSheet& s, int index) {
       auto self = weak.lock();
       if (self && index == s.destructiveButtonIndex()) openAirBrandList(*self);

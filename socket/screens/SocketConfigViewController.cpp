@@ -195,7 +195,9 @@ void SocketConfigViewController::buildPages() {
   pages_[1]->addSubview(pick);
 
   // ---- page 2: the socket's access point
-  auto joinHint = textLabel(platform::localized("请长按插座电源键复位，然后在系统设置中连接名称以“MorVek_Socket”开头的WiFi，再回到本页面"), 14);
+  auto joinHint = textLabel(
+      platform::localized("请长按插座电源键复位，然后在系统设置中连接名称以“MorVek_Socket”开头的WiFi，再回到本页面"),
+      14);
   currWiFiLabel_ = textLabel(platform::localized("当前WiFi:"), 15, "currWiFiLabel");
   currWiFiLabel_->setNumberOfLines(1);
   currWiFiNameLabel_ = textLabel("", 15, "currWiFiName");
@@ -225,7 +227,9 @@ void SocketConfigViewController::buildPages() {
   probeImage_->setHidden(true);
   probeImage_->setIdentifier("probeImage");
   pages_[3]->addSubview(probeImage_);
-  const std::string steps[] = {platform::localized("1.查找插座"), platform::localized("2.发送WiFi信息给插座"), platform::localized("3.等待插座连接家中WiFi"), platform::localized("4.绑定插座到账号"), platform::localized("配置完成")};
+  const std::string steps[] = {platform::localized("1.查找插座"), platform::localized("2.发送WiFi信息给插座"),
+                               platform::localized("3.等待插座连接家中WiFi"), platform::localized("4.绑定插座到账号"),
+                               platform::localized("配置完成")};
   for (int i = 0; i < 5; ++i) {
     auto label = textLabel(steps[i], 15);
     stepLabels_.push_back(label);
@@ -600,7 +604,8 @@ void SocketConfigViewController::onSearchSocketFail() {
   showPage(kFailed, false);
   const std::string name = currentNetworkName();
   setUpWiFiLabel(*errorWiFiLabel_, *errorWiFiNameLabel_, name, true);
-  errorLabel1_->setText(holdsSocketName(name) ? platform::localized("1.请将其他复位状态的插座拔下后重新尝试") : platform::localized("1.请确定您的WiFi正常可用"));
+  errorLabel1_->setText(holdsSocketName(name) ? platform::localized("1.请将其他复位状态的插座拔下后重新尝试")
+                                              : platform::localized("1.请确定您的WiFi正常可用"));
   errorLabel2_->setText(platform::localized("2.复位插座重新配置"));
 }
 

@@ -51,7 +51,8 @@ SocketTableViewCell::SocketTableViewCell() : ui::TableViewCell(ui::TableViewCell
       std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { RepeatAction(); }));
 
   timerBtn_ = entry(platform::localized("定时"), "timerEntry", &SocketTableViewCellDelegate::setTimeDidClicked);
-  authorizeBtn_ = entry(platform::localized("权限管理"), "authorizeEntry", &SocketTableViewCellDelegate::authorizeDidClicked);
+  authorizeBtn_ =
+      entry(platform::localized("权限管理"), "authorizeEntry", &SocketTableViewCellDelegate::authorizeDidClicked);
   constantBtn_ = entry(platform::localized("恒温"), "constantEntry", &SocketTableViewCellDelegate::constantTaskAction);
   sleepBtn_ = entry(platform::localized("睡眠曲线"), "sleepEntry", &SocketTableViewCellDelegate::sleepChartDidClicked);
   remoteBtn_ = entry(platform::localized("遥控器"), "remoteEntry", &SocketTableViewCellDelegate::remoteDidClicked);

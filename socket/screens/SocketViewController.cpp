@@ -474,7 +474,8 @@ void SocketViewController::onSocketConnected(const SocketPtr& socket,
 
 void SocketViewController::upgradeFirmware(const SocketPtr& socket,
                                            const std::shared_ptr<MVWiFiSocketOutletService>& service) {
-  if (auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true)) hud->setLabelText(platform::localized("正在升级插座固件..."));
+  if (auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true))
+    hud->setLabelText(platform::localized("正在升级插座固件..."));
   char version[16];
   std::snprintf(version, sizeof version, "%d", Firmware::latestFirmwareVersion());
   auto weak = weakSelf();
@@ -766,8 +767,8 @@ void SocketViewController::remoteDidClicked() {
   auto store = MVDataManager::sharedManager();
   const auto remotes = store ? store->getDownloadRemotes() : std::vector<std::shared_ptr<MVRemote>>{};
   if (remotes.empty()) {
-    auto sheet = ui::make<ui::ActionSheet>(platform::localized("未发现遥控器"), source_, platform::localized("Cancel"), platform::localized("新增遥控器"),
-                                           std::vector<std::string>{});
+    auto sheet = ui::make<ui::ActionSheet>(platform::localized("未发现遥控器"), source_, platform::localized("Cancel"),
+                                           platform::localized("新增遥控器"), std::vector<std::string>{});
     sheet->setTag(kRemoteSheetTag);
     sheet->showInView(view().get());
     return;
@@ -833,8 +834,9 @@ void SocketViewController::airTaskEntry(bool constant) {
   }
   const auto remotes = airRemotes();
   if (remotes.empty()) {
-    auto sheet = ui::make<ui::ActionSheet>(platform::localized("未发现空调遥控器"), source_, platform::localized("Cancel"), platform::localized("新增空调遥控器"),
-                                           std::vector<std::string>{});
+    auto sheet =
+        ui::make<ui::ActionSheet>(platform::localized("未发现空调遥控器"), source_, platform::localized("Cancel"),
+                                  platform::localized("新增空调遥控器"), std::vector<std::string>{});
     sheet->setTag(kAirSheetTag);
     sheet->showInView(view().get());
     return;

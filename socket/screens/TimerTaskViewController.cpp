@@ -214,8 +214,8 @@ void TimerTaskViewController::didSelectRow(int row) {
 
 // ---- adding
 
-std::shared_ptr<ui::View> TimerTaskViewController::popupRow(const char* icon, const std::string& title, const std::string& example,
-                                                            std::function<void()> action) {
+std::shared_ptr<ui::View> TimerTaskViewController::popupRow(const char* icon, const std::string& title,
+                                                            const std::string& example, std::function<void()> action) {
   const double width = platform::deviceProfile().width;
   auto row = ui::make<ui::View>(ui::Rect(0, 0, width, kPopupRowHeight));
   row->setBackgroundColor(ui::Color::whiteColor());
@@ -247,17 +247,19 @@ void TimerTaskViewController::addSetTimeAction() {
   auto self = [weak] { return std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock()); };
   auto panel = ui::make<ui::View>(ui::Rect(0, 0, width, 2 * kPopupRowHeight + 1));
   panel->setBackgroundColor(ui::Color::whiteColor());
-  auto timer = popupRow(socket_screens::images::kTimerIcon, platform::localized("定时"), platform::localized("例如：17:30开；21:00关"), [self] {
-    if (auto s = self()) s->socketTimerAction();
-  });
+  auto timer = popupRow(socket_screens::images::kTimerIcon, platform::localized("定时"),
+                        platform::localized("例如：17:30开；21:00关"), [self] {
+                          if (auto s = self()) s->socketTimerAction();
+                        });
   timer->setIdentifier("popupTimerRow");
   panel->addSubview(timer);
   auto line = ui::make<ui::View>(ui::Rect(0, kPopupRowHeight, width, 1));
   line->setBackgroundColor(ui::Color::fromWhite(0.85));
   panel->addSubview(line);
-  auto delay = popupRow(socket_screens::images::kDelayIcon, platform::localized("延时定时"), platform::localized("例如：30分钟之后关闭插座"), [self] {
-    if (auto s = self()) s->socketDelayAction();
-  });
+  auto delay = popupRow(socket_screens::images::kDelayIcon, platform::localized("延时定时"),
+                        platform::localized("例如：30分钟之后关闭插座"), [self] {
+                          if (auto s = self()) s->socketDelayAction();
+                        });
   delay->setIdentifier("popupDelayRow");
   delay->setFrame(ui::Rect(0, kPopupRowHeight + 1, width, kPopupRowHeight));
   panel->addSubview(delay);

@@ -255,7 +255,9 @@ void PPPCollectionViewController::openBox(const std::shared_ptr<MVOttRemote>& re
     box->setServer(nullptr);
     if (host) ui::showToast(platform::localized("盒子初始化失败"), host, kToastSeconds);
     platform::NotificationCenter::defaultCenter().post(
-        kUpdateTitleNotification, {}, {{"type", std::string("openBoxFail")}, {"title", platform::format(platform::localized("%@(盒子初始化失败)"), {name})}});
+        kUpdateTitleNotification, {},
+        {{"type", std::string("openBoxFail")},
+         {"title", platform::format(platform::localized("%@(盒子初始化失败)"), {name})}});
     box->setBoxConnectStatus(3);
   });
 }
@@ -344,9 +346,10 @@ void PPPCollectionViewController::showMenuHandler() {
   auto* navigation = navigationController();
   ui::View* host = navigation ? navigation->view().get() : view().get();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto menu = ui::PopupMenu::create({{platform::localized("搜索视频"), "search"}}, [weak](ui::PopupMenu&, const ui::PopupMenuItem&, int) {
-    if (auto self = std::dynamic_pointer_cast<PPPCollectionViewController>(weak.lock())) self->searchAction();
-  });
+  auto menu = ui::PopupMenu::create(
+      {{platform::localized("搜索视频"), "search"}}, [weak](ui::PopupMenu&, const ui::PopupMenuItem&, int) {
+        if (auto self = std::dynamic_pointer_cast<PPPCollectionViewController>(weak.lock())) self->searchAction();
+      });
   menu->showFromRect(ui::Rect(platform::deviceProfile().width - kMenuInsetFromRight, kNavigationBarHeight, 40, 20),
                      host);
 }

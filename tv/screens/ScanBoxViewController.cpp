@@ -317,8 +317,9 @@ void ScanBoxViewController::didSelectRow(int row) {
   if (box->version != kClientVersion) {
     auto* navigation = navigationController();
     ui::View* host = navigation ? navigation->view().get() : view().get();
-    ui::showToast(platform::format(platform::localized("服务器版本: %@: 客户端版本: %@"), {box->version, kClientVersion}),
-                  host, kToastSeconds);
+    ui::showToast(
+        platform::format(platform::localized("服务器版本: %@: 客户端版本: %@"), {box->version, kClientVersion}), host,
+        kToastSeconds);
     return;
   }
   auto cell = tableView_->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));

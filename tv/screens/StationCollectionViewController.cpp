@@ -301,7 +301,8 @@ void StationCollectionViewController::showAlertAction() {
   alertPopup_ = ui::make<ui::JSPopupView>();
   alertPopup_->setCustomTitle(platform::localized("Select"));
   alertPopup_->setCustomView(card);
-  alertPopup_->setButtonTitles(std::vector<std::string>{platform::localized("自设编号"), platform::localized("设定运营商")});
+  alertPopup_->setButtonTitles(
+      std::vector<std::string>{platform::localized("自设编号"), platform::localized("设定运营商")});
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   alertPopup_->setBtnClickedHandler([weak](ui::JSPopupView& popup, long index) {
     popup.dismiss();

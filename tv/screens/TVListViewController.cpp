@@ -121,7 +121,8 @@ void TVListViewController::viewWillAppear(bool animated) {
 }
 
 void TVListViewController::initSegment() {
-  segment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{platform::localized("剧情"), platform::localized("选集")});
+  segment_ = ui::make<ui::SegmentedControl>(
+      std::vector<std::string>{platform::localized("剧情"), platform::localized("选集")});
   segment_->setSelectedSegmentIndex(0);
   segment_->setBackgroundColor(ui::Color::whiteColor());
   segment_->setVerticalDividerEnabled(true);
