@@ -129,9 +129,9 @@ class TimerListLanguageTest : public SocketTaskScreenTest {
 TEST_F(TimerListLanguageTest, EveryKindOfRowAndTheAddPopUpSpeakTheChosenLanguage) {
   // Once (done), daily, a delay, an infrared timer; the remote's words are
   // the user's own.
-  const TaskList list = {task(310, 0, kNow - 60, kStreamUsb, 0), task(900, 1, 28800, kStreamPower, 1),
-                         task(900, 1, 79201, kStreamPower, 0), task(2023837000, 0, kNow + 150, kStreamPower, 1),
-                         task(400, 1, 36000, kStreamInfrared, infraredValue("Living TV Power"))};
+  const TaskList list = {task(310, 0, kNow - 60, SocketTaskTime::kStreamUsb, 0), task(900, 1, 28800, SocketTaskTime::kStreamPower, 1),
+                         task(900, 1, 79201, SocketTaskTime::kStreamPower, 0), task(2023837000, 0, kNow + 150, SocketTaskTime::kStreamPower, 1),
+                         task(400, 1, 36000, SocketTaskTime::kStreamInfrared, infraredValue("Living TV Power"))};
   struct Row {
     const char* code;
     std::vector<const char*> samples;
