@@ -3,27 +3,45 @@
 
 #include "hub/MVManometerUser.h"
 #include "net/MVNetUtil.h"
+#include "platform/Strings.h"
 
 namespace health {
 
-std::string classify(int heartBeat, int high, int low, std::string_view normalText) {
-  std::string text(normalText);
+Finding findingOf(int heartBeat, int high, int low) {
+  Finding finding = Finding::Normal;
   if (heartBeat > 100) {
-    text = "心率偏高";
+    finding = Finding::HighPulse;
   } else if (heartBeat < 60) {
-    text = "心率偏低";
+    finding = Finding::LowPulse;
   }
   if (high > 140) {
-    text = "高压偏高";
+    finding = Finding::HighSystolic;
   } else if (high < 90) {
-    text = "高压偏低";
+    finding = Finding::LowSystolic;
   }
   if (low > 90) {
-    text = "低压偏高";
+    finding = Finding::HighDiastolic;
   } else if (low < 60) {
-    text = "低压偏低";
+    finding = Finding::LowDiastolic;
   }
-  return text;
+  return finding;
+}
+
+Finding findingOf(const MVManometerUserMeasureData& reading) {
+  return findingOf(reading._heart_beat, reading._high, reading._low);
+}
+
+std::string classify(int heartBeat, int high, int low, std::string_view normalText) {
+  switch (findingOf(heartBeat, high, low)) {
+    case Finding::HighPulse: return platform::localized("心率偏高");
+    case Finding::LowPulse: return platform::localized("心率偏低");
+    case Finding::HighSystolic: return platform::localized("高压偏高");
+    case Finding::LowSystolic: return platform::localized("高压偏低");
+    case Finding::HighDiastolic: return platform::localized("低压偏高");
+    case Finding::LowDiastolic: return platform::localized("低压偏低");
+    case Finding::Normal: break;
+  }
+  return std::string(normalText);
 }
 
 std::string classify(const MVManometerUserMeasureData& reading, std::string_view normalText) {
@@ -31,8 +49,9 @@ std::string classify(const MVManometerUserMeasureData& reading, std::string_view
 }
 
 std::string popTipText(const MVManometerUserMeasureData& reading) {
-  return "高压" + std::to_string(reading._high) + " 低压" + std::to_string(reading._low) + "\n心率" +
-         std::to_string(reading._heart_beat) + " " + classify(reading, kNormalOnChart);
+  return platform::format(platform::localized("高压%@ 低压%@\n心率%@ %@"),
+                          {std::to_string(reading._high), std::to_string(reading._low),
+                           std::to_string(reading._heart_beat), classify(reading, platform::localized("正常"))});
 }
 
 namespace {

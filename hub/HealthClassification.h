@@ -21,6 +21,12 @@ namespace health {
 inline constexpr std::string_view kNormalOnList = "正常血压";
 inline constexpr std::string_view kNormalOnChart = "正常";
 
+// What a reading shows, by the tests above.
+enum class Finding { Normal, HighPulse, LowPulse, HighSystolic, LowSystolic, HighDiastolic, LowDiastolic };
+Finding findingOf(int heartBeat, int high, int low);
+Finding findingOf(const MVManometerUserMeasureData& reading);
+
+// `normalText` for a normal reading, else the finding in the chosen language.
 std::string classify(int heartBeat, int high, int low, std::string_view normalText);
 std::string classify(const MVManometerUserMeasureData& reading, std::string_view normalText);
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/Strings.h"
+
 namespace timer_task_time {
 
 namespace {
@@ -88,8 +90,8 @@ bool switchedOn(const MVManagerTimerRemote& task, Date now) {
 }
 
 std::string repeatText(uint64_t type) {
-  if (type == 0) return "重复一次";
-  if (type == 1) return "每天";
+  if (type == 0) return platform::localized("重复一次");
+  if (type == 1) return platform::localized("每天");
   return std::string();
 }
 

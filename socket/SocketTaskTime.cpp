@@ -14,6 +14,7 @@
 #include "emitters/MorvekDevUtil.h"
 #include "platform/Base64.h"
 #include "platform/Clock.h"
+#include "platform/Strings.h"
 
 namespace SocketTaskTime {
 
@@ -265,11 +266,11 @@ int32_t editorWeekdayOfAt(int64_t at, Date now, const std::string& zone) {
 std::string getTargetString(int32_t stream) {
   switch (stream) {
     case kStreamInfrared:
-      return "定时遥控";
+      return platform::localized("定时遥控");
     case kStreamUsb:
       return "USB";
     case kStreamPower:
-      return "插座";
+      return platform::localized("插座");
     case kStreamWiFi:
       return "WiFi";
     default:
@@ -278,15 +279,20 @@ std::string getTargetString(int32_t stream) {
 }
 
 std::string getRepeatString(int32_t type, const std::optional<std::set<int32_t>>& weeks) {
-  if (type == 0) return "重复一次";
-  if (type == 1) return "每天";
+  if (type == 0) return platform::localized("重复一次");
+  if (type == 1) return platform::localized("每天");
   if (type != 2 || !weeks) return "";
-  static const std::map<int32_t, std::string> kNames = {{1, "周日"}, {2, "周一"}, {3, "周二"}, {4, "周三"},
-                                                        {5, "周四"}, {6, "周五"}, {7, "周六"}};
+  const std::map<int32_t, std::string> kNames = {
+      {1, platform::localized("周日")}, {2, platform::localized("周一")}, {3, platform::localized("周二")},
+      {4, platform::localized("周三")}, {5, platform::localized("周四")}, {6, platform::localized("周五")},
+      {7, platform::localized("周六")}};
   std::string text;
   for (int32_t day : *weeks) {  // a set is sorted ascending
     const auto found = kNames.find(day);
-    text += found == kNames.end() ? std::string("周日") : found->second;
+    const std::string& name = found == kNames.end() ? kNames.at(1) : found->second;
+    // Names in a Latin script are kept apart by a space.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80) text += ' ';
+    text += name;
   }
   return text;
 }
@@ -379,7 +385,7 @@ DelayRow delayRow(const TaskPtr& first, int64_t nowSeconds) {
   DelayRow row;
   if (!first) return row;
   if (nowSeconds >= first->_at) {
-    row.state = "已执行";
+    row.state = platform::localized("已执行");
     return row;
   }
   row.on = true;
@@ -387,10 +393,11 @@ DelayRow delayRow(const TaskPtr& first, int64_t nowSeconds) {
   if (first->_at - nowSeconds < 60) minutes = 1;
   const std::string count = std::to_string(minutes);
   if (const auto number = actionNumber(first)) {
-    row.state = count + "分钟之后" + (*number != 0 ? "开启" : "关闭");
+    row.state = platform::format(
+        *number != 0 ? platform::localized("%@分钟之后开启") : platform::localized("%@分钟之后关闭"), {count});
     row.subtitle = "";
   } else {
-    row.state = count + "分钟之后执行";
+    row.state = platform::format(platform::localized("%@分钟之后执行"), {count});
     row.subtitle = actionDescription(first);
   }
   return row;

@@ -9,6 +9,7 @@
 #include "net/MVNetUtil.h"
 #include "platform/MVStringUtil.h"
 #include "platform/PropertyList.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -21,8 +22,13 @@ double seconds(Date::duration d) { return std::chrono::duration<double>(d).count
 }  // namespace
 
 const std::vector<StationForecasts::Category>& StationForecasts::categories() {
-  static const std::vector<Category> kCategories = {{"Entertainment", "56"}, {"News", "76"},      {"PE", "57"},
-                                                    {"Children", "60"},      {"TV series", "92"}, {"Movie", "93"}};
+  static const std::vector<Category> kCategories = {
+      {[] { return platform::localized("Entertainment"); }, "56"},
+      {[] { return platform::localized("News"); }, "76"},
+      {[] { return platform::localized("PE"); }, "57"},
+      {[] { return platform::localized("Children"); }, "60"},
+      {[] { return platform::localized("TV series"); }, "92"},
+      {[] { return platform::localized("Movie"); }, "93"}};
   return kCategories;
 }
 
@@ -72,7 +78,7 @@ std::string StationForecasts::generateDateString(Date start, Date end) {
     const std::string text = MVNetUtil::formatDateTime(date);
     return text.size() >= 16 ? text.substr(11, 5) : std::string();
   };
-  return "今天: " + hhmm(start) + "-" + hhmm(end);
+  return platform::format(platform::localized("今天: %@-%@"), {hhmm(start), hhmm(end)});
 }
 
 double StationForecasts::progress(Date start, Date end, Date now) {

@@ -24,7 +24,7 @@ class StationForecasts {
   using ByCategory = std::map<std::string, Forecasts>;
 
   struct Category {
-    const char* titleKey;  // a key of the string tables
+    std::string (*title)();  // the section's title in the chosen language
     const char* code;
   };
   // Entertainment 56, News 76, PE 57, Children 60, TV series 92, Movie 93:

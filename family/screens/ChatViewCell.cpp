@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
+#include "platform/Strings.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -116,7 +117,7 @@ void ChatViewCell::didMake() {
 
 void ChatViewCell::bubbleViewWithData(const std::shared_ptr<MVMessage>& message) {
   displayMessage_ = message;
-  nameLabel_->setText(isSender_ ? "我" : (message ? message->_groupSenderName.value_or("") : ""));
+  nameLabel_->setText(isSender_ ? platform::localized("我") : (message ? message->_groupSenderName.value_or("") : ""));
   // A reused cell may keep its frame: lay it out for the new message now.
   setNeedsLayout();
   layoutIfNeeded();

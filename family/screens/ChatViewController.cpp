@@ -17,6 +17,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/AlertView.h"
@@ -227,7 +228,7 @@ void ChatViewController::buildInputBar() {
   textInput_->setMaxNumberOfLines(4);
   textInput_->setReturnKeyType("send");
   textInput_->setFont(ui::Font::system(16));
-  textInput_->setPlaceholder("添加文本");
+  textInput_->setPlaceholder(platform::localized("添加文本"));
   textInput_->setDelegate(inputDelegate_);
   inputArea_->addSubview(textInput_);
   // The frame image follows the input's height.
@@ -241,7 +242,7 @@ void ChatViewController::buildInputBar() {
   talkButton_ = ui::make<ui::Button>(ui::Rect(41, 5, inputWidth, 31));
   talkButton_->setIdentifier("chatTalk");
   talkButton_->setBackgroundImage(ui::Image::named("voice_record"));
-  talkButton_->setTitle("按住 说话");
+  talkButton_->setTitle(platform::localized("按住 说话"));
   talkButton_->setTitleColor(ui::Color::darkGrayColor());
   talkButton_->setHidden(true);
   auto on = [weak](void (ChatViewController::*fn)()) {
@@ -261,9 +262,10 @@ void ChatViewController::buildInputBar() {
   panel_->setBackgroundColor(kPanelBackground);
   struct Entry {
     const char* image;
-    const char* caption;
+    const char* caption;  // names the button
+    std::string title;
   };
-  const std::vector<Entry> entries{{"dialogue_image_icon", "图片"}};
+  const std::vector<Entry> entries{{"dialogue_image_icon", "图片", platform::localized("图片")}};
   for (size_t i = 0; i < entries.size(); ++i) {
     const double x = 25 + 80.0 * static_cast<double>(i % 4);
     const double y = 10 + 70.0 * static_cast<double>(i / 4);
@@ -276,7 +278,7 @@ void ChatViewController::buildInputBar() {
     });
     panel_->addSubview(button);
     auto caption = ui::make<ui::Label>(ui::Rect(x - 5, y + 52, 60, 18));
-    caption->setText(entries[i].caption);
+    caption->setText(entries[i].title);
     caption->setFont(ui::Font::system(14));
     caption->setTextAlignment(ui::TextAlignment::Center);
     panel_->addSubview(caption);
@@ -645,7 +647,8 @@ void ChatViewController::dispatchCustomEvent(const std::string& name, const ui::
     if (!cell || !*cell || !(*cell)->displayMessage()) return;
     resendMessage_ = (*cell)->displayMessage();
     std::weak_ptr<ui::ViewController> weak = weakSelf();
-    auto alert = ui::AlertView::create("", "重发该消息？", nullptr, "取消", {"重发"});
+    auto alert = ui::AlertView::create("", platform::localized("重发该消息？"), nullptr, platform::localized("取消"),
+                                       {platform::localized("重发")});
     alert->setTag(kResendAlertTag);
     alert->setOnButton([weak](ui::AlertView& a, int index) {
       auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
@@ -663,7 +666,7 @@ void ChatViewController::toast(const std::string& text) { ui::showToast(text, vi
 bool ChatViewController::blockedBecauseLeft() {
   if (!isLeave_) return false;
   closeKeyboard();
-  toast("您已经不在该群组，不能继续发送消息");
+  toast(platform::localized("您已经不在该群组，不能继续发送消息"));
   return true;
 }
 
@@ -671,7 +674,8 @@ void ChatViewController::sendTextMessage() {
   if (blockedBecauseLeft()) return;
   const std::string text = mvstring::trim(textInput_->text());
   if (text.empty()) {
-    ui::AlertView::create("", "不能发送空白消息", nullptr, "确定", {})->show();
+    ui::AlertView::create("", platform::localized("不能发送空白消息"), nullptr, platform::localized("确定"), {})
+        ->show();
     return;
   }
   sendMediaMessage(MVMessage::textMessageWithText(text));
@@ -738,8 +742,9 @@ void ChatViewController::cellHandleLongPress(ChatViewCell& cell) {
     };
   };
   std::vector<ui::MenuItem> items;
-  if (cell.displayMessage()->_messageType == 1) items.push_back({"复制", run(&ChatViewController::copyMenuAction)});
-  items.push_back({"删除", run(&ChatViewController::deleteMenuAction)});
+  if (cell.displayMessage()->_messageType == 1)
+    items.push_back({platform::localized("复制"), run(&ChatViewController::copyMenuAction)});
+  items.push_back({platform::localized("删除"), run(&ChatViewController::deleteMenuAction)});
   auto& menu = ui::MenuController::shared();
   menu.setMenuItems(std::move(items));
   menu.showMenu(cell.bubbleView()->frame(), *cell.bubbleView()->superview());
@@ -927,13 +932,13 @@ void ChatViewController::recordButtonTouchDown() {
         // The recording reached its time limit by itself: it is sent.
         if (code == 2) self->sendMediaMessage(message);
       });
-  recordLabel_->setText("手指上划,取消发送");
+  recordLabel_->setText(platform::localized("手指上划,取消发送"));
   view()->bringSubviewToFront(amplitudeView_.get());
 }
 
-void ChatViewController::recordDragOutside() { recordLabel_->setText("松开手指,取消发送"); }
+void ChatViewController::recordDragOutside() { recordLabel_->setText(platform::localized("松开手指,取消发送")); }
 
-void ChatViewController::recordDragInside() { recordLabel_->setText("手指上划,取消发送"); }
+void ChatViewController::recordDragInside() { recordLabel_->setText(platform::localized("手指上划,取消发送")); }
 
 void ChatViewController::recordButtonTouchUpInside() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
@@ -947,13 +952,13 @@ void ChatViewController::recordButtonTouchUpInside() {
             self->sendMediaMessage(message);
             break;
           case 2:
-            self->toast("录音时间超时");
+            self->toast(platform::localized("录音时间超时"));
             break;
           case 3:
-            self->toast("录音时间过太短");
+            self->toast(platform::localized("录音时间过太短"));
             break;
           case -1:
-            self->toast("录音失败");
+            self->toast(platform::localized("录音失败"));
             break;
           default:
             break;
@@ -982,7 +987,7 @@ void ChatViewController::voiceCellBubbleViewTap(const std::shared_ptr<MVMessage>
   if (message->_messageState != 2 || !message->_remotePath || message->_remotePath->empty()) return;
   auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   hud->setMode(ui::ProgressHUD::Mode::Text);
-  hud->setLabelText("正在获取文件");
+  hud->setLabelText(platform::localized("正在获取文件"));
   hud->setRemoveFromSuperViewOnHide(true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   std::weak_ptr<ui::ProgressHUD> weakHud = hud;
@@ -991,7 +996,7 @@ void ChatViewController::voiceCellBubbleViewTap(const std::shared_ptr<MVMessage>
         auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
         if (!self) return;
         if (auto h = weakHud.lock()) h->hide(true);
-        if (code != 0) self->toast("获取文件失败");
+        if (code != 0) self->toast(platform::localized("获取文件失败"));
       });
 }
 
@@ -1032,7 +1037,7 @@ void ChatViewController::imageCellBubbleViewTap(const std::shared_ptr<MVMessage>
   const bool opened = platform::UserDefaults::standard().boolForKey(message->_messageId.value_or(""));
   if (message->_messageState != 2 || !message->_remotePath || message->_remotePath->empty() || opened) return;
   auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-  hud->setLabelText("正在获取文件");
+  hud->setLabelText(platform::localized("正在获取文件"));
   hud->setRemoveFromSuperViewOnHide(true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   std::weak_ptr<ui::ProgressHUD> weakHud = hud;
@@ -1041,7 +1046,7 @@ void ChatViewController::imageCellBubbleViewTap(const std::shared_ptr<MVMessage>
         auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
         if (!self) return;
         if (auto h = weakHud.lock()) h->hide(true);
-        if (code != 0) return self->toast("获取文件失败");
+        if (code != 0) return self->toast(platform::localized("获取文件失败"));
         const std::string path = message->_localPath.value_or("");
         auto endsWith = [&path](const std::string& tail) {
           return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;

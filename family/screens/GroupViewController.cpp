@@ -2,7 +2,6 @@
 #include "family/screens/GroupViewController.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/JoinFamilyViewController.h"
@@ -76,9 +75,7 @@ class GroupViewController::Source : public ui::TableViewDataSource, public ui::T
       }
     }
     cell->name()->setText(name);
-    char text[32];
-    std::snprintf(text, sizeof text, "共%zu人", count);
-    cell->count()->setText(text);
+    cell->count()->setText(platform::format(platform::localized("共%@人"), {std::to_string(count)}));
     return cell;
   }
 

@@ -92,7 +92,7 @@ void JoinFamilyViewController::didReadSymbols(const std::vector<ui::QrSymbol>& s
   if (!scan_.reader() || symbols.empty()) return;
   const auto& first = symbols.front();
   if (first.text && app::isDigitsOnly(*first.text)) peekGroupAction(first.text);
-  else toast("获取群组信息失败，请重新尝试");
+  else toast(platform::localized("获取群组信息失败，请重新尝试"));
   scan_.close();
 }
 
@@ -100,7 +100,7 @@ void JoinFamilyViewController::codeSubmitAction() {
   // The keyboard goes, so it does not stay over the card that may follow.
   codeTextField_->resignFirstResponder();
   const std::string text = codeTextField_->text();
-  if (text.empty()) return toast("请输入验证码");
+  if (text.empty()) return toast(platform::localized("请输入验证码"));
   peekGroupAction(text);
 }
 
@@ -113,7 +113,8 @@ void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>&
     if (!me) return;
     if (result != MVFamilyClient::kSuccess || !brief) {
       me->hideProgress();
-      me->toast(result == MVFamilyClient::kInvalidCode ? "验证码无效" : "获取群组信息失败，请重新尝试");
+      me->toast(result == MVFamilyClient::kInvalidCode ? platform::localized("验证码无效")
+                                                       : platform::localized("获取群组信息失败，请重新尝试"));
       return;
     }
     auto store = MVIMDataManager::sharedManager();
@@ -138,7 +139,7 @@ void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>&
       if (!me) return;
       if (joined != MVFamilyClient::kSuccess) {
         me->hideProgress();
-        me->toast("获取群组信息失败");
+        me->toast(platform::localized("获取群组信息失败"));
         return;
       }
       MVFamilyClient::sharedClient().loadGroup(
@@ -148,7 +149,7 @@ void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>&
             me->hideProgress();
             // A success without a group cannot be listed or shown: it counts
             // as a failed load.
-            if (loaded != MVFamilyClient::kSuccess || !group) return me->toast("获取群组信息失败");
+            if (loaded != MVFamilyClient::kSuccess || !group) return me->toast(platform::localized("获取群组信息失败"));
             if (auto cached = MVIMDataManager::sharedManager()->groups()) cached->push_back(group);
             me->showCard(group);
           });
@@ -168,7 +169,7 @@ void JoinFamilyViewController::showCard(const std::shared_ptr<MVFamilyGroupInfo>
 }
 
 void JoinFamilyViewController::toast(const std::string& text) {
-  ui::showToast(platform::localized(text), view().get(), kToastSeconds);
+  ui::showToast(text, view().get(), kToastSeconds);
 }
 
 void JoinFamilyViewController::hideProgress() { ui::ProgressHUD::hideAllHUDsForView(view().get(), true); }

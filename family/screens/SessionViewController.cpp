@@ -6,6 +6,7 @@
 
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/ChatViewController.h"
+#include "platform/Strings.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
@@ -134,7 +135,7 @@ class SessionViewController::Source : public ui::TableViewDataSource, public ui:
       auto label = std::make_shared<ui::Label>(ui::Rect(0, 100, owner_.view()->bounds().width(), 50));
       label->setTextColor(ui::Color::darkGrayColor());
       label->setTextAlignment(ui::TextAlignment::Center);
-      label->setText("暂无聊天消息");
+      label->setText(platform::localized("暂无聊天消息"));
       cell->contentView()->addSubview(label);
     }
     return cell;
@@ -211,12 +212,12 @@ void SessionViewController::updateLoginStates(int state) {
     return l;
   };
   if (state == kConnecting) {
-    bar->addSubview(label(ui::Rect(15, 0, 310, 45), "连接中..."));
+    bar->addSubview(label(ui::Rect(15, 0, 310, 45), platform::localized("连接中...")));
   } else if (state == kFailed) {
     auto picture = std::make_shared<ui::ImageView>(ui::Rect(10, 8, 30, 30));
     picture->setImage(ui::Image::named("messageSendFailed"));
     bar->addSubview(picture);
-    bar->addSubview(label(ui::Rect(50, 0, 270, 45), "无法连接到服务器"));
+    bar->addSubview(label(ui::Rect(50, 0, 270, 45), platform::localized("无法连接到服务器")));
   }
   linkView_ = bar;
   tableView_->setTableHeaderView(bar);

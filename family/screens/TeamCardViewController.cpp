@@ -134,9 +134,10 @@ void TeamCardViewController::setUp() {
     content_->addSubview(line);
     lines_.push_back(line);
   }
-  for (const char* text : {"我的群名片:", "群备注名称:", "设备定位"}) {
+  for (const std::string& text :
+       {platform::localized("我的群名片:"), platform::localized("群备注名称:"), platform::localized("设备定位")}) {
     auto label = std::make_shared<ui::Label>(ui::Rect{});
-    label->setText(platform::localized(text));
+    label->setText(text);
     label->setFont(ui::Font::system(14));  // the captions fit their 90 points
     content_->addSubview(label);
     labels_.push_back(label);
@@ -220,7 +221,7 @@ std::shared_ptr<MVFamilyMemberInfo> TeamCardViewController::myMember() const {
 }
 
 void TeamCardViewController::setEditing(ui::Button& button, ui::TextField& field, bool editing) {
-  button.setTitle(platform::localized(editing ? "完成" : "编辑"));
+  button.setTitle(editing ? platform::localized("完成") : platform::localized("编辑"));
   field.setEnabled(editing);
   field.setBorderStyle(editing ? ui::TextField::BorderStyle::RoundedRect : ui::TextField::BorderStyle::None);
   if (editing) field.becomeFirstResponder();
@@ -249,9 +250,9 @@ void TeamCardViewController::commitEditNameAction() {
         self->hideProgress();
         if (code == MVFamilyClient::kSuccess) {
           self->sendModifyNameMessage();
-          self->toast("修改群名片成功");
+          self->toast(platform::localized("修改群名片成功"));
         } else {
-          self->toast("修改群名片失败");
+          self->toast(platform::localized("修改群名片失败"));
         }
       });
 }
@@ -267,13 +268,13 @@ void TeamCardViewController::commitEditRemarkAction() {
         auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
         if (!self) return;
         self->hideProgress();
-        if (code != MVFamilyClient::kSuccess) return self->toast("修改群备注名称失败");
+        if (code != MVFamilyClient::kSuccess) return self->toast(platform::localized("修改群备注名称失败"));
         const auto me = MVFamilyIdentity::current().imToken;
         if (self->group_ && self->group_->_members) {
           for (auto& m : *self->group_->_members)
             if (m && m->_im_token == me) m->_family_alias = text;
         }
-        self->toast("修改群备注名称成功");
+        self->toast(platform::localized("修改群备注名称成功"));
       });
 }
 
@@ -288,7 +289,7 @@ void TeamCardViewController::locationAction() {
 }
 
 void TeamCardViewController::chatAction() {
-  if (isLeave_) return toast("您已经退出该群组");
+  if (isLeave_) return toast(platform::localized("您已经退出该群组"));
   auto chat = ui::make<ChatViewController>();
   std::shared_ptr<MVIMSession> session;
   const auto groupId = group_ ? group_->_im_token : std::nullopt;
@@ -318,7 +319,7 @@ void TeamCardViewController::deleteFirstPrivateChat(const MVFamilyGroupInfo& gro
 }
 
 void TeamCardViewController::leaveTeamAction() {
-  if (isLeave_) return toast("您已经退出该群组");
+  if (isLeave_) return toast(platform::localized("您已经退出该群组"));
   if (!group_) return;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto group = group_;
@@ -327,7 +328,7 @@ void TeamCardViewController::leaveTeamAction() {
     MVFamilyClient::sharedClient().quitGroup(MVFamilyIdentity::current().memberId, group->_id, [weak, group](int32_t code) {
       auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
       if (!self) return;
-      if (code != MVFamilyClient::kSuccess) return self->toast("退出家庭失败");
+      if (code != MVFamilyClient::kSuccess) return self->toast(platform::localized("退出家庭失败"));
       auto store = MVIMDataManager::sharedManager();
       store->deleteIMSession(group->_im_token);
       deleteFirstPrivateChat(*group);
@@ -363,7 +364,8 @@ void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGr
 
 void TeamCardViewController::editPortrait() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto sheet = ui::ActionSheet::create("", nullptr, "取消", "", {"拍照", "从相册中选取"});
+  auto sheet = ui::ActionSheet::create("", nullptr, platform::localized("取消"), "",
+                                       {platform::localized("拍照"), platform::localized("从相册中选取")});
   sheet->setOnButton([weak](ui::ActionSheet&, int index) {
     if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock()))
       self->actionSheetClickedButtonAtIndex(index);
@@ -429,7 +431,7 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
         if (!self) return;
         if (code != MVFamilyClient::kSuccess || !url) {
           self->hideProgress();
-          return self->toast("上传头像失败");
+          return self->toast(platform::localized("上传头像失败"));
         }
         MVFamilyClient::sharedClient().modifyGroupMemberPortrait(
             group ? group->_id : 0, MVFamilyIdentity::current().memberId, url, [weak](int32_t result) {
@@ -438,12 +440,12 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
               card->hideProgress();
               if (result == MVFamilyClient::kSuccess) {
                 card->sendModifyNameMessage();
-                card->toast("头像修改成功");
+                card->toast(platform::localized("头像修改成功"));
               } else {
                 // The upload went through, but the group keeps no new
                 // portrait: the card shows the default picture again.
                 card->headImageView_->setImage(ui::Image::named(kDefaultHead));
-                card->toast("修改头像失败");
+                card->toast(platform::localized("修改头像失败"));
               }
             });
       });
@@ -496,9 +498,7 @@ bool TeamCardViewController::cameraSupportsMedia(const std::string& mediaType,
 }
 
 void TeamCardViewController::toast(const std::string& text) {
-  // "您已经退出该群组" is shown as it stands; the rest go through the string table.
-  const std::string shown = text == "您已经退出该群组" ? text : platform::localized(text);
-  ui::showToast(shown, view().get(), kToastSeconds);
+  ui::showToast(text, view().get(), kToastSeconds);
 }
 
 void TeamCardViewController::showProgress() { ui::ProgressHUD::showHUDAddedTo(view().get(), true); }

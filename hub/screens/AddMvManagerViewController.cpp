@@ -19,9 +19,13 @@ namespace {
 
 ui::Color actionBlue() { return ui::Color::fromRGB255(52, 152, 219); }
 
+// The failure page's title, and its reason when the network or server failed.
+std::string failedTitle() { return platform::localized("添加Morvek设备失败"); }
+std::string networkReason() { return platform::localized("您的网络不好或服务器跑飞了"); }
+
 std::shared_ptr<ui::Button> blueButton(const std::string& title, const char* id) {
   auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
-  button->setTitle(platform::localized(title));
+  button->setTitle(title);
   button->setTitleColor(ui::Color::whiteColor());
   button->setBackgroundColor(actionBlue());
   button->setIdentifier(id);
@@ -147,7 +151,7 @@ void AddMvManagerViewController::showAddManagerView() {
     introSquare_ = ui::make<ui::View>(ui::Rect{});
     introSquare_->setBackgroundColor(ui::Color::redColor());
     addManagerView_->addSubview(introSquare_);
-    introButton_ = blueButton("扫描二维码，连接管家设备", "introButton");
+    introButton_ = blueButton(platform::localized("扫描二维码，连接管家设备"), "introButton");
     introButton_->addTarget(ui::control_event::TouchDown, [self = locker(weakSelf())](ui::Control&) {
       if (auto screen = self()) screen->showScanDeviceView();
     });
@@ -202,14 +206,14 @@ void AddMvManagerViewController::showAddManagerErrorView(const std::string& titl
     errorSubtitle_ = centredLabel("errorSubtitle");
     errorSubtitle_->setTextColor(ui::Color::grayColor());
     addManagerErrorView_->addSubview(errorSubtitle_);
-    retryButton_ = blueButton("重新尝试", "retryButton");
+    retryButton_ = blueButton(platform::localized("重新尝试"), "retryButton");
     retryButton_->addTarget(ui::control_event::TouchDown, [self = locker(weakSelf())](ui::Control&) {
       if (auto screen = self()) screen->reTryAction();
     });
     addManagerErrorView_->addSubview(retryButton_);
   }
-  errorTitle_->setText(platform::localized(title));
-  errorSubtitle_->setText(platform::localized(subtitle));
+  errorTitle_->setText(title);
+  errorSubtitle_->setText(subtitle);
   showPage(addManagerErrorView_);
 }
 
@@ -233,7 +237,7 @@ void AddMvManagerViewController::didReadSymbols(const std::vector<ui::QrSymbol>&
   if (!scan_.reader() || symbols.empty()) return;
   const auto& first = symbols.front();
   if (first.text && app::isDigitsOnly(*first.text)) peekGroupAction(first.text);
-  else showAddManagerErrorView(kFailedTitle, "获取群组信息失败");
+  else showAddManagerErrorView(failedTitle(), platform::localized("获取群组信息失败"));
   scan_.close();
 }
 
@@ -247,8 +251,8 @@ void AddMvManagerViewController::peekGroupAction(const std::optional<std::string
     auto screen = self();
     if (!screen) return;
     if (result != MVFamilyClient::kSuccess || !brief) {
-      screen->showAddManagerErrorView(kFailedTitle,
-                                      result == MVFamilyClient::kInvalidCode ? "验证码无效" : kNetworkReason);
+      screen->showAddManagerErrorView(
+          failedTitle(), result == MVFamilyClient::kInvalidCode ? platform::localized("验证码无效") : networkReason());
       return;
     }
     for (const auto& hub : MVDataManager::sharedManager()->getMVManagerList()) {
@@ -272,7 +276,7 @@ void AddMvManagerViewController::peekGroupAction(const std::optional<std::string
 void AddMvManagerViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo>& brief) {
   const MVFamilyIdentity identity = MVFamilyIdentity::current();
   if (identity.memberId == 0) {
-    showAddManagerErrorView(kFailedTitle, kNetworkReason);
+    showAddManagerErrorView(failedTitle(), networkReason());
     return;
   }
   MVFamilyGroupJoinParam param;
@@ -286,7 +290,7 @@ void AddMvManagerViewController::join(const std::shared_ptr<MVFamilyGroupBriefIn
     auto screen = self();
     if (!screen) return;
     if (joined != MVFamilyClient::kSuccess) {
-      screen->showAddManagerErrorView(kFailedTitle, kNetworkReason);
+      screen->showAddManagerErrorView(failedTitle(), networkReason());
       return;
     }
     MVFamilyClient::sharedClient().loadGroup(
@@ -295,7 +299,7 @@ void AddMvManagerViewController::join(const std::shared_ptr<MVFamilyGroupBriefIn
           if (!screen) return;
           screen->removePage(screen->configManagerView_);
           if (loaded != MVFamilyClient::kSuccess || !group) {
-            screen->showAddManagerErrorView(kFailedTitle, kNetworkReason);
+            screen->showAddManagerErrorView(failedTitle(), networkReason());
             return;
           }
           if (group->_members) {

@@ -25,9 +25,6 @@ class MVFamilyGroupBriefInfo;
 
 class AddMvManagerViewController : public ui::ViewController {
  public:
-  static constexpr const char* kFailedTitle = "添加Morvek设备失败";
-  static constexpr const char* kNetworkReason = "您的网络不好或服务器跑飞了";
-
   AddMvManagerViewController();
 
   void loadView() override;

@@ -182,7 +182,7 @@ void AddTimerRemoteViewController::showTags(bool shown) {
 }
 
 void AddTimerRemoteViewController::selectInfraredAction() {
-  if (MVDataManager::sharedManager()->getDownloadRemotes().empty()) return toast("没有可用遥控器");
+  if (MVDataManager::sharedManager()->getDownloadRemotes().empty()) return toast(platform::localized("没有可用遥控器"));
   auto picker = ui::make<SelectRemoteViewController>();
   picker->setDelegate(listener_);
   if (auto* navigation = navigationController()) navigation->push(picker, true);
@@ -208,8 +208,8 @@ void AddTimerRemoteViewController::didSelectAirRemoteHasScreen(const std::shared
 
 void AddTimerRemoteViewController::saveTimeAction() {
   receive_ = false;
-  if (!infraredTime_) return toast("请选择时间");
-  if (!editTimerRemote_ && !infrared_) return toast("请选择按键信号");
+  if (!infraredTime_) return toast(platform::localized("请选择时间"));
+  if (!editTimerRemote_ && !infrared_) return toast(platform::localized("请选择按键信号"));
   const Date now = platform::currentClock()->now();
   const auto type = static_cast<uint64_t>(std::max(0, repeatSegment_->selectedSegmentIndex()));
   auto task = editTimerRemote_ ? editTimerRemote_ : std::make_shared<MVManagerTimerRemote>();
@@ -231,7 +231,7 @@ void AddTimerRemoteViewController::saveTimeAction() {
   auto callback = [weak, adding](int32_t code, const std::shared_ptr<MVMessage>& sent) {
     auto self = std::dynamic_pointer_cast<AddTimerRemoteViewController>(weak.lock());
     if (!self) return;
-    if (code != 0) return self->toast("网络请求失败！");
+    if (code != 0) return self->toast(platform::localized("网络请求失败！"));
     if (sent != self->orderMessage_) return;
     ui::ProgressHUD::showHUDAddedTo(self->view().get(), true);
     const auto id = commandIdOf(sent);
@@ -240,7 +240,8 @@ void AddTimerRemoteViewController::saveTimeAction() {
       // Only this order's own time-out reports, while it is unanswered.
       if (!me || me->receive_ || commandIdOf(me->orderMessage_) != id) return;
       ui::ProgressHUD::hideAllHUDsForView(me->view().get(), true);
-      me->toast(adding ? "添加定时红外遥控任务失败！" : "修改定时红外遥控任务失败！");
+      me->toast(adding ? platform::localized("添加定时红外遥控任务失败！")
+                       : platform::localized("修改定时红外遥控任务失败！"));
     });
   };
   auto helper = MVYuntxIMHelper::sharedInstance();
@@ -258,7 +259,7 @@ void AddTimerRemoteViewController::removeTimerRemote() {
       editTimerRemote_, owner, [weak](int32_t code, const std::shared_ptr<MVMessage>& sent) {
         auto self = std::dynamic_pointer_cast<AddTimerRemoteViewController>(weak.lock());
         if (!self) return;
-        if (code != 0) return self->toast("网络请求失败！");
+        if (code != 0) return self->toast(platform::localized("网络请求失败！"));
         if (sent == self->orderMessage_) ui::ProgressHUD::showHUDAddedTo(self->view().get(), true);
       });
 }
@@ -268,9 +269,8 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
   if (!id || !orderMessage_ || id != commandIdOf(orderMessage_)) return;
   receive_ = true;
   ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
-  toast(editTimerRemote_ ? "修改定时红外遥控任务成功！" : "添加定时红外遥控任务成功！");
+  toast(editTimerRemote_ ? platform::localized("修改定时红外遥控任务成功！")
+                         : platform::localized("添加定时红外遥控任务成功！"));
 }
 
-void AddTimerRemoteViewController::toast(const std::string& text) {
-  ui::showToast(platform::localized(text), view().get(), kToastSeconds);
-}
+void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

@@ -19,7 +19,7 @@ ui::Color barColor() { return ui::Color::rgba(1.0, 0.87, 0.87); }
 
 std::shared_ptr<ui::Label> makeLabel(const std::string& text) {
   auto label = ui::make<ui::Label>(ui::Rect{});
-  label->setText(platform::localized(text));
+  label->setText(text);
   label->setFont(ui::Font::system(14));
   label->setTextAlignment(ui::TextAlignment::Center);
   return label;
@@ -59,20 +59,20 @@ void MVManagerViewController::viewDidLoad() {
   };
   familyBtn_ = makeButton("img_manager_team.png", "familyBtn");
   familyBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::familyAction));
-  familyLabel_ = makeLabel("家人聊天");
+  familyLabel_ = makeLabel(platform::localized("家人聊天"));
   view()->addSubview(familyLabel_);
   if (manager_ && manager_->_type == 1) {
     remoteBtn_ = makeButton("img_manager_ir_off.png", "remoteBtn");
     remoteBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::remoteAction));
-    remoteLabel_ = makeLabel("远程红外遥控");
+    remoteLabel_ = makeLabel(platform::localized("远程红外遥控"));
     view()->addSubview(remoteLabel_);
     remotePicBtn_ = makeButton("img_manager_remotePic_off.png", "remotePicBtn");
     remotePicBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::remotePictureAction));
-    remotePicLabel_ = makeLabel("远程拍照");
+    remotePicLabel_ = makeLabel(platform::localized("远程拍照"));
     view()->addSubview(remotePicLabel_);
     timeRemoteBtn_ = makeButton("img_manager_timer_off.png", "timeRemoteBtn");
     timeRemoteBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::timeRemoteAction));
-    timeRemoteLabel_ = makeLabel("定时红外遥控");
+    timeRemoteLabel_ = makeLabel(platform::localized("定时红外遥控"));
     view()->addSubview(timeRemoteLabel_);
     setFunctionsEnabled(state_ == kConnected, state_ == kConnected);
   }
@@ -121,7 +121,7 @@ void MVManagerViewController::updateLoginStates(uint32_t state) {
   bar->setBackgroundColor(barColor());
   bar->setIdentifier("connectStateView");
   if (state == kConnecting) {
-    auto label = makeLabel("连接中...");
+    auto label = makeLabel(platform::localized("连接中..."));
     label->setTextAlignment(ui::TextAlignment::Left);
     label->setBackgroundColor(ui::Color::clearColor());
     label->setFrame(ui::Rect(15, 0, std::max(0.0, width - 15), kBarHeight));
@@ -130,7 +130,7 @@ void MVManagerViewController::updateLoginStates(uint32_t state) {
     auto picture = ui::make<ui::ImageView>(ui::Rect(15, 7, 30, 30));
     picture->setImage(ui::Image::named("messageSendFailed"));
     bar->addSubview(picture);
-    auto label = makeLabel("无法连接到服务器");
+    auto label = makeLabel(platform::localized("无法连接到服务器"));
     label->setTextAlignment(ui::TextAlignment::Left);
     label->setTextColor(ui::Color::rgba(0.46, 0.40, 0.40));
     label->setBackgroundColor(ui::Color::clearColor());

@@ -100,15 +100,16 @@ void MemoListViewController::addMemoAction() {
 
 // ---------------------------------------------------------------- a new memo
 
-const std::vector<std::string>& AddMemoViewController::typeList() {
-  static const std::vector<std::string> list = {
-      "image_hair.png",     "理发",  "image_game.png",     "游玩",   "image_film.png",     "电影",
-      "image_dinner.png",   "吃饭",  "image_date.png",     "聚会",   "image_car.png",      "出租车",
-      "image_birthday.png", "生日",  "image_bill.png",     "付钱",   "image_metting.png",  "会议",
-      "image_babyevent.png", "带孩子", "image_wedding.png", "约会",   "image_train.png",    "火车",
-      "image_sport.png",    "运动",  "image_singing.png",  "聚会",   "image_shopping.png", "购物",
-      "image_plane.png",    "航班",  "image_hospitalize.png", "吃药"};
-  return list;
+std::vector<std::string> AddMemoViewController::typeList() {
+  return {"image_hair.png",        platform::localized("理发"),   "image_game.png",     platform::localized("游玩"),
+          "image_film.png",        platform::localized("电影"),   "image_dinner.png",   platform::localized("吃饭"),
+          "image_date.png",        platform::localized("聚会"),   "image_car.png",      platform::localized("出租车"),
+          "image_birthday.png",    platform::localized("生日"),   "image_bill.png",     platform::localized("付钱"),
+          "image_metting.png",     platform::localized("会议"),   "image_babyevent.png", platform::localized("带孩子"),
+          "image_wedding.png",     platform::localized("约会"),   "image_train.png",    platform::localized("火车"),
+          "image_sport.png",       platform::localized("运动"),   "image_singing.png",  platform::localized("聚会"),
+          "image_shopping.png",    platform::localized("购物"),   "image_plane.png",    platform::localized("航班"),
+          "image_hospitalize.png", platform::localized("吃药")};
 }
 
 AddMemoViewController::AddMemoViewController() = default;
@@ -125,7 +126,7 @@ std::shared_ptr<ui::View> AddMemoViewController::makeRow(const std::string& titl
   row->setBorderColor(ui::Color::fromWhite(0.9));
   row->setBorderWidth(1);
   auto label = ui::make<ui::Label>(ui::Rect(15, 0, 200, kRowHeight));
-  label->setText(platform::localized(title));
+  label->setText(title);
   row->addSubview(label);
   view()->addSubview(row);
   return row;
@@ -143,9 +144,9 @@ void AddMemoViewController::loadView() {
   typeView_->setBackgroundColor(ui::Color::whiteColor());
   typeView_->setIdentifier("typeView");
   root->addSubview(typeView_);
-  remindTimeView_ = makeRow("提醒日期", "remindTimeView");
-  repeatView_ = makeRow("重复设置", "repeatView");
-  remindVoiceView_ = makeRow("语音提醒", "remindVoiceView");
+  remindTimeView_ = makeRow(platform::localized("提醒日期"), "remindTimeView");
+  repeatView_ = makeRow(platform::localized("重复设置"), "repeatView");
+  remindVoiceView_ = makeRow(platform::localized("语音提醒"), "remindVoiceView");
 }
 
 void AddMemoViewController::viewDidLoad() {
@@ -201,7 +202,7 @@ void AddMemoViewController::createTypeItem() {
 void AddMemoViewController::selectType(const ui::Button& icon) {
   const int index = icon.tag() - kTypeTagBase;
   if (index < 0 || index >= kTypeCount) return;
-  memoTextField_->setText(platform::localized(typeList()[static_cast<size_t>(2 * index + 1)]));
+  memoTextField_->setText(typeList()[static_cast<size_t>(2 * index + 1)]);
   memoTextField_->becomeFirstResponder();
 }
 
@@ -316,10 +317,10 @@ void AddMemoViewController::endVoiceHandler() {
 
 // ---------------------------------------------------------------- the repeat picker
 
-const std::vector<std::string>& RepeatViewController::dataList() {
-  static const std::vector<std::string> list = {"一次",     "每天",         "工作日(周一到周五)", "每周末",
-                                                "每月一号", "每月最后一天", "自定义"};
-  return list;
+std::vector<std::string> RepeatViewController::dataList() {
+  return {platform::localized("一次"),   platform::localized("每天"),     platform::localized("工作日(周一到周五)"),
+          platform::localized("每周末"), platform::localized("每月一号"), platform::localized("每月最后一天"),
+          platform::localized("自定义")};
 }
 
 class RepeatViewController::Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
@@ -373,9 +374,10 @@ void RepeatViewController::didSelectRow(int row) {
 
 // ---------------------------------------------------------------- the custom repeat picker
 
-const std::vector<std::string>& CustomRepeatViewController::weeks() {
-  static const std::vector<std::string> list = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
-  return list;
+std::vector<std::string> CustomRepeatViewController::weeks() {
+  return {platform::localized("周一"), platform::localized("周二"), platform::localized("周三"),
+          platform::localized("周四"), platform::localized("周五"), platform::localized("周六"),
+          platform::localized("周日")};
 }
 
 class CustomRepeatViewController::Source : public ui::TableViewDataSource,

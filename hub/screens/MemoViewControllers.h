@@ -69,7 +69,7 @@ class AddMemoViewController : public ui::ViewController {
   void viewDidLayoutSubviews() override;
 
   // The 17 types as alternating picture names and titles.
-  static const std::vector<std::string>& typeList();
+  static std::vector<std::string> typeList();
   void createTypeItem();
   void selectType(const ui::Button& icon);
   void selectRemindTime();
@@ -122,7 +122,7 @@ class RepeatViewController : public ui::ViewController {
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
 
-  static const std::vector<std::string>& dataList();
+  static std::vector<std::string> dataList();
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
   // The row that shows the checked picture (-1: none).
   int checkedRow() const { return checked_; }
@@ -147,7 +147,7 @@ class CustomRepeatViewController : public ui::ViewController {
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
 
-  static const std::vector<std::string>& weeks();
+  static std::vector<std::string> weeks();
   std::shared_ptr<ui::SegmentedControl> segmentedControl() const { return segmentedControl_; }
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
   std::shared_ptr<ui::CollectionView> collectionView() const { return collectionView_; }

@@ -125,7 +125,7 @@ void RemotePictureViewController::getRemotePictureAction() {
       hub ? hub->_owner : std::nullopt, [weak](int32_t code, const std::shared_ptr<MVMessage>& sent) {
         auto self = std::dynamic_pointer_cast<RemotePictureViewController>(weak.lock());
         if (!self) return;
-        if (code != 0) return self->toast("发送远程拍照请求失败！");
+        if (code != 0) return self->toast(platform::localized("发送远程拍照请求失败！"));
         self->waitReceiveRemotePictureAction(commandIdOf(sent));
       });
 }
@@ -166,7 +166,7 @@ void RemotePictureViewController::waitReceiveRemotePictureAction(const std::opti
     auto self = std::dynamic_pointer_cast<RemotePictureViewController>(weak.lock());
     // Only this request's own time-out reports, while it is unanswered.
     if (!self || self->receive_ || self->pendingCommandId_ != commandId) return;
-    self->toast("请求超时，请重试！");
+    self->toast(platform::localized("请求超时，请重试！"));
     if (self->waitReceiveView_) {
       self->waitReceiveView_->removeFromSuperview();
       self->waitReceiveView_.reset();
@@ -213,7 +213,7 @@ void RemotePictureViewController::stopTimer() {
 }
 
 void RemotePictureViewController::toast(const std::string& text) {
-  ui::showToast(platform::localized(text), view().get(), kToastSeconds);
+  ui::showToast(text, view().get(), kToastSeconds);
 }
 
 // ---------------------------------------------------------------- the list

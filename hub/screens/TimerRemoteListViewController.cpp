@@ -54,7 +54,7 @@ class TimerRemoteListViewController::Listener : public ui::TableViewDataSource,
     cell->remoteLabel()->setText(task->_desc.value_or(""));
     cell->remoteLabel()->setHidden(true);
     cell->timeLabel()->setText(timer_task_time::shownTime(*task, now()));
-    cell->repeatLabel()->setText(platform::localized(timer_task_time::repeatText(task->_timerTaskType)));
+    cell->repeatLabel()->setText(timer_task_time::repeatText(task->_timerTaskType));
     // A row whose change still waits keeps its cycling picture.
     const bool waiting = owner_.pendingTaskId_ && task->_taskId == owner_.pendingTaskId_ && !owner_.receive_;
     cell->taskSwitch()->setHidden(waiting);
@@ -173,7 +173,7 @@ void TimerRemoteListViewController::sendListOrder() {
       owner, [weak](int32_t code, const std::shared_ptr<MVMessage>& sent) {
         auto self = std::dynamic_pointer_cast<TimerRemoteListViewController>(weak.lock());
         if (!self) return;
-        if (code != 0) return self->toast("网络请求失败！");
+        if (code != 0) return self->toast(platform::localized("网络请求失败！"));
         if (sent != self->orderMessage_) return;
         self->receive_ = false;
         self->commandType_ = kListOrder;
@@ -182,7 +182,7 @@ void TimerRemoteListViewController::sendListOrder() {
           auto me = std::dynamic_pointer_cast<TimerRemoteListViewController>(weak.lock());
           if (!me) return;
           ui::ProgressHUD::hideAllHUDsForView(me->view().get(), true);
-          me->toast("获取定时任务列表失败！");
+          me->toast(platform::localized("获取定时任务列表失败！"));
         });
       });
 }
@@ -199,7 +199,7 @@ void TimerRemoteListViewController::timerTaskInfraredSwitchChanged(bool on, ui::
       task, owner, [weak, task = task](int32_t code, const std::shared_ptr<MVMessage>& sent) {
         auto self = std::dynamic_pointer_cast<TimerRemoteListViewController>(weak.lock());
         if (!self) return;
-        if (code != 0) return self->toast("网络请求失败！");
+        if (code != 0) return self->toast(platform::localized("网络请求失败！"));
         if (sent != self->orderMessage_) return;
         self->receive_ = false;
         self->commandType_ = kSwitchOrder;
@@ -224,7 +224,7 @@ void TimerRemoteListViewController::timerTaskInfraredSwitchChanged(bool on, ui::
         self->armTimeout(commandIdOf(sent).value_or(""), [weak] {
           auto me = std::dynamic_pointer_cast<TimerRemoteListViewController>(weak.lock());
           if (!me) return;
-          me->toast("设置定时任务失败！");
+          me->toast(platform::localized("设置定时任务失败！"));
           me->endCycling();
           me->tableView_->reloadData();
         });
@@ -298,5 +298,5 @@ void TimerRemoteListViewController::openAddPage(const std::shared_ptr<MVManagerT
 }
 
 void TimerRemoteListViewController::toast(const std::string& text) {
-  ui::showToast(platform::localized(text), view().get(), kToastSeconds);
+  ui::showToast(text, view().get(), kToastSeconds);
 }

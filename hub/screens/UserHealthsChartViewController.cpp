@@ -80,19 +80,19 @@ void UserHealthsChartViewController::loadView() {
   });
   root->addSubview(timeSegment_);
 
-  auto title = [&root](const char* text) {
+  auto title = [&root](const std::string& text) {
     auto label = ui::make<ui::Label>(ui::Rect{});
-    label->setText(platform::localized(text));
+    label->setText(text);
     label->setFont(ui::Font::system(13));
     label->setTextColor(ui::Color::grayColor());
     root->addSubview(label);
     return label;
   };
-  mmHgTitle_ = title("血压(mmHg)");
+  mmHgTitle_ = title(platform::localized("血压(mmHg)"));
   mmHgView_ = ui::make<ui::View>(ui::Rect{});
   mmHgView_->setIdentifier("mmHgView");
   root->addSubview(mmHgView_);
-  bmpTitle_ = title("心率(次/分)");
+  bmpTitle_ = title(platform::localized("心率(次/分)"));
   bmpView_ = ui::make<ui::View>(ui::Rect{});
   bmpView_->setIdentifier("bmpView");
   root->addSubview(bmpView_);

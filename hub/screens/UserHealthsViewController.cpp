@@ -35,9 +35,10 @@ UserHealthCell::UserHealthCell() : ui::TableViewCell(Style::Default, kReuseIdent
   heartBeatLabel_ = makeLabel(26, ui::TextAlignment::Center);
   for (const auto& label : {timeLabel_, titleLabel_, highLabel_, lowLabel_, heartBeatLabel_})
     contentView()->addSubview(label);
-  for (const char* caption : {"高压(mmHg)", "低压(mmHg)", "心率(次/分)"}) {
+  for (const std::string& caption :
+       {platform::localized("高压(mmHg)"), platform::localized("低压(mmHg)"), platform::localized("心率(次/分)")}) {
     auto label = makeLabel(12, ui::TextAlignment::Center);
-    label->setText(platform::localized(caption));
+    label->setText(caption);
     label->setTextColor(ui::Color::grayColor());
     contentView()->addSubview(label);
     captions_.push_back(label);
@@ -73,9 +74,9 @@ class UserHealthsViewController::Listener : public ui::TableViewDataSource, publ
     cell->lowLabel()->setText(std::to_string(reading._low));
     cell->highLabel()->setText(std::to_string(reading._high));
     cell->heartBeatLabel()->setText(std::to_string(reading._heart_beat));
-    const std::string state = owner_.getDataState(reading);
-    cell->titleLabel()->setText(platform::localized(state));
-    cell->titleLabel()->setTextColor(state == health::kNormalOnList ? normalColor() : ui::Color::redColor());
+    cell->titleLabel()->setText(owner_.getDataState(reading));
+    const bool normal = health::findingOf(reading) == health::Finding::Normal;
+    cell->titleLabel()->setTextColor(normal ? normalColor() : ui::Color::redColor());
     cell->timeLabel()->setText(health::rowTimeText(reading._time));
     return cell;
   }
@@ -91,7 +92,7 @@ UserHealthsViewController::UserHealthsViewController() { listener_ = std::make_s
 UserHealthsViewController::~UserHealthsViewController() = default;
 
 std::string UserHealthsViewController::getDataState(const MVManometerUserMeasureData& reading) const {
-  return health::classify(reading, health::kNormalOnList);
+  return health::classify(reading, platform::localized("正常血压"));
 }
 
 void UserHealthsViewController::loadView() {

@@ -55,7 +55,7 @@ AddTimerTaskViewController::~AddTimerTaskViewController() = default;
 void AddTimerTaskViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::fromWhite(0.95));
-  setTitle("添加定时任务");
+  setTitle(platform::localized("添加定时任务"));
   zone_ = SocketTaskTime::deviceZone();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<AddTimerTaskViewController>(weak.lock()); };
@@ -67,8 +67,8 @@ void AddTimerTaskViewController::viewDidLoad() {
         }));
   }
 
-  std::vector<std::string> targets = {"插座", "USB", "WiFi"};
-  if (socket_ && socket_->versionCode() >= kInfraredFirmware) targets.push_back("定时红外");
+  std::vector<std::string> targets = {platform::localized("插座"), "USB", "WiFi"};
+  if (socket_ && socket_->versionCode() >= kInfraredFirmware) targets.push_back(platform::localized("定时红外"));
   targetSegment_ = ui::make<ui::SegmentedControl>(targets);
   targetSegment_->setIdentifier("targetSegment");
   targetSegment_->setSelectedSegmentIndex(0);
@@ -77,7 +77,7 @@ void AddTimerTaskViewController::viewDidLoad() {
   });
   view()->addSubview(targetSegment_);
 
-  auto caption = [this](ui::View& parent, const char* text) {
+  auto caption = [this](ui::View& parent, const std::string& text) {
     auto label = ui::make<ui::Label>(ui::Rect{});
     label->setText(text);
     parent.addSubview(label);
@@ -89,21 +89,22 @@ void AddTimerTaskViewController::viewDidLoad() {
   normalSetView_ = ui::make<ui::View>(ui::Rect{});
   normalSetView_->setBackgroundColor(ui::Color::whiteColor());
   view()->addSubview(normalSetView_);
-  repeatSegment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{"重复一次", "每天", "每周"});
+  repeatSegment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{
+      platform::localized("重复一次"), platform::localized("每天"), platform::localized("每周")});
   repeatSegment_->setIdentifier("repeatSegment");
   repeatSegment_->setSelectedSegmentIndex(0);
   repeatSegment_->setIndexChangeBlock([self](int) {
     if (auto s = self()) s->repeatSegmentChanged();
   });
   normalSetView_->addSubview(repeatSegment_);
-  caption(*normalSetView_, "开启时间")->setTag(11);
+  caption(*normalSetView_, platform::localized("开启时间"))->setTag(11);
   openTimeBtn_ = timeButton();
   openTimeBtn_->setIdentifier("openTimeBtn");
   normalSetView_->addSubview(openTimeBtn_);
   openSwitch_ = ui::make<ui::Switch>(ui::Rect{});
   openSwitch_->setIdentifier("openSwitch");
   normalSetView_->addSubview(openSwitch_);
-  caption(*normalSetView_, "关闭时间")->setTag(12);
+  caption(*normalSetView_, platform::localized("关闭时间"))->setTag(12);
   closeTimeBtn_ = timeButton();
   closeTimeBtn_->setIdentifier("closeTimeBtn");
   normalSetView_->addSubview(closeTimeBtn_);
@@ -116,18 +117,19 @@ void AddTimerTaskViewController::viewDidLoad() {
   infraredSetView_->setBackgroundColor(ui::Color::whiteColor());
   infraredSetView_->setHidden(true);
   view()->addSubview(infraredSetView_);
-  infraredRepeatSegment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{"重复一次", "每天"});
+  infraredRepeatSegment_ = ui::make<ui::SegmentedControl>(
+      std::vector<std::string>{platform::localized("重复一次"), platform::localized("每天")});
   infraredRepeatSegment_->setIdentifier("infraredRepeatSegment");
   infraredRepeatSegment_->setSelectedSegmentIndex(0);
   infraredSetView_->addSubview(infraredRepeatSegment_);
-  caption(*infraredSetView_, "时间")->setTag(13);
+  caption(*infraredSetView_, platform::localized("时间"))->setTag(13);
   infraredTimeBtn_ = timeButton();
   infraredTimeBtn_->setIdentifier("infraredTimeBtn");
   infraredSetView_->addSubview(infraredTimeBtn_);
-  caption(*infraredSetView_, "信号")->setTag(14);
+  caption(*infraredSetView_, platform::localized("信号"))->setTag(14);
   selectInfraredBtn_ = ui::make<ui::Button>(ui::Rect{});
   selectInfraredBtn_->setIdentifier("selectInfraredBtn");
-  selectInfraredBtn_->setTitle("请选择按键信号");
+  selectInfraredBtn_->setTitle(platform::localized("请选择按键信号"));
   selectInfraredBtn_->setTitleColor(ui::Color::darkGrayColor());
   selectInfraredBtn_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
     if (auto s = self()) s->selectRemoteInfrared();
@@ -143,7 +145,7 @@ void AddTimerTaskViewController::viewDidLoad() {
 
   saveButton_ = ui::make<ui::Button>(ui::Rect{});
   saveButton_->setIdentifier("saveButton");
-  saveButton_->setTitle("保存");
+  saveButton_->setTitle(platform::localized("保存"));
   saveButton_->setTitleColor(ui::Color::whiteColor());
   saveButton_->setBackgroundColor(ui::Color::fromRGB255(0, 122, 255));
   saveButton_->setCornerRadius(5);
@@ -317,12 +319,12 @@ void AddTimerTaskViewController::saveTimeAction() {
     const bool opens = openTime_ && openSwitch_->isOn();
     const bool closes = closeTime_ && closeSwitch_->isOn();
     if (!opens && !closes) {
-      ui::showToast("请在开关中至少选择一个有效操作", view().get(), kToast);
+      ui::showToast(platform::localized("请在开关中至少选择一个有效操作"), view().get(), kToast);
       return;
     }
     const int repeat = repeatSegment_->selectedSegmentIndex();
     if (repeat == 2 && (!weeks_ || weeks_->empty())) {
-      ui::showToast("请选择重复日期", view().get(), kToast);
+      ui::showToast(platform::localized("请选择重复日期"), view().get(), kToast);
       return;
     }
     std::vector<int32_t> days;
@@ -341,14 +343,14 @@ void AddTimerTaskViewController::saveTimeAction() {
     if (closes) build(false, *closeTime_, opens ? 1 : 0);
   } else {
     if (!infraredTime_) {
-      ui::showToast("请选择时间", view().get(), kToast);
+      ui::showToast(platform::localized("请选择时间"), view().get(), kToast);
       return;
     }
     const auto first = editTasks_ && !editTasks_->empty() ? editTasks_->front() : nullptr;
     // Only an edited infrared timer keeps its stored signal without a new choice.
     const bool keepsSignal = first && actionStream(first) == kStreamInfrared && first->_action;
     if (!infrared_ && !keepsSignal) {
-      ui::showToast("请选择按键信号", view().get(), kToast);
+      ui::showToast(platform::localized("请选择按键信号"), view().get(), kToast);
       return;
     }
     auto action = infrared_ ? infraredAction(infrared_->_freq, infrared_->_infraredValue,
@@ -363,20 +365,20 @@ void AddTimerTaskViewController::saveTimeAction() {
   }
   addTimerTasks.insert(addTimerTasks.end(), tasks.begin(), tasks.end());
   if (addTimerTasks.size() > kMaxTasks) {
-    ui::showToast("定时任务数量达到插座上限，请先删除一些定时任务！", view().get(), kToast);
+    ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToast);
     return;
   }
-  send(addTimerTasks, "定时任务设置成功", "定时任务设置失败");
+  send(addTimerTasks, platform::localized("定时任务设置成功"), platform::localized("定时任务设置失败"));
 }
 
 void AddTimerTaskViewController::btnDeleteAction() {
   if (!editTasks_ || editTasks_->empty() || !editTasks_->front()) return;
   const int32_t idSeq = editTasks_->front()->_id_seq;
   std::erase_if(*serviceTimerTasks_, [idSeq](const SocketTaskTime::TaskPtr& t) { return t && t->_id_seq == idSeq; });
-  send(*serviceTimerTasks_, "定时任务删除成功", "定时任务删除失败");
+  send(*serviceTimerTasks_, platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"));
 }
 
-void AddTimerTaskViewController::send(const TaskList& tasks, const char* success, const char* failure) {
+void AddTimerTaskViewController::send(const TaskList& tasks, const std::string& success, const std::string& failure) {
   auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto done = [weak, spinner, tasks, success, failure](int32_t code) {

@@ -87,7 +87,7 @@ class AddTimerTaskViewController : public ui::ViewController,
   // The chosen signal shows and is kept; the picker closes.
   void adoptSignal(const socket_screens::ChosenSignal& signal);
   void setUp();
-  void send(const TaskList& tasks, const char* success, const char* failure);
+  void send(const TaskList& tasks, const std::string& success, const std::string& failure);
   std::shared_ptr<MVWiFiSocketOutletStream> switchAction(bool turnOn) const;
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;

@@ -6,6 +6,7 @@
 #include "model/MVModel.h"
 #include "net/MVNetUtil.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/MVWiFiSocketOutletService.h"
@@ -62,7 +63,7 @@ class AuthorizeViewController::Source : public ui::TableViewDataSource,
     if (row < owner_.accountList_.size()) cell->setName(owner_.accountList_[row]->_user_name.value_or(std::string()));
     return cell;
   }
-  std::string titleForHeader(ui::TableView&, int) override { return "分享的账号:"; }
+  std::string titleForHeader(ui::TableView&, int) override { return platform::localized("分享的账号:"); }
   bool canEditRow(ui::TableView&, ui::IndexPath) override { return true; }
   void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, ui::IndexPath ip) override {
     if (style != ui::TableViewCellEditingStyle::Delete || ip.row < 0) return;
@@ -106,10 +107,11 @@ void AuthorizeViewController::loadView() {
 void AuthorizeViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   auto weak = weakSelf();
-  navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle("解除主账号", [weak](ui::BarButtonItem&) {
-    if (auto self = lockPage(weak)) self->ripAccount();
-  }));
-  navigationItem().setTitle("权限管理");
+  navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withTitle(platform::localized("解除主账号"), [weak](ui::BarButtonItem&) {
+        if (auto self = lockPage(weak)) self->ripAccount();
+      }));
+  navigationItem().setTitle(platform::localized("权限管理"));
   setUp();
 }
 
@@ -124,14 +126,14 @@ void AuthorizeViewController::setUp() {
   caption_->setBackgroundColor(ui::Color::fromRGB255(239, 239, 244));
   caption_->setTextAlignment(ui::TextAlignment::Center);
   caption_->setFont(ui::Font::system(14));
-  caption_->setText("二维码在30分钟内有效，最多可用10次");
+  caption_->setText(platform::localized("二维码在30分钟内有效，最多可用10次"));
   view()->addSubview(caption_);
 
   const double side = width * 0.6;
   codeBtn_ = ui::make<ui::Button>(ui::Rect((width - side) / 2, 64 + 44 + 50, side, side), ui::Button::Type::Custom);
   codeBtn_->setBorderWidth(1);
   codeBtn_->setBorderColor(ui::Color::lightGrayColor());
-  codeBtn_->setTitle("点击生成二维码");
+  codeBtn_->setTitle(platform::localized("点击生成二维码"));
   codeBtn_->setTitleColor(ui::Color::darkGrayColor());
   codeBtn_->setIdentifier("codeButton");
   auto weak = weakSelf();
@@ -201,7 +203,7 @@ void AuthorizeViewController::deleteAccount(size_t row) {
     if (!self) return;
     if (code != 0) {
       ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
-      self->toast("删除失败");
+      self->toast(platform::localized("删除失败"));
       return;
     }
     MVWiFiSocketOutletNetClient::sharedClient().deleteUserAccess(
@@ -210,10 +212,10 @@ void AuthorizeViewController::deleteAccount(size_t row) {
           if (!page) return;
           ui::ProgressHUD::hideAllHUDsForView(page->view().get(), true);
           if (cloud != 10000) {
-            page->toast("删除失败");
+            page->toast(platform::localized("删除失败"));
             return;
           }
-          page->toast("删除成功");
+          page->toast(platform::localized("删除成功"));
           // The row is found again by its account: others may have gone meanwhile.
           auto& list = page->accountList_;
           auto it = std::find_if(list.begin(), list.end(), [&](const auto& user) { return user->_user_token == removed; });
@@ -226,8 +228,9 @@ void AuthorizeViewController::deleteAccount(size_t row) {
 }
 
 void AuthorizeViewController::ripAccount() {
-  auto alert = ui::make<ui::AlertView>("确定解除主账号权限吗？", "解除后将无法控制设备", source_, "取消",
-                                       std::vector<std::string>{"确定"});
+  auto alert = ui::make<ui::AlertView>(
+      platform::localized("确定解除主账号权限吗？"), platform::localized("解除后将无法控制设备"), source_,
+      platform::localized("取消"), std::vector<std::string>{platform::localized("确定")});
   alert->show();
 }
 
@@ -242,7 +245,7 @@ void AuthorizeViewController::giveUpMainAccount() {
     if (!self) return;
     if (code != 0) {
       ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
-      self->toast("解除主账号失败");
+      self->toast(platform::localized("解除主账号失败"));
       return;
     }
     const auto token = self->userToken();
@@ -251,11 +254,11 @@ void AuthorizeViewController::giveUpMainAccount() {
       if (!page) return;
       ui::ProgressHUD::hideAllHUDsForView(page->view().get(), true);
       if (cloud != 10000) {
-        page->toast("解除主账号失败");
+        page->toast(platform::localized("解除主账号失败"));
         return;
       }
       if (auto store = MVDataManager::sharedManager()) store->removeWifiSocket(page->socket_);
-      page->toast("解除主账号成功");
+      page->toast(platform::localized("解除主账号成功"));
       platform::NotificationCenter::defaultCenter().post(
           "updateRemoteList", {},
           {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(std::make_shared<MVWiFiSocketOutlet>()))}});

@@ -58,7 +58,10 @@ void ConstantTaskViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock()); };
 
-  socket_screens::addCaptions(*view(), {"空调", "温度", "模式", "恒温开关"}, captions_);
+  socket_screens::addCaptions(*view(),
+                              {platform::localized("空调"), platform::localized("温度"), platform::localized("模式"),
+                               platform::localized("恒温开关")},
+                              captions_);
   socket_screens::addAirRow(*view(), airButton_, airLabel_, [self] {
     if (auto s = self()) s->selectAirAction();
   });
@@ -90,7 +93,7 @@ void ConstantTaskViewController::loadView() {
 
 void ConstantTaskViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  setTitle("恒温任务");
+  setTitle(platform::localized("恒温任务"));
   const auto remote = socket_screens::boundRemote(socket_);
   socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
   numberList_.clear();
@@ -147,7 +150,7 @@ void ConstantTaskViewController::showMode() {
 
 void ConstantTaskViewController::setTemperatureDidClicked(ui::View& origin) {
   ui::ViewPtr from = origin.shared_from_this();
-  ui::HQActionSheetCustomPicker::showPickerWithTitle("温度", picker_, std::vector<long>{0, 0},
+  ui::HQActionSheetCustomPicker::showPickerWithTitle(platform::localized("温度"), picker_, std::vector<long>{0, 0},
                                                      platform::localized("OK"), platform::localized("Cancel"), from);
 }
 
@@ -184,8 +187,8 @@ void ConstantTaskViewController::setConstTmepAction() {
   auto done = [weak](int32_t code) {
     auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
     if (!self) return;
-    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, "恒温设置成功",
-                                   "恒温设置失败", kToast);
+    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code,
+                                   platform::localized("恒温设置成功"), platform::localized("恒温设置失败"), kToast);
   };
   if (!service) {
     done(-1);

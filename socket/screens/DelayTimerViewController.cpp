@@ -22,13 +22,14 @@ constexpr double kMargin = 15;
 constexpr double kSectionHeight = 50;
 constexpr double kDetailHeight = 44;
 constexpr double kToast = 2;
-constexpr const char* kMinutes = "分钟";
+// The unit after the minutes, in the chosen language.
+std::string minutesUnit() { return platform::localized("分钟"); }
 
-std::string minuteText(int32_t minute) { return std::to_string(minute) + kMinutes; }
+std::string minuteText(int32_t minute) { return std::to_string(minute) + minutesUnit(); }
 
-// The text with every "分钟" taken out.
+// The text with every unit taken out.
 std::string withoutUnit(std::string text) {
-  const std::string unit = kMinutes;
+  const std::string unit = minutesUnit();
   for (size_t at = text.find(unit); at != std::string::npos; at = text.find(unit)) text.erase(at, unit.size());
   return text;
 }
@@ -70,7 +71,7 @@ class DelayTimerViewController::FieldDelegate : public ui::TextFieldDelegate {
   void textFieldDidEndEditing(ui::TextField& field) override {
     std::string shown = withoutUnit(field.text());
     // An emptied field shows the number that stays.
-    field.setText(shown.empty() ? minuteText(owner_.minute_) : shown + kMinutes);
+    field.setText(shown.empty() ? minuteText(owner_.minute_) : shown + minutesUnit());
     if (owner_.cover_) {
       owner_.cover_->removeFromSuperview();
       owner_.cover_.reset();
@@ -106,8 +107,9 @@ void DelayTimerViewController::viewDidLoad() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<DelayTimerViewController>(weak.lock()); };
 
-  const std::vector<std::pair<int, const char*>> sections = {
-      {kPowerSection, "插座"}, {kUsbSection, "USB"}, {kInfraredSection, "红外信号"}};
+  const std::vector<std::pair<int, std::string>> sections = {{kPowerSection, platform::localized("插座")},
+                                                             {kUsbSection, "USB"},
+                                                             {kInfraredSection, platform::localized("红外信号")}};
   for (const auto& [tag, caption] : sections) {
     auto section = ui::make<ui::View>(ui::Rect{});
     section->setTag(tag);
@@ -131,7 +133,7 @@ void DelayTimerViewController::viewDidLoad() {
     scrollView_->addSubview(detail);
     auto state = ui::make<ui::Label>(ui::Rect(kMargin + 34, 0, 60, kDetailHeight));
     state->setTag(tag + 3);
-    state->setText("关");
+    state->setText(platform::localized("关"));
     detail->addSubview(state);
     auto toggle = ui::make<ui::Button>(ui::Rect{});
     toggle->setTag(tag + 4);
@@ -157,7 +159,7 @@ void DelayTimerViewController::viewDidLoad() {
   popupLogoView_->setHidden(true);
   infraredView_->addSubview(popupLogoView_);
   infraredLabel_ = ui::make<ui::Label>(ui::Rect{});
-  infraredLabel_->setText("请选择按键信号");
+  infraredLabel_->setText(platform::localized("请选择按键信号"));
   infraredLabel_->setTextColor(ui::Color::darkGrayColor());
   infraredLabel_->setHidden(true);
   infraredView_->addSubview(infraredLabel_);
@@ -190,7 +192,7 @@ void DelayTimerViewController::viewDidLoad() {
   scrollView_->addSubview(minuteTextField_);
   saveButton_ = ui::make<ui::Button>(ui::Rect{});
   saveButton_->setIdentifier("saveButton");
-  saveButton_->setTitle("确定");
+  saveButton_->setTitle(platform::localized("确定"));
   saveButton_->setTitleColor(ui::Color::whiteColor());
   saveButton_->setBackgroundColor(ui::Color::fromRGB255(0, 122, 255));
   saveButton_->setCornerRadius(5);
@@ -286,7 +288,7 @@ void DelayTimerViewController::setUp() {
   const int64_t now = SocketTaskTime::wholeSeconds(SocketTaskTime::now());
   if (first->_at < now) {
     minute_ = 0;
-    minuteTextField_->setText("已执行");
+    minuteTextField_->setText(platform::localized("已执行"));
   } else {
     minute_ = static_cast<int32_t>((first->_at - now) / 60);
     showMinute();
@@ -302,7 +304,8 @@ void DelayTimerViewController::leaveSection(int section) {
   } else if (auto* detail = view()->viewWithTag(section + 2)) {
     detail->setHidden(true);
     if (auto* toggle = dynamic_cast<ui::Button*>(detail->viewWithTag(section + 4))) toggle->setSelected(false);
-    if (auto* label = dynamic_cast<ui::Label*>(detail->viewWithTag(section + 3))) label->setText("关");
+    if (auto* label = dynamic_cast<ui::Label*>(detail->viewWithTag(section + 3)))
+      label->setText(platform::localized("关"));
     power_ = 0;
   }
   if (auto* box = dynamic_cast<ui::Button*>(view()->viewWithTag(section + 1))) {
@@ -349,7 +352,7 @@ void DelayTimerViewController::changePowerState(int section) {
   if (!toggle) return;
   toggle->setSelected(!toggle->isSelected());
   if (auto* label = dynamic_cast<ui::Label*>(detail->viewWithTag(section + 3))) {
-    label->setText(toggle->isSelected() ? "开" : "关");
+    label->setText(toggle->isSelected() ? platform::localized("开") : platform::localized("关"));
   }
   power_ = toggle->isSelected() ? 1 : 0;
 }
@@ -388,15 +391,15 @@ void DelayTimerViewController::carryTimerHandler() {
   const auto first = editTasks_ && !editTasks_->empty() ? editTasks_->front() : nullptr;
   const bool keepsSignal = first && SocketTaskTime::actionStream(first) == SocketTaskTime::kStreamInfrared;
   if (minute_ <= 0 || minute_ >= 1000) {
-    ui::showToast("请选择有效的时间", view().get(), kToast);
+    ui::showToast(platform::localized("请选择有效的时间"), view().get(), kToast);
     return;
   }
   if (command_ == SocketTaskTime::kStreamInfrared && !infrared_ && !keepsSignal) {
-    ui::showToast("请选择按键信号", view().get(), kToast);
+    ui::showToast(platform::localized("请选择按键信号"), view().get(), kToast);
     return;
   }
   if (!command_) {
-    ui::showToast("请选择定时目标", view().get(), kToast);
+    ui::showToast(platform::localized("请选择定时目标"), view().get(), kToast);
     return;
   }
   const int64_t now = SocketTaskTime::wholeSeconds(SocketTaskTime::now());
@@ -420,20 +423,20 @@ void DelayTimerViewController::carryTimerHandler() {
   tasks.push_back(task);
   // A socket holds at most 28 tasks; nothing more is sent.
   if (tasks.size() > SocketTaskTime::kMaxTasks) {
-    ui::showToast("定时任务数量达到插座上限，请先删除一些定时任务！", view().get(), kToast);
+    ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToast);
     return;
   }
-  send("延时定时任务设置成功", "延时定时任务设置失败");
+  send(platform::localized("延时定时任务设置成功"), platform::localized("延时定时任务设置失败"));
 }
 
 void DelayTimerViewController::btnDeleteAction() {
   if (!editTasks_ || editTasks_->empty()) return;
   const auto first = editTasks_->front();
   std::erase(*serviceTimerTasks_, first);
-  send("定时任务删除成功", "定时任务删除失败");
+  send(platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"));
 }
 
-void DelayTimerViewController::send(const char* success, const char* failure) {
+void DelayTimerViewController::send(const std::string& success, const std::string& failure) {
   auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto done = [weak, spinner, success, failure](int32_t code) {

@@ -82,7 +82,7 @@ class DelayTimerViewController : public ui::ViewController,
   void setUp();
   void showMinute();
   void leaveSection(int section);
-  void send(const char* success, const char* failure);
+  void send(const std::string& success, const std::string& failure);
   // When the keyboard would cover the minutes, the page moves up.
   void keepFieldAboveKeyboard();
   void handleKeyboardWillHide();

@@ -2,13 +2,13 @@
 #include "socket/screens/SelectRemoteViewController.h"
 
 #include "model/MVRemoteUtil.h"
+#include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 
 namespace {
 
-constexpr const char* kTitle = "请选择按键信号";
 constexpr int32_t kPowerKeyType = 800;
 
 // A plain table filling the screen, with an empty footer so that no
@@ -58,7 +58,7 @@ void SelectRemoteViewController::loadView() {
 
 void SelectRemoteViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  setTitle(kTitle);
+  setTitle(platform::localized("请选择按键信号"));
   auto store = MVDataManager::sharedManager();
   remoteList_ = store ? store->getDownloadRemotes() : std::vector<std::shared_ptr<MVRemote>>{};
   tableView_->registerCell(kCellIdentifier, [] {
@@ -108,7 +108,7 @@ class SelectInfraredViewController::Source : public ui::TableViewDataSource, pub
     const auto row = static_cast<size_t>(ip.row);
     if (!cell || row >= owner_.keyList_.size()) return cell;
     if (owner_.isAirRemoteHasScreen_) {
-      cell->textLabel()->setText(row == 0 ? "电源开" : "电源关");
+      cell->textLabel()->setText(row == 0 ? platform::localized("电源开") : platform::localized("电源关"));
     } else if (owner_.keyList_[row]) {
       cell->textLabel()->setText(owner_.keyList_[row]->localeName());
     }
@@ -134,7 +134,7 @@ void SelectInfraredViewController::loadView() {
 
 void SelectInfraredViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  setTitle(kTitle);
+  setTitle(platform::localized("请选择按键信号"));
   keyList_.clear();
   const auto keys = remote_ ? remote_->keys() : std::nullopt;
   if (MVRemoteUtil::isAirRemoteHasScreen(remote_)) {

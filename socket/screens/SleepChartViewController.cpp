@@ -43,7 +43,7 @@ class SleepChartViewController::Picker : public ui::HQActionSheetCustomPickerDel
     return platform::deviceProfile().width * (component == 0 ? 0.4 : 0.3);
   }
   std::string titleForRow(ui::PickerView&, int row, int component) override {
-    if (component == 1) return platform::localized(row == 1 ? "Hot" : "Cool");
+    if (component == 1) return row == 1 ? platform::localized("Hot") : platform::localized("Cool");
     if (component == 2) return degreesText(row + 16);
     return {};
   }
@@ -84,7 +84,10 @@ void SleepChartViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<SleepChartViewController>(weak.lock()); };
 
-  socket_screens::addCaptions(*view(), {"空调", "模式与温度", "睡眠时长", "睡眠曲线开关"}, captions_);
+  socket_screens::addCaptions(*view(),
+                              {platform::localized("空调"), platform::localized("模式与温度"),
+                               platform::localized("睡眠时长"), platform::localized("睡眠曲线开关")},
+                              captions_);
   socket_screens::addAirRow(*view(), airButton_, airLabel_, [self] {
     if (auto s = self()) s->selectAirAction();
   });
@@ -132,7 +135,7 @@ void SleepChartViewController::loadView() {
 
 void SleepChartViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  setTitle("睡眠曲线");
+  setTitle(platform::localized("睡眠曲线"));
   const auto remote = socket_screens::boundRemote(socket_);
   socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
   sleepTimer_ = 8.0;
@@ -164,7 +167,7 @@ void SleepChartViewController::viewDidLayoutSubviews() {
 }
 
 void SleepChartViewController::showType() {
-  typeLabel_->setText(platform::localized(typeIndex_ == 1 ? "Hot" : "Cool"));
+  typeLabel_->setText(typeIndex_ == 1 ? platform::localized("Hot") : platform::localized("Cool"));
   modeImageView_->setImage(
       ui::Image::named(typeIndex_ == 1 ? socket_screens::kModeHeat : socket_screens::kModeCool));
 }
@@ -179,7 +182,7 @@ void SleepChartViewController::readCurve() {
     auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
     if (!self) return;
     if (code != 0) {
-      ui::showToast("获取睡眠曲线失败", self->view().get(), kToast);
+      ui::showToast(platform::localized("获取睡眠曲线失败"), self->view().get(), kToast);
       return;
     }
     if (!curves || curves->empty() || !curves->front()) return;
@@ -239,8 +242,9 @@ void SleepChartViewController::addSleepCurveAction() {
   auto done = [weak](int32_t code) {
     auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
     if (!self) return;
-    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, "睡眠曲线设置成功",
-                                   "睡眠曲线设置失败", kToast);
+    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code,
+                                   platform::localized("睡眠曲线设置成功"), platform::localized("睡眠曲线设置失败"),
+                                   kToast);
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) {

@@ -62,7 +62,8 @@ void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSoc
   std::weak_ptr<ui::ViewController> weak = screen.weakSelf();
   const auto candidates = airRemotes();
   if (candidates.empty()) {
-    auto sheet = ui::ActionSheet::create(kNoAirTitle, nullptr, "取消", "新增空调遥控器", {});
+    auto sheet = ui::ActionSheet::create(platform::localized("未发现空调遥控器"), nullptr, platform::localized("取消"),
+                                         platform::localized("新增空调遥控器"), {});
     sheet->setOnButton([weak](ui::ActionSheet& s, int index) {
       auto self = weak.lock();
       if (self && index == s.destructiveButtonIndex()) openAirBrandList(*self);
@@ -73,7 +74,7 @@ void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSoc
   std::vector<std::string> names;
   for (const auto& remote : candidates) names.push_back(remote->localeName());
   ui::HQActionSheetStringPicker::showWithTitle(
-      std::nullopt, names, -1, platform::localized("OK"), "新增遥控器",
+      std::nullopt, names, -1, platform::localized("OK"), platform::localized("新增遥控器"),
       [weak, socket, candidates, bound](ui::HQActionSheetStringPicker&, long index, std::optional<std::string>) {
         if (index < 0 || static_cast<size_t>(index) >= candidates.size()) return;
         const auto remote = candidates[static_cast<size_t>(index)];
@@ -143,9 +144,9 @@ void startSwitchLoading(ui::ImageView& view, double cycleSeconds) {
   view.startAnimating();
 }
 
-void addCaptions(ui::View& view, std::initializer_list<const char*> captions,
+void addCaptions(ui::View& view, std::initializer_list<std::string> captions,
                  std::vector<std::shared_ptr<ui::Label>>& into) {
-  for (const char* caption : captions) {
+  for (const std::string& caption : captions) {
     auto label = ui::make<ui::Label>(ui::Rect{});
     label->setText(caption);
     label->setFont(ui::Font::system(16));
@@ -182,8 +183,8 @@ std::shared_ptr<ui::ImageView> addSwitch(ui::View& view, std::function<void()> t
   return image;
 }
 
-void showSendResult(ui::View& view, ui::ImageView& switchView, bool& enable, int32_t code, const char* succeeded,
-                    const char* failed, double toastSeconds) {
+void showSendResult(ui::View& view, ui::ImageView& switchView, bool& enable, int32_t code, const std::string& succeeded,
+                    const std::string& failed, double toastSeconds) {
   if (code == 0) {
     ui::showToast(succeeded, &view, toastSeconds);
   } else {
@@ -196,7 +197,7 @@ void showSendResult(ui::View& view, ui::ImageView& switchView, bool& enable, int
 void pushRemotePicker(ui::ViewController& screen, double toastSeconds) {
   auto store = MVDataManager::sharedManager();
   if (!store || store->getDownloadRemotes().empty()) {
-    ui::showToast("没有可用遥控器", screen.view().get(), toastSeconds);
+    ui::showToast(platform::localized("没有可用遥控器"), screen.view().get(), toastSeconds);
     return;
   }
   auto picker = ui::make<SelectRemoteViewController>();

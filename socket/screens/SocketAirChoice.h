@@ -46,8 +46,6 @@ inline constexpr const char* kToggleLoading2 = "toggle_loading2.png";
 // The mode pictures.
 inline constexpr const char* kModeHeat = images::kAirHeat;
 inline constexpr const char* kModeCool = images::kAirCool;
-// The sheet shown when no air conditioner is downloaded.
-inline constexpr const char* kNoAirTitle = "未发现空调遥控器";
 
 // The registry's service for the socket, with the current user's token.
 std::shared_ptr<MVWiFiSocketOutletService> serviceFor(const std::shared_ptr<MVWiFiSocketOutlet>& socket);
@@ -84,7 +82,7 @@ void showSwitch(ui::ImageView& view, bool on);
 void startSwitchLoading(ui::ImageView& view, double cycleSeconds);
 
 // The left-hand captions of the rows, in order, added to `view`.
-void addCaptions(ui::View& view, std::initializer_list<const char*> captions,
+void addCaptions(ui::View& view, std::initializer_list<std::string> captions,
                  std::vector<std::shared_ptr<ui::Label>>& into);
 
 // The air-conditioner row: a button as wide as the row ("airButton") that
@@ -100,8 +98,8 @@ std::shared_ptr<ui::ImageView> addSwitch(ui::View& view, std::function<void()> t
 
 // The answer to a sent task: a toast `succeeded` on 0; otherwise `enable`
 // goes back and a toast `failed`. The switch shows `enable` either way.
-void showSendResult(ui::View& view, ui::ImageView& switchView, bool& enable, int32_t code, const char* succeeded,
-                    const char* failed, double toastSeconds);
+void showSendResult(ui::View& view, ui::ImageView& switchView, bool& enable, int32_t code, const std::string& succeeded,
+                    const std::string& failed, double toastSeconds);
 
 // Opens the remote and key picker answering to `screen` (its delegate), or
 // says "没有可用遥控器" when no remote is downloaded.

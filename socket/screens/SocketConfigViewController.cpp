@@ -30,7 +30,6 @@ namespace form = account::form;
 namespace {
 
 constexpr const char* kUpdateWiFiInfo = "UpdateConnectWiFiInfo";
-constexpr const char* kLoginFailed = "Login failed\nEmail not registered or email and password not match.";
 constexpr double kToastSeconds = 2;
 constexpr double kMargin = 20;
 constexpr double kFieldHeight = 44;
@@ -60,16 +59,16 @@ std::string failureText(int64_t requestType, int64_t code) {
   if (requestType == MVWebService::kRetrievePassword) {
     switch (code) {
       case 5:
-        return "Account not exists";
+        return platform::localized("Account not exists");
       case 6:
-        return "Send email failed";
+        return platform::localized("Send email failed");
       case 7:
-        return "Verify user infomation failed";
+        return platform::localized("Verify user infomation failed");
       default:
-        return "Failed to retrieve password, please check your input";
+        return platform::localized("Failed to retrieve password, please check your input");
     }
   }
-  return kLoginFailed;
+  return platform::localized("Login failed\nEmail not registered or email and password not match.");
 }
 
 // Replaces the top of the stack with `next`.
@@ -170,7 +169,7 @@ void SocketConfigViewController::buildPages() {
   for (const auto& v : std::vector<ui::ViewPtr>{emailField_, pwdField_, login, forget, signUp}) pages_[0]->addSubview(v);
 
   // ---- page 1: the home Wi-Fi
-  auto wifiCaption = textLabel("请输入家中WiFi的名称和密码", 15);
+  auto wifiCaption = textLabel(platform::localized("请输入家中WiFi的名称和密码"), 15);
   firstWiFiLabel_ = textLabel("", 13, "firstWiFiLabel");
   wifiNameField_ = form::field("WiFi", "wifiNameField", ui::TextField::ReturnKey::Done);
   wifiPwdField_ = form::field("Password", "wifiPasswordField", ui::TextField::ReturnKey::Done, true);
@@ -186,7 +185,7 @@ void SocketConfigViewController::buildPages() {
     });
   }
   auto next = form::mainButton("Next", "wifiNextButton");
-  next->setTitle("下一步");
+  next->setTitle(platform::localized("下一步"));
   next->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockConfig(weak)) self->setWiFiInfo();
   });
@@ -196,8 +195,10 @@ void SocketConfigViewController::buildPages() {
   pages_[1]->addSubview(pick);
 
   // ---- page 2: the socket's access point
-  auto joinHint = textLabel("请长按插座电源键复位，然后在系统设置中连接名称以“MorVek_Socket”开头的WiFi，再回到本页面", 14);
-  currWiFiLabel_ = textLabel("当前WiFi:", 15, "currWiFiLabel");
+  auto joinHint = textLabel(
+      platform::localized("请长按插座电源键复位，然后在系统设置中连接名称以“MorVek_Socket”开头的WiFi，再回到本页面"),
+      14);
+  currWiFiLabel_ = textLabel(platform::localized("当前WiFi:"), 15, "currWiFiLabel");
   currWiFiLabel_->setNumberOfLines(1);
   currWiFiNameLabel_ = textLabel("", 15, "currWiFiName");
   currWiFiNameLabel_->setNumberOfLines(1);
@@ -209,7 +210,7 @@ void SocketConfigViewController::buildPages() {
     if (auto self = lockConfig(weak)) self->openSystemWifiManager();
   }));
   auto change = form::mainButton("Change WiFi", "changeWiFiButton");
-  change->setTitle("去连接插座WiFi");
+  change->setTitle(platform::localized("去连接插座WiFi"));
   change->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockConfig(weak)) self->changeWiFiAction();
   });
@@ -226,7 +227,9 @@ void SocketConfigViewController::buildPages() {
   probeImage_->setHidden(true);
   probeImage_->setIdentifier("probeImage");
   pages_[3]->addSubview(probeImage_);
-  const char* steps[] = {"1.查找插座", "2.发送WiFi信息给插座", "3.等待插座连接家中WiFi", "4.绑定插座到账号", "配置完成"};
+  const std::string steps[] = {platform::localized("1.查找插座"), platform::localized("2.发送WiFi信息给插座"),
+                               platform::localized("3.等待插座连接家中WiFi"), platform::localized("4.绑定插座到账号"),
+                               platform::localized("配置完成")};
   for (int i = 0; i < 5; ++i) {
     auto label = textLabel(steps[i], 15);
     stepLabels_.push_back(label);
@@ -239,15 +242,15 @@ void SocketConfigViewController::buildPages() {
   }
 
   // ---- page 4: the failure
-  auto failed = textLabel("配置失败", 18);
-  errorWiFiLabel_ = textLabel("当前WiFi:", 15, "errorWiFiLabel");
+  auto failed = textLabel(platform::localized("配置失败"), 18);
+  errorWiFiLabel_ = textLabel(platform::localized("当前WiFi:"), 15, "errorWiFiLabel");
   errorWiFiLabel_->setNumberOfLines(1);
   errorWiFiNameLabel_ = textLabel("", 15, "errorWiFiName");
   errorWiFiNameLabel_->setNumberOfLines(1);
   errorLabel1_ = textLabel("", 14, "errorLabel1");
   errorLabel2_ = textLabel("", 14, "errorLabel2");
   auto again = form::mainButton("Configure again", "reconfigButton");
-  again->setTitle("重新配置");
+  again->setTitle(platform::localized("重新配置"));
   again->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockConfig(weak)) self->reConfigAction();
   });
@@ -357,7 +360,7 @@ void SocketConfigViewController::viewDidAppear(bool animated) {
   pwdField_->setText(user->_password.value_or(""));
   progress_ = kWiFi;
   wifiNameField_->setText(ssid_.value_or(""));
-  firstWiFiLabel_->setText("上次使用的WiFi名称：" + ssid_.value_or(""));
+  firstWiFiLabel_->setText(platform::localized("上次使用的WiFi名称：") + ssid_.value_or(""));
   setConfigProgress();
 }
 
@@ -399,7 +402,7 @@ bool SocketConfigViewController::stepDone(int index) const {
 
 void SocketConfigViewController::setUpWiFiLabel(ui::Label& caption, ui::Label& name, const std::string& text,
                                                 bool alwaysRed) {
-  caption.setText("当前WiFi:");
+  caption.setText(platform::localized("当前WiFi:"));
   name.setText(text);
   name.setTextColor(!alwaysRed && holdsSocketName(text) ? ui::Color::blueColor() : ui::Color::redColor());
 }
@@ -429,7 +432,7 @@ void SocketConfigViewController::userLogin() {
       screen->progress_ = kWiFi;
       // The phone's network is offered as on a screen opened logged in.
       screen->wifiNameField_->setText(screen->ssid_.value_or(""));
-      screen->firstWiFiLabel_->setText("上次使用的WiFi名称：" + screen->ssid_.value_or(""));
+      screen->firstWiFiLabel_->setText(platform::localized("上次使用的WiFi名称：") + screen->ssid_.value_or(""));
       screen->setConfigProgress();
     });
   };
@@ -441,7 +444,7 @@ void SocketConfigViewController::userLogin() {
 
 void SocketConfigViewController::requestFailed(int64_t requestType, int64_t code) {
   ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
-  toast(platform::localized(failureText(requestType, code)), kToastSeconds);
+  toast(failureText(requestType, code), kToastSeconds);
 }
 
 void SocketConfigViewController::forgetPassword() {
@@ -518,7 +521,7 @@ void SocketConfigViewController::setWiFiInfo() {
   const std::string name = mvstring::trim(wifiNameField_->text());
   const std::string password = mvstring::trim(wifiPwdField_->text());
   if (name.empty() || password.empty()) {
-    toast("请输入WiFi账号和密码", 1);
+    toast(platform::localized("请输入WiFi账号和密码"), 1);
     return;
   }
   progress_ = kAccessPoint;
@@ -601,8 +604,9 @@ void SocketConfigViewController::onSearchSocketFail() {
   showPage(kFailed, false);
   const std::string name = currentNetworkName();
   setUpWiFiLabel(*errorWiFiLabel_, *errorWiFiNameLabel_, name, true);
-  errorLabel1_->setText(holdsSocketName(name) ? "1.请将其他复位状态的插座拔下后重新尝试" : "1.请确定您的WiFi正常可用");
-  errorLabel2_->setText("2.复位插座重新配置");
+  errorLabel1_->setText(holdsSocketName(name) ? platform::localized("1.请将其他复位状态的插座拔下后重新尝试")
+                                              : platform::localized("1.请确定您的WiFi正常可用"));
+  errorLabel2_->setText(platform::localized("2.复位插座重新配置"));
 }
 
 void SocketConfigViewController::onFinished() {
@@ -651,12 +655,12 @@ void SocketConfigErrorViewController::loadView() {
   picture->setContentMode(ui::ContentMode::ScaleAspectFit);
   picture->setFrame(ui::Rect((w - 160) / 2, 40, 160, 160));
   root->addSubview(picture);
-  auto text = textLabel("对不起，您中断了插座配置\n请长按电源键以复位插座", 15, "resumeText");
+  auto text = textLabel(platform::localized("对不起，您中断了插座配置\n请长按电源键以复位插座"), 15, "resumeText");
   text->setTextAlignment(ui::TextAlignment::Center);
   text->setFrame(ui::Rect(20, 220, w - 40, 60));
   root->addSubview(text);
   auto again = form::mainButton("Configure again", "socketConfigButton");
-  again->setTitle("重新配置");
+  again->setTitle(platform::localized("重新配置"));
   again->setFrame(ui::Rect(kMargin, 310, w - 2 * kMargin, kFieldHeight));
   auto weak = weakSelf();
   again->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
@@ -668,7 +672,7 @@ void SocketConfigErrorViewController::loadView() {
 
 void SocketConfigErrorViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  navigationItem().setTitle("配置中断");
+  navigationItem().setTitle(platform::localized("配置中断"));
 }
 
 void SocketConfigErrorViewController::viewWillAppear(bool animated) {

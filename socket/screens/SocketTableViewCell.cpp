@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/Strings.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Image.h"
@@ -31,7 +32,7 @@ SocketTableViewCell::SocketTableViewCell() : ui::TableViewCell(ui::TableViewCell
   setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
   contentView()->setBackgroundColor(ui::Color::fromWhite(0.96));
 
-  tempCaption_ = caption("温度", 14);
+  tempCaption_ = caption(platform::localized("温度"), 14);
   contentView()->addSubview(tempCaption_);
   tempLabel_ = caption("--", 34);
   tempLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -40,7 +41,7 @@ SocketTableViewCell::SocketTableViewCell() : ui::TableViewCell(ui::TableViewCell
 
   usbCaption_ = caption("USB", 14);
   contentView()->addSubview(usbCaption_);
-  repeatCaption_ = caption("中继", 14);
+  repeatCaption_ = caption(platform::localized("中继"), 14);
   contentView()->addSubview(repeatCaption_);
   usbSwitchImage_ = switchImage("usbSwitch");
   usbSwitchImage_->addGestureRecognizer(
@@ -49,11 +50,12 @@ SocketTableViewCell::SocketTableViewCell() : ui::TableViewCell(ui::TableViewCell
   repeatSwitchImage_->addGestureRecognizer(
       std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { RepeatAction(); }));
 
-  timerBtn_ = entry("定时", "timerEntry", &SocketTableViewCellDelegate::setTimeDidClicked);
-  authorizeBtn_ = entry("权限管理", "authorizeEntry", &SocketTableViewCellDelegate::authorizeDidClicked);
-  constantBtn_ = entry("恒温", "constantEntry", &SocketTableViewCellDelegate::constantTaskAction);
-  sleepBtn_ = entry("睡眠曲线", "sleepEntry", &SocketTableViewCellDelegate::sleepChartDidClicked);
-  remoteBtn_ = entry("遥控器", "remoteEntry", &SocketTableViewCellDelegate::remoteDidClicked);
+  timerBtn_ = entry(platform::localized("定时"), "timerEntry", &SocketTableViewCellDelegate::setTimeDidClicked);
+  authorizeBtn_ =
+      entry(platform::localized("权限管理"), "authorizeEntry", &SocketTableViewCellDelegate::authorizeDidClicked);
+  constantBtn_ = entry(platform::localized("恒温"), "constantEntry", &SocketTableViewCellDelegate::constantTaskAction);
+  sleepBtn_ = entry(platform::localized("睡眠曲线"), "sleepEntry", &SocketTableViewCellDelegate::sleepChartDidClicked);
+  remoteBtn_ = entry(platform::localized("遥控器"), "remoteEntry", &SocketTableViewCellDelegate::remoteDidClicked);
 }
 
 std::shared_ptr<ui::ImageView> SocketTableViewCell::switchImage(const std::string& identifier) {

@@ -461,7 +461,7 @@ void SocketViewController::onSocketConnected(const SocketPtr& socket,
     auto self = lockPanel(weak);
     if (!self) return;
     if (code != 0) {
-      self->toast("获取开关状态信息失败");
+      self->toast(platform::localized("获取开关状态信息失败"));
       return;
     }
     if (!status || self->sectionOf(socket) == kNoSection) return;
@@ -474,7 +474,8 @@ void SocketViewController::onSocketConnected(const SocketPtr& socket,
 
 void SocketViewController::upgradeFirmware(const SocketPtr& socket,
                                            const std::shared_ptr<MVWiFiSocketOutletService>& service) {
-  if (auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true)) hud->setLabelText("正在升级插座固件...");
+  if (auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true))
+    hud->setLabelText(platform::localized("正在升级插座固件..."));
   char version[16];
   std::snprintf(version, sizeof version, "%d", Firmware::latestFirmwareVersion());
   auto weak = weakSelf();
@@ -483,10 +484,10 @@ void SocketViewController::upgradeFirmware(const SocketPtr& socket,
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (code != 0) {
-      self->toast("固件升级失败");
+      self->toast(platform::localized("固件升级失败"));
       return;
     }
-    self->toast("固件升级成功");
+    self->toast(platform::localized("固件升级成功"));
     service->getDeviceInfo([weak, socket](int32_t, std::shared_ptr<MVWiFiSocketOutletDeviceInfo> info) {
       auto panel = lockPanel(weak);
       if (!panel || !info || panel->sectionOf(socket) == kNoSection) return;
@@ -544,7 +545,7 @@ void SocketViewController::switchCard(bool usb) {
     if (code == 0) {
       (usb ? socket->_usb : socket->_repeat) = wanted;
     } else {
-      self->toast("设置失败");
+      self->toast(platform::localized("设置失败"));
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
   });
@@ -654,7 +655,7 @@ void SocketViewController::editNameDidClick(int64_t section) {
   auto socket = socketAt(section);
   if (!socket) return;
   editSection_ = section;
-  auto alert = ui::make<ui::AlertView>("", "名称", source_, platform::localized("Cancel"),
+  auto alert = ui::make<ui::AlertView>("", platform::localized("名称"), source_, platform::localized("Cancel"),
                                        std::vector<std::string>{platform::localized("OK")});
   alert->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
   if (auto field = alert->textFieldAtIndex(0)) {
@@ -668,7 +669,7 @@ void SocketViewController::editNameDidClick(int64_t section) {
 void SocketViewController::renameConfirmed(const std::string& entered) {
   const std::string name = mvstring::trim(entered);
   if (name.empty()) {
-    toast("未输入插座名称!");
+    toast(platform::localized("未输入插座名称!"));
     return;
   }
   auto socket = socketAt(editSection_);
@@ -682,14 +683,14 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (code != 0) {
-      self->toast("插座名称设置失败");
+      self->toast(platform::localized("插座名称设置失败"));
       return;
     }
     MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(socket->_token, name, [weak, socket, name](int32_t cloud) {
       auto panel = lockPanel(weak);
       if (!panel) return;
       // The socket has the new name whatever the cloud says; the phone keeps it too.
-      panel->toast(cloud == 10000 ? "插座名称设置成功" : "插座名称设置失败");
+      panel->toast(cloud == 10000 ? platform::localized("插座名称设置成功") : platform::localized("插座名称设置失败"));
       socket->_name = name;
       panel->storeSocket(socket);
       auto store = MVDataManager::sharedManager();
@@ -716,11 +717,11 @@ void SocketViewController::showConnectFailedPopup(int64_t section) {
   auto label = ui::make<ui::Label>(ui::Rect(10, 10, std::max(0.0, width - 20), 80));
   label->setNumberOfLines(0);
   label->setFont(ui::Font::system(14));
-  label->setText("1.插座没有通电\n2.网络连接不畅\n3.插座已被复位，失去控制权限");
+  label->setText(platform::localized("1.插座没有通电\n2.网络连接不畅\n3.插座已被复位，失去控制权限"));
   label->setIdentifier("connectFailedText");
   body->addSubview(label);
   auto popup = ui::make<ui::JSPopupView>();
-  popup->setCustomTitle(std::string("未能连接插座"));
+  popup->setCustomTitle(platform::localized("未能连接插座"));
   popup->setCustomView(body);
   popup->setPosition(2);
   popup->setIdentifier("connectFailedPopup");
@@ -746,11 +747,11 @@ void SocketViewController::deleteFromAccount(const SocketPtr& socket) {
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (code != 10000 && code != 10010) {
-      self->toast("插座删除失败");
+      self->toast(platform::localized("插座删除失败"));
       return;
     }
     if (auto store = MVDataManager::sharedManager()) store->removeWifiSocket(socket);
-    self->toast("插座删除成功");
+    self->toast(platform::localized("插座删除成功"));
     self->deleteSocket(socket);
     self->headers_.clear();
     self->tableView_->reloadData();
@@ -766,8 +767,8 @@ void SocketViewController::remoteDidClicked() {
   auto store = MVDataManager::sharedManager();
   const auto remotes = store ? store->getDownloadRemotes() : std::vector<std::shared_ptr<MVRemote>>{};
   if (remotes.empty()) {
-    auto sheet = ui::make<ui::ActionSheet>("未发现遥控器", source_, platform::localized("Cancel"), "新增遥控器",
-                                           std::vector<std::string>{});
+    auto sheet = ui::make<ui::ActionSheet>(platform::localized("未发现遥控器"), source_, platform::localized("Cancel"),
+                                           platform::localized("新增遥控器"), std::vector<std::string>{});
     sheet->setTag(kRemoteSheetTag);
     sheet->showInView(view().get());
     return;
@@ -833,8 +834,9 @@ void SocketViewController::airTaskEntry(bool constant) {
   }
   const auto remotes = airRemotes();
   if (remotes.empty()) {
-    auto sheet = ui::make<ui::ActionSheet>("未发现空调遥控器", source_, platform::localized("Cancel"), "新增空调遥控器",
-                                           std::vector<std::string>{});
+    auto sheet =
+        ui::make<ui::ActionSheet>(platform::localized("未发现空调遥控器"), source_, platform::localized("Cancel"),
+                                  platform::localized("新增空调遥控器"), std::vector<std::string>{});
     sheet->setTag(kAirSheetTag);
     sheet->showInView(view().get());
     return;
@@ -924,11 +926,11 @@ void SocketViewController::initPilotView() {
 
   const double buttonWidth = std::max(0.0, (width - 2) / 2);
   const double y = 46 + width + 5;
-  auto makeButton = [&](const char* image, const char* key, const char* identifier, double x,
+  auto makeButton = [&](const char* image, const std::string& title, const char* identifier, double x,
                         void (SocketViewController::*action)()) {
     auto button = ui::make<ui::Button>(ui::Rect(x, y, buttonWidth, 44), ui::Button::Type::Custom);
     button->setImage(ui::Image::named(image));
-    button->setTitle(platform::localized(key));
+    button->setTitle(title);
     button->setTitleColor(ui::Color::lightGrayColor());
     button->setBackgroundColor(ui::Color::whiteColor());
     button->setBorderColor(ui::Color::lightGrayColor());
@@ -940,8 +942,9 @@ void SocketViewController::initPilotView() {
     });
     blankView_->addSubview(button);
   };
-  makeButton("img_wifiplug_desc_search.png", "Config Socket", "guideConfig", 0, &SocketViewController::configAction);
-  makeButton("img_wifiplug_desc_scan.png", "Scan QR code", "guideScan", buttonWidth + 2,
+  makeButton("img_wifiplug_desc_search.png", platform::localized("Config Socket"), "guideConfig", 0,
+             &SocketViewController::configAction);
+  makeButton("img_wifiplug_desc_scan.png", platform::localized("Scan QR code"), "guideScan", buttonWidth + 2,
              &SocketViewController::socketScanCodeAction);
   view()->addSubview(blankView_);
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/Strings.h"
 #include "socket/screens/TimerTaskCells.h"
 
 namespace {
@@ -35,10 +36,10 @@ TimerTaskNormalCell::TimerTaskNormalCell() : ui::TableViewCell(Style::Default, k
   auto& content = *contentView();
   targetLabel_ = addLabel(content, 18, ui::Color::blackColor());
   openCaption_ = addLabel(content, 13, ui::Color::darkGrayColor());
-  openCaption_->setText("开");
+  openCaption_->setText(platform::localized("开"));
   openTimeLabel_ = addLabel(content, 15, ui::Color::darkGrayColor());
   closeCaption_ = addLabel(content, 13, ui::Color::darkGrayColor());
-  closeCaption_->setText("关");
+  closeCaption_->setText(platform::localized("关"));
   closeTimeLabel_ = addLabel(content, 15, ui::Color::darkGrayColor());
   repeatLabel_ = addLabel(content, 13, ui::Color::grayColor());
   taskSwitch_ = addSwitch(content, [this] { timerTaskSwitchChanged(); });

@@ -98,7 +98,7 @@ void TimerTaskViewController::viewDidLoad() {
       ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Add, [weak](ui::BarButtonItem&) {
         if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) self->addSetTimeAction();
       }));
-  setTitle("定时任务");
+  setTitle(platform::localized("定时任务"));
 }
 
 void TimerTaskViewController::viewWillAppear(bool animated) {
@@ -139,7 +139,7 @@ void TimerTaskViewController::setUp() {
   if (!tableView_) {
     std::weak_ptr<ui::ViewController> weak = weakSelf();
     hintLabel_ = ui::make<ui::Label>(ui::Rect{});
-    hintLabel_->setText("定时任务可对智能插座进行预约控制");
+    hintLabel_->setText(platform::localized("定时任务可对智能插座进行预约控制"));
     hintLabel_->setTextAlignment(ui::TextAlignment::Center);
     hintLabel_->setFont(ui::Font::system(14));
     hintLabel_->setTextColor(ui::Color::darkGrayColor());
@@ -164,7 +164,7 @@ void TimerTaskViewController::setUp() {
     });
     view()->addSubview(addSetTimeBtn_);
     addTimerLabel_ = ui::make<ui::Label>(ui::Rect{});
-    addTimerLabel_->setText("添加定时");
+    addTimerLabel_->setText(platform::localized("添加定时"));
     addTimerLabel_->setTextAlignment(ui::TextAlignment::Center);
     addTimerLabel_->setTextColor(ui::Color::darkGrayColor());
     view()->addSubview(addTimerLabel_);
@@ -214,8 +214,8 @@ void TimerTaskViewController::didSelectRow(int row) {
 
 // ---- adding
 
-std::shared_ptr<ui::View> TimerTaskViewController::popupRow(const char* icon, const char* title, const char* example,
-                                                            std::function<void()> action) {
+std::shared_ptr<ui::View> TimerTaskViewController::popupRow(const char* icon, const std::string& title,
+                                                            const std::string& example, std::function<void()> action) {
   const double width = platform::deviceProfile().width;
   auto row = ui::make<ui::View>(ui::Rect(0, 0, width, kPopupRowHeight));
   row->setBackgroundColor(ui::Color::whiteColor());
@@ -224,11 +224,11 @@ std::shared_ptr<ui::View> TimerTaskViewController::popupRow(const char* icon, co
   image->setContentMode(ui::ContentMode::ScaleAspectFit);
   row->addSubview(image);
   auto titleLabel = ui::make<ui::Label>(ui::Rect(70, 12, width - 120, 24));
-  titleLabel->setText(platform::localized(title));
+  titleLabel->setText(title);
   titleLabel->setFont(ui::Font::system(17));
   row->addSubview(titleLabel);
   auto exampleLabel = ui::make<ui::Label>(ui::Rect(70, 38, width - 120, 20));
-  exampleLabel->setText(platform::localized(example));
+  exampleLabel->setText(example);
   exampleLabel->setFont(ui::Font::system(13));
   exampleLabel->setTextColor(ui::Color::darkGrayColor());
   row->addSubview(exampleLabel);
@@ -247,17 +247,19 @@ void TimerTaskViewController::addSetTimeAction() {
   auto self = [weak] { return std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock()); };
   auto panel = ui::make<ui::View>(ui::Rect(0, 0, width, 2 * kPopupRowHeight + 1));
   panel->setBackgroundColor(ui::Color::whiteColor());
-  auto timer = popupRow(socket_screens::images::kTimerIcon, "定时", "例如：17:30开；21:00关", [self] {
-    if (auto s = self()) s->socketTimerAction();
-  });
+  auto timer = popupRow(socket_screens::images::kTimerIcon, platform::localized("定时"),
+                        platform::localized("例如：17:30开；21:00关"), [self] {
+                          if (auto s = self()) s->socketTimerAction();
+                        });
   timer->setIdentifier("popupTimerRow");
   panel->addSubview(timer);
   auto line = ui::make<ui::View>(ui::Rect(0, kPopupRowHeight, width, 1));
   line->setBackgroundColor(ui::Color::fromWhite(0.85));
   panel->addSubview(line);
-  auto delay = popupRow(socket_screens::images::kDelayIcon, "延时定时", "例如：30分钟之后关闭插座", [self] {
-    if (auto s = self()) s->socketDelayAction();
-  });
+  auto delay = popupRow(socket_screens::images::kDelayIcon, platform::localized("延时定时"),
+                        platform::localized("例如：30分钟之后关闭插座"), [self] {
+                          if (auto s = self()) s->socketDelayAction();
+                        });
   delay->setIdentifier("popupDelayRow");
   delay->setFrame(ui::Rect(0, kPopupRowHeight + 1, width, kPopupRowHeight));
   panel->addSubview(delay);

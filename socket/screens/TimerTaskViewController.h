@@ -80,7 +80,7 @@ class TimerTaskViewController : public ui::ViewController,
   void setUp();
   void switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup);
   void sendTasks(ui::Switch& taskSwitch, std::vector<Undo> undo);
-  std::shared_ptr<ui::View> popupRow(const char* icon, const char* title, const char* example,
+  std::shared_ptr<ui::View> popupRow(const char* icon, const std::string& title, const std::string& example,
                                      std::function<void()> action);
 
   std::shared_ptr<Source> source_;

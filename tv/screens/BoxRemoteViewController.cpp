@@ -61,7 +61,8 @@ void BoxRemoteViewController::changeRemoteMethod() {
 }
 
 std::vector<ui::PopupMenuItem> BoxRemoteViewController::menuItems() const {
-  return {{method_ != kKeyRemote ? "键盘" : "鼠标", kSwitchKey}, {platform::localized("Share"), kShareKey}};
+  return {{method_ != kKeyRemote ? platform::localized("键盘") : platform::localized("鼠标"), kSwitchKey},
+          {platform::localized("Share"), kShareKey}};
 }
 
 void BoxRemoteViewController::showMenuHandler() {

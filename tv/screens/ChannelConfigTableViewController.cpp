@@ -48,7 +48,7 @@ class ChannelCell : public ui::TableViewCell {
     contentView()->addSubview(number_);
     test_ = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
     test_->setTag(ChannelConfigTableViewController::kTestTag);
-    test_->setTitle("测试");
+    test_->setTitle(platform::localized("测试"));
     test_->setTitleColor(ui::Color::fromRGB255(0, 122, 255));
     test_->titleLabel()->setFont(ui::Font::system(14));
     contentView()->addSubview(test_);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 
 namespace guide_grid {
 
@@ -47,7 +48,7 @@ void GuideSectionHeaderView::didMake() {
   addSubview(title_);
   more_ = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   more_->setTag(kButtonTag);
-  more_->setTitle("更多 ›");
+  more_->setTitle(platform::localized("更多 ›"));
   more_->setTitleColor(ui::Color::fromRGB255(0, 122, 255));
   more_->titleLabel()->setFont(ui::Font::system(13));
   addSubview(more_);

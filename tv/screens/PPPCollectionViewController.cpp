@@ -8,6 +8,7 @@
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
 #include "tv/MVBoxService.h"
@@ -241,20 +242,22 @@ void PPPCollectionViewController::openBox(const std::shared_ptr<MVOttRemote>& re
       const std::string version = text ? *text : std::string();
       std::string message;
       if (version < kRequiredVersion) {
-        message = "请升级盒子服务器端";
+        message = platform::localized("请升级盒子服务器端");
       } else if (version > kRequiredVersion) {
-        message = "请升级客户端";
+        message = platform::localized("请升级客户端");
       } else {
-        message = "盒子初始化成功";
+        message = platform::localized("盒子初始化成功");
         box->setBoxConnectStatus(1);
       }
       if (host) ui::showToast(message, host, kToastSeconds);
       return;
     }
     box->setServer(nullptr);
-    if (host) ui::showToast("盒子初始化失败", host, kToastSeconds);
+    if (host) ui::showToast(platform::localized("盒子初始化失败"), host, kToastSeconds);
     platform::NotificationCenter::defaultCenter().post(
-        kUpdateTitleNotification, {}, {{"type", std::string("openBoxFail")}, {"title", name + "(盒子初始化失败)"}});
+        kUpdateTitleNotification, {},
+        {{"type", std::string("openBoxFail")},
+         {"title", platform::format(platform::localized("%@(盒子初始化失败)"), {name})}});
     box->setBoxConnectStatus(3);
   });
 }
@@ -343,9 +346,10 @@ void PPPCollectionViewController::showMenuHandler() {
   auto* navigation = navigationController();
   ui::View* host = navigation ? navigation->view().get() : view().get();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto menu = ui::PopupMenu::create({{"搜索视频", "search"}}, [weak](ui::PopupMenu&, const ui::PopupMenuItem&, int) {
-    if (auto self = std::dynamic_pointer_cast<PPPCollectionViewController>(weak.lock())) self->searchAction();
-  });
+  auto menu = ui::PopupMenu::create(
+      {{platform::localized("搜索视频"), "search"}}, [weak](ui::PopupMenu&, const ui::PopupMenuItem&, int) {
+        if (auto self = std::dynamic_pointer_cast<PPPCollectionViewController>(weak.lock())) self->searchAction();
+      });
   menu->showFromRect(ui::Rect(platform::deviceProfile().width - kMenuInsetFromRight, kNavigationBarHeight, 40, 20),
                      host);
 }

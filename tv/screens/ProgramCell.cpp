@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/Strings.h"
 #include "tv/MVBoxService.h"
 #include "tv/MVPlayRequest.h"
 #include "tv/StationForecasts.h"
@@ -61,9 +62,10 @@ namespace catalogue {
 
 bool alertForBoxStatus() {
   const int64_t status = MVBoxService::sharedInstance()->boxConnectStatus();
-  const char* message = status == 3 ? "Vantelo尚未打开，请打开应用" : status == 2 ? "盒子未连接" : nullptr;
-  if (!message) return false;
-  ui::AlertView::create("提示", message, nullptr, "确定", {})->show();
+  if (status != 3 && status != 2) return false;
+  const std::string message =
+      status == 3 ? platform::localized("Vantelo尚未打开，请打开应用") : platform::localized("盒子未连接");
+  ui::AlertView::create(platform::localized("提示"), message, nullptr, platform::localized("确定"), {})->show();
   return true;
 }
 

@@ -117,7 +117,7 @@ class ScanBoxViewController::Source : public ui::TableViewDataSource, public ui:
     ott->name()->setText(box->name);
     ott->address()->setText(box->address);
     auto add = ott->add();
-    add->setTitle(platform::localized(owner_.findRemoteByAddress(box->address) ? "Added" : "Add"));
+    add->setTitle(owner_.findRemoteByAddress(box->address) ? platform::localized("Added") : platform::localized("Add"));
     add->removeAllTargets();
     std::weak_ptr<ui::ViewController> weak = owner_.weakSelf();
     add->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control& control) {
@@ -182,7 +182,7 @@ void ScanBoxViewController::viewDidLoad() {
       ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Cancel, [weak](ui::BarButtonItem&) {
         if (auto self = std::dynamic_pointer_cast<ScanBoxViewController>(weak.lock())) self->cancelAction();
       }));
-  scanLabel_->setText("扫描");
+  scanLabel_->setText(platform::localized("扫描"));
   tableView_->registerCell(kCellIdentifier, [] { return std::make_shared<OttCell>(); });
   tableView_->setDataSource(source_);
   tableView_->setDelegate(source_);
@@ -225,7 +225,7 @@ void ScanBoxViewController::btnScanDownAction() {
   ui::Animator::animate(kScanSeconds, 0, ui::AnimationCurve::Linear,
                         [turning] { turning->setRotation(8 * std::numbers::pi); });
 
-  scanLabel_->setText("正在扫描");
+  scanLabel_->setText(platform::localized("正在扫描"));
   scanButton_->setEnabled(false);
   boxList_.clear();
   tableView_->reloadData();
@@ -247,14 +247,14 @@ void ScanBoxViewController::scanFinished() {
     probingView_.reset();
   }
   tableView_->reloadData();
-  scanLabel_->setText("扫描");
+  scanLabel_->setText(platform::localized("扫描"));
 }
 
 std::shared_ptr<ui::View> ScanBoxViewController::makeFooter() {
   const double w = view()->bounds().width();
   auto footer = ui::make<ui::View>(ui::Rect(0, 0, w, kFooterHeight));
   helpButton_ = std::make_shared<UnderlinedButton>();
-  helpButton_->setTitle("未找到您的设备？");
+  helpButton_->setTitle(platform::localized("未找到您的设备？"));
   helpButton_->setTitleColor(ui::Color::fromRGB255(0, 122, 255));
   helpButton_->titleLabel()->setFont(ui::Font::system(15));
   helpButton_->sizeToFit();
@@ -317,7 +317,9 @@ void ScanBoxViewController::didSelectRow(int row) {
   if (box->version != kClientVersion) {
     auto* navigation = navigationController();
     ui::View* host = navigation ? navigation->view().get() : view().get();
-    ui::showToast("服务器版本: " + box->version + ": 客户端版本: " + kClientVersion, host, kToastSeconds);
+    ui::showToast(
+        platform::format(platform::localized("服务器版本: %@: 客户端版本: %@"), {box->version, kClientVersion}), host,
+        kToastSeconds);
     return;
   }
   auto cell = tableView_->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));

@@ -5,6 +5,7 @@
 
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "tv/CataloguePaging.h"
 #include "tv/StationForecasts.h"
@@ -69,7 +70,7 @@ void SearchViewController::loadView() {
 
 void SearchViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  setTitle("搜索视频");
+  setTitle(platform::localized("搜索视频"));
   itemsPerLine_ = guide_grid::itemsPerLine();
   guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(ProgramCell::kReuseIdentifier, [] { return ui::make<ProgramCell>(); });
@@ -119,11 +120,11 @@ ui::ViewPtr SearchViewController::headerView() {
   auto header = ui::make<ui::View>(ui::Rect(0, 0, width, 44));
   header->setBackgroundColor(ui::Color::whiteColor());
   auto label = std::make_shared<ui::Label>(ui::Rect(10, 0, 100, 44));
-  label->setText("搜索记录");
+  label->setText(platform::localized("搜索记录"));
   label->setTextColor(ui::Color::darkGrayColor());
   header->addSubview(label);
   auto button = std::make_shared<ui::Button>(ui::Rect(width - 100, 0, 100, 44), ui::Button::Type::Custom);
-  button->setTitle("删除记录");
+  button->setTitle(platform::localized("删除记录"));
   button->setTitleColor(ui::Color::blackColor());
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {

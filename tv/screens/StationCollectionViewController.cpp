@@ -128,7 +128,7 @@ void StationCollectionViewController::viewDidLoad() {
   programTypes_.clear();
   programTypeCodes_.clear();
   for (const auto& category : StationForecasts::categories()) {
-    programTypes_.push_back(platform::localized(category.titleKey));
+    programTypes_.push_back(category.title());
     programTypeCodes_.push_back(category.code);
   }
   typeForecasts_.clear();
@@ -227,7 +227,8 @@ void StationCollectionViewController::showMenuHandler() {
   auto* navigation = navigationController();
   ui::View* host = navigation ? navigation->view().get() : view().get();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  std::vector<ui::PopupMenuItem> items = {{kConfigTitle, kConfigKey}, {kSearchTitle, kSearchKey}};
+  std::vector<ui::PopupMenuItem> items = {{platform::localized("频道配置"), kConfigKey},
+                                          {platform::localized("搜索视频"), kSearchKey}};
   auto menu = ui::PopupMenu::create(std::move(items), [weak](ui::PopupMenu&, const ui::PopupMenuItem& item, int) {
     auto self = std::dynamic_pointer_cast<StationCollectionViewController>(weak.lock());
     if (!self) return;
@@ -286,7 +287,7 @@ void StationCollectionViewController::showAlertAction() {
   auto title = std::make_shared<ui::Label>(ui::Rect(0, 12 + imageSide, width, 28));
   title->setFont(ui::Font::system(20));
   title->setTextAlignment(ui::TextAlignment::Center);
-  title->setText("未设定运营商");
+  title->setText(platform::localized("未设定运营商"));
   card->addSubview(title);
   auto body =
       std::make_shared<ui::Label>(ui::Rect(10, 44 + imageSide, width - 20, std::max(20.0, height - 50 - imageSide)));
@@ -294,13 +295,14 @@ void StationCollectionViewController::showAlertAction() {
   body->setFont(ui::Font::system(14));
   body->setTextColor(ui::Color::darkGrayColor());
   body->setTextAlignment(ui::TextAlignment::Center);
-  body->setText("是否尝试定位并选择运营商以设定各频道编号？");
+  body->setText(platform::localized("是否尝试定位并选择运营商以设定各频道编号？"));
   card->addSubview(body);
 
   alertPopup_ = ui::make<ui::JSPopupView>();
   alertPopup_->setCustomTitle(platform::localized("Select"));
   alertPopup_->setCustomView(card);
-  alertPopup_->setButtonTitles(std::vector<std::string>{"自设编号", "设定运营商"});
+  alertPopup_->setButtonTitles(
+      std::vector<std::string>{platform::localized("自设编号"), platform::localized("设定运营商")});
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   alertPopup_->setBtnClickedHandler([weak](ui::JSPopupView& popup, long index) {
     popup.dismiss();
@@ -326,7 +328,7 @@ void StationCollectionViewController::showConfigView() {
   auto heading = std::make_shared<ui::Label>(ui::Rect(0, 0, width, 40));
   heading->setTextAlignment(ui::TextAlignment::Center);
   heading->setFont(ui::Font::boldSystem(17));
-  heading->setText("频道编号设置");
+  heading->setText(platform::localized("频道编号设置"));
   card->addSubview(heading);
 
   const double barHeight = height / 4;
@@ -348,11 +350,11 @@ void StationCollectionViewController::showConfigView() {
   hint->setNumberOfLines(0);
   hint->setFont(ui::Font::system(13));
   hint->setTextColor(ui::Color::darkGrayColor());
-  hint->setText("请在找到正确的频道后将频道号填入蓝色输入框中");
+  hint->setText(platform::localized("请在找到正确的频道后将频道号填入蓝色输入框中"));
   card->addSubview(hint);
 
   auto numberLabel = std::make_shared<ui::Label>(ui::Rect(10, rowTop, 40, rowHeight));
-  numberLabel->setText("编号");
+  numberLabel->setText(platform::localized("编号"));
   card->addSubview(numberLabel);
   const double stepperLeft = width - ui::Stepper::kWidth - 10;
   numField_ = ui::make<ui::TextField>(ui::Rect(54, rowTop, std::max(40.0, stepperLeft - 64), rowHeight));
@@ -389,7 +391,7 @@ void StationCollectionViewController::showConfigView() {
   configPopup_ = ui::make<ui::JSPopupView>();
   configPopup_->setCustomTitle(std::nullopt);
   configPopup_->setCustomView(card);
-  configPopup_->setButtonTitles(std::vector<std::string>{"取消", "完成"});
+  configPopup_->setButtonTitles(std::vector<std::string>{platform::localized("取消"), platform::localized("完成")});
   configPopup_->setBtnClickedHandler([weak](ui::JSPopupView& popup, long index) {
     auto self = std::dynamic_pointer_cast<StationCollectionViewController>(weak.lock());
     if (self && self->numField_) self->numField_->resignFirstResponder();

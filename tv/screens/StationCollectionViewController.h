@@ -33,8 +33,6 @@ class StationCollectionViewController : public ui::ViewController,
   static constexpr int kHeaderTitleTag = GuideSectionHeaderView::kTitleTag;
   static constexpr int kHeaderButtonTag = GuideSectionHeaderView::kButtonTag;
   static constexpr double kRefreshSeconds = 180.0;
-  static constexpr const char* kConfigTitle = "频道配置";
-  static constexpr const char* kSearchTitle = "搜索视频";
 
   StationCollectionViewController();
   ~StationCollectionViewController() override;

@@ -6,6 +6,7 @@
 
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "tv/CataloguePaging.h"
 #include "tv/MVBoxService.h"
 #include "tv/MVPlayRequest.h"
@@ -120,7 +121,8 @@ void TVListViewController::viewWillAppear(bool animated) {
 }
 
 void TVListViewController::initSegment() {
-  segment_ = ui::make<ui::SegmentedControl>(std::vector<std::string>{"剧情", "选集"});
+  segment_ = ui::make<ui::SegmentedControl>(
+      std::vector<std::string>{platform::localized("剧情"), platform::localized("选集")});
   segment_->setSelectedSegmentIndex(0);
   segment_->setBackgroundColor(ui::Color::whiteColor());
   segment_->setVerticalDividerEnabled(true);
@@ -168,12 +170,12 @@ void TVListViewController::setup() {
   if (!program_) return;
   ui::WebImageCache::shared().setImage(cover_, program_->_cover.value_or(std::string()),
                                        ui::Image::named("img_tvshow_default"));
-  starring_->setText("主演：" + program_->_starring.value_or(std::string()));
-  director_->setText("导演：" + program_->_director.value_or(std::string()));
+  starring_->setText(platform::format(platform::localized("主演：%@"), {program_->_starring.value_or(std::string())}));
+  director_->setText(platform::format(platform::localized("导演：%@"), {program_->_director.value_or(std::string())}));
   textView_->setText(program_->_desc.value_or(std::string()));
   state_->setText(program_->_isend == std::optional<std::string>("1")
-                      ? std::string("已完结")
-                      : "更新至" + program_->_unum.value_or(std::string()) + "集");
+                      ? platform::localized("已完结")
+                      : platform::format(platform::localized("更新至%@集"), {program_->_unum.value_or(std::string())}));
 }
 
 void TVListViewController::viewDidLayoutSubviews() {

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen shows in words, for the tests that switch the application
+// language: every visible label, button title, text field text and
+// placeholder and segment title under a view.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/kit/View.h"
+
+namespace testing_support {
+
+// Whether `text` (UTF-8) holds a Han character: a CJK unified ideograph of
+// any block, or a compatibility ideograph.
+bool hasHan(std::string_view text);
+
+// The texts shown under `root` (hidden or transparent views and what they
+// hold left out), back to front.
+std::vector<std::string> shownTexts(ui::View& root);
+
+// Those of them holding a Han character.
+std::vector<std::string> hanTexts(ui::View& root);
+
+}  // namespace testing_support
