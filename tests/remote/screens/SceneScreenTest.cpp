@@ -58,7 +58,10 @@ class SceneScreenTest : public ui::test::AppHarness {
     EXPECT_TRUE(store()->addScene(name, name, picture));
     auto scenes = store()->getSceneList();
     EXPECT_EQ(scenes.size(), before + 1);
-    return scenes.front();
+    // A new scene is not used yet: it comes last.
+    EXPECT_TRUE(scenes.back()->_name == std::optional<std::string>(name)) << name;
+    EXPECT_TRUE(store()->updateSceneLastUseTimeBySceneID(scenes.back()->_id));
+    return store()->getSceneList().front();
   }
 
   // A remote linked to each of `scenes`.
