@@ -76,6 +76,15 @@ void MVManagerViewController::viewDidLoad() {
     view()->addSubview(timeRemoteLabel_);
     setFunctionsEnabled(state_ == kConnected, state_ == kConnected);
   }
+  // The health centre and the memos ask the hub themselves: always enabled.
+  healthBtn_ = makeButton("img_manager_health.png", "healthBtn");
+  healthBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::healthCenterAction));
+  healthLabel_ = makeLabel("家人健康");
+  view()->addSubview(healthLabel_);
+  memoBtn_ = makeButton("img_manager_memo.png", "memoBtn");
+  memoBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::memoAction));
+  memoLabel_ = makeLabel("备忘录");
+  view()->addSubview(memoLabel_);
   // The bar stays over the buttons.
   if (connectStateView_) view()->bringSubviewToFront(connectStateView_.get());
 }
@@ -95,6 +104,13 @@ void MVManagerViewController::viewDidLayoutSubviews() {
   place(remoteBtn_, remoteLabel_, b.width() - m - side, m);
   if (familyLabel_) place(remotePicBtn_, remotePicLabel_, m, familyLabel_->frame().maxY() + m / 2);
   if (remoteLabel_) place(timeRemoteBtn_, timeRemoteLabel_, b.width() - m - side, remoteLabel_->frame().maxY() + m / 2);
+  // A row of their own under the last row of functions.
+  const auto& last = timeRemoteLabel_ ? timeRemoteLabel_ : familyLabel_;
+  if (last) {
+    const double y = last->frame().maxY() + m / 2;
+    place(healthBtn_, healthLabel_, m, y);
+    place(memoBtn_, memoLabel_, b.width() - m - side, y);
+  }
   if (connectStateView_) {
     connectStateView_->setFrame(ui::Rect(0, 0, b.width(), kBarHeight));
     for (const auto& sub : connectStateView_->subviews()) {
