@@ -130,8 +130,9 @@ void MoreTableViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
   sectionTitles_ = {"My", "Settings", "About", "Help"};
-  itemTitles_ = {"Account",           "Config sync", "Advices/Feedback", "Standard remote manager", "家人",
-                 "Device",            "Advanced Settings", "Orientation", "Version", "App Language", "FAQ"};
+  itemTitles_ = {"Account", "Config sync",       "Advices/Feedback", "Standard remote manager",
+                 "家人",    "Rewards",           "Device",           "Advanced Settings",
+                 "Orientation", "Version", "App Language", "FAQ"};
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   navigationItem().setRightBarButtonItem(
       ui::BarButtonItem::withImage(ui::Image::named(settings::images::kScan), [weak](ui::BarButtonItem&) {
@@ -207,6 +208,10 @@ void MoreTableViewController::didSelectItem(int item) {
       break;
     case kFamily:
       push(ui::Storyboard::make("FamilyManagerViewController"));
+      break;
+    case kRewards:
+      // The gold-coin tasks, and through them the exchange of coins.
+      push(ui::Storyboard::instantiate("more", "TaskIndexViewController"));
       break;
     case kDevice:
       showDeviceSelection();
