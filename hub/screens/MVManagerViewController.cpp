@@ -34,11 +34,19 @@ void MVManagerViewController::loadView() {
   setView(root);
 }
 
-std::shared_ptr<ui::Button> MVManagerViewController::makeButton(const std::string& picture, const char* id) {
+std::shared_ptr<ui::Button> MVManagerViewController::addFunction(const std::string& picture, const char* id,
+                                                                 void (MVManagerViewController::*action)(),
+                                                                 const char* text, std::shared_ptr<ui::Label>& label) {
   auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   button->setImage(ui::Image::named(picture));
   button->setIdentifier(id);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  button->addTarget(ui::control_event::TouchUpInside, [weak, action](ui::Control&) {
+    if (auto self = std::dynamic_pointer_cast<MVManagerViewController>(weak.lock())) ((*self).*action)();
+  });
   view()->addSubview(button);
+  label = makeLabel(text);
+  view()->addSubview(label);
   return button;
 }
 
@@ -51,40 +59,19 @@ void MVManagerViewController::viewDidLoad() {
   updateLoginStates(state_);
   userLogin();
 
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto on = [weak](void (MVManagerViewController::*action)()) {
-    return [weak, action](ui::Control&) {
-      if (auto self = std::dynamic_pointer_cast<MVManagerViewController>(weak.lock())) ((*self).*action)();
-    };
-  };
-  familyBtn_ = makeButton("img_manager_team.png", "familyBtn");
-  familyBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::familyAction));
-  familyLabel_ = makeLabel("家人聊天");
-  view()->addSubview(familyLabel_);
+  using Self = MVManagerViewController;
+  familyBtn_ = addFunction("img_manager_team.png", "familyBtn", &Self::familyAction, "家人聊天", familyLabel_);
   if (manager_ && manager_->_type == 1) {
-    remoteBtn_ = makeButton("img_manager_ir_off.png", "remoteBtn");
-    remoteBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::remoteAction));
-    remoteLabel_ = makeLabel("远程红外遥控");
-    view()->addSubview(remoteLabel_);
-    remotePicBtn_ = makeButton("img_manager_remotePic_off.png", "remotePicBtn");
-    remotePicBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::remotePictureAction));
-    remotePicLabel_ = makeLabel("远程拍照");
-    view()->addSubview(remotePicLabel_);
-    timeRemoteBtn_ = makeButton("img_manager_timer_off.png", "timeRemoteBtn");
-    timeRemoteBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::timeRemoteAction));
-    timeRemoteLabel_ = makeLabel("定时红外遥控");
-    view()->addSubview(timeRemoteLabel_);
+    remoteBtn_ = addFunction("img_manager_ir_off.png", "remoteBtn", &Self::remoteAction, "远程红外遥控", remoteLabel_);
+    remotePicBtn_ = addFunction("img_manager_remotePic_off.png", "remotePicBtn", &Self::remotePictureAction, "远程拍照",
+                                remotePicLabel_);
+    timeRemoteBtn_ = addFunction("img_manager_timer_off.png", "timeRemoteBtn", &Self::timeRemoteAction, "定时红外遥控",
+                                 timeRemoteLabel_);
     setFunctionsEnabled(state_ == kConnected, state_ == kConnected);
   }
   // The health centre and the memos ask the hub themselves: always enabled.
-  healthBtn_ = makeButton("img_manager_health.png", "healthBtn");
-  healthBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::healthCenterAction));
-  healthLabel_ = makeLabel("家人健康");
-  view()->addSubview(healthLabel_);
-  memoBtn_ = makeButton("img_manager_memo.png", "memoBtn");
-  memoBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::memoAction));
-  memoLabel_ = makeLabel("备忘录");
-  view()->addSubview(memoLabel_);
+  healthBtn_ = addFunction("img_manager_health.png", "healthBtn", &Self::healthCenterAction, "家人健康", healthLabel_);
+  memoBtn_ = addFunction("img_manager_memo.png", "memoBtn", &Self::memoAction, "备忘录", memoLabel_);
   // The bar stays over the buttons.
   if (connectStateView_) view()->bringSubviewToFront(connectStateView_.get());
 }

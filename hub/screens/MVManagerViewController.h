@@ -53,7 +53,10 @@ class MVManagerViewController : public ui::ViewController {
   std::shared_ptr<ui::Button> memoBtn() const { return memoBtn_; }
 
  private:
-  std::shared_ptr<ui::Button> makeButton(const std::string& picture, const char* id);
+  // A picture button that runs `action`, with its label under it.
+  std::shared_ptr<ui::Button> addFunction(const std::string& picture, const char* id,
+                                          void (MVManagerViewController::*action)(), const char* text,
+                                          std::shared_ptr<ui::Label>& label);
   void setFunctionsEnabled(bool enabled, bool on);
   void push(const std::string& className);
 

@@ -35,6 +35,7 @@
 #include "socket/SocketPanelRules.h"
 #include "socket/screens/DelayTimerViewController.h"
 #include "socket/screens/SocketTableViewCell.h"
+#include "socket/screens/SocketScreenFixture.h"
 #include "socket/screens/TimerTaskViewController.h"
 #include "support/Loopback.h"
 #include "ui/widgets/JSPopupView.h"
@@ -44,14 +45,9 @@ namespace {
 
 using home_test::HomeScreenTest;
 
-constexpr int64_t kWaitMs = 10000;
 const std::string kTaskBase = "/mqir/mvtt/";
 
-fakes::ScriptedReply v2(int errcode, Json data = Json()) {
-  Json body = {{"errcode", errcode}};
-  if (!data.is_null()) body["data"] = std::move(data);
-  return fakes::ScriptedReply::v2(body);
-}
+using socket_screens::v2;
 
 // How a user leaves a screen.
 enum class Leave { BackButton };
@@ -86,12 +82,7 @@ class ScreenRoadsTest : public HomeScreenTest {
     server_.setDefault(kTaskBase + "task/get_products",
                        v2(10000, Json::array({Json{{"id", 2}, {"brief", "智能插座"}, {"gold", 500}}})));
     server_.setDefault(kTaskBase + "task/get_address", v2(10001));
-    auto endpoints = SocketEndpoints::defaults();
-    endpoints.brokerHost = "127.0.0.1";
-    endpoints.brokerPort = testing_support::unusedLoopbackPort();
-    endpoints.discoveryHost = "127.0.0.1";
-    endpoints.discoveryPort = testing_support::unusedLoopbackPort();
-    SocketEndpoints::setCurrent(endpoints);
+    socket_screens::pointSocketsAtClosedLoopback();
     // The socket answers at once and is online.
     factory_.prepare = [](fakes::FakeSocketService& service) {
       auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();
@@ -154,7 +145,7 @@ class ScreenRoadsTest : public HomeScreenTest {
   }
 
   bool waitFor(const std::function<bool()>& done) {
-    const bool ok = loop().runUntil(done, kWaitMs);
+    const bool ok = loop().runUntil(done, socket_screens::kWaitMs);
     runUntilIdle();
     settle();
     return ok;
@@ -203,11 +194,12 @@ class ScreenRoadsTest : public HomeScreenTest {
   }
   void toSocketPanel() {
     chooseListRow(1);
-    advance(0.01);
-    runUntilIdle();
     auto panel = tab<SocketViewController>();
     ASSERT_TRUE(panel) << "the socket panel is not shown";
-    ASSERT_TRUE(waitFor([&] { return panel->openCard() != nullptr; })) << "the socket's card did not open";
+    // The simulated socket answers on the main queue.
+    for (int i = 0; i < 20 && !panel->openCard(); ++i) advance(0.1);
+    settle();
+    ASSERT_TRUE(panel->openCard()) << "the socket's card did not open";
   }
   void toSettings() {
     openDrawer();
@@ -233,7 +225,12 @@ class ScreenRoadsTest : public HomeScreenTest {
     tapAndSettle(*convert);
     auto exchange = top<ConvertViewController>();
     ASSERT_TRUE(exchange);
-    waitFor([] { return false; });  // the saved address is asked for and refused
+    // The saved address is asked for (and refused) under a spinner.
+    ASSERT_TRUE(waitFor([&] {
+      for (const auto& hud : ui::ProgressHUD::allHUDsForView(exchange->view().get()))
+        if (!hud->isHiding()) return false;
+      return true;
+    }));
   }
   void toAddRemote() {
     openDrawer();
@@ -286,6 +283,11 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
     if (HasFatalFailure()) return;
     tapAndSettle(*(tab<MVManagerViewController>().get()->*button)());
   };
+  auto exchangeThen = [this](auto control) {
+    toExchange();
+    if (HasFatalFailure()) return;
+    tapAndSettle(*(top<ConvertViewController>().get()->*control)());
+  };
   auto toTimers = [this] {
     toSocketPanel();
     if (HasFatalFailure()) return;
@@ -323,19 +325,9 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
          tapAndSettle(*action);
        },
        is<TaskWebViewController>()},
-      {"settings, rewards, exchange, map picker",
-       [this] {
-         toExchange();
-         if (HasFatalFailure()) return;
-         tapAndSettle(*top<ConvertViewController>()->locationButton());
-       },
+      {"settings, rewards, exchange, map picker", [&] { exchangeThen(&ConvertViewController::locationButton); },
        is<LocationViewController>()},
-      {"settings, rewards, exchange, region picker",
-       [this] {
-         toExchange();
-         if (HasFatalFailure()) return;
-         tapAndSettle(*top<ConvertViewController>()->areaField());
-       },
+      {"settings, rewards, exchange, region picker", [&] { exchangeThen(&ConvertViewController::areaField); },
        is<ProvinceViewController>()},
       {"add remote, smart devices, audio accessory",
        [this] {
