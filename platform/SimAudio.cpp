@@ -43,6 +43,8 @@ void reportPlayed(std::ostream& out, const std::vector<int16_t>& stereo) {
     if (i % 2 == 0) {
       // The sine at half the carrier changes its sign twice a period.
       markFrames += signal.runs[i];
+      // The half period before the first change counts too.
+      ++signChanges;
       int16_t last = 0;
       for (size_t f = frame; f < end; ++f) {
         const int16_t left = stereo[2 * f];

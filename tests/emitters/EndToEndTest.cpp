@@ -67,8 +67,9 @@ TEST_F(EndToEndTest, StoreSendsTwoCodesThroughTheDongle) {
   std::istringstream in(report.str());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("Audio dongle: sends 38000 Hz, 68 timings: +9000 -4500 +5", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1], "Audio dongle: sends 38000 Hz, 6 timings: +2396 -604 +1188 -604 +604 -604 (us)");
+  // Read back from whole frames: within a frame or two (21 us each) of the code.
+  EXPECT_EQ(lines[0].rfind("Audio dongle: sends 38000 Hz, 67 timings: +9000 -4500 +563 -1688 +563 ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "Audio dongle: sends 38000 Hz, 6 timings: +2396 -604 +1208 -625 +604 -646 (us)");
 
   const auto played = audio_->played();
   ASSERT_EQ(played.size(), 2u);
