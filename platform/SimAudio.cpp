@@ -37,14 +37,16 @@ void reportPlayed(std::ostream& out, const std::vector<int16_t>& stereo) {
   std::vector<int32_t> us;
   int64_t markFrames = 0;
   int64_t signChanges = 0;
+  int64_t marks = 0;
   size_t frame = static_cast<size_t>(signal.leadingSilence);
   for (size_t i = 0; i < signal.runs.size(); ++i) {
     const size_t end = frame + static_cast<size_t>(signal.runs[i]);
     if (i % 2 == 0) {
       // The sine at half the carrier changes its sign twice a period.
       markFrames += signal.runs[i];
-      // The half period before the first change counts too.
-      ++signChanges;
+      // The part of a period before the first change and after the last
+      // one: half a change on average.
+      ++marks;
       int16_t last = 0;
       for (size_t f = frame; f < end; ++f) {
         const int16_t left = stereo[2 * f];
@@ -56,8 +58,10 @@ void reportPlayed(std::ostream& out, const std::vector<int16_t>& stereo) {
     us.push_back(static_cast<int32_t>((static_cast<int64_t>(signal.runs[i]) * 1000000 + 24000) / 48000));
     frame = end;
   }
-  // Carrier = twice the sine's frequency, to the nearest 100 Hz.
-  const int64_t carrier = markFrames > 0 ? (signChanges * 48000 / markFrames + 50) / 100 * 100 : 0;
+  // Carrier = twice the sine's frequency, an estimate from whole samples:
+  // to the nearest kilohertz.
+  const int64_t carrier =
+      markFrames > 0 ? ((2 * signChanges + marks) * 48000 / (2 * markFrames) + 500) / 1000 * 1000 : 0;
   reportSentCode(out, "Audio dongle", static_cast<int32_t>(carrier), us);
 }
 
