@@ -3,6 +3,7 @@
 // before the user-interface framework starts, the string table follows it,
 // then the application runs with AppDelegate as its delegate.
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
+#include "platform/SimAudio.h"
 #include "platform/Strings.h"
 // Qt's "emit" keyword would hide the simulated accessory's member of that name.
 #pragma push_macro("emit")
@@ -83,19 +85,31 @@ int main(int argc, char** argv) {
     // no usable output the dongle is simply not connected. Likewise the
     // Bluetooth LE platform before anything makes the accessory manager;
     // without an adapter the central reports "unsupported".
-    platform::setAudioPlatform(platform::makeQtAudioPlatform());
+    // MORVEK_SIMULATED_DONGLE=1: the simulated audio platform with the
+    // dongle plugged in, naming each code it plays on standard error.
+    const char* dongle = std::getenv("MORVEK_SIMULATED_DONGLE");
+    if (dongle && *dongle) {
+      auto audio = std::make_shared<platform::SimAudio>();
+      audio->simSession()->setOutputPorts({"Headphones"});
+      audio->setSentCodeReport(&std::cerr);
+      platform::setAudioPlatform(audio);
+    } else {
+      platform::setAudioPlatform(platform::makeQtAudioPlatform());
+    }
     // The camera the QR reader shows; without one it reads chosen pictures.
     platform::setCameraPlatform(platform::makeQtCameraPlatform());
     // Copying in the chat goes to the system clipboard.
     platform::setGeneralPasteboard(std::make_shared<platform::QtPasteboard>());
     // MORVEK_SIMULATED_PINDLE=<name>: one simulated accessory advertising
     // " <name>" in place of the Bluetooth adapter, for trying the accessory
-    // screens without one. It keeps what is downloaded while the program runs.
+    // screens without one. It keeps what is downloaded while the program runs
+    // and names each code it is asked to send on standard error.
     const char* simulated = std::getenv("MORVEK_SIMULATED_PINDLE");
     if (simulated && *simulated) {
       auto ble = std::make_shared<platform::SimBle>();
       platform::SimPindleOptions options;
       options.name = " " + std::string(simulated);
+      options.reportSent = &std::cerr;
       static std::shared_ptr<platform::SimPindle> pindle;
       pindle = platform::SimPindle::create(ble->central(), options);
       platform::setBlePlatform(ble);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/MainQueue.h"
+#include "platform/SentCodeReport.h"
 
 namespace platform {
 
@@ -25,6 +26,45 @@ int64_t framesToUs(int64_t frames) { return (frames * 125 + 5) / 6; }
 
 int64_t usToDelayMs(int64_t us) { return us <= 0 ? 0 : (us + 999) / 1000; }
 
+// Describes a code read back from the samples an output queue played.
+void reportPlayed(std::ostream& out, const std::vector<int16_t>& stereo) {
+  const DemodulatedSignal signal = demodulateCarrier(stereo);
+  if (!signal.mirrored) {
+    // The tone-burst waveform carries its timings in its bursts' spacing.
+    reportSentCode(out, "Audio dongle (tone bursts)", 0, {});
+    return;
+  }
+  std::vector<int32_t> us;
+  int64_t markFrames = 0;
+  int64_t signChanges = 0;
+  int64_t marks = 0;
+  size_t frame = static_cast<size_t>(signal.leadingSilence);
+  for (size_t i = 0; i < signal.runs.size(); ++i) {
+    const size_t end = frame + static_cast<size_t>(signal.runs[i]);
+    if (i % 2 == 0) {
+      // The sine at half the carrier changes its sign twice a period.
+      markFrames += signal.runs[i];
+      // The part of a period before the first change and after the last
+      // one: half a change on average.
+      ++marks;
+      int16_t last = 0;
+      for (size_t f = frame; f < end; ++f) {
+        const int16_t left = stereo[2 * f];
+        if (left == 0) continue;
+        if (last != 0 && (left > 0) != (last > 0)) ++signChanges;
+        last = left;
+      }
+    }
+    us.push_back(static_cast<int32_t>((static_cast<int64_t>(signal.runs[i]) * 1000000 + 24000) / 48000));
+    frame = end;
+  }
+  // Carrier = twice the sine's frequency, an estimate from whole samples:
+  // to the nearest kilohertz.
+  const int64_t carrier =
+      markFrames > 0 ? ((2 * signChanges + marks) * 48000 / (2 * markFrames) + 500) / 1000 * 1000 : 0;
+  reportSentCode(out, "Audio dongle", static_cast<int32_t>(carrier), us);
+}
+
 std::string formatDouble(double v) {
   std::ostringstream out;
   out << v;
@@ -32,6 +72,42 @@ std::string formatDouble(double v) {
 }
 
 }  // namespace
+
+DemodulatedSignal demodulateCarrier(const std::vector<int16_t>& stereo, int bridge) {
+  DemodulatedSignal result;
+  const size_t frames = stereo.size() / 2;
+  std::vector<bool> mark(frames);
+  for (size_t f = 0; f < frames; ++f) {
+    const int32_t l = stereo[2 * f];
+    const int32_t r = stereo[2 * f + 1];
+    if (r != -l) result.mirrored = false;
+    mark[f] = l != 0;
+  }
+  // Bridge short zero gaps between mark frames.
+  for (size_t f = 0; f < frames;) {
+    if (mark[f]) {
+      ++f;
+      continue;
+    }
+    size_t end = f;
+    while (end < frames && !mark[end]) ++end;
+    if (f > 0 && end < frames && static_cast<int>(end - f) <= bridge) {
+      for (size_t k = f; k < end; ++k) mark[k] = true;
+    }
+    f = end;
+  }
+  size_t f = 0;
+  while (f < frames && !mark[f]) ++f;
+  result.leadingSilence = static_cast<int32_t>(f);
+  while (f < frames) {
+    const bool level = mark[f];
+    size_t end = f;
+    while (end < frames && mark[end] == level) ++end;
+    result.runs.push_back(static_cast<int32_t>(end - f));
+    f = end;
+  }
+  return result;
+}
 
 // ---------------------------------------------------------------- shared state
 
@@ -47,6 +123,7 @@ struct SimAudio::Shared {
   float outputVolume = 1.0f;
   int cutOffs = 0;
   bool outputAvailable = true;
+  std::ostream* report = nullptr;
   // input
   int inputQueuesMade = 0;
   std::weak_ptr<SimInputState> activeInput;
@@ -203,6 +280,8 @@ class SimOutputQueue final : public AudioOutputQueue {
     std::weak_ptr<SimAudio::Shared> shared;
     std::vector<std::unique_ptr<AudioQueueBuffer>> buffers;
     std::deque<Item> items;
+    // What played since the last code was reported (only while reporting).
+    std::vector<int16_t> code;
     bool started = false;
     bool disposed = false;
     int64_t playheadUs = 0;
@@ -265,6 +344,7 @@ class SimOutputQueue final : public AudioOutputQueue {
   int stopNow() override {
     std::lock_guard<std::mutex> lock(s_->mutex);
     dropAll();
+    reportCode(*s_);
     return 0;
   }
 
@@ -272,6 +352,7 @@ class SimOutputQueue final : public AudioOutputQueue {
     std::lock_guard<std::mutex> lock(s_->mutex);
     if (s_->disposed) return 0;
     dropAll();
+    reportCode(*s_);
     s_->disposed = true;
     s_->callback = nullptr;
     s_->buffers.clear();
@@ -303,6 +384,7 @@ class SimOutputQueue final : public AudioOutputQueue {
       s->items.pop_front();
       if (auto shared = s->shared.lock()) {
         std::lock_guard<std::mutex> sharedLock(shared->mutex);
+        if (shared->report) s->code.insert(s->code.end(), item.samples.begin(), item.samples.end());
         shared->played.push_back({dateFromUs(item.startUs), std::move(item.samples), false});
         --shared->inFlight;
       }
@@ -310,6 +392,22 @@ class SimOutputQueue final : public AudioOutputQueue {
       callback = s->callback;
     }
     if (callback) callback(buffer);
+    // Nothing more queued after the refill: the code has played.
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (s->items.empty()) reportCode(*s);
+  }
+
+  // With the state's lock held: describes what played since the last report.
+  static void reportCode(State& s) {
+    if (s.code.empty()) return;
+    std::vector<int16_t> code = std::move(s.code);
+    s.code.clear();
+    std::ostream* out = nullptr;
+    if (auto shared = s.shared.lock()) {
+      std::lock_guard<std::mutex> sharedLock(shared->mutex);
+      out = shared->report;
+    }
+    if (out) reportPlayed(*out, code);
   }
 
   // With the state's lock held.
@@ -327,6 +425,8 @@ class SimOutputQueue final : public AudioOutputQueue {
         shared->played.push_back({dateFromUs(item.startUs),
                                   std::vector<int16_t>(item.samples.begin(), item.samples.begin() + static_cast<std::ptrdiff_t>(count)),
                                   true});
+        if (shared->report)
+          s_->code.insert(s_->code.end(), item.samples.begin(), item.samples.begin() + static_cast<std::ptrdiff_t>(count));
       }
     }
     if (shared) shared->inFlight -= static_cast<int>(s_->items.size());
@@ -539,6 +639,11 @@ float SimAudio::outputQueueVolume() const {
 int SimAudio::outputCutOffs() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   return shared_->cutOffs;
+}
+
+void SimAudio::setSentCodeReport(std::ostream* out) {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->report = out;
 }
 
 void SimAudio::setOutputAvailable(bool available) {

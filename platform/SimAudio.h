@@ -19,11 +19,17 @@
 // buffer is enqueued (or no queue runs) are lost, as on a real device.
 //
 // Media volume: a stored value. Sound player: finishes when the test says so.
+//
+// Reporting (off unless a stream is given): each code an output queue plays
+// to its end, or until it is stopped, is read back as a dongle would (marks
+// where the left sample is not zero, the carrier from the sine's frequency)
+// and described on the stream (platform/SentCodeReport).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +38,19 @@
 #include "platform/Types.h"
 
 namespace platform {
+
+// The runs of a dongle's carrier waveform (interleaved stereo at 48 kHz).
+struct DemodulatedSignal {
+  int32_t leadingSilence = 0;  // zero frames before the first mark
+  std::vector<int32_t> runs;   // frames: mark, space, mark, ... (a final space included)
+  bool mirrored = true;        // every frame had right == -left
+};
+
+// Frames with a non-zero left sample are mark frames, zero frames space
+// frames. A sine at half the carrier touches zero now and then inside a
+// mark; zero gaps of at most `bridge` frames between mark frames count as
+// mark.
+DemodulatedSignal demodulateCarrier(const std::vector<int16_t>& stereo, int bridge = 2);
 
 class SimAudioSession final : public AudioSession {
  public:
@@ -116,6 +135,8 @@ class SimAudio final : public AudioPlatform {
   int outputCutOffs() const;
   // Output queues that cannot be created from now on (nullptr answers).
   void setOutputAvailable(bool available);
+  // Where each code played is described, or nowhere (nullptr).
+  void setSentCodeReport(std::ostream* out);
 
   // ---- input
   void feed(const std::vector<int16_t>& samples);

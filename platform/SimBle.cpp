@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/SentCodeReport.h"
+
 namespace platform {
 
 namespace {
@@ -499,7 +501,15 @@ void SimPindle::finishTransfer() {
   if (t.code == 19 && t.headParams.size() >= 4) {
     store_[t.headParams[1]] = Stored{t.headParams[2], t.headParams[3], t.headParams[0], t.data};
   } else if (t.code == 20) {
-    if (auto e = decodePayload(t.data)) emitted_.push_back(*e);
+    if (auto e = decodePayload(t.data)) {
+      if (options_.reportSent) {
+        std::vector<int32_t> us;
+        for (int32_t units : e->durations) us.push_back(units * 16);
+        const std::string name = options_.name.empty() || options_.name[0] != ' ' ? options_.name : options_.name.substr(1);
+        reportSentCode(*options_.reportSent, "PinDle " + name, e->carrier, us);
+      }
+      emitted_.push_back(*e);
+    }
   } else if (t.code == 32) {
     firmware_.insert(firmware_.end(), t.data.begin(), t.data.end());
   }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,6 +168,9 @@ struct SimPindleOptions {
   bool polling = false;              // a read-only reply characteristic and no notify
   bool reportLocation = false;       // download replies carry the location used in byte 4
   Bytes version = {0x01, 0x02, 0x03, 0x04, 0x02, 0x00, 0x0A};
+  // Where each code the accessory is asked to send is described
+  // (platform/SentCodeReport), or nowhere.
+  std::ostream* reportSent = nullptr;
 };
 
 class SimPindle final : public SimPeripheralBehaviour, public std::enable_shared_from_this<SimPindle> {

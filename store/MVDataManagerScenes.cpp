@@ -2,8 +2,10 @@
 // The central store: scenes, the shown remote list, the set-top boxes of the
 // scenes, and the login state with its users.
 #include <algorithm>
+#include <chrono>
 
 #include "model/MVRemoteUtil.h"
+#include "net/MVNetUtil.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -72,7 +74,9 @@ bool MVDataManager::addScene(const std::optional<std::string>& name, const std::
   scene->_id = newStringID();
   scene->_name = name;
   scene->_displayText = displayText;
-  scene->_lastUseTime = getCurDateString();
+  // Not used yet: the scene in use stays the newest, so the next launch
+  // opens the scene the user was in, not the one just made.
+  scene->_lastUseTime = std::string();
   scene->_displayImg_path = image;
   saveScene(scene);
   sceneList_.clear();
@@ -104,18 +108,34 @@ bool MVDataManager::removeScene(const Ptr<MVScene>& scene) {
   return done;
 }
 
+namespace {
+
+// Stamps the scene's last use now, after every other scene's; the stamp, or
+// nothing when it could not be written.
+std::optional<std::string> markSceneUsed(MVDataManager& store, const std::string& sceneId) {
+  auto handle = store.db();
+  if (!handle) return std::nullopt;
+  // Strictly newer than every other scene's use, even within one second, so
+  // that the newest use is the one the next launch opens.
+  std::string stamp = store.getCurDateString();
+  auto newest = handle->getString("SELECT max(lastUseTime) FROM tb_scene WHERE id <>?", {Json(sceneId)});
+  if (newest && *newest >= stamp) {
+    if (auto date = MVNetUtil::parseDateString(*newest)) stamp = MVNetUtil::formatDateTime(*date + std::chrono::seconds(1));
+  }
+  if (!handle->execute("UPDATE tb_scene SET lastUseTime =? WHERE id =?", {Json(stamp), Json(sceneId)})) return std::nullopt;
+  return stamp;
+}
+
+}  // namespace
+
 bool MVDataManager::updateSceneLastUseTimeBySceneID(const std::optional<std::string>& sceneId) {
-  auto handle = db();
-  if (!handle) return false;
-  return handle->execute("UPDATE tb_scene SET lastUseTime =? WHERE id =?", {Json(getCurDateString()), text(sceneId)});
+  return markSceneUsed(*this, sceneId.value_or(std::string())).has_value();
 }
 
 void MVDataManager::changeScene(const Ptr<MVScene>& scene) {
   curScene_ = scene;
   if (!scene || empty(scene->_id)) return;
-  const std::string now = getCurDateString();
-  if (auto handle = db()) handle->execute("UPDATE tb_scene SET lastUseTime =? WHERE id =?", {Json(now), Json(*scene->_id)});
-  scene->_lastUseTime = now;
+  if (auto stamp = markSceneUsed(*this, *scene->_id)) scene->_lastUseTime = *stamp;
   std::vector<RemoteItem> items;
   for (const auto& remote : getRemotesBySceneID(*scene->_id)) items.push_back(remote);
   remoteList_ = std::move(items);
@@ -175,6 +195,12 @@ bool linkAndShow(MVDataManager& store, const std::shared_ptr<MVRemote>& remote, 
 
 bool MVDataManager::addRemoteToScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene) {
   if (!linkAndShow(*this, remote, scene)) return false;
+  // A remote added to the scene in use is a use of it; scenes filled in
+  // the background (a restored backup) keep their own times.
+  auto current = curScene();
+  if (current && current->_id && MVRemoteUtil::equalsIgnoringCase(*current->_id, *scene->_id)) {
+    if (auto stamp = markSceneUsed(*this, *scene->_id)) current->_lastUseTime = *stamp;
+  }
   platform::NotificationCenter::defaultCenter().post(
       "updateRemoteList", {},
       {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(remote))}, {"remoteChanged", std::any(true)}});

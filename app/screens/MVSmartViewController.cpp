@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/screens/ADViewController.h"
+#include "finding/screens/AddAudioViewController.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
@@ -107,9 +108,8 @@ class MVSmartViewController::Source : public ui::CollectionViewDataSource, publi
     demo->setTitle(platform::localized("Demo"));
     add->setTag(kAddButtonTagBase + row);
     demo->setTag(kDemoButtonTagBase + row);
-    // The audio accessory is added from its own flow; the Pindle and the
-    // hub have no demonstration.
-    add->setEnabled(row != 0);
+    // The Pindle and the hub have no demonstration.
+    add->setEnabled(true);
     demo->setEnabled(row != 1 && row != 3);
     add->removeAllTargets();
     demo->removeAllTargets();
@@ -183,6 +183,16 @@ ui::Size MVSmartViewController::itemSize() const {
 void MVSmartViewController::addHandler(ui::Button& button) {
   const int tag = button.tag();
   ui::ViewControllerPtr next;
+  if (tag == kAddButtonTagBase) {
+    // The audio accessory: the step that asks to plug it in while nothing
+    // can send, else straight to adding a remote (the appliance types).
+    auto store = MVDataManager::sharedManager();
+    if (store && store->isConnected()) {
+      if (auto* navigation = navigationController()) AddAudioViewController::showAddRemoteAboveRoot(*navigation);
+      return;
+    }
+    next = ui::Storyboard::make("AddAudioViewController");
+  }
   if (tag == kAddButtonTagBase + 1) next = ui::Storyboard::make("StandardRemoteViewController");
   if (tag == kAddButtonTagBase + 2) next = ui::Storyboard::make("SocketConfigViewController");
   if (tag == kAddButtonTagBase + 3) next = ui::Storyboard::make("AddMvManagerViewController");

@@ -136,6 +136,7 @@ void MoreTableViewController::viewDidLoad() {
                  platform::textKey("Advices/Feedback"),
                  platform::textKey("Standard remote manager"),
                  platform::textKey("家人"),
+                 platform::textKey("Rewards"),
                  platform::textKey("Device"),
                  platform::textKey("Advanced Settings"),
                  platform::textKey("Orientation"),
@@ -218,6 +219,10 @@ void MoreTableViewController::didSelectItem(int item) {
       break;
     case kFamily:
       push(ui::Storyboard::make("FamilyManagerViewController"));
+      break;
+    case kRewards:
+      // The gold-coin tasks, and through them the exchange of coins.
+      push(ui::Storyboard::instantiate("more", "TaskIndexViewController"));
       break;
     case kDevice:
       showDeviceSelection();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The settings menu ("more" of the storyboard "more"): four sections of ten
-// rows (the account, the cloud sync, feedback and the accessory manager; the
+// The settings menu ("more" of the storyboard "more"): four sections of
+// twelve rows (the account, the cloud sync, feedback, the accessory manager,
+// the family and the gold-coin rewards; the
 // dongle kind, the advanced settings and the orientation; the version and the
 // interface language; the help), each with its detail read from the user
 // defaults or the data manager whenever the table is drawn, and a scan
@@ -32,14 +33,15 @@ class MoreTableViewController : public ui::ViewController {
     kFeedback = 2,
     kStandardRemote = 3,
     kFamily = 4,
-    kDevice = 5,
-    kAdvancedSettings = 6,
-    kOrientation = 7,
-    kVersion = 8,
-    kAppLanguage = 9,
-    kFaq = 10,
+    kRewards = 5,
+    kDevice = 6,
+    kAdvancedSettings = 7,
+    kOrientation = 8,
+    kVersion = 9,
+    kAppLanguage = 10,
+    kFaq = 11,
   };
-  static constexpr int kItemCount = 11;
+  static constexpr int kItemCount = 12;
   // The dongle kinds of "DeviceType" the dialog offers.
   static constexpr int kSmartWexo = 0;
   static constexpr int kSuperWexo = 2;

@@ -129,9 +129,16 @@ void AccessorySectionsScreen::scanAction() {
     if (!s) return;
     if (!device) {
       removeScanCover(s->backgroundView_);
+      s->showScanning(false);
       return;
     }
     emitters::reconcileScanName(*device);
+    // Something to connect: the cover goes so that the accessory can be
+    // connected at once (which ends the scan); the scan goes on meanwhile.
+    if (s->backgroundView_ && s->backgroundView_->superview()) {
+      removeScanCover(s->backgroundView_);
+      s->showScanning(true);
+    }
     s->removeEmptyHeader();
     auto info = std::make_shared<SectionInfo>();
     info->device = device;
@@ -146,6 +153,12 @@ void AccessorySectionsScreen::scanAction() {
 }
 
 void AccessorySectionsScreen::backgroundTap() { endScanByTap(backgroundView_); }
+
+void AccessorySectionsScreen::showScanning(bool scanning) {
+  if (!scanButton_) return;
+  scanButton_->setEnabled(!scanning);
+  scanButton_->setTitle(platform::localized(scanning ? "Scanning" : "Start scanning for PinDle"));
+}
 
 void AccessorySectionsScreen::standardRemoteConnect(int64_t section) {
   if (section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size()) return;

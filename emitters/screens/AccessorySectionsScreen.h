@@ -6,6 +6,10 @@
 // directly or after a scan for its name. The screens add their rows, what a
 // connection leads to and where a scanned accessory is listed.
 //
+// The cover lies over the screen until a scan finds its first accessory;
+// from then on the sections can be used (connecting one ends the scan) and
+// the scan button says that the scan goes on.
+//
 // Reports and completions for sections that a scan has since dropped change
 // no section.
 #pragma once
@@ -67,6 +71,8 @@ class AccessorySectionsScreen : public ui::ViewController, public SDSectionHeade
   virtual void addScannedSection(const std::shared_ptr<SectionInfo>& info);
   // Every section was closed or dropped.
   virtual void sectionsClosed() {}
+  // The scan button while a scan runs without its cover: disabled, "Scanning".
+  void showScanning(bool scanning);
 
   std::vector<std::shared_ptr<SectionInfo>> sectionInfoArray_;
   std::shared_ptr<ui::TableView> tableView_;

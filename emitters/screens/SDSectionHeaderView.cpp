@@ -7,6 +7,7 @@
 #include "emitters/MorvekBlueStd.h"
 #include "emitters/screens/AccessoryImageNames.h"
 #include "platform/Strings.h"
+#include "ui/kit/GestureRecognizer.h"
 
 namespace {
 
@@ -42,6 +43,10 @@ SDSectionHeaderView::SDSectionHeaderView(ui::Rect frame) : ui::View(frame) {
   connectBtn_->setIdentifier("headerConnect");
   connectBtn_->addTarget(ui::control_event::TouchUpInside, [this](ui::Control&) { connectAction(); });
   addSubview(connectBtn_);
+  // The rest of the header answers a tap as its button does, while it shows.
+  addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
+    if (!connectBtn_->isHidden()) connectAction();
+  }));
 }
 
 void SDSectionHeaderView::connectAction() {

@@ -57,7 +57,8 @@ class SDSectionHeaderView : public ui::View {
   std::shared_ptr<ui::Button> connectBtn() const { return connectBtn_; }
   std::shared_ptr<ui::Label> stateLabel() const { return stateLabel_; }
 
-  // The connect button: the delegate's standardRemoteConnect with `section`.
+  // The connect button, and a tap elsewhere on the header while the button
+  // shows: the delegate's standardRemoteConnect with `section`.
   void connectAction();
 
   // Fills a header for section `index` of `info` in the look of its state,

@@ -162,6 +162,11 @@ void ScanPindleViewController::viewDidLayoutSubviews() {
   tableView_->setFrame(ui::Rect(0, 0, w, std::max(0.0, bottom - 6 - side - 16)));
 }
 
+void ScanPindleViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  ui::revealNavigationBar(*this, animated);
+}
+
 void ScanPindleViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   auto manager = MorvekBlueStd::getDevice();

@@ -35,6 +35,9 @@ class ScanPindleViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  // Pushed from the emitter list, whose home screen hides the bar: the bar
+  // comes back with its way back.
+  void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
 

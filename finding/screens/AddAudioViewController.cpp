@@ -89,9 +89,11 @@ void AddAudioViewController::stopListening() {
 void AddAudioViewController::audioHelpHandler() { demoView_ = showAccessoryDemos(weakSelf()); }
 
 void AddAudioViewController::downloadAction() {
-  auto navigation = navigationControllerPtr();
-  if (!navigation) return;
-  const auto& stack = navigation->viewControllers();
+  if (auto navigation = navigationControllerPtr()) showAddRemoteAboveRoot(*navigation);
+}
+
+void AddAudioViewController::showAddRemoteAboveRoot(ui::NavigationController& navigation) {
+  const auto& stack = navigation.viewControllers();
   if (stack.empty()) return;
-  navigation->setViewControllers({stack.front(), ui::Storyboard::instantiate("remote", "add_remote")}, false);
+  navigation.setViewControllers({stack.front(), ui::Storyboard::instantiate("remote", "add_remote")}, false);
 }

@@ -13,6 +13,7 @@
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/NavigationController.h"
 #include "ui/kit/ViewController.h"
 
 class MVPopupDemoView;
@@ -43,9 +44,11 @@ class AddAudioViewController : public ui::ViewController {
 
   // The help pop-up with its two demonstrations.
   void audioHelpHandler();
-  // Gives way to the add-remote screen: the stack becomes its first screen
-  // and a new add-remote screen, without animation.
+  // Gives way to the add-remote screen (showAddRemoteAboveRoot).
   void downloadAction();
+  // The stack becomes its first screen and a new add-remote screen, without
+  // animation.
+  static void showAddRemoteAboveRoot(ui::NavigationController& navigation);
 
  private:
   void stopListening();

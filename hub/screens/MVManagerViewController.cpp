@@ -34,11 +34,19 @@ void MVManagerViewController::loadView() {
   setView(root);
 }
 
-std::shared_ptr<ui::Button> MVManagerViewController::makeButton(const std::string& picture, const char* id) {
+std::shared_ptr<ui::Button> MVManagerViewController::addFunction(const std::string& picture, const char* id,
+                                                                 void (MVManagerViewController::*action)(),
+                                                                 const char* text, std::shared_ptr<ui::Label>& label) {
   auto button = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   button->setImage(ui::Image::named(picture));
   button->setIdentifier(id);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  button->addTarget(ui::control_event::TouchUpInside, [weak, action](ui::Control&) {
+    if (auto self = std::dynamic_pointer_cast<MVManagerViewController>(weak.lock())) ((*self).*action)();
+  });
   view()->addSubview(button);
+  label = makeLabel(platform::localized(text));
+  view()->addSubview(label);
   return button;
 }
 
@@ -51,31 +59,19 @@ void MVManagerViewController::viewDidLoad() {
   updateLoginStates(state_);
   userLogin();
 
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto on = [weak](void (MVManagerViewController::*action)()) {
-    return [weak, action](ui::Control&) {
-      if (auto self = std::dynamic_pointer_cast<MVManagerViewController>(weak.lock())) ((*self).*action)();
-    };
-  };
-  familyBtn_ = makeButton("img_manager_team.png", "familyBtn");
-  familyBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::familyAction));
-  familyLabel_ = makeLabel(platform::localized("家人聊天"));
-  view()->addSubview(familyLabel_);
+  using Self = MVManagerViewController;
+  familyBtn_ = addFunction("img_manager_team.png", "familyBtn", &Self::familyAction, platform::textKey("家人聊天"), familyLabel_);
   if (manager_ && manager_->_type == 1) {
-    remoteBtn_ = makeButton("img_manager_ir_off.png", "remoteBtn");
-    remoteBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::remoteAction));
-    remoteLabel_ = makeLabel(platform::localized("远程红外遥控"));
-    view()->addSubview(remoteLabel_);
-    remotePicBtn_ = makeButton("img_manager_remotePic_off.png", "remotePicBtn");
-    remotePicBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::remotePictureAction));
-    remotePicLabel_ = makeLabel(platform::localized("远程拍照"));
-    view()->addSubview(remotePicLabel_);
-    timeRemoteBtn_ = makeButton("img_manager_timer_off.png", "timeRemoteBtn");
-    timeRemoteBtn_->addTarget(ui::control_event::TouchUpInside, on(&MVManagerViewController::timeRemoteAction));
-    timeRemoteLabel_ = makeLabel(platform::localized("定时红外遥控"));
-    view()->addSubview(timeRemoteLabel_);
+    remoteBtn_ = addFunction("img_manager_ir_off.png", "remoteBtn", &Self::remoteAction, platform::textKey("远程红外遥控"), remoteLabel_);
+    remotePicBtn_ = addFunction("img_manager_remotePic_off.png", "remotePicBtn", &Self::remotePictureAction, platform::textKey("远程拍照"),
+                                remotePicLabel_);
+    timeRemoteBtn_ = addFunction("img_manager_timer_off.png", "timeRemoteBtn", &Self::timeRemoteAction, platform::textKey("定时红外遥控"),
+                                 timeRemoteLabel_);
     setFunctionsEnabled(state_ == kConnected, state_ == kConnected);
   }
+  // The health centre and the memos ask the hub themselves: always enabled.
+  healthBtn_ = addFunction("img_manager_health.png", "healthBtn", &Self::healthCenterAction, platform::textKey("家人健康"), healthLabel_);
+  memoBtn_ = addFunction("img_manager_memo.png", "memoBtn", &Self::memoAction, platform::textKey("备忘录"), memoLabel_);
   // The bar stays over the buttons.
   if (connectStateView_) view()->bringSubviewToFront(connectStateView_.get());
 }
@@ -95,6 +91,13 @@ void MVManagerViewController::viewDidLayoutSubviews() {
   place(remoteBtn_, remoteLabel_, b.width() - m - side, m);
   if (familyLabel_) place(remotePicBtn_, remotePicLabel_, m, familyLabel_->frame().maxY() + m / 2);
   if (remoteLabel_) place(timeRemoteBtn_, timeRemoteLabel_, b.width() - m - side, remoteLabel_->frame().maxY() + m / 2);
+  // A row of their own under the last row of functions.
+  const auto& last = timeRemoteLabel_ ? timeRemoteLabel_ : familyLabel_;
+  if (last) {
+    const double y = last->frame().maxY() + m / 2;
+    place(healthBtn_, healthLabel_, m, y);
+    place(memoBtn_, memoLabel_, b.width() - m - side, y);
+  }
   if (connectStateView_) {
     connectStateView_->setFrame(ui::Rect(0, 0, b.width(), kBarHeight));
     for (const auto& sub : connectStateView_->subviews()) {

@@ -3,8 +3,9 @@
 // current remote. It logs the user's messaging account in, shows whether
 // that worked in a bar at the top, makes the hub the infrared emitter and
 // offers the hub's functions as picture buttons: family chat, remote
-// infrared control, remote photo and timed infrared tasks (the last three
-// only for a hub of type 1, and only once logged in).
+// infrared control, remote photo and timed infrared tasks (these three only
+// for a hub of type 1, and only once logged in), then the family's health
+// centre and the memos, on a row of their own for every hub.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,6 @@ class MVManagerViewController : public ui::ViewController {
   void remoteAction();
   void remotePictureAction();
   void timeRemoteAction();
-  // No button leads to these two.
   void healthCenterAction();
   void memoAction();
 
@@ -49,9 +49,14 @@ class MVManagerViewController : public ui::ViewController {
   std::shared_ptr<ui::Button> remoteBtn() const { return remoteBtn_; }
   std::shared_ptr<ui::Button> remotePicBtn() const { return remotePicBtn_; }
   std::shared_ptr<ui::Button> timeRemoteBtn() const { return timeRemoteBtn_; }
+  std::shared_ptr<ui::Button> healthBtn() const { return healthBtn_; }
+  std::shared_ptr<ui::Button> memoBtn() const { return memoBtn_; }
 
  private:
-  std::shared_ptr<ui::Button> makeButton(const std::string& picture, const char* id);
+  // A picture button that runs `action`, with its label under it.
+  std::shared_ptr<ui::Button> addFunction(const std::string& picture, const char* id,
+                                          void (MVManagerViewController::*action)(), const char* text,
+                                          std::shared_ptr<ui::Label>& label);
   void setFunctionsEnabled(bool enabled, bool on);
   void push(const std::string& className);
 
@@ -62,8 +67,12 @@ class MVManagerViewController : public ui::ViewController {
   std::shared_ptr<ui::Button> remoteBtn_;
   std::shared_ptr<ui::Button> remotePicBtn_;
   std::shared_ptr<ui::Button> timeRemoteBtn_;
+  std::shared_ptr<ui::Button> healthBtn_;
+  std::shared_ptr<ui::Button> memoBtn_;
   std::shared_ptr<ui::Label> familyLabel_;
   std::shared_ptr<ui::Label> remoteLabel_;
   std::shared_ptr<ui::Label> remotePicLabel_;
   std::shared_ptr<ui::Label> timeRemoteLabel_;
+  std::shared_ptr<ui::Label> healthLabel_;
+  std::shared_ptr<ui::Label> memoLabel_;
 };

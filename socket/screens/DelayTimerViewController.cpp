@@ -245,6 +245,7 @@ void DelayTimerViewController::viewDidLayoutSubviews() {
 
 void DelayTimerViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  ui::revealNavigationBar(*this, animated);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto& center = platform::NotificationCenter::defaultCenter();
   center.removeObserver(this, ui::kKeyboardDidHideNotification);

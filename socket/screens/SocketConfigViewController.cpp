@@ -83,12 +83,12 @@ void replaceTop(ui::ViewController& current, const ui::ViewControllerPtr& next) 
 
 }  // namespace
 
-// The text fields' delegate: the Wi-Fi name is never typed (it comes from
-// the phone or the picker); Return ends editing.
+// The text fields' delegate: Return ends editing. The Wi-Fi name comes from
+// the machine's network or the picker and can be typed over: a desktop is
+// often not on the network the socket should join.
 class SocketConfigViewController::Fields : public ui::TextFieldDelegate {
  public:
   explicit Fields(SocketConfigViewController& owner) : owner_(owner) {}
-  bool textFieldShouldBeginEditing(ui::TextField& field) override { return &field != owner_.wifiNameField_.get(); }
   bool textFieldShouldReturn(ui::TextField& field) override {
     field.resignFirstResponder();
     if (&field == owner_.findPasswordField_.get()) return false;

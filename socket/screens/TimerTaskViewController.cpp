@@ -103,6 +103,7 @@ void TimerTaskViewController::viewDidLoad() {
 
 void TimerTaskViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  ui::revealNavigationBar(*this, animated);
   groupTasks_.clear();
   if (tableView_) tableView_->reloadData();
   spinner_ = ui::ProgressHUD::showHUDAddedTo(view().get(), true);

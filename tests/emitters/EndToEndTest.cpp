@@ -2,6 +2,9 @@
 // From the store's sendSignals to the simulated audio output, and from a
 // simulated remote through learning back to the output.
 #include "EmitterFixture.h"
+
+#include <sstream>
+
 #include "emitters/AudioIrWaveform.h"
 #include "emitters/MVIrSender.h"
 #include "fakes/AudioSignals.h"
@@ -52,9 +55,21 @@ TEST_F(EndToEndTest, StoreSendsTwoCodesThroughTheDongle) {
     code->_infraredValue = blobOf(plain);
     codes.push_back(code);
   }
+  // The simulation names each code it plays, as the application has it do
+  // on standard error.
+  std::ostringstream report;
+  audio_->setSentCodeReport(&report);
   const Date start = now();
   store->sendSignals(codes);
   loop_->advance(3000);
+  audio_->setSentCodeReport(nullptr);
+  std::vector<std::string> lines;
+  std::istringstream in(report.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  // Read back from whole frames: within a frame or two (21 us each) of the code.
+  EXPECT_EQ(lines[0].rfind("Audio dongle: sends 38000 Hz, 67 timings: +9000 -4500 +563 -1688 +563 ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "Audio dongle: sends 38000 Hz, 6 timings: +2396 -604 +1208 -625 +604 -646 (us)");
 
   const auto played = audio_->played();
   ASSERT_EQ(played.size(), 2u);

@@ -3,6 +3,9 @@
 // under each central state, forwarding, name checks, and the way from a
 // stored remote and from the store's send into the simulated accessory.
 #include "MVBlueLeIrDeviceFixture.h"
+
+#include <sstream>
+
 #include "emitters/MVIrSender.h"
 #include "emitters/PindleKeyMapUtil.h"
 #include "model/MVInfrared.h"
@@ -269,7 +272,12 @@ TEST_F(BlueManagerTest, ATvRemoteIsStoredAtLocationOneWithItsCodes) {
 
 TEST_F(BlueManagerTest, TheStoreSendsThroughTheAccessoryWhenItIsTheEmitter) {
   MVDataManager::resetForTesting();
-  auto pindle = connectPindle();
+  // The simulation names each code it is asked to send (as the application
+  // has it do on standard error).
+  std::ostringstream report;
+  platform::SimPindleOptions options;
+  options.reportSent = &report;
+  auto pindle = connectPindle(options);
   auto store = MVDataManager::sharedManager();
   ASSERT_TRUE(store->irSender());
   store->irSender()->useBlueStdDevice();
@@ -289,6 +297,14 @@ TEST_F(BlueManagerTest, TheStoreSendsThroughTheAccessoryWhenItIsTheEmitter) {
     EXPECT_EQ(pindle->emitted()[i].durations, runs[i]) << i;
     EXPECT_EQ(pindle->emitted()[i].carrier, 38000);
   }
+  // One line a code: the carrier and the first eight timings in microseconds.
+  std::vector<std::string> lines;
+  std::istringstream in(report.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("PinDle Bedroom: sends 38000 Hz, " + std::to_string(runs[0].size()) + " timings: +", 0), 0u)
+      << lines[0];
+  EXPECT_EQ(lines[1], "PinDle Bedroom: sends 38000 Hz, 10 timings: +5472 -2736 +336 -1024 +336 -336 +336 -1024 ... (us)");
   store->irSender()->useAudioIrDevice();
   MVDataManager::resetForTesting();
 }

@@ -21,42 +21,6 @@ std::vector<int16_t> squareWavePcm(const std::vector<int32_t>& markSpaceUs, int3
   return out;
 }
 
-DemodulatedSignal demodulateCarrier(const std::vector<int16_t>& stereo, int bridge) {
-  DemodulatedSignal result;
-  const size_t frames = stereo.size() / 2;
-  std::vector<bool> mark(frames);
-  for (size_t f = 0; f < frames; ++f) {
-    const int32_t l = stereo[2 * f];
-    const int32_t r = stereo[2 * f + 1];
-    if (r != -l) result.mirrored = false;
-    mark[f] = l != 0;
-  }
-  // Bridge short zero gaps between mark frames.
-  for (size_t f = 0; f < frames;) {
-    if (mark[f]) {
-      ++f;
-      continue;
-    }
-    size_t end = f;
-    while (end < frames && !mark[end]) ++end;
-    if (f > 0 && end < frames && static_cast<int>(end - f) <= bridge) {
-      for (size_t k = f; k < end; ++k) mark[k] = true;
-    }
-    f = end;
-  }
-  size_t f = 0;
-  while (f < frames && !mark[f]) ++f;
-  result.leadingSilence = static_cast<int32_t>(f);
-  while (f < frames) {
-    const bool level = mark[f];
-    size_t end = f;
-    while (end < frames && mark[end] == level) ++end;
-    result.runs.push_back(static_cast<int32_t>(end - f));
-    f = end;
-  }
-  return result;
-}
-
 Bytes runLengthBytes(const std::vector<int32_t>& markSpaceUs) {
   Bytes out;
   for (size_t i = 0; i < markSpaceUs.size(); ++i) {

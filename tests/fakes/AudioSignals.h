@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/SimAudio.h"
 #include "platform/Types.h"
 
 namespace fakes {
@@ -17,17 +18,9 @@ namespace fakes {
 std::vector<int16_t> squareWavePcm(const std::vector<int32_t>& markSpaceUs, int32_t leadingSilenceUs,
                                    int32_t trailingSilenceUs, int16_t amplitude = 10000);
 
-struct DemodulatedSignal {
-  int32_t leadingSilence = 0;  // zero frames before the first mark
-  std::vector<int32_t> runs;   // frames: mark, space, mark, ... (a final space included)
-  bool mirrored = true;        // every frame had right == -left
-};
-
-// Reads interleaved stereo samples: frames with a non-zero left sample are
-// mark frames, zero frames space frames. A sine at half the carrier touches
-// zero now and then inside a mark; zero gaps of at most `bridge` frames
-// between mark frames count as mark.
-DemodulatedSignal demodulateCarrier(const std::vector<int16_t>& stereo, int bridge = 2);
+// The demodulator is the simulated audio platform's own.
+using platform::DemodulatedSignal;
+using platform::demodulateCarrier;
 
 // Run-length bytes (16 us units, bit 7 for a mark) of alternating durations
 // starting with a mark, each rounded to whole units (at most 127 a byte).

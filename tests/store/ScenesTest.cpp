@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scenes, their links to remotes, the shown remote list and the set-top boxes.
+#include <functional>
+
 #include "RemoteFactory.h"
 #include "StoreFixture.h"
 
@@ -255,6 +257,62 @@ TEST_F(ScenesTest, ACallersTransactionAroundRestoreRollsBackToTheOldScenes) {
   ASSERT_EQ(scenes.size(), 1u);
   EXPECT_EQ(scenes[0]->_id, std::optional<std::string>("8f2c4b6e1a3d4c5e9b7a6f0d2e4c8a1b"));
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_scene_controller"), 1);
+}
+
+// What the user did before closing the application, and the scene the next
+// launch opens. Everything happens within one second of the clock, as quick
+// taps do; the store is closed and opened again on the same files.
+TEST_F(ScenesTest, TheSceneInUseIsTheOneOpenedAfterARestart) {
+  struct Case {
+    const char* name;
+    std::function<void(MVDataManager&, const std::shared_ptr<MVScene>& living)> act;
+    const char* opened;
+  };
+  auto addKids = [](MVDataManager& s) {
+    EXPECT_TRUE(s.addScene(std::string("New"), std::string("New"), std::string("k.png")));
+    for (const auto& scene : s.getSceneList()) {
+      if (scene->_name != std::optional<std::string>("New")) continue;
+      scene->_name = "Kids";
+      scene->_displayText = "Kids";
+      EXPECT_TRUE(s.renameScene(scene));
+      return scene;
+    }
+    ADD_FAILURE() << "the new scene is not listed";
+    return std::shared_ptr<MVScene>();
+  };
+  const std::vector<Case> cases = {
+      {"a scene added and renamed", [&](MVDataManager& s, const auto&) { addKids(s); }, "Living"},
+      {"changed to the new scene", [&](MVDataManager& s, const auto&) { s.changeScene(addKids(s)); }, "Kids"},
+      {"changed to the new scene and back",
+       [&](MVDataManager& s, const auto& living) {
+         s.changeScene(addKids(s));
+         s.changeScene(s.getSceneByID(living->_id));
+       },
+       "Living"},
+      {"a remote added to another scene",
+       [&](MVDataManager& s, const auto&) {
+         auto kids = addKids(s);
+         auto remote = makeRemote("kids-tv", 1, 1, 1);
+         s.saveCompletedRemote(remote);
+         EXPECT_TRUE(s.addRemoteToScene(s.getRemote("kids-tv"), kids));
+       },
+       "Living"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    ASSERT_TRUE(documents_.copyShippedDatabases());
+    auto living = store()->curScene();
+    ASSERT_TRUE(living);
+    living->_name = "Living";
+    ASSERT_TRUE(store()->renameScene(living));
+    store()->changeScene(living);
+    c.act(*store(), living);
+    restart();
+    auto opened = store()->curScene();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->_name, std::optional<std::string>(c.opened));
+  }
 }
 
 TEST_F(ScenesTest, AddSceneDropsTheCachedListAndRenameChangesTheRow) {

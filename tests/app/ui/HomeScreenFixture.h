@@ -44,7 +44,6 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
-#include "ui/widgets/SkeletonViewController.h"
 
 namespace home_test {
 
@@ -160,9 +159,8 @@ class HomeScreenTest : public ui::test::AppHarness {
   std::shared_ptr<RemoteShowViewController> remoteTab() {
     return tabs().empty() ? nullptr : std::dynamic_pointer_cast<RemoteShowViewController>(tabs().front());
   }
-  // Whether a skeleton or a placeholder screen recorded the operation.
+  // Whether a placeholder screen recorded the operation.
   static bool receivedOp(const ui::ViewControllerPtr& vc, const std::string& op) {
-    if (auto* s = dynamic_cast<ui::SkeletonViewController*>(vc.get())) return s->received(op);
     if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(vc.get())) return p->received(op);
     return false;
   }

@@ -34,16 +34,16 @@ bool shows(const ui::Image& image, const std::string& name) {
 
 class SettingsMenuTest : public SettingsTest {};
 
-TEST_F(SettingsMenuTest, FourSectionsOfElevenRowsPushedOverTheHomeScreenWithTheBarShown) {
+TEST_F(SettingsMenuTest, FourSectionsOfTwelveRowsPushedOverTheHomeScreenWithTheBarShown) {
   openMenu();
   EXPECT_EQ(stack().back(), "more");
   EXPECT_FALSE(nav().isNavigationBarHidden());
   EXPECT_EQ(menu().sectionTitles(), (std::vector<std::string>{"My", "Settings", "About", "Help"}));
   ASSERT_EQ(table().numberOfSections(), 4);
-  const std::vector<int> rows = {5, 3, 2, 1};
-  const std::vector<std::string> titles = {"Account", "Config sync",  "Advices/Feedback", "Standard remote manager",
-                                           "Family",  "Device",       "Advanced Settings", "Orientation",
-                                           "Version", "App Language", "FAQ"};
+  const std::vector<int> rows = {6, 3, 2, 1};
+  const std::vector<std::string> titles = {"Account",     "Config sync", "Advices/Feedback",  "Standard remote manager",
+                                           "Family",      "Rewards",     "Device",            "Advanced Settings",
+                                           "Orientation", "Version",     "App Language",      "FAQ"};
   for (int section = 0; section < 4; ++section)
     EXPECT_EQ(table().numberOfRowsInSection(section), rows[static_cast<size_t>(section)]) << section;
   for (int item = 0; item < Menu::kItemCount; ++item) {
@@ -158,6 +158,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
       {"feedback, not logged in", false, Item::kFeedback, {"more", "login"}},
       {"accessory manager", false, Item::kStandardRemote, {"more", "StandardRemoteViewController"}},
       {"family", false, Item::kFamily, {"more", "FamilyManagerViewController"}},
+      {"rewards", false, Item::kRewards, {"more", "TaskIndexViewController"}},
       {"advanced settings", false, Item::kAdvancedSettings, {"more", "senior_config"}},
       {"faq", false, Item::kFaq, {"more", "FaqViewController"}},
       {"version", true, Item::kVersion, {"more"}},

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The smart-devices tab: which devices it lists for each data language, the
 // buttons that cannot be used, the square grid, and where "Add" and "Demo"
-// lead (with the demonstration's analytics).
+// lead (with the demonstration's analytics; the audio accessory's "Add" by
+// whether an emitter can send).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/screens/ADViewController.h"
 #include "app/screens/MVSmartViewController.h"
 #include "app/screens/ShellScreens.h"
+#include "fakes/ScriptedEmitter.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceProfile.h"
 #include "store/MVDataManager.h"
@@ -91,14 +93,14 @@ TEST_F(SmartTabTest, DevicesByDataLanguage) {
   }
 }
 
-TEST_F(SmartTabTest, AudioAddAndPindleAndHubDemoCannotBeUsed) {
+TEST_F(SmartTabTest, PindleAndHubDemoCannotBeUsed) {
   open(0);
   struct Row {
     int tag;
     const char* title;
     bool enabled;
   };
-  const std::vector<Row> rows = {{2000, "Add", false}, {1000, "Demo", true}, {2001, "Add", true},
+  const std::vector<Row> rows = {{2000, "Add", true},  {1000, "Demo", true}, {2001, "Add", true},
                                  {1001, "Demo", false}, {2002, "Add", true}, {1002, "Demo", true},
                                  {2003, "Add", true},  {1003, "Demo", false}};
   for (const auto& row : rows) {
@@ -111,7 +113,7 @@ TEST_F(SmartTabTest, AudioAddAndPindleAndHubDemoCannotBeUsed) {
     EXPECT_EQ(b->borderColor(), ui::Color::lightGrayColor());
   }
   // Touching the disabled ones leads nowhere and records nothing.
-  for (int tag : {2000, 1001, 1003}) {
+  for (int tag : {1001, 1003}) {
     ui::Button* b = button(tag);
     tapAt(b->convertPoint(b->bounds().center(), nullptr));
     settle();
@@ -149,12 +151,20 @@ TEST_F(SmartTabTest, AddOpensTheDeviceFlow) {
   struct Row {
     int tag;
     const char* pushed;
+    bool emitterUsable = false;
   };
-  const std::vector<Row> rows = {{2001, "StandardRemoteViewController"},
+  const std::vector<Row> rows = {{2000, "AddAudioViewController"},
+                                 {2001, "StandardRemoteViewController"},
                                  {2002, "SocketConfigViewController"},
-                                 {2003, "AddMvManagerViewController"}};
+                                 {2003, "AddMvManagerViewController"},
+                                 // With an emitter that can send, adding a remote starts at once.
+                                 {2000, "add_remote", true},
+                                 {2001, "StandardRemoteViewController", true}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.tag);
+    SCOPED_TRACE(row.pushed);
+    auto emitter = std::make_shared<fakes::ScriptedEmitter>();
+    emitter->setConnected(row.emitterUsable);
+    MVDataManager::sharedManager()->irSender()->setDevice(emitter);
     open(0);
     ui::Button* b = button(row.tag);
     ASSERT_TRUE(b);
@@ -171,7 +181,7 @@ TEST_F(SmartTabTest, AddOpensTheDeviceFlow) {
 
 TEST_F(SmartTabTest, AddOfAnotherTagDoesNothing) {
   open(0);
-  for (int tag : {2000, 2004, 103, 0}) {
+  for (int tag : {2004, 103, 0}) {
     ui::Button other;
     other.setTag(tag);
     smart_->addHandler(other);

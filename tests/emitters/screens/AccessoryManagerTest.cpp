@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,14 +132,56 @@ TEST_F(AccessoryManagerTest, EmptyStateAndAFirstScan) {
   EXPECT_FALSE(screen_->tableView()->tableHeaderView());
   EXPECT_EQ(sectionNames(), std::vector<std::string>{"Bedroom"});
   EXPECT_EQ(states(), std::vector<int64_t>{0});
+  // Found: the cover goes, the scan goes on and the scan button says so.
   ASSERT_TRUE(screen_->backgroundView());
-  EXPECT_TRUE(screen_->backgroundView()->superview());
+  EXPECT_FALSE(screen_->backgroundView()->superview());
+  EXPECT_FALSE(screen_->scanButton()->isEnabled());
+  EXPECT_EQ(screen_->scanButton()->currentTitle(), "Scanning");
   addPindle(" Kitchen", "ID-KITCHEN");
   central().advertise(pindles_.back()->peripheral());
   runUntilIdle();
   EXPECT_EQ(sectionNames(), (std::vector<std::string>{"Kitchen", "Bedroom"}));  // newest on top
   advance(15);
   EXPECT_FALSE(screen_->backgroundView()->superview());
+  EXPECT_TRUE(screen_->scanButton()->isEnabled());
+  EXPECT_EQ(screen_->scanButton()->currentTitle(), "Start scanning for PinDle");
+}
+
+// An accessory found by a scan connects at once, from its header's button
+// or from a tap anywhere else on its header, while the scan still runs.
+TEST_F(AccessoryManagerTest, AFoundAccessoryConnectsFromItsButtonOrItsRowDuringTheScan) {
+  struct Road {
+    const char* name;
+    std::function<ui::View&(SDSectionHeaderView&)> target;
+  };
+  const std::vector<Road> roads = {
+      {"its connect button", [](SDSectionHeaderView& h) -> ui::View& { return *h.connectBtn(); }},
+      {"its row", [](SDSectionHeaderView& h) -> ui::View& { return *h.label(); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    manager()->close();
+    open();
+    touchDown(*screen_->scanButton());
+    touchUp();
+    runUntilIdle();
+    ASSERT_EQ(sectionNames(), std::vector<std::string>{"Bedroom"});
+    auto header = screen_->sectionInfoArray()[0]->headerView;
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(tap(road.target(*header)));
+    EXPECT_EQ(states(), std::vector<int64_t>{1});
+    waitForLink();
+    settle();
+    EXPECT_EQ(states(), std::vector<int64_t>{2});
+    EXPECT_EQ(devId(), "148228");
+    EXPECT_EQ(sender()->device(), std::static_pointer_cast<MVIrDevice>(manager()));
+    EXPECT_FALSE(screen_->backgroundView()->superview());
+    EXPECT_TRUE(screen_->scanButton()->isEnabled());
+    // Connected, the header no longer answers a tap.
+    header = screen_->sectionInfoArray()[0]->headerView;
+    ASSERT_TRUE(tap(*header->label()));
+    EXPECT_EQ(states(), std::vector<int64_t>{2});
+  }
 }
 
 TEST_F(AccessoryManagerTest, ConnectingAFoundAndARememberedAccessory) {

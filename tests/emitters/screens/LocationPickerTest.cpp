@@ -365,12 +365,15 @@ TEST_F(LocationPickerTest, NothingRememberedShowsThePlaceholderUntilAScanFinds) 
   touchUp();
   settle();
   ASSERT_TRUE(picker_->backgroundView());
-  EXPECT_TRUE(picker_->backgroundView()->superview());
   runUntilIdle();
   EXPECT_FALSE(picker_->tableView()->tableHeaderView());
   EXPECT_EQ(sectionNames(), (std::vector<std::string>{"Bedroom", "Kitchen"}));
+  // Found: the cover is gone while the scan goes on.
+  EXPECT_FALSE(picker_->backgroundView()->superview());
+  EXPECT_FALSE(picker_->scanButton()->isEnabled());
   advance(16);
   EXPECT_FALSE(picker_->backgroundView()->superview());
+  EXPECT_TRUE(picker_->scanButton()->isEnabled());
 }
 
 }  // namespace

@@ -47,6 +47,22 @@ TEST_F(HubHomeTest, ButtonsByHubTypeWithTheirGeometry) {
     EXPECT_EQ(ui::test::findLabel(*page_->view(), "远程红外遥控") != nullptr, row.functions);
     EXPECT_EQ(ui::test::findLabel(*page_->view(), "远程拍照") != nullptr, row.functions);
     EXPECT_EQ(ui::test::findLabel(*page_->view(), "定时红外遥控") != nullptr, row.functions);
+    // The health centre and the memos, for every hub, on the row after the
+    // last one, and enabled before any login.
+    const double m = std::floor(platform::deviceProfile().width * 0.15);
+    auto* above = ui::test::findLabel(*page_->view(), row.functions ? "定时红外遥控" : "家人聊天");
+    ASSERT_TRUE(above);
+    for (const auto& [button, label] : {std::pair{page_->healthBtn(), "家人健康"}, std::pair{page_->memoBtn(), "备忘录"}}) {
+      SCOPED_TRACE(label);
+      ASSERT_TRUE(button);
+      EXPECT_TRUE(button->isEnabled());
+      EXPECT_EQ(button->frame().y(), above->frame().maxY() + m / 2);
+      auto* text = ui::test::findLabel(*page_->view(), label);
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->frame().y(), button->frame().maxY() + 10);
+      EXPECT_LE(text->frame().maxY(), page_->view()->bounds().height());
+    }
+    EXPECT_EQ(page_->healthBtn()->frame().x(), page_->familyBtn()->frame().x());
   }
   const double w = page_->view()->bounds().width();
   chooseHub(1);
@@ -173,7 +189,9 @@ TEST_F(HubHomeTest, FunctionButtonsOpenTheirPages) {
     const char* pushed;
   };
   for (const Row& row : {Row{[this] { return page_->timeRemoteBtn(); }, "TimerRemoteListViewController"},
-                         Row{[this] { return page_->remotePicBtn(); }, "RemotePictureViewController"}}) {
+                         Row{[this] { return page_->remotePicBtn(); }, "RemotePictureViewController"},
+                         Row{[this] { return page_->healthBtn(); }, "HealthCenterViewController"},
+                         Row{[this] { return page_->memoBtn(); }, "MemoListViewController"}}) {
     SCOPED_TRACE(row.pushed);
     ASSERT_TRUE(tap(*row.button()));
     pump();

@@ -58,7 +58,14 @@ class SceneScreenTest : public ui::test::AppHarness {
     EXPECT_TRUE(store()->addScene(name, name, picture));
     auto scenes = store()->getSceneList();
     EXPECT_EQ(scenes.size(), before + 1);
-    return scenes.front();
+    // A new scene is not used yet: it comes after the used ones.
+    auto made = std::find_if(scenes.begin(), scenes.end(),
+                             [&](const auto& s) { return s->_name == std::optional<std::string>(name); });
+    EXPECT_NE(made, scenes.end()) << name;
+    if (made == scenes.end()) return nullptr;
+    EXPECT_NE(made, scenes.begin()) << name;
+    EXPECT_TRUE(store()->updateSceneLastUseTimeBySceneID((*made)->_id));
+    return store()->getSceneList().front();
   }
 
   // A remote linked to each of `scenes`.

@@ -75,9 +75,7 @@ TEST_F(SocketConfigScreenTest, LoggedInUserEntersTheWiFiAndJoinsTheAccessPoint) 
   EXPECT_EQ(page(), 1);
   EXPECT_EQ(screen_->wifiNameTextField()->text(), "home");
   EXPECT_EQ(screen_->firstWiFiLabel()->text(), "上次使用的WiFi名称：home");
-  // The name is never typed.
-  screen_->wifiNameTextField()->becomeFirstResponder();
-  EXPECT_FALSE(screen_->wifiNameTextField()->isEditing());
+  // The name takes what is typed (tested with the steps below).
 
   // A password of spaces is no password.
   enterWiFi("    ");
@@ -119,15 +117,23 @@ TEST_F(SocketConfigScreenTest, TheFourStepsEndOnTheRootWithTheSocketStored) {
   env_->accessPointSearches = {Search{0, 0, {onAccessPoint}}};
   env_->homeSearches = {Search{1000, 0, {atHome}}};
   open();
+  // The machine is not on the network the socket should join: the user
+  // types its name over the one offered.
+  auto& name = *screen_->wifiNameTextField();
+  ASSERT_TRUE(tap(name));
+  EXPECT_TRUE(name.isEditing());
+  typeText(name, "-5G");
+  EXPECT_EQ(name.text(), "home-5G");
   enterWiFi(" secret ");
   joinAccessPoint();
   runUntilIdle();
   EXPECT_TRUE(screen_->stepDone(0));
   EXPECT_FALSE(screen_->stepDone(1));
   EXPECT_EQ(env_->services[0]->callsOf("joinNetwork")[0].arguments["password"], "secret");
-  // Home again: the phone is back on the home network for the LAN search.
-  wifi_->setCurrentSSID("home");
-  env_->ssid = "home";
+  EXPECT_EQ(env_->services[0]->callsOf("joinNetwork")[0].arguments["ssid"], "home-5G");
+  // Home again: the phone is on the network typed for the LAN search.
+  wifi_->setCurrentSSID("home-5G");
+  env_->ssid = "home-5G";
   advance(10);
   EXPECT_TRUE(screen_->stepDone(1));
   advance(1);
@@ -135,7 +141,7 @@ TEST_F(SocketConfigScreenTest, TheFourStepsEndOnTheRootWithTheSocketStored) {
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(screen_->stepDone(i)) << i;
   EXPECT_EQ(screen_->progress(), Config::kDone);
   ASSERT_EQ(env_->bound.size(), 1u);
-  EXPECT_EQ(env_->bound[0].second, "home");
+  EXPECT_EQ(env_->bound[0].second, "home-5G");
   EXPECT_EQ(env_->auths[0]->_user_token, "user-token");
   EXPECT_EQ(env_->auths[0]->_user_name, "Ann");
   EXPECT_EQ(env_->addressesOf("setMainAccount"), std::vector<std::string>{"127.0.0.60"});

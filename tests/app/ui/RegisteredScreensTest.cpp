@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The stand-in screens of later work: what each shows and records, which
-// optional tab operations each answers, the intro's "Enter", the add-remote
-// placeholder's way to the smart devices, and the no-emitter help pop-up.
+// The screens of the registry: which class each name makes, which
+// optional tab operations each answers, and the intro's "Enter".
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,7 +40,6 @@
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSPopupView.h"
-#include "ui/widgets/SkeletonViewController.h"
 #include "ui/widgets/TabOperations.h"
 
 namespace {
@@ -49,7 +47,7 @@ namespace {
 // A plain screen standing for the home screen in the intro's tests.
 class HomeMarker final : public ui::ViewController {};
 
-class SkeletonsTest : public ui::test::AppHarness {
+class RegisteredScreensTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
     MVDataManager::resetForTesting();
@@ -60,44 +58,19 @@ class SkeletonsTest : public ui::test::AppHarness {
     loop().runUntilIdle();
     MVDataManager::resetForTesting();
   }
-
-  static std::string labelText(ui::ViewController& screen, const std::string& identifier) {
-    auto* label = screen.view()->viewWithIdentifier(identifier);
-    auto* asLabel = dynamic_cast<ui::Label*>(label);
-    return asLabel ? asLabel->text() : "<no label " + identifier + ">";
-  }
 };
 
 // ---------------------------------------------------------------- registry and labels
 
-TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
-  struct Row {
-    const char* className;
-    std::function<bool(ui::ViewController*)> isClass;
-  };
-  const std::vector<Row> rows = {
-      // None left: every class of the registry is a real screen now.
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.className);
-    auto screen = ui::Storyboard::make(row.className);
-    ASSERT_TRUE(row.isClass(screen.get()));
-    auto* skeleton = dynamic_cast<ui::SkeletonViewController*>(screen.get());
-    ASSERT_TRUE(skeleton);
-    EXPECT_EQ(labelText(*screen, "skeletonMessage"), std::string(row.className) + ": comes with a later issue");
-  }
+TEST_F(RegisteredScreensTest, RegisteredClassesAreTheRealScreens) {
   // The intro pages and the demonstration page are the real screens.
   EXPECT_TRUE(std::dynamic_pointer_cast<ADViewController>(ui::Storyboard::make("ADViewController")));
-  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("ADViewController")));
   EXPECT_TRUE(std::dynamic_pointer_cast<LeadViewController>(ui::Storyboard::make("LeadViewController")));
-  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("LeadViewController")));
   // The hub's page is the real screen.
   EXPECT_TRUE(std::dynamic_pointer_cast<MVManagerViewController>(ui::Storyboard::make("MVManagerViewController")));
-  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("MVManagerViewController")));
   // The socket panel and the provisioning screen are real screens, not stand-ins.
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketConfigViewController>(ui::Storyboard::make("SocketConfigViewController")));
   EXPECT_TRUE(std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController")));
-  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::make("SocketViewController")));
   // The scenes.
   EXPECT_TRUE(std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MVSmartViewController>(ui::Storyboard::instantiate("remote", "mv_smart")));
@@ -106,7 +79,6 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   // The favourites grid is the real screen, not a stand-in.
   EXPECT_TRUE(std::dynamic_pointer_cast<FavoriatesCollectionviewController>(
       ui::Storyboard::instantiate("remote", "Favoriate")));
-  EXPECT_FALSE(std::dynamic_pointer_cast<ui::SkeletonViewController>(ui::Storyboard::instantiate("remote", "Favoriate")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match")));
   EXPECT_TRUE(std::dynamic_pointer_cast<ScanCodeViewController>(ui::Storyboard::make("ScanCodeViewController")));
   // The gold-coin task page is a real screen.
@@ -124,7 +96,7 @@ TEST_F(SkeletonsTest, RegisteredClassesAreTheSkeletonsWithTheirMessage) {
   EXPECT_TRUE(std::dynamic_pointer_cast<BoxHelperViewController>(ui::Storyboard::instantiate("box", "boxHelper")));
 }
 
-TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
+TEST_F(RegisteredScreensTest, TabsAnswerExactlyTheirOperations) {
   struct Row {
     const char* name;
     std::function<ui::ViewControllerPtr()> make;
@@ -153,13 +125,11 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
       continue;
     if (menu) menu->showMenuHandler();
     if (page) page->tabDidChanged();
-    // Every call is recorded, on the skeleton or on the placeholder.
+    // Every call is recorded on a placeholder.
     std::vector<std::string> expected;
     if (row.menu) expected.push_back("showMenuHandler");
     if (row.pageChange) expected.push_back("tabDidChanged");
     std::vector<std::string> recorded;
-    if (auto* s = dynamic_cast<ui::SkeletonViewController*>(screen.get()))
-      for (const auto& op : s->operations()) recorded.push_back(op.name);
     if (auto* p = dynamic_cast<ui::PlaceholderViewController*>(screen.get()))
       for (const auto& op : p->operations()) recorded.push_back(op.name);
     // The remote tabs (infrared and set-top box) and the socket panel are
@@ -171,7 +141,7 @@ TEST_F(SkeletonsTest, TabsAnswerExactlyTheirOperations) {
   }
 }
 
-TEST_F(SkeletonsTest, FavouritesAndMatchKeepWhatTheyAreGiven) {
+TEST_F(RegisteredScreensTest, FavouritesAndMatchKeepWhatTheyAreGiven) {
   auto remote = std::make_shared<MVRemote>();
   remote->_id = "r1";
   auto macros = std::make_shared<FavoriatesCollectionviewController::KeyList>(2);
@@ -191,7 +161,7 @@ TEST_F(SkeletonsTest, FavouritesAndMatchKeepWhatTheyAreGiven) {
 
 // ---------------------------------------------------------------- intro
 
-TEST_F(SkeletonsTest, EnterMakesTheHomeScreenTheOnlyScreen) {
+TEST_F(RegisteredScreensTest, EnterMakesTheHomeScreenTheOnlyScreen) {
   ui::Storyboard::registerScene("remote", "remote_home", [] { return ui::make<HomeMarker>(); });
   struct Row {
     const char* name;
