@@ -42,6 +42,7 @@ void IrMatcher::useTemplate(const IrTemplate& tpl) {
   if (current_ == &tpl) return;
   current_ = &tpl;
   symbolsKnown_ = false;
+  symbolSet_ = -1;
 }
 
 void IrMatcher::knowSymbols() {
@@ -69,6 +70,36 @@ void IrMatcher::knowSymbols() {
     else
       add(spaces_, spaceCount_, -first);
   }
+  if (raw_) return;
+
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+  for (size_t k = 0; k < symbolSequences_.size(); ++k) {
+    mix(static_cast<uint8_t>(symbolCharacters_[k]));
+    const IrSequence* seq = symbolSequences_[k];
+    mix(seq == nullptr ? ~0ull : seq->size());
+    if (seq != nullptr)
+      for (int32_t v : *seq) mix(static_cast<uint32_t>(v));
+  }
+  for (size_t k = 0; k < symbolSets_.size(); ++k) {
+    if (symbolSets_[k].hash == hash && sameSymbols(*symbolSets_[k].first, tpl)) {
+      symbolSet_ = static_cast<int>(k);
+      return;
+    }
+  }
+  symbolSet_ = static_cast<int>(symbolSets_.size());
+  symbolSets_.push_back(SymbolSet{hash, &tpl, std::vector<SymbolStep>(static_cast<size_t>(end_))});
+}
+
+bool IrMatcher::sameSymbols(const IrTemplate& a, const IrTemplate& b) {
+  if (a.symbols.size() != b.symbols.size()) return false;
+  for (size_t k = 0; k < a.symbols.size(); ++k) {
+    if (a.symbols[k].character != b.symbols[k].character) return false;
+    const IrSequence* x = a.sequence(a.symbols[k].sequence);
+    const IrSequence* y = b.sequence(b.symbols[k].sequence);
+    if ((x == nullptr) != (y == nullptr) || (x != nullptr && *x != *y)) return false;
+  }
+  return true;
 }
 
 bool IrMatcher::matchSequence(const IrSequence& expected) {
@@ -148,6 +179,44 @@ void IrMatcher::expectNext(const IrTemplate& tpl, int part) {
   }
 }
 
+bool IrMatcher::decodeSymbolStep(char& choice) {
+  const int startCursor = cursor_;
+  const int64_t startCarry = carry_;
+  int candidates = 0;
+  float choiceScore = 0;
+  int choiceCursor = 0;
+  int64_t choiceCarry = 0;
+  for (size_t k = 0; k < symbolSequences_.size(); ++k) {
+    const IrSequence* seq = symbolSequences_[k];
+    if (seq == nullptr) continue;
+    cursor_ = startCursor;
+    carry_ = startCarry;
+    if (!matchSequence(*seq)) continue;
+    // Closeness of the symbol to the timings at the step's start.
+    int64_t deviation = 0;
+    int64_t total = 0;
+    for (size_t j = 0; j < seq->size(); ++j) {
+      const int64_t x = std::llabs(static_cast<int64_t>((*seq)[j]));
+      const int64_t a = std::llabs(static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + j]));
+      deviation += std::llabs(a - x);
+      total += x + a;
+    }
+    const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
+    if (candidates == 0 || score < choiceScore) {
+      ++candidates;
+      choice = symbolCharacters_[k];
+      choiceScore = score;
+      choiceCursor = cursor_;
+      choiceCarry = carry_;
+    }
+  }
+  const bool accepted = candidates == 1 || (candidates >= 2 && (symbolSequences_.size() > 2 || choiceCarry == 0));
+  if (!accepted) return false;
+  cursor_ = choiceCursor;
+  carry_ = choiceCarry;
+  return true;
+}
+
 bool IrMatcher::decodeSymbols(int n) {
   if (current_ == nullptr || cursor_ >= end_) return false;
   knowSymbols();
@@ -155,43 +224,31 @@ bool IrMatcher::decodeSymbols(int n) {
     if (i == n - 1 && !symbolsNext_ && expectedNext_ != 0) expectedNextMagnitude_ = std::llabs(expectedNext_);
     if (cursor_ >= end_) return false;
 
-    const int startCursor = cursor_;
-    const int64_t startCarry = carry_;
-    int candidates = 0;
     char choice = 0;
-    float choiceScore = 0;
-    int choiceCursor = 0;
-    int64_t choiceCarry = 0;
-    for (size_t k = 0; k < symbolSequences_.size(); ++k) {
-      const IrSequence* seq = symbolSequences_[k];
-      if (seq == nullptr) continue;
-      cursor_ = startCursor;
-      carry_ = startCarry;
-      if (!matchSequence(*seq)) continue;
-      // Closeness of the symbol to the timings at the step's start.
-      int64_t deviation = 0;
-      int64_t total = 0;
-      for (size_t j = 0; j < seq->size(); ++j) {
-        const int64_t x = std::llabs(static_cast<int64_t>((*seq)[j]));
-        const int64_t a = std::llabs(static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + j]));
-        deviation += std::llabs(a - x);
-        total += x + a;
+    bool accepted = false;
+    // A step that does not look past its symbol is the same for every
+    // template with these symbols.
+    if (symbolSet_ >= 0 && mode_ == 2 && expectedNextMagnitude_ == 0) {
+      SymbolStep& step = symbolSets_[static_cast<size_t>(symbolSet_)].steps[static_cast<size_t>(cursor_)];
+      if (step.state == 0 || step.tolerance != tolerance_ || step.startCarry != carry_) {
+        step.tolerance = tolerance_;
+        step.startCarry = carry_;
+        accepted = decodeSymbolStep(choice);
+        step.state = accepted ? 2 : 1;
+        step.character = choice;
+        step.cursor = static_cast<int16_t>(cursor_);
+        step.carry = carry_;
+      } else {
+        accepted = step.state == 2;
+        choice = step.character;
+        cursor_ = step.cursor;
+        carry_ = step.carry;
       }
-      const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
-      if (candidates == 0 || score < choiceScore) {
-        ++candidates;
-        choice = symbolCharacters_[k];
-        choiceScore = score;
-        choiceCursor = cursor_;
-        choiceCarry = carry_;
-      }
+    } else {
+      accepted = decodeSymbolStep(choice);
     }
-    const bool accepted =
-        candidates == 1 || (candidates >= 2 && (symbolSequences_.size() > 2 || choiceCarry == 0));
     if (!accepted || textLength_ >= kIrFrameMaxSymbols) return false;
     text_[static_cast<size_t>(textLength_++)] = choice;
-    cursor_ = choiceCursor;
-    carry_ = choiceCarry;
   }
   return true;
 }

@@ -96,6 +96,27 @@ class IrMatcher {
   bool raw_ = false;
   std::vector<const IrSequence*> symbolSequences_;
   std::string symbolCharacters_;
+  // Templates often share their symbols (same timings, same characters):
+  // one symbol step at a timing then decodes the same way for each of them,
+  // so its outcome is kept per set of symbols and start timing.
+  struct SymbolStep {
+    float tolerance = 0;
+    uint8_t state = 0;  // 0 not known, 1 no symbol, 2 `character`
+    char character = 0;
+    int16_t cursor = 0;
+    int64_t startCarry = 0;
+    int64_t carry = 0;
+  };
+  struct SymbolSet {
+    uint64_t hash = 0;
+    const IrTemplate* first = nullptr;  // the template the set was seen in
+    std::vector<SymbolStep> steps;      // one per start timing
+  };
+  static bool sameSymbols(const IrTemplate& a, const IrTemplate& b);
+  // One symbol from the cursor: false when none is accepted.
+  bool decodeSymbolStep(char& choice);
+  std::vector<SymbolSet> symbolSets_;
+  int symbolSet_ = -1;
   // The text of the frame being decoded (no allocation per try).
   std::array<char, kIrFrameMaxSymbols> text_{};
   int textLength_ = 0;
