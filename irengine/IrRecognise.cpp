@@ -70,8 +70,27 @@ void IrMatcher::knowSymbols() {
     else
       add(spaces_, spaceCount_, -first);
   }
+  markSpaceSymbols_ = !raw_ && symbolSequences_.size() <= symbolMarks_.size();
+  for (size_t k = 0; markSpaceSymbols_ && k < symbolSequences_.size(); ++k) {
+    const IrSequence* seq = symbolSequences_[k];
+    symbolMarks_[k] = 0;
+    if (seq == nullptr) continue;
+    if (seq->size() != 2 || (*seq)[0] <= 0 || (*seq)[1] >= 0) {
+      markSpaceSymbols_ = false;
+      break;
+    }
+    symbolMarks_[k] = (*seq)[0];
+    symbolSpaces_[k] = -static_cast<int64_t>((*seq)[1]);
+  }
   if (raw_) return;
 
+  // The same template in a later pass.
+  for (size_t k = 0; k < symbolSets_.size(); ++k) {
+    if (symbolSets_[k].first == &tpl) {
+      symbolSet_ = static_cast<int>(k);
+      return;
+    }
+  }
   uint64_t hash = 14695981039346656037ull;
   auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
   for (size_t k = 0; k < symbolSequences_.size(); ++k) {
@@ -87,8 +106,13 @@ void IrMatcher::knowSymbols() {
       return;
     }
   }
+  if (static_cast<int>(symbolSets_.size()) >= kMaxSymbolSets) return;
+  if (!steps_) {
+    steps_.reset(new SymbolStep[static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_)]);
+    stepKnown_.assign(static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_ + 63) / 64 + 1, 0);
+  }
   symbolSet_ = static_cast<int>(symbolSets_.size());
-  symbolSets_.push_back(SymbolSet{hash, &tpl, std::vector<SymbolStep>(static_cast<size_t>(end_))});
+  symbolSets_.push_back(SymbolSet{hash, &tpl});
 }
 
 bool IrMatcher::sameSymbols(const IrTemplate& a, const IrTemplate& b) {
@@ -132,7 +156,7 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
         if (within(expectedNextMagnitude_ - excess, expectedNextMagnitude_, tolerance_)) split = decided = true;
       } else {
         // The excess should be the start of another symbol.
-        knowSymbols();
+        if (!symbolsKnown_) knowSymbols();
         const auto& list = isMark(a) ? marks_ : spaces_;
         const int count = isMark(a) ? markCount_ : spaceCount_;
         for (int i = 0; i < count && !split; ++i) {
@@ -180,6 +204,8 @@ void IrMatcher::expectNext(const IrTemplate& tpl, int part) {
 }
 
 bool IrMatcher::decodeSymbolStep(char& choice) {
+  if (markSpaceSymbols_ && carry_ == 0 && mode_ == 2 && expectedNextMagnitude_ == 0 && end_ - cursor_ >= 2)
+    return decodeMarkSpaceStep(choice);
   const int startCursor = cursor_;
   const int64_t startCarry = carry_;
   int candidates = 0;
@@ -217,6 +243,54 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
   return true;
 }
 
+bool IrMatcher::decodeMarkSpaceStep(char& choice) {
+  const int startCursor = cursor_;
+  const int64_t mark = timings_.entries[static_cast<size_t>(startCursor)];
+  const int64_t space = -static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + 1]);
+  if (mark < 0 || space <= 0) return false;
+  auto startsSymbol = [this](const std::array<int64_t, 8>& list, int count, int64_t excess) {
+    for (int i = 0; i < count; ++i) {
+      const int64_t v = list[static_cast<size_t>(i)];
+      if (within(v - excess, v, tolerance_)) return true;
+    }
+    return false;
+  };
+  int candidates = 0;
+  float choiceScore = 0;
+  int choiceCursor = 0;
+  int64_t choiceCarry = 0;
+  for (size_t k = 0; k < symbolSequences_.size(); ++k) {
+    const int64_t m = symbolMarks_[k];
+    if (m == 0) continue;
+    const int64_t s = symbolSpaces_[k];
+    // The mark is taken whole: a split of it leaves a mark where the space
+    // is expected.
+    if (mark - m >= 1 && startsSymbol(marks_, markCount_, mark - m)) continue;
+    if (!within(m - mark, m, tolerance_)) continue;
+    // The space whole, or its start with the rest left to the next symbol.
+    bool split = space - s >= 1 && startsSymbol(spaces_, spaceCount_, space - s);
+    if (!split && !within(s - space, s, tolerance_)) {
+      if (!(static_cast<double>(space) > 1.4 * static_cast<double>(s))) continue;
+      split = true;
+    }
+    const int64_t deviation = std::llabs(mark - m) + std::llabs(space - s);
+    const int64_t total = m + mark + s + space;
+    const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
+    if (candidates == 0 || score < choiceScore) {
+      ++candidates;
+      choice = symbolCharacters_[k];
+      choiceScore = score;
+      choiceCursor = split ? startCursor + 1 : startCursor + 2;
+      choiceCarry = split ? s : 0;
+    }
+  }
+  const bool accepted = candidates == 1 || (candidates >= 2 && (symbolSequences_.size() > 2 || choiceCarry == 0));
+  if (!accepted) return false;
+  cursor_ = choiceCursor;
+  carry_ = choiceCarry;
+  return true;
+}
+
 bool IrMatcher::decodeSymbols(int n) {
   if (current_ == nullptr || cursor_ >= end_) return false;
   knowSymbols();
@@ -229,8 +303,12 @@ bool IrMatcher::decodeSymbols(int n) {
     // A step that does not look past its symbol is the same for every
     // template with these symbols.
     if (symbolSet_ >= 0 && mode_ == 2 && expectedNextMagnitude_ == 0) {
-      SymbolStep& step = symbolSets_[static_cast<size_t>(symbolSet_)].steps[static_cast<size_t>(cursor_)];
-      if (step.state == 0 || step.tolerance != tolerance_ || step.startCarry != carry_) {
+      const size_t index = static_cast<size_t>(symbolSet_) * static_cast<size_t>(end_) + static_cast<size_t>(cursor_);
+      SymbolStep& step = steps_[index];
+      uint64_t& known = stepKnown_[index / 64];
+      const uint64_t bit = uint64_t{1} << (index % 64);
+      if ((known & bit) == 0 || step.tolerance != tolerance_ || step.startCarry != carry_) {
+        known |= bit;
         step.tolerance = tolerance_;
         step.startCarry = carry_;
         accepted = decodeSymbolStep(choice);

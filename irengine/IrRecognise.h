@@ -99,24 +99,35 @@ class IrMatcher {
   // Templates often share their symbols (same timings, same characters):
   // one symbol step at a timing then decodes the same way for each of them,
   // so its outcome is kept per set of symbols and start timing.
-  struct SymbolStep {
-    float tolerance = 0;
-    uint8_t state = 0;  // 0 not known, 1 no symbol, 2 `character`
-    char character = 0;
-    int16_t cursor = 0;
-    int64_t startCarry = 0;
-    int64_t carry = 0;
+  struct SymbolStep {  // left unset until its bit in stepKnown_ is set
+    float tolerance;
+    uint8_t state;  // 1 no symbol, 2 `character`
+    char character;
+    int16_t cursor;
+    int64_t startCarry;
+    int64_t carry;
   };
   struct SymbolSet {
     uint64_t hash = 0;
     const IrTemplate* first = nullptr;  // the template the set was seen in
-    std::vector<SymbolStep> steps;      // one per start timing
   };
+  static constexpr int kMaxSymbolSets = 8;
   static bool sameSymbols(const IrTemplate& a, const IrTemplate& b);
   // One symbol from the cursor: false when none is accepted.
   bool decodeSymbolStep(char& choice);
+  // The same step for symbols that are each one mark and one space, from a
+  // timing not already partly used and with nothing looked at past it.
+  bool decodeMarkSpaceStep(char& choice);
+  // Whether every symbol of the current template is a mark and a space, and
+  // their magnitudes (0 mark for a symbol without a sequence).
+  bool markSpaceSymbols_ = false;
+  std::array<int64_t, 16> symbolMarks_{};
+  std::array<int64_t, 16> symbolSpaces_{};
   std::vector<SymbolSet> symbolSets_;
   int symbolSet_ = -1;
+  // Steps of set s at timing i: steps_[s * end_ + i].
+  std::unique_ptr<SymbolStep[]> steps_;
+  std::vector<uint64_t> stepKnown_;
   // The text of the frame being decoded (no allocation per try).
   std::array<char, kIrFrameMaxSymbols> text_{};
   int textLength_ = 0;
