@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace ir {
 
@@ -43,17 +44,59 @@ void IrMatcher::useTemplate(const IrTemplate& tpl) {
   current_ = &tpl;
   symbolsKnown_ = false;
   symbolSet_ = -1;
+  symbols_ = nullptr;
 }
 
 void IrMatcher::knowSymbols() {
   if (symbolsKnown_ || current_ == nullptr) return;
   symbolsKnown_ = true;
   const IrTemplate& tpl = *current_;
-  raw_ = tpl.rawMode();
-  markCount_ = 0;
-  spaceCount_ = 0;
-  symbolSequences_.clear();
-  symbolCharacters_.clear();
+  // A template of this pass's table that an earlier pass already placed.
+  int* placed = nullptr;
+  const std::less<const IrTemplate*> before;
+  if (table_ != nullptr && !before(&tpl, table_) && before(&tpl, table_ + tableSize_)) {
+    placed = &templateSets_[static_cast<size_t>(&tpl - table_)];
+    if (*placed >= 0) {
+      useSymbolSet(*placed);
+      return;
+    }
+  }
+
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+  for (const IrSymbol& symbol : tpl.symbols) {
+    mix(static_cast<uint8_t>(symbol.character));
+    const IrSequence* seq = tpl.sequence(symbol.sequence);
+    mix(seq == nullptr ? ~0ull : seq->size());
+    if (seq != nullptr)
+      for (int32_t v : *seq) mix(static_cast<uint32_t>(v));
+  }
+  int found = -1;
+  for (size_t k = 0; k < symbolSets_.size() && found < 0; ++k)
+    if (symbolSets_[k].hash == hash && sameSymbols(*symbolSets_[k].first, tpl)) found = static_cast<int>(k);
+  if (found < 0) {
+    found = static_cast<int>(symbolSets_.size());
+    if (symbolSets_.empty()) symbolSets_.reserve(32);
+    symbolSets_.push_back(describeSymbols(tpl));
+    symbolSets_.back().hash = hash;
+  }
+  if (placed != nullptr) *placed = found;
+  useSymbolSet(found);
+}
+
+void IrMatcher::useSymbolSet(int index) {
+  symbolSet_ = index;
+  symbols_ = &symbolSets_[static_cast<size_t>(index)];
+  if (index < kMaxSymbolSets && !steps_) {
+    steps_.reset(new SymbolStep[static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_)]);
+    stepKnown_.assign(static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_ + 63) / 64 + 1, 0);
+  }
+}
+
+IrMatcher::SymbolSet IrMatcher::describeSymbols(const IrTemplate& tpl) {
+  SymbolSet set;
+  set.first = &tpl;
+  set.raw = tpl.rawMode();
   auto add = [](std::array<int64_t, 8>& list, int& count, int64_t v) {
     for (int i = 0; i < count; ++i)
       if (list[static_cast<size_t>(i)] == v) return;
@@ -61,58 +104,27 @@ void IrMatcher::knowSymbols() {
   };
   for (const IrSymbol& s : tpl.symbols) {
     const IrSequence* seq = tpl.sequence(s.sequence);
-    symbolSequences_.push_back(seq);
-    symbolCharacters_.push_back(s.character);
     if (seq == nullptr || seq->empty()) continue;
     const int64_t first = seq->front();
     if (first > 0)
-      add(marks_, markCount_, first);
+      add(set.marks, set.markCount, first);
     else
-      add(spaces_, spaceCount_, -first);
+      add(set.spaces, set.spaceCount, -first);
   }
-  markSpaceSymbols_ = !raw_ && symbolSequences_.size() <= symbolMarks_.size();
-  for (size_t k = 0; markSpaceSymbols_ && k < symbolSequences_.size(); ++k) {
-    const IrSequence* seq = symbolSequences_[k];
-    symbolMarks_[k] = 0;
+  set.count = tpl.symbols.size();
+  set.markSpace = !set.raw && set.count <= set.symbolMarks.size();
+  for (size_t k = 0; set.markSpace && k < set.count; ++k) {
+    const IrSequence* seq = tpl.sequence(tpl.symbols[k].sequence);
+    set.symbolMarks[k] = 0;
     if (seq == nullptr) continue;
     if (seq->size() != 2 || (*seq)[0] <= 0 || (*seq)[1] >= 0) {
-      markSpaceSymbols_ = false;
+      set.markSpace = false;
       break;
     }
-    symbolMarks_[k] = (*seq)[0];
-    symbolSpaces_[k] = -static_cast<int64_t>((*seq)[1]);
+    set.symbolMarks[k] = (*seq)[0];
+    set.symbolSpaces[k] = -static_cast<int64_t>((*seq)[1]);
   }
-  if (raw_) return;
-
-  // The same template in a later pass.
-  for (size_t k = 0; k < symbolSets_.size(); ++k) {
-    if (symbolSets_[k].first == &tpl) {
-      symbolSet_ = static_cast<int>(k);
-      return;
-    }
-  }
-  uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
-  for (size_t k = 0; k < symbolSequences_.size(); ++k) {
-    mix(static_cast<uint8_t>(symbolCharacters_[k]));
-    const IrSequence* seq = symbolSequences_[k];
-    mix(seq == nullptr ? ~0ull : seq->size());
-    if (seq != nullptr)
-      for (int32_t v : *seq) mix(static_cast<uint32_t>(v));
-  }
-  for (size_t k = 0; k < symbolSets_.size(); ++k) {
-    if (symbolSets_[k].hash == hash && sameSymbols(*symbolSets_[k].first, tpl)) {
-      symbolSet_ = static_cast<int>(k);
-      return;
-    }
-  }
-  if (static_cast<int>(symbolSets_.size()) >= kMaxSymbolSets) return;
-  if (!steps_) {
-    steps_.reset(new SymbolStep[static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_)]);
-    stepKnown_.assign(static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_ + 63) / 64 + 1, 0);
-  }
-  symbolSet_ = static_cast<int>(symbolSets_.size());
-  symbolSets_.push_back(SymbolSet{hash, &tpl});
+  return set;
 }
 
 bool IrMatcher::sameSymbols(const IrTemplate& a, const IrTemplate& b) {
@@ -157,8 +169,8 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
       } else {
         // The excess should be the start of another symbol.
         if (!symbolsKnown_) knowSymbols();
-        const auto& list = isMark(a) ? marks_ : spaces_;
-        const int count = isMark(a) ? markCount_ : spaceCount_;
+        const auto& list = isMark(a) ? symbols_->marks : symbols_->spaces;
+        const int count = isMark(a) ? symbols_->markCount : symbols_->spaceCount;
         for (int i = 0; i < count && !split; ++i) {
           const int64_t v = list[static_cast<size_t>(i)];
           if (within(v - excess, v, tolerance_)) split = decided = true;
@@ -204,7 +216,7 @@ void IrMatcher::expectNext(const IrTemplate& tpl, int part) {
 }
 
 bool IrMatcher::decodeSymbolStep(char& choice) {
-  if (markSpaceSymbols_ && carry_ == 0 && mode_ == 2 && expectedNextMagnitude_ == 0 && end_ - cursor_ >= 2)
+  if (symbols_->markSpace && carry_ == 0 && mode_ == 2 && expectedNextMagnitude_ == 0 && end_ - cursor_ >= 2)
     return decodeMarkSpaceStep(choice);
   const int startCursor = cursor_;
   const int64_t startCarry = carry_;
@@ -212,8 +224,9 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
   float choiceScore = 0;
   int choiceCursor = 0;
   int64_t choiceCarry = 0;
-  for (size_t k = 0; k < symbolSequences_.size(); ++k) {
-    const IrSequence* seq = symbolSequences_[k];
+  const IrTemplate& tpl = *symbols_->first;
+  for (size_t k = 0; k < symbols_->count; ++k) {
+    const IrSequence* seq = tpl.sequence(tpl.symbols[k].sequence);
     if (seq == nullptr) continue;
     cursor_ = startCursor;
     carry_ = startCarry;
@@ -230,13 +243,13 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
     const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
     if (candidates == 0 || score < choiceScore) {
       ++candidates;
-      choice = symbolCharacters_[k];
+      choice = symbols_->first->symbols[k].character;
       choiceScore = score;
       choiceCursor = cursor_;
       choiceCarry = carry_;
     }
   }
-  const bool accepted = candidates == 1 || (candidates >= 2 && (symbolSequences_.size() > 2 || choiceCarry == 0));
+  const bool accepted = candidates == 1 || (candidates >= 2 && (symbols_->count > 2 || choiceCarry == 0));
   if (!accepted) return false;
   cursor_ = choiceCursor;
   carry_ = choiceCarry;
@@ -259,16 +272,22 @@ bool IrMatcher::decodeMarkSpaceStep(char& choice) {
   float choiceScore = 0;
   int choiceCursor = 0;
   int64_t choiceCarry = 0;
-  for (size_t k = 0; k < symbolSequences_.size(); ++k) {
-    const int64_t m = symbolMarks_[k];
+  int64_t judgedMark = 0;
+  bool markFits = false;
+  for (size_t k = 0; k < symbols_->count; ++k) {
+    const int64_t m = symbols_->symbolMarks[k];
     if (m == 0) continue;
-    const int64_t s = symbolSpaces_[k];
+    const int64_t s = symbols_->symbolSpaces[k];
     // The mark is taken whole: a split of it leaves a mark where the space
-    // is expected.
-    if (mark - m >= 1 && startsSymbol(marks_, markCount_, mark - m)) continue;
-    if (!within(m - mark, m, tolerance_)) continue;
+    // is expected. Symbols mostly share their mark: it is judged once.
+    if (m != judgedMark) {
+      judgedMark = m;
+      markFits = !(mark - m >= 1 && startsSymbol(symbols_->marks, symbols_->markCount, mark - m)) &&
+                 within(m - mark, m, tolerance_);
+    }
+    if (!markFits) continue;
     // The space whole, or its start with the rest left to the next symbol.
-    bool split = space - s >= 1 && startsSymbol(spaces_, spaceCount_, space - s);
+    bool split = space - s >= 1 && startsSymbol(symbols_->spaces, symbols_->spaceCount, space - s);
     if (!split && !within(s - space, s, tolerance_)) {
       if (!(static_cast<double>(space) > 1.4 * static_cast<double>(s))) continue;
       split = true;
@@ -278,13 +297,13 @@ bool IrMatcher::decodeMarkSpaceStep(char& choice) {
     const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
     if (candidates == 0 || score < choiceScore) {
       ++candidates;
-      choice = symbolCharacters_[k];
+      choice = symbols_->first->symbols[k].character;
       choiceScore = score;
       choiceCursor = split ? startCursor + 1 : startCursor + 2;
       choiceCarry = split ? s : 0;
     }
   }
-  const bool accepted = candidates == 1 || (candidates >= 2 && (symbolSequences_.size() > 2 || choiceCarry == 0));
+  const bool accepted = candidates == 1 || (candidates >= 2 && (symbols_->count > 2 || choiceCarry == 0));
   if (!accepted) return false;
   cursor_ = choiceCursor;
   carry_ = choiceCarry;
@@ -302,7 +321,7 @@ bool IrMatcher::decodeSymbols(int n) {
     bool accepted = false;
     // A step that does not look past its symbol is the same for every
     // template with these symbols.
-    if (symbolSet_ >= 0 && mode_ == 2 && expectedNextMagnitude_ == 0) {
+    if (symbolSet_ >= 0 && symbolSet_ < kMaxSymbolSets && mode_ == 2 && expectedNextMagnitude_ == 0) {
       const size_t index = static_cast<size_t>(symbolSet_) * static_cast<size_t>(end_) + static_cast<size_t>(cursor_);
       SymbolStep& step = steps_[index];
       uint64_t& known = stepKnown_[index / 64];
@@ -333,7 +352,7 @@ bool IrMatcher::decodeSymbols(int n) {
 
 bool IrMatcher::decodeRaw(int n) {
   knowSymbols();
-  if (current_ == nullptr || !raw_) return false;
+  if (current_ == nullptr || !symbols_->raw) return false;
   const int64_t u0 = current_->sequence(current_->symbols[0].sequence)->front();
   const int64_t u1 = current_->sequence(current_->symbols[1].sequence)->front();
   // The nearest multiple of u (halves up), within the tolerance.
@@ -380,7 +399,7 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrame(const IrTemplate& tpl) {
     expectNext(tpl, p);
     mode_ = 2;
     knowSymbols();
-    if (!(raw_ ? decodeRaw(n) : decodeSymbols(n))) return nullptr;
+    if (!(symbols_->raw ? decodeRaw(n) : decodeSymbols(n))) return nullptr;
   }
 
   if (const IrSequence* trailer = tpl.trailerSequence()) {
@@ -428,6 +447,11 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrames(const IrTemplate& tpl) {
 IrMatchPass IrMatcher::matchTemplates(const IrTemplate* templates, int number, float tolerance) {
   IrMatchPass pass;
   if (templates == nullptr || end_ < 2) return pass;
+  if (table_ != templates || tableSize_ != number) {
+    table_ = templates;
+    tableSize_ = number;
+    templateSets_.assign(static_cast<size_t>(std::max(number, 0)), -1);
+  }
   for (int i = 0; i < number; ++i) {
     const IrTemplate& tpl = templates[i];
     if (tpl.weight > end_) continue;
