@@ -169,12 +169,7 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
       } else {
         // The excess should be the start of another symbol.
         if (!symbolsKnown_) knowSymbols();
-        const auto& list = isMark(a) ? symbols_->marks : symbols_->spaces;
-        const int count = isMark(a) ? symbols_->markCount : symbols_->spaceCount;
-        for (int i = 0; i < count && !split; ++i) {
-          const int64_t v = list[static_cast<size_t>(i)];
-          if (within(v - excess, v, tolerance_)) split = decided = true;
-        }
+        if (symbols_->startsSymbol(isMark(a), excess, tolerance_)) split = decided = true;
       }
     }
     if (!decided) {
@@ -220,10 +215,7 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
     return decodeMarkSpaceStep(choice);
   const int startCursor = cursor_;
   const int64_t startCarry = carry_;
-  int candidates = 0;
-  float choiceScore = 0;
-  int choiceCursor = 0;
-  int64_t choiceCarry = 0;
+  SymbolChoice best;
   const IrTemplate& tpl = *symbols_->first;
   for (size_t k = 0; k < symbols_->count; ++k) {
     const IrSequence* seq = tpl.sequence(tpl.symbols[k].sequence);
@@ -231,7 +223,6 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
     cursor_ = startCursor;
     carry_ = startCarry;
     if (!matchSequence(*seq)) continue;
-    // Closeness of the symbol to the timings at the step's start.
     int64_t deviation = 0;
     int64_t total = 0;
     for (size_t j = 0; j < seq->size(); ++j) {
@@ -240,20 +231,9 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
       deviation += std::llabs(a - x);
       total += x + a;
     }
-    const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
-    if (candidates == 0 || score < choiceScore) {
-      ++candidates;
-      choice = symbols_->first->symbols[k].character;
-      choiceScore = score;
-      choiceCursor = cursor_;
-      choiceCarry = carry_;
-    }
+    best.consider(deviation, total, tpl.symbols[k].character, cursor_, carry_);
   }
-  const bool accepted = candidates == 1 || (candidates >= 2 && (symbols_->count > 2 || choiceCarry == 0));
-  if (!accepted) return false;
-  cursor_ = choiceCursor;
-  carry_ = choiceCarry;
-  return true;
+  return take(best, choice);
 }
 
 bool IrMatcher::decodeMarkSpaceStep(char& choice) {
@@ -261,17 +241,7 @@ bool IrMatcher::decodeMarkSpaceStep(char& choice) {
   const int64_t mark = timings_.entries[static_cast<size_t>(startCursor)];
   const int64_t space = -static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + 1]);
   if (mark < 0 || space <= 0) return false;
-  auto startsSymbol = [this](const std::array<int64_t, 8>& list, int count, int64_t excess) {
-    for (int i = 0; i < count; ++i) {
-      const int64_t v = list[static_cast<size_t>(i)];
-      if (within(v - excess, v, tolerance_)) return true;
-    }
-    return false;
-  };
-  int candidates = 0;
-  float choiceScore = 0;
-  int choiceCursor = 0;
-  int64_t choiceCarry = 0;
+  SymbolChoice best;
   int64_t judgedMark = 0;
   bool markFits = false;
   for (size_t k = 0; k < symbols_->count; ++k) {
@@ -282,32 +252,55 @@ bool IrMatcher::decodeMarkSpaceStep(char& choice) {
     // is expected. Symbols mostly share their mark: it is judged once.
     if (m != judgedMark) {
       judgedMark = m;
-      markFits = !(mark - m >= 1 && startsSymbol(symbols_->marks, symbols_->markCount, mark - m)) &&
+      markFits = !(mark - m >= 1 && symbols_->startsSymbol(true, mark - m, tolerance_)) &&
                  within(m - mark, m, tolerance_);
     }
     if (!markFits) continue;
     // The space whole, or its start with the rest left to the next symbol.
-    bool split = space - s >= 1 && startsSymbol(symbols_->spaces, symbols_->spaceCount, space - s);
+    bool split = space - s >= 1 && symbols_->startsSymbol(false, space - s, tolerance_);
     if (!split && !within(s - space, s, tolerance_)) {
       if (!(static_cast<double>(space) > 1.4 * static_cast<double>(s))) continue;
       split = true;
     }
     const int64_t deviation = std::llabs(mark - m) + std::llabs(space - s);
     const int64_t total = m + mark + s + space;
-    const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
-    if (candidates == 0 || score < choiceScore) {
-      ++candidates;
-      choice = symbols_->first->symbols[k].character;
-      choiceScore = score;
-      choiceCursor = split ? startCursor + 1 : startCursor + 2;
-      choiceCarry = split ? s : 0;
-    }
+    best.consider(deviation, total, symbols_->first->symbols[k].character, split ? startCursor + 1 : startCursor + 2,
+                  split ? s : 0);
   }
-  const bool accepted = candidates == 1 || (candidates >= 2 && (symbols_->count > 2 || choiceCarry == 0));
+  return take(best, choice);
+}
+
+bool IrMatcher::take(const SymbolChoice& best, char& choice) {
+  // Two symbols that both fit are told apart only when the closer one ends
+  // on a whole timing (or there are more than two symbols to choose from).
+  const bool accepted = best.candidates == 1 || (best.candidates >= 2 && (symbols_->count > 2 || best.carry == 0));
   if (!accepted) return false;
-  cursor_ = choiceCursor;
-  carry_ = choiceCarry;
+  choice = best.character;
+  cursor_ = best.cursor;
+  carry_ = best.carry;
   return true;
+}
+
+bool IrMatcher::SymbolSet::startsSymbol(bool mark, int64_t excess, float tolerance) const {
+  const auto& list = mark ? marks : spaces;
+  const int n = mark ? markCount : spaceCount;
+  for (int i = 0; i < n; ++i) {
+    const int64_t v = list[static_cast<size_t>(i)];
+    if (within(v - excess, v, tolerance)) return true;
+  }
+  return false;
+}
+
+void IrMatcher::SymbolChoice::consider(int64_t deviation, int64_t total, char symbol, int atCursor, int64_t withCarry) {
+  // Closeness of the symbol to the timings at the step's start.
+  const float closeness = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
+  if (candidates == 0 || closeness < score) {
+    ++candidates;
+    character = symbol;
+    score = closeness;
+    cursor = atCursor;
+    carry = withCarry;
+  }
 }
 
 bool IrMatcher::decodeSymbols(int n) {

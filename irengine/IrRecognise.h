@@ -102,6 +102,9 @@ class IrMatcher {
     int spaceCount = 0;
     std::array<int64_t, 16> symbolMarks{};
     std::array<int64_t, 16> symbolSpaces{};
+    // Whether the excess of a mark (or space) over what was expected fits
+    // the first timing of a symbol.
+    bool startsSymbol(bool mark, int64_t excess, float tolerance) const;
   };
   static SymbolSet describeSymbols(const IrTemplate& tpl);
   static bool sameSymbols(const IrTemplate& a, const IrTemplate& b);
@@ -120,6 +123,18 @@ class IrMatcher {
   // The same step for symbols that are each one mark and one space, from a
   // timing not already partly used and with nothing looked at past it.
   bool decodeMarkSpaceStep(char& choice);
+  // The closest of the symbols that fit one step, and how many times a
+  // closer one came up.
+  struct SymbolChoice {
+    int candidates = 0;
+    float score = 0;
+    char character = 0;
+    int cursor = 0;
+    int64_t carry = 0;
+    void consider(int64_t deviation, int64_t total, char symbol, int atCursor, int64_t withCarry);
+  };
+  // Moves past the chosen symbol when the choice holds.
+  bool take(const SymbolChoice& best, char& choice);
   // A symbol step at a timing decodes the same way for every template with
   // the same symbols, so its outcome is kept for the first sets: steps_[s *
   // end_ + i] for set s at timing i, valid once its bit in stepKnown_ is set.
