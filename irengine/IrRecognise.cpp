@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace ir {
 
@@ -42,17 +43,60 @@ void IrMatcher::useTemplate(const IrTemplate& tpl) {
   if (current_ == &tpl) return;
   current_ = &tpl;
   symbolsKnown_ = false;
+  symbolSet_ = -1;
+  symbols_ = nullptr;
 }
 
 void IrMatcher::knowSymbols() {
   if (symbolsKnown_ || current_ == nullptr) return;
   symbolsKnown_ = true;
   const IrTemplate& tpl = *current_;
-  raw_ = tpl.rawMode();
-  markCount_ = 0;
-  spaceCount_ = 0;
-  symbolSequences_.clear();
-  symbolCharacters_.clear();
+  // A template of this pass's table that an earlier pass already placed.
+  int* placed = nullptr;
+  const std::less<const IrTemplate*> before;
+  if (table_ != nullptr && !before(&tpl, table_) && before(&tpl, table_ + tableSize_)) {
+    placed = &templateSets_[static_cast<size_t>(&tpl - table_)];
+    if (*placed >= 0) {
+      useSymbolSet(*placed);
+      return;
+    }
+  }
+
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+  for (const IrSymbol& symbol : tpl.symbols) {
+    mix(static_cast<uint8_t>(symbol.character));
+    const IrSequence* seq = tpl.sequence(symbol.sequence);
+    mix(seq == nullptr ? ~0ull : seq->size());
+    if (seq != nullptr)
+      for (int32_t v : *seq) mix(static_cast<uint32_t>(v));
+  }
+  int found = -1;
+  for (size_t k = 0; k < symbolSets_.size() && found < 0; ++k)
+    if (symbolSets_[k].hash == hash && sameSymbols(*symbolSets_[k].first, tpl)) found = static_cast<int>(k);
+  if (found < 0) {
+    found = static_cast<int>(symbolSets_.size());
+    if (symbolSets_.empty()) symbolSets_.reserve(32);
+    symbolSets_.push_back(describeSymbols(tpl));
+    symbolSets_.back().hash = hash;
+  }
+  if (placed != nullptr) *placed = found;
+  useSymbolSet(found);
+}
+
+void IrMatcher::useSymbolSet(int index) {
+  symbolSet_ = index;
+  symbols_ = &symbolSets_[static_cast<size_t>(index)];
+  if (index < kMaxSymbolSets && !steps_) {
+    steps_.reset(new SymbolStep[static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_)]);
+    stepKnown_.assign(static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_ + 63) / 64 + 1, 0);
+  }
+}
+
+IrMatcher::SymbolSet IrMatcher::describeSymbols(const IrTemplate& tpl) {
+  SymbolSet set;
+  set.first = &tpl;
+  set.raw = tpl.rawMode();
   auto add = [](std::array<int64_t, 8>& list, int& count, int64_t v) {
     for (int i = 0; i < count; ++i)
       if (list[static_cast<size_t>(i)] == v) return;
@@ -60,15 +104,38 @@ void IrMatcher::knowSymbols() {
   };
   for (const IrSymbol& s : tpl.symbols) {
     const IrSequence* seq = tpl.sequence(s.sequence);
-    symbolSequences_.push_back(seq);
-    symbolCharacters_.push_back(s.character);
     if (seq == nullptr || seq->empty()) continue;
     const int64_t first = seq->front();
     if (first > 0)
-      add(marks_, markCount_, first);
+      add(set.marks, set.markCount, first);
     else
-      add(spaces_, spaceCount_, -first);
+      add(set.spaces, set.spaceCount, -first);
   }
+  set.count = tpl.symbols.size();
+  set.markSpace = !set.raw && set.count <= set.symbolMarks.size();
+  for (size_t k = 0; set.markSpace && k < set.count; ++k) {
+    const IrSequence* seq = tpl.sequence(tpl.symbols[k].sequence);
+    set.symbolMarks[k] = 0;
+    if (seq == nullptr) continue;
+    if (seq->size() != 2 || (*seq)[0] <= 0 || (*seq)[1] >= 0) {
+      set.markSpace = false;
+      break;
+    }
+    set.symbolMarks[k] = (*seq)[0];
+    set.symbolSpaces[k] = -static_cast<int64_t>((*seq)[1]);
+  }
+  return set;
+}
+
+bool IrMatcher::sameSymbols(const IrTemplate& a, const IrTemplate& b) {
+  if (a.symbols.size() != b.symbols.size()) return false;
+  for (size_t k = 0; k < a.symbols.size(); ++k) {
+    if (a.symbols[k].character != b.symbols[k].character) return false;
+    const IrSequence* x = a.sequence(a.symbols[k].sequence);
+    const IrSequence* y = b.sequence(b.symbols[k].sequence);
+    if ((x == nullptr) != (y == nullptr) || (x != nullptr && *x != *y)) return false;
+  }
+  return true;
 }
 
 bool IrMatcher::matchSequence(const IrSequence& expected) {
@@ -101,13 +168,8 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
         if (within(expectedNextMagnitude_ - excess, expectedNextMagnitude_, tolerance_)) split = decided = true;
       } else {
         // The excess should be the start of another symbol.
-        knowSymbols();
-        const auto& list = isMark(a) ? marks_ : spaces_;
-        const int count = isMark(a) ? markCount_ : spaceCount_;
-        for (int i = 0; i < count && !split; ++i) {
-          const int64_t v = list[static_cast<size_t>(i)];
-          if (within(v - excess, v, tolerance_)) split = decided = true;
-        }
+        if (!symbolsKnown_) knowSymbols();
+        if (symbols_->startsSymbol(isMark(a), excess, tolerance_)) split = decided = true;
       }
     }
     if (!decided) {
@@ -148,6 +210,99 @@ void IrMatcher::expectNext(const IrTemplate& tpl, int part) {
   }
 }
 
+bool IrMatcher::decodeSymbolStep(char& choice) {
+  if (symbols_->markSpace && carry_ == 0 && mode_ == 2 && expectedNextMagnitude_ == 0 && end_ - cursor_ >= 2)
+    return decodeMarkSpaceStep(choice);
+  const int startCursor = cursor_;
+  const int64_t startCarry = carry_;
+  SymbolChoice best;
+  const IrTemplate& tpl = *symbols_->first;
+  for (size_t k = 0; k < symbols_->count; ++k) {
+    const IrSequence* seq = tpl.sequence(tpl.symbols[k].sequence);
+    if (seq == nullptr) continue;
+    cursor_ = startCursor;
+    carry_ = startCarry;
+    if (!matchSequence(*seq)) continue;
+    int64_t deviation = 0;
+    int64_t total = 0;
+    for (size_t j = 0; j < seq->size(); ++j) {
+      const int64_t x = std::llabs(static_cast<int64_t>((*seq)[j]));
+      const int64_t a = std::llabs(static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + j]));
+      deviation += std::llabs(a - x);
+      total += x + a;
+    }
+    best.consider(deviation, total, tpl.symbols[k].character, cursor_, carry_);
+  }
+  return take(best, choice);
+}
+
+bool IrMatcher::decodeMarkSpaceStep(char& choice) {
+  const int startCursor = cursor_;
+  const int64_t mark = timings_.entries[static_cast<size_t>(startCursor)];
+  const int64_t space = -static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + 1]);
+  if (mark < 0 || space <= 0) return false;
+  SymbolChoice best;
+  int64_t judgedMark = 0;
+  bool markFits = false;
+  for (size_t k = 0; k < symbols_->count; ++k) {
+    const int64_t m = symbols_->symbolMarks[k];
+    if (m == 0) continue;
+    const int64_t s = symbols_->symbolSpaces[k];
+    // The mark is taken whole: a split of it leaves a mark where the space
+    // is expected. Symbols mostly share their mark: it is judged once.
+    if (m != judgedMark) {
+      judgedMark = m;
+      markFits = !(mark - m >= 1 && symbols_->startsSymbol(true, mark - m, tolerance_)) &&
+                 within(m - mark, m, tolerance_);
+    }
+    if (!markFits) continue;
+    // The space whole, or its start with the rest left to the next symbol.
+    bool split = space - s >= 1 && symbols_->startsSymbol(false, space - s, tolerance_);
+    if (!split && !within(s - space, s, tolerance_)) {
+      if (!(static_cast<double>(space) > 1.4 * static_cast<double>(s))) continue;
+      split = true;
+    }
+    const int64_t deviation = std::llabs(mark - m) + std::llabs(space - s);
+    const int64_t total = m + mark + s + space;
+    best.consider(deviation, total, symbols_->first->symbols[k].character, split ? startCursor + 1 : startCursor + 2,
+                  split ? s : 0);
+  }
+  return take(best, choice);
+}
+
+bool IrMatcher::take(const SymbolChoice& best, char& choice) {
+  // Two symbols that both fit are told apart only when the closer one ends
+  // on a whole timing (or there are more than two symbols to choose from).
+  const bool accepted = best.candidates == 1 || (best.candidates >= 2 && (symbols_->count > 2 || best.carry == 0));
+  if (!accepted) return false;
+  choice = best.character;
+  cursor_ = best.cursor;
+  carry_ = best.carry;
+  return true;
+}
+
+bool IrMatcher::SymbolSet::startsSymbol(bool mark, int64_t excess, float tolerance) const {
+  const auto& list = mark ? marks : spaces;
+  const int n = mark ? markCount : spaceCount;
+  for (int i = 0; i < n; ++i) {
+    const int64_t v = list[static_cast<size_t>(i)];
+    if (within(v - excess, v, tolerance)) return true;
+  }
+  return false;
+}
+
+void IrMatcher::SymbolChoice::consider(int64_t deviation, int64_t total, char symbol, int atCursor, int64_t withCarry) {
+  // Closeness of the symbol to the timings at the step's start.
+  const float closeness = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
+  if (candidates == 0 || closeness < score) {
+    ++candidates;
+    character = symbol;
+    score = closeness;
+    cursor = atCursor;
+    carry = withCarry;
+  }
+}
+
 bool IrMatcher::decodeSymbols(int n) {
   if (current_ == nullptr || cursor_ >= end_) return false;
   knowSymbols();
@@ -155,50 +310,42 @@ bool IrMatcher::decodeSymbols(int n) {
     if (i == n - 1 && !symbolsNext_ && expectedNext_ != 0) expectedNextMagnitude_ = std::llabs(expectedNext_);
     if (cursor_ >= end_) return false;
 
-    const int startCursor = cursor_;
-    const int64_t startCarry = carry_;
-    int candidates = 0;
     char choice = 0;
-    float choiceScore = 0;
-    int choiceCursor = 0;
-    int64_t choiceCarry = 0;
-    for (size_t k = 0; k < symbolSequences_.size(); ++k) {
-      const IrSequence* seq = symbolSequences_[k];
-      if (seq == nullptr) continue;
-      cursor_ = startCursor;
-      carry_ = startCarry;
-      if (!matchSequence(*seq)) continue;
-      // Closeness of the symbol to the timings at the step's start.
-      int64_t deviation = 0;
-      int64_t total = 0;
-      for (size_t j = 0; j < seq->size(); ++j) {
-        const int64_t x = std::llabs(static_cast<int64_t>((*seq)[j]));
-        const int64_t a = std::llabs(static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + j]));
-        deviation += std::llabs(a - x);
-        total += x + a;
+    bool accepted = false;
+    // A step that does not look past its symbol is the same for every
+    // template with these symbols.
+    if (symbolSet_ >= 0 && symbolSet_ < kMaxSymbolSets && mode_ == 2 && expectedNextMagnitude_ == 0) {
+      const size_t index = static_cast<size_t>(symbolSet_) * static_cast<size_t>(end_) + static_cast<size_t>(cursor_);
+      SymbolStep& step = steps_[index];
+      uint64_t& known = stepKnown_[index / 64];
+      const uint64_t bit = uint64_t{1} << (index % 64);
+      if ((known & bit) == 0 || step.tolerance != tolerance_ || step.startCarry != carry_) {
+        known |= bit;
+        step.tolerance = tolerance_;
+        step.startCarry = carry_;
+        accepted = decodeSymbolStep(choice);
+        step.state = accepted ? 2 : 1;
+        step.character = choice;
+        step.cursor = static_cast<int16_t>(cursor_);
+        step.carry = carry_;
+      } else {
+        accepted = step.state == 2;
+        choice = step.character;
+        cursor_ = step.cursor;
+        carry_ = step.carry;
       }
-      const float score = deviation == 0 ? 0.0f : static_cast<float>(deviation) / static_cast<float>(total);
-      if (candidates == 0 || score < choiceScore) {
-        ++candidates;
-        choice = symbolCharacters_[k];
-        choiceScore = score;
-        choiceCursor = cursor_;
-        choiceCarry = carry_;
-      }
+    } else {
+      accepted = decodeSymbolStep(choice);
     }
-    const bool accepted =
-        candidates == 1 || (candidates >= 2 && (symbolSequences_.size() > 2 || choiceCarry == 0));
     if (!accepted || textLength_ >= kIrFrameMaxSymbols) return false;
     text_[static_cast<size_t>(textLength_++)] = choice;
-    cursor_ = choiceCursor;
-    carry_ = choiceCarry;
   }
   return true;
 }
 
 bool IrMatcher::decodeRaw(int n) {
   knowSymbols();
-  if (current_ == nullptr || !raw_) return false;
+  if (current_ == nullptr || !symbols_->raw) return false;
   const int64_t u0 = current_->sequence(current_->symbols[0].sequence)->front();
   const int64_t u1 = current_->sequence(current_->symbols[1].sequence)->front();
   // The nearest multiple of u (halves up), within the tolerance.
@@ -245,7 +392,7 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrame(const IrTemplate& tpl) {
     expectNext(tpl, p);
     mode_ = 2;
     knowSymbols();
-    if (!(raw_ ? decodeRaw(n) : decodeSymbols(n))) return nullptr;
+    if (!(symbols_->raw ? decodeRaw(n) : decodeSymbols(n))) return nullptr;
   }
 
   if (const IrSequence* trailer = tpl.trailerSequence()) {
@@ -293,6 +440,11 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrames(const IrTemplate& tpl) {
 IrMatchPass IrMatcher::matchTemplates(const IrTemplate* templates, int number, float tolerance) {
   IrMatchPass pass;
   if (templates == nullptr || end_ < 2) return pass;
+  if (table_ != templates || tableSize_ != number) {
+    table_ = templates;
+    tableSize_ = number;
+    templateSets_.assign(static_cast<size_t>(std::max(number, 0)), -1);
+  }
   for (int i = 0; i < number; ++i) {
     const IrTemplate& tpl = templates[i];
     if (tpl.weight > end_) continue;

@@ -84,18 +84,71 @@ class IrMatcher {
   bool symbolsNext_ = false;
   int64_t expectedNext_ = 0;
   int64_t expectedNextMagnitude_ = 0;
-  std::array<int64_t, 8> marks_{};
-  int markCount_ = 0;
-  std::array<int64_t, 8> spaces_{};
-  int spaceCount_ = 0;
   const IrTemplate* current_ = nullptr;
-  // What knowSymbols() found for the current template: the sequence of each
-  // symbol (nullptr for none), its character, and whether the text holds
-  // raw bytes.
+  // What knowSymbols() found for a template, shared by every template with
+  // the same symbols (same characters, same timings; the symbols are read
+  // from the first of them): their number, whether the text holds raw
+  // bytes, the distinct first marks and spaces, and for symbols that are
+  // each one mark and one space, their magnitudes (0 mark: no sequence).
+  struct SymbolSet {
+    uint64_t hash = 0;
+    const IrTemplate* first = nullptr;  // the template the set was seen in
+    bool raw = false;
+    bool markSpace = false;
+    size_t count = 0;  // symbols
+    std::array<int64_t, 8> marks{};
+    int markCount = 0;
+    std::array<int64_t, 8> spaces{};
+    int spaceCount = 0;
+    std::array<int64_t, 16> symbolMarks{};
+    std::array<int64_t, 16> symbolSpaces{};
+    // Whether the excess of a mark (or space) over what was expected fits
+    // the first timing of a symbol.
+    bool startsSymbol(bool mark, int64_t excess, float tolerance) const;
+  };
+  static SymbolSet describeSymbols(const IrTemplate& tpl);
+  static bool sameSymbols(const IrTemplate& a, const IrTemplate& b);
+  void useSymbolSet(int index);
   bool symbolsKnown_ = false;
-  bool raw_ = false;
-  std::vector<const IrSequence*> symbolSequences_;
-  std::string symbolCharacters_;
+  std::vector<SymbolSet> symbolSets_;
+  int symbolSet_ = -1;
+  const SymbolSet* symbols_ = nullptr;
+  // The set of each template of the table the passes go over (-1: not yet).
+  const IrTemplate* table_ = nullptr;
+  int tableSize_ = 0;
+  std::vector<int> templateSets_;
+
+  // One symbol from the cursor: false when none is accepted.
+  bool decodeSymbolStep(char& choice);
+  // The same step for symbols that are each one mark and one space, from a
+  // timing not already partly used and with nothing looked at past it.
+  bool decodeMarkSpaceStep(char& choice);
+  // The closest of the symbols that fit one step, and how many times a
+  // closer one came up.
+  struct SymbolChoice {
+    int candidates = 0;
+    float score = 0;
+    char character = 0;
+    int cursor = 0;
+    int64_t carry = 0;
+    void consider(int64_t deviation, int64_t total, char symbol, int atCursor, int64_t withCarry);
+  };
+  // Moves past the chosen symbol when the choice holds.
+  bool take(const SymbolChoice& best, char& choice);
+  // A symbol step at a timing decodes the same way for every template with
+  // the same symbols, so its outcome is kept for the first sets: steps_[s *
+  // end_ + i] for set s at timing i, valid once its bit in stepKnown_ is set.
+  struct SymbolStep {
+    float tolerance;
+    uint8_t state;  // 1 no symbol, 2 `character`
+    char character;
+    int16_t cursor;
+    int64_t startCarry;
+    int64_t carry;
+  };
+  static constexpr int kMaxSymbolSets = 8;
+  std::unique_ptr<SymbolStep[]> steps_;
+  std::vector<uint64_t> stepKnown_;
   // The text of the frame being decoded (no allocation per try).
   std::array<char, kIrFrameMaxSymbols> text_{};
   int textLength_ = 0;
