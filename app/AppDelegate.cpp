@@ -12,6 +12,7 @@
 #include "platform/Analytics.h"
 #include "platform/CrashReporter.h"
 #include "platform/DeviceProfile.h"
+#include "platform/LaunchTimes.h"
 #include "platform/MainQueue.h"
 #include "platform/MessagingDevice.h"
 #include "platform/NotificationCenter.h"
@@ -24,6 +25,7 @@
 #include "platform/UserDefaults.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/FirstFrame.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Storyboard.h"
 
@@ -75,15 +77,29 @@ std::shared_ptr<AppDelegate> AppDelegate::shared() {
 // ------------------------------------------------------------ launch
 
 bool AppDelegate::didFinishLaunching(const Json& options) {
+  namespace times = platform::launch_times;
+  // What came before the launch: the framework's start.
+  times::addRest("qt");
   try {
     // 1. Crash reporting first, so the rest of the launch is covered.
     platform::crashReporter()->start();
     // 2. The databases are in place and upgraded before anything opens them.
-    startup::copyData();
+    {
+      times::Phase phase("databases");
+      startup::copyData();
+    }
     // 3. First-launch defaults and the data manager's languages.
-    startup::configApp();
-    // 4. Analytics, sharing and the rating prompt.
-    config3party();
+    {
+      times::Phase phase("store");
+      startup::configApp();
+    }
+    // 4. The rating prompt's settings (the launch is counted below);
+    // analytics and sharing once the first frame is drawn.
+    configRatingPrompt();
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    ui::afterFirstFrame([weak] {
+      if (auto self = weak.lock()) self->config3party();
+    });
     // 5.
     auto store = MVDataManager::sharedManager();
 
@@ -124,7 +140,6 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
 
     // 11. The dongle plugged in or out, the accessory dropped.
     auto& centre = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
     centre.addObserver(this, kDongleAvailabilityNotification, [weak](const platform::Notification&) {
       if (auto self = weak.lock()) self->routeChangeNotification();
     });
@@ -171,6 +186,17 @@ void AppDelegate::config3party() {
     share->setQQ({text(project::kQQAppId), text(project::kQQAppKey), storeUrl, true});
     share->setHideUninstalledPlatforms(false);
 
+    platform::AnalyticsStartConfig second;
+    second.appKey = text(project::kSecondAnalyticsAppId);
+    second.channel = text(project::kSecondAnalyticsChannel);
+    second.exceptionReporting = true;
+    analytics->startSecondService(second);
+  } catch (...) {
+  }
+}
+
+void AppDelegate::configRatingPrompt() {
+  try {
     platform::RatingPromptConfig rating;
     rating.debug = false;
     rating.appId = text(project::kStoreAppId);
@@ -182,12 +208,6 @@ void AppDelegate::config3party() {
     rating.rateButtonTitle = platform::localized("No, Thanks");
     rating.cancelButtonTitle = platform::localized("Supports five-star home");
     platform::ratingPrompt()->configure(rating);
-
-    platform::AnalyticsStartConfig second;
-    second.appKey = text(project::kSecondAnalyticsAppId);
-    second.channel = text(project::kSecondAnalyticsChannel);
-    second.exceptionReporting = true;
-    analytics->startSecondService(second);
   } catch (...) {
   }
 }

@@ -51,10 +51,13 @@ class AppDelegate : public ui::ApplicationDelegate,
   Json pushUserInfo;
 
   // ---- launch
-  // Runs the launch in its fixed order and answers YES.
+  // Runs the launch in its fixed order and answers YES; what the first
+  // frame does not need (analytics and sharing) follows that frame.
   bool didFinishLaunching(const Json& options) override;
-  // Registers the analytics, share and rating services.
+  // Starts the analytics services and registers the share handlers.
   void config3party();
+  // The rating prompt's settings.
+  void configRatingPrompt();
   // Starts the push service with the launch options and registers for the
   // alert, badge and sound types.
   void setupUMessage(const Json& options);

@@ -2,7 +2,14 @@
 // The entry function: the interface language is fixed in the user defaults
 // before the user-interface framework starts, the string table follows it,
 // then the application runs with AppDelegate as its delegate.
+//
+// "--measure-launch" is for measuring: the process writes where its launch
+// spent the time (one line on standard output) and ends itself once the
+// first frame of the launch is drawn.
+#include <QCoreApplication>
+
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,6 +25,7 @@
 #include "platform/Audio.h"
 #include "platform/Ble.h"
 #include "platform/DeviceProfile.h"
+#include "platform/LaunchTimes.h"
 #include "platform/LinuxReachability.h"
 #include "platform/LoopbackMessaging.h"
 #include "platform/MessagingDevice.h"
@@ -39,10 +47,26 @@
 #include "platform/qt/QtPasteboard.h"
 #include "ui/kit/AssetCatalog.h"
 #include "ui/kit/CameraQrReaderView.h"
+#include "ui/kit/FirstFrame.h"
+#include "ui/kit/LaunchMeasure.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/RotationRule.h"
 
+namespace {
+
+constexpr const char* kMeasureLaunchSwitch = "--measure-launch";
+
+bool hasSwitch(int argc, char** argv, const char* name) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const bool measuring = hasSwitch(argc, argv, kMeasureLaunchSwitch);
+  if (measuring) platform::launch_times::start();
   // The phone-sized profile with this machine's identifier; its platform
   // level is the system version the language rule compares with.
   platform::setDeviceProfile(platform::DeviceProfile::application());
@@ -64,9 +88,6 @@ int main(int argc, char** argv) {
   registerShellScreens();
   // Codes are read with zbar from the camera or a chosen picture.
   ui::CameraQrReaderView::install();
-  // Names of the image manifest that are only drawn as placeholders, told
-  // once so that missing art is noticed.
-  ui::AssetCatalog::shared().reportMissingArt();
   // The expression panel shows Unicode emoji.
   app::CommonTools::setEmojiConverter(std::make_shared<EmojiConvertorAdapter>());
   // Messaging runs on an in-process service: one client for this
@@ -80,7 +101,12 @@ int main(int argc, char** argv) {
   client->setVoicePlayer(std::make_shared<platform::AmrVoicePlayer>());
   platform::MessagingDevice::shared().setClient(client);
 
-  return ui::Application::run(argc, argv, std::make_shared<AppDelegate>(), [] {
+  return ui::Application::run(argc, argv, std::make_shared<AppDelegate>(), [measuring] {
+    if (measuring) ui::measureLaunch([] { QCoreApplication::quit(); }, std::cout);
+    // Names of the image manifest that are only drawn as placeholders, told
+    // once so that missing art is noticed (after the first frame: telling
+    // looks at every name's file).
+    ui::afterFirstFrame([] { ui::AssetCatalog::shared().reportMissingArt(); });
     // The audio platform goes in before anything makes the audio dongle; with
     // no usable output the dongle is simply not connected. Likewise the
     // Bluetooth LE platform before anything makes the accessory manager;

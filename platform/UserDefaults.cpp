@@ -266,6 +266,20 @@ void UserDefaults::load() {
   }
 }
 
+namespace {
+
+// Whether the plain file at `path` holds exactly `content`.
+bool fileHolds(const fs::path& path, const std::string& content) {
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() != fs::file_type::regular || ec) return false;
+  if (fs::file_size(path, ec) != content.size() || ec) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string held(content.size(), '\0');
+  return in && in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == content;
+}
+
+}  // namespace
+
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string text = dumpJsonPretty(values_);
@@ -274,12 +288,16 @@ bool UserDefaults::synchronize() {
   std::error_code ec;
   fs::create_directories(folder_, ec);
   const fs::path path = fs::path(folder_) / kFileName;
+  // The file already written with these values is kept: writing it again
+  // would only wait for the disk.
+  const std::string content = text + "\n";
+  if (fileHolds(path, content)) return true;
   fs::path temp = path;
   temp += kTempSuffix;
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, text) && writeAll(fd, "\n") && ::fsync(fd) == 0;
+  bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {

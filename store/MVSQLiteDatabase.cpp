@@ -326,6 +326,10 @@ std::string MVSQLiteDatabase::lastErrorMsg() const {
 int MVSQLiteDatabase::userVersion() { return getInt("PRAGMA user_version;"); }
 
 bool MVSQLiteDatabase::setUserVersion(int version) {
+  // Storing the version the file already has would still rewrite its header
+  // in a write transaction synced to the disk.
+  const auto current = fetchScalar("PRAGMA user_version;");
+  if (current && current->is_number_integer() && current->get<int64_t>() == version) return true;
   return execute("PRAGMA user_version=" + std::to_string(version) + ";");
 }
 

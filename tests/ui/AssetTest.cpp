@@ -12,11 +12,15 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "support/TempDir.h"
 #include "ui/kit/AssetCatalog.h"
+#include "ui/kit/FittingFontSize.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/IconFonts.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Painter.h"
@@ -316,6 +320,31 @@ TEST_F(AssetTest, PlaceholdersAreDrawnOnceAtScaleTwo) {
   EXPECT_FALSE(ui::Image::fromBundle("Fixture", "only-here", "png").isNull());
   EXPECT_FALSE(ui::Image::named("bg_home").isNull());
   ui::AssetCatalog::setSharedFolder("");
+}
+
+// The search for the size a text fits at ends where measuring every size of
+// the falling series from the top ends, for widths from nothing to more than
+// the text needs.
+TEST_F(AssetTest, FittingFontSizeIsTheFirstSizeOfTheSeriesThatFits) {
+  struct Row {
+    const char* text;
+    bool bold;
+    double start, step, floor;
+  };
+  const std::vector<Row> rows{{"Plug the accessory in", true, 25.6, 0.5, 4},
+                              {"OK", true, 9.1, 0.5, 4},
+                              {"电视直播 TV", true, 40, 0.5, 4},
+                              {"No family yet", false, 14, 1, 4},
+                              {"A", false, 4, 1, 4}};
+  for (const Row& row : rows) {
+    for (double width = 0; width <= 420; width += 2.5) {
+      SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(width));
+      double expected = row.start;
+      while (expected > row.floor && ui::textWidth(row.text, ui::Font{expected, row.bold}) > width)
+        expected -= row.step;
+      EXPECT_EQ(ui::fittingFontSize(row.text, row.bold, width, row.start, row.step, row.floor), expected);
+    }
+  }
 }
 
 TEST_F(AssetTest, ImagesRenderEncodeAndDecode) {

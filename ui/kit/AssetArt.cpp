@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "ui/kit/FittingFontSize.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/IconFonts.h"
 #include "ui/kit/Painter.h"
@@ -102,11 +103,6 @@ Rect centred(const Rect& in, double w, double h) {
   return Rect(in.midX() - w / 2, in.midY() - h / 2, w, h);
 }
 
-double fittingFontSize(const std::string& text, double width, double height) {
-  double size = std::max(4.0, height * 0.8);
-  while (size > 4 && textWidth(text, Font::boldSystem(size)) > width) size -= 0.5;
-  return size;
-}
 
 }  // namespace
 
@@ -304,7 +300,8 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts) const {
     const double line = textArea.height() / static_cast<double>(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
       const Rect row(textArea.x(), textArea.y() + line * static_cast<double>(i), textArea.width(), line);
-      const double fontSize = fittingFontSize(texts[i]->text, row.width(), row.height());
+      const double fontSize =
+          fittingFontSize(texts[i]->text, true, row.width(), std::max(4.0, row.height() * 0.8), 0.5, 4);
       p.drawText(texts[i]->text, row, Font::boldSystem(fontSize), drawn, TextAlignment::Center, 1);
     }
   }

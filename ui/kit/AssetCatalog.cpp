@@ -14,6 +14,8 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceProfile.h"
+#include "platform/LaunchTimes.h"
+#include "ui/kit/FittingFontSize.h"
 #include "ui/kit/Painter.h"
 #include "ui/kit/QtBridge.h"
 
@@ -116,7 +118,10 @@ AssetCatalog::AssetCatalog(std::string folder, const IconFonts& fonts) : folder_
 AssetCatalog& AssetCatalog::shared() {
   SharedCatalog& s = sharedSlot();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (!s.catalog) s.catalog = std::make_unique<AssetCatalog>(s.folder.empty() ? bundleImagesFolder() : s.folder);
+  if (!s.catalog) {
+    platform::launch_times::Phase phase("fonts");
+    s.catalog = std::make_unique<AssetCatalog>(s.folder.empty() ? bundleImagesFolder() : s.folder);
+  }
   return *s.catalog;
 }
 
@@ -222,8 +227,8 @@ Image AssetCatalog::drawPlaceholder(const Entry& e) {
     }
     if (!e.label.empty()) {
       const Rect inner = all.inset(std::min(4.0, all.width() / 8), std::min(2.0, all.height() / 8));
-      double size = std::min(14.0, std::max(4.0, inner.height() * 0.6));
-      while (size > 4 && textWidth(e.label, Font::system(size)) > inner.width()) size -= 1;
+      const double size =
+          fittingFontSize(e.label, false, inner.width(), std::min(14.0, std::max(4.0, inner.height() * 0.6)), 1, 4);
       p.drawText(e.label, inner, Font::system(size), Color::whiteColor(), TextAlignment::Center, 1);
     }
   });

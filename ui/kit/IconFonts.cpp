@@ -11,6 +11,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/LaunchTimes.h"
+
 namespace ui {
 
 namespace {
@@ -87,7 +89,10 @@ IconFonts::IconFonts(std::vector<Font> fonts) : fonts_(std::move(fonts)), outlin
 IconFonts::~IconFonts() = default;
 
 IconFonts& IconFonts::shared() {
-  static auto* fonts = new IconFonts(installedFonts());
+  static auto* fonts = [] {
+    platform::launch_times::Phase phase("fonts");
+    return new IconFonts(installedFonts());
+  }();
   return *fonts;
 }
 

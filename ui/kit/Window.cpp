@@ -18,11 +18,31 @@
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/QtUrlOpener.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/FirstFrame.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/QtBridge.h"
 #include "ui/kit/ViewController.h"
 
 namespace ui {
+
+namespace {
+
+// Tells the launch's first frame of each frame the window draws. The window
+// paints first and its views after it in the same pass, so work queued now
+// runs once the whole frame is drawn.
+class FrameWatcher final : public QObject {
+ public:
+  explicit FrameWatcher(Window& window) : QObject(&window), window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Paint) first_frame::windowDidDraw(window_);
+    return false;
+  }
+
+ private:
+  Window& window_;
+};
+
+}  // namespace
 
 // ------------------------------------------------------------ Window
 
@@ -37,6 +57,7 @@ Window::Window() : View(Rect(0, 0, platform::deviceProfile().width, platform::de
   setBackgroundColor(Color::whiteColor());
   dispatcher_ = std::make_unique<TouchDispatcher>(*this);
   installEventFilter(dispatcher_.get());
+  installEventFilter(new FrameWatcher(*this));
   // Quitting the application ends it like closing the window.
   if (auto* app = QCoreApplication::instance())
     QObject::connect(app, &QCoreApplication::aboutToQuit, this, [] { Application::sharedApplication().terminate(); });
@@ -193,6 +214,7 @@ bool Application::canOpenURL(const std::string& url) {
 void Application::simulateLaunch(const Json& options) {
   state_ = ApplicationState::Inactive;
   if (auto d = delegate()) d->didFinishLaunching(options);
+  first_frame::launchDidFinish();
   state_ = ApplicationState::Active;
   if (auto d = delegate()) d->didBecomeActive();
 }
@@ -262,10 +284,13 @@ void Application::resetForTesting() {
   vibrations_ = 0;
   badge_ = 0;
   terminated_ = false;
+  first_frame::reset();
 }
 
 int Application::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate,
                      const std::function<void()>& setup) {
+  // Work handed to afterFirstFrame from here on waits for the first frame.
+  first_frame::setWaiting(true);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(qt::str(std::string(project::kApplicationName)));
   platform::setMainQueue(std::make_shared<platform::QtMainQueue>());
@@ -275,6 +300,7 @@ int Application::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate>
   Application& app = sharedApplication();
   app.setDelegate(delegate);
   app.simulateLaunch(Json::object());
+  platform::mainQueue().after(first_frame::kLatestMs, [] { first_frame::giveUpWaiting(); });
   const int code = QApplication::exec();
   // The delegate and its window go while the QApplication still exists.
   app.setDelegate(nullptr);
