@@ -50,12 +50,14 @@ const std::string kTaskBase = "/mqir/mvtt/";
 using socket_screens::v2;
 
 // How a user leaves a screen.
-enum class Leave { BackButton };
+enum class Leave { BackButton, Escape };
 
 const char* nameOf(Leave leave) {
   switch (leave) {
     case Leave::BackButton:
       return "back button";
+    case Leave::Escape:
+      return "Escape key";
   }
   return "?";
 }
@@ -251,6 +253,9 @@ class ScreenRoadsTest : public HomeScreenTest {
         tapAndSettle(*back);
         break;
       }
+      case Leave::Escape:
+        pressKey("Esc");
+        break;
     }
     runUntilIdle();
     settle();
@@ -360,7 +365,7 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
   };
   launch();
   settle();
-  for (Leave how : {Leave::BackButton}) {
+  for (Leave how : {Leave::BackButton, Leave::Escape}) {
     for (const auto& road : roads) {
       SCOPED_TRACE(std::string(road.name) + ", left by the " + nameOf(how));
       road.walk();
