@@ -131,6 +131,13 @@ std::string describe(const View* view) {
 
 // ------------------------------------------------------------ the stage
 
+namespace {
+std::string& startLanguage() {
+  static std::string code = "en";
+  return code;
+}
+}  // namespace
+
 AppHarness::AppHarness()
     : loop_(std::make_shared<platform::ManualRunLoop>()),
       opener_(std::make_shared<FakeUrlOpener>()),
@@ -147,7 +154,7 @@ AppHarness::AppHarness()
   platform::setDeviceFacts(facts_);
   platform::setUrlOpener(opener_);
   platform::setTextToast(std::make_shared<HudTextToast>());
-  platform::setLanguage("en");
+  platform::setLanguage(startLanguage());
   Animator::resetForTesting();
   Animator::setInterpolationEnabled(false);
   Keyboard::resetForTesting();
@@ -196,6 +203,8 @@ AppHarness::~AppHarness() {
 }
 
 AppHarness* AppHarness::current() { return gCurrent; }
+
+void AppHarness::setStartLanguage(std::string code) { startLanguage() = std::move(code); }
 
 void AppHarness::makeWindow() {
   window_ = make<Window>();

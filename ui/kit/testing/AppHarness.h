@@ -96,6 +96,9 @@ class AppHarness : public ::testing::Test {
 
   // The harness of the running test (nullptr outside one).
   static AppHarness* current();
+  // The language every harness starts in ("en" unless a test program whose
+  // screens were written in another language names that one).
+  static void setStartLanguage(std::string code);
 
   // ---- the stage
   platform::ManualRunLoop& loop() { return *loop_; }
