@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/Clock.h"
+
 namespace timer_task_time {
 
 namespace {
@@ -40,7 +42,7 @@ int64_t seconds(Date date) {
   return std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count();
 }
 
-Date dateOf(int64_t secs) { return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(secs))); }
+Date dateOf(int64_t secs) { return platform::dateFromSeconds(secs); }
 
 uint64_t onceAt(Date chosen, Date now) {
   int64_t moment = seconds(chosen);
