@@ -41,6 +41,9 @@
 #include "ui/widgets/RotationRule.h"
 
 int main(int argc, char** argv) {
+  // The data folder holds the user's token, chats and settings: nothing the
+  // application writes there is for other accounts of the machine.
+  platform::Paths::keepPrivate();
   // The phone-sized profile with this machine's identifier; its platform
   // level is the system version the language rule compares with.
   platform::setDeviceProfile(platform::DeviceProfile::application());
