@@ -79,6 +79,18 @@ class MqttChannelRulesTest : public ::testing::TestWithParam<Delivery> {
   }
   std::shared_ptr<FakeMqttClient> clientOf(const std::string& clientId) { return factory_->client(clientId); }
 
+  // A channel whose broker refuses: its connection result, and the one of
+  // connect(`connected`), have come; the state is 0.
+  std::shared_ptr<MVWiFiSocketOutletMQTTUtil> refusedChannel(MqttChannelRecorder& connected) {
+    factory_->setConnectResult(5);
+    auto util = MVWiFiSocketOutletMQTTUtil::initWithDevice(newDevice());
+    util->connect(connected.codes());
+    settle();
+    EXPECT_EQ(util->connectionState(), 0);
+    EXPECT_EQ(connected.codeResults, (std::vector<int32_t>{100, 100}));
+    return util;
+  }
+
   MqttChannelRecorder recorderFor(const std::shared_ptr<FakeMqttClient>& client) {
     return MqttChannelRecorder([client] { return client->inHandler(); });
   }
@@ -202,14 +214,9 @@ TEST_P(MqttChannelRulesTest, ChannelThatCannotSendAnswersAtOnceAndPublishesNothi
   // to reconnect; its success later makes the channel usable again.
   {
     SCOPED_TRACE("refused");
-    factory_->setConnectResult(5);
-    auto util = MVWiFiSocketOutletMQTTUtil::initWithDevice(newDevice());
-    auto client = clientOf(util->clientId());
     MqttChannelRecorder connected;
-    util->connect(connected.codes());
-    settle();
-    ASSERT_EQ(util->connectionState(), 0);
-    EXPECT_EQ(connected.codeResults, (std::vector<int32_t>{100, 100}));
+    auto util = refusedChannel(connected);
+    auto client = clientOf(util->clientId());
 
     client->setConnectResult(0);
     MqttChannelRecorder recorder;
@@ -296,13 +303,9 @@ TEST_P(MqttChannelRulesTest, LostConnectionReadsAsLostAtOnceAndTheClientsReconne
 }
 
 TEST_P(MqttChannelRulesTest, AFailedConnectionIsTriedAgainWithLongerWaitsUntilItSucceedsOrIsClosed) {
-  factory_->setConnectResult(5);
-  auto util = MVWiFiSocketOutletMQTTUtil::initWithDevice(newDevice());
-  auto client = clientOf(util->clientId());
   MqttChannelRecorder connected;
-  util->connect(connected.codes());
-  settle();
-  ASSERT_EQ(util->connectionState(), 0);
+  auto util = refusedChannel(connected);
+  auto client = clientOf(util->clientId());
   int connects = client->connectCalls();
   for (const int64_t wait : {1'000, 2'000, 4'000, 8'000, 16'000, 30'000, 30'000}) {
     SCOPED_TRACE(wait);
@@ -314,7 +317,7 @@ TEST_P(MqttChannelRulesTest, AFailedConnectionIsTriedAgainWithLongerWaitsUntilIt
     EXPECT_EQ(client->connectCalls(), ++connects);
     EXPECT_EQ(util->connectionState(), 0);
   }
-  EXPECT_EQ(connected.codeResults, (std::vector<int32_t>{100, 100})) << "the automatic attempts fail silently";
+  EXPECT_EQ(connected.codeResults.size(), 2u) << "the automatic attempts fail silently";
   MqttChannelRecorder meanwhile;
   util->sendMessage("{}", meanwhile.callback());
   ASSERT_EQ(meanwhile.results.size(), 1u);

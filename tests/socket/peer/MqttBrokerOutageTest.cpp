@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "socket/MVWiFiSocketOutletMQTTUtil.h"
 #include "socket/MVWiFiSocketOutletServiceMQTT.h"
 #include "socket/peer/SocketMqttPeerFixture.h"
 
@@ -47,6 +48,13 @@ class MqttBrokerOutageTest : public SocketMqttPeerTest {
   static void ask(MVWiFiSocketOutletServiceMQTT& service, std::vector<int32_t>& codes) {
     service.getDeviceInfo([&codes](int32_t code, const auto&) { codes.push_back(code); });
   }
+  // One request through the service succeeds (bounded, real time).
+  void expectAnswered(MVWiFiSocketOutletServiceMQTT& service) {
+    std::vector<int32_t> codes;
+    ask(service, codes);
+    ASSERT_TRUE(waitFor([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<int32_t>{0});
+  }
 };
 
 TEST_F(MqttBrokerOutageTest, AKilledBrokerReadsAsLostAtOnceAndTheServiceIsBackWithIt) {
@@ -61,10 +69,7 @@ TEST_F(MqttBrokerOutageTest, AKilledBrokerReadsAsLostAtOnceAndTheServiceIsBackWi
 
   ASSERT_EQ(broker_->start(), "");
   ASSERT_TRUE(waitForReconnection(*service));
-  std::vector<int32_t> after;
-  ask(*service, after);
-  ASSERT_TRUE(waitFor([&] { return !after.empty(); }));
-  EXPECT_EQ(after, std::vector<int32_t>{0});
+  expectAnswered(*service);
 }
 
 TEST_F(MqttBrokerOutageTest, FiftyRequestsWithAKillInTheMiddleEachCompleteOnce) {
@@ -85,10 +90,7 @@ TEST_F(MqttBrokerOutageTest, FiftyRequestsWithAKillInTheMiddleEachCompleteOnce) 
   // Whatever still waits ends at its time-out; a round trip afterwards lets
   // any late reply arrive (and be ignored).
   loop_->advance(60'000);
-  std::vector<int32_t> last;
-  ask(*service, last);
-  ASSERT_TRUE(waitFor([&] { return !last.empty(); }));
-  EXPECT_EQ(last, std::vector<int32_t>{0});
+  expectAnswered(*service);
 
   size_t succeeded = 0;
   for (size_t i = 0; i < codes.size(); ++i) {
@@ -112,10 +114,7 @@ TEST_F(MqttBrokerOutageTest, AServiceMadeWithoutABrokerConnectsOnceOneListens) {
 
   ASSERT_EQ(broker_->start(), "");
   ASSERT_TRUE(waitForReconnection(*service));
-  std::vector<int32_t> after;
-  ask(*service, after);
-  ASSERT_TRUE(waitFor([&] { return !after.empty(); }));
-  EXPECT_EQ(after, std::vector<int32_t>{0});
+  expectAnswered(*service);
 }
 
 }  // namespace
