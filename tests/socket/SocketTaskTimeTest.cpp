@@ -382,7 +382,9 @@ TEST_F(SocketTaskTimeTest, TimesADateCannotHoldLeaveTheirTaskOut) {
             ASSERT_TRUE(list);
             ASSERT_EQ(list->size(), c.kept ? 2u : 1u);
             EXPECT_EQ(list->back()->_id_seq, 8);
-            if (c.kept) EXPECT_EQ(list->front()->_at, c.at);
+            if (c.kept) {
+              EXPECT_EQ(list->front()->_at, c.at);
+            }
           });
       EXPECT_EQ(calls, 1);
 
