@@ -80,6 +80,7 @@ bool MVWiFiSocketOutletMQTTConnection::canSend() {
 void MVWiFiSocketOutletMQTTConnection::close() {
   stopRetrying();
   subscriptions_.clear();
+  made_.clear();
   if (state_ == kDisconnected) {
     // A lost connection that the client is making again by itself: that
     // stops too (the state stays as it is).
@@ -94,11 +95,17 @@ void MVWiFiSocketOutletMQTTConnection::setMessageHandler(MessageHandler handler)
 
 void MVWiFiSocketOutletMQTTConnection::subscribe(const std::string& topic, int qos) {
   subscriptions_[topic] = qos;
+  // While disconnected it waits for the next connection; otherwise it goes
+  // out now, behind the connection under way (and before what the caller
+  // publishes next).
+  if (state_ != kConnected && state_ != kConnecting) return;
+  made_.insert(topic);
   client_->subscribe(topic, qos);
 }
 
 void MVWiFiSocketOutletMQTTConnection::unsubscribe(const std::string& topic) {
   subscriptions_.erase(topic);
+  made_.erase(topic);
   client_->unsubscribe(topic);
 }
 
@@ -108,16 +115,17 @@ void MVWiFiSocketOutletMQTTConnection::onConnectionResult(int result) {
   if (state_ == kDisconnecting) return;
   const bool automatic = std::exchange(retrying_, false);
   if (result == 0) {
-    const bool reconnected = state_ != kConnected;
     state_ = kConnected;
     stopRetrying();
     // A subscription asked for while the connection was down, or one the
-    // broker forgot with the connection, is made (again) now.
-    if (reconnected) {
-      for (const auto& [topic, qos] : subscriptions_) client_->subscribe(topic, qos);
+    // broker forgot with the connection, is made (again) now; one already
+    // made on this connection is not made twice.
+    for (const auto& [topic, qos] : subscriptions_) {
+      if (made_.insert(topic).second) client_->subscribe(topic, qos);
     }
   } else {
     state_ = kDisconnected;
+    made_.clear();
     scheduleRetry();
     if (automatic) return;
   }
@@ -130,6 +138,8 @@ void MVWiFiSocketOutletMQTTConnection::onDisconnected() {
   // can go out until the client has connected again (it tries by itself
   // after a loss).
   if (state_ == kDisconnecting || state_ == kConnected) state_ = kDisconnected;
+  // Whatever was subscribed went with the connection.
+  made_.clear();
 }
 
 void MVWiFiSocketOutletMQTTConnection::scheduleRetry() {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/MainQueue.h"
@@ -59,8 +60,9 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   // reconnection and forgets the subscriptions.
   void close();
   void setMessageHandler(MessageHandler handler);
-  // Subscribes now and again after every reconnection, until unsubscribe()
-  // or close().
+  // Subscribes now (or, while disconnected, once connected) and again after
+  // every reconnection, until unsubscribe() or close(); never twice on one
+  // connection.
   void subscribe(const std::string& topic, int qos);
   void unsubscribe(const std::string& topic);
 
@@ -82,6 +84,8 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   Completion completion_;
   MessageHandler onMessage_;
   std::map<std::string, int> subscriptions_;  // topic to QoS
+  // The subscriptions already sent on the connection open or being opened.
+  std::set<std::string> made_;
   platform::CancelHandle retry_;
   int64_t nextRetryMs_ = kFirstRetryMs;
   bool retrying_ = false;  // the attempt under way is an automatic one

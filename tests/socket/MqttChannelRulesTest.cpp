@@ -354,13 +354,16 @@ TEST_P(MqttChannelRulesTest, ListenersSubscribeAgainWhenTheirConnectionComesBack
   auto device = newDevice();
   auto beat = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(device);
   auto listener = MVWiFiSocketOutletMQTTMessageListener::initWithDevice(*device->_token, 202);
-  settle();
+  // Asked for while the first connection is under way: made once, not again
+  // when the broker accepts that connection.
   beat->start(nullptr);
   listener->listen(150, [](const auto&) {});
+  settle();
   const std::vector<std::pair<std::shared_ptr<FakeMqttClient>, std::string>> channels = {
       {clientOf(beat->clientId()), beat->topic()}, {clientOf(listener->clientId()), listener->topic()}};
   for (const auto& [client, topic] : channels) {
     SCOPED_TRACE(topic);
+    EXPECT_EQ(client->subscriptions(), (std::vector<std::pair<std::string, int>>{{topic, 1}}));
     client->fireDisconnected();
     settle();
     client->fireConnection(0);
