@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "account/MVTask.h"
 
-#include <chrono>
 #include <functional>
 
 #include "net/MVNetUtil.h"
+#include "platform/UserDefaults.h"
 
 void MVTask::setObject(const Json& value, const std::string& key) {
   if (key != "time") {
@@ -13,9 +13,9 @@ void MVTask::setObject(const Json& value, const std::string& key) {
   }
   if (value.is_string()) {
     _time = MVNetUtil::parseDateString(value.get_ref<const std::string&>());
-  } else if (value.is_object() && value.size() == 1 && value.contains("$date") && value["$date"].is_number()) {
-    const auto ms = std::chrono::milliseconds(value["$date"].get<int64_t>());
-    _time = Date(std::chrono::duration_cast<Date::duration>(ms));
+  } else if (auto date = platform::UserDefaults::dateFromValue(value)) {
+    // {"$date": ms}; a count of milliseconds a date cannot hold is left out.
+    _time = date;
   }
 }
 

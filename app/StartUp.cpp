@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StartUp.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +15,7 @@
 
 #include "net/MVDoVavSdk.h"
 #include "platform/Bundle.h"
+#include "platform/DataFiles.h"
 #include "platform/DeviceFacts.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Paths.h"
@@ -86,59 +82,6 @@ bool fileExists(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
-// Writes every byte of `data` to `fd`.
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Copies `source` to `target` through "<target>.tmp" in the target's folder:
-// the temporary file is written, flushed to the disk and renamed over the
-// target, so an interrupted copy never leaves a partial file under the real
-// name (a leftover temporary file is overwritten by the next copy). False,
-// with nothing left behind, when any part fails.
-bool copyFileAtomically(const fs::path& source, const fs::path& target) {
-  const fs::path temporary = target.string() + ".tmp";
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return false;
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::array<char, 64 * 1024> buffer{};
-  while (ok && in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    std::streamsize got = in.gcount();
-    if (got > 0) ok = writeAll(fd, buffer.data(), static_cast<size_t>(got));
-  }
-  if (ok && in.bad()) ok = false;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temporary, target, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  // Make the rename itself durable.
-  int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 // Copies the bundle's resource <name>.db to `target`.
 bool copyResource(const std::string& name, const fs::path& target) {
   auto source = platform::Bundle::main().pathForResource(name, "db");
@@ -146,7 +89,9 @@ bool copyResource(const std::string& name, const fs::path& target) {
     std::cerr << "copyData: the application has no " << name << ".db\n";
     return false;
   }
-  if (!copyFileAtomically(*source, target)) {
+  // Whole or not at all: an interrupted copy never leaves a partial file
+  // under the real name.
+  if (!platform::copyFileAtomically(*source, target.string())) {
     std::cerr << "copyData: cannot copy " << *source << " to " << target.string() << "\n";
     return false;
   }

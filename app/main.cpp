@@ -65,6 +65,9 @@ bool hasSwitch(int argc, char** argv, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The data folder holds the user's token, chats and settings: nothing the
+  // application writes there is for other accounts of the machine.
+  platform::Paths::keepPrivate();
   const bool measuring = hasSwitch(argc, argv, kMeasureLaunchSwitch);
   if (measuring) platform::launch_times::start();
   // The phone-sized profile with this machine's identifier; its platform

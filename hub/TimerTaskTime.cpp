@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/Clock.h"
 #include "platform/Strings.h"
 
 namespace timer_task_time {
@@ -42,7 +43,7 @@ int64_t seconds(Date date) {
   return std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count();
 }
 
-Date dateOf(int64_t secs) { return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(secs))); }
+Date dateOf(int64_t secs) { return platform::dateFromSeconds(secs); }
 
 uint64_t onceAt(Date chosen, Date now) {
   int64_t moment = seconds(chosen);

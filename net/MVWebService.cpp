@@ -247,10 +247,13 @@ Evaluation forecastsByDate(MVWebService&, const Reply& reply) {
   Evaluation ev;
   ev.success = reply.dataPresent() && reply.resultType() == 0;
   if (!ev.success) return ev;
-  platform::PropertyList::writeFile(MVNetUtil::documentDirectory() + "/" + MVWebService::kForecastsFile, reply.data());
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.setDate(MVWebService::kForecastsTimeKey, platform::currentClock()->now());
-  defaults.synchronize();
+  // The time of the fetch is kept only with the file it dates.
+  if (platform::PropertyList::writeFile(MVNetUtil::documentDirectory() + "/" + MVWebService::kForecastsFile,
+                                        reply.data())) {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setDate(MVWebService::kForecastsTimeKey, platform::currentClock()->now());
+    defaults.synchronize();
+  }
   auto list = MVTvForeNotice::objectsWithDictionaryArray(reply.data());
   ev.deliver = [list](MVWebService&, const WebServiceAnswers& receiver) {
     if (receiver.fetchTVForecastByDateAndChannelFinished) receiver.fetchTVForecastByDateAndChannelFinished(list);
@@ -1077,9 +1080,10 @@ void MVWebService::pppLocalPlistByCategory(const std::string& category, const st
     if (completion) completion(std::nullopt, 1);
     return;
   }
-  auto cache = platform::PropertyList::readFile(path);
+  auto cache = platform::PropertyList::readStoredFile(path);
   auto created = cache ? cacheTime(*cache) : std::nullopt;
-  if (created && platform::currentClock()->now() - *created > std::chrono::seconds(kProgramCacheLifetimeS)) {
+  // Compared this way round: the difference of two far-apart dates would not fit.
+  if (created && *created < platform::currentClock()->now() - std::chrono::seconds(kProgramCacheLifetimeS)) {
     std::filesystem::remove(path, ec);
     if (completion) completion(std::nullopt, 1);
     return;
@@ -1102,10 +1106,9 @@ void MVWebService::writePlistWithType(const std::string& category, const std::st
                                       const std::optional<Json>& list) {
   if (!list || list->is_null()) return;
   const std::string path = programCachePath();
-  std::optional<Json> cache;
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) cache = platform::PropertyList::readFile(path);
-  // A file that cannot be read or has the wrong shape is replaced by a new one.
+  // A file that cannot be read is moved aside first; one of the wrong shape
+  // is replaced by a new one.
+  std::optional<Json> cache = platform::PropertyList::readStoredFile(path);
   if (!cache || !cacheTime(*cache) || !cache->contains("data") || !(*cache)["data"].is_object()) {
     cache = Json::object();
     (*cache)["time"] = platform::UserDefaults::dateValue(platform::currentClock()->now());

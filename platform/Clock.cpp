@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 
@@ -62,6 +63,11 @@ Date defaultVirtualStart() { return dateFromMilliseconds(1451606400000LL); }
 
 int64_t millisecondsSinceEpoch(Date date) {
   return std::chrono::floor<std::chrono::milliseconds>(date.time_since_epoch()).count();
+}
+
+Date dateFromSeconds(int64_t seconds) {
+  constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1000;
+  return dateFromMilliseconds(std::clamp(seconds, -kLimit, kLimit) * 1000);
 }
 
 Date dateFromMilliseconds(int64_t ms) {

@@ -52,5 +52,8 @@ int64_t millisecondsSinceEpoch(Date date);
 // The date `ms` milliseconds after 1970-01-01 UTC. Values beyond what Date can
 // hold (about ±292 years around 1970) are clamped to its range.
 Date dateFromMilliseconds(int64_t ms);
+// The date `seconds` seconds after 1970-01-01 UTC, clamped to Date's range
+// in the same way: for second counts from outside.
+Date dateFromSeconds(int64_t seconds);
 
 }  // namespace platform

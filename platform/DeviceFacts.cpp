@@ -15,6 +15,7 @@
 
 #include <openssl/rand.h>
 
+#include "platform/DataFiles.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Paths.h"
 #include "platform/ServiceSlot.h"
@@ -103,14 +104,7 @@ std::optional<std::string> DeviceFacts::vendorIdentifier() const {
     if (isUuidText(kept)) return kept;
     auto made = newUuidText();
     if (!made) return std::nullopt;
-    const std::filesystem::path temp = file.string() + ".tmp";
-    {
-      std::ofstream out(temp, std::ios::trunc);
-      out << *made << "\n";
-      if (!out) return made;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
+    writeFileAtomically(file.string(), *made + "\n");
     return made;
   } catch (...) {
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Clock.h"
+#include "platform/DataFiles.h"
 #include "platform/ProjectConstants.h"
 
 namespace platform {
@@ -215,7 +216,7 @@ LoopbackMessagingService::Sent LoopbackMessagingService::accept(const std::strin
     if (name.empty() || name.find('/') != std::string::npos) name = fs::path(local).filename().string();
     const fs::path folder = fs::path(mediaFolder_) / *sent.id;
     fs::create_directories(folder, ec);
-    if (!fs::copy_file(local, folder / name, fs::copy_options::overwrite_existing, ec) || ec) {
+    if (!copyFileAtomically(local, (folder / name).string())) {
       return fail(kMissingMediaFile);
     }
     echo.body->remotePath = std::string(kMediaScheme) + *sent.id + "/" + name;
@@ -492,8 +493,7 @@ void LoopbackMessagingClient::fetch(const im::Message& message, bool thumbnail, 
       code = LoopbackMessagingService::kFetchFailed;
     } else {
       if (fs::path(local).has_parent_path()) fs::create_directories(fs::path(local).parent_path(), ec);
-      ec.clear();
-      if (!fs::copy_file(source, local, fs::copy_options::overwrite_existing, ec) || ec) {
+      if (!copyFileAtomically(source.string(), local)) {
         code = LoopbackMessagingService::kFetchFailed;
       }
     }

@@ -2,6 +2,7 @@
 #include "platform/Paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -79,6 +80,11 @@ std::string Paths::documents() {
   if (!override.empty()) return created(absolute(override));
   const fs::path base = xdgBase("XDG_DATA_HOME", ".local/share");
   return created(absolute((base / std::string(project::kDataFolderName)).string()));
+}
+
+void Paths::keepPrivate() {
+  ::umask(077);
+  for (const std::string& folder : {documents(), caches()}) ::chmod(folder.c_str(), 0700);
 }
 
 std::string Paths::caches() {

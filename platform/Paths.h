@@ -19,6 +19,11 @@ class Paths {
   static std::string caches();
   // The user's home folder: $HOME when set and not empty, else the account's.
   static std::string home();
+  // Called first at start-up: whatever the process creates from then on is
+  // its user's alone (file mode creation mask 077: folders 700, files 600,
+  // also files written aside and renamed, databases and caches), and the
+  // data and cache folders are made, or tightened when they exist, to 700.
+  static void keepPrivate();
 };
 
 }  // namespace platform

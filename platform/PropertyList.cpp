@@ -2,9 +2,12 @@
 #include "platform/PropertyList.h"
 
 #include <expat.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,20 +16,56 @@
 #include <vector>
 
 #include "platform/Base64.h"
+#include "platform/DataFiles.h"
 
 namespace platform {
 
 namespace {
 
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Appends `text` as XML character data that reads back equal: the markup
+// characters and the carriage return (which a parser would turn into a line
+// feed) as references. What XML 1.0 cannot hold, a control character other
+// than tab, line feed and carriage return, U+FFFE, U+FFFF, or bytes that are
+// not UTF-8, is written as U+FFFD.
 void appendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int64_t>(text.size());
+  int64_t i = 0;
+  while (i < length) {
+    const uint8_t c = bytes[i];
+    if (c < 0x80) {
+      ++i;
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\t':
+        case '\n': out += static_cast<char>(c); break;
+        default:
+          if (c < 0x20) {
+            out += kReplacement;
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+      continue;
+    }
+    const int64_t begin = i;
+    UChar32 point = 0;
+    // U8_NEXT takes 32-bit offsets: each sequence is read from its own start.
+    int32_t at = 0;
+    const auto window = static_cast<int32_t>(std::min<int64_t>(length - begin, 4));
+    U8_NEXT(bytes + begin, at, window, point);
+    i = begin + at;
+    if (point < 0 || point == 0xFFFE || point == 0xFFFF) {
+      out += kReplacement;
+    } else {
+      out.append(text.data() + begin, static_cast<size_t>(at));
     }
   }
 }
@@ -45,19 +84,8 @@ std::string realText(double value) {
 // The user-defaults form of a date: {"$date": <milliseconds since 1970>}.
 constexpr const char* kDateTag = "$date";
 
-std::optional<int64_t> taggedDateMs(const Json& value) {
-  if (!value.is_object() || value.size() != 1) return std::nullopt;
-  auto it = value.find(kDateTag);
-  if (it == value.end() || !it->is_number()) return std::nullopt;
-  if (it->is_number_integer() && !it->is_number_unsigned()) return it->get<int64_t>();
-  const double ms = it->get<double>();
-  // About ±285 years around 1970, as the user defaults hold them.
-  if (!std::isfinite(ms) || std::fabs(ms) > 9.0e12) return std::nullopt;
-  return static_cast<int64_t>(std::floor(ms));
-}
-
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -77,6 +105,38 @@ void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
   d = doy - (153 * mp + 2) / 5 + 1;
   m = mp < 10 ? mp + 3 : mp - 9;
   y += m <= 2;
+}
+
+// The dates a <date> element can hold (four-digit years): 0000-01-01T00:00:00Z
+// to 9999-12-31T23:59:59.999Z, in milliseconds since 1970.
+constexpr int64_t kFirstDateMs = daysFromCivil(0, 1, 1) * 86'400'000;
+constexpr int64_t kLastDateMs = daysFromCivil(10000, 1, 1) * 86'400'000 - 1;
+
+// What a value is as a date: not one, or {"$date": n} with its milliseconds
+// (none when the reader could not take them back).
+struct TaggedDate {
+  bool isDate = false;
+  std::optional<int64_t> ms;
+};
+
+TaggedDate taggedDate(const Json& value) {
+  if (!value.is_object() || value.size() != 1) return {};
+  auto it = value.find(kDateTag);
+  if (it == value.end() || !it->is_number()) return {};
+  TaggedDate date{true, std::nullopt};
+  if (it->is_number_unsigned()) {
+    const uint64_t ms = it->get<uint64_t>();
+    if (ms <= static_cast<uint64_t>(kLastDateMs)) date.ms = static_cast<int64_t>(ms);
+  } else if (it->is_number_integer()) {
+    const int64_t ms = it->get<int64_t>();
+    if (ms >= kFirstDateMs && ms <= kLastDateMs) date.ms = ms;
+  } else {
+    const double ms = std::floor(it->get<double>());
+    if (std::isfinite(ms) && ms >= static_cast<double>(kFirstDateMs) && ms <= static_cast<double>(kLastDateMs)) {
+      date.ms = static_cast<int64_t>(ms);
+    }
+  }
+  return date;
 }
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -142,17 +202,19 @@ std::optional<int64_t> parseDateText(std::string_view text) {
   return (days * 86400 + *h * 3600 + *mi * 60 + *s) * 1000 + millis;
 }
 
-void writeValue(std::string& out, const Json& value, int depth) {
+// False when the value holds a date outside the range a <date> holds.
+bool writeValue(std::string& out, const Json& value, int depth) {
   const std::string indent(static_cast<size_t>(depth), '\t');
-  if (auto ms = taggedDateMs(value)) {
-    out += indent + "<date>" + dateText(*ms) + "</date>\n";
-    return;
+  if (const TaggedDate date = taggedDate(value); date.isDate) {
+    if (!date.ms) return false;
+    out += indent + "<date>" + dateText(*date.ms) + "</date>\n";
+    return true;
   }
   switch (value.type()) {
     case Json::value_t::object: {
       if (value.empty()) {
         out += indent + "<dict/>\n";
-        return;
+        return true;
       }
       out += indent + "<dict>\n";
       for (auto it = value.begin(); it != value.end(); ++it) {
@@ -160,48 +222,48 @@ void writeValue(std::string& out, const Json& value, int depth) {
         out += indent + "\t<key>";
         appendEscaped(out, it.key());
         out += "</key>\n";
-        writeValue(out, it.value(), depth + 1);
+        if (!writeValue(out, it.value(), depth + 1)) return false;
       }
       out += indent + "</dict>\n";
-      return;
+      return true;
     }
     case Json::value_t::array: {
       if (value.empty()) {
         out += indent + "<array/>\n";
-        return;
+        return true;
       }
       out += indent + "<array>\n";
       for (const auto& item : value) {
         if (item.is_null() || item.is_discarded()) continue;
-        writeValue(out, item, depth + 1);
+        if (!writeValue(out, item, depth + 1)) return false;
       }
       out += indent + "</array>\n";
-      return;
+      return true;
     }
     case Json::value_t::string:
       out += indent + "<string>";
       appendEscaped(out, value.get_ref<const std::string&>());
       out += "</string>\n";
-      return;
+      return true;
     case Json::value_t::boolean:
       out += indent + (value.get<bool>() ? "<true/>\n" : "<false/>\n");
-      return;
+      return true;
     case Json::value_t::number_integer:
       out += indent + "<integer>" + std::to_string(value.get<int64_t>()) + "</integer>\n";
-      return;
+      return true;
     case Json::value_t::number_unsigned:
       out += indent + "<integer>" + std::to_string(value.get<uint64_t>()) + "</integer>\n";
-      return;
+      return true;
     case Json::value_t::number_float:
       out += indent + "<real>" + realText(value.get<double>()) + "</real>\n";
-      return;
+      return true;
     case Json::value_t::binary: {
       const auto& bin = value.get_binary();
       out += indent + "<data>" + base64Encode(Bytes(bin.begin(), bin.end())) + "</data>\n";
-      return;
+      return true;
     }
     default:
-      return;
+      return true;
   }
 }
 
@@ -346,7 +408,7 @@ void XMLCALL onText(void* data, const XML_Char* s, int len) {
 
 }  // namespace
 
-std::string PropertyList::toXml(const Json& value) {
+std::optional<std::string> PropertyList::toXml(const Json& value) {
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -354,8 +416,8 @@ std::string PropertyList::toXml(const Json& value) {
       "<plist version=\"1.0\">\n";
   if (value.is_null() || value.is_discarded()) {
     out += "<dict/>\n";
-  } else {
-    writeValue(out, value, 0);
+  } else if (!writeValue(out, value, 0)) {
+    return std::nullopt;
   }
   out += "</plist>\n";
   return out;
@@ -381,24 +443,8 @@ std::optional<Json> PropertyList::fromXml(std::string_view xml) {
 
 bool PropertyList::writeFile(const std::string& path, const Json& value) {
   try {
-    const std::string xml = toXml(value);
-    const std::string tmp = path + ".tmp";
-    std::FILE* file = std::fopen(tmp.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(xml.data(), 1, xml.size(), file) == xml.size();
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !flushed || !closed) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-    return true;
+    const std::optional<std::string> xml = toXml(value);
+    return xml && writeFileAtomically(path, *xml);
   } catch (...) {
     return false;
   }
@@ -415,6 +461,14 @@ std::optional<Json> PropertyList::readFile(const std::string& path) {
   } catch (...) {
     return std::nullopt;
   }
+}
+
+std::optional<Json> PropertyList::readStoredFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) || ec) return std::nullopt;
+  auto value = readFile(path);
+  if (!value) moveAside(path);
+  return value;
 }
 
 }  // namespace platform

@@ -9,6 +9,12 @@
 // list, is left out; a null document writes an empty <dict/>. Reading maps
 // each element back to the same JSON kind (<data> to bytes, <date> to the
 // {"$date": ms} form; a <date> of another shape makes the document unreadable).
+//
+// Every text reads back equal, with one exception: a character XML 1.0
+// cannot hold (a control character other than tab, line feed and carriage
+// return, U+FFFE, U+FFFF) or bytes that are not UTF-8 come back as U+FFFD.
+// A <date> holds years 0000 to 9999: a document with a date outside them is
+// not written.
 #pragma once
 
 #include <optional>
@@ -21,17 +27,23 @@ namespace platform {
 
 class PropertyList {
  public:
-  // The whole XML document of `value`.
-  static std::string toXml(const Json& value);
+  // The whole XML document of `value`; nothing when it holds a date a
+  // <date> cannot hold.
+  static std::optional<std::string> toXml(const Json& value);
   // The value of an XML property list; nothing when the text is not XML, is
   // not a plist, or holds an unknown element.
   static std::optional<Json> fromXml(std::string_view xml);
 
-  // Writes atomically: `<path>.tmp` in the same folder is written, flushed and
-  // renamed over `path`. On failure the old file stays and false is answered.
+  // Writes atomically and for the user alone (platform::writeFileAtomically).
+  // On failure, a value toXml cannot write included, the old file stays and
+  // false is answered.
   static bool writeFile(const std::string& path, const Json& value);
   // The value of the file; nothing when it is missing, unreadable or not a plist.
   static std::optional<Json> readFile(const std::string& path);
+  // readFile for a file the application keeps and writes again: one that is
+  // there but cannot be read is moved aside (platform::moveAside), so that
+  // the next write does not silently replace what it held.
+  static std::optional<Json> readStoredFile(const std::string& path);
 };
 
 }  // namespace platform

@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/UserDefaults.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +13,7 @@
 
 #include "platform/Base64.h"
 #include "platform/Clock.h"
+#include "platform/DataFiles.h"
 #include "platform/Json.h"
 #include "platform/Paths.h"
 
@@ -28,8 +24,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kFileName = "UserDefaults.json";
-constexpr const char* kTempSuffix = ".tmp";
-constexpr const char* kCorruptSuffix = ".corrupt";
 constexpr const char* kDataTag = "$data";
 constexpr const char* kDateTag = "$date";
 
@@ -152,28 +146,6 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
-bool writeAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 struct StandardSlot {
   std::mutex mutex;
   std::unique_ptr<UserDefaults> instance;
@@ -255,15 +227,7 @@ void UserDefaults::load() {
 
   // Keep the damaged file for inspection and start empty, so that the next
   // write does not destroy it unseen.
-  std::fprintf(stderr, "user defaults: %s is damaged; moved aside as %s%s\n", path.c_str(), kFileName,
-               kCorruptSuffix);
-  fs::path aside = path;
-  aside += kCorruptSuffix;
-  fs::rename(path, aside, ec);
-  if (ec) {
-    fs::remove_all(aside, ec);
-    fs::rename(path, aside, ec);
-  }
+  moveAside(path.string());
 }
 
 namespace {
@@ -284,7 +248,6 @@ bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string text = dumpJsonPretty(values_);
   if (text.empty()) return false;
-
   std::error_code ec;
   fs::create_directories(folder_, ec);
   const fs::path path = fs::path(folder_) / kFileName;
@@ -292,20 +255,7 @@ bool UserDefaults::synchronize() {
   // would only wait for the disk.
   const std::string content = text + "\n";
   if (fileHolds(path, content)) return true;
-  fs::path temp = path;
-  temp += kTempSuffix;
-
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  syncFolder(folder_);
-  return true;
+  return writeFileAtomically(path.string(), content);
 }
 
 // ---------------------------------------------------------------- stored forms

@@ -16,11 +16,12 @@ namespace platform {
 // {"$date": <milliseconds since 1970>}, also inside nested lists and objects;
 // objectForKey() and dictionaryRepresentation() give that form.
 //
-// The file is a JSON object written whole and atomically by synchronize():
-// UserDefaults.json.tmp in the same folder is written, flushed and renamed over
-// UserDefaults.json. Nothing reaches the file without synchronize(). A file
-// that cannot be read, is not JSON or is not an object is moved aside as
-// UserDefaults.json.corrupt, and the store starts empty.
+// The file is a JSON object written whole and atomically, for the user alone,
+// by synchronize() (platform::writeFileAtomically: UserDefaults.json.tmp in the
+// same folder is written, flushed and renamed over UserDefaults.json). Nothing
+// reaches the file without synchronize(). A file that cannot be read, is not
+// JSON or is not an object is moved aside as UserDefaults.json.corrupt, and
+// the store starts empty.
 //
 // Readers convert:
 //  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading

@@ -84,6 +84,8 @@ struct MVWiFiSocketOutletCoAPUtil::Channel : std::enable_shared_from_this<Channe
       if (!takeOpen(request)) request.reset();
     }
     if (request) {
+      // A reply that does not read as one ends the request with nothing
+      // at once: the exchange is over, no other answer can come for it.
       std::optional<MVWiFiSocketOutletStreamList> streams;
       if (replied && payload) streams = MVWiFiSocketOutletResponseUtil::readStreams(std::span<const uint8_t>(*payload));
       complete(request, streams);

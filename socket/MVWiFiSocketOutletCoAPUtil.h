@@ -10,8 +10,9 @@
 //    later reply is heard) and starts the next;
 //  - a waiting request that times out is removed and never sent.
 // Every request ends exactly once, on the main queue: with the reply's
-// streams, or with nothing after a failure, a reply without payload or a
-// reply that is not a streams list, its time-out, or close(). The one
+// streams, or with nothing after a failure, a reply without payload or one
+// that does not read as a reply (MVWiFiSocketOutletResponseUtil::readStreams:
+// the exchange is over, no other answer can come), its time-out, or close(). The one
 // exception is a request without payload, answered with nothing at once on
 // the caller's thread.
 //

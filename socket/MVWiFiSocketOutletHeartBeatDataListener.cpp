@@ -52,7 +52,7 @@ void MVWiFiSocketOutletHeartBeatDataListener::start(MVWiFiSocketOutletMQTTConnec
   connection_->setMessageHandler([weak](const std::string& topic, const Bytes& payload) {
     if (auto self = weak.lock()) self->onMessage(topic, payload);
   });
-  connection_->client().subscribe(topic_, kSubscribeQos);
+  connection_->subscribe(topic_, kSubscribeQos);
   if (completion) completion(0);
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/MVWiFiSocketOutletMQTTConnection.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/MainQueue.h"
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
 #include "socket/SocketEndpoints.h"
 
 namespace {
@@ -39,6 +41,7 @@ std::shared_ptr<MVWiFiSocketOutletMQTTConnection> MVWiFiSocketOutletMQTTConnecti
 }
 
 MVWiFiSocketOutletMQTTConnection::~MVWiFiSocketOutletMQTTConnection() {
+  retry_.cancel();
   client_->setConnectionHandler({});
   client_->setDisconnectHandler({});
   client_->setMessageHandler({});
@@ -50,6 +53,8 @@ void MVWiFiSocketOutletMQTTConnection::installHandlers() {
       [weak](int result) { onMain(weak, [result](auto& self) { self.onConnectionResult(result); }); });
   client_->setDisconnectHandler([weak] { onMain(weak, [](auto& self) { self.onDisconnected(); }); });
   client_->setMessageHandler([weak](const std::string& topic, const Bytes& payload) {
+    // Nothing this long is read: it is dropped here, before it is copied.
+    if (payload.size() > MVWiFiSocketOutletResponseUtil::kMaxMessageBytes) return;
     onMain(weak, [topic, payload](auto& self) {
       if (auto handler = self.onMessage_) handler(topic, payload);
     });
@@ -59,34 +64,98 @@ void MVWiFiSocketOutletMQTTConnection::installHandlers() {
 void MVWiFiSocketOutletMQTTConnection::connect(Completion completion) {
   completion_ = std::move(completion);
   state_ = kConnecting;
+  retrying_ = false;
   client_->connect();
 }
 
 bool MVWiFiSocketOutletMQTTConnection::canSend() {
-  if (state_ == kDisconnected) client_->connect();
+  if (state_ == kDisconnected) {
+    retrying_ = false;
+    client_->connect();
+  }
   const int32_t state = state_;
   return state != kDisconnected && state != kDisconnecting;
 }
 
 void MVWiFiSocketOutletMQTTConnection::close() {
-  if (state_ == kDisconnected) return;
+  stopRetrying();
+  subscriptions_.clear();
+  made_.clear();
+  if (state_ == kDisconnected) {
+    // A lost connection that the client is making again by itself: that
+    // stops too (the state stays as it is).
+    client_->disconnect();
+    return;
+  }
   state_ = kDisconnecting;
   client_->disconnect();
 }
 
 void MVWiFiSocketOutletMQTTConnection::setMessageHandler(MessageHandler handler) { onMessage_ = std::move(handler); }
 
+void MVWiFiSocketOutletMQTTConnection::subscribe(const std::string& topic, int qos) {
+  subscriptions_[topic] = qos;
+  // While disconnected it waits for the next connection; otherwise it goes
+  // out now, behind the connection under way (and before what the caller
+  // publishes next).
+  if (state_ != kConnected && state_ != kConnecting) return;
+  made_.insert(topic);
+  client_->subscribe(topic, qos);
+}
+
+void MVWiFiSocketOutletMQTTConnection::unsubscribe(const std::string& topic) {
+  subscriptions_.erase(topic);
+  made_.erase(topic);
+  client_->unsubscribe(topic);
+}
+
 void MVWiFiSocketOutletMQTTConnection::onConnectionResult(int result) {
   // A result that arrives after close() began (the attempt was under way)
   // does not reopen the channel.
   if (state_ == kDisconnecting) return;
-  state_ = result == 0 ? kConnected : kDisconnected;
+  const bool automatic = std::exchange(retrying_, false);
+  if (result == 0) {
+    state_ = kConnected;
+    stopRetrying();
+    // A subscription asked for while the connection was down, or one the
+    // broker forgot with the connection, is made (again) now; one already
+    // made on this connection is not made twice.
+    for (const auto& [topic, qos] : subscriptions_) {
+      if (made_.insert(topic).second) client_->subscribe(topic, qos);
+    }
+  } else {
+    state_ = kDisconnected;
+    made_.clear();
+    scheduleRetry();
+    if (automatic) return;
+  }
   // A copy: the completion may connect again and replace the kept one.
   if (auto completion = completion_) completion(result == 0 ? 0 : kRefused);
 }
 
 void MVWiFiSocketOutletMQTTConnection::onDisconnected() {
-  // A connection lost without close() leaves the state as it was; the
-  // client makes it again by itself.
-  if (state_ == kDisconnecting) state_ = kDisconnected;
+  // The end of close(), or a connection lost without it: either way nothing
+  // can go out until the client has connected again (it tries by itself
+  // after a loss).
+  if (state_ == kDisconnecting || state_ == kConnected) state_ = kDisconnected;
+  // Whatever was subscribed went with the connection.
+  made_.clear();
+}
+
+void MVWiFiSocketOutletMQTTConnection::scheduleRetry() {
+  if (retry_.pending()) return;
+  std::weak_ptr<MVWiFiSocketOutletMQTTConnection> weak = weak_from_this();
+  retry_ = platform::mainQueue().after(nextRetryMs_, [weak] {
+    auto self = weak.lock();
+    if (!self || self->state_ != kDisconnected) return;
+    self->retrying_ = true;
+    self->client_->connect();
+  });
+  nextRetryMs_ = std::min(nextRetryMs_ * 2, kLongestRetryMs);
+}
+
+void MVWiFiSocketOutletMQTTConnection::stopRetrying() {
+  retry_.cancel();
+  retry_ = {};
+  nextRetryMs_ = kFirstRetryMs;
 }

@@ -4,14 +4,24 @@
 // SocketEndpoints, clean session off, and the connection state the owners
 // read. Every event of the client is handed to the main queue before it
 // touches the state or reaches the owner.
+//
+// The state follows the broker: a connection lost without close() reads as
+// disconnected at once, and as connected again when the client's own
+// reconnection succeeds. A connection attempt that fails is tried again by
+// itself, after 1 s, then after twice as long each time up to 30 s, until it
+// succeeds or close() is called. The subscriptions the owner holds are made
+// again on every connection (a broker without persistence forgets them).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "platform/MainQueue.h"
 #include "platform/MqttClient.h"
 #include "platform/Types.h"
 
@@ -20,6 +30,9 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   enum State : int32_t { kDisconnected = 0, kConnected = 1, kConnecting = 2, kDisconnecting = 3 };
   // The code a refused or failed connection reports.
   static constexpr int32_t kRefused = 100;
+  // The waits before the automatic attempts after a failed one.
+  static constexpr int64_t kFirstRetryMs = 1'000;
+  static constexpr int64_t kLongestRetryMs = 30'000;
 
   using Completion = std::function<void(int32_t code)>;
   // Runs on the main queue.
@@ -33,17 +46,25 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   const std::string& clientId() const { return clientId_; }
   platform::MqttClient& client() { return *client_; }
 
-  // State 2 and connect. Each connection result, this one and those of the
-  // client's own reconnections, sets state 1 and calls the kept completion
-  // with 0, or sets state 0 and calls it with 100; on the main queue.
+  // State 2 and connect. The kept completion hears, on the main queue, the
+  // result of this attempt and of every later one the owner starts (0 and
+  // state 1, or 100 and state 0), and each later success (reconnections of
+  // the client, automatic attempts); the failures of automatic attempts are
+  // not reported.
   void connect(Completion completion);
   // Whether a request can go out now: in state 0 the client is first asked
   // to reconnect (its result arrives later); false in state 0 or 3.
   bool canSend();
   // When not disconnected: state 3 and disconnect; the end of the
-  // connection sets state 0.
+  // connection sets state 0. Stops the automatic attempts, the client's own
+  // reconnection and forgets the subscriptions.
   void close();
   void setMessageHandler(MessageHandler handler);
+  // Subscribes now (or, while disconnected, once connected) and again after
+  // every reconnection, until unsubscribe() or close(); never twice on one
+  // connection.
+  void subscribe(const std::string& topic, int qos);
+  void unsubscribe(const std::string& topic);
 
   MVWiFiSocketOutletMQTTConnection(const MVWiFiSocketOutletMQTTConnection&) = delete;
   MVWiFiSocketOutletMQTTConnection& operator=(const MVWiFiSocketOutletMQTTConnection&) = delete;
@@ -53,6 +74,8 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   void installHandlers();
   void onConnectionResult(int result);
   void onDisconnected();
+  void scheduleRetry();
+  void stopRetrying();
 
   const std::string clientId_;
   std::shared_ptr<platform::MqttClient> client_;
@@ -60,4 +83,10 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   // Main thread only.
   Completion completion_;
   MessageHandler onMessage_;
+  std::map<std::string, int> subscriptions_;  // topic to QoS
+  // The subscriptions already sent on the connection open or being opened.
+  std::set<std::string> made_;
+  platform::CancelHandle retry_;
+  int64_t nextRetryMs_ = kFirstRetryMs;
+  bool retrying_ = false;  // the attempt under way is an automatic one
 };

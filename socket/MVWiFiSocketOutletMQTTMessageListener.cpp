@@ -53,13 +53,13 @@ void MVWiFiSocketOutletMQTTMessageListener::listen(int32_t seconds, MVWiFiSocket
   connection_->setMessageHandler([weak](const std::string& topic, const Bytes& payload) {
     if (auto self = weak.lock()) self->onMessage(topic, payload);
   });
-  connection_->client().subscribe(topic_, kSubscribeQos);
+  connection_->subscribe(topic_, kSubscribeQos);
   // Holds the wait, not the listener: the caller is answered even when the
   // listener is closed or gone by then.
   platform::mainQueue().after(int64_t{seconds} * 1000, [weak, wait] {
     if (!wait->finish()) return;
     auto self = weak.lock();
-    if (self) self->connection_->client().unsubscribe(self->topic_);
+    if (self) self->connection_->unsubscribe(self->topic_);
     if (wait->callback) wait->callback(std::nullopt);
     if (self) self->close();
   });
@@ -67,9 +67,12 @@ void MVWiFiSocketOutletMQTTMessageListener::listen(int32_t seconds, MVWiFiSocket
 
 void MVWiFiSocketOutletMQTTMessageListener::onMessage(const std::string& topic, const Bytes& payload) {
   if (topic != topic_ || !wait_) return;
-  connection_->client().unsubscribe(topic_);
+  // A message that does not read as streams is not the one awaited.
+  auto streams = MVWiFiSocketOutletResponseUtil::readStreams(payload);
+  if (!streams) return;
+  connection_->unsubscribe(topic_);
   close();
   auto wait = wait_;
   if (!wait->finish()) return;
-  if (wait->callback) wait->callback(MVWiFiSocketOutletResponseUtil::readStreams(payload));
+  if (wait->callback) wait->callback(streams);
 }

@@ -4,8 +4,10 @@
 // (the firmware-upgrade finish, the provisioning record). Its client id is
 // the stream id followed by the socket's client id.
 //
-// listen() calls back exactly once, on the main queue: the message's streams
-// (or no list when it is unusable), or no list when the time is up first.
+// listen() calls back exactly once, on the main queue: the streams of the
+// first message on the topic that reads as a reply
+// (MVWiFiSocketOutletResponseUtil::readStreams; others are passed over), or
+// no list when the time is up first.
 // Closing the listener does not cancel the time-out, so a caller is always
 // answered. Without a connection it answers no list at once.
 #pragma once

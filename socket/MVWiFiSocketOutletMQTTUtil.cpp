@@ -64,9 +64,8 @@ void MVWiFiSocketOutletMQTTUtil::sendMessage(const std::string& payload, int32_t
     std::lock_guard<std::mutex> lock(lock_);
     requestMap_[topic] = Pending{request, {}};
   }
-  auto& client = connection_->client();
-  client.subscribe(topic, kSubscribeQos);
-  client.publish(request->publistTopic(), Bytes(payload.begin(), payload.end()), kPublishQos, false);
+  connection_->subscribe(topic, kSubscribeQos);
+  connection_->client().publish(request->publistTopic(), Bytes(payload.begin(), payload.end()), kPublishQos, false);
 
   std::weak_ptr<MVWiFiSocketOutletMQTTUtil> weak = weak_from_this();
   auto timeout = platform::mainQueue().after(int64_t{timeoutSeconds} * 1000, [weak, topic] {
@@ -91,16 +90,24 @@ std::shared_ptr<MVWiFiSocketOutletMQTTRequest> MVWiFiSocketOutletMQTTUtil::take(
 }
 
 void MVWiFiSocketOutletMQTTUtil::onMessage(const std::string& topic, const Bytes& payload) {
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (requestMap_.find(topic) == requestMap_.end()) return;  // another topic, or a request already completed
+  }
+  // A message that does not read as a reply answers nothing: the request
+  // waits on for its reply or its time-out.
+  auto streams = MVWiFiSocketOutletResponseUtil::readStreams(payload);
+  if (!streams) return;
   auto request = take(topic);
-  if (!request) return;  // another topic, or a request already completed
-  connection_->client().unsubscribe(topic);
-  if (const auto& callback = request->callback()) callback(MVWiFiSocketOutletResponseUtil::readStreams(payload));
+  if (!request) return;
+  connection_->unsubscribe(topic);
+  if (const auto& callback = request->callback()) callback(streams);
 }
 
 void MVWiFiSocketOutletMQTTUtil::onTimeout(const std::string& responseTopic) {
   auto request = take(responseTopic);
   if (!request) return;
-  connection_->client().unsubscribe(responseTopic);
+  connection_->unsubscribe(responseTopic);
   if (const auto& callback = request->callback()) callback(std::nullopt);
 }
 

@@ -4,7 +4,9 @@
 // matching topic under "v1/feeds/<token>/response/", with a time-out.
 //
 // Completions run on the main queue, exactly once per request: the reply's
-// streams, or no list (time-out, unusable reply, close). A request made while
+// streams, or no list (time-out, close). A message on a request's response
+// topic that does not read as a reply (MVWiFiSocketOutletResponseUtil::
+// readStreams) completes nothing: the request waits on. A request made while
 // the channel cannot send (state 0 after asking the client to reconnect, or
 // state 3) answers no list on the caller's thread before the call returns.
 #pragma once

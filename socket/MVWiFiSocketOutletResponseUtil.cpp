@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/MVWiFiSocketOutletResponseUtil.h"
 
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
 #include "emitters/MVIrData.h"
 #include "emitters/MorvekDevUtil.h"
 #include "model/MVAirRemoteState.h"
@@ -45,6 +49,15 @@ std::optional<Bytes> base64Member(const Json& object, const char* key) {
   return platform::base64Decode(text->get_ref<const std::string&>());
 }
 
+// Whether each of `keys` that `object` holds is a whole number of 32 bits.
+bool hasWholeFields(const Json& object, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    const Json* value = member(object, key);
+    if (value != nullptr && !MVWiFiSocketOutletResponseUtil::wholeInt32(*value)) return false;
+  }
+  return true;
+}
+
 int32_t intMember(const Json& object, const char* key) {
   int32_t out = 0;
   if (const Json* value = member(object, key)) mvmodel_detail::readInt32(*value, out);
@@ -77,6 +90,7 @@ std::vector<std::shared_ptr<Record>> recordsOfList(const Json& list) {
 }  // namespace
 
 std::optional<Json> MVWiFiSocketOutletResponseUtil::readStreamList(std::string_view payload) {
+  if (payload.size() > kMaxMessageBytes) return std::nullopt;
   auto reply = platform::parseJson(payload);
   if (!reply || !reply->is_object()) return std::nullopt;
   auto streams = reply->find("streams");
@@ -84,10 +98,48 @@ std::optional<Json> MVWiFiSocketOutletResponseUtil::readStreamList(std::string_v
   return std::move(*streams);
 }
 
+std::optional<int32_t> MVWiFiSocketOutletResponseUtil::wholeInt32(const Json& value) {
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  if (value.is_number_unsigned()) {
+    const uint64_t n = value.get<uint64_t>();
+    if (n > static_cast<uint64_t>(kMax)) return std::nullopt;
+    return static_cast<int32_t>(n);
+  }
+  if (value.is_number_integer()) {
+    const int64_t n = value.get<int64_t>();
+    if (n < kMin || n > kMax) return std::nullopt;
+    return static_cast<int32_t>(n);
+  }
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d) || d < static_cast<double>(kMin) || d > static_cast<double>(kMax)) {
+      return std::nullopt;
+    }
+    return static_cast<int32_t>(d);
+  }
+  return std::nullopt;
+}
+
 std::optional<MVWiFiSocketOutletStreamList> MVWiFiSocketOutletResponseUtil::readStreams(std::string_view payload) {
   auto list = readStreamList(payload);
   if (!list) return std::nullopt;
-  return recordsOfList<MVWiFiSocketOutletStream>(*list);
+  MVWiFiSocketOutletStreamList streams;
+  bool usable = false;
+  for (const Json& entry : *list) {
+    if (!entry.is_object()) continue;
+    if (hasWholeFields(entry, {"id", "method", "errorcode"})) {
+      streams.push_back(MVWiFiSocketOutletStream::objectWithDictionary(entry));
+      usable = true;
+      continue;
+    }
+    auto unusable = std::make_shared<MVWiFiSocketOutletStream>();
+    if (const Json* id = member(entry, "id")) unusable->_id = wholeInt32(*id).value_or(0);
+    unusable->_errorcode = kUnusableReply;
+    streams.push_back(std::move(unusable));
+  }
+  if (!list->empty() && !usable) return std::nullopt;
+  return streams;
 }
 
 std::optional<MVWiFiSocketOutletStreamList> MVWiFiSocketOutletResponseUtil::readStreams(
@@ -99,7 +151,13 @@ std::optional<MVWiFiSocketOutletHeartBeatList> MVWiFiSocketOutletResponseUtil::r
     std::string_view payload) {
   auto list = readStreamList(payload);
   if (!list) return std::nullopt;
-  return recordsOfList<MVWiFiSocketOutletHeartBeatData>(*list);
+  MVWiFiSocketOutletHeartBeatList readings;
+  for (const Json& entry : *list) {
+    if (entry.is_object() && hasWholeFields(entry, {"id", "value", "at"})) {
+      readings.push_back(MVWiFiSocketOutletHeartBeatData::objectWithDictionary(entry));
+    }
+  }
+  return readings;
 }
 
 std::optional<MVWiFiSocketOutletHeartBeatList> MVWiFiSocketOutletResponseUtil::readHeartBeatData(
@@ -179,7 +237,9 @@ void MVWiFiSocketOutletResponseUtil::onGetTimerTask(const Streams& streams, cons
   const Json* value = objectValue(*s0);
   const Json* list = value ? member(*value, "streams") : nullptr;
   if (!list || !list->is_array()) return callback(s0->_errorcode, std::nullopt);
-  callback(0, recordsOfList<MVWiFiSocketOutletTimerTask>(*list));
+  auto tasks = recordsOfList<MVWiFiSocketOutletTimerTask>(*list);
+  std::erase_if(tasks, [](const auto& task) { return !task || !task->hasUsableTime(); });
+  callback(0, tasks);
 }
 
 void MVWiFiSocketOutletResponseUtil::onGetConstTempTask(const Streams& streams, const ConstTempCallback& callback) {

@@ -4,12 +4,14 @@
 // the list into the result code and record an operation promises:
 //   0     the socket accepted the stream (and a read was read)
 //   other the first stream's own errorcode, unchanged
-//   -1    no list, or an empty one (time-out, failure, unusable reply)
-//   100   a reply without usable air-conditioner state or switch status
+//   -1    no list, or an empty one (time-out, failure, no stream)
+//   100   a reply without usable air-conditioner state or switch status, or
+//         whose first stream is unusable (see readStreams)
 // Each reader calls its callback exactly once (when one is given), on the
 // calling thread. Nothing here throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,15 +46,28 @@ class MVWiFiSocketOutletResponseUtil {
   static constexpr const char* kProductName = "Morvek智能遥控插座";
 
   // ---- the reply text
-  // The "streams" list of a reply: the payload read as UTF-8 JSON; nothing
-  // unless it is an object whose "streams" value is a list.
+  // The longest message read; a longer one is dropped before parsing.
+  static constexpr size_t kMaxMessageBytes = size_t{1} << 20;
+  // The "streams" list of a reply: the payload, at most kMaxMessageBytes,
+  // read as UTF-8 JSON; nothing unless it is an object whose "streams" value
+  // is a list.
   static std::optional<Json> readStreamList(std::string_view payload);
-  // That list as stream records; entries that are not objects are skipped.
+  // What a message says as a reply: that list as stream records, or nothing
+  // when the message does not read as a reply (a message that answers
+  // nothing). Entries that are not objects are skipped. "id", "method" and
+  // "errorcode", when present, must be whole numbers of 32 bits: a stream
+  // with a fraction, a text or a number out of range there is unusable and
+  // reads as errorcode 100 without a value (its id kept when that one is
+  // whole). A list that is not empty but holds no usable stream does not
+  // read as a reply; an empty list does (it holds no stream).
   static std::optional<MVWiFiSocketOutletStreamList> readStreams(std::string_view payload);
   static std::optional<MVWiFiSocketOutletStreamList> readStreams(std::span<const uint8_t> payload);
-  // The same list read as heartbeat readings ("id", "value", "at").
+  // The same list read as heartbeat readings ("id", "value", "at"): a reading
+  // whose fields are not whole numbers of 32 bits is left out.
   static std::optional<MVWiFiSocketOutletHeartBeatList> readHeartBeatData(std::string_view payload);
   static std::optional<MVWiFiSocketOutletHeartBeatList> readHeartBeatData(std::span<const uint8_t> payload);
+  // A JSON number that is whole and fits 32 bits; nothing for anything else.
+  static std::optional<int32_t> wholeInt32(const Json& value);
 
   // ---- the readers
   using CodeCallback = std::function<void(int32_t code)>;
@@ -81,7 +96,8 @@ class MVWiFiSocketOutletResponseUtil {
   static void onLearnIR(const Streams& streams, const IrDataCallback& callback);
   // 1302, 1301, 1303, 1304 from every successful stream; 100 when none was set.
   static void onGetSwicthStatus(const Streams& streams, const SwitchStatusCallback& callback);
-  // 210: the tasks under the value's "streams".
+  // 210: the tasks under the value's "streams"; a task whose time a date
+  // cannot hold (MVWiFiSocketOutletTimerTask::hasUsableTime) is left out.
   static void onGetTimerTask(const Streams& streams, const TimerTasksCallback& callback);
   // 1200: the task of the value object.
   static void onGetConstTempTask(const Streams& streams, const ConstTempCallback& callback);

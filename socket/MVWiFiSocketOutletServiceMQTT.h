@@ -2,9 +2,10 @@
 // The socket service that reaches the socket through the broker, from
 // anywhere: each request on a topic of its own under the socket's token,
 // answered on the matching response topic. Making it starts the broker
-// connection; it reads as connected only once the broker has accepted it.
-// A request made while disconnected answers -1 before it returns (and asks
-// the client to reconnect).
+// connection; it reads as connected only while the broker has it (a lost
+// connection reads as lost at once; a failed one is tried again by itself,
+// see MVWiFiSocketOutletMQTTConnection). A request made while disconnected
+// answers -1 before it returns (and asks the client to reconnect).
 #pragma once
 
 #include <memory>

@@ -16,5 +16,11 @@ class MVWiFiSocketOutletTimerTask : public MVModel {
   std::shared_ptr<MVWiFiSocketOutletStream> _action;  // read from a JSON object
   int64_t _at = 0;
 
+  // The second counts a task's time may hold: 1970-01-01 00:00:00 to
+  // 2100-12-31 23:59:59 UTC. A task read with another `at` is unusable.
+  static constexpr int64_t kEarliestAt = 0;
+  static constexpr int64_t kLatestAt = 4'133'980'799;
+  bool hasUsableTime() const { return _at >= kEarliestAt && _at <= kLatestAt; }
+
   MV_MODEL(MVWiFiSocketOutletTimerTask, MVModel)
 };

@@ -59,6 +59,13 @@ std::string twoDigits(int64_t value) {
 
 std::string hourMinute(int64_t hour, int64_t minute) { return twoDigits(hour) + " : " + twoDigits(minute); }
 
+// A stored `at` brought within the second counts a task may hold (either
+// side of 1970), so that the steps below stay within what a date holds even
+// for a task that was never usable.
+int64_t boundedAt(int64_t at) {
+  return std::clamp(at, -MVWiFiSocketOutletTimerTask::kLatestAt, MVWiFiSocketOutletTimerTask::kLatestAt);
+}
+
 }  // namespace
 
 // ---- time sources
@@ -78,7 +85,7 @@ int64_t wholeSeconds(Date date) {
   return std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count();
 }
 
-Date dateOfSeconds(int64_t seconds) { return Date(std::chrono::seconds(seconds)); }
+Date dateOfSeconds(int64_t seconds) { return platform::dateFromSeconds(seconds); }
 
 // ---- local calendar
 
@@ -241,6 +248,7 @@ int64_t renewedOnceAt(int64_t oldAt, Date now, const std::string& zone) {
 
 Date getDateWithAt(int64_t at, int32_t type, Date now) {
   constexpr int64_t kThreshold = 57601;
+  at = boundedAt(at);
   const Date base = now - std::chrono::seconds(floorMod(wholeSeconds(now), kSecondsPerDay));
   const auto day = std::chrono::seconds(kSecondsPerDay);
   const int64_t ofDay = floorMod(at, kSecondsPerDay);
@@ -254,7 +262,7 @@ Date getDateWithAt(int64_t at, int32_t type, Date now) {
 }
 
 int32_t listWeekdayOfAt(int64_t at, Date now, const std::string& zone) {
-  const Date date = app::startOfCurrentWeek(now) + std::chrono::seconds(at);
+  const Date date = app::startOfCurrentWeek(now) + std::chrono::seconds(boundedAt(at));
   return localTime(date, zone).weekday;
 }
 
@@ -389,8 +397,9 @@ DelayRow delayRow(const TaskPtr& first, int64_t nowSeconds) {
     return row;
   }
   row.on = true;
-  int64_t minutes = (first->_at - nowSeconds) / 60;
-  if (first->_at - nowSeconds < 60) minutes = 1;
+  const int64_t left = boundedAt(first->_at) - nowSeconds;
+  int64_t minutes = left / 60;
+  if (left < 60) minutes = 1;
   const std::string count = std::to_string(minutes);
   if (const auto number = actionNumber(first)) {
     row.state = platform::format(

@@ -277,7 +277,7 @@ void MVDataManager::addWifiInfo() {
 }
 
 std::optional<std::vector<std::string>> MVDataManager::getWiFiInfos() const {
-  auto value = platform::PropertyList::readFile(wifiNamesPath());
+  auto value = platform::PropertyList::readStoredFile(wifiNamesPath());
   if (!value || !value->is_array()) return std::nullopt;
   std::vector<std::string> names;
   for (const auto& item : *value) {
@@ -290,7 +290,7 @@ void MVDataManager::setLocalTimerTask(const List<MVWiFiSocketOutletTimerTask>& t
                                       const std::optional<std::string>& deviceToken) {
   auto token = accountToken();
   if (!token || !deviceToken) return;
-  auto stored = platform::PropertyList::readFile(timerTasksPath());
+  auto stored = platform::PropertyList::readStoredFile(timerTasksPath());
   Json all = stored && stored->is_object() ? *stored : Json::object();
   all[*token + "+" + *deviceToken] = MVModel::objectToJsonArray(tasks);
   platform::PropertyList::writeFile(timerTasksPath(), all);
@@ -300,9 +300,12 @@ MVDataManager::List<MVWiFiSocketOutletTimerTask> MVDataManager::getLocalTimerTas
     const std::optional<std::string>& deviceToken) {
   auto token = accountToken();
   if (!token || !deviceToken) return {};
-  auto stored = platform::PropertyList::readFile(timerTasksPath());
+  auto stored = platform::PropertyList::readStoredFile(timerTasksPath());
   if (!stored || !stored->is_object()) return {};
   auto it = stored->find(*token + "+" + *deviceToken);
   if (it == stored->end()) return {};
-  return MVWiFiSocketOutletTimerTask::objectsWithDictionaryArray(*it);
+  auto tasks = MVWiFiSocketOutletTimerTask::objectsWithDictionaryArray(*it);
+  // As for the socket's own list: a task whose time a date cannot hold is left out.
+  std::erase_if(tasks, [](const auto& task) { return !task || !task->hasUsableTime(); });
+  return tasks;
 }

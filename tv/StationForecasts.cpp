@@ -17,7 +17,14 @@ namespace {
 constexpr const char* kCacheFile = "forecasts";
 constexpr const char* kCacheTimeKey = "lastUpdateForecastsTime";
 
-double seconds(Date::duration d) { return std::chrono::duration<double>(d).count(); }
+// Seconds between two dates, counted in microseconds (the finest step a
+// forecast's time has) so that dates centuries apart cannot overflow.
+double secondsBetween(Date from, Date to) {
+  using std::chrono::microseconds;
+  const auto span = std::chrono::floor<microseconds>(to.time_since_epoch()) -
+                    std::chrono::floor<microseconds>(from.time_since_epoch());
+  return std::chrono::duration<double>(span).count();
+}
 
 }  // namespace
 
@@ -60,11 +67,12 @@ std::string StationForecasts::cachePath() { return MVNetUtil::documentDirectory(
 bool StationForecasts::cacheIsFresh(Date now) {
   const std::optional<Date> last = platform::UserDefaults::standard().dateForKey(kCacheTimeKey);
   if (!last) return false;
-  return seconds(now - *last) < static_cast<double>(kCacheLifetimeSeconds);
+  // Compared this way round: the difference of two far-apart dates would not fit.
+  return *last > now - std::chrono::seconds(kCacheLifetimeSeconds);
 }
 
 std::optional<StationForecasts::Forecasts> StationForecasts::readCache() {
-  const std::optional<Json> list = platform::PropertyList::readFile(cachePath());
+  const std::optional<Json> list = platform::PropertyList::readStoredFile(cachePath());
   if (!list || !list->is_array() || list->empty()) return std::nullopt;
   Forecasts out;
   for (const Json& entry : *list) {
@@ -82,7 +90,7 @@ std::string StationForecasts::generateDateString(Date start, Date end) {
 }
 
 double StationForecasts::progress(Date start, Date end, Date now) {
-  return seconds(now - start) / seconds(end - start);
+  return secondsBetween(start, now) / secondsBetween(start, end);
 }
 
 bool StationForecasts::isRunning(const MVTvForeNotice& forecast, Date now) {

@@ -7,6 +7,7 @@
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
 #include "hub/MVManager.h"
+#include "net/MVNetUtil.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -254,7 +255,7 @@ class RemotePicListViewController::Source : public ui::TableViewDataSource, publ
     if (!cell) return nullptr;
     const auto& pic = owner_.remotePicList_.at(static_cast<size_t>(ip.row));
     cell->timeLabel()->setText(platform::format(
-        platform::localized("拍摄时间为:%@"), {app::dayStringFromDate(Date(std::chrono::seconds(pic->_serverTime)))}));
+        platform::localized("拍摄时间为:%@"), {app::dayStringFromDate(MVNetUtil::dateFromUnixTimestamp(pic->_serverTime))}));
     const auto placeholder = ui::Image::named(kUploadImage);
     if (!hasText(pic->_remoteUrl)) {
       cell->stateLabel()->setText(platform::localized("未接收"));

@@ -79,6 +79,18 @@ class MqttChannelRulesTest : public ::testing::TestWithParam<Delivery> {
   }
   std::shared_ptr<FakeMqttClient> clientOf(const std::string& clientId) { return factory_->client(clientId); }
 
+  // A channel whose broker refuses: its connection result, and the one of
+  // connect(`connected`), have come; the state is 0.
+  std::shared_ptr<MVWiFiSocketOutletMQTTUtil> refusedChannel(MqttChannelRecorder& connected) {
+    factory_->setConnectResult(5);
+    auto util = MVWiFiSocketOutletMQTTUtil::initWithDevice(newDevice());
+    util->connect(connected.codes());
+    settle();
+    EXPECT_EQ(util->connectionState(), 0);
+    EXPECT_EQ(connected.codeResults, (std::vector<int32_t>{100, 100}));
+    return util;
+  }
+
   MqttChannelRecorder recorderFor(const std::shared_ptr<FakeMqttClient>& client) {
     return MqttChannelRecorder([client] { return client->inHandler(); });
   }
@@ -202,14 +214,9 @@ TEST_P(MqttChannelRulesTest, ChannelThatCannotSendAnswersAtOnceAndPublishesNothi
   // to reconnect; its success later makes the channel usable again.
   {
     SCOPED_TRACE("refused");
-    factory_->setConnectResult(5);
-    auto util = MVWiFiSocketOutletMQTTUtil::initWithDevice(newDevice());
-    auto client = clientOf(util->clientId());
     MqttChannelRecorder connected;
-    util->connect(connected.codes());
-    settle();
-    ASSERT_EQ(util->connectionState(), 0);
-    EXPECT_EQ(connected.codeResults, (std::vector<int32_t>{100, 100}));
+    auto util = refusedChannel(connected);
+    auto client = clientOf(util->clientId());
 
     client->setConnectResult(0);
     MqttChannelRecorder recorder;
@@ -250,24 +257,152 @@ TEST_P(MqttChannelRulesTest, CloseCompletesEveryWaitingRequestOnceWithNoList) {
   EXPECT_EQ(client->disconnectCalls(), 1);
 }
 
-TEST_P(MqttChannelRulesTest, LostConnectionKeepsTheStateAndEachReconnectionCallsTheKeptHandler) {
+TEST_P(MqttChannelRulesTest, LostConnectionReadsAsLostAtOnceAndTheClientsReconnectionAsConnected) {
   auto util = MVWiFiSocketOutletMQTTUtil::initWithDevice(newDevice());
   auto client = clientOf(util->clientId());
   MqttChannelRecorder connected;
   util->connect(connected.codes());
   settle();
   ASSERT_EQ(util->connectionState(), 1);
+  MqttChannelRecorder waiting;
+  util->sendMessage("{}", waiting.callback());
+  const std::string responseTopic = client->subscriptions().at(0).first;
 
   client->fireDisconnected();
   settle();
-  EXPECT_EQ(util->connectionState(), 1);
-  client->fireConnection(0);
-  settle();
-  client->fireConnection(5);
+  EXPECT_EQ(util->connectionState(), 0);
+  // The broker is still away: a request answers before the call returns and
+  // publishes nothing; the client is asked to reconnect, and fails.
+  client->setConnectResult(5);
+  MqttChannelRecorder during;
+  util->sendMessage("{}", during.callback());
+  ASSERT_EQ(during.results.size(), 1u);
+  EXPECT_FALSE(during.results[0].has_value());
+  EXPECT_EQ(client->published().size(), 1u);
   settle();
   EXPECT_EQ(util->connectionState(), 0);
-  // Both connects (at creation and this one) report to the kept handler, then each reconnection.
-  EXPECT_EQ(connected.codeResults, (std::vector<int32_t>{0, 0, 0, 100}));
+
+  // The client's own reconnection: connected again, and the subscription of
+  // the request still waiting made again (a broker may have forgotten it).
+  client->fireConnection(0);
+  settle();
+  EXPECT_EQ(util->connectionState(), 1);
+  EXPECT_EQ(client->subscriptions(),
+            (std::vector<std::pair<std::string, int>>{{responseTopic, 1}, {responseTopic, 1}}));
+  client->fireMessage(responseTopic, reply(200));
+  settle();
+  ASSERT_EQ(waiting.results.size(), 1u);
+  EXPECT_EQ(waiting.firstId(0), 200);
+  // Both connects (at creation and this one) report to the kept handler,
+  // then the failed attempt the request asked for, then the reconnection.
+  EXPECT_EQ(connected.codeResults, (std::vector<int32_t>{0, 0, 100, 0}));
+  const int connects = client->connectCalls();
+  loop_->advance(120'000);
+  settle();
+  EXPECT_EQ(client->connectCalls(), connects) << "no attempt of its own once connected";
+}
+
+TEST_P(MqttChannelRulesTest, AFailedConnectionIsTriedAgainWithLongerWaitsUntilItSucceedsOrIsClosed) {
+  MqttChannelRecorder connected;
+  auto util = refusedChannel(connected);
+  auto client = clientOf(util->clientId());
+  int connects = client->connectCalls();
+  for (const int64_t wait : {1'000, 2'000, 4'000, 8'000, 16'000, 30'000, 30'000}) {
+    SCOPED_TRACE(wait);
+    loop_->advance(wait - 1);
+    settle();
+    EXPECT_EQ(client->connectCalls(), connects);
+    loop_->advance(1);
+    settle();
+    EXPECT_EQ(client->connectCalls(), ++connects);
+    EXPECT_EQ(util->connectionState(), 0);
+  }
+  EXPECT_EQ(connected.codeResults.size(), 2u) << "the automatic attempts fail silently";
+  MqttChannelRecorder meanwhile;
+  util->sendMessage("{}", meanwhile.callback());
+  ASSERT_EQ(meanwhile.results.size(), 1u);
+  EXPECT_FALSE(meanwhile.results[0].has_value());
+  settle();
+  connects = client->connectCalls();
+
+  // The broker is back: the next attempt connects and is reported.
+  client->setConnectResult(0);
+  loop_->advance(30'000);
+  settle();
+  EXPECT_EQ(util->connectionState(), 1);
+  EXPECT_EQ(connected.codeResults.back(), 0);
+  EXPECT_EQ(client->connectCalls(), connects + 1);
+
+  // A later failure starts again from 1 s; close() ends the attempts.
+  client->setConnectResult(5);
+  client->fireConnection(5);
+  settle();
+  ASSERT_EQ(util->connectionState(), 0);
+  connects = client->connectCalls();
+  loop_->advance(1'000);
+  settle();
+  EXPECT_EQ(client->connectCalls(), connects + 1);
+  util->close();
+  settle();
+  loop_->advance(300'000);
+  settle();
+  EXPECT_EQ(client->connectCalls(), connects + 1);
+  EXPECT_EQ(util->connectionState(), 0);
+}
+
+TEST_P(MqttChannelRulesTest, ListenersSubscribeAgainWhenTheirConnectionComesBack) {
+  auto device = newDevice();
+  auto beat = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(device);
+  auto listener = MVWiFiSocketOutletMQTTMessageListener::initWithDevice(*device->_token, 202);
+  // Asked for while the first connection is under way: made once, not again
+  // when the broker accepts that connection.
+  beat->start(nullptr);
+  listener->listen(150, [](const auto&) {});
+  settle();
+  const std::vector<std::pair<std::shared_ptr<FakeMqttClient>, std::string>> channels = {
+      {clientOf(beat->clientId()), beat->topic()}, {clientOf(listener->clientId()), listener->topic()}};
+  for (const auto& [client, topic] : channels) {
+    SCOPED_TRACE(topic);
+    EXPECT_EQ(client->subscriptions(), (std::vector<std::pair<std::string, int>>{{topic, 1}}));
+    client->fireDisconnected();
+    settle();
+    client->fireConnection(0);
+    settle();
+    EXPECT_EQ(client->subscriptions(), (std::vector<std::pair<std::string, int>>{{topic, 1}, {topic, 1}}));
+  }
+  // Closed, they ask for nothing more.
+  beat->close();
+  listener->close();
+  settle();
+  for (const auto& [client, topic] : channels) {
+    client->fireConnection(0);
+    settle();
+    EXPECT_EQ(client->subscriptions().size(), 2u);
+  }
+}
+
+// A message on a response topic that is not a reply leaves the request
+// waiting for its reply, or for its time-out.
+TEST_P(MqttChannelRulesTest, OnlyARealReplyCompletesARequest) {
+  auto util = MVWiFiSocketOutletMQTTUtil::initWithDevice(newDevice());
+  auto client = clientOf(util->clientId());
+  settle();
+  for (const bool replied : {true, false}) {
+    SCOPED_TRACE(replied ? "then the reply" : "then nothing");
+    auto recorder = recorderFor(client);
+    util->sendMessage("{}", recorder.callback());
+    const std::string topic = client->subscriptions().back().first;
+    client->fireMessage(topic, "not JSON");
+    client->fireMessage(topic, R"({"streams":[{"id":200,"errorcode":"0"}]})");
+    settle();
+    EXPECT_TRUE(recorder.results.empty());
+    EXPECT_EQ(util->pendingRequests(), 1u);
+    if (replied) client->fireMessage(topic, reply(200));
+    settle();
+    loop_->advance(20'000);
+    ASSERT_EQ(recorder.results.size(), 1u);
+    EXPECT_EQ(recorder.firstId(0), replied ? 200 : -1);
+  }
 }
 
 TEST_P(MqttChannelRulesTest, CallbacksMayCallBackIntoTheirChannel) {

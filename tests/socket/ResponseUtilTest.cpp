@@ -68,14 +68,14 @@ TEST(ResponseUtil, ReplyTextWithoutAStreamsListGivesNoList) {
 
 TEST(ResponseUtil, StreamEntriesAreReadByTheRecordRules) {
   const auto streams = streamsOf(
-      R"({"streams":[5,{"id":"1302","errorcode":"x","value":null},"s",{"id":1.9,"errorcode":3,"value":{"a":1},"method":1}]})");
+      R"({"streams":[5,{"id":1302,"value":null},"s",{"id":1.0,"errorcode":3,"value":{"a":1},"method":1}]})");
   ASSERT_TRUE(streams);
   ASSERT_EQ(streams->size(), 2u) << "entries that are not objects are skipped";
   EXPECT_EQ((*streams)[0]->_id, 1302);
   EXPECT_EQ((*streams)[0]->_errorcode, 0);
   EXPECT_EQ((*streams)[0]->_method, 2);
   EXPECT_FALSE((*streams)[0]->_value) << "a null value counts as absent";
-  EXPECT_EQ((*streams)[1]->_id, 1);
+  EXPECT_EQ((*streams)[1]->_id, 1) << "a whole number written as a real";
   EXPECT_EQ((*streams)[1]->_errorcode, 3);
   EXPECT_EQ((*streams)[1]->_method, 1);
 
@@ -84,16 +84,69 @@ TEST(ResponseUtil, StreamEntriesAreReadByTheRecordRules) {
   ASSERT_TRUE(Util::readStreams(std::span<const uint8_t>(raw)));
 }
 
+// A message that does not read as a reply answers nothing, whatever its
+// kind: the transports then let the request wait for its real answer.
+TEST(ResponseUtil, MessagesThatAreNotRepliesReadAsNothing) {
+  struct Case {
+    const char* name;
+    std::string payload;
+  };
+  const std::string big = R"({"streams":[{"id":200,"value":")" +
+                          std::string(Util::kMaxMessageBytes, 'x') + R"("}]})";
+  const std::vector<Case> cases = {
+      {"only entries that are not objects", R"({"streams":[1,"x",null]})"},
+      {"errorcode a fraction", R"({"streams":[{"id":201,"errorcode":0.5}]})"},
+      {"errorcode a text", R"({"streams":[{"id":201,"errorcode":"0"}]})"},
+      {"errorcode null", R"({"streams":[{"id":201,"errorcode":null}]})"},
+      {"errorcode past 32 bits", R"({"streams":[{"id":201,"errorcode":-1e20}]})"},
+      {"errorcode just past 32 bits", R"({"streams":[{"id":201,"errorcode":2147483648}]})"},
+      {"id a text", R"({"streams":[{"id":"201"}]})"},
+      {"id a list", R"({"streams":[{"id":[201]}]})"},
+      {"method a fraction", R"({"streams":[{"id":201,"method":1.5}]})"},
+      {"longer than the limit", big},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(Util::readStreams(c.payload));
+  }
+  // Right at the limit a message is still read.
+  std::string atLimit = R"({"streams":[{"id":201}]})";
+  atLimit += std::string(Util::kMaxMessageBytes - atLimit.size(), ' ');
+  EXPECT_TRUE(Util::readStreams(atLimit));
+}
+
+TEST(ResponseUtil, AnUnusableStreamAmongUsableOnesReadsAsCode100) {
+  // The first stream decides, as always: unusable, it gives 100 everywhere.
+  const auto streams = streamsOf(R"({"streams":[{"id":201,"errorcode":0.5,"value":{"name":"x"}},{"id":202}]})");
+  ASSERT_TRUE(streams);
+  ASSERT_EQ(streams->size(), 2u);
+  EXPECT_EQ((*streams)[0]->_id, 201);
+  EXPECT_EQ((*streams)[0]->_errorcode, 100);
+  EXPECT_FALSE((*streams)[0]->_value);
+  EXPECT_EQ(codesOfEveryReader(streams), std::vector<int32_t>(9, 100));
+  // The switch status reads every stream: an unusable one is passed over.
+  Util::onGetSwicthStatus(streamsOf(R"({"streams":[{"id":1302,"errorcode":"0","value":1},{"id":1301,"value":1}]})"),
+                          [](int32_t code, std::shared_ptr<MVWiFiSocketOutletSwitchStatus> status) {
+                            EXPECT_EQ(code, 0);
+                            ASSERT_TRUE(status);
+                            EXPECT_EQ(status->_usb, 1);
+                            EXPECT_EQ(status->_power, -1);
+                          });
+}
+
 TEST(ResponseUtil, HeartbeatReadings) {
   const auto readings = Util::readHeartBeatData(
-      R"({"streams":[{"id":1302,"value":1,"at":1500000000},null,{"id":300,"value":"231","at":1500000001}]})");
+      R"({"streams":[{"id":1302,"value":1,"at":1500000000},null,{"id":300,"value":231.0,"at":1500000001},)"
+      R"({"id":300,"value":"231"},{"id":301,"value":1,"at":1.5e9},{"id":1301,"value":0.5},{"id":1303,"at":1e10}]})");
   ASSERT_TRUE(readings);
-  ASSERT_EQ(readings->size(), 2u);
+  ASSERT_EQ(readings->size(), 3u) << "readings with a text, a fraction or a count past 32 bits are left out";
   EXPECT_EQ((*readings)[0]->_id, 1302);
   EXPECT_EQ((*readings)[0]->_value, 1);
   EXPECT_EQ((*readings)[0]->_at, 1500000000);
   EXPECT_EQ((*readings)[1]->_id, 300);
   EXPECT_EQ((*readings)[1]->_value, 231);
+  EXPECT_EQ((*readings)[2]->_id, 301);
+  EXPECT_EQ((*readings)[2]->_at, 1500000000);
 }
 
 TEST(ResponseUtil, CodesOfTheFirstStream) {

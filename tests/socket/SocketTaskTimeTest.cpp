@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
 #include "socket/SocketTaskTime.h"
 
 namespace socket_task_time_test {
@@ -343,6 +344,67 @@ TEST_F(SocketTaskTimeTest, InfraredRowsAreOnWhileTheirTimeIsAhead) {
     EXPECT_EQ(row.repeat, c.repeat);
     EXPECT_EQ(row.remote, "空调 电源开");
     EXPECT_EQ(row.target, "定时遥控");
+  }
+}
+
+// Whatever `at` the socket's reply brings, the reader keeps only the tasks
+// whose time a date can hold (1970 to the end of 2100) and loses nothing
+// else of the reply; and every step the timer screens take on a task stays
+// defined even for one that was never usable (the sanitizer build runs this).
+TEST_F(SocketTaskTimeTest, TimesADateCannotHoldLeaveTheirTaskOut) {
+  struct Case {
+    const char* name;
+    int64_t at;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"0", 0, true},
+      {"now", kWednesday, true},
+      {"the last second of 2100", MVWiFiSocketOutletTimerTask::kLatestAt, true},
+      {"2101", MVWiFiSocketOutletTimerTask::kLatestAt + 1, false},
+      {"10^10", 10'000'000'000, false},
+      {"-1", -1, false},
+      {"INT64_MAX", INT64_MAX, false},
+      {"INT64_MIN", INT64_MIN, false},
+  };
+  const Date now = at(kWednesday);
+  for (const auto& c : cases) {
+    for (int32_t type : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type));
+      const Json odd = {{"type", type}, {"enable", 1}, {"id_seq", 7}, {"at", c.at}, {"action", {{"id", 1302}, {"value", 1}}}};
+      const Json neighbour = {{"type", 1}, {"enable", 1}, {"id_seq", 8}, {"at", 3600}, {"action", {{"id", 1301}, {"value", 0}}}};
+      const Json reply = {{"streams", Json::array({{{"id", 210}, {"value", {{"streams", Json::array({odd, neighbour})}}}}})}};
+      int calls = 0;
+      MVWiFiSocketOutletResponseUtil::onGetTimerTask(
+          MVWiFiSocketOutletResponseUtil::readStreams(reply.dump()), [&](int32_t code, const std::optional<TaskList>& list) {
+            ++calls;
+            EXPECT_EQ(code, 0);
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->size(), c.kept ? 2u : 1u);
+            EXPECT_EQ(list->back()->_id_seq, 8);
+            if (c.kept) {
+              EXPECT_EQ(list->front()->_at, c.at);
+            }
+          });
+      EXPECT_EQ(calls, 1);
+
+      // The steps of the timer list, its rows and the editor, on the task as read.
+      const TaskPtr t = task(7, type, c.at, kStreamPower, Json(1));
+      const TaskPtr ir = task(9, type, c.at, kStreamInfrared, infraredValue("TV"));
+      const TaskPtr delay = task(delayIdSeq(kWednesday), 0, c.at, kStreamPower, Json(0));
+      const auto groups = groupTasks({t, ir, delay}, kWednesday);
+      EXPECT_EQ(groups.size(), 3u);
+      for (const char* zone : {kUtc, kEast8}) {
+        switchRow({t}, now, zone);
+        infraredRow(ir, now, zone);
+        getTimeStringWithTimeAt(c.at, type, now, zone);
+        editorWeekdayOfAt(c.at, now, zone);
+        hourMinuteText(getDateWithAt(c.at, type, now), zone);
+        renewedOnceAt(c.at, now, zone);
+      }
+      delayRow(delay, kWednesday);
+      wholeSeconds(dateOfSeconds(c.at));
+    }
   }
 }
 

@@ -139,6 +139,7 @@ TEST_F(DeviceListsTest, ACorruptNamesFileReadsEmptyAndIsReplaced) {
   auto s = store();
   { std::ofstream(MVDataManager::wifiNamesPath()) << "<plist><array><string>broken"; }
   EXPECT_EQ(s->getWiFiInfos(), std::nullopt);
+  EXPECT_TRUE(std::filesystem::exists(MVDataManager::wifiNamesPath() + ".corrupt")) << "kept aside";
   auto wifi = std::make_shared<platform::SettableWifiInfo>();
   wifi->setCurrentSSID(std::string("home"));
   platform::setWifiInfo(wifi);
@@ -177,6 +178,24 @@ TEST_F(DeviceListsTest, TimerTasksRoundTripPerAccountAndDevice) {
   EXPECT_EQ(value["level"], 3);
   EXPECT_DOUBLE_EQ(value["temp"].get<double>(), 21.5);
   EXPECT_TRUE(store()->getLocalTimerTaskWithDeviceToken(std::string("dev-2")).empty());
+}
+
+// The cached tasks of a socket are read as the socket's own list is: a task
+// whose time a date cannot hold is left out. A damaged file is kept aside.
+TEST_F(DeviceListsTest, CachedTimerTasksWithoutAUsableTimeAreLeftOut) {
+  auto s = store();
+  { std::ofstream(MVDataManager::timerTasksPath()) << "<plist><dict><key>x</key><string>\x01</string></dict></plist>"; }
+  std::vector<std::shared_ptr<MVWiFiSocketOutletTimerTask>> tasks;
+  for (const int64_t at : {int64_t{1451606400}, int64_t{-1}, int64_t{10'000'000'000}, INT64_MAX}) {
+    auto task = std::make_shared<MVWiFiSocketOutletTimerTask>();
+    task->_at = at;
+    tasks.push_back(task);
+  }
+  s->setLocalTimerTask(tasks, std::string("dev-1"));
+  EXPECT_TRUE(std::filesystem::exists(MVDataManager::timerTasksPath() + ".corrupt"));
+  const auto read = s->getLocalTimerTaskWithDeviceToken(std::string("dev-1"));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0]->_at, 1451606400);
 }
 
 TEST_F(DeviceListsTest, HubsOfFamilyGroups) {

@@ -139,6 +139,13 @@ std::string MosquittoBroker::launch() {
   return "the mosquitto broker did not accept connections on port " + std::to_string(port_) + ":\n" + log();
 }
 
+void MosquittoBroker::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 void MosquittoBroker::stop() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);

@@ -27,6 +27,10 @@ class MosquittoBroker {
   std::string start();
   // SIGTERM, then waits for the process to end. Harmless when stopped.
   void stop();
+  // SIGKILL, as a crash: the broker ends at once without closing its
+  // connections in order, and forgets everything (no persistence). start()
+  // brings it back on the same port. Harmless when stopped.
+  void kill();
   bool running() const { return pid_ > 0; }
 
   std::string host() const { return "127.0.0.1"; }

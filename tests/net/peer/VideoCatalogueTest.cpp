@@ -336,6 +336,16 @@ TEST_F(VideoCatalogueTest, CacheReadsAndWrites) {
   ASSERT_TRUE(waitFor(out));
   EXPECT_EQ(server_.requestCount(), 1u);
   EXPECT_EQ(read("1", "1").list, programmes({"D"}));
+  EXPECT_TRUE(std::filesystem::exists(path + ".corrupt")) << "the damaged file is kept aside";
+
+  // Outside text of any kind keeps the file readable: the other entries stay.
+  service().writePlistWithType("2", "1", Json::array({Json{{"name", "a\x01" "b\r\n\xEF\xBF\xBE"}}}));
+  EXPECT_EQ(read("1", "1").list, programmes({"D"}));
+  EXPECT_EQ(read("2", "1").list, Json::array({Json{{"name", "a\xEF\xBF\xBD" "b\r\n\xEF\xBF\xBD"}}}));
+  // What a property list cannot hold is not written: the file stays as it was.
+  service().writePlistWithType("3", "1", Json::array({Json{{"$date", -62198755200000}}}));
+  EXPECT_EQ(read("1", "1").list, programmes({"D"}));
+  EXPECT_FALSE(read("3", "1").list);
 }
 
 TEST_F(VideoCatalogueTest, VideoPostsAreNotTrackedAndMakeEarlierRepliesStale) {

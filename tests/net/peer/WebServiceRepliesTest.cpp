@@ -335,6 +335,45 @@ TEST_F(WebServiceRepliesTest, ForecastsOfADateAreCachedEvenWhenEmpty) {
   }
 }
 
+// Whatever text the guide sends, the cache file reads back; a reply the file
+// cannot hold (a date object past year 9999) is not cached, and the time of
+// the last fetch is not renewed for a file that was not written.
+TEST_F(WebServiceRepliesTest, ForecastTextsOfAnyKindReadBackAndAnUnwritableReplyLeavesTheCacheAsItWas) {
+  const std::string file = MVNetUtil::documentDirectory() + "/forecasts";
+  struct Case {
+    const char* name;
+    Json list;
+    std::optional<Json> cached;  // nothing: the file of the case before stays
+  };
+  const std::vector<Case> cases = {
+      {"control characters",
+       Json::array({{{"id", 1}, {"pn", "News\x01\r\nLate\xEF\xBF\xBF"}}}),
+       Json::array({{{"id", 1}, {"pn", "News\xEF\xBF\xBD\r\nLate\xEF\xBF\xBD"}}})},
+      {"a date object past 9999", Json::array({{{"id", 2}, {"pt", {{"$date", 253402300800000}}}}}), std::nullopt},
+  };
+  std::optional<Json> before;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto previousTime = platform::UserDefaults::standard().dateForKey(MVWebService::kForecastsTimeKey);
+    loop_->advance(1000);
+    server_.enqueue(kGuide + "load_tv_forenotices", ScriptedReply::v1(inner(0, 0, c.list)));
+    auto heard = std::make_shared<Heard>();
+    service().fetchTVForecastingByDate("2016-01-02", std::nullopt, answersFor(heard));
+    ASSERT_TRUE(waitForEvents(heard));
+    EXPECT_EQ(heard->events, std::vector<std::string>{"forecastByDate"});
+    const auto read = platform::PropertyList::readFile(file);
+    if (c.cached) {
+      EXPECT_EQ(read, c.cached);
+      EXPECT_EQ(platform::UserDefaults::standard().dateForKey(MVWebService::kForecastsTimeKey),
+                std::chrono::time_point_cast<std::chrono::milliseconds>(loop_->now()));
+    } else {
+      EXPECT_EQ(read, before);
+      EXPECT_EQ(platform::UserDefaults::standard().dateForKey(MVWebService::kForecastsTimeKey), previousTime);
+    }
+    before = read;
+  }
+}
+
 TEST_F(WebServiceRepliesTest, UploadAnsweredWithABrandSavesTheMachineFirst) {
   auto remote = std::make_shared<MVRemote>();
   remote->_id = kUserRemoteId;

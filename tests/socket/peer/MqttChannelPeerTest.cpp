@@ -71,38 +71,67 @@ TEST_F(MqttChannelPeerTest, DelayedReplyWithinTheTimeOutCompletesTheRequest) {
   EXPECT_EQ(recorder.firstId(0), 200);
 }
 
-TEST_F(MqttChannelPeerTest, UnusableRepliesCompleteWithoutStreams) {
+// Messages on a request's response topic that do not read as the socket's
+// reply, each followed by the real reply (held by the socket until then) or
+// by nothing: the request is completed by the reply, or by its time-out.
+TEST_F(MqttChannelPeerTest, OnlyTheSocketsReplyCompletesARequest) {
   startSocket();
+  auto util = connectedChannel();
   struct Case {
     const char* name;
-    SimSocketFault::Body body;
-    bool list;
+    std::string payload;
+    bool replied;
   };
-  const Case cases[] = {{"not JSON", SimSocketFault::Body::NotJson, false},
-                        {"no streams", SimSocketFault::Body::NoStreams, false},
-                        {"empty list", SimSocketFault::Body::EmptyStreams, true}};
-  auto util = connectedChannel();
+  const std::vector<Case> cases = {
+      {"not JSON", "streams", true},
+      {"JSON without streams", R"({"errorcode":0})", true},
+      {"streams of the wrong type", R"({"streams":{"id":200}})", true},
+      {"entries of the wrong type", R"({"streams":[200,"x"]})", true},
+      {"a fraction", R"({"streams":[{"id":200,"errorcode":0.5}]})", true},
+      {"a string number", R"({"streams":[{"id":"200","errorcode":0}]})", true},
+      {"a number out of range", R"({"streams":[{"id":200,"errorcode":-1e20}]})", true},
+      {"2 MiB", R"({"streams":[{"id":200,"value":")" + std::string(size_t{2} << 20, 'x') + R"("}]})", true},
+      {"not JSON, then nothing", "streams", false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SimSocketFault fault;
-    fault.body = c.body;
-    device_->script(fault);
+    SimSocketFault held;
+    held.delivery = SimSocketFault::Delivery::Hold;
+    device_->script(held);
     MqttChannelRecorder recorder;
+    const size_t before = device_->received().size();
     util->sendMessage(payloads().getDeviceInfo(), recorder.callback());
-    ASSERT_TRUE(waitFor([&] { return !recorder.results.empty(); }));
-    EXPECT_EQ(recorder.results[0].has_value(), c.list);
-    if (c.list) {
-      EXPECT_TRUE(recorder.results[0]->empty());
+    ASSERT_TRUE(waitForRequests(before + 1));
+    std::string topic = sim_->requestTopics().back();
+    topic.replace(topic.find("/request/"), 9, "/response/");
+    sim_->publish(topic, c.payload);
+    if (c.replied) {
+      // The reply goes out after the message, on the same topic.
+      sim_->releaseHeld();
+      ASSERT_TRUE(waitFor([&] { return !recorder.results.empty(); }));
+      EXPECT_EQ(recorder.firstId(0), 200);
+      continue;
     }
+    // A second request answered at once: its reply comes after the message.
+    MqttChannelRecorder next;
+    util->sendMessage(payloads().getSwicthStatus(), next.callback());
+    ASSERT_TRUE(waitFor([&] { return !next.results.empty(); }));
+    EXPECT_TRUE(recorder.results.empty());
+    loop_->advance(20'000);
+    ASSERT_EQ(recorder.results.size(), 1u);
+    EXPECT_FALSE(recorder.results[0].has_value());
+    sim_->releaseHeld();
   }
-  SimSocketFault refused;
-  refused.errorcodes = {{201, 9}};
-  device_->script(refused);
+  EXPECT_EQ(util->pendingRequests(), 0u);
+  // An empty list is a reply: it completes its request (with no stream).
+  SimSocketFault empty;
+  empty.body = SimSocketFault::Body::EmptyStreams;
+  device_->script(empty);
   MqttChannelRecorder recorder;
-  util->sendMessage(payloads().setDeviceName("Hall"), recorder.callback());
+  util->sendMessage(payloads().getDeviceInfo(), recorder.callback());
   ASSERT_TRUE(waitFor([&] { return !recorder.results.empty(); }));
-  ASSERT_EQ(recorder.firstId(0), 201);
-  EXPECT_EQ(recorder.results[0]->front()->_errorcode, 9);
+  ASSERT_TRUE(recorder.results[0].has_value());
+  EXPECT_TRUE(recorder.results[0]->empty());
 }
 
 TEST_F(MqttChannelPeerTest, LateAndSecondRepliesAreIgnored) {

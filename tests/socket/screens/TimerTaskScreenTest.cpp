@@ -109,6 +109,21 @@ TEST_F(TimerListTest, WithoutAListFromTheSocketThePhonesCopyIsShown) {
   }
 }
 
+// The phone's copy read back as the socket's list is: a task whose time a
+// date cannot hold is not listed; the others are, rows and texts as usual.
+TEST_F(TimerListTest, TasksWithTimesADateCannotHoldAreNotListed) {
+  const TaskList stored = {task(10, 0, 0, 1302, 1),          task(11, 0, kNow + 600, 1302, 1),
+                           task(12, 0, 4133980799, 1301, 0), task(13, 0, 10'000'000'000, 1302, 1),
+                           task(14, 1, -1, 1302, 1),         task(15, 2, INT64_MAX, 1302, 1)};
+  store().setLocalTimerTask(stored, kSocketToken);
+  answerList(-1, std::nullopt);
+  open();
+  EXPECT_EQ(rowIds(), (std::vector<int32_t>{10, 11, 12}));
+  auto later = std::dynamic_pointer_cast<TimerTaskNormalCell>(cell(1));
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(later->taskSwitch()->isOn());
+}
+
 TEST_F(TimerListTest, SwitchingOnSendsTheWholeListWithOnceOnlyTimesRenewed) {
   clock_->set(SocketTaskTime::dateOfSeconds(kNow + 30));
   const TaskList list = {task(300, 0, kNow - 3600 - 5 * 86400, 1302, 1, 0), task(300, 0, kNow - 600 - 5 * 86400, 1302, 0, 0),
