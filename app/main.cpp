@@ -6,7 +6,6 @@
 // "--measure-launch" is for measuring: the process writes where its launch
 // spent the time (one line on standard output) and ends itself once the
 // first frame of the launch is drawn.
-#include <QCoreApplication>
 
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +104,7 @@ int main(int argc, char** argv) {
   platform::MessagingDevice::shared().setClient(client);
 
   return ui::Application::run(argc, argv, std::make_shared<AppDelegate>(), [measuring] {
-    if (measuring) ui::measureLaunch([] { QCoreApplication::quit(); }, std::cout);
+    if (measuring) ui::measureLaunch(ui::quitApplication, std::cout);
     // Names of the image manifest that are only drawn as placeholders, told
     // once so that missing art is noticed (after the first frame: telling
     // looks at every name's file).

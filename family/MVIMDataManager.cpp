@@ -365,8 +365,9 @@ bool MVIMDataManager::hasMessage(const std::optional<std::string>& messageId) {
 std::shared_ptr<MVMessage> MVIMDataManager::loadLastMessageInSession(const std::optional<std::string>& sessionId) {
   auto handle = db();
   if (!handle) return nullptr;
-  auto row = handle->fetchOne("SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC LIMIT 1",
-                              {bound(sessionId)});
+  auto row = handle->fetchOne(
+      "SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC, rowid DESC LIMIT 1",
+      {bound(sessionId)});
   return row ? MVMessage::objectWithSQLiteRow(*row) : nullptr;
 }
 
@@ -380,14 +381,16 @@ MVIMDataManager::Messages MVIMDataManager::loadMessagesNewestFirst(const std::st
 }
 
 MVIMDataManager::Messages MVIMDataManager::loadMessageInSession(const std::optional<std::string>& sessionId) {
-  return loadMessagesNewestFirst("SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC LIMIT ?",
-                                 {bound(sessionId), Json(kPageSize)});
+  // Messages of the same millisecond keep the order they were stored in.
+  return loadMessagesNewestFirst(
+      "SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC, rowid DESC LIMIT ?",
+      {bound(sessionId), Json(kPageSize)});
 }
 
 MVIMDataManager::Messages MVIMDataManager::loadMessageInSession(const std::optional<std::string>& sessionId,
                                                                 int page) {
   return loadMessagesNewestFirst(
-      "SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC LIMIT ? OFFSET ?",
+      "SELECT * FROM tb_im_message WHERE sessionId=? ORDER BY `timestamp` DESC, rowid DESC LIMIT ? OFFSET ?",
       {bound(sessionId), Json(kPageSize), Json(static_cast<int64_t>(page) * kPageSize)});
 }
 

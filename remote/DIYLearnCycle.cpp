@@ -84,10 +84,17 @@ void DIYLearnCycle::timedOut() {
   ++learn_;
   pendingRetry_.cancel();
   auto store = MVDataManager::sharedManager();
-  if (auto device = store ? store->device() : nullptr) device->cancel();
+  auto device = store ? store->device() : nullptr;
+  if (device) device->cancel();
+  // An emitter that went away during the wait (its retry falls on the end of
+  // the wait) is told as gone, not as a wait that heard nothing.
+  const bool usable = store && device && store->isConnected() && !store->isEarphone;
   if (auto view = view_.lock()) {
     view->dismissPopupWithoutAnimation();
-    view->showLearnTimedOut();
+    if (usable)
+      view->showLearnTimedOut();
+    else
+      view->showNoEmitterPopup();
   }
 }
 

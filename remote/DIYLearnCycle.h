@@ -4,7 +4,8 @@
 // early without a signal, until a signal arrives, the user cancels, the
 // emitter stops being usable, the screen goes away, or the wait has lasted
 // the learn time and the pause after it: then the wait ends as timed out
-// (the emitter is cancelled and the screen says that no signal came).
+// (the emitter is cancelled and the screen says that no signal came, or,
+// when the emitter is no longer usable, that there is no emitter).
 //
 // learnStatus: 0 idle, 1 waiting for a signal, 2 waiting cancelled (by the
 // user, or because the screen went away). A retry runs only while the status

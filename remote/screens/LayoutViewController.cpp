@@ -208,7 +208,10 @@ void LayoutViewController::countInvalidPress(const std::shared_ptr<MVIrKey>& key
     // Every other such press is told too, without blocking the keys: one
     // short toast, in place of the one before.
     if (auto previous = noEmitterToast_.lock()) previous->hide(false);
-    noEmitterToast_ = ui::showToast(platform::localized(kNoEmitterToast), view().get(), kNoEmitterToastSeconds);
+    auto toast = ui::showToast(platform::localized(kNoEmitterToast), view().get(), kNoEmitterToastSeconds);
+    // The toast lets touches through to the keys under it.
+    if (toast) toast->setUserInteractionEnabled(false);
+    noEmitterToast_ = toast;
   }
 }
 

@@ -70,7 +70,8 @@ class PPPCollectionViewController::Source : public ui::CollectionViewDataSource,
     ppp->setTag(ip.section);
     auto category = owner_.chosenCategory();
     auto tag = category ? category->tagAt(ip.section) : nullptr;
-    ppp->title()->setText(tag ? tag->_name.value_or(std::string()) : std::string());
+    // The names of the category data are keys of the string tables.
+    ppp->title()->setText(tag ? platform::localized(tag->_name.value_or(std::string())) : std::string());
     ppp->more()->removeAllTargets();
     std::weak_ptr<ui::ViewController> weak = owner_.weakSelf();
     std::weak_ptr<ui::View> weakHeader = header;
@@ -119,7 +120,7 @@ void PPPCollectionViewController::viewDidLoad() {
     const auto position = positionOf(entry.key());
     if (position && *position >= 0 && static_cast<size_t>(*position) < categorys().size()) {
       categoryIndex_ = *position;
-      titleTab(entry.value().is_string() ? entry.value().get<std::string>() : std::string());
+      titleTab(entry.value().is_string() ? platform::localized(entry.value().get<std::string>()) : std::string());
     }
   }
   itemsPerLine_ = guide_grid::itemsPerLine();
@@ -202,7 +203,7 @@ void PPPCollectionViewController::createCategoryButtonArray() {
   for (size_t i = 0; i < categorys().size(); ++i) {
     auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, kCategoryButtonWidth, kCategoryButtonHeight),
                                                ui::Button::Type::Custom);
-    button->setTitle(categorys()[i]->_name.value_or(std::string()));
+    button->setTitle(platform::localized(categorys()[i]->_name.value_or(std::string())));
     button->setTitleColor(ui::Color::whiteColor());
     button->titleLabel()->setFont(ui::Font::system(14));
     button->setBackgroundColor(ui::Color::fromWhite(0, 0.7));
@@ -314,7 +315,7 @@ void PPPCollectionViewController::changeCategoryAction(int64_t index) {
   auto& defaults = platform::UserDefaults::standard();
   defaults.setObject(kSelectedCategoryKey, Json{{std::to_string(index), name}});
   defaults.synchronize();
-  titleTab(name);
+  titleTab(platform::localized(name));
   sections_.clear();
   collectionView_->reloadData();
   showPPPForecast();

@@ -5,6 +5,7 @@
 
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "tv/CataloguePaging.h"
 #include "tv/StationForecasts.h"
 #include "tv/screens/GuideGrid.h"
@@ -42,7 +43,7 @@ void PPPDetailViewController::viewDidLoad() {
       ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Cancel, [weak](ui::BarButtonItem&) {
         if (auto self = std::dynamic_pointer_cast<PPPDetailViewController>(weak.lock())) self->btnCancelAction();
       }));
-  setTitle(tagName_);
+  setTitle(platform::localized(tagName_));
   itemsPerLine_ = guide_grid::itemsPerLine();
   guide_grid::setItemSize(*collectionView_, itemSize());
   collectionView_->registerCell(ProgramCell::kReuseIdentifier, [] { return ui::make<ProgramCell>(); });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/LaunchMeasure.h"
 
+#include <QCoreApplication>
+
 #include <ostream>
 
 #include "platform/LaunchTimes.h"
@@ -29,5 +31,7 @@ void measureLaunch(std::function<void()> end, std::ostream& out) {
     if (end) end();
   });
 }
+
+void quitApplication() { QCoreApplication::quit(); }
 
 }  // namespace ui

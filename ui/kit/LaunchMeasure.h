@@ -24,4 +24,7 @@ std::string shownScreen();
 // "frame=none".
 void measureLaunch(std::function<void()> end, std::ostream& out);
 
+// The end that quits the running application (leaves its event loop).
+void quitApplication();
+
 }  // namespace ui

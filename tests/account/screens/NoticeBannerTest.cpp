@@ -16,6 +16,7 @@
 #include "app/ui/HomeScreenFixture.h"
 #include "fakes/FakeWebServer.h"
 #include "platform/HttpClient.h"
+#include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/NavigationController.h"
@@ -116,7 +117,7 @@ TEST_F(NoticeBannerTest, RefusingClosesOnTouchDownBeforeTheBlockRuns) {
   EXPECT_TRUE(shown->pictureView()->image().isNull());
   EXPECT_TRUE(ui::test::isShown(*shown->refuseButton()));
   EXPECT_EQ(server_.requestCount(), 0u);
-  auto* button = ui::test::findButton(*shown, NoticeMessageView::kRefuseTitle);
+  auto* button = ui::test::findButton(*shown, platform::localized(NoticeMessageView::kRefuseTitle));
   ASSERT_TRUE(button);
   touchDown(*button);
   EXPECT_EQ(closes_, 1);

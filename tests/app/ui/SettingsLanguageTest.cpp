@@ -26,10 +26,14 @@ TEST_F(SettingsLanguageTest, TheMenuAndTheAdvancedSettingsSpeakTheChosenLanguage
   struct Row {
     const char* code;
     const char* account;  // the first row's title
+    int32_t index;        // the interface language's index, as chosen in the menu
   };
-  for (const Row& row : {Row{"en", "Account"}, Row{"zh-Hans", "账户"}}) {
+  for (const Row& row : {Row{"en", "Account", 2}, Row{"zh-Hans", "账户", 0}}) {
     SCOPED_TRACE(row.code);
     ASSERT_TRUE(platform::setLanguage(row.code));
+    // The app speaks the language the user chose: the language row names it
+    // in its own words.
+    store()->uiCurLang = row.index;
     const bool english = std::string(row.code) == "en";
     openMenu();
     EXPECT_EQ(title(MoreTableViewController::kAccount), row.account);

@@ -59,7 +59,7 @@ TEST_F(FamilyTabTest, AKnownUserLogsInAndLoadsOnceThenAgainOnlyWhenShownAgain) {
   server_.setDefault(kBase + "quarrent/loadFamiliesByUserId", ok(Json::array({group(42, "Home", "g42", nullptr)})));
   open();
   ASSERT_TRUE(waitFor([&] { return groups().groups() != nullptr && !sessions().linkView(); }));
-  EXPECT_EQ(tab_->title(), "Family");
+  EXPECT_EQ(tab_->title(), "家人");
   EXPECT_EQ(posts("user/loadUserByOldId"), 0u);
   EXPECT_EQ(posts("quarrent/signUp4Iquendar"), 0u);
   EXPECT_EQ(posts("quarrent/loadFamiliesByUserId"), 1u);

@@ -87,9 +87,10 @@ TEST_F(AirConditionPanelTest, LooksOfThePanel) {
   EXPECT_EQ(panel_->panel()->frame().size.height, 137.5);
 }
 
-// Power off hides every subview of the panel, also those without a rule of
-// their own (the unit label of a mode without temperature); power on shows
-// the content again, each indicator by its rule.
+// Power off keeps the settings the next power-on sends in sight, each
+// indicator by its rule, and dims every subview of the panel, also those
+// without a rule of their own (the unit label); power on shows them at full
+// strength again.
 TEST_F(AirConditionPanelTest, PowerOffHidesAllAndPowerOnRestoresByRule) {
   showOn([](MVAirRemoteState& s) {
     s._mode = 4;
@@ -99,23 +100,39 @@ TEST_F(AirConditionPanelTest, PowerOffHidesAllAndPowerOnRestoresByRule) {
     s._wind_dir = 2;
     s._temp_disp = 1;
   });
+  const auto showsByRule = [&] {
+    EXPECT_TRUE(shows(*panel_->modeImageView(), "mode_cold_white.png"));
+    EXPECT_TRUE(shows(*panel_->tempImageView(), "img_temp_22.png"));
+    EXPECT_FALSE(panel_->tempUnitLabel()->isHidden());
+    EXPECT_TRUE(shows(*panel_->muteImageView(), "img_air_mute.png"));
+    EXPECT_TRUE(shows(*panel_->windLevelImageView(), "wind_amount_white_2.png"));
+    EXPECT_TRUE(shows(*panel_->windDirectionImageView(), "img_air_direction_mid.png"));
+    EXPECT_TRUE(shows(*panel_->innerTempImageView(), "img_air_temp_display_indoor.png"));
+    EXPECT_TRUE(panel_->horizonWindDirectionImageView()->isHidden());
+    for (const auto& off : {panel_->anionImageView(), panel_->aidHotImageView(), panel_->timerImageView(),
+                            panel_->comfortImageView(), panel_->sleepImageView(), panel_->aerationImageView(),
+                            panel_->energyImageView(), panel_->wetImageView(), panel_->enhanceImageView()})
+      EXPECT_TRUE(off->isHidden());
+  };
+  ASSERT_FALSE(panel_->panel()->subviews().empty());
   change([](MVAirRemoteState& s) { s._power = 0; });
+  {
+    SCOPED_TRACE("off");
+    showsByRule();
+  }
+  const double dimmed = panel_->panel()->subviews().front()->alpha();
+  EXPECT_GT(dimmed, 0);
+  EXPECT_LT(dimmed, 1);
   for (const auto& subview : panel_->panel()->subviews())
-    EXPECT_TRUE(subview->isHidden()) << ui::test::describe(subview.get());
+    EXPECT_EQ(subview->alpha(), dimmed) << ui::test::describe(subview.get());
 
   change([](MVAirRemoteState& s) { s._power = 1; });
-  EXPECT_TRUE(shows(*panel_->modeImageView(), "mode_cold_white.png"));
-  EXPECT_TRUE(shows(*panel_->tempImageView(), "img_temp_22.png"));
-  EXPECT_FALSE(panel_->tempUnitLabel()->isHidden());
-  EXPECT_TRUE(shows(*panel_->muteImageView(), "img_air_mute.png"));
-  EXPECT_TRUE(shows(*panel_->windLevelImageView(), "wind_amount_white_2.png"));
-  EXPECT_TRUE(shows(*panel_->windDirectionImageView(), "img_air_direction_mid.png"));
-  EXPECT_TRUE(shows(*panel_->innerTempImageView(), "img_air_temp_display_indoor.png"));
-  EXPECT_TRUE(panel_->horizonWindDirectionImageView()->isHidden());
-  for (const auto& off : {panel_->anionImageView(), panel_->aidHotImageView(), panel_->timerImageView(),
-                          panel_->comfortImageView(), panel_->sleepImageView(), panel_->aerationImageView(),
-                          panel_->energyImageView(), panel_->wetImageView(), panel_->enhanceImageView()})
-    EXPECT_TRUE(off->isHidden());
+  {
+    SCOPED_TRACE("on");
+    showsByRule();
+  }
+  for (const auto& subview : panel_->panel()->subviews())
+    EXPECT_EQ(subview->alpha(), 1) << ui::test::describe(subview.get());
   saveSnapshot("air-conditioner-panel.png");
 }
 

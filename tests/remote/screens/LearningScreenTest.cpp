@@ -5,6 +5,7 @@
 // timer, leaving mid-learn, the table of learned keys and its cells, choosing
 // keys in the picker (questions, names, state keys, the temperature wheel),
 // and the hand-off to the finishing screen.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -660,7 +661,10 @@ TEST_F(LearningScreenTest, ALearnedAirConditionerCodeShowsItsProtocol) {
     s.current_key = 811;
     const ir::IrTimingArray signal = ir::air_timings(s);
     ASSERT_GT(signal.count, 0);
-    learn(std::vector<int32_t>(signal.entries.begin(), signal.entries.begin() + signal.count));
+    // The encoder writes spaces as negative durations; the wave takes lengths.
+    std::vector<int32_t> lengths;
+    for (int i = 0; i < signal.count; ++i) lengths.push_back(std::abs(signal.entries[static_cast<size_t>(i)]));
+    learn(lengths);
     auto* label = find<ui::Label>(*body(popup()), "protocolLabel");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text().rfind("Protocol:AC_", 0), 0u) << label->text();

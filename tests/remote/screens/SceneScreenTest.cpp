@@ -54,13 +54,15 @@ class SceneScreenTest : public ui::test::AppHarness {
   // A scene used a minute after the one made before it.
   std::shared_ptr<MVScene> addScene(const std::string& name, const std::string& picture = "scene_bedroom.png") {
     clock_->advance(std::chrono::minutes(1));
-    const size_t before = store()->getSceneList().size();
+    const auto before = sceneIds();
     EXPECT_TRUE(store()->addScene(name, name, picture));
     auto scenes = store()->getSceneList();
-    EXPECT_EQ(scenes.size(), before + 1);
-    // A new scene is not used yet: it comes after the used ones.
-    auto made = std::find_if(scenes.begin(), scenes.end(),
-                             [&](const auto& s) { return s->_name == std::optional<std::string>(name); });
+    EXPECT_EQ(scenes.size(), before.size() + 1);
+    // A new scene is not used yet: it comes after the used ones. (The shipped
+    // scene may bear the same name: the new one is the one with a new id.)
+    auto made = std::find_if(scenes.begin(), scenes.end(), [&](const auto& s) {
+      return std::find(before.begin(), before.end(), s->_id.value_or("")) == before.end();
+    });
     EXPECT_NE(made, scenes.end()) << name;
     if (made == scenes.end()) return nullptr;
     EXPECT_NE(made, scenes.begin()) << name;
@@ -380,7 +382,9 @@ TEST_F(AddSceneTest, DoneStoresTrimmedNameWithThePictureOrAsksForAName) {
       EXPECT_EQ(nav_->topViewController(), screen_);
     } else {
       ASSERT_EQ(sceneIds().size(), before.size() + 1);
-      auto added = store()->getSceneList().front();
+      // A new scene is not used yet: it is listed last.
+      auto added = store()->getSceneList().back();
+      EXPECT_EQ(std::count(before.begin(), before.end(), added->_id.value_or("")), 0);
       EXPECT_EQ(added->_name, c.stored);
       EXPECT_EQ(added->_displayText, c.stored);
       EXPECT_EQ(added->_displayImg_path, c.picture);
@@ -391,7 +395,7 @@ TEST_F(AddSceneTest, DoneStoresTrimmedNameWithThePictureOrAsksForAName) {
   }
 }
 
-TEST_F(AddSceneTest, ReturnThenDoneCreatesOneSceneFirstInTheGrid) {
+TEST_F(AddSceneTest, ReturnThenDoneCreatesOneSceneLastInTheGrid) {
   addScene("Kitchen");
   const auto current = store()->curScene();
   openAddScene();
@@ -404,8 +408,10 @@ TEST_F(AddSceneTest, ReturnThenDoneCreatesOneSceneFirstInTheGrid) {
   EXPECT_EQ(std::count_if(scenes.begin(), scenes.end(), [](const auto& s) { return s->_name == "Garage"; }), 1);
   EXPECT_EQ(nav_->topViewController(), grid_);
   ASSERT_FALSE(grid_->sceneList().empty());
-  EXPECT_EQ(grid_->sceneList().front()->_name, "Garage");
-  EXPECT_EQ(tileText(0, Grid::kNameTag), "Garage");
+  // A new scene is not used yet: it is listed after the used ones.
+  const int last = static_cast<int>(grid_->sceneList().size()) - 1;
+  EXPECT_EQ(grid_->sceneList().back()->_name, "Garage");
+  EXPECT_EQ(tileText(last, Grid::kNameTag), "Garage");
   // A new scene is not made current.
   EXPECT_EQ(store()->curScene()->_id, current->_id);
 }

@@ -223,7 +223,7 @@ TEST_F(ClimateScreenTest, ASleepCurveReadBackIsSentAgainWithItsTypeAndTemperatur
   };
   openSleep();
   EXPECT_EQ(sleep_->title(), "睡眠曲线");
-  EXPECT_EQ(sleep_->typeLabel()->text(), "Hot");
+  EXPECT_EQ(sleep_->typeLabel()->text(), "制热");
   EXPECT_EQ(sleep_->tempLabel()->text(), "24℃");
   EXPECT_EQ(sleep_->sleepTimerLabel()->text(), "6.5 H");
   EXPECT_TRUE(sleep_->enable());
@@ -254,7 +254,7 @@ TEST_F(ClimateScreenTest, ThePictureColumnTurnsTheTextColumn) {
   spin(*picker->pickerView(), 2, 10);
   ASSERT_TRUE(tap(*picker->doneButton()));
   answer();
-  EXPECT_EQ(sleep_->typeLabel()->text(), "Hot");
+  EXPECT_EQ(sleep_->typeLabel()->text(), "制热");
   EXPECT_EQ(sleep_->tempLabel()->text(), "26 ℃");
   const auto sent = curves();
   ASSERT_EQ(sent.size(), 1u);

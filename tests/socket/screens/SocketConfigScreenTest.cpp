@@ -70,7 +70,7 @@ class SocketConfigScreenTest : public SocketScreenTest {
 
 TEST_F(SocketConfigScreenTest, LoggedInUserEntersTheWiFiAndJoinsTheAccessPoint) {
   open();
-  EXPECT_EQ(screen_->navigationItem().title(), "Morvek Smart Socket");
+  EXPECT_EQ(screen_->navigationItem().title(), "Morvek智能插座");
   EXPECT_EQ(screen_->progress(), Config::kWiFi);
   EXPECT_EQ(page(), 1);
   EXPECT_EQ(screen_->wifiNameTextField()->text(), "home");
@@ -216,7 +216,7 @@ TEST_F(SocketConfigScreenTest, LoggingInFirst) {
   open();
   EXPECT_EQ(page(), 0);
   tap(*ui::test::find<ui::Button>(*screen_->view(), "loginButton"));
-  EXPECT_EQ(screenToasts(), std::vector<std::string>{"Please input your email"});
+  EXPECT_EQ(screenToasts(), std::vector<std::string>{"请输入邮箱"});
   advance(3);
   typeText(*screen_->emailTextfield(), "ann@example.org");
   typeText(*screen_->pwdTextfield(), "pw 1");
@@ -224,7 +224,7 @@ TEST_F(SocketConfigScreenTest, LoggingInFirst) {
                   v1Result(0, Json{{"id", "acc-7"}, {"email", "ann@example.org"}, {"nickName", "Ann"}, {"token", "tok-7"}}));
   tap(*ui::test::find<ui::Button>(*screen_->view(), "loginButton"));
   ASSERT_TRUE(waitFor([&] { return store().curUser() != nullptr; }));
-  EXPECT_EQ(screenToasts(), std::vector<std::string>{"Login success"});
+  EXPECT_EQ(screenToasts(), std::vector<std::string>{"登录成功"});
   EXPECT_EQ(screen_->progress(), Config::kAccount);
   advance(2);
   settle();

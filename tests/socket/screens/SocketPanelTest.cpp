@@ -153,7 +153,7 @@ TEST_F(SocketPanelTest, StoredSocketsAllConnectAndTheFirstAnswerOpensItsCard) {
 
   advance(0.05);  // the third fails
   EXPECT_EQ(state(lamp), socketpanel::kUnreachable);
-  EXPECT_EQ(header(lamp)->connectBtn()->currentTitle(), "Connect");
+  EXPECT_EQ(header(lamp)->connectBtn()->currentTitle(), "连接");
   EXPECT_EQ(eventIds(), std::vector<std::string>{"socket_connect_failed"});
 
   advance(0.05);  // the second connects first and opens its card
@@ -286,7 +286,7 @@ TEST_F(SocketPanelTest, PowerTogglesAskTheOppositeAndFailuresCloseTheCard) {
   EXPECT_EQ(state(0), socketpanel::kUnreachable);
   EXPECT_EQ(panel_->openSection(), SocketViewController::kNoSection);
   EXPECT_FALSE(panel_->openCard());
-  EXPECT_EQ(header(0)->connectBtn()->currentTitle(), "Connect");
+  EXPECT_EQ(header(0)->connectBtn()->currentTitle(), "连接");
   EXPECT_TRUE(panelToasts().empty());
 }
 
@@ -418,7 +418,7 @@ TEST_F(SocketPanelTest, RefreshListsTheCloudsSocketsUnconnected) {
   EXPECT_EQ(callsOf("tok-01", "getDeviceInfo"), 0u);
   // The failed download is told (the server knows no such remote).
   ASSERT_TRUE(waitFor([&] { return !panelToasts().empty(); }));
-  EXPECT_EQ(panelToasts(), std::vector<std::string>{"Download remote failed"});
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"下载遥控器失败"});
   advance(3);
   // A tap on a socket in state 0 offers the could-not-connect pop-up.
   tap(*header(1)->plugNameLabel());
@@ -619,7 +619,7 @@ TEST_F(SocketPanelTest, AirTasksOfferTheAirConditionersAndBindOneFirst) {
   ASSERT_TRUE(picker->data());
   EXPECT_EQ(picker->data()->size(), 2u);
   spin(*picker->pickerView(), 0, 1);
-  tap(*ui::test::findButton(window(), "OK"));
+  tap(*ui::test::findButton(window(), "确定"));
   ASSERT_TRUE(waitFor([&] { return requestsTo("saveDeviceRemote") == 1; }));
   advance(0.5);
   runUntilIdle();
@@ -629,7 +629,7 @@ TEST_F(SocketPanelTest, AirTasksOfferTheAirConditionersAndBindOneFirst) {
   server_.enqueue(kCloud + "saveDeviceRemote", v2(10000));
   tap(*panel_->openCard()->constantBtn());
   spin(*picker->pickerView(), 0, 1);
-  tap(*ui::test::findButton(window(), "OK"));
+  tap(*ui::test::findButton(window(), "确定"));
   ASSERT_TRUE(waitFor([&] { return stack().back() == "ConstantTaskViewController"; }));
   const auto sent = sentTo("saveDeviceRemote");
   ASSERT_EQ(sent.size(), 2u);
@@ -655,7 +655,7 @@ TEST_F(SocketPanelTest, GuideActionsAndTheirAnalytics) {
   ASSERT_TRUE(panel_->blankView());
   auto* config = ui::test::find<ui::Button>(*panel_->view(), "guideConfig");
   ASSERT_TRUE(config);
-  EXPECT_EQ(config->currentTitle(), "Config Socket");
+  EXPECT_EQ(config->currentTitle(), "配置插座");
   tap(*config);
   settle();
   EXPECT_EQ(stack().back(), "SocketConfigViewController");

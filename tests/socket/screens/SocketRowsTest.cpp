@@ -61,14 +61,14 @@ TEST_F(SocketRowsTest, HeaderLooksAndSingleActionPerState) {
     std::vector<std::string> pressed;
   };
   const std::vector<Row> rows{
-      {1, "Connect", nullptr, false, false, {"connect 3"}},
+      {1, "连接", nullptr, false, false, {"connect 3"}},
       {2, "", nullptr, true, true, {}},
       {4, "", "icon_toggle_checked.png", false, false, {"power off 3"}},
       {5, "", "icon_toggle_uncheck.png", false, false, {"power on 3"}},
       {3, "", nullptr, true, false, {}},
       {7, "", nullptr, true, true, {}},
       {0, "", "icon_toggle_uncheck.png", false, false, {}},
-      {1, "Connect", nullptr, false, false, {"connect 3"}},
+      {1, "连接", nullptr, false, false, {"connect 3"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.state);

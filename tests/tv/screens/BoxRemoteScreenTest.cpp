@@ -94,14 +94,14 @@ TEST_F(BoxRemoteScreenTest, MenuSwitchesBetweenTheTwoRemotes) {
   EXPECT_EQ(remote_->getRemoteMethod(), 0u);
   EXPECT_TRUE(child<BoxKeyboardRemoteViewController>());
   saveSnapshot("box-keys.png");
-  EXPECT_EQ(menuTitles(), (std::vector<std::string>{"鼠标", "Share"}));
+  EXPECT_EQ(menuTitles(), (std::vector<std::string>{"鼠标", "分享"}));
   ASSERT_TRUE(choosePopupMenuItem("鼠标"));
   settle();
   EXPECT_EQ(remote_->getRemoteMethod(), 1u);
   EXPECT_TRUE(child<BoxMouseRemoteViewController>());
   EXPECT_EQ(remote_->childViewControllers().size(), 1u);
   saveSnapshot("box-pointer.png");
-  EXPECT_EQ(menuTitles(), (std::vector<std::string>{"键盘", "Share"}));
+  EXPECT_EQ(menuTitles(), (std::vector<std::string>{"键盘", "分享"}));
   ASSERT_TRUE(choosePopupMenuItem("键盘"));
   settle();
   EXPECT_EQ(remote_->getRemoteMethod(), 0u);
@@ -187,12 +187,12 @@ TEST_F(BoxRemoteScreenTest, WithoutACurrentBoxNothingIsSent) {
 
 TEST_F(BoxRemoteScreenTest, ShareRecordsOneSheet) {
   EXPECT_EQ(menuTitles().size(), 2u);
-  ASSERT_TRUE(choosePopupMenuItem("Share"));
+  ASSERT_TRUE(choosePopupMenuItem("分享"));
   settle();
   const auto calls = share_->callsNamed("presentShareSheet");
   ASSERT_EQ(calls.size(), 1u);
   const Json& sheet = calls[0].arguments;
-  EXPECT_EQ(sheet["text"], "I am now using WexoRemote");
+  EXPECT_EQ(sheet["text"], "我正在使用WexoRemote");
   EXPECT_EQ(sheet["appKey"], "9f1e7ab04c83d5f2e17b9ad0");
   EXPECT_GT(sheet["imageBytes"].get<size_t>(), 0u);
   EXPECT_EQ(sheet["targets"], (Json{"wxsession", "wxtimeline", "wxfavorite", "sina", "tencent", "renren", "qq", "qzone",

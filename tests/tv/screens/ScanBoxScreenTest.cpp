@@ -100,7 +100,7 @@ class ScanBoxScreenTest : public ui::test::AppHarness {
 };
 
 TEST_F(ScanBoxScreenTest, OpensReadyToScan) {
-  EXPECT_EQ(scan_->title(), "WiFi Box");
+  EXPECT_EQ(scan_->title(), "WiFi盒子");
   EXPECT_EQ(scan_->scanLabel()->text(), "扫描");
   EXPECT_TRUE(scan_->scanButton()->isEnabled());
   EXPECT_FALSE(scan_->coverView()->isHidden());
@@ -145,7 +145,7 @@ TEST_F(ScanBoxScreenTest, ScanRunsEightSecondsAndListsTheBoxes) {
   EXPECT_EQ(labelText(0, Scan::kAddressTag), "127.0.0.2");
   EXPECT_EQ(labelText(1, Scan::kNameTag), "Study");
   ASSERT_TRUE(addButton(1));
-  EXPECT_EQ(addButton(1)->currentTitle(), "Add");
+  EXPECT_EQ(addButton(1)->currentTitle(), "添加");
   EXPECT_EQ(addButton(1)->borderColor(), ui::Color::lightGrayColor());
   saveSnapshot("scan-found.png");
 
@@ -192,7 +192,7 @@ TEST_F(ScanBoxScreenTest, SelectingChecksTheVersion) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]->_mac, "127.0.0.4");
   EXPECT_EQ(boxes[0]->_name, "Right");
-  EXPECT_EQ(addButton(2)->currentTitle(), "Added");
+  EXPECT_EQ(addButton(2)->currentTitle(), "已添加");
   EXPECT_EQ(posted("updateRemoteList").size(), 1u);
   EXPECT_TRUE(analytics_->events().empty());
   const auto stored = platform::UserDefaults::standard().objectForKey("wifiRemotes");
@@ -206,7 +206,7 @@ TEST_F(ScanBoxScreenTest, AddButtonAddsWithoutTheCheck) {
   ASSERT_TRUE(add);
   ASSERT_TRUE(tap(*add));
   settle();
-  EXPECT_EQ(add->currentTitle(), "Added");
+  EXPECT_EQ(add->currentTitle(), "已添加");
   const auto boxes = boxesInList();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]->_mac, "127.0.0.2");
@@ -231,7 +231,7 @@ TEST_F(ScanBoxScreenTest, AKnownBoxIsShownNotAddedAgain) {
     }
     scanFinding({{"Living", "1.0.8", "fe80::a"}});
     ASSERT_TRUE(addButton(0));
-    EXPECT_EQ(addButton(0)->currentTitle(), "Added");
+    EXPECT_EQ(addButton(0)->currentTitle(), "已添加");
     const size_t before = posted("showRemoteNotification").size();
     if (byButton) {
       ASSERT_TRUE(tap(*addButton(0)));
