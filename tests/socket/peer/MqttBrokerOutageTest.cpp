@@ -78,7 +78,13 @@ TEST_F(MqttBrokerOutageTest, FiftyRequestsWithAKillInTheMiddleEachCompleteOnce) 
   ASSERT_TRUE(waitFor([&] { return service->isConnected(); }));
   std::vector<std::vector<int32_t>> codes(50);
   for (size_t i = 0; i < 25; ++i) ask(*service, codes[i]);
-  ASSERT_TRUE(waitFor([&] { return device_->received().size() >= 10; }));
+  // At least ten answered before the kill, so that some succeed whatever the timing.
+  auto answered = [&] {
+    size_t n = 0;
+    for (size_t i = 0; i < 25; ++i) n += codes[i] == std::vector<int32_t>{0} ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(waitFor([&] { return answered() >= 10; }));
   ASSERT_TRUE(killBroker(*service));
   for (size_t i = 25; i < 50; ++i) {
     ask(*service, codes[i]);
