@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -201,9 +200,11 @@ class ScreenRoadsTest : public HomeScreenTest {
     chooseListRow(1);
     auto panel = tab<SocketViewController>();
     ASSERT_TRUE(panel) << "the socket panel is not shown";
-    // The simulated socket answers on the main queue.
-    for (int i = 0; i < 20 && !panel->openCard(); ++i) advance(0.1);
-    settle();
+    // The panel connects a moment after it is shown; the simulated socket
+    // answers on the main queue, and the socket's temperature comes from the
+    // loopback cloud in real time.
+    advance(0.1);
+    waitFor([&] { return panel->openCard() != nullptr; });
     ASSERT_TRUE(panel->openCard()) << "the socket's card did not open";
   }
   void toSettings() {
@@ -354,6 +355,9 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
          tapAndSettle(*audioAdd);
        },
        is<AddAudioViewController>()},
+      // The socket's roads come last: once the socket has connected it is the
+      // emitter, and the audio accessory's add button goes straight on to
+      // adding a remote.
       {"socket panel, timers", toTimers, is<TimerTaskViewController>()},
       {"socket panel, timers, delay timer",
        [&] {
@@ -370,12 +374,8 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
   };
   launch();
   settle();
-  for (Leave how : {Leave::BackButton, Leave::Escape}) {
-    for (const auto& road : roads) {
-      // Pending: in this fixture the socket's card does not open since the
-      // socket transport's connection rules changed (the socket panel's own
-      // tests open it); these two roads wait for that to be found.
-      if (std::string_view(road.name).starts_with("socket panel")) continue;
+  for (const auto& road : roads) {
+    for (Leave how : {Leave::BackButton, Leave::Escape}) {
       SCOPED_TRACE(std::string(road.name) + ", left by the " + nameOf(how));
       road.walk();
       if (HasFatalFailure()) return;

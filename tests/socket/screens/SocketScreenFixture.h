@@ -20,6 +20,7 @@
 #include "net/MVWebService.h"
 #include "net/ServiceEndpoints.h"
 #include "platform/Analytics.h"
+#include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
@@ -58,6 +59,9 @@ inline void pointSocketsAtClosedLoopback() {
 class SocketScreenTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
+    // Stored sockets are ordered by the time they were added: that time is
+    // the run loop's, so the order does not depend on the wall clock.
+    platform::setCurrentClock(loop().clock());
     MVDataManager::resetForTesting();
     ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
     registerShellScreens();
@@ -88,6 +92,7 @@ class SocketScreenTest : public ui::test::AppHarness {
     socketpanel::Firmware::resetForTesting();
     MVDataManager::resetForTesting();
     platform::setAnalytics(nullptr);
+    platform::setCurrentClock(nullptr);
   }
   static void resetClients() {
     MVWebService::resetForTesting();
