@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/SocketTableViewCell.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Strings.h"
@@ -92,13 +93,20 @@ std::shared_ptr<ui::Button> SocketTableViewCell::entry(const std::string& title,
 void SocketTableViewCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   const double w = contentView()->bounds().width();
-  tempCaption_->setFrame(ui::Rect(20, 14, 80, 20));
+  tempCaption_->setFrame(ui::Rect(20, 14, std::max(0.0, w - 40), 20));
   tempLabel_->setFrame(ui::Rect(20, 36, w - 40, 50));
+  // A caption and its switch in each half: the caption takes at least 60
+  // points and as much as its words need, the switch follows it.
   const double rowY = 100;
-  usbCaption_->setFrame(ui::Rect(20, rowY, 60, 30));
-  usbSwitchImage_->setFrame(ui::Rect(80, rowY, 52, 30));
-  repeatCaption_->setFrame(ui::Rect(w / 2 + 10, rowY, 60, 30));
-  repeatSwitchImage_->setFrame(ui::Rect(w / 2 + 70, rowY, 52, 30));
+  const double switchWidth = 52;
+  const auto place = [&](ui::Label& caption, ui::View& toggle, double x) {
+    const double room = std::max(60.0, w / 2 - 30 - switchWidth);
+    const double width = std::clamp(caption.sizeThatFits(ui::Size(room, 30)).width + 4, 60.0, room);
+    caption.setFrame(ui::Rect(x, rowY, width, 30));
+    toggle.setFrame(ui::Rect(x + width, rowY, switchWidth, 30));
+  };
+  place(*usbCaption_, *usbSwitchImage_, 20);
+  place(*repeatCaption_, *repeatSwitchImage_, w / 2 + 10);
   // Entries: three in the first row, two in the second.
   const double gap = 10;
   const double bw = (w - 4 * gap) / 3;

@@ -23,6 +23,7 @@
 
 namespace socket_language_test {
 
+using testing_support::cutTexts;
 using testing_support::hanTexts;
 using testing_support::shownTexts;
 
@@ -90,6 +91,7 @@ TEST_F(SocketPanelLanguageTest, TheGuideAndACardSpeakTheChosenLanguage) {
     auto card = panel_->openCard();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->timerBtn()->currentTitle(), language.sample);
+    EXPECT_EQ(cutTexts(*card), std::vector<std::string>{});
     if (english) {
       EXPECT_EQ(hanTexts(window()), std::vector<std::string>{});
     } else {

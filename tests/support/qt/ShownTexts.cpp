@@ -54,6 +54,25 @@ std::vector<std::string> shownTexts(ui::View& root) {
   return out;
 }
 
+std::vector<std::string> cutTexts(ui::View& root) {
+  static const std::string kEllipsis = "\u2026";
+  std::vector<std::string> out;
+  std::function<void(ui::View&)> visit = [&](ui::View& v) {
+    if (v.isHidden() || v.alpha() < 0.01) return;
+    if (auto* label = dynamic_cast<ui::Label*>(&v); label && label->text().find(kEllipsis) == std::string::npos) {
+      for (const auto& line : label->drawnLines()) {
+        if (line.find(kEllipsis) != std::string::npos) {
+          out.push_back(label->text());
+          break;
+        }
+      }
+    }
+    for (const auto& sv : std::vector<ui::ViewPtr>(v.subviews())) visit(*sv);
+  };
+  visit(root);
+  return out;
+}
+
 std::vector<std::string> hanTexts(ui::View& root) {
   std::vector<std::string> out = shownTexts(root);
   std::erase_if(out, [](const std::string& text) { return !hasHan(text); });

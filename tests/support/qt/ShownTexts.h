@@ -23,4 +23,8 @@ std::vector<std::string> shownTexts(ui::View& root);
 // Those of them holding a Han character.
 std::vector<std::string> hanTexts(ui::View& root);
 
+// The shown labels' texts that do not fit their labels: drawn cut, with an
+// ellipsis of the label's own.
+std::vector<std::string> cutTexts(ui::View& root);
+
 }  // namespace testing_support
