@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ui/kit/CollectionView.h"
+#include "ui/kit/ImageView.h"
 #include "ui/kit/PickerView.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/TableView.h"
@@ -191,6 +192,31 @@ TEST_F(ContainerTest, TableMakesOnlyVisibleRowsAndReusesCells) {
   EXPECT_EQ(rows->made, madeBefore);  // reused, not made
   auto cell = table->cellForRowAtIndexPath({0, 52});
   EXPECT_EQ(table->indexPathForCell(cell.get()), (IndexPath{0, 52}));
+}
+
+TEST_F(ContainerTest, ACellsPictureIsDrawnWholeInsideItsRow) {
+  // A picture taller than the row is drawn scaled down, its shape kept; a
+  // smaller one at its own size. Either way all of it shows.
+  struct Case {
+    ui::Size picture;
+    ui::Size drawn;
+  };
+  for (const Case& c : {Case{{120, 120}, {36, 36}}, Case{{240, 120}, {72, 36}}, Case{{24, 24}, {24, 24}}}) {
+    SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height));
+    auto cell = make<ui::TableViewCell>();
+    cell->setFrame(Rect(0, 0, 375, 44));
+    cell->imageView()->setImage(ui::Image::render(c.picture, 1, true, [](ui::Painter&) {}));
+    cell->layoutSubviews();
+    const auto& picture = *cell->imageView();
+    const Rect drawn = ui::contentRect(picture.contentMode(), picture.image().size(), picture.bounds());
+    EXPECT_NEAR(drawn.width(), c.drawn.width, 0.01);
+    EXPECT_NEAR(drawn.height(), c.drawn.height, 0.01);
+    EXPECT_GE(drawn.minX(), -0.01);
+    EXPECT_GE(drawn.minY(), -0.01);
+    EXPECT_LE(drawn.maxX(), picture.bounds().width() + 0.01);
+    EXPECT_LE(drawn.maxY(), picture.bounds().height() + 0.01);
+    EXPECT_LE(picture.frame().maxY(), 44);
+  }
 }
 
 TEST_F(ContainerTest, TableSelectionByTapAndRowDeletion) {

@@ -17,7 +17,7 @@ TableViewCell::TableViewCell(Style style, std::string reuseIdentifier)
   setBackgroundColor(Color::whiteColor());
   content_ = make<View>(bounds());
   image_ = make<ImageView>();
-  image_->setContentMode(ContentMode::Center);
+  image_->setContentMode(ContentMode::ScaleAspectFit);
   text_ = make<Label>();
   text_->setFont(style == Style::Subtitle ? Font::system(17) : Font::system(17));
   detail_ = make<Label>();
