@@ -148,8 +148,11 @@ void AddMvManagerViewController::showAddManagerView() {
   if (!addManagerView_) {
     addManagerView_ = ui::make<ui::View>(view()->bounds());
     addManagerView_->setIdentifier("addManagerView");
-    introSquare_ = ui::make<ui::View>(ui::Rect{});
-    introSquare_->setBackgroundColor(ui::Color::redColor());
+    // The square shows the hub being added (a drawn picture of it).
+    auto picture = ui::make<ui::ImageView>(ui::Image::named("img_addManager_intro.png"));
+    picture->setContentMode(ui::ContentMode::ScaleAspectFit);
+    picture->setIdentifier("introPicture");
+    introSquare_ = picture;
     addManagerView_->addSubview(introSquare_);
     introButton_ = blueButton(platform::localized("扫描二维码，连接管家设备"), "introButton");
     introButton_->addTarget(ui::control_event::TouchDown, [self = locker(weakSelf())](ui::Control&) {

@@ -6,6 +6,7 @@
 
 #include "hub/screens/AddMvManagerViewController.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
+#include "ui/kit/ImageView.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/FakeQrReaderView.h"
 
@@ -62,6 +63,11 @@ TEST_F(AddHubTest, PagesAndTheCamerasWindow) {
   EXPECT_EQ(add_->addManagerView()->frame(), b);
   EXPECT_EQ(add_->introButton()->currentTitle(), "扫描二维码，连接管家设备");
   EXPECT_EQ(add_->introButton()->frame().maxY(), b.height() - 20);
+  // The square above the button pictures the hub.
+  auto* picture = ui::test::find<ui::ImageView>(*add_->addManagerView(), "introPicture");
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(picture->image().isNull());
+  EXPECT_EQ(picture->frame(), ui::Rect(15, 15, b.width() - 30, b.width() - 30));
   saveSnapshot("add-hub-intro.png");
   auto reader = scan();
   EXPECT_FALSE(add_->addManagerView()->superview());
