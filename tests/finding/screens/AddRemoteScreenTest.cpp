@@ -14,15 +14,19 @@
 
 #include "app/screens/MVSmartViewController.h"
 #include "finding/BrandIndex.h"
+#include "finding/FoundRemoteAdder.h"
 #include "finding/MVMatchPageInfo.h"
 #include "finding/screens/AddRemoteViewController.h"
 #include "finding/screens/AddingScreenFixture.h"
 #include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/DeviceTypeViewController.h"
+#include "finding/screens/MatchViewController.h"
 #include "finding/screens/OperatorRoadFixture.h"
+#include "finding/screens/SearchRemoteViewController.h"
 #include "irengine/MVLocalIrDb.h"
 #include "irengine/MVLocalIrDbLookups.h"
 #include "irengine/RemoteIdParts.h"
+#include "net/MVWebServiceFallbacks.h"
 #include "tv/screens/ScanBoxViewController.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
@@ -179,6 +183,22 @@ TEST_F(AddRemoteScreenTest, AResizeKeepsEveryPageAsLargeAsTheScrollView) {
 // same page. The other two pages are a swipe away.
 class AddRemoteRoadTest : public operator_road::OperatorRoadTest {
  protected:
+  void SetUp() override {
+    operator_road::OperatorRoadTest::SetUp();
+    // As in the application: the built-in code database answers what the
+    // (here unscripted) server cannot.
+    MVWebServiceFallbacks::install(MVWebService::sharedWebService());
+  }
+  // The match screen asks as it appears, and its answers come through the
+  // loopback server's thread. With no emitter nothing can be tried, so the
+  // match ends with its first answer: the first candidate added (back on the
+  // screen below the adding screens) or, with none, the search screen in its
+  // place. Waits for that end.
+  void waitForMatchToEnd() {
+    loop().runUntil([this] { return !std::dynamic_pointer_cast<MatchViewController>(topViewController()); },
+                    operator_road::kWaitMs);
+    settle();
+  }
   std::shared_ptr<AddRemoteViewController> openAddRemote() {
     auto add = std::dynamic_pointer_cast<AddRemoteViewController>(ui::Storyboard::instantiate("remote", "add_remote"));
     EXPECT_TRUE(add);
@@ -229,9 +249,15 @@ TEST_F(AddRemoteRoadTest, TheFirstPageLeadsToTheBrandsTheMatchAndTheSearch) {
   ASSERT_TRUE(row);
   ASSERT_TRUE(tap(*row));
   settle();
-  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "BrandTableList", "Match"}));
   EXPECT_EQ(store()->brandNumbers, std::vector<std::string>{"00000000000000000000000000000aaa"});
   EXPECT_EQ(store()->brandMatchType, 1);
+  // The brand has no codes anywhere: matching hands over to the search
+  // screen, which takes its place with the brand's words.
+  waitForMatchToEnd();
+  EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "BrandTableList", "search_remote"}));
+  auto search = std::dynamic_pointer_cast<SearchRemoteViewController>(topViewController());
+  ASSERT_TRUE(search);
+  EXPECT_NE(search->searchStr().value_or("").find("Acme"), std::string::npos) << search->searchStr().value_or("");
 
   // Back on the add-remote screen, the search bar opens the search screen.
   nav_->popTo(add.get(), false);
@@ -243,7 +269,8 @@ TEST_F(AddRemoteRoadTest, TheFirstPageLeadsToTheBrandsTheMatchAndTheSearch) {
 }
 
 // Air conditioners: the makers of the built-in protocols, in both interface
-// languages; a maker opens matching over its own protocols.
+// languages; a maker opens matching over its own protocols, which (nothing
+// can send here) adds one of them.
 TEST_F(AddRemoteRoadTest, AirConditionersListTheMakersAndAMakerMatchesItsProtocols) {
   struct Row {
     const char* what;
@@ -291,9 +318,11 @@ TEST_F(AddRemoteRoadTest, AirConditionersListTheMakersAndAMakerMatchesItsProtoco
     if (row.lang == adding_screens::kEnglish) saveSnapshot("air-brands.png");
     ASSERT_TRUE(tap(*daikin));
     settle();
-    EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "BrandTableList", "Match"}));
     ASSERT_EQ(store()->brandNumbers.size(), 1u);
     EXPECT_EQ(store()->brandMatchType, 1);
+    // Nothing can send here: the maker's first code is added untested.
+    waitForMatchToEnd();
+    EXPECT_EQ(stack(), std::vector<std::string>{"placeholder:home"});
 
     // Matching over the built-in data set offers the maker's protocols.
     MVMatchPageInfo info;
@@ -313,6 +342,9 @@ TEST_F(AddRemoteRoadTest, AirConditionersListTheMakersAndAMakerMatchesItsProtoco
       protocols.insert(static_cast<uint16_t>(parts->position));
     }
     EXPECT_EQ(protocols, (std::set<uint16_t>{151, 152, 153, 694, 714}));
+    EXPECT_TRUE(std::any_of(remotes->begin(), remotes->end(), [](const auto& remote) {
+      return FoundRemoteAdder::findInCurrentScene(remote->_id.value_or("")) != nullptr;
+    })) << "none of the maker's codes was added";
     nav_->popToRoot(false);
     settle();
   }
