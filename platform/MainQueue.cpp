@@ -172,7 +172,29 @@ std::shared_ptr<MainQueue> sharedMainQueue() {
   return slot.queue;
 }
 
-MainQueue& mainQueue() { return *sharedMainQueue(); }
+namespace {
+
+// What mainQueue() answers: one queue for the life of the process that hands
+// each call to the queue installed at that moment, holding that queue for the
+// length of the call. A thread that posts while the main thread replaces the
+// queue (as each test does) never reaches a queue being destroyed.
+class CurrentQueue final : public MainQueue {
+ public:
+  void async(std::function<void()> fn) override { sharedMainQueue()->async(std::move(fn)); }
+  CancelHandle after(int64_t ms, std::function<void()> fn) override {
+    return sharedMainQueue()->after(ms, std::move(fn));
+  }
+  bool isMainThread() const override { return sharedMainQueue()->isMainThread(); }
+  Date now() const override { return sharedMainQueue()->now(); }
+};
+
+}  // namespace
+
+MainQueue& mainQueue() {
+  // Never destroyed: threads may still post while the process ends.
+  static CurrentQueue* current = new CurrentQueue;
+  return *current;
+}
 
 void setMainQueue(std::shared_ptr<MainQueue> queue) {
   QueueSlot& slot = queueSlot();

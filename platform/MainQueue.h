@@ -99,15 +99,15 @@ class Timer : public std::enable_shared_from_this<Timer> {
   CancelHandle pending_;
 };
 
-// The process-wide main queue. When none was set, the first call creates a
-// ManualRunLoop whose main thread is the calling thread; the real application
-// installs its event-loop queue with setMainQueue() at start-up.
+// The process-wide main queue: each call goes to the queue installed at that
+// moment (when none was set, a ManualRunLoop on the calling thread is made);
+// the application installs its event-loop queue with setMainQueue() at start.
 MainQueue& mainQueue();
-// The same queue as a shared pointer, for threads that post while another
-// thread might replace the queue.
+// The installed queue itself, for a caller that must keep one queue while
+// another thread might replace it.
 std::shared_ptr<MainQueue> sharedMainQueue();
-// Replaces the process-wide queue; nullptr lets the next mainQueue() create a
-// fresh ManualRunLoop. References obtained earlier must not be used afterwards.
+// Replaces the process-wide queue; nullptr lets the next call make a fresh
+// ManualRunLoop. mainQueue() stays valid; sharedMainQueue() copies keep theirs.
 void setMainQueue(std::shared_ptr<MainQueue> queue);
 
 }  // namespace platform

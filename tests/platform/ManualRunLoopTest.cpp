@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -288,19 +289,51 @@ TEST_F(TimerTest, RepeatingIntervalIsAtLeastOneMillisecond) {
 
 TEST(MainQueueGlobal, CreatesAManualRunLoopWhenNoneWasSetAndCanBeReplaced) {
   setMainQueue(nullptr);
-  auto* lazy = dynamic_cast<ManualRunLoop*>(&mainQueue());
+  auto* lazy = dynamic_cast<ManualRunLoop*>(sharedMainQueue().get());
   ASSERT_NE(lazy, nullptr);
-  EXPECT_EQ(&mainQueue(), lazy);
+  EXPECT_EQ(sharedMainQueue().get(), lazy);
 
   auto mine = std::make_shared<ManualRunLoop>();
   setMainQueue(mine);
-  EXPECT_EQ(&mainQueue(), mine.get());
   EXPECT_EQ(sharedMainQueue(), mine);
 
   bool ran = false;
   mainQueue().async([&] { ran = true; });
   mine->runUntilIdle();
   EXPECT_TRUE(ran);
+  setMainQueue(nullptr);
+}
+
+TEST(MainQueueGlobal, PostsReachTheQueueInstalledAtTheMomentEvenWhileItIsReplaced) {
+  // A reference taken before a replacement posts to the new queue.
+  auto first = std::make_shared<ManualRunLoop>();
+  setMainQueue(first);
+  MainQueue& queue = mainQueue();
+  auto second = std::make_shared<ManualRunLoop>();
+  setMainQueue(second);
+  first.reset();  // the first queue is gone
+  bool ran = false;
+  queue.async([&] { ran = true; });
+  EXPECT_EQ(second->runUntilIdle(), 1u);
+  EXPECT_TRUE(ran);
+
+  // Threads post while the main thread keeps replacing (and destroying) the
+  // queue, as test programs do between tests with their I/O threads running.
+  std::atomic<bool> stop{false};
+  std::atomic<int> posted{0};
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 4; ++t) {
+    posters.emplace_back([&] {
+      while (!stop) {
+        mainQueue().async([] {});
+        mainQueue().after(1, [] {});
+        ++posted;
+      }
+    });
+  }
+  for (int round = 0; round < 2000 || posted < 2000; ++round) setMainQueue(std::make_shared<ManualRunLoop>());
+  stop = true;
+  for (auto& poster : posters) poster.join();
   setMainQueue(nullptr);
 }
 
