@@ -448,6 +448,10 @@ IrMatchPass IrMatcher::matchTemplates(const IrTemplate* templates, int number, f
   for (int i = 0; i < number; ++i) {
     const IrTemplate& tpl = templates[i];
     if (tpl.weight > end_) continue;
+    // A match lighter than the best, or as heavy as a best already tied,
+    // changes nothing.
+    if (pass.found > 0 && (tpl.weight < pass.bestWeight || (tpl.weight == pass.bestWeight && pass.found == 2)))
+      continue;
     reset(tolerance);
     std::unique_ptr<IrFrame> frame = decodeFrames(tpl);
     if (!frame) continue;
