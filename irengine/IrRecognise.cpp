@@ -24,44 +24,8 @@ int partSymbolsFor(const IrTemplate& tpl, int part, int remainingTimings, int te
   return n;
 }
 
-}  // namespace
-
-IrMatcher::IrMatcher(const IrTimingArray& timings, int count)
-    : timings_(timings), end_(std::clamp(count, 0, kIrTimingCapacity)) {}
-
-void IrMatcher::reset(float tolerance) {
-  cursor_ = 0;
-  carry_ = 0;
-  tolerance_ = tolerance;
-  mode_ = 1;
-  symbolsNext_ = false;
-  expectedNext_ = 0;
-  expectedNextMagnitude_ = 0;
-}
-
-void IrMatcher::useTemplate(const IrTemplate& tpl) {
-  if (current_ == &tpl) return;
-  current_ = &tpl;
-  symbolsKnown_ = false;
-  symbolSet_ = -1;
-  symbols_ = nullptr;
-}
-
-void IrMatcher::knowSymbols() {
-  if (symbolsKnown_ || current_ == nullptr) return;
-  symbolsKnown_ = true;
-  const IrTemplate& tpl = *current_;
-  // A template of this pass's table that an earlier pass already placed.
-  int* placed = nullptr;
-  const std::less<const IrTemplate*> before;
-  if (table_ != nullptr && !before(&tpl, table_) && before(&tpl, table_ + tableSize_)) {
-    placed = &templateSets_[static_cast<size_t>(&tpl - table_)];
-    if (*placed >= 0) {
-      useSymbolSet(*placed);
-      return;
-    }
-  }
-
+// Templates with the same symbols hash alike.
+uint64_t symbolHash(const IrTemplate& tpl) {
   uint64_t hash = 14695981039346656037ull;
   auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
   for (const IrSymbol& symbol : tpl.symbols) {
@@ -71,31 +35,51 @@ void IrMatcher::knowSymbols() {
     if (seq != nullptr)
       for (int32_t v : *seq) mix(static_cast<uint32_t>(v));
   }
-  int found = -1;
-  for (size_t k = 0; k < symbolSets_.size() && found < 0; ++k)
-    if (symbolSets_[k].hash == hash && sameSymbols(*symbolSets_[k].first, tpl)) found = static_cast<int>(k);
-  if (found < 0) {
-    found = static_cast<int>(symbolSets_.size());
-    if (symbolSets_.empty()) symbolSets_.reserve(32);
-    symbolSets_.push_back(describeSymbols(tpl));
-    symbolSets_.back().hash = hash;
-  }
-  if (placed != nullptr) *placed = found;
-  useSymbolSet(found);
+  return hash;
 }
 
-void IrMatcher::useSymbolSet(int index) {
-  symbolSet_ = index;
-  symbols_ = &symbolSets_[static_cast<size_t>(index)];
-  if (index < kMaxSymbolSets && !steps_) {
-    steps_.reset(new SymbolStep[static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_)]);
-    stepKnown_.assign(static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_ + 63) / 64 + 1, 0);
+bool sameSymbols(const IrTemplate& a, const IrTemplate& b) {
+  if (a.symbols.size() != b.symbols.size()) return false;
+  for (size_t k = 0; k < a.symbols.size(); ++k) {
+    if (a.symbols[k].character != b.symbols[k].character) return false;
+    const IrSequence* x = a.sequence(a.symbols[k].sequence);
+    const IrSequence* y = b.sequence(b.symbols[k].sequence);
+    if ((x == nullptr) != (y == nullptr) || (x != nullptr && *x != *y)) return false;
+  }
+  return true;
+}
+
+// Whether `tpl` lies in [table, table + size).
+bool inTable(const IrTemplate* tpl, const IrTemplate* table, size_t size) {
+  const std::less<const IrTemplate*> before;
+  return !before(tpl, table) && before(tpl, table + size);
+}
+
+}  // namespace
+
+IrSymbolIndex::IrSymbolIndex(std::span<const IrTemplate> templates) {
+  std::vector<uint64_t> hashes;
+  std::vector<const IrTemplate*> firsts;
+  templateSets_.reserve(templates.size());
+  follows_.reserve(templates.size() * kIrTemplatePartCount);
+  for (const IrTemplate& tpl : templates) {
+    const uint64_t hash = symbolHash(tpl);
+    int found = -1;
+    for (size_t k = 0; k < sets_.size() && found < 0; ++k)
+      if (hashes[k] == hash && sameSymbols(*firsts[k], tpl)) found = static_cast<int>(k);
+    if (found < 0) {
+      found = static_cast<int>(sets_.size());
+      sets_.push_back(describe(tpl));
+      hashes.push_back(hash);
+      firsts.push_back(&tpl);
+    }
+    templateSets_.push_back(found);
+    for (int part = 0; part < static_cast<int>(kIrTemplatePartCount); ++part) follows_.push_back(follow(tpl, part));
   }
 }
 
-IrMatcher::SymbolSet IrMatcher::describeSymbols(const IrTemplate& tpl) {
-  SymbolSet set;
-  set.first = &tpl;
+IrSymbolIndex::Set IrSymbolIndex::describe(const IrTemplate& tpl) {
+  Set set;
   set.raw = tpl.rawMode();
   auto add = [](std::array<int64_t, 8>& list, int& count, int64_t v) {
     for (int i = 0; i < count; ++i)
@@ -104,6 +88,9 @@ IrMatcher::SymbolSet IrMatcher::describeSymbols(const IrTemplate& tpl) {
   };
   for (const IrSymbol& s : tpl.symbols) {
     const IrSequence* seq = tpl.sequence(s.sequence);
+    set.characters.push_back(s.character);
+    set.hasSequence.push_back(seq != nullptr);
+    set.sequences.push_back(seq != nullptr ? *seq : IrSequence{});
     if (seq == nullptr || seq->empty()) continue;
     const int64_t first = seq->front();
     if (first > 0)
@@ -127,23 +114,100 @@ IrMatcher::SymbolSet IrMatcher::describeSymbols(const IrTemplate& tpl) {
   return set;
 }
 
-bool IrMatcher::sameSymbols(const IrTemplate& a, const IrTemplate& b) {
-  if (a.symbols.size() != b.symbols.size()) return false;
-  for (size_t k = 0; k < a.symbols.size(); ++k) {
-    if (a.symbols[k].character != b.symbols[k].character) return false;
-    const IrSequence* x = a.sequence(a.symbols[k].sequence);
-    const IrSequence* y = b.sequence(b.symbols[k].sequence);
-    if ((x == nullptr) != (y == nullptr) || (x != nullptr && *x != *y)) return false;
+IrSymbolIndex::Follow IrSymbolIndex::follow(const IrTemplate& tpl, int part) {
+  Follow next;
+  for (int q = part + 1; q < static_cast<int>(tpl.parts.size()); ++q) {
+    const IrPart& p = tpl.parts[static_cast<size_t>(q)];
+    const IrSequence* seq = tpl.sequence(p.sequence);
+    if (seq == nullptr && p.symbols == 0) continue;
+    if (seq != nullptr) {
+      if (!seq->empty()) next.expected = seq->front();
+    } else {
+      next.symbols = true;
+    }
+    return next;
   }
-  return true;
+  if (part == static_cast<int>(tpl.parts.size()) - 1) {
+    if (const IrSequence* trailer = tpl.trailerSequence(); trailer != nullptr && !trailer->empty())
+      next.expected = trailer->front();
+  }
+  return next;
 }
 
-bool IrMatcher::matchSequence(const IrSequence& expected) {
-  const int n = static_cast<int>(expected.size());
+IrMatcher::IrMatcher(const IrTimingArray& timings, int count)
+    : timings_(timings), end_(std::clamp(count, 0, kIrTimingCapacity)) {}
+
+void IrMatcher::reset(float tolerance) {
+  cursor_ = 0;
+  carry_ = 0;
+  tolerance_ = tolerance;
+  mode_ = 1;
+  symbolsNext_ = false;
+  expectedNext_ = 0;
+  expectedNextMagnitude_ = 0;
+}
+
+void IrMatcher::useTable(const IrTemplate* templates, int number) {
+  table_ = templates;
+  tableSize_ = std::max(number, 0);
+  current_ = nullptr;
+  outsiders_.clear();
+  slotsUsed_ = 0;
+  std::fill(stepKnown_.begin(), stepKnown_.end(), 0);
+  ownIndex_.reset();
+  // The tables in use carry an index of their own.
+  const IrTemplateTables& tables = irTemplateTables();
+  for (const bool air : {false, true}) {
+    const std::span<const IrTemplate> rows = air ? tables.air() : tables.general();
+    const IrSymbolIndex* index = tables.symbolIndex(air);
+    if (index != nullptr && tableSize_ > 0 && inTable(templates, rows.data(), rows.size()) &&
+        inTable(templates + tableSize_ - 1, rows.data(), rows.size())) {
+      index_ = index;
+      indexBase_ = static_cast<size_t>(templates - rows.data());
+      return;
+    }
+  }
+  ownIndex_ = std::make_unique<IrSymbolIndex>(std::span<const IrTemplate>(templates, static_cast<size_t>(tableSize_)));
+  index_ = ownIndex_.get();
+  indexBase_ = 0;
+}
+
+void IrMatcher::useTemplate(const IrTemplate& tpl) {
+  if (current_ == &tpl) return;
+  current_ = &tpl;
+  stepSlot_ = kSlotUnknown;
+  if (inTable(&tpl, table_, static_cast<size_t>(tableSize_))) {
+    position_ = static_cast<int>(indexBase_ + static_cast<size_t>(&tpl - table_));
+    symbolSet_ = index_->setOf(static_cast<size_t>(position_));
+    symbols_ = &index_->set(symbolSet_);
+    return;
+  }
+  // A template from outside the table (the frame that follows another).
+  position_ = -1;
+  size_t k = 0;
+  while (k < outsiders_.size() && outsiders_[k].first != &tpl) ++k;
+  if (k == outsiders_.size()) outsiders_.emplace_back(&tpl, IrSymbolIndex::describe(tpl));
+  symbolSet_ = index_->setCount() + static_cast<int>(k);
+  symbols_ = &outsiders_[k].second;
+}
+
+int IrMatcher::slotOf(int set) {
+  for (int i = 0; i < slotsUsed_; ++i)
+    if (slotSets_[static_cast<size_t>(i)] == set) return i;
+  if (slotsUsed_ == kMaxSymbolSets) return -1;
+  if (!steps_) {
+    steps_.reset(new SymbolStep[static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_)]);
+    stepKnown_.assign(static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_ + 63) / 64 + 1, 0);
+  }
+  slotSets_[static_cast<size_t>(slotsUsed_)] = set;
+  return slotsUsed_++;
+}
+
+bool IrMatcher::matchSequence(const int32_t* expected, int n) {
   if (end_ - cursor_ < n) return false;
   for (int j = 0; j < n; ++j) {
     if (cursor_ >= end_) return false;
-    const int64_t x = expected[static_cast<size_t>(j)];
+    const int64_t x = expected[j];
     const int64_t a = timings_.entries[static_cast<size_t>(cursor_)];
     if (isMark(x) != isMark(a)) return false;
     const int64_t ax = std::llabs(x);
@@ -168,7 +232,6 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
         if (within(expectedNextMagnitude_ - excess, expectedNextMagnitude_, tolerance_)) split = decided = true;
       } else {
         // The excess should be the start of another symbol.
-        if (!symbolsKnown_) knowSymbols();
         if (symbols_->startsSymbol(isMark(a), excess, tolerance_)) split = decided = true;
       }
     }
@@ -189,25 +252,12 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
   return true;
 }
 
-void IrMatcher::expectNext(const IrTemplate& tpl, int part) {
-  symbolsNext_ = false;
-  expectedNext_ = 0;
+void IrMatcher::expectNext(int part) {
+  const IrSymbolIndex::Follow next =
+      position_ >= 0 ? index_->follows(static_cast<size_t>(position_), part) : IrSymbolIndex::follow(*current_, part);
+  symbolsNext_ = next.symbols;
+  expectedNext_ = next.expected;
   expectedNextMagnitude_ = 0;
-  for (int q = part + 1; q < static_cast<int>(tpl.parts.size()); ++q) {
-    const IrPart& p = tpl.parts[static_cast<size_t>(q)];
-    const IrSequence* seq = tpl.sequence(p.sequence);
-    if (seq == nullptr && p.symbols == 0) continue;
-    if (seq != nullptr) {
-      if (!seq->empty()) expectedNext_ = seq->front();
-    } else {
-      symbolsNext_ = true;
-    }
-    return;
-  }
-  if (part == static_cast<int>(tpl.parts.size()) - 1) {
-    if (const IrSequence* trailer = tpl.trailerSequence(); trailer != nullptr && !trailer->empty())
-      expectedNext_ = trailer->front();
-  }
 }
 
 bool IrMatcher::decodeSymbolStep(char& choice) {
@@ -216,10 +266,9 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
   const int startCursor = cursor_;
   const int64_t startCarry = carry_;
   SymbolChoice best;
-  const IrTemplate& tpl = *symbols_->first;
   for (size_t k = 0; k < symbols_->count; ++k) {
-    const IrSequence* seq = tpl.sequence(tpl.symbols[k].sequence);
-    if (seq == nullptr) continue;
+    if (!symbols_->hasSequence[k]) continue;
+    const IrSequence* seq = &symbols_->sequences[k];
     cursor_ = startCursor;
     carry_ = startCarry;
     if (!matchSequence(*seq)) continue;
@@ -231,7 +280,7 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
       deviation += std::llabs(a - x);
       total += x + a;
     }
-    best.consider(deviation, total, tpl.symbols[k].character, cursor_, carry_);
+    best.consider(deviation, total, symbols_->characters[k], cursor_, carry_);
   }
   return take(best, choice);
 }
@@ -264,7 +313,7 @@ bool IrMatcher::decodeMarkSpaceStep(char& choice) {
     }
     const int64_t deviation = std::llabs(mark - m) + std::llabs(space - s);
     const int64_t total = m + mark + s + space;
-    best.consider(deviation, total, symbols_->first->symbols[k].character, split ? startCursor + 1 : startCursor + 2,
+    best.consider(deviation, total, symbols_->characters[k], split ? startCursor + 1 : startCursor + 2,
                   split ? s : 0);
   }
   return take(best, choice);
@@ -281,7 +330,7 @@ bool IrMatcher::take(const SymbolChoice& best, char& choice) {
   return true;
 }
 
-bool IrMatcher::SymbolSet::startsSymbol(bool mark, int64_t excess, float tolerance) const {
+bool IrSymbolIndex::Set::startsSymbol(bool mark, int64_t excess, float tolerance) const {
   const auto& list = mark ? marks : spaces;
   const int n = mark ? markCount : spaceCount;
   for (int i = 0; i < n; ++i) {
@@ -305,7 +354,7 @@ void IrMatcher::SymbolChoice::consider(int64_t deviation, int64_t total, char sy
 
 bool IrMatcher::decodeSymbols(int n) {
   if (current_ == nullptr || cursor_ >= end_) return false;
-  knowSymbols();
+  if (stepSlot_ == kSlotUnknown) stepSlot_ = slotOf(symbolSet_);
   for (int i = 0; i < n; ++i) {
     if (i == n - 1 && !symbolsNext_ && expectedNext_ != 0) expectedNextMagnitude_ = std::llabs(expectedNext_);
     if (cursor_ >= end_) return false;
@@ -314,8 +363,8 @@ bool IrMatcher::decodeSymbols(int n) {
     bool accepted = false;
     // A step that does not look past its symbol is the same for every
     // template with these symbols.
-    if (symbolSet_ >= 0 && symbolSet_ < kMaxSymbolSets && mode_ == 2 && expectedNextMagnitude_ == 0) {
-      const size_t index = static_cast<size_t>(symbolSet_) * static_cast<size_t>(end_) + static_cast<size_t>(cursor_);
+    if (stepSlot_ >= 0 && mode_ == 2 && expectedNextMagnitude_ == 0) {
+      const size_t index = static_cast<size_t>(stepSlot_) * static_cast<size_t>(end_) + static_cast<size_t>(cursor_);
       SymbolStep& step = steps_[index];
       uint64_t& known = stepKnown_[index / 64];
       const uint64_t bit = uint64_t{1} << (index % 64);
@@ -344,7 +393,6 @@ bool IrMatcher::decodeSymbols(int n) {
 }
 
 bool IrMatcher::decodeRaw(int n) {
-  knowSymbols();
   if (current_ == nullptr || !symbols_->raw) return false;
   const int64_t u0 = current_->sequence(current_->symbols[0].sequence)->front();
   const int64_t u1 = current_->sequence(current_->symbols[1].sequence)->front();
@@ -389,9 +437,8 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrame(const IrTemplate& tpl) {
     if (n <= 0) continue;
     if (p > 0 && cursor_ >= end_) return nullptr;
     if (textLength_ + n > kIrFrameMaxSymbols) return nullptr;
-    expectNext(tpl, p);
+    expectNext(p);
     mode_ = 2;
-    knowSymbols();
     if (!(symbols_->raw ? decodeRaw(n) : decodeSymbols(n))) return nullptr;
   }
 
@@ -440,11 +487,7 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrames(const IrTemplate& tpl) {
 IrMatchPass IrMatcher::matchTemplates(const IrTemplate* templates, int number, float tolerance) {
   IrMatchPass pass;
   if (templates == nullptr || end_ < 2) return pass;
-  if (table_ != templates || tableSize_ != number) {
-    table_ = templates;
-    tableSize_ = number;
-    templateSets_.assign(static_cast<size_t>(std::max(number, 0)), -1);
-  }
+  if (table_ != templates || tableSize_ != std::max(number, 0)) useTable(templates, number);
   for (int i = 0; i < number; ++i) {
     const IrTemplate& tpl = templates[i];
     if (tpl.weight > end_) continue;
