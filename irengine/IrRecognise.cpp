@@ -290,31 +290,31 @@ bool IrMatcher::decodeMarkSpaceStep(char& choice) {
   const int64_t mark = timings_.entries[static_cast<size_t>(startCursor)];
   const int64_t space = -static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + 1]);
   if (mark < 0 || space <= 0) return false;
+  const IrSymbolIndex::Set& set = *symbols_;
+  const float tolerance = tolerance_;
   SymbolChoice best;
   int64_t judgedMark = 0;
   bool markFits = false;
-  for (size_t k = 0; k < symbols_->count; ++k) {
-    const int64_t m = symbols_->symbolMarks[k];
+  for (size_t k = 0; k < set.count; ++k) {
+    const int64_t m = set.symbolMarks[k];
     if (m == 0) continue;
-    const int64_t s = symbols_->symbolSpaces[k];
+    const int64_t s = set.symbolSpaces[k];
     // The mark is taken whole: a split of it leaves a mark where the space
     // is expected. Symbols mostly share their mark: it is judged once.
     if (m != judgedMark) {
       judgedMark = m;
-      markFits = !(mark - m >= 1 && symbols_->startsSymbol(true, mark - m, tolerance_)) &&
-                 within(m - mark, m, tolerance_);
+      markFits = !(mark - m >= 1 && set.startsSymbol(true, mark - m, tolerance)) && within(m - mark, m, tolerance);
     }
     if (!markFits) continue;
     // The space whole, or its start with the rest left to the next symbol.
-    bool split = space - s >= 1 && symbols_->startsSymbol(false, space - s, tolerance_);
-    if (!split && !within(s - space, s, tolerance_)) {
+    bool split = space - s >= 1 && set.startsSymbol(false, space - s, tolerance);
+    if (!split && !within(s - space, s, tolerance)) {
       if (!(static_cast<double>(space) > 1.4 * static_cast<double>(s))) continue;
       split = true;
     }
     const int64_t deviation = std::llabs(mark - m) + std::llabs(space - s);
     const int64_t total = m + mark + s + space;
-    best.consider(deviation, total, symbols_->characters[k], split ? startCursor + 1 : startCursor + 2,
-                  split ? s : 0);
+    best.consider(deviation, total, set.characters[k], split ? startCursor + 1 : startCursor + 2, split ? s : 0);
   }
   return take(best, choice);
 }
