@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 namespace ir {
 
@@ -15,6 +16,28 @@ bool isMark(int64_t v) { return v >= 0; }
 // |difference| within `reference` times the tolerance (single precision).
 bool within(int64_t difference, int64_t reference, float tolerance) {
   return static_cast<float>(std::llabs(difference)) <= static_cast<float>(std::llabs(reference)) * tolerance;
+}
+
+// A tolerance above which within(difference, reference, t) surely holds:
+// there t * |reference| exceeds |difference| before rounding, and rounding
+// keeps it at least |difference|, a number single precision holds exactly.
+// (The quotient is raised past its own rounding error.) Infinite for
+// magnitudes that single precision does not hold exactly.
+double surelyWithinFrom(int64_t difference, int64_t reference) {
+  const int64_t d = std::llabs(difference);
+  const int64_t r = std::llabs(reference);
+  if (d == 0) return 0.0;
+  constexpr int64_t kExact = int64_t{1} << 24;
+  if (r == 0 || d >= kExact || r >= kExact) return std::numeric_limits<double>::infinity();
+  return static_cast<double>(d) / static_cast<double>(r) * (1.0 + 0x1p-50);
+}
+
+// within(), and when it holds, the tolerance above which it surely holds
+// raised into `holdsAbove` (nullptr: not wanted).
+bool withinFrom(int64_t difference, int64_t reference, float tolerance, double* holdsAbove) {
+  if (!within(difference, reference, tolerance)) return false;
+  if (holdsAbove != nullptr) *holdsAbove = std::max(*holdsAbove, surelyWithinFrom(difference, reference));
+  return true;
 }
 
 int partSymbolsFor(const IrTemplate& tpl, int part, int remainingTimings, int textLength) {
@@ -260,9 +283,11 @@ void IrMatcher::expectNext(int part) {
   expectedNextMagnitude_ = 0;
 }
 
-bool IrMatcher::decodeSymbolStep(char& choice) {
+bool IrMatcher::decodeSymbolStep(char& choice, double& holdsAbove) {
   if (symbols_->markSpace && carry_ == 0 && mode_ == 2 && expectedNextMagnitude_ == 0 && end_ - cursor_ >= 2)
-    return decodeMarkSpaceStep(choice);
+    return decodeMarkSpaceStep(choice, holdsAbove);
+  // Said of this tolerance alone.
+  holdsAbove = std::numeric_limits<double>::infinity();
   const int startCursor = cursor_;
   const int64_t startCarry = carry_;
   SymbolChoice best;
@@ -285,7 +310,10 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
   return take(best, choice);
 }
 
-bool IrMatcher::decodeMarkSpaceStep(char& choice) {
+bool IrMatcher::decodeMarkSpaceStep(char& choice, double& holdsAbove) {
+  // A check that fails at this tolerance fails at every tighter one: the
+  // outcome holds as long as every check that held still holds.
+  holdsAbove = 0.0;
   const int startCursor = cursor_;
   const int64_t mark = timings_.entries[static_cast<size_t>(startCursor)];
   const int64_t space = -static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + 1]);
@@ -303,12 +331,13 @@ bool IrMatcher::decodeMarkSpaceStep(char& choice) {
     // is expected. Symbols mostly share their mark: it is judged once.
     if (m != judgedMark) {
       judgedMark = m;
-      markFits = !(mark - m >= 1 && set.startsSymbol(true, mark - m, tolerance)) && within(m - mark, m, tolerance);
+      markFits = !(mark - m >= 1 && set.startsSymbol(true, mark - m, tolerance, &holdsAbove)) &&
+                 withinFrom(m - mark, m, tolerance, &holdsAbove);
     }
     if (!markFits) continue;
     // The space whole, or its start with the rest left to the next symbol.
-    bool split = space - s >= 1 && set.startsSymbol(false, space - s, tolerance);
-    if (!split && !within(s - space, s, tolerance)) {
+    bool split = space - s >= 1 && set.startsSymbol(false, space - s, tolerance, &holdsAbove);
+    if (!split && !withinFrom(s - space, s, tolerance, &holdsAbove)) {
       if (!(static_cast<double>(space) > 1.4 * static_cast<double>(s))) continue;
       split = true;
     }
@@ -330,12 +359,12 @@ bool IrMatcher::take(const SymbolChoice& best, char& choice) {
   return true;
 }
 
-bool IrSymbolIndex::Set::startsSymbol(bool mark, int64_t excess, float tolerance) const {
+bool IrSymbolIndex::Set::startsSymbol(bool mark, int64_t excess, float tolerance, double* holdsAbove) const {
   const auto& list = mark ? marks : spaces;
   const int n = mark ? markCount : spaceCount;
   for (int i = 0; i < n; ++i) {
     const int64_t v = list[static_cast<size_t>(i)];
-    if (within(v - excess, v, tolerance)) return true;
+    if (withinFrom(v - excess, v, tolerance, holdsAbove)) return true;
   }
   return false;
 }
@@ -368,11 +397,17 @@ bool IrMatcher::decodeSymbols(int n) {
       SymbolStep& step = steps_[index];
       uint64_t& known = stepKnown_[index / 64];
       const uint64_t bit = uint64_t{1} << (index % 64);
-      if ((known & bit) == 0 || step.tolerance != tolerance_ || step.startCarry != carry_) {
+      // A step decoded at a looser tolerance holds at this one while every
+      // check that held there still holds.
+      const bool holds =
+          (known & bit) != 0 && step.startCarry == carry_ &&
+          (step.tolerance == tolerance_ ||
+           (tolerance_ < step.tolerance && static_cast<double>(tolerance_) > step.holdsAbove));
+      if (!holds) {
         known |= bit;
         step.tolerance = tolerance_;
         step.startCarry = carry_;
-        accepted = decodeSymbolStep(choice);
+        accepted = decodeSymbolStep(choice, step.holdsAbove);
         step.state = accepted ? 2 : 1;
         step.character = choice;
         step.cursor = static_cast<int16_t>(cursor_);
@@ -384,7 +419,8 @@ bool IrMatcher::decodeSymbols(int n) {
         carry_ = step.carry;
       }
     } else {
-      accepted = decodeSymbolStep(choice);
+      double holdsAbove = 0;
+      accepted = decodeSymbolStep(choice, holdsAbove);
     }
     if (!accepted || textLength_ >= kIrFrameMaxSymbols) return false;
     text_[static_cast<size_t>(textLength_++)] = choice;

@@ -63,8 +63,9 @@ class IrSymbolIndex {
     std::vector<IrSequence> sequences;
     std::vector<bool> hasSequence;
     // Whether the excess of a mark (or space) over what was expected fits
-    // the first timing of a symbol.
-    bool startsSymbol(bool mark, int64_t excess, float tolerance) const;
+    // the first timing of a symbol (when it does, the tolerance above which
+    // the fit surely holds is raised into `holdsAbove`).
+    bool startsSymbol(bool mark, int64_t excess, float tolerance, double* holdsAbove = nullptr) const;
   };
   // What follows a part of a template: the first timing of the next sequence
   // (0: none), or whether symbols follow.
@@ -153,11 +154,13 @@ class IrMatcher {
   std::unique_ptr<IrSymbolIndex> ownIndex_;
   std::vector<std::pair<const IrTemplate*, IrSymbolIndex::Set>> outsiders_;
 
-  // One symbol from the cursor: false when none is accepted.
-  bool decodeSymbolStep(char& choice);
+  // One symbol from the cursor: false when none is accepted. Below this
+  // tolerance the outcome surely stays the same at tolerances above
+  // `holdsAbove` (infinite: at this tolerance only).
+  bool decodeSymbolStep(char& choice, double& holdsAbove);
   // The same step for symbols that are each one mark and one space, from a
   // timing not already partly used and with nothing looked at past it.
-  bool decodeMarkSpaceStep(char& choice);
+  bool decodeMarkSpaceStep(char& choice, double& holdsAbove);
   // The closest of the symbols that fit one step, and how many times a
   // closer one came up.
   struct SymbolChoice {
@@ -173,9 +176,11 @@ class IrMatcher {
   // A symbol step at a timing decodes the same way for every template with
   // the same symbols, so its outcome is kept for the first sets met:
   // steps_[slot * end_ + i] for the set in `slot` at timing i, valid once its
-  // bit in stepKnown_ is set.
+  // bit in stepKnown_ is set, at `tolerance` and the tighter ones above
+  // `holdsAbove`.
   struct SymbolStep {
     float tolerance;
+    double holdsAbove;
     uint8_t state;  // 1 no symbol, 2 `character`
     char character;
     int16_t cursor;
