@@ -18,25 +18,30 @@ bool within(int64_t difference, int64_t reference, float tolerance) {
   return static_cast<float>(std::llabs(difference)) <= static_cast<float>(std::llabs(reference)) * tolerance;
 }
 
-// A tolerance above which within(difference, reference, t) surely holds:
-// there t * |reference| exceeds |difference| before rounding, and rounding
-// keeps it at least |difference|, a number single precision holds exactly.
-// (The quotient is raised past its own rounding error.) Infinite for
-// magnitudes that single precision does not hold exactly.
-double surelyWithinFrom(int64_t difference, int64_t reference) {
-  const int64_t d = std::llabs(difference);
+// Timings below this are held exactly in single precision.
+constexpr int64_t kExactInFloat = int64_t{1} << 24;
+
+// 1 / |reference| rounded up (infinite for 0 and for magnitudes that single
+// precision does not hold exactly).
+double inverseUp(int64_t reference) {
   const int64_t r = std::llabs(reference);
-  if (d == 0) return 0.0;
-  constexpr int64_t kExact = int64_t{1} << 24;
-  if (r == 0 || d >= kExact || r >= kExact) return std::numeric_limits<double>::infinity();
-  return static_cast<double>(d) / static_cast<double>(r) * (1.0 + 0x1p-50);
+  if (r == 0 || r >= kExactInFloat) return std::numeric_limits<double>::infinity();
+  return std::nextafter(1.0 / static_cast<double>(r), std::numeric_limits<double>::infinity());
 }
 
-// within(), and when it holds, the tolerance above which it surely holds
-// raised into `holdsAbove` (nullptr: not wanted).
-bool withinFrom(int64_t difference, int64_t reference, float tolerance, double* holdsAbove) {
+// within(), and when it holds, a tolerance above which it surely holds raised
+// into `holdsAbove` (nullptr: not wanted). `inverse` is inverseUp(reference).
+// Above |difference| * inverse (raised past its rounding), t * |reference|
+// exceeds |difference| before rounding, and rounding keeps it at least
+// |difference|, a number single precision holds exactly.
+bool withinFrom(int64_t difference, int64_t reference, double inverse, float tolerance, double* holdsAbove) {
   if (!within(difference, reference, tolerance)) return false;
-  if (holdsAbove != nullptr) *holdsAbove = std::max(*holdsAbove, surelyWithinFrom(difference, reference));
+  if (holdsAbove == nullptr) return true;
+  const int64_t d = std::llabs(difference);
+  if (d == 0) return true;
+  const double from = d >= kExactInFloat ? std::numeric_limits<double>::infinity()
+                                         : static_cast<double>(d) * inverse * (1.0 + 0x1p-50);
+  *holdsAbove = std::max(*holdsAbove, from);
   return true;
 }
 
@@ -133,6 +138,14 @@ IrSymbolIndex::Set IrSymbolIndex::describe(const IrTemplate& tpl) {
     }
     set.symbolMarks[k] = (*seq)[0];
     set.symbolSpaces[k] = -static_cast<int64_t>((*seq)[1]);
+  }
+  for (size_t i = 0; i < set.marks.size(); ++i) {
+    set.markInverses[i] = inverseUp(set.marks[i]);
+    set.spaceInverses[i] = inverseUp(set.spaces[i]);
+  }
+  for (size_t k = 0; k < set.symbolMarks.size(); ++k) {
+    set.symbolMarkInverses[k] = inverseUp(set.symbolMarks[k]);
+    set.symbolSpaceInverses[k] = inverseUp(set.symbolSpaces[k]);
   }
   return set;
 }
@@ -332,12 +345,12 @@ bool IrMatcher::decodeMarkSpaceStep(char& choice, double& holdsAbove) {
     if (m != judgedMark) {
       judgedMark = m;
       markFits = !(mark - m >= 1 && set.startsSymbol(true, mark - m, tolerance, &holdsAbove)) &&
-                 withinFrom(m - mark, m, tolerance, &holdsAbove);
+                 withinFrom(m - mark, m, set.symbolMarkInverses[k], tolerance, &holdsAbove);
     }
     if (!markFits) continue;
     // The space whole, or its start with the rest left to the next symbol.
     bool split = space - s >= 1 && set.startsSymbol(false, space - s, tolerance, &holdsAbove);
-    if (!split && !withinFrom(s - space, s, tolerance, &holdsAbove)) {
+    if (!split && !withinFrom(s - space, s, set.symbolSpaceInverses[k], tolerance, &holdsAbove)) {
       if (!(static_cast<double>(space) > 1.4 * static_cast<double>(s))) continue;
       split = true;
     }
@@ -361,10 +374,11 @@ bool IrMatcher::take(const SymbolChoice& best, char& choice) {
 
 bool IrSymbolIndex::Set::startsSymbol(bool mark, int64_t excess, float tolerance, double* holdsAbove) const {
   const auto& list = mark ? marks : spaces;
+  const auto& inverses = mark ? markInverses : spaceInverses;
   const int n = mark ? markCount : spaceCount;
   for (int i = 0; i < n; ++i) {
     const int64_t v = list[static_cast<size_t>(i)];
-    if (withinFrom(v - excess, v, tolerance, holdsAbove)) return true;
+    if (withinFrom(v - excess, v, inverses[static_cast<size_t>(i)], tolerance, holdsAbove)) return true;
   }
   return false;
 }

@@ -58,6 +58,11 @@ class IrSymbolIndex {
     int spaceCount = 0;
     std::array<int64_t, 16> symbolMarks{};
     std::array<int64_t, 16> symbolSpaces{};
+    // Their inverses, rounded up (for the tolerance a fit surely holds at).
+    std::array<double, 8> markInverses{};
+    std::array<double, 8> spaceInverses{};
+    std::array<double, 16> symbolMarkInverses{};
+    std::array<double, 16> symbolSpaceInverses{};
     // Per symbol: its character and its sequence (absent: no sequence).
     std::vector<char> characters;
     std::vector<IrSequence> sequences;
