@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 namespace ir {
 
@@ -17,6 +18,33 @@ bool within(int64_t difference, int64_t reference, float tolerance) {
   return static_cast<float>(std::llabs(difference)) <= static_cast<float>(std::llabs(reference)) * tolerance;
 }
 
+// Timings below this are held exactly in single precision.
+constexpr int64_t kExactInFloat = int64_t{1} << 24;
+
+// 1 / |reference| rounded up (infinite for 0 and for magnitudes that single
+// precision does not hold exactly).
+double inverseUp(int64_t reference) {
+  const int64_t r = std::llabs(reference);
+  if (r == 0 || r >= kExactInFloat) return std::numeric_limits<double>::infinity();
+  return std::nextafter(1.0 / static_cast<double>(r), std::numeric_limits<double>::infinity());
+}
+
+// within(), and when it holds, a tolerance above which it surely holds raised
+// into `holdsAbove` (nullptr: not wanted). `inverse` is inverseUp(reference).
+// Above |difference| * inverse (raised past its rounding), t * |reference|
+// exceeds |difference| before rounding, and rounding keeps it at least
+// |difference|, a number single precision holds exactly.
+bool withinFrom(int64_t difference, int64_t reference, double inverse, float tolerance, double* holdsAbove) {
+  if (!within(difference, reference, tolerance)) return false;
+  if (holdsAbove == nullptr) return true;
+  const int64_t d = std::llabs(difference);
+  if (d == 0) return true;
+  const double from = d >= kExactInFloat ? std::numeric_limits<double>::infinity()
+                                         : static_cast<double>(d) * inverse * (1.0 + 0x1p-50);
+  *holdsAbove = std::max(*holdsAbove, from);
+  return true;
+}
+
 int partSymbolsFor(const IrTemplate& tpl, int part, int remainingTimings, int textLength) {
   const uint16_t n = tpl.parts[static_cast<size_t>(part)].symbols;
   // A variable-length raw part takes one byte per remaining timing.
@@ -24,44 +52,8 @@ int partSymbolsFor(const IrTemplate& tpl, int part, int remainingTimings, int te
   return n;
 }
 
-}  // namespace
-
-IrMatcher::IrMatcher(const IrTimingArray& timings, int count)
-    : timings_(timings), end_(std::clamp(count, 0, kIrTimingCapacity)) {}
-
-void IrMatcher::reset(float tolerance) {
-  cursor_ = 0;
-  carry_ = 0;
-  tolerance_ = tolerance;
-  mode_ = 1;
-  symbolsNext_ = false;
-  expectedNext_ = 0;
-  expectedNextMagnitude_ = 0;
-}
-
-void IrMatcher::useTemplate(const IrTemplate& tpl) {
-  if (current_ == &tpl) return;
-  current_ = &tpl;
-  symbolsKnown_ = false;
-  symbolSet_ = -1;
-  symbols_ = nullptr;
-}
-
-void IrMatcher::knowSymbols() {
-  if (symbolsKnown_ || current_ == nullptr) return;
-  symbolsKnown_ = true;
-  const IrTemplate& tpl = *current_;
-  // A template of this pass's table that an earlier pass already placed.
-  int* placed = nullptr;
-  const std::less<const IrTemplate*> before;
-  if (table_ != nullptr && !before(&tpl, table_) && before(&tpl, table_ + tableSize_)) {
-    placed = &templateSets_[static_cast<size_t>(&tpl - table_)];
-    if (*placed >= 0) {
-      useSymbolSet(*placed);
-      return;
-    }
-  }
-
+// Templates with the same symbols hash alike.
+uint64_t symbolHash(const IrTemplate& tpl) {
   uint64_t hash = 14695981039346656037ull;
   auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
   for (const IrSymbol& symbol : tpl.symbols) {
@@ -71,31 +63,51 @@ void IrMatcher::knowSymbols() {
     if (seq != nullptr)
       for (int32_t v : *seq) mix(static_cast<uint32_t>(v));
   }
-  int found = -1;
-  for (size_t k = 0; k < symbolSets_.size() && found < 0; ++k)
-    if (symbolSets_[k].hash == hash && sameSymbols(*symbolSets_[k].first, tpl)) found = static_cast<int>(k);
-  if (found < 0) {
-    found = static_cast<int>(symbolSets_.size());
-    if (symbolSets_.empty()) symbolSets_.reserve(32);
-    symbolSets_.push_back(describeSymbols(tpl));
-    symbolSets_.back().hash = hash;
-  }
-  if (placed != nullptr) *placed = found;
-  useSymbolSet(found);
+  return hash;
 }
 
-void IrMatcher::useSymbolSet(int index) {
-  symbolSet_ = index;
-  symbols_ = &symbolSets_[static_cast<size_t>(index)];
-  if (index < kMaxSymbolSets && !steps_) {
-    steps_.reset(new SymbolStep[static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_)]);
-    stepKnown_.assign(static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_ + 63) / 64 + 1, 0);
+bool sameSymbols(const IrTemplate& a, const IrTemplate& b) {
+  if (a.symbols.size() != b.symbols.size()) return false;
+  for (size_t k = 0; k < a.symbols.size(); ++k) {
+    if (a.symbols[k].character != b.symbols[k].character) return false;
+    const IrSequence* x = a.sequence(a.symbols[k].sequence);
+    const IrSequence* y = b.sequence(b.symbols[k].sequence);
+    if ((x == nullptr) != (y == nullptr) || (x != nullptr && *x != *y)) return false;
+  }
+  return true;
+}
+
+// Whether `tpl` lies in [table, table + size).
+bool inTable(const IrTemplate* tpl, const IrTemplate* table, size_t size) {
+  const std::less<const IrTemplate*> before;
+  return !before(tpl, table) && before(tpl, table + size);
+}
+
+}  // namespace
+
+IrSymbolIndex::IrSymbolIndex(std::span<const IrTemplate> templates) {
+  std::vector<uint64_t> hashes;
+  std::vector<const IrTemplate*> firsts;
+  templateSets_.reserve(templates.size());
+  follows_.reserve(templates.size() * kIrTemplatePartCount);
+  for (const IrTemplate& tpl : templates) {
+    const uint64_t hash = symbolHash(tpl);
+    int found = -1;
+    for (size_t k = 0; k < sets_.size() && found < 0; ++k)
+      if (hashes[k] == hash && sameSymbols(*firsts[k], tpl)) found = static_cast<int>(k);
+    if (found < 0) {
+      found = static_cast<int>(sets_.size());
+      sets_.push_back(describe(tpl));
+      hashes.push_back(hash);
+      firsts.push_back(&tpl);
+    }
+    templateSets_.push_back(found);
+    for (int part = 0; part < static_cast<int>(kIrTemplatePartCount); ++part) follows_.push_back(follow(tpl, part));
   }
 }
 
-IrMatcher::SymbolSet IrMatcher::describeSymbols(const IrTemplate& tpl) {
-  SymbolSet set;
-  set.first = &tpl;
+IrSymbolIndex::Set IrSymbolIndex::describe(const IrTemplate& tpl) {
+  Set set;
   set.raw = tpl.rawMode();
   auto add = [](std::array<int64_t, 8>& list, int& count, int64_t v) {
     for (int i = 0; i < count; ++i)
@@ -104,6 +116,9 @@ IrMatcher::SymbolSet IrMatcher::describeSymbols(const IrTemplate& tpl) {
   };
   for (const IrSymbol& s : tpl.symbols) {
     const IrSequence* seq = tpl.sequence(s.sequence);
+    set.characters.push_back(s.character);
+    set.hasSequence.push_back(seq != nullptr);
+    set.sequences.push_back(seq != nullptr ? *seq : IrSequence{});
     if (seq == nullptr || seq->empty()) continue;
     const int64_t first = seq->front();
     if (first > 0)
@@ -124,26 +139,111 @@ IrMatcher::SymbolSet IrMatcher::describeSymbols(const IrTemplate& tpl) {
     set.symbolMarks[k] = (*seq)[0];
     set.symbolSpaces[k] = -static_cast<int64_t>((*seq)[1]);
   }
+  for (size_t i = 0; i < set.marks.size(); ++i) {
+    set.markInverses[i] = inverseUp(set.marks[i]);
+    set.spaceInverses[i] = inverseUp(set.spaces[i]);
+  }
+  for (size_t k = 0; k < set.symbolMarks.size(); ++k) {
+    set.symbolMarkInverses[k] = inverseUp(set.symbolMarks[k]);
+    set.symbolSpaceInverses[k] = inverseUp(set.symbolSpaces[k]);
+  }
   return set;
 }
 
-bool IrMatcher::sameSymbols(const IrTemplate& a, const IrTemplate& b) {
-  if (a.symbols.size() != b.symbols.size()) return false;
-  for (size_t k = 0; k < a.symbols.size(); ++k) {
-    if (a.symbols[k].character != b.symbols[k].character) return false;
-    const IrSequence* x = a.sequence(a.symbols[k].sequence);
-    const IrSequence* y = b.sequence(b.symbols[k].sequence);
-    if ((x == nullptr) != (y == nullptr) || (x != nullptr && *x != *y)) return false;
+IrSymbolIndex::Follow IrSymbolIndex::follow(const IrTemplate& tpl, int part) {
+  Follow next;
+  for (int q = part + 1; q < static_cast<int>(tpl.parts.size()); ++q) {
+    const IrPart& p = tpl.parts[static_cast<size_t>(q)];
+    const IrSequence* seq = tpl.sequence(p.sequence);
+    if (seq == nullptr && p.symbols == 0) continue;
+    if (seq != nullptr) {
+      if (!seq->empty()) next.expected = seq->front();
+    } else {
+      next.symbols = true;
+    }
+    return next;
   }
-  return true;
+  if (part == static_cast<int>(tpl.parts.size()) - 1) {
+    if (const IrSequence* trailer = tpl.trailerSequence(); trailer != nullptr && !trailer->empty())
+      next.expected = trailer->front();
+  }
+  return next;
 }
 
-bool IrMatcher::matchSequence(const IrSequence& expected) {
-  const int n = static_cast<int>(expected.size());
+IrMatcher::IrMatcher(const IrTimingArray& timings, int count)
+    : timings_(timings), end_(std::clamp(count, 0, kIrTimingCapacity)) {}
+
+void IrMatcher::reset(float tolerance) {
+  cursor_ = 0;
+  carry_ = 0;
+  tolerance_ = tolerance;
+  mode_ = 1;
+  symbolsNext_ = false;
+  expectedNext_ = 0;
+  expectedNextMagnitude_ = 0;
+}
+
+void IrMatcher::useTable(const IrTemplate* templates, int number) {
+  table_ = templates;
+  tableSize_ = std::max(number, 0);
+  current_ = nullptr;
+  outsiders_.clear();
+  slotsUsed_ = 0;
+  std::fill(stepKnown_.begin(), stepKnown_.end(), 0);
+  ownIndex_.reset();
+  // The tables in use carry an index of their own.
+  const IrTemplateTables& tables = irTemplateTables();
+  for (const bool air : {false, true}) {
+    const std::span<const IrTemplate> rows = air ? tables.air() : tables.general();
+    const IrSymbolIndex* index = tables.symbolIndex(air);
+    if (index != nullptr && tableSize_ > 0 && inTable(templates, rows.data(), rows.size()) &&
+        inTable(templates + tableSize_ - 1, rows.data(), rows.size())) {
+      index_ = index;
+      indexBase_ = static_cast<size_t>(templates - rows.data());
+      return;
+    }
+  }
+  ownIndex_ = std::make_unique<IrSymbolIndex>(std::span<const IrTemplate>(templates, static_cast<size_t>(tableSize_)));
+  index_ = ownIndex_.get();
+  indexBase_ = 0;
+}
+
+void IrMatcher::useTemplate(const IrTemplate& tpl) {
+  if (current_ == &tpl) return;
+  current_ = &tpl;
+  stepSlot_ = kSlotUnknown;
+  if (inTable(&tpl, table_, static_cast<size_t>(tableSize_))) {
+    position_ = static_cast<int>(indexBase_ + static_cast<size_t>(&tpl - table_));
+    symbolSet_ = index_->setOf(static_cast<size_t>(position_));
+    symbols_ = &index_->set(symbolSet_);
+    return;
+  }
+  // A template from outside the table (the frame that follows another).
+  position_ = -1;
+  size_t k = 0;
+  while (k < outsiders_.size() && outsiders_[k].first != &tpl) ++k;
+  if (k == outsiders_.size()) outsiders_.emplace_back(&tpl, IrSymbolIndex::describe(tpl));
+  symbolSet_ = index_->setCount() + static_cast<int>(k);
+  symbols_ = &outsiders_[k].second;
+}
+
+int IrMatcher::slotOf(int set) {
+  for (int i = 0; i < slotsUsed_; ++i)
+    if (slotSets_[static_cast<size_t>(i)] == set) return i;
+  if (slotsUsed_ == kMaxSymbolSets) return -1;
+  if (!steps_) {
+    steps_.reset(new SymbolStep[static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_)]);
+    stepKnown_.assign(static_cast<size_t>(kMaxSymbolSets) * static_cast<size_t>(end_ + 63) / 64 + 1, 0);
+  }
+  slotSets_[static_cast<size_t>(slotsUsed_)] = set;
+  return slotsUsed_++;
+}
+
+bool IrMatcher::matchSequence(const int32_t* expected, int n) {
   if (end_ - cursor_ < n) return false;
   for (int j = 0; j < n; ++j) {
     if (cursor_ >= end_) return false;
-    const int64_t x = expected[static_cast<size_t>(j)];
+    const int64_t x = expected[j];
     const int64_t a = timings_.entries[static_cast<size_t>(cursor_)];
     if (isMark(x) != isMark(a)) return false;
     const int64_t ax = std::llabs(x);
@@ -168,7 +268,6 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
         if (within(expectedNextMagnitude_ - excess, expectedNextMagnitude_, tolerance_)) split = decided = true;
       } else {
         // The excess should be the start of another symbol.
-        if (!symbolsKnown_) knowSymbols();
         if (symbols_->startsSymbol(isMark(a), excess, tolerance_)) split = decided = true;
       }
     }
@@ -189,37 +288,25 @@ bool IrMatcher::matchSequence(const IrSequence& expected) {
   return true;
 }
 
-void IrMatcher::expectNext(const IrTemplate& tpl, int part) {
-  symbolsNext_ = false;
-  expectedNext_ = 0;
+void IrMatcher::expectNext(int part) {
+  const IrSymbolIndex::Follow next =
+      position_ >= 0 ? index_->follows(static_cast<size_t>(position_), part) : IrSymbolIndex::follow(*current_, part);
+  symbolsNext_ = next.symbols;
+  expectedNext_ = next.expected;
   expectedNextMagnitude_ = 0;
-  for (int q = part + 1; q < static_cast<int>(tpl.parts.size()); ++q) {
-    const IrPart& p = tpl.parts[static_cast<size_t>(q)];
-    const IrSequence* seq = tpl.sequence(p.sequence);
-    if (seq == nullptr && p.symbols == 0) continue;
-    if (seq != nullptr) {
-      if (!seq->empty()) expectedNext_ = seq->front();
-    } else {
-      symbolsNext_ = true;
-    }
-    return;
-  }
-  if (part == static_cast<int>(tpl.parts.size()) - 1) {
-    if (const IrSequence* trailer = tpl.trailerSequence(); trailer != nullptr && !trailer->empty())
-      expectedNext_ = trailer->front();
-  }
 }
 
-bool IrMatcher::decodeSymbolStep(char& choice) {
+bool IrMatcher::decodeSymbolStep(char& choice, double& holdsAbove) {
   if (symbols_->markSpace && carry_ == 0 && mode_ == 2 && expectedNextMagnitude_ == 0 && end_ - cursor_ >= 2)
-    return decodeMarkSpaceStep(choice);
+    return decodeMarkSpaceStep(choice, holdsAbove);
+  // Said of this tolerance alone.
+  holdsAbove = std::numeric_limits<double>::infinity();
   const int startCursor = cursor_;
   const int64_t startCarry = carry_;
   SymbolChoice best;
-  const IrTemplate& tpl = *symbols_->first;
   for (size_t k = 0; k < symbols_->count; ++k) {
-    const IrSequence* seq = tpl.sequence(tpl.symbols[k].sequence);
-    if (seq == nullptr) continue;
+    if (!symbols_->hasSequence[k]) continue;
+    const IrSequence* seq = &symbols_->sequences[k];
     cursor_ = startCursor;
     carry_ = startCarry;
     if (!matchSequence(*seq)) continue;
@@ -231,41 +318,45 @@ bool IrMatcher::decodeSymbolStep(char& choice) {
       deviation += std::llabs(a - x);
       total += x + a;
     }
-    best.consider(deviation, total, tpl.symbols[k].character, cursor_, carry_);
+    best.consider(deviation, total, symbols_->characters[k], cursor_, carry_);
   }
   return take(best, choice);
 }
 
-bool IrMatcher::decodeMarkSpaceStep(char& choice) {
+bool IrMatcher::decodeMarkSpaceStep(char& choice, double& holdsAbove) {
+  // A check that fails at this tolerance fails at every tighter one: the
+  // outcome holds as long as every check that held still holds.
+  holdsAbove = 0.0;
   const int startCursor = cursor_;
   const int64_t mark = timings_.entries[static_cast<size_t>(startCursor)];
   const int64_t space = -static_cast<int64_t>(timings_.entries[static_cast<size_t>(startCursor) + 1]);
   if (mark < 0 || space <= 0) return false;
+  const IrSymbolIndex::Set& set = *symbols_;
+  const float tolerance = tolerance_;
   SymbolChoice best;
   int64_t judgedMark = 0;
   bool markFits = false;
-  for (size_t k = 0; k < symbols_->count; ++k) {
-    const int64_t m = symbols_->symbolMarks[k];
+  for (size_t k = 0; k < set.count; ++k) {
+    const int64_t m = set.symbolMarks[k];
     if (m == 0) continue;
-    const int64_t s = symbols_->symbolSpaces[k];
+    const int64_t s = set.symbolSpaces[k];
     // The mark is taken whole: a split of it leaves a mark where the space
     // is expected. Symbols mostly share their mark: it is judged once.
     if (m != judgedMark) {
       judgedMark = m;
-      markFits = !(mark - m >= 1 && symbols_->startsSymbol(true, mark - m, tolerance_)) &&
-                 within(m - mark, m, tolerance_);
+      markFits = !(mark - m >= 1 && set.startsSymbol(true, mark - m, tolerance, &holdsAbove)) &&
+                 withinFrom(m - mark, m, set.symbolMarkInverses[k], tolerance, &holdsAbove);
     }
     if (!markFits) continue;
     // The space whole, or its start with the rest left to the next symbol.
-    bool split = space - s >= 1 && symbols_->startsSymbol(false, space - s, tolerance_);
-    if (!split && !within(s - space, s, tolerance_)) {
+    bool split = space - s >= 1 && set.startsSymbol(false, space - s, tolerance, &holdsAbove);
+    if (!split && !withinFrom(s - space, s, set.symbolSpaceInverses[k], tolerance, &holdsAbove)) {
       if (!(static_cast<double>(space) > 1.4 * static_cast<double>(s))) continue;
       split = true;
     }
     const int64_t deviation = std::llabs(mark - m) + std::llabs(space - s);
     const int64_t total = m + mark + s + space;
-    best.consider(deviation, total, symbols_->first->symbols[k].character, split ? startCursor + 1 : startCursor + 2,
-                  split ? s : 0);
+    best.consider(deviation, total, set.characters[k], split ? startCursor + 1 : startCursor + 2, split ? s : 0);
   }
   return take(best, choice);
 }
@@ -281,12 +372,13 @@ bool IrMatcher::take(const SymbolChoice& best, char& choice) {
   return true;
 }
 
-bool IrMatcher::SymbolSet::startsSymbol(bool mark, int64_t excess, float tolerance) const {
+bool IrSymbolIndex::Set::startsSymbol(bool mark, int64_t excess, float tolerance, double* holdsAbove) const {
   const auto& list = mark ? marks : spaces;
+  const auto& inverses = mark ? markInverses : spaceInverses;
   const int n = mark ? markCount : spaceCount;
   for (int i = 0; i < n; ++i) {
     const int64_t v = list[static_cast<size_t>(i)];
-    if (within(v - excess, v, tolerance)) return true;
+    if (withinFrom(v - excess, v, inverses[static_cast<size_t>(i)], tolerance, holdsAbove)) return true;
   }
   return false;
 }
@@ -305,7 +397,7 @@ void IrMatcher::SymbolChoice::consider(int64_t deviation, int64_t total, char sy
 
 bool IrMatcher::decodeSymbols(int n) {
   if (current_ == nullptr || cursor_ >= end_) return false;
-  knowSymbols();
+  if (stepSlot_ == kSlotUnknown) stepSlot_ = slotOf(symbolSet_);
   for (int i = 0; i < n; ++i) {
     if (i == n - 1 && !symbolsNext_ && expectedNext_ != 0) expectedNextMagnitude_ = std::llabs(expectedNext_);
     if (cursor_ >= end_) return false;
@@ -314,16 +406,22 @@ bool IrMatcher::decodeSymbols(int n) {
     bool accepted = false;
     // A step that does not look past its symbol is the same for every
     // template with these symbols.
-    if (symbolSet_ >= 0 && symbolSet_ < kMaxSymbolSets && mode_ == 2 && expectedNextMagnitude_ == 0) {
-      const size_t index = static_cast<size_t>(symbolSet_) * static_cast<size_t>(end_) + static_cast<size_t>(cursor_);
+    if (stepSlot_ >= 0 && mode_ == 2 && expectedNextMagnitude_ == 0) {
+      const size_t index = static_cast<size_t>(stepSlot_) * static_cast<size_t>(end_) + static_cast<size_t>(cursor_);
       SymbolStep& step = steps_[index];
       uint64_t& known = stepKnown_[index / 64];
       const uint64_t bit = uint64_t{1} << (index % 64);
-      if ((known & bit) == 0 || step.tolerance != tolerance_ || step.startCarry != carry_) {
+      // A step decoded at a looser tolerance holds at this one while every
+      // check that held there still holds.
+      const bool holds =
+          (known & bit) != 0 && step.startCarry == carry_ &&
+          (step.tolerance == tolerance_ ||
+           (tolerance_ < step.tolerance && static_cast<double>(tolerance_) > step.holdsAbove));
+      if (!holds) {
         known |= bit;
         step.tolerance = tolerance_;
         step.startCarry = carry_;
-        accepted = decodeSymbolStep(choice);
+        accepted = decodeSymbolStep(choice, step.holdsAbove);
         step.state = accepted ? 2 : 1;
         step.character = choice;
         step.cursor = static_cast<int16_t>(cursor_);
@@ -335,7 +433,8 @@ bool IrMatcher::decodeSymbols(int n) {
         carry_ = step.carry;
       }
     } else {
-      accepted = decodeSymbolStep(choice);
+      double holdsAbove = 0;
+      accepted = decodeSymbolStep(choice, holdsAbove);
     }
     if (!accepted || textLength_ >= kIrFrameMaxSymbols) return false;
     text_[static_cast<size_t>(textLength_++)] = choice;
@@ -344,7 +443,6 @@ bool IrMatcher::decodeSymbols(int n) {
 }
 
 bool IrMatcher::decodeRaw(int n) {
-  knowSymbols();
   if (current_ == nullptr || !symbols_->raw) return false;
   const int64_t u0 = current_->sequence(current_->symbols[0].sequence)->front();
   const int64_t u1 = current_->sequence(current_->symbols[1].sequence)->front();
@@ -389,9 +487,8 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrame(const IrTemplate& tpl) {
     if (n <= 0) continue;
     if (p > 0 && cursor_ >= end_) return nullptr;
     if (textLength_ + n > kIrFrameMaxSymbols) return nullptr;
-    expectNext(tpl, p);
+    expectNext(p);
     mode_ = 2;
-    knowSymbols();
     if (!(symbols_->raw ? decodeRaw(n) : decodeSymbols(n))) return nullptr;
   }
 
@@ -440,14 +537,14 @@ std::unique_ptr<IrFrame> IrMatcher::decodeFrames(const IrTemplate& tpl) {
 IrMatchPass IrMatcher::matchTemplates(const IrTemplate* templates, int number, float tolerance) {
   IrMatchPass pass;
   if (templates == nullptr || end_ < 2) return pass;
-  if (table_ != templates || tableSize_ != number) {
-    table_ = templates;
-    tableSize_ = number;
-    templateSets_.assign(static_cast<size_t>(std::max(number, 0)), -1);
-  }
+  if (table_ != templates || tableSize_ != std::max(number, 0)) useTable(templates, number);
   for (int i = 0; i < number; ++i) {
     const IrTemplate& tpl = templates[i];
     if (tpl.weight > end_) continue;
+    // A match lighter than the best, or as heavy as a best already tied,
+    // changes nothing.
+    if (pass.found > 0 && (tpl.weight < pass.bestWeight || (tpl.weight == pass.bestWeight && pass.found == 2)))
+      continue;
     reset(tolerance);
     std::unique_ptr<IrFrame> frame = decodeFrames(tpl);
     if (!frame) continue;

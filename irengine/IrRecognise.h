@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "irengine/IrCodeBlob.h"
@@ -39,6 +40,63 @@ struct IrMatchPass {
   int bestWeight = 0;
 };
 
+// What recognition reads of the symbols of a table's templates, worked out
+// once for the table: templates with the same symbols (same characters, same
+// timings) share one set.
+class IrSymbolIndex {
+ public:
+  // One set of symbols: their number, whether the text holds raw bytes, the
+  // distinct first marks and spaces, and for symbols that are each one mark
+  // and one space, their magnitudes (0 mark: no sequence).
+  struct Set {
+    bool raw = false;
+    bool markSpace = false;
+    size_t count = 0;  // symbols
+    std::array<int64_t, 8> marks{};
+    int markCount = 0;
+    std::array<int64_t, 8> spaces{};
+    int spaceCount = 0;
+    std::array<int64_t, 16> symbolMarks{};
+    std::array<int64_t, 16> symbolSpaces{};
+    // Their inverses, rounded up (for the tolerance a fit surely holds at).
+    std::array<double, 8> markInverses{};
+    std::array<double, 8> spaceInverses{};
+    std::array<double, 16> symbolMarkInverses{};
+    std::array<double, 16> symbolSpaceInverses{};
+    // Per symbol: its character and its sequence (absent: no sequence).
+    std::vector<char> characters;
+    std::vector<IrSequence> sequences;
+    std::vector<bool> hasSequence;
+    // Whether the excess of a mark (or space) over what was expected fits
+    // the first timing of a symbol (when it does, the tolerance above which
+    // the fit surely holds is raised into `holdsAbove`).
+    bool startsSymbol(bool mark, int64_t excess, float tolerance, double* holdsAbove = nullptr) const;
+  };
+  // What follows a part of a template: the first timing of the next sequence
+  // (0: none), or whether symbols follow.
+  struct Follow {
+    int64_t expected = 0;
+    bool symbols = false;
+  };
+
+  explicit IrSymbolIndex(std::span<const IrTemplate> templates);
+
+  static Set describe(const IrTemplate& tpl);
+  static Follow follow(const IrTemplate& tpl, int part);
+
+  int setOf(size_t position) const { return templateSets_[position]; }
+  const Set& set(int index) const { return sets_[static_cast<size_t>(index)]; }
+  int setCount() const { return static_cast<int>(sets_.size()); }
+  const Follow& follows(size_t position, int part) const {
+    return follows_[position * kIrTemplatePartCount + static_cast<size_t>(part)];
+  }
+
+ private:
+  std::vector<Set> sets_;
+  std::vector<int> templateSets_;
+  std::vector<Follow> follows_;
+};
+
 // Matcher state over one signal. Made per recognition; the timings are only
 // read.
 class IrMatcher {
@@ -49,6 +107,7 @@ class IrMatcher {
   // One pass over templates[0, number) at `tolerance`.
   IrMatchPass matchTemplates(const IrTemplate* templates, int number, float tolerance);
 
+ private:
   // Prepares a match of one template from the start of the signal.
   void reset(float tolerance);
   // One frame of the template (and the frame following it for two-frame
@@ -57,23 +116,23 @@ class IrMatcher {
   std::unique_ptr<IrFrame> decodeFrame(const IrTemplate& tpl);
   // Matches the expected timings from the cursor (mode 1: a lead, trailer or
   // repeat sequence; mode 2: a symbol).
-  bool matchSequence(const IrSequence& expected);
+  bool matchSequence(const int32_t* expected, int n);
+  bool matchSequence(const IrSequence& expected) {
+    return matchSequence(expected.data(), static_cast<int>(expected.size()));
+  }
   // Appends n symbols (or raw bytes) of the current template to the frame
   // text being decoded.
   bool decodeSymbols(int n);
   bool decodeRaw(int n);
   // Sets what follows part `part` of the current template.
-  void expectNext(const IrTemplate& tpl, int part);
+  void expectNext(int part);
 
-  int cursor() const { return cursor_; }
-  int carry() const { return carry_; }
-  void setMode(int mode) { mode_ = mode; }
-
- private:
+  // Finds the index of the table the passes go over.
+  void useTable(const IrTemplate* templates, int number);
   void useTemplate(const IrTemplate& tpl);
-  // Looks up the current template's symbols, once per template: most
-  // templates are turned down by their first timings before they need them.
-  void knowSymbols();
+  // The slot of a set in the step memory, taken on first use (-1: all taken).
+  int slotOf(int set);
+  static constexpr int kSlotUnknown = -2;
 
   const IrTimingArray& timings_;
   int end_ = 0;
@@ -85,44 +144,28 @@ class IrMatcher {
   int64_t expectedNext_ = 0;
   int64_t expectedNextMagnitude_ = 0;
   const IrTemplate* current_ = nullptr;
-  // What knowSymbols() found for a template, shared by every template with
-  // the same symbols (same characters, same timings; the symbols are read
-  // from the first of them): their number, whether the text holds raw
-  // bytes, the distinct first marks and spaces, and for symbols that are
-  // each one mark and one space, their magnitudes (0 mark: no sequence).
-  struct SymbolSet {
-    uint64_t hash = 0;
-    const IrTemplate* first = nullptr;  // the template the set was seen in
-    bool raw = false;
-    bool markSpace = false;
-    size_t count = 0;  // symbols
-    std::array<int64_t, 8> marks{};
-    int markCount = 0;
-    std::array<int64_t, 8> spaces{};
-    int spaceCount = 0;
-    std::array<int64_t, 16> symbolMarks{};
-    std::array<int64_t, 16> symbolSpaces{};
-    // Whether the excess of a mark (or space) over what was expected fits
-    // the first timing of a symbol.
-    bool startsSymbol(bool mark, int64_t excess, float tolerance) const;
-  };
-  static SymbolSet describeSymbols(const IrTemplate& tpl);
-  static bool sameSymbols(const IrTemplate& a, const IrTemplate& b);
-  void useSymbolSet(int index);
-  bool symbolsKnown_ = false;
-  std::vector<SymbolSet> symbolSets_;
+  // The position of the current template in the index (-1: not of the
+  // table), its set and the set's slot in the step memory (-1: none).
+  int position_ = -1;
   int symbolSet_ = -1;
-  const SymbolSet* symbols_ = nullptr;
-  // The set of each template of the table the passes go over (-1: not yet).
+  int stepSlot_ = -1;
+  const IrSymbolIndex::Set* symbols_ = nullptr;
+  // The table the passes go over and its index (the tables' own or one made
+  // for it); templates outside it (a following frame's) are described here.
   const IrTemplate* table_ = nullptr;
   int tableSize_ = 0;
-  std::vector<int> templateSets_;
+  const IrSymbolIndex* index_ = nullptr;
+  size_t indexBase_ = 0;
+  std::unique_ptr<IrSymbolIndex> ownIndex_;
+  std::vector<std::pair<const IrTemplate*, IrSymbolIndex::Set>> outsiders_;
 
-  // One symbol from the cursor: false when none is accepted.
-  bool decodeSymbolStep(char& choice);
+  // One symbol from the cursor: false when none is accepted. Below this
+  // tolerance the outcome surely stays the same at tolerances above
+  // `holdsAbove` (infinite: at this tolerance only).
+  bool decodeSymbolStep(char& choice, double& holdsAbove);
   // The same step for symbols that are each one mark and one space, from a
   // timing not already partly used and with nothing looked at past it.
-  bool decodeMarkSpaceStep(char& choice);
+  bool decodeMarkSpaceStep(char& choice, double& holdsAbove);
   // The closest of the symbols that fit one step, and how many times a
   // closer one came up.
   struct SymbolChoice {
@@ -136,10 +179,13 @@ class IrMatcher {
   // Moves past the chosen symbol when the choice holds.
   bool take(const SymbolChoice& best, char& choice);
   // A symbol step at a timing decodes the same way for every template with
-  // the same symbols, so its outcome is kept for the first sets: steps_[s *
-  // end_ + i] for set s at timing i, valid once its bit in stepKnown_ is set.
+  // the same symbols, so its outcome is kept for the first sets met:
+  // steps_[slot * end_ + i] for the set in `slot` at timing i, valid once its
+  // bit in stepKnown_ is set, at `tolerance` and the tighter ones above
+  // `holdsAbove`.
   struct SymbolStep {
     float tolerance;
+    double holdsAbove;
     uint8_t state;  // 1 no symbol, 2 `character`
     char character;
     int16_t cursor;
@@ -147,6 +193,8 @@ class IrMatcher {
     int64_t carry;
   };
   static constexpr int kMaxSymbolSets = 8;
+  std::array<int, kMaxSymbolSets> slotSets_{};
+  int slotsUsed_ = 0;
   std::unique_ptr<SymbolStep[]> steps_;
   std::vector<uint64_t> stepKnown_;
   // The text of the frame being decoded (no allocation per try).

@@ -6,13 +6,9 @@
 #include <utility>
 
 #include "irengine/AirDerivedTemplates.h"
+#include "irengine/IrRecognise.h"
 
 namespace ir {
-
-const IrSequence* IrTemplate::sequence(int index) const {
-  if (index < 1 || index > static_cast<int>(sequences.size())) return nullptr;
-  return &sequences[static_cast<size_t>(index - 1)];
-}
 
 bool IrTemplate::rawMode() const {
   if (symbols.size() != 2) return false;
@@ -257,6 +253,14 @@ std::string_view nameIn(std::span<const IrTemplateName> names, uint16_t id) {
 }
 
 }  // namespace
+
+IrTemplateRows::IrTemplateRows() : IrTemplateRows({}, {}) {}
+
+IrTemplateRows::IrTemplateRows(std::vector<IrTemplate> general, std::vector<IrTemplate> air)
+    : general_(std::move(general)),
+      air_(std::move(air)),
+      generalIndex_(std::make_shared<IrSymbolIndex>(general_)),
+      airIndex_(std::make_shared<IrSymbolIndex>(air_)) {}
 
 const IrTemplateTables& productionIrTemplateTables() {
   static const IrTemplateRows tables = [] {

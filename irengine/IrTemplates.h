@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ inline constexpr uint16_t kIrNoToggle = 0xFFFF;
 // First id of the air-conditioner table.
 inline constexpr uint16_t kIrFirstAirTemplate = 501;
 
+// Parts of a template.
+inline constexpr size_t kIrTemplatePartCount = 6;
+
 // One part of a frame: an optional sequence (1-based, 0 = none) sent before
 // the part's symbols, then `symbols` characters of the frame text.
 struct IrPart {
@@ -49,7 +53,7 @@ struct IrTemplate {
   // Low byte: index of the toggle symbol within part 0; high byte: within
   // part 2. 0xFF (or an index not below the part's symbol number) = none.
   uint16_t togglePositions = kIrNoToggle;
-  std::array<IrPart, 6> parts{};
+  std::array<IrPart, kIrTemplatePartCount> parts{};
   // 1: a complete signal is this frame twice.
   uint8_t frameKind = 0;
   // Non-zero: the whole expansion is sent twice.
@@ -70,7 +74,10 @@ struct IrTemplate {
   const IrTemplate* secondFrame = nullptr;
 
   // The 1-based sequence, or nullptr for 0 or an index past the list.
-  const IrSequence* sequence(int index) const;
+  const IrSequence* sequence(int index) const {
+    if (index < 1 || index > static_cast<int>(sequences.size())) return nullptr;
+    return &sequences[static_cast<size_t>(index - 1)];
+  }
   const IrSequence* trailerSequence() const { return sequence(trailer >> 4); }
   const IrSequence* repeatSequence() const { return sequence(trailer & 0x0F); }
   // Two symbols whose sequences hold one timing each: the text holds raw
@@ -83,26 +90,36 @@ struct IrTemplate {
   std::vector<int> togglePositionsInText() const;
 };
 
+class IrSymbolIndex;
+
 // The tables the engine reads.
 class IrTemplateTables {
  public:
   virtual ~IrTemplateTables() = default;
   virtual std::span<const IrTemplate> general() const = 0;
   virtual std::span<const IrTemplate> air() const = 0;
+  // What recognition reads of a table's symbols, made with the table
+  // (nullptr: recognition works it out itself).
+  virtual const IrSymbolIndex* symbolIndex(bool /*air*/) const { return nullptr; }
 };
 
 // Tables held by value (the built-in ones and test fixtures).
 class IrTemplateRows : public IrTemplateTables {
  public:
-  IrTemplateRows() = default;
-  IrTemplateRows(std::vector<IrTemplate> general, std::vector<IrTemplate> air)
-      : general_(std::move(general)), air_(std::move(air)) {}
+  IrTemplateRows();
+  IrTemplateRows(std::vector<IrTemplate> general, std::vector<IrTemplate> air);
   std::span<const IrTemplate> general() const override { return general_; }
   std::span<const IrTemplate> air() const override { return air_; }
+  const IrSymbolIndex* symbolIndex(bool air) const override {
+    return air ? airIndex_.get() : generalIndex_.get();
+  }
 
  private:
   std::vector<IrTemplate> general_;
   std::vector<IrTemplate> air_;
+  // Worked out from the rows' values alone: a copy of the rows shares them.
+  std::shared_ptr<const IrSymbolIndex> generalIndex_;
+  std::shared_ptr<const IrSymbolIndex> airIndex_;
 };
 
 // The built-in tables.

@@ -323,6 +323,45 @@ TEST_F(IrRecogniseTest, EveryProductionRowRoundTrips) {
   }
 }
 
+// A matcher keeps what it decoded at one tolerance for the tighter passes
+// that follow: each pass finds what a matcher made for that pass alone finds,
+// for clean and for unevenly stretched signals of every general row.
+TEST_F(IrRecogniseTest, TighterPassesFindWhatAFreshMatcherFinds) {
+  uint32_t x = 12345;
+  for (const IrTemplate& t : general()) {
+    if (t.weight > kIrTimingCapacity) continue;
+    for (const auto& frame : sampleFrames(t)) {
+      for (int stretch = 0; stretch < 3; ++stretch) {
+        IrTimingArray signal = signalOf(*frame);
+        // Each timing by 80 % to 120 % (none changed in the clean signal).
+        for (int i = 0; stretch > 0 && i < signal.count; ++i) {
+          x = x * 1103515245u + 12345u;
+          const int64_t percent = 80 + static_cast<int64_t>((x >> 16) % 41);
+          signal.entries[static_cast<size_t>(i)] =
+              static_cast<int32_t>(signal.entries[static_cast<size_t>(i)] * percent / 100);
+        }
+        IrMatcher walked(signal, signal.count);
+        std::vector<float> tolerances = {kIrFirstTolerance};
+        tolerances.insert(tolerances.end(), kIrTighteningTolerances.begin(), kIrTighteningTolerances.end());
+        const int rows = static_cast<int>(general().size());
+        for (const float tolerance : tolerances) {
+          SCOPED_TRACE(testing::Message() << "template " << t.id << " text " << frame->symbols << " stretch "
+                                          << stretch << " tolerance " << tolerance);
+          const IrMatchPass got = walked.matchTemplates(general().data(), rows, tolerance);
+          IrMatcher fresh(signal, signal.count);
+          const IrMatchPass want = fresh.matchTemplates(general().data(), rows, tolerance);
+          EXPECT_EQ(got.found, want.found);
+          EXPECT_EQ(got.bestWeight, want.bestWeight);
+          ASSERT_EQ(got.best == nullptr, want.best == nullptr);
+          if (got.best) {
+            EXPECT_TRUE(ir_frame_equal(got.best.get(), want.best.get()));
+          }
+        }
+      }
+    }
+  }
+}
+
 // The templates of the encoder's families share their bit symbols: a frame
 // of bits alone (no lead, unlike any real one) may come back as a sibling of
 // the same length. The template found describes its bits all the same (each
