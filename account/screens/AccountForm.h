@@ -120,7 +120,8 @@ class FieldChain : public ui::TextFieldDelegate {
  public:
   // `resignWhenEnded`: a field that ends editing gives the keyboard up.
   explicit FieldChain(bool resignWhenEnded = false) : resignWhenEnded_(resignWhenEnded) {}
-  void setFields(const std::shared_ptr<ui::ScrollView>& form, const std::vector<std::shared_ptr<ui::TextField>>& fields);
+  void setFields(const std::shared_ptr<ui::ScrollView>& form,
+                 const std::vector<std::shared_ptr<ui::TextField>>& fields);
 
   void textFieldDidBeginEditing(ui::TextField& field) override;
   bool textFieldShouldReturn(ui::TextField& field) override;

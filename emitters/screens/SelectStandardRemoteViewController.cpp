@@ -166,7 +166,8 @@ void SelectStandardRemoteViewController::showPrompt(int64_t location, int32_t ma
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   popupView_ = locationPopup(title, [weak](ui::Button& button) {
-    if (auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock())) s->selectPositionAction(button);
+    auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+    if (s) s->selectPositionAction(button);
   });
   popupView_->show();
 }

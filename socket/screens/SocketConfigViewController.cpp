@@ -401,7 +401,8 @@ void SocketConfigViewController::userLogin() {
   endEditing();
   const std::string email = mvstring::trim(emailField_->text());
   const std::string password = form::withoutWhiteSpace(pwdField_->text());
-  if (const char* problem = form::loginProblem(email, password)) return toast(platform::localized(problem), kToastSeconds);
+  if (const char* problem = form::loginProblem(email, password))
+    return toast(platform::localized(problem), kToastSeconds);
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   auto weak = weakSelf();
   WebServiceAnswers answers;
