@@ -151,7 +151,7 @@ void AdviseViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const ui::Rect bounds = view()->bounds();
   const double inner = std::max(0.0, bounds.width() - 2 * kMargin);
-  if (scrollView_->frame() != bounds) scrollView_->setFrame(bounds);
+  form::fitScrollView(*scrollView_, bounds);
   double y = kTop;
   categoryField_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
   categoryButton_->setFrame(categoryField_->frame());
@@ -161,8 +161,6 @@ void AdviseViewController::viewDidLayoutSubviews() {
   detailView_->setFrame(ui::Rect(kMargin, y, inner, kDetailHeight));
   y += kDetailHeight + 2 * kGap;
   submitButton_->setFrame(ui::Rect(kMargin, y, inner, kButtonHeight));
-  const ui::Size content{bounds.width(), bounds.height() + form::kKeyboardRoom};
-  if (scrollView_->contentSize() != content) scrollView_->setContentSize(content);
 }
 
 void AdviseViewController::changeCategory() {

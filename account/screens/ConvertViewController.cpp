@@ -187,7 +187,7 @@ void ConvertViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const ui::Rect bounds = view()->bounds();
   const double inner = std::max(0.0, bounds.width() - 2 * kMargin);
-  if (scrollView_->frame() != bounds) scrollView_->setFrame(bounds);
+  form::fitScrollView(*scrollView_, bounds);
   double y = kTop;
   productImage_->setFrame(ui::Rect(kMargin, y, kImageSide, kImageSide));
   const double textX = kMargin + kImageSide + kGap;
@@ -203,8 +203,6 @@ void ConvertViewController::viewDidLayoutSubviews() {
   }
   y += kGap;
   convertButton_->setFrame(ui::Rect(kMargin, y, inner, kButtonHeight));
-  const ui::Size content{bounds.width(), bounds.height() + form::kKeyboardRoom};
-  if (scrollView_->contentSize() != content) scrollView_->setContentSize(content);
 }
 
 void ConvertViewController::checkConvertEnable() {

@@ -7,15 +7,12 @@
 
 #include "account/AfterLogin.h"
 #include "account/screens/AccountForm.h"
-#include "app/SharedHelpers.h"
 #include "net/MVDoVavClient.h"
 #include "net/MVWebService.h"
 #include "platform/MVStringUtil.h"
-#include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
-#include "ui/kit/Keyboard.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/SharedViewHelpers.h"
@@ -24,60 +21,26 @@ namespace {
 
 using Screen = LoginViewController;
 namespace form = account::form;
+using form::kButtonGap, form::kButtonHeight, form::kFieldGap, form::kFieldHeight, form::kLinkGap,
+    form::kLinkHeight, form::kMargin;
 
-constexpr double kMargin = 20;
 constexpr double kTop = 40;
-constexpr double kFieldHeight = 40;
-constexpr double kFieldGap = 12;
-constexpr double kButtonGap = 24;
-constexpr double kButtonHeight = 44;
-constexpr double kLinkGap = 14;
-constexpr double kLinkHeight = 30;
 
-constexpr const char* kLoginFailed =
-    platform::textKey("Login failed\nEmail not registered or email and password not match.");
-
-std::shared_ptr<Screen> lockScreen(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::dynamic_pointer_cast<Screen>(weak.lock());
-}
+constexpr auto lockScreen = &form::lock<Screen>;
 
 // The toast of a failed request, by request type and code.
 std::string failureText(int64_t requestType, int64_t code) {
-  if (requestType == MVWebService::kUserLogin) return kLoginFailed;
-  if (requestType == MVWebService::kRetrievePassword) {
-    switch (code) {
-      case 5:
-        return platform::textKey("Account not exists");
-      case 6:
-        return platform::textKey("Send email failed");
-      case 7:
-        return platform::textKey("Verify user infomation failed");
-      default:
-        return platform::textKey("Failed to retrieve password, please check your input");
-    }
-  }
+  if (requestType == MVWebService::kUserLogin) return form::kLoginFailed;
+  if (requestType == MVWebService::kRetrievePassword) return form::retrievalFailure(code);
   return platform::textKey("Download remote failed");
 }
 
 }  // namespace
 
-// The fields' delegate: editing scrolls the field clear of the keyboard;
-// Return moves from the e-mail to the password and otherwise closes the
-// keyboard (it never logs in).
-class LoginViewController::FieldDelegate : public ui::TextFieldDelegate {
- public:
-  explicit FieldDelegate(LoginViewController& owner) : owner_(owner) {}
-  void textFieldDidBeginEditing(ui::TextField& field) override { owner_.fieldBegan(field); }
-  bool textFieldShouldReturn(ui::TextField& field) override {
-    owner_.fieldReturned(field);
-    return true;
-  }
-
- private:
-  LoginViewController& owner_;
-};
-
-LoginViewController::LoginViewController() : fieldDelegate_(std::make_shared<FieldDelegate>(*this)) {}
+// The fields' delegate: editing scrolls the e-mail or the password clear of
+// the keyboard; Return moves from the e-mail to the password and otherwise
+// closes the keyboard (it never logs in).
+LoginViewController::LoginViewController() : fieldDelegate_(std::make_shared<form::FieldChain>()) {}
 
 LoginViewController::~LoginViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -116,6 +79,7 @@ void LoginViewController::loadView() {
 void LoginViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle(platform::localized("Login"));
+  fieldDelegate_->setFields(scrollView_, {emailField_, passwordField_});
   emailField_->setDelegate(fieldDelegate_);
   passwordField_->setDelegate(fieldDelegate_);
 }
@@ -124,28 +88,21 @@ void LoginViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   emailField_->setText(MVDataManager::sharedManager()->getLastLoginUserName().value_or(std::string()));
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto& center = platform::NotificationCenter::defaultCenter();
-  center.removeObserver(this, ui::kKeyboardDidHideNotification);
-  center.addObserver(this, ui::kKeyboardDidHideNotification, [weak](const platform::Notification&) {
-    if (auto self = lockScreen(weak)) form::scrollToTop(*self->scrollView_);
-  });
+  form::scrollToTopOnKeyboardHide(this, scrollView_, true);
 }
 
 void LoginViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   // The keyboard does not follow the user to the next screen.
-  for (const auto& field : {emailField_, passwordField_})
-    if (field->isEditing()) field->resignFirstResponder();
-  platform::NotificationCenter::defaultCenter().removeObserver(this, ui::kKeyboardDidHideNotification);
+  form::endEditing({emailField_, passwordField_});
+  form::stopScrollingToTopOnKeyboardHide(this);
 }
 
 void LoginViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const ui::Rect bounds = view()->bounds();
   const double inner = std::max(0.0, bounds.width() - 2 * kMargin);
-  // Setting the same frame again would put the content back at its top.
-  if (scrollView_->frame() != bounds) scrollView_->setFrame(bounds);
+  form::fitScrollView(*scrollView_, bounds);
   double y = kTop;
   emailField_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
   y += kFieldHeight + kFieldGap;
@@ -155,40 +112,15 @@ void LoginViewController::viewDidLayoutSubviews() {
   y += kButtonHeight + kLinkGap;
   forgetButton_->setFrame(ui::Rect(kMargin, y, inner / 2, kLinkHeight));
   registerButton_->setFrame(ui::Rect(kMargin + inner / 2, y, inner / 2, kLinkHeight));
-  // Room to scroll a field above the keyboard.
-  const ui::Size content{bounds.width(), bounds.height() + form::kKeyboardRoom};
-  if (scrollView_->contentSize() != content) scrollView_->setContentSize(content);
-}
-
-void LoginViewController::fieldBegan(ui::TextField& field) {
-  if (&field == emailField_.get() || &field == passwordField_.get()) form::scrollToField(*scrollView_, field);
-}
-
-void LoginViewController::fieldReturned(ui::TextField& field) {
-  if (&field == emailField_.get()) {
-    passwordField_->becomeFirstResponder();
-  } else {
-    field.resignFirstResponder();
-  }
 }
 
 void LoginViewController::btnLoginAction() {
   const std::string email = mvstring::trim(emailField_->text());
   const std::string password = form::withoutWhiteSpace(passwordField_->text());
-  if (email.empty()) return showToast(platform::localized("Please input your email"));
-  if (!app::isValidEmail(email)) return showToast(platform::localized("Please input a valid email"));
-  if (password.empty()) return showToast(platform::localized("Please input your password"));
+  if (const char* problem = form::loginProblem(email, password)) return showToast(platform::localized(problem));
 
   showSpinner();
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  WebServiceAnswers answers;
-  answers.userLoginFinished = [weak](MVWebService&, std::shared_ptr<MVUser> user, bool) {
-    if (auto self = lockScreen(weak)) self->userLoginFinished(user);
-  };
-  answers.requestFailed = [weak](MVWebService& service, int64_t type, int64_t code) {
-    if (auto self = lockScreen(weak)) self->requestFailed(type, code, service.failureReachedNoServer());
-  };
-  MVWebService::sharedWebService().userLoginWithEmail(email, password, std::move(answers));
+  form::logIn(*this, email, password, &Screen::userLoginFinished, &Screen::requestFailed);
 }
 
 void LoginViewController::userLoginFinished(const std::shared_ptr<MVUser>& user) {
@@ -233,19 +165,9 @@ void LoginViewController::requestFailed(int64_t requestType, int64_t code, bool 
 }
 
 void LoginViewController::btnForgetPwdAction() {
-  auto content = ui::make<ui::View>(ui::Rect(0, 0, kRetrievalWidth, kRetrievalHeight));
-  retrievalField_ = form::field(platform::textKey("Email"), "retrievalField", ui::TextField::ReturnKey::Go);
-  retrievalField_->setKeyboardType(ui::TextField::KeyboardType::EmailAddress);
-  retrievalField_->setFrame(ui::Rect(kRetrievalInset, kRetrievalInset, kRetrievalWidth - 2 * kRetrievalInset,
-                                     kRetrievalHeight - 2 * kRetrievalInset));
-  retrievalField_->setDelegate(fieldDelegate_);
-  content->addSubview(retrievalField_);
-
-  retrievalPopup_ = ui::make<ui::JSPopupView>();
-  retrievalPopup_->setCustomTitle(platform::localized("Retrieve password"));
-  retrievalPopup_->setButtonTitles(std::vector<std::string>{platform::localized("Cancel"), platform::localized("OK")});
-  retrievalPopup_->setCustomView(content);
-  retrievalPopup_->setAutoDismiss(false);
+  auto retrieval = form::retrievalPopup(kRetrievalWidth, "retrievalField", fieldDelegate_);
+  retrievalField_ = retrieval.field;
+  retrievalPopup_ = retrieval.popup;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   retrievalPopup_->setBtnClickedHandler([weak](ui::JSPopupView&, long index) {
     if (auto self = lockScreen(weak)) self->retrievalButton(index);
@@ -260,37 +182,26 @@ void LoginViewController::retrievalButton(long index) {
     retrievalPopup_->dismiss();
     return;
   }
-  const std::string email = mvstring::trim(retrievalField_->text());
-  if (email.empty() || !app::isValidEmail(email)) {
-    ui::showToast(platform::localized("Please input a valid email"), retrievalPopup_.get(), form::kToastSeconds);
-    return;
-  }
+  const auto email = form::retrievalEmail(*retrievalPopup_, *retrievalField_);
+  if (!email) return;
   retrievalField_->resignFirstResponder();
   retrievalPopup_->dismiss();
   auto user = std::make_shared<MVUser>();
-  user->_email = email;
+  user->_email = *email;
   showSpinner();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   WebServiceAnswers answers;
   answers.userRetrievePasswordFinished = [weak](MVWebService&) {
     if (auto self = lockScreen(weak)) self->userRetrievePasswordFinished();
   };
-  answers.requestFailed = [weak](MVWebService& service, int64_t type, int64_t code) {
-    if (auto self = lockScreen(weak)) self->requestFailed(type, code, service.failureReachedNoServer());
-  };
+  form::answerFailure(answers, weak, &Screen::requestFailed);
   MVWebService::sharedWebService().userRetrievePassword(user, std::move(answers));
 }
 
 void LoginViewController::userRetrievePasswordFinished() {
   hideSpinner();
   showToast(platform::localized("Your password has send to your email"));
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  platform::mainQueue().after(static_cast<int64_t>(form::kToastSeconds * 1000), [weak] {
-    auto self = lockScreen(weak);
-    auto navigation = self ? self->navigationControllerPtr() : nullptr;
-    // Only while the login is still the screen in front.
-    if (navigation && navigation->topViewController() == self) navigation->pop(true);
-  });
+  form::popAfterToast(*this);
 }
 
 void LoginViewController::btnRegisterAction() {
@@ -303,6 +214,4 @@ void LoginViewController::showSpinner() { form::showSpinner(*this); }
 
 void LoginViewController::hideSpinner() { form::hideSpinner(*this); }
 
-void LoginViewController::showToast(const std::string& text) {
-  if (isViewLoaded()) ui::showToast(text, view().get(), form::kToastSeconds);
-}
+void LoginViewController::showToast(const std::string& text) { form::showToast(*this, text); }

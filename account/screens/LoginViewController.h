@@ -23,12 +23,14 @@
 #include "ui/kit/ViewController.h"
 #include "ui/widgets/JSPopupView.h"
 
+namespace account::form {
+class FieldChain;
+}
+
 class LoginViewController : public ui::ViewController {
  public:
-  // The retrieval pop-up's content and its field's inset.
+  // The retrieval pop-up's content width.
   static constexpr double kRetrievalWidth = 240;
-  static constexpr double kRetrievalHeight = 60;
-  static constexpr double kRetrievalInset = 10;
 
   LoginViewController();
   ~LoginViewController() override;
@@ -55,9 +57,6 @@ class LoginViewController : public ui::ViewController {
   void btnRegisterAction();
 
  private:
-  class FieldDelegate;
-  void fieldBegan(ui::TextField& field);
-  void fieldReturned(ui::TextField& field);
   void retrievalButton(long index);
   void userLoginFinished(const std::shared_ptr<MVUser>& user);
   void userRetrievePasswordFinished();
@@ -68,7 +67,7 @@ class LoginViewController : public ui::ViewController {
   void hideSpinner();
   void showToast(const std::string& text);
 
-  std::shared_ptr<FieldDelegate> fieldDelegate_;
+  std::shared_ptr<account::form::FieldChain> fieldDelegate_;
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::TextField> emailField_;
   std::shared_ptr<ui::TextField> passwordField_;

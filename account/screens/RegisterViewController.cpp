@@ -7,7 +7,6 @@
 
 #include "account/AfterLogin.h"
 #include "account/screens/AccountForm.h"
-#include "app/SharedHelpers.h"
 #include "net/MVWebService.h"
 #include "platform/Analytics.h"
 #include "platform/MVStringUtil.h"
@@ -16,7 +15,6 @@
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
-#include "ui/kit/Keyboard.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/TextInput.h"
 #include "ui/kit/Storyboard.h"
@@ -27,48 +25,26 @@ namespace {
 
 using Screen = RegisterViewController;
 namespace form = account::form;
+using form::kButtonGap, form::kButtonHeight, form::kFieldGap, form::kFieldHeight, form::kLinkGap,
+    form::kLinkHeight, form::kMargin;
 
-constexpr double kMargin = 20;
 constexpr double kTop = 20;
-constexpr double kFieldHeight = 40;
-constexpr double kFieldGap = 12;
 constexpr double kCaptionWidth = 100;
 constexpr double kSexWidth = 140;
 constexpr double kSexHeight = 32;
-constexpr double kButtonGap = 24;
-constexpr double kButtonHeight = 44;
-constexpr double kLinkGap = 14;
-constexpr double kLinkHeight = 30;
 
-constexpr const char* kLoginFailed =
-    platform::textKey("Login failed\nEmail not registered or email and password not match.");
 // The refused sign-up's alert button is not looked up.
 constexpr const char* kAlertButton = "OK";
 
-std::shared_ptr<Screen> lockScreen(const std::weak_ptr<ui::ViewController>& weak) {
-  return std::dynamic_pointer_cast<Screen>(weak.lock());
-}
+constexpr auto lockScreen = &form::lock<Screen>;
 
 }  // namespace
 
 // The fields' delegate: editing scrolls the field clear of the keyboard;
 // Return moves on (e-mail → nick name → password → confirmation) and closes
 // the keyboard in the confirmation; a field that ends editing gives it up.
-class RegisterViewController::FieldDelegate : public ui::TextFieldDelegate {
- public:
-  explicit FieldDelegate(RegisterViewController& owner) : owner_(owner) {}
-  void textFieldDidBeginEditing(ui::TextField& field) override { owner_.fieldBegan(field); }
-  bool textFieldShouldReturn(ui::TextField& field) override {
-    owner_.fieldReturned(field);
-    return true;
-  }
-  void textFieldDidEndEditing(ui::TextField& field) override { field.resignFirstResponder(); }
-
- private:
-  RegisterViewController& owner_;
-};
-
-RegisterViewController::RegisterViewController() : fieldDelegate_(std::make_shared<FieldDelegate>(*this)) {}
+RegisterViewController::RegisterViewController()
+    : fieldDelegate_(std::make_shared<form::FieldChain>(/*resignWhenEnded=*/true)) {}
 
 RegisterViewController::~RegisterViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -140,6 +116,7 @@ void RegisterViewController::viewDidLoad() {
   setTitle(platform::localized("Register"));
   emailField_->setKeyboardType(ui::TextField::KeyboardType::EmailAddress);
   sexSegment_->setSelectedSegmentIndex(0);
+  fieldDelegate_->setFields(scrollView_, {emailField_, nickNameField_, passwordField_, confirmField_});
   for (const auto& field : {emailField_, nickNameField_, passwordField_, confirmField_})
     field->setDelegate(fieldDelegate_);
 }
@@ -160,8 +137,7 @@ void RegisterViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const ui::Rect bounds = view()->bounds();
   const double inner = std::max(0.0, bounds.width() - 2 * kMargin);
-  // Setting the same frame again would put the content back at its top.
-  if (scrollView_->frame() != bounds) scrollView_->setFrame(bounds);
+  form::fitScrollView(*scrollView_, bounds);
   double y = kTop;
   for (const auto& field : {emailField_, nickNameField_, passwordField_, confirmField_}) {
     field->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
@@ -180,28 +156,10 @@ void RegisterViewController::viewDidLayoutSubviews() {
   registerButton_->setFrame(ui::Rect(kMargin, y, inner, kButtonHeight));
   y += kButtonHeight + kLinkGap;
   loginButton_->setFrame(ui::Rect(kMargin, y, inner, kLinkHeight));
-  // Room to scroll a field above the keyboard.
-  const ui::Size content{bounds.width(), bounds.height() + form::kKeyboardRoom};
-  if (scrollView_->contentSize() != content) scrollView_->setContentSize(content);
-}
-
-void RegisterViewController::fieldBegan(ui::TextField& field) { form::scrollToField(*scrollView_, field); }
-
-void RegisterViewController::fieldReturned(ui::TextField& field) {
-  if (&field == emailField_.get()) {
-    nickNameField_->becomeFirstResponder();
-  } else if (&field == nickNameField_.get()) {
-    passwordField_->becomeFirstResponder();
-  } else if (&field == passwordField_.get()) {
-    confirmField_->becomeFirstResponder();
-  } else {
-    field.resignFirstResponder();
-  }
 }
 
 void RegisterViewController::endEditing() {
-  for (const auto& field : {emailField_, nickNameField_, passwordField_, confirmField_})
-    if (field->isEditing()) field->resignFirstResponder();
+  form::endEditing({emailField_, nickNameField_, passwordField_, confirmField_});
 }
 
 void RegisterViewController::changeDate() {
@@ -226,8 +184,7 @@ void RegisterViewController::registerUser() {
   const std::string nickName = mvstring::trim(nickNameField_->text());
   const std::string password = form::withoutWhiteSpace(passwordField_->text());
   const std::string confirmation = form::withoutWhiteSpace(confirmField_->text());
-  if (email.empty()) return showToast(platform::textKey("Please input your email"));
-  if (!app::isValidEmail(email)) return showToast(platform::textKey("Please input a valid email"));
+  if (const char* problem = form::emailProblem(email)) return showToast(problem);
   if (nickName.empty()) return showToast(platform::textKey("Please input your user name"));
   if (password.empty()) return showToast(platform::textKey("Please input your password"));
   if (ui::utf16Length(password) < kMinimumPasswordLength)
@@ -249,9 +206,7 @@ void RegisterViewController::registerUser() {
   answers.userRegisterFinished = [weak, email, password](MVWebService&, std::shared_ptr<MVUser> reply) {
     if (auto self = lockScreen(weak)) self->userRegisterFinished(reply, email, password);
   };
-  answers.requestFailed = [weak](MVWebService& service, int64_t type, int64_t code) {
-    if (auto self = lockScreen(weak)) self->requestFailed(type, code, service.failureReachedNoServer());
-  };
+  form::answerFailure(answers, weak, &Screen::requestFailed);
   MVWebService::sharedWebService().userRegister(user, std::move(answers));
 }
 
@@ -261,28 +216,14 @@ void RegisterViewController::userRegisterFinished(const std::shared_ptr<MVUser>&
   if (!delgate_) {
     hideSpinner();
     showToast(platform::textKey("Register success"));
-    std::weak_ptr<ui::ViewController> weak = weakSelf();
-    platform::mainQueue().after(static_cast<int64_t>(form::kToastSeconds * 1000), [weak] {
-      auto self = lockScreen(weak);
-      auto navigation = self ? self->navigationControllerPtr() : nullptr;
-      // Only while the sign-up is still the screen in front.
-      if (navigation && navigation->topViewController() == self) navigation->pop(true);
-    });
+    form::popAfterToast(*this);
     return;
   }
   // The reply's record decides; what was typed stands in where it has nothing.
   const std::string loginEmail = reply && reply->_email && !reply->_email->empty() ? *reply->_email : email;
   const std::string loginPassword =
       reply && reply->_password && !reply->_password->empty() ? *reply->_password : password;
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  WebServiceAnswers answers;
-  answers.userLoginFinished = [weak](MVWebService&, std::shared_ptr<MVUser> user, bool) {
-    if (auto self = lockScreen(weak)) self->userLoginFinished(user);
-  };
-  answers.requestFailed = [weak](MVWebService& service, int64_t type, int64_t code) {
-    if (auto self = lockScreen(weak)) self->requestFailed(type, code, service.failureReachedNoServer());
-  };
-  MVWebService::sharedWebService().userLoginWithEmail(loginEmail, loginPassword, std::move(answers));
+  form::logIn(*this, loginEmail, loginPassword, &Screen::userLoginFinished, &Screen::requestFailed);
 }
 
 void RegisterViewController::userLoginFinished(const std::shared_ptr<MVUser>& user) {
@@ -310,7 +251,7 @@ void RegisterViewController::requestFailed(int64_t requestType, int64_t code, bo
     auto alert = ui::AlertView::create("", platform::localized(text), nullptr, kAlertButton, {});
     alert->show();
   } else if (requestType == MVWebService::kUserLogin) {
-    showToast(reachedNoServer ? form::kServerUnreachable : kLoginFailed);
+    showToast(reachedNoServer ? form::kServerUnreachable : form::kLoginFailed);
   }
 }
 
@@ -328,6 +269,4 @@ void RegisterViewController::showSpinner() { form::showSpinner(*this); }
 
 void RegisterViewController::hideSpinner() { form::hideSpinner(*this); }
 
-void RegisterViewController::showToast(const std::string& key) {
-  if (isViewLoaded()) ui::showToast(platform::localized(key), view().get(), form::kToastSeconds);
-}
+void RegisterViewController::showToast(const std::string& key) { form::showToast(*this, platform::localized(key)); }

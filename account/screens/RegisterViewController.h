@@ -26,6 +26,10 @@
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
 
+namespace account::form {
+class FieldChain;
+}
+
 class RegisterViewControllerDelegate {
  public:
   virtual ~RegisterViewControllerDelegate() = default;
@@ -70,9 +74,6 @@ class RegisterViewController : public ui::ViewController {
   void loginAction();
 
  private:
-  class FieldDelegate;
-  void fieldBegan(ui::TextField& field);
-  void fieldReturned(ui::TextField& field);
   void endEditing();
   void userRegisterFinished(const std::shared_ptr<MVUser>& reply, const std::string& email,
                             const std::string& password);
@@ -83,7 +84,7 @@ class RegisterViewController : public ui::ViewController {
   void hideSpinner();
   void showToast(const std::string& key);
 
-  std::shared_ptr<FieldDelegate> fieldDelegate_;
+  std::shared_ptr<account::form::FieldChain> fieldDelegate_;
   std::shared_ptr<RegisterViewControllerDelegate> delgate_;
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::TextField> emailField_;

@@ -6,13 +6,16 @@
 
 #include "emitters/MorvekBlueStd.h"
 #include "emitters/ScanDeviceNames.h"
+#include "emitters/StdRemoteImageNames.h"
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/AccessoryScreens.h"
+#include "emitters/screens/SDRemoteDetailCell.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/JSPopupView.h"
 
 using namespace emitters::screens;
 
@@ -201,4 +204,52 @@ void AccessorySectionsScreen::connectAgainAction(ui::Button& button) {
   }
   sectionsClosed();
   scanAction();
+}
+
+ui::TableViewCellPtr AccessorySectionsScreen::tryAgainCell(ui::TableView& table, ui::IndexPath ip) {
+  auto cell = std::dynamic_pointer_cast<SDRemoteDetailCell3>(table.dequeueReusableCell(SDRemoteDetailCell3::kReuseIdentifier));
+  if (!cell) cell = std::make_shared<SDRemoteDetailCell3>();
+  auto button = cell->reconnectBtn();
+  button->setTag(kTryAgainTag + ip.section);
+  button->removeAllTargets();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  button->addTarget(ui::control_event::TouchDown, [weak](ui::Control& control) {
+    auto self = std::dynamic_pointer_cast<AccessorySectionsScreen>(weak.lock());
+    if (auto* b = dynamic_cast<ui::Button*>(&control); self && b) self->connectAgainAction(*b);
+  });
+  return cell;
+}
+
+std::shared_ptr<ui::ActionSheet> AccessorySectionsScreen::showLocationSheet(
+    const std::string& title, std::shared_ptr<ui::ActionSheetDelegate> delegate) {
+  auto sheet = ui::ActionSheet::create(title, std::move(delegate), platform::localized("Cancel"), "",
+                                       {platform::localized("Add to the default location"),
+                                        platform::localized("Add to X location")});
+  sheet->showInView(view().get());
+  return sheet;
+}
+
+std::shared_ptr<ui::JSPopupView> AccessorySectionsScreen::locationPopup(const std::string& title,
+                                                                        std::function<void(ui::Button&)> picked) {
+  const double width = view()->bounds().width();
+  auto body = ui::make<ui::View>(ui::Rect(0, 0, width, 120));
+  body->setIdentifier("locationButtons");
+  const char* images[] = {emitters::images::kStdTv, emitters::images::kStdBox, emitters::images::kStdAir,
+                          emitters::images::kStdOther};
+  for (int i = 0; i < 4; ++i) {
+    auto button = std::make_shared<ui::Button>(ui::Rect(width / 4 * i, 20, width / 4, 80), ui::Button::Type::Custom);
+    button->setImage(ui::Image::named(images[i]));
+    button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
+    button->setTag(kLocationButtonTag + i + 1);
+    button->addTarget(ui::control_event::TouchDown, [picked](ui::Control& control) {
+      if (auto* b = dynamic_cast<ui::Button*>(&control)) picked(*b);
+    });
+    body->addSubview(button);
+  }
+  auto popup = std::make_shared<ui::JSPopupView>();
+  popup->setCustomTitle(title);
+  popup->setButtonTitles(std::nullopt);
+  popup->setPosition(2);
+  popup->setCustomView(body);
+  return popup;
 }

@@ -15,17 +15,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "emitters/screens/SDSectionHeaderView.h"
+#include "ui/kit/ActionSheet.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/ViewController.h"
 
+namespace ui {
+class JSPopupView;
+}
+
 class AccessorySectionsScreen : public ui::ViewController, public SDSectionHeaderViewDelegate {
  public:
   static constexpr int kTryAgainTag = 100;  // + section
+  static constexpr int kLocationButtonTag = 200;  // + location 1 to 4
   static constexpr int kScanSeconds = 15;
   static constexpr int kConnectSeconds = 30;
 
@@ -73,6 +81,18 @@ class AccessorySectionsScreen : public ui::ViewController, public SDSectionHeade
   virtual void sectionsClosed() {}
   // The scan button while a scan runs without its cover: disabled, "Scanning".
   void showScanning(bool scanning);
+
+  // The row of a section whose accessory was not found: "Try again" (tag
+  // kTryAgainTag + section) scans afresh.
+  ui::TableViewCellPtr tryAgainCell(ui::TableView& table, ui::IndexPath ip);
+  // Where a remote goes when its location is taken: the sheet of the
+  // default and the X location (buttons 0 and 1) over this screen, or the
+  // pop-up ("locationButtons", to be shown) of the four location pictures,
+  // each button tagged kLocationButtonTag + location and handed to `picked`
+  // on touch-down.
+  std::shared_ptr<ui::ActionSheet> showLocationSheet(const std::string& title,
+                                                     std::shared_ptr<ui::ActionSheetDelegate> delegate);
+  std::shared_ptr<ui::JSPopupView> locationPopup(const std::string& title, std::function<void(ui::Button&)> picked);
 
   std::vector<std::shared_ptr<SectionInfo>> sectionInfoArray_;
   std::shared_ptr<ui::TableView> tableView_;

@@ -49,17 +49,7 @@ class SelectStandardRemoteViewController::Source : public ui::TableViewDataSourc
     return sections[static_cast<size_t>(section)]->state == SectionInfo::kNotFound ? 1 : 0;
   }
   ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
-    auto cell = std::dynamic_pointer_cast<SDRemoteDetailCell3>(table.dequeueReusableCell(SDRemoteDetailCell3::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<SDRemoteDetailCell3>();
-    auto button = cell->reconnectBtn();
-    button->setTag(kTryAgainTag + ip.section);
-    button->removeAllTargets();
-    std::weak_ptr<ui::ViewController> weak = owner_.weakSelf();
-    button->addTarget(ui::control_event::TouchDown, [weak](ui::Control& control) {
-      auto self = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
-      if (auto* b = dynamic_cast<ui::Button*>(&control); self && b) self->connectAgainAction(*b);
-    });
-    return cell;
+    return owner_.tryAgainCell(table, ip);
   }
   double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
   double heightForHeader(ui::TableView&, int) override { return SDSectionHeaderView::kHeight; }
@@ -171,34 +161,14 @@ void SelectStandardRemoteViewController::showPrompt(int64_t location, int32_t ma
   const std::string title = platform::format(platform::localized("This location is used by %@, please select another one"),
                                              {emitters::storeLocationName(location)});
   if (machineType == 2) {
-    sheet_ = ui::ActionSheet::create(title, self(), platform::localized("Cancel"), "",
-                                     {platform::localized("Add to the default location"),
-                                      platform::localized("Add to X location")});
-    sheet_->showInView(view().get());
+    sheet_ = showLocationSheet(title, self());
     return;
   }
-  const double width = view()->bounds().width();
-  auto body = ui::make<ui::View>(ui::Rect(0, 0, width, 120));
-  body->setIdentifier("locationButtons");
-  const char* images[] = {emitters::images::kStdTv, emitters::images::kStdBox, emitters::images::kStdAir,
-                          emitters::images::kStdOther};
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  for (int i = 0; i < 4; ++i) {
-    auto button = std::make_shared<ui::Button>(ui::Rect(width / 4 * i, 20, width / 4, 80), ui::Button::Type::Custom);
-    button->setImage(ui::Image::named(images[i]));
-    button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
-    button->setTag(kLocationButtonTag + i + 1);
-    button->addTarget(ui::control_event::TouchDown, [weak](ui::Control& control) {
-      auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
-      if (auto* b = dynamic_cast<ui::Button*>(&control); s && b) s->selectPositionAction(*b);
-    });
-    body->addSubview(button);
-  }
-  popupView_ = std::make_shared<ui::JSPopupView>();
-  popupView_->setCustomTitle(title);
-  popupView_->setButtonTitles(std::nullopt);
-  popupView_->setPosition(2);
-  popupView_->setCustomView(body);
+  popupView_ = locationPopup(title, [weak](ui::Button& button) {
+    auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
+    if (s) s->selectPositionAction(button);
+  });
   popupView_->show();
 }
 

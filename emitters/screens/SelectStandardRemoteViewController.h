@@ -30,7 +30,6 @@ class SelectStandardRemoteViewController : public AccessorySectionsScreen,
                                            public ShowSDRemoteMapViewControllerDelegate,
                                            public ui::ActionSheetDelegate {
  public:
-  static constexpr int kLocationButtonTag = 200;  // + location 1 to 4
   static constexpr double kRowHeight = 80;
 
   SelectStandardRemoteViewController();

@@ -89,19 +89,7 @@ class StandardRemoteViewController::Source : public ui::TableViewDataSource, pub
 
   ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
     const auto* info = at(ip.section);
-    std::weak_ptr<ui::ViewController> weak = owner_.weakSelf();
-    if (info && info->state == SectionInfo::kNotFound) {
-      auto cell = std::dynamic_pointer_cast<SDRemoteDetailCell3>(table.dequeueReusableCell(SDRemoteDetailCell3::kReuseIdentifier));
-      if (!cell) cell = std::make_shared<SDRemoteDetailCell3>();
-      auto button = cell->reconnectBtn();
-      button->setTag(kTryAgainTag + ip.section);
-      button->removeAllTargets();
-      button->addTarget(ui::control_event::TouchDown, [weak](ui::Control& control) {
-        auto self = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
-        if (auto* b = dynamic_cast<ui::Button*>(&control); self && b) self->connectAgainAction(*b);
-      });
-      return cell;
-    }
+    if (info && info->state == SectionInfo::kNotFound) return owner_.tryAgainCell(table, ip);
     if (ip.row == 0) {
       auto cell = std::dynamic_pointer_cast<SDRemoteDetailCell2>(table.dequeueReusableCell(SDRemoteDetailCell2::kReuseIdentifier));
       if (!cell) cell = std::make_shared<SDRemoteDetailCell2>();
@@ -341,10 +329,7 @@ void StandardRemoteViewController::downloadCandidate(const RemotePtr& remote) {
   const std::string message = platform::format(
       platform::localized("This location is used by %@, please select another one"), {emitters::storeLocationName(location)});
   if (type == 2) {
-    sheet_ = ui::ActionSheet::create(message, self(), platform::localized("Cancel"), "",
-                                     {platform::localized("Add to the default location"),
-                                      platform::localized("Add to X location")});
-    sheet_->showInView(view().get());
+    sheet_ = showLocationSheet(message, self());
     return;
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
@@ -365,28 +350,10 @@ void StandardRemoteViewController::actionSheet(ui::ActionSheet& sheet, int butto
 }
 
 void StandardRemoteViewController::alertPopupView(const std::string& title) {
-  const double width = view()->bounds().width();
-  auto body = ui::make<ui::View>(ui::Rect(0, 0, width, 120));
-  body->setIdentifier("locationButtons");
-  const char* images[] = {emitters::images::kStdTv, emitters::images::kStdBox, emitters::images::kStdAir,
-                          emitters::images::kStdOther};
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  for (int i = 0; i < 4; ++i) {
-    auto button = std::make_shared<ui::Button>(ui::Rect(width / 4 * i, 20, width / 4, 80), ui::Button::Type::Custom);
-    button->setImage(ui::Image::named(images[i]));
-    button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
-    button->setTag(kLocationButtonTag + i + 1);
-    button->addTarget(ui::control_event::TouchDown, [weak](ui::Control& control) {
-      auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
-      if (auto* b = dynamic_cast<ui::Button*>(&control); s && b) s->selectPosition(*b);
-    });
-    body->addSubview(button);
-  }
-  popupView_ = std::make_shared<ui::JSPopupView>();
-  popupView_->setCustomTitle(title);
-  popupView_->setButtonTitles(std::nullopt);
-  popupView_->setPosition(2);
-  popupView_->setCustomView(body);
+  popupView_ = locationPopup(title, [weak](ui::Button& button) {
+    if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->selectPosition(button);
+  });
   popupView_->show();
 }
 

@@ -38,7 +38,6 @@ class StandardRemoteViewController : public AccessorySectionsScreen,
                                      public ui::AlertViewDelegate {
  public:
   static constexpr const char* kAddRow = "add";
-  static constexpr int kLocationButtonTag = 200;  // + location 1 to 4
   static constexpr int64_t kPopupDelayMs = 600;
   static constexpr int64_t kAlarmMs = 5000;
   static constexpr const char* kConfiguredEvent = "Pindle配置OK";

@@ -7,10 +7,10 @@
 
 #include <memory>
 
+#include "remote/screens/PlainRowCell.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
-#include "ui/kit/TableView.h"
 
 class DiyDetailCell;
 
@@ -20,13 +20,12 @@ class DiyDetailCellDelegate {
   virtual void diyDetailCellSiginalDidRemove(DiyDetailCell& /*cell*/) {}
 };
 
-class DiyDetailCell : public ui::TableViewCell {
+class DiyDetailCell : public FourColumnCell {
  public:
   static constexpr const char* kReuseIdentifier = "Detail";
 
   DiyDetailCell();
 
-  std::shared_ptr<ui::View> column(int index) const;  // 0 to 3
   std::shared_ptr<ui::ImageView> siginalImageView() const { return siginalImageView_; }
   std::shared_ptr<ui::Label> siginalLengthLabel() const { return siginalLengthLabel_; }
   std::shared_ptr<ui::Button> delBtn() const { return delBtn_; }
@@ -39,10 +38,10 @@ class DiyDetailCell : public ui::TableViewCell {
   void delSiginal();
 
   void prepareForReuse() override;
-  void layoutSubviews() override;
 
  private:
-  std::shared_ptr<ui::View> v1_, v2_, v3_, v4_;
+  void layoutColumns(double columnWidth, double height) override;
+
   std::shared_ptr<ui::ImageView> siginalImageView_;
   std::shared_ptr<ui::Label> siginalLengthLabel_;
   std::shared_ptr<ui::Button> delBtn_;

@@ -17,13 +17,7 @@ constexpr double kAccessoryShare = 0.3;
 
 }  // namespace
 
-DiyMainCell::DiyMainCell() : ui::TableViewCell(Style::Default, kReuseIdentifier) {
-  setSelectionStyle(SelectionStyle::None);
-  setBackgroundColor(ui::Color::whiteColor());
-  for (auto* v : {&v1_, &v2_, &v3_, &v4_}) {
-    *v = ui::make<ui::View>();
-    contentView()->addSubview(*v);
-  }
+DiyMainCell::DiyMainCell() : FourColumnCell(kReuseIdentifier) {
   keyImageBtn_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   keyImageBtn_->setTitleColor(ui::Color::blackColor());
   keyImageBtn_->titleLabel()->setFont(ui::Font::system(kKeyTitleSize));
@@ -32,13 +26,13 @@ DiyMainCell::DiyMainCell() : ui::TableViewCell(Style::Default, kReuseIdentifier)
   keyImageBtn_->setTitleEdgeInsets(ui::EdgeInsets{0, 1, 0, 1});
   // The touch goes to the row.
   keyImageBtn_->setUserInteractionEnabled(false);
-  v1_->addSubview(keyImageBtn_);
+  columns_[0]->addSubview(keyImageBtn_);
 
   introLabel_ = ui::make<ui::Label>();
   introLabel_->setTextAlignment(ui::TextAlignment::Center);
   introLabel_->setAdjustsFontSizeToFitWidth(true);
   introLabel_->setMinimumFontSize(kIntroMinimumSize);
-  v2_->addSubview(introLabel_);
+  columns_[1]->addSubview(introLabel_);
 
   siginalCountLabel_ = ui::make<ui::Label>();
   siginalCountLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -46,29 +40,14 @@ DiyMainCell::DiyMainCell() : ui::TableViewCell(Style::Default, kReuseIdentifier)
   siginalCountLabel_->setFont(ui::Font::system(kCountSize));
   siginalCountLabel_->setAdjustsFontSizeToFitWidth(true);
   siginalCountLabel_->setMinimumScaleFactor(9.0 / kCountSize);
-  v3_->addSubview(siginalCountLabel_);
+  columns_[2]->addSubview(siginalCountLabel_);
 
   qualityImageView_ = ui::make<ui::ImageView>();
   qualityImageView_->setContentMode(ui::ContentMode::Center);
-  v4_->addSubview(qualityImageView_);
+  columns_[3]->addSubview(qualityImageView_);
   accessoryImgView_ = ui::make<ui::ImageView>();
   accessoryImgView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-  v4_->addSubview(accessoryImgView_);
-}
-
-std::shared_ptr<ui::View> DiyMainCell::column(int index) const {
-  switch (index) {
-    case 0:
-      return v1_;
-    case 1:
-      return v2_;
-    case 2:
-      return v3_;
-    case 3:
-      return v4_;
-    default:
-      return nullptr;
-  }
+  columns_[3]->addSubview(accessoryImgView_);
 }
 
 void DiyMainCell::setQualityImage(int quality) {
@@ -94,16 +73,7 @@ void DiyMainCell::prepareForReuse() {
   keyImageBtn_->setTitle("");
 }
 
-void DiyMainCell::layoutSubviews() {
-  ui::TableViewCell::layoutSubviews();
-  contentView()->setFrame(bounds());
-  const ui::Rect b = contentView()->bounds();
-  const double w = b.width() / 4;
-  const double h = b.height();
-  v1_->setFrame(ui::Rect(0, 0, w, h));
-  v2_->setFrame(ui::Rect(w, 0, w, h));
-  v3_->setFrame(ui::Rect(2 * w, 0, w, h));
-  v4_->setFrame(ui::Rect(3 * w, 0, w, h));
+void DiyMainCell::layoutColumns(double w, double h) {
   const double side = std::max(0.0, h - 2);
   keyImageBtn_->setFrame(ui::Rect((w - side) / 2, 1, side, side));
   introLabel_->setFrame(ui::Rect(0, 0, w, h));

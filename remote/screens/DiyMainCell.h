@@ -7,18 +7,17 @@
 
 #include <memory>
 
+#include "remote/screens/PlainRowCell.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
-#include "ui/kit/TableView.h"
 
-class DiyMainCell : public ui::TableViewCell {
+class DiyMainCell : public FourColumnCell {
  public:
   static constexpr const char* kReuseIdentifier = "Main";
 
   DiyMainCell();
 
-  std::shared_ptr<ui::View> column(int index) const;  // 0 to 3
   std::shared_ptr<ui::Button> keyImageBtn() const { return keyImageBtn_; }
   std::shared_ptr<ui::Label> introLabel() const { return introLabel_; }
   std::shared_ptr<ui::Label> siginalCountLabel() const { return siginalCountLabel_; }
@@ -31,10 +30,10 @@ class DiyMainCell : public ui::TableViewCell {
   void withDetail(bool expanded);
 
   void prepareForReuse() override;
-  void layoutSubviews() override;
 
  private:
-  std::shared_ptr<ui::View> v1_, v2_, v3_, v4_;
+  void layoutColumns(double columnWidth, double height) override;
+
   std::shared_ptr<ui::Button> keyImageBtn_;
   std::shared_ptr<ui::Label> introLabel_;
   std::shared_ptr<ui::Label> siginalCountLabel_;

@@ -16,9 +16,7 @@ constexpr double kSubtitleSize = 12;
 
 }  // namespace
 
-RemoteListCell::RemoteListCell() : ui::TableViewCell(Style::Default, kReuseIdentifier) {
-  setSelectionStyle(SelectionStyle::None);
-  setBackgroundColor(ui::Color::whiteColor());
+RemoteListCell::RemoteListCell() : PlainRowCell(kReuseIdentifier) {
   typeImageView_ = ui::make<ui::ImageView>();
   typeImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
   titleLabel_ = ui::make<ui::Label>();
@@ -39,10 +37,7 @@ RemoteListCell::RemoteListCell() : ui::TableViewCell(Style::Default, kReuseIdent
 
 // The picture is a square as high as the row less its insets; the title
 // starts at the picture's top, the subtitle fills what is left below it.
-void RemoteListCell::layoutSubviews() {
-  ui::TableViewCell::layoutSubviews();
-  contentView()->setFrame(bounds());
-  const ui::Rect b = contentView()->bounds();
+void RemoteListCell::layoutContent(const ui::Rect& b) {
   const double side = std::max(0.0, b.height() - 2 * kImageInset);
   typeImageView_->setFrame(ui::Rect(kImageLeft, kImageInset, side, side));
   const double left = kImageLeft + side + kTextGap;

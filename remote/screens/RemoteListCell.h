@@ -5,11 +5,11 @@
 
 #include <memory>
 
+#include "remote/screens/PlainRowCell.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
-#include "ui/kit/TableView.h"
 
-class RemoteListCell : public ui::TableViewCell {
+class RemoteListCell : public PlainRowCell {
  public:
   static constexpr const char* kReuseIdentifier = "CellID";
 
@@ -19,9 +19,9 @@ class RemoteListCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> titleLabel() const { return titleLabel_; }
   std::shared_ptr<ui::Label> subtitleLabel() const { return subtitleLabel_; }
 
-  void layoutSubviews() override;
-
  private:
+  void layoutContent(const ui::Rect& bounds) override;
+
   std::shared_ptr<ui::ImageView> typeImageView_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Label> subtitleLabel_;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "account/screens/AccountForm.h"
-#include "app/SharedHelpers.h"
 #include "net/MVNetUtil.h"
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
@@ -56,19 +55,8 @@ std::shared_ptr<ui::Label> textLabel(const std::string& text, double size, const
 }
 
 std::string failureText(int64_t requestType, int64_t code) {
-  if (requestType == MVWebService::kRetrievePassword) {
-    switch (code) {
-      case 5:
-        return platform::localized("Account not exists");
-      case 6:
-        return platform::localized("Send email failed");
-      case 7:
-        return platform::localized("Verify user infomation failed");
-      default:
-        return platform::localized("Failed to retrieve password, please check your input");
-    }
-  }
-  return platform::localized("Login failed\nEmail not registered or email and password not match.");
+  return platform::localized(requestType == MVWebService::kRetrievePassword ? form::retrievalFailure(code)
+                                                                             : form::kLoginFailed);
 }
 
 // Replaces the top of the stack with `next`.
@@ -413,9 +401,8 @@ void SocketConfigViewController::userLogin() {
   endEditing();
   const std::string email = mvstring::trim(emailField_->text());
   const std::string password = form::withoutWhiteSpace(pwdField_->text());
-  if (email.empty()) return toast(platform::localized("Please input your email"), kToastSeconds);
-  if (!app::isValidEmail(email)) return toast(platform::localized("Please input a valid email"), kToastSeconds);
-  if (password.empty()) return toast(platform::localized("Please input your password"), kToastSeconds);
+  if (const char* problem = form::loginProblem(email, password))
+    return toast(platform::localized(problem), kToastSeconds);
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   auto weak = weakSelf();
   WebServiceAnswers answers;
@@ -448,17 +435,9 @@ void SocketConfigViewController::requestFailed(int64_t requestType, int64_t code
 }
 
 void SocketConfigViewController::forgetPassword() {
-  auto body = ui::make<ui::View>(ui::Rect(0, 0, 250, 60));
-  findPasswordField_ = form::field("Email", "findPasswordField", ui::TextField::ReturnKey::Go);
-  findPasswordField_->setKeyboardType(ui::TextField::KeyboardType::EmailAddress);
-  findPasswordField_->setFrame(ui::Rect(10, 10, 230, 40));
-  findPasswordField_->setDelegate(fields_);
-  body->addSubview(findPasswordField_);
-  passwordPopup_ = ui::make<ui::JSPopupView>();
-  passwordPopup_->setCustomTitle(platform::localized("Retrieve password"));
-  passwordPopup_->setCustomView(body);
-  passwordPopup_->setButtonTitles(std::vector<std::string>{platform::localized("Cancel"), platform::localized("OK")});
-  passwordPopup_->setAutoDismiss(false);
+  auto retrieval = form::retrievalPopup(250, "findPasswordField", fields_);
+  findPasswordField_ = retrieval.field;
+  passwordPopup_ = retrieval.popup;
   passwordPopup_->setIdentifier("retrievePasswordPopup");
   auto weak = weakSelf();
   passwordPopup_->setBtnClickedHandler([weak](ui::JSPopupView& popup, long index) {
@@ -468,14 +447,11 @@ void SocketConfigViewController::forgetPassword() {
       popup.dismiss();
       return;
     }
-    const std::string email = mvstring::trim(self->findPasswordField_->text());
-    if (email.empty() || !app::isValidEmail(email)) {
-      ui::showToast(platform::localized("Please input a valid email"), &popup, kToastSeconds);
-      return;
-    }
+    const auto email = form::retrievalEmail(popup, *self->findPasswordField_);
+    if (!email) return;
     popup.dismiss();
     auto user = std::make_shared<MVUser>();
-    user->_email = email;
+    user->_email = *email;
     ui::ProgressHUD::showHUDAddedTo(self->view().get(), true);
     WebServiceAnswers answers;
     answers.userRetrievePasswordFinished = [weak](MVWebService&) {

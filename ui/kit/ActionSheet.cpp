@@ -19,7 +19,7 @@ constexpr double kTopMargin = 40;
 
 ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::string cancel,
                          std::string destructive, std::vector<std::string> others)
-    : title_(std::move(title)), delegate_(std::move(delegate)) {
+    : IndexedDialog(std::move(delegate)), title_(std::move(title)) {
   setIdentifier("actionSheet");
   if (!destructive.empty()) {
     destructiveIndex_ = 0;
@@ -39,19 +39,12 @@ std::shared_ptr<ActionSheet> ActionSheet::create(const std::string& title, std::
   return make<ActionSheet>(title, delegate, cancel, destructive, others);
 }
 
-std::string ActionSheet::buttonTitleAtIndex(int index) const {
-  if (index < 0 || index >= static_cast<int>(titles_.size())) return {};
-  return titles_[static_cast<size_t>(index)];
-}
-
 void ActionSheet::rebuild() {
-  for (auto& sv : std::vector<ViewPtr>(card_->subviews())) sv->removeFromSuperview();
-  buttons_.clear();
+  clearCard();
   card_->setBackgroundColor(Color::clearColor());
   card_->setCornerRadius(0);
   const Rect b = bounds();
   const double w = b.width() - 2 * kGap;
-  std::weak_ptr<View> weak = weak_from_this();
   // The group of title, destructive and other buttons, then the cancel button apart.
   auto group = make<View>();
   group->setBackgroundColor(Color::fromWhite(0.97));
@@ -75,24 +68,14 @@ void ActionSheet::rebuild() {
   std::shared_ptr<Button> cancel;
   for (size_t i = 0; i < titles_.size(); ++i) {
     const int index = static_cast<int>(i);
-    auto button = make<Button>();
-    button->setTitle(titles_[i]);
-    button->setTitleColor(index == destructiveIndex_ ? Color::redColor() : Color::rgba(0, 122 / 255.0, 1, 1));
-    button->setTitleColor(Color::fromWhite(0.5), control_state::Highlighted);
-    button->titleLabel()->setFont(index == cancelIndex_ ? Font::boldSystem(20) : Font::system(20));
-    button->setTag(index);
-    button->setIdentifier("dialogButton");
-    button->addTarget(control_event::TouchUpInside, [weak, index](Control&) {
-      if (auto self = std::static_pointer_cast<ActionSheet>(weak.lock())) self->pressButton(index);
-    });
-    buttons_.push_back(button);
+    auto button = addButton(titles_[i], index, index == cancelIndex_ ? Font::boldSystem(20) : Font::system(20),
+                            index == destructiveIndex_ ? Color::redColor() : Color::rgba(0, 122 / 255.0, 1, 1));
     if (index == cancelIndex_) {
       cancel = button;
       cancelHeight = kRow;
       continue;
     }
-    button->setBorderWidth(0.5);
-    button->setBorderColor(Color::fromWhite(0.85));
+    setHairline(*button);
     button->setFrame(Rect(0, y, w, kRow));
     group->addSubview(button);
     y += kRow;
@@ -124,46 +107,14 @@ void ActionSheet::rebuild() {
   }
 }
 
-void ActionSheet::layoutSubviews() {
-  if (auto* w = window(); w && frame() != w->bounds()) setFrame(w->bounds());
-}
+void ActionSheet::layoutSubviews() { fitWindow(); }
 
-void ActionSheet::showInView(View*) {
-  Window* window = Application::sharedApplication().keyWindow();
-  if (!window) return;
-  setFrame(window->bounds());
-  rebuild();
-  window->addOverlay(shared_from_this());
-}
+void ActionSheet::showInView(View*) { showInKeyWindow(); }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
   auto keep = shared_from_this();
   removeFromSuperview();
   if (auto d = delegate()) d->didDismiss(*this, index);
-}
-
-void ActionSheet::pressButton(int index) {
-  if (index < 0 || index >= numberOfButtons() || !isShowing()) return;
-  auto keep = shared_from_this();
-  if (auto d = delegate()) d->actionSheet(*this, index);
-  if (onButton_) {
-    auto fn = onButton_;
-    try {
-      fn(*this, index);
-    } catch (...) {
-    }
-  }
-  dismissWithClickedButtonIndex(index, true);
-}
-
-bool ActionSheet::closeForEscape() {
-  if (cancelIndex_ >= 0) {
-    pressButton(cancelIndex_);
-  } else {
-    auto keep = shared_from_this();
-    removeFromSuperview();
-  }
-  return true;
 }
 
 }  // namespace ui

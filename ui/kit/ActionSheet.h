@@ -23,10 +23,8 @@ class ActionSheetDelegate {
   virtual void didDismiss(ActionSheet& /*sheet*/, int /*buttonIndex*/) {}
 };
 
-class ActionSheet : public DialogOverlay {
+class ActionSheet : public IndexedDialog<ActionSheet, ActionSheetDelegate> {
  public:
-  using ButtonCallback = std::function<void(ActionSheet&, int)>;
-
   ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::string cancelButtonTitle,
               std::string destructiveButtonTitle, std::vector<std::string> otherButtonTitles);
   static std::shared_ptr<ActionSheet> create(const std::string& title, std::shared_ptr<ActionSheetDelegate> delegate,
@@ -35,35 +33,22 @@ class ActionSheet : public DialogOverlay {
                                              const std::vector<std::string>& otherButtonTitles);
 
   const std::string& title() const { return title_; }
-  std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(const std::shared_ptr<ActionSheetDelegate>& d) { delegate_ = d; }
-  void setOnButton(ButtonCallback fn) { onButton_ = std::move(fn); }
   int tag() const { return View::tag(); }
 
-  int numberOfButtons() const { return static_cast<int>(titles_.size()); }
-  std::string buttonTitleAtIndex(int index) const;
-  int cancelButtonIndex() const { return cancelIndex_; }
   int destructiveButtonIndex() const { return destructiveIndex_; }
   int firstOtherButtonIndex() const { return firstOther_; }
 
   // Shows the sheet at the bottom of the key window (the view only names
   // where it was asked from).
   void showInView(View* view);
-  void dismissWithClickedButtonIndex(int index, bool animated);
-  bool isVisible() const { return isShowing(); }
-  void pressButton(int index) override;
-  // Escape: the cancel button, else the sheet goes without a choice.
-  bool closeForEscape() override;
+  void dismissWithClickedButtonIndex(int index, bool animated) override;
 
   void layoutSubviews() override;
 
  private:
-  void rebuild();
+  void rebuild() override;
+  void tellClicked(ActionSheetDelegate& delegate, int index) override { delegate.actionSheet(*this, index); }
   std::string title_;
-  std::weak_ptr<ActionSheetDelegate> delegate_;
-  ButtonCallback onButton_;
-  std::vector<std::string> titles_;
-  int cancelIndex_ = -1;
   int destructiveIndex_ = -1;
   int firstOther_ = -1;
 };

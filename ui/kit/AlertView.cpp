@@ -65,19 +65,6 @@ double stackCard(View& card, double width, const std::vector<std::shared_ptr<Lab
   return y;
 }
 
-std::shared_ptr<Button> dialogButton(const std::string& title, int index, bool bold, bool destructive) {
-  auto b = make<Button>();
-  b->setTitle(title);
-  b->setTitleColor(destructive ? Color::redColor() : kButtonBlue);
-  b->setTitleColor(Color::fromWhite(0.5), control_state::Highlighted);
-  b->titleLabel()->setFont(bold ? Font::boldSystem(17) : Font::system(17));
-  b->setTag(index);
-  b->setIdentifier("dialogButton");
-  b->setBorderWidth(0.5);
-  b->setBorderColor(Color::fromWhite(0.85));
-  return b;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ DialogOverlay
@@ -98,11 +85,51 @@ std::shared_ptr<Button> DialogOverlay::buttonAtIndex(int index) const {
   return nullptr;
 }
 
+void DialogOverlay::clearCard() {
+  for (auto& sv : std::vector<ViewPtr>(card_->subviews())) sv->removeFromSuperview();
+  buttons_.clear();
+}
+
+bool DialogOverlay::showInKeyWindow() {
+  Window* window = Application::sharedApplication().keyWindow();
+  if (!window) return false;
+  setFrame(window->bounds());
+  rebuild();
+  window->addOverlay(shared_from_this());
+  return true;
+}
+
+void DialogOverlay::fitWindow() {
+  if (auto* w = window(); w && frame() != w->bounds()) setFrame(w->bounds());
+}
+
+std::shared_ptr<Button> DialogOverlay::addButton(const std::string& title, int index, const Font& font,
+                                                 const Color& titleColor) {
+  auto b = make<Button>();
+  b->setTitle(title);
+  b->setTitleColor(titleColor);
+  b->setTitleColor(Color::fromWhite(0.5), control_state::Highlighted);
+  b->titleLabel()->setFont(font);
+  b->setTag(index);
+  b->setIdentifier("dialogButton");
+  std::weak_ptr<View> weak = weak_from_this();
+  b->addTarget(control_event::TouchUpInside, [weak, index](Control&) {
+    if (auto self = std::static_pointer_cast<DialogOverlay>(weak.lock())) self->pressButton(index);
+  });
+  buttons_.push_back(b);
+  return b;
+}
+
+void DialogOverlay::setHairline(Button& button) {
+  button.setBorderWidth(0.5);
+  button.setBorderColor(Color::fromWhite(0.85));
+}
+
 // ------------------------------------------------------------ AlertView
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
                      std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
+    : IndexedDialog(std::move(delegate)), title_(std::move(title)), message_(std::move(message)) {
   setIdentifier("alertView");
   if (!cancelButtonTitle.empty()) {
     cancelIndex_ = 0;
@@ -166,27 +193,17 @@ int AlertView::addButtonWithTitle(const std::string& title) {
   return static_cast<int>(titles_.size()) - 1;
 }
 
-std::string AlertView::buttonTitleAtIndex(int index) const {
-  if (index < 0 || index >= static_cast<int>(titles_.size())) return {};
-  return titles_[static_cast<size_t>(index)];
-}
-
 int AlertView::firstOtherButtonIndex() const {
   const int first = cancelIndex_ == 0 ? 1 : 0;
   return first < static_cast<int>(titles_.size()) ? first : -1;
 }
 
 void AlertView::rebuild() {
-  for (auto& sv : std::vector<ViewPtr>(card_->subviews())) sv->removeFromSuperview();
-  buttons_.clear();
-  std::weak_ptr<View> weak = weak_from_this();
+  clearCard();
   for (size_t i = 0; i < titles_.size(); ++i) {
     const int index = static_cast<int>(i);
-    auto b = dialogButton(titles_[i], index, index == cancelIndex_, false);
-    b->addTarget(control_event::TouchUpInside, [weak, index](Control&) {
-      if (auto self = std::static_pointer_cast<AlertView>(weak.lock())) self->pressButton(index);
-    });
-    buttons_.push_back(b);
+    auto b = addButton(titles_[i], index, index == cancelIndex_ ? Font::boldSystem(17) : Font::system(17), kButtonBlue);
+    setHairline(*b);
   }
   // Two buttons sit side by side with the cancel button on the left.
   std::vector<std::shared_ptr<Label>> labels{textLabel(title_, Font::boldSystem(17), "dialogTitle"),
@@ -200,18 +217,14 @@ void AlertView::rebuild() {
 }
 
 void AlertView::layoutSubviews() {
-  if (auto* w = window(); w && frame() != w->bounds()) setFrame(w->bounds());
+  fitWindow();
   const Rect f = card_->frame();
   const Rect b = bounds();
   card_->setFrame(Rect(b.midX() - f.width() / 2, b.midY() - f.height() / 2, f.width(), f.height()));
 }
 
 void AlertView::show() {
-  Window* window = Application::sharedApplication().keyWindow();
-  if (!window) return;
-  setFrame(window->bounds());
-  rebuild();
-  window->addOverlay(shared_from_this());
+  if (!showInKeyWindow()) return;
   if (!fields_.empty()) fields_.front()->becomeFirstResponder();
 }
 
@@ -223,29 +236,9 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool) {
   if (auto d = delegate()) d->didDismiss(*this, index);
 }
 
-void AlertView::pressButton(int index) {
-  if (index < 0 || index >= numberOfButtons() || !isShowing()) return;
-  auto keep = shared_from_this();
-  if (auto d = delegate()) d->alertView(*this, index);
-  if (onButton_) {
-    auto fn = onButton_;
-    try {
-      fn(*this, index);
-    } catch (...) {
-    }
-  }
-  dismissWithClickedButtonIndex(index, true);
-}
-
-bool AlertView::closeForEscape() {
-  if (cancelIndex_ >= 0) {
-    pressButton(cancelIndex_);
-  } else {
-    auto keep = shared_from_this();
-    for (auto& f : fields_) f->resignFirstResponder();
-    removeFromSuperview();
-  }
-  return true;
+void AlertView::leave() {
+  for (auto& f : fields_) f->resignFirstResponder();
+  removeFromSuperview();
 }
 
 // ------------------------------------------------------------ AlertController
@@ -274,19 +267,15 @@ void AlertController::addTextField(std::function<void(TextField&)> configure) {
 }
 
 void AlertController::rebuild() {
-  for (auto& sv : std::vector<ViewPtr>(card_->subviews())) sv->removeFromSuperview();
-  buttons_.clear();
-  std::weak_ptr<View> weak = weak_from_this();
+  clearCard();
   for (size_t i = 0; i < actions_.size(); ++i) {
     const int index = static_cast<int>(i);
     const auto& a = *actions_[i];
-    auto b = dialogButton(a.title, index, a.style == AlertAction::Style::Cancel,
-                          a.style == AlertAction::Style::Destructive);
+    auto b = addButton(a.title, index,
+                       a.style == AlertAction::Style::Cancel ? Font::boldSystem(17) : Font::system(17),
+                       a.style == AlertAction::Style::Destructive ? Color::redColor() : kButtonBlue);
+    setHairline(*b);
     b->setEnabled(a.enabled);
-    b->addTarget(control_event::TouchUpInside, [weak, index](Control&) {
-      if (auto self = std::static_pointer_cast<AlertController>(weak.lock())) self->pressButton(index);
-    });
-    buttons_.push_back(b);
   }
   std::vector<std::shared_ptr<Label>> labels{textLabel(title_, Font::boldSystem(17), "dialogTitle"),
                                              textLabel(message_, Font::system(13), "dialogMessage")};
@@ -304,17 +293,9 @@ void AlertController::rebuild() {
   }
 }
 
-void AlertController::layoutSubviews() {
-  if (auto* w = window(); w && frame() != w->bounds()) setFrame(w->bounds());
-}
+void AlertController::layoutSubviews() { fitWindow(); }
 
-void AlertController::present(ViewController*, bool) {
-  Window* window = Application::sharedApplication().keyWindow();
-  if (!window) return;
-  setFrame(window->bounds());
-  rebuild();
-  window->addOverlay(shared_from_this());
-}
+void AlertController::present(ViewController*, bool) { showInKeyWindow(); }
 
 void AlertController::dismiss() {
   for (auto& f : fields_) f->resignFirstResponder();

@@ -32,8 +32,84 @@ class DialogOverlay : public View {
   bool isShowing() const { return window() != nullptr; }
 
  protected:
+  // Lays the card out afresh for the overlay's bounds.
+  virtual void rebuild() = 0;
+  // Takes the card's views and buttons away before a rebuild.
+  void clearCard();
+  // Covers the key window and builds the card; false without a key window.
+  bool showInKeyWindow();
+  // Keeps the overlay over the whole window it lies in.
+  void fitWindow();
+  // A card button titled `title` with the tag `index` ("dialogButton"), grey
+  // while held; a tap presses it. It joins `buttons_`.
+  std::shared_ptr<Button> addButton(const std::string& title, int index, const Font& font, const Color& titleColor);
+  // The hairline border of a card's button rows.
+  static void setHairline(Button& button);
+
   std::shared_ptr<View> card_;
   std::vector<std::shared_ptr<Button>> buttons_;
+};
+
+// What the older dialogs (the alert view, the action sheet) share: button
+// titles by index with a cancel index, a weak delegate told of a tap before
+// the callback, and their going.
+template <class Dialog, class Delegate>
+class IndexedDialog : public DialogOverlay {
+ public:
+  using ButtonCallback = std::function<void(Dialog&, int)>;
+
+  std::shared_ptr<Delegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<Delegate>& d) { delegate_ = d; }
+  void setOnButton(ButtonCallback fn) { onButton_ = std::move(fn); }
+
+  int numberOfButtons() const { return static_cast<int>(titles_.size()); }
+  std::string buttonTitleAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    return titles_[static_cast<size_t>(index)];
+  }
+  int cancelButtonIndex() const { return cancelIndex_; }
+  bool isVisible() const { return isShowing(); }
+
+  // Takes the dialog away without calling the clicked callback.
+  virtual void dismissWithClickedButtonIndex(int index, bool animated) = 0;
+  // A tap on the button: the delegate, then the callback, then the dialog goes.
+  void pressButton(int index) override {
+    if (index < 0 || index >= numberOfButtons() || !isShowing()) return;
+    auto keep = shared_from_this();
+    auto& self = static_cast<Dialog&>(*this);
+    if (auto d = delegate()) tellClicked(*d, index);
+    if (onButton_) {
+      auto fn = onButton_;
+      try {
+        fn(self, index);
+      } catch (...) {
+      }
+    }
+    dismissWithClickedButtonIndex(index, true);
+  }
+  // Escape: the cancel button, else the dialog goes without a choice (no
+  // callback).
+  bool closeForEscape() override {
+    if (cancelIndex_ >= 0) {
+      pressButton(cancelIndex_);
+    } else {
+      auto keep = shared_from_this();
+      leave();
+    }
+    return true;
+  }
+
+ protected:
+  explicit IndexedDialog(std::weak_ptr<Delegate> delegate) : delegate_(std::move(delegate)) {}
+  // The delegate's answer to a tap on `index`.
+  virtual void tellClicked(Delegate& delegate, int index) = 0;
+  // Out of the window, nothing told.
+  virtual void leave() { removeFromSuperview(); }
+
+  std::weak_ptr<Delegate> delegate_;
+  ButtonCallback onButton_;
+  std::vector<std::string> titles_;
+  int cancelIndex_ = -1;
 };
 
 class AlertView;
@@ -46,10 +122,9 @@ class AlertViewDelegate {
   virtual void didDismiss(AlertView& /*alert*/, int /*buttonIndex*/) {}
 };
 
-class AlertView : public DialogOverlay {
+class AlertView : public IndexedDialog<AlertView, AlertViewDelegate> {
  public:
   enum class Style { Default = 0, SecureTextInput = 1, PlainTextInput = 2, LoginAndPasswordInput = 3 };
-  using ButtonCallback = std::function<void(AlertView&, int)>;
 
   // The cancel button (when given) has index 0, the others follow from 1
   // (from 0 without a cancel button).
@@ -64,9 +139,6 @@ class AlertView : public DialogOverlay {
   void setTitle(const std::string& title);
   const std::string& message() const { return message_; }
   void setMessage(const std::string& message);
-  std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) { delegate_ = d; }
-  void setOnButton(ButtonCallback fn) { onButton_ = std::move(fn); }
   Style alertViewStyle() const { return style_; }
   void setAlertViewStyle(Style style);
   // The text field of a text-input style (index 0; 1 the password of the
@@ -74,31 +146,20 @@ class AlertView : public DialogOverlay {
   std::shared_ptr<TextField> textFieldAtIndex(int index) const;
 
   int addButtonWithTitle(const std::string& title);
-  int numberOfButtons() const { return static_cast<int>(titles_.size()); }
-  std::string buttonTitleAtIndex(int index) const;
-  int cancelButtonIndex() const { return cancelIndex_; }
   int firstOtherButtonIndex() const;
 
   // Puts the alert in front of the key window.
   void show();
   // Takes it away without calling the clicked callback.
-  void dismissWithClickedButtonIndex(int index, bool animated);
-  bool isVisible() const { return isShowing(); }
-  // A tap on the button: the delegate, then the callback, then the alert goes.
-  void pressButton(int index) override;
-  // Escape: the cancel button, else the alert goes without a choice (no
-  // callback).
-  bool closeForEscape() override;
+  void dismissWithClickedButtonIndex(int index, bool animated) override;
 
   void layoutSubviews() override;
 
  private:
-  void rebuild();
+  void rebuild() override;
+  void tellClicked(AlertViewDelegate& delegate, int index) override { delegate.alertView(*this, index); }
+  void leave() override;
   std::string title_, message_;
-  std::weak_ptr<AlertViewDelegate> delegate_;
-  ButtonCallback onButton_;
-  std::vector<std::string> titles_;
-  int cancelIndex_ = -1;
   Style style_ = Style::Default;
   std::vector<std::shared_ptr<TextField>> fields_;
 };
@@ -150,7 +211,7 @@ class AlertController : public DialogOverlay {
   void layoutSubviews() override;
 
  private:
-  void rebuild();
+  void rebuild() override;
   std::string title_, message_;
   PreferredStyle style_;
   std::vector<std::shared_ptr<AlertAction>> actions_;
