@@ -245,19 +245,17 @@ void ChatViewController::endOperation() {
 void ChatViewController::growInput(double d) {
   if (std::abs(d) < 0.01) return;
   ui::Animator::animate(0.1, 0, ui::AnimationCurve::EaseInOut, [this, d] {
-    ui::Rect f = container_->frame();
-    f.origin.y -= d;
-    f.size.height += d;
-    container_->setFrame(f);
-    ui::Rect a = inputArea_->frame();
-    a.size.height += d;
-    inputArea_->setFrame(a);
-    ui::Rect frame = inputFrame_->frame();
-    frame.size.height += d;
-    inputFrame_->setFrame(frame);
-    ui::Rect p = panel_->frame();
-    p.origin.y += d;
-    panel_->setFrame(p);
+    // A view moves down by `dy` and grows by `dh`.
+    auto reshape = [](ui::View& view, double dy, double dh) {
+      ui::Rect f = view.frame();
+      f.origin.y += dy;
+      f.size.height += dh;
+      view.setFrame(f);
+    };
+    reshape(*container_, -d, d);
+    reshape(*inputArea_, 0, d);
+    reshape(*inputFrame_, 0, d);
+    reshape(*panel_, d, 0);
     ui::Rect t = tableView_->frame();
     t.size.height = std::max(0.0, t.height() - d);
     tableView_->setFrame(t);
