@@ -5,11 +5,7 @@
 #include <set>
 
 #include "platform/Strings.h"
-#include "socket/screens/SocketAirChoice.h"
-#include "store/MVDataManager.h"
 #include "ui/kit/Label.h"
-#include "ui/kit/NavigationController.h"
-#include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/HQActionSheetDatePicker.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
@@ -17,7 +13,6 @@ namespace {
 
 constexpr double kMargin = 15;
 constexpr double kRow = 44;
-constexpr double kToast = 2;
 constexpr const char* kNoTime = "--:--";
 
 int targetIndexOf(int32_t stream) {
@@ -60,12 +55,7 @@ void AddTimerTaskViewController::viewDidLoad() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<AddTimerTaskViewController>(weak.lock()); };
 
-  if (editTasks_) {
-    navigationItem().setRightBarButtonItem(
-        ui::BarButtonItem::withTitle(platform::localized("Delete"), [self](ui::BarButtonItem&) {
-          if (auto s = self()) s->btnDeleteAction();
-        }));
-  }
+  offerDelete();
 
   std::vector<std::string> targets = {platform::localized("插座"), "USB", "WiFi"};
   if (socket_ && socket_->versionCode() >= kInfraredFirmware) targets.push_back(platform::localized("定时红外"));
@@ -196,11 +186,11 @@ void AddTimerTaskViewController::setUp() {
   for (const auto& button : {openTimeBtn_, closeTimeBtn_, infraredTimeBtn_}) {
     button->setTitleColor(ui::Color::blackColor());
   }
-  if (!editTasks_ || editTasks_->empty() || !editTasks_->front()) return;
+  const SocketTaskTime::TaskPtr first = firstEditTask();
+  if (!first) return;
   using namespace SocketTaskTime;
   openSwitch_->setOn(false);
   closeSwitch_->setOn(false);
-  const TaskPtr first = editTasks_->front();
   idSeq_ = first->_id_seq;
   const Date present = now();
   const int64_t nowSeconds = wholeSeconds(present);
@@ -286,23 +276,9 @@ void AddTimerTaskViewController::selectTimeAction(ui::Button& button) {
       {});
 }
 
-void AddTimerTaskViewController::selectRemoteInfrared() { socket_screens::pushRemotePicker(*this, kToast); }
+void AddTimerTaskViewController::selectRemoteInfrared() { chooseSignal(); }
 
-void AddTimerTaskViewController::adoptSignal(const socket_screens::ChosenSignal& signal) {
-  selectInfraredBtn_->setTitle(signal.text);
-  infrared_ = signal.infrared;
-  if (auto* navigation = navigationController()) navigation->popTo(this, true);
-}
-
-void AddTimerTaskViewController::didSelectRemote(const std::shared_ptr<MVRemote>& remote,
-                                                 const std::shared_ptr<MVIrKey>& key) {
-  adoptSignal(socket_screens::signalOfKey(remote, key));
-}
-
-void AddTimerTaskViewController::didSelectAirRemoteHasScreen(const std::shared_ptr<MVRemote>& remote,
-                                                             const std::shared_ptr<MVIrKey>& key, int power) {
-  adoptSignal(socket_screens::signalOfAirPower(remote, key, power));
-}
+void AddTimerTaskViewController::showSignalText(const std::string& text) { selectInfraredBtn_->setTitle(text); }
 
 // ---- saving and deleting
 
@@ -319,12 +295,12 @@ void AddTimerTaskViewController::saveTimeAction() {
     const bool opens = openTime_ && openSwitch_->isOn();
     const bool closes = closeTime_ && closeSwitch_->isOn();
     if (!opens && !closes) {
-      ui::showToast(platform::localized("请在开关中至少选择一个有效操作"), view().get(), kToast);
+      ui::showToast(platform::localized("请在开关中至少选择一个有效操作"), view().get(), kToastSeconds);
       return;
     }
     const int repeat = repeatSegment_->selectedSegmentIndex();
     if (repeat == 2 && (!weeks_ || weeks_->empty())) {
-      ui::showToast(platform::localized("请选择重复日期"), view().get(), kToast);
+      ui::showToast(platform::localized("请选择重复日期"), view().get(), kToastSeconds);
       return;
     }
     std::vector<int32_t> days;
@@ -343,14 +319,14 @@ void AddTimerTaskViewController::saveTimeAction() {
     if (closes) build(false, *closeTime_, opens ? 1 : 0);
   } else {
     if (!infraredTime_) {
-      ui::showToast(platform::localized("请选择时间"), view().get(), kToast);
+      ui::showToast(platform::localized("请选择时间"), view().get(), kToastSeconds);
       return;
     }
-    const auto first = editTasks_ && !editTasks_->empty() ? editTasks_->front() : nullptr;
+    const auto first = firstEditTask();
     // Only an edited infrared timer keeps its stored signal without a new choice.
     const bool keepsSignal = first && actionStream(first) == kStreamInfrared && first->_action;
     if (!infrared_ && !keepsSignal) {
-      ui::showToast(platform::localized("请选择按键信号"), view().get(), kToast);
+      ui::showToast(platform::localized("请选择按键信号"), view().get(), kToastSeconds);
       return;
     }
     auto action = infrared_ ? infraredAction(infrared_->_freq, infrared_->_infraredValue,
@@ -365,40 +341,18 @@ void AddTimerTaskViewController::saveTimeAction() {
   }
   addTimerTasks.insert(addTimerTasks.end(), tasks.begin(), tasks.end());
   if (addTimerTasks.size() > kMaxTasks) {
-    ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToast);
+    ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToastSeconds);
     return;
   }
-  send(addTimerTasks, platform::localized("定时任务设置成功"), platform::localized("定时任务设置失败"));
+  sendTasks(std::make_shared<const TaskList>(std::move(addTimerTasks)), platform::localized("定时任务设置成功"),
+            platform::localized("定时任务设置失败"));
 }
 
 void AddTimerTaskViewController::btnDeleteAction() {
-  if (!editTasks_ || editTasks_->empty() || !editTasks_->front()) return;
-  const int32_t idSeq = editTasks_->front()->_id_seq;
+  const auto first = firstEditTask();
+  if (!first) return;
+  const int32_t idSeq = first->_id_seq;
   std::erase_if(*serviceTimerTasks_, [idSeq](const SocketTaskTime::TaskPtr& t) { return t && t->_id_seq == idSeq; });
-  send(*serviceTimerTasks_, platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"));
-}
-
-void AddTimerTaskViewController::send(const TaskList& tasks, const std::string& success, const std::string& failure) {
-  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto done = [weak, spinner, tasks, success, failure](int32_t code) {
-    if (spinner) spinner->hide(true);
-    auto self = std::dynamic_pointer_cast<AddTimerTaskViewController>(weak.lock());
-    if (!self) return;
-    if (code != 0) {
-      ui::showToast(failure, self->view().get(), kToast);
-      return;
-    }
-    ui::showToast(success, self->view().get(), kToast);
-    if (auto store = MVDataManager::sharedManager()) {
-      store->setLocalTimerTask(tasks, self->socket_ ? self->socket_->_token : std::nullopt);
-    }
-    if (auto* navigation = self->navigationController()) navigation->pop(true);
-  };
-  auto service = socket_screens::serviceFor(socket_);
-  if (!service) {
-    done(-1);
-    return;
-  }
-  service->addTimerTask(tasks, done);
+  sendTasks(std::make_shared<const TaskList>(*serviceTimerTasks_), platform::localized("定时任务删除成功"),
+            platform::localized("定时任务删除失败"));
 }

@@ -14,34 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "model/MVInfrared.h"
-#include "socket/MVWiFiSocketOutlet.h"
-#include "socket/SocketTaskTime.h"
-#include "socket/screens/SelectRemoteViewController.h"
-#include "socket/screens/SocketAirChoice.h"
+#include "socket/screens/TimerEditorViewController.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/Switch.h"
-#include "ui/kit/ViewController.h"
 #include "ui/widgets/HQTagsControl.h"
 
-class AddTimerTaskViewController : public ui::ViewController,
-                                   public ui::HQTagsControlDelegate,
-                                   public SelectRemoteKeyDelegate,
-                                   public SelectRemoteAirPowerDelegate {
+class AddTimerTaskViewController : public TimerEditorViewController, public ui::HQTagsControlDelegate {
  public:
-  using TaskList = SocketTaskTime::TaskList;
-
   static constexpr int32_t kInfraredFirmware = 35;
 
   AddTimerTaskViewController();
   ~AddTimerTaskViewController() override;
-
-  void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
-  const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
-  void setServiceTimerTasks(std::shared_ptr<TaskList> tasks) { serviceTimerTasks_ = std::move(tasks); }
-  void setEditTasks(std::optional<TaskList> tasks) { editTasks_ = std::move(tasks); }
-  const std::optional<TaskList>& editTasks() const { return editTasks_; }
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
@@ -66,7 +50,6 @@ class AddTimerTaskViewController : public ui::ViewController,
   const std::optional<Date>& closeTime() const { return closeTime_; }
   const std::optional<Date>& infraredTime() const { return infraredTime_; }
   const std::optional<std::vector<long>>& weeks() const { return weeks_; }
-  const std::shared_ptr<MVInfrared>& infrared() const { return infrared_; }
   int64_t idSeq() const { return idSeq_; }
 
   // ---- what the controls do
@@ -77,26 +60,18 @@ class AddTimerTaskViewController : public ui::ViewController,
   void selectTimeAction(ui::Button& button);
   void selectRemoteInfrared();
   void saveTimeAction();
-  void btnDeleteAction();
+  void btnDeleteAction() override;
 
-  void didSelectRemote(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key) override;
-  void didSelectAirRemoteHasScreen(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key,
-                                   int power) override;
+ protected:
+  void showSignalText(const std::string& text) override;
 
  private:
-  // The chosen signal shows and is kept; the picker closes.
-  void adoptSignal(const socket_screens::ChosenSignal& signal);
   void setUp();
-  void send(const TaskList& tasks, const std::string& success, const std::string& failure);
   std::shared_ptr<MVWiFiSocketOutletStream> switchAction(bool turnOn) const;
 
-  std::shared_ptr<MVWiFiSocketOutlet> socket_;
-  std::shared_ptr<TaskList> serviceTimerTasks_ = std::make_shared<TaskList>();
-  std::optional<TaskList> editTasks_;
   int64_t idSeq_ = 0;
   std::string zone_;
   std::optional<Date> openTime_, closeTime_, infraredTime_;
-  std::shared_ptr<MVInfrared> infrared_;
   std::optional<std::vector<long>> weeks_;
 
   std::shared_ptr<ui::SegmentedControl> targetSegment_, repeatSegment_, infraredRepeatSegment_;

@@ -5,20 +5,8 @@
 #include "socket/MVWiFiSocketOutletConstTemp.h"
 #include "socket/SocketClimateTask.h"
 #include "socket/screens/SocketAirChoice.h"
-#include "store/MVAirRemoteStateManager.h"
-#include "store/MVDataManager.h"
-#include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
-#include "ui/widgets/SharedViewHelpers.h"
-
-namespace {
-
-constexpr double kRowHeight = 56;
-constexpr double kMargin = 15;
-constexpr double kToast = 2;
-
-}  // namespace
 
 // The two wheels of the temperature picker.
 class ConstantTaskViewController::Picker : public ui::HQActionSheetCustomPickerDelegate {
@@ -50,21 +38,14 @@ ConstantTaskViewController::ConstantTaskViewController() { picker_ = std::make_s
 
 ConstantTaskViewController::~ConstantTaskViewController() = default;
 
-void ConstantTaskViewController::setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
-
 void ConstantTaskViewController::loadView() {
   ui::ViewController::loadView();
   view()->setBackgroundColor(ui::Color::fromWhite(0.95));
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock()); };
 
-  socket_screens::addCaptions(*view(),
-                              {platform::localized("空调"), platform::localized("温度"), platform::localized("模式"),
-                               platform::localized("恒温开关")},
-                              captions_);
-  socket_screens::addAirRow(*view(), airButton_, airLabel_, [self] {
-    if (auto s = self()) s->selectAirAction();
-  });
+  addAirTaskRows({platform::localized("空调"), platform::localized("温度"), platform::localized("模式"),
+                  platform::localized("恒温开关")});
 
   tempButton_ = ui::make<ui::Button>(ui::Rect{});
   tempButton_->setTag(kTempButtonTag);
@@ -85,17 +66,13 @@ void ConstantTaskViewController::loadView() {
     if (auto s = self()) s->changeAirModelAction();
   });
   view()->addSubview(modeButton_);
-
-  switchImageView_ = socket_screens::addSwitch(*view(), [self] {
-    if (auto s = self()) s->setConstTmepEnable();
-  });
+  addTaskSwitch();
 }
 
 void ConstantTaskViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle(platform::localized("恒温任务"));
-  const auto remote = socket_screens::boundRemote(socket_);
-  socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
+  showBoundRemote();
   numberList_.clear();
   for (int degree = 16; degree <= 30; ++degree) numberList_.push_back(std::to_string(degree));
   decimalList_.clear();
@@ -103,21 +80,16 @@ void ConstantTaskViewController::viewDidLoad() {
   tempTenths_ = 275;
   tempLabel_->setText(SocketClimateTask::tempText(tempTenths_ / 10.0));
   showMode();
-  socket_screens::showSwitch(*switchImageView_, false);
   readTask();
 }
 
 void ConstantTaskViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
+  layoutAirTaskRows(90);
   const double width = view()->bounds().width();
-  for (size_t i = 0; i < captions_.size(); ++i) {
-    captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, 90, kRowHeight));
-  }
-  socket_screens::layoutAirRow(*airButton_, *airLabel_, width, 10, kRowHeight, kMargin);
   tempButton_->setFrame(ui::Rect(0, 10 + kRowHeight, width, kRowHeight));
   tempLabel_->setFrame(ui::Rect(width / 2, 10 + kRowHeight, width / 2 - kMargin, kRowHeight));
   modeButton_->setFrame(ui::Rect(width - kMargin - 42, 10 + 2 * kRowHeight + (kRowHeight - 42) / 2, 42, 42));
-  switchImageView_->setFrame(ui::Rect(width - kMargin - 52, 10 + 3 * kRowHeight + (kRowHeight - 32) / 2, 52, 32));
 }
 
 void ConstantTaskViewController::readTask() {
@@ -132,7 +104,7 @@ void ConstantTaskViewController::readTask() {
     if (code != 0 || !task) return;  // the defaults stay
     const auto reading = SocketClimateTask::readConstTemp(*task);
     self->enable_ = reading.enable;
-    socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+    socket_screens::showSwitch(*self->switchImageView(), self->enable_);
     if (reading.hot) {
       self->hotMode_ = *reading.hot;
       self->showMode();
@@ -163,43 +135,21 @@ void ConstantTaskViewController::pickerDidSucceed(const ui::ViewPtr& origin) {
       label->setText(SocketClimateTask::tempText(tempTenths_ / 10.0));
     }
   }
-  enable_ ? setConstTmepAction() : setConstTmepEnable();
+  taskChanged();
 }
 
 void ConstantTaskViewController::changeAirModelAction() {
   hotMode_ = !hotMode_;
   showMode();
-  enable_ ? setConstTmepAction() : setConstTmepEnable();
+  taskChanged();
 }
 
-void ConstantTaskViewController::setConstTmepEnable() {
-  enable_ = !enable_;
-  setConstTmepAction();
-}
+void ConstantTaskViewController::setConstTmepEnable() { switchTask(); }
 
 void ConstantTaskViewController::setConstTmepAction() {
-  socket_screens::startSwitchLoading(*switchImageView_, kSwitchCycle);
-  auto service = socket_screens::serviceFor(socket_);
-  const auto remote = socket_screens::boundRemote(socket_);
-  const auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(socket_ ? socket_->_id : std::nullopt);
-  const auto task = SocketClimateTask::buildConstTemp(remote, state, enable_, hotMode_, tempTenths_);
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto done = [weak](int32_t code) {
-    auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
-    if (!self) return;
-    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code,
-                                   platform::localized("恒温设置成功"), platform::localized("恒温设置失败"), kToast);
-  };
-  if (!service) {
-    done(-1);
-    return;
-  }
-  service->setConstTemp(task, done);
-}
-
-void ConstantTaskViewController::selectAirAction() {
-  socket_screens::chooseAirRemoteAndResend(*this, socket_, airLabel_, [](ui::ViewController& screen) {
-    auto& self = static_cast<ConstantTaskViewController&>(screen);
-    self.enable_ ? self.setConstTmepAction() : self.setConstTmepEnable();
-  });
+  const auto task = SocketClimateTask::buildConstTemp(boundRemote(), boundRemoteState(), enable_, hotMode_, tempTenths_);
+  sendWithLoading(kSwitchCycle, platform::localized("恒温设置成功"), platform::localized("恒温设置失败"),
+                  [task](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
+                    service.setConstTemp(task, std::move(done));
+                  });
 }

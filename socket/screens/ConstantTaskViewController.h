@@ -12,13 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "socket/MVWiFiSocketOutlet.h"
+#include "socket/screens/AirTaskViewController.h"
 #include "ui/kit/Control.h"
-#include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
-#include "ui/kit/ViewController.h"
 
-class ConstantTaskViewController : public ui::ViewController {
+class ConstantTaskViewController : public AirTaskViewController {
  public:
   // The temperature label and the control that opens the picker (its tag
   // less 100 is the label's).
@@ -29,34 +27,28 @@ class ConstantTaskViewController : public ui::ViewController {
   ConstantTaskViewController();
   ~ConstantTaskViewController() override;
 
-  // The socket; its `_id` is the bound air-conditioner remote.
-  void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket);
-  const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
-
   void loadView() override;
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
 
-  bool enable() const { return enable_; }
   bool hotMode() const { return hotMode_; }
   // The target in tenths of a degree (275 for 27.5).
   int32_t tempTenths() const { return tempTenths_; }
   const std::vector<std::string>& numberList() const { return numberList_; }
   const std::vector<std::string>& decimalList() const { return decimalList_; }
 
-  std::shared_ptr<ui::Label> airLabel() const { return airLabel_; }
   std::shared_ptr<ui::Label> tempLabel() const { return tempLabel_; }
-  std::shared_ptr<ui::ImageView> switchImageView() const { return switchImageView_; }
   std::shared_ptr<ui::Button> modeButton() const { return modeButton_; }
   std::shared_ptr<ui::Button> tempButton() const { return tempButton_; }
-  std::shared_ptr<ui::Button> airButton() const { return airButton_; }
 
   // The picker "温度" (whole degrees and tenths), opening on its first rows.
   void setTemperatureDidClicked(ui::View& origin);
   void changeAirModelAction();
   void setConstTmepEnable();
   void setConstTmepAction();
-  void selectAirAction();
+
+ protected:
+  void sendTask() override { setConstTmepAction(); }
 
  private:
   class Picker;
@@ -65,19 +57,13 @@ class ConstantTaskViewController : public ui::ViewController {
   void showMode();
 
   std::shared_ptr<Picker> picker_;
-  std::shared_ptr<MVWiFiSocketOutlet> socket_;
-  bool enable_ = false;
   bool hotMode_ = false;
   int32_t tempTenths_ = 275;
   std::vector<std::string> numberList_;
   std::vector<std::string> decimalList_;
   long numberIndex_ = 0;
   long decimalIndex_ = 0;
-  std::vector<std::shared_ptr<ui::Label>> captions_;
-  std::shared_ptr<ui::Label> airLabel_;
   std::shared_ptr<ui::Label> tempLabel_;
-  std::shared_ptr<ui::ImageView> switchImageView_;
   std::shared_ptr<ui::Button> modeButton_;
   std::shared_ptr<ui::Button> tempButton_;
-  std::shared_ptr<ui::Button> airButton_;
 };

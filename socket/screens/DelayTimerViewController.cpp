@@ -7,13 +7,10 @@
 #include "app/SharedHelpers.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
-#include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketTaskImageNames.h"
-#include "store/MVDataManager.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/NavigationController.h"
-#include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -21,7 +18,6 @@ namespace {
 constexpr double kMargin = 15;
 constexpr double kSectionHeight = 50;
 constexpr double kDetailHeight = 44;
-constexpr double kToast = 2;
 // The unit after the minutes, in the chosen language.
 std::string minutesUnit() { return platform::localized("分钟"); }
 
@@ -203,12 +199,7 @@ void DelayTimerViewController::viewDidLoad() {
 
   minute_ = 10;
   showMinute();
-  if (editTasks_) {
-    navigationItem().setRightBarButtonItem(
-        ui::BarButtonItem::withTitle(platform::localized("Delete"), [self](ui::BarButtonItem&) {
-          if (auto s = self()) s->btnDeleteAction();
-        }));
-  }
+  offerDelete();
   setUp();
 }
 
@@ -270,11 +261,11 @@ void DelayTimerViewController::handleKeyboardWillHide() { scrollView_->setConten
 void DelayTimerViewController::showMinute() { minuteTextField_->setText(minuteText(minute_)); }
 
 void DelayTimerViewController::setUp() {
-  if (!editTasks_ || editTasks_->empty() || !editTasks_->front()) {
+  const auto first = firstEditTask();
+  if (!first) {
     checkBoxDidChecked(kPowerSection);
     return;
   }
-  const auto first = editTasks_->front();
   const int32_t stream = SocketTaskTime::actionStream(first);
   const int section = stream == SocketTaskTime::kStreamUsb        ? kUsbSection
                       : stream == SocketTaskTime::kStreamInfrared ? kInfraredSection
@@ -370,37 +361,23 @@ void DelayTimerViewController::delaySubHandler() {
   showMinute();
 }
 
-void DelayTimerViewController::selectInfraredHandler() { socket_screens::pushRemotePicker(*this, kToast); }
+void DelayTimerViewController::selectInfraredHandler() { chooseSignal(); }
 
-void DelayTimerViewController::adoptSignal(const socket_screens::ChosenSignal& signal) {
-  infraredLabel_->setText(signal.text);
-  infrared_ = signal.infrared;
-  if (auto* navigation = navigationController()) navigation->popTo(this, true);
-}
-
-void DelayTimerViewController::didSelectRemote(const std::shared_ptr<MVRemote>& remote,
-                                               const std::shared_ptr<MVIrKey>& key) {
-  adoptSignal(socket_screens::signalOfKey(remote, key));
-}
-
-void DelayTimerViewController::didSelectAirRemoteHasScreen(const std::shared_ptr<MVRemote>& remote,
-                                                           const std::shared_ptr<MVIrKey>& key, int power) {
-  adoptSignal(socket_screens::signalOfAirPower(remote, key, power));
-}
+void DelayTimerViewController::showSignalText(const std::string& text) { infraredLabel_->setText(text); }
 
 void DelayTimerViewController::carryTimerHandler() {
-  const auto first = editTasks_ && !editTasks_->empty() ? editTasks_->front() : nullptr;
+  const auto first = firstEditTask();
   const bool keepsSignal = first && SocketTaskTime::actionStream(first) == SocketTaskTime::kStreamInfrared;
   if (minute_ <= 0 || minute_ >= 1000) {
-    ui::showToast(platform::localized("请选择有效的时间"), view().get(), kToast);
+    ui::showToast(platform::localized("请选择有效的时间"), view().get(), kToastSeconds);
     return;
   }
   if (command_ == SocketTaskTime::kStreamInfrared && !infrared_ && !keepsSignal) {
-    ui::showToast(platform::localized("请选择按键信号"), view().get(), kToast);
+    ui::showToast(platform::localized("请选择按键信号"), view().get(), kToastSeconds);
     return;
   }
   if (!command_) {
-    ui::showToast(platform::localized("请选择定时目标"), view().get(), kToast);
+    ui::showToast(platform::localized("请选择定时目标"), view().get(), kToastSeconds);
     return;
   }
   const int64_t now = SocketTaskTime::wholeSeconds(SocketTaskTime::now());
@@ -424,40 +401,15 @@ void DelayTimerViewController::carryTimerHandler() {
   tasks.push_back(task);
   // A socket holds at most 28 tasks; nothing more is sent.
   if (tasks.size() > SocketTaskTime::kMaxTasks) {
-    ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToast);
+    ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToastSeconds);
     return;
   }
-  send(platform::localized("延时定时任务设置成功"), platform::localized("延时定时任务设置失败"));
+  sendTasks(serviceTimerTasks_, platform::localized("延时定时任务设置成功"), platform::localized("延时定时任务设置失败"));
 }
 
 void DelayTimerViewController::btnDeleteAction() {
   if (!editTasks_ || editTasks_->empty()) return;
   const auto first = editTasks_->front();
   std::erase(*serviceTimerTasks_, first);
-  send(platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"));
-}
-
-void DelayTimerViewController::send(const std::string& success, const std::string& failure) {
-  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto done = [weak, spinner, success, failure](int32_t code) {
-    if (spinner) spinner->hide(true);
-    auto self = std::dynamic_pointer_cast<DelayTimerViewController>(weak.lock());
-    if (!self) return;
-    if (code != 0) {
-      ui::showToast(failure, self->view().get(), kToast);
-      return;
-    }
-    ui::showToast(success, self->view().get(), kToast);
-    if (auto store = MVDataManager::sharedManager()) {
-      store->setLocalTimerTask(*self->serviceTimerTasks_, self->socket_ ? self->socket_->_token : std::nullopt);
-    }
-    if (auto* navigation = self->navigationController()) navigation->pop(true);
-  };
-  auto service = socket_screens::serviceFor(socket_);
-  if (!service) {
-    done(-1);
-    return;
-  }
-  service->addTimerTask(*serviceTimerTasks_, done);
+  sendTasks(serviceTimerTasks_, platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"));
 }

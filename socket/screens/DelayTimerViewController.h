@@ -10,24 +10,15 @@
 #include <memory>
 #include <optional>
 
-#include "model/MVInfrared.h"
-#include "socket/MVWiFiSocketOutlet.h"
-#include "socket/SocketTaskTime.h"
-#include "socket/screens/SelectRemoteViewController.h"
-#include "socket/screens/SocketAirChoice.h"
+#include "socket/screens/TimerEditorViewController.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/TextField.h"
-#include "ui/kit/ViewController.h"
 
-class DelayTimerViewController : public ui::ViewController,
-                                 public SelectRemoteKeyDelegate,
-                                 public SelectRemoteAirPowerDelegate {
+class DelayTimerViewController : public TimerEditorViewController {
  public:
-  using TaskList = SocketTaskTime::TaskList;
-
   // The three target sections; a section's check box is its tag + 1, its
   // on/off row + 2, that row's label + 3 and its toggle + 4.
   static constexpr int kPowerSection = 100;
@@ -38,11 +29,6 @@ class DelayTimerViewController : public ui::ViewController,
   DelayTimerViewController();
   ~DelayTimerViewController() override;
 
-  void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
-  void setServiceTimerTasks(std::shared_ptr<TaskList> tasks) { serviceTimerTasks_ = std::move(tasks); }
-  void setEditTasks(std::optional<TaskList> tasks) { editTasks_ = std::move(tasks); }
-  const std::optional<TaskList>& editTasks() const { return editTasks_; }
-
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
@@ -51,7 +37,6 @@ class DelayTimerViewController : public ui::ViewController,
   int32_t minute() const { return minute_; }
   std::optional<int32_t> command() const { return command_; }
   uint32_t power() const { return power_; }
-  const std::shared_ptr<MVInfrared>& infrared() const { return infrared_; }
 
   std::shared_ptr<ui::TextField> minuteTextField() const { return minuteTextField_; }
   std::shared_ptr<ui::View> infraredView() const { return infraredView_; }
@@ -69,33 +54,25 @@ class DelayTimerViewController : public ui::ViewController,
   void delaySubHandler();
   void selectInfraredHandler();
   void carryTimerHandler();
-  void btnDeleteAction();
+  void btnDeleteAction() override;
 
-  void didSelectRemote(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key) override;
-  void didSelectAirRemoteHasScreen(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key,
-                                   int power) override;
+ protected:
+  void showSignalText(const std::string& text) override;
 
  private:
-  // The chosen signal shows and is kept; the picker closes.
-  void adoptSignal(const socket_screens::ChosenSignal& signal);
   class FieldDelegate;
   void setUp();
   void showMinute();
   void leaveSection(int section);
-  void send(const std::string& success, const std::string& failure);
   // When the keyboard would cover the minutes, the page moves up.
   void keepFieldAboveKeyboard();
   void handleKeyboardWillHide();
   static int32_t streamOf(int section);
 
   std::shared_ptr<FieldDelegate> fieldDelegate_;
-  std::shared_ptr<MVWiFiSocketOutlet> socket_;
-  std::shared_ptr<TaskList> serviceTimerTasks_ = std::make_shared<TaskList>();
-  std::optional<TaskList> editTasks_;
   int32_t minute_ = 10;
   std::optional<int32_t> command_;
   uint32_t power_ = 0;
-  std::shared_ptr<MVInfrared> infrared_;
   double infraredViewHeight_ = 0;
 
   std::shared_ptr<ui::TextField> minuteTextField_;

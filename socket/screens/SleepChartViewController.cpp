@@ -9,18 +9,12 @@
 #include "socket/SocketClimateTask.h"
 #include "socket/SocketTaskTime.h"
 #include "socket/screens/SocketAirChoice.h"
-#include "store/MVAirRemoteStateManager.h"
-#include "store/MVDataManager.h"
-#include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
-constexpr double kRowHeight = 56;
-constexpr double kMargin = 15;
-constexpr double kToast = 2;
 constexpr int kTempRows = 16;
 
 std::string degreesText(long degrees) {
@@ -76,21 +70,14 @@ SleepChartViewController::SleepChartViewController() { picker_ = std::make_share
 
 SleepChartViewController::~SleepChartViewController() = default;
 
-void SleepChartViewController::setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
-
 void SleepChartViewController::loadView() {
   ui::ViewController::loadView();
   view()->setBackgroundColor(ui::Color::fromWhite(0.95));
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<SleepChartViewController>(weak.lock()); };
 
-  socket_screens::addCaptions(*view(),
-                              {platform::localized("空调"), platform::localized("模式与温度"),
-                               platform::localized("睡眠时长"), platform::localized("睡眠曲线开关")},
-                              captions_);
-  socket_screens::addAirRow(*view(), airButton_, airLabel_, [self] {
-    if (auto s = self()) s->selectAirAction();
-  });
+  addAirTaskRows({platform::localized("空调"), platform::localized("模式与温度"), platform::localized("睡眠时长"),
+                  platform::localized("睡眠曲线开关")});
 
   editButton_ = ui::make<ui::Button>(ui::Rect{});
   editButton_->setIdentifier("editButton");
@@ -127,33 +114,25 @@ void SleepChartViewController::loadView() {
                                  if (auto s = self()) s->sliderFinished();
                                });
   view()->addSubview(sleepTimerSlider_);
-
-  switchImageView_ = socket_screens::addSwitch(*view(), [self] {
-    if (auto s = self()) s->setSleepChartEnable();
-  });
+  addTaskSwitch();
 }
 
 void SleepChartViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle(platform::localized("睡眠曲线"));
-  const auto remote = socket_screens::boundRemote(socket_);
-  socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
+  showBoundRemote();
   sleepTimer_ = 8.0;
   sleepTimerSlider_->setValue(sleepTimer_);
   sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(sleepTimer_));
   showType();
   tempLabel_->setText(degreesText(tempIndex_ + 16));
-  socket_screens::showSwitch(*switchImageView_, false);
   readCurve();
 }
 
 void SleepChartViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
+  layoutAirTaskRows(120);
   const double width = view()->bounds().width();
-  for (size_t i = 0; i < captions_.size(); ++i) {
-    captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, 120, kRowHeight));
-  }
-  socket_screens::layoutAirRow(*airButton_, *airLabel_, width, 10, kRowHeight, kMargin);
   const double y1 = 10 + kRowHeight;
   editButton_->setFrame(ui::Rect(0, y1, width, kRowHeight));
   tempLabel_->setFrame(ui::Rect(width - kMargin - 60, y1, 60, kRowHeight));
@@ -163,7 +142,6 @@ void SleepChartViewController::viewDidLayoutSubviews() {
   sleepTimerLabel_->setFrame(ui::Rect(width - kMargin - 60, y2, 60, kRowHeight));
   sleepTimerSlider_->setFrame(
       ui::Rect(130, y2 + (kRowHeight - ui::Slider::kHeight) / 2, std::max(0.0, width - 130 - 80), ui::Slider::kHeight));
-  switchImageView_->setFrame(ui::Rect(width - kMargin - 52, 10 + 3 * kRowHeight + (kRowHeight - 32) / 2, 52, 32));
 }
 
 void SleepChartViewController::showType() {
@@ -182,14 +160,14 @@ void SleepChartViewController::readCurve() {
     auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
     if (!self) return;
     if (code != 0) {
-      ui::showToast(platform::localized("获取睡眠曲线失败"), self->view().get(), kToast);
+      ui::showToast(platform::localized("获取睡眠曲线失败"), self->view().get(), kToastSeconds);
       return;
     }
     if (!curves || curves->empty() || !curves->front()) return;
     const auto reading = SocketClimateTask::readSleepCurve(*curves->front());
     if (!reading) return;  // a curve without points changes nothing
     self->enable_ = reading->enable;
-    socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+    socket_screens::showSwitch(*self->switchImageView(), self->enable_);
     if (reading->temp) {
       char buffer[32];
       std::snprintf(buffer, sizeof buffer, "%d℃", *reading->temp);
@@ -211,7 +189,7 @@ void SleepChartViewController::sliderValueChanged() {
   sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(sleepTimer_));
 }
 
-void SleepChartViewController::sliderFinished() { enable_ ? addSleepCurveAction() : setSleepChartEnable(); }
+void SleepChartViewController::sliderFinished() { taskChanged(); }
 
 void SleepChartViewController::editSleepChartDidClicked() {
   ui::HQActionSheetCustomPicker::showPickerWithTitle(std::nullopt, picker_,
@@ -222,41 +200,17 @@ void SleepChartViewController::editSleepChartDidClicked() {
 void SleepChartViewController::pickerDidSucceed() {
   showType();
   tempLabel_->setText(degreesText(tempIndex_ + 16));
-  enable_ ? addSleepCurveAction() : setSleepChartEnable();
+  taskChanged();
 }
 
-void SleepChartViewController::setSleepChartEnable() {
-  enable_ = !enable_;
-  addSleepCurveAction();
-}
+void SleepChartViewController::setSleepChartEnable() { switchTask(); }
 
 void SleepChartViewController::addSleepCurveAction() {
-  socket_screens::startSwitchLoading(*switchImageView_, kSwitchCycle);
-  const auto remote = socket_screens::boundRemote(socket_);
-  const auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(socket_ ? socket_->_id : std::nullopt);
-  const auto curve =
-      SocketClimateTask::buildSleepCurve(remote, state, enable_, sleepTimer_, typeIndex_ == 1,
-                                         static_cast<int32_t>(tempIndex_ + 16),
-                                         SocketTaskTime::wholeSeconds(SocketTaskTime::now()));
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto done = [weak](int32_t code) {
-    auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
-    if (!self) return;
-    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code,
-                                   platform::localized("睡眠曲线设置成功"), platform::localized("睡眠曲线设置失败"),
-                                   kToast);
-  };
-  auto service = socket_screens::serviceFor(socket_);
-  if (!service) {
-    done(-1);
-    return;
-  }
-  service->addSleepCurve({curve}, done);
-}
-
-void SleepChartViewController::selectAirAction() {
-  socket_screens::chooseAirRemoteAndResend(*this, socket_, airLabel_, [](ui::ViewController& screen) {
-    auto& self = static_cast<SleepChartViewController&>(screen);
-    self.enable_ ? self.addSleepCurveAction() : self.setSleepChartEnable();
-  });
+  const auto curve = SocketClimateTask::buildSleepCurve(boundRemote(), boundRemoteState(), enable_, sleepTimer_,
+                                                        typeIndex_ == 1, static_cast<int32_t>(tempIndex_ + 16),
+                                                        SocketTaskTime::wholeSeconds(SocketTaskTime::now()));
+  sendWithLoading(kSwitchCycle, platform::localized("睡眠曲线设置成功"), platform::localized("睡眠曲线设置失败"),
+                  [curve](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
+                    service.addSleepCurve({curve}, std::move(done));
+                  });
 }

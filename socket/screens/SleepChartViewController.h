@@ -11,14 +11,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "socket/MVWiFiSocketOutlet.h"
+#include "socket/screens/AirTaskViewController.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Slider.h"
-#include "ui/kit/ViewController.h"
 
-class SleepChartViewController : public ui::ViewController {
+class SleepChartViewController : public AirTaskViewController {
  public:
   static constexpr double kMinHours = 1.0;
   static constexpr double kMaxHours = 12.0;
@@ -27,28 +26,20 @@ class SleepChartViewController : public ui::ViewController {
   SleepChartViewController();
   ~SleepChartViewController() override;
 
-  // The socket; its `_id` is the bound air-conditioner remote.
-  void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket);
-  const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
-
   void loadView() override;
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
 
-  bool enable() const { return enable_; }
   double sleepTimer() const { return sleepTimer_; }
   long typeIndex() const { return typeIndex_; }  // 0 cooling, 1 heating
   long tempIndex() const { return tempIndex_; }  // bedtime temperature less 16
 
-  std::shared_ptr<ui::Label> airLabel() const { return airLabel_; }
   std::shared_ptr<ui::Label> sleepTimerLabel() const { return sleepTimerLabel_; }
   std::shared_ptr<ui::Label> typeLabel() const { return typeLabel_; }
   std::shared_ptr<ui::Label> tempLabel() const { return tempLabel_; }
-  std::shared_ptr<ui::ImageView> switchImageView() const { return switchImageView_; }
   std::shared_ptr<ui::ImageView> modeImageView() const { return modeImageView_; }
   std::shared_ptr<ui::Slider> sleepTimerSlider() const { return sleepTimerSlider_; }
   std::shared_ptr<ui::Button> editButton() const { return editButton_; }
-  std::shared_ptr<ui::Button> airButton() const { return airButton_; }
 
   void sliderValueChanged();
   void sliderFinished();
@@ -56,7 +47,9 @@ class SleepChartViewController : public ui::ViewController {
   void editSleepChartDidClicked();
   void setSleepChartEnable();
   void addSleepCurveAction();
-  void selectAirAction();
+
+ protected:
+  void sendTask() override { addSleepCurveAction(); }
 
  private:
   class Picker;
@@ -65,19 +58,13 @@ class SleepChartViewController : public ui::ViewController {
   void showType();
 
   std::shared_ptr<Picker> picker_;
-  std::shared_ptr<MVWiFiSocketOutlet> socket_;
-  bool enable_ = false;
   double sleepTimer_ = 8.0;
   long typeIndex_ = 0;
   long tempIndex_ = 0;
-  std::vector<std::shared_ptr<ui::Label>> captions_;
-  std::shared_ptr<ui::Label> airLabel_;
   std::shared_ptr<ui::Label> sleepTimerLabel_;
   std::shared_ptr<ui::Label> typeLabel_;
   std::shared_ptr<ui::Label> tempLabel_;
-  std::shared_ptr<ui::ImageView> switchImageView_;
   std::shared_ptr<ui::ImageView> modeImageView_;
   std::shared_ptr<ui::Slider> sleepTimerSlider_;
   std::shared_ptr<ui::Button> editButton_;
-  std::shared_ptr<ui::Button> airButton_;
 };

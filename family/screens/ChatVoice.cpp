@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chat's voice messages: recording while the talk button is held
+// (with the amplitude picture), sending or cancelling it, and playing a
+// voice message through the speaker while the chat shows.
+#include "family/screens/ChatViewParts.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+#include "family/ChatRules.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/SharedViewHelpers.h"
+
+using chat_screen::fileExists;
+
+namespace {
+
+int gRecordingCounter = 0;
+
+}  // namespace
+
+int ChatViewController::recordingCounter() { return gRecordingCounter; }
+void ChatViewController::setRecordingCounterForTesting(int value) { gRecordingCounter = value; }
+
+void ChatViewController::buildRecordingViews() {
+  auto root = view();
+  const ui::Image image = ui::Image::named("press_speak_icon_07");
+  amplitudeView_ = ui::make<ui::ImageView>(image);
+  amplitudeView_->setIdentifier("chatAmplitude");
+  const ui::Size size = image.isNull() ? ui::Size{150, 150} : image.size();
+  amplitudeView_->setFrame(ui::Rect(0, 0, size.width, size.height));
+  amplitudeView_->setCenter(root->bounds().center());
+  recordLabel_ = ui::make<ui::Label>(ui::Rect(0, size.height - 40, size.width, 30));
+  recordLabel_->setBackgroundColor(ui::Color::clearColor());
+  recordLabel_->setTextColor(ui::Color::whiteColor());
+  recordLabel_->setTextAlignment(ui::TextAlignment::Center);
+  recordLabel_->setFont(ui::Font::system(13));
+  amplitudeView_->addSubview(recordLabel_);
+  root->insertSubviewBelow(amplitudeView_, tableView_.get());
+}
+
+void ChatViewController::routeAudio(bool appearing) {
+  auto session = platform::audioPlatform()->session();
+  if (!session) return;
+  session->setCategory(platform::kAudioCategoryPlayAndRecord);
+  session->setActive(true);
+  const int status = session->overrideOutputAudioPort(appearing ? platform::AudioOutputOverride::Speaker
+                                                                 : platform::AudioOutputOverride::None);
+  if (status != 0) std::fprintf(stderr, "error doing outputaudioportoverride - status %d\n", status);
+}
+
+void ChatViewController::stopPlaying() {
+  if (!playVoiceMessage_) return;
+  MVYuntxIMHelper::sharedInstance()->stopPlayVoiceMessage();
+  auto stopped = std::exchange(playVoiceMessage_, nullptr);
+  stopped->_isPlay = false;
+  reloadRowOf(stopped);
+}
+
+void ChatViewController::recordButtonTouchDown() {
+  stopPlaying();
+  gRecordingCounter = chat::nextVoiceCounter(gRecordingCounter);
+  const std::string file = chat::voiceFileName(platform::currentClock()->now(), gRecordingCounter);
+  const std::string path = (std::filesystem::path(platform::Paths::documents()) / file).string();
+  recordVoiceMessage_ = MVMessage::voiceMessageWithPath(path, file);
+  if (auto session = platform::audioPlatform()->session()) {
+    session->setCategory(platform::kAudioCategoryPlayAndRecord);
+    session->setActive(true);
+  }
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVYuntxIMHelper::sharedInstance()->startVoiceRecording(
+      recordVoiceMessage_, [weak](int32_t code, const std::shared_ptr<MVMessage>& message) {
+        auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+        if (!self) return;
+        self->view()->insertSubviewBelow(self->amplitudeView_, self->tableView_.get());
+        // The recording reached its time limit by itself: it is sent.
+        if (code == 2) self->sendMediaMessage(message);
+      });
+  recordLabel_->setText(platform::localized("手指上划,取消发送"));
+  view()->bringSubviewToFront(amplitudeView_.get());
+}
+
+void ChatViewController::recordDragOutside() { recordLabel_->setText(platform::localized("松开手指,取消发送")); }
+
+void ChatViewController::recordDragInside() { recordLabel_->setText(platform::localized("手指上划,取消发送")); }
+
+void ChatViewController::recordButtonTouchUpInside() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVYuntxIMHelper::sharedInstance()->stopVoiceRecording(
+      recordVoiceMessage_, [weak](int32_t code, const std::shared_ptr<MVMessage>& message) {
+        auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+        if (!self) return;
+        self->view()->insertSubviewBelow(self->amplitudeView_, self->tableView_.get());
+        switch (code) {
+          case 0:
+            self->sendMediaMessage(message);
+            break;
+          case 2:
+            self->toast(platform::localized("录音时间超时"));
+            break;
+          case 3:
+            self->toast(platform::localized("录音时间过太短"));
+            break;
+          case -1:
+            self->toast(platform::localized("录音失败"));
+            break;
+          default:
+            break;
+        }
+      });
+}
+
+void ChatViewController::recordButtonTouchUpOutside() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVYuntxIMHelper::sharedInstance()->stopVoiceRecording(recordVoiceMessage_,
+                                                        [weak](int32_t, const std::shared_ptr<MVMessage>&) {
+                                                          auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+                                                          if (!self) return;
+                                                          self->view()->insertSubviewBelow(self->amplitudeView_,
+                                                                                           self->tableView_.get());
+                                                        });
+}
+
+void ChatViewController::recordingAmplitude(double amplitude) {
+  if (const auto image = chat::amplitudeImage(amplitude)) amplitudeView_->setImage(ui::Image::named(*image));
+}
+
+void ChatViewController::voiceCellBubbleViewTap(const std::shared_ptr<MVMessage>& message) {
+  if (!message) return;
+  if (fileExists(message->_localPath)) return playVoiceMessage(message);
+  if (message->_messageState != 2 || !message->_remotePath || message->_remotePath->empty()) return;
+  auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  hud->setMode(ui::ProgressHUD::Mode::Text);
+  hud->setLabelText(platform::localized("正在获取文件"));
+  hud->setRemoveFromSuperViewOnHide(true);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  std::weak_ptr<ui::ProgressHUD> weakHud = hud;
+  MVYuntxIMHelper::sharedInstance()->downloadMediaMessage(
+      message, [weak, weakHud](int32_t code, const std::shared_ptr<MVMessage>&) {
+        auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+        if (!self) return;
+        if (auto h = weakHud.lock()) h->hide(true);
+        if (code != 0) self->toast(platform::localized("获取文件失败"));
+      });
+}
+
+void ChatViewController::playVoiceMessage(const std::shared_ptr<MVMessage>& message) {
+  if (!message) return;
+  message->_isPlay = !message->_isPlay;
+  stopPlaying();
+  if (!message->_isPlay) return;
+  playVoiceMessage_ = message;
+  if (auto session = platform::audioPlatform()->session()) session->setCategory(platform::kAudioCategoryPlayAndRecord);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  std::weak_ptr<MVMessage> played = message;
+  MVYuntxIMHelper::sharedInstance()->playVoiceMessage(message, [weak, played](int32_t) {
+    auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+    auto m = played.lock();
+    if (!self || !m) return;
+    self->reloadRowOf(m);
+    if (self->playVoiceMessage_ == m) self->playVoiceMessage_.reset();
+  });
+  reloadRowOf(message);
+}

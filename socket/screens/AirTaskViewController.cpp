@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "socket/screens/AirTaskViewController.h"
+
+#include "socket/screens/SocketAirChoice.h"
+#include "store/MVAirRemoteStateManager.h"
+
+namespace {
+
+std::shared_ptr<AirTaskViewController> screenOf(const std::weak_ptr<ui::ViewController>& weak) {
+  return std::dynamic_pointer_cast<AirTaskViewController>(weak.lock());
+}
+
+}  // namespace
+
+AirTaskViewController::AirTaskViewController() = default;
+
+AirTaskViewController::~AirTaskViewController() = default;
+
+void AirTaskViewController::addAirTaskRows(std::initializer_list<std::string> captions) {
+  socket_screens::addCaptions(*view(), captions, captions_);
+  socket_screens::addAirRow(*view(), airButton_, airLabel_, [weak = weakSelf()] {
+    if (auto self = screenOf(weak)) self->selectAirAction();
+  });
+}
+
+void AirTaskViewController::addTaskSwitch() {
+  switchImageView_ = socket_screens::addSwitch(*view(), [weak = weakSelf()] {
+    if (auto self = screenOf(weak)) self->switchTask();
+  });
+}
+
+void AirTaskViewController::showBoundRemote() {
+  const auto remote = boundRemote();
+  socket_screens::setAirLabelText(*airLabel_, remote ? remote->localeName() : std::string());
+  socket_screens::showSwitch(*switchImageView_, false);
+}
+
+void AirTaskViewController::layoutAirTaskRows(double captionWidth) {
+  const double width = view()->bounds().width();
+  for (size_t i = 0; i < captions_.size(); ++i) {
+    captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, captionWidth, kRowHeight));
+  }
+  socket_screens::layoutAirRow(*airButton_, *airLabel_, width, 10, kRowHeight, kMargin);
+  switchImageView_->setFrame(ui::Rect(width - kMargin - 52, 10 + 3 * kRowHeight + (kRowHeight - 32) / 2, 52, 32));
+}
+
+std::shared_ptr<MVRemote> AirTaskViewController::boundRemote() const { return socket_screens::boundRemote(socket_); }
+
+std::shared_ptr<MVAirRemoteState> AirTaskViewController::boundRemoteState() const {
+  return MVAirRemoteStateManager::sharedManager()->getAirRemoteState(socket_ ? socket_->_id : std::nullopt);
+}
+
+void AirTaskViewController::switchTask() {
+  enable_ = !enable_;
+  sendTask();
+}
+
+void AirTaskViewController::taskChanged() { enable_ ? sendTask() : switchTask(); }
+
+void AirTaskViewController::selectAirAction() {
+  socket_screens::chooseAirRemoteAndResend(*this, socket_, airLabel_, [](ui::ViewController& screen) {
+    static_cast<AirTaskViewController&>(screen).taskChanged();
+  });
+}
+
+void AirTaskViewController::sendWithLoading(
+    double cycleSeconds, const std::string& succeeded, const std::string& failed,
+    std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send) {
+  socket_screens::startSwitchLoading(*switchImageView_, cycleSeconds);
+  auto done = [weak = weakSelf(), succeeded, failed](int32_t code) {
+    auto self = screenOf(weak);
+    if (!self) return;
+    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, succeeded, failed,
+                                   kToastSeconds);
+  };
+  auto service = socket_screens::serviceFor(socket_);
+  if (!service) {
+    done(-1);
+    return;
+  }
+  send(*service, done);
+}

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the socket's two air-conditioner tasks share (the constant
+// temperature and the sleep curve): the socket and the row of its bound
+// air conditioner, the left-hand captions, and the switch that turns the
+// task on and off. Every change sends the whole task again, and a change
+// made while the task is off switches it on; while a task is sent the
+// switch cycles its loading pictures, and a failed send turns it back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "socket/MVWiFiSocketOutlet.h"
+#include "socket/MVWiFiSocketOutletService.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/ImageView.h"
+#include "ui/kit/Label.h"
+#include "ui/kit/ViewController.h"
+
+class MVAirRemoteState;
+class MVRemote;
+
+class AirTaskViewController : public ui::ViewController {
+ public:
+  static constexpr double kRowHeight = 56;
+  static constexpr double kMargin = 15;
+  static constexpr double kToastSeconds = 2;
+
+  ~AirTaskViewController() override;
+
+  // The socket; its `_id` is the bound air-conditioner remote.
+  void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
+  const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
+
+  bool enable() const { return enable_; }
+  std::shared_ptr<ui::Label> airLabel() const { return airLabel_; }
+  std::shared_ptr<ui::ImageView> switchImageView() const { return switchImageView_; }
+  std::shared_ptr<ui::Button> airButton() const { return airButton_; }
+
+  // Binds another of the downloaded air conditioners and sends the task
+  // again with it.
+  void selectAirAction();
+
+ protected:
+  AirTaskViewController();
+
+  // The captions (one a row) and the air-conditioner row.
+  void addAirTaskRows(std::initializer_list<std::string> captions);
+  // The switch, added last.
+  void addTaskSwitch();
+  // The bound remote's name in its row, and the switch off.
+  void showBoundRemote();
+  // The captions `captionWidth` wide, the air-conditioner row first and the
+  // switch in the fourth row.
+  void layoutAirTaskRows(double captionWidth);
+
+  // The bound remote and its shared state, for building the task.
+  std::shared_ptr<MVRemote> boundRemote() const;
+  std::shared_ptr<MVAirRemoteState> boundRemoteState() const;
+
+  // Builds and sends the task as it now stands.
+  virtual void sendTask() = 0;
+  // The switch: the task turns on or off and is sent.
+  void switchTask();
+  // After a change: the task is sent, switched on first when it is off.
+  void taskChanged();
+  // The switch cycles its loading pictures (a cycle of `cycleSeconds`)
+  // while `send` puts the task to the socket's service; the answer shows on
+  // the switch and as a toast `succeeded` or `failed` (also without a
+  // service).
+  void sendWithLoading(double cycleSeconds, const std::string& succeeded, const std::string& failed,
+                       std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send);
+
+  std::shared_ptr<MVWiFiSocketOutlet> socket_;
+  bool enable_ = false;
+
+ private:
+  std::vector<std::shared_ptr<ui::Label>> captions_;
+  std::shared_ptr<ui::Label> airLabel_;
+  std::shared_ptr<ui::ImageView> switchImageView_;
+  std::shared_ptr<ui::Button> airButton_;
+};

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The socket panel: the actions of the open socket's card: the USB and
+// repeat switches, the remote button, and the entries to the timer, rights,
+// constant-temperature and sleep-curve screens.
+#include "socket/screens/SocketPanelSource.h"
+
+#include <algorithm>
+
+#include "emitters/MVIrSender.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Strings.h"
+#include "socket/MVWiFiSocketOutletHelper.h"
+#include "socket/MVWiFiSocketOutletNetClient.h"
+#include "socket/MVWiFiSocketOutletService.h"
+#include "socket/screens/AuthorizeViewController.h"
+#include "socket/screens/ConstantTaskViewController.h"
+#include "socket/screens/SleepChartViewController.h"
+#include "socket/screens/SocketAirChoice.h"
+#include "socket/screens/TimerTaskViewController.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/widgets/HQActionSheetStringPicker.h"
+
+using namespace socketpanel;
+using socket_screens::lockPanel;
+
+void SocketViewController::usbImageDidClicked() { switchCard(true); }
+void SocketViewController::repeatImageDidClicked() { switchCard(false); }
+
+void SocketViewController::switchCard(bool usb) {
+  auto socket = openSocket();
+  if (!socket) return;
+  auto helper = MVWiFiSocketOutletHelper::sharedInstance();
+  auto service = usb ? helper->connect(userToken(), socket) : helper->connectMQTT(userToken(), socket);
+  if (!service) return;
+  const bool wanted = usb ? !socket->_usb : !socket->_repeat;
+  const uint32_t mask = usb ? kMaskUsb : kMaskRepeat;
+  auto weak = weakSelf();
+  service->setSwicth(usb ? 1301 : 1303, wanted ? 1 : 0, [weak, socket, usb, wanted, mask](int32_t code) {
+    auto self = lockPanel(weak);
+    if (!self) return;
+    if (code == 0) {
+      (usb ? socket->_usb : socket->_repeat) = wanted;
+    } else {
+      self->toast(platform::localized("设置失败"));
+    }
+    self->updateSocket(socket, self->sectionOf(socket), mask);
+  });
+}
+
+// ------------------------------------------------------------------ card entries
+
+void SocketViewController::remoteDidClicked() {
+  auto socket = openSocket();
+  if (!socket) return;
+  auto store = MVDataManager::sharedManager();
+  const auto remotes = store ? store->getDownloadRemotes() : std::vector<std::shared_ptr<MVRemote>>{};
+  if (remotes.empty()) {
+    auto sheet = ui::make<ui::ActionSheet>(platform::localized("未发现遥控器"), source_, platform::localized("Cancel"),
+                                           platform::localized("新增遥控器"), std::vector<std::string>{});
+    sheet->setTag(kRemoteSheetTag);
+    sheet->showInView(view().get());
+    return;
+  }
+  auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(userToken(), socket);
+  if (service && store->irSender()) store->irSender()->setDevice(service);
+  platform::NotificationCenter::defaultCenter().post(
+      "updateRemoteList", {}, {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(remotes.front()))}});
+  if (auto* navigation = navigationController()) navigation->popToRoot(true);
+  bool listed = false;
+  for (const auto& device : store->getLocalWiFiSocketDeviceList()) {
+    if (device && device->_token == socket->_token) listed = true;
+  }
+  if (!listed) store->addWifiSocketDevice(socket);
+}
+
+void SocketViewController::setTimeDidClicked() {
+  auto socket = openSocket();
+  if (!socket) return;
+  auto screen = ui::make<TimerTaskViewController>();
+  screen->setSocket(socket);
+  push(screen);
+}
+
+void SocketViewController::authorizeDidClicked() {
+  auto socket = openSocket();
+  if (!socket) return;
+  auto screen = ui::make<AuthorizeViewController>();
+  screen->setSocket(socket);
+  push(screen);
+}
+
+void SocketViewController::constantTaskAction() { airTaskEntry(true); }
+void SocketViewController::sleepChartDidClicked() { airTaskEntry(false); }
+
+void SocketViewController::pushTaskScreen(bool constant, const SocketPtr& socket) {
+  if (constant) {
+    auto screen = ui::make<ConstantTaskViewController>();
+    screen->setSocket(socket);
+    push(screen);
+  } else {
+    auto screen = ui::make<SleepChartViewController>();
+    screen->setSocket(socket);
+    push(screen);
+  }
+}
+
+void SocketViewController::airTaskEntry(bool constant) {
+  auto socket = openSocket();
+  if (!socket) return;
+  auto store = MVDataManager::sharedManager();
+  if (!store) return;
+  if (socket->_id) {
+    auto bound = store->getRemote(socket->_id);
+    const auto downloaded = store->getDownloadRemotes();
+    const bool present = bound && std::any_of(downloaded.begin(), downloaded.end(), [&](const auto& remote) {
+                           return remote && remote->_id == bound->_id;
+                         });
+    if (present) {
+      pushTaskScreen(constant, socket);
+      return;
+    }
+  }
+  const auto remotes = socket_screens::airRemotes();
+  if (remotes.empty()) {
+    auto sheet =
+        ui::make<ui::ActionSheet>(platform::localized("未发现空调遥控器"), source_, platform::localized("Cancel"),
+                                  platform::localized("新增空调遥控器"), std::vector<std::string>{});
+    sheet->setTag(kAirSheetTag);
+    sheet->showInView(view().get());
+    return;
+  }
+  std::vector<std::string> rows;
+  for (const auto& remote : remotes) rows.push_back(remote->localeName());
+  auto weak = weakSelf();
+  ui::HQActionSheetStringPicker::showWithTitle(
+      std::nullopt, rows, 0, platform::localized("OK"), platform::localized("新增空调遥控器"),
+      [weak, socket, remotes, constant](ui::HQActionSheetStringPicker&, long index, std::optional<std::string>) {
+        if (index < 0 || static_cast<size_t>(index) >= remotes.size()) return;
+        auto chosen = remotes[static_cast<size_t>(index)];
+        MVWiFiSocketOutletNetClient::sharedClient().saveDeviceRemote(
+            socket->_token, chosen->_id, [weak, socket, chosen, constant](int32_t code) {
+              if (code != 10000) return;
+              socket->_id = chosen->_id;
+              auto self = lockPanel(weak);
+              // The constant-temperature entry stores the binding; the sleep
+              // curve keeps it in memory until the next store or refresh.
+              if (constant) {
+                if (self) {
+                  self->storeSocket(socket);
+                } else if (auto store = MVDataManager::sharedManager()) {
+                  const int32_t state = socket->_connectState;
+                  store->updateWifiSocket(socket);
+                  socket->_connectState = state;
+                }
+              }
+              if (self) self->pushTaskScreen(constant, socket);
+            });
+      },
+      [weak](ui::HQActionSheetStringPicker&) {
+        if (auto self = lockPanel(weak)) socket_screens::openAirBrandList(*self);
+      });
+}

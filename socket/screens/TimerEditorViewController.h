@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the two timer editors of a smart socket share (the switch and
+// infrared timer, and the delay): the socket, the socket's task list that a
+// save or delete changes, the edited tasks with their "Delete" button, a
+// signal chosen through the remote picker, and sending the socket's list.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/MVInfrared.h"
+#include "socket/MVWiFiSocketOutlet.h"
+#include "socket/SocketTaskTime.h"
+#include "socket/screens/SelectRemoteViewController.h"
+#include "socket/screens/SocketAirChoice.h"
+#include "ui/kit/ViewController.h"
+
+class TimerEditorViewController : public ui::ViewController,
+                                  public SelectRemoteKeyDelegate,
+                                  public SelectRemoteAirPowerDelegate {
+ public:
+  using TaskList = SocketTaskTime::TaskList;
+
+  static constexpr double kToastSeconds = 2;
+
+  ~TimerEditorViewController() override;
+
+  void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
+  const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
+  // The list screen's own list, which a save or delete changes.
+  void setServiceTimerTasks(std::shared_ptr<TaskList> tasks) { serviceTimerTasks_ = std::move(tasks); }
+  void setEditTasks(std::optional<TaskList> tasks) { editTasks_ = std::move(tasks); }
+  const std::optional<TaskList>& editTasks() const { return editTasks_; }
+  // The signal chosen through the remote picker, if any.
+  const std::shared_ptr<MVInfrared>& infrared() const { return infrared_; }
+
+  // "Delete" of the navigation bar, offered while tasks are edited.
+  virtual void btnDeleteAction() = 0;
+
+  // The chosen signal shows and is kept; the picker closes.
+  void didSelectRemote(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key) override;
+  void didSelectAirRemoteHasScreen(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key,
+                                   int power) override;
+
+ protected:
+  TimerEditorViewController();
+
+  // The first edited task, or null for a new timer.
+  SocketTaskTime::TaskPtr firstEditTask() const;
+  // While tasks are edited, "Delete" on the right of the bar.
+  void offerDelete();
+  // Opens the remote and key picker, or says that no remote is downloaded.
+  void chooseSignal();
+  // Where the editor shows the text of a chosen signal.
+  virtual void showSignalText(const std::string& text) = 0;
+  // Sends the socket's whole list under a spinner. On 0 a toast `success`,
+  // the list (as it is then) stored as the socket's local list, and the
+  // editor closes; otherwise a toast `failure`.
+  void sendTasks(std::shared_ptr<const TaskList> tasks, const std::string& success, const std::string& failure);
+
+  std::shared_ptr<MVWiFiSocketOutlet> socket_;
+  std::shared_ptr<TaskList> serviceTimerTasks_ = std::make_shared<TaskList>();
+  std::optional<TaskList> editTasks_;
+  std::shared_ptr<MVInfrared> infrared_;
+
+ private:
+  void adoptSignal(const socket_screens::ChosenSignal& signal);
+};
