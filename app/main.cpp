@@ -64,11 +64,11 @@ bool hasSwitch(int argc, char** argv, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool measuring = hasSwitch(argc, argv, kMeasureLaunchSwitch);
+  if (measuring) platform::launch_times::start();
   // The data folder holds the user's token, chats and settings: nothing the
   // application writes there is for other accounts of the machine.
   platform::Paths::keepPrivate();
-  const bool measuring = hasSwitch(argc, argv, kMeasureLaunchSwitch);
-  if (measuring) platform::launch_times::start();
   // The phone-sized profile with this machine's identifier; its platform
   // level is the system version the language rule compares with.
   platform::setDeviceProfile(platform::DeviceProfile::application());

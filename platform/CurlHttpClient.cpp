@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +21,56 @@ namespace platform {
 
 namespace {
 
+// libcurl and what it brings (TLS, HTTP/2, Kerberos, LDAP ...) is loaded
+// with the first client, not with the program: most launches never reach
+// the network before their first frame.
+struct CurlLibrary {
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_multi_perform) multi_perform = nullptr;
+  decltype(&::curl_multi_poll) multi_poll = nullptr;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
 std::once_flag gCurlInit;
+const CurlLibrary* gCurl = nullptr;  // set once; null when libcurl is missing
+
+const CurlLibrary* loadCurl() {
+  std::call_once(gCurlInit, [] {
+    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return;
+    static CurlLibrary lib;
+    lib.easy_cleanup = reinterpret_cast<decltype(&::curl_easy_cleanup)>(::dlsym(handle, "curl_easy_cleanup"));
+    lib.easy_getinfo = reinterpret_cast<decltype(&::curl_easy_getinfo)>(::dlsym(handle, "curl_easy_getinfo"));
+    lib.easy_init = reinterpret_cast<decltype(&::curl_easy_init)>(::dlsym(handle, "curl_easy_init"));
+    lib.easy_setopt = reinterpret_cast<decltype(&::curl_easy_setopt)>(::dlsym(handle, "curl_easy_setopt"));
+    lib.global_init = reinterpret_cast<decltype(&::curl_global_init)>(::dlsym(handle, "curl_global_init"));
+    lib.multi_add_handle = reinterpret_cast<decltype(&::curl_multi_add_handle)>(::dlsym(handle, "curl_multi_add_handle"));
+    lib.multi_cleanup = reinterpret_cast<decltype(&::curl_multi_cleanup)>(::dlsym(handle, "curl_multi_cleanup"));
+    lib.multi_info_read = reinterpret_cast<decltype(&::curl_multi_info_read)>(::dlsym(handle, "curl_multi_info_read"));
+    lib.multi_init = reinterpret_cast<decltype(&::curl_multi_init)>(::dlsym(handle, "curl_multi_init"));
+    lib.multi_perform = reinterpret_cast<decltype(&::curl_multi_perform)>(::dlsym(handle, "curl_multi_perform"));
+    lib.multi_poll = reinterpret_cast<decltype(&::curl_multi_poll)>(::dlsym(handle, "curl_multi_poll"));
+    lib.multi_remove_handle = reinterpret_cast<decltype(&::curl_multi_remove_handle)>(::dlsym(handle, "curl_multi_remove_handle"));
+    lib.multi_wakeup = reinterpret_cast<decltype(&::curl_multi_wakeup)>(::dlsym(handle, "curl_multi_wakeup"));
+    lib.slist_append = reinterpret_cast<decltype(&::curl_slist_append)>(::dlsym(handle, "curl_slist_append"));
+    lib.slist_free_all = reinterpret_cast<decltype(&::curl_slist_free_all)>(::dlsym(handle, "curl_slist_free_all"));
+    if (!(lib.easy_cleanup && lib.easy_getinfo && lib.easy_init && lib.easy_setopt && lib.global_init && lib.multi_add_handle && lib.multi_cleanup && lib.multi_info_read && lib.multi_init && lib.multi_perform && lib.multi_poll && lib.multi_remove_handle && lib.multi_wakeup && lib.slist_append && lib.slist_free_all)) return;
+    if (lib.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
+    gCurl = &lib;
+  });
+  return gCurl;
+}
 
 struct Job {
   std::string url;
@@ -107,27 +157,27 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
   std::list<std::shared_ptr<Job>> running;
 
   void start(const std::shared_ptr<Job>& job) {
-    job->easy = curl_easy_init();
+    job->easy = gCurl->easy_init();
     if (!job->easy) {
       finish(job, HttpResult{std::nullopt, HttpError::Other});
       return;
     }
     CURL* e = job->easy;
-    curl_easy_setopt(e, CURLOPT_URL, job->url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, job->options.timeoutMs)));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, job.get());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, job.get());
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    gCurl->easy_setopt(e, CURLOPT_URL, job->url.c_str());
+    gCurl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    gCurl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, job->options.timeoutMs)));
+    gCurl->easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+    gCurl->easy_setopt(e, CURLOPT_WRITEDATA, job.get());
+    gCurl->easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
+    gCurl->easy_setopt(e, CURLOPT_HEADERDATA, job.get());
+    gCurl->easy_setopt(e, CURLOPT_PRIVATE, job.get());
+    gCurl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    gCurl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!job->options.acceptEncoding.empty())
-      curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, job->options.acceptEncoding.c_str());
+      gCurl->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, job->options.acceptEncoding.c_str());
     for (const auto& [name, value] : job->options.headers)
-      job->headerList = curl_slist_append(job->headerList, (name + ": " + value).c_str());
-    if (job->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, job->headerList);
+      job->headerList = gCurl->slist_append(job->headerList, (name + ": " + value).c_str());
+    if (job->headerList) gCurl->easy_setopt(e, CURLOPT_HTTPHEADER, job->headerList);
     if (job->isUpload) {
       curl_off_t size = 0;
       if (!job->uploadPath.empty()) {
@@ -140,23 +190,23 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
         }
         size = static_cast<curl_off_t>(length);
       }
-      curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-      curl_easy_setopt(e, CURLOPT_READFUNCTION, readUpload);
-      curl_easy_setopt(e, CURLOPT_READDATA, job.get());
-      curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, size);
+      gCurl->easy_setopt(e, CURLOPT_UPLOAD, 1L);
+      gCurl->easy_setopt(e, CURLOPT_READFUNCTION, readUpload);
+      gCurl->easy_setopt(e, CURLOPT_READDATA, job.get());
+      gCurl->easy_setopt(e, CURLOPT_INFILESIZE_LARGE, size);
     } else if (job->isDownload) {
       job->file = std::fopen(job->temp.c_str(), "wb");
       if (!job->file) {
         finish(job, HttpResult{std::nullopt, HttpError::Other});
         return;
       }
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      gCurl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else {
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(job->postBody.size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, job->postBody.c_str());
+      gCurl->easy_setopt(e, CURLOPT_POST, 1L);
+      gCurl->easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(job->postBody.size()));
+      gCurl->easy_setopt(e, CURLOPT_POSTFIELDS, job->postBody.c_str());
     }
-    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+    if (gCurl->multi_add_handle(multi, e) != CURLM_OK) {
       finish(job, HttpResult{std::nullopt, HttpError::Other});
       return;
     }
@@ -172,11 +222,11 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
 
   void release(const std::shared_ptr<Job>& job) {
     if (job->easy) {
-      curl_multi_remove_handle(multi, job->easy);
-      curl_easy_cleanup(job->easy);
+      gCurl->multi_remove_handle(multi, job->easy);
+      gCurl->easy_cleanup(job->easy);
       job->easy = nullptr;
     }
-    if (job->headerList) curl_slist_free_all(job->headerList);
+    if (job->headerList) gCurl->slist_free_all(job->headerList);
     job->headerList = nullptr;
     if (job->file) std::fclose(job->file);
     job->file = nullptr;
@@ -213,9 +263,9 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
     HttpResult result;
     if (code == CURLE_OK) {
       long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      gCurl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       char* type = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
+      gCurl->easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
       job->response.status = status;
       job->response.contentType = type ? type : "";
       result.response = std::move(job->response);
@@ -252,12 +302,12 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
         }
       }
       int active = 0;
-      curl_multi_perform(multi, &active);
+      gCurl->multi_perform(multi, &active);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = gCurl->multi_info_read(multi, &left)) {
         if (msg->msg == CURLMSG_DONE) complete(msg->easy_handle, msg->data.result);
       }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      gCurl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     // Shutdown: drop everything without completions.
     for (auto& job : running) {
@@ -272,11 +322,15 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
   HttpRequestHandle submit(std::shared_ptr<Job> job) {
     job->cancelled = std::make_shared<std::atomic<bool>>(false);
     auto cancelled = job->cancelled;
+    if (!multi) {
+      finish(job, HttpResult{std::nullopt, HttpError::Other});
+      return HttpRequestHandle(cancelled, [] {});
+    }
     {
       std::lock_guard<std::mutex> lock(mutex);
       incoming.push_back(std::move(job));
     }
-    curl_multi_wakeup(multi);
+    gCurl->multi_wakeup(multi);
     // The handle may outlive the client: it reaches the worker only while
     // the client exists.
     std::weak_ptr<Impl> weak = weak_from_this();
@@ -286,14 +340,16 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
       std::lock_guard<std::mutex> lock(self->mutex);
       if (self->stopping) return;
       self->cancelPending = true;
-      curl_multi_wakeup(self->multi);
+      gCurl->multi_wakeup(self->multi);
     });
   }
 };
 
 CurlHttpClient::CurlHttpClient() : impl_(std::make_shared<Impl>()) {
-  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  impl_->multi = curl_multi_init();
+  // Without libcurl every request fails at once.
+  if (!loadCurl()) return;
+  impl_->multi = gCurl->multi_init();
+  if (!impl_->multi) return;
   impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
@@ -301,13 +357,13 @@ CurlHttpClient::~CurlHttpClient() {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->stopping = true;
-    curl_multi_wakeup(impl_->multi);
+    if (impl_->multi) gCurl->multi_wakeup(impl_->multi);
   }
   if (impl_->worker.joinable()) impl_->worker.join();
   {
     // A handle still cancelling holds the mutex while it wakes the worker.
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) gCurl->multi_cleanup(impl_->multi);
     impl_->multi = nullptr;
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AssetCatalog.h"
+#include "ui/kit/FirstFrame.h"
 #include "ui/kit/GradientView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
@@ -104,7 +105,7 @@ void LeadViewController::viewDidLoad() {
   const int32_t lang = MVDataManager::sharedManager()->curLang();
   chinese_ = lang == 0 || lang == 1;
   imageCount_ = chinese_ ? 5 : 4;
-  RemoteHomeViewController::loadNoticesWhenDue();
+  ui::afterFirstFrame([] { RemoteHomeViewController::loadNoticesWhenDue(); });
   setUp();
 }
 

@@ -32,6 +32,7 @@
 #include "store/MVDataManager.h"
 #include "store/MVRemoteItemValue.h"
 #include "tv/MVOttRemote.h"
+#include "ui/kit/FirstFrame.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Image.h"
 
@@ -268,7 +269,8 @@ void RemoteHomeViewController::viewDidLoad() {
   setup();
   subscribe();
   showLastUsedRemote();
-  loadNoticesWhenDue();
+  // The notices come over the network: not before the first frame.
+  ui::afterFirstFrame([] { loadNoticesWhenDue(); });
 }
 
 void RemoteHomeViewController::viewWillAppear(bool animated) {

@@ -24,6 +24,7 @@
 #include "ui/kit/IconFonts.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Painter.h"
+#include "ui/kit/PixelStore.h"
 #include "ui/kit/testing/AppHarness.h"
 
 namespace {
@@ -320,6 +321,46 @@ TEST_F(AssetTest, PlaceholdersAreDrawnOnceAtScaleTwo) {
   EXPECT_FALSE(ui::Image::fromBundle("Fixture", "only-here", "png").isNull());
   EXPECT_FALSE(ui::Image::named("bg_home").isNull());
   ui::AssetCatalog::setSharedFolder("");
+}
+
+// The catalog keeps its pictures in memory of its own: each is the same
+// pixels as the plain drawing of its line, starts from a clear ground, and
+// stays whole after the catalog is gone; the store's canvases (a large one
+// included) start clear and outlive the store.
+TEST_F(AssetTest, KeptPicturesAreThePlainDrawingsAndOutliveTheirCatalog) {
+  std::vector<std::pair<ui::Image, QImage>> kept;
+  {
+    ui::AssetCatalog catalog(dir.str());
+    for (const auto& e : catalog.entries()) {
+      SCOPED_TRACE(e.name);
+      const ui::Image picture = catalog.image(e.name);
+      if (catalog.hasFile(e.name)) continue;
+      const ui::Image plain =
+          e.art ? ui::Image::render(e.size, 2, false, [&](ui::Painter& p) { e.art->draw(p, e.size, ui::IconFonts::shared()); })
+                : ui::AssetCatalog::drawPlaceholder(e);
+      ASSERT_FALSE(picture.isNull());
+      EXPECT_EQ(*picture.qimage(), *plain.qimage());
+      kept.emplace_back(picture, plain.qimage()->copy());
+    }
+  }
+  ASSERT_FALSE(kept.empty());
+  for (const auto& [picture, pixels] : kept) EXPECT_EQ(*picture.qimage(), pixels);
+
+  std::vector<QImage> canvases;
+  {
+    ui::PixelStore store;
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {61, 33}, {3000, 3000}, {640, 480}}) {
+      QImage canvas = store.canvas(w, h);
+      ASSERT_FALSE(canvas.isNull());
+      EXPECT_EQ(canvas.size(), QSize(w, h));
+      QImage clear(w, h, QImage::Format_ARGB32_Premultiplied);
+      clear.fill(Qt::transparent);
+      EXPECT_EQ(canvas, clear);
+      canvas.fill(Qt::red);
+      canvases.push_back(canvas);
+    }
+  }
+  for (const QImage& canvas : canvases) EXPECT_EQ(canvas.pixelColor(canvas.width() - 1, canvas.height() - 1), QColor(Qt::red));
 }
 
 // The search for the size a text fits at ends where measuring every size of

@@ -17,6 +17,7 @@
 #include "platform/LaunchTimes.h"
 #include "ui/kit/FittingFontSize.h"
 #include "ui/kit/Painter.h"
+#include "ui/kit/PixelStore.h"
 #include "ui/kit/QtBridge.h"
 
 namespace ui {
@@ -76,6 +77,8 @@ std::string trimmed(const std::string& text) {
   const size_t end = text.find_last_not_of(" \t\r");
   return text.substr(start, end - start + 1);
 }
+
+Image placeholder(const AssetCatalog::Entry& e, PixelStore* store);
 
 }  // namespace
 
@@ -203,16 +206,21 @@ void AssetCatalog::reportMissingArt() {
 }
 
 Image AssetCatalog::draw(const Entry& e) const {
-  if (!e.art) return drawPlaceholder(e);
+  // The catalog keeps what it draws: the pixels come from the kept store.
+  if (!e.art) return placeholder(e, &PixelStore::kept());
   const double scale = std::max(2.0, platform::deviceProfile().scale);
-  return Image::render(e.size, scale, false, [&](Painter& p) { e.art->draw(p, e.size, fonts_); });
+  return renderKept(PixelStore::kept(), e.size, scale, false, [&](Painter& p) { e.art->draw(p, e.size, fonts_); });
 }
 
-Image AssetCatalog::drawPlaceholder(const Entry& e) {
+Image AssetCatalog::drawPlaceholder(const Entry& e) { return placeholder(e, nullptr); }
+
+namespace {
+
+Image placeholder(const AssetCatalog::Entry& e, PixelStore* store) {
   const uint32_t h = nameHash(e.name);
   const Color base = Color::rgba(0.25 + ((h >> 0) & 0xFF) / 255.0 * 0.6, 0.25 + ((h >> 8) & 0xFF) / 255.0 * 0.6,
                                  0.25 + ((h >> 16) & 0xFF) / 255.0 * 0.6, 1);
-  return Image::render(e.size, 2, false, [&](Painter& p) {
+  const auto drawing = [&](Painter& p) {
     const Rect all(0, 0, e.size.width, e.size.height);
     if (e.kind == "mask") {
       AssetArt::drawSweepMask(p, e.size);
@@ -231,7 +239,10 @@ Image AssetCatalog::drawPlaceholder(const Entry& e) {
           fittingFontSize(e.label, false, inner.width(), std::min(14.0, std::max(4.0, inner.height() * 0.6)), 1, 4);
       p.drawText(e.label, inner, Font::system(size), Color::whiteColor(), TextAlignment::Center, 1);
     }
-  });
+  };
+  return store ? renderKept(*store, e.size, 2, false, drawing) : Image::render(e.size, 2, false, drawing);
 }
+
+}  // namespace
 
 }  // namespace ui

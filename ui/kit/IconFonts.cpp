@@ -5,11 +5,17 @@
 #include <QRawFont>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "platform/LaunchTimes.h"
 
@@ -24,6 +30,34 @@ std::string readAll(const std::string& file) {
   text << in.rdbuf();
   return text.str();
 }
+
+// A file's bytes mapped read-only; empty when it cannot be read.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+      void* mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (mapped != MAP_FAILED) {
+        data_ = static_cast<const char*>(mapped);
+        size_ = static_cast<size_t>(info.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view text() const { return data_ ? std::string_view(data_, size_) : std::string_view(); }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // The first of `candidates` that exists, or "".
 std::string firstExisting(const std::vector<std::string>& candidates) {
@@ -142,25 +176,36 @@ QPainterPath IconFonts::outline(const std::string& prefix, char32_t cp) const {
 
 std::map<std::string, char32_t> IconFonts::readSvgGlyphNames(const std::string& file) {
   std::map<std::string, char32_t> out;
-  const std::string text = readAll(file);
-  static const std::string kName = "glyph-name=\"";
-  static const std::string kUnicode = "unicode=\"";
-  size_t at = text.find("<glyph");
-  while (at != std::string::npos) {
-    const size_t next = text.find("<glyph", at + 6);
-    const size_t end = next == std::string::npos ? text.size() : next;
-    const size_t name = text.find(kName, at);
-    const size_t uni = text.find(kUnicode, at);
-    if (name < end && uni < end) {
-      const size_t nameEnd = text.find('"', name + kName.size());
-      const size_t uniEnd = text.find('"', uni + kUnicode.size());
-      if (nameEnd < end && uniEnd < end) {
-        const std::string glyph = text.substr(name + kName.size(), nameEnd - name - kName.size());
-        if (auto cp = decodeUnicode(text.substr(uni + kUnicode.size(), uniEnd - uni - kUnicode.size())))
-          if (!glyph.empty()) out.emplace(glyph, *cp);
-      }
+  // The file is mostly outlines: it is mapped, not copied, and each glyph
+  // element is read only as far as the end of its opening tag.
+  const MappedFile mapped(file);
+  const std::string_view text = mapped.text();
+  constexpr std::string_view kGlyph = "<glyph";
+  constexpr std::string_view kName = "glyph-name=\"";
+  constexpr std::string_view kUnicode = "unicode=\"";
+  // The value of `attribute` within [from, end), or nothing.
+  const auto value = [&](std::string_view attribute, size_t from, size_t end) -> std::optional<std::string_view> {
+    const std::string_view tag = text.substr(from, end - from);
+    for (size_t at = tag.find(attribute); at != std::string_view::npos; at = tag.find(attribute, at + 1)) {
+      // "unicode=" is also the end of another attribute's name.
+      const char before = at == 0 ? ' ' : tag[at - 1];
+      if (before != ' ' && before != '\t' && before != '\n' && before != '\r') continue;
+      const size_t start = at + attribute.size();
+      const size_t close = tag.find('"', start);
+      if (close == std::string_view::npos) return std::nullopt;
+      return tag.substr(start, close - start);
     }
-    at = next;
+    return std::nullopt;
+  };
+  size_t at = text.find(kGlyph);
+  while (at != std::string_view::npos) {
+    size_t end = text.find('>', at);
+    if (end == std::string_view::npos) end = text.size();
+    const auto name = value(kName, at, end);
+    const auto unicode = value(kUnicode, at, end);
+    if (name && unicode && !name->empty())
+      if (auto cp = decodeUnicode(std::string(*unicode))) out.emplace(std::string(*name), *cp);
+    at = text.find(kGlyph, end);
   }
   return out;
 }

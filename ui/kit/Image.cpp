@@ -9,17 +9,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Bundle.h"
 #include "platform/DeviceProfile.h"
 #include "ui/kit/AssetCatalog.h"
 #include "ui/kit/Painter.h"
+#include "ui/kit/PixelStore.h"
 #include "ui/kit/QtBridge.h"
 
 namespace ui {
 
 namespace {
+
+// A picture of w x h pixels to draw on: white, or transparent. The
+// transparent one starts from memory the system hands out cleared, so
+// that no pass over its pixels is needed before drawing (a large picture
+// is otherwise filled by several threads of Qt's pool).
+QImage blankCanvas(int w, int h, bool opaque) {
+  if (!opaque) {
+    const size_t line = static_cast<size_t>(w) * 4;
+    if (void* pixels = std::calloc(static_cast<size_t>(h), line))
+      return QImage(static_cast<uchar*>(pixels), w, h, static_cast<qsizetype>(line),
+                    QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, pixels);
+  }
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(opaque ? Qt::white : Qt::transparent);
+  return image;
+}
 
 double scaleFromName(const std::string& path) {
   const std::string stem = std::filesystem::path(path).stem().string();
@@ -187,13 +205,18 @@ QImage uprightImage(const Image& image) {
 
 }  // namespace qt
 
-Image Image::render(Size size, double scale, bool opaque, const std::function<void(Painter&)>& draw) {
+namespace {
+
+// Draws on a canvas of `size` points at `scale` (the profile's scale when
+// 0); `canvas` gives the pixels (w, h), a null image for plain memory.
+Image renderOn(Size size, double scale, bool opaque, const std::function<void(Painter&)>& draw,
+               const std::function<QImage(int, int)>& canvas) {
   if (scale <= 0) scale = platform::deviceProfile().scale;
   const int w = static_cast<int>(std::ceil(size.width * scale));
   const int h = static_cast<int>(std::ceil(size.height * scale));
   if (w <= 0 || h <= 0) return {};
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-  image.fill(opaque ? Qt::white : Qt::transparent);
+  QImage image = canvas && !opaque ? canvas(w, h) : QImage();
+  if (image.isNull()) image = blankCanvas(w, h, opaque);
   image.setDevicePixelRatio(scale);
   {
     QPainter qp(&image);
@@ -208,7 +231,17 @@ Image Image::render(Size size, double scale, bool opaque, const std::function<vo
       }
     }
   }
-  return fromQImage(image, scale);
+  return Image::fromQImage(image, scale);
+}
+
+}  // namespace
+
+Image Image::render(Size size, double scale, bool opaque, const std::function<void(Painter&)>& draw) {
+  return renderOn(size, scale, opaque, draw, nullptr);
+}
+
+Image renderKept(PixelStore& store, Size size, double scale, bool opaque, const std::function<void(Painter&)>& draw) {
+  return renderOn(size, scale, opaque, draw, [&store](int w, int h) { return store.canvas(w, h); });
 }
 
 bool Image::isNull() const { return !image_ || image_->isNull(); }
