@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "irengine/IrDbTables.h"
 
+#include <concepts>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <type_traits>
 
 namespace ir {
 
@@ -38,109 +40,46 @@ int kindIndex(int kind) {
   }
 }
 
-// ---- writer ----
+// ---- writer and reader ----
+//
+// Every record's stored form is written down once, as a field description:
+// a function of an `io` and the record that names the fields in the order
+// they are stored. The Writer gets the record as const and writes the
+// fields; the Reader reads them into it. A count stands before what it
+// counts; the writer clamps it to what its width holds and writes that many
+// entries. The reader checks a count against the bytes left before it makes
+// room for the entries, and stops at the first failure.
+
+template <class T>
+using Unsigned = std::make_unsigned_t<T>;
 
 class Writer {
  public:
   Bytes out;
-  void u8(uint8_t v) { out.push_back(v); }
-  void u16(uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+  template <std::integral T>
+  void field(T v) {
+    auto u = static_cast<Unsigned<T>>(v);
+    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
   }
-  void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
-  void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void bytes(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
-  void str(const std::string& s) {
+  void field(const std::string& s) {
     size_t n = std::min<size_t>(s.size(), std::numeric_limits<uint16_t>::max());
-    u16(static_cast<uint16_t>(n));
+    field(static_cast<uint16_t>(n));
     bytes(reinterpret_cast<const uint8_t*>(s.data()), n);
   }
+  void bytes(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
+  bool fits(uint64_t, size_t) const { return true; }
+  // The first n entries of a list, each by its fields.
+  template <class E, class Fields>
+  void items(const std::vector<E>& list, size_t n, Fields fields) {
+    for (size_t i = 0; i < n; ++i) fields(*this, list[i]);
+  }
+  void blob(const Bytes& b, size_t n) { bytes(b.data(), n); }
 };
-
-uint8_t clampCount(size_t n) { return static_cast<uint8_t>(std::min<size_t>(n, 255)); }
-uint16_t clamp16(size_t n) { return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF)); }
-
-void writeGroup(Writer& w, const IrDbGroup& g) {
-  w.u8(g.source);
-  w.u8(g.machineType);
-  w.u16(g.brandIndex);
-  w.u16(g.countOrSubId);
-  uint16_t nm = clamp16(g.members.size());
-  w.u16(nm);
-  for (size_t i = 0; i < nm; ++i) w.u16(g.members[i]);
-  uint16_t nv = clamp16(g.variants.size());
-  w.u16(nv);
-  for (size_t i = 0; i < nv; ++i) {
-    const auto& v = g.variants[i];
-    w.u16(v.key);
-    w.u16(v.nonZero);
-    uint16_t ns = clamp16(v.serials.size());
-    w.u16(ns);
-    for (size_t j = 0; j < ns; ++j) w.u16(v.serials[j]);
-  }
-}
-
-void writeKeySet(Writer& w, const IrDbKeySet& k) {
-  uint8_t np = clampCount(k.plain.size()), nn = clampCount(k.named.size()), nt = clampCount(k.toggle.size()),
-          nnt = clampCount(k.namedToggle.size());
-  w.u8(np);
-  w.u8(nn);
-  w.u8(nt);
-  w.u8(nnt);
-  for (size_t i = 0; i < np; ++i) {
-    w.i16(k.plain[i].keyType);
-    w.u32(k.plain[i].code);
-  }
-  for (size_t i = 0; i < nn; ++i) {
-    w.i16(k.named[i].keyType);
-    w.u32(k.named[i].code);
-    w.u32(k.named[i].text);
-  }
-  for (size_t i = 0; i < nt; ++i) {
-    w.i16(k.toggle[i].keyType);
-    w.u32(k.toggle[i].codeA);
-    w.u32(k.toggle[i].codeB);
-  }
-  for (size_t i = 0; i < nnt; ++i) {
-    w.i16(k.namedToggle[i].keyType);
-    w.u32(k.namedToggle[i].codeA);
-    w.u32(k.namedToggle[i].text);
-    w.u32(k.namedToggle[i].codeB);
-  }
-}
-
-void writeAirKeySet(Writer& w, const IrDbAirKeySet& k) {
-  uint8_t np = clampCount(k.plain.size()), nn = clampCount(k.named.size());
-  w.u8(np);
-  w.u8(nn);
-  for (size_t i = 0; i < np; ++i) {
-    w.i16(k.plain[i].keyType);
-    w.u32(k.plain[i].code);
-  }
-  for (size_t i = 0; i < nn; ++i) {
-    w.i16(k.named[i].keyType);
-    w.u32(k.named[i].code);
-    w.u32(k.named[i].text);
-  }
-}
-
-bool collectionUsed(const IrDbCollection& c) {
-  return !c.groups.empty() || !c.keySets.empty() || !c.airKeySets.empty() || !c.carrierWords.empty();
-}
-
-// ---- reader ----
 
 class Reader {
  public:
   Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
   bool ok() const { return ok_; }
-  size_t remaining() const { return ok_ ? n_ - pos_ : 0; }
   bool atEnd() const { return ok_ && pos_ == n_; }
   bool need(size_t k) {
     if (!ok_ || n_ - pos_ < k) ok_ = false;
@@ -151,27 +90,26 @@ class Reader {
     if (!ok_ || count * minSize > n_ - pos_) ok_ = false;
     return ok_;
   }
-  uint8_t u8() { return need(1) ? p_[pos_++] : 0; }
-  uint16_t u16() {
-    if (!need(2)) return 0;
-    uint16_t v = static_cast<uint16_t>(p_[pos_] | (p_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
+  template <std::integral T>
+  T get() {
+    if (!need(sizeof(T))) return 0;
+    Unsigned<T> v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v = static_cast<Unsigned<T>>(v | Unsigned<T>(p_[pos_ + i]) << (8 * i));
+    pos_ += sizeof(T);
+    return static_cast<T>(v);
   }
-  int16_t i16() { return static_cast<int16_t>(u16()); }
-  uint32_t u32() {
-    if (!need(4)) return 0;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p_[pos_ + i]) << (8 * i);
-    pos_ += 4;
-    return v;
+  template <std::integral T>
+  void field(T& v) {
+    v = get<T>();
   }
-  uint64_t u64() {
-    if (!need(8)) return 0;
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p_[pos_ + i]) << (8 * i);
-    pos_ += 8;
-    return v;
+  void field(std::string& s) {
+    uint16_t k = get<uint16_t>();
+    if (!need(k)) {
+      s.clear();
+      return;
+    }
+    s.assign(reinterpret_cast<const char*>(p_ + pos_), k);
+    pos_ += k;
   }
   bool bytes(uint8_t* dst, size_t k) {
     if (!need(k)) return false;
@@ -179,18 +117,23 @@ class Reader {
     pos_ += k;
     return true;
   }
-  Bytes vec(size_t k) {
-    if (!need(k)) return {};
-    Bytes b(p_ + pos_, p_ + pos_ + k);
-    pos_ += k;
-    return b;
+  // Makes the list n entries long and reads each by its fields.
+  template <class E, class Fields>
+  void items(std::vector<E>& list, size_t n, Fields fields) {
+    if (!ok_) return;
+    list.resize(n);
+    for (auto& e : list) {
+      fields(*this, e);
+      if (!ok_) return;
+    }
   }
-  std::string str() {
-    uint16_t k = u16();
-    if (!need(k)) return {};
-    std::string s(reinterpret_cast<const char*>(p_ + pos_), k);
-    pos_ += k;
-    return s;
+  void blob(Bytes& b, size_t n) {
+    if (!need(n)) {
+      b.clear();
+      return;
+    }
+    b.assign(p_ + pos_, p_ + pos_ + n);
+    pos_ += n;
   }
 
  private:
@@ -200,119 +143,145 @@ class Reader {
   bool ok_ = true;
 };
 
-bool readGroup(Reader& r, IrDbGroup& g) {
-  g.source = r.u8();
-  g.machineType = r.u8();
-  g.brandIndex = r.u16();
-  g.countOrSubId = r.u16();
-  uint16_t nm = r.u16();
-  if (!r.fits(nm, 2)) return false;
-  g.members.resize(nm);
-  for (auto& m : g.members) m = r.u16();
-  uint16_t nv = r.u16();
-  if (!r.fits(nv, 6)) return false;
-  g.variants.resize(nv);
-  for (auto& v : g.variants) {
-    v.key = r.u16();
-    v.nonZero = r.u16();
-    uint16_t ns = r.u16();
-    if (!r.fits(ns, 2)) return false;
-    v.serials.resize(ns);
-    for (auto& s : v.serials) s = r.u16();
-  }
-  return r.ok();
+// The count of a list in a `Count`-wide field: the writer writes the list's
+// size (clamped), the reader reads it.
+template <class Count, class List>
+size_t countOf(Writer& w, const List& list) {
+  auto n = static_cast<Count>(std::min<size_t>(list.size(), std::numeric_limits<Count>::max()));
+  w.field(n);
+  return n;
+}
+template <class Count, class List>
+size_t countOf(Reader& r, List&) {
+  return r.get<Count>();
 }
 
-bool readKeySet(Reader& r, IrDbKeySet& k) {
-  uint8_t np = r.u8(), nn = r.u8(), nt = r.u8(), nnt = r.u8();
-  if (!r.fits(uint64_t(np) * 6 + uint64_t(nn) * 10 + uint64_t(nt) * 10 + uint64_t(nnt) * 14, 1)) return false;
-  k.plain.resize(np);
-  for (auto& e : k.plain) {
-    e.keyType = r.i16();
-    e.code = r.u32();
-  }
-  k.named.resize(nn);
-  for (auto& e : k.named) {
-    e.keyType = r.i16();
-    e.code = r.u32();
-    e.text = r.u32();
-  }
-  k.toggle.resize(nt);
-  for (auto& e : k.toggle) {
-    e.keyType = r.i16();
-    e.codeA = r.u32();
-    e.codeB = r.u32();
-  }
-  k.namedToggle.resize(nnt);
-  for (auto& e : k.namedToggle) {
-    e.keyType = r.i16();
-    e.codeA = r.u32();
-    e.text = r.u32();
-    e.codeB = r.u32();
-  }
-  return r.ok();
+// A list with its count in front; each entry takes at least minSize bytes.
+template <class Count, class Io, class List, class Fields>
+void countedList(Io& io, List& entries, size_t minSize, Fields fields) {
+  size_t n = countOf<Count>(io, entries);
+  io.fits(n, minSize);
+  io.items(entries, n, fields);
 }
 
-bool readAirKeySet(Reader& r, IrDbAirKeySet& k) {
-  uint8_t np = r.u8(), nn = r.u8();
-  if (!r.fits(uint64_t(np) * 6 + uint64_t(nn) * 10, 1)) return false;
-  k.plain.resize(np);
-  for (auto& e : k.plain) {
-    e.keyType = r.i16();
-    e.code = r.u32();
-  }
-  k.named.resize(nn);
-  for (auto& e : k.named) {
-    e.keyType = r.i16();
-    e.code = r.u32();
-    e.text = r.u32();
-  }
-  return r.ok();
+// Bytes with their count in front.
+template <class Count, class Io, class B>
+void countedBytes(Io& io, B& b) {
+  io.blob(b, countOf<Count>(io, b));
+}
+
+// ---- field descriptions ----
+
+// Fields that follow one another.
+template <class Io, class... F>
+void fieldList(Io& io, F&... f) {
+  (io.field(f), ...);
+}
+
+constexpr auto valueField = [](auto& io, auto& v) { io.field(v); };
+
+constexpr auto brandFields = [](auto& io, auto& b) {
+  fieldList(io, b.matchMask, b.remarksMask, b.brandId, b.number, b.cn, b.en, b.tw, b.pinyin);
+};
+
+constexpr auto variantFields = [](auto& io, auto& v) {
+  fieldList(io, v.key, v.nonZero);
+  countedList<uint16_t>(io, v.serials, 2, valueField);
+};
+
+constexpr auto groupFields = [](auto& io, auto& g) {
+  fieldList(io, g.source, g.machineType, g.brandIndex, g.countOrSubId);
+  countedList<uint16_t>(io, g.members, 2, valueField);
+  countedList<uint16_t>(io, g.variants, 6, variantFields);
+};
+
+constexpr auto plainKeyFields = [](auto& io, auto& e) { fieldList(io, e.keyType, e.code); };
+constexpr auto namedKeyFields = [](auto& io, auto& e) { fieldList(io, e.keyType, e.code, e.text); };
+constexpr auto toggleKeyFields = [](auto& io, auto& e) { fieldList(io, e.keyType, e.codeA, e.codeB); };
+constexpr auto namedToggleKeyFields = [](auto& io, auto& e) { fieldList(io, e.keyType, e.codeA, e.text, e.codeB); };
+// Stored sizes of the key entries above.
+constexpr uint64_t kPlainKeySize = 6, kNamedKeySize = 10, kToggleKeySize = 10, kNamedToggleKeySize = 14;
+
+// The four entry counts (one byte each) stand before the entries.
+constexpr auto keySetFields = [](auto& io, auto& k) {
+  size_t np = countOf<uint8_t>(io, k.plain), nn = countOf<uint8_t>(io, k.named), nt = countOf<uint8_t>(io, k.toggle),
+         nnt = countOf<uint8_t>(io, k.namedToggle);
+  io.fits(np * kPlainKeySize + nn * kNamedKeySize + nt * kToggleKeySize + nnt * kNamedToggleKeySize, 1);
+  io.items(k.plain, np, plainKeyFields);
+  io.items(k.named, nn, namedKeyFields);
+  io.items(k.toggle, nt, toggleKeyFields);
+  io.items(k.namedToggle, nnt, namedToggleKeyFields);
+};
+
+constexpr auto airKeySetFields = [](auto& io, auto& k) {
+  size_t np = countOf<uint8_t>(io, k.plain), nn = countOf<uint8_t>(io, k.named);
+  io.fits(np * kPlainKeySize + nn * kNamedKeySize, 1);
+  io.items(k.plain, np, plainKeyFields);
+  io.items(k.named, nn, namedKeyFields);
+};
+
+// After the kind and machine type that place it.
+constexpr auto collectionFields = [](auto& io, auto& c) {
+  countedList<uint32_t>(io, c.groups, 10, groupFields);
+  countedList<uint32_t>(io, c.keySets, 4, keySetFields);
+  countedList<uint32_t>(io, c.airKeySets, 2, airKeySetFields);
+  countedList<uint32_t>(io, c.carrierWords, 2, valueField);
+};
+
+constexpr auto templateCodeFields = [](auto& io, auto& c) {
+  fieldList(io, c.mark, c.templateId);
+  countedBytes<uint8_t>(io, c.data);
+};
+
+constexpr auto textFields = [](auto& io, auto& x) { fieldList(io, x.cn, x.en, x.tw); };
+
+constexpr auto carrierListFields = [](auto& io, auto& l) { countedBytes<uint16_t>(io, l); };
+
+// Keys of a special remote leave out the extra text; extra keys carry it.
+constexpr auto specialKeyFields = [](auto& io, auto& k) { fieldList(io, k.keyType, k.offset); };
+constexpr auto specialExtraKeyFields = [](auto& io, auto& k) { fieldList(io, k.keyType, k.offset, k.extraText); };
+
+// The key counts and the block's byte size stand before the keys and the block.
+constexpr auto specialFields = [](auto& io, auto& s) {
+  fieldList(io, s.remoteId, s.brandIndex, s.serialIndex, s.usedTimes);
+  size_t nk = countOf<uint16_t>(io, s.keys), ne = countOf<uint16_t>(io, s.extraKeys);
+  size_t nb = countOf<uint32_t>(io, s.block);
+  io.fits(uint64_t(nk) * 4 + uint64_t(ne) * 6 + nb, 1);
+  io.items(s.keys, nk, specialKeyFields);
+  io.items(s.extraKeys, ne, specialExtraKeyFields);
+  io.blob(s.block, nb);
+};
+
+// The sections that are one list of records: fn(section id, the list, the
+// least bytes a record takes, its fields). T is IrDbTables, const or not.
+template <class T, class Fn>
+void forEachListSection(T& t, Fn&& fn) {
+  fn(kSecBrands, t.brands, 14, brandFields);
+  fn(kSecTemplateCodes, t.templateCodes, 6, templateCodeFields);
+  fn(kSecTexts, t.texts, 6, textFields);
+  fn(kSecSerialNames0, t.serialNames0, 2, valueField);
+  fn(kSecSerialNames7, t.serialNames7, 2, valueField);
+  fn(kSecCarriers1, t.carriers1, 4, valueField);
+  fn(kSecCarriers7, t.carriers7, 4, valueField);
+  fn(kSecCarrierLists1, t.carrierLists1, 2, carrierListFields);
+  fn(kSecCarrierLists7, t.carrierLists7, 2, carrierListFields);
+  fn(kSecSpecials, t.specials, 26, specialFields);
+}
+
+bool collectionUsed(const IrDbCollection& c) {
+  return !c.groups.empty() || !c.keySets.empty() || !c.airKeySets.empty() || !c.carrierWords.empty();
 }
 
 bool readSection(uint32_t id, Reader& r, uint32_t count, IrDbTables& t) {
   switch (id) {
-    case kSecBrands:
-      if (!r.fits(count, 14)) return false;
-      t.brands.resize(count);
-      for (auto& b : t.brands) {
-        b.matchMask = r.u16();
-        b.remarksMask = r.u16();
-        b.brandId = r.u16();
-        b.number = r.str();
-        b.cn = r.str();
-        b.en = r.str();
-        b.tw = r.str();
-        b.pinyin = r.str();
-      }
-      break;
     case kSecCollections: {
       if (!r.fits(count, 18)) return false;
       std::vector<bool> seen(3 * kIrDbMachineTypes, false);
       for (uint32_t i = 0; i < count && r.ok(); ++i) {
-        uint8_t k = r.u8(), type = r.u8();
+        uint8_t k = r.get<uint8_t>(), type = r.get<uint8_t>();
         if (k > 2 || type >= kIrDbMachineTypes || seen[k * kIrDbMachineTypes + type]) return false;
         seen[k * kIrDbMachineTypes + type] = true;
-        auto& c = t.collections[k][type];
-        uint32_t ng = r.u32();
-        if (!r.fits(ng, 10)) return false;
-        c.groups.resize(ng);
-        for (auto& g : c.groups)
-          if (!readGroup(r, g)) return false;
-        uint32_t nk = r.u32();
-        if (!r.fits(nk, 4)) return false;
-        c.keySets.resize(nk);
-        for (auto& ks : c.keySets)
-          if (!readKeySet(r, ks)) return false;
-        uint32_t na = r.u32();
-        if (!r.fits(na, 2)) return false;
-        c.airKeySets.resize(na);
-        for (auto& ks : c.airKeySets)
-          if (!readAirKeySet(r, ks)) return false;
-        uint32_t nw = r.u32();
-        if (!r.fits(nw, 2)) return false;
-        c.carrierWords.resize(nw);
-        for (auto& w : c.carrierWords) w = r.u16();
+        collectionFields(r, t.collections[k][type]);
       }
       break;
     }
@@ -322,78 +291,19 @@ bool readSection(uint32_t id, Reader& r, uint32_t count, IrDbTables& t) {
       t.keyMarks.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
         r.bytes(t.keyRecords[i].data(), 8);
-        t.keyMarks[i] = r.u32();
+        t.keyMarks[i] = r.get<uint32_t>();
       }
       break;
-    case kSecTemplateCodes:
-      if (!r.fits(count, 6)) return false;
-      t.templateCodes.resize(count);
-      for (auto& c : t.templateCodes) {
-        c.mark = r.u32();
-        c.templateId = r.u8();
-        c.data = r.vec(r.u8());
-      }
-      break;
-    case kSecTexts:
-      if (!r.fits(count, 6)) return false;
-      t.texts.resize(count);
-      for (auto& x : t.texts) {
-        x.cn = r.str();
-        x.en = r.str();
-        x.tw = r.str();
-      }
-      break;
-    case kSecSerialNames0:
-    case kSecSerialNames7: {
-      if (!r.fits(count, 2)) return false;
-      auto& names = id == kSecSerialNames0 ? t.serialNames0 : t.serialNames7;
-      names.resize(count);
-      for (auto& s : names) s = r.str();
-      break;
+    default: {
+      bool known = false;
+      forEachListSection(t, [&](uint32_t listId, auto& entries, size_t minSize, auto fields) {
+        if (listId != id) return;
+        known = true;
+        r.fits(count, minSize);
+        r.items(entries, count, fields);
+      });
+      if (!known) return false;
     }
-    case kSecCarriers1:
-    case kSecCarriers7: {
-      if (!r.fits(count, 4)) return false;
-      auto& c = id == kSecCarriers1 ? t.carriers1 : t.carriers7;
-      c.resize(count);
-      for (auto& v : c) v = r.u32();
-      break;
-    }
-    case kSecCarrierLists1:
-    case kSecCarrierLists7: {
-      if (!r.fits(count, 2)) return false;
-      auto& lists = id == kSecCarrierLists1 ? t.carrierLists1 : t.carrierLists7;
-      lists.resize(count);
-      for (auto& l : lists) l = r.vec(r.u16());
-      break;
-    }
-    case kSecSpecials:
-      if (!r.fits(count, 26)) return false;
-      t.specials.resize(count);
-      for (auto& s : t.specials) {
-        s.remoteId = r.u64();
-        s.brandIndex = r.u16();
-        s.serialIndex = r.u16();
-        s.usedTimes = r.u32();
-        uint16_t nk = r.u16(), ne = r.u16();
-        uint32_t nb = r.u32();
-        if (!r.fits(uint64_t(nk) * 4 + uint64_t(ne) * 6 + nb, 1)) return false;
-        s.keys.resize(nk);
-        for (auto& k : s.keys) {
-          k.keyType = r.i16();
-          k.offset = r.u16();
-        }
-        s.extraKeys.resize(ne);
-        for (auto& k : s.extraKeys) {
-          k.keyType = r.i16();
-          k.offset = r.u16();
-          k.extraText = r.u16();
-        }
-        s.block = r.vec(nb);
-      }
-      break;
-    default:
-      return false;
   }
   return r.ok() && r.atEnd();
 }
@@ -430,20 +340,11 @@ Bytes serializeIrDb(const IrDbTables& t) {
   auto put = [&](uint32_t id, Writer&& w, size_t count) {
     sections[id] = {std::move(w.out), static_cast<uint32_t>(count)};
   };
-  {
+  forEachListSection(t, [&](uint32_t id, const auto& entries, size_t, auto fields) {
     Writer w;
-    for (const auto& b : t.brands) {
-      w.u16(b.matchMask);
-      w.u16(b.remarksMask);
-      w.u16(b.brandId);
-      w.str(b.number);
-      w.str(b.cn);
-      w.str(b.en);
-      w.str(b.tw);
-      w.str(b.pinyin);
-    }
-    put(kSecBrands, std::move(w), t.brands.size());
-  }
+    w.items(entries, entries.size(), fields);
+    put(id, std::move(w), entries.size());
+  });
   {
     Writer w;
     size_t n = 0;
@@ -452,16 +353,9 @@ Bytes serializeIrDb(const IrDbTables& t) {
         const auto& c = t.collections[k][type];
         if (!collectionUsed(c)) continue;
         ++n;
-        w.u8(k);
-        w.u8(type);
-        w.u32(static_cast<uint32_t>(c.groups.size()));
-        for (const auto& g : c.groups) writeGroup(w, g);
-        w.u32(static_cast<uint32_t>(c.keySets.size()));
-        for (const auto& ks : c.keySets) writeKeySet(w, ks);
-        w.u32(static_cast<uint32_t>(c.airKeySets.size()));
-        for (const auto& ks : c.airKeySets) writeAirKeySet(w, ks);
-        w.u32(static_cast<uint32_t>(c.carrierWords.size()));
-        for (uint16_t cw : c.carrierWords) w.u16(cw);
+        w.field(k);
+        w.field(type);
+        collectionFields(w, c);
       }
     }
     put(kSecCollections, std::move(w), n);
@@ -470,88 +364,24 @@ Bytes serializeIrDb(const IrDbTables& t) {
     Writer w;
     for (size_t i = 0; i < t.keyRecords.size(); ++i) {
       w.bytes(t.keyRecords[i].data(), 8);
-      w.u32(i < t.keyMarks.size() ? t.keyMarks[i] : 0);
+      w.field(i < t.keyMarks.size() ? t.keyMarks[i] : 0u);
     }
     put(kSecKeyRecords, std::move(w), t.keyRecords.size());
-  }
-  {
-    Writer w;
-    for (const auto& c : t.templateCodes) {
-      w.u32(c.mark);
-      w.u8(c.templateId);
-      uint8_t n = clampCount(c.data.size());
-      w.u8(n);
-      w.bytes(c.data.data(), n);
-    }
-    put(kSecTemplateCodes, std::move(w), t.templateCodes.size());
-  }
-  {
-    Writer w;
-    for (const auto& x : t.texts) {
-      w.str(x.cn);
-      w.str(x.en);
-      w.str(x.tw);
-    }
-    put(kSecTexts, std::move(w), t.texts.size());
-  }
-  for (auto [id, names] : {std::pair{kSecSerialNames0, &t.serialNames0}, std::pair{kSecSerialNames7, &t.serialNames7}}) {
-    Writer w;
-    for (const auto& s : *names) w.str(s);
-    put(id, std::move(w), names->size());
-  }
-  for (auto [id, c] : {std::pair{kSecCarriers1, &t.carriers1}, std::pair{kSecCarriers7, &t.carriers7}}) {
-    Writer w;
-    for (uint32_t v : *c) w.u32(v);
-    put(id, std::move(w), c->size());
-  }
-  for (auto [id, lists] :
-       {std::pair{kSecCarrierLists1, &t.carrierLists1}, std::pair{kSecCarrierLists7, &t.carrierLists7}}) {
-    Writer w;
-    for (const auto& l : *lists) {
-      uint16_t n = clamp16(l.size());
-      w.u16(n);
-      w.bytes(l.data(), n);
-    }
-    put(id, std::move(w), lists->size());
-  }
-  {
-    Writer w;
-    for (const auto& s : t.specials) {
-      w.u64(s.remoteId);
-      w.u16(s.brandIndex);
-      w.u16(s.serialIndex);
-      w.u32(s.usedTimes);
-      uint16_t nk = clamp16(s.keys.size()), ne = clamp16(s.extraKeys.size());
-      w.u16(nk);
-      w.u16(ne);
-      w.u32(static_cast<uint32_t>(s.block.size()));
-      for (size_t i = 0; i < nk; ++i) {
-        w.i16(s.keys[i].keyType);
-        w.u16(s.keys[i].offset);
-      }
-      for (size_t i = 0; i < ne; ++i) {
-        w.i16(s.extraKeys[i].keyType);
-        w.u16(s.extraKeys[i].offset);
-        w.u16(s.extraKeys[i].extraText);
-      }
-      w.bytes(s.block.data(), s.block.size());
-    }
-    put(kSecSpecials, std::move(w), t.specials.size());
   }
 
   Writer out;
   out.bytes(kMagic, sizeof kMagic);
-  out.u32(kIrDbFormatVersion);
+  out.field(kIrDbFormatVersion);
   size_t total = kHeaderSize + sections.size() * kDirEntrySize;
   for (const auto& [id, s] : sections) total += s.first.size();
-  out.u32(static_cast<uint32_t>(total));
-  out.u32(static_cast<uint32_t>(sections.size()));
+  out.field(static_cast<uint32_t>(total));
+  out.field(static_cast<uint32_t>(sections.size()));
   uint32_t offset = static_cast<uint32_t>(kHeaderSize + sections.size() * kDirEntrySize);
   for (const auto& [id, s] : sections) {
-    out.u32(id);
-    out.u32(offset);
-    out.u32(static_cast<uint32_t>(s.first.size()));
-    out.u32(s.second);
+    out.field(id);
+    out.field(offset);
+    out.field(static_cast<uint32_t>(s.first.size()));
+    out.field(s.second);
     offset += static_cast<uint32_t>(s.first.size());
   }
   for (const auto& [id, s] : sections) out.bytes(s.first.data(), s.first.size());
@@ -650,9 +480,9 @@ LoadResult loadIrDb(std::span<const uint8_t> data) {
     Reader h(data.data(), data.size());
     uint8_t magic[8];
     h.bytes(magic, 8);
-    uint32_t version = h.u32();
-    uint32_t size = h.u32();
-    uint32_t count = h.u32();
+    uint32_t version = h.get<uint32_t>();
+    uint32_t size = h.get<uint32_t>();
+    uint32_t count = h.get<uint32_t>();
     if (version != kIrDbFormatVersion) return fail(IrDbLoadCode::BadVersion);
     if (size > data.size()) return fail(IrDbLoadCode::Truncated);
     if (size != data.size()) return fail(IrDbLoadCode::BadSize);
@@ -660,7 +490,7 @@ LoadResult loadIrDb(std::span<const uint8_t> data) {
     std::vector<bool> seen(kSecLast + 1, false);
     IrDbTables& t = result.tables;
     for (uint32_t i = 0; i < count; ++i) {
-      uint32_t id = h.u32(), off = h.u32(), len = h.u32(), n = h.u32();
+      uint32_t id = h.get<uint32_t>(), off = h.get<uint32_t>(), len = h.get<uint32_t>(), n = h.get<uint32_t>();
       if (id == 0 || id > kSecLast || seen[id]) return fail(IrDbLoadCode::BadSection);
       seen[id] = true;
       if (off > data.size() || len > data.size() - off) return fail(IrDbLoadCode::Truncated);

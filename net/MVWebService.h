@@ -7,7 +7,8 @@
 // of four send primitives: an enveloped form post (the V1 envelope), the
 // forum sign-up post, the video catalogue post and a file download. Replies
 // come back on the main queue and are evaluated by their request type alone
-// (one table: type -> server, path, evaluation, callback, own failure codes).
+// (one table: type -> server, path, sender, evaluation, callback, own failure
+// codes).
 //
 // Who hears the outcome:
 //  - An operation may be given its own WebServiceAnswers. They stay with the
@@ -365,8 +366,14 @@ class MVWebService {
   void requestFailed(const std::shared_ptr<WebServiceRequest>& request);
   void handleReply(const std::shared_ptr<WebServiceRequest>& request, const platform::HttpResponse& response);
   void handleHelpDownload(const std::shared_ptr<WebServiceRequest>& request, const platform::HttpResponse& response);
-  // Sends through the before-sending hook of the fallback types.
-  void sendWithFallback(int64_t type, Json data, Answers answers);
+  // Posts `data` through the sender the request table gives its type:
+  // straight to the server, or first offered to the built-in database.
+  void send(int64_t type, const std::optional<Json>& data, Answers answers);
+  // Sends the record's JSON when there is a record and `ready` holds.
+  template <class Record>
+  void sendRecord(int64_t type, const std::shared_ptr<Record>& record, Answers answers, bool ready = true);
+  // Sends the text itself when it is present and not empty.
+  void sendText(int64_t type, const std::optional<std::string>& text, Answers answers);
   std::optional<std::string> baseFor(int64_t type) const;
 
   ServiceEndpoints endpoints_;

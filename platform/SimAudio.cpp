@@ -6,6 +6,7 @@
 #include <deque>
 #include <sstream>
 
+#include "platform/AudioQueueParts.h"
 #include "platform/MainQueue.h"
 #include "platform/SentCodeReport.h"
 
@@ -188,16 +189,10 @@ std::vector<AudioPort> SimAudioSession::currentOutputs() const {
 }
 
 uint64_t SimAudioSession::addRouteChangeObserver(AudioRouteChangeHandler handler) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const uint64_t id = nextObserver_++;
-  observers_.emplace_back(id, std::move(handler));
-  return id;
+  return observers_.add(std::move(handler));
 }
 
-void SimAudioSession::removeRouteChangeObserver(uint64_t id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
-}
+void SimAudioSession::removeRouteChangeObserver(uint64_t id) { observers_.remove(id); }
 
 void SimAudioSession::setOutputPorts(const std::vector<std::string>& portTypes) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -220,16 +215,7 @@ void SimAudioSession::setCategoryValue(std::optional<std::string> category) {
   category_ = std::move(category);
 }
 
-void SimAudioSession::postRouteChange(std::optional<int> reason) {
-  std::vector<std::pair<uint64_t, AudioRouteChangeHandler>> observers;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    observers = observers_;
-  }
-  for (auto& [id, handler] : observers) {
-    if (handler) handler(reason);
-  }
-}
+void SimAudioSession::postRouteChange(std::optional<int> reason) { observers_.notify(reason); }
 
 std::vector<std::string> SimAudioSession::log() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -241,10 +227,7 @@ void SimAudioSession::clearLog() {
   log_.clear();
 }
 
-size_t SimAudioSession::observerCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return observers_.size();
-}
+size_t SimAudioSession::observerCount() const { return observers_.count(); }
 
 // ---------------------------------------------------------------- media volume
 
@@ -273,17 +256,13 @@ class SimOutputQueue final : public AudioOutputQueue {
     int64_t endUs = 0;
     CancelHandle handle;
   };
-  struct State {
-    std::mutex mutex;
-    Callback callback;
+  struct State : AudioQueueState<Callback> {
     std::shared_ptr<MainQueue> queue;
     std::weak_ptr<SimAudio::Shared> shared;
-    std::vector<std::unique_ptr<AudioQueueBuffer>> buffers;
     std::deque<Item> items;
     // What played since the last code was reported (only while reporting).
     std::vector<int16_t> code;
     bool started = false;
-    bool disposed = false;
     int64_t playheadUs = 0;
     uint64_t nextId = 1;
   };
@@ -297,27 +276,22 @@ class SimOutputQueue final : public AudioOutputQueue {
 
   ~SimOutputQueue() override { dispose(); }
 
-  AudioQueueBuffer* allocateBuffer(uint32_t bytes) override {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    return s_->disposed ? nullptr : addAudioQueueBuffer(s_->buffers, bytes);
-  }
+  AudioQueueBuffer* allocateBuffer(uint32_t bytes) override { return s_->allocateBuffer(bytes); }
 
   int enqueue(AudioQueueBuffer* buffer) override {
-    if (!buffer) return -50;
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    if (s_->disposed) return -50;
-    Item item;
-    item.id = s_->nextId++;
-    item.buffer = buffer;
-    const size_t count = std::min<size_t>(buffer->byteSize / 2, buffer->samples.size());
-    item.samples.assign(buffer->samples.begin(), buffer->samples.begin() + static_cast<std::ptrdiff_t>(count));
-    s_->items.push_back(std::move(item));
-    if (auto shared = s_->shared.lock()) {
-      std::lock_guard<std::mutex> sharedLock(shared->mutex);
-      ++shared->inFlight;
-    }
-    if (s_->started) schedule(s_, s_->items.back());
-    return 0;
+    return s_->enqueue(buffer, [this](AudioQueueBuffer* b) {
+      Item item;
+      item.id = s_->nextId++;
+      item.buffer = b;
+      const size_t count = std::min<size_t>(b->byteSize / 2, b->samples.size());
+      item.samples.assign(b->samples.begin(), b->samples.begin() + static_cast<std::ptrdiff_t>(count));
+      s_->items.push_back(std::move(item));
+      if (auto shared = s_->shared.lock()) {
+        std::lock_guard<std::mutex> sharedLock(shared->mutex);
+        ++shared->inFlight;
+      }
+      if (s_->started) schedule(s_, s_->items.back());
+    });
   }
 
   int setVolume(float volume) override {
@@ -353,8 +327,7 @@ class SimOutputQueue final : public AudioOutputQueue {
     if (s_->disposed) return 0;
     dropAll();
     reportCode(*s_);
-    s_->disposed = true;
-    s_->callback = nullptr;
+    s_->markDisposed();
     s_->buffers.clear();
     return 0;
   }
@@ -442,13 +415,8 @@ class SimOutputQueue final : public AudioOutputQueue {
 
 // ---------------------------------------------------------------- input queue
 
-struct SimInputState {
-  std::mutex mutex;
-  AudioInputQueue::Callback callback;
-  std::vector<std::unique_ptr<AudioQueueBuffer>> buffers;
-  std::deque<AudioQueueBuffer*> enqueued;
+struct SimInputState : AudioInputState {
   bool started = false;
-  bool disposed = false;
 };
 
 namespace {
@@ -458,17 +426,8 @@ class SimInputQueue final : public AudioInputQueue {
   explicit SimInputQueue(std::shared_ptr<SimInputState> state) : s_(std::move(state)) {}
   ~SimInputQueue() override { dispose(); }
 
-  AudioQueueBuffer* allocateBuffer(uint32_t bytes) override {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    return s_->disposed ? nullptr : addAudioQueueBuffer(s_->buffers, bytes);
-  }
-  int enqueue(AudioQueueBuffer* buffer) override {
-    if (!buffer) return -50;
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    if (s_->disposed) return -50;
-    s_->enqueued.push_back(buffer);
-    return 0;
-  }
+  AudioQueueBuffer* allocateBuffer(uint32_t bytes) override { return s_->allocateBuffer(bytes); }
+  int enqueue(AudioQueueBuffer* buffer) override { return s_->enqueue(buffer); }
   int setVolume(float) override { return 0; }
   int start() override {
     std::lock_guard<std::mutex> lock(s_->mutex);
@@ -484,8 +443,7 @@ class SimInputQueue final : public AudioInputQueue {
   int dispose() override {
     std::lock_guard<std::mutex> lock(s_->mutex);
     s_->started = false;
-    s_->disposed = true;
-    s_->callback = nullptr;
+    s_->markDisposed();
     s_->enqueued.clear();
     s_->buffers.clear();
     return 0;
@@ -498,21 +456,13 @@ class SimInputQueue final : public AudioInputQueue {
 // Hands `samples` (possibly none) to the oldest enqueued buffer of `input`.
 void deliverInput(const std::shared_ptr<SimInputState>& input, const std::vector<int16_t>& samples) {
   if (!input) return;
-  AudioQueueBuffer* buffer = nullptr;
-  AudioInputQueue::Callback callback;
-  uint32_t packets = 0;
+  AudioInputHandOver handOver;
   {
     std::lock_guard<std::mutex> lock(input->mutex);
-    if (!input->started || input->disposed || input->enqueued.empty()) return;
-    buffer = input->enqueued.front();
-    input->enqueued.pop_front();
-    const size_t count = std::min(samples.size(), buffer->samples.size());
-    std::copy(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count), buffer->samples.begin());
-    buffer->byteSize = static_cast<uint32_t>(count * 2);
-    packets = static_cast<uint32_t>(count);
-    callback = input->callback;
+    if (!input->started || input->disposed) return;
+    handOver = input->fillOldest(samples.data(), samples.size());
   }
-  if (callback) callback(buffer, packets);
+  handOver();
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/AudioQueueParts.h"
 #include "platform/Types.h"
 
 namespace platform {
@@ -87,8 +88,7 @@ class SimAudioSession final : public AudioSession {
   double duration_ = 0.016;
   std::vector<AudioPort> ports_;
   std::vector<std::string> log_;
-  uint64_t nextObserver_ = 1;
-  std::vector<std::pair<uint64_t, AudioRouteChangeHandler>> observers_;
+  AudioRouteObservers observers_;
 };
 
 class SimMediaVolume final : public MediaVolume {

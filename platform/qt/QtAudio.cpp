@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/AudioQueueParts.h"
 #include "platform/ProjectConstants.h"
 #include "platform/UserDefaults.h"
 #endif
@@ -132,20 +133,16 @@ class QtMediaVolume final : public MediaVolume {
 
 // ---------------------------------------------------------------- output
 
-struct OutputState {
+struct OutputState : AudioQueueState<AudioOutputQueue::Callback> {
   struct Item {
     AudioQueueBuffer* buffer = nullptr;
     QByteArray data;
     qint64 read = 0;
     qint64 endFrame = 0;  // frames since the sink's start when this buffer has played
   };
-  std::mutex mutex;
-  AudioOutputQueue::Callback callback;
-  std::vector<std::unique_ptr<AudioQueueBuffer>> buffers;
   std::deque<Item> items;
   qint64 framesQueued = 0;
   float queueVolume = 1.0f;
-  bool disposed = false;
   std::shared_ptr<QtMediaVolume> media;
   // Worker thread only.
   QAudioSink* sink = nullptr;
@@ -189,23 +186,18 @@ class QtOutputQueue final : public AudioOutputQueue {
   }
   ~QtOutputQueue() override { dispose(); }
 
-  AudioQueueBuffer* allocateBuffer(uint32_t bytes) override {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    return s_->disposed ? nullptr : addAudioQueueBuffer(s_->buffers, bytes);
-  }
+  AudioQueueBuffer* allocateBuffer(uint32_t bytes) override { return s_->allocateBuffer(bytes); }
 
   int enqueue(AudioQueueBuffer* buffer) override {
-    if (!buffer) return -50;
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    if (s_->disposed) return -50;
-    OutputState::Item item;
-    item.buffer = buffer;
-    const auto bytes = static_cast<qsizetype>(std::min<size_t>(buffer->byteSize, buffer->samples.size() * 2));
-    item.data = QByteArray(reinterpret_cast<const char*>(buffer->samples.data()), bytes);
-    s_->framesQueued += bytes / 4;
-    item.endFrame = s_->framesQueued;
-    s_->items.push_back(std::move(item));
-    return 0;
+    return s_->enqueue(buffer, [this](AudioQueueBuffer* b) {
+      OutputState::Item item;
+      item.buffer = b;
+      const auto bytes = static_cast<qsizetype>(std::min<size_t>(b->byteSize, b->samples.size() * 2));
+      item.data = QByteArray(reinterpret_cast<const char*>(b->samples.data()), bytes);
+      s_->framesQueued += bytes / 4;
+      item.endFrame = s_->framesQueued;
+      s_->items.push_back(std::move(item));
+    });
   }
 
   int setVolume(float volume) override {
@@ -239,9 +231,7 @@ class QtOutputQueue final : public AudioOutputQueue {
   int dispose() override {
     {
       std::lock_guard<std::mutex> lock(s_->mutex);
-      if (s_->disposed) return 0;
-      s_->disposed = true;
-      s_->callback = nullptr;
+      if (!s_->markDisposed()) return 0;
       s_->items.clear();
     }
     auto s = s_;
@@ -317,12 +307,7 @@ class QtOutputQueue final : public AudioOutputQueue {
 
 // ---------------------------------------------------------------- input
 
-struct InputState {
-  std::mutex mutex;
-  AudioInputQueue::Callback callback;
-  std::vector<std::unique_ptr<AudioQueueBuffer>> buffers;
-  std::deque<AudioQueueBuffer*> enqueued;
-  bool disposed = false;
+struct InputState : AudioInputState {
   // Worker thread only.
   QAudioSource* source = nullptr;
   QIODevice* io = nullptr;
@@ -334,17 +319,8 @@ class QtInputQueue final : public AudioInputQueue {
   explicit QtInputQueue(Callback callback) : s_(std::make_shared<InputState>()) { s_->callback = std::move(callback); }
   ~QtInputQueue() override { dispose(); }
 
-  AudioQueueBuffer* allocateBuffer(uint32_t bytes) override {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    return s_->disposed ? nullptr : addAudioQueueBuffer(s_->buffers, bytes);
-  }
-  int enqueue(AudioQueueBuffer* buffer) override {
-    if (!buffer) return -50;
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    if (s_->disposed) return -50;
-    s_->enqueued.push_back(buffer);
-    return 0;
-  }
+  AudioQueueBuffer* allocateBuffer(uint32_t bytes) override { return s_->allocateBuffer(bytes); }
+  int enqueue(AudioQueueBuffer* buffer) override { return s_->enqueue(buffer); }
   int setVolume(float) override { return 0; }
   int start() override {
     auto s = s_;
@@ -371,9 +347,7 @@ class QtInputQueue final : public AudioInputQueue {
   int dispose() override {
     {
       std::lock_guard<std::mutex> lock(s_->mutex);
-      if (s_->disposed) return 0;
-      s_->disposed = true;
-      s_->callback = nullptr;
+      if (!s_->markDisposed()) return 0;
       s_->enqueued.clear();
     }
     stop();
@@ -387,22 +361,13 @@ class QtInputQueue final : public AudioInputQueue {
     s->pending.append(s->io->readAll());
     const qsizetype chunk = kAudioInputBufferBytes;
     while (s->pending.size() >= chunk) {
-      AudioQueueBuffer* buffer = nullptr;
-      Callback callback;
+      AudioInputHandOver handOver;
       {
         std::lock_guard<std::mutex> lock(s->mutex);
-        if (!s->enqueued.empty()) {
-          buffer = s->enqueued.front();
-          s->enqueued.pop_front();
-          callback = s->callback;
-        }
-      }
-      if (buffer) {
-        std::memcpy(buffer->samples.data(), s->pending.constData(), static_cast<size_t>(chunk));
-        buffer->byteSize = static_cast<uint32_t>(chunk);
+        handOver = s->fillOldest(s->pending.constData(), static_cast<size_t>(chunk / 2));
       }
       s->pending.remove(0, chunk);  // without a free buffer the samples are lost
-      if (buffer && callback) callback(buffer, static_cast<uint32_t>(chunk / 2));
+      handOver();
     }
   }
 
@@ -441,15 +406,9 @@ class QtAudioSession final : public AudioSession {
   int setActive(bool) override { return 0; }
   std::vector<AudioPort> currentOutputs() const override { return readPorts(); }
   uint64_t addRouteChangeObserver(AudioRouteChangeHandler handler) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const uint64_t id = next_++;
-    observers_.emplace_back(id, std::move(handler));
-    return id;
+    return observers_.add(std::move(handler));
   }
-  void removeRouteChangeObserver(uint64_t id) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
-  }
+  void removeRouteChangeObserver(uint64_t id) override { observers_.remove(id); }
 
  private:
   static std::vector<AudioPort> readPorts() {
@@ -462,23 +421,18 @@ class QtAudioSession final : public AudioSession {
   void outputsChanged() {
     const auto now = readPorts();
     std::optional<int> reason;
-    std::vector<std::pair<uint64_t, AudioRouteChangeHandler>> observers;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       reason = qtaudio::routeChangeReason(ports_, now);
       ports_ = now;
-      observers = observers_;
     }
-    for (auto& [id, handler] : observers) {
-      if (handler) handler(reason);
-    }
+    observers_.notify(reason);
   }
 
   mutable std::mutex mutex_;
   std::optional<std::string> category_;
   std::vector<AudioPort> ports_;
-  uint64_t next_ = 1;
-  std::vector<std::pair<uint64_t, AudioRouteChangeHandler>> observers_;
+  AudioRouteObservers observers_;
   QMediaDevices* devices_ = nullptr;
 };
 
