@@ -23,12 +23,15 @@ Bytes replyFor(int32_t streamId) {
 std::string requestFor(int32_t streamId) { return "{\"user_token\": \"u\", \"streams\": [{\"id\": " + std::to_string(streamId) + "}]}"; }
 
 // The completions of one request: each entry is one call, holding the id of
-// the reply's first stream, or -1 for no list.
+// the reply's first stream, or -1 for no list. The record outlives the test's
+// scope: requests still open when the channel closes in TearDown complete
+// after the test body has ended.
 struct Outcome {
-  std::vector<int32_t> calls;
+  std::shared_ptr<std::vector<int32_t>> record = std::make_shared<std::vector<int32_t>>();
+  const std::vector<int32_t>& calls = *record;
   MVWiFiSocketOutletStreamsCallback callback() {
-    return [this](const std::optional<MVWiFiSocketOutletStreamList>& streams) {
-      calls.push_back(streams && !streams->empty() ? (*streams)[0]->_id : -1);
+    return [record = record](const std::optional<MVWiFiSocketOutletStreamList>& streams) {
+      record->push_back(streams && !streams->empty() ? (*streams)[0]->_id : -1);
     };
   }
 };
