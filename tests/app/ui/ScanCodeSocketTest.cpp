@@ -6,7 +6,10 @@
 // after the screen has closed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,7 +174,27 @@ TEST_F(ScanCodeSocketTest, WithoutABoundRemoteNothingIsDownloaded) {
 TEST_F(ScanCodeSocketTest, AFailedStepIsRetriedByATapAndKeepsTheEarlierResults) {
   server_.enqueue(kCloud + "grantByCode", v2(10000, {{"host_token", "host-tok"}}));
   server_.enqueue(kCloud + "auth", v2(10001));
-  server_.enqueue(kCloud + "auth", v2(10000));
+  // The retried request is answered once the test has seen the step under
+  // way (the loopback server would otherwise answer within the tap).
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void release() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+      }
+      opened.notify_all();
+    }
+  };
+  auto gate = std::make_shared<Gate>();
+  server_.setHandler([gate](const fakes::RecordedRequest& request) -> std::optional<fakes::ScriptedReply> {
+    if (request.path != kCloud + "auth") return std::nullopt;
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    gate->opened.wait_for(lock, std::chrono::seconds(10), [&] { return gate->open; });
+    return v2(10000);
+  });
   openAndRead(shareCode(false));
   ASSERT_TRUE(waitFor([&] { return label() == "Access control authority failed"; }));
   EXPECT_EQ(scan_->state(), 2u);
@@ -180,6 +203,7 @@ TEST_F(ScanCodeSocketTest, AFailedStepIsRetriedByATapAndKeepsTheEarlierResults) 
   ASSERT_TRUE(service);
   ASSERT_TRUE(tap(*scan_->resultImageView()));
   EXPECT_EQ(label(), "Getting control permission");
+  gate->release();
   ASSERT_TRUE(waitFor([&] { return label() == "Control permission granted"; }));
   EXPECT_EQ(sentTo("grantByCode").size(), 1u);
   EXPECT_EQ(sentTo("auth").size(), 2u);
