@@ -20,15 +20,17 @@ namespace {
 
 asio::io_context& sharedIo() {
   // Never destroyed: connections may still finish on the I/O thread while
-  // the process ends.
-  static asio::io_context* io = [] {
-    auto* context = new asio::io_context;
-    auto* guard = new asio::executor_work_guard<asio::io_context::executor_type>(context->get_executor());
-    (void)guard;
-    std::thread([context] { context->run(); }).detach();
-    return context;
+  // the process ends. The guard keeps run() going while nothing is pending.
+  struct Io {
+    asio::io_context context;
+    asio::executor_work_guard<asio::io_context::executor_type> guard{context.get_executor()};
+  };
+  static Io* io = [] {
+    auto* made = new Io;
+    std::thread([made] { made->context.run(); }).detach();
+    return made;
   }();
-  return *io;
+  return io->context;
 }
 
 template <class F>

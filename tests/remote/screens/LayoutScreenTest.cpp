@@ -853,7 +853,8 @@ TEST_F(LayoutScreenTest, KeyDroppedOnTheExtendedKeysOnlyWhenItsInsetFrameMeetsTh
     screen_->enableEdit(true);
     KeyButton* button = key(801);
     ASSERT_NE(button, nullptr);
-    auto container = button->superview();
+    // Held: a dropped key's container leaves the layout and would be freed.
+    auto container = button->superview()->shared_from_this();
     ASSERT_EQ(container->frame().origin, ui::Point(30 * pace, 55 * pace));
     const size_t extended = screen_->layout()->customKeyContainer()->size();
     pan(*button, {{12, 0}, {c.lastMove, 0}});
