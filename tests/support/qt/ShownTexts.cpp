@@ -18,6 +18,14 @@ bool isHanCodePoint(uint32_t c) {
          (c >= 0x20000 && c <= 0x323AF);
 }
 
+// Calls `visit` for every view under `root` that is shown, back to front;
+// hidden or transparent views and what they hold are left out.
+void forEachShown(ui::View& root, const std::function<void(ui::View&)>& visit) {
+  if (root.isHidden() || root.alpha() < 0.01) return;
+  visit(root);
+  for (const auto& sv : std::vector<ui::ViewPtr>(root.subviews())) forEachShown(*sv, visit);
+}
+
 }  // namespace
 
 bool hasHan(std::string_view text) {
@@ -38,8 +46,7 @@ std::vector<std::string> shownTexts(ui::View& root) {
   auto add = [&out](const std::string& text) {
     if (!text.empty()) out.push_back(text);
   };
-  std::function<void(ui::View&)> visit = [&](ui::View& v) {
-    if (v.isHidden() || v.alpha() < 0.01) return;
+  forEachShown(root, [&](ui::View& v) {
     if (auto* label = dynamic_cast<ui::Label*>(&v)) add(label->text());
     if (auto* field = dynamic_cast<ui::TextField*>(&v)) {
       add(field->text());
@@ -48,28 +55,23 @@ std::vector<std::string> shownTexts(ui::View& root) {
     if (auto* segments = dynamic_cast<ui::SegmentedControl*>(&v)) {
       for (const auto& title : segments->sectionTitles()) add(title);
     }
-    for (const auto& sv : std::vector<ui::ViewPtr>(v.subviews())) visit(*sv);
-  };
-  visit(root);
+  });
   return out;
 }
 
 std::vector<std::string> cutTexts(ui::View& root) {
   static const std::string kEllipsis = "\u2026";
   std::vector<std::string> out;
-  std::function<void(ui::View&)> visit = [&](ui::View& v) {
-    if (v.isHidden() || v.alpha() < 0.01) return;
-    if (auto* label = dynamic_cast<ui::Label*>(&v); label && label->text().find(kEllipsis) == std::string::npos) {
-      for (const auto& line : label->drawnLines()) {
-        if (line.find(kEllipsis) != std::string::npos) {
-          out.push_back(label->text());
-          break;
-        }
+  forEachShown(root, [&](ui::View& v) {
+    auto* label = dynamic_cast<ui::Label*>(&v);
+    if (!label || label->text().find(kEllipsis) != std::string::npos) return;
+    for (const auto& line : label->drawnLines()) {
+      if (line.find(kEllipsis) != std::string::npos) {
+        out.push_back(label->text());
+        return;
       }
     }
-    for (const auto& sv : std::vector<ui::ViewPtr>(v.subviews())) visit(*sv);
-  };
-  visit(root);
+  });
   return out;
 }
 
