@@ -40,7 +40,11 @@ Bytes header(uint32_t n) {
 
 }  // namespace
 
-struct SimBox::Impl : std::enable_shared_from_this<SimBox::Impl> {
+// The handlers hold the state by plain pointer: the I/O thread is joined before
+// the state goes, and the handlers still pending then are dropped with the
+// context without running. A shared hold from a handler that never runs would
+// keep the state, and the context holding that handler, alive for ever.
+struct SimBox::Impl {
   Ports ports;
   Options options;
   asio::io_context io;
@@ -64,7 +68,7 @@ struct SimBox::Impl : std::enable_shared_from_this<SimBox::Impl> {
 
   void receiveDiscovery() {
     discovery.async_receive_from(asio::buffer(discoveryBuffer), discoveryFrom,
-                                 [self = shared_from_this()](const asio::error_code& ec, size_t n) {
+                                 [self = this](const asio::error_code& ec, size_t n) {
                                    if (ec) return;
                                    const std::string text(self->discoveryBuffer.begin(),
                                                           self->discoveryBuffer.begin() + static_cast<long>(n));
@@ -96,7 +100,7 @@ struct SimBox::Impl : std::enable_shared_from_this<SimBox::Impl> {
     }
     auto socket = std::make_shared<asio::ip::tcp::socket>(io);
     auto payload = std::make_shared<Bytes>(std::move(answer));
-    auto send = [self = shared_from_this(), socket, payload, phone] {
+    auto send = [self = this, socket, payload, phone] {
       asio::error_code ec;
       socket->open(asio::ip::tcp::v4(), ec);
       if (!ec) socket->bind(asio::ip::tcp::endpoint(self->address(), 0), ec);
@@ -123,7 +127,7 @@ struct SimBox::Impl : std::enable_shared_from_this<SimBox::Impl> {
 
   void receiveAck() {
     ackSocket.async_receive_from(asio::buffer(ackBuffer), ackFrom,
-                                 [self = shared_from_this()](const asio::error_code& ec, size_t n) {
+                                 [self = this](const asio::error_code& ec, size_t n) {
                                    if (ec) return;
                                    if (n == 4 && self->ackBuffer[0] == 1 && self->ackBuffer[1] == 1 &&
                                        self->ackBuffer[2] == 1 && self->ackBuffer[3] == 1) {
@@ -135,7 +139,7 @@ struct SimBox::Impl : std::enable_shared_from_this<SimBox::Impl> {
   }
 
   void acceptNext() {
-    acceptor.async_accept([self = shared_from_this()](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+    acceptor.async_accept([self = this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
       if (ec) return;
       self->serve(std::make_shared<asio::ip::tcp::socket>(std::move(socket)));
       self->acceptNext();
@@ -144,7 +148,7 @@ struct SimBox::Impl : std::enable_shared_from_this<SimBox::Impl> {
 
   void serve(const std::shared_ptr<asio::ip::tcp::socket>& socket) {
     auto head = std::make_shared<std::array<uint8_t, 8>>();
-    asio::async_read(*socket, asio::buffer(*head), [self = shared_from_this(), socket, head](const asio::error_code& ec,
+    asio::async_read(*socket, asio::buffer(*head), [self = this, socket, head](const asio::error_code& ec,
                                                                                             size_t) {
       if (ec) return;
       const uint32_t code = getU4(head->data());
@@ -260,7 +264,7 @@ bool SimBox::start() {
   std::promise<bool> opened;
   auto result = opened.get_future();
   asio::post(impl_->io, [impl = impl_.get(), &opened] { opened.set_value(impl->openAll()); });
-  impl_->thread = std::thread([impl = impl_] { impl->io.run(); });
+  impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
   const bool ok = result.get();
   if (!ok) stop();
   return ok;
@@ -293,7 +297,7 @@ size_t SimBox::acks() const {
 
 void SimBox::sendEvent(const Bytes& datagram) {
   auto payload = std::make_shared<Bytes>(datagram);
-  asio::post(impl_->io, [impl = impl_, payload] {
+  asio::post(impl_->io, [impl = impl_.get(), payload] {
     asio::error_code ec;
     impl->ackSocket.send_to(asio::buffer(*payload),
                             asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), impl->ports.event), 0, ec);
