@@ -14,6 +14,8 @@ set_property(CACHE MORVEK_DEBUG_INFO PROPERTY STRINGS full lines none)
 option(MORVEK_PCH "Precompile the heavy headers most units include" ON)
 option(MORVEK_UNITY_TESTS "Build the test programs as unity builds" ON)
 set(MORVEK_UNITY_BATCH 8 CACHE STRING "Test sources per unity unit")
+option(MORVEK_UNITY_LIBS "Build the logic and screen libraries as unity builds" ON)
+set(MORVEK_UNITY_LIBS_BATCH 12 CACHE STRING "Library sources per unity unit")
 
 # ---------------------------------------------------------------- debug information
 if(MORVEK_DEBUG_INFO STREQUAL "full")
@@ -72,6 +74,33 @@ function(morvek_unity target)
     # warns once the source is included into a unity unit.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+endfunction()
+
+# morvek_unity_library(<target>): the library is compiled in batches of
+# sources. Most of a unit's compile time is reading the same system headers
+# (the standard library, Qt, asio, JSON); a batch reads them once. The sources
+# of cmake/UnityAlone.txt are compiled on their own: their file-local names
+# (in anonymous namespaces) are also another source's.
+function(morvek_unity_library target)
+  if(NOT MORVEK_UNITY_LIBS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_LIBS_BATCH})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt alone REGEX "^[^#]")
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    foreach(entry IN LISTS alone)
+      string(STRIP "${entry}" entry)
+      string(FIND "${relative}" "${entry}" at)
+      if(at EQUAL 0)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt)
 endfunction()
 
 # ---------------------------------------------------------------- linker
