@@ -52,6 +52,24 @@ fakes::ScriptedReply downloaded(const std::optional<std::string>& machineId) {
   return fakes::ScriptedReply::v1(inner);
 }
 
+// Holds a loopback answer until the test lets it go (at most ten seconds).
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    opened.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+  }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      open = true;
+    }
+    opened.notify_all();
+  }
+};
+
 class ScanCodeSocketTest : public socket_screens::SocketScreenTest {
  protected:
   void SetUp() override {
@@ -176,23 +194,10 @@ TEST_F(ScanCodeSocketTest, AFailedStepIsRetriedByATapAndKeepsTheEarlierResults) 
   server_.enqueue(kCloud + "auth", v2(10001));
   // The retried request is answered once the test has seen the step under
   // way (the loopback server would otherwise answer within the tap).
-  struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void release() {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-      }
-      opened.notify_all();
-    }
-  };
   auto gate = std::make_shared<Gate>();
   server_.setHandler([gate](const fakes::RecordedRequest& request) -> std::optional<fakes::ScriptedReply> {
     if (request.path != kCloud + "auth") return std::nullopt;
-    std::unique_lock<std::mutex> lock(gate->mutex);
-    gate->opened.wait_for(lock, std::chrono::seconds(10), [&] { return gate->open; });
+    gate->wait();
     return v2(10000);
   });
   openAndRead(shareCode(false));
@@ -266,7 +271,14 @@ TEST_F(ScanCodeSocketTest, ADownloadFailureIsToldAndTheSocketStays) {
 TEST_F(ScanCodeSocketTest, ADownloadAnsweredAfterTheScreenClosedIsStillStored) {
   server_.enqueue(kCloud + "grantByCode", v2(10000, {{"host_token", "host-tok"}}));
   server_.enqueue(kCloud + "auth", v2(10000));
-  download_ = downloaded("m-late");
+  // The download is answered once the screen has gone (the loopback server
+  // would otherwise answer while it is still open).
+  auto gate = std::make_shared<Gate>();
+  server_.setHandler([gate](const fakes::RecordedRequest& request) -> std::optional<fakes::ScriptedReply> {
+    if (request.path.find("remote/download_remote") == std::string::npos) return std::nullopt;
+    gate->wait();
+    return downloaded("m-late");
+  });
   openAndRead(shareCode(true));
   ASSERT_TRUE(waitFor([&] { return label() == "Control permission granted"; }));
   nav_->popToRoot(false);
@@ -274,6 +286,7 @@ TEST_F(ScanCodeSocketTest, ADownloadAnsweredAfterTheScreenClosedIsStillStored) {
   scan_.reset();
   settle();
   EXPECT_TRUE(weak.expired());
+  gate->release();
   ASSERT_TRUE(waitFor([&] { return store().getRemote(kRemoteId) != nullptr; }));
   EXPECT_FALSE(frontOverlay<ui::AlertController>());
   EXPECT_EQ(store().getRemote(kRemoteId)->machine()->_serialnumber, "001");
