@@ -13,7 +13,7 @@ set(MORVEK_DEBUG_INFO "lines" CACHE STRING
 set_property(CACHE MORVEK_DEBUG_INFO PROPERTY STRINGS full lines none)
 option(MORVEK_PCH "Precompile the heavy headers most units include" ON)
 option(MORVEK_UNITY_TESTS "Build the test programs as unity builds" ON)
-set(MORVEK_UNITY_BATCH 8 CACHE STRING "Test sources per unity unit")
+set(MORVEK_UNITY_BATCH 16 CACHE STRING "Test sources per unity unit")
 option(MORVEK_UNITY_LIBS "Build the logic and screen libraries as unity builds" ON)
 set(MORVEK_UNITY_LIBS_BATCH 12 CACHE STRING "Library sources per unity unit")
 
