@@ -14,7 +14,10 @@ set_property(CACHE MORVEK_DEBUG_INFO PROPERTY STRINGS full lines none)
 option(MORVEK_PCH "Precompile the heavy headers most units include" ON)
 option(MORVEK_UNITY_TESTS "Build the test programs as unity builds" ON)
 set(MORVEK_UNITY_BATCH 16 CACHE STRING "Test sources per unity unit")
-option(MORVEK_UNITY_LIBS "Build the logic and screen libraries as unity builds" ON)
+# Off: in a unity build of the libraries the application's audio dongle sent
+# nothing on a key press (seen with the simulated dongle), while every test
+# passed; on only once that is understood.
+option(MORVEK_UNITY_LIBS "Build the logic and screen libraries as unity builds" OFF)
 set(MORVEK_UNITY_LIBS_BATCH 12 CACHE STRING "Library sources per unity unit")
 
 # ---------------------------------------------------------------- debug information
