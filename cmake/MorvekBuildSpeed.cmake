@@ -5,6 +5,7 @@
 #  - precompiled headers of the standard library, the JSON library and the
 #    test framework, shared among the targets of one kind;
 #  - unity builds of the test programs and the libraries;
+#  - less optimisation for the tests' own code than for the product's;
 #  - ccache when present, told that precompiled headers are in use;
 #  - lld as the linker when present.
 
@@ -32,6 +33,14 @@ endif()
 foreach(lang C CXX)
   set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 ${morvek_g} -DNDEBUG")
 endforeach()
+
+# ---------------------------------------------------------------- the tests' optimisation
+# The test programs' own sources and their support (fixtures, simulated peers)
+# are compiled at this level in the optimised builds; the product's code they
+# test keeps -O2 in its libraries. A test unit is mostly templates of the test
+# framework, which -O2 spends most of its time on.
+set(MORVEK_TEST_OPT "-O1" CACHE STRING "Optimisation of the tests' own code in the optimised builds")
+set(MORVEK_TEST_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:${MORVEK_TEST_OPT}>)
 
 # ---------------------------------------------------------------- ccache
 find_program(MORVEK_CCACHE ccache)
