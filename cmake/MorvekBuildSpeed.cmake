@@ -35,11 +35,12 @@ foreach(lang C CXX)
 endforeach()
 
 # ---------------------------------------------------------------- the tests' optimisation
-# The test programs' own sources and their support (fixtures, simulated peers)
-# are compiled at this level in the optimised builds; the product's code they
-# test keeps -O2 in its libraries. A test unit is mostly templates of the test
-# framework, which -O2 spends most of its time on.
-set(MORVEK_TEST_OPT "-O1" CACHE STRING "Optimisation of the tests' own code in the optimised builds")
+# The test programs' own sources are compiled at this level in the optimised
+# builds; the product's code they test keeps -O2 in its libraries, as do the
+# tests' support libraries (fixtures, simulated peers), which the benchmarks
+# also use. A test unit is mostly the test framework's templates, which -O2
+# spends most of its time on.
+set(MORVEK_TEST_OPT "-O0" CACHE STRING "Optimisation of the tests' own code in the optimised builds")
 set(MORVEK_TEST_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:${MORVEK_TEST_OPT}>)
 
 # ---------------------------------------------------------------- ccache
