@@ -4,7 +4,8 @@
 #    writing full debug information for the records' templates);
 #  - precompiled headers of the standard library, the JSON library and the
 #    test framework, shared among the targets of one kind;
-#  - unity builds of the test programs;
+#  - unity builds of the test programs and the libraries;
+#  - less optimisation for the tests' own code than for the product's;
 #  - ccache when present, told that precompiled headers are in use;
 #  - lld as the linker when present.
 
@@ -14,10 +15,7 @@ set_property(CACHE MORVEK_DEBUG_INFO PROPERTY STRINGS full lines none)
 option(MORVEK_PCH "Precompile the heavy headers most units include" ON)
 option(MORVEK_UNITY_TESTS "Build the test programs as unity builds" ON)
 set(MORVEK_UNITY_BATCH 16 CACHE STRING "Test sources per unity unit")
-# Off: in a unity build of the libraries the application's audio dongle sent
-# nothing on a key press (seen with the simulated dongle), while every test
-# passed; on only once that is understood.
-option(MORVEK_UNITY_LIBS "Build the logic and screen libraries as unity builds" OFF)
+option(MORVEK_UNITY_LIBS "Build the logic and screen libraries as unity builds" ON)
 set(MORVEK_UNITY_LIBS_BATCH 12 CACHE STRING "Library sources per unity unit")
 
 # ---------------------------------------------------------------- debug information
@@ -35,6 +33,15 @@ endif()
 foreach(lang C CXX)
   set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 ${morvek_g} -DNDEBUG")
 endforeach()
+
+# ---------------------------------------------------------------- the tests' optimisation
+# The test programs' own sources are compiled at this level in the optimised
+# builds; the product's code they test keeps -O2 in its libraries, as do the
+# tests' support libraries (fixtures, simulated peers), which the benchmarks
+# also use. A test unit is mostly the test framework's templates, which -O2
+# spends most of its time on.
+set(MORVEK_TEST_OPT "-O0" CACHE STRING "Optimisation of the tests' own code in the optimised builds")
+set(MORVEK_TEST_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:${MORVEK_TEST_OPT}>)
 
 # ---------------------------------------------------------------- ccache
 find_program(MORVEK_CCACHE ccache)
@@ -82,26 +89,48 @@ endfunction()
 # morvek_unity_library(<target>): the library is compiled in batches of
 # sources. Most of a unit's compile time is reading the same system headers
 # (the standard library, Qt, asio, JSON); a batch reads them once. The sources
-# of cmake/UnityAlone.txt are compiled on their own: their file-local names
-# (in anonymous namespaces) are also another source's.
+# are taken in order, MORVEK_UNITY_LIBS_BATCH to a unit, except those of
+# cmake/UnityAlone.txt, whose file-local names (in anonymous namespaces) are
+# also another source's: a source listed with a group number shares a unit
+# with the other sources of that number only; one listed without is compiled
+# on its own.
 function(morvek_unity_library target)
   if(NOT MORVEK_UNITY_LIBS)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_LIBS_BATCH})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt alone REGEX "^[^#]")
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt listed REGEX "^[^#]")
   get_target_property(sources ${target} SOURCES)
+  set(taken 0)
   foreach(source IN LISTS sources)
+    # A source with flags of its own is never part of a unit.
+    get_source_file_property(own_definitions ${source} TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+    get_source_file_property(own_options ${source} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    if(NOT source MATCHES "\\.cpp$" OR own_definitions OR own_options)
+      continue()
+    endif()
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
-    foreach(entry IN LISTS alone)
-      string(STRIP "${entry}" entry)
-      string(FIND "${relative}" "${entry}" at)
+    set(entry_found OFF)
+    foreach(line IN LISTS listed)
+      if(NOT line MATCHES "^[ \t]*([^ \t]+)[ \t]*([0-9]*)")
+        continue()
+      endif()
+      string(FIND "${relative}" "${CMAKE_MATCH_1}" at)
       if(at EQUAL 0)
-        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        set(entry_found ON)
+        set(group "${CMAKE_MATCH_2}")
         break()
       endif()
     endforeach()
+    if(NOT entry_found)
+      math(EXPR batch "${taken} / ${MORVEK_UNITY_LIBS_BATCH}")
+      math(EXPR taken "${taken} + 1")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch${batch}")
+    elseif(NOT group STREQUAL "")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "apart${group}")
+    endif()
+    # Without a group a source is compiled on its own.
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt)
 endfunction()
