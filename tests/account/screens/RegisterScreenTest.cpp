@@ -170,7 +170,9 @@ TEST_F(RegisterScreenTest, WithoutADelegateTheScreenSaysSoAndLeavesWithoutLoggin
   open();
   fillValid();
   const std::string day = screen_->birthdayLabel()->text();
-  signUp();
+  // The spinner is looked at before the main queue runs: the loopback server
+  // may answer while it does.
+  ASSERT_TRUE(tap(*screen_->registerButton()));
   EXPECT_TRUE(spinnerShown(*screen_->view()));
   ASSERT_TRUE(waitFor([&] { return !toasts(*screen_->view()).empty(); }));
   EXPECT_FALSE(spinnerShown(*screen_->view()));
