@@ -2,7 +2,6 @@
 #include "irengine/MVLocalIrDbLookups.h"
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 
 #include "irengine/CodeCipher.h"
@@ -11,6 +10,7 @@
 #include "irengine/KeyEncoder.h"
 #include "irengine/MVLocalIrDbConstants.h"
 #include "platform/Bundle.h"
+#include "platform/MappedFile.h"
 
 namespace ir {
 
@@ -31,15 +31,11 @@ Loaded& loaded() {
     try {
       auto path = platform::Bundle::main().pathForResource("irdb", "bin");
       if (!path) return;
-      // One read of the whole file into a buffer of its size.
-      std::ifstream in(*path, std::ios::binary | std::ios::ate);
-      if (!in) return;
-      const std::streamoff size = in.tellg();
-      if (size <= 0) return;
-      Bytes data(static_cast<size_t>(size));
-      in.seekg(0);
-      if (!in.read(reinterpret_cast<char*>(data.data()), size)) return;
-      LoadResult r = loadIrDb(data);
+      // Read where it lies: the tables take what they keep, and no buffer
+      // of the file's size is filled first.
+      const platform::MappedFile file(*path);
+      if (file.empty()) return;
+      LoadResult r = loadIrDb(file.bytes());
       l.code = r.code;
       if (r.ok()) {
         l.tables = std::move(r.tables);

@@ -5,11 +5,6 @@
 #include <QRawFont>
 #include <QString>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +13,7 @@
 #include <string_view>
 
 #include "platform/LaunchTimes.h"
+#include "platform/MappedFile.h"
 
 namespace ui {
 
@@ -30,34 +26,6 @@ std::string readAll(const std::string& file) {
   text << in.rdbuf();
   return text.str();
 }
-
-// A file's bytes mapped read-only; empty when it cannot be read.
-class MappedFile {
- public:
-  explicit MappedFile(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info{};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-      void* mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (mapped != MAP_FAILED) {
-        data_ = static_cast<const char*>(mapped);
-        size_ = static_cast<size_t>(info.st_size);
-      }
-    }
-    ::close(fd);
-  }
-  ~MappedFile() {
-    if (data_) ::munmap(const_cast<char*>(data_), size_);
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  std::string_view text() const { return data_ ? std::string_view(data_, size_) : std::string_view(); }
-
- private:
-  const char* data_ = nullptr;
-  size_t size_ = 0;
-};
 
 // The first of `candidates` that exists, or "".
 std::string firstExisting(const std::vector<std::string>& candidates) {
@@ -178,7 +146,7 @@ std::map<std::string, char32_t> IconFonts::readSvgGlyphNames(const std::string& 
   std::map<std::string, char32_t> out;
   // The file is mostly outlines: it is mapped, not copied, and each glyph
   // element is read only as far as the end of its opening tag.
-  const MappedFile mapped(file);
+  const platform::MappedFile mapped(file);
   const std::string_view text = mapped.text();
   constexpr std::string_view kGlyph = "<glyph";
   constexpr std::string_view kName = "glyph-name=\"";
