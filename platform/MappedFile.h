@@ -13,7 +13,8 @@ namespace platform {
 
 class MappedFile {
  public:
-  // Empty when the file cannot be opened, is empty or cannot be mapped.
+  // Empty when the path names no plain file, or the file cannot be opened,
+  // is empty or cannot be mapped.
   explicit MappedFile(const std::string& path);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
