@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings in English: every row of the menu and the advanced settings
-// show no Chinese word; in simplified Chinese the menu shows the design's
-// words.
+// show no Chinese word; in simplified Chinese the menu shows the Chinese
+// texts it is written in.
 #include <gtest/gtest.h>
 
 #include <string>

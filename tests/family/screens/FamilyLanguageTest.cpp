@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The family tab and the chat in the chosen application language: in
 // English the group and chat pages, the chat's rows, input and alerts show
-// no Chinese word; in simplified Chinese they show the design's words.
+// no Chinese word; in simplified Chinese they show the Chinese texts the screens are written in.
 #include "tests/family/screens/ChatScreenFixture.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The socket screens in the chosen application language: in English the
 // panel (the guide, a connected socket's card, the could-not-connect pop-up)
 // and the timer list (every kind of row, the add pop-up) show no Chinese
-// word; in simplified Chinese they show the design's words.
+// word; in simplified Chinese they show the Chinese texts the screens are written in.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The box scan and the video catalogue in the chosen application language:
 // in English the scan (before, during and after, with a box found), the
 // catalogue's sections, toasts and alerts show no Chinese word; in
-// simplified Chinese they show the design's words.
+// simplified Chinese they show the Chinese texts the screens are written in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
