@@ -2,11 +2,15 @@
 #include "platform/DataFiles.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -17,8 +21,10 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kTempSuffix = ".tmp";
+constexpr const char* kTempMark = ".tmp";
 constexpr const char* kAsideSuffix = ".corrupt";
+// Earlier damaged copies kept beside a file, at the most.
+constexpr int kAsideCopies = 100;
 
 bool writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -33,42 +39,80 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-void syncFolder(const fs::path& folder) {
+// Flushes the folder's entries; errno is kept for the caller on failure.
+bool syncFolder(const fs::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  const int error = errno;
   ::close(fd);
+  errno = error;
+  return synced;
+}
+
+// "<name>.tmp.<pid>." : the start of every temporary file name of `target`
+// written by process `pid`.
+std::string temporaryStem(const fs::path& target, pid_t pid) {
+  return target.filename().string() + kTempMark + "." + std::to_string(pid) + ".";
+}
+
+// Removes the temporary files of `target` whose writing process has ended
+// (a write that was interrupted), and the plain "<name>.tmp" that earlier
+// versions wrote. Another running writer's file is left alone.
+void removeLeftovers(const fs::path& target) {
+  const std::string name = target.filename().string();
+  const std::string prefix = name + kTempMark;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (!entry.starts_with(prefix)) continue;
+    bool stale = entry.size() == prefix.size();
+    if (!stale && entry[prefix.size()] == '.') {
+      const char* digits = entry.c_str() + prefix.size() + 1;
+      char* end = nullptr;
+      const long pid = std::strtol(digits, &end, 10);
+      stale = end != digits && *end == '.' && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    }
+    std::error_code removed;
+    if (stale && it->symlink_status(removed).type() == fs::file_type::regular) fs::remove(it->path(), removed);
+  }
 }
 
 // The steps shared by every whole write: `fill` writes the temporary file's
 // contents through its descriptor.
-bool replaceWith(const std::string& path, const std::function<bool(int fd)>& fill) {
+WriteResult replaceWith(const std::string& path, const std::function<bool(int fd)>& fill) {
   const fs::path target(path);
-  fs::path temporary = target;
-  temporary += kTempSuffix;
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  bool ok = fill(fd) && ::fsync(fd) == 0;
+  std::string pattern = (target.parent_path() / temporaryStem(target, ::getpid())).string() + "XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return {};
+  const fs::path temporary(pattern);
+  bool ok = ::fchmod(fd, 0600) == 0 && fill(fd) && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temporary.c_str());
-    return false;
+    return {};
   }
-  syncFolder(target.parent_path());
-  return true;
+  WriteResult result{true, syncFolder(target.parent_path())};
+  if (!result.durable) {
+    std::fprintf(stderr, "%s was written, but its folder could not be flushed to the disk (%s): the change may be lost "
+                 "if the machine stops now\n", path.c_str(), std::strerror(errno));
+  }
+  removeLeftovers(target);
+  return result;
 }
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view contents) {
+WriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
   return replaceWith(path, [&](int fd) { return writeAll(fd, contents.data(), contents.size()); });
 }
 
-bool copyFileAtomically(const std::string& source, const std::string& target) {
+WriteResult copyFileAtomically(const std::string& source, const std::string& target) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  const bool ok = replaceWith(target, [&](int fd) {
+  if (in < 0) return {};
+  const WriteResult result = replaceWith(target, [&](int fd) {
     std::array<char, 64 * 1024> buffer{};
     while (true) {
       const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -81,20 +125,55 @@ bool copyFileAtomically(const std::string& source, const std::string& target) {
     }
   });
   ::close(in);
-  return ok;
+  return result;
 }
 
-void moveAside(const std::string& path) {
-  std::error_code ec;
-  fs::path aside(path);
-  aside += kAsideSuffix;
-  fs::rename(path, aside, ec);
-  if (ec) {
-    // A folder of that name is in the way.
-    fs::remove_all(aside, ec);
-    fs::rename(path, aside, ec);
+std::optional<std::string> readWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string contents;
+  std::array<char, 64 * 1024> buffer{};
+  bool ok = true;
+  while (true) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    contents.append(buffer.data(), static_cast<size_t>(n));
   }
-  if (!ec) std::fprintf(stderr, "%s could not be read; it was moved aside as %s\n", path.c_str(), aside.c_str());
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  if (!ok) return std::nullopt;
+  return contents;
+}
+
+std::string moveAside(const std::string& path) {
+  for (int copy = 1; copy <= kAsideCopies; ++copy) {
+    std::string aside = path + kAsideSuffix;
+    if (copy > 1) aside += "." + std::to_string(copy);
+    // Never over an earlier copy, not even one another process has just made.
+    int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) {
+      // A file system that cannot refuse to replace: look first.
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(aside, ec))) {
+        errno = EEXIST;
+      } else {
+        moved = ::rename(path.c_str(), aside.c_str());
+      }
+    }
+    if (moved == 0) {
+      std::fprintf(stderr, "%s could not be read; it was moved aside as %s\n", path.c_str(), aside.c_str());
+      return aside;
+    }
+    if (errno != EEXIST) break;
+  }
+  std::fprintf(stderr, "%s could not be read and could not be moved aside (%s)\n", path.c_str(), std::strerror(errno));
+  return {};
 }
 
 }  // namespace platform

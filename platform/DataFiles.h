@@ -3,20 +3,39 @@
 // the user alone, and a damaged file kept aside rather than overwritten.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Writes `contents` to `path`: "<path>.tmp" in the same folder is created
-// for the user alone (mode 600, not following a link), written, flushed to
-// the disk and renamed over `path`, and the rename is made durable. On any
-// failure false is answered, the old file stays whole and nothing is left.
-bool writeFileAtomically(const std::string& path, std::string_view contents);
+// What became of a whole write. It reads as true when the new contents stand
+// under the name; `durable` is false when the folder could not be flushed
+// after the rename, so that a power failure may still bring the old file back.
+struct WriteResult {
+  bool written = false;
+  bool durable = false;
+  explicit operator bool() const { return written; }
+};
+
+// Writes `contents` to `path`: a temporary file of a name of its own in the
+// same folder ("<name>.tmp.<process>.<unique>") is created for the user alone
+// (mode 600), written, flushed to the disk and renamed over `path`, and the
+// folder is flushed. Two writers of one file never write into the same
+// temporary file: the last rename wins, and the file is always one writer's
+// whole contents. On a failure nothing is written, the old file stays whole
+// and the temporary file is removed. A writer's temporary files left behind
+// by a process that has ended are removed after a write.
+WriteResult writeFileAtomically(const std::string& path, std::string_view contents);
 // Copies `source` to `target` the same way.
-bool copyFileAtomically(const std::string& source, const std::string& target);
-// Moves a file that cannot be read to "<path>.corrupt" (replacing an earlier
-// one), so that the next write of `path` starts afresh without destroying it.
-void moveAside(const std::string& path);
+WriteResult copyFileAtomically(const std::string& source, const std::string& target);
+// The whole contents of the plain file at `path`; nothing when it cannot be
+// opened or read to its end (errno then says why).
+std::optional<std::string> readWholeFile(const std::string& path);
+// Moves a damaged file aside to "<path>.corrupt", or to "<path>.corrupt.2",
+// ".3" ... when earlier copies are there, so that the next write of `path`
+// starts afresh without destroying what it held; earlier copies are kept.
+// Answers the name it was moved to, empty when it could not be moved.
+std::string moveAside(const std::string& path);
 
 }  // namespace platform

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -84,7 +89,17 @@ std::string Paths::documents() {
 
 void Paths::keepPrivate() {
   ::umask(077);
-  for (const std::string& folder : {documents(), caches()}) ::chmod(folder.c_str(), 0700);
+  for (const std::string& folder : {documents(), caches()}) {
+    if (::chmod(folder.c_str(), 0700) == 0) continue;
+    // Said once a run and folder: the application goes on, but the user should know.
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    const int error = errno;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (told.insert(folder).second)
+      std::fprintf(stderr, "the folder %s could not be made private to this user (%s)\n", folder.c_str(),
+                   std::strerror(error));
+  }
 }
 
 std::string Paths::caches() {

@@ -10,9 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/Base64.h"
@@ -452,12 +451,9 @@ bool PropertyList::writeFile(const std::string& path, const Json& value) {
 
 std::optional<Json> PropertyList::readFile(const std::string& path) {
   try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return fromXml(buffer.str());
+    const std::optional<std::string> text = readWholeFile(path);
+    if (!text) return std::nullopt;
+    return fromXml(*text);
   } catch (...) {
     return std::nullopt;
   }
@@ -466,9 +462,20 @@ std::optional<Json> PropertyList::readFile(const std::string& path) {
 std::optional<Json> PropertyList::readStoredFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) || ec) return std::nullopt;
-  auto value = readFile(path);
-  if (!value) moveAside(path);
-  return value;
+  try {
+    const std::optional<std::string> text = readWholeFile(path);
+    if (!text) {
+      // A failure of the moment (no permission, an I/O error) says nothing
+      // of what the file holds: it stays where it is.
+      std::fprintf(stderr, "%s could not be read (%s)\n", path.c_str(), std::strerror(errno));
+      return std::nullopt;
+    }
+    auto value = fromXml(*text);
+    if (!value) moveAside(path);
+    return value;
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace platform

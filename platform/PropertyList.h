@@ -40,9 +40,10 @@ class PropertyList {
   static bool writeFile(const std::string& path, const Json& value);
   // The value of the file; nothing when it is missing, unreadable or not a plist.
   static std::optional<Json> readFile(const std::string& path);
-  // readFile for a file the application keeps and writes again: one that is
-  // there but cannot be read is moved aside (platform::moveAside), so that
-  // the next write does not silently replace what it held.
+  // readFile for a file the application keeps and writes again: one that was
+  // read whole but is not a property list is moved aside (platform::moveAside),
+  // so that the next write does not silently replace what it held; one that
+  // could not be read (no permission, an I/O error) is left where it is.
   static std::optional<Json> readStoredFile(const std::string& path);
 };
 

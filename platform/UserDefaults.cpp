@@ -255,7 +255,7 @@ bool UserDefaults::synchronize() {
   // would only wait for the disk.
   const std::string content = text + "\n";
   if (fileHolds(path, content)) return true;
-  return writeFileAtomically(path.string(), content);
+  return writeFileAtomically(path.string(), content).written;
 }
 
 // ---------------------------------------------------------------- stored forms

@@ -17,11 +17,11 @@ namespace platform {
 // objectForKey() and dictionaryRepresentation() give that form.
 //
 // The file is a JSON object written whole and atomically, for the user alone,
-// by synchronize() (platform::writeFileAtomically: UserDefaults.json.tmp in the
-// same folder is written, flushed and renamed over UserDefaults.json). Nothing
+// by synchronize() (platform::writeFileAtomically: a temporary file of its own in
+// the same folder is written, flushed and renamed over UserDefaults.json). Nothing
 // reaches the file without synchronize(). A file that cannot be read, is not
-// JSON or is not an object is moved aside as UserDefaults.json.corrupt, and
-// the store starts empty.
+// JSON or is not an object is moved aside as UserDefaults.json.corrupt (or
+// .corrupt.2 and on, earlier copies kept), and the store starts empty.
 //
 // Readers convert:
 //  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading

@@ -289,19 +289,21 @@ TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
   ASSERT_TRUE(defaults.synchronize());
   const std::string before = readFile(file());
 
-  // A folder in the place of the temporary file makes the write fail, even as root.
-  const fs::path temp = dir / "UserDefaults.json.tmp";
-  fs::create_directory(temp);
+  // A file size limit makes the write fail, even as root.
   defaults.setString("v", "new");
-  EXPECT_FALSE(defaults.synchronize());
+  {
+    testing_support::ScopedFileSizeLimit full(8);
+    EXPECT_FALSE(defaults.synchronize());
+  }
   EXPECT_EQ(readFile(file()), before);
   EXPECT_EQ(defaults.stringForKey("v"), "new");
   EXPECT_EQ(UserDefaults(dir.str()).stringForKey("v"), "old");
 
-  fs::remove(temp);
   EXPECT_TRUE(defaults.synchronize());
   EXPECT_EQ(UserDefaults(dir.str()).stringForKey("v"), "new");
-  EXPECT_FALSE(fs::exists(temp)) << "no temporary file is left behind";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"UserDefaults.json"}) << "no temporary file is left behind";
 }
 
 // ---------------------------------------------------------------- the shared store and threads

@@ -76,9 +76,10 @@ TEST(PropertyListTest, FilesAreWrittenAtomically) {
   // A write that cannot happen leaves the old file.
   const std::string blocked = (dir / "blocked.plist").string();
   ASSERT_TRUE(PropertyList::writeFile(blocked, Json::array({"old"})));
-  std::filesystem::create_directory(blocked + ".tmp");
-  std::ofstream(blocked + ".tmp/x") << "x";
-  EXPECT_FALSE(PropertyList::writeFile(blocked, Json::array({"new"})));
+  {
+    testing_support::ScopedFileSizeLimit full(8);
+    EXPECT_FALSE(PropertyList::writeFile(blocked, Json::array({"new"})));
+  }
   EXPECT_EQ(PropertyList::readFile(blocked), Json::array({"old"}));
 }
 

@@ -2,6 +2,9 @@
 // A fresh temporary folder per test, removed with everything in it.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -35,6 +38,21 @@ class ScopedEnv {
   std::string name_;
   std::string old_;
   bool hadOld_ = false;
+};
+
+// While it lives, no file of this process may grow past `bytes` (a write
+// beyond fails with EFBIG instead of raising SIGXFSZ): a failed write that
+// permissions cannot make, since the tests may run as root.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  struct rlimit old_ {};
+  void (*oldHandler_)(int) = SIG_DFL;
 };
 
 }  // namespace testing_support
