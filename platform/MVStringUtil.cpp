@@ -166,9 +166,21 @@ bool passesPinyinRulesUnchanged(std::string_view text) {
 }  // namespace
 
 void preparePinyin() {
+  // The thread is joined when the process ends (this object's destructor runs
+  // with the other statics), so that no static of the program or of ICU is
+  // destroyed while the warm-up is still inside ICU.
+  struct WarmUp {
+    std::thread thread;
+    ~WarmUp() {
+      if (thread.joinable()) thread.join();
+    }
+  };
   static std::once_flag started;
   try {
-    std::call_once(started, [] { std::thread([] { pinyinPrototype(); }).detach(); });
+    std::call_once(started, [] {
+      static WarmUp warmUp;
+      warmUp.thread = std::thread([] { pinyinPrototype(); });
+    });
   } catch (...) {
   }
 }

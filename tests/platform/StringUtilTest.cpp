@@ -5,6 +5,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -89,6 +90,23 @@ TEST(StringUtilPinyin, PreparedAheadGivesTheSameResults) {
   mvstring::preparePinyin();
   mvstring::preparePinyin();
   EXPECT_EQ(mvstring::toPinyin("海尔空调"), "hai er kong diao");
+}
+
+// A process that ends while the transliterator is still being made (the
+// user quits at once) ends cleanly: the warm-up is waited for before the
+// program's and the library's statics go. Each run starts a fresh process,
+// so that the warm-up really runs in it.
+TEST(StringUtilPinyin, QuittingWhileTheWarmUpRunsEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EXIT(
+        {
+          mvstring::preparePinyin();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(StringUtilPinyin, GivesTheSameResultsOnManyThreads) {
