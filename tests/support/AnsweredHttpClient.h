@@ -3,7 +3,7 @@
 // real client unless told otherwise), notes the addresses asked for in order
 // at the moment they are asked, and counts the posts whose outcome has been
 // handled, so that a test can wait for an answer that changes nothing it
-// could see.
+// could see. Make it with std::make_shared.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,8 @@
 
 namespace testing_support {
 
-class AnsweredHttpClient final : public platform::HttpClient {
+class AnsweredHttpClient final : public platform::HttpClient,
+                                 public std::enable_shared_from_this<AnsweredHttpClient> {
  public:
   explicit AnsweredHttpClient(std::shared_ptr<platform::HttpClient> inner = std::make_shared<platform::CurlHttpClient>())
       : inner_(std::move(inner)) {}
@@ -25,10 +26,14 @@ class AnsweredHttpClient final : public platform::HttpClient {
                                        const platform::HttpOptions& options,
                                        platform::HttpCompletion completion) override {
     sent.push_back(url);
-    return inner_->postForm(url, fields, options, [this, completion](const platform::HttpResult& result) {
-      completion(result);
-      ++answered;
-    });
+    // An answer can still arrive after the test let go of this client (the
+    // harness runs the main queue once more when it goes): it is counted only
+    // while the client is there.
+    return inner_->postForm(url, fields, options,
+                            [self = weak_from_this(), completion](const platform::HttpResult& result) {
+                              completion(result);
+                              if (auto client = self.lock()) ++client->answered;
+                            });
   }
   platform::HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
                                        const platform::HttpOptions& options,

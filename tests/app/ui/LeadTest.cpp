@@ -5,10 +5,13 @@
 // demonstration pages with their analytics, and the once-a-day notice load.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -289,20 +292,32 @@ TEST_F(LeadTest, IntroPagesAreDrawnAndSpeakTheChosenLanguage) {
 }
 
 // Snapshots of every page and of the last view, in Chinese and in English,
-// for a person to look at.
+// kept for a person to look at. Read back, each is a drawn picture (not one
+// flat colour), and no two of them are the same.
 TEST_F(LeadTest, SnapshotsOfThePages) {
   for (const auto& [lang, table] : std::vector<std::pair<int, std::string>>{{0, "zh-Hans"}, {2, "en"}}) {
     SCOPED_TRACE(table);
     platform::setLanguage(table);
     open(lang);
+    std::vector<std::pair<std::string, QImage>> shots;
+    auto keep = [&](const std::string& name) {
+      settle();
+      const QImage image(QString::fromStdString(saveSnapshot("lead-" + table + "-" + name + ".png").string()));
+      SCOPED_TRACE(name);
+      ASSERT_FALSE(image.isNull());
+      std::set<QRgb> colours;
+      for (int y = 0; y < image.height() && colours.size() <= 16; y += 3)
+        for (int x = 0; x < image.width() && colours.size() <= 16; x += 3) colours.insert(image.pixel(x, y));
+      EXPECT_GT(colours.size(), 16u) << "drawn in no more than a few flat colours";
+      for (const auto& [other, picture] : shots) EXPECT_NE(image, picture) << "the same picture as " << other;
+      shots.emplace_back(name, image);
+    };
     for (int i = 0; i < lead_->imageCount(); ++i) {
       lead_->scrollView()->setContentOffset(ui::Point{W * i, 0});
-      settle();
-      saveSnapshot("lead-" + table + "-page" + std::to_string(i + 1) + ".png");
+      keep("page" + std::to_string(i + 1));
     }
     lead_->showLastImageView();
-    settle();
-    saveSnapshot("lead-" + table + "-last.png");
+    keep("last");
   }
 }
 
