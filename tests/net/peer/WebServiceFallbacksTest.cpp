@@ -16,6 +16,7 @@
 #include "net/MVWebServiceFallbacks.h"
 #include "net/peer/WebServiceFixture.h"
 #include "platform/Reachability.h"
+#include "support/OutsideNumbers.h"
 
 namespace webtest {
 namespace {
@@ -375,6 +376,26 @@ TEST_F(FallbacksTest, MatchOfOfficialRemotes) {
     EXPECT_EQ(idsOf(heard_->remotes), c.result);
     const bool oneBrandAir = c.info->_machineType == 2 && c.info->_brand_numbers->size() == 1;
     EXPECT_EQ(db_->askedFor("noScreen B7"), oneBrandAir);
+  }
+}
+
+TEST_F(FallbacksTest, ABrandNumberNoIntegerHoldsAsksForNoBrand) {
+  // The brand the built-in database is asked for no-screen air conditioners
+  // ("-": none, as for a brand that is neither text nor number).
+  const std::vector<std::string> expected = {
+      "0", "-1", "2147483647", "2147483648", "4294967296", "-4294967298", "1", "-", "-", "42",
+  };
+  const auto numbers = testing_support::outsideNumbers();
+  ASSERT_EQ(numbers.size(), expected.size());
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(numbers[i].name);
+    freshCase();
+    setOnline(false);
+    db_->matchTotal = 2;
+    service().matchOfficialRemote(matchPage(2, 1, Json::array({numbers[i].value})));
+    loop_->runUntilIdle();
+    ASSERT_FALSE(db_->asked.empty());
+    EXPECT_EQ(db_->asked.back(), "noScreen " + expected[i]);
   }
 }
 
