@@ -146,6 +146,33 @@ TEST_F(MosquittoClientTest, AcknowledgedSubscriptionReceivesMessages) {
   EXPECT_EQ(in.messages_[2].first, topic + "/marker");
 }
 
+TEST_F(MosquittoClientTest, AMessageOverTheLimitIsDroppedAsItArrives) {
+  constexpr size_t kLimit = size_t{1} << 20;
+  Events in, out;
+  MqttSettings limited = settingsFor(broker_->port());
+  limited.maxPayloadBytes = kLimit;
+  MosquittoClient receiver(limited);
+  MosquittoClient sender(settingsFor(broker_->port()));
+  in.attach(receiver);
+  out.attach(sender);
+  receiver.connect();
+  sender.connect();
+  ASSERT_TRUE(in.waitFor([](const Events& e) { return !e.results_.empty(); }));
+  ASSERT_TRUE(out.waitFor([](const Events& e) { return !e.results_.empty(); }));
+  const std::string topic = "t/" + MVNetUtil::newStringId();
+  receiver.subscribe(topic + "/+", 1, in.acknowledgement());
+  ASSERT_TRUE(in.waitFor([](const Events& e) { return e.acks_ == 1; }));
+
+  // QoS 1 on one connection keeps the order: the marker comes last.
+  sender.publish(topic + "/over", Bytes(kLimit + 1, 'x'), 1, false);
+  sender.publish(topic + "/at", Bytes(kLimit, 'y'), 1, false);
+  sender.publish(topic + "/marker", Bytes(), 1, false);
+  ASSERT_TRUE(in.waitFor([&](const Events& e) { return !e.messages_.empty() && e.messages_.back().first == topic + "/marker"; }));
+  ASSERT_EQ(in.messages_.size(), 2u);
+  EXPECT_EQ(in.messages_[0].first, topic + "/at");
+  EXPECT_EQ(in.messages_[0].second.size(), kLimit);
+}
+
 TEST_F(MosquittoClientTest, ReconnectsByItselfWhenTheBrokerReturns) {
   Events events;
   MosquittoClient client(settingsFor(broker_->port()));
