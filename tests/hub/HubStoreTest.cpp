@@ -93,18 +93,15 @@ TEST_F(HubStore, AReplysDayThatNoIntegerHoldsIsLeftOutOfTheStoredRow) {
   const std::vector<std::string> expected = {
       "0,2", "-1,2", "2147483647,2", "2147483648,2", "4294967296,2", "-4294967298,2", "1,2", "2", "2", "42,2",
   };
-  const auto numbers = testing_support::outsideNumbers();
-  ASSERT_EQ(numbers.size(), expected.size());
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    SCOPED_TRACE(numbers[i].name);
+  testing_support::forEachOutsideNumber(expected, [&](const Json& number, const std::string& stored, size_t i) {
     const std::string key = "n" + std::to_string(i);
     auto read = MVManagerTimerRemote::objectWithDictionary(
-        Json{{"commandId", key}, {"imToken", "me"}, {"at", 100}, {"weekAt", Json::array({numbers[i].value, 2})}});
+        Json{{"commandId", key}, {"imToken", "me"}, {"at", 100}, {"weekAt", Json::array({number, 2})}});
     ASSERT_TRUE(read);
     ASSERT_TRUE(store()->saveTimerRemote(read));
     EXPECT_EQ(store()->db()->fetchScalar("SELECT weekAt FROM tb_manager_timer_remote WHERE commandId='" + key + "'"),
-              std::optional<Json>(Json(expected[i])));
-  }
+              std::optional<Json>(Json(stored)));
+  });
 }
 
 TEST_F(HubStore, SettingTheListReplacesOnlyTheCurrentAccountsTasks) {

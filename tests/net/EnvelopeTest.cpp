@@ -227,18 +227,14 @@ TEST_F(EnvelopeTest, NumbersOutsideInt32MakeTheReplyAnError) {
   const std::vector<std::optional<int32_t>> expected = {
       0, -1, 2147483647, std::nullopt, std::nullopt, std::nullopt, 1, std::nullopt, std::nullopt, 42,
   };
-  const auto numbers = testing_support::outsideNumbers();
-  ASSERT_EQ(numbers.size(), expected.size());
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    SCOPED_TRACE(numbers[i].name);
-    const auto result = MVHttpClientUtilV1::responseFromObject(
-        Json{{"responseType", 1}, {"data", {{"resultType", numbers[i].value}}}});
-    EXPECT_EQ(result.resultType(), expected[i].value_or(-1));
-    const auto type =
-        MVHttpClientUtilV1::responseFromObject(Json{{"responseType", numbers[i].value}, {"data", {{"resultType", 0}}}});
-    EXPECT_EQ(type.resultType(), expected[i] ? 0 : -1);
-    if (expected[i]) EXPECT_EQ(type.responseType(), *expected[i]);
-  }
+  testing_support::forEachOutsideNumber(expected, [](const Json& number, std::optional<int32_t> read, size_t) {
+    const auto result =
+        MVHttpClientUtilV1::responseFromObject(Json{{"responseType", 1}, {"data", {{"resultType", number}}}});
+    EXPECT_EQ(result.resultType(), read.value_or(-1));
+    const auto type = MVHttpClientUtilV1::responseFromObject(Json{{"responseType", number}, {"data", {{"resultType", 0}}}});
+    EXPECT_EQ(type.resultType(), read ? 0 : -1);
+    if (read) EXPECT_EQ(type.responseType(), *read);
+  });
   // A numeric text beyond int32 is refused as well.
   EXPECT_EQ(MVHttpClientUtilV1::responseFromObject(Json{{"data", {{"resultType", "4294967296"}}}}).resultType(), -1);
 }

@@ -312,25 +312,21 @@ TEST(ResponseUtil, ATaskWhoseActionValueNoIntegerHoldsIsLeftOut) {
   const std::vector<std::optional<int64_t>> expected = {
       0, -1, 2147483647, 2147483648LL, 4294967296LL, -4294967298LL, 1, std::nullopt, std::nullopt, 42,
   };
-  const auto numbers = testing_support::outsideNumbers();
-  ASSERT_EQ(numbers.size(), expected.size());
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    SCOPED_TRACE(numbers[i].name);
-    const Json task = {{"type", 0}, {"at", 1623837600}, {"action", {{"id", 1302}, {"value", numbers[i].value}}}};
+  testing_support::forEachOutsideNumber(expected, [](const Json& number, std::optional<int64_t> read, size_t) {
+    const Json task = {{"type", 0}, {"at", 1623837600}, {"action", {{"id", 1302}, {"value", number}}}};
     const Json reply = {{"streams", Json::array({{{"id", 210}, {"value", {{"streams", Json::array({task})}}}}})}};
     std::optional<MVWiFiSocketOutletTimerTaskList> list;
-    Util::onGetTimerTask(streamsOf(reply.dump()), [&](int32_t code, const auto& read) {
+    Util::onGetTimerTask(streamsOf(reply.dump()), [&](int32_t code, const auto& tasks) {
       EXPECT_EQ(code, 0);
-      list = read;
+      list = tasks;
     });
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), expected[i] ? 1u : 0u);
-    if (!expected[i]) continue;
+    ASSERT_EQ(list->size(), read ? 1u : 0u);
+    if (!read) return;
     // A numeric text is no number, and reads as its integer.
-    const bool text = numbers[i].value.is_string();
-    EXPECT_EQ(SocketTaskTime::actionNumber(list->front()), text ? std::nullopt : expected[i]);
-    EXPECT_EQ(SocketTaskTime::actionInteger(list->front()), *expected[i]);
-  }
+    EXPECT_EQ(SocketTaskTime::actionNumber(list->front()), number.is_string() ? std::nullopt : read);
+    EXPECT_EQ(SocketTaskTime::actionInteger(list->front()), *read);
+  });
 }
 
 TEST(ResponseUtil, LearnedSignal) {

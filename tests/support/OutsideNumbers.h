@@ -4,6 +4,9 @@
 // Every reader's table of expected outcomes follows this order.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <vector>
 
 #include "platform/Types.h"
@@ -28,6 +31,18 @@ inline std::vector<OutsideNumber> outsideNumbers() {
       {"-1e300", Json(-1e300)},
       {"numeric text", Json("42")},
   };
+}
+
+// Runs `check(value, expected, index)` for each number with its expected
+// outcome (one per number, in order), under the number's name.
+template <class Expected, class Check>
+void forEachOutsideNumber(const std::vector<Expected>& expected, Check check) {
+  const auto numbers = outsideNumbers();
+  ASSERT_EQ(numbers.size(), expected.size());
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(numbers[i].name);
+    check(numbers[i].value, expected[i], i);
+  }
 }
 
 }  // namespace testing_support

@@ -385,18 +385,15 @@ TEST_F(FallbacksTest, ABrandNumberNoIntegerHoldsAsksForNoBrand) {
   const std::vector<std::string> expected = {
       "0", "-1", "2147483647", "2147483648", "4294967296", "-4294967298", "1", "-", "-", "42",
   };
-  const auto numbers = testing_support::outsideNumbers();
-  ASSERT_EQ(numbers.size(), expected.size());
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    SCOPED_TRACE(numbers[i].name);
+  testing_support::forEachOutsideNumber(expected, [&](const Json& number, const std::string& brand, size_t) {
     freshCase();
     setOnline(false);
     db_->matchTotal = 2;
-    service().matchOfficialRemote(matchPage(2, 1, Json::array({numbers[i].value})));
+    service().matchOfficialRemote(matchPage(2, 1, Json::array({number})));
     loop_->runUntilIdle();
     ASSERT_FALSE(db_->asked.empty());
-    EXPECT_EQ(db_->asked.back(), "noScreen " + expected[i]);
-  }
+    EXPECT_EQ(db_->asked.back(), "noScreen " + brand);
+  });
 }
 
 TEST_F(FallbacksTest, ShortMatchReplyGetsTheBuiltInPageForTheShiftedIndex) {

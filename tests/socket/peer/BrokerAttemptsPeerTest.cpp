@@ -111,7 +111,9 @@ TEST_F(BrokerAttemptsTest, TheMainQueueKeepsItsPaceWhileAttemptsGoOn) {
     EXPECT_EQ(*result, c.result);
     EXPECT_TRUE(onMain);
     EXPECT_GE(resolver->calls(), c.attempts);
-    if (c.reachable) EXPECT_EQ(connection->connectionState(), Connection::kConnected);
+    if (c.reachable) {
+      EXPECT_EQ(connection->connectionState(), Connection::kConnected);
+    }
     connection->close();
     resolver->release();
     connection.reset();
