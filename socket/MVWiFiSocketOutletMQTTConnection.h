@@ -43,6 +43,8 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   ~MVWiFiSocketOutletMQTTConnection();
 
   int32_t connectionState() const { return state_.load(); }
+  // close() came after the last connect().
+  bool closed() const { return closed_; }
   const std::string& clientId() const { return clientId_; }
   platform::MqttClient& client() { return *client_; }
 
