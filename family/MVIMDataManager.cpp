@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "net/MVNetUtil.h"
+#include "platform/Json.h"
 #include "store/MVDataManager.h"
 
 namespace {
@@ -84,10 +85,9 @@ Json bound(const std::optional<std::string>& text) { return Json(text.value_or(s
 
 std::string currentImToken() { return MVDataManager::getCurUserImToken().value_or(std::string()); }
 
-int64_t numberOf(const Json& value) {
-  if (value.is_number()) return value.get<int64_t>();
-  return 0;
-}
+// A number as a 64-bit integer (a float cut toward zero); 0 for anything
+// else, also for a number no 64-bit integer holds.
+int64_t numberOf(const Json& value) { return platform::jsonNumber<int64_t>(value).value_or(0); }
 
 struct SharedSlot {
   std::once_flag once;

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/Json.h"
+
 MV_MODEL_FIELDS(MVManagerTimerRemote, "tb_manager_timer_remote", MV_FIELD(_enable), MV_FIELD(_commandId),
                 MV_FIELD(_taskId), MV_FIELD(_imToken), MV_FIELD(_timerTaskType), MV_FIELD(_at), MV_FIELD(_weekAt),
                 MV_FIELD(_infrared), MV_FIELD(_desc))
@@ -26,13 +28,6 @@ Json splitDays(const std::string& text) {
   return days;
 }
 
-std::string dayText(const Json& day) {
-  if (day.is_string()) return day.get<std::string>();
-  if (day.is_number_integer()) return std::to_string(day.get<int64_t>());
-  if (day.is_number()) return std::to_string(static_cast<int64_t>(day.get<double>()));
-  return std::string();
-}
-
 }  // namespace
 
 void MVManagerTimerRemote::setObject(const Json& value, const std::string& key) {
@@ -46,10 +41,15 @@ void MVManagerTimerRemote::setObject(const Json& value, const std::string& key) 
 Json MVManagerTimerRemote::objectForKey(const std::string& key) const {
   if (key == "weekAt") {
     if (!_weekAt || !_weekAt->is_array()) return Json(std::string());
+    // A day given as a number no 64-bit integer holds is left out.
     std::string text;
-    for (size_t i = 0; i < _weekAt->size(); ++i) {
-      if (i > 0) text += ",";
-      text += dayText((*_weekAt)[i]);
+    bool first = true;
+    for (const Json& day : *_weekAt) {
+      const auto dayText = platform::jsonIntegerText(day);
+      if (!dayText && day.is_number()) continue;
+      if (!first) text += ",";
+      first = false;
+      text += dayText.value_or(std::string());
     }
     return Json(text);
   }
@@ -61,7 +61,7 @@ Json MVManagerTimerRemote::weekDays() const {
   if (!_weekAt || !_weekAt->is_array()) return days;
   for (const auto& day : *_weekAt) {
     if (day.is_number_integer()) {
-      days.push_back(day.get<int64_t>());
+      if (const auto number = platform::jsonNumber<int64_t>(day)) days.push_back(*number);
     } else if (day.is_string()) {
       const auto& text = day.get_ref<const std::string&>();
       if (text.empty() || text.size() > 9) continue;

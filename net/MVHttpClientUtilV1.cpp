@@ -2,10 +2,13 @@
 #include "net/MVHttpClientUtilV1.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "model/MVModel.h"
 #include "net/MVDoVavSdk.h"
+#include "platform/Json.h"
 
 namespace {
 
@@ -24,17 +27,18 @@ std::string lower(std::string text) {
   return text;
 }
 
-// Numbers as themselves, numeric text as its integer value, anything else 0.
-int32_t intValue(const Json& value) {
-  try {
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    if (value.is_number_integer()) return static_cast<int32_t>(value.get<int64_t>());
-    if (value.is_number()) return static_cast<int32_t>(value.get<double>());
-    if (value.is_string()) {
-      const std::string text = value.get<std::string>();
-      return static_cast<int32_t>(std::strtoll(text.c_str(), nullptr, 10));
-    }
-  } catch (...) {
+// A whole-number field of a reply: true and false as 1 and 0, a number or
+// the leading digits of a text in int32 range, 0 for other kinds; nothing for
+// a number outside that range (or not finite), which makes the reply unusable.
+std::optional<int32_t> intValue(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_number()) return platform::jsonNumber<int32_t>(value);
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || !std::in_range<int32_t>(number)) return std::nullopt;
+    return static_cast<int32_t>(number);
   }
   return 0;
 }
@@ -154,13 +158,27 @@ MVWebResponseParam MVHttpClientUtilV1::responseFromObject(const Json& inner) {
     param.setResultType(-1);
     return param;
   }
-  if (auto it = inner.find("responseType"); it != inner.end()) param.setResponseType(intValue(*it));
+  if (auto it = inner.find("responseType"); it != inner.end()) {
+    const auto type = intValue(*it);
+    if (!type) {
+      param.setResultType(-1);
+      return param;
+    }
+    param.setResponseType(*type);
+  }
   auto data = inner.find("data");
   if (data == inner.end() || !data->is_object()) {
     param.setResultType(-1);
     return param;
   }
-  if (auto it = data->find("resultType"); it != data->end()) param.setResultType(intValue(*it));
+  if (auto it = data->find("resultType"); it != data->end()) {
+    const auto result = intValue(*it);
+    if (!result) {
+      param.setResultType(-1);
+      return param;
+    }
+    param.setResultType(*result);
+  }
   if (auto it = data->find("concernObj"); it != data->end()) param.setData(*it);
   if (auto it = data->find("extraParams"); it != data->end()) param.setExtraData(*it);
   return param;

@@ -44,7 +44,9 @@ class MVHttpClientUtilV1 {
   // The inner text of a reply envelope; on failure nothing and `error`.
   static std::optional<std::string> extractResponseParam(const std::optional<Json>& reply, std::string_view key,
                                                          std::optional<MVError>* error);
-  // Fills a reply record from an inner reply object.
+  // Fills a reply record from an inner reply object. A reply that is no
+  // object, lacks "data", or whose responseType or resultType is a number
+  // outside int32 (or not finite) is an error: resultType -1.
   static MVWebResponseParam responseFromObject(const Json& inner);
 
   // The server's locale name of a language index ("en" outside the table).

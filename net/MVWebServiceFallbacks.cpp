@@ -9,6 +9,7 @@
 #include "model/MVIrKey.h"
 #include "model/MVRemoteUtil.h"
 #include "net/MVNetUtil.h"
+#include "platform/Json.h"
 #include "store/MVDataManager.h"
 
 namespace {
@@ -31,14 +32,6 @@ std::optional<Json> latestObject(const MVWebService& service) {
   const auto& data = service.requestData();
   if (!data || !data->is_object()) return std::nullopt;
   return *data;
-}
-
-// The text of a brand number as the lists carry it (text or number).
-std::optional<std::string> brandText(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
-  if (value.is_number()) return std::to_string(static_cast<int64_t>(value.get<double>()));
-  return std::nullopt;
 }
 
 // `first` followed by `second`, either of which may be missing.
@@ -232,7 +225,8 @@ bool MVWebServiceFallbacks::searchReplied(MVWebService& service, const WebServic
   int64_t serverDegree = 0;
   if (answer.response) {
     const Json& extra = answer.response->extraData();
-    if (auto it = extra.find("degree"); it != extra.end() && it->is_number()) serverDegree = it->get<int64_t>();
+    // A degree that is no number a 64-bit integer holds counts as none.
+    if (auto it = extra.find("degree"); it != extra.end()) serverDegree = platform::jsonNumber<int64_t>(*it).value_or(0);
   }
   const int32_t kept = service.localSearchPageIndex();
   if (kept == -1) service.setLocalSearchPageIndex(0);
@@ -296,7 +290,7 @@ bool MVWebServiceFallbacks::matchBeforeSending(MVWebService& service, const Json
   if (oneBrandAir) {
     // Air conditioners without a display are hard to test by their screen:
     // they come right after the first few matches.
-    Remotes noScreen = db_->getNoScreenAirRemotes(brandText((*info->_brand_numbers)[0]));
+    Remotes noScreen = db_->getNoScreenAirRemotes(platform::jsonIntegerText((*info->_brand_numbers)[0]));
     if (nonEmpty(noScreen)) {
       if (result.empty()) {
         result = *noScreen;

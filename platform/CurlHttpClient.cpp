@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -24,6 +25,8 @@ namespace {
 // libcurl and what it brings (TLS, HTTP/2, Kerberos, LDAP ...) is loaded
 // with the first client, not with the program: most launches never reach
 // the network before their first frame.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
 struct CurlLibrary {
   decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
   decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
@@ -45,29 +48,57 @@ struct CurlLibrary {
 std::once_flag gCurlInit;
 const CurlLibrary* gCurl = nullptr;  // set once; null when libcurl is missing
 
+// Looks up one entry point; a missing one is named on standard error.
+template <class F>
+bool bindCurlSymbol(void* handle, const char* library, const char* symbol, F& out) {
+  out = reinterpret_cast<F>(::dlsym(handle, symbol));
+  if (out) return true;
+  const char* why = ::dlerror();
+  std::fprintf(stderr, "http: %s cannot be used, no request can go out: %s\n", library,
+               why ? why : symbol);
+  return false;
+}
+
+// Loads `library` and its entry points. When it cannot be loaded, or lacks
+// one of them (too old), one line on standard error says why and nothing is
+// returned: every request then fails as the server not being reachable.
+std::unique_ptr<CurlLibrary> openCurl(const char* library) {
+  void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = ::dlerror();
+    std::fprintf(stderr, "http: %s cannot be loaded, no request can go out: %s\n", library,
+                 why ? why : "unknown reason");
+    return nullptr;
+  }
+  ::dlerror();  // what an earlier call left
+  auto lib = std::make_unique<CurlLibrary>();
+  if (!bindCurlSymbol(handle, library, "curl_easy_cleanup", lib->easy_cleanup)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_easy_getinfo", lib->easy_getinfo)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_easy_init", lib->easy_init)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_easy_setopt", lib->easy_setopt)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_global_init", lib->global_init)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_multi_add_handle", lib->multi_add_handle)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_multi_cleanup", lib->multi_cleanup)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_multi_info_read", lib->multi_info_read)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_multi_init", lib->multi_init)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_multi_perform", lib->multi_perform)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_multi_poll", lib->multi_poll)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_multi_remove_handle", lib->multi_remove_handle)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_multi_wakeup", lib->multi_wakeup)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_slist_append", lib->slist_append)) return nullptr;
+  if (!bindCurlSymbol(handle, library, "curl_slist_free_all", lib->slist_free_all)) return nullptr;
+  return lib;
+}
+
 const CurlLibrary* loadCurl() {
   std::call_once(gCurlInit, [] {
-    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return;
-    static CurlLibrary lib;
-    lib.easy_cleanup = reinterpret_cast<decltype(&::curl_easy_cleanup)>(::dlsym(handle, "curl_easy_cleanup"));
-    lib.easy_getinfo = reinterpret_cast<decltype(&::curl_easy_getinfo)>(::dlsym(handle, "curl_easy_getinfo"));
-    lib.easy_init = reinterpret_cast<decltype(&::curl_easy_init)>(::dlsym(handle, "curl_easy_init"));
-    lib.easy_setopt = reinterpret_cast<decltype(&::curl_easy_setopt)>(::dlsym(handle, "curl_easy_setopt"));
-    lib.global_init = reinterpret_cast<decltype(&::curl_global_init)>(::dlsym(handle, "curl_global_init"));
-    lib.multi_add_handle = reinterpret_cast<decltype(&::curl_multi_add_handle)>(::dlsym(handle, "curl_multi_add_handle"));
-    lib.multi_cleanup = reinterpret_cast<decltype(&::curl_multi_cleanup)>(::dlsym(handle, "curl_multi_cleanup"));
-    lib.multi_info_read = reinterpret_cast<decltype(&::curl_multi_info_read)>(::dlsym(handle, "curl_multi_info_read"));
-    lib.multi_init = reinterpret_cast<decltype(&::curl_multi_init)>(::dlsym(handle, "curl_multi_init"));
-    lib.multi_perform = reinterpret_cast<decltype(&::curl_multi_perform)>(::dlsym(handle, "curl_multi_perform"));
-    lib.multi_poll = reinterpret_cast<decltype(&::curl_multi_poll)>(::dlsym(handle, "curl_multi_poll"));
-    lib.multi_remove_handle = reinterpret_cast<decltype(&::curl_multi_remove_handle)>(::dlsym(handle, "curl_multi_remove_handle"));
-    lib.multi_wakeup = reinterpret_cast<decltype(&::curl_multi_wakeup)>(::dlsym(handle, "curl_multi_wakeup"));
-    lib.slist_append = reinterpret_cast<decltype(&::curl_slist_append)>(::dlsym(handle, "curl_slist_append"));
-    lib.slist_free_all = reinterpret_cast<decltype(&::curl_slist_free_all)>(::dlsym(handle, "curl_slist_free_all"));
-    if (!(lib.easy_cleanup && lib.easy_getinfo && lib.easy_init && lib.easy_setopt && lib.global_init && lib.multi_add_handle && lib.multi_cleanup && lib.multi_info_read && lib.multi_init && lib.multi_perform && lib.multi_poll && lib.multi_remove_handle && lib.multi_wakeup && lib.slist_append && lib.slist_free_all)) return;
-    if (lib.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
-    gCurl = &lib;
+    static std::unique_ptr<CurlLibrary> lib = openCurl(kCurlLibrary);
+    if (!lib) return;
+    if (lib->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      std::fprintf(stderr, "http: %s could not be started, no request can go out\n", kCurlLibrary);
+      return;
+    }
+    gCurl = lib.get();
   });
   return gCurl;
 }
@@ -344,6 +375,8 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
     });
   }
 };
+
+bool CurlHttpClient::libraryUsable(const char* library) { return openCurl(library) != nullptr; }
 
 CurlHttpClient::CurlHttpClient() : impl_(std::make_shared<Impl>()) {
   // Without libcurl every request fails at once.

@@ -104,6 +104,11 @@ class CurlHttpClient final : public HttpClient {
   // "a=1&b=x%20y": each name and value percent-encoded, in order.
   static std::string encodeForm(const HttpFields& fields);
 
+  // Whether `library` loads and has every entry point the client calls; when
+  // not, one line on standard error names it and the loader's reason (as the
+  // first client does for libcurl.so.4). It stays loaded.
+  static bool libraryUsable(const char* library);
+
  private:
   struct Impl;
   std::shared_ptr<Impl> impl_;

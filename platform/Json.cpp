@@ -64,4 +64,11 @@ std::string dumpJson(const Json& value) { return dumpWithIndent(value, -1); }
 
 std::string dumpJsonPretty(const Json& value) { return dumpWithIndent(value, 4); }
 
+std::optional<std::string> jsonIntegerText(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_unsigned()) return std::to_string(value.get<uint64_t>());
+  if (const auto number = jsonNumber<int64_t>(value)) return std::to_string(*number);
+  return std::nullopt;
+}
+
 }  // namespace platform

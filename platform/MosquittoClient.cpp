@@ -3,9 +3,11 @@
 
 #include <mosquitto.h>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
-#include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/ServiceSlot.h"
@@ -21,22 +23,35 @@ int failureResult(int rc) { return rc != 0 ? rc : MOSQ_ERR_NO_CONN; }
 
 }  // namespace
 
+// What may block (stopping the network thread of an earlier connection,
+// resolving the broker's host, opening the socket) runs on the client's own
+// worker thread, never on the caller's: connect() and disconnect() only queue
+// their step and return. Subscribing, unsubscribing and publishing go through
+// the same queue, so that they follow the connection step asked for before.
+//
 // Three locks, none held while a handler runs:
-//  - `op` serialises connect, disconnect and destruction (the calls that
-//    start or join the network thread);
+//  - `jobs` guards the worker's queue;
 //  - `state` guards the flags and the handlers;
 //  - `subs` guards the acknowledgements waiting for their SUBACK, and is held
 //    across mosquitto_subscribe so that a quick SUBACK finds its entry.
 struct MosquittoClient::Impl {
   MqttSettings settings;
+  HostResolver resolve;
   mosquitto* mosq = nullptr;
 
-  std::mutex op;
+  std::mutex jobs;
+  std::condition_variable jobsChanged;
+  std::deque<std::function<void()>> queue;
+  bool quitting = false;
+  std::thread worker;
+
+  // Worker only (and the destructor, once the worker has ended).
   bool threadStarted = false;
 
   std::mutex state;
   bool connected = false;
-  bool attempting = false;
+  bool connectQueued = false;  // a connection step waits in the queue
+  bool attempting = false;     // a connection is being made
   // Events of a network thread that is being stopped are not reported.
   bool silenced = false;
   ConnectionHandler onConnection;
@@ -59,7 +74,36 @@ struct MosquittoClient::Impl {
     if (auto h = handler(&Impl::onDisconnect)) h();
   }
 
-  // Stops the network thread of an earlier connection (the caller holds `op`).
+  void post(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(jobs);
+      queue.push_back(std::move(job));
+    }
+    jobsChanged.notify_one();
+  }
+
+  // The worker: runs the queued steps in order until the client goes; what
+  // is still queued then runs too, except connection steps.
+  void runJobs() {
+    while (true) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(jobs);
+        jobsChanged.wait(lock, [this] { return quitting || !queue.empty(); });
+        if (queue.empty()) return;
+        job = std::move(queue.front());
+        queue.pop_front();
+      }
+      job();
+    }
+  }
+
+  bool isQuitting() {
+    std::lock_guard<std::mutex> lock(jobs);
+    return quitting;
+  }
+
+  // Stops the network thread of an earlier connection.
   void stopThread() {
     if (!threadStarted) return;
     {
@@ -72,7 +116,49 @@ struct MosquittoClient::Impl {
     std::lock_guard<std::mutex> lock(state);
     silenced = false;
     connected = false;
-    attempting = false;
+  }
+
+  // The connection step (worker): a fresh attempt, unless disconnect() came
+  // first. The network thread of an earlier connection (ended, or retrying
+  // on its own) is stopped first so that this one reports.
+  void startConnection() {
+    {
+      std::lock_guard<std::mutex> lock(state);
+      if (!connectQueued) return;
+      connectQueued = false;
+    }
+    if (isQuitting()) return;
+    stopThread();
+    {
+      std::lock_guard<std::mutex> lock(state);
+      attempting = true;
+    }
+    const std::string host = resolve ? resolve(settings.host) : settings.host;
+    {
+      std::lock_guard<std::mutex> lock(state);
+      if (!attempting) return;  // disconnect() came while the host was resolved
+    }
+    const int rc = mosquitto_connect_async(mosq, host.c_str(), settings.port, settings.keepAliveSeconds);
+    if (mosquitto_loop_start(mosq) == MOSQ_ERR_SUCCESS) threadStarted = true;
+    if (rc == MOSQ_ERR_SUCCESS) return;
+    bool report = false;
+    {
+      std::lock_guard<std::mutex> lock(state);
+      report = std::exchange(attempting, false);
+    }
+    if (report) reportConnection(failureResult(rc));
+  }
+
+  // The disconnect step (worker). With a socket open the network thread
+  // reports the end of the connection; without one nothing would, so it is
+  // reported here.
+  void endConnection() {
+    if (mosquitto_disconnect(mosq) == MOSQ_ERR_SUCCESS) return;
+    {
+      std::lock_guard<std::mutex> lock(state);
+      connected = false;
+    }
+    reportDisconnect();
   }
 
   static void onConnect(mosquitto*, void* obj, int rc) {
@@ -104,6 +190,8 @@ struct MosquittoClient::Impl {
   static void onMessageArrived(mosquitto*, void* obj, const mosquitto_message* message) {
     auto* self = static_cast<Impl*>(obj);
     if (!message || !message->topic) return;
+    const size_t limit = self->settings.maxPayloadBytes;
+    if (limit > 0 && message->payloadlen > 0 && static_cast<size_t>(message->payloadlen) > limit) return;
     auto h = self->handler(&Impl::onMessage);
     if (!h) return;
     const auto* bytes = static_cast<const uint8_t*>(message->payload);
@@ -129,9 +217,10 @@ struct MosquittoClient::Impl {
   }
 };
 
-MosquittoClient::MosquittoClient(MqttSettings settings) : impl_(std::make_unique<Impl>()) {
+MosquittoClient::MosquittoClient(MqttSettings settings, HostResolver resolve) : impl_(std::make_unique<Impl>()) {
   std::call_once(gMosquittoInit, [] { mosquitto_lib_init(); });
   impl_->settings = std::move(settings);
+  impl_->resolve = std::move(resolve);
   impl_->mosq = mosquitto_new(impl_->settings.clientId.c_str(), impl_->settings.cleanSession, impl_.get());
   if (!impl_->mosq) return;
   // Requests and replies are small and wait for each other: sent at once.
@@ -140,14 +229,18 @@ MosquittoClient::MosquittoClient(MqttSettings settings) : impl_(std::make_unique
   mosquitto_disconnect_callback_set(impl_->mosq, &Impl::onDisconnected);
   mosquitto_message_callback_set(impl_->mosq, &Impl::onMessageArrived);
   mosquitto_subscribe_callback_set(impl_->mosq, &Impl::onSubscribed);
+  impl_->worker = std::thread([impl = impl_.get()] { impl->runJobs(); });
 }
 
 MosquittoClient::~MosquittoClient() {
   if (!impl_->mosq) return;
   {
-    std::lock_guard<std::mutex> lock(impl_->op);
-    impl_->stopThread();
+    std::lock_guard<std::mutex> lock(impl_->jobs);
+    impl_->quitting = true;
   }
+  impl_->jobsChanged.notify_one();
+  if (impl_->worker.joinable()) impl_->worker.join();
+  impl_->stopThread();
   mosquitto_destroy(impl_->mosq);
 }
 
@@ -173,57 +266,42 @@ void MosquittoClient::connect() {
     impl_->reportConnection(MOSQ_ERR_NOMEM);
     return;
   }
-  std::optional<int> result;
+  bool connected = false;
   {
-    std::lock_guard<std::mutex> opLock(impl_->op);
-    bool connected = false;
-    {
-      std::lock_guard<std::mutex> lock(impl_->state);
-      if (impl_->attempting) return;  // that attempt reports
-      connected = impl_->connected;
-    }
-    if (connected) {
-      result = 0;
-    } else {
-      // A fresh attempt: the network thread of an earlier connection (ended,
-      // or retrying on its own) is stopped first so that this one reports.
-      impl_->stopThread();
-      {
-        std::lock_guard<std::mutex> lock(impl_->state);
-        impl_->attempting = true;
-      }
-      const auto& s = impl_->settings;
-      const int rc = mosquitto_connect_async(impl_->mosq, s.host.c_str(), s.port, s.keepAliveSeconds);
-      if (mosquitto_loop_start(impl_->mosq) == MOSQ_ERR_SUCCESS) impl_->threadStarted = true;
-      if (rc != MOSQ_ERR_SUCCESS) {
-        std::lock_guard<std::mutex> lock(impl_->state);
-        if (impl_->attempting) {
-          impl_->attempting = false;
-          result = failureResult(rc);
-        }
-      }
-    }
+    std::lock_guard<std::mutex> lock(impl_->state);
+    if (impl_->attempting || impl_->connectQueued) return;  // that attempt reports
+    connected = impl_->connected;
+    if (!connected) impl_->connectQueued = true;
   }
-  if (result) impl_->reportConnection(*result);
+  if (connected) {
+    impl_->reportConnection(0);
+    return;
+  }
+  impl_->post([impl = impl_.get()] { impl->startConnection(); });
 }
 
 void MosquittoClient::subscribe(const std::string& topic, int qos, std::function<void()> acknowledged) {
   if (!impl_->mosq) return;
-  std::lock_guard<std::mutex> lock(impl_->subs);
-  int mid = 0;
-  if (mosquitto_subscribe(impl_->mosq, &mid, topic.c_str(), qos) == MOSQ_ERR_SUCCESS && acknowledged) {
-    impl_->acknowledgements[mid] = std::move(acknowledged);
-  }
+  impl_->post([impl = impl_.get(), topic, qos, acknowledged = std::move(acknowledged)]() mutable {
+    std::lock_guard<std::mutex> lock(impl->subs);
+    int mid = 0;
+    if (mosquitto_subscribe(impl->mosq, &mid, topic.c_str(), qos) == MOSQ_ERR_SUCCESS && acknowledged) {
+      impl->acknowledgements[mid] = std::move(acknowledged);
+    }
+  });
 }
 
 void MosquittoClient::unsubscribe(const std::string& topic) {
-  if (impl_->mosq) mosquitto_unsubscribe(impl_->mosq, nullptr, topic.c_str());
+  if (!impl_->mosq) return;
+  impl_->post([impl = impl_.get(), topic] { mosquitto_unsubscribe(impl->mosq, nullptr, topic.c_str()); });
 }
 
 void MosquittoClient::publish(const std::string& topic, const Bytes& payload, int qos, bool retain) {
   if (!impl_->mosq) return;
-  mosquitto_publish(impl_->mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                    payload.empty() ? nullptr : payload.data(), qos, retain);
+  impl_->post([impl = impl_.get(), topic, payload, qos, retain] {
+    mosquitto_publish(impl->mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                      payload.empty() ? nullptr : payload.data(), qos, retain);
+  });
 }
 
 void MosquittoClient::disconnect() {
@@ -231,26 +309,19 @@ void MosquittoClient::disconnect() {
     impl_->reportDisconnect();
     return;
   }
-  bool reportNow = false;
   {
-    std::lock_guard<std::mutex> opLock(impl_->op);
-    {
-      std::lock_guard<std::mutex> lock(impl_->state);
-      impl_->attempting = false;
-    }
-    // With a socket open the network thread reports the end of the
-    // connection; without one nothing would, so it is reported here.
-    reportNow = mosquitto_disconnect(impl_->mosq) != MOSQ_ERR_SUCCESS;
-    if (reportNow) {
-      std::lock_guard<std::mutex> lock(impl_->state);
-      impl_->connected = false;
-    }
+    // An attempt asked for and not made yet is not made; one under way ends.
+    std::lock_guard<std::mutex> lock(impl_->state);
+    impl_->attempting = false;
+    impl_->connectQueued = false;
   }
-  if (reportNow) impl_->reportDisconnect();
+  impl_->post([impl = impl_.get()] { impl->endConnection(); });
 }
 
+MosquittoClientFactory::MosquittoClientFactory(MosquittoClient::HostResolver resolve) : resolve_(std::move(resolve)) {}
+
 std::shared_ptr<MqttClient> MosquittoClientFactory::makeClient(const MqttSettings& settings) {
-  return std::make_shared<MosquittoClient>(settings);
+  return std::make_shared<MosquittoClient>(settings, resolve_);
 }
 
 std::shared_ptr<MqttClientFactory> mqttClientFactory() {

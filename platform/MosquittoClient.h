@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The libmosquitto adapter of MqttClient: one network thread per client
-// (mosquitto_loop_start), asynchronous connects (mosquitto_connect_async).
+// (mosquitto_loop_start), and one worker thread that makes the connections
+// (mosquitto_connect_async) so that no caller waits for a host name or a
+// network thread to stop.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/MqttClient.h"
 
@@ -11,11 +15,16 @@ namespace platform {
 
 // A failed connect_async, or a connection that ends before the broker's
 // CONNACK, is reported as a connection result other than 0. Destroying the
-// client disconnects it and joins its network thread; no event follows. It
-// must not be destroyed on its own network thread.
+// client disconnects it and joins its threads (waiting for a connection step
+// under way); no event follows. It must not be destroyed on one of its own
+// threads.
 class MosquittoClient final : public MqttClient {
  public:
-  explicit MosquittoClient(MqttSettings settings);
+  // The address to connect to for the settings' host, asked on the worker
+  // thread before each attempt; without one libmosquitto resolves the host.
+  using HostResolver = std::function<std::string(const std::string& host)>;
+
+  explicit MosquittoClient(MqttSettings settings, HostResolver resolve = {});
   ~MosquittoClient() override;
   MosquittoClient(const MosquittoClient&) = delete;
   MosquittoClient& operator=(const MosquittoClient&) = delete;
@@ -38,7 +47,11 @@ class MosquittoClient final : public MqttClient {
 
 class MosquittoClientFactory final : public MqttClientFactory {
  public:
+  explicit MosquittoClientFactory(MosquittoClient::HostResolver resolve = {});
   std::shared_ptr<MqttClient> makeClient(const MqttSettings& settings) override;
+
+ private:
+  MosquittoClient::HostResolver resolve_;
 };
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // clean session; no credentials, no TLS, no will.
 //
 // Events (connection result, disconnected, message, subscription
-// acknowledged) arrive on the client's own network thread, or for fakes
+// acknowledged) arrive on one of the client's own threads, or for fakes
 // wherever the test fires them, possibly inside the call that caused them.
 // Receivers hand them to the main queue before they touch anything; no
 // handler may destroy its client.
@@ -12,6 +12,7 @@
 // test has set another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ struct MqttSettings {
   int port = 1883;
   int keepAliveSeconds = 30;
   bool cleanSession = false;
+  // A message whose payload is longer is dropped as it arrives, before it is
+  // copied or handed on; 0 takes any length.
+  size_t maxPayloadBytes = 0;
 };
 
 class MqttClient {

@@ -43,6 +43,8 @@ void MVWiFiSocketOutletHeartBeatDataListener::connect(MVWiFiSocketOutletMQTTConn
 
 void MVWiFiSocketOutletHeartBeatDataListener::start(MVWiFiSocketOutletMQTTConnection::Completion completion) {
   started_ = true;
+  // Started again after close(): its connection is made again.
+  if (connection_->closed()) connection_->connect(nullptr);
   if (!connection_->canSend()) {
     started_ = false;
     if (completion) completion(MVWiFiSocketOutletMQTTConnection::kRefused);

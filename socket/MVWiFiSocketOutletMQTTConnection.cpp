@@ -30,6 +30,7 @@ MVWiFiSocketOutletMQTTConnection::MVWiFiSocketOutletMQTTConnection(std::string c
   settings.port = endpoints.brokerPort;
   settings.keepAliveSeconds = endpoints.keepAliveSeconds;
   settings.cleanSession = false;
+  settings.maxPayloadBytes = MVWiFiSocketOutletResponseUtil::kMaxMessageBytes;
   client_ = platform::mqttClientFactory()->makeClient(settings);
 }
 
@@ -53,7 +54,8 @@ void MVWiFiSocketOutletMQTTConnection::installHandlers() {
       [weak](int result) { onMain(weak, [result](auto& self) { self.onConnectionResult(result); }); });
   client_->setDisconnectHandler([weak] { onMain(weak, [](auto& self) { self.onDisconnected(); }); });
   client_->setMessageHandler([weak](const std::string& topic, const Bytes& payload) {
-    // Nothing this long is read: it is dropped here, before it is copied.
+    // Nothing this long is read: the client drops it as it arrives (one that
+    // does not, here, before it is copied to the main queue).
     if (payload.size() > MVWiFiSocketOutletResponseUtil::kMaxMessageBytes) return;
     onMain(weak, [topic, payload](auto& self) {
       if (auto handler = self.onMessage_) handler(topic, payload);
@@ -63,13 +65,15 @@ void MVWiFiSocketOutletMQTTConnection::installHandlers() {
 
 void MVWiFiSocketOutletMQTTConnection::connect(Completion completion) {
   completion_ = std::move(completion);
+  closed_ = false;
   state_ = kConnecting;
   retrying_ = false;
   client_->connect();
 }
 
 bool MVWiFiSocketOutletMQTTConnection::canSend() {
-  if (state_ == kDisconnected) {
+  // A closed connection stays closed until the owner connects it again.
+  if (state_ == kDisconnected && !closed_) {
     retrying_ = false;
     client_->connect();
   }
@@ -78,6 +82,7 @@ bool MVWiFiSocketOutletMQTTConnection::canSend() {
 }
 
 void MVWiFiSocketOutletMQTTConnection::close() {
+  closed_ = true;
   stopRetrying();
   subscriptions_.clear();
   made_.clear();
@@ -110,9 +115,9 @@ void MVWiFiSocketOutletMQTTConnection::unsubscribe(const std::string& topic) {
 }
 
 void MVWiFiSocketOutletMQTTConnection::onConnectionResult(int result) {
-  // A result that arrives after close() began (the attempt was under way)
-  // does not reopen the channel.
-  if (state_ == kDisconnecting) return;
+  // A result that arrives after close() (the attempt was under way) does
+  // not reopen the channel.
+  if (closed_ || state_ == kDisconnecting) return;
   const bool automatic = std::exchange(retrying_, false);
   if (result == 0) {
     state_ = kConnected;

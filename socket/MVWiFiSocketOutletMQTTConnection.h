@@ -43,6 +43,8 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   ~MVWiFiSocketOutletMQTTConnection();
 
   int32_t connectionState() const { return state_.load(); }
+  // close() came after the last connect().
+  bool closed() const { return closed_; }
   const std::string& clientId() const { return clientId_; }
   platform::MqttClient& client() { return *client_; }
 
@@ -53,11 +55,13 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   // not reported.
   void connect(Completion completion);
   // Whether a request can go out now: in state 0 the client is first asked
-  // to reconnect (its result arrives later); false in state 0 or 3.
+  // to reconnect (its result arrives later), unless the connection was
+  // closed; false in state 0 or 3.
   bool canSend();
   // When not disconnected: state 3 and disconnect; the end of the
   // connection sets state 0. Stops the automatic attempts, the client's own
-  // reconnection and forgets the subscriptions.
+  // reconnection and forgets the subscriptions. The connection stays closed
+  // (no request reopens it, a late result is not taken) until connect().
   void close();
   void setMessageHandler(MessageHandler handler);
   // Subscribes now (or, while disconnected, once connected) and again after
@@ -89,4 +93,5 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   platform::CancelHandle retry_;
   int64_t nextRetryMs_ = kFirstRetryMs;
   bool retrying_ = false;  // the attempt under way is an automatic one
+  bool closed_ = false;    // close() came after the last connect()
 };

@@ -238,7 +238,7 @@ void MVWiFiSocketOutletResponseUtil::onGetTimerTask(const Streams& streams, cons
   const Json* list = value ? member(*value, "streams") : nullptr;
   if (!list || !list->is_array()) return callback(s0->_errorcode, std::nullopt);
   auto tasks = recordsOfList<MVWiFiSocketOutletTimerTask>(*list);
-  std::erase_if(tasks, [](const auto& task) { return !task || !task->hasUsableTime(); });
+  std::erase_if(tasks, [](const auto& task) { return !task || !task->isUsable(); });
   callback(0, tasks);
 }
 

@@ -96,8 +96,8 @@ class MVWiFiSocketOutletResponseUtil {
   static void onLearnIR(const Streams& streams, const IrDataCallback& callback);
   // 1302, 1301, 1303, 1304 from every successful stream; 100 when none was set.
   static void onGetSwicthStatus(const Streams& streams, const SwitchStatusCallback& callback);
-  // 210: the tasks under the value's "streams"; a task whose time a date
-  // cannot hold (MVWiFiSocketOutletTimerTask::hasUsableTime) is left out.
+  // 210: the tasks under the value's "streams"; an unusable task
+  // (MVWiFiSocketOutletTimerTask::isUsable) is left out.
   static void onGetTimerTask(const Streams& streams, const TimerTasksCallback& callback);
   // 1200: the task of the value object.
   static void onGetConstTempTask(const Streams& streams, const ConstTempCallback& callback);

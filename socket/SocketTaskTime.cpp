@@ -318,10 +318,8 @@ std::string getTimeStringWithTimeAt(int64_t at, int32_t type, Date now, const st
 std::optional<int64_t> actionNumber(const TaskPtr& task) {
   if (!task || !task->_action || !task->_action->_value) return std::nullopt;
   const Json& value = *task->_action->_value;
-  if (value.is_number_integer()) return value.get<int64_t>();
-  if (value.is_number()) return static_cast<int64_t>(value.get<double>());
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  return std::nullopt;
+  return platform::jsonNumber<int64_t>(value);
 }
 
 int64_t actionInteger(const TaskPtr& task) {

@@ -142,7 +142,9 @@ std::string getTimeStringWithTimeAt(int64_t at, int32_t type, Date now, const st
 
 // ---- action values
 
-// The action's value as a number, when it is one.
+// The action's value as a number, when it is one: an integer, a float cut
+// toward zero, true and false as 1 and 0; nothing for other kinds and for a
+// number no 64-bit integer holds (a task read with one is unusable).
 std::optional<int64_t> actionNumber(const TaskPtr& task);
 // The action's value read as an integer: the number, or 0 for anything else.
 int64_t actionInteger(const TaskPtr& task);

@@ -7,6 +7,7 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/Clock.h"
+#include "platform/Json.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -219,7 +220,7 @@ void MVDataManager::updateMVManager(const Ptr<MVManager>& hub) {
   for (auto& entry : list) {
     if (!entry.is_object()) continue;
     auto group = entry.find("groupId");
-    if (group == entry.end() || !group->is_number() || group->get<int64_t>() != hub->_groupId) continue;
+    if (group == entry.end() || platform::jsonNumber<int64_t>(*group) != hub->_groupId) continue;
     entry = dict;
     replaced = true;
     break;
@@ -305,7 +306,7 @@ MVDataManager::List<MVWiFiSocketOutletTimerTask> MVDataManager::getLocalTimerTas
   auto it = stored->find(*token + "+" + *deviceToken);
   if (it == stored->end()) return {};
   auto tasks = MVWiFiSocketOutletTimerTask::objectsWithDictionaryArray(*it);
-  // As for the socket's own list: a task whose time a date cannot hold is left out.
-  std::erase_if(tasks, [](const auto& task) { return !task || !task->hasUsableTime(); });
+  // As for the socket's own list: an unusable task is left out.
+  std::erase_if(tasks, [](const auto& task) { return !task || !task->isUsable(); });
   return tasks;
 }

@@ -6,6 +6,7 @@
 
 #include "model/MVRemoteUtil.h"
 #include "net/MVNetUtil.h"
+#include "platform/Json.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -457,8 +458,7 @@ namespace {
 int64_t storedLong(const char* key) {
   auto value = platform::UserDefaults::standard().objectForKey(key);
   if (!value) return 0;
-  if (value->is_number_integer() || value->is_number_unsigned()) return value->get<int64_t>();
-  if (value->is_number_float()) return static_cast<int64_t>(value->get<double>());
+  if (value->is_number()) return platform::jsonNumber<int64_t>(*value).value_or(0);
   if (value->is_string()) {
     try {
       size_t used = 0;

@@ -14,6 +14,7 @@
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Json.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
@@ -78,7 +79,7 @@ bool storedFlag(const std::string& key) {
 int64_t storedSeconds(const std::string& key) {
   const auto value = defaults().objectForKey(key);
   if (!value) return 0;
-  if (value->is_number()) return static_cast<int64_t>(value->get<double>());
+  if (value->is_number()) return platform::jsonNumber<int64_t>(*value).value_or(0);
   if (!value->is_string()) return 0;
   const std::string text = value->get<std::string>();
   char* end = nullptr;

@@ -335,24 +335,20 @@ void AddTimerTaskViewController::saveTimeAction() {
     addTimerTasks.push_back(
         onceOrDailyTask(nowSeconds, infraredRepeatSegment_->selectedSegmentIndex(), action, *infraredTime_, 0));
   }
-  auto& tasks = *serviceTimerTasks_;
-  if (editTasks_) {
-    std::erase_if(tasks, [this](const TaskPtr& t) { return t && t->_id_seq == idSeq_; });
-  }
-  addTimerTasks.insert(addTimerTasks.end(), tasks.begin(), tasks.end());
+  // The edited timer's tasks are replaced by the new ones, in front of the others.
+  const TaskList kept = tasksWithout([this](const TaskPtr& t) { return editTasks_ && t && t->_id_seq == idSeq_; });
+  addTimerTasks.insert(addTimerTasks.end(), kept.begin(), kept.end());
   if (addTimerTasks.size() > kMaxTasks) {
     ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToastSeconds);
     return;
   }
-  sendTasks(std::make_shared<const TaskList>(std::move(addTimerTasks)), platform::localized("定时任务设置成功"),
-            platform::localized("定时任务设置失败"));
+  sendTasks(std::move(addTimerTasks), platform::localized("定时任务设置成功"), platform::localized("定时任务设置失败"));
 }
 
 void AddTimerTaskViewController::btnDeleteAction() {
   const auto first = firstEditTask();
   if (!first) return;
   const int32_t idSeq = first->_id_seq;
-  std::erase_if(*serviceTimerTasks_, [idSeq](const SocketTaskTime::TaskPtr& t) { return t && t->_id_seq == idSeq; });
-  sendTasks(std::make_shared<const TaskList>(*serviceTimerTasks_), platform::localized("定时任务删除成功"),
-            platform::localized("定时任务删除失败"));
+  sendTasks(tasksWithout([idSeq](const SocketTaskTime::TaskPtr& t) { return t && t->_id_seq == idSeq; }),
+            platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"));
 }

@@ -42,8 +42,18 @@ void TimerEditorViewController::didSelectAirRemoteHasScreen(const std::shared_pt
   adoptSignal(socket_screens::signalOfAirPower(remote, key, power));
 }
 
-void TimerEditorViewController::sendTasks(std::shared_ptr<const TaskList> tasks, const std::string& success,
-                                          const std::string& failure) {
+TimerEditorViewController::TaskList TimerEditorViewController::tasksWithout(
+    const std::function<bool(const SocketTaskTime::TaskPtr&)>& edited) const {
+  TaskList kept;
+  if (!serviceTimerTasks_) return kept;
+  for (const auto& task : *serviceTimerTasks_) {
+    if (!edited(task)) kept.push_back(task);
+  }
+  return kept;
+}
+
+void TimerEditorViewController::sendTasks(TaskList list, const std::string& success, const std::string& failure) {
+  auto tasks = std::make_shared<const TaskList>(std::move(list));
   auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto done = [weak, spinner, tasks, success, failure](int32_t code) {
@@ -55,6 +65,7 @@ void TimerEditorViewController::sendTasks(std::shared_ptr<const TaskList> tasks,
       return;
     }
     ui::showToast(success, self->view().get(), kToastSeconds);
+    if (self->serviceTimerTasks_) *self->serviceTimerTasks_ = *tasks;
     if (auto store = MVDataManager::sharedManager()) {
       store->setLocalTimerTask(*tasks, self->socket_ ? self->socket_->_token : std::nullopt);
     }

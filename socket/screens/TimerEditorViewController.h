@@ -5,6 +5,7 @@
 // signal chosen through the remote picker, and sending the socket's list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,10 +55,15 @@ class TimerEditorViewController : public ui::ViewController,
   void chooseSignal();
   // Where the editor shows the text of a chosen signal.
   virtual void showSignalText(const std::string& text) = 0;
-  // Sends the socket's whole list under a spinner. On 0 a toast `success`,
-  // the list (as it is then) stored as the socket's local list, and the
-  // editor closes; otherwise a toast `failure`.
-  void sendTasks(std::shared_ptr<const TaskList> tasks, const std::string& success, const std::string& failure);
+  // A copy of the list screen's list without the tasks `edited` picks: the
+  // start of the list to send (the shared list changes only once the socket
+  // has taken the new one).
+  TaskList tasksWithout(const std::function<bool(const SocketTaskTime::TaskPtr&)>& edited) const;
+  // Sends `tasks` as the socket's whole list under a spinner. On 0 a toast
+  // `success`, the list screen's list becomes `tasks`, which is also stored
+  // as the socket's local list, and the editor closes; otherwise a toast
+  // `failure` and nothing changes.
+  void sendTasks(TaskList tasks, const std::string& success, const std::string& failure);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   std::shared_ptr<TaskList> serviceTimerTasks_ = std::make_shared<TaskList>();

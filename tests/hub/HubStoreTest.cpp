@@ -9,6 +9,7 @@
 #include "family/MVIMDataManager.h"
 #include "hub/MVManagerData.h"
 #include "platform/UserDefaults.h"
+#include "support/OutsideNumbers.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
 
@@ -85,6 +86,22 @@ TEST_F(HubStore, TimedTasksRoundTripAndLoadEarliestFirst) {
             std::optional<Json>(Json("1,3")));
   store()->removeTimerRemote(task("k200", "me", 0));
   EXPECT_EQ(keysOf("me"), (std::vector<std::string>{"k100", "k300"}));
+}
+
+TEST_F(HubStore, AReplysDayThatNoIntegerHoldsIsLeftOutOfTheStoredRow) {
+  // The stored "weekAt" of a reply's task whose days are the number and 2.
+  const std::vector<std::string> expected = {
+      "0,2", "-1,2", "2147483647,2", "2147483648,2", "4294967296,2", "-4294967298,2", "1,2", "2", "2", "42,2",
+  };
+  testing_support::forEachOutsideNumber(expected, [&](const Json& number, const std::string& stored, size_t i) {
+    const std::string key = "n" + std::to_string(i);
+    auto read = MVManagerTimerRemote::objectWithDictionary(
+        Json{{"commandId", key}, {"imToken", "me"}, {"at", 100}, {"weekAt", Json::array({number, 2})}});
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(store()->saveTimerRemote(read));
+    EXPECT_EQ(store()->db()->fetchScalar("SELECT weekAt FROM tb_manager_timer_remote WHERE commandId='" + key + "'"),
+              std::optional<Json>(Json(stored)));
+  });
 }
 
 TEST_F(HubStore, SettingTheListReplacesOnlyTheCurrentAccountsTasks) {

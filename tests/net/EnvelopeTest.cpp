@@ -15,6 +15,7 @@
 #include "net/MVHttpClientUtilV1.h"
 #include "platform/DeviceFacts.h"
 #include "platform/UserDefaults.h"
+#include "support/OutsideNumbers.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -218,6 +219,24 @@ TEST_F(EnvelopeTest, InnerReplyShapes) {
   EXPECT_TRUE(odd->extraData().empty());
 
   EXPECT_FALSE(open("not json"));
+}
+
+TEST_F(EnvelopeTest, NumbersOutsideInt32MakeTheReplyAnError) {
+  // What each number reads as in "resultType" and in "responseType" (a
+  // reply whose own result is 0); nothing: refused, the reply an error (-1).
+  const std::vector<std::optional<int32_t>> expected = {
+      0, -1, 2147483647, std::nullopt, std::nullopt, std::nullopt, 1, std::nullopt, std::nullopt, 42,
+  };
+  testing_support::forEachOutsideNumber(expected, [](const Json& number, std::optional<int32_t> read, size_t) {
+    const auto result =
+        MVHttpClientUtilV1::responseFromObject(Json{{"responseType", 1}, {"data", {{"resultType", number}}}});
+    EXPECT_EQ(result.resultType(), read.value_or(-1));
+    const auto type = MVHttpClientUtilV1::responseFromObject(Json{{"responseType", number}, {"data", {{"resultType", 0}}}});
+    EXPECT_EQ(type.resultType(), read ? 0 : -1);
+    if (read) EXPECT_EQ(type.responseType(), *read);
+  });
+  // A numeric text beyond int32 is refused as well.
+  EXPECT_EQ(MVHttpClientUtilV1::responseFromObject(Json{{"data", {{"resultType", "4294967296"}}}}).resultType(), -1);
 }
 
 TEST_F(EnvelopeTest, LanguageIndexFromAppleLanguages) {

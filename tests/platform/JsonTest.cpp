@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -92,4 +94,42 @@ TEST(Base64Test, EncodingRoundTripsEveryLength) {
 }
 
 }  // namespace
+TEST(JsonTest, NumbersFromOutsideAreCheckedAgainstTheTargetsRange) {
+  struct Case {
+    const char* name;
+    Json value;
+    std::optional<int32_t> int32;
+    std::optional<int64_t> int64;
+    std::optional<uint16_t> uint16;
+  };
+  const double two63 = 9223372036854775808.0;
+  const std::vector<Case> cases = {
+      {"int32 edges", Json(-2147483648LL), INT32_MIN, -2147483648LL, std::nullopt},
+      {"past int32", Json(2147483648LL), std::nullopt, 2147483648LL, std::nullopt},
+      {"uint16 end", Json(65535), 65535, 65535, 65535},
+      {"past uint16", Json(65536), 65536, 65536, std::nullopt},
+      {"past int64 (unsigned)", Json(uint64_t{9223372036854775808ULL}), std::nullopt, std::nullopt, std::nullopt},
+      {"fraction toward zero", Json(-2.9), -2, -2, std::nullopt},
+      {"small negative fraction", Json(-0.5), 0, 0, 0},
+      {"2^63 as a float", Json(two63), std::nullopt, std::nullopt, std::nullopt},
+      {"-2^63 as a float", Json(-two63), std::nullopt, INT64_MIN, std::nullopt},
+      {"infinity", Json(std::numeric_limits<double>::infinity()), std::nullopt, std::nullopt, std::nullopt},
+      {"not a number", Json(std::numeric_limits<double>::quiet_NaN()), std::nullopt, std::nullopt, std::nullopt},
+      {"text", Json("7"), std::nullopt, std::nullopt, std::nullopt},
+      {"true", Json(true), std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::jsonNumber<int32_t>(c.value), c.int32);
+    EXPECT_EQ(platform::jsonNumber<int64_t>(c.value), c.int64);
+    EXPECT_EQ(platform::jsonNumber<uint16_t>(c.value), c.uint16);
+  }
+  EXPECT_EQ(platform::jsonNumber<double>(Json(1e300)), 1e300);
+  EXPECT_EQ(platform::jsonNumber<float>(Json(1e300)), std::nullopt);
+  EXPECT_EQ(platform::jsonIntegerText(Json(uint64_t{18446744073709551615ULL})), "18446744073709551615");
+  EXPECT_EQ(platform::jsonIntegerText(Json(-7.9)), "-7");
+  EXPECT_EQ(platform::jsonIntegerText(Json(1e300)), std::nullopt);
+  EXPECT_EQ(platform::jsonIntegerText(Json::array()), std::nullopt);
+}
+
 }  // namespace platform

@@ -17,7 +17,9 @@
 #include "socket/MVWiFiSocketOutletSleepCurve.h"
 #include "socket/MVWiFiSocketOutletSwitchStatus.h"
 #include "socket/MVWiFiSocketOutletTimerTask.h"
+#include "socket/SocketTaskTime.h"
 #include "socket/sim/SimSocketDevice.h"
+#include "support/OutsideNumbers.h"
 #include "SocketTaskCodes.h"
 
 namespace response_util_test {
@@ -303,6 +305,28 @@ TEST(ResponseUtil, TimerTasks) {
     });
     EXPECT_EQ(calls, 1);
   }
+}
+
+TEST(ResponseUtil, ATaskWhoseActionValueNoIntegerHoldsIsLeftOut) {
+  // The action's number of the one task read; nothing: the task is left out.
+  const std::vector<std::optional<int64_t>> expected = {
+      0, -1, 2147483647, 2147483648LL, 4294967296LL, -4294967298LL, 1, std::nullopt, std::nullopt, 42,
+  };
+  testing_support::forEachOutsideNumber(expected, [](const Json& number, std::optional<int64_t> read, size_t) {
+    const Json task = {{"type", 0}, {"at", 1623837600}, {"action", {{"id", 1302}, {"value", number}}}};
+    const Json reply = {{"streams", Json::array({{{"id", 210}, {"value", {{"streams", Json::array({task})}}}}})}};
+    std::optional<MVWiFiSocketOutletTimerTaskList> list;
+    Util::onGetTimerTask(streamsOf(reply.dump()), [&](int32_t code, const auto& tasks) {
+      EXPECT_EQ(code, 0);
+      list = tasks;
+    });
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), read ? 1u : 0u);
+    if (!read) return;
+    // A numeric text is no number, and reads as its integer.
+    EXPECT_EQ(SocketTaskTime::actionNumber(list->front()), number.is_string() ? std::nullopt : read);
+    EXPECT_EQ(SocketTaskTime::actionInteger(list->front()), *read);
+  });
 }
 
 TEST(ResponseUtil, LearnedSignal) {

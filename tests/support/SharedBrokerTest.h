@@ -12,7 +12,10 @@
 
 namespace testing_support {
 
-class SharedBrokerTest : public ::testing::Test {
+// `Base` is the fixture the suite builds on (a screen test's stage, say);
+// its SetUp runs first.
+template <class Base>
+class SharedBrokerOn : public Base {
  protected:
   static void SetUpTestSuite() {
     broker_ = new MosquittoBroker();
@@ -22,10 +25,15 @@ class SharedBrokerTest : public ::testing::Test {
     delete broker_;
     broker_ = nullptr;
   }
-  void SetUp() override { ASSERT_EQ(startError_, "") << startError_; }
+  void SetUp() override {
+    Base::SetUp();
+    ASSERT_EQ(startError_, "") << startError_;
+  }
 
   static inline MosquittoBroker* broker_ = nullptr;
   static inline std::string startError_;
 };
+
+class SharedBrokerTest : public SharedBrokerOn<::testing::Test> {};
 
 }  // namespace testing_support

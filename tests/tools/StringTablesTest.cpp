@@ -153,7 +153,14 @@ TEST(TextKeysTest, FormatMarkersInOrder) {
       {"%@ remotes", {"%@"}},
       {"%02lld小时%02lld分%02lld秒", {"%02lld", "%02lld", "%02lld"}},
       {"拍摄时间为:%@ (%.1f)", {"%@", "%.1f"}},
-      {"100%% sure, 50% off, a lone % at the end %", {}},
+      {"100%% sure", {}},
+      // Every printf flag; a space is one ("50% off" is "% o").
+      {"% d, %'d, %#x, %-5s, %+d, %05.2f", {"% d", "%'d", "%#x", "%-5s", "%+d", "%05.2f"}},
+      {"50% off", {"% o"}},
+      {"%*d and %.*f", {"%*d", "%.*f"}},
+      // A "%" that starts no conversion is a marker of its own.
+      {"a lone % at the end %", {"% a", "%"}},
+      {"%y %", {"%", "%"}},
       {"%1$@ and %2$d", {"%1$@", "%2$d"}},
       {"plain", {}},
   };

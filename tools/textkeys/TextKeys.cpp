@@ -173,24 +173,39 @@ std::vector<std::string> formatMarkers(std::string_view s) {
     auto digits = [&] {
       while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
     };
-    const size_t position = j;
-    digits();
-    if (j < s.size() && s[j] == '$' && j > position)
-      ++j;
-    else
-      j = position;
-    while (j < s.size() && std::string_view("-+0#").find(s[j]) != std::string_view::npos) ++j;
-    digits();
-    if (j + 1 < s.size() && s[j] == '.' && std::isdigit(static_cast<unsigned char>(s[j + 1]))) ++j, digits();
+    // An argument position "n$", alone or after a "*" of a width or precision.
+    auto position = [&] {
+      const size_t start = j;
+      digits();
+      if (j < s.size() && s[j] == '$' && j > start)
+        ++j;
+      else
+        j = start;
+    };
+    auto widthOrPrecision = [&] {
+      if (j < s.size() && s[j] == '*') {
+        ++j;
+        position();
+      } else {
+        digits();
+      }
+    };
+    position();
+    while (j < s.size() && std::string_view("-+ #0'").find(s[j]) != std::string_view::npos) ++j;
+    widthOrPrecision();
+    if (j < s.size() && s[j] == '.') ++j, widthOrPrecision();
     for (std::string_view length : {"hh", "ll", "h", "l", "q", "z", "j", "t", "L"}) {
       if (s.substr(j, length.size()) == length) {
         j += length.size();
         break;
       }
     }
-    if (j < s.size() && std::string_view("@diouxXfFeEgGcsSp").find(s[j]) != std::string_view::npos) {
+    if (j < s.size() && std::string_view("@diouxXfFeEgGaAcsSpnCm").find(s[j]) != std::string_view::npos) {
       markers.emplace_back(s.substr(i, j + 1 - i));
       i = j;
+    } else {
+      // printf reads a "%" that starts no conversion as a broken one.
+      markers.emplace_back("%");
     }
   }
   return markers;

@@ -29,8 +29,10 @@ std::vector<std::string> keysIn(std::string_view source, std::vector<std::string
 // program); malformed calls as "<file>: <line>".
 std::set<std::string> collect(const std::filesystem::path& root, std::vector<std::string>* malformed = nullptr);
 
-// The argument markers of a format text in order ("%d", "%@", "%02lld",
-// "%.1f" ...); "%%" and a "%" that starts no marker are plain text.
+// The argument markers of a format text in order, as printf reads them:
+// "%d", "%@", "%02lld", "%.1f", "%*d" and every flag (space, #, 0, -, +, '),
+// so "50% off" holds the marker "% o". "%%" is plain text; a "%" that starts
+// no conversion (a lone "%" at the end, "%y") is the marker "%".
 std::vector<std::string> formatMarkers(std::string_view text);
 
 }  // namespace textkeys

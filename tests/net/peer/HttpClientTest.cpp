@@ -2,6 +2,7 @@
 // The libcurl client against a loopback fake server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -199,6 +200,34 @@ TEST(HttpClientShutdown, DestroyingTheClientSendsNoCompletion) {
   EXPECT_TRUE(handle.cancelled());
   server.stop();
   platform::setMainQueue(nullptr);
+}
+
+TEST(HttpClientLibrary, ALibraryThatCannotServeIsNamedWithTheReason) {
+  struct Case {
+    const char* library;
+    bool usable;
+    const char* reason;  // in the line on standard error
+  };
+  const Case cases[] = {
+      {"libcurl.so.4", true, ""},
+      {"libcurl-missing.so.4", false, "cannot open shared object file"},
+      // Loads, but is no libcurl (as one too old would lack an entry point).
+      {"libz.so.1", false, "curl_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    testing::internal::CaptureStderr();
+    const bool usable = platform::CurlHttpClient::libraryUsable(c.library);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(usable, c.usable);
+    if (c.usable) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.library), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "net/MVWebServiceFallbacks.h"
 #include "net/peer/WebServiceFixture.h"
 #include "platform/Reachability.h"
+#include "support/OutsideNumbers.h"
 
 namespace webtest {
 namespace {
@@ -376,6 +377,23 @@ TEST_F(FallbacksTest, MatchOfOfficialRemotes) {
     const bool oneBrandAir = c.info->_machineType == 2 && c.info->_brand_numbers->size() == 1;
     EXPECT_EQ(db_->askedFor("noScreen B7"), oneBrandAir);
   }
+}
+
+TEST_F(FallbacksTest, ABrandNumberNoIntegerHoldsAsksForNoBrand) {
+  // The brand the built-in database is asked for no-screen air conditioners
+  // ("-": none, as for a brand that is neither text nor number).
+  const std::vector<std::string> expected = {
+      "0", "-1", "2147483647", "2147483648", "4294967296", "-4294967298", "1", "-", "-", "42",
+  };
+  testing_support::forEachOutsideNumber(expected, [&](const Json& number, const std::string& brand, size_t) {
+    freshCase();
+    setOnline(false);
+    db_->matchTotal = 2;
+    service().matchOfficialRemote(matchPage(2, 1, Json::array({number})));
+    loop_->runUntilIdle();
+    ASSERT_FALSE(db_->asked.empty());
+    EXPECT_EQ(db_->asked.back(), "noScreen " + brand);
+  });
 }
 
 TEST_F(FallbacksTest, ShortMatchReplyGetsTheBuiltInPageForTheShiftedIndex) {

@@ -69,6 +69,21 @@ MqttSettings settingsFor(int port) {
 
 using MosquittoClientTest = testing_support::SharedBrokerTest;
 
+// Connects a receiver and a sender, and subscribes the receiver to
+// "<topic>/+" of a fresh topic; the topic, or "" when that failed.
+std::string subscribedPair(MosquittoClient& receiver, Events& in, MosquittoClient& sender, Events& out) {
+  in.attach(receiver);
+  out.attach(sender);
+  receiver.connect();
+  sender.connect();
+  if (!in.waitFor([](const Events& e) { return !e.results_.empty(); })) return "";
+  if (!out.waitFor([](const Events& e) { return !e.results_.empty(); })) return "";
+  const std::string topic = "t/" + MVNetUtil::newStringId();
+  receiver.subscribe(topic + "/+", 1, in.acknowledgement());
+  if (!in.waitFor([](const Events& e) { return e.acks_ == 1; })) return "";
+  return topic;
+}
+
 TEST_F(MosquittoClientTest, ConnectionResultsAcceptedAndRefused) {
   struct Case {
     const char* name;
@@ -115,16 +130,8 @@ TEST_F(MosquittoClientTest, AcknowledgedSubscriptionReceivesMessages) {
   Events in, out;
   MosquittoClient receiver(settingsFor(broker_->port()));
   MosquittoClient sender(settingsFor(broker_->port()));
-  in.attach(receiver);
-  out.attach(sender);
-  receiver.connect();
-  sender.connect();
-  ASSERT_TRUE(in.waitFor([](const Events& e) { return !e.results_.empty(); }));
-  ASSERT_TRUE(out.waitFor([](const Events& e) { return !e.results_.empty(); }));
-
-  const std::string topic = "t/" + MVNetUtil::newStringId();
-  receiver.subscribe(topic + "/+", 1, in.acknowledgement());
-  ASSERT_TRUE(in.waitFor([](const Events& e) { return e.acks_ == 1; }));
+  const std::string topic = subscribedPair(receiver, in, sender, out);
+  ASSERT_NE(topic, "");
   const std::string text = "{\"streams\":[]}";
   sender.publish(topic + "/a", Bytes(text.begin(), text.end()), 2, false);
   sender.publish(topic + "/b", Bytes(), 1, false);
@@ -144,6 +151,26 @@ TEST_F(MosquittoClientTest, AcknowledgedSubscriptionReceivesMessages) {
   sender.publish(topic + "/marker", Bytes(), 1, false);
   ASSERT_TRUE(in.waitFor([](const Events& e) { return e.messages_.size() == 3; }));
   EXPECT_EQ(in.messages_[2].first, topic + "/marker");
+}
+
+TEST_F(MosquittoClientTest, AMessageOverTheLimitIsDroppedAsItArrives) {
+  constexpr size_t kLimit = size_t{1} << 20;
+  Events in, out;
+  MqttSettings limited = settingsFor(broker_->port());
+  limited.maxPayloadBytes = kLimit;
+  MosquittoClient receiver(limited);
+  MosquittoClient sender(settingsFor(broker_->port()));
+  const std::string topic = subscribedPair(receiver, in, sender, out);
+  ASSERT_NE(topic, "");
+
+  // QoS 1 on one connection keeps the order: the marker comes last.
+  sender.publish(topic + "/over", Bytes(kLimit + 1, 'x'), 1, false);
+  sender.publish(topic + "/at", Bytes(kLimit, 'y'), 1, false);
+  sender.publish(topic + "/marker", Bytes(), 1, false);
+  ASSERT_TRUE(in.waitFor([&](const Events& e) { return !e.messages_.empty() && e.messages_.back().first == topic + "/marker"; }));
+  ASSERT_EQ(in.messages_.size(), 2u);
+  EXPECT_EQ(in.messages_[0].first, topic + "/at");
+  EXPECT_EQ(in.messages_[0].second.size(), kLimit);
 }
 
 TEST_F(MosquittoClientTest, ReconnectsByItselfWhenTheBrokerReturns) {
