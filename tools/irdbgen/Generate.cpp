@@ -322,9 +322,6 @@ struct AirMakerBrand {
   std::vector<uint16_t> members;
 };
 
-// The makers of the table at `path`, each on its brand row: the row the
-// collection already has for the maker, else a new row appended to `brands`.
-// An absent file gives no maker; an unreadable one an error.
 // Gives a brand row Chinese names where it has none (a seed list's own names
 // stay).
 void giveChineseNames(BrandRow& row, const ChineseBrandName* names) {
@@ -334,6 +331,10 @@ void giveChineseNames(BrandRow& row, const ChineseBrandName* names) {
   row.brand.pinyin = names->pinyin;
 }
 
+// The makers of the table at `path`, each on its brand row: the row the
+// collection already has for the maker, else a new row appended to `brands`.
+// A row found keeps its names, but gets the maker's Chinese ones where it has
+// none. An absent file gives no maker; an unreadable one an error.
 std::optional<std::vector<AirMakerBrand>> placeAirMakers(const fs::path& path, std::vector<BrandRow>& brands,
                                                          std::string* error) {
   std::vector<AirMakerBrand> placed;
