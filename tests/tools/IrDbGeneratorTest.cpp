@@ -173,6 +173,14 @@ class GeneratorTest : public ::testing::Test {
 
   const ir::IrDbTemplateCode& code(uint32_t number) const { return tables_.templateCodes.at(number); }
 
+  // The check of what run() made.
+  irdbgen::CheckOptions checkOptions() const {
+    irdbgen::CheckOptions options;
+    options.resource = out() / "irdb.bin";
+    options.reportDir = out();
+    return options;
+  }
+
   TempDir dir_;
   ir::IrDbTables tables_;
   fs::path airMakers_;
@@ -758,9 +766,7 @@ TEST_F(GeneratorTest, AirConditionerMakersGetGroupsOfTheProtocolsTheyAgreeOn) {
   }
 
   // The check counts the makers and their groups.
-  irdbgen::CheckOptions options;
-  options.resource = out() / "irdb.bin";
-  options.reportDir = out();
+  irdbgen::CheckOptions options = checkOptions();
   options.sizeFloors = false;
   options.recognitionFloor = 0;
   std::ostringstream printed;
@@ -910,9 +916,7 @@ TEST_F(GeneratorTest, TheCheckCountsTheRemotesThatNameAKeyAndHoldsTheFloor) {
                {remoteXml("TV", {nec("TV_POWER", 1), nec("VOL_UP", 2), nec("KEY_1", 3)}),
                 remoteXml("TV 2", {nec("KEY_POWER", 4), nec("VOLUME+", 5), {"MUTING", "NEC1", "0000 006D"}})});
   ASSERT_TRUE(run());
-  irdbgen::CheckOptions options;
-  options.resource = out() / "irdb.bin";
-  options.reportDir = out();
+  irdbgen::CheckOptions options = checkOptions();
   options.sizeFloors = false;
   options.recognitionFloor = 0;
   std::ostringstream printed;

@@ -124,15 +124,20 @@ const char* const kKeywords[] = {
     "b",       "x",       "0",        "9",       "Denon RC", "yamaha",    "p",       "TV DVD",   "ott box",
 };
 
+// The data set the build made, as loaded.
+LoadResult builtDataSet() {
+  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
+  if (!path) return {};
+  std::ifstream in(*path, std::ios::binary);
+  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return loadIrDb(data);
+}
+
 }  // namespace
 
 TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
-  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
-  ASSERT_TRUE(path) << "the built data set irdb.bin is missing";
-  std::ifstream in(*path, std::ios::binary);
-  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const LoadResult loaded = loadIrDb(data);
-  ASSERT_TRUE(loaded.ok()) << irDbLoadCodeName(loaded.code);
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
   const IrDbSearchIndex index(loaded.tables);
   ScopedIrDbTables installed(loaded.tables);
   size_t nonEmpty = 0;
@@ -158,12 +163,8 @@ TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
 // A maker's names in either script, in English or in pinyin find its
 // remotes, under the whole keyword (it does not shrink to a shorter one).
 TEST(KeywordIndex, FindsMakersByTheirNamesInEveryLanguageOnTheBuiltDataSet) {
-  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
-  ASSERT_TRUE(path) << "the built data set irdb.bin is missing";
-  std::ifstream in(*path, std::ios::binary);
-  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const LoadResult loaded = loadIrDb(data);
-  ASSERT_TRUE(loaded.ok()) << irDbLoadCodeName(loaded.code);
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
   const IrDbTables& t = loaded.tables;
   const IrDbSearchIndex index(t);
   ScopedIrDbTables installed(t);
