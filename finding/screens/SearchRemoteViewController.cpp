@@ -215,6 +215,9 @@ void SearchRemoteViewController::searchRemote() {
     if (auto self = current()) self->searchFailed();
   };
   auto& service = MVWebService::sharedWebService();
+  // A first page is a new question: the built-in database's pages that stand
+  // in for an unreachable server start again from its first.
+  if (searchPage_->_page_index == 0) service.setLocalSearchPageIndex(-1);
   if (useUserLibrary_) {
     service.searchRemote(searchPage_, std::move(answers));
   } else {

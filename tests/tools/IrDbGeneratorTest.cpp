@@ -2,6 +2,7 @@
 // The code data set generator on small remote folders made per test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <cmath>
@@ -171,6 +172,14 @@ class GeneratorTest : public ::testing::Test {
   }
 
   const ir::IrDbTemplateCode& code(uint32_t number) const { return tables_.templateCodes.at(number); }
+
+  // The check of what run() made.
+  irdbgen::CheckOptions checkOptions() const {
+    irdbgen::CheckOptions options;
+    options.resource = out() / "irdb.bin";
+    options.reportDir = out();
+    return options;
+  }
 
   TempDir dir_;
   ir::IrDbTables tables_;
@@ -357,6 +366,112 @@ TEST(IrDbGenRules, MapsKeyNames) {
   EXPECT_EQ(irdbgen::md5Hex("other"), "795f3202b17cb6bc3d4b771d8c6c9eaf");
 }
 
+TEST(IrDbGenRules, KeyNameTableReadsTheSpellingsRemotesUse) {
+  using irdbgen::kAmplifier;
+  using irdbgen::kDvd;
+  using irdbgen::kNoType;
+  using irdbgen::kTv;
+  struct Case {
+    const char* name;
+    int machineType;
+    int keyType;  // 0 with `maps` false: no key type
+    bool maps = true;
+  };
+  const std::vector<Case> cases = {
+      // Separators and prefixes of the name itself.
+      {"KEY_POWER", kTv, 800},
+      {"BTN_POWER", kTv, 800},
+      {"power", kTv, 800},
+      {"ON/OFF", kTv, 800},
+      {"ON_OFF", kTv, 800},
+      {"ON-OFF", kTv, 800},
+      {"STANDBY/ON", kTv, 800},
+      {"STANDBY_ON", kTv, 800},
+      {"PWR", kTv, 800},
+      // The remote's own appliance before the name.
+      {"TV_POWER", kTv, 800},
+      {"TV-POWER", kTv, 800},
+      {"TVPOWER", kTv, 800},
+      {"TV.POWER", kTv, 800},
+      {"TV POWER", kTv, 800},
+      {"VCR_POWER", kDvd, 800},
+      {"SYSTEM_POWER", kAmplifier, 800},
+      {"TV_VOL+", kTv, 809},
+      {"VTR2_ON/STANDBY", kDvd, 800},
+      {"MUTE-TV3", kTv, 804},
+      {"CH--DVD", kDvd, 808},
+      {"VOL+-TV3", kTv, 809},
+      {"VOLUME+(TV)", kTv, 809},
+      {"MENU/TV", kTv, 822},
+      {"BUTTON_OK", kTv, 817},
+      // Volume, channel, mute, the pad and the menu.
+      {"VOL_UP", kTv, 809},
+      {"VOLUME_UP", kTv, 809},
+      {"VOL+", kTv, 809},
+      {"VOLUME_+", kTv, 809},
+      {"VOLUP", kTv, 809},
+      {"VOL-", kTv, 810},
+      {"VOL_DN", kTv, 810},
+      {"VOLUME_DOWN", kTv, 810},
+      {"CH_UP", kTv, 807},
+      {"CH-UP", kTv, 807},
+      {"CHANNEL+", kTv, 807},
+      {"PROG+", kTv, 807},
+      {"PR+", kTv, 807},
+      {"P_UP", kTv, 807},
+      {"CH_DOWN", kTv, 808},
+      {"CHDN", kTv, 808},
+      {"PROG-", kTv, 808},
+      {"PR-", kTv, 808},
+      {"MUTING", kTv, 804},
+      {"MUTE", kTv, 804},
+      {"CURSOR_UP", kTv, 818},
+      {"ARROW_DOWN", kTv, 819},
+      {"MENU-LEFT", kTv, 820},
+      {"RIGHT_ARROW", kTv, 821},
+      {"MAIN_MENU", kTv, 822},
+      {"ENTER/OK", kTv, 817},
+      {"PRE-CH", kTv, 803},
+      {"-/--", kTv, 805},
+      // A toggle digit after a word.
+      {"OK0", kTv, 817},
+      {"VOL_UP1", kTv, 809},
+      // Another appliance's prefix still reads (it ranks last, below).
+      {"TV_POWER", kAmplifier, 800},
+      // Names that are no such key.
+      {"TV1", kTv, 0, false},
+      {"KEY_10CHANNELSUP", kTv, 0, false},
+      {"AV_SELECT", kAmplifier, 0, false},
+      {"TV_1", kTv, 0, false},
+      {"POWER_ON", kTv, 0, false},
+      {"CD_POWER", kAmplifier, 0, false},
+      {"TOP_MENU", kDvd, 0, false},
+      {"CH1", kTv, 0, false},
+      {"KEY_KEY_1", kNoType, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " on type " + std::to_string(c.machineType));
+    const auto type = irdbgen::keyTypeOf(irdbgen::normaliseKeyName(c.name), c.machineType);
+    EXPECT_EQ(type.has_value(), c.maps);
+    if (type && c.maps) {
+      EXPECT_EQ(type->first, c.keyType);
+    }
+  }
+
+  // Ranks: the plain name, then the own appliance's prefix, then a toggle
+  // digit, then another appliance's prefix; within a row, its order.
+  auto rank = [](const char* name, int machineType) {
+    return irdbgen::keyTypeOf(irdbgen::normaliseKeyName(name), machineType).value_or(std::make_pair(0, -1)).second;
+  };
+  EXPECT_LT(rank("POWER", kTv), rank("TV_POWER", kTv));
+  EXPECT_LT(rank("TV_POWER", kTv), rank("POWER1", kTv));
+  EXPECT_LT(rank("POWER1", kTv), rank("VCR_POWER", kTv));
+  EXPECT_LT(rank("TV_POWER", kTv), rank("TV_POWER", kAmplifier));
+  EXPECT_LT(rank("POWER", kTv), rank("STANDBY", kTv));
+  EXPECT_LT(rank("VOL+", kTv), rank("VOL_UP", kTv));
+  EXPECT_EQ(rank("VOL_UP", kTv), rank("VOLUP", kTv));
+}
+
 // ---------------------------------------------------------------- codes
 
 TEST(IrDbGenCodes, KnownProtocolsBecomeTemplateCodes) {
@@ -465,6 +580,43 @@ TEST_F(GeneratorTest, BuildsKeySetsFromKeyNames) {
   EXPECT_NE(set.plain[0].code, set.named[2].code);
   for (size_t n = 0; n < tables_.templateCodes.size(); ++n) EXPECT_EQ(tables_.templateCodes[n].mark, n + 1);
   EXPECT_EQ(code(set.plain[0].code).templateId, 2);
+}
+
+TEST_F(GeneratorTest, AnotherAppliancesKeyServesOnlyWhereTheRemoteHasNoneOfItsOwn) {
+  // An amplifier with its own power key and the TV's; a VCR with the TV's
+  // power and its own, and only the TV's mute; volume under two names.
+  writeRemotes(source() / "acme" / "AMP.xml",
+               {remoteXml("AMP", {nec("TV_POWER", 1), nec("POWER", 2), nec("VOL_UP", 3), nec("VOL+", 4)})});
+  writeRemotes(source() / "acme" / "VCR.xml",
+               {remoteXml("VCR", {nec("TV_POWER", 11), nec("VCR-POWER", 12), nec("TV_MUTE", 13), nec("PLAY", 14),
+                                  nec("STOP", 15)})});
+  ASSERT_TRUE(run());
+  struct Expected {
+    int machineType;
+    std::vector<std::pair<int, uint8_t>> plain;  // key type, the NEC function of its code
+    std::vector<std::string> named;
+  };
+  const std::vector<Expected> remotes = {
+      {irdbgen::kAmplifier, {{800, 2}, {809, 4}}, {"Tv Power", "Vol Up"}},
+      {irdbgen::kDvd, {{800, 12}, {804, 13}, {826, 14}}, {"Tv Power", "Stop"}},
+  };
+  for (const Expected& e : remotes) {
+    SCOPED_TRACE("type " + std::to_string(e.machineType));
+    const ir::IrDbKeySet& set = onlyKeySet(e.machineType);
+    std::vector<std::pair<int, uint8_t>> plain;
+    for (const auto& k : set.plain) {
+      // NEC data: device, its complement, function, its complement (bits reversed).
+      uint8_t function = 0;
+      const auto byte = static_cast<uint8_t>(code(k.code).data.at(2));
+      for (int b = 0; b < 8; ++b)
+        if ((byte >> b) & 1) function = static_cast<uint8_t>(function | (0x80 >> b));
+      plain.emplace_back(k.keyType, function);
+    }
+    EXPECT_EQ(plain, e.plain);
+    std::vector<std::string> named;
+    for (const auto& k : set.named) named.push_back(tables_.texts.at(k.text).en);
+    EXPECT_EQ(named, e.named);
+  }
 }
 
 TEST_F(GeneratorTest, ToggleTemplatesGiveToggleKeys) {
@@ -583,7 +735,7 @@ TEST_F(GeneratorTest, AirConditionerMakersGetGroupsOfTheProtocolsTheyAgreeOn) {
   EXPECT_EQ(daikin.matchMask, 1 << 2);
   EXPECT_EQ(daikin.brandId, 2);
   const std::string brands = readAll(out() / "brands.tsv");
-  EXPECT_NE(brands.find("\tsharp\t\t\tSharp\tsharp\ttv,air\n"), std::string::npos);
+  EXPECT_NE(brands.find("\tsharp\t夏普\t夏普\tSharp\txia pu\ttv,air\n"), std::string::npos);
   EXPECT_NE(brands.find("\tdaikin\t大金\t大金\tDaikin\tda jin\tair\n"), std::string::npos);
   EXPECT_EQ(brands.find("Transcold"), std::string::npos);
 
@@ -614,9 +766,7 @@ TEST_F(GeneratorTest, AirConditionerMakersGetGroupsOfTheProtocolsTheyAgreeOn) {
   }
 
   // The check counts the makers and their groups.
-  irdbgen::CheckOptions options;
-  options.resource = out() / "irdb.bin";
-  options.reportDir = out();
+  irdbgen::CheckOptions options = checkOptions();
   options.sizeFloors = false;
   options.recognitionFloor = 0;
   std::ostringstream printed;
@@ -725,6 +875,59 @@ TEST_F(GeneratorTest, BlindRecognitionCountsAgreementPerProtocolAndTheCheckHolds
   options.recognitionFloor = 0.5;
   printed.str("");
   EXPECT_TRUE(irdbgen::runCheck(options, printed).ok()) << printed.str();
+}
+
+TEST(IrDbCheckKeyNames, ReadsKeyNamesAsAUserWould) {
+  struct Case {
+    const char* name;
+    int keyType;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"KEY_POWER", 800, true},     {"TV-POWER", 800, true},    {"vcr_standby", 800, true},
+      {"ON/OFF", 800, true},        {"POWER_ON", 800, false},   {"CD_POWER", 800, false},
+      {"VOL+", 809, true},          {"Volume_Up", 809, true},   {"VOL_UP1", 809, true},
+      {"VOL-", 809, false},         {"CH_PLUS", 807, true},     {"PROG-", 808, true},
+      {"KEY_10CHANNELSUP", 807, false}, {"MUTING", 804, true},  {"FADE_MUTING", 804, false},
+      {"ENTER/OK", 817, true},      {"BOOKMARK", 817, false},   {"CURSOR_UP", 818, true},
+      {"KEY_SETUP", 818, false},    {"MAIN_MENU", 822, true},   {"TOP_MENU", 822, false},
+      {"KEY_POWER", 801, false},    {"MUTE-TV3", 804, true},    {"VOLUME+(TV)", 809, true},
+      {"BUTTON_OK", 817, true},     {"VTR2_ON/STANDBY", 800, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " as " + std::to_string(c.keyType));
+    EXPECT_EQ(irdbgen::readsAsKey(c.name, c.keyType), c.reads);
+  }
+  // Every spelling of the generator's table for a kind the check counts reads
+  // as that kind: the check measures remotes, not the table against itself.
+  for (const irdbgen::KeyNameRow& row : irdbgen::keyNameTable()) {
+    const bool counted = std::any_of(irdbgen::keyKinds().begin(), irdbgen::keyKinds().end(),
+                                     [&row](const irdbgen::KeyKind& k) { return k.keyType == row.keyType; });
+    if (!counted || row.keyType == 817) continue;  // a bare SELECT or ENTER is not read as OK
+    for (const std::string& name : row.names) EXPECT_TRUE(irdbgen::readsAsKey(name, row.keyType)) << name;
+  }
+}
+
+TEST_F(GeneratorTest, TheCheckCountsTheRemotesThatNameAKeyAndHoldsTheFloor) {
+  // Two TVs name power (one behind its appliance's word) and volume up; the
+  // second's mute code cannot be read, so one remote names mute and stores
+  // none.
+  writeRemotes(source() / "acme" / "tv.xml",
+               {remoteXml("TV", {nec("TV_POWER", 1), nec("VOL_UP", 2), nec("KEY_1", 3)}),
+                remoteXml("TV 2", {nec("KEY_POWER", 4), nec("VOLUME+", 5), {"MUTING", "NEC1", "0000 006D"}})});
+  ASSERT_TRUE(run());
+  irdbgen::CheckOptions options = checkOptions();
+  options.sizeFloors = false;
+  options.recognitionFloor = 0;
+  std::ostringstream printed;
+  const auto result = irdbgen::runCheck(options, printed);
+  for (const char* line : {"key names: power: 2 remotes name it, 2 store it (100.0 %)\n",
+                           "key names: volume up: 2 remotes name it, 2 store it (100.0 %)\n",
+                           "key names: mute: 1 remotes name it, 0 store it (0.0 %)\n",
+                           "key names: menu: 0 remotes name it, 0 store it (100.0 %)\n"})
+    EXPECT_NE(printed.str().find(line), std::string::npos) << line << printed.str();
+  ASSERT_EQ(result.failures.size(), 1u) << printed.str();
+  EXPECT_NE(result.failures[0].find("key names: mute stored by 0.0 %"), std::string::npos) << result.failures[0];
 }
 
 TEST_F(GeneratorTest, FailingToWriteTheOutputIsAnError) {

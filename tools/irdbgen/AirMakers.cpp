@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/irdbgen/BrandNames.h"
 #include "tools/irdbgen/IrDbGen.h"
 
 namespace irdbgen {
@@ -33,40 +34,6 @@ bool readInt(const std::string& text, int& value) {
   value = std::stoi(text);
   return true;
 }
-
-// Chinese names of the makers that have a well-known one: simplified,
-// traditional, pinyin.
-struct ChineseName {
-  const char* maker;
-  const char* cn;
-  const char* tw;
-  const char* pinyin;
-};
-
-constexpr ChineseName kChineseNames[] = {
-    {"AUX", "奥克斯", "奧克斯", "ao ke si"},
-    {"Beko", "倍科", "倍科", "bei ke"},
-    {"Daewoo", "大宇", "大宇", "da yu"},
-    {"Daikin", "大金", "大金", "da jin"},
-    {"Electrolux", "伊莱克斯", "伊萊克斯", "yi lai ke si"},
-    {"Frigidaire", "富及第", "富及第", "fu ji di"},
-    {"Fujitsu", "富士通", "富士通", "fu shi tong"},
-    {"Fujitsu General", "富士通将军", "富士通將軍", "fu shi tong jiang jun"},
-    {"General Electric", "通用电气", "通用電氣", "tong yong dian qi"},
-    {"Gree", "格力", "格力", "ge li"},
-    {"Haier", "海尔", "海爾", "hai er"},
-    {"Hisense", "海信", "海信", "hai xin"},
-    {"Hitachi", "日立", "日立", "ri li"},
-    {"Kelon", "科龙", "科龍", "ke long"},
-    {"LG", "LG", "LG", "lg"},
-    {"Midea", "美的", "美的", "mei di"},
-    {"Mitsubishi Electric", "三菱电机", "三菱電機", "san ling dian ji"},
-    {"Panasonic", "松下", "松下", "song xia"},
-    {"Sanyo", "三洋", "三洋", "san yang"},
-    {"Sharp", "夏普", "夏普", "xia pu"},
-    {"TCL", "TCL", "TCL", "tcl"},
-    {"Whirlpool", "惠而浦", "惠而浦", "hui er pu"},
-};
 
 // Makers the collection files under a shorter name.
 const std::map<std::string, std::string, std::less<>> kCollectionKeys = {
@@ -142,12 +109,10 @@ AirMakerNames airMakerNames(const std::string& maker) {
   while (!n.key.empty() && n.key.back() == '_') n.key.pop_back();
   n.pinyin = n.key;
   std::replace(n.pinyin.begin(), n.pinyin.end(), '_', ' ');
-  for (const ChineseName& c : kChineseNames) {
-    if (maker == c.maker) {
-      n.cn = c.cn;
-      n.tw = c.tw;
-      n.pinyin = c.pinyin;
-    }
+  if (const ChineseBrandName* c = chineseBrandName(n.key)) {
+    n.cn = c->cn;
+    n.tw = c->tw;
+    n.pinyin = c->pinyin;
   }
   n.knownKeys.push_back(n.key);
   if (const auto it = kCollectionKeys.find(maker); it != kCollectionKeys.end()) n.knownKeys.push_back(it->second);

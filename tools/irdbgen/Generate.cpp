@@ -12,6 +12,7 @@
 #include "irengine/IrDbTables.h"
 #include "irengine/ac/AirRegistry.h"
 #include "tools/irdbgen/AirMakers.h"
+#include "tools/irdbgen/BrandNames.h"
 #include "tools/irdbgen/IrDbGen.h"
 
 namespace fs = std::filesystem;
@@ -202,8 +203,8 @@ struct BuiltRemote {
   int defaultCarrier = 0;
 };
 
-// Maps the keys of one remote. Mapped key types go to the first name of
-// their list that the remote has; the rest become named keys.
+// Maps the keys of one remote. Mapped key types go to the name of the best
+// rank the remote has (keyTypeOf); the rest become named keys.
 std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, int>& skips,
                            std::vector<std::string>& skipLines, const std::string& where) {
   std::vector<const ConvertedKey*> kept;
@@ -234,9 +235,11 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
     kept.push_back(&k);
   }
   // Winner per key type: lowest name rank, then first in key order.
+  std::vector<std::optional<std::pair<int, int>>> types;
+  for (const ConvertedKey* k : kept) types.push_back(keyTypeOf(k->normalised, remote.machineType));
   std::map<int, std::pair<int, size_t>> winner;
   for (size_t i = 0; i < kept.size(); ++i) {
-    const auto type = keyTypeOf(kept[i]->normalised);
+    const auto& type = types[i];
     if (!type) continue;
     auto it = winner.find(type->first);
     if (it == winner.end() || type->second < it->second.first) winner[type->first] = {type->second, i};
@@ -246,7 +249,7 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
   for (size_t i = 0; i < kept.size(); ++i) {
     Entry e;
     e.key = kept[i];
-    const auto type = keyTypeOf(kept[i]->normalised);
+    const auto& type = types[i];
     if (type && winner[type->first].second == i) {
       e.keyType = type->first;
     } else {
@@ -319,9 +322,19 @@ struct AirMakerBrand {
   std::vector<uint16_t> members;
 };
 
+// Gives a brand row Chinese names where it has none (a seed list's own names
+// stay).
+void giveChineseNames(BrandRow& row, const ChineseBrandName* names) {
+  if (names == nullptr || !row.brand.cn.empty()) return;
+  row.brand.cn = names->cn;
+  row.brand.tw = names->tw;
+  row.brand.pinyin = names->pinyin;
+}
+
 // The makers of the table at `path`, each on its brand row: the row the
 // collection already has for the maker, else a new row appended to `brands`.
-// An absent file gives no maker; an unreadable one an error.
+// A row found keeps its names, but gets the maker's Chinese ones where it has
+// none. An absent file gives no maker; an unreadable one an error.
 std::optional<std::vector<AirMakerBrand>> placeAirMakers(const fs::path& path, std::vector<BrandRow>& brands,
                                                          std::string* error) {
   std::vector<AirMakerBrand> placed;
@@ -345,6 +358,10 @@ std::optional<std::vector<AirMakerBrand>> placeAirMakers(const fs::path& path, s
     const auto found = std::find_if(brands.begin() + 1, brands.end(), sameMaker);
     if (found != brands.end()) {
       b.brandIndex = static_cast<int>(found - brands.begin());
+      if (!names.cn.empty()) {
+        const ChineseBrandName given{names.key, names.cn, names.tw, names.pinyin};
+        giveChineseNames(*found, &given);
+      }
     } else {
       BrandRow row;
       row.key = names.key;
@@ -518,6 +535,7 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
           row.brand.pinyin = row.brand.en;
           std::transform(row.brand.pinyin.begin(), row.brand.pinyin.end(), row.brand.pinyin.begin(),
                          [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+          giveChineseNames(row, chineseBrandName(file.folder));
           brands.push_back(std::move(row));
           it = brandOfFolder.emplace(file.folder, static_cast<int>(brands.size() - 1)).first;
         }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -272,6 +273,62 @@ void printBlindRecognition(const BlindRecognitionReport& report, std::ostream& o
       << "; another template " << report.otherTemplate << '\n';
 }
 
+const std::vector<KeyKind>& keyKinds() {
+  static const std::vector<KeyKind> kinds = {
+      {"power", 800},         {"volume up", 809}, {"volume down", 810}, {"channel up", 807}, {"channel down", 808},
+      {"mute", 804},          {"OK", 817},        {"up", 818},          {"menu", 822},
+  };
+  return kinds;
+}
+
+namespace {
+
+// What a reader takes for each kind, written as patterns over the upper-cased
+// name; "~" stands for an optional separator.
+const std::map<int, std::regex>& keyReadings() {
+  static const std::map<int, std::regex> readings = [] {
+    const std::string sep = "[-_./ ]?";
+    auto pattern = [&sep](std::string core) {
+      for (size_t at = core.find('~'); at != std::string::npos; at = core.find('~', at + sep.size()))
+        core.replace(at, 1, sep);
+      // An appliance's word, numbered or not, before the name or after it.
+      const std::string appliance =
+          "(?:TV|VCR|VTR|DVD|BD|LD|SAT|STB|CBL|CABLE|DBS|AMP|RCVR|AUDIO|AV|PROJ|PJ|CAM|SYSTEM|MASTER|MAIN)[0-9]?";
+      return std::regex("^(?:(?:KEY|BTN|BUTTON)_)?(?:" + appliance + sep + ")?(?:" + core + ")(?:" + sep + "\\(?" +
+                            appliance + "\\)?)?[01]?$",
+                        std::regex::ECMAScript | std::regex::optimize);
+    };
+    const std::string up = "(?:UP|\\+|PLUS)";
+    const std::string down = "(?:DOWN|DN|DWN|-|MINUS)";
+    const std::string channel = "(?:CH|CHANNEL|CHAN|PROG|PROGRAM|PRG|PR|P|C/P)";
+    const std::string volume = "(?:VOL|VOLUME)";
+    std::map<int, std::regex> m;
+    m.emplace(800, pattern("POWER|PWR|POW|STANDBY|ON~OFF|STANDBY~ON|ON~STANDBY|POWER~ON~OFF|STANDBY~ON~OFF|"
+                           "POWER~TOGGLE"));
+    m.emplace(809, pattern(volume + "~(?:" + up + "|INC)"));
+    m.emplace(810, pattern(volume + "~(?:" + down + "|DEC)"));
+    m.emplace(807, pattern(channel + "~" + up));
+    m.emplace(808, pattern(channel + "~" + down));
+    m.emplace(804, pattern("MUTE|MUTING|" + volume + "~MUTE|MUTE~UNMUTE"));
+    m.emplace(817, pattern("OK|OKAY|ENTER~OK|OK~SELECT|OK~ENTER"));
+    m.emplace(818, pattern("UP|(?:CURSOR|CUR|ARROW|MENU|NAV)~UP|UP~ARROW"));
+    m.emplace(822, pattern("MENU|(?:MAIN|SETUP)~MENU"));
+    return m;
+  }();
+  return readings;
+}
+
+}  // namespace
+
+bool readsAsKey(std::string_view sourceName, int keyType) {
+  const auto& readings = keyReadings();
+  const auto it = readings.find(keyType);
+  if (it == readings.end()) return false;
+  std::string upper(sourceName);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return std::regex_match(upper, it->second);
+}
+
 CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
   CheckResult result;
   auto fail = [&](const std::string& what) {
@@ -442,7 +499,11 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
   size_t listed = 0;
   size_t sampled = 0;
   size_t compared = 0;
-  std::map<std::string, std::vector<SourceRemote>> scannedFiles;
+  // The manifest lists a file's remotes together: one file is read at a time.
+  std::string scannedFile;
+  std::vector<SourceRemote> scanned;
+  std::vector<KeyKindCount> kindCounts(keyKinds().size());
+  std::vector<std::vector<std::string>> kindMisses(keyKinds().size());  // the first few, to extend the table by
   while (std::getline(in, line)) {
     if (line.empty()) continue;
     const std::vector<std::string> cells = splitTabs(line);
@@ -466,6 +527,28 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
     if (set.entryCount() == 0) {
       fail("remote " + cells[0] + " has no key");
       continue;
+    }
+    if (cells[1] != scannedFile) {
+      scannedFile = cells[1];
+      bool readOk = false;
+      const std::string text = readAll(source / cells[1], &readOk);
+      scanned = readOk ? scanRemotes(decodeFileText(text)) : std::vector<SourceRemote>{};
+    }
+    const size_t remoteIndex = static_cast<size_t>(std::stoul(cells[2]));
+    const SourceRemote* sourceRemote = remoteIndex < scanned.size() ? &scanned[remoteIndex] : nullptr;
+    if (sourceRemote != nullptr) {
+      for (size_t k = 0; k < keyKinds().size(); ++k) {
+        const int keyType = keyKinds()[k].keyType;
+        const auto named = std::find_if(sourceRemote->codes.begin(), sourceRemote->codes.end(),
+                                        [keyType](const SourceCode& c) { return readsAsKey(c.name, keyType); });
+        if (named == sourceRemote->codes.end()) continue;
+        ++kindCounts[k].named;
+        const bool stored =
+            std::any_of(set.plain.begin(), set.plain.end(), [keyType](const auto& e) { return e.keyType == keyType; }) ||
+            std::any_of(set.toggle.begin(), set.toggle.end(), [keyType](const auto& e) { return e.keyType == keyType; });
+        if (stored) ++kindCounts[k].stored;
+        else if (kindMisses[k].size() < 5) kindMisses[k].push_back(cells[1] + " \"" + named->name + "\"");
+      }
     }
     {
       const auto remote = facade.downloadReomte(cells[0], std::nullopt, 2);
@@ -505,16 +588,8 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
     const SourceRemote* src = nullptr;
     if (sample) {
       ++sampled;
-      auto it = scannedFiles.find(cells[1]);
-      if (it == scannedFiles.end()) {
-        bool readOk = false;
-        const std::string text = readAll(source / cells[1], &readOk);
-        it = scannedFiles.emplace(cells[1], readOk ? scanRemotes(decodeFileText(text)) : std::vector<SourceRemote>{})
-                 .first;
-      }
-      const size_t ri = static_cast<size_t>(std::stoul(cells[2]));
-      if (ri < it->second.size()) src = &it->second[ri];
-      else fail("remote " + cells[0] + ": source " + cells[1] + " not found");
+      src = sourceRemote;
+      if (src == nullptr) fail("remote " + cells[0] + ": source " + cells[1] + " not found");
     }
     // A toggle entry's source is one of its two codes: either may match.
     std::map<size_t, std::vector<std::string>> mismatches;  // entry -> reasons
@@ -552,6 +627,17 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
   }
   out << "listed remotes: " << listed << '\n';
   out << "round trip: " << sampled << " remotes, " << compared << " codes\n";
+  for (size_t k = 0; k < keyKinds().size(); ++k) {
+    const KeyKindCount& c = kindCounts[k];
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f %%", 100.0 * c.share());
+    out << "key names: " << keyKinds()[k].name << ": " << c.named << " remotes name it, " << c.stored
+        << " store it (" << share << ")\n";
+    for (const std::string& miss : kindMisses[k])
+      out << "key names: " << keyKinds()[k].name << " not stored: " << miss << '\n';
+    if (fromCollection && c.share() < kKeyKindFloor)
+      fail(std::string("key names: ") + keyKinds()[k].name + " stored by " + share + " of the remotes that name it");
+  }
 
   if (fromCollection) checkBlindRecognition(options, source, out, fail);
 

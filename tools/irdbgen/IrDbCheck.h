@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "irengine/IrDbTables.h"
@@ -45,6 +46,31 @@ struct CheckResult {
 
 // Runs the check; prints the counts and every failure to `out`.
 CheckResult runCheck(const CheckOptions& options, std::ostream& out);
+
+// ---------------------------------------------------------------- key names
+// How well the key-name table serves: for each kind of key a user looks for
+// first, of the listed remotes whose source names such a key under a spelling
+// a reader takes for it, how many store a key of that type.
+
+struct KeyKind {
+  const char* name;  // as printed
+  int keyType;
+};
+// Power, volume up and down, channel up and down, mute, OK, up and menu.
+const std::vector<KeyKind>& keyKinds();
+// Whether a reader takes a source key name for a key of `keyType` (one of
+// keyKinds): "KEY_"/"BTN_" and an appliance's word before it, separators
+// and a trailing toggle digit do not change what it says. This reading is the
+// check's own, apart from the generator's table, so that it measures it.
+bool readsAsKey(std::string_view sourceName, int keyType);
+
+struct KeyKindCount {
+  size_t named = 0;   // remotes whose source names such a key
+  size_t stored = 0;  // of those, remotes that store a key of the type
+  double share() const { return named == 0 ? 1.0 : static_cast<double>(stored) / static_cast<double>(named); }
+};
+// Least share of each kind a data set from the collection must reach.
+inline constexpr double kKeyKindFloor = 0.99;
 
 // ---------------------------------------------------------------- blind recognition
 // A learned code carries no protocol: recognition must find its template over

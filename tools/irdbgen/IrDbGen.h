@@ -108,9 +108,6 @@ std::string runLengthBytes(const std::vector<int32_t>& timings);
 
 // Upper-cases and drops a leading "KEY_".
 std::string normaliseKeyName(std::string_view name);
-// The key type of a normalised name and the name's rank among the names of
-// that key type (0 first); nothing for an unmapped name.
-std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised);
 // The text shown on a named key.
 std::string namedKeyText(std::string_view name);
 
@@ -129,6 +126,41 @@ enum MachineType : int {
   kIptv = 10,
   kOttBox = 11,
 };
+
+// A key name as the key-name table reads it: a normalised name without a
+// leading "BTN_" or "BUTTON_", upper-cased, with "_", ".", "/", brackets and
+// blanks dropped and a "-" dropped before a letter or digit that follows a
+// letter, digit or sign ("TV-POWER" reads "TVPOWER", "CH+-TV" reads "CH+TV",
+// "VOL-" keeps its minus).
+std::string keyNameSpelling(std::string_view normalised);
+
+// One row of the key-name table: a key type and the names remotes give it,
+// written as remotes write them (the table compares their spellings). Where a
+// remote has several names of one key type, the first in the row wins.
+struct KeyNameRow {
+  int keyType = 0;
+  std::vector<std::string> names;
+};
+const std::vector<KeyNameRow>& keyNameTable();
+
+// Words that name an appliance in a key name, at its front ("TV_POWER",
+// "VTR2-MENU") or at its end ("MUTE-TV3", "VOLUME+(TV)"), by the machine type
+// they name; kNoType: words any remote may use ("SYSTEM_POWER", "MAIN_MENU").
+struct KeyNamePrefix {
+  int type = kNoType;
+  std::vector<std::string_view> words;
+};
+const std::vector<KeyNamePrefix>& keyNamePrefixes();
+
+// The key type of a normalised name on a remote of `machineType`, and the
+// name's rank among the names of that key type (lower wins); nothing for an
+// unmapped name. A name of the table ranks by its place in its row; after it
+// come, in this order, the name with the remote's own appliance's word, the
+// name with a trailing toggle digit ("OK0"), and the name with another
+// appliance's word (a combined remote's "TV_POWER" on a VCR serves only when
+// the VCR has no power key of its own). Digits and "SELECT" take no
+// appliance's word.
+std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType = kNoType);
 
 // What a typing rule looks at: the words of the file stem and the remote's
 // name, the folder (the maker), the normalised key names, or the words of

@@ -420,40 +420,76 @@ std::string normaliseKeyName(std::string_view name) {
   return out;
 }
 
+std::string keyNameSpelling(std::string_view normalised) {
+  std::string_view s = normalised;
+  for (const std::string_view lead : {"BTN_", "BUTTON_"})
+    if (s.rfind(lead, 0) == 0) s.remove_prefix(lead.size());
+  auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '_' || c == '.' || c == '/' || c == ' ' || c == '(' || c == ')') continue;
+    if (c == '-' && i > 0 && i + 1 < s.size() && (alnum(s[i - 1]) || s[i - 1] == '+' || s[i - 1] == '-') &&
+        alnum(s[i + 1]))
+      continue;
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
 namespace {
 
-struct KeyNames {
-  int keyType;
-  std::vector<std::string_view> names;
-};
+// Every stem followed by every ending, stems first ("CH_UP", "CH+", ...).
+std::vector<std::string> crossed(const std::vector<std::string>& stems, const std::vector<std::string>& endings) {
+  std::vector<std::string> out;
+  for (const std::string& stem : stems)
+    for (const std::string& ending : endings) out.push_back(stem + "_" + ending);
+  return out;
+}
 
-// Key names and the key types they map to; within a key type the first
-// name wins.
-const std::vector<KeyNames>& keyTable() {
-  static const std::vector<KeyNames> table = [] {
-    std::vector<KeyNames> t;
-    static const char* digits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    static const char* numeric[10] = {"NUMERIC_0", "NUMERIC_1", "NUMERIC_2", "NUMERIC_3", "NUMERIC_4",
-                                      "NUMERIC_5", "NUMERIC_6", "NUMERIC_7", "NUMERIC_8", "NUMERIC_9"};
-    for (int d = 0; d < 10; ++d) t.push_back({d, {digits[d], numeric[d]}});
-    t.push_back({800, {"POWER", "STANDBY", "ON/OFF"}});
-    t.push_back({801, {"INPUT", "SOURCE", "SWITCHVIDEOMODE", "TV/AV"}});
-    t.push_back({803, {"LAST", "RECALL"}});
-    t.push_back({804, {"MUTE"}});
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+const std::vector<KeyNameRow>& keyNameTable() {
+  // Within a row the first spelling a remote has wins; new spellings go to
+  // the end of their row so that the ones before keep winning.
+  static const std::vector<KeyNameRow> table = [] {
+    const std::vector<std::string> channel = {"CH", "CHANNEL", "CHAN", "PROG", "PROGRAM", "PRG", "PR", "P", "C/P"};
+    const std::vector<std::string> volume = {"VOL", "VOLUME"};
+    const std::vector<std::string> up = {"UP", "+", "PLUS"};
+    const std::vector<std::string> down = {"DOWN", "DN", "DWN", "-", "MINUS"};
+    const std::vector<std::string> cursor = {"CURSOR", "CUR", "ARROW", "MENU", "NAV"};
+    auto arrow = [&cursor](const std::string& way) {
+      return std::vector<std::string>{way} + crossed(cursor, {way}) + std::vector<std::string>{way + "_ARROW"};
+    };
+    std::vector<KeyNameRow> t;
+    for (int d = 0; d < 10; ++d) t.push_back({d, {std::to_string(d), "NUMERIC_" + std::to_string(d)}});
+    t.push_back({800,
+                 {"POWER", "STANDBY", "ON/OFF", "STANDBY/ON", "ON/STANDBY", "POWER_ON/OFF", "STANDBY_ON/OFF",
+                  "POWER_TOGGLE", "PWR", "POW"}});
+    t.push_back({801, {"INPUT", "SOURCE", "SWITCHVIDEOMODE", "TV/AV", "INPUT_SELECT", "INPUT_SEL", "SRC"}});
+    t.push_back({803, {"LAST", "RECALL", "PRE-CH", "PREV_CH"}});
+    t.push_back({804, {"MUTE", "MUTING", "VOL_MUTE", "VOLUME_MUTE", "MUTE/UNMUTE"}});
     t.push_back({805, {"-/--", "DIGITS"}});
     t.push_back({806, {"BACK", "RETURN"}});
-    t.push_back({807, {"CHANNELUP", "CH+", "P+"}});
-    t.push_back({808, {"CHANNELDOWN", "CH-", "P-"}});
-    t.push_back({809, {"VOLUMEUP", "VOL+"}});
-    t.push_back({810, {"VOLUMEDOWN", "VOL-"}});
+    t.push_back({807, std::vector<std::string>{"CHANNELUP", "CH+", "P+"} + crossed(channel, up)});
+    t.push_back({808, std::vector<std::string>{"CHANNELDOWN", "CH-", "P-"} + crossed(channel, down)});
+    t.push_back({809, std::vector<std::string>{"VOLUMEUP", "VOL+"} + crossed(volume, up + std::vector<std::string>{"INC"})});
+    t.push_back(
+        {810, std::vector<std::string>{"VOLUMEDOWN", "VOL-"} + crossed(volume, down + std::vector<std::string>{"DEC"})});
     t.push_back({813, {"ZOOMIN"}});
     t.push_back({814, {"ZOOMOUT"}});
-    t.push_back({817, {"OK", "SELECT", "ENTER"}});
-    t.push_back({818, {"UP"}});
-    t.push_back({819, {"DOWN"}});
-    t.push_back({820, {"LEFT"}});
-    t.push_back({821, {"RIGHT"}});
-    t.push_back({822, {"MENU"}});
+    t.push_back({817, {"OK", "SELECT", "ENTER", "OKAY", "ENTER/OK", "OK/SELECT", "OK/ENTER"}});
+    t.push_back({818, arrow("UP")});
+    t.push_back({819, arrow("DOWN") + std::vector<std::string>{"CURSOR_DN", "CUR_DN", "ARROW_DN"}});
+    t.push_back({820, arrow("LEFT")});
+    t.push_back({821, arrow("RIGHT")});
+    t.push_back({822, {"MENU", "MAIN_MENU", "SETUP_MENU"}});
     t.push_back({823, {"EXIT"}});
     t.push_back({824, {"FASTFORWARD", "FORWARD", "FF"}});
     t.push_back({825, {"REWIND", "REW"}});
@@ -471,13 +507,102 @@ const std::vector<KeyNames>& keyTable() {
   return table;
 }
 
+const std::vector<KeyNamePrefix>& keyNamePrefixes() {
+  static const std::vector<KeyNamePrefix> prefixes = {
+      {kNoType, {"SYSTEM", "MASTER", "MAIN"}},
+      {kTv, {"TV"}},
+      {kDvd, {"DVD", "VCR", "VTR", "BD", "LD"}},
+      {kSetTopBox, {"SAT", "STB", "CBL", "CABLE", "DBS"}},
+      {kAmplifier, {"AMP", "RCVR", "AUDIO", "AV"}},
+      {kProjector, {"PROJ", "PJ"}},
+      {kCamera, {"CAM"}},
+  };
+  return prefixes;
+}
+
+namespace {
+
+// A spelling as the table reads it, and the key type and rank it has.
+using SpellingMap = std::map<std::string, std::pair<int, int>, std::less<>>;
+
+const SpellingMap& spellings() {
+  static const SpellingMap map = [] {
+    SpellingMap m;
+    for (const KeyNameRow& row : keyNameTable())
+      for (size_t r = 0; r < row.names.size(); ++r)
+        m.emplace(keyNameSpelling(row.names[r]), std::make_pair(row.keyType, static_cast<int>(r)));
+    return m;
+  }();
+  return map;
+}
+
+std::optional<std::pair<int, int>> spelled(std::string_view spelling) {
+  const auto& m = spellings();
+  const auto it = m.find(spelling);
+  if (it == m.end()) return std::nullopt;
+  return it->second;
+}
+
+// Ranks of the readings after the plain name: the remote's own appliance's
+// prefix, a trailing toggle digit ("OK0", "VOL_UP1"), another appliance's
+// prefix.
+constexpr int kOwnPrefixRank = 100;
+constexpr int kDigitRank = 1000;
+constexpr int kOtherPrefixRank = 10000;
+
+// Key types an appliance's prefix never stands before: "TV1" is a second
+// TV and "AV_SELECT" chooses an input, not a digit or the OK key.
+bool prefixable(int keyType, std::string_view spelling) { return keyType > 9 && spelling != "SELECT"; }
+
+// The rest of a spelling without an appliance's word (and the digit that may
+// number it: "VTR2_POWER") at its front or at its end ("MUTE-TV", "VOLUME+(TV)"),
+// or nothing.
+std::vector<std::string_view> withoutAppliance(std::string_view s, std::string_view word) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::vector<std::string_view> rests;
+  if (s.size() > word.size() && s.substr(0, word.size()) == word) {
+    const std::string_view rest = s.substr(word.size());
+    rests.push_back(rest);
+    if (rest.size() > 1 && isDigit(rest.front())) rests.push_back(rest.substr(1));
+  }
+  std::string_view tail = s;
+  if (!tail.empty() && isDigit(tail.back())) tail.remove_suffix(1);
+  if (tail.size() > word.size() && tail.substr(tail.size() - word.size()) == word)
+    rests.push_back(tail.substr(0, tail.size() - word.size()));
+  return rests;
+}
+
+// The reading of a spelling as a table name, or as one with an appliance's
+// word.
+std::optional<std::pair<int, int>> readSpelling(std::string_view s, int machineType) {
+  if (auto plain = spelled(s)) return plain;
+  std::optional<std::pair<int, int>> best;
+  for (const KeyNamePrefix& p : keyNamePrefixes()) {
+    const int rank = p.type == kNoType || p.type == machineType ? kOwnPrefixRank : kOtherPrefixRank;
+    for (const std::string_view word : p.words)
+      for (const std::string_view rest : withoutAppliance(s, word)) {
+        auto found = spelled(rest);
+        if (!found || !prefixable(found->first, rest)) continue;
+        found->second += rank;
+        if (!best || found->second < best->second) best = found;
+      }
+  }
+  return best;
+}
+
 }  // namespace
 
-std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised) {
-  for (const KeyNames& k : keyTable())
-    for (size_t r = 0; r < k.names.size(); ++r)
-      if (k.names[r] == normalised) return std::make_pair(k.keyType, static_cast<int>(r));
-  return std::nullopt;
+std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType) {
+  const std::string s = keyNameSpelling(normalised);
+  if (s.empty()) return std::nullopt;
+  if (auto found = readSpelling(s, machineType)) return found;
+  // A toggle digit after a word: never a digit key itself.
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (s.size() < 2 || !isDigit(s.back()) || isDigit(s[s.size() - 2])) return std::nullopt;
+  auto found = readSpelling(std::string_view(s).substr(0, s.size() - 1), machineType);
+  if (!found || found->first <= 9) return std::nullopt;
+  found->second += kDigitRank;
+  return found;
 }
 
 namespace {

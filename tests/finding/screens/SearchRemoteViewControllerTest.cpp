@@ -503,4 +503,16 @@ TEST_F(SearchScreenTest, OfflineTheBuiltInDatabaseFindsAndAddsARemote) {
   EXPECT_EQ(stack(), std::vector<std::string>{"add_remote"});
 }
 
+// The server cannot be reached: every new keyword starts again at the built-in
+// database's first page, however many pages the keywords before used.
+TEST_F(SearchScreenTest, WithTheServerDownEveryNewKeywordFindsTheBuiltInRemotesFromTheStart) {
+  useBuiltIn(true);
+  open();
+  for (const char* keyword : {"Sony", "Sony", "tv", "Sony"}) {
+    SCOPED_TRACE(keyword);
+    search(keyword);
+    EXPECT_GT(rowCount(), 0);
+  }
+}
+
 }  // namespace

@@ -124,15 +124,20 @@ const char* const kKeywords[] = {
     "b",       "x",       "0",        "9",       "Denon RC", "yamaha",    "p",       "TV DVD",   "ott box",
 };
 
+// The data set the build made, as loaded.
+LoadResult builtDataSet() {
+  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
+  if (!path) return {};
+  std::ifstream in(*path, std::ios::binary);
+  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return loadIrDb(data);
+}
+
 }  // namespace
 
 TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
-  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
-  ASSERT_TRUE(path) << "the built data set irdb.bin is missing";
-  std::ifstream in(*path, std::ios::binary);
-  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const LoadResult loaded = loadIrDb(data);
-  ASSERT_TRUE(loaded.ok()) << irDbLoadCodeName(loaded.code);
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
   const IrDbSearchIndex index(loaded.tables);
   ScopedIrDbTables installed(loaded.tables);
   size_t nonEmpty = 0;
@@ -153,6 +158,48 @@ TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
     }
   }
   EXPECT_GT(nonEmpty, std::size(kKeywords));  // the table is not all misses
+}
+
+// A maker's names in either script, in English or in pinyin find its
+// remotes, under the whole keyword (it does not shrink to a shorter one).
+TEST(KeywordIndex, FindsMakersByTheirNamesInEveryLanguageOnTheBuiltDataSet) {
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const IrDbTables& t = loaded.tables;
+  const IrDbSearchIndex index(t);
+  ScopedIrDbTables installed(t);
+  struct Case {
+    const char* keyword;
+    const char* brand;  // English name of a maker found
+    int machineType;    // with remotes of this type among those found
+  };
+  const Case cases[] = {
+      {"索尼", "Sony", 1},      {"Sony", "Sony", 1},      {"格力", "Gree", 2},    {"Gree", "Gree", 2},
+      {"Daikin", "Daikin", 2},  {"大金", "Daikin", 2},    {"飛利浦", "Philips", 1}, {"东芝", "Toshiba", 1},
+      {"海尔", "Haier", 2},     {"美的", "Midea", 2},     {"三菱", "Mitsubishi", 2}, {"松下", "Panasonic", 2},
+      {"夏普", "Sharp", 2},     {"日立", "Hitachi", 2},   {"san xing", "Samsung", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    std::vector<const IrDbSearchEntry*> found;
+    index.search(tokensOf(c.keyword), true, found);
+    const bool makerFound = std::any_of(found.begin(), found.end(), [&](const IrDbSearchEntry* e) {
+      return e->brand >= 0 && t.brands.at(static_cast<size_t>(e->brand)).en == c.brand &&
+             e->machineType == c.machineType;
+    });
+    EXPECT_TRUE(makerFound) << found.size() << " found";
+    // The facade finds as many, under the whole keyword.
+    MVLocalIrDb db;
+    MVSearchPageInfo info;
+    info._keyword = c.keyword;
+    const auto count = db.getKeywordSearchCount(&info, true);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->count, static_cast<int>(found.size()));
+    const std::string keyword = c.keyword;
+    const auto characters = std::count_if(keyword.begin(), keyword.end(),
+                                          [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+    EXPECT_EQ(count->degree, static_cast<int>(characters));
+  }
 }
 
 // The fixture's corners: a brand row past the brand table, a serial index
