@@ -6,6 +6,9 @@
 // screens share.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <set>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,10 +217,25 @@ TEST_F(LocationPickerTest, ASecondDownloadWorksAsTheFirst) {
     std::shared_ptr<MVRemote> remote;
     int location;
   };
-  const std::vector<Row> rows = {{"first, a TV", tv_, 1}, {"second, a set-top box", box_, 2}};
+  const std::vector<Row> rows = {{"first, a TV", tv_, 1}, {"second, a set-top box", box_, 2}, {"the TV again", tv_, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     open(row.remote);
+    if (auto* button = locationButton(row.location)) {
+      // Its location is taken: the pop-up's keys show their pictures.
+      const QImage shot(QString::fromStdString(saveSnapshot("picker-second.png").string()));
+      const double k = shot.width() / window().bounds().width();
+      const ui::Rect r = button->convertRect(button->bounds(), nullptr);
+      std::set<QRgb> colours;
+      for (int y = static_cast<int>(r.y() * k); y < static_cast<int>(r.maxY() * k); ++y)
+        for (int x = static_cast<int>(r.x() * k); x < static_cast<int>(r.maxX() * k); ++x) colours.insert(shot.pixel(x, y));
+      std::set<int> lightness;
+      for (QRgb c : colours) lightness.insert(QColor(c).lightness() / 64);
+      EXPECT_GE(lightness.size(), 2U) << "the location key shows no picture";
+      touchDown(*button);
+      touchUp();
+      settle();
+    }
     auto map = keyMap();
     ASSERT_TRUE(map) << "the key-map screen did not open";
     tapDone();
