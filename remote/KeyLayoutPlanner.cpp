@@ -209,7 +209,9 @@ void KeyLayoutPlanner::showModelLayout(const std::optional<std::string>& modelId
       }
       if (contains(numberKeys, type)) continue;
     }
-    if (contains(placedTypes, type)) continue;
+    // A placed type shows the remote's first key of that type; a second key
+    // of the same type has no place of its own and joins the extended keys.
+    if (contains(placedTypes, type) && findKeyByKeyType(type) == key) continue;
     if (key->_id) customKeyContainer_->push_back(*key->_id);
   }
 }

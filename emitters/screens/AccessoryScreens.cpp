@@ -21,6 +21,16 @@ void toast(ui::View* view, const std::string& text) {
   if (view) ui::showToast(text, view, kToastSeconds);
 }
 
+void toastAddFailed(ui::View* view, const std::string& reasonKey) {
+  const std::string failed = platform::localized("Add remote failed");
+  if (reasonKey.empty()) {
+    toast(view, failed);
+    return;
+  }
+  if (!view) return;
+  if (auto hud = ui::showToast(platform::localized(reasonKey), view, kToastSeconds)) hud->setLabelText(failed);
+}
+
 std::string refusalKey(int code) {
   switch (code) {
     case MorvekBlueStd::kNoBluetoothLe:

@@ -19,6 +19,15 @@
 
 using namespace emitters::screens;
 
+namespace {
+
+// The keys of the location pop-up.
+constexpr double kLocationKeyInset = 8;
+constexpr double kLocationKeyRadius = 10;
+const ui::Color kLocationKeyColor = ui::Color::fromWhite(0.25);
+
+}  // namespace
+
 void AccessorySectionsScreen::loadView() {
   auto root = ui::screenView(ui::Color::whiteColor());
   setView(root);
@@ -237,7 +246,12 @@ std::shared_ptr<ui::JSPopupView> AccessorySectionsScreen::locationPopup(const st
   const char* images[] = {emitters::images::kStdTv, emitters::images::kStdBox, emitters::images::kStdAir,
                           emitters::images::kStdOther};
   for (int i = 0; i < 4; ++i) {
-    auto button = std::make_shared<ui::Button>(ui::Rect(width / 4 * i, 20, width / 4, 80), ui::Button::Type::Custom);
+    // The location pictures are drawn in white: each sits on a dark key, as
+    // on the accessory's own face.
+    auto button = std::make_shared<ui::Button>(
+        ui::Rect(width / 4 * i + kLocationKeyInset, 20, width / 4 - 2 * kLocationKeyInset, 80), ui::Button::Type::Custom);
+    button->setBackgroundColor(kLocationKeyColor);
+    button->setCornerRadius(kLocationKeyRadius);
     button->setImage(ui::Image::named(images[i]));
     button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
     button->setTag(kLocationButtonTag + i + 1);

@@ -202,18 +202,24 @@ void SelectStandardRemoteViewController::keyReflectionFinished(std::shared_ptr<M
 }
 
 void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteRemote> remote) {
-  if (connectIndex_ == kNoIndex || connectIndex_ < 0 || static_cast<size_t>(connectIndex_) >= sectionInfoArray_.size())
+  // The accessory went away while its keys were mapped: nothing is sent, and
+  // the user is told so.
+  if (connectIndex_ == kNoIndex || connectIndex_ < 0 || static_cast<size_t>(connectIndex_) >= sectionInfoArray_.size()) {
+    toastAddFailed(view().get(), platform::textKey("PinDle not connected"));
     return;
+  }
   liteRemote_ = remote;
   auto info = sectionInfoArray_[static_cast<size_t>(connectIndex_)];
-  auto failed = [this, info](bool redrawn) {
-    toast(view().get(), platform::localized("Add remote failed"));
+  auto failed = [this, info](bool redrawn, const std::string& reasonKey) {
+    toastAddFailed(view().get(), reasonKey);
     info->state = SectionInfo::kNotConnected;
     if (redrawn) reloadSection(info);
   };
-  // A remote that yields no compact remote cannot be downloaded.
-  if (!remote) {
-    failed(true);
+  // A remote that yields no compact remote, or one without a key the
+  // accessory can hold, cannot be downloaded.
+  const bool keyless = remote && remote->kind != MVLiteRemote::kKindAirProtocol && (!remote->keys || remote->keys->empty());
+  if (!remote || keyless) {
+    failed(true, platform::textKey("This remote couldn't download to PinDle"));
     return;
   }
   auto manager = MorvekBlueStd::getDevice();
@@ -232,7 +238,7 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
     if (code != 0) {
       info->state = SectionInfo::kNotConnected;
       if (s) {
-        toast(s->view().get(), platform::localized("Add remote failed"));
+        toastAddFailed(s->view().get());
         s->reloadSection(info);
       }
       return;
@@ -247,12 +253,12 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
   });
   *returned = true;
   if (*failedEarly) {
-    failed(false);
+    failed(false, {});
   } else if (started) {
     info->state = SectionInfo::kDownloading;
     reloadSection(info);
   } else {
-    failed(true);
+    failed(true, manager && manager->isConnected() ? std::string() : platform::textKey("PinDle not connected"));
   }
 }
 

@@ -25,6 +25,11 @@
 
 namespace {
 
+// The message line: inset from the sides, a little below the bar.
+constexpr double kMessageInset = 20;
+constexpr double kMessageTop = 24;
+constexpr double kMessageHeight = 60;
+
 constexpr int64_t kSearchUserLibrary = 16;
 constexpr int64_t kSearchOfficialLibrary = 17;
 constexpr int64_t kDownloadUserRemote = 11;
@@ -117,7 +122,13 @@ class SearchRemoteViewController::Source : public ui::TableViewDataSource,
   }
 
   std::string authorText(const std::shared_ptr<MVRemote>& remote) const {
-    if (!owner_.useUserLibrary_) return kOfficialAuthor;
+    if (!owner_.useUserLibrary_) {
+      // The official library's remotes come from their makers.
+      auto machine = remote->machine();
+      auto brand = machine ? machine->brand() : nullptr;
+      const std::string maker = brand ? mvstring::trim(brand->localeName().value_or("")) : std::string();
+      return maker.empty() ? platform::localized("Official library") : maker;
+    }
     auto author = remote->author();
     if (author && author->_nickName && !author->_nickName->empty()) return *author->_nickName;
     return platform::localized("Anonymous");
@@ -140,6 +151,14 @@ void SearchRemoteViewController::loadView() {
   tableView_ = ui::make<ui::TableView>();
   tableView_->setIdentifier("remoteSearchTable");
   root->addSubview(tableView_);
+  messageLabel_ = ui::make<ui::Label>();
+  messageLabel_->setIdentifier("remoteSearchMessage");
+  messageLabel_->setNumberOfLines(0);
+  messageLabel_->setTextAlignment(ui::TextAlignment::Center);
+  messageLabel_->setTextColor(ui::Color::grayColor());
+  messageLabel_->setFont(ui::Font::system(15));
+  messageLabel_->setHidden(true);
+  root->addSubview(messageLabel_);
   setView(root);
 }
 
@@ -185,11 +204,20 @@ void SearchRemoteViewController::viewDidLayoutSubviews() {
   const double barHeight = searchBar_->sizeThatFits(b.size).height;
   searchBar_->setFrame(ui::Rect(0, 0, b.width(), barHeight));
   tableView_->setFrame(ui::Rect(0, barHeight, b.width(), std::max(0.0, b.height() - barHeight)));
+  messageLabel_->setFrame(ui::Rect(kMessageInset, barHeight + kMessageTop, std::max(0.0, b.width() - 2 * kMessageInset),
+                                   kMessageHeight));
+}
+
+void SearchRemoteViewController::showMessage(const std::string& textKey) {
+  if (!messageLabel_) return;
+  messageLabel_->setText(textKey.empty() ? std::string() : platform::localized(textKey));
+  messageLabel_->setHidden(textKey.empty());
 }
 
 void SearchRemoteViewController::newSearch() {
   searchPage_->_page_index = 0;
   remoteArray_.clear();
+  showMessage({});
   tableView_->reloadData();
   searchRemote();
 }
@@ -242,8 +270,10 @@ void SearchRemoteViewController::searchRemoteFinished(const std::vector<std::sha
   endRequest();
   if (remotes.empty()) {
     if (searchPage_->_page_index > 0) searchPage_->_page_index -= 1;
+    if (remoteArray_.empty()) showMessage(useUserLibrary_ ? kNothingInUserLibrary : kNothingFound);
     return;
   }
+  showMessage({});
   remoteArray_.insert(remoteArray_.end(), remotes.begin(), remotes.end());
   tableView_->setTableFooterView(nullptr);
   tableView_->reloadData();
@@ -253,6 +283,10 @@ void SearchRemoteViewController::searchFailed() {
   searching_ = false;
   endRequest();
   if (searchPage_->_page_index >= 1) searchPage_->_page_index -= 1;
+  // A failure of the user library is not an empty library: an empty list
+  // says why it is empty. The official library has the built-in set answer
+  // for it: what it did not find is not there.
+  if (remoteArray_.empty()) showMessage(useUserLibrary_ ? kUnreachable : kNothingFound);
 }
 
 void SearchRemoteViewController::chooseRemote(const std::shared_ptr<MVRemote>& remote) {

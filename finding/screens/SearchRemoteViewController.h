@@ -19,6 +19,8 @@
 
 #include "finding/MVSearchPageInfo.h"
 #include "model/MVRemote.h"
+#include "platform/Strings.h"
+#include "ui/kit/Label.h"
 #include "ui/kit/SearchBar.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/ViewController.h"
@@ -26,8 +28,14 @@
 class SearchRemoteViewController : public ui::ViewController {
  public:
   static constexpr const char* kCellIdentifier = "CellID";
-  // The author shown on the rows of the official library.
-  static constexpr const char* kOfficialAuthor = "morvek.invalid";
+  // What the list says when a search finds nothing at all, when the user
+  // library finds nothing (it points to the other tab), and when the
+  // library cannot be reached.
+  static constexpr const char* kNothingFound = platform::textKey("未发现遥控器");
+  static constexpr const char* kNothingInUserLibrary =
+      platform::textKey("No remote found in the User library. Try the Official library tab.");
+  static constexpr const char* kUnreachable =
+      platform::textKey("The server cannot be reached. Check the network and try again.");
   static constexpr double kRowHeight = 60;
   static constexpr double kToastSeconds = 2;
   // The first search runs this long after the screen is set up.
@@ -52,6 +60,8 @@ class SearchRemoteViewController : public ui::ViewController {
   const std::shared_ptr<MVSearchPageInfo>& searchPage() const { return searchPage_; }
   // Whether a page is on its way.
   bool isSearching() const { return searching_; }
+  // The line over the list saying why it is empty; hidden while it is not.
+  std::shared_ptr<ui::Label> messageLabel() const { return messageLabel_; }
 
   // Asks for the current page with the bar's trimmed text.
   void searchRemote();
@@ -74,11 +84,14 @@ class SearchRemoteViewController : public ui::ViewController {
   // The row may be swiped away: the logged-in user (with a valid id) owns it.
   bool canDelete(const std::shared_ptr<MVRemote>& remote) const;
   void endRequest();
+  // Shows `textKey` (localized) over the empty list; empty hides the line.
+  void showMessage(const std::string& textKey);
   void returnToRoot();
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::SearchBar> searchBar_;
   std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::Label> messageLabel_;
   std::optional<std::string> searchStr_;
   bool useUserLibrary_ = false;
   bool searching_ = false;

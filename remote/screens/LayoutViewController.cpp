@@ -231,8 +231,11 @@ void LayoutViewController::onRequestSendKeySignal(const std::shared_ptr<MVIrKey>
     countInvalidPress(key);
   } else {
     store(kInvalidKeysKey, 0);
-    if (remote_ && manager->alertNotAudioRemote(remote_->_id)) {
-      alert_ = ui::AlertView::create("", platform::localized("Correct remote control electric?"),
+    // One question at a time: a held Volume key repeats, and each repeat
+    // would lay another question over the first.
+    const bool asking = alert_ && alert_->isVisible();
+    if (remote_ && !asking && manager->alertNotAudioRemote(remote_->_id)) {
+      alert_ = ui::AlertView::create("", platform::localized("Does this remote control your appliance?"),
                                      std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()), "",
                                      {platform::localized("Yes"), platform::localized("No"),
                                       platform::localized("Try again")});
@@ -294,12 +297,14 @@ void LayoutViewController::sendAirTimerSignals(const std::shared_ptr<MVIrKey>& k
       [](ui::HQActionSheetStringPicker&) {});
 }
 
-void LayoutViewController::alertView(ui::AlertView&, int buttonIndex) {
+void LayoutViewController::alertView(ui::AlertView& alert, int buttonIndex) {
   auto manager = MVDataManager::sharedManager();
   if (!manager || !remote_) return;
   if (buttonIndex == 0) {
     manager->removeNotAudioRemote(remote_->_id);
   } else if (buttonIndex == 1) {
+    // The question goes before matching opens, not over it.
+    alert.dismissWithClickedButtonIndex(buttonIndex, false);
     auto machine = remote_->machine();
     manager->machineType = machine ? machine->_machineType : 0;
     auto brand = machine ? machine->brand() : nullptr;

@@ -187,6 +187,9 @@ void AuthorizeViewController::bringCodeInto() {
         const auto image = QRCodeGenerator::qrImageForString(text, self->codeBtn_->frame().width());
         if (image.isNull()) return;  // stays blank and disabled
         self->codeBtn_->setImage(image);
+        // The code shows on the disabled button at full strength: another
+        // phone's camera reads it, nobody presses it.
+        self->codeBtn_->setImage(image, ui::control_state::Disabled);
         self->codeBtn_->setBorderWidth(0);
       });
 }

@@ -2,7 +2,11 @@
 // Controls and gesture recognisers, fed through the window's one dispatcher.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "ui/kit/Control.h"
+#include "ui/kit/DisabledLook.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -206,6 +210,98 @@ TEST_F(TouchTest, ButtonTitlesFallBackToTheNormalState) {
   EXPECT_EQ(button->titleLabel()->text(), "Pressed");
   touchUpAt(buttonCenter());
   EXPECT_EQ(button->titleLabel()->text(), "OK");
+}
+
+// A disabled control is told apart at a glance: what it has no disabled look
+// of its own for draws dimmed, and it takes no press.
+TEST_F(TouchTest, DisabledControlsDrawDimmed) {
+  using namespace ui::control_state;
+  container->setBackgroundColor(ui::Color::whiteColor());
+  // As large as the button: drawn as image or as background, it fills it.
+  const ui::Image red =
+      ui::Image::render({80, 44}, 1, true, [](ui::Painter& p) { p.fillRect(Rect(0, 0, 80, 44), ui::Color::redColor()); });
+  // The colour drawn at the button's centre (its background image there,
+  // or its image: both fill the centre).
+  // (The picture has the screen's pixels, several to a point.)
+  auto scaleOf = [&](const QImage& shot) { return shot.width() / window().bounds().width(); };
+  auto centre = [&](const char* file) {
+    const QImage shot(QString::fromStdString(saveSnapshot(file).string()));
+    const ui::Point c = buttonCenter();
+    return shot.pixelColor(static_cast<int>(c.x * scaleOf(shot)), static_cast<int>(c.y * scaleOf(shot)));
+  };
+  struct Row {
+    const char* what;
+    std::function<void(ui::Button&)> setUp;
+    bool dimmed;
+  };
+  const std::vector<Row> rows = {
+      {"background image", [&](ui::Button& b) { b.setBackgroundImage(red); }, true},
+      {"image", [&](ui::Button& b) { b.setImage(red); }, true},
+      {"its own disabled background", [&](ui::Button& b) {
+         b.setBackgroundImage(red);
+         b.setBackgroundImage(red, Disabled);
+       }, false},
+      {"its own disabled image", [&](ui::Button& b) {
+         b.setImage(red);
+         b.setImage(red, Disabled);
+       }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto key = make<ui::Button>(Rect(100, 100, 80, 44));
+    button->removeFromSuperview();
+    button = key;
+    container->addSubview(button);
+    row.setUp(*button);
+    int presses = 0;
+    button->addTarget(TouchUpInside, [&](ui::Control&) { ++presses; });
+    const QColor enabled = centre("enabled.png");
+    ASSERT_EQ(enabled, QColor(Qt::red));
+    button->setEnabled(false);
+    const QColor disabled = centre("disabled.png");
+    if (row.dimmed) {
+      // Red at a third over white: pale red.
+      EXPECT_EQ(disabled.red(), 255);
+      EXPECT_GT(disabled.green(), 150);
+      EXPECT_NEAR(disabled.green(), 255 * (1 - ui::kDisabledAlpha), 3);
+    } else {
+      EXPECT_EQ(disabled, enabled);
+    }
+    tap(*button);
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(button->isHighlighted());
+    button->setEnabled(true);
+    EXPECT_EQ(centre("enabled-again.png"), enabled);
+  }
+
+  // A title without a disabled colour fades; a disabled colour stands as given.
+  button->setTitle("OK");
+  button->setTitleColor(ui::Color::blackColor());
+  button->setEnabled(false);
+  EXPECT_DOUBLE_EQ(button->titleLabel()->textColor().alpha, ui::kDisabledAlpha);
+  button->setTitleColor(ui::Color::blackColor(), Disabled);
+  EXPECT_DOUBLE_EQ(button->titleLabel()->textColor().alpha, 1);
+
+  // A segmented control draws its segments dimmed too.
+  auto segments = make<ui::SegmentedControl>(std::vector<std::string>{"One", "Two"});
+  segments->setFrame(Rect(20, 200, 200, 40));
+  container->addSubview(segments);
+  settle();
+  auto darkest = [&](const char* file) {
+    const QImage shot(QString::fromStdString(saveSnapshot(file).string()));
+    const double k = scaleOf(shot);
+    const Rect b = segments->convertRect(segments->bounds(), nullptr);
+    const Rect r(b.x() * k, b.y() * k, b.width() * k, b.height() * k);
+    int least = 255;
+    for (int y = static_cast<int>(r.y()); y < static_cast<int>(r.maxY()); ++y)
+      for (int x = static_cast<int>(r.x()); x < static_cast<int>(r.maxX()); ++x)
+        least = std::min(least, shot.pixelColor(x, y).lightness());
+    return least;
+  };
+  const int enabledInk = darkest("segments-enabled.png");
+  segments->setEnabled(false);
+  const int disabledInk = darkest("segments-disabled.png");
+  EXPECT_GT(disabledInk, enabledInk + 60);
 }
 
 }  // namespace

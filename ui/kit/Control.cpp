@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/DisabledLook.h"
 #include "ui/kit/Painter.h"
 
 namespace ui {
@@ -102,6 +103,17 @@ void Control::touchCancelled() {
 
 // ------------------------------------------------------------ Button
 
+namespace {
+
+// Whether a disabled button dims what `table` gives: it has no value of its
+// own for the disabled state.
+template <class T>
+bool dimmedWhileDisabled(const Control& control, const std::map<int, T>& table) {
+  return !control.isEnabled() && table.find(control_state::Disabled) == table.end();
+}
+
+}  // namespace
+
 Button::Button(Rect frame, Type type) : Control(frame), type_(type) {
   titleLabel_ = make<Label>();
   titleLabel_->setFont(Font::system(15));
@@ -187,11 +199,13 @@ void Button::refresh() {
   titleLabel_->setText(currentTitle());
   Color color = currentTitleColor();
   if (type_ == Type::System && isHighlighted()) color = color.withAlpha(color.alpha * 0.2);
+  if (dimmedWhileDisabled(*this, titleColors_)) color = color.withAlpha(color.alpha * kDisabledAlpha);
   titleLabel_->setTextColor(color);
   imageView_->setImage(currentImage());
-  imageView_->setAlpha(isHighlighted() && adjustsImage_ && images_.find(control_state::Highlighted) == images_.end()
-                           ? 0.6
-                           : 1);
+  double imageAlpha = 1;
+  if (isHighlighted() && adjustsImage_ && images_.find(control_state::Highlighted) == images_.end()) imageAlpha = 0.6;
+  if (dimmedWhileDisabled(*this, images_)) imageAlpha *= kDisabledAlpha;
+  imageView_->setAlpha(imageAlpha);
   setNeedsLayout();
   layoutSubviews();
   update();
@@ -255,7 +269,9 @@ void Button::layoutSubviews() {
 
 void Button::draw(Painter& painter, const Rect&) {
   const Image bg = currentBackgroundImage();
-  if (!bg.isNull()) painter.drawImage(bg, bounds());
+  if (bg.isNull()) return;
+  if (dimmedWhileDisabled(*this, backgrounds_)) painter.setOpacity(kDisabledAlpha);
+  painter.drawImage(bg, bounds());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/DisabledLook.h"
 #include "ui/kit/Painter.h"
 
 namespace ui {
@@ -128,6 +129,7 @@ void SegmentedControl::touchEnded(Point p) {
 void SegmentedControl::draw(Painter& painter, const Rect&) {
   const int count = static_cast<int>(titles_.size());
   if (count == 0) return;
+  if (!isEnabled()) painter.setOpacity(kDisabledAlpha);
   if (style_ == kStyleBox) {
     const Rect box = segmentFrame(selected_);
     if (!box.isEmpty()) painter.fillRect(box, indicatorColor_.withAlpha(indicatorColor_.alpha * 0.2));

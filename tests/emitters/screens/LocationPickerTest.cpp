@@ -6,6 +6,9 @@
 // screens share.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <set>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/Strings.h"
 #include "emitters/screens/AccessoryScreenFixture.h"
 #include "ui/kit/ActionSheet.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/JSPopupView.h"
 
@@ -203,6 +207,46 @@ TEST_F(LocationPickerTest, AFreeLocationOpensTheKeyMapAndTheDownloadIsRecorded) 
   EXPECT_EQ(states(), (std::vector<int64_t>{0, 5}));
 }
 
+// Two downloads one after the other, each from the remote's menu: the second
+// works as the first did.
+TEST_F(LocationPickerTest, ASecondDownloadWorksAsTheFirst) {
+  rememberNames({"Bedroom"});
+  connectDirectly("Bedroom");
+  struct Row {
+    const char* what;
+    std::shared_ptr<MVRemote> remote;
+    int location;
+  };
+  const std::vector<Row> rows = {{"first, a TV", tv_, 1}, {"second, a set-top box", box_, 2}, {"the TV again", tv_, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    open(row.remote);
+    if (auto* button = locationButton(row.location)) {
+      // Its location is taken: the pop-up's keys show their pictures.
+      const QImage shot(QString::fromStdString(saveSnapshot("picker-second.png").string()));
+      const double k = shot.width() / window().bounds().width();
+      const ui::Rect r = button->convertRect(button->bounds(), nullptr);
+      std::set<QRgb> colours;
+      for (int y = static_cast<int>(r.y() * k); y < static_cast<int>(r.maxY() * k); ++y)
+        for (int x = static_cast<int>(r.x() * k); x < static_cast<int>(r.maxX() * k); ++x) colours.insert(shot.pixel(x, y));
+      std::set<int> lightness;
+      for (QRgb c : colours) lightness.insert(QColor(c).lightness() / 64);
+      EXPECT_GE(lightness.size(), 2U) << "the location key shows no picture";
+      touchDown(*button);
+      touchUp();
+      settle();
+    }
+    auto map = keyMap();
+    ASSERT_TRUE(map) << "the key-map screen did not open";
+    tapDone();
+    EXPECT_TRUE(bedroom_->store().count(row.location));
+    EXPECT_EQ(stack(), std::vector<std::string>{"RootScreen"});
+    EXPECT_TRUE(toasts(*nav().view()).empty()) << toasts(*nav().view()).front();
+    advance(3);
+  }
+  EXPECT_EQ(standardRemoteList(), Json::array({entry(devId(), "tv-1", "1"), entry(devId(), "box-1", "2")}));
+}
+
 TEST_F(LocationPickerTest, ALocationInUseAsksFirst) {
   rememberNames({"Bedroom"});
   connectDirectly("Bedroom");
@@ -338,10 +382,15 @@ TEST_F(LocationPickerTest, MappingEndsWithoutAConnectedSection) {
   manager()->close();
   picker_->updateStandardRemote();
   EXPECT_EQ(picker_->connectIndex(), kNoIndex);
-  tapDone();
+  tapDone(false);
   EXPECT_TRUE(bedroom_->store().empty());
   EXPECT_EQ(states(), std::vector<int64_t>{0});
-  EXPECT_TRUE(toasts(*picker_->view()).empty());
+  // Said, with the reason, and not left to look like a download that worked.
+  EXPECT_EQ(toasts(*picker_->view()), std::vector<std::string>{"Add remote failed"});
+  auto hud = ui::ProgressHUD::HUDForView(picker_->view().get());
+  ASSERT_TRUE(hud);
+  EXPECT_EQ(hud->detailsLabelText(), "PinDle not connected");
+  EXPECT_EQ(stack(), (std::vector<std::string>{"RootScreen", "SelectStandardRemoteViewController"}));
 }
 
 TEST_F(LocationPickerTest, ReturningToTheApplicationRebuildsTheSections) {

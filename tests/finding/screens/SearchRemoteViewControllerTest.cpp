@@ -301,9 +301,65 @@ TEST_F(SearchScreenTest, OfficialRowsNameTheMakerAndAreNeverOwn) {
   open();
   auto cell = std::dynamic_pointer_cast<RemoteSearchCell>(table().cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   ASSERT_TRUE(cell);
-  EXPECT_EQ(cell->authorLabel()->text(), Screen::kOfficialAuthor);
+  // The maker's name, as the brand reads in the current language.
+  auto brand = screen_->remoteArray().front()->machine()->brand();
+  ASSERT_TRUE(brand);
+  EXPECT_EQ(cell->authorLabel()->text(), brand->localeName().value_or("-"));
+  EXPECT_EQ(cell->authorLabel()->text(), "Sony");
   EXPECT_FALSE(cell->typeImageView()->image().isNull());
   EXPECT_EQ(cell->frame().height(), Screen::kRowHeight);
+}
+
+// A search that finds nothing says so, the user library pointing to the
+// official one; rows found take the line away again.
+TEST_F(SearchScreenTest, ASearchThatFindsNothingSaysSo) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> searchStr;
+    std::string path;
+    std::string message;
+  };
+  const std::vector<Row> rows{
+      {"official library", std::nullopt, kOfficialSearch, "No remote found"},
+      {"user library", std::string("Hampton Bay"), kUserSearch,
+       "No remote found in the User library. Try the Official library tab."}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    answer(row.path, Json::array());
+    open(row.searchStr);
+    EXPECT_EQ(rowCount(), 0);
+    auto message = screen_->messageLabel();
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(ui::test::isShown(*message));
+    EXPECT_EQ(message->text(), row.message);
+    saveSnapshot("search-nothing-found.png");
+    answer(row.path, page("r", 2));
+    search("Sony");
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_FALSE(ui::test::isShown(*message));
+  }
+}
+
+// Neither the server nor the built-in database, its keyword shortened as the
+// search does, knows the keyword.
+TEST_F(SearchScreenTest, AKeywordNobodyKnowsFindsNothing) {
+  useBuiltIn(true);
+  open();
+  answer(kOfficialSearch, Json::array());
+  search("@#%~");
+  EXPECT_EQ(rowCount(), 0);
+  ASSERT_TRUE(ui::test::isShown(*screen_->messageLabel()));
+  EXPECT_EQ(screen_->messageLabel()->text(), "No remote found");
+}
+
+// Without its server the user library says it cannot be reached, not that
+// it is empty.
+TEST_F(SearchScreenTest, AUserLibraryWithoutItsServerSaysSo) {
+  server_.stop();
+  open(std::string("Hampton Bay"));
+  EXPECT_EQ(rowCount(), 0);
+  ASSERT_TRUE(ui::test::isShown(*screen_->messageLabel()));
+  EXPECT_EQ(screen_->messageLabel()->text(), "The server cannot be reached. Check the network and try again.");
 }
 
 TEST_F(SearchScreenTest, ARemoteAlreadyInTheSceneIsNotAddedAgain) {

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,10 +96,16 @@ class LayoutScreenTest : public ui::test::AppHarness {
   static std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
 
   // The TV remote of the template, each key with a code of carrier
-  // 38000 + its type and a blob naming the type.
-  std::shared_ptr<MVRemote> tv(const std::string& id = "tv") {
-    auto remote = planner_test::storeRemote(*store(), id, 1, kTvTemplate, planner_test::tvSeeds());
+  // 38000 + its type and a blob naming the type; the keys of the `dead`
+  // types have no code at all.
+  std::shared_ptr<MVRemote> tv(const std::string& id = "tv", const std::set<int32_t>& dead = {},
+                               const std::vector<planner_test::KeySeed>& seeds = planner_test::tvSeeds()) {
+    auto remote = planner_test::storeRemote(*store(), id, 1, kTvTemplate, seeds);
     for (const auto& key : remote->keys().value_or(MVRemote::Keys::value_type{})) {
+      if (dead.count(key->_keyType)) {
+        key->_protocol = 0;
+        continue;
+      }
       auto code = std::make_shared<MVInfrared>();
       code->_id = *key->_id + "-code";
       code->_key_id = key->_id;
@@ -156,6 +163,37 @@ class LayoutScreenTest : public ui::test::AppHarness {
     return found;
   }
 
+  // The ids of the keys the user can reach now: a key button on the grid, the
+  // extended keys, the number pad (a TV's digits and their two extra keys)
+  // and the favourites.
+  std::set<std::string> reachableKeyIds() {
+    std::set<std::string> ids;
+    ui::test::detail::walk(*screen_->view(), [&](ui::View& v) {
+      if (auto* b = dynamic_cast<KeyButton*>(&v); b && !b->keyid().empty()) ids.insert(b->keyid());
+    });
+    auto layout = screen_->layout();
+    for (const auto& id : *layout->customKeyContainer()) ids.insert(id);
+    for (const auto& key : *layout->macroKeyContainer()) ids.insert(key->_id.value_or(""));
+    const std::set<int32_t> pad = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 803, 805};
+    for (const auto& key : layout->remote()->keys().value_or(MVRemote::Keys::value_type{}))
+      if (pad.count(key->_keyType)) ids.insert(key->_id.value_or(""));
+    return ids;
+  }
+  static std::set<std::string> keyIdsOf(const std::shared_ptr<MVRemote>& remote) {
+    std::set<std::string> ids;
+    for (const auto& key : remote->keys().value_or(MVRemote::Keys::value_type{})) ids.insert(key->_id.value_or(""));
+    return ids;
+  }
+  // The window's pixels over `view`, as drawn now.
+  QImage pixelsOf(const ui::View& view, const char* file) {
+    const QImage shot(QString::fromStdString(saveSnapshot(file).string()));
+    // The picture has the screen's pixels, several to a point.
+    const double scale = shot.width() / window().bounds().width();
+    const ui::Rect r = view.convertRect(view.bounds(), nullptr);
+    return shot.copy(static_cast<int>(r.x() * scale), static_cast<int>(r.y() * scale),
+                     static_cast<int>(r.width() * scale), static_cast<int>(r.height() * scale));
+  }
+
   // Frequencies the emitter received, each send completed.
   std::vector<int32_t> sentFrequencies() {
     while (emitter_->completeNext()) loop().advance(1);
@@ -183,6 +221,59 @@ TEST_F(LayoutScreenTest, TappedKeyReachesTheEmitter) {
   EXPECT_EQ(emitter_->sent().front().blob, (Bytes{static_cast<uint8_t>(800 & 0xff), 1, 2}));
   EXPECT_EQ(defaults().integerForKey(kCount), 0);
   EXPECT_FALSE(MVAirRemoteStateManager::sharedManager()->currentRemoteId);
+}
+
+// A key the remote has no code for, and a key of the layout the remote lacks,
+// are drawn dimmed and send nothing; a key with a code keeps its full look.
+TEST_F(LayoutScreenTest, KeysWithoutACodeAreDimmedAndSendNothing) {
+  struct Row {
+    const char* what;
+    std::set<int32_t> dead;
+    bool with822;
+    int32_t type;
+    bool hasKey;
+  };
+  const std::vector<Row> rows = {
+      {"a key stored without a code", {800}, true, 800, true},
+      {"a key of the layout the remote lacks", {}, false, 822, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string id = std::string("tv-") + std::to_string(row.type);
+    show(tv(id, row.dead, planner_test::tvSeeds(row.with822)));
+    ASSERT_TRUE(screen_->layout()->useModelLayout());
+    KeyButton* dead = key(row.type);
+    ASSERT_NE(dead, nullptr);
+    EXPECT_FALSE(dead->isEnabled());
+    EXPECT_EQ(dead->keyid().empty(), !row.hasKey);
+    // A key with a code, for comparison, stays as it was.
+    KeyButton* live = key(801);
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(live->isEnabled());
+    EXPECT_DOUBLE_EQ(live->imageView()->alpha(), 1);
+
+    ASSERT_FALSE(dead->currentImage().isNull() && dead->currentBackgroundImage().isNull()) << "a key without a picture";
+    const QImage dimmed = pixelsOf(*dead, "dead-key.png");
+    dead->setEnabled(true);
+    const QImage full = pixelsOf(*dead, "dead-key-enabled.png");
+    dead->setEnabled(false);
+    ASSERT_FALSE(full.isNull());
+    int differing = 0;
+    for (int y = 0; y < full.height(); ++y)
+      for (int x = 0; x < full.width(); ++x) differing += dimmed.pixelColor(x, y) != full.pixelColor(x, y);
+    EXPECT_GT(differing, full.width() * full.height() / 10) << "the dead key looks like a live one";
+
+    const size_t before = emitter_->sent().size();
+    touchDown(*dead);
+    EXPECT_FALSE(dead->isHighlighted());
+    touchUp();
+    settle();
+    EXPECT_EQ(emitter_->sent().size(), before);
+    EXPECT_FALSE(frontAlert());
+    tap(*live);
+    settle();
+    EXPECT_EQ(emitter_->sent().size(), before + 1);
+  }
 }
 
 TEST_F(LayoutScreenTest, WithoutEmitterThePopupComesAtTheFirstAndEveryFifthPress) {
@@ -316,9 +407,11 @@ TEST_F(LayoutScreenTest, NotTestedRemoteIsAskedAndAnswered) {
     screen_->sendKeySignal("tv-800");
     auto alert = frontAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), "Correct remote control electric?");
+    EXPECT_EQ(alert->message(), "Does this remote control your appliance?");
     answerAlert(c.answer);
     settle();
+    // Every answer closes the question; none leaves it over what follows.
+    EXPECT_FALSE(frontAlert());
     EXPECT_EQ(store()->alertNotAudioRemote(remote->_id), c.stillAsked);
     auto match = std::dynamic_pointer_cast<MatchViewController>(topViewController());
     EXPECT_EQ(match != nullptr, c.match);
@@ -334,6 +427,46 @@ TEST_F(LayoutScreenTest, NotTestedRemoteIsAskedAndAnswered) {
   }
   // The question never holds a key back.
   EXPECT_EQ(sentFrequencies().size(), 3U);
+}
+
+// A held Volume key sends again and again, but asks once: "No" then leaves
+// no question over the match screen.
+TEST_F(LayoutScreenTest, AHeldVolumeKeyAsksOnce) {
+  auto remote = tv();
+  show(remote);
+  store()->addNotAudioRemoteIds(remote->_id);
+  KeyButton* up = key(809);
+  ASSERT_NE(up, nullptr);
+  touchDown(*up);
+  advance(1.0);
+  touchUp(true);
+  settle();
+  EXPECT_GT(sentFrequencies().size(), 2U);
+  size_t questions = 0;
+  for (const auto& overlay : window().overlays()) questions += std::dynamic_pointer_cast<ui::AlertView>(overlay) != nullptr;
+  EXPECT_EQ(questions, 1U);
+  ASSERT_TRUE(answerAlert("No"));
+  settle();
+  EXPECT_FALSE(frontAlert());
+  EXPECT_TRUE(std::dynamic_pointer_cast<MatchViewController>(topViewController()));
+}
+
+// "Try again" closes the question; the next press asks it again. In Chinese
+// the question reads in Chinese.
+TEST_F(LayoutScreenTest, TheQuestionComesAgainAtTheNextPressAfterTryAgain) {
+  auto remote = tv();
+  show(remote);
+  store()->addNotAudioRemoteIds(remote->_id);
+  screen_->sendKeySignal("tv-800");
+  ASSERT_TRUE(answerAlert("Try again"));
+  settle();
+  EXPECT_FALSE(frontAlert());
+  platform::setLanguage("zh-Hans");
+  screen_->sendKeySignal("tv-800");
+  auto alert = frontAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), "这个遥控器能控制您的电器吗？");
+  platform::setLanguage("en");
 }
 
 TEST_F(LayoutScreenTest, VibratesOnlyWhenAsked) {
@@ -433,6 +566,48 @@ TEST_F(LayoutScreenTest, DragOutsideEditModeAndSaveWithoutChangeDoNothing) {
   auto layout = screen_->layout();
   screen_->saveLayout();
   EXPECT_EQ(screen_->layout(), layout);  // not rebuilt
+}
+
+// Moving one key and saving keeps every other key of the remote where the
+// user reaches it: on the grid or in the extended keys. Keys without a code
+// and a second key of a type the layout places included.
+TEST_F(LayoutScreenTest, SavingAMovedKeyKeepsEveryOtherKey) {
+  auto seeds = planner_test::tvSeeds();
+  seeds.push_back({804, "tv-804-second"});
+  seeds.push_back({800, "tv-800-second"});
+  show(tv("tv", {804, 817}, seeds));
+  ASSERT_TRUE(screen_->layout()->useModelLayout());
+  const size_t keys = keyIdsOf(screen_->remote()).size();
+  ASSERT_EQ(keys, seeds.size());
+  EXPECT_EQ(reachableKeyIds(), keyIdsOf(screen_->remote())) << "before any change";
+  struct Row {
+    const char* what;
+    int32_t moved;
+  };
+  for (const Row& row : {Row{"a single key", 801}, Row{"a group", 807}, Row{"a key without a code", 804}}) {
+    SCOPED_TRACE(row.what);
+    screen_->enableEdit(true);
+    KeyButton* button = key(row.moved);
+    ASSERT_NE(button, nullptr);
+    const ui::Rect before = button->superview()->frame();
+    pan(*button, {{0, 8}, {0, 16}});
+    settle();
+    ASSERT_NE(button->superview()->frame(), before);
+    screen_->saveLayout();
+    screen_->enableEdit(false);
+    settle();
+    // (A remote of the built-in set is saved as the user's own copy, with
+    // new ids.)
+    EXPECT_FALSE(screen_->layout()->useModelLayout());
+    EXPECT_EQ(keyIdsOf(screen_->remote()).size(), keys);
+    EXPECT_EQ(reachableKeyIds(), keyIdsOf(screen_->remote()));
+    // And so after a restart, read back from the store.
+    auto stored = store()->getRemote(screen_->remote()->_id);
+    ASSERT_TRUE(stored);
+    show(stored);
+    EXPECT_EQ(keyIdsOf(screen_->remote()).size(), keys);
+    EXPECT_EQ(reachableKeyIds(), keyIdsOf(screen_->remote()));
+  }
 }
 
 TEST_F(LayoutScreenTest, RebuildWhileEditingKeepsTheEngineInEditMode) {
