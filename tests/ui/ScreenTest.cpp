@@ -128,7 +128,7 @@ TEST_F(ScreenTest, ALongTitleTakesTheRoomBetweenTheItemsThenASecondLine) {
   const std::vector<Row> rows = {
       {"Sync", 1},
       {"Key mapping", 1},                     // wider than the centred room, not the whole room
-      {"Morvek PinDle Standard Remote", 2},  // wider than the room
+      {"Redeem accessories", 2},  // wider than the room
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.title);

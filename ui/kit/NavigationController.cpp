@@ -169,10 +169,17 @@ void NavigationBar::layoutSubviews() {
     const Rect f = titleView_->frame();
     titleView_->setFrame(Rect(b.midX() - f.width() / 2, (kHeight - f.height()) / 2, f.width(), f.height()));
   }
-  if (textWidth(titleLabel_->text(), titleLabel_->font()) <= width)
+  const double room = std::max(0.0, right - left);
+  Font font = titleFont_;
+  if (textWidth(titleLabel_->text(), font) > room) {
+    // Two lines: in a font small enough for both to fit the bar's height.
+    while (font.pointSize > 10 && 2 * font.lineHeight() > kHeight) font.pointSize -= 0.5;
+  }
+  titleLabel_->setFont(font);
+  if (textWidth(titleLabel_->text(), font) <= width)
     titleLabel_->setFrame(Rect(side, 0, width, kHeight));
   else
-    titleLabel_->setFrame(Rect(left, 0, std::max(0.0, right - left), kHeight));
+    titleLabel_->setFrame(Rect(left, 0, room, kHeight));
 }
 
 void NavigationBar::draw(Painter& p, const Rect&) {
