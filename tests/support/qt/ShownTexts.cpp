@@ -147,7 +147,8 @@ std::vector<std::string> cutTexts(ui::View& root) {
     const bool cut = drawn.linesLeftOut || std::ranges::any_of(drawn.lines, [](const std::string& line) {
                        return line.find(kEllipsis) != std::string::npos;
                      });
-    if (cut || splitsAWord(label->text(), drawn.lines) || clippedOnScreen(*label, drawn.rect)) out.push_back(label->text());
+    if (cut || splitsAWord(label->text(), drawn.lines) || clippedOnScreen(*label, drawn.rect))
+      out.push_back(label->text());
   });
   return out;
 }
