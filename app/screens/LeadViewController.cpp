@@ -239,7 +239,7 @@ void LeadViewController::showLastImageView() {
   view()->addSubview(lastImageView_);
 
   const double barH = 0.05 * h;
-  enterBar_ = ui::make<ui::View>(ui::Rect(0, (chinese_ ? 0.95 : 0.9) * h, w, barH));
+  enterBar_ = ui::make<ui::View>(ui::Rect(0, 0.9 * h, w, barH));
   enterBar_->setIdentifier("enterBar");
   const double pictureW = (chinese_ ? 4 : 8) * barH;
   enterImage_ = ui::make<ui::ImageView>(ui::Rect(0, 0, pictureW, barH));
@@ -270,11 +270,13 @@ void LeadViewController::showLastImageView() {
 
   const std::string last = lastPicture();
   if (chinese_) {
-    socketDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.35 * h, 0.35 * w, 0.07 * h), last,
+    // Centred, the socket's above the hub's drawing with room to spare,
+    // the audio accessory's below it.
+    socketDemoButton_ = overlayButton(ui::Rect(0.325 * w, 0.28 * h, 0.35 * w, 0.07 * h), last,
                                       platform::localized("Socket demo"), &Self::socketDemoHandler);
     socketDemoButton_->setIdentifier("socketDemoButton");
     view()->addSubview(socketDemoButton_);
-    audioDemoButton_ = overlayButton(ui::Rect(0.45 * w, 0.73 * h, 0.35 * w, 0.07 * h), last,
+    audioDemoButton_ = overlayButton(ui::Rect(0.325 * w, 0.73 * h, 0.35 * w, 0.07 * h), last,
                                      platform::localized("Audio demo"), &Self::audioDemoHandler);
   } else {
     audioDemoButton_ = overlayButton(ui::Rect(0.3 * w, 0.7 * h, 0.4 * w, 0.1 * h), last,

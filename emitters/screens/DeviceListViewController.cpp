@@ -185,6 +185,9 @@ void DeviceListViewController::viewDidLayoutSubviews() {
   const double h = view()->bounds().height();
   headerView_->setFrame(ui::Rect(0, 0, w, kHeaderHeight));
   tableView_->setFrame(ui::Rect(0, kHeaderHeight, w, std::max(0.0, h - kHeaderHeight)));
+  // The footer's button keeps its margins within the list's own width (the
+  // drawer is narrower than the window).
+  scanButton_->setFrame(ui::Rect(w * 0.1, 10, w * 0.8, 44));
 }
 
 void DeviceListViewController::viewWillAppear(bool animated) {

@@ -69,7 +69,7 @@ ui::Path outlinePath(const KeyMapDrawing::StrokeOutline& outline, double unit) {
 
 // A label with its leader line; the text stands by its direction from the
 // text point (any other direction: the line alone).
-void drawLabel(ui::Painter& p, const KeyMapDrawing::Label& label, double unit) {
+void drawLabel(ui::Painter& p, const KeyMapDrawing::Label& label, double unit, double width) {
   const ui::Point from = toUi(label.textPoint, unit);
   const ui::Point to = toUi(label.lineEnd, unit);
   ui::Path line;
@@ -77,31 +77,36 @@ void drawLabel(ui::Painter& p, const KeyMapDrawing::Label& label, double unit) {
   if (label.passPoint) line.lineTo(toUi(*label.passPoint, unit));
   line.lineTo(to);
   p.strokePath(line, ui::Color::blackColor(), KeyMapDrawing::kLeaderWidth);
-  if (label.text.empty()) return;
-  const ui::Font font = labelFont();
-  const double w = std::ceil(ui::textWidth(label.text, font));
-  const double h = std::ceil(font.lineHeight());
-  ui::Rect box;
-  ui::TextAlignment alignment = ui::TextAlignment::Center;
-  switch (label.direction) {
-    case KeyMapDrawing::kLeft:
-      box = ui::Rect(from.x - w, from.y - h / 2, w, h);
-      alignment = ui::TextAlignment::Right;
-      break;
-    case KeyMapDrawing::kRight:
-      box = ui::Rect(from.x, from.y - h / 2, w, h);
-      alignment = ui::TextAlignment::Left;
-      break;
-    case KeyMapDrawing::kAbove:
-      box = ui::Rect(from.x - w / 2, from.y - h, w, h);
-      break;
-    case KeyMapDrawing::kBelow:
-      box = ui::Rect(from.x - w / 2, from.y, w, h);
-      break;
-    default:
-      return;
+  const auto text = ShowSDRemoteMapViewController::placeLabelText(label, unit, width);
+  const double lineHeight = std::ceil(text.font.lineHeight());
+  double y = text.box.y();
+  for (const auto& words : text.lines) {
+    p.drawText(words, ui::Rect(text.box.x(), y, text.box.width(), lineHeight), text.font, ui::Color::blackColor(),
+               text.alignment, 1);
+    y += lineHeight;
   }
-  p.drawText(label.text, box, font, ui::Color::blackColor(), alignment, 1);
+}
+
+// The text in lines broken at spaces, none wider than `room` unless a word
+// alone is; a text without spaces stays one line.
+std::vector<std::string> wordLines(const std::string& text, const ui::Font& font, double room) {
+  std::vector<std::string> lines;
+  std::string current;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t space = std::min(text.find(' ', start), text.size());
+    const std::string word = text.substr(start, space - start);
+    const std::string joined = current.empty() ? word : current + " " + word;
+    if (!current.empty() && ui::textWidth(joined, font) > room) {
+      lines.push_back(current);
+      current = word;
+    } else {
+      current = joined;
+    }
+    start = space + 1;
+  }
+  if (!current.empty()) lines.push_back(current);
+  return lines;
 }
 
 }  // namespace
@@ -259,6 +264,53 @@ KeyMapDrawing ShowSDRemoteMapViewController::makeDrawing() {
 
 ui::Image ShowSDRemoteMapViewController::generateImage() { return render(makeDrawing()); }
 
+ShowSDRemoteMapViewController::LabelText ShowSDRemoteMapViewController::placeLabelText(
+    const KeyMapDrawing::Label& label, double unit, double width) {
+  constexpr double kEdge = 2;          // kept clear along the picture's sides
+  constexpr double kSmallestFont = 8;  // a word too wide at this size stays cut
+  LabelText out;
+  out.font = labelFont();
+  if (label.text.empty()) return out;
+  const ui::Point from = toUi(label.textPoint, unit);
+  const double room = label.direction == KeyMapDrawing::kLeft    ? from.x - kEdge
+                      : label.direction == KeyMapDrawing::kRight ? width - kEdge - from.x
+                                                                 : width - 2 * kEdge;
+  const auto widest = [&](const std::vector<std::string>& lines) {
+    double w = 0;
+    for (const auto& line : lines) w = std::max(w, std::ceil(ui::textWidth(line, out.font)));
+    return w;
+  };
+  out.lines = wordLines(label.text, out.font, room);
+  while (widest(out.lines) > room && out.font.pointSize > kSmallestFont) {
+    out.font.pointSize -= 0.5;
+    out.lines = wordLines(label.text, out.font, room);
+  }
+  const double w = widest(out.lines);
+  const double h = std::ceil(out.font.lineHeight()) * static_cast<double>(out.lines.size());
+  double x = 0;
+  double y = 0;
+  switch (label.direction) {
+    case KeyMapDrawing::kLeft:
+      x = from.x - w, y = from.y - h / 2, out.alignment = ui::TextAlignment::Right;
+      break;
+    case KeyMapDrawing::kRight:
+      x = from.x, y = from.y - h / 2, out.alignment = ui::TextAlignment::Left;
+      break;
+    case KeyMapDrawing::kAbove:
+      x = from.x - w / 2, y = from.y - h;
+      break;
+    case KeyMapDrawing::kBelow:
+      x = from.x - w / 2, y = from.y;
+      break;
+    default:
+      out.lines.clear();
+      return out;
+  }
+  x = std::clamp(x, kEdge, std::max(kEdge, width - kEdge - w));
+  out.box = ui::Rect(x, y, w, h);
+  return out;
+}
+
 ui::Image ShowSDRemoteMapViewController::render(const KeyMapDrawing& drawing) {
   const double unit = drawing.unit();
   return ui::Image::render({drawing.width(), drawing.height()}, 1, false, [&](ui::Painter& p) {
@@ -281,7 +333,7 @@ ui::Image ShowSDRemoteMapViewController::render(const KeyMapDrawing& drawing) {
       } else if (const auto* outline = std::get_if<KeyMapDrawing::StrokeOutline>(&op)) {
         p.strokePath(outlinePath(*outline, unit), ui::Color::lightGrayColor(), outline->width);
       } else if (const auto* label = std::get_if<KeyMapDrawing::Label>(&op)) {
-        drawLabel(p, *label, unit);
+        drawLabel(p, *label, unit, drawing.width());
       } else if (const auto* digit = std::get_if<KeyMapDrawing::Digit>(&op)) {
         const ui::Font font = labelFont();
         const ui::Point c = toUi(digit->center, unit);

@@ -15,14 +15,17 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "emitters/KeyMapDrawing.h"
 #include "emitters/MVLiteRemote.h"
 #include "emitters/PindleKeyMapUtil.h"
 #include "ui/kit/GestureRecognizer.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/ImageView.h"
+#include "ui/kit/Painter.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/ViewController.h"
 
@@ -85,6 +88,18 @@ class ShowSDRemoteMapViewController : public ui::ViewController {
   // One pass of the painter over the list, into an image of the list's size
   // in points at scale 1.
   static ui::Image render(const KeyMapDrawing& drawing);
+  // Where a label's text goes in a picture `width` points wide: on its side
+  // of the text point, kept inside the picture, broken at spaces into more
+  // lines where its side is too narrow for one, and in a smaller font where
+  // a word is still too wide. Empty lines for a text or direction drawn
+  // without words.
+  struct LabelText {
+    ui::Font font;
+    std::vector<std::string> lines;
+    ui::Rect box;
+    ui::TextAlignment alignment = ui::TextAlignment::Center;
+  };
+  static LabelText placeLabelText(const KeyMapDrawing::Label& label, double unit, double width);
 
   // ---- actions
   // A tap on the picture: over a free key's area, the picker of the

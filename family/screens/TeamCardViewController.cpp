@@ -138,7 +138,8 @@ void TeamCardViewController::setUp() {
        {platform::localized("我的群名片:"), platform::localized("群备注名称:"), platform::localized("设备定位")}) {
     auto label = std::make_shared<ui::Label>(ui::Rect{});
     label->setText(text);
-    label->setFont(ui::Font::system(14));  // the captions fit their 90 points
+    label->setFont(ui::Font::system(14));
+    label->setNumberOfLines(2);  // a caption wider than its 90 points takes a second line
     content_->addSubview(label);
     labels_.push_back(label);
   }

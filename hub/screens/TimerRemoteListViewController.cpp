@@ -2,6 +2,7 @@
 #include "hub/screens/TimerRemoteListViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
@@ -141,8 +142,10 @@ void TimerRemoteListViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const ui::Rect b = view()->bounds();
   // The hint's top is 64 points below the screen's top, just under the bars.
-  hint_->setFrame(ui::Rect(0, 0, b.width(), 44));
-  tableView_->setFrame(ui::Rect(0, 44, b.width(), std::max(0.0, b.height() - 44)));
+  // At least 44 points high, more where its lines take more.
+  const double hint = std::max(44.0, std::ceil(hint_->sizeThatFits({b.width(), 0}).height) + 4);
+  hint_->setFrame(ui::Rect(0, 0, b.width(), hint));
+  tableView_->setFrame(ui::Rect(0, hint, b.width(), std::max(0.0, b.height() - hint)));
   addSetTimeBtn_->setFrame(ui::Rect((b.width() - 80) / 2, b.height() / 2 + 10, 80, 80));
   const ui::Rect button = addSetTimeBtn_->frame();
   addTimerLabel_->setFrame(ui::Rect(button.x() - 20, button.maxY() + 10, button.width() + 40, 21));

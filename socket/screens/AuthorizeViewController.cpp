@@ -126,6 +126,7 @@ void AuthorizeViewController::setUp() {
   caption_->setBackgroundColor(ui::Color::fromRGB255(239, 239, 244));
   caption_->setTextAlignment(ui::TextAlignment::Center);
   caption_->setFont(ui::Font::system(14));
+  caption_->setNumberOfLines(2);  // a longer translation breaks into a second line
   caption_->setText(platform::localized("二维码在30分钟内有效，最多可用10次"));
   view()->addSubview(caption_);
 

@@ -2,6 +2,7 @@
 #include "socket/screens/SocketConfigViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "account/screens/AccountForm.h"
 #include "net/MVNetUtil.h"
@@ -52,6 +53,12 @@ std::shared_ptr<ui::Label> textLabel(const std::string& text, double size, const
   label->setTextColor(ui::Color::darkGrayColor());
   if (!identifier.empty()) label->setIdentifier(identifier);
   return label;
+}
+
+// The width a caption's words take, at least the 70 points the layout gave
+// it first, with a little room before the value after it.
+double captionWidth(const ui::Label& caption) {
+  return std::max(70.0, std::ceil(ui::textWidth(caption.text(), caption.font())) + 4);
 }
 
 std::string failureText(int64_t requestType, int64_t code) {
@@ -275,7 +282,7 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
   // Page 1.
   auto& p1 = pages_[1]->subviews();
   if (p1.size() >= 7) {
-    place(p1[0], 30, 24);
+    place(p1[0], 22, 36);  // two lines for a longer translation
     place(p1[1], 60, 20);
     place(p1[2], 90, kFieldHeight);
     place(p1[3], 90 + kFieldHeight + 16, kFieldHeight);
@@ -289,8 +296,9 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
   auto& p2 = pages_[2]->subviews();
   if (p2.size() >= 5) {
     place(p2[0], 24, 80);
-    p2[1]->setFrame(ui::Rect(kMargin, 120, 70, 24));
-    p2[2]->setFrame(ui::Rect(kMargin + 70, 120, std::max(0.0, inner - 70), 24));
+    const double caption = captionWidth(*currWiFiLabel_);
+    p2[1]->setFrame(ui::Rect(kMargin, 120, caption, 24));
+    p2[2]->setFrame(ui::Rect(kMargin + caption, 120, std::max(0.0, inner - caption), 24));
     p2[3]->setFrame(ui::Rect((w - 120) / 2, 170, 120, 120));
     place(p2[4], 320, kFieldHeight);
   }
@@ -299,7 +307,8 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
   probeImage_->setFrame(scanBtn_->frame());
   for (size_t i = 0; i < stepLabels_.size(); ++i) {
     const double rowY = 160 + static_cast<double>(i) * 44;
-    stepLabels_[i]->setFrame(ui::Rect(kMargin + 30, rowY, std::max(0.0, inner - 30), 30));
+    // Room for a step that takes two lines, centred on its row as the mark is.
+    stepLabels_[i]->setFrame(ui::Rect(kMargin + 30, rowY - 5, std::max(0.0, inner - 30), 40));
     doneMarks_[i]->setFrame(ui::Rect(kMargin, rowY, 24, 30));
   }
   if (ringView_) {
@@ -310,8 +319,9 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
   auto& p4 = pages_[4]->subviews();
   if (p4.size() >= 6) {
     place(p4[0], 40, 30);
-    p4[1]->setFrame(ui::Rect(kMargin, 90, 70, 24));
-    p4[2]->setFrame(ui::Rect(kMargin + 70, 90, std::max(0.0, inner - 70), 24));
+    const double caption = captionWidth(*errorWiFiLabel_);
+    p4[1]->setFrame(ui::Rect(kMargin, 90, caption, 24));
+    p4[2]->setFrame(ui::Rect(kMargin + caption, 90, std::max(0.0, inner - caption), 24));
     place(p4[3], 130, 44);
     place(p4[4], 180, 24);
     place(p4[5], 240, kFieldHeight);

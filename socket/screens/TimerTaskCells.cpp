@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Strings.h"
 #include "socket/screens/TimerTaskCells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/Strings.h"
+#include "ui/kit/Font.h"
 
 namespace {
 
@@ -54,10 +60,15 @@ void TimerTaskNormalCell::layoutSubviews() {
   const double w = contentView()->bounds().width();
   const double h = contentView()->bounds().height();
   targetLabel_->setFrame(ui::Rect(kMargin, 10, 120, 24));
-  openCaption_->setFrame(ui::Rect(kMargin, 38, 18, 20));
-  openTimeLabel_->setFrame(ui::Rect(kMargin + 20, 38, 80, 20));
-  closeCaption_->setFrame(ui::Rect(kMargin + 110, 38, 18, 20));
-  closeTimeLabel_->setFrame(ui::Rect(kMargin + 130, 38, 80, 20));
+  // Each caption takes the width its word needs, its time right after it.
+  double x = kMargin;
+  for (const auto& [caption, time] :
+       {std::pair{openCaption_, openTimeLabel_}, std::pair{closeCaption_, closeTimeLabel_}}) {
+    const double width = std::max(18.0, std::ceil(ui::textWidth(caption->text(), caption->font())));
+    caption->setFrame(ui::Rect(x, 38, width, 20));
+    time->setFrame(ui::Rect(x + width + 2, 38, 80, 20));
+    x += width + 92;
+  }
   repeatLabel_->setFrame(ui::Rect(kMargin, 62, std::max(0.0, w - 2 * kMargin - 60), 20));
   placeSwitch(*taskSwitch_, w, h);
 }

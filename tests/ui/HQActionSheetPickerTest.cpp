@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/MainQueue.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
 #include "ui/widgets/HQActionSheetDatePicker.h"
@@ -70,6 +71,19 @@ TEST_F(PickerTest, SheetAndButtonFrames) {
     EXPECT_EQ(picker->titleLabel() != nullptr, row.title) << row.name;
     EXPECT_TRUE(onScreen(*picker)) << row.name;
     picker->hide();
+  }
+}
+
+TEST_F(PickerTest, LongButtonCaptionsShowAllTheirWords) {
+  for (const auto& profile : {platform::DeviceProfile::phone(), platform::DeviceProfile::smallPhone()}) {
+    SCOPED_TRACE(profile.width);
+    useProfile(profile);
+    auto picker = HQActionSheetStringPicker::showWithTitle(std::nullopt, std::vector<std::string>{"Living room"}, 0,
+                                                           "OK", "Add an air conditioner remote", {}, {});
+    settle();
+    EXPECT_EQ(testing_support::cutTexts(*picker), std::vector<std::string>{});
+    picker->hide();
+    settle();
   }
 }
 

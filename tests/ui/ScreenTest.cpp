@@ -3,6 +3,7 @@
 // the application and its window.
 #include <gtest/gtest.h>
 
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -119,6 +120,36 @@ TEST_F(ScreenTest, BarShowsTitleItemsAndATextlessBackArrow) {
   EXPECT_EQ(nav->topViewController(), root);
 }
 
+TEST_F(ScreenTest, ALongTitleTakesTheRoomBetweenTheItemsThenASecondLine) {
+  struct Row {
+    const char* title;
+    int lines;  // drawn
+  };
+  const std::vector<Row> rows = {
+      {"Sync", 1},
+      {"Key mapping", 1},                     // wider than the centred room, not the whole room
+      {"Redeem accessories", 2},  // wider than the room
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.title);
+    auto screen = make<Screen>("titled", nullptr);
+    screen->setTitle(row.title);
+    screen->navigationItem().setRightBarButtonItem(
+        ui::BarButtonItem::withTitle("Unbind main account", [](ui::BarButtonItem&) {}));
+    nav->push(screen, false);
+    runUntilIdle();
+    auto bar = nav->navigationBar();
+    const auto& title = *bar->titleLabel();
+    EXPECT_EQ(title.drawnLines().size(), static_cast<size_t>(row.lines));
+    EXPECT_EQ(testing_support::cutTexts(*bar), std::vector<std::string>{});
+    // Between the back arrow and the right item, over neither.
+    EXPECT_GE(title.frame().minX(), bar->backButton()->frame().maxX());
+    EXPECT_LE(title.frame().maxX(), bar->rightViews().front()->frame().minX());
+    nav->pop(false);
+    runUntilIdle();
+  }
+}
+
 TEST_F(ScreenTest, ChildScreensGetTheAppearanceOfTheirParent) {
   auto parent = make<Screen>("parent", &log);
   auto child = make<Screen>("child", &log);
@@ -157,6 +188,9 @@ TEST_F(ScreenTest, StoryboardGivesRegisteredScenesOrPlainPlaceholders) {
       EXPECT_NE(label, nullptr);
     }
   }
+  // What is registered, by name.
+  EXPECT_EQ(ui::Storyboard::scenes(), (std::vector<std::pair<std::string, std::string>>{{"remote", "air"}}));
+  EXPECT_EQ(ui::Storyboard::classes(), std::vector<std::string>{});
   auto plain = ui::Storyboard::make("MVSceneViewController");
   auto placeholder = std::dynamic_pointer_cast<ui::PlaceholderViewController>(plain);
   ASSERT_TRUE(placeholder);
@@ -169,6 +203,7 @@ TEST_F(ScreenTest, StoryboardGivesRegisteredScenesOrPlainPlaceholders) {
   EXPECT_TRUE(placeholder->received("reloadData"));
   ui::Storyboard::registerClass("MVSceneViewController", [] { return make<Screen>("scene", nullptr); });
   EXPECT_FALSE(std::dynamic_pointer_cast<ui::PlaceholderViewController>(ui::Storyboard::make("MVSceneViewController")));
+  EXPECT_EQ(ui::Storyboard::classes(), std::vector<std::string>{"MVSceneViewController"});
   ui::Storyboard::resetForTesting();
 }
 

@@ -119,7 +119,8 @@ ui::ViewPtr SearchViewController::headerView() {
   const double width = searchBar_->frame().width();
   auto header = ui::make<ui::View>(ui::Rect(0, 0, width, 44));
   header->setBackgroundColor(ui::Color::whiteColor());
-  auto label = std::make_shared<ui::Label>(ui::Rect(10, 0, 100, 44));
+  // The caption takes the room up to the delete button.
+  auto label = std::make_shared<ui::Label>(ui::Rect(10, 0, std::max(100.0, width - 110), 44));
   label->setText(platform::localized("搜索记录"));
   label->setTextColor(ui::Color::darkGrayColor());
   header->addSubview(label);

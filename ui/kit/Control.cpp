@@ -246,7 +246,13 @@ Button::ContentFrames Button::contentFrames() const {
   const Rect content = bounds().inset(contentInsets_);
   const Image image = currentImage();
   const std::string title = currentTitle();
-  const Size i = image.isNull() ? Size{} : image.size();
+  Size i = image.isNull() ? Size{} : image.size();
+  // An image larger than the content shrinks to fit it, keeping its shape,
+  // rather than being cut by the button's edges.
+  if (i.width > 0 && i.height > 0) {
+    const double fit = std::min({1.0, content.width() / i.width, content.height() / i.height});
+    if (fit > 0) i = {i.width * fit, i.height * fit};
+  }
   Size t{};
   if (!title.empty()) {
     const Size m = measureText(title, titleLabel_->font(), {0, 0}, 1);

@@ -41,6 +41,7 @@ NavigationBar::NavigationBar(Rect frame) : View(frame) {
   titleLabel_ = make<Label>();
   titleLabel_->setFont(titleFont_);
   titleLabel_->setTextAlignment(TextAlignment::Center);
+  titleLabel_->setNumberOfLines(2);
   titleLabel_->setIdentifier("navigationTitle");
   addSubview(titleLabel_);
   backButton_ = make<BackArrowButton>(Rect(0, 0, 44, kHeight));
@@ -159,14 +160,26 @@ void NavigationBar::layoutSubviews() {
     v->setFrame(Rect(right, (kHeight - f.height()) / 2, f.width(), f.height()));
     right -= kItemGap;
   }
-  // The title stays centred on the bar while it fits between the items.
+  // The title stays centred on the bar while it fits between the items;
+  // a longer one takes all the room between them, and breaks into a second
+  // line when even that is too narrow.
   const double side = std::max(left, b.width() - right);
   const double width = std::max(0.0, b.width() - 2 * side);
   if (titleView_) {
     const Rect f = titleView_->frame();
     titleView_->setFrame(Rect(b.midX() - f.width() / 2, (kHeight - f.height()) / 2, f.width(), f.height()));
   }
-  titleLabel_->setFrame(Rect(side, 0, width, kHeight));
+  const double room = std::max(0.0, right - left);
+  Font font = titleFont_;
+  if (textWidth(titleLabel_->text(), font) > room) {
+    // Two lines: in a font small enough for both to fit the bar's height.
+    while (font.pointSize > 10 && 2 * font.lineHeight() > kHeight) font.pointSize -= 0.5;
+  }
+  titleLabel_->setFont(font);
+  if (textWidth(titleLabel_->text(), font) <= width)
+    titleLabel_->setFrame(Rect(side, 0, width, kHeight));
+  else
+    titleLabel_->setFrame(Rect(left, 0, room, kHeight));
 }
 
 void NavigationBar::draw(Painter& p, const Rect&) {

@@ -108,6 +108,18 @@ ViewControllerPtr Storyboard::make(const std::string& className) {
 
 bool Storyboard::hasClass(const std::string& className) { return registry().classes.count(className) > 0; }
 
+std::vector<std::pair<std::string, std::string>> Storyboard::scenes() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [key, factory] : registry().scenes) out.push_back(key);
+  return out;
+}
+
+std::vector<std::string> Storyboard::classes() {
+  std::vector<std::string> out;
+  for (const auto& [name, factory] : registry().classes) out.push_back(name);
+  return out;
+}
+
 void Storyboard::registerSegue(const std::string& storyboard, const std::string& sourceIdentifier,
                                const std::string& segueIdentifier, Factory factory) {
   registry().segues[{storyboard, sourceIdentifier, segueIdentifier}] = std::move(factory);

@@ -65,6 +65,11 @@ class Storyboard {
   static ViewControllerPtr make(const std::string& className);
   static bool hasClass(const std::string& className);
 
+  // What is registered, in name order: each scene as (storyboard,
+  // identifier), each class by its name.
+  static std::vector<std::pair<std::string, std::string>> scenes();
+  static std::vector<std::string> classes();
+
   // The segue `segueIdentifier` of the scene `sourceIdentifier` in
   // `storyboard`: `factory` makes its destination.
   static void registerSegue(const std::string& storyboard, const std::string& sourceIdentifier,

@@ -57,6 +57,9 @@ void HQActionSheetPicker::present(std::optional<std::string> title, std::string 
   auto makeButton = [&](Rect frame, const std::string& caption, bool isDone) {
     auto button = std::make_shared<Button>(frame);
     button->setTitle(caption);
+    // A caption longer than half the sheet shrinks to show all its words.
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(0.6);
     button->setTitleColor(Color::darkGrayColor());
     button->setBorderColor(Color::lightGrayColor());
     button->setBorderWidth(1);

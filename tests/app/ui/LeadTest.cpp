@@ -206,6 +206,27 @@ TEST_F(LeadTest, TheAcknowledgementLeadsOn) {
   EXPECT_TRUE(lead_->lastImageView());
 }
 
+// Where a page picture shown aspect-fit in `frame` draws white: the
+// rectangle around its white pixels, in the frame's coordinates.
+ui::Rect whiteArea(const ui::Image& picture, const ui::Rect& frame) {
+  const int pw = picture.pixelWidth(), ph = picture.pixelHeight();
+  int left = pw, top = ph, right = -1, bottom = -1;
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      const ui::Color c = picture.pixel(x, y);
+      if (c.alpha < 0.9 || c.red < 0.95 || c.green < 0.95 || c.blue < 0.95) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  if (right < 0) return {};
+  const ui::Size size = picture.size();
+  const double fit = std::min(frame.width() / size.width, frame.height() / size.height);
+  const double perPixel = fit * size.width / pw;
+  const double x0 = frame.x() + (frame.width() - size.width * fit) / 2;
+  const double y0 = frame.y() + (frame.height() - size.height * fit) / 2;
+  return ui::Rect(x0 + left * perPixel, y0 + top * perPixel, (right - left + 1) * perPixel,
+                  (bottom - top + 1) * perPixel);
+}
+
 TEST_F(LeadTest, TheLastViewPerLanguage) {
   struct Case {
     int lang;
@@ -215,7 +236,7 @@ TEST_F(LeadTest, TheLastViewPerLanguage) {
     double widths;  // the enter picture, in bar heights
     bool socketDemo;
   };
-  for (const auto& c : std::vector<Case>{{0, "Lead5.png", "lead_enter.png", 0.95, 4, true},
+  for (const auto& c : std::vector<Case>{{0, "Lead5.png", "lead_enter.png", 0.9, 4, true},
                                          {2, "Lead4_en.png", "lead_enter_en.png", 0.9, 8, false}}) {
     SCOPED_TRACE(c.lang);
     open(c.lang);
@@ -235,12 +256,21 @@ TEST_F(LeadTest, TheLastViewPerLanguage) {
     EXPECT_EQ(lead_->arrowAnimation()->animationImages().size(), 10u);
     EXPECT_EQ(lead_->socketDemoButton() != nullptr, c.socketDemo);
     if (c.socketDemo) {
-      EXPECT_EQ(lead_->socketDemoButton()->frame(), ui::Rect(0.45 * W, 0.35 * H, 0.35 * W, 0.07 * H));
-      EXPECT_EQ(lead_->audioDemoButton()->frame(), ui::Rect(0.45 * W, 0.73 * H, 0.35 * W, 0.07 * H));
+      EXPECT_EQ(lead_->socketDemoButton()->frame(), ui::Rect(0.325 * W, 0.28 * H, 0.35 * W, 0.07 * H));
+      EXPECT_EQ(lead_->audioDemoButton()->frame(), ui::Rect(0.325 * W, 0.73 * H, 0.35 * W, 0.07 * H));
+      // Both stand clear of the page's drawing (its white strokes), with room.
+      const ui::Rect drawing = whiteArea(last->image(), last->frame());
+      ASSERT_FALSE(drawing.isEmpty());
+      const ui::Rect room = drawing.inset(-16, -16);
+      EXPECT_FALSE(lead_->socketDemoButton()->frame().intersects(room)) << drawing;
+      EXPECT_FALSE(lead_->audioDemoButton()->frame().intersects(room)) << drawing;
     } else {
       EXPECT_EQ(lead_->audioDemoButton()->frame(), ui::Rect(0.3 * W, 0.7 * H, 0.4 * W, 0.1 * H));
     }
     EXPECT_EQ(lead_->audioDemoButton()->currentTitle(), "Audio demo");
+    // Centred, and the enter bar clear of the window's bottom edge.
+    EXPECT_DOUBLE_EQ(lead_->audioDemoButton()->frame().midX(), W / 2);
+    EXPECT_LE(lead_->enterBar()->frame().maxY(), H - barH + 1e-9);
     saveSnapshot(std::string("lead-last-") + std::to_string(c.lang) + ".png");
   }
 }

@@ -13,6 +13,9 @@
 
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/DeviceListViewController.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/JSRingView.h"
 
@@ -24,9 +27,12 @@ using List = DeviceListViewController;
 // Stands in for the remote list: lays the emitter list over itself as a child.
 class Host final : public ui::ViewController {
  public:
-  void show(const ui::ViewControllerPtr& list) {
+  // At `width` (0: the host's own), as the drawer lays it at its width.
+  void show(const ui::ViewControllerPtr& list, double width = 0) {
     addChildViewController(list);
-    list->view()->setFrame(view()->bounds());
+    ui::Rect frame = view()->bounds();
+    if (width > 0) frame.size.width = width;
+    list->view()->setFrame(frame);
     view()->addSubview(list->view());
     list->didMoveToParentViewController(this);
   }
@@ -39,12 +45,12 @@ class EmitterListTest : public accessory_screens::AccessoryScreenTest {
     host_.reset();
     AccessoryScreenTest::TearDown();
   }
-  void open() {
+  void open(double width = 0) {
     host_ = ui::make<Host>();
     showOnStack(host_);
     list_ = std::dynamic_pointer_cast<List>(ui::Storyboard::instantiate("remote", "device_list"));
     ASSERT_TRUE(list_) << "\"device_list\" of \"remote\" is not the emitter list";
-    host_->show(list_);
+    host_->show(list_, width);
     settle();
   }
   bool listShown() { return list_->view()->superview() != nullptr && list_->parentViewController().get() == host_.get(); }
@@ -254,6 +260,24 @@ TEST_F(EmitterListTest, TheFooterLeadsToTheScanScreen) {
   settle();
   EXPECT_EQ(stack(), (std::vector<std::string>{"RootScreen", "Host", "ScanPindleViewController"}));
   EXPECT_FALSE(listShown());
+}
+
+TEST_F(EmitterListTest, TheFooterButtonLiesWithinTheDrawer) {
+  // The home screen's drawer is narrower than the window.
+  const double drawer = 0.7 * platform::deviceProfile().width;
+  for (const char* code : {"en", "zh-Hans"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(platform::setLanguage(code));
+    open(drawer);
+    list_->view()->layoutIfNeeded();
+    auto& button = *list_->scanButton();
+    const ui::Rect inList = button.convertRect(button.bounds(), list_->view().get());
+    EXPECT_TRUE(list_->view()->bounds().contains(inList)) << inList;
+    EXPECT_EQ(testing_support::cutTexts(*list_->view()), std::vector<std::string>{});
+    window().setRootViewController(nullptr);
+    runUntilIdle();
+  }
+  platform::setLanguage("en");
 }
 
 TEST_F(EmitterListTest, TheStripClosesTheList) {

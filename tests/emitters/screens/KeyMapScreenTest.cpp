@@ -25,9 +25,11 @@
 #include "model/MVIrKey.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
+#include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/AssetCatalog.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Painter.h"
@@ -280,6 +282,54 @@ class KeyMapScreenTest : public ui::test::AppHarness {
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<Screen> screen_;
 };
+
+// Each label's words stand whole inside the picture, in both languages:
+// broken at spaces into lines where their side is too narrow, never cut by
+// the picture's edges or inside a word.
+TEST_F(KeyMapScreenTest, LabelTextsStandWholeInsideThePicture) {
+  std::vector<int32_t> everyKey;
+  for (int32_t t = 800; t <= 830; ++t) everyKey.push_back(t);
+  for (int32_t t = 0; t <= 9; ++t) everyKey.push_back(t);
+  for (const char* code : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(platform::setLanguage(code));
+    for (int32_t machineType : {1, 2, 3, 5, 6}) {
+      SCOPED_TRACE(std::string(code) + " machine " + std::to_string(machineType));
+      open(remoteOf(machineType, everyKey));
+      const KeyMapDrawing drawing = screen_->makeDrawing();
+      const auto labels = drawing.all<KeyMapDrawing::Label>();
+      ASSERT_FALSE(labels.empty());
+      for (const auto& label : labels) {
+        if (label.text.empty()) continue;
+        SCOPED_TRACE(label.text);
+        const auto text = Screen::placeLabelText(label, drawing.unit(), drawing.width());
+        ASSERT_FALSE(text.lines.empty());
+        EXPECT_GE(text.box.minX(), 0);
+        EXPECT_LE(text.box.maxX(), drawing.width());
+        std::string joined;
+        for (const auto& line : text.lines) {
+          EXPECT_LE(ui::textWidth(line, text.font), text.box.width() + 0.5) << line;
+          joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, label.text);
+      }
+      window().setRootViewController(nullptr);
+      loop().runUntilIdle();
+    }
+  }
+  platform::setLanguage("en");
+  // The words that ran past the picture's edges before.
+  open(remoteOf(1, everyKey));
+  const KeyMapDrawing drawing = screen_->makeDrawing();
+  int seen = 0;
+  for (const auto& label : drawing.all<KeyMapDrawing::Label>()) {
+    if (label.text != "remote switch") continue;
+    ++seen;
+    const auto text = Screen::placeLabelText(label, drawing.unit(), drawing.width());
+    EXPECT_EQ(text.lines, (std::vector<std::string>{"remote", "switch"}));
+  }
+  EXPECT_EQ(seen, 1);
+  saveSnapshot("keymap_labels.png");
+}
 
 TEST_F(KeyMapScreenTest, LoadsThePictureOfTheAccessory) {
   open(remoteOf(1, {800, 807, 828, 809, 810, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));

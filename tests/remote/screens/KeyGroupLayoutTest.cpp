@@ -232,6 +232,14 @@ TEST_F(KeyGroupLayoutTest, NumberPopupByMachineType) {
       EXPECT_NEAR(b->frame().size.width, (337.5 - 40) / 3, 1e-9);
       EXPECT_EQ(b->frame().size.height, 48);
       EXPECT_EQ(b->isEnabled(), b->tag() != 806) << b->tag();  // the remote has no 806
+      // The key's picture is drawn whole inside the button: its round top
+      // and bottom are not cut flat.
+      b->layoutIfNeeded();
+      EXPECT_TRUE(b->bounds().contains(b->imageView()->frame())) << b->tag() << " " << b->imageView()->frame();
+      const ui::Size picture = b->currentImage().size();
+      const ui::Size drawn = b->imageView()->frame().size;
+      if (picture.height > 0 && drawn.height > 0)
+        EXPECT_NEAR(drawn.width / drawn.height, picture.width / picture.height, 1e-6) << b->tag();
     }
     EXPECT_EQ(order, c.order);
     delegate_->sent.clear();

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "net/MVNetUtil.h"
+#include "platform/Strings.h"
 #include "socket/screens/AuthorizeViewController.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "support/qt/QrSymbols.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/AlertView.h"
 
 namespace authorize_screen_test {
@@ -57,6 +59,16 @@ TEST_F(AuthorizeScreenTest, NobodySharesNoList) {
   const auto sent = sentTo("loadDeviceUsers");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["device_token"], "tok-01");
+}
+
+TEST_F(AuthorizeScreenTest, ThePageShowsItsTextsWholeInBothLanguages) {
+  for (const char* code : {"zh-Hans", "en"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(platform::setLanguage(code));
+    open(v2(10000, users({"Bo"})));
+    EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+  }
+  platform::setLanguage("zh-Hans");
 }
 
 TEST_F(AuthorizeScreenTest, TheQrSymbolCarriesTheSocketsOwnToken) {

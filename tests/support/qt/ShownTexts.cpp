@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <sstream>
 
+#include "ui/kit/Font.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ScrollView.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/TextField.h"
+#include "ui/kit/TextLayout.h"
 
 namespace testing_support {
 
@@ -24,6 +28,80 @@ void forEachShown(ui::View& root, const std::function<void(ui::View&)>& visit) {
   if (root.isHidden() || root.alpha() < 0.01) return;
   visit(root);
   for (const auto& sv : std::vector<ui::ViewPtr>(root.subviews())) forEachShown(*sv, visit);
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// What a label draws: its lines, whether whole lines of its text were left
+// out, and the rectangle the lines take in the label's coordinates (it may
+// reach past the label's bounds, where the label's widget cuts it).
+struct Drawn {
+  std::vector<std::string> lines;
+  bool linesLeftOut = false;
+  ui::Rect rect;
+};
+
+Drawn drawnText(const ui::Label& label) {
+  Drawn drawn;
+  const ui::Rect b = label.bounds();
+  const ui::Font font = label.fittedFont();
+  if (label.lineBreakMode() == ui::LineBreakMode::CharWrap || !label.runs().empty()) {
+    // Laid out as the label draws it, against the same text without limits.
+    const ui::TextLayout kept(label.text(), font, b.width(), label.lineBreakMode(), label.numberOfLines(),
+                              b.height());
+    const ui::TextLayout all(label.text(), font, b.width(), label.lineBreakMode());
+    drawn.linesLeftOut = kept.lineCount() < all.lineCount();
+    const ui::Size size = kept.size();
+    drawn.rect = ui::Rect(b.minX(), b.minY() + (b.height() - size.height) / 2, size.width, size.height);
+    return drawn;
+  }
+  drawn.lines = label.drawnLines();
+  double width = 0;
+  for (const auto& line : drawn.lines) width = std::max(width, std::min(b.width(), ui::textWidth(line, font)));
+  const double height = static_cast<double>(drawn.lines.size()) * font.lineHeight();
+  double x = b.minX();
+  if (label.textAlignment() == ui::TextAlignment::Center) x += (b.width() - width) / 2;
+  if (label.textAlignment() == ui::TextAlignment::Right) x += b.width() - width;
+  drawn.rect = ui::Rect(x, b.minY() + (b.height() - height) / 2, width, height);
+  return drawn;
+}
+
+// Whether a drawn line ends inside a Latin word of `text`: the word was
+// broken because the label is narrower than it.
+bool splitsAWord(const std::string& text, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty()) continue;
+    const size_t found = text.find(line, at);
+    if (found == std::string::npos) return false;  // not drawn as written (truncated): told apart elsewhere
+    at = found + line.size();
+    if (at < text.size() && isAsciiLetter(line.back()) && isAsciiLetter(text[at])) return true;
+  }
+  return false;
+}
+
+// Whether the drawn text reaches past the label or past one of the views
+// holding it (each view's widget cuts what its children draw outside it), or
+// past the window. A scroll view ends the search: what lies beyond its
+// bounds is scrolled away, not cut. Text wholly outside a holder is not
+// shown at all, and not cut either.
+bool clippedOnScreen(const ui::Label& label, const ui::Rect& drawn) {
+  constexpr double kSlack = 1.0;  // rounding of widget rectangles and glyph side bearings
+  if (drawn.isEmpty()) return false;
+  const auto within = [&](const ui::Rect& holder, const ui::Rect& text) {
+    const ui::Rect room(holder.minX() - kSlack, holder.minY() - kSlack, holder.width() + 2 * kSlack,
+                        holder.height() + 2 * kSlack);
+    return room.contains(text);
+  };
+  if (!within(label.bounds(), drawn)) return true;
+  for (const ui::View* holder = label.superview(); holder; holder = holder->superview()) {
+    if (dynamic_cast<const ui::ScrollView*>(holder)) return false;
+    const ui::Rect text = label.convertRect(drawn, holder);
+    if (!text.intersects(holder->bounds())) return false;
+    if (!within(holder->bounds(), text)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,14 +142,37 @@ std::vector<std::string> cutTexts(ui::View& root) {
   std::vector<std::string> out;
   forEachShown(root, [&](ui::View& v) {
     auto* label = dynamic_cast<ui::Label*>(&v);
-    if (!label || label->text().find(kEllipsis) != std::string::npos) return;
-    for (const auto& line : label->drawnLines()) {
-      if (line.find(kEllipsis) != std::string::npos) {
-        out.push_back(label->text());
-        return;
+    if (!label || label->text().empty() || label->text().find(kEllipsis) != std::string::npos) return;
+    const Drawn drawn = drawnText(*label);
+    const bool cut = drawn.linesLeftOut || std::ranges::any_of(drawn.lines, [](const std::string& line) {
+                       return line.find(kEllipsis) != std::string::npos;
+                     });
+    if (cut || splitsAWord(label->text(), drawn.lines) || clippedOnScreen(*label, drawn.rect))
+      out.push_back(label->text());
+  });
+  return out;
+}
+
+std::vector<std::string> latinWords(ui::View& root) {
+  std::vector<std::string> out;
+  for (const auto& text : shownTexts(root)) {
+    std::istringstream blanks(text);
+    std::string token;
+    while (blanks >> token) {
+      // An address or a file path is shown as it is, not a word.
+      if (token.find("://") != std::string::npos || token.starts_with("/")) continue;
+      std::string word;
+      for (size_t i = 0; i <= token.size(); ++i) {
+        const char c = i < token.size() ? token[i] : ' ';
+        if (isAsciiLetter(c) || (c == '_' && !word.empty())) {
+          word += c;
+          continue;
+        }
+        if (word.size() >= 2 && std::ranges::find(out, word) == out.end()) out.push_back(word);
+        word.clear();
       }
     }
-  });
+  }
   return out;
 }
 

@@ -23,8 +23,15 @@ std::vector<std::string> shownTexts(ui::View& root);
 // Those of them holding a Han character.
 std::vector<std::string> hanTexts(ui::View& root);
 
-// The shown labels' texts that do not fit their labels: drawn cut, with an
-// ellipsis of the label's own.
+// The shown labels' texts that are drawn cut: with an ellipsis of the
+// label's own, with whole lines left out, with a Latin word broken across two
+// lines, or reaching past the label, a view holding it or the window (a
+// scroll view's content excepted: it scrolls).
 std::vector<std::string> cutTexts(ui::View& root);
+
+// The Latin words (two letters or more, an underscore joining two parts)
+// of the texts shown under `root`, each once, in the order met; addresses
+// and file paths are left out.
+std::vector<std::string> latinWords(ui::View& root);
 
 }  // namespace testing_support

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every registered screen, opened as a user meets it on a navigation stack,
+// in English and in simplified Chinese: no shown text is drawn cut, the
+// Chinese interface shows no Latin word but the names kept as they are, and
+// the English one no Han character.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screens/ShellScreens.h"
+#include "emitters/MVAudioIrDevice.h"
+#include "emitters/MorvekBlueStd.h"
+#include "fakes/ScriptedBoxTransport.h"
+#include "model/MVScene.h"
+#include "net/MVDoVavClient.h"
+#include "platform/Audio.h"
+#include "platform/ProjectConstants.h"
+#include "platform/SimAudio.h"
+#include "platform/Strings.h"
+#include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
+#include "support/NoNetworkHttpClient.h"
+#include "support/ShippedDatabases.h"
+#include "support/qt/ShownTexts.h"
+#include "tv/MVBoxService.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/TableView.h"
+#include "ui/kit/testing/AppHarness.h"
+// Qt's "emit" keyword, defined by a Qt test of the same unity unit, would
+// hide the simulated accessory's member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "platform/SimBle.h"
+#pragma pop_macro("emit")
+
+namespace {
+
+// The Latin words the Chinese interface keeps: names of the application,
+// its accessory and products, units, and words written so on the screens.
+const std::set<std::string> kKeptLatinWords = {
+    "Morvek", "PinDle", "MorVek_Socket",  // the application, its accessory, the socket's own network
+    "OK", "TV", "Smart", "Super", "All", "Other", "DIY", "IPTV", "DVD", "WiFi", "Wi", "Fi", "App", "app", "AP",
+    "ID", "ms", "Hz", "kHz", "dB", "IR", "USB",
+};
+// The Han texts the English interface keeps: each language's name in its
+// own words on the language row.
+const std::set<std::string> kKeptHanTexts = {"简体中文", "繁體中文"};
+
+// Views showing stored data (brand names and the shipped templates' names,
+// as stored whatever the interface's language), by screen: a table's rows
+// (no identifier) or the view of an identifier. They are not the
+// interface's words.
+const std::set<std::pair<std::string, std::string>> kStoredData = {
+    {"remote/BrandTableList", ""},
+    {"remote/diy", "remoteTemplateField"},
+};
+
+class WalkRoot final : public ui::ViewController {};
+
+class ScreenTextsWalkTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    resetProcessState();
+    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
+    audio_ = std::make_shared<platform::SimAudio>();
+    audio_->simSession()->setOutputPorts({"Speaker"});
+    platform::setAudioPlatform(audio_);
+    ble_ = std::make_shared<platform::SimBle>();
+    platform::setBlePlatform(ble_);
+    // Nothing leaves the machine: no web service answers, the box service
+    // reaches no box, and the sockets are looked for on loopback only.
+    platform::setHttpClient(std::make_shared<testing_support::NoNetworkHttpClient>(
+        testing_support::NoNetworkHttpClient::Mode::Refused));
+    MVBoxService::resetForTesting(
+        MVBoxService::create(MVBoxService::Config(), std::make_shared<testing_support::ScriptedBoxTransport>()));
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setObject(std::string(project::kSocketEndpointsKey),
+                       Json{{"brokerHost", "127.0.0.1"}, {"discoveryHost", "127.0.0.1"}});
+    defaults.synchronize();
+    registerShellScreens();
+    auto scene = std::make_shared<MVScene>();
+    scene->_id = "walk-scene";
+    scene->_name = "101";
+    store()->saveScene(scene);
+    store()->setCurScene(scene);
+  }
+
+  void TearDown() override {
+    close();
+    platform::setLanguage("en");
+    resetProcessState();
+    loop().runUntilIdle();
+    MVBoxService::resetForTesting();
+    platform::setHttpClient(nullptr);
+    platform::setBlePlatform(nullptr);
+    platform::setAudioPlatform(nullptr);
+  }
+
+  static void resetProcessState() {
+    MVDataManager::resetForTesting();
+    MorvekBlueStd::resetForTesting();
+    MVAudioIrDevice::resetForTesting();
+    MVDoVavClient::resetForTesting();
+  }
+  static std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
+
+  // The screen pushed over a root screen, as a user reaches it.
+  void open(const ui::ViewControllerPtr& screen) {
+    auto nav = ui::make<ui::NavigationController>(ui::make<WalkRoot>());
+    setRoot(nav);
+    nav->push(screen, false);
+    settle();
+    runUntilIdle();
+    settle();
+  }
+  void close() {
+    window().setRootViewController(nullptr);
+    loop().runUntilIdle();
+  }
+
+  struct Screen {
+    std::string name;
+    std::function<ui::ViewControllerPtr()> make;
+  };
+  static std::vector<Screen> registeredScreens() {
+    std::vector<Screen> out;
+    for (const auto& [storyboard, identifier] : ui::Storyboard::scenes())
+      out.push_back({storyboard + "/" + identifier,
+                     [storyboard, identifier] { return ui::Storyboard::instantiate(storyboard, identifier); }});
+    for (const auto& name : ui::Storyboard::classes())
+      out.push_back({name, [name] { return ui::Storyboard::make(name); }});
+    return out;
+  }
+
+  std::shared_ptr<platform::SimAudio> audio_;
+  std::shared_ptr<platform::SimBle> ble_;
+};
+
+TEST_F(ScreenTextsWalkTest, EveryRegisteredScreenShowsItsTextsWholeInOneLanguage) {
+  const auto screens = registeredScreens();
+  ASSERT_GT(screens.size(), 60u);
+  for (const char* code : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(platform::setLanguage(code));
+    const bool english = std::string(code) == "en";
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(std::string(code) + " " + screen.name);
+      open(screen.make());
+      EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+      // Stored rows are hidden while the interface's own words are read.
+      std::vector<ui::View*> storedRows;
+      for (const auto& [name, identifier] : kStoredData) {
+        if (name != screen.name) continue;
+        ui::test::detail::walk(window(), [&](ui::View& v) {
+          const bool stored = identifier.empty() ? dynamic_cast<ui::TableViewCell*>(&v) != nullptr
+                                                 : v.identifier() == identifier;
+          if (stored && !v.isHidden()) storedRows.push_back(&v);
+        });
+      }
+      for (auto* row : storedRows) row->setHidden(true);
+      if (english) {
+        auto texts = testing_support::hanTexts(window());
+        std::erase_if(texts, [](const std::string& t) { return kKeptHanTexts.count(t) > 0; });
+        EXPECT_EQ(texts, std::vector<std::string>{});
+      } else {
+        auto words = testing_support::latinWords(window());
+        std::erase_if(words, [](const std::string& w) { return kKeptLatinWords.count(w) > 0; });
+        EXPECT_EQ(words, std::vector<std::string>{});
+      }
+      for (auto* row : storedRows) row->setHidden(false);
+      close();
+    }
+  }
+}
+
+}  // namespace
