@@ -68,6 +68,16 @@ class StationGridTest : public guide_screens::GuideScreenTest {
     }
     press("完成");
   }
+  // The remote's configuration: channel 5 has the number 15.
+  void numberChannel5As15() {
+    auto config = std::make_shared<MVRoomConfig>();
+    config->_remote_id = remote_->_id;
+    auto number = std::make_shared<MVChannelNum>();
+    number->_channel_id = 5;
+    number->_num = 15;
+    store()->saveUserProviderConfig(config, {number});
+    store()->resetProviderConfig();
+  }
   int rowsOf(int64_t configId, int32_t channelId) {
     return static_cast<int>(store()->tvdb()->getInt(
         "SELECT count(*) FROM tb_channel_num WHERE cfg_id=? AND channel_id=?", {Json(configId), Json(channelId)}));
@@ -156,13 +166,7 @@ TEST_F(StationGridTest, RefreshDropsEndedProgrammesWithoutARequest) {
 }
 
 TEST_F(StationGridTest, TappingKeysTheConfiguredNumber) {
-  auto config = std::make_shared<MVRoomConfig>();
-  config->_remote_id = remote_->_id;
-  auto number = std::make_shared<MVChannelNum>();
-  number->_channel_id = 5;
-  number->_num = 15;
-  store()->saveUserProviderConfig(config, {number});
-  store()->resetProviderConfig();
+  numberChannel5As15();
   writeCache(Json::array({programme(5, "NBA: 常规赛", "57", -1h, 2h)}), 1h);
   openGrid();
   tapItem(0, 2);
@@ -174,13 +178,7 @@ TEST_F(StationGridTest, TappingKeysTheConfiguredNumber) {
 // Tiles touched as a user does, on the grid and on a category's page: an
 // upcoming programme switches like a running one, or asks for the operator.
 TEST_F(StationGridTest, TouchingAnUpcomingTileSwitchesOrAsks) {
-  auto config = std::make_shared<MVRoomConfig>();
-  config->_remote_id = remote_->_id;
-  auto number = std::make_shared<MVChannelNum>();
-  number->_channel_id = 5;
-  number->_num = 15;
-  store()->saveUserProviderConfig(config, {number});
-  store()->resetProviderConfig();
+  numberChannel5As15();
   // Entertainment: one running programme, then two upcoming ones (channel 5
   // has a number, channel 3 has none).
   writeCache(Json::array({programme(1, "早间新闻", "56", -1h, 2h), programme(5, "晚会", "56", 1h, 2h),
