@@ -79,8 +79,15 @@ void CloudSync::fetchCloud() {
   const bool channelsOut = wentOut([&](MVWebService& service) { service.fetchChannelConfig(Json(userId), channels); });
   if (!channelsOut) answered();
 
+  // A fetch that fails, or cannot go out, leaves no cloud settings: an
+  // earlier answer is not what the cloud holds now.
+  auto noCloud = [self, answered] {
+    self->cloud_.reset();
+    if (auto l = self->listener()) l->cloudSettingsChanged();
+    answered();
+  };
   WebServiceAnswers scenes;
-  scenes.requestFailed = failed;
+  scenes.requestFailed = [noCloud](MVWebService&, int64_t, int64_t) { noCloud(); };
   scenes.downloadSceneRemoteSettingsFinished = [self, answered](MVWebService&,
                                                                 std::shared_ptr<MVSceneRemoteSettings> settings) {
     self->cloud_ = std::move(settings);
@@ -88,7 +95,7 @@ void CloudSync::fetchCloud() {
     answered();
   };
   const bool scenesOut = wentOut([&](MVWebService& service) { service.downloadSceneRemoteSettings(userId, scenes); });
-  if (!scenesOut) answered();
+  if (!scenesOut) noCloud();
 }
 
 // ---------------------------------------------------------------- upload

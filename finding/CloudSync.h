@@ -76,7 +76,7 @@ class CloudSync : public std::enable_shared_from_this<CloudSync> {
 
   // ---- state
   const std::shared_ptr<MVSceneRemoteSettings>& localSceneRemoteSettings() const { return local_; }
-  // Absent until a cloud fetch has succeeded.
+  // Absent until a cloud fetch has succeeded, and again after one failed.
   const std::shared_ptr<MVSceneRemoteSettings>& sceneRemoteSettings() const { return cloud_; }
   const std::shared_ptr<MVRoomConfigSetting>& userChannelConfig() const { return channels_; }
   const std::vector<std::shared_ptr<MVRemote>>& needDownloadRemotes() const { return needDownload_; }

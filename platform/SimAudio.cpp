@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <sstream>
 
@@ -27,15 +28,11 @@ int64_t framesToUs(int64_t frames) { return (frames * 125 + 5) / 6; }
 
 int64_t usToDelayMs(int64_t us) { return us <= 0 ? 0 : (us + 999) / 1000; }
 
-// Describes a code read back from the samples an output queue played.
-void reportPlayed(std::ostream& out, const std::vector<int16_t>& stereo) {
-  const DemodulatedSignal signal = demodulateCarrier(stereo);
-  if (!signal.mirrored) {
-    // The tone-burst waveform carries its timings in its bursts' spacing.
-    reportSentCode(out, "Audio dongle (tone bursts)", 0, {});
-    return;
-  }
-  std::vector<int32_t> us;
+// Microseconds of `frames` at 48 kHz, to the nearest.
+int32_t framesToNearestUs(int64_t frames) { return static_cast<int32_t>((frames * 1000000 + 24000) / 48000); }
+
+PlayedCode readCarrierWaveform(const std::vector<int16_t>& stereo, const DemodulatedSignal& signal) {
+  PlayedCode code;
   int64_t markFrames = 0;
   int64_t signChanges = 0;
   int64_t marks = 0;
@@ -56,14 +53,60 @@ void reportPlayed(std::ostream& out, const std::vector<int16_t>& stereo) {
         last = left;
       }
     }
-    us.push_back(static_cast<int32_t>((static_cast<int64_t>(signal.runs[i]) * 1000000 + 24000) / 48000));
+    code.markSpaceUs.push_back(framesToNearestUs(signal.runs[i]));
     frame = end;
   }
   // Carrier = twice the sine's frequency, an estimate from whole samples:
   // to the nearest kilohertz.
-  const int64_t carrier =
-      markFrames > 0 ? ((2 * signChanges + marks) * 48000 / (2 * markFrames) + 500) / 1000 * 1000 : 0;
-  reportSentCode(out, "Audio dongle", static_cast<int32_t>(carrier), us);
+  code.carrierHz = static_cast<int32_t>(
+      markFrames > 0 ? ((2 * signChanges + marks) * 48000 / (2 * markFrames) + 500) / 1000 * 1000 : 0);
+  return code;
+}
+
+// The tone-burst waveform's fixed parts, in frames at 48 kHz.
+constexpr int64_t kLeadPeriodFrames[] = {48, 960};  // 1000 and 20000 us
+constexpr int64_t kEndQuietFrames = 960;            // 20 ms before the end marker
+constexpr int64_t kEndPeriodFrames = 48;            // each of the two end periods
+// Frames a lead-in or end-marker spacing may be off by (the rounding of the
+// waveform's frame counts).
+constexpr int64_t kSpacingSlack = 2;
+
+bool aboutFrames(int64_t actual, int64_t expected) { return std::llabs(actual - expected) <= kSpacingSlack; }
+
+PlayedCode readToneBursts(const std::vector<int16_t>& stereo) {
+  PlayedCode code;
+  code.toneBursts = true;
+  // A burst starts where the right channel leaves silence.
+  std::vector<int64_t> onsets;
+  bool quiet = true;
+  const size_t frames = stereo.size() / 2;
+  for (size_t f = 0; f < frames; ++f) {
+    const bool sounding = stereo[2 * f + 1] != 0;
+    if (sounding && quiet) onsets.push_back(static_cast<int64_t>(f));
+    quiet = !sounding;
+  }
+  // Two lead-in bursts, at least one edge and the two end-marker bursts.
+  const size_t n = onsets.size();
+  if (n < 5) return code;
+  if (!aboutFrames(onsets[1] - onsets[0], kLeadPeriodFrames[0]) ||
+      !aboutFrames(onsets[2] - onsets[1], kLeadPeriodFrames[1]) ||
+      !aboutFrames(onsets[n - 1] - onsets[n - 2], kEndPeriodFrames))
+    return code;
+  for (size_t i = 2; i + 2 < n; ++i) {
+    int64_t spacing = onsets[i + 1] - onsets[i];
+    // The last run ends where the quiet before the end marker begins.
+    if (i + 3 == n) spacing -= kEndQuietFrames;
+    if (spacing <= 0) return PlayedCode{true, 0, {}};
+    code.markSpaceUs.push_back(framesToNearestUs(spacing));
+  }
+  return code;
+}
+
+// Describes a code read back from the samples an output queue played.
+void reportPlayed(std::ostream& out, const std::vector<int16_t>& stereo) {
+  const PlayedCode code = readPlayedCode(stereo);
+  reportSentCode(out, code.toneBursts ? "Audio dongle (tone bursts)" : "Audio dongle", code.carrierHz,
+                 code.markSpaceUs);
 }
 
 std::string formatDouble(double v) {
@@ -73,6 +116,11 @@ std::string formatDouble(double v) {
 }
 
 }  // namespace
+
+PlayedCode readPlayedCode(const std::vector<int16_t>& stereo) {
+  const DemodulatedSignal signal = demodulateCarrier(stereo);
+  return signal.mirrored ? readCarrierWaveform(stereo, signal) : readToneBursts(stereo);
+}
 
 DemodulatedSignal demodulateCarrier(const std::vector<int16_t>& stereo, int bridge) {
   DemodulatedSignal result;

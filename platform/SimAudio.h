@@ -53,6 +53,22 @@ struct DemodulatedSignal {
 // mark.
 DemodulatedSignal demodulateCarrier(const std::vector<int16_t>& stereo, int bridge = 2);
 
+// The code a dongle waveform carries, read back from its samples.
+struct PlayedCode {
+  bool toneBursts = false;          // the tone-burst waveform rather than the carrier one
+  int32_t carrierHz = 0;            // 0 when the waveform does not carry it (tone bursts)
+  std::vector<int32_t> markSpaceUs;  // mark, space, mark, ... in microseconds
+};
+
+// The carrier waveform: its marks and spaces and the carrier estimated from
+// the sine. The tone-burst waveform: a burst on the right channel at every
+// edge after a two-period lead-in (1000 and 20000 us), and an end marker of
+// two 1000 us periods 20 ms after the last period; each run is the spacing
+// of its burst to the next one. An odd run count gains a 10000 us space, as
+// the waveform sends it. The dongle keeps its own carrier in that mode: the
+// samples do not name one. Samples that are neither give no timings.
+PlayedCode readPlayedCode(const std::vector<int16_t>& stereo);
+
 class SimAudioSession final : public AudioSession {
  public:
   std::optional<std::string> category() const override;

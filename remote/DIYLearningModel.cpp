@@ -361,13 +361,11 @@ std::vector<std::shared_ptr<MVInfrared>> DIYLearningModel::codesOf(const std::sh
   return key->infrareds().value_or(std::vector<std::shared_ptr<MVInfrared>>{});
 }
 
-int32_t DIYLearningModel::worstQuality(const std::shared_ptr<MVIrKey>& key) {
-  int32_t worst = 0;
-  bool any = false;
+std::optional<int32_t> DIYLearningModel::worstQuality(const std::shared_ptr<MVIrKey>& key) {
+  std::optional<int32_t> worst;
   for (const auto& code : codesOf(key)) {
     if (!code) continue;
-    worst = any ? std::max(worst, code->_quality) : code->_quality;
-    any = true;
+    worst = worst ? std::max(*worst, code->_quality) : code->_quality;
   }
   return worst;
 }
@@ -420,7 +418,11 @@ DIYLearningModel::KeyList DIYLearningModel::handOffKeys() const {
 }
 
 int DIYLearningModel::finishCount() const {
-  return static_cast<int>(diyKeys_.size() + (layoutKeys_ ? layoutKeys_->size() : 0));
+  // A listed key whose codes were all deleted sends nothing: it is handed on
+  // but not counted.
+  const auto learned = std::count_if(diyKeys_.begin(), diyKeys_.end(),
+                                     [](const auto& key) { return !codesOf(key).empty(); });
+  return static_cast<int>(static_cast<size_t>(learned) + (layoutKeys_ ? layoutKeys_->size() : 0));
 }
 
 // ------------------------------------------------------------------ lifetime

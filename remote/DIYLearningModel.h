@@ -150,8 +150,8 @@ class DIYLearningModel {
   bool selectRow(int section, int row);
   // The code at row - 1 of the section removed; false for a stale row.
   bool removeCode(int section, int row);
-  // The worst (highest) quality of a key's codes, 0 without codes.
-  static int32_t worstQuality(const std::shared_ptr<MVIrKey>& key);
+  // The worst (highest) quality of a key's codes; none without codes.
+  static std::optional<int32_t> worstQuality(const std::shared_ptr<MVIrKey>& key);
   // The codes a key holds (none when it has none).
   static std::vector<std::shared_ptr<MVInfrared>> codesOf(const std::shared_ptr<MVIrKey>& key);
 
@@ -162,7 +162,8 @@ class DIYLearningModel {
   bool checkKeyIrChanged() const;
   // A new list: diyKeys, then layoutKeys.
   KeyList handOffKeys() const;
-  // The number of keys the confirmation counts (learned and layout keys).
+  // The number of keys the confirmation counts: the listed keys that hold a
+  // code, and the layout keys.
   int finishCount() const;
 
   // ---- lifetime

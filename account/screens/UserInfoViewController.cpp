@@ -246,9 +246,11 @@ void UserInfoViewController::togglePwdArea() {
 
 void UserInfoViewController::dateBtnAction() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  // A birthday lies in the past: the wheel offers no day after today.
+  const Date today = platform::mainQueue().now();
   ui::HQActionSheetDatePicker::showPickerWithTitle(
-      platform::localized("Select a date"), ui::DatePicker::Mode::Date, platform::mainQueue().now(), std::nullopt,
-      std::nullopt, platform::localized("OK"), platform::localized("Cancel"),
+      platform::localized("Select a date"), ui::DatePicker::Mode::Date, today, std::nullopt, today,
+      platform::localized("OK"), platform::localized("Cancel"),
       [weak](ui::HQActionSheetDatePicker&, Date selected) {
         auto self = lockScreen(weak);
         if (!self || !self->isViewLoaded()) return;

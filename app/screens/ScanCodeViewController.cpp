@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screens/ScanCodeViewController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/QrPayload.h"
@@ -216,10 +218,30 @@ void ScanCodeViewController::initResuleView() {
   ringView_->setIdentifier("resultRing");
   view()->addSubview(ringView_);
   ringView_->start();
-  resultLabel_ = ui::make<ui::Label>(ui::Rect(0, ringView_->frame().maxY() + 10, b.width(), 21));
+  resultLabel_ = ui::make<ui::Label>();
   resultLabel_->setTextAlignment(ui::TextAlignment::Center);
+  resultLabel_->setNumberOfLines(0);
   resultLabel_->setIdentifier("resultLabel");
   view()->addSubview(resultLabel_);
+  layoutResultLabel();
+}
+
+void ScanCodeViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  layoutResultLabel();
+}
+
+void ScanCodeViewController::setResultText(const std::string& text) {
+  resultLabel_->setText(text);
+  layoutResultLabel();
+}
+
+void ScanCodeViewController::layoutResultLabel() {
+  if (!resultLabel_ || !ringView_) return;
+  // Between the screen's side margins, below the ring, as tall as its lines.
+  const double width = std::max(0.0, view()->bounds().width() - 2 * kResultMargin);
+  const double height = std::max(kResultLineHeight, resultLabel_->sizeThatFits(ui::Size(width, 0)).height);
+  resultLabel_->setFrame(ui::Rect(kResultMargin, ringView_->frame().maxY() + 10, width, std::ceil(height)));
 }
 
 void ScanCodeViewController::detachRetry(const std::shared_ptr<ui::TapGestureRecognizer>& tap) {
@@ -230,7 +252,7 @@ void ScanCodeViewController::showFailure(const std::string& text,
                                          const std::shared_ptr<ui::TapGestureRecognizer>& retry) {
   ringView_->stop();
   resultImageView_->setImage(ui::Image::named(kErrorImage));
-  resultLabel_->setText(text);
+  setResultText(text);
   if (!retry) return;
   resultImageView_->setUserInteractionEnabled(true);
   resultImageView_->addGestureRecognizer(retry);
@@ -247,7 +269,7 @@ void ScanCodeViewController::beginSocketStep(unsigned step) {
   detachRetry(againTap_);
   resultImageView_->setImage({});
   ringView_->start();
-  resultLabel_->setText(platform::localized(kSocketProgress));
+  setResultText(platform::localized(kSocketProgress));
 }
 
 void ScanCodeViewController::getAuthInfo() {
@@ -310,7 +332,7 @@ void ScanCodeViewController::getDeviceInfo() {
 }
 
 void ScanCodeViewController::onAuthFinish(const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info) {
-  resultLabel_->setText(platform::localized(kSocketDone));
+  setResultText(platform::localized(kSocketDone));
 
   resultImageView_->setImage(ui::Image::named(kCheckImage));
   ringView_->stop();
@@ -365,7 +387,7 @@ void ScanCodeViewController::beginGroupStep(const std::string& progress,
   ringView_->start();
   resultImageView_->setImage({});
   detachRetry(tap);
-  resultLabel_->setText(platform::localized(progress));
+  setResultText(platform::localized(progress));
 }
 
 void ScanCodeViewController::peekGroup() {

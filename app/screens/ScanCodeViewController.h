@@ -36,6 +36,9 @@ class ScanCodeViewController : public ui::ViewController {
   static constexpr double kUnrecognizedCloseSeconds = 2;
   // A stored socket closes the screen.
   static constexpr double kSocketCloseSeconds = 3;
+  // The step's text: its side margins and the height of one line.
+  static constexpr double kResultMargin = 20;
+  static constexpr double kResultLineHeight = 21;
   static constexpr const char* kSocketProgress = platform::textKey("正在获取控制权限");
   static constexpr const char* kSocketDone = platform::textKey("获取控制权限成功");
   static constexpr const char* kCheckImage = scan_images::kCheck;
@@ -45,6 +48,7 @@ class ScanCodeViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
 
   // The rectangle as fractions of the bounds.
   static ui::Rect getScanCrop(ui::Rect rect, ui::Rect readerViewBounds);
@@ -80,6 +84,9 @@ class ScanCodeViewController : public ui::ViewController {
   void initCamera();
   void closeReader();
   void initResuleView();
+  // The step's text under the ring, on as many lines as it needs.
+  void setResultText(const std::string& text);
+  void layoutResultLabel();
   void beginSocketStep(unsigned step);
   void beginGroupStep(const std::string& progress, const std::shared_ptr<ui::TapGestureRecognizer>& tap);
   void showFailure(const std::string& text, const std::shared_ptr<ui::TapGestureRecognizer>& retry);

@@ -186,11 +186,10 @@ std::shared_ptr<MVSceneRemoteSettings> SyncViewController::currentSceneRemoteSet
 }
 
 void SyncViewController::segmentValueChanged(int index) {
-  if (index == 1) {
-    sync_->fetchCloud();
-  } else {
-    tableView_->reloadData();
-  }
+  // The table shows the chosen side at once: the cloud side holds nothing
+  // until a fetch has brought it, never the local rows drawn before.
+  tableView_->reloadData();
+  if (index == 1) sync_->fetchCloud();
 }
 
 void SyncViewController::syncHandler() {

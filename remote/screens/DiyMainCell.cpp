@@ -50,8 +50,13 @@ DiyMainCell::DiyMainCell() : FourColumnCell(kReuseIdentifier) {
   columns_[3]->addSubview(accessoryImgView_);
 }
 
-void DiyMainCell::setQualityImage(int quality) {
+void DiyMainCell::setQualityImage(std::optional<int> given) {
   namespace img = remote::learning_images;
+  if (!given) {
+    qualityImageView_->setImage(ui::Image());
+    return;
+  }
+  const int quality = *given;
   const char* name = quality == 0   ? img::kKeyQualityOk
                      : quality == 1 ? img::kKeyQualityWarning
                      : quality == 2 ? img::kKeyQualityError

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "remote/screens/PlainRowCell.h"
 #include "ui/kit/Control.h"
@@ -24,8 +25,9 @@ class DiyMainCell : public FourColumnCell {
   std::shared_ptr<ui::ImageView> qualityImageView() const { return qualityImageView_; }
   std::shared_ptr<ui::ImageView> accessoryImgView() const { return accessoryImgView_; }
 
-  // 0 good, 1 fair, 2 poor; any other value leaves the picture.
-  void setQualityImage(int quality);
+  // 0 good, 1 fair, 2 poor; any other value leaves the picture; none (a key
+  // without a code) shows no picture.
+  void setQualityImage(std::optional<int> quality);
   // The open (down) or closed (right) mark.
   void withDetail(bool expanded);
 

@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "emitters/AudioIrWaveform.h"
+#include "emitters/MVAudioIrDevice.h"
 #include "emitters/MVIrSender.h"
 #include "fakes/AudioSignals.h"
+#include "platform/SimAudio.h"
 #include "store/MVDataManager.h"
 
 namespace emitters_test {
@@ -90,6 +92,74 @@ TEST_F(EndToEndTest, StoreSendsTwoCodesThroughTheDongle) {
     // from the mark to the space after it.
     for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(d.runs[k], expected[k], 1) << i << " run " << k;
   }
+}
+
+// "Super" mode (dongle kind 2) sends tone bursts at the code's edges in place
+// of the carrier: read back from what the output played, its timings are
+// those the standard mode (kind 0) sends for the same code.
+TEST_F(EndToEndTest, SuperModeSendsTheStandardModesTimings) {
+  plugIn();
+  auto store = MVDataManager::sharedManager();
+  ASSERT_TRUE(store->isConnected());
+  auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(store->device());
+  ASSERT_TRUE(dongle);
+  struct Case {
+    const char* name;
+    int32_t freq;
+    std::vector<int32_t> timings;
+  };
+  const std::vector<Case> cases = {
+      {"NEC frame", 38000, necTimings(0x00FF30CF)},
+      {"short even code", 38000, {2400, 600, 1200, 600, 600, 600}},
+      {"long space inside", 36000, {3000, 12000, 500, 800, 500, 25000}},
+      {"odd run count", 40000, {8900, 4400, 600, 1650, 600}},
+  };
+  // What one press of the code plays in `kind`, read back.
+  auto playedIn = [&](int64_t kind, const Case& c) {
+    dongle->setWexoType(kind);
+    auto code = std::make_shared<MVInfrared>();
+    code->_freq = c.freq;
+    code->_infraredValue = blobOf(fakes::runLengthBytes(c.timings));
+    const size_t before = audio_->played().size();
+    store->sendSignals(std::vector<std::shared_ptr<MVInfrared>>{code});
+    loop_->advance(40000);
+    const auto played = audio_->played();
+    EXPECT_EQ(played.size(), before + 1);
+    return played.empty() ? platform::PlayedCode{} : platform::readPlayedCode(played.back().samples);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::PlayedCode standard = playedIn(0, c);
+    const platform::PlayedCode super = playedIn(2, c);
+    EXPECT_FALSE(standard.toneBursts);
+    EXPECT_TRUE(super.toneBursts);
+    EXPECT_EQ(standard.carrierHz, c.freq);
+    // The tone bursts name no carrier: the dongle keeps its own.
+    EXPECT_EQ(super.carrierHz, 0);
+    // An odd run count ends on a 10 ms space in that mode.
+    std::vector<int32_t> expected = standard.markSpaceUs;
+    std::vector<int32_t> sent = c.timings;
+    if (c.timings.size() % 2 == 1) {
+      expected.push_back(10000);
+      sent.push_back(10000);
+    }
+    ASSERT_EQ(super.markSpaceUs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      // Whole frames of 20.8 us each, rounded on their own in each mode (and
+      // a carrier mark may lose its last frame to a zero sample): the same
+      // timings within two frames, and within two frames of the code.
+      EXPECT_NEAR(super.markSpaceUs[i], expected[i], 42) << "timing " << i;
+      EXPECT_NEAR(super.markSpaceUs[i], sent[i], 42) << "timing " << i;
+    }
+  }
+  // The report line names the timings it read.
+  std::ostringstream report;
+  audio_->setSentCodeReport(&report);
+  playedIn(2, cases[1]);
+  audio_->setSentCodeReport(nullptr);
+  EXPECT_EQ(report.str().rfind("Audio dongle (tone bursts): sends unknown carrier, 6 timings: +2417 -604 +1208 ", 0),
+            0u)
+      << report.str();
 }
 
 TEST_F(EndToEndTest, NothingPlaysInEarphoneMode) {

@@ -452,7 +452,10 @@ TEST_F(LearningModelTest, OpenSectionAndRemovals) {
   EXPECT_EQ(DIYLearningModel::codesOf(m->diyKeys()[1])[0]->_id, std::optional<std::string>("r1-k6-c1"));
   EXPECT_TRUE(m->removeCode(1, 1));
   EXPECT_EQ(m->numberOfSections(), 2) << "the key stays";
-  EXPECT_EQ(DIYLearningModel::worstQuality(m->diyKeys()[1]), 0);
+  EXPECT_FALSE(DIYLearningModel::worstQuality(m->diyKeys()[1])) << "no code, no quality";
+  // The key without a code is handed on but not counted.
+  EXPECT_EQ(m->finishCount(), 1);
+  EXPECT_EQ(m->handOffKeys().size(), 2U);
 
   auto empty = newRemote();
   EXPECT_FALSE(empty->selectRow(0, 0));

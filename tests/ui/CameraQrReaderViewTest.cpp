@@ -188,7 +188,9 @@ TEST_F(CameraQrReaderViewTest, AChosenPictureIsReadWhole) {
     ASSERT_TRUE(c.path ? chooser.choose(*c.path) : chooser.cancel());
     runUntilIdle();
     EXPECT_EQ(frames_, c.frames);
-    EXPECT_EQ(toasts(*reader_), c.toasts);
+    // Shown by the reader's holder, above what it lays over the reader.
+    EXPECT_EQ(toasts(window()), c.toasts);
+    EXPECT_TRUE(toasts(*reader_).empty());
     EXPECT_TRUE(reader_->isRunning());
     advance(Reader::kToastSeconds + 1);
   }

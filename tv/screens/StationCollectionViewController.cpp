@@ -81,7 +81,11 @@ class StationCollectionViewController::Source : public ui::CollectionViewDataSou
     owner_.selectItem(ip);
   }
 
-  // The number box of the pop-up.
+  // The number box of the pop-up stands for the number pad: digits only
+  // (deleting always goes).
+  bool shouldChangeCharacters(ui::TextField&, ui::TextRange, const std::string& replacement) override {
+    return std::all_of(replacement.begin(), replacement.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
   void textFieldDidEndEditing(ui::TextField& field) override {
     field.setText(StationForecasts::clampChannelNumberText(field.text()));
     if (owner_.stepper_) owner_.stepper_->setValue(StationForecasts::numberOfText(field.text()));

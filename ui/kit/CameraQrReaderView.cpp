@@ -192,7 +192,10 @@ void CameraQrReaderView::readPictureFile(const std::string& path) {
     symbols = decoder.decode(pixels);
   }
   if (symbols.empty()) {
-    platform::textToast()->show(platform::localized(kNoCodeText), static_cast<View*>(this), kToastSeconds);
+    // On the view that holds the reader, so that what its holder lays over
+    // the picture (a scan frame, a dimmed border) does not cover the text.
+    View* host = superview() ? superview() : static_cast<View*>(this);
+    platform::textToast()->show(platform::localized(kNoCodeText), host, kToastSeconds);
     return;
   }
   if (running_) deliverSymbols(std::move(symbols));

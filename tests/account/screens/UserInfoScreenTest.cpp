@@ -152,6 +152,10 @@ TEST_F(UserInfoScreenTest, ShowsTheUserAndFoldsThePasswordAreaOnEachDevice) {
     EXPECT_EQ(screen_->nickNameLabel()->text(), "Ann");
     EXPECT_EQ(screen_->birthdayLabel()->text(), "1990-01-01");
     EXPECT_EQ(screen_->sexSegment()->selectedSegmentIndex(), 1);
+    // The e-mail and the nick name are shown values: nothing in the account
+    // rows takes typing.
+    for (const auto& row : screen_->upperView()->subviews())
+      EXPECT_FALSE(std::dynamic_pointer_cast<ui::TextField>(row)) << row->identifier();
     EXPECT_EQ(screen_->oldPwdField()->returnKeyType(), ui::TextField::ReturnKey::Done);
     EXPECT_EQ(screen_->newPwdField()->returnKeyType(), ui::TextField::ReturnKey::Done);
     EXPECT_EQ(screen_->confirmPwdField()->returnKeyType(), ui::TextField::ReturnKey::Go);
@@ -291,7 +295,18 @@ TEST_F(UserInfoScreenTest, BirthdayComesFromTheDatePickerAndIsSentOnlyOnSave) {
   EXPECT_EQ(picker->title(), "Select a date");
   EXPECT_EQ(picker->datePickerMode(), ui::DatePicker::Mode::Date);
   EXPECT_FALSE(picker->minimumDate());
-  EXPECT_FALSE(picker->maximumDate());
+  // A birthday lies in the past: no day after today is offered.
+  ASSERT_TRUE(picker->maximumDate());
+  EXPECT_EQ(*picker->maximumDate(), platform::mainQueue().now());
+  // The year wheel turned to its last year (later than today's) stays on today.
+  auto wheel = picker->pickerView();
+  ASSERT_TRUE(wheel);
+  auto years = wheel->wheel();
+  const int lastYear = years->numberOfRowsInComponent(0) - 1;
+  ASSERT_GT(lastYear, years->selectedRowInComponent(0));
+  years->userSelectRow(lastYear, 0);
+  settle();
+  EXPECT_LE(wheel->date(), platform::mainQueue().now());
   ASSERT_TRUE(tap(*picker->doneButton()));
   settle();
   // The harness's clock starts on 2016-01-01 (UTC): that day, or the one before in a zone west of UTC.

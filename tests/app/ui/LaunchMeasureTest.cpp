@@ -39,28 +39,7 @@ class LaunchMeasureTest : public ShellTest {
     launch();
     auto& defaults = platform::UserDefaults::standard();
     defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
-    auto remote = std::make_shared<MVRemote>();
-    remote->_id = "tv";
-    remote->_name = "Living room";
-    remote->_model_id = "3ec3b70802724cfe9e07a6ded347f9b7";
-    remote->_machine_id = "machine-tv";
-    auto machine = std::make_shared<MVMachine>();
-    machine->_id = remote->_machine_id;
-    machine->_machineType = 1;
-    remote->setMachine(machine);
-    std::vector<std::shared_ptr<MVIrKey>> keys;
-    std::vector<int32_t> types{800, 801, 803, 804, 805, 807, 808, 809, 810, 817, 818, 819, 820, 821, 822, 823};
-    for (int32_t digit = 0; digit <= 9; ++digit) types.push_back(digit);
-    for (const int32_t type : types) {
-      auto key = std::make_shared<MVIrKey>();
-      key->_id = "tv-" + std::to_string(type);
-      key->_controller_id = "tv";
-      key->_keyType = type;
-      keys.push_back(key);
-    }
-    remote->setKeys(keys);
-    ASSERT_TRUE(store()->saveCompletedRemote(remote));
-    ASSERT_TRUE(store()->addRemoteToScene(remote, store()->curScene()));
+    storeTvRemote("tv", "Living room");
     defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "tv");
     endProcess();
     audio().simSession()->setOutputPorts({"Headphones"});

@@ -4,6 +4,7 @@
 // after 2 s, and the family-group flow against a loopback family service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "support/qt/QrSymbols.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
 #include "ui/kit/CameraQrReaderView.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/FakeFileChooser.h"
 #include "ui/kit/testing/FakeQrReaderView.h"
@@ -64,6 +66,25 @@ class ScanCodeGroupTest : public family_screens::FamilyScreensTest {
     return waitFor([&] { return label() == text; });
   }
   bool tapImage() { return tap(*scan_->resultImageView()); }
+  // The label draws all of its text, inside the screen.
+  ::testing::AssertionResult labelShownWhole() const {
+    auto label = scan_->resultLabel();
+    if (!label) return ::testing::AssertionFailure() << "no label";
+    label->layoutIfNeeded();
+    std::string drawn;
+    for (const auto& line : label->drawnLines()) drawn += line;
+    auto squeezed = [](std::string text) {
+      std::erase(text, ' ');
+      return text;
+    };
+    if (squeezed(drawn) != squeezed(label->text()))
+      return ::testing::AssertionFailure() << "drawn \"" << drawn << "\" of \"" << label->text() << "\"";
+    const ui::Rect frame = label->frame();
+    const ui::Rect screen = scan_->view()->bounds();
+    if (frame.x() < 0 || frame.maxX() > screen.width() || frame.maxY() > screen.height())
+      return ::testing::AssertionFailure() << "outside the screen";
+    return ::testing::AssertionSuccess();
+  }
   static fakes::ScriptedReply peeked(int64_t familyId) {
     return ok({{"family_id", familyId}, {"im_token", "g" + std::to_string(familyId)}, {"name", "Home"}});
   }
@@ -109,14 +130,33 @@ TEST_F(ScanCodeGroupTest, WithoutACameraTheApplicationsReaderOffersAPictureUnder
   const auto button = reader->chooseButton();
   const ui::Point centre = button->convertPoint(ui::Point{button->bounds().midX(), button->bounds().midY()}, nullptr);
   EXPECT_EQ(window().hitTest(centre), button.get());
+  ui::test::FakeFileChooser chooser;
+  chooser.install();
+  // A picture without a code: the message lies above the overlay, not under it.
+  const auto blank = (folder() / "blank.png").string();
+  const Bytes blankPng = testing_support::imageOf(testing_support::blankPicture(300, 200)).pngData();
+  std::ofstream(blank, std::ios::binary).write(reinterpret_cast<const char*>(blankPng.data()),
+                                               static_cast<std::streamsize>(blankPng.size()));
+  ASSERT_TRUE(tap(*button));
+  ASSERT_TRUE(chooser.choose(blank));
+  runUntilIdle();
+  EXPECT_EQ(toasts(*scan_->view()), std::vector<std::string>{"No code found in this picture"});
+  const auto& layers = scan_->view()->subviews();
+  const auto overlayAt = std::find(layers.begin(), layers.end(), scan_->overLayView());
+  const auto toastAt = std::find_if(layers.begin(), layers.end(), [](const ui::ViewPtr& v) {
+    return std::dynamic_pointer_cast<ui::ProgressHUD>(v) != nullptr;
+  });
+  ASSERT_NE(overlayAt, layers.end());
+  ASSERT_NE(toastAt, layers.end());
+  EXPECT_GT(toastAt - layers.begin(), overlayAt - layers.begin());
+  saveSnapshot("scan-code-no-code-in-picture.png");
+  advance(Scan::kToastSeconds + 1);
   // A picture of a group code, chosen as a user would, starts the group flow.
   const auto path = (folder() / "invite.png").string();
   const Bytes png = testing_support::imageOf(testing_support::qrPicture("424242")).pngData();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                               static_cast<std::streamsize>(png.size()));
   server_.enqueue(kBase + "quarrent/peekFamily", code(12012));
-  ui::test::FakeFileChooser chooser;
-  chooser.install();
   ASSERT_TRUE(tap(*button));
   ASSERT_TRUE(chooser.choose(path));
   ASSERT_TRUE(waitForLabel("Invalid code"));
@@ -208,6 +248,7 @@ TEST_F(ScanCodeGroupTest, FailedStepsSayWhyAndATapRetriesThem) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.failure);
     ASSERT_TRUE(waitForLabel(step.failure));
+    EXPECT_TRUE(labelShownWhole());
     EXPECT_TRUE(showsImage(Scan::kErrorImage));
     EXPECT_TRUE(scan_->resultImageView()->isUserInteractionEnabled());
     EXPECT_EQ(posts(step.path), 1u);

@@ -20,6 +20,9 @@
 #include "family/MVYuntxIMHelper.h"
 #include "fakes/ServiceFakes.h"
 #include "model/MVBaseRemote.h"
+#include "model/MVRemote.h"
+#include "model/MVMachine.h"
+#include "model/MVIrKey.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
@@ -201,6 +204,31 @@ class ShellTest : public ui::test::AppHarness {
   std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
   // Makes `emitter` the sender's current emitter.
   void useEmitter(const std::shared_ptr<MVIrDevice>& emitter) { store()->irSender()->setDevice(emitter); }
+  // A television remote with the usual keys, stored and linked to the current scene.
+  void storeTvRemote(const std::string& id, const std::string& name) {
+    auto remote = std::make_shared<MVRemote>();
+    remote->_id = id;
+    remote->_name = name;
+    remote->_model_id = "3ec3b70802724cfe9e07a6ded347f9b7";
+    remote->_machine_id = "machine-" + id;
+    auto machine = std::make_shared<MVMachine>();
+    machine->_id = remote->_machine_id;
+    machine->_machineType = 1;
+    remote->setMachine(machine);
+    std::vector<std::shared_ptr<MVIrKey>> keys;
+    std::vector<int32_t> types{800, 801, 803, 804, 805, 807, 808, 809, 810, 817, 818, 819, 820, 821, 822, 823};
+    for (int32_t digit = 0; digit <= 9; ++digit) types.push_back(digit);
+    for (const int32_t type : types) {
+      auto key = std::make_shared<MVIrKey>();
+      key->_id = id + "-" + std::to_string(type);
+      key->_controller_id = id;
+      key->_keyType = type;
+      keys.push_back(key);
+    }
+    remote->setKeys(keys);
+    ASSERT_TRUE(store()->saveCompletedRemote(remote));
+    ASSERT_TRUE(store()->addRemoteToScene(remote, store()->curScene()));
+  }
 
   // ---- what reached the files
   // The user defaults as a new process would read them.

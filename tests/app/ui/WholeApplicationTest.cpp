@@ -55,6 +55,36 @@ TEST_F(WholeApplicationTest, TwoLaunchesOnAnEmptyDocumentsFolderEndOnTheHomeScre
   EXPECT_TRUE(misuses().empty());
 }
 
+// A data folder a user has: two remotes in the current scene, the second
+// the last one shown. Every launch of it shows that remote, and the key that
+// names it stays for the next one.
+TEST_F(WholeApplicationTest, EveryLaunchOfAPreparedFolderShowsTheLastUsedRemote) {
+  launch();
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
+  storeTvRemote("tv-1", "Living room");
+  storeTvRemote("tv-2", "Bedroom");
+  defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "tv-2");
+  defaults.synchronize();
+  endProcess();
+  audio().simSession()->setOutputPorts({"Headphones"});
+
+  for (int run = 0; run < 12; ++run) {
+    SCOPED_TRACE(run);
+    launch();
+    loop().advance(3000);
+    settle();
+    auto home = std::dynamic_pointer_cast<RemoteHomeViewController>(app().navigationController->topViewController());
+    ASSERT_NE(home, nullptr);
+    auto shown = std::dynamic_pointer_cast<MVRemote>(home->remote());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->_id, std::optional<std::string>("tv-2"));
+    EXPECT_EQ(store()->remoteList().size(), 2u);
+    endProcess();
+    EXPECT_EQ(storedDefaults().value(RemoteHomeViewController::kLastUseRemoteIdKey, Json()), Json("tv-2"));
+  }
+}
+
 TEST_F(WholeApplicationTest, FirstLaunchWithTheDonglePluggedInKeepsTheSoundOn) {
   // Plugged in before anything makes the dongle; "Volume" does not exist yet
   // when the store makes its sender.

@@ -172,6 +172,58 @@ TEST_F(SyncScreenTest, LocalAndCloudViews) {
   EXPECT_EQ(tableTexts(), local);
 }
 
+// What the table draws: the visible rows' first lines.
+std::vector<std::string> drawnRows(ui::TableView& table) {
+  table.layoutIfNeeded();
+  std::vector<std::string> out;
+  for (const auto& cell : table.visibleCells())
+    if (cell && !cell->isHidden()) out.push_back(cell->textLabel()->text());
+  return out;
+}
+
+TEST_F(SyncScreenTest, AFailedCloudFetchListsNothing) {
+  struct Case {
+    const char* name;
+    bool fetchedBefore;  // a cloud answer came in on an earlier visit of the tab
+  };
+  for (const Case c : {Case{"first fetch", false}, Case{"fetch after an earlier answer", true}}) {
+    SCOPED_TRACE(c.name);
+    open();
+    ASSERT_EQ(drawnRows(*screen_->tableView()), std::vector<std::string>{"Acme TV"});
+    if (c.fetchedBefore) {
+      showCloud(cloudScenes());
+      chooseSegment(0);
+    }
+    // A failed upload, then the cloud tab whose fetch fails too.
+    server_.enqueue(kUploadRemotePath, refused());
+    server_.enqueue(kUploadScenesPath, refused());
+    tapSync();
+    ASSERT_TRUE(waitFor([&] { return !spinnerShown(); }));
+    settle();
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"Sync failed"});
+    advance(CloudSync::kToastSeconds + 1);
+    server_.enqueue(kFetchChannelsPath, refused());
+    server_.enqueue(kDownloadScenesPath, refused());
+    const size_t before = http_->answered;
+    chooseSegment(1);
+    // The local rows do not stay drawn under the cloud tab while the fetch runs.
+    if (!c.fetchedBefore) EXPECT_TRUE(drawnRows(*screen_->tableView()).empty());
+    ASSERT_TRUE(waitFor([&] { return http_->answered >= before + 2 && !spinnerShown(); }));
+    settle();
+    EXPECT_FALSE(screen_->sync()->sceneRemoteSettings());
+    EXPECT_TRUE(drawnRows(*screen_->tableView()).empty());
+    EXPECT_EQ(screen_->tableView()->numberOfSections(), 0);
+    // Download has nothing to replace the phone's configuration with.
+    EXPECT_EQ(tableTexts(), std::vector<std::string>{});
+    chooseSegment(0);
+    EXPECT_EQ(drawnRows(*screen_->tableView()), std::vector<std::string>{"Acme TV"});
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    screen_.reset();
+    settle();
+  }
+}
+
 TEST_F(SyncScreenTest, UploadShowsItsOutcomeOnceEveryAnswerIsIn) {
   open();
   server_.enqueue(kUploadRemotePath, late(refused(), 300));

@@ -478,7 +478,8 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   ASSERT_TRUE(lamp);
   EXPECT_EQ(lamp->keyImageBtn()->currentTitle(), "Lamp");
   EXPECT_EQ(lamp->siginalCountLabel()->text(), "0-codes");
-  EXPECT_TRUE(sameImage(lamp->qualityImageView()->image(), img::kKeyQualityOk));
+  // A key without a code has no quality to show.
+  EXPECT_TRUE(lamp->qualityImageView()->image().isNull());
 
   // Opening, closing, moving the open section. A touch on the key's picture
   // goes to the row.
@@ -513,7 +514,24 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   EXPECT_TRUE(Model::codesOf(learnedKey(800)).empty());
   EXPECT_EQ(table.numberOfSections(), 3);
   EXPECT_EQ(main(1)->siginalCountLabel()->text(), "0-codes");
+  EXPECT_TRUE(main(1)->qualityImageView()->image().isNull()) << "no tick once its last code is gone";
   EXPECT_TRUE(screen_->learning().checkKeyIrChanged());
+
+  // Only the key that still holds a code is counted; all three are handed on.
+  tap(*screen_->doneButton());
+  settle();
+  auto confirm = frontPopup();
+  ASSERT_TRUE(confirm);
+  auto* message = dynamic_cast<ui::Label*>(confirm->customView().get());
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->text(), "Finished 1 group signals");
+  press(*confirm, 1);
+  settle();
+  auto finished = std::dynamic_pointer_cast<FinishedViewController>(topViewController());
+  ASSERT_TRUE(finished);
+  std::vector<int32_t> handed;
+  for (const auto& k : finished->diyKeys()) handed.push_back(k->_keyType);
+  EXPECT_EQ(handed, (std::vector<int32_t>{5, 800, -91}));
 }
 
 TEST_F(LearningScreenTest, Cells) {

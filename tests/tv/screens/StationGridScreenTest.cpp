@@ -68,6 +68,16 @@ class StationGridTest : public guide_screens::GuideScreenTest {
     }
     press("完成");
   }
+  // The remote's configuration: channel 5 has the number 15.
+  void numberChannel5As15() {
+    auto config = std::make_shared<MVRoomConfig>();
+    config->_remote_id = remote_->_id;
+    auto number = std::make_shared<MVChannelNum>();
+    number->_channel_id = 5;
+    number->_num = 15;
+    store()->saveUserProviderConfig(config, {number});
+    store()->resetProviderConfig();
+  }
   int rowsOf(int64_t configId, int32_t channelId) {
     return static_cast<int>(store()->tvdb()->getInt(
         "SELECT count(*) FROM tb_channel_num WHERE cfg_id=? AND channel_id=?", {Json(configId), Json(channelId)}));
@@ -156,19 +166,65 @@ TEST_F(StationGridTest, RefreshDropsEndedProgrammesWithoutARequest) {
 }
 
 TEST_F(StationGridTest, TappingKeysTheConfiguredNumber) {
-  auto config = std::make_shared<MVRoomConfig>();
-  config->_remote_id = remote_->_id;
-  auto number = std::make_shared<MVChannelNum>();
-  number->_channel_id = 5;
-  number->_num = 15;
-  store()->saveUserProviderConfig(config, {number});
-  store()->resetProviderConfig();
+  numberChannel5As15();
   writeCache(Json::array({programme(5, "NBA: 常规赛", "57", -1h, 2h)}), 1h);
   openGrid();
   tapItem(0, 2);
   EXPECT_EQ(keyedDigits(), (std::vector<int>{1, 5}));
   EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{"NBA\n常规赛\n\n15"});
   EXPECT_FALSE(frontPopup());
+}
+
+// Tiles touched as a user does, on the grid and on a category's page: an
+// upcoming programme switches like a running one, or asks for the operator.
+TEST_F(StationGridTest, TouchingAnUpcomingTileSwitchesOrAsks) {
+  numberChannel5As15();
+  // Entertainment: one running programme, then two upcoming ones (channel 5
+  // has a number, channel 3 has none).
+  writeCache(Json::array({programme(1, "早间新闻", "56", -1h, 2h), programme(5, "晚会", "56", 1h, 2h),
+                          programme(3, "综艺大观", "56", 2h, 1h)}),
+             1h);
+  openGrid();
+  ASSERT_EQ(sectionNames(0), (std::vector<std::string>{"早间新闻", "晚会", "综艺大观"}));
+  auto touchTile = [&](ui::CollectionView& view, int item, int section) {
+    view.layoutIfNeeded();
+    auto cell = view.cellForItemAtIndexPath(ui::IndexPath::forItem(item, section));
+    ASSERT_TRUE(cell);
+    // On the time band an upcoming tile shows.
+    tapAt(cell->convertPoint(ui::Point{cell->bounds().midX(), cell->bounds().height() - 30}, nullptr));
+    settle();
+  };
+  touchTile(grid(), 1, 0);
+  EXPECT_EQ(keyedDigits(), (std::vector<int>{1, 5}));
+  EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{"晚会\n\n15"});
+  advance(3);
+  touchTile(grid(), 2, 0);
+  auto prompt = frontPopup();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt->customTitle(), "选择");
+  EXPECT_TRUE(keyedDigits().empty());
+  prompt->dismiss();
+  settle();
+
+  // The category's page: the tile whose channel has a number switches.
+  // The header of Entertainment carries its section's index.
+  ui::Button* more = nullptr;
+  ui::test::detail::walk(*grid_->view(), [&](ui::View& v) {
+    auto* button = dynamic_cast<ui::Button*>(&v);
+    if (button && !more && button->currentTitle() == "更多 ›" && v.superview() && v.superview()->tag() == 0)
+      more = button;
+  });
+  ASSERT_TRUE(more);
+  ASSERT_TRUE(tap(*more));
+  settle();
+  advance(1);
+  auto detail = std::dynamic_pointer_cast<StationDetailViewController>(nav_->topViewController());
+  ASSERT_TRUE(detail);
+  detail->view()->layoutIfNeeded();
+  ASSERT_EQ(detail->collectionView()->numberOfItemsInSection(0), 3);
+  touchTile(*detail->collectionView(), 1, 0);
+  EXPECT_EQ(keyedDigits(), (std::vector<int>{1, 5}));
+  EXPECT_EQ(toasts(*detail->view()), std::vector<std::string>{"晚会\n\n15"});
 }
 
 TEST_F(StationGridTest, WithoutANumberTheOperatorPromptOpens) {
@@ -227,9 +283,11 @@ TEST_F(StationGridTest, NumberTypedByHandMakesTheRemotesConfiguration) {
   settle();
   EXPECT_EQ(grid_->numField()->text(), "999");
   EXPECT_EQ(grid_->stepper()->value(), 999);
+  // The box stands for the number pad: letters and symbols do not enter.
   grid_->numField()->setText("");
   ASSERT_TRUE(tap(*grid_->numField()));
-  typeText(*grid_->numField(), "36");
+  typeText(*grid_->numField(), "a3-b.6 x");
+  EXPECT_EQ(grid_->numField()->text(), "36");
   press("完成");
 
   auto config = store()->getUserProviderConfigByRemoteId(remote_->_id);
