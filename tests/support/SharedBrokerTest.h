@@ -12,7 +12,10 @@
 
 namespace testing_support {
 
-class SharedBrokerTest : public ::testing::Test {
+// One broker for the suite of any fixture `Base`; the fixture's SetUp
+// checks startError_.
+template <class Base>
+class WithSharedBroker : public Base {
  protected:
   static void SetUpTestSuite() {
     broker_ = new MosquittoBroker();
@@ -22,10 +25,14 @@ class SharedBrokerTest : public ::testing::Test {
     delete broker_;
     broker_ = nullptr;
   }
-  void SetUp() override { ASSERT_EQ(startError_, "") << startError_; }
 
   static inline MosquittoBroker* broker_ = nullptr;
   static inline std::string startError_;
+};
+
+class SharedBrokerTest : public WithSharedBroker<::testing::Test> {
+ protected:
+  void SetUp() override { ASSERT_EQ(startError_, "") << startError_; }
 };
 
 }  // namespace testing_support

@@ -18,23 +18,16 @@
 #include "socket/sim/SimSocketDevice.h"
 #include "socket/sim/SimSocketMqtt.h"
 #include "support/MosquittoBroker.h"
+#include "support/SharedBrokerTest.h"
 #include "ui/kit/Storyboard.h"
 
 namespace socket_panel_broker_test {
 namespace {
 
-class SocketPanelBrokerTest : public socket_screens::SocketScreenTest {
+class SocketPanelBrokerTest : public testing_support::WithSharedBroker<socket_screens::SocketScreenTest> {
  protected:
-  static void SetUpTestSuite() {
-    broker_ = new testing_support::MosquittoBroker();
-    startError_ = broker_->start();
-  }
-  static void TearDownTestSuite() {
-    delete broker_;
-    broker_ = nullptr;
-  }
   void SetUp() override {
-    SocketScreenTest::SetUp();
+    socket_screens::SocketScreenTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(startError_, "") << startError_;
     if (!broker_->running()) ASSERT_EQ(broker_->start(), "");
@@ -53,7 +46,7 @@ class SocketPanelBrokerTest : public socket_screens::SocketScreenTest {
     MVWiFiSocketOutletHelper::sharedInstance()->close();
     loop().runUntilIdle();
     if (!broker_->running()) EXPECT_EQ(broker_->start(), "");
-    SocketScreenTest::TearDown();
+    socket_screens::SocketScreenTest::TearDown();
   }
 
   // A simulated socket of the user on the broker, up to date, listening.
@@ -83,8 +76,6 @@ class SocketPanelBrokerTest : public socket_screens::SocketScreenTest {
     return done();
   }
 
-  static inline testing_support::MosquittoBroker* broker_ = nullptr;
-  static inline std::string startError_;
   std::string token_;
   std::shared_ptr<SimSocketDevice> device_;
   std::shared_ptr<SimSocketMqtt> sim_;
