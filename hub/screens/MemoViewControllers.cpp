@@ -238,7 +238,6 @@ void AddMemoViewController::createTypeItem() {
         ui::Button::Type::Custom);
     icon->setTag(kTypeTagBase + i);
     icon->setImage(ui::Image::named(typeList()[static_cast<size_t>(2 * i)]));
-    if (auto image = icon->imageView()) image->setContentMode(ui::ContentMode::ScaleAspectFit);
     icon->addTarget(ui::control_event::TouchDown, [self](ui::Control& control) {
       auto page = self();
       if (auto* button = dynamic_cast<ui::Button*>(&control); page && button) page->selectType(*button);
@@ -355,8 +354,6 @@ void AddMemoViewController::voiceHandler() {
   voiceButton_ = ui::make<ui::Button>(
       ui::Rect((b.width() - side) / 2, panelHeight / 2 + 15 - side / 2, side, side), ui::Button::Type::Custom);
   voiceButton_->setImage(ui::Image::named("img_voice.png"));
-  // The disc is drawn whole, scaled to the button.
-  if (auto image = voiceButton_->imageView()) image->setContentMode(ui::ContentMode::ScaleAspectFit);
   voiceButton_->setIdentifier("voiceButton");
   voiceButton_->addTarget(ui::control_event::TouchDown, [self](ui::Control&) {
     if (auto page = self()) page->startVoiceHandler();

@@ -108,9 +108,6 @@ TEST_F(MemosTest, HoldingTheVoiceButtonCounts) {
   ASSERT_TRUE(add_->voiceBgView());
   auto label = add_->voiceTimeLabel();
   EXPECT_EQ(label->text(), "按住说话");
-  // The microphone disc is scaled into its button, not cut by it.
-  ASSERT_TRUE(add_->voiceButton()->imageView());
-  EXPECT_EQ(add_->voiceButton()->imageView()->contentMode(), ui::ContentMode::ScaleAspectFit);
   saveSnapshot("hub-memo-voice.png");
   // Without audio input there is no recorder: the console says so and the
   // counter runs all the same.
