@@ -81,8 +81,8 @@ std::string BuyLinks::getAppURLSchema(const std::string& link, const std::string
 BuyLinks::Opened BuyLinks::openShop(const MVNoticeMessage& message, int32_t curLang) {
   auto opener = platform::urlOpener();
   if (curLang != 0 && curLang != 1) {
-    if (message._link_aliexpress && !message._link_aliexpress->empty()) opener->open(*message._link_aliexpress);
-    return Opened::AliExpress;
+    const std::string link = message._link_aliexpress.value_or("");
+    return !link.empty() && opener->open(link) ? Opened::AliExpress : Opened::AliExpressNotOpened;
   }
   const std::string jdLink = message._link_jd.value_or("");
   // A link that is no item page gives no application link.

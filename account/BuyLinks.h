@@ -42,9 +42,9 @@ class BuyLinks {
   // without one, every "http") replaced by the scheme.
   static std::string getAppURLSchema(const std::string& link, const std::string& scheme);
 
-  enum class Opened { AliExpress, JdApp, TaobaoApp, None };
+  enum class Opened { AliExpress, JdApp, TaobaoApp, None, AliExpressNotOpened };
   // Opens the shop for `curLang` (0 and 1 are Chinese): the AliExpress link
-  // outside Chinese, else the JD application link when the JD link is an
+  // outside Chinese (AliExpressNotOpened when nothing opened it), else the JD application link when the JD link is an
   // item page and the application link can be opened,
   // else the Taobao one; None means neither application can be opened and
   // the user chooses a shop's web page.

@@ -118,8 +118,9 @@ class MVIMDataManager {
   // Replaces the current user's tasks by the list, in one transaction: when
   // any save fails, the old rows stay. Nothing for no list.
   bool setTimerRemoteList(const std::optional<std::vector<std::shared_ptr<MVManagerTimerRemote>>>& tasks);
-  // Memos: the table has no account column, so every memo has the empty key
-  // (a save replaces the memo before) and loadMemo answers every stored memo.
+  // Memos: the record carries no key, so each save stores a new row under a
+  // fresh random key (no memo replaces another). The table has no account
+  // column: loadMemo answers every stored memo, oldest first.
   bool saveMemo(const std::shared_ptr<MVManagerMemo>& memo);
   std::vector<std::shared_ptr<MVManagerMemo>> loadMemo(const std::optional<std::string>& imToken);
 

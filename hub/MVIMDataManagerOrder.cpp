@@ -4,6 +4,7 @@
 
 #include "family/MVIMDataManager.h"
 #include "hub/MVManagerData.h"
+#include "net/MVNetUtil.h"
 #include "store/MVDataManager.h"
 
 namespace {
@@ -86,10 +87,17 @@ bool MVIMDataManager::setTimerRemoteList(
   });
 }
 
-bool MVIMDataManager::saveMemo(const std::shared_ptr<MVManagerMemo>& memo) { return replaceOne(db(), memo); }
+bool MVIMDataManager::saveMemo(const std::shared_ptr<MVManagerMemo>& memo) {
+  auto handle = db();
+  if (!memo || !handle) return false;
+  return handle->executeInTransaction(
+      "INSERT INTO tb_manager_memo (commandId, alarmLoopType, title, memo, `at`) VALUES (?, ?, ?, ?, ?)",
+      {Json(MVNetUtil::newStringId()), Json(memo->_alarmLoopType), textOrEmpty(memo->_title),
+       textOrEmpty(memo->_memo), Json(memo->_at)});
+}
 
 std::vector<std::shared_ptr<MVManagerMemo>> MVIMDataManager::loadMemo(const std::optional<std::string>&) {
   auto handle = db();
   if (!handle) return {};
-  return MVManagerMemo::objectsWithSQLiteRowArray(handle->fetchAll("SELECT * FROM tb_manager_memo"));
+  return MVManagerMemo::objectsWithSQLiteRowArray(handle->fetchAll("SELECT * FROM tb_manager_memo ORDER BY rowid"));
 }

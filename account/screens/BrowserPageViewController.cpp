@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "account/screens/AccountForm.h"
+#include "account/screens/NoBrowserAlert.h"
 #include "platform/Strings.h"
 #include "platform/UrlOpener.h"
 
@@ -17,8 +18,6 @@ constexpr double kTop = 40;
 constexpr double kNoteMinHeight = 90;
 constexpr double kButtonHeight = 44;
 constexpr double kGap = 20;
-
-constexpr const char* kNoBrowserNote = "No browser could be opened. The page is at:\n%@";
 
 }  // namespace
 
@@ -62,7 +61,7 @@ bool BrowserPageViewController::openPage() {
   auto opener = platform::urlOpener();
   const bool opened = opener && opener->open(pageUrl_);
   note_->setText(opened ? platform::localized(openedNote_)
-                        : platform::format(platform::localized(kNoBrowserNote), {location_}));
+                        : platform::format(platform::localized(account::kNoBrowserNote), {location_}));
   if (isViewLoaded()) view()->setNeedsLayout();
   return opened;
 }

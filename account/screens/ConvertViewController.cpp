@@ -32,10 +32,10 @@ constexpr double kFieldHeight = 40;
 constexpr double kGap = 12;
 constexpr double kButtonHeight = 44;
 constexpr double kLocationSide = 40;
-// Where a field being edited must stay above: the keyboard and a margin
-// below the screen height, measured from the field's top plus this offset.
+// Where a field being edited must stay above, when an on-screen keyboard
+// shows: the keyboard and a margin below the screen height, measured from the
+// field's top plus this offset.
 constexpr double kFieldOffset = 280;
-constexpr double kKeyboard = 256;
 constexpr double kKeyboardMargin = 75;
 
 constexpr int32_t kSocketProduct = 2;
@@ -156,8 +156,14 @@ void ConvertViewController::viewDidLoad() {
   checkConvertEnable();
   setTitle(platform::localized(kTitle));
   if (auto image = locationButton_->imageView()) image->setContentMode(ui::ContentMode::ScaleAspectFit);
-  for (const auto& field : {nameField_, phoneField_, areaField_, addressField_, codeField_})
+  std::weak_ptr<ui::ViewController> weakScreen = weakSelf();
+  for (const auto& field : {nameField_, phoneField_, areaField_, addressField_, codeField_}) {
     field->setDelegate(delegates_);
+    // The button follows every change of a field, not only Return.
+    field->addTarget(ui::control_event::EditingChanged, [weakScreen](ui::Control&) {
+      if (auto self = lockScreen(weakScreen)) self->checkConvertEnable();
+    });
+  }
   const bool socket = product_ && product_->_id == kSocketProduct;
   productImage_->setImage(ui::Image::named(socket ? account::images::kConvertSocket : account::images::kConvertAudio));
   productLabel_->setText(product_ ? text(product_->_brief) : std::string());
@@ -229,7 +235,10 @@ void ConvertViewController::savedAddressArrived(int32_t code, const std::shared_
 }
 
 void ConvertViewController::fieldBegan(ui::TextField& field) {
-  const double line = view()->bounds().height() - kKeyboard - kKeyboardMargin;
+  // Without an on-screen keyboard (the desktop) the form stays where it is.
+  const double keyboard = ui::Keyboard::shared().onScreenHeight();
+  if (keyboard <= 0) return;
+  const double line = view()->bounds().height() - keyboard - kKeyboardMargin;
   const double top = field.frame().minY() + kFieldOffset;
   if (top >= line) scrollView_->setContentOffset(ui::Point{0, top - line}, true);
 }

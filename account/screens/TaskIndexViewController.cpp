@@ -13,6 +13,7 @@
 #include "account/screens/AccountForm.h"
 #include "account/screens/AccountImageNames.h"
 #include "account/screens/ConvertViewController.h"
+#include "account/screens/NoBrowserAlert.h"
 #include "account/screens/RegisterViewController.h"
 #include "account/screens/TaskWebViewController.h"
 #include "app/screens/ADViewController.h"
@@ -535,6 +536,9 @@ void Screen::buyAction(int tag) {
       break;
     case BuyLinks::Opened::None:
       popup_ = ADViewController::showShopChooser(*message_, name, prefix);
+      break;
+    case BuyLinks::Opened::AliExpressNotOpened:
+      account::showNoBrowserAlert(message_->_link_aliexpress.value_or(""));
       break;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "account/BuyLinks.h"
+#include "account/screens/NoBrowserAlert.h"
 #include "app/SharedHelpers.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceProfile.h"
@@ -121,6 +122,9 @@ void ADViewController::showBuyView() {
     case BuyLinks::Opened::None:
       popup_ = showShopChooser(*message_, buyEventName(), eventId(""));
       break;
+    case BuyLinks::Opened::AliExpressNotOpened:
+      account::showNoBrowserAlert(message_->_link_aliexpress.value_or(""));
+      break;
   }
 }
 
@@ -165,7 +169,7 @@ std::shared_ptr<ui::JSPopupView> ADViewController::showShopChooser(const MVNotic
     button->addSubview(label);
     button->addTarget(ui::control_event::TouchUpInside,
                       [link = row.link, name, label = std::string(row.label), id = row.eventId](ui::Control&) {
-                        platform::urlOpener()->open(link);
+                        account::openPageOrSayWhere(link);
                         platform::analytics()->event(name, label, id);
                       });
     panel->addSubview(button);

@@ -6,21 +6,29 @@
 #include <filesystem>
 #include <iostream>
 
+#include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
+#include "hub/MVManager.h"
+#include "hub/MVManagerData.h"
+#include "hub/MemoRepeatRule.h"
 #include "hub/MemoVoiceRecorder.h"
+#include "net/MVNetUtil.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "store/MVDataManager.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/widgets/HQActionSheetDatePicker.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
 constexpr double kRowHeight = 44;
+constexpr double kToastSeconds = 2;
 
 std::shared_ptr<ui::ImageView> radio(const char* picture) {
   auto view = ui::make<ui::ImageView>(ui::Rect(0, 0, 30, 30));
@@ -37,14 +45,32 @@ std::function<std::shared_ptr<Screen>()> locker(std::weak_ptr<ui::ViewController
 
 // ---------------------------------------------------------------- the memo list
 
+std::string MemoCell::remindText(uint64_t at) {
+  if (at == 0) return {};
+  return MVNetUtil::formatDateTime(MVNetUtil::dateFromUnixTimestamp(at)).substr(0, 16);
+}
+
+void MemoCell::setMemo(const MVManagerMemo& memo) {
+  const std::string body = memo._memo.value_or(std::string());
+  textLabel()->setText(body.empty() ? memo._title.value_or(std::string()) : body);
+  std::string detail = remindText(memo._at);
+  if (!detail.empty()) detail += "  ";
+  detail += MemoRepeatRule::text(memo._alarmLoopType);
+  detailTextLabel()->setText(detail);
+}
+
 class MemoListViewController::Source : public ui::TableViewDataSource,
                                        public ui::TableViewDelegate,
                                        public MVYuntxIMHelperDelegate {
  public:
   explicit Source(MemoListViewController& owner) : owner_(owner) {}
   int numberOfRows(ui::TableView&, int) override { return static_cast<int>(owner_.memoList_.size()); }
-  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath) override {
-    return table.dequeueReusableCell(MemoCell::kReuseIdentifier);
+  ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
+    auto cell = table.dequeueReusableCell(MemoCell::kReuseIdentifier);
+    auto memoCell = std::dynamic_pointer_cast<MemoCell>(cell);
+    const auto row = static_cast<size_t>(std::max(0, ip.row));
+    if (memoCell && row < owner_.memoList_.size() && owner_.memoList_[row]) memoCell->setMemo(*owner_.memoList_[row]);
+    return cell;
   }
   double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
   void didSelectRow(ui::TableView&, ui::IndexPath) override { owner_.addMemoAction(); }
@@ -87,6 +113,13 @@ void MemoListViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   // It answers none of the facade's events.
   MVYuntxIMHelper::sharedInstance()->setDelegate(source_);
+  reloadMemos();
+}
+
+void MemoListViewController::reloadMemos() {
+  auto store = MVIMDataManager::sharedManager();
+  memoList_ = store ? store->loadMemo(MVDataManager::getCurUserImToken()) : std::vector<std::shared_ptr<MVManagerMemo>>{};
+  if (tableView_) tableView_->reloadData();
 }
 
 void MemoListViewController::viewDidLayoutSubviews() {
@@ -119,7 +152,8 @@ AddMemoViewController::~AddMemoViewController() {
   if (recorder_) recorder_->stop();
 }
 
-std::shared_ptr<ui::View> AddMemoViewController::makeRow(const std::string& title, const char* id) {
+std::shared_ptr<ui::View> AddMemoViewController::makeRow(const std::string& title, const char* id,
+                                                        std::shared_ptr<ui::Label>* value) {
   auto row = ui::make<ui::View>(ui::Rect{});
   row->setIdentifier(id);
   row->setBackgroundColor(ui::Color::whiteColor());
@@ -128,6 +162,13 @@ std::shared_ptr<ui::View> AddMemoViewController::makeRow(const std::string& titl
   auto label = ui::make<ui::Label>(ui::Rect(15, 0, 200, kRowHeight));
   label->setText(title);
   row->addSubview(label);
+  if (value) {
+    *value = ui::make<ui::Label>(ui::Rect{});
+    (*value)->setTextAlignment(ui::TextAlignment::Right);
+    (*value)->setTextColor(ui::Color::grayColor());
+    (*value)->setIdentifier(std::string(id) + "Value");
+    row->addSubview(*value);
+  }
   view()->addSubview(row);
   return row;
 }
@@ -144,9 +185,10 @@ void AddMemoViewController::loadView() {
   typeView_->setBackgroundColor(ui::Color::whiteColor());
   typeView_->setIdentifier("typeView");
   root->addSubview(typeView_);
-  remindTimeView_ = makeRow(platform::localized("提醒日期"), "remindTimeView");
-  repeatView_ = makeRow(platform::localized("重复设置"), "repeatView");
-  remindVoiceView_ = makeRow(platform::localized("语音提醒"), "remindVoiceView");
+  remindTimeView_ = makeRow(platform::localized("提醒日期"), "remindTimeView", &remindTimeValue_);
+  repeatView_ = makeRow(platform::localized("重复设置"), "repeatView", &repeatValue_);
+  remindVoiceView_ = makeRow(platform::localized("语音提醒"), "remindVoiceView", nullptr);
+  repeatValue_->setText(MemoRepeatRule::text(repeatRule_));
 }
 
 void AddMemoViewController::viewDidLoad() {
@@ -154,6 +196,10 @@ void AddMemoViewController::viewDidLoad() {
   setTitle(platform::localized("新建备忘录"));
   createTypeItem();
   auto self = locker<AddMemoViewController>(weakSelf());
+  navigationItem().setRightBarButtonItem(
+      ui::BarButtonItem::withTitle(platform::localized("保存"), [self](ui::BarButtonItem&) {
+        if (auto page = self()) page->saveAction();
+      }));
   auto onTap = [self](void (AddMemoViewController::*action)()) {
     return std::make_shared<ui::TapGestureRecognizer>([self, action](ui::GestureRecognizer&) {
       if (auto page = self()) ((*page).*action)();
@@ -174,6 +220,9 @@ void AddMemoViewController::viewDidLayoutSubviews() {
     row->setFrame(ui::Rect(0, y, w, kRowHeight));
     y += kRowHeight;
   }
+  // The value takes the right part of its row, beside the row's title.
+  for (const auto& value : {remindTimeValue_, repeatValue_})
+    value->setFrame(ui::Rect(w * 0.35, 0, std::max(0.0, w * 0.65 - 15), kRowHeight));
   if (voiceBgView_) voiceBgView_->setFrame(view()->bounds());
 }
 
@@ -202,20 +251,88 @@ void AddMemoViewController::createTypeItem() {
 void AddMemoViewController::selectType(const ui::Button& icon) {
   const int index = icon.tag() - kTypeTagBase;
   if (index < 0 || index >= kTypeCount) return;
+  type_ = index;
   memoTextField_->setText(typeList()[static_cast<size_t>(2 * index + 1)]);
   memoTextField_->becomeFirstResponder();
 }
 
 void AddMemoViewController::selectRemindTime() {
-  // The chosen date is not kept.
+  auto self = locker<AddMemoViewController>(weakSelf());
   ui::HQActionSheetDatePicker::showPickerWithTitle(
-      platform::localized("提醒日期"), ui::DatePicker::Mode::DateAndTime, platform::currentClock()->now(),
-      std::nullopt, std::nullopt, platform::localized("OK"), platform::localized("Cancel"),
-      [](ui::HQActionSheetDatePicker&, Date) {}, [](ui::HQActionSheetDatePicker&) {});
+      platform::localized("提醒日期"), ui::DatePicker::Mode::DateAndTime,
+      remindDate_.value_or(platform::currentClock()->now()), std::nullopt, std::nullopt, platform::localized("OK"),
+      platform::localized("Cancel"),
+      [self](ui::HQActionSheetDatePicker&, Date chosen) {
+        if (auto page = self()) page->setRemindDate(chosen);
+      },
+      [](ui::HQActionSheetDatePicker&) {});
+}
+
+void AddMemoViewController::setRemindDate(Date date) {
+  remindDate_ = date;
+  remindTimeValue_->setText(MemoCell::remindText(currentMemo()->_at));
+}
+
+void AddMemoViewController::setRepeatRule(uint64_t rule) {
+  repeatRule_ = rule;
+  repeatValue_->setText(MemoRepeatRule::text(rule));
 }
 
 void AddMemoViewController::setRepeatHandler() {
-  if (auto* navigation = navigationController()) navigation->push(ui::make<RepeatViewController>(), true);
+  auto picker = ui::make<RepeatViewController>();
+  picker->setRule(repeatRule_);
+  auto self = locker<AddMemoViewController>(weakSelf());
+  picker->setOnChoice([self](uint64_t rule) {
+    if (auto page = self()) page->setRepeatRule(rule);
+  });
+  if (auto* navigation = navigationController()) navigation->push(picker, true);
+}
+
+std::shared_ptr<MVManagerMemo> AddMemoViewController::currentMemo() const {
+  auto memo = std::make_shared<MVManagerMemo>();
+  const std::string text = memoTextField_->text();
+  const auto titles = typeList();
+  // The title is the type last touched while its title still begins the
+  // text; otherwise the text itself.
+  std::string title = text;
+  if (type_ >= 0) {
+    const std::string& typeTitle = titles[static_cast<size_t>(2 * type_ + 1)];
+    if (text.rfind(typeTitle, 0) == 0) title = typeTitle;
+  }
+  memo->_title = title;
+  memo->_memo = text;
+  if (remindDate_) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(remindDate_->time_since_epoch()).count();
+    memo->_at = static_cast<uint64_t>(std::max<int64_t>(seconds, 0));
+  }
+  memo->_alarmLoopType = repeatRule_;
+  return memo;
+}
+
+void AddMemoViewController::toastOn(ui::View* host, const std::string& key) {
+  if (host) ui::showToast(platform::localized(key), host, kToastSeconds);
+}
+
+void AddMemoViewController::saveAction() {
+  if (memoTextField_->text().find_first_not_of(" \t\r\n") == std::string::npos) return toastOn(view().get(), kNoText);
+  memoTextField_->resignFirstResponder();
+  endVoiceHandler();
+  auto memo = currentMemo();
+  auto store = MVIMDataManager::sharedManager();
+  if (!store || !store->saveMemo(memo)) return toastOn(view().get(), kSaveFailed);
+  auto hub = std::dynamic_pointer_cast<MVManager>(MVDataManager::sharedManager()->curRemote());
+  // Back to the list, which tells how it went (its page, not the bar: the
+  // back button stays at hand).
+  std::shared_ptr<ui::View> host = view();
+  if (auto* navigation = navigationController()) {
+    navigation->pop(true);
+    if (auto below = navigation->topViewController()) host = below->view();
+  }
+  if (!hub || !hub->isConnected() || !hub->_owner || hub->_owner->empty()) return toastOn(host.get(), kSavedNotSent);
+  std::weak_ptr<ui::View> weakHost = host;
+  MVYuntxIMHelper::sharedInstance()->sendAddMemo(memo, hub->_owner, [weakHost](int32_t code, const auto&) {
+    if (auto shown = weakHost.lock()) toastOn(shown.get(), code == 0 ? kSaved : kSavedNotSent);
+  });
 }
 
 void AddMemoViewController::voiceHandler() {
@@ -317,11 +434,7 @@ void AddMemoViewController::endVoiceHandler() {
 
 // ---------------------------------------------------------------- the repeat picker
 
-std::vector<std::string> RepeatViewController::dataList() {
-  return {platform::localized("一次"),   platform::localized("每天"),     platform::localized("工作日(周一到周五)"),
-          platform::localized("每周末"), platform::localized("每月一号"), platform::localized("每月最后一天"),
-          platform::localized("自定义")};
-}
+std::vector<std::string> RepeatViewController::dataList() { return MemoRepeatRule::rowTexts(); }
 
 class RepeatViewController::Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
@@ -364,21 +477,29 @@ void RepeatViewController::viewDidLayoutSubviews() {
   tableView_->setFrame(view()->bounds());
 }
 
+void RepeatViewController::setRule(uint64_t rule) {
+  rule_ = rule;
+  checked_ = rule < static_cast<uint64_t>(MemoRepeatRule::kFixedCount) ? static_cast<int>(rule) : kCustomRow;
+  if (tableView_) tableView_->reloadData();
+}
+
 void RepeatViewController::didSelectRow(int row) {
   checked_ = row;
   tableView_->reloadData();
-  if (row == kCustomRow) {
-    if (auto* navigation = navigationController()) navigation->push(ui::make<CustomRepeatViewController>(), true);
+  if (row != kCustomRow) {
+    rule_ = static_cast<uint64_t>(row);
+    if (onChoice_) onChoice_(rule_);
+    return;
   }
+  auto custom = ui::make<CustomRepeatViewController>();
+  custom->setRule(rule_);
+  custom->setOnChoice(onChoice_);
+  if (auto* navigation = navigationController()) navigation->push(custom, true);
 }
 
 // ---------------------------------------------------------------- the custom repeat picker
 
-std::vector<std::string> CustomRepeatViewController::weeks() {
-  return {platform::localized("周一"), platform::localized("周二"), platform::localized("周三"),
-          platform::localized("周四"), platform::localized("周五"), platform::localized("周六"),
-          platform::localized("周日")};
-}
+std::vector<std::string> CustomRepeatViewController::weeks() { return MemoRepeatRule::weekdayNames(); }
 
 class CustomRepeatViewController::Source : public ui::TableViewDataSource,
                                            public ui::TableViewDelegate,
@@ -398,6 +519,7 @@ class CustomRepeatViewController::Source : public ui::TableViewDataSource,
   void didSelectRow(ui::TableView& table, ui::IndexPath ip) override {
     owner_.checkedWeekday_ = ip.row;
     table.reloadData();
+    if (owner_.onChoice_) owner_.onChoice_(MemoRepeatRule::weekly({ip.row}));
   }
 
   int numberOfItems(ui::CollectionView&, int) override { return kDays; }
@@ -420,6 +542,7 @@ class CustomRepeatViewController::Source : public ui::TableViewDataSource,
     if (auto cell = view.cellForItemAtIndexPath(ip)) {
       if (auto* label = dynamic_cast<ui::Label*>(cell->contentView()->viewWithTag(kDayLabelTag))) paint(*label, true);
     }
+    if (owner_.onChoice_) owner_.onChoice_(MemoRepeatRule::monthly(owner_.markedDays_));
   }
 
  private:
@@ -445,7 +568,7 @@ void CustomRepeatViewController::loadView() {
   segmentedControl_->setSelectionStyle(ui::SegmentedControl::kStyleFullWidthStripe);
   segmentedControl_->setSelectionIndicatorLocation(ui::SegmentedControl::kLocationDown);
   segmentedControl_->setSelectionIndicatorHeight(1);
-  segmentedControl_->setSelectedSegmentIndex(0);
+  segmentedControl_->setSelectedSegmentIndex(initialSection_);
   root->addSubview(segmentedControl_);
   tableView_ = ui::make<ui::TableView>(ui::Rect{});
   tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
@@ -474,6 +597,7 @@ void CustomRepeatViewController::viewDidLoad() {
   collectionView_->registerCell("monthDayCell", [] { return std::make_shared<ui::CollectionViewCell>(); });
   collectionView_->setDataSource(source_);
   collectionView_->setDelegate(source_);
+  showSection(initialSection_);
 }
 
 void CustomRepeatViewController::viewDidLayoutSubviews() {
@@ -484,6 +608,13 @@ void CustomRepeatViewController::viewDidLayoutSubviews() {
   const ui::Rect below(0, 32, b.width(), std::max(0.0, b.height() - 32));
   tableView_->setFrame(below);
   collectionView_->setFrame(below);
+}
+
+void CustomRepeatViewController::setRule(uint64_t rule) {
+  const auto weekdays = MemoRepeatRule::weekdays(rule);
+  checkedWeekday_ = weekdays.empty() ? -1 : *weekdays.begin();
+  markedDays_ = MemoRepeatRule::days(rule);
+  initialSection_ = MemoRepeatRule::isMonthly(rule) ? 1 : 0;
 }
 
 void CustomRepeatViewController::showSection(int index) {

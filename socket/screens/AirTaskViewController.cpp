@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/AirTaskViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "socket/screens/SocketAirChoice.h"
 #include "store/MVAirRemoteStateManager.h"
+#include "ui/kit/NavigationController.h"
 
 namespace {
 
@@ -15,6 +19,11 @@ std::shared_ptr<AirTaskViewController> screenOf(const std::weak_ptr<ui::ViewCont
 AirTaskViewController::AirTaskViewController() = default;
 
 AirTaskViewController::~AirTaskViewController() = default;
+
+void AirTaskViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  ui::revealNavigationBar(*this, animated);
+}
 
 void AirTaskViewController::addAirTaskRows(std::initializer_list<std::string> captions) {
   socket_screens::addCaptions(*view(), captions, captions_);
@@ -37,6 +46,11 @@ void AirTaskViewController::showBoundRemote() {
 
 void AirTaskViewController::layoutAirTaskRows(double captionWidth) {
   const double width = view()->bounds().width();
+  // Wide enough for the longest caption of the language shown, up to the
+  // middle of the row where the values start.
+  for (const auto& caption : captions_)
+    captionWidth = std::max(captionWidth, std::ceil(caption->sizeThatFits(ui::Size{width, kRowHeight}).width));
+  captionWidth = std::min(captionWidth, std::max(0.0, width / 2 - kMargin));
   for (size_t i = 0; i < captions_.size(); ++i) {
     captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, captionWidth, kRowHeight));
   }

@@ -32,6 +32,10 @@ class AirTaskViewController : public ui::ViewController {
 
   ~AirTaskViewController() override;
 
+  // The navigation bar shows (the panel that pushes the screen hides it),
+  // with the back button.
+  void viewWillAppear(bool animated) override;
+
   // The socket; its `_id` is the bound air-conditioner remote.
   void setSocket(std::shared_ptr<MVWiFiSocketOutlet> socket) { socket_ = std::move(socket); }
   const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }

@@ -90,6 +90,15 @@ void SocketHeaderView::connectAction(int32_t state) {
     animatedImage_->removeFromSuperview();
   }
   connectBtn_->removeAllTargets();
+  // Unreachable: the header greys and says so where the address was.
+  const bool unreachable = state == 1;
+  setBackgroundColor(unreachable ? ui::Color::fromWhite(0.92) : ui::Color::whiteColor());
+  plugNameLabel_->setTextColor(unreachable ? ui::Color::grayColor() : ui::Color::blackColor());
+  ipAddressLabel_->setTextColor(unreachable ? ui::Color::fromRGB255(204, 51, 51) : ui::Color::grayColor());
+  if (unreachable) {
+    ipAddressLabel_->setText(platform::localized(kUnreachableText));
+    plugIconImage_->setImage(ui::Image::named(kPlug));
+  }
   switch (state) {
     case 0:
       connectBtn_->setTitle("");

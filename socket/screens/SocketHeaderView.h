@@ -25,11 +25,14 @@ class SocketHeaderViewDelegate {
 class SocketHeaderView : public ui::View {
  public:
   static constexpr double kHeight = 54;
+  // What an unreachable socket's header says in place of its address.
+  static constexpr const char* kUnreachableText = "插座无法连接，恢复后自动重连";
 
   explicit SocketHeaderView(ui::Rect frame = {});
 
   // The look and the one action (or none) of the toggle for a connection
-  // state: 0 off look, none; 1 "Connect", connectSocket; 4 on look and 5 off
+  // state: 0 off look, none; 1 "Connect", connectSocket, and the header
+  // greyed with kUnreachableText in place of the address; 4 on look and 5 off
   // look, operateSocketPower; 3 the loading frames, none; 2 and any other
   // value the loading frames and the ring around the plug icon, none. The
   // action fires on touch-down.

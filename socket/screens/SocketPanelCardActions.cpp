@@ -45,6 +45,8 @@ void SocketViewController::switchCard(bool usb) {
       self->toast(platform::localized("设置失败"));
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
+    // No answer at all: the socket cannot be reached.
+    if (code == -1) self->markUnreachable(socket);
   });
 }
 

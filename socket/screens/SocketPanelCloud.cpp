@@ -42,6 +42,7 @@ void SocketViewController::showMenuHandler() {
         if (code != 10000) {
           // The user's sockets stay until the cloud names them again.
           self->tableView_->reloadData();
+          self->toast(platform::localized(kCloudUnreachable));
           return;
         }
         auto store = MVDataManager::sharedManager();

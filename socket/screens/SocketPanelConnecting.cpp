@@ -40,8 +40,7 @@ void SocketViewController::connectSocket(int64_t section) {
     auto self = lockPanel(weak);
     if (!self || self->sectionOf(socket) == kNoSection) return;
     if (code != 0) {
-      socket->_connectState = kUnreachable;
-      self->updateSocket(socket, self->sectionOf(socket), kMaskHeader);
+      self->markUnreachable(socket);
       platform::analytics()->event("socket_connect_failed", "", "socket_connect_failed");
       return;
     }

@@ -29,17 +29,9 @@ void SocketViewController::operateSocketPower(bool on, int64_t section) {
     if (!self) return;
     const int64_t at = self->sectionOf(socket);
     if (at == kNoSection) return;
-    if (code != 0) {
-      socket->_connectState = kUnreachable;
-      if (at == self->openSection_) {
-        self->openSection_ = kNoSection;
-        self->tableView_->deleteRows({ui::IndexPath::forRow(0, static_cast<int>(at))}, ui::TableViewRowAnimation::Automatic);
-        if (auto header = self->headerView(at)) header->editNameBtn()->setHidden(true);
-      }
-    } else {
-      socket->_power = on;
-      socket->_connectState = on ? kPowerOn : kPowerOff;
-    }
+    if (code != 0) return self->markUnreachable(socket);
+    socket->_power = on;
+    socket->_connectState = on ? kPowerOn : kPowerOff;
     self->updateSocket(socket, at, kMaskHeader);
   });
 }

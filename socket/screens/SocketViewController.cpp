@@ -32,6 +32,7 @@ constexpr int64_t kConnectDelayMs = 5;
 SocketViewController::SocketViewController() { source_ = std::make_shared<Source>(*this); }
 
 SocketViewController::~SocketViewController() {
+  stopWatching();
   if (popup_) popup_->dismiss();
   for (auto& [token, listener] : listenerMap_) {
     if (listener) listener->close();
@@ -100,6 +101,7 @@ void SocketViewController::setUp() {
 void SocketViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   connectAll_ = false;
+  startWatching();
   for (auto& [token, listener] : listenerMap_) {
     if (!listener) continue;
     if (listener->connectionState() == 0) listener->connect([](int32_t) {});
@@ -112,6 +114,7 @@ void SocketViewController::viewDidAppear(bool animated) {
 
 void SocketViewController::viewDidDisappear(bool animated) {
   ui::ViewController::viewDidDisappear(animated);
+  stopWatching();
   for (auto& [token, listener] : listenerMap_) {
     if (listener) listener->close();
   }
@@ -186,9 +189,9 @@ void SocketViewController::updateSocket(const SocketPtr& socket, int64_t section
   if (mask == 0 || !socket) return;
   if (mask & kMaskHeader) {
     if (auto header = headerView(section)) {
-      header->connectAction(socket->_connectState);
       header->plugNameLabel()->setText(socket->_name.value_or(MVWiFiSocketOutletResponseUtil::kProductName));
       header->ipAddressLabel()->setText(socket->_ip.value_or(std::string()));
+      header->connectAction(socket->_connectState);
     }
   }
   auto card = section == openSection_ ? openCard() : nullptr;

@@ -17,9 +17,11 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/MainQueue.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/SocketPanelRules.h"
 #include "ui/kit/TableView.h"
@@ -49,6 +51,13 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   static constexpr int kRenameAlertTag = 102;
   static constexpr int64_t kNoSection = socketpanel::kNoSection;
   static constexpr const char* kCellIdentifier = "socketCell";
+  // How often the panel looks at its sockets' broker connections: a socket
+  // shown connected whose connection has dropped reads as unreachable at the
+  // next look, and an unreachable one whose connection is up is asked again
+  // (one question at a time), quietly, until it answers.
+  static constexpr int64_t kWatchMs = 2'000;
+  // What a refresh that got no list from the socket cloud says.
+  static constexpr const char* kCloudUnreachable = "无法连接插座云端，插座列表未改变";
 
   SocketViewController();
   ~SocketViewController() override;
@@ -98,6 +107,12 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void addBeatDataListenerForSocket(const SocketPtr& socket);
   // Logged in with a user id; otherwise the login screen is pushed.
   bool checkUserLogin();
+  // One look at the sockets' connections (the watch runs it every kWatchMs
+  // while the panel is on screen).
+  void watchConnections();
+  // The socket shows unreachable: its card closes and its header greys with
+  // the unreachable text.
+  void markUnreachable(const SocketPtr& socket);
 
   // The guide's actions.
   void demoHandler();
@@ -120,6 +135,11 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void completeConnection(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service,
                           const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
   void onSocketConnected(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service);
+  void startWatching();
+  void stopWatching();
+  // Asks an unreachable socket for its information without changing its
+  // look; an answer connects it as a tap on "Connect" would.
+  void probeSocket(const SocketPtr& socket);
   void upgradeFirmware(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service);
   void showConnectFailedPopup(int64_t section);
   void deleteFromAccount(const SocketPtr& socket);
@@ -144,4 +164,6 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   bool connectAll_ = false;
   ui::ViewPtr blankView_;
   std::shared_ptr<ui::JSPopupView> popup_;
+  std::shared_ptr<platform::Timer> watch_;
+  std::set<std::string> probing_;  // tokens of the sockets being asked quietly
 };

@@ -130,20 +130,29 @@ TEST_F(HubStore, AFailingSaveLeavesTheOldList) {
   EXPECT_EQ(keysOf("me"), (std::vector<std::string>{"old:1", "old:2"}));
 }
 
-TEST_F(HubStore, MemosShareTheEmptyKey) {
+TEST_F(HubStore, EveryMemoIsKeptOldestFirstAlsoAfterTheStoreOpensAgain) {
   EXPECT_FALSE(store()->saveMemo(nullptr));
-  for (const char* title : {"买菜", "吃药"}) {
+  const std::vector<std::string> titles = {"买菜", "吃药", "买菜"};
+  for (size_t i = 0; i < titles.size(); ++i) {
     auto memo = std::make_shared<MVManagerMemo>();
-    memo->_title = title;
-    memo->_memo = "记得";
-    memo->_at = 1500;
-    memo->_alarmLoopType = 2;
+    memo->_title = titles[i];
+    memo->_memo = "记得 " + std::to_string(i);
+    memo->_at = 1500 + i;
+    memo->_alarmLoopType = (uint64_t{1} << 32) | 5;
     ASSERT_TRUE(store()->saveMemo(memo));
   }
-  auto memos = store()->loadMemo("anyone");
-  ASSERT_EQ(memos.size(), 1u);
-  EXPECT_EQ(memos[0]->_title, std::optional<std::string>("吃药"));
-  EXPECT_EQ(memos[0]->_alarmLoopType, 2u);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "as saved" : "opened again");
+    auto memos = store()->loadMemo("anyone");
+    ASSERT_EQ(memos.size(), titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+      EXPECT_EQ(memos[i]->_title, std::optional<std::string>(titles[i]));
+      EXPECT_EQ(memos[i]->_memo, std::optional<std::string>("记得 " + std::to_string(i)));
+      EXPECT_EQ(memos[i]->_at, 1500 + i);
+      EXPECT_EQ(memos[i]->_alarmLoopType, (uint64_t{1} << 32) | 5);
+    }
+    MVIMDataManager::resetForTesting();
+  }
 }
 
 }  // namespace hub_store_test

@@ -36,6 +36,22 @@ std::shared_ptr<ui::ImageView> makeCardWithCover(ui::CollectionViewCell& cell) {
   return cover;
 }
 
+void showEmptyNote(ui::CollectionView& view, bool empty) {
+  auto* shown = view.viewWithIdentifier("emptyNote");
+  if (!empty) {
+    if (shown) shown->removeFromSuperview();
+    return;
+  }
+  if (shown) return;
+  auto note = ui::make<ui::Label>(ui::Rect(20, 60, std::max(0.0, view.bounds().width() - 40), 30));
+  note->setIdentifier("emptyNote");
+  note->setText(platform::localized(kEmptyNote));
+  note->setTextAlignment(ui::TextAlignment::Center);
+  note->setTextColor(ui::Color::grayColor());
+  note->setUserInteractionEnabled(false);
+  view.addSubview(note);
+}
+
 }  // namespace guide_grid
 
 void GuideSectionHeaderView::didMake() {

@@ -287,6 +287,7 @@ void PPPCollectionViewController::showPPPForecast() {
     sections_.clear();
     collectionView_->reloadData();
     hideSpinner();
+    guide_grid::showEmptyNote(*collectionView_, true);
     return;
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
@@ -303,21 +304,28 @@ void PPPCollectionViewController::showPPPForecast() {
           for (auto& list : self->arriving_) self->sections_.push_back(list.value_or(Programs{}));
           self->collectionView_->reloadData();
           self->hideSpinner();
+          const bool empty = std::all_of(self->sections_.begin(), self->sections_.end(),
+                                         [](const Programs& list) { return list.empty(); });
+          guide_grid::showEmptyNote(*self->collectionView_, empty);
         });
   }
 }
 
 void PPPCollectionViewController::changeCategoryAction(int64_t index) {
-  if (index == categoryIndex_) return;
   if (index < 0 || static_cast<size_t>(index) >= categorys().size()) return;
+  const bool same = index == categoryIndex_;
   categoryIndex_ = index;
   const std::string name = categorys()[static_cast<size_t>(index)]->_name.value_or(std::string());
   auto& defaults = platform::UserDefaults::standard();
   defaults.setObject(kSelectedCategoryKey, Json{{std::to_string(index), name}});
   defaults.synchronize();
   titleTab(platform::localized(name));
+  // The category shown (the first one before any choice) is named and kept,
+  // and not asked for again.
+  if (same) return;
   sections_.clear();
   collectionView_->reloadData();
+  guide_grid::showEmptyNote(*collectionView_, false);
   showPPPForecast();
 }
 

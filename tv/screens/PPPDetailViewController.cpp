@@ -94,6 +94,7 @@ void PPPDetailViewController::showProgram() {
           self->collectionView_->reloadData();
         }
         self->footer_->stopAnimating();
+        guide_grid::showEmptyNote(*self->collectionView_, self->searchResult_.empty());
       });
 }
 

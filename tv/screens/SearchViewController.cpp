@@ -91,6 +91,18 @@ void SearchViewController::viewWillAppear(bool animated) {
   showSearchRecord();
 }
 
+void SearchViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  // The field takes typing at once, the first time the page shows.
+  // The remembered keywords stay in the list below it.
+  if (!focusedOnce_) {
+    focusedOnce_ = true;
+    focusing_ = true;
+    searchBar_->becomeFirstResponder();
+    focusing_ = false;
+  }
+}
+
 void SearchViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   ui::DropDownList::hideInView(view().get());
@@ -178,7 +190,9 @@ void SearchViewController::searchBarTextDidChange(const std::string& text) {
       });
 }
 
-void SearchViewController::searchBarTextDidBeginEditing() { showList(searchSuggests_, false); }
+void SearchViewController::searchBarTextDidBeginEditing() {
+  if (!focusing_) showList(searchSuggests_, false);
+}
 
 void SearchViewController::searchBarSearchButtonClicked() {
   showSuggest_ = false;
@@ -191,6 +205,7 @@ void SearchViewController::searchBarSearchButtonClicked() {
   pages_ = 1;
   searchResults_.clear();
   collectionView_->reloadData();
+  guide_grid::showEmptyNote(*collectionView_, false);
   searchAction();
 }
 
@@ -214,6 +229,7 @@ void SearchViewController::searchAction() {
       self->collectionView_->reloadData();
     }
     self->footer_->stopAnimating();
+    guide_grid::showEmptyNote(*self->collectionView_, self->searchResults_.empty());
   });
 }
 

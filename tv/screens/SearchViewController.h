@@ -30,6 +30,7 @@ class SearchViewController : public ui::ViewController {
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
@@ -69,5 +70,7 @@ class SearchViewController : public ui::ViewController {
   std::vector<std::string> searchSuggests_;
   int64_t pages_ = 0;
   bool showSuggest_ = false;
+  bool focusedOnce_ = false;
+  bool focusing_ = false;  // the page focuses its field itself
   int itemsPerLine_ = 3;
 };

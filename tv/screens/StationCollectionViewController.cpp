@@ -180,7 +180,10 @@ void StationCollectionViewController::showForecasts() {
   };
   answers.requestFailed = [weak](MVWebService&, int64_t type, int64_t) {
     auto self = std::dynamic_pointer_cast<StationCollectionViewController>(weak.lock());
-    if (self && type == MVWebService::kForecastByDate) self->hideSpinner();
+    if (self && type == MVWebService::kForecastByDate) {
+      self->hideSpinner();
+      if (self->collectionView_) guide_grid::showEmptyNote(*self->collectionView_, self->typeForecasts_.empty());
+    }
   };
   auto store = MVDataManager::sharedManager();
   const std::string date = store ? store->getCurDateString() : MVNetUtil::currentDateTime();
@@ -197,6 +200,7 @@ void StationCollectionViewController::applyForecasts() {
                                                      platform::currentClock()->now());
   if (collectionView_) collectionView_->reloadData();
   hideSpinner();
+  if (collectionView_) guide_grid::showEmptyNote(*collectionView_, typeForecasts_.empty());
 }
 
 void StationCollectionViewController::hideSpinner() {

@@ -127,7 +127,7 @@ TEST_F(ExchangeScreenTest, TheButtonWaitsForNamePhoneRegionAndStreetOnly) {
     EXPECT_EQ(screen_->areaField()->text(), c.area);
     EXPECT_EQ(enabled(), c.enabled);
   }
-  // Typing: the gate is checked at each Return; the postcode may stay empty.
+  // Typing: the gate is checked at each change; the postcode may stay empty.
   open(1, v2(10000));
   type(screen_->nameField(), "Bo");
   type(screen_->phoneField(), "139");
@@ -136,6 +136,41 @@ TEST_F(ExchangeScreenTest, TheButtonWaitsForNamePhoneRegionAndStreetOnly) {
   settle();
   EXPECT_TRUE(enabled());
   EXPECT_EQ(screen_->codeField()->text(), "");
+}
+
+TEST_F(ExchangeScreenTest, TheButtonFollowsEveryEditWithoutReturnAndFocusingLeavesTheFormStill) {
+  open(1, v2(10000, Json{{"province", "P"}, {"city", "C"}, {"area", "D"}}));
+  const ui::Point start = screen_->scrollView()->contentOffset();
+  struct Step {
+    const char* name;
+    std::shared_ptr<ui::TextField> field;
+    const char* typed;  // nullptr: one Backspace
+    bool enabled;
+  };
+  const std::vector<Step> steps = {
+      {"name", screen_->nameField(), "Bo", false},
+      {"phone", screen_->phoneField(), "139", false},
+      {"street", screen_->addressField(), "S", true},
+      {"street erased", screen_->addressField(), nullptr, false},
+      {"street again", screen_->addressField(), "S 1", true},
+      {"postcode", screen_->codeField(), "310000", true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(tap(*step.field));
+    settle();
+    EXPECT_TRUE(step.field->isFirstResponder());
+    // No on-screen keyboard on the desktop: the form does not move.
+    EXPECT_EQ(screen_->scrollView()->contentOffset(), start);
+    if (step.typed) {
+      typeText(*step.field, step.typed);
+    } else {
+      pressKey("Backspace");
+    }
+    settle();
+    EXPECT_EQ(enabled(), step.enabled);
+  }
+  EXPECT_EQ(screen_->addressField()->text(), "S 1");
 }
 
 TEST_F(ExchangeScreenTest, TheMapFillsRegionAndStreetAndThePickersReplaceThePlace) {

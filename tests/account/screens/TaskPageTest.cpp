@@ -460,6 +460,49 @@ TEST_F(TaskPageTest, BuyRoutesThroughTheShopLinks) {
   saveSnapshot("task-page-buy.png");
 }
 
+// Without a browser, "Just buy it" says where the shop's page is and offers to
+// open it again: the AliExpress page outside Chinese, and a shop's web page
+// chosen in the chooser.
+TEST_F(TaskPageTest, BuyWithoutABrowserSaysWhereThePageIsAndOpensItAgain) {
+  open(v2(10001), v2(10000, 0));
+  struct Case {
+    const char* name;
+    int32_t language;
+    std::string page;
+  };
+  const std::vector<Case> cases = {{"not Chinese", 4, std::string(project::kSocketAliExpressLink)},
+                                   {"Chinese, chooser", 0, std::string(project::kSocketJdLink)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store().setCurLang(c.language);
+    opener()->setOpenableSchemes({});
+    const size_t opened = opener()->opened().size();
+    ASSERT_TRUE(tapButton(page_->productView(), Page::kBuyTag));
+    if (c.language == 0) {
+      auto popup = page_->popup();
+      ASSERT_TRUE(popup);
+      auto* jd = ui::test::find<ui::View>(*popup->customView(), "shopJd");
+      ASSERT_TRUE(jd);
+      ASSERT_TRUE(tap(*jd));
+      settle();
+    }
+    auto alert = frontAlert();
+    ASSERT_TRUE(alert) << "nothing said";
+    EXPECT_EQ(alert->message(), "无法打开浏览器。页面位于：\n" + c.page);
+    EXPECT_EQ(opener()->opened().size(), opened);
+    saveSnapshot(std::string("task-page-buy-no-browser-") + (c.language == 0 ? "chooser" : "aliexpress") + ".png");
+    // A browser now: "Open again" opens the page.
+    opener()->setOpenableSchemes({"http", "https"});
+    ASSERT_TRUE(answerAlert("再次打开"));
+    settle();
+    ASSERT_EQ(opener()->opened().size(), opened + 1);
+    EXPECT_EQ(opener()->opened().back(), c.page);
+    EXPECT_FALSE(frontAlert());
+    if (auto popup = page_->popup()) popup->dismiss();
+    settle();
+  }
+}
+
 // A cached buy record is used; a JD link that is no item page gives no JD
 // application link, so the Taobao application follows.
 TEST_F(TaskPageTest, ACachedJdLinkWithoutItemPageFallsBackToTaobao) {

@@ -33,7 +33,12 @@
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/SocketEndpoints.h"
 #include "socket/SocketPanelRules.h"
+#include "model/MVMachine.h"
+#include "model/MVRemote.h"
+#include "model/MVScene.h"
+#include "socket/screens/ConstantTaskViewController.h"
 #include "socket/screens/DelayTimerViewController.h"
+#include "socket/screens/SleepChartViewController.h"
 #include "socket/screens/SocketTableViewCell.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "socket/screens/TimerTaskViewController.h"
@@ -142,6 +147,23 @@ class ScreenRoadsTest : public HomeScreenTest {
     socket->_version = "MV_SOCKET_V30";
     socket->_group = 1;
     socket->_power = true;
+    // Bound to a downloaded air conditioner of another scene (so the drawer's
+    // rows stay the hub's and the sockets'): the thermostat and sleep-curve
+    // entries open their screens at once.
+    auto air = std::make_shared<MVRemote>();
+    air->_id = "air-elsewhere";
+    air->_name = "Bedroom air";
+    air->_machine_id = "machine-air";
+    air->_ctr_source_type = 1;
+    auto machine = std::make_shared<MVMachine>();
+    machine->_id = air->_machine_id;
+    machine->_machineType = 2;
+    air->setMachine(machine);
+    ASSERT_TRUE(store()->saveCompletedRemote(air));
+    auto elsewhere = std::make_shared<MVScene>();
+    elsewhere->_id = "scene-elsewhere";
+    ASSERT_TRUE(store()->addRemoteToScene(air, elsewhere));
+    socket->_id = air->_id;
     store()->addWifiSocket(socket);
     defaults().synchronize();
   }
@@ -297,6 +319,13 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
     if (HasFatalFailure()) return;
     tapAndSettle(*(top<ConvertViewController>().get()->*control)());
   };
+  auto cardEntry = [this](const std::shared_ptr<ui::Button>& (SocketTableViewCell::*button)() const) {
+    toSocketPanel();
+    if (HasFatalFailure()) return;
+    tapAndSettle(*(tab<SocketViewController>()->openCard().get()->*button)());
+    runUntilIdle();
+    settle();
+  };
   auto toTimers = [this] {
     toSocketPanel();
     if (HasFatalFailure()) return;
@@ -323,6 +352,22 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
          tapAndSettle(*memo->repeatView());
        },
        is<RepeatViewController>()},
+      {"hub page, memos, new memo, saved",
+       [&] {
+         hubButton(&MVManagerViewController::memoBtn);
+         const size_t before = top<MemoListViewController>() ? top<MemoListViewController>()->memoCount() : 0;
+         tapRightBarItem(1);
+         auto memo = top<AddMemoViewController>();
+         ASSERT_TRUE(memo);
+         typeText(*memo->memoTextField(), "买菜");
+         tapRightBarItem(0);
+         runUntilIdle();
+         settle();
+         auto list = top<MemoListViewController>();
+         ASSERT_TRUE(list) << "the save did not return to the list";
+         EXPECT_EQ(list->memoCount(), before + 1);
+       },
+       is<MemoListViewController>()},
       {"settings, rewards", [this] { toRewards(); }, is<TaskIndexViewController>()},
       {"settings, rewards, exchange", [this] { toExchange(); }, is<ConvertViewController>()},
       {"settings, rewards, offer wall",
@@ -359,6 +404,9 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
       // emitter, and the audio accessory's add button goes straight on to
       // adding a remote.
       {"socket panel, timers", toTimers, is<TimerTaskViewController>()},
+      {"socket panel, thermostat", [&] { cardEntry(&SocketTableViewCell::constantBtn); },
+       is<ConstantTaskViewController>()},
+      {"socket panel, sleep curve", [&] { cardEntry(&SocketTableViewCell::sleepBtn); }, is<SleepChartViewController>()},
       {"socket panel, timers, delay timer",
        [&] {
          toTimers();

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The memo pages as a user tries them: the icon grid on a phone and a
 // tablet, the type titles, the hold-to-talk counter, the voice panel and the
-// repeat pickers. Nothing is kept or sent.
+// repeat pickers, and a memo saved: stored, listed (also after the store is
+// opened again) and sent once to a logged-in hub.
 #include <cmath>
 
 #include "HubScreensFixture.h"
+#include "hub/MVManagerData.h"
+#include "hub/MemoRepeatRule.h"
 #include "hub/screens/MemoViewControllers.h"
+#include "ui/widgets/HQActionSheetDatePicker.h"
 #include "platform/DeviceProfile.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Storyboard.h"
@@ -16,10 +20,10 @@ namespace {
 class MemosTest : public HubScreensTest {
  protected:
   std::shared_ptr<AddMemoViewController> openAdd() {
-    auto list = std::dynamic_pointer_cast<MemoListViewController>(ui::Storyboard::make("MemoListViewController"));
-    EXPECT_TRUE(list);
-    show(list);
-    list->addMemoAction();
+    list_ = std::dynamic_pointer_cast<MemoListViewController>(ui::Storyboard::make("MemoListViewController"));
+    EXPECT_TRUE(list_);
+    show(list_);
+    list_->addMemoAction();
     pump();
     add_ = std::dynamic_pointer_cast<AddMemoViewController>(nav_->topViewController());
     EXPECT_TRUE(add_);
@@ -32,6 +36,30 @@ class MemosTest : public HubScreensTest {
     auto image = std::dynamic_pointer_cast<ui::ImageView>(accessory);
     return image && image->image().sameAs(ui::Image::named(picture));
   }
+  // Picks `when` in the remind-date sheet and confirms it.
+  void chooseRemindDate(Date when) {
+    ASSERT_TRUE(tap(*add_->remindTimeView()));
+    advance(1);  // the sheet slides up
+    std::shared_ptr<ui::HQActionSheetDatePicker> picker;
+    for (const auto& shown : window().subviews())
+      if (auto sheet = std::dynamic_pointer_cast<ui::HQActionSheetDatePicker>(shown)) picker = sheet;
+    ASSERT_TRUE(picker) << "no date sheet";
+    picker->pickerView()->userPicked(when);
+    ASSERT_TRUE(tap(*picker->doneButton()));
+    advance(1);  // and down again
+    settle();
+  }
+  // Opens the repeat picker from the new-memo page, taps a row and goes back.
+  void chooseRepeatRow(int row) {
+    ASSERT_TRUE(tap(*add_->repeatView()));
+    pump();
+    auto repeat = std::dynamic_pointer_cast<RepeatViewController>(nav_->topViewController());
+    ASSERT_TRUE(repeat);
+    ASSERT_TRUE(tap(*repeat->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0))));
+    nav_->pop(false);
+    pump();
+  }
+  std::shared_ptr<MemoListViewController> list_;
   std::shared_ptr<AddMemoViewController> add_;
 };
 
@@ -166,6 +194,130 @@ TEST_F(MemosTest, TheMemoListIsEmptyAndItsMenuDoesNothing) {
   items[1]->trigger();
   pump();
   EXPECT_EQ(stack().back(), "AddMemoViewController");
+}
+
+TEST_F(MemosTest, ASavedMemoIsListedAgainAfterARestartAndALoggedInHubGetsItOnce) {
+  using namespace std::chrono;
+  const Date when = floor<minutes>(platform::currentClock()->now() + hours(26));
+  const uint64_t at = static_cast<uint64_t>(duration_cast<seconds>(when.time_since_epoch()).count());
+  struct Row {
+    const char* name;
+    bool loggedIn;
+    size_t orders;
+    const char* toast;
+  };
+  const Row table[] = {{"hub logged in", true, 1, "备忘录已保存"},
+                       {"hub not logged in", false, 0, "备忘录已保存，但未能发送到管家"}};
+  size_t saved = 0;
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.name);
+    // Logged in as the hub page logs in: the messaging, then the hub connected.
+    if (row.loggedIn) {
+      int32_t code = 99;
+      MVYuntxIMHelper::sharedInstance()->login(kMe, "", [&code](int32_t c) { code = c; });
+      pump();
+      ASSERT_EQ(code, 0);
+    }
+    chooseHub()->setConnected(row.loggedIn);
+    const size_t ordersBefore = hub_->orderCount();
+    openAdd();
+    touchDown(*icon(12));  // "运动"
+    touchUp();
+    typeText(*add_->memoTextField(), " 7点");
+    chooseRemindDate(when);
+    EXPECT_EQ(add_->remindTimeValue()->text(), MemoCell::remindText(at));
+    EXPECT_FALSE(add_->remindTimeValue()->text().empty());
+    chooseRepeatRow(1);
+    ASSERT_EQ(nav_->topViewController(), add_);
+    EXPECT_EQ(add_->repeatValue()->text(), "每天");
+    saveSnapshot(std::string("hub-memo-filled-") + (row.loggedIn ? "sent" : "kept") + ".png");
+
+    add_->navigationItem().rightBarButtonItem()->trigger();
+    pump();
+    ++saved;
+    EXPECT_EQ(nav_->topViewController(), list_);
+    EXPECT_EQ(toasts(*list_->view()), std::vector<std::string>{row.toast});
+    ASSERT_EQ(list_->memoCount(), saved);
+    auto cell = std::dynamic_pointer_cast<MemoCell>(
+        list_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(saved - 1), 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->textLabel()->text(), "运动 7点");
+    EXPECT_EQ(cell->detailTextLabel()->text(), MemoCell::remindText(at) + "  每天");
+
+    // The order goes out once, with the memo as its object.
+    pump();
+    advance(30);
+    pump();
+    ASSERT_EQ(hub_->orderCount() - ordersBefore, row.orders);
+    if (row.orders == 1) {
+      const auto order = hub_->lastOrder();
+      EXPECT_EQ(order.taskType(), 5u);
+      EXPECT_EQ(order.commandType(), 0u);
+      EXPECT_EQ(order.to, kHubOwner);
+      EXPECT_EQ(order.taskObj()["title"], "运动");
+      EXPECT_EQ(order.taskObj()["memo"], "运动 7点");
+      EXPECT_EQ(order.taskObj()["at"], at);
+      EXPECT_EQ(order.taskObj()["alarmLoopType"], MemoRepeatRule::kDaily);
+    }
+    advance(3);
+  }
+  saveSnapshot("hub-memo-list.png");
+
+  // The store opened again still holds both memos, oldest first.
+  MVIMDataManager::resetForTesting();
+  auto again = std::dynamic_pointer_cast<MemoListViewController>(ui::Storyboard::make("MemoListViewController"));
+  show(again);
+  ASSERT_EQ(again->memoCount(), 2u);
+  for (const auto& memo : again->memoList()) {
+    EXPECT_EQ(memo->_memo, "运动 7点");
+    EXPECT_EQ(memo->_at, at);
+    EXPECT_EQ(memo->_alarmLoopType, MemoRepeatRule::kDaily);
+  }
+}
+
+TEST_F(MemosTest, AMemoWithoutTextIsRefusedAndNothingIsStored) {
+  chooseHub()->setConnected(true);
+  openAdd();
+  typeText(*add_->memoTextField(), "   ");
+  add_->navigationItem().rightBarButtonItem()->trigger();
+  pump();
+  EXPECT_EQ(nav_->topViewController(), add_);
+  EXPECT_EQ(toasts(*add_->view()), std::vector<std::string>{"请输入备忘内容"});
+  EXPECT_TRUE(MVIMDataManager::sharedManager()->loadMemo(kMe).empty());
+  EXPECT_EQ(hub_->orderCount(), 0u);
+}
+
+TEST_F(MemosTest, CustomRepeatChoicesReachTheMemoAndShowInTheRow) {
+  openAdd();
+  ASSERT_TRUE(tap(*add_->repeatView()));
+  pump();
+  auto repeat = std::dynamic_pointer_cast<RepeatViewController>(nav_->topViewController());
+  ASSERT_TRUE(repeat);
+  ASSERT_TRUE(tap(*repeat->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(6, 0))));
+  pump();
+  auto custom = std::dynamic_pointer_cast<CustomRepeatViewController>(nav_->topViewController());
+  ASSERT_TRUE(custom);
+  ASSERT_TRUE(tap(*custom->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0))));
+  EXPECT_EQ(add_->repeatRule(), MemoRepeatRule::weekly({2}));
+  EXPECT_EQ(add_->repeatValue()->text(), "每周 周三");
+  auto segment = custom->segmentedControl();
+  tapAt(segment->convertPoint(segment->segmentFrame(1).center(), nullptr));
+  pump();
+  for (int day : {1, 15}) {
+    auto cell = custom->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(day - 1, 0));
+    ASSERT_TRUE(cell) << day;
+    ASSERT_TRUE(tap(*cell));
+  }
+  EXPECT_EQ(add_->repeatRule(), MemoRepeatRule::monthly({1, 15}));
+  EXPECT_EQ(add_->repeatValue()->text(), "每月 1 15");
+  // Opened again, the pickers show the rule chosen.
+  nav_->popTo(add_.get(), false);
+  pump();
+  ASSERT_TRUE(tap(*add_->repeatView()));
+  pump();
+  repeat = std::dynamic_pointer_cast<RepeatViewController>(nav_->topViewController());
+  ASSERT_TRUE(repeat);
+  EXPECT_EQ(repeat->checkedRow(), RepeatViewController::kCustomRow);
 }
 
 }  // namespace

@@ -290,6 +290,71 @@ TEST_F(SocketPanelTest, PowerTogglesAskTheOppositeAndFailuresCloseTheCard) {
   EXPECT_TRUE(panelToasts().empty());
 }
 
+TEST_F(SocketPanelTest, ADroppedConnectionGreysTheSocketAndItComesBackByItself) {
+  storeSocket("tok-01", "Desk");
+  answerAllConnected();
+  openConnected();
+  ASSERT_EQ(state(0), socketpanel::kPowerOn);
+  ASSERT_TRUE(panel_->openCard());
+  auto service = mqttOf("tok-01");
+  const size_t asked = callsOf("tok-01", "getDeviceInfo");
+
+  // The broker connection drops: at the next look (within 10 s) the socket
+  // reads as unreachable, greyed with its text, and its card closes.
+  service->setConnected(false);
+  advance(SocketViewController::kWatchMs / 1000.0);
+  runUntilIdle();
+  EXPECT_EQ(state(0), socketpanel::kUnreachable);
+  EXPECT_FALSE(panel_->openCard());
+  EXPECT_EQ(header(0)->ipAddressLabel()->text(), "插座无法连接，恢复后自动重连");
+  EXPECT_EQ(header(0)->backgroundColor(), ui::Color::fromWhite(0.92));
+  EXPECT_EQ(header(0)->connectBtn()->currentTitle(), "连接");
+  saveSnapshot("socket-unreachable.png");
+  // Nothing is asked while the connection is down.
+  advance(10);
+  runUntilIdle();
+  EXPECT_EQ(callsOf("tok-01", "getDeviceInfo"), asked);
+
+  // Back: the socket is asked once, quietly, and shows connected again.
+  service->setConnected(true);
+  advance(SocketViewController::kWatchMs / 1000.0);
+  runUntilIdle();
+  EXPECT_EQ(callsOf("tok-01", "getDeviceInfo"), asked + 1);
+  EXPECT_EQ(state(0), socketpanel::kPowerOn);
+  EXPECT_TRUE(panel_->openCard());
+  EXPECT_EQ(header(0)->ipAddressLabel()->text(), "127.0.0.9");
+  EXPECT_EQ(header(0)->backgroundColor(), ui::Color::whiteColor());
+}
+
+TEST_F(SocketPanelTest, ARequestWithoutAnswerShowsTheSocketUnreachableUntilItAnswersAgain) {
+  storeSocket("tok-01", "Desk");
+  answerAllConnected();
+  openConnected();
+  auto service = mqttOf("tok-01");
+  // The socket stops answering; the broker stays.
+  service->setAnswer("setSwicth", Answer{-1, Timing::Deferred});
+  service->setAnswer("getDeviceInfo", Answer{-1, Timing::Deferred});
+  tap(*panel_->openCard()->usbSwitchImage());
+  runUntilIdle();
+  EXPECT_EQ(state(0), socketpanel::kUnreachable);
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"设置失败"});
+  EXPECT_EQ(header(0)->ipAddressLabel()->text(), "插座无法连接，恢复后自动重连");
+  // Asked again at each look while it stays silent, one question at a time.
+  const size_t asked = callsOf("tok-01", "getDeviceInfo");
+  advance(3 * SocketViewController::kWatchMs / 1000.0);
+  runUntilIdle();
+  EXPECT_EQ(callsOf("tok-01", "getDeviceInfo"), asked + 3);
+  EXPECT_EQ(state(0), socketpanel::kUnreachable);
+  // It answers again.
+  Answer info;
+  info.timing = Timing::Deferred;
+  info.deviceInfo = infoOf("tok-01", "MV_SOCKET_V30");
+  service->setAnswer("getDeviceInfo", info);
+  advance(SocketViewController::kWatchMs / 1000.0);
+  runUntilIdle();
+  EXPECT_EQ(state(0), socketpanel::kPowerOn);
+}
+
 TEST_F(SocketPanelTest, UsbAndRepeatSwitchesWithTheirFailureToast) {
   storeSocket("tok-01", "Desk");
   answerAllConnected();
@@ -359,13 +424,28 @@ TEST_F(SocketPanelTest, ARefusedRefreshKeepsTheUsersSockets) {
   answerAllConnected();
   openConnected();
   ASSERT_EQ(panel_->socketList().size(), 1u);
-  server_.enqueue(kCloud + "loadAuthedDevices", v2(10001));
-  panel_->showMenuHandler();
-  EXPECT_TRUE(spinnerShown(*panel_->view()));
-  ASSERT_TRUE(waitFor([&] { return !spinnerShown(*panel_->view()); }));
-  EXPECT_EQ(panel_->socketList().size(), 1u);
-  EXPECT_EQ(store().getLocalWiFiSocketList().size(), 1u);
-  EXPECT_TRUE(panel_->headerView(0));
+  // Refused, or no cloud at all: the list stays, and the panel says so.
+  for (bool reachable : {true, false}) {
+    SCOPED_TRACE(reachable ? "refused" : "no cloud");
+    if (reachable) {
+      server_.enqueue(kCloud + "loadAuthedDevices", v2(10001));
+    } else {
+      const std::string closed = "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort());
+      platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"airplug", closed}});
+      MVWiFiSocketOutletNetClient::resetForTesting();
+    }
+    panel_->showMenuHandler();
+    EXPECT_TRUE(spinnerShown(*panel_->view()));
+    ASSERT_TRUE(waitFor([&] { return !spinnerShown(*panel_->view()); }));
+    EXPECT_EQ(panel_->socketList().size(), 1u);
+    EXPECT_EQ(store().getLocalWiFiSocketList().size(), 1u);
+    EXPECT_TRUE(panel_->headerView(0));
+    EXPECT_EQ(panelToasts(), std::vector<std::string>{"无法连接插座云端，插座列表未改变"});
+    advance(3);
+  }
+  const ServiceEndpoints at = ServiceEndpoints::allAt(server_.baseUrl());
+  platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"user", at.user}, {"airplug", at.airplug}});
+  MVWiFiSocketOutletNetClient::resetForTesting();
 
   // An answer replaces the list, on the panel and on the phone.
   server_.enqueue(kCloud + "loadAuthedDevices",
@@ -442,6 +522,8 @@ TEST_F(SocketPanelTest, DeletingAnEarlierSocketKeepsTheOpenCardAndTheLastBringsT
     if (token == first) a.code = -1;
     else a.deviceInfo = infoOf(token, "MV_SOCKET_V30");
     service.setAnswer("getDeviceInfo", a);
+    // Both on the broker; the first socket does not answer.
+    service.setConnected(true);
   };
   openConnected();
   ASSERT_EQ(state(0), socketpanel::kUnreachable);

@@ -84,11 +84,19 @@ TEST_F(SocketRowsTest, HeaderLooksAndSingleActionPerState) {
     pressToggle();
     EXPECT_EQ(recorder_->calls, row.pressed);
   }
-  // A connected state shows the connected plug and keeps it afterwards.
+  // A connected state shows the connected plug and keeps it while switching;
+  // unreachable greys the header, shows the plain plug and says so.
   header_->connectAction(4);
   EXPECT_TRUE(shows(header_->plugIconImage()->image(), "wifiplug_icon_connected.png"));
-  header_->connectAction(1);
+  header_->connectAction(3);
   EXPECT_TRUE(shows(header_->plugIconImage()->image(), "wifiplug_icon_connected.png"));
+  EXPECT_EQ(header_->backgroundColor(), ui::Color::whiteColor());
+  header_->connectAction(1);
+  EXPECT_TRUE(shows(header_->plugIconImage()->image(), "wifiplug_icon.png"));
+  EXPECT_EQ(header_->ipAddressLabel()->text(), "插座无法连接，恢复后自动重连");
+  EXPECT_EQ(header_->backgroundColor(), ui::Color::fromWhite(0.92));
+  header_->connectAction(4);
+  EXPECT_EQ(header_->backgroundColor(), ui::Color::whiteColor());
 }
 
 TEST_F(SocketRowsTest, HeaderTapsAndRename) {

@@ -212,6 +212,37 @@ TEST_F(CatalogueTest, RememberedCategoryTitlesTheTab) {
   }
 }
 
+TEST_F(CatalogueTest, AnEmptyCategorySaysSoAndChoosingTheShownOneNamesIt) {
+  tagSizes = {{"101", 0}, {"102", 0}, {"103", 0}, {"104", 0}, {"105", 0}};
+  auto container = ui::make<ui::HMSegmentedControlViewController>();
+  auto first = ui::make<ui::PlaceholderViewController>("boxRemote", "box");
+  ppp_ = std::dynamic_pointer_cast<Catalogue>(ui::Storyboard::instantiate("TV", "ppp"));
+  container->setViewControllers({first, ppp_}, {"遥控", "视频点播"}, nullptr);
+  open(container);
+  ppp_->tabDidChanged();
+  ASSERT_TRUE(waitFor([&] { return ppp_->collectionView()->numberOfSections() == 5 && !spinning(*ppp_->view()); }));
+  settle();
+  auto* note = dynamic_cast<ui::Label*>(ppp_->collectionView()->viewWithIdentifier("emptyNote"));
+  ASSERT_TRUE(note) << "an empty category says nothing";
+  EXPECT_EQ(note->text(), "这里还没有内容");
+  saveSnapshot("catalogue-empty.png");
+
+  // "电影", the category shown before any choice: named in the tab and kept,
+  // and not asked for again.
+  const size_t posted = held_->posted;
+  ppp_->changeCategoryAction(0);
+  settle();
+  EXPECT_EQ(held_->posted, posted);
+  EXPECT_EQ(container->titles().at(1), "电影");
+  EXPECT_EQ(platform::UserDefaults::standard().dictionaryForKey("selectedCategory"), (Json{{"0", "电影"}}));
+
+  // A category with programmes: the note goes.
+  ppp_->changeCategoryAction(1);
+  ASSERT_TRUE(waitFor([&] { return ppp_->collectionView()->numberOfSections() == 3 && !spinning(*ppp_->view()); }));
+  settle();
+  EXPECT_FALSE(ppp_->collectionView()->viewWithIdentifier("emptyNote"));
+}
+
 TEST_F(CatalogueTest, TagListPagesUntilTheAnnouncedEnd) {
   tagPages = 2;
   tagSizes = {{"101", 30}};

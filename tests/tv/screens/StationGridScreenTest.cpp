@@ -141,6 +141,7 @@ TEST_F(StationGridTest, FailedDownloadHidesTheSpinner) {
   openGrid();
   ASSERT_TRUE(waitFor([&] { return forecastRequests() == 1 && !spinning(*grid_->view()); }));
   EXPECT_EQ(grid().numberOfSections(), 0);
+  EXPECT_TRUE(grid().viewWithIdentifier("emptyNote")) << "an empty grid says nothing";
 }
 
 TEST_F(StationGridTest, NothingCurrentShowsNoSectionAndSortsAgainWithoutARequest) {
@@ -149,6 +150,7 @@ TEST_F(StationGridTest, NothingCurrentShowsNoSectionAndSortsAgainWithoutARequest
   ASSERT_TRUE(waitFor([&] { return grid_->dayforecasts().has_value(); }));
   settle();
   EXPECT_EQ(grid().numberOfSections(), 0);
+  EXPECT_TRUE(grid().viewWithIdentifier("emptyNote")) << "an empty grid says nothing";
   grid_->tabDidChanged();
   settle();
   EXPECT_EQ(forecastRequests(), 1u);

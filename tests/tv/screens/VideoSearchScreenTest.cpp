@@ -77,6 +77,29 @@ TEST_F(VideoSearchTest, PagesFollowTheAnnouncedTotal) {
   }
 }
 
+TEST_F(VideoSearchTest, TheFieldTakesTypingAtOnceAndNoResultSaysSo) {
+  searchTotal = 0;
+  openSearch();
+  auto field = search_->searchBar()->searchField();
+  EXPECT_TRUE(field->isFirstResponder()) << "the field is not focused when the page opens";
+  pressKey("A");
+  settle();
+  EXPECT_EQ(field->text(), "a");
+  pressReturn(*field);
+  settle();
+  ASSERT_TRUE(waitFor([&] { return !spinning(*search_->view()) && !search_->footer()->isLoading(); }));
+  settle();
+  auto* note = dynamic_cast<ui::Label*>(search_->collectionView()->viewWithIdentifier("emptyNote"));
+  ASSERT_TRUE(note) << "no result says nothing";
+  EXPECT_EQ(note->text(), "这里还没有内容");
+  // Results: the note goes.
+  searchTotal = 3;
+  searchFor("星");
+  ASSERT_TRUE(waitFor([&] { return search_->searchResults().size() == 3; }));
+  settle();
+  EXPECT_FALSE(search_->collectionView()->viewWithIdentifier("emptyNote"));
+}
+
 TEST_F(VideoSearchTest, KeywordsAreRememberedOnceEach) {
   searchTotal = 3;
   openSearch();
