@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ class BuyLinks {
   // outside Chinese, else the JD application link when the JD link is an
   // item page and the application link can be opened,
   // else the Taobao one; None means neither application can be opened and
-  // the user chooses a shop's web page.
-  static Opened openShop(const MVNoticeMessage& message, int32_t curLang);
+  // the user chooses a shop's web page. The AliExpress page goes through
+  // `openWebPage` when given (a screen that tells what happened), else
+  // straight to the URL opener.
+  static Opened openShop(const MVNoticeMessage& message, int32_t curLang,
+                         const std::function<bool(const std::string&)>& openWebPage = {});
 };

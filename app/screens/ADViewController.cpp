@@ -9,8 +9,8 @@
 #include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
 #include "platform/Strings.h"
-#include "platform/UrlOpener.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -108,7 +108,7 @@ void ADViewController::handleCommand(const Json& message) {
 }
 
 void ADViewController::showBuyView() {
-  switch (BuyLinks::openShop(*message_, MVDataManager::sharedManager()->curLang())) {
+  switch (BuyLinks::openShop(*message_, MVDataManager::sharedManager()->curLang(), ui::openInBrowser)) {
     case BuyLinks::Opened::AliExpress:
       platform::analytics()->event(buyEventName(), "速卖通", eventId("aliexpress"));
       break;
@@ -165,7 +165,7 @@ std::shared_ptr<ui::JSPopupView> ADViewController::showShopChooser(const MVNotic
     button->addSubview(label);
     button->addTarget(ui::control_event::TouchUpInside,
                       [link = row.link, name, label = std::string(row.label), id = row.eventId](ui::Control&) {
-                        platform::urlOpener()->open(link);
+                        ui::openInBrowser(link);
                         platform::analytics()->event(name, label, id);
                       });
     panel->addSubview(button);
