@@ -334,7 +334,7 @@ void MoreTableViewController::showLanguageSheet() {
     // Each name is in its own script; the ones the fixed families lack are
     // drawn by the system's fallback fonts, loaded here without the font
     // engine's notes.
-    shown.push_back({language.name, ui::Font::system(20)});
+    shown.push_back({std::string(language.name), ui::Font::system(20)});
   }
   ui::loadFallbackFonts(shown);
   auto sheet = ui::ActionSheet::create(platform::localized("App Language"), nullptr, "", "", names);
@@ -343,6 +343,7 @@ void MoreTableViewController::showLanguageSheet() {
     if (auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock())) self->chooseLanguage(index);
   });
   sheet->showInView(view().get());
+  ui::loadFallbackFonts(*sheet);
 }
 
 void MoreTableViewController::chooseLanguage(int index) {

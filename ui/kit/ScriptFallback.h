@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/kit/Font.h"
+#include "ui/kit/View.h"
 
 namespace ui {
 
@@ -22,5 +23,7 @@ struct ShownText {
 // Shapes each text in its font once, without the font engine's notes about
 // families that lack a script; other messages pass on as before.
 void loadFallbackFonts(const std::vector<ShownText>& texts);
+// The same for what `view` draws: it is drawn once off screen.
+void loadFallbackFonts(View& view);
 
 }  // namespace ui
