@@ -72,6 +72,14 @@ class HonestOutcomesTest : public ui::test::AppHarness {
     settle();
   }
 
+  // Presses a demo button (it acts on touch down) and lands on the page.
+  void pressDemo(const ui::View& button) {
+    touchDown(button);
+    touchUp();
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<ADViewController>(nav_->topViewController()));
+  }
+
   // The page note of the screen in front, when it has one.
   ui::BrowserPageView* pageView() {
     auto top = nav_ ? nav_->topViewController() : nullptr;
@@ -104,10 +112,7 @@ TEST_F(HonestOutcomesTest, WithoutABrowserEveryPageSaysNothingOpenedAndOffersToO
          showOnStack(lead);
          lead->showLastImageView();
          settle();
-         touchDown(*lead->audioDemoButton());
-         touchUp();
-         settle();
-         ASSERT_TRUE(std::dynamic_pointer_cast<ADViewController>(nav_->topViewController()));
+         pressDemo(*lead->audioDemoButton());
        },
        false},
       {"add-audio's audio demo",
@@ -117,10 +122,7 @@ TEST_F(HonestOutcomesTest, WithoutABrowserEveryPageSaysNothingOpenedAndOffersToO
          auto demos = showAccessoryDemos(host);
          ASSERT_TRUE(demos && demos->audioButton());
          settle();
-         touchDown(*demos->audioButton());
-         touchUp();
-         settle();
-         ASSERT_TRUE(std::dynamic_pointer_cast<ADViewController>(nav_->topViewController()));
+         pressDemo(*demos->audioButton());
        },
        false},
       {"set-top box help's forum link",
