@@ -328,22 +328,19 @@ void MoreTableViewController::toggleOrientation() {
 
 void MoreTableViewController::showLanguageSheet() {
   std::vector<std::string> names;
-  std::vector<ui::ShownText> shown;
-  for (const auto& language : startup::interfaceLanguages()) {
-    names.emplace_back(language.name);
-    // Each name is in its own script; the ones the fixed families lack are
-    // drawn by the system's fallback fonts, loaded here without the font
-    // engine's notes.
-    shown.push_back({std::string(language.name), ui::Font::system(20)});
-  }
-  ui::loadFallbackFonts(shown);
-  auto sheet = ui::ActionSheet::create(platform::localized("App Language"), nullptr, "", "", names);
+  for (const auto& language : startup::interfaceLanguages()) names.emplace_back(language.name);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  sheet->setOnButton([weak](ui::ActionSheet&, int index) {
-    if (auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock())) self->chooseLanguage(index);
+  // Each name is in its own script; the ones the fixed families lack are
+  // drawn by the system's fallback fonts, loaded without the font engine's
+  // notes.
+  ui::showLoadingFallbackFonts([&]() -> std::shared_ptr<ui::View> {
+    auto sheet = ui::ActionSheet::create(platform::localized("App Language"), nullptr, "", "", names);
+    sheet->setOnButton([weak](ui::ActionSheet&, int index) {
+      if (auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock())) self->chooseLanguage(index);
+    });
+    sheet->showInView(view().get());
+    return sheet;
   });
-  sheet->showInView(view().get());
-  ui::loadFallbackFonts(*sheet);
 }
 
 void MoreTableViewController::chooseLanguage(int index) {
