@@ -104,7 +104,8 @@ bool setLanguage(const std::string& code, const std::string& folder) {
   const bool english = isEnglish(code);
   std::optional<Table> englishTable = readTable(folder, "en");
   std::optional<Table> own = english ? englishTable : readTable(folder, code);
-  const bool ok = english || own.has_value();
+  // English needs no file, but an unreadable one is still a failure.
+  const bool ok = english ? own.has_value() || !std::ifstream(folder + "/en.json").good() : own.has_value();
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.entries = own.value_or(Table{});
