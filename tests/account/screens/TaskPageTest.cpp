@@ -26,7 +26,9 @@
 #include "platform/ProjectConstants.h"
 #include "platform/ShareService.h"
 #include "platform/Strings.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/ShareOutcome.h"
 
 namespace {
 
@@ -331,7 +333,7 @@ TEST_F(TaskPageTest, SharingCreditsOnlyAPostTheServiceConfirmed) {
     EXPECT_EQ(store().curUserGold(), c.balance);
     // Without a sharing platform the page says that nothing was shared.
     const auto shown = toasts(*page_->view());
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Nothing was shared: this computer has no share service."),
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), platform::localized(ui::kNothingSharedText)),
               c.response == 0 ? 1 : 0);
     std::vector<platform::AnalyticsEvent> expected = {{"做任务", "点击分享任务", "task_mainpage_doing_share_click"}};
     if (c.done) {
@@ -493,11 +495,11 @@ TEST_F(TaskPageTest, WithoutABrowserJustBuyItSaysNothingOpened) {
     }
     auto alert = frontAlert();
     ASSERT_TRUE(alert) << "nothing says that the page did not open";
-    EXPECT_EQ(alert->message(), "No browser could be opened. The page is at:\n" + c.link);
+    EXPECT_EQ(alert->message(), ui::noBrowserNote(c.link));
     EXPECT_EQ(opener()->opened().size(), opened);
     saveSnapshot(std::string("task-page-buy-no-browser-") + std::to_string(c.language) + ".png");
     opener()->setOpenableSchemes({"http", "https"});
-    ASSERT_TRUE(answerAlert("Open again"));
+    ASSERT_TRUE(answerAlert(platform::localized(ui::BrowserPageView::kOpenAgain)));
     settle();
     ASSERT_EQ(opener()->opened().size(), opened + 1);
     EXPECT_EQ(opener()->opened().back(), c.link);
