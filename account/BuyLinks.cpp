@@ -78,11 +78,17 @@ std::string BuyLinks::getAppURLSchema(const std::string& link, const std::string
   return replaceAll(link, "http", scheme);
 }
 
-BuyLinks::Opened BuyLinks::openShop(const MVNoticeMessage& message, int32_t curLang) {
+BuyLinks::Opened BuyLinks::openShop(const MVNoticeMessage& message, int32_t curLang,
+                                    const std::function<bool(const std::string&)>& openWebPage) {
   auto opener = platform::urlOpener();
   if (curLang != 0 && curLang != 1) {
-    const std::string link = message._link_aliexpress.value_or("");
-    return !link.empty() && opener->open(link) ? Opened::AliExpress : Opened::AliExpressNotOpened;
+    if (message._link_aliexpress && !message._link_aliexpress->empty()) {
+      if (openWebPage)
+        openWebPage(*message._link_aliexpress);
+      else
+        opener->open(*message._link_aliexpress);
+    }
+    return Opened::AliExpress;
   }
   const std::string jdLink = message._link_jd.value_or("");
   // A link that is no item page gives no application link.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,11 +43,14 @@ class BuyLinks {
   // without one, every "http") replaced by the scheme.
   static std::string getAppURLSchema(const std::string& link, const std::string& scheme);
 
-  enum class Opened { AliExpress, JdApp, TaobaoApp, None, AliExpressNotOpened };
+  enum class Opened { AliExpress, JdApp, TaobaoApp, None };
   // Opens the shop for `curLang` (0 and 1 are Chinese): the AliExpress link
-  // outside Chinese (AliExpressNotOpened when nothing opened it), else the JD application link when the JD link is an
+  // outside Chinese, else the JD application link when the JD link is an
   // item page and the application link can be opened,
   // else the Taobao one; None means neither application can be opened and
-  // the user chooses a shop's web page.
-  static Opened openShop(const MVNoticeMessage& message, int32_t curLang);
+  // the user chooses a shop's web page. The AliExpress page goes through
+  // `openWebPage` when given (a screen that tells what happened), else
+  // straight to the URL opener.
+  static Opened openShop(const MVNoticeMessage& message, int32_t curLang,
+                         const std::function<bool(const std::string&)>& openWebPage = {});
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 
 #include "platform/Bundle.h"
 #include "platform/Types.h"
@@ -12,11 +13,33 @@ namespace platform {
 
 namespace {
 
+using Table = std::map<std::string, std::string, std::less<>>;
+
 struct StringTable {
   std::mutex mutex;
-  std::map<std::string, std::string, std::less<>> entries;
+  Table entries;  // the current language's own table
+  Table english;  // what a text the current table lacks falls back to
   std::string language = "en";
 };
+
+bool isEnglish(const std::string& code) { return code.empty() || code == "en" || code.rfind("en-", 0) == 0; }
+
+// The flat JSON object of <folder>/<code>.json; nothing when it is missing or
+// unreadable.
+std::optional<Table> readTable(const std::string& folder, const std::string& code) {
+  try {
+    std::ifstream in(folder + "/" + code + ".json", std::ios::binary);
+    if (!in) return std::nullopt;
+    const Json json = Json::parse(in, nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    Table loaded;
+    for (auto it = json.begin(); it != json.end(); ++it)
+      if (it.value().is_string()) loaded[it.key()] = it.value().get<std::string>();
+    return loaded;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
 
 StringTable& table() {
   static StringTable* instance = new StringTable();  // lives for the whole process
@@ -31,6 +54,8 @@ std::string localized(std::string_view key) {
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.entries.find(key);
     if (it != t.entries.end()) return it->second;
+    it = t.english.find(key);
+    if (it != t.english.end()) return it->second;
     return std::string(key);
   } catch (...) {
     return std::string();
@@ -47,12 +72,14 @@ void setLocalizedStrings(std::map<std::string, std::string, std::less<>> entries
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.entries = std::move(entries);
+  t.english.clear();
 }
 
 void clearLocalizedStrings() {
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.entries.clear();
+  t.english.clear();
 }
 
 bool hasTranslation(std::string_view key) {
@@ -71,34 +98,36 @@ bool setLanguage(const std::string& code) {
 }
 
 bool setLanguage(const std::string& code, const std::string& folder) {
-  std::map<std::string, std::string, std::less<>> loaded;
-  bool ok = true;
-  const bool english = code.empty() || code == "en" || code.rfind("en-", 0) == 0;
-  try {
-    // English texts are the keys themselves; its table only names what reads
-    // better than its key, so it may be absent.
-    const std::string file = folder + "/" + (english ? std::string("en") : code) + ".json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      ok = english;
-    } else {
-      const Json json = Json::parse(in, nullptr, false);
-      if (!json.is_object()) {
-        ok = false;
-      } else {
-        for (auto it = json.begin(); it != json.end(); ++it)
-          if (it.value().is_string()) loaded[it.key()] = it.value().get<std::string>();
-      }
-    }
-  } catch (...) {
-    ok = false;
-    loaded.clear();
-  }
+  // English texts are the keys themselves; its table only names what reads
+  // better than its key, so it may be absent. Every other language falls
+  // back to it for what its own table lacks, or for everything without one.
+  const bool english = isEnglish(code);
+  std::optional<Table> englishTable = readTable(folder, "en");
+  std::optional<Table> own = english ? englishTable : readTable(folder, code);
+  // English needs no file, but an unreadable one is still a failure.
+  const bool ok = english ? own.has_value() || !std::ifstream(folder + "/en.json").good() : own.has_value();
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
-  t.entries = std::move(loaded);
+  t.entries = own.value_or(Table{});
+  t.english = englishTable.value_or(Table{});
   t.language = code.empty() ? "en" : code;
   return ok;
+}
+
+std::string englishText(std::string_view key) {
+  try {
+    StringTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.english.find(key);
+    if (it != t.english.end()) return it->second;
+    if (isEnglish(t.language)) {
+      it = t.entries.find(key);
+      if (it != t.entries.end()) return it->second;
+    }
+    return std::string(key);
+  } catch (...) {
+    return std::string();
+  }
 }
 
 std::string currentLanguage() {
@@ -116,6 +145,27 @@ std::vector<std::string> missingTranslations(const std::vector<std::string>& key
   return out;
 }
 
+std::string missingTranslationsLine(const std::string& language, const std::vector<std::string>& missing) {
+  constexpr size_t kNamed = 3;
+  constexpr size_t kLongest = 40;  // bytes of a named key, cut on a character boundary
+  std::string line = "strings: " + std::to_string(missing.size()) + " texts have no " + language + " entry";
+  if (!isEnglish(language)) line += " (shown in English)";
+  line += ":";
+  for (size_t i = 0; i < missing.size() && i < kNamed; ++i) {
+    std::string key = missing[i];
+    if (key.size() > kLongest) {
+      size_t cut = kLongest;
+      while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+      key = key.substr(0, cut) + "...";
+    }
+    for (char& c : key)
+      if (c == '\n') c = ' ';
+    line += (i ? ", \"" : " \"") + key + "\"";
+  }
+  if (missing.size() > kNamed) line += ", ...";
+  return line;
+}
+
 void reportMissingTranslations() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -131,10 +181,7 @@ void reportMissingTranslations() {
       return;
     }
     const std::vector<std::string> missing = missingTranslations(keys);
-    if (missing.empty()) return;
-    std::cerr << "strings: no " << currentLanguage() << " text for";
-    for (size_t i = 0; i < missing.size(); ++i) std::cerr << (i ? ", \"" : " \"") << missing[i] << '"';
-    std::cerr << "\n";
+    if (!missing.empty()) std::cerr << missingTranslationsLine(currentLanguage(), missing) << "\n";
   });
 }
 

@@ -14,7 +14,8 @@
 
 namespace platform {
 
-// The text for `key`, or `key` itself when the table has no entry.
+// The text for `key` in the current language; where its table has no entry,
+// the English text; without either, `key` itself.
 //
 // Shown texts are written as localized("literal"), or, where the key is kept
 // in a table or a variable and looked up later, as textKey("literal"): the
@@ -39,19 +40,27 @@ bool hasTranslation(std::string_view key);
 // <resources>/strings/<code>.json (the bundle's resource folder unless
 // `folder` names another). English ("en", or any "en-..." code) reads
 // "en.json" when there is one and needs no file: without it the table is
-// empty and every key shows as itself. A missing (for other languages) or
-// unreadable file empties the table and answers false; the language is
+// empty and every key shows as itself. Any other language falls back to
+// "en.json" for each text its table lacks; a missing or unreadable file of
+// its own answers false and every text shows in English; the language is
 // still taken as current.
 bool setLanguage(const std::string& code);
 bool setLanguage(const std::string& code, const std::string& folder);
+// The English text of `key` whatever the current language (`key` itself
+// without one).
+std::string englishText(std::string_view key);
 // The code last given to setLanguage ("en" at start).
 std::string currentLanguage();
 
 // The keys of `keys` the current table has no entry for, in their order.
 std::vector<std::string> missingTranslations(const std::vector<std::string>& keys);
-// Names once on standard error the keys the code uses (the build's list in
-// <resources>/strings/keys.json) that the current table lacks; they show as
-// themselves. Nothing is said without the list.
+// One short line naming how many of `missing` the table of `language` lacks
+// and the first few of them.
+std::string missingTranslationsLine(const std::string& language, const std::vector<std::string>& missing);
+// Says once on standard error, in that one line, how many keys the code uses
+// (the build's list in <resources>/strings/keys.json) the current table
+// lacks; they show in English (or as themselves). Nothing is said without
+// the list.
 void reportMissingTranslations();
 
 // Fills the "%@" placeholders of `text` with `args` in order; a placeholder

@@ -6,7 +6,7 @@
 #include "account/screens/AccountForm.h"
 #include "net/ServiceEndpoints.h"
 #include "platform/Strings.h"
-#include "platform/UrlOpener.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Painter.h"
@@ -103,5 +103,5 @@ void BoxHelperViewController::btnCancelHandler() {
 }
 
 void BoxHelperViewController::openLink() {
-  if (auto opener = platform::urlOpener()) opener->open(threadUrl());
+  ui::openInBrowser(threadUrl());
 }

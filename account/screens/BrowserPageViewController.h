@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/kit/Control.h"
-#include "ui/kit/Label.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/ViewController.h"
 
 class BrowserPageViewController : public ui::ViewController {
@@ -23,9 +22,9 @@ class BrowserPageViewController : public ui::ViewController {
   bool openPage();
 
   // The page's address; empty when there is none.
-  const std::string& pageUrl() const { return pageUrl_; }
-  std::shared_ptr<ui::Label> noteLabel() const { return note_; }
-  std::shared_ptr<ui::Button> openButton() const { return open_; }
+  const std::string& pageUrl() const { return page_->pageUrl(); }
+  std::shared_ptr<ui::Label> noteLabel() const { return page_->noteLabel(); }
+  std::shared_ptr<ui::Button> openButton() const { return page_->openButton(); }
 
  protected:
   // Shows the note (a string-table key) and opens the page; without an
@@ -34,9 +33,5 @@ class BrowserPageViewController : public ui::ViewController {
   void showPage(std::string url, const std::string& note, std::string location);
 
  private:
-  std::shared_ptr<ui::Label> note_;
-  std::shared_ptr<ui::Button> open_;
-  std::string pageUrl_;
-  std::string openedNote_;
-  std::string location_;
+  std::shared_ptr<ui::BrowserPageView> page_;
 };

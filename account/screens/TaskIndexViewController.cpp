@@ -13,7 +13,6 @@
 #include "account/screens/AccountForm.h"
 #include "account/screens/AccountImageNames.h"
 #include "account/screens/ConvertViewController.h"
-#include "account/screens/NoBrowserAlert.h"
 #include "account/screens/RegisterViewController.h"
 #include "account/screens/TaskWebViewController.h"
 #include "app/screens/ADViewController.h"
@@ -24,6 +23,8 @@
 #include "platform/Clock.h"
 #include "platform/ProjectConstants.h"
 #include "platform/ShareService.h"
+#include "ui/kit/BrowserPage.h"
+#include "ui/widgets/ShareOutcome.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
@@ -460,9 +461,12 @@ void Screen::sharedTaskAction() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   platform::shareService()->postToMoments(kShareText, images::kSharedLogo, std::string(project::kShareLandingPage),
                                            [weak](int responseCode) {
-                                             if (responseCode != 200) return;
                                              auto self = lockScreen(weak);
                                              if (!self) return;
+                                             // 0: no sharing platform here. A cancel or a failure the
+                                             // platform itself showed needs no more words.
+                                             if (responseCode == 0) return ui::sayNothingShared(self->view().get());
+                                             if (responseCode != 200) return;
                                              self->logTask("完成分享任务", "task_mainpage_doing_share_done");
                                              auto task = newTask(currentUserId(), 3, "分享app到朋友圈", kShareCoins);
                                              MVDoVavClient::sharedClient().completeTask(task, [weak](int32_t code) {
@@ -524,7 +528,7 @@ void Screen::buyAction(int tag) {
   const std::string name = socket ? "智能插座土豪买" : "音频配件土豪买";
   const std::string prefix = std::string("task_mainpage_rich_buy_") + (socket ? "socket_" : "audio_");
   auto log = [&](const char* label, const char* what) { platform::analytics()->event(name, label, prefix + what); };
-  switch (BuyLinks::openShop(*message_, MVDataManager::sharedManager()->curLang())) {
+  switch (BuyLinks::openShop(*message_, MVDataManager::sharedManager()->curLang(), ui::openInBrowser)) {
     case BuyLinks::Opened::AliExpress:
       log("速卖通", "aliexpress");
       break;
@@ -536,9 +540,6 @@ void Screen::buyAction(int tag) {
       break;
     case BuyLinks::Opened::None:
       popup_ = ADViewController::showShopChooser(*message_, name, prefix);
-      break;
-    case BuyLinks::Opened::AliExpressNotOpened:
-      account::showNoBrowserAlert(message_->_link_aliexpress.value_or(""));
       break;
   }
 }

@@ -4,14 +4,13 @@
 #include <cstdio>
 
 #include "account/BuyLinks.h"
-#include "account/screens/NoBrowserAlert.h"
 #include "app/SharedHelpers.h"
 #include "platform/Analytics.h"
 #include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
 #include "platform/Strings.h"
-#include "platform/UrlOpener.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -109,7 +108,7 @@ void ADViewController::handleCommand(const Json& message) {
 }
 
 void ADViewController::showBuyView() {
-  switch (BuyLinks::openShop(*message_, MVDataManager::sharedManager()->curLang())) {
+  switch (BuyLinks::openShop(*message_, MVDataManager::sharedManager()->curLang(), ui::openInBrowser)) {
     case BuyLinks::Opened::AliExpress:
       platform::analytics()->event(buyEventName(), "速卖通", eventId("aliexpress"));
       break;
@@ -121,9 +120,6 @@ void ADViewController::showBuyView() {
       break;
     case BuyLinks::Opened::None:
       popup_ = showShopChooser(*message_, buyEventName(), eventId(""));
-      break;
-    case BuyLinks::Opened::AliExpressNotOpened:
-      account::showNoBrowserAlert(message_->_link_aliexpress.value_or(""));
       break;
   }
 }
@@ -169,7 +165,7 @@ std::shared_ptr<ui::JSPopupView> ADViewController::showShopChooser(const MVNotic
     button->addSubview(label);
     button->addTarget(ui::control_event::TouchUpInside,
                       [link = row.link, name, label = std::string(row.label), id = row.eventId](ui::Control&) {
-                        account::openPageOrSayWhere(link);
+                        ui::openInBrowser(link);
                         platform::analytics()->event(name, label, id);
                       });
     panel->addSubview(button);

@@ -19,6 +19,7 @@
 #include "ui/kit/AlertView.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/ScriptFallback.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/SharedViewHelpers.h"
@@ -316,8 +317,8 @@ void MoreTableViewController::toggleOrientation() {
   defaults().setBool("Portrait", portrait);
   defaults().synchronize();
   tableView_->reloadData();
-  auto facts = platform::deviceFacts();
-  ui::showToast(platform::format(platform::localized("Now you can rotate your %@!"), {facts ? facts->model() : ""}),
+  // Filled with the kind of device the application runs on.
+  ui::showToast(platform::format(platform::localized("Now you can rotate your %@!"), {platform::localized("computer")}),
                 toastHost(), kToastSeconds);
   ui::Application::sharedApplication().setStatusBarOrientation(
       portrait ? ui::InterfaceOrientation::Portrait : ui::InterfaceOrientation::PortraitUpsideDown);
@@ -328,12 +329,18 @@ void MoreTableViewController::toggleOrientation() {
 void MoreTableViewController::showLanguageSheet() {
   std::vector<std::string> names;
   for (const auto& language : startup::interfaceLanguages()) names.emplace_back(language.name);
-  auto sheet = ui::ActionSheet::create(platform::localized("App Language"), nullptr, "", "", names);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  sheet->setOnButton([weak](ui::ActionSheet&, int index) {
-    if (auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock())) self->chooseLanguage(index);
+  // Each name is in its own script; the ones the fixed families lack are
+  // drawn by the system's fallback fonts, loaded without the font engine's
+  // notes.
+  ui::showLoadingFallbackFonts([&]() -> std::shared_ptr<ui::View> {
+    auto sheet = ui::ActionSheet::create(platform::localized("App Language"), nullptr, "", "", names);
+    sheet->setOnButton([weak](ui::ActionSheet&, int index) {
+      if (auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock())) self->chooseLanguage(index);
+    });
+    sheet->showInView(view().get());
+    return sheet;
   });
-  sheet->showInView(view().get());
 }
 
 void MoreTableViewController::chooseLanguage(int index) {
@@ -349,8 +356,9 @@ void MoreTableViewController::chooseLanguage(int index) {
   tableView_->reloadData();
 
   // Said in the table's language and, when that is not English, in English too.
-  const std::string english = "For the settings to take effect, please restart WexoRemote";
-  const std::string translated = platform::localized("For the settings to take effect, please restart WexoRemote");
+  constexpr const char* kRestart = platform::textKey("For the settings to take effect, please restart WexoRemote");
+  const std::string english = platform::englishText(kRestart);
+  const std::string translated = platform::localized(kRestart);
   const bool inEnglish = platform::currentLanguage().rfind("en", 0) == 0;
   const std::string message = inEnglish ? translated : platform::format("%@\n\n%@", {translated, english});
   ui::AlertView::create(platform::localized("Prompt"), message, nullptr, platform::localized("OK"), {})->show();

@@ -33,6 +33,7 @@
 #include "store/MVRemoteItemValue.h"
 #include "tv/MVOttRemote.h"
 #include "ui/kit/FirstFrame.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Image.h"
 
@@ -588,7 +589,7 @@ void RemoteHomeViewController::onReceiveRemotePushMessage(const Json& payload) {
       auto it = payload.find("url");
       if (it == payload.end() || !it->is_string()) return;
       const std::string url = it->get<std::string>();
-      if (isOpenableWebAddress(url)) ui::Application::sharedApplication().openURL(url);
+      if (isOpenableWebAddress(url)) ui::openInBrowser(url);
       break;
     }
     case 3:

@@ -9,8 +9,8 @@
 #include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
-#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/TextLayout.h"
 #include "ui/kit/WebImageCache.h"
@@ -246,7 +246,7 @@ void ChatViewTextCell::bubbleViewTapGesture(ui::Point pointInBubble) {
   const auto index = characterIndexAtPoint(inLabel);
   highlightLinksWithIndex(std::nullopt);
   // Only web addresses open: a message never opens files or other schemes.
-  if (const auto url = chat::linkToOpen(urlMatches_, index)) platform::urlOpener()->open(*url);
+  if (const auto url = chat::linkToOpen(urlMatches_, index)) ui::openInBrowser(*url);
 }
 
 // ---------------------------------------------------------------- picture

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/Strings.h"
 #include "ui/kit/Font.h"
 
 DeviceTypeCell::DeviceTypeCell(ui::Rect frame) : ui::CollectionViewCell(frame) {
@@ -24,7 +25,7 @@ DeviceTypeCell::DeviceTypeCell(ui::Rect frame) : ui::CollectionViewCell(frame) {
 
   // A red ribbon across the top right corner.
   badge_ = std::make_shared<ui::Label>(ui::Rect{});
-  badge_->setText("NEW");
+  badge_->setText(platform::localized("NEW"));
   badge_->setTextAlignment(ui::TextAlignment::Center);
   badge_->setFont(ui::Font::boldSystem(10));
   badge_->setTextColor(ui::Color::whiteColor());

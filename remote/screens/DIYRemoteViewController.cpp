@@ -13,6 +13,7 @@
 #include "remote/screens/FinishedViewController.h"
 #include "remote/screens/LearningImageNames.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/NavigationController.h"
@@ -324,7 +325,7 @@ void DIYRemoteViewController::showNoEmitterPopup() {
 }
 
 void DIYRemoteViewController::openBuyUrl(ui::Button& button) {
-  ui::Application::sharedApplication().openURL(button.titleForState(ui::control_state::Normal));
+  ui::openInBrowser(button.titleForState(ui::control_state::Normal));
 }
 
 void DIYRemoteViewController::showReceivedSignal(const std::shared_ptr<MVIrData>& data) {

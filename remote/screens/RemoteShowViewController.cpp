@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProjectConstants.h"
 #include "platform/ShareService.h"
+#include "ui/widgets/ShareOutcome.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/DIYRemoteViewController.h"
@@ -121,10 +122,7 @@ void RemoteShowViewController::addRemoteAction() {
 }
 
 const std::vector<std::string>& RemoteShowViewController::shareTargets() {
-  static const std::vector<std::string> targets = {"wxsession", "wxtimeline", "wxfavorite", "sina",     "tencent",
-                                                   "renren",    "qq",         "qzone",      "douban",   "facebook",
-                                                   "twitter",   "instagram",  "whatsapp",   "line",     "email"};
-  return targets;
+  return ui::screenShareTargets();
 }
 
 std::vector<ui::PopupMenuItem> RemoteShowViewController::menuItems() {
@@ -195,6 +193,12 @@ void RemoteShowViewController::btnCancelAction() {
     layoutViewController_->enableEdit(false);
   }
   isEnableEdit_ = false;
+}
+
+bool RemoteShowViewController::closeForEscape() {
+  if (!isEnableEdit_) return false;
+  btnCancelAction();
+  return true;
 }
 
 void RemoteShowViewController::btnSaveAction() {
@@ -287,11 +291,6 @@ void RemoteShowViewController::downloadToPinDle() {
 }
 
 void RemoteShowViewController::share() {
-  const ui::Image picture = ui::MVImageUtil::captureScreen(view()->frame().size);
-  platform::ShareSheet sheet;
-  sheet.appKey = std::string(project::kAnalyticsAppKey);
-  sheet.text = platform::localized("I am now using WexoRemote");
-  sheet.image = picture.pngData();
-  sheet.targets = shareTargets();
-  platform::shareService()->presentShareSheet(sheet);
+  ui::View* host = navigationController() ? navigationController()->view().get() : view().get();
+  ui::shareScreenPicture(*view(), host);
 }

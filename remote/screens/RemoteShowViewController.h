@@ -40,6 +40,8 @@ class RemoteShowViewController : public ui::ViewController, public ui::ShowMenuH
   void btnSaveAction();
   void btnCancelAction();
   bool isEnableEdit() const { return isEnableEdit_; }
+  // Escape leaves layout editing as its Cancel does.
+  bool closeForEscape() override;
 
   // The keys of the menu items (and their default texts).
   static constexpr const char* kReLayout = platform::textKey("Re-layout");

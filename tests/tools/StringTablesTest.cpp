@@ -170,6 +170,40 @@ TEST(TextKeysTest, FormatMarkersInOrder) {
   }
 }
 
+// A language without a table of its own shows every text in English, never
+// a Chinese key; the code's own keys all have an English text to fall back
+// to. What is missing is named in one short line.
+TEST_F(StringTablesTest, ALanguageWithoutATableShowsEnglishForEveryText) {
+  const std::string folder = MORVEK_SOURCE_DIR "/resources/strings";
+  EXPECT_FALSE(platform::setLanguage("de", folder));
+  EXPECT_EQ(platform::currentLanguage(), "de");
+  const auto english = readTable("en");
+  std::vector<std::string> keys(keys_->begin(), keys_->end());
+  size_t han = 0;
+  for (const std::string& key : keys) {
+    const std::string shown = platform::localized(key);
+    auto it = english.find(key);
+    EXPECT_EQ(shown, it != english.end() ? it->second : key) << key;
+    for (unsigned char c : shown) han += c >= 0xE4 && c <= 0xE9 ? 1 : 0;
+  }
+  EXPECT_EQ(han, 0u) << "a Chinese character shows in a language without a table";
+  EXPECT_EQ(platform::localized("家人"), english.at("家人"));
+  EXPECT_EQ(platform::englishText("家人"), english.at("家人"));
+  // A language with a table takes English only for what it lacks.
+  ASSERT_TRUE(platform::setLanguage("zh-Hans", folder));
+  EXPECT_EQ(platform::localized("Cancel"), "取消");
+  EXPECT_EQ(platform::englishText("For the settings to take effect, please restart WexoRemote"),
+            "For the settings to take effect, please restart Morvek");
+  const std::string line = platform::missingTranslationsLine("de", keys);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  EXPECT_LT(line.size(), 300u);
+  EXPECT_EQ(line.rfind("strings: " + std::to_string(keys.size()) + " texts have no de entry (shown in English): \"", 0),
+            0u)
+      << line;
+  EXPECT_TRUE(line.ends_with(", ...")) << line;
+  platform::setLanguage("en", folder);
+}
+
 TEST(TextKeysTest, MissingTranslationsAreNamedFromTheCurrentTable) {
   platform::setLocalizedStrings({{"Cancel", "取消"}});
   EXPECT_EQ(platform::missingTranslations({"Cancel", "Save", "删除"}), (std::vector<std::string>{"Save", "删除"}));

@@ -18,6 +18,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "support/TempDir.h"
+#include "ui/kit/AssetArt.h"
 #include "ui/kit/AssetCatalog.h"
 #include "ui/kit/FittingFontSize.h"
 #include "ui/kit/Font.h"
@@ -484,6 +485,29 @@ TEST_F(AssetTest, EveryListedImageNameHasAnImage) {
   EXPECT_GT(names, 0);
 }
 
+// A drawing's own label (a caption, "label") is drawn in the interface
+// language; a quoted text stays as written.
+TEST_F(AssetTest, ALabelIsDrawnInTheInterfaceLanguage) {
+  ASSERT_TRUE(platform::setLanguage("zh-Hans", MORVEK_SOURCE_DIR "/resources/strings"));
+  const std::string caption = platform::localized("Plug the accessory in");
+  ASSERT_NE(caption, "Plug the accessory in");
+  auto draw = [](const std::string& words, const std::string& label) {
+    std::string error;
+    auto art = ui::AssetArt::parse(words, label, ui::IconFonts::shared(), error);
+    EXPECT_TRUE(art) << error;
+    const ui::Size size{240, 240};
+    return ui::Image::render(size, 2, false, [&](ui::Painter& p) {
+      if (art) art->draw(p, size, ui::IconFonts::shared());
+    });
+  };
+  const ui::Image labelled = draw("card mdi:remote label", "Plug the accessory in");
+  const ui::Image translated = draw("card mdi:remote \"" + caption + "\"", "");
+  const ui::Image quoted = draw("card mdi:remote \"Plug the accessory in\"", "");
+  EXPECT_EQ(labelled.pngData(), translated.pngData());
+  EXPECT_NE(labelled.pngData(), quoted.pngData());
+  platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings");
+}
+
 TEST_F(AssetTest, StringTablesByLanguage) {
   write(dir / "strings" / "zh-Hans.json", R"({"Cancel": "取消", "%@ is empty": "%@为空", "n": 3})");
   write(dir / "strings" / "bad.json", "{not json");
@@ -503,7 +527,8 @@ TEST_F(AssetTest, StringTablesByLanguage) {
                                          {"strings", "bad", false, "Cancel", "IRKeyType_Mute"},
                                          {"english", "en", true, "Cancel", "Mute"},
                                          {"english", "en-GB", true, "Cancel", "Mute"},
-                                         {"english", "zh-Hans", false, "Cancel", "IRKeyType_Mute"},
+                                         // No table of its own: every text in English.
+                                         {"english", "zh-Hans", false, "Cancel", "Mute"},
                                          {"broken", "en", false, "Cancel", "IRKeyType_Mute"}}) {
     SCOPED_TRACE(std::string(c.folder) + " " + c.code);
     EXPECT_EQ(platform::setLanguage(c.code, (dir / c.folder).string()), c.loads);

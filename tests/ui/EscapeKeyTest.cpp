@@ -13,12 +13,14 @@
 
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
+#include "ui/kit/DrawerController.h"
 #include "ui/kit/MenuController.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/PopupMenu.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
 #include "ui/widgets/JSPopupView.h"
+#include "ui/widgets/PopupView.h"
 
 namespace {
 
@@ -205,6 +207,103 @@ TEST_F(EscapeKeyTest, ReachesTheWindowFromAFocusedFieldAndSparesAScreenWithoutAB
   pressKey("Esc");
   settle();
   EXPECT_EQ(titles(), (std::vector<std::string>{"root", "no way back"}));
+}
+
+// What a screen shows in its own view or as its own state is closed before
+// a screen is popped: a pop-up panel in the screen, then an open drawer.
+TEST_F(EscapeKeyTest, ClosesAPanelInTheScreenAndAnOpenDrawerBeforePopping) {
+  pushScreen("pushed");
+  auto drawer = make<ui::DrawerController>(nav_, make<ui::ViewController>());
+  setRoot(drawer);
+  ui::PopupView panel;
+  panel.show(nav_->view().get(), ui::Rect(20, 100, 300, 300), "Number key", {});
+  drawer->openLeftDrawer(false);
+  settle();
+  ASSERT_TRUE(ui::test::isShown(*panel.backgroundView()));
+  pressKey("Esc");
+  settle();
+  EXPECT_FALSE(panel.backgroundView()->superview());
+  EXPECT_TRUE(drawer->isLeftDrawerOpen());
+  pressKey("Esc");
+  settle();
+  EXPECT_FALSE(drawer->isLeftDrawerOpen());
+  EXPECT_EQ(titles(), (std::vector<std::string>{"root", "pushed"}));
+  pressKey("Esc");
+  settle();
+  EXPECT_EQ(titles(), std::vector<std::string>{"root"});
+}
+
+// Return in a dialog's text field: in the last field it confirms as the
+// confirming button would (never the cancel one); in an earlier field it
+// moves on to the next.
+TEST_F(EscapeKeyTest, ReturnInADialogsFieldConfirmsIt) {
+  struct Row {
+    std::string what;
+    std::function<std::vector<std::shared_ptr<ui::TextField>>(EscapeKeyTest&)> show;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Row> rows = {
+      {"alert with a text field (rename)",
+       [](EscapeKeyTest& t) {
+         auto alert = ui::AlertView::create("Rename", "", t.recorder_, "Cancel", {"OK"});
+         alert->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
+         alert->show();
+         return std::vector<std::shared_ptr<ui::TextField>>{alert->textFieldAtIndex(0)};
+       },
+       {"alert 1 Den"}},
+      {"alert with a login and a password",
+       [](EscapeKeyTest& t) {
+         auto alert = ui::AlertView::create("Log in", "", t.recorder_, "Cancel", {"Go"});
+         alert->setAlertViewStyle(ui::AlertView::Style::LoginAndPasswordInput);
+         alert->show();
+         return std::vector<std::shared_ptr<ui::TextField>>{alert->textFieldAtIndex(0), alert->textFieldAtIndex(1)};
+       },
+       {"alert 1 Den"}},
+      {"alert controller with a text field",
+       [](EscapeKeyTest& t) {
+         auto alert = ui::AlertController::create("Rename", "");
+         alert->addAction(ui::AlertAction::create("Cancel", ui::AlertAction::Style::Cancel,
+                                                  [&t](ui::AlertAction&) { t.recorder_->calls.push_back("cancel"); }));
+         std::weak_ptr<ui::AlertController> weak = alert;
+         alert->addAction(ui::AlertAction::create("Save", ui::AlertAction::Style::Default, [&t, weak](ui::AlertAction&) {
+           if (auto a = weak.lock()) t.recorder_->calls.push_back("save " + a->textFields().front()->text());
+         }));
+         alert->addTextField();
+         alert->present();
+         alert->textFields().front()->becomeFirstResponder();
+         return alert->textFields();
+       },
+       {"save Den"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    recorder_->calls.clear();
+    auto fields = row.show(*this);
+    settle();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      ASSERT_TRUE(fields[i]);
+      typeText(*fields[i], "Den");
+      if (i + 1 < fields.size()) {
+        pressKey("Return");
+        EXPECT_TRUE(fields[i + 1]->isFirstResponder());
+        EXPECT_TRUE(recorder_->calls.empty());
+      }
+    }
+    // The delegate reads the first field when told of the tap.
+    auto alert = frontAlert();
+    if (alert) {
+      recorder_->calls.clear();
+      alert->setOnButton([this](ui::AlertView& shown, int index) {
+        recorder_->calls.back() += " " + shown.textFieldAtIndex(0)->text();
+        (void)index;
+      });
+    }
+    pressKey("Return");
+    settle();
+    EXPECT_EQ(recorder_->calls, row.calls);
+    EXPECT_FALSE(frontAlert());
+    EXPECT_EQ(inFront<ui::AlertController>(), 0);
+  }
 }
 
 TEST_F(EscapeKeyTest, APresentedScreenCoversTheStackBeneathIt) {

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/TextToast.h"
+#include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Painter.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/TextField.h"
 #include "ui/kit/View.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/MVExt_UIColor.h"
@@ -44,6 +49,52 @@ TEST_F(SharedViewHelpersTest, ToastShowsTheMessageInTheDetailLineAndFades) {
   advance(1.3);
   EXPECT_TRUE(ui::ProgressHUD::allHUDsForView(host.get()).empty());
   EXPECT_EQ(ui::showToast("no view", nullptr, 2), nullptr);
+}
+
+// A toast only tells: a click or typing while it shows reaches what lies
+// beneath it; a HUD with a spinner still holds the screen while its work runs.
+TEST_F(SharedViewHelpersTest, AToastTakesNoInputAndASpinnerHoldsTheScreen) {
+  auto host = std::make_shared<ui::View>(Rect(0, 0, 375, 667));
+  window().addSubview(host);
+  int presses = 0;
+  auto button = std::make_shared<ui::Button>(Rect(137, 313, 100, 40));
+  button->setTitle("Under");
+  button->addTarget(ui::control_event::TouchUpInside, [&](ui::Control&) { ++presses; });
+  host->addSubview(button);
+  auto field = std::make_shared<ui::TextField>(Rect(40, 330, 60, 30));
+  host->addSubview(field);
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<ui::ProgressHUD>()> show;
+    bool reaches;
+  };
+  const std::vector<Case> cases = {
+      {"toast", [&] { return ui::showToast("Please input your email", host.get(), 2); }, true},
+      {"kit toast", [&] {
+         platform::textToast()->show("Saved", host.get(), 2);
+         return ui::ProgressHUD::HUDForView(host.get());
+       }, true},
+      {"spinner", [&] { return ui::ProgressHUD::showHUDAddedTo(host.get(), false); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    presses = 0;
+    field->resignFirstResponder();
+    field->setText("");
+    auto hud = c.show();
+    ASSERT_TRUE(hud);
+    ASSERT_TRUE(ui::test::isShown(*hud));
+    tapAt(button->convertPoint({50, 20}, nullptr));
+    EXPECT_EQ(presses, c.reaches ? 1 : 0);
+    tapAt(field->convertPoint({30, 15}, nullptr));
+    EXPECT_EQ(field->isFirstResponder(), c.reaches);
+    if (c.reaches) {
+      pressKey("A");
+      EXPECT_FALSE(field->text().empty());
+    }
+    ui::ProgressHUD::hideAllHUDsForView(host.get(), false);
+    settle();
+  }
 }
 
 TEST_F(SharedViewHelpersTest, TextWidthIsUnroundedAndWrapsAtTheMaximum) {

@@ -8,6 +8,7 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/MVImageUtil.h"
+#include "ui/widgets/ShareOutcome.h"
 
 namespace {
 
@@ -84,18 +85,10 @@ void BoxRemoteViewController::showMenuHandler() {
 }
 
 const std::vector<std::string>& BoxRemoteViewController::shareTargets() {
-  static const std::vector<std::string> targets = {"wxsession", "wxtimeline", "wxfavorite", "sina",     "tencent",
-                                                   "renren",    "qq",         "qzone",      "douban",   "facebook",
-                                                   "twitter",   "instagram",  "whatsapp",   "line",     "email"};
-  return targets;
+  return ui::screenShareTargets();
 }
 
 void BoxRemoteViewController::handleShare() {
-  const ui::Image picture = ui::MVImageUtil::captureScreen(view()->frame().size);
-  platform::ShareSheet sheet;
-  sheet.appKey = std::string(project::kAnalyticsAppKey);
-  sheet.text = platform::localized("I am now using WexoRemote");
-  sheet.image = picture.pngData();
-  sheet.targets = shareTargets();
-  platform::shareService()->presentShareSheet(sheet);
+  ui::View* host = navigationController() ? navigationController()->view().get() : view().get();
+  ui::shareScreenPicture(*view(), host);
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/AlertView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "ui/kit/Label.h"
 #include "ui/kit/Window.h"
@@ -125,6 +127,25 @@ void DialogOverlay::setHairline(Button& button) {
   button.setBorderColor(Color::fromWhite(0.85));
 }
 
+void DialogOverlay::confirmOnReturn(const std::shared_ptr<TextField>& field) {
+  if (!field) return;
+  std::weak_ptr<View> weak = weak_from_this();
+  std::weak_ptr<TextField> weakField = field;
+  field->addTarget(control_event::EditingDidEndOnExit, [weak, weakField](Control&) {
+    auto self = std::dynamic_pointer_cast<DialogOverlay>(weak.lock());
+    auto pressed = weakField.lock();
+    if (!self || !pressed || !self->isShowing()) return;
+    const auto fields = self->inputFields();
+    auto at = std::find(fields.begin(), fields.end(), pressed);
+    if (at != fields.end() && std::next(at) != fields.end()) {
+      (*std::next(at))->becomeFirstResponder();
+      return;
+    }
+    const int index = self->confirmingButtonIndex();
+    if (index >= 0) self->pressButton(index);
+  });
+}
+
 // ------------------------------------------------------------ AlertView
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -180,6 +201,7 @@ void AlertView::setAlertViewStyle(Style style) {
     default:
       break;
   }
+  for (const auto& f : fields_) confirmOnReturn(f);
 }
 
 std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) const {
@@ -264,6 +286,13 @@ void AlertController::addTextField(std::function<void(TextField&)> configure) {
   f->setBackgroundColor(Color::whiteColor());
   if (configure) configure(*f);
   fields_.push_back(f);
+  confirmOnReturn(f);
+}
+
+int AlertController::confirmingButtonIndex() const {
+  for (size_t i = 0; i < actions_.size(); ++i)
+    if (actions_[i]->style != AlertAction::Style::Cancel && actions_[i]->enabled) return static_cast<int>(i);
+  return -1;
 }
 
 void AlertController::rebuild() {

@@ -45,6 +45,13 @@ class DialogOverlay : public View {
   std::shared_ptr<Button> addButton(const std::string& title, int index, const Font& font, const Color& titleColor);
   // The hairline border of a card's button rows.
   static void setHairline(Button& button);
+  // Return in `field` (one of inputFields()) moves to the next field, or in
+  // the last one presses the confirming button, as a tap on it would.
+  void confirmOnReturn(const std::shared_ptr<TextField>& field);
+  virtual std::vector<std::shared_ptr<TextField>> inputFields() const { return {}; }
+  // The button Return presses (the first that is not the cancel button);
+  // -1 for none.
+  virtual int confirmingButtonIndex() const { return -1; }
 
   std::shared_ptr<View> card_;
   std::vector<std::shared_ptr<Button>> buttons_;
@@ -155,6 +162,10 @@ class AlertView : public IndexedDialog<AlertView, AlertViewDelegate> {
 
   void layoutSubviews() override;
 
+ protected:
+  std::vector<std::shared_ptr<TextField>> inputFields() const override { return fields_; }
+  int confirmingButtonIndex() const override { return firstOtherButtonIndex(); }
+
  private:
   void rebuild() override;
   void tellClicked(AlertViewDelegate& delegate, int index) override { delegate.alertView(*this, index); }
@@ -209,6 +220,11 @@ class AlertController : public DialogOverlay {
   bool closeForEscape() override;
 
   void layoutSubviews() override;
+
+ protected:
+  std::vector<std::shared_ptr<TextField>> inputFields() const override { return fields_; }
+  // The first enabled action that is not cancel-style.
+  int confirmingButtonIndex() const override;
 
  private:
   void rebuild() override;

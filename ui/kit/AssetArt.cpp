@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/Strings.h"
 #include "ui/kit/FittingFontSize.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/IconFonts.h"
@@ -123,7 +124,7 @@ std::optional<AssetArt> AssetArt::parse(const std::string& words, const std::str
         error = "\"label\" on a line without a label";
         return std::nullopt;
       }
-      art.symbols.push_back({"", "", 0, label});
+      art.symbols.push_back({"", "", 0, label, true});
     } else if (w == "key" || w == "keyrect") {
       art.shape = w == "key" ? Shape::Round : Shape::Rounded;
       art.bg = palette().at("key");
@@ -300,9 +301,10 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts) const {
     const double line = textArea.height() / static_cast<double>(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
       const Rect row(textArea.x(), textArea.y() + line * static_cast<double>(i), textArea.width(), line);
+      const std::string text = texts[i]->translated ? platform::localized(texts[i]->text) : texts[i]->text;
       const double fontSize =
-          fittingFontSize(texts[i]->text, true, row.width(), std::max(4.0, row.height() * 0.8), 0.5, 4);
-      p.drawText(texts[i]->text, row, Font::boldSystem(fontSize), drawn, TextAlignment::Center, 1);
+          fittingFontSize(text, true, row.width(), std::max(4.0, row.height() * 0.8), 0.5, 4);
+      p.drawText(text, row, Font::boldSystem(fontSize), drawn, TextAlignment::Center, 1);
     }
   }
   q.restore();

@@ -40,6 +40,9 @@ struct AssetArt {
     std::string glyph;     // its name in the font
     char32_t codepoint = 0;
     std::string text;
+    // The line's label: drawn in the interface language (its string-table
+    // text), where a quoted text is drawn as written.
+    bool translated = false;
   };
 
   Shape shape = Shape::None;

@@ -192,6 +192,12 @@ void DrawerController::closeDrawer(bool animated, Completion completion) {
   moveTo(0, animated, false, std::move(completion));
 }
 
+bool DrawerController::closeForEscape() {
+  if (!isLeftDrawerOpen()) return false;
+  closeDrawer(true);
+  return true;
+}
+
 void DrawerController::toggleLeftDrawer(bool animated, Completion completion) {
   if (visible_ > 0)
     closeDrawer(animated, std::move(completion));

@@ -50,6 +50,8 @@ class DrawerController : public ViewController {
   void setGestureCompletionBlock(std::function<void(DrawerController&)> block);
 
   bool isLeftDrawerOpen() const { return visible_ > 0; }
+  // Escape closes an open drawer.
+  bool closeForEscape() override;
 
   void loadView() override;
   void viewDidLoad() override;

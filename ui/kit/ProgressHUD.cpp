@@ -107,6 +107,10 @@ void ProgressHUD::done() {
 
 void ProgressHUD::setMode(Mode mode) {
   mode_ = mode;
+  // A toast (text only) tells and never takes input: a click or a key made
+  // while it shows reaches what lies beneath. A HUD with a spinner or a view
+  // of its own holds the screen while its work runs.
+  setUserInteractionEnabled(mode != Mode::Text);
   if (mode == Mode::Text)
     indicator_->stopAnimating();
   else

@@ -166,6 +166,13 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // screen that handles events overrides this and does not forward.
   virtual void dispatchCustomEvent(const std::string& name, const CustomEventInfo& info);
 
+  // ---- the desktop's Escape key
+  // Asked, from the window's root screen towards the screen in front, before
+  // Escape pops a screen: a screen (or container) in a state that Escape
+  // leaves (an open drawer, a mode with a Cancel) leaves it and answers true.
+  // See Window::handleEscape.
+  virtual bool closeForEscape() { return false; }
+
   // ---- editing
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/Strings.h"
-#include "platform/UrlOpener.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/Label.h"
 
 namespace ui {
@@ -16,10 +16,13 @@ namespace {
 std::mutex gFactoryMutex;
 WebView::Factory gFactory;
 
-// The desktop's web view: the page opens in the browser; the view says so.
+// The desktop's web view: the page opens in the browser; the view shows the
+// address and says what happened, with a way to open the page again.
 class BrowserWebView : public WebView {
  public:
   static constexpr const char* kOpenedLine = platform::textKey("The page opened in your browser.");
+  static constexpr double kMargin = 20;
+  static constexpr double kAddressHeight = 80;
 
   explicit BrowserWebView(Rect frame) : WebView(frame) {
     setBackgroundColor(Color::whiteColor());
@@ -29,28 +32,27 @@ class BrowserWebView : public WebView {
     address_->setTextColor(Color::darkGrayColor());
     address_->setIdentifier("webViewAddress");
     addSubview(address_);
-    note_ = std::make_shared<Label>(Rect{});
-    note_->setTextAlignment(TextAlignment::Center);
-    note_->setNumberOfLines(0);
-    note_->setIdentifier("webViewNote");
-    addSubview(note_);
+    page_ = std::make_shared<BrowserPageView>();
+    page_->noteLabel()->setIdentifier("webViewNote");
+    addSubview(page_);
   }
   void load(const std::string& url) override {
     address_->setText(url);
-    note_->setText(platform::localized(kOpenedLine));
-    platform::urlOpener()->open(url);
+    page_->showPage(url, kOpenedLine);
   }
   void evaluate(const std::string&, ScriptCallback) override {}
   void layoutSubviews() override {
     WebView::layoutSubviews();
     const Rect b = bounds();
-    address_->setFrame(Rect(20, b.height() / 2 - 80, std::max(0.0, b.width() - 40), 80));
-    note_->setFrame(Rect(20, b.height() / 2 + 10, std::max(0.0, b.width() - 40), 44));
+    const double inner = std::max(0.0, b.width() - 2 * kMargin);
+    const double top = std::max(0.0, b.height() / 2 - kAddressHeight);
+    address_->setFrame(Rect(kMargin, top, inner, kAddressHeight));
+    page_->setFrame(Rect(kMargin, top + kAddressHeight + 10, inner, page_->heightForWidth(inner)));
   }
 
  private:
   std::shared_ptr<Label> address_;
-  std::shared_ptr<Label> note_;
+  std::shared_ptr<BrowserPageView> page_;
 };
 
 }  // namespace

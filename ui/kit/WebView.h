@@ -5,9 +5,10 @@
 // WebView::make(frame); the test kit replaces the factory with a fake.
 //
 // The application has no browser engine: its web view opens the address in
-// the desktop browser and shows, in its own area, the address and a line
-// saying so. Its scripts answer nothing, it never reports a loaded page, and
-// no page can send it a message.
+// the desktop browser and shows, in its own area, the address and what
+// happened (the page opened, or no browser could be opened) with a way to
+// open it again. Its scripts answer nothing, it never reports a loaded page,
+// and no page can send it a message.
 #pragma once
 
 #include <functional>

@@ -13,6 +13,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
 #include "platform/ProjectConstants.h"
+#include "platform/Strings.h"
 #include "platform/TextToast.h"
 #include "platform/UrlOpener.h"
 #include "platform/qt/QtMainQueue.h"
@@ -21,6 +22,7 @@
 #include "ui/kit/FirstFrame.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/QtBridge.h"
+#include "ui/kit/QtTranslations.h"
 #include "ui/kit/ViewController.h"
 
 namespace ui {
@@ -41,6 +43,30 @@ class FrameWatcher final : public QObject {
  private:
   Window& window_;
 };
+
+// The front-most shown view under `view` (itself last) that closes on
+// Escape closes.
+bool closeFrontViewForEscape(View& view) {
+  if (view.isHidden() || view.alpha() < 0.01) return false;
+  const auto subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (closeFrontViewForEscape(**it)) return true;
+  return view.closeForEscape();
+}
+
+// The screens from `screen` towards the one in front, each asked in turn.
+bool escapeScreens(ViewController& screen) {
+  if (screen.closeForEscape()) return true;
+  if (auto presented = screen.presentedViewController()) return escapeScreens(*presented);
+  if (auto* navigation = dynamic_cast<NavigationController*>(&screen)) {
+    auto top = navigation->topViewController();
+    return top && escapeScreens(*top);
+  }
+  const auto children = screen.childViewControllers();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if ((*it)->isOnScreen() && escapeScreens(**it)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -117,7 +143,9 @@ bool Window::handleEscape() {
     if (v->isHidden()) continue;
     if (v->closeForEscape()) return true;
   }
-  return root_ && popFrontScreen(*root_, true);
+  if (!root_) return false;
+  if (root_->isViewLoaded() && closeFrontViewForEscape(*root_->view())) return true;
+  return escapeScreens(*root_) || popFrontScreen(*root_, true);
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
@@ -293,6 +321,8 @@ int Application::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate>
   first_frame::setWaiting(true);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(qt::str(std::string(project::kApplicationName)));
+  // Qt's own windows (the file chooser) speak the interface language.
+  installQtTranslations(platform::currentLanguage());
   platform::setMainQueue(std::make_shared<platform::QtMainQueue>());
   platform::setUrlOpener(std::make_shared<platform::QtUrlOpener>());
   platform::setTextToast(std::make_shared<HudTextToast>());

@@ -40,7 +40,11 @@ class Window : public View {
 
   // The desktop's Escape key: the front-most view of the window that closes
   // on it (a pop-up, menu, action sheet or alert, View::closeForEscape)
-  // closes; with none in front of the screens, the front navigation stack
+  // closes, first among the window's overlays, then among the shown views of
+  // the screens (a pop-up panel a screen put in its own view); with none,
+  // the screens from the root towards the front are asked
+  // (ViewController::closeForEscape: an open drawer closes, a mode with a
+  // Cancel is cancelled); with none of those, the front navigation stack
   // pops its top screen as its back button would. Nothing happens on a root
   // screen, or on a screen that hides its back button. Answers whether
   // something closed.

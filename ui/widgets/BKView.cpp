@@ -22,4 +22,10 @@ void BKView::tapAction() {
   if (tag() == kTag) removeFromSuperview();
 }
 
+bool BKView::closeForEscape() {
+  if (tag() != kTag || !superview()) return false;
+  removeFromSuperview();
+  return true;
+}
+
 }  // namespace ui

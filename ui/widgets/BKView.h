@@ -16,6 +16,8 @@ class BKView : public View {
   bool shouldReceiveTouch(Point windowPoint) const;
   // Takes the background out of its host.
   void tapAction();
+  // Escape takes it away as a tap outside the panel does.
+  bool closeForEscape() override;
 };
 
 }  // namespace ui

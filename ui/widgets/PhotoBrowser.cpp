@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ShareService.h"
+#include "ui/widgets/ShareOutcome.h"
 #include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/WebImageCache.h"
@@ -88,7 +89,7 @@ bool PhotoBrowser::actionButtonPressed() {
   if (image.isNull()) return false;
   platform::ShareSheet sheet;
   sheet.image = image.pngData();
-  return platform::shareService()->presentShareSheet(sheet);
+  return presentShareSheet(sheet, view().get());
 }
 
 }  // namespace ui

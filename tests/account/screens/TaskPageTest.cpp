@@ -26,7 +26,9 @@
 #include "platform/ProjectConstants.h"
 #include "platform/ShareService.h"
 #include "platform/Strings.h"
+#include "ui/kit/BrowserPage.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/ShareOutcome.h"
 
 namespace {
 
@@ -329,6 +331,10 @@ TEST_F(TaskPageTest, SharingCreditsOnlyAPostTheServiceConfirmed) {
     EXPECT_EQ(posts[0].arguments["link"], std::string(project::kShareLandingPage));
     EXPECT_EQ(Page::isDone(*page_->sharedTaskView()), c.done);
     EXPECT_EQ(store().curUserGold(), c.balance);
+    // Without a sharing platform the page says that nothing was shared.
+    const auto shown = toasts(*page_->view());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), platform::localized(ui::kNothingSharedText)),
+              c.response == 0 ? 1 : 0);
     std::vector<platform::AnalyticsEvent> expected = {{"做任务", "点击分享任务", "task_mainpage_doing_share_click"}};
     if (c.done) {
       expected.push_back({"做任务", "完成分享任务", "task_mainpage_doing_share_done"});
@@ -460,18 +466,19 @@ TEST_F(TaskPageTest, BuyRoutesThroughTheShopLinks) {
   saveSnapshot("task-page-buy.png");
 }
 
-// Without a browser, "Just buy it" says where the shop's page is and offers to
-// open it again: the AliExpress page outside Chinese, and a shop's web page
-// chosen in the chooser.
-TEST_F(TaskPageTest, BuyWithoutABrowserSaysWhereThePageIsAndOpensItAgain) {
+// Without a browser, a shop's page that does not open is said so with its
+// address, and the offer to open it again opens it once a browser answers.
+TEST_F(TaskPageTest, WithoutABrowserJustBuyItSaysNothingOpened) {
   open(v2(10001), v2(10000, 0));
   struct Case {
     const char* name;
     int32_t language;
-    std::string page;
+    std::string link;
   };
-  const std::vector<Case> cases = {{"not Chinese", 4, std::string(project::kSocketAliExpressLink)},
-                                   {"Chinese, chooser", 0, std::string(project::kSocketJdLink)}};
+  const std::vector<Case> cases = {
+      {"not Chinese: the AliExpress page", 4, std::string(project::kSocketAliExpressLink)},
+      {"Chinese: the chosen JD page", 0, std::string(project::kSocketJdLink)},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     store().setCurLang(c.language);
@@ -480,23 +487,22 @@ TEST_F(TaskPageTest, BuyWithoutABrowserSaysWhereThePageIsAndOpensItAgain) {
     ASSERT_TRUE(tapButton(page_->productView(), Page::kBuyTag));
     if (c.language == 0) {
       auto popup = page_->popup();
-      ASSERT_TRUE(popup);
+      ASSERT_TRUE(popup && popup->customView());
       auto* jd = ui::test::find<ui::View>(*popup->customView(), "shopJd");
       ASSERT_TRUE(jd);
       ASSERT_TRUE(tap(*jd));
       settle();
     }
     auto alert = frontAlert();
-    ASSERT_TRUE(alert) << "nothing said";
-    EXPECT_EQ(alert->message(), "无法打开浏览器。页面位于：\n" + c.page);
+    ASSERT_TRUE(alert) << "nothing says that the page did not open";
+    EXPECT_EQ(alert->message(), ui::noBrowserNote(c.link));
     EXPECT_EQ(opener()->opened().size(), opened);
-    saveSnapshot(std::string("task-page-buy-no-browser-") + (c.language == 0 ? "chooser" : "aliexpress") + ".png");
-    // A browser now: "Open again" opens the page.
+    saveSnapshot(std::string("task-page-buy-no-browser-") + std::to_string(c.language) + ".png");
     opener()->setOpenableSchemes({"http", "https"});
-    ASSERT_TRUE(answerAlert("再次打开"));
+    ASSERT_TRUE(answerAlert(platform::localized(ui::BrowserPageView::kOpenAgain)));
     settle();
     ASSERT_EQ(opener()->opened().size(), opened + 1);
-    EXPECT_EQ(opener()->opened().back(), c.page);
+    EXPECT_EQ(opener()->opened().back(), c.link);
     EXPECT_FALSE(frontAlert());
     if (auto popup = page_->popup()) popup->dismiss();
     settle();

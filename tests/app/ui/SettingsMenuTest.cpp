@@ -6,6 +6,9 @@
 // file after each.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -319,7 +322,8 @@ TEST_F(SettingsMenuTest, OrientationTurnsOverWithAToastAndTheStatusBar) {
     EXPECT_EQ(detail(Item::kOrientation), step.text);
     EXPECT_TRUE(shows(orientationPicture(), step.picture));
     // Over the navigation stack's view, for 2 s.
-    EXPECT_EQ(toasts(*nav().view()), std::vector<std::string>{"Now you can rotate your Morvek Test Phone!"});
+    // Filled with the kind of device, never the processor's name.
+    EXPECT_EQ(toasts(*nav().view()), std::vector<std::string>{"Now you can rotate your computer!"});
     if (!step.portrait) saveSnapshot("settings-orientation-toast.png");
     advance(1.9);
     EXPECT_EQ(toasts(*nav().view()).size(), 1u);
@@ -370,6 +374,25 @@ TEST_F(SettingsMenuTest, TheSheetListsTheLanguagesInIndexOrderWithoutCancel) {
   EXPECT_EQ(stored("AppleLanguages"), Json::array({"uk"}));
 }
 
+// Each language is named in its own script and drawn whole, without the
+// font engine's notes about fixed families that lack a script.
+TEST_F(SettingsMenuTest, TheLanguageListDrawsEveryNameWithoutFontNotes) {
+  static std::vector<std::string>* notes = nullptr;
+  std::vector<std::string> seen;
+  notes = &seen;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    if (notes) notes->push_back(m.toStdString());
+  });
+  openMenu();
+  tapItem(Item::kAppLanguage);
+  auto sheet = frontActionSheet();
+  ASSERT_TRUE(sheet);
+  saveSnapshot("settings-language-scripts.png");
+  qInstallMessageHandler(previous);
+  notes = nullptr;
+  for (const std::string& note : seen) EXPECT_EQ(note.find("OpenType support missing"), std::string::npos) << note;
+}
+
 TEST_F(SettingsMenuTest, ANewLanguageIsStoredForTheNextStartWithAPrompt) {
   struct Row {
     int index;
@@ -394,7 +417,7 @@ TEST_F(SettingsMenuTest, ANewLanguageIsStoredForTheNextStartWithAPrompt) {
     auto prompt = frontAlert();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->title(), "Prompt");
-    EXPECT_EQ(prompt->message(), "For the settings to take effect, please restart WexoRemote");
+    EXPECT_EQ(prompt->message(), "For the settings to take effect, please restart Morvek");
     ASSERT_EQ(prompt->numberOfButtons(), 1);
     EXPECT_EQ(prompt->buttonTitleAtIndex(0), "OK");
     if (row.index == 12) saveSnapshot("settings-language-prompt.png");
@@ -416,9 +439,11 @@ TEST_F(SettingsMenuTest, ATranslatedPromptAddsTheEnglishAndTheScreensKeepTheirLa
   settle();
   auto prompt = frontAlert();
   ASSERT_TRUE(prompt);
-  const std::string english = "For the settings to take effect, please restart WexoRemote";
-  const std::string translated = platform::localized(english);
+  const std::string english = "For the settings to take effect, please restart Morvek";
+  const std::string translated = platform::localized("For the settings to take effect, please restart WexoRemote");
   ASSERT_NE(translated, english);
+  // The application's own name in both.
+  EXPECT_NE(translated.find("Morvek"), std::string::npos);
   EXPECT_EQ(prompt->title(), platform::localized("Prompt"));
   EXPECT_EQ(prompt->message(), translated + "\n\n" + english);
   saveSnapshot("settings-language-prompt-zh.png");

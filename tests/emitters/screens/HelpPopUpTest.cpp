@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emitters/screens/MVPopupDemoView.h"
+#include "platform/Strings.h"
 #include "support/TempDir.h"
 #include "ui/widgets/JSPopupView.h"
 
@@ -117,6 +118,26 @@ TEST_F(HelpPopUpTest, DemonstrationsByLanguage) {
     EXPECT_DOUBLE_EQ(demo->audioImageView()->animationDuration(), 3);
     saveSnapshot(std::string("help-") + (row.profile.idiom == platform::Idiom::Pad ? "pad-" : "phone-") +
                  std::to_string(row.lang) + ".png");
+    demo->dismiss();
+    audio().finishSoundPlayback();
+    runUntilIdle();
+  }
+}
+
+// The pop-up names the device it runs on in every language: a computer.
+TEST_F(HelpPopUpTest, TheMessageSaysComputerInEveryLanguage) {
+  struct Row {
+    const char* language;
+    const char* message;
+  };
+  for (const auto& row : std::vector<Row>{
+           {"en", "This computer has no infrared emitter. Connect an infrared accessory and try again."},
+           {"zh-Hans", "电脑没有红外发射器，请连接红外配件后重试"},
+           {"zh-Hant", "電腦沒有紅外發射器，請連接紅外配件後重試"}}) {
+    SCOPED_TRACE(row.language);
+    ASSERT_TRUE(platform::setLanguage(row.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    auto demo = show(2);
+    EXPECT_EQ(demo->messageLabel()->text(), row.message);
     demo->dismiss();
     audio().finishSoundPlayback();
     runUntilIdle();

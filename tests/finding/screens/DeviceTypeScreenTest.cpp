@@ -21,6 +21,7 @@
 #include "platform/Analytics.h"
 #include "platform/Location.h"
 #include "platform/SimLocation.h"
+#include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "store/MVDataManager.h"
 #include "store/MVRemoteItemValue.h"
@@ -141,6 +142,27 @@ TEST_F(DeviceTypeScreenTest, CellsByDataLanguage) {
       collection().setContentOffset({0, 0}, false);
       saveSnapshot("grid-simplified.png");
     }
+  }
+}
+
+// The socket's ribbon speaks the interface language like the rest of the grid.
+TEST_F(DeviceTypeScreenTest, TheRibbonFollowsTheInterfaceLanguage) {
+  struct Row {
+    const char* language;
+    const char* ribbon;
+  };
+  for (const auto& row : std::vector<Row>{{"en", "NEW"}, {"zh-Hans", "新"}, {"zh-Hant", "新"}}) {
+    SCOPED_TRACE(row.language);
+    ASSERT_TRUE(platform::setLanguage(row.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    open(kSimplified);
+    std::vector<std::string> ribbons;
+    for (int i = 0; i < collection().numberOfItemsInSection(1); ++i) {
+      auto c = cell(IndexPath::forItem(i, 1));
+      ASSERT_TRUE(c);
+      if (ui::test::isShown(*c->badge())) ribbons.push_back(c->badge()->text());
+    }
+    EXPECT_EQ(ribbons, std::vector<std::string>{row.ribbon});
+    if (std::string(row.language) == "zh-Hans") saveSnapshot("grid-ribbon-zh.png");
   }
 }
 

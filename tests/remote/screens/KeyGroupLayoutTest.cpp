@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +266,37 @@ TEST_F(KeyGroupLayoutTest, DismissClosesBothPopupsAndIsHarmlessWithNone) {
   EXPECT_FALSE(isOpen(numbers));
   EXPECT_FALSE(isOpen(extended));
   layout_->dismissPopupView();  // closed already
+}
+
+// Escape closes the open pop-up as a tap beside it does, one at a time, and
+// leaves the remote's screen where it is.
+TEST_F(KeyGroupLayoutTest, EscapeClosesTheNumberAndTheExtendedKeys) {
+  show(storeRemote("tv", 1, kTvTemplate, planner_test::tvSeeds()));
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<ui::PopupView>()> open;
+  };
+  const std::vector<Case> cases = {
+      {"number keys", [&] {
+         tap(*key(2002));
+         return layout_->popupViewNums();
+       }},
+      {"extended keys", [&] {
+         tap(*key(2003));
+         return layout_->popupViewCustoms();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto popup = c.open();
+    settle();
+    ASSERT_TRUE(isOpen(popup));
+    pressKey("Esc");
+    settle();
+    EXPECT_FALSE(isOpen(popup));
+    EXPECT_EQ(nav_->topViewController(), screen_);
+    EXPECT_TRUE(ui::test::isShown(*key(2002)));
+  }
 }
 
 TEST_F(KeyGroupLayoutTest, ExtendedPopupOutsideEditModeSends) {

@@ -340,7 +340,7 @@ TEST_F(LearningScreenTest, NoEmitterPopUpAndItsShopLink) {
     auto* text = find<ui::Label>(*body(*p), "noEmitterText");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(),
-              "Sorry, Morvek failed to reach the learning interface of the mobile, please buy WexoRemote accessory to "
+              "Sorry, Morvek cannot reach a learning interface on this computer. Please get the PinDle accessory to "
               "learn.");
     auto link = screen_->shopButton();
     ASSERT_TRUE(link);

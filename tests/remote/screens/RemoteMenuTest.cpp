@@ -254,6 +254,37 @@ TEST_F(RemoteMenuTest, ReLayoutCancelSaveAndReset) {
   EXPECT_EQ(keys[1], Menu::kSave);
 }
 
+// Escape leaves layout editing as Cancel does: the moves are dropped, nothing
+// is stored and the tab stays.
+TEST_F(RemoteMenuTest, EscapeLeavesReLayoutWithoutSaving) {
+  struct Case {
+    const char* name;
+    bool onHome;  // on the home screen (behind its drawer); alone, a drag moves a key
+  };
+  for (const auto& c : std::vector<Case>{{"alone, after a drag", false}, {"on the home screen", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string id = c.onHome ? "tv-home" : "tv-alone";
+    auto tab = c.onHome ? showOnHome(tv(id)) : showAlone(tv(id));
+    auto place = [&] { return powerKey(*tab)->superview()->frame(); };
+    const ui::Rect before = place();
+    const auto stackBefore = stack();
+    ASSERT_TRUE(choose(*tab, Menu::kReLayout));
+    ASSERT_TRUE(tab->isEnableEdit());
+    if (!c.onHome) {
+      pan(*powerKey(*tab), {{12, 8}, {20, 13}});
+      settle();
+      ASSERT_NE(place(), before);
+    }
+    pressKey("Esc");
+    settle();
+    EXPECT_FALSE(tab->isEnableEdit());
+    EXPECT_FALSE(tab->layoutViewController()->editEnable());
+    EXPECT_FALSE(positionStored(id));
+    EXPECT_EQ(place(), before);
+    EXPECT_EQ(stack(), stackBefore);
+  }
+}
+
 // ------------------------------------------------------------------ upload
 
 TEST_F(RemoteMenuTest, UploadWithoutUserOpensLoginAndSendsNothing) {
@@ -467,6 +498,9 @@ TEST_F(RemoteMenuTest, ShareHandsTheSheetItsArguments) {
   EXPECT_EQ(sheet.targets, targets);
   const ui::Image picture = ui::Image::fromData(sheet.image, platform::deviceProfile().scale);
   EXPECT_EQ(picture.size(), tab->view()->frame().size);
+  // The desktop has no share sheet: the screen says that nothing was shared.
+  EXPECT_EQ(toasts(*tab->navigationController()->view()),
+            std::vector<std::string>{"Nothing was shared: this computer has no share service."});
 }
 
 }  // namespace

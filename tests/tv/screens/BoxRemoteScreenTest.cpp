@@ -192,11 +192,13 @@ TEST_F(BoxRemoteScreenTest, ShareRecordsOneSheet) {
   const auto calls = share_->callsNamed("presentShareSheet");
   ASSERT_EQ(calls.size(), 1u);
   const Json& sheet = calls[0].arguments;
-  EXPECT_EQ(sheet["text"], "我正在使用WexoRemote");
+  EXPECT_EQ(sheet["text"], "我正在使用Morvek");
   EXPECT_EQ(sheet["appKey"], "9f1e7ab04c83d5f2e17b9ad0");
   EXPECT_GT(sheet["imageBytes"].get<size_t>(), 0u);
   EXPECT_EQ(sheet["targets"], (Json{"wxsession", "wxtimeline", "wxfavorite", "sina", "tencent", "renren", "qq", "qzone",
                                     "douban", "facebook", "twitter", "instagram", "whatsapp", "line", "email"}));
+  // No sheet could be shown: the screen says that nothing was shared.
+  EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{"未分享：此电脑没有分享服务。"});
 }
 
 }  // namespace box_remote_test
