@@ -167,15 +167,6 @@ void SessionViewController::viewDidLoad() {
 
 void SessionViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  auto parent = parentViewController();
-  if ((!parent || std::dynamic_pointer_cast<ui::NavigationController>(parent)) && !loggingIn_) {
-    // On its own (the hub's family chat) the page logs in itself, with the
-    // groups the store holds for the titles.
-    loggingIn_ = true;
-    setTitle(platform::localized("家人聊天"));
-    if (!groups_) groups_ = MVIMDataManager::sharedManager()->groups();
-    loginIM();
-  }
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   auto self = std::dynamic_pointer_cast<SessionViewController>(weakSelf().lock());
   MVYuntxIMHelper::sharedInstance()->setDelegate(self);

@@ -2,8 +2,7 @@
 // The chat page of the family tab: one row per stored chat session (group
 // and private chats), titled from the family groups the tab hands over, with
 // a connection bar above the rows while the messaging login is pending or
-// has failed. The tab tells it the login's outcome; shown on its own (the
-// hub's family chat) it logs in itself. It refreshes on every message
+// has failed. It logs in on the tab's request, refreshes on every message
 // and group notice, cleans up after the user was removed from a group and
 // opens the chat of a tapped session. While it shows it is the messaging
 // facade's delegate.
@@ -42,8 +41,6 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   void viewDidLayoutSubviews() override;
 
   // Logs the current user's messaging account in and shows the outcome.
-  // Shown on its own (not as the family tab's page) the page does this
-  // itself.
   void loginIM();
   // The tab's group list (the store's cached list object).
   void setGroups(std::shared_ptr<MVIMDataManager::GroupList> groups);
@@ -70,5 +67,4 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   std::shared_ptr<MVIMDataManager::GroupList> groups_;
   MVIMDataManager::Sessions sessionList_;
   bool separatorsOff_ = false;
-  bool loggingIn_ = false;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "HubScreensFixture.h"
-#include "family/screens/SessionViewController.h"
 #include "fakes/ScriptedEmitter.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
@@ -158,31 +157,6 @@ TEST_F(HubHomeTest, FamilyOpensTheChatsOnceConnected) {
   ASSERT_TRUE(tap(*page_->familyBtn()));
   pump();
   EXPECT_EQ(stack().back(), "SessionViewController");
-  // The chats page on its own logs in by itself: its title, and no bar once
-  // the login went through; a refused login shows the failure bar, not
-  // "connecting" for ever.
-  struct Case {
-    const char* name;
-    bool refused;
-  };
-  for (const Case c : {Case{"logged in", false}, Case{"login refused", true}}) {
-    SCOPED_TRACE(c.name);
-    if (c.refused) me_->failLogin(171001);
-    nav_->push(ui::Storyboard::make("SessionViewController"), false);
-    pump();
-    auto chats = std::dynamic_pointer_cast<SessionViewController>(nav_->topViewController());
-    ASSERT_TRUE(chats);
-    EXPECT_EQ(chats->title(), "家人聊天");
-    if (c.refused) {
-      ASSERT_TRUE(chats->linkView());
-      EXPECT_TRUE(ui::test::findLabel(*chats->linkView(), "无法连接到服务器"));
-      EXPECT_FALSE(ui::test::findLabel(*chats->linkView(), "连接中..."));
-    } else {
-      EXPECT_FALSE(chats->linkView());
-    }
-    nav_->pop(false);
-    pump();
-  }
 }
 
 TEST_F(HubHomeTest, RemoteButtonMakesTheHubTheEmitterAndShowsTheFirstDownloadedRemote) {
