@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
   // The expression panel shows Unicode emoji.
   app::CommonTools::setEmojiConverter(std::make_shared<EmojiConvertorAdapter>());
   // Messaging runs on an in-process service: one client for this
-  // application, installed before launch makes the facade its delegate.
+  // application, installed before launch makes the facade its delegate. The
+  // groups the user joined are kept in the data folder.
   auto messaging = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
-                                                              platform::Paths::caches() + "/loopback-media");
+                                                              platform::Paths::caches() + "/loopback-media",
+                                                              platform::Paths::documents() + "/messaging-groups.json");
   auto client = messaging->makeClient();
   // Voice messages are recorded and played over the audio platform installed
   // below (AMR files); without a sound input a recording fails.

@@ -98,18 +98,22 @@ std::vector<std::string> imagePaths(const std::vector<std::shared_ptr<MVMessage>
   std::vector<std::string> paths;
   for (const auto& m : messages) {
     if (!m || m->_messageType != 4 || !m->_localPath || m->_localPath->empty()) continue;
-    paths.push_back(*m->_localPath);
-    paths.push_back((std::filesystem::path(documents) / std::filesystem::path(*m->_localPath).filename()).string());
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(*m->_localPath, ec)) paths.push_back(*m->_localPath);
+    else paths.push_back((std::filesystem::path(documents) / std::filesystem::path(*m->_localPath).filename()).string());
   }
   return paths;
 }
 
 size_t imageIndex(const std::vector<std::string>& paths, const std::optional<std::string>& localPath) {
   if (!localPath) return 0;
-  size_t index = 0;
-  for (size_t i = 0; i < paths.size(); ++i)
-    if (paths[i] == *localPath) index = i;
-  return index;
+  std::optional<size_t> same, sameName;
+  const auto name = std::filesystem::path(*localPath).filename();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i] == *localPath) same = i;
+    else if (std::filesystem::path(paths[i]).filename() == name) sameName = i;
+  }
+  return same.value_or(sameName.value_or(0));
 }
 
 bool isIndexInRange(std::optional<int64_t> index, int location, int length) {

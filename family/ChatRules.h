@@ -73,11 +73,13 @@ int nextVoiceCounter(int counter);
 std::string voiceFileName(Date now, int counter);
 
 // ---- the photo browser's list
-// The pictures of the chat: each image message with a local path gives its
-// path and then the file of the same name in `documents`.
+// The pictures of the chat, one for each image message with a local path:
+// that path while its file is there, else the file of the same name in
+// `documents` (where pictures are kept when the data folder moved).
 std::vector<std::string> imagePaths(const std::vector<std::shared_ptr<MVMessage>>& messages,
                                     const std::string& documents);
-// The last position of `localPath` in the list, else 0.
+// The last position of `localPath` in the list, or of the file of its name
+// when the list holds the other folder's; else 0.
 size_t imageIndex(const std::vector<std::string>& paths, const std::optional<std::string>& localPath);
 
 // ---- links

@@ -4,6 +4,7 @@
 #include "account/MVUser.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyUserInfo.h"
+#include "family/MVYuntxIMHelper.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
 
@@ -63,4 +64,18 @@ void MVFamilyIdentity::setUpOnService(const MVFamilyIdentity& me, std::function<
           done();
         });
   });
+}
+
+void MVFamilyIdentity::setUpAndLogIn(std::function<void(int32_t code)> done) {
+  auto logIn = [done = std::move(done)] {
+    const MVFamilyIdentity me = current();
+    MVYuntxIMHelper::sharedInstance()->login(me.imToken, std::string(), [done](int32_t code) {
+      if (done) done(code);
+    });
+  };
+  // A user id without the account it signs up (a sign-up that failed) is
+  // set up again: the service answers an id it knows with its account.
+  const MVFamilyIdentity me = current();
+  if (me.userId != 0 && me.memberId != 0 && me.imToken && !me.imToken->empty()) return logIn();
+  setUpOnService(me, std::move(logIn));
 }

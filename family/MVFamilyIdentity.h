@@ -32,4 +32,11 @@ struct MVFamilyIdentity {
   // that gave no id signs nobody up (not as user 0: that account would be
   // shared by everyone whose conversion failed); `done` is called anyway.
   static void setUpOnService(const MVFamilyIdentity& me, std::function<void()> done);
+  // What every family road needs first, the family tab's and the hub's
+  // alike: the ids (setUpOnService when the user has no family user id, no
+  // member id or no messaging account yet),
+  // then the messaging login with the user's messaging account. `done` gets
+  // the login's code (0: logged in) on the main thread, at once when there
+  // is no messaging account to log in with.
+  static void setUpAndLogIn(std::function<void(int32_t code)> done);
 };

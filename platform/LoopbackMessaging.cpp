@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
 #include "platform/Clock.h"
 #include "platform/DataFiles.h"
+#include "platform/Json.h"
 #include "platform/ProjectConstants.h"
 
 namespace platform {
@@ -37,14 +40,89 @@ std::optional<std::string> mediaKey(const im::Text& remotePath) {
 
 // ================================================================ service
 
-std::shared_ptr<LoopbackMessagingService> LoopbackMessagingService::create(Delivery delivery,
-                                                                           std::string mediaFolder) {
-  return std::shared_ptr<LoopbackMessagingService>(new LoopbackMessagingService(delivery, std::move(mediaFolder)));
+std::shared_ptr<LoopbackMessagingService> LoopbackMessagingService::create(Delivery delivery, std::string mediaFolder,
+                                                                           std::string groupsFile) {
+  return std::shared_ptr<LoopbackMessagingService>(
+      new LoopbackMessagingService(delivery, std::move(mediaFolder), std::move(groupsFile)));
 }
 
-LoopbackMessagingService::LoopbackMessagingService(Delivery delivery, std::string mediaFolder)
-    : delivery_(delivery), mediaFolder_(std::move(mediaFolder)) {
+LoopbackMessagingService::LoopbackMessagingService(Delivery delivery, std::string mediaFolder, std::string groupsFile)
+    : delivery_(delivery), mediaFolder_(std::move(mediaFolder)), groupsFile_(std::move(groupsFile)) {
+  loadGroups();
   if (delivery_ == Delivery::Worker) worker_ = std::thread(&LoopbackMessagingService::workerLoop, queue_);
+}
+
+namespace {
+
+Json textJson(const im::Text& text) { return text ? Json(*text) : Json(); }
+
+im::Text jsonText(const Json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+// The file: {"nextGroup": n, "groups": [{"id", "name", "declared", "owner",
+// "createTime", "members": [account...], "cards": {account: name}}]}.
+void LoopbackMessagingService::loadGroups() {
+  if (groupsFile_.empty()) return;
+  std::error_code ec;
+  if (!fs::exists(groupsFile_, ec)) return;
+  std::optional<Json> stored;
+  {
+    std::ifstream in(groupsFile_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in) stored = parseJson(text.str());
+  }
+  if (!stored || !stored->is_object() || !stored->contains("groups") || !(*stored)["groups"].is_array()) {
+    moveAside(groupsFile_);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Json& next = (*stored)["nextGroup"];
+  if (next.is_number_unsigned()) nextGroup_ = next.get<uint64_t>();
+  for (const Json& item : (*stored)["groups"]) {
+    if (!item.is_object()) continue;
+    GroupState state;
+    state.group.groupId = jsonText(item, "id");
+    if (!state.group.groupId || state.group.groupId->empty()) continue;
+    state.group.name = jsonText(item, "name");
+    state.group.declared = jsonText(item, "declared");
+    state.group.owner = jsonText(item, "owner");
+    state.group.createTime = jsonText(item, "createTime");
+    if (auto members = item.find("members"); members != item.end() && members->is_array()) {
+      for (const Json& m : *members)
+        if (m.is_string()) state.members.push_back(m.get<std::string>());
+    }
+    if (auto cards = item.find("cards"); cards != item.end() && cards->is_object()) {
+      for (const auto& [member, name] : cards->items())
+        if (name.is_string()) state.cards[member] = name.get<std::string>();
+    }
+    groups_[*state.group.groupId] = std::move(state);
+  }
+}
+
+void LoopbackMessagingService::saveGroups() const {
+  if (groupsFile_.empty()) return;
+  Json list = Json::array();
+  for (const auto& [id, state] : groups_) {
+    Json cards = Json::object();
+    for (const auto& [member, name] : state.cards) cards[member] = name;
+    list.push_back(Json{{"id", id},
+                        {"name", textJson(state.group.name)},
+                        {"declared", textJson(state.group.declared)},
+                        {"owner", textJson(state.group.owner)},
+                        {"createTime", textJson(state.group.createTime)},
+                        {"members", state.members},
+                        {"cards", std::move(cards)}});
+  }
+  std::error_code ec;
+  const fs::path folder = fs::path(groupsFile_).parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  writeFileAtomically(groupsFile_, dumpJson(Json{{"nextGroup", nextGroup_}, {"groups", std::move(list)}}));
 }
 
 LoopbackMessagingService::~LoopbackMessagingService() {
@@ -630,6 +708,7 @@ void LoopbackMessagingClient::createGroup(const im::Group& group, int32_t, int32
     state.members.push_back(me);
     made = service_->groupValue(state);
     service_->groups_[*state.group.groupId] = std::move(state);
+    service_->saveGroups();
   }
   complete([completion, made, code] {
     if (completion) completion(errorOf(code), made);
@@ -649,6 +728,7 @@ void LoopbackMessagingClient::modifyGroup(const im::Group& group, im::GroupCompl
       it->second.group.declared = group.declared;
       it->second.group.owner = group.owner;
       changed = service_->groupValue(it->second);
+      service_->saveGroups();
     }
   }
   complete([completion, changed, code] {
@@ -661,6 +741,7 @@ void LoopbackMessagingClient::deleteGroup(const std::string& groupId, im::ErrorC
   {
     std::lock_guard<std::mutex> lock(service_->mutex_);
     erased = service_->groups_.erase(groupId);
+    if (erased) service_->saveGroups();
   }
   const int32_t code = erased ? 200 : LoopbackMessagingService::kUnknownGroup;
   complete([completion, code] {
@@ -706,6 +787,7 @@ void LoopbackMessagingClient::joinGroup(const std::string& groupId, const std::s
     if (std::find(state.members.begin(), state.members.end(), me) == state.members.end()) {
       state.members.push_back(me);
     }
+    service_->saveGroups();
   }
   complete([completion, code] {
     if (completion) completion(errorOf(code));
@@ -728,6 +810,7 @@ void LoopbackMessagingClient::removeMember(const std::string& groupId, const std
         code = LoopbackMessagingService::kUnknownGroup;
       } else {
         it->second.members.erase(pos);
+        service_->saveGroups();
         removed = service_->onlineClient(member);
         notice.sender = accountOrEmpty();
         notice.groupId = groupId;
@@ -764,6 +847,7 @@ void LoopbackMessagingClient::quitGroup(const std::string& groupId, im::ErrorCom
       auto pos = std::find(members.begin(), members.end(), me);
       if (pos != members.end()) {
         members.erase(pos);
+        service_->saveGroups();
         code = 200;
       }
     }
@@ -784,6 +868,7 @@ void LoopbackMessagingClient::setMemberCard(const im::GroupMember& member, im::M
       code = LoopbackMessagingService::kUnknownGroup;
     } else {
       it->second.cards[id] = member.displayName.value_or(std::string());
+      service_->saveGroups();
     }
   }
   complete([completion, member, code] {

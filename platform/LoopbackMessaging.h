@@ -15,6 +15,9 @@
 //    messages and ends the offline delivery;
 //  - joining a group id the service does not know creates that group with the
 //    joiner as its member (the family service owns group ids);
+//  - with a groups file, the groups and their members are kept in it (written
+//    whole at every change) and read back when the service is made again, so
+//    a user stays in the groups joined before a restart;
 //  - media files are copied into the media folder on send; the remote path
 //    becomes "loopback-media://<message id>/<display name>"; a fetch copies
 //    the file to the local path the message asks for.
@@ -80,7 +83,11 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
 
   static constexpr const char* kMediaScheme = "loopback-media://";
 
-  static std::shared_ptr<LoopbackMessagingService> create(Delivery delivery, std::string mediaFolder);
+  // `groupsFile`: where the groups are kept across restarts (none: in memory
+  // only). A file that cannot be read is moved aside and the service starts
+  // without groups.
+  static std::shared_ptr<LoopbackMessagingService> create(Delivery delivery, std::string mediaFolder,
+                                                          std::string groupsFile = std::string());
   ~LoopbackMessagingService();
 
   std::shared_ptr<LoopbackMessagingClient> makeClient();
@@ -113,7 +120,10 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
     im::Message echo;
   };
 
-  LoopbackMessagingService(Delivery delivery, std::string mediaFolder);
+  LoopbackMessagingService(Delivery delivery, std::string mediaFolder, std::string groupsFile);
+  void loadGroups();
+  // Writes the groups to the groups file, if any (lock held).
+  void saveGroups() const;
   void post(std::function<void()> task);
   std::string nowText() const;
 
@@ -127,6 +137,7 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
 
   const Delivery delivery_;
   const std::string mediaFolder_;
+  const std::string groupsFile_;
 
   mutable std::mutex mutex_;  // the service's state below
   std::map<std::string, std::weak_ptr<LoopbackMessagingClient>> online_;

@@ -223,23 +223,29 @@ void ChatViewController::switchToolbarDisplay(int tag) {
   }
   toolbarDisplay_ = tag;
   setToolbarButtonImages();
-  if (isDisplayKeyborad_ || textInput_->isFirstResponder()) closeKeyboard();
-  else moveBar(barTop(target), 0.25);
+  leaveInput(target);
 }
 
 void ChatViewController::collapse() {
   ui::MenuController::shared().hideMenu();
   isScrollToButtom_ = false;
-  if (isDisplayKeyborad_ || textInput_->isFirstResponder()) closeKeyboard();
-  else moveBar(barTop(BarPosition::Collapsed), 0.25);
+  leaveInput(BarPosition::Collapsed);
 }
 
 void ChatViewController::endOperation() {
   if (toolbarDisplay_ == kVoiceButtonTag) return;
   toolbarDisplay_ = 0;
   setToolbarButtonImages();
-  if (isDisplayKeyborad_ || textInput_->isFirstResponder()) closeKeyboard();
-  else moveBar(barTop(BarPosition::Collapsed), 0.25);
+  leaveInput(BarPosition::Collapsed);
+}
+
+void ChatViewController::leaveInput(BarPosition target) {
+  // The keyboard's going moves the bar (keyboardWillChangeFrame). Without an
+  // on-screen keyboard (the desktop's) the field only gives up its focus and
+  // the bar moves at once.
+  if (isDisplayKeyborad_) return closeKeyboard();
+  closeKeyboard();
+  moveBar(barTop(target), 0.25);
 }
 
 void ChatViewController::growInput(double d) {

@@ -176,6 +176,8 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   double barTop(BarPosition position) const;
   void moveBar(double top, double duration);
   void closeKeyboard();
+  // Takes the focus from the field and moves the bar to `target`.
+  void leaveInput(BarPosition target);
   void growInput(double d);
   void setToolbarButtonImages();
   void toast(const std::string& text);

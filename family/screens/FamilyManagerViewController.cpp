@@ -46,20 +46,14 @@ void FamilyManagerViewController::initSegment() {
 }
 
 void FamilyManagerViewController::setUpIdsThenLoad() {
-  const MVFamilyIdentity me = MVFamilyIdentity::current();
-  if (me.userId != 0) {
-    sessionViewController_->loginIM();
-    loadGroupInfo();
-    return;
-  }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto finish = [weak] {
-    if (auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock())) {
-      self->sessionViewController_->loginIM();
-      self->loadGroupInfo();
-    }
-  };
-  MVFamilyIdentity::setUpOnService(me, finish);
+  MVFamilyIdentity::setUpAndLogIn([weak](int32_t code) {
+    auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock());
+    if (!self) return;
+    self->sessionViewController_->updateLoginStates(code == 0 ? SessionViewController::kConnected
+                                                              : SessionViewController::kFailed);
+    self->loadGroupInfo();
+  });
 }
 
 void FamilyManagerViewController::loadGroupInfo() {

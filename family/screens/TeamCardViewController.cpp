@@ -325,7 +325,13 @@ void TeamCardViewController::leaveTeamAction() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto group = group_;
   MVYuntxIMHelper::sharedInstance()->quitGroup(group->_im_token, [weak, group](int32_t left) {
-    if (left != 0 || !weak.lock()) return;
+    if (left != 0) {
+      // The family service's group is kept: the user is still a member there.
+      if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock()))
+        self->toast(platform::localized("退出家庭失败"));
+      return;
+    }
+    if (!weak.lock()) return;
     MVFamilyClient::sharedClient().quitGroup(MVFamilyIdentity::current().memberId, group->_id, [weak, group](int32_t code) {
       auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
       if (!self) return;

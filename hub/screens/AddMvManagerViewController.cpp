@@ -58,8 +58,7 @@ void AddMvManagerViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle(platform::localized("添加Morvek管家设备"));
   showAddManagerView();
-  if (MVFamilyIdentity::current().userId != 0) loadGroupInfo();
-  else setUpIds();
+  setUpIds();
 }
 
 void AddMvManagerViewController::viewDidLayoutSubviews() {
@@ -100,13 +99,13 @@ void AddMvManagerViewController::layoutPages() {
 
 void AddMvManagerViewController::setUpIds() {
   settingUp_ = true;
-  const MVFamilyIdentity me = MVFamilyIdentity::current();
   auto self = locker(weakSelf());
-  auto finish = [self] {
+  // The family tab's set-up: the ids when missing, then the messaging login
+  // the join needs. No id: nobody is signed up as user 0; the next opening
+  // tries again.
+  MVFamilyIdentity::setUpAndLogIn([self](int32_t) {
     if (auto screen = self()) screen->idsReady();
-  };
-  // No id: nobody is signed up as user 0; the next opening tries again.
-  MVFamilyIdentity::setUpOnService(me, finish);
+  });
 }
 
 void AddMvManagerViewController::idsReady() {

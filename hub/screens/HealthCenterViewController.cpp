@@ -15,6 +15,7 @@
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -140,6 +141,7 @@ void HealthCenterViewController::viewDidLoad() {
           ui::ProgressHUD::showHUDAddedTo(self->view().get(), true);
         } else {
           ui::showToast(platform::localized("网络请求失败"), self->view().get(), kToastSeconds);
+          LoadFailureView::show(*self->view(), platform::localized("网络请求失败"));
         }
       });
   // The wait runs whatever the send's outcome.
@@ -148,6 +150,10 @@ void HealthCenterViewController::viewDidLoad() {
     if (!self || self->receive_) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     ui::showToast(platform::localized("网络请求超时！"), self->view().get(), kToastSeconds);
+    // The page ends on what failed, not on an empty list; a failed send
+    // already said so.
+    if (!LoadFailureView::shownOver(*self->view()))
+      LoadFailureView::show(*self->view(), platform::localized("网络请求超时！"));
   });
 }
 
@@ -184,11 +190,13 @@ void HealthCenterViewController::getUserList(const std::optional<std::string>& d
         if (!self) return;
         ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
         if (code == MVManometerClient::kSuccess) {
+          LoadFailureView::hide(*self->view());
           // 10000 without a list keeps the rows.
           if (users) self->userList_ = *users;
           self->tableView_->reloadData();
         } else {
           ui::showToast(platform::localized("获取家人健康数据失败！"), self->view().get(), kToastSeconds);
+          LoadFailureView::show(*self->view(), platform::localized("获取家人健康数据失败！"));
         }
       });
 }

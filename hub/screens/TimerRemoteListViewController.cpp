@@ -18,6 +18,7 @@
 #include "ui/kit/ImageView.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -176,7 +177,11 @@ void TimerRemoteListViewController::sendListOrder() {
       owner, [weak](int32_t code, const std::shared_ptr<MVMessage>& sent) {
         auto self = std::dynamic_pointer_cast<TimerRemoteListViewController>(weak.lock());
         if (!self) return;
-        if (code != 0) return self->toast(platform::localized("网络请求失败！"));
+        if (code != 0) {
+          self->toast(platform::localized("网络请求失败！"));
+          LoadFailureView::show(*self->view(), platform::localized("网络请求失败！"));
+          return;
+        }
         if (sent != self->orderMessage_) return;
         self->receive_ = false;
         self->commandType_ = kListOrder;
@@ -186,6 +191,9 @@ void TimerRemoteListViewController::sendListOrder() {
           if (!me) return;
           ui::ProgressHUD::hideAllHUDsForView(me->view().get(), true);
           me->toast(platform::localized("获取定时任务列表失败！"));
+          // The page ends on what failed rather than on a list that may be
+          // out of date.
+          LoadFailureView::show(*me->view(), platform::localized("获取定时任务列表失败！"));
         });
       });
 }
@@ -259,6 +267,7 @@ void TimerRemoteListViewController::onIMReceiveMessage(const std::shared_ptr<MVM
     tableView_->reloadData();
   } else if (commandType_ == kListOrder) {
     ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
+    LoadFailureView::hide(*view());
     takeList(message);
   }
 }

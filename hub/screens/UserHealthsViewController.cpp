@@ -8,6 +8,7 @@
 #include "hub/screens/UserHealthsChartViewController.h"
 #include "platform/Strings.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -142,6 +143,7 @@ void UserHealthsViewController::viewDidLoad() {
         ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
         if (code != MVManometerClient::kSuccess) {
           ui::showToast(platform::localized("获取家人健康数据失败！"), self->view().get(), kToastSeconds);
+          LoadFailureView::show(*self->view(), platform::localized("获取家人健康数据失败！"));
           return;
         }
         // 10000 without a list keeps what is shown.

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "family/ChatRules.h"
+#include "support/TempDir.h"
 #include "tests/model/ModelFixtures.h"
 #include "net/WebLinks.h"
 
@@ -151,15 +154,23 @@ TEST(ChatRules, PicturePaths) {
     m->_localPath = path;
     return m;
   };
+  // One path a picture: the stored one while its file is there, else the
+  // file of the same name in Documents.
+  testing_support::TempDir dir;
+  const std::string docs = (dir.path() / "docs").string();
+  std::filesystem::create_directories(dir.path() / "docs");
+  std::ofstream(dir.path() / "docs" / "b.jpg") << "b";
   auto a = image("/old/a.jpg");
-  auto b = image("/docs/b.jpg");
-  auto text = MVMessage::textMessageWithText("/docs/b.jpg");
+  auto b = image(docs + "/b.jpg");
+  auto text = MVMessage::textMessageWithText(docs + "/b.jpg");
   auto none = image(std::nullopt);
-  const auto paths = chat::imagePaths({a, text, none, b}, "/docs");
-  EXPECT_EQ(paths, (std::vector<std::string>{"/old/a.jpg", "/docs/a.jpg", "/docs/b.jpg", "/docs/b.jpg"}));
-  EXPECT_EQ(chat::imageIndex(paths, "/docs/b.jpg"), 3u);
+  const auto paths = chat::imagePaths({a, text, none, b}, docs);
+  EXPECT_EQ(paths, (std::vector<std::string>{docs + "/a.jpg", docs + "/b.jpg"}));
+  EXPECT_EQ(chat::imagePaths({b}, docs).size(), 1u) << "a single picture is one picture";
+  EXPECT_EQ(chat::imageIndex(paths, docs + "/b.jpg"), 1u);
   EXPECT_EQ(chat::imageIndex(paths, "/old/a.jpg"), 0u);
-  EXPECT_EQ(chat::imageIndex(paths, "/docs/a.jpg"), 1u);
+  EXPECT_EQ(chat::imageIndex({docs + "/b.jpg", "/old/a.jpg"}, "/old/a.jpg"), 1u);
+  EXPECT_EQ(chat::imageIndex({"/x/a.jpg", docs + "/b.jpg"}, "/old/b.jpg"), 1u);
   EXPECT_EQ(chat::imageIndex(paths, "/elsewhere/c.jpg"), 0u);
   EXPECT_EQ(chat::imageIndex(paths, std::nullopt), 0u);
 }

@@ -333,6 +333,60 @@ TEST_F(LoopbackMessaging, GroupOperationsAndNotices) {
   EXPECT_EQ(bob.log->notices[0], std::make_pair(0, std::string("42")));
 }
 
+// With a groups file the groups outlive the service: after a restart the
+// user is still in the groups joined before, can leave them, and a group a
+// member left stays left; a damaged file is kept aside.
+TEST_F(LoopbackMessaging, GroupsFileKeepsTheGroupsAcrossARestart) {
+  const std::string file = (dir_ / "data" / "messaging-groups.json").string();
+  service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string(), file);
+  User alice = user("alice"), bob = user("bob"), cy = user("cy");
+  const std::string made = groupOf(alice, {&bob, &cy});
+  alice.client->setMemberCard(im::GroupMember{"bob", "小明", made}, nullptr);
+  bob.client->joinGroup("family-104", "", nullptr);
+  cy.client->joinGroup("family-104", "", nullptr);
+  cy.client->quitGroup(made, nullptr);
+  service_->runPending();
+
+  auto restart = [&] {
+    alice = User{}, bob = User{}, cy = User{};
+    service_.reset();
+    service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string(), file);
+  };
+  restart();
+  EXPECT_EQ(service_->groupMembers(made), (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(service_->groupMembers("family-104"), (std::vector<std::string>{"bob", "cy"}));
+  bob = user("bob");
+  std::optional<im::Group> detail;
+  bob.client->getGroupDetail(made, [&](const im::MaybeError&, const std::optional<im::Group>& g) { detail = g; });
+  std::optional<int32_t> code;
+  bob.client->quitGroup("family-104", [&code](const im::MaybeError& e) { code = e ? e->code : 200; });
+  service_->runPending();
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->name, "家");
+  EXPECT_EQ(detail->owner, "alice");
+  ASSERT_EQ(detail->members.size(), 2u);
+  EXPECT_EQ(detail->members[1].displayName, "小明");
+  EXPECT_EQ(code, 200) << "a group joined before the restart can be left";
+  // A new group after the restart does not take an old id.
+  std::optional<im::Group> another;
+  bob.client->createGroup(im::Group{}, 2, 1, [&](const im::MaybeError&, const std::optional<im::Group>& g) { another = g; });
+  service_->runPending();
+  ASSERT_TRUE(another && another->groupId);
+  EXPECT_NE(another->groupId, made);
+
+  restart();
+  EXPECT_EQ(service_->groupMembers("family-104"), std::vector<std::string>{"cy"});
+  EXPECT_EQ(service_->groupMembers(*another->groupId), std::vector<std::string>{"bob"});
+
+  // Without a file nothing is kept; a damaged file is moved aside.
+  service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string());
+  EXPECT_TRUE(service_->groupMembers(made).empty());
+  std::ofstream(file, std::ios::trunc) << "{\"groups\": [";
+  restart();
+  EXPECT_TRUE(service_->groupMembers(made).empty());
+  EXPECT_TRUE(std::filesystem::exists(file + ".corrupt"));
+}
+
 TEST(LoopbackMessagingWorker, CompletesOnTheWorkerThread) {
   testing_support::TempDir dir;
   auto service = Service::create(Service::Delivery::Worker, dir.str());

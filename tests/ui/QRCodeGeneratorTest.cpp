@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/DeviceProfile.h"
+#include "support/qt/TestPictures.h"
 #include "support/qt/QrSymbols.h"
+#include "ui/kit/CameraQrReaderView.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/QRCodeGenerator.h"
 
@@ -29,6 +31,44 @@ TEST_F(QRCodeGeneratorTest, DrawnTextsReadBackUnchanged) {
     EXPECT_DOUBLE_EQ(image.size().width, 225);
     EXPECT_DOUBLE_EQ(image.size().height, 225);
     EXPECT_EQ(testing_support::readQrSymbols(image), std::vector<std::string>{text});
+  }
+}
+
+// Every text the application draws, short ones (the smallest symbol) too,
+// comes back from the picture file through the scan screen's own reader, at
+// the sides the screens and qr-picture draw.
+TEST_F(QRCodeGeneratorTest, PictureFilesOfDrawnTextsReadBackThroughTheReader) {
+  std::string mixed;
+  for (int i = 0; i < 50; ++i) mixed += "Morvek-" + std::to_string(i % 10) + "家";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"one digit", "1"},
+      {"an invitation code", "907738"},
+      {"six ones", "111111"},
+      {"a short word", "hello"},
+      {"17 letters, the most of the smallest symbol", std::string(17, 'a')},
+      {"18 letters", std::string(18, 'a')},
+      {"Chinese", "将二维码放入框内"},
+      {"100 digits", std::string(100, '7')},
+      {"500 bytes of letters, digits and Chinese", mixed.substr(0, 500)},
+  };
+  ASSERT_EQ(cases.back().text.size(), 500u);
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const double side : {300.0, 225.0, 173.0}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(side));
+      const auto image = QRCodeGenerator::qrImageForString(c.text, side);
+      ASSERT_FALSE(image.isNull());
+      const auto path = folder() / ("code" + std::to_string(n++) + ".png");
+      testing_support::writeBytes(path, image.pngData());
+      const auto symbols = ui::CameraQrReaderView::symbolsInPicture(ui::Image::fromFile(path.string(), 1));
+      ASSERT_EQ(symbols.size(), 1u);
+      EXPECT_EQ(symbols[0].type, "QR-Code");
+      EXPECT_EQ(std::string(symbols[0].data.begin(), symbols[0].data.end()), c.text);
+    }
   }
 }
 

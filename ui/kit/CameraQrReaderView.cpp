@@ -179,18 +179,19 @@ platform::ScanCrop CameraQrReaderView::cropInFrame(Rect crop, Size viewSize, Siz
           crop.width() * viewSize.width / shownWidth, crop.height() * viewSize.height / shownHeight};
 }
 
-void CameraQrReaderView::readPictureFile(const std::string& path) {
-  const Image picture = Image::fromFile(path, 1);
-  std::vector<QrSymbol> symbols;
-  if (!picture.isNull() && picture.qimage()) {
-    const QImage grey = picture.qimage()->convertToFormat(QImage::Format_Grayscale8);
-    platform::GreyImage pixels(grey.width(), grey.height());
-    for (int y = 0; y < grey.height(); ++y) {
-      std::memcpy(pixels.pixels.data() + pixels.index(0, y), grey.constScanLine(y), static_cast<size_t>(grey.width()));
-    }
-    platform::QrDecoder decoder;
-    symbols = decoder.decode(pixels);
+std::vector<QrSymbol> CameraQrReaderView::symbolsInPicture(const Image& picture) {
+  if (picture.isNull() || !picture.qimage()) return {};
+  const QImage grey = picture.qimage()->convertToFormat(QImage::Format_Grayscale8);
+  platform::GreyImage pixels(grey.width(), grey.height());
+  for (int y = 0; y < grey.height(); ++y) {
+    std::memcpy(pixels.pixels.data() + pixels.index(0, y), grey.constScanLine(y), static_cast<size_t>(grey.width()));
   }
+  platform::QrDecoder decoder;
+  return decoder.decode(pixels);
+}
+
+void CameraQrReaderView::readPictureFile(const std::string& path) {
+  std::vector<QrSymbol> symbols = symbolsInPicture(Image::fromFile(path, 1));
   if (symbols.empty()) {
     // On the view that holds the reader, so that what its holder lays over
     // the picture (a scan frame, a dimmed border) does not cover the text.

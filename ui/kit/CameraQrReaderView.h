@@ -42,6 +42,8 @@ class CameraQrReaderView : public QrReaderView {
   // Reads the picture file at `path` whole; without a code (or when it is
   // not a picture) shows the toast and keeps waiting.
   void readPictureFile(const std::string& path);
+  // The codes zbar finds in a whole picture (nothing for a null image).
+  static std::vector<QrSymbol> symbolsInPicture(const Image& picture);
   // Opens the file chooser for a picture (png, jpg, jpeg, bmp, gif); the
   // chosen one is read with readPictureFile, a cancel changes nothing.
   void choosePicture();

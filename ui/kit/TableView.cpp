@@ -321,7 +321,12 @@ void TableView::endUpdates() {
 
 void TableView::deleteRows(const std::vector<IndexPath>& ips) {
   if (selected_ && std::find(ips.begin(), ips.end(), *selected_) != ips.end()) selected_.reset();
-  if (updates_ == 0) reloadData();
+  if (updates_ > 0) return;
+  reloadData();
+  // Rows gone at the end: the view does not stay scrolled past the content.
+  const Point offset = contentOffset();
+  const Point kept = clampOffset(offset);
+  if (kept.y < offset.y) setContentOffset(kept, false);
 }
 
 void TableView::insertRows(const std::vector<IndexPath>&) {

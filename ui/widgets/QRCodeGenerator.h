@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws a text as a QR symbol: the smallest version that holds it, error
 // correction level L, 8-bit mode (letter case kept), black modules on white
-// with a quiet zone of 3 modules on each side, scaled to a square image.
+// with a quiet zone of 3 modules on each side, in a square image. Modules
+// are whole pixels of the image (as many as fit), the symbol centred.
 #pragma once
 
 #include <string>

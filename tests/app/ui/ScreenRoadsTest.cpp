@@ -19,6 +19,13 @@
 #include "account/screens/TaskWebViewController.h"
 #include "app/screens/MVSmartViewController.h"
 #include "family/MVFamilyGroupInfo.h"
+#include "family/MVYuntxIMHelper.h"
+#include "family/screens/ChatViewController.h"
+#include "family/screens/FamilyManagerViewController.h"
+#include "family/screens/GroupViewController.h"
+#include "family/screens/JoinFamilyViewController.h"
+#include "family/screens/TeamCardViewController.h"
+#include "fakes/FakeFamilyService.h"
 #include "fakes/FakeSocketService.h"
 #include "fakes/FakeWebServer.h"
 #include "finding/screens/AddAudioViewController.h"
@@ -27,6 +34,8 @@
 #include "hub/screens/MemoViewControllers.h"
 #include "net/MVWebService.h"
 #include "net/ServiceEndpoints.h"
+#include "platform/LoopbackMessaging.h"
+#include "platform/MessagingDevice.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletDeviceInfo.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
@@ -437,6 +446,106 @@ TEST_F(ScreenRoadsTest, EachScreenIsReachedByTapsAndLeftAgain) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// The family road with the family service's fake and the in-process
+// messaging as the application runs them (its groups kept in the data
+// folder): join by the invitation code, chat, restart, and leave from the
+// card reached through the group page; the tab then lists no group and the
+// messaging group no longer holds the user.
+TEST_F(ScreenRoadsTest, AFamilyIsJoinedAndLeftAgainAfterARestart) {
+  fakes::FakeFamilyService family(server_);
+  const auto demo = family.createGroup("Demo family", "family-host", "Host");
+  const std::string groupsFile = (documents() / "messaging-groups.json").string();
+  std::shared_ptr<platform::LoopbackMessagingService> messaging;
+  auto startMessaging = [&] {
+    platform::MessagingDevice::shared().resetForTesting();
+    MVYuntxIMHelper::resetForTesting();
+    if (messaging) messaging->waitIdle();
+    messaging = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
+                                                           (folder() / "media").string(), groupsFile);
+    platform::MessagingDevice::shared().setClient(messaging->makeClient());
+  };
+  auto toFamilyTab = [&] {
+    toSettings();
+    auto menu = top<MoreTableViewController>();
+    ASSERT_TRUE(menu);
+    auto cell = menu->tableView()->cellForRowAtIndexPath(
+        MoreTableViewController::indexPathForItem(MoreTableViewController::kFamily));
+    ASSERT_TRUE(cell);
+    tapAndSettle(*cell);
+    auto tab = top<FamilyManagerViewController>();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(waitFor([&] { return tab->groupViewController()->groups() != nullptr; }));
+  };
+  std::string me;
+  auto inMessagingGroup = [&] {
+    const auto members = messaging->groupMembers(demo.imToken);
+    return !me.empty() && std::find(members.begin(), members.end(), me) != members.end();
+  };
+
+  startMessaging();
+  launch();
+  settle();
+  toFamilyTab();
+  if (HasFatalFailure()) return;
+  tapRightBarItem(0);
+  auto join = top<JoinFamilyViewController>();
+  ASSERT_TRUE(join);
+  ASSERT_TRUE(tap(*join->codeTextField()));
+  typeText(*join->codeTextField(), demo.code);
+  tapAndSettle(*join->submitButton());
+  ASSERT_TRUE(waitFor([&] { return top<TeamCardViewController>() != nullptr; }));
+  me = platform::UserDefaults::standard().stringForKey("im_token").value_or("");
+  ASSERT_TRUE(inMessagingGroup());
+  tapAndSettle(*top<TeamCardViewController>()->chatButton());
+  auto chat = top<ChatViewController>();
+  ASSERT_TRUE(chat);
+  auto& input = *chat->textInput()->internalTextView();
+  ASSERT_TRUE(tap(input));
+  typeText(input, "hello family");
+  input.pressReturn();
+  ASSERT_TRUE(waitFor([&] {
+    const auto& shown = chat->messageArray();
+    return !shown.empty() && shown.back() && shown.back()->_text == "hello family" && shown.back()->_messageState == 0;
+  })) << "the message was not sent";
+  backHome();
+  if (HasFatalFailure()) return;
+
+  // A new process: the messaging service reads its groups back.
+  defaults().synchronize();
+  startMessaging();
+  relaunch();
+  settle();
+  ASSERT_TRUE(inMessagingGroup());
+  toFamilyTab();
+  if (HasFatalFailure()) return;
+  auto tab = top<FamilyManagerViewController>();
+  auto groups = tab->groupViewController();
+  ASSERT_EQ(groups->tableView()->numberOfRowsInSection(0), 1);
+  auto row = groups->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(row);
+  auto control = tab->segmentedControl();
+  tapAt(control->convertPoint(control->segmentFrame(1).center(), nullptr));
+  advance(1);
+  settle();
+  tapAndSettle(*row);
+  auto card = top<TeamCardViewController>();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->groupInfo()->_id, demo.id);
+  tapRightBarItem(0);
+  ASSERT_TRUE(waitFor([&] { return top<FamilyManagerViewController>() != nullptr; })) << "on " << stack().back();
+  EXPECT_TRUE(toasts(*card->view()).empty());
+  EXPECT_FALSE(inMessagingGroup());
+  ASSERT_TRUE(family.group(demo.id));
+  EXPECT_EQ(family.group(demo.id)->members.size(), 1u) << "only the host is left";
+  ASSERT_TRUE(tab->groupViewController()->groups());
+  EXPECT_TRUE(tab->groupViewController()->groups()->empty());
+  EXPECT_EQ(tab->groupViewController()->tableView()->numberOfRowsInSection(0), 0);
+  backHome();
+  platform::MessagingDevice::shared().resetForTesting();
+  MVYuntxIMHelper::resetForTesting();
+  messaging->waitIdle();
 }
 
 }  // namespace

@@ -79,13 +79,13 @@ TEST_F(ChatPictureTest, AReceivedPictureIsFetchedAndOpensInTheBrowser) {
   EXPECT_EQ(nav_->topViewController(), chat_);
   advance(3);
 
-  // Fetched, then opened at the picture's second entry.
+  // Fetched, then opened at the picture: the one picture the chat has.
   ASSERT_TRUE(tap(*cell(0)->bubbleView()));
   ASSERT_TRUE(waitFor([&] { return browser() != nullptr; }));
   EXPECT_TRUE(std::filesystem::exists(*picture->_localPath));
-  EXPECT_EQ(chat_->getImageMessageLocalPath(),
-            (std::vector<std::string>{*picture->_localPath, *picture->_localPath}));
-  EXPECT_EQ(browser()->currentIndex(), 1u);
+  EXPECT_EQ(chat_->getImageMessageLocalPath(), (std::vector<std::string>{*picture->_localPath}));
+  EXPECT_EQ(browser()->currentIndex(), 0u);
+  EXPECT_EQ(browser()->photoCount(), 1u);
   EXPECT_EQ(browser()->shownImage().pixelWidth(), 300);
   // Five seconds later the stack is back at the chat.
   advance(5.1);

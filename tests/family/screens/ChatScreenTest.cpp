@@ -164,6 +164,25 @@ TEST_F(ChatScreenTest, CopyAndDelete) {
   EXPECT_EQ(MVIMDataManager::sharedManager()->loadIMSession("g42")->_brief.value_or(""), "copy me");
 }
 
+TEST_F(ChatScreenTest, DeletingTheLastMessagesKeepsTheListInView) {
+  const uint64_t t = now() - 3600000;
+  for (int i = 0; i < 20; ++i) stored("ann", "message " + std::to_string(i), t + static_cast<uint64_t>(i) * 1000);
+  openChat();
+  ASSERT_EQ(rows(), 20);
+  advance(0.5);
+  EXPECT_DOUBLE_EQ(table().contentOffset().y, table().maximumOffset().y) << "at the end";
+  for (int n = 0; n < 8; ++n) {
+    SCOPED_TRACE(n);
+    const int last = rows() - 1;
+    longPress(*cell(last)->bubbleView());
+    ASSERT_TRUE(chooseMenuItem("删除"));
+    settle();
+    ASSERT_EQ(rows(), last);
+    EXPECT_LE(table().contentOffset().y, table().maximumOffset().y) << "not scrolled past the end";
+    EXPECT_TRUE(chat_->cellAt(last - 1)) << "the new last row is in view";
+  }
+}
+
 TEST_F(ChatScreenTest, DidAppearScrollsToTheFirstUnreadRow) {
   const uint64_t t = now() - 3600000;
   for (int i = 0; i < 20; ++i) stored("ann", "message " + std::to_string(i), t + static_cast<uint64_t>(i) * 200000);
@@ -256,6 +275,33 @@ TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
   chat_->textInput()->setText("1\n2\n3\n4\n5\n6\n7");
   EXPECT_DOUBLE_EQ(chat_->textInput()->frame().height(),
                    std::ceil(4 * ui::Font::system(16).lineHeight()) + 8);
+}
+
+// On the desktop no on-screen keyboard comes and goes: "+" opens the panel
+// while the field has the focus too (as it has after sending).
+TEST_F(ChatScreenTest, TheMoreButtonOpensThePanelWhileTheFieldHasFocus) {
+  openChat();
+  const double viewHeight = chat_->view()->bounds().height();
+  auto top = [&] { return chat_->inputContainer()->frame().minY(); };
+  ASSERT_TRUE(tap(*chat_->textInput()->internalTextView()));
+  settle();
+  ASSERT_TRUE(chat_->textInput()->isFirstResponder());
+  EXPECT_FALSE(chat_->isDisplayKeyborad());
+  ASSERT_TRUE(tap(*chat_->moreButton()));
+  advance(0.3);
+  settle();
+  EXPECT_EQ(chat_->toolbarDisplay(), 1);
+  EXPECT_FALSE(chat_->textInput()->isFirstResponder());
+  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kContainerHeight);
+  EXPECT_TRUE(isShown(*chat_->panel()));
+  EXPECT_DOUBLE_EQ(chat_->tableView()->frame().maxY(), top());
+  // A tap on the list collapses it again, focus or not.
+  ASSERT_TRUE(tap(*chat_->textInput()->internalTextView()));
+  settle();
+  tapAt(chat_->tableView()->convertPoint({100, 20}, nullptr));
+  advance(0.3);
+  settle();
+  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
 }
 
 TEST_F(ChatScreenTest, LoadingOlderMessages) {

@@ -6,12 +6,16 @@
 
 
 #include "fakes/FakeFamilyService.h"
+#include "family/MVFamilyGroupParams.h"
+#include "family/MVFamilyIdentity.h"
+#include "family/screens/ChatViewController.h"
 #include "family/screens/FamilyManagerViewController.h"
 #include "family/screens/JoinFamilyViewController.h"
 #include "family/screens/TeamCardViewController.h"
 #include "family/screens/GroupViewController.h"
 #include "family/screens/SessionViewController.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
+#include "platform/ProjectConstants.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Storyboard.h"
 
@@ -222,6 +226,108 @@ TEST_F(FamilyTabTest, ANewUserJoinsTheFamilyPeersGroupByCode) {
   tapSegment(1);
   EXPECT_EQ(groupRows(), (std::vector<std::pair<std::string, std::string>>{{"Demo family", "共2人"}}));
   saveSnapshot("family-tab-joined.png");
+}
+
+// Against the family service's fake and the loopback messaging: a joined
+// member edits the card (typed into the field; "changed" only once the
+// service took it, a refusal told), chats, and leaves; the group page then
+// lists no group, and neither service holds the member in the group.
+TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
+  fakes::FakeFamilyService service(server_);
+  const auto demo = service.createGroup("Demo family", "family-host", "Host");
+  auto host = messaging_->makeClient();
+  host->login(platform::im::LoginInfo{"family-host", 1, std::string(project::kMessagingAppKey),
+                                      std::string(project::kMessagingAppToken)},
+              nullptr);
+  host->joinGroup(demo.imToken, "", nullptr);
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  const std::string me = platform::UserDefaults::standard().stringForKey("im_token").value_or("");
+  tab_->joinFamilyAction();
+  settle();
+  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
+  ASSERT_TRUE(join);
+  typeText(*join->codeTextField(), demo.code);
+  ASSERT_TRUE(tap(*join->submitButton()));
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }));
+  auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+  auto cardToasts = [&] { return toasts(*card->view()); };
+  auto nameOnService = [&]() -> std::string {
+    std::optional<std::string> name;
+    bool done = false;
+    MVFamilyClient::sharedClient().loadGroup(demo.id, [&](int32_t, const std::shared_ptr<MVFamilyGroupInfo>& g) {
+      if (g && g->_members)
+        for (const auto& m : *g->_members)
+          if (m && m->_im_token == me) name = m->_name;
+      done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done; }));
+    return name.value_or("<none>");
+  };
+
+  // The name typed into the field reaches the service.
+  ASSERT_TRUE(tap(*card->editNameBtn()));
+  card->nameTextField()->setText("");
+  ASSERT_TRUE(tap(*card->nameTextField()));
+  typeText(*card->nameTextField(), "Anna");
+  ASSERT_TRUE(tap(*card->editNameBtn()));
+  ASSERT_TRUE(waitFor([&] { return !cardToasts().empty(); }));
+  EXPECT_EQ(cardToasts(), std::vector<std::string>{"修改群名片成功"});
+  EXPECT_EQ(nameOnService(), "Anna");
+  advance(3);
+
+  // The chat: a text reaches the host.
+  ASSERT_TRUE(tap(*card->chatButton()));
+  settle();
+  auto chat = std::dynamic_pointer_cast<ChatViewController>(nav_->topViewController());
+  ASSERT_TRUE(chat);
+  auto& input = *chat->textInput()->internalTextView();
+  typeText(input, "hello host");
+  input.pressReturn();
+  ASSERT_TRUE(waitFor([&] {
+    const auto& shown = chat->messageArray();
+    return !shown.empty() && shown.back() && shown.back()->_messageState == 0;
+  }));
+  nav_->pop(false);
+  settle();
+
+  // The service refuses an edit (the member is no longer in the group
+  // there): the card says so and changes nothing.
+  std::optional<int32_t> left;
+  MVFamilyClient::sharedClient().quitGroup(MVFamilyIdentity::current().memberId, demo.id,
+                                           [&left](int32_t code) { left = code; });
+  ASSERT_TRUE(waitFor([&] { return left.has_value(); }));
+  ASSERT_EQ(*left, MVFamilyClient::kSuccess);
+  ASSERT_TRUE(tap(*card->editRemarkBtn()));
+  card->remarkTextField()->setText("");
+  typeText(*card->remarkTextField(), "Nest");
+  ASSERT_TRUE(tap(*card->editRemarkBtn()));
+  ASSERT_TRUE(waitFor([&] { return !cardToasts().empty(); }));
+  EXPECT_EQ(cardToasts(), std::vector<std::string>{"修改群备注名称失败"});
+  for (const auto& m : *card->groupInfo()->_members)
+    if (m && m->_im_token == me) EXPECT_NE(m->_family_alias, "Nest");
+  advance(3);
+  // Back in the group to leave it.
+  MVFamilyGroupJoinParam again;
+  again._member_id = MVFamilyIdentity::current().memberId;
+  again._family_id = demo.id;
+  again._groupId = demo.imToken;
+  std::optional<int32_t> rejoined;
+  MVFamilyClient::sharedClient().joinGroup(again, [&rejoined](int32_t code) { rejoined = code; });
+  ASSERT_TRUE(waitFor([&] { return rejoined.has_value(); }));
+
+  // Leaving: the messaging group, then the family service's group.
+  card->leaveTeamAction();
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<FamilyManagerViewController>(nav_->topViewController()) != nullptr; }));
+  const auto members = messaging_->groupMembers(demo.imToken);
+  EXPECT_EQ(members, std::vector<std::string>{"family-host"});
+  ASSERT_TRUE(service.group(demo.id));
+  EXPECT_EQ(service.group(demo.id)->members.size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") >= 2; }));
+  tapSegment(1);
+  EXPECT_TRUE(groupRows().empty());
+  EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession(demo.imToken)) << "the group chat went";
+  host->logout(nullptr);
 }
 
 }  // namespace

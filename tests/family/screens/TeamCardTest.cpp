@@ -448,13 +448,21 @@ TEST_F(TeamCardTest, TheChatOfTheGroup) {
 
 TEST_F(TeamCardTest, Leaving) {
   openCard(myGroup());
-  // The messaging service refuses: nothing more happens.
+  // The messaging service refuses: the family service is not asked, and the
+  // user is told.
   me_->answerQuitWith(171099);
   card_->leaveTeamAction();
-  loop().runUntil([] { return false; }, 300);
-  settle();
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"退出家庭失败"});
   EXPECT_EQ(posts("quarrent/quitFamily"), 0u);
-  EXPECT_TRUE(shownToasts().empty());
+  EXPECT_EQ(stack().back(), "TeamCardViewController");
+  advance(3);
+  // Not in the messaging group: the same.
+  card_->leaveTeamAction();
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"退出家庭失败"});
+  EXPECT_EQ(posts("quarrent/quitFamily"), 0u);
+  advance(3);
   // The family service refuses.
   joinMessagingGroup("g42");
   server_.enqueue(kBase + "quarrent/quitFamily", code(12345));

@@ -4,6 +4,7 @@
 // known-hub shortcut, the error page and retry, and the id set-up.
 #include <gtest/gtest.h>
 
+#include "fakes/FakeFamilyService.h"
 #include "hub/screens/AddMvManagerViewController.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
 #include "ui/kit/ImageView.h"
@@ -169,6 +170,29 @@ TEST_F(AddHubTest, FailuresInARowShowTheLastReasonAndRetryOpensTheCamera) {
   reader->deliver({ui::QrSymbol::fromText("QR-Code", "222")});
   ASSERT_TRUE(waitFor([&] { return errorShown(); }));
   EXPECT_EQ(reason(), "您的网络不好或服务器跑飞了");
+}
+
+TEST_F(AddHubTest, AHubAddedBeforeTheFamilyTabWasOpenedSetsTheUserUp) {
+  // A first start: no one logged in, no family ids, messaging not logged in.
+  fakes::FakeFamilyService service(server_);
+  const auto hub = service.createGroup("Living room hub", "hub-account", "Hub");
+  open();
+  ASSERT_TRUE(waitFor([&] { return !add_->settingUpIds(); }));
+  const auto account = platform::UserDefaults::standard().stringForKey("im_token");
+  ASSERT_TRUE(account) << "signed up on the family service";
+  EXPECT_EQ(posts("quarrent/signUp4Iquendar"), 1u);
+  const size_t before = posted("showRemoteNotification").size();
+  scan()->deliver({ui::QrSymbol::fromText("QR-Code", hub.code)});
+  ASSERT_TRUE(waitFor([&] { return posted("showRemoteNotification").size() > before || errorShown(); }));
+  ASSERT_FALSE(errorShown()) << reason();
+  auto hubs = MVDataManager::sharedManager()->getMVManagerList();
+  ASSERT_EQ(hubs.size(), 1u);
+  EXPECT_EQ(hubs[0]->_groupId, hub.id);
+  EXPECT_EQ(hubs[0]->_owner, "hub-account");
+  const auto members = messaging_->groupMembers(hub.imToken);
+  EXPECT_NE(std::find(members.begin(), members.end(), *account), members.end()) << "in the hub's messaging group";
+  ASSERT_TRUE(service.group(hub.id));
+  EXPECT_EQ(service.group(hub.id)->members.size(), 2u);
 }
 
 TEST_F(AddHubTest, NoJoinWithoutAMemberId) {

@@ -13,6 +13,7 @@
 #include "fakes/FakeWebServer.h"
 #include "hub/MVManometerClient.h"
 #include "hub/screens/HealthCenterViewController.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "hub/screens/UserHealthsChartViewController.h"
 #include "hub/screens/UserHealthsViewController.h"
@@ -93,6 +94,17 @@ class HealthCentreTest : public HubScreensTest {
   }
 
   std::vector<std::string> toastsOf(const ui::ViewControllerPtr& page) { return toasts(*page->view()); }
+  // The page ends on a note of what failed, over all of it, and on how to
+  // try again.
+  void expectFailureNote(const ui::ViewControllerPtr& page, const std::string& failure) {
+    auto note = LoadFailureView::shownOver(*page->view());
+    ASSERT_TRUE(note) << "no failure note";
+    EXPECT_TRUE(ui::test::isShown(*note));
+    EXPECT_EQ(note->frame(), page->view()->bounds());
+    EXPECT_EQ(note->failureLabel()->text(), failure);
+    EXPECT_EQ(note->retryLabel()->text(), "重新打开此页面可再试一次");
+    EXPECT_GT(note->failureLabel()->frame().height(), 0);
+  }
 
   // The member's page of the first row, with `readings` answered.
   std::shared_ptr<UserHealthsViewController> openMember(const fakes::ScriptedReply& readings) {
@@ -231,10 +243,11 @@ TEST_F(HealthCentreTest, FailuresShowTheirToasts) {
     bool silent;
     std::vector<std::string> atOnce;
     std::vector<std::string> after20s;
+    std::string note;  // what the page ends on
   };
   const std::vector<Case> cases = {
-      {"send fails", true, false, {"网络请求失败"}, {"网络请求超时！"}},
-      {"hub silent", false, true, {}, {"网络请求超时！"}},
+      {"send fails", true, false, {"网络请求失败"}, {"网络请求超时！"}, "网络请求失败"},
+      {"hub silent", false, true, {}, {"网络请求超时！"}, "网络请求超时！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +263,15 @@ TEST_F(HealthCentreTest, FailuresShowTheirToasts) {
     advance(1.5);
     EXPECT_EQ(toastsOf(centre_), c.after20s);
     EXPECT_EQ(server_.requestCount(), 0u);
+    expectFailureNote(centre_, c.note);
+    if (!c.sendFails) {
+      // Opening the page again asks the hub again.
+      nav_->popToRoot(false);
+      pump();
+      openCentre();
+      EXPECT_EQ(hub_->orderCount(), 2u);
+      EXPECT_FALSE(LoadFailureView::shownOver(*centre_->view())) << "no note while it waits";
+    }
     if (c.sendFails) platform::MessagingDevice::shared().setClient(client);
     advance(5);
   }
@@ -262,6 +284,7 @@ TEST_F(HealthCentreTest, RefusedMembersOrReadingsShowTheFailureToast) {
   ASSERT_TRUE(waitForRequests(1));
   EXPECT_EQ(toastsOf(centre_), std::vector<std::string>{"获取家人健康数据失败！"});
   EXPECT_TRUE(centre_->userList().empty());
+  expectFailureNote(centre_, "获取家人健康数据失败！");
 
   // A second visit of the same hub lists the member; its readings are refused.
   advance(3);
@@ -274,6 +297,7 @@ TEST_F(HealthCentreTest, RefusedMembersOrReadingsShowTheFailureToast) {
   ASSERT_TRUE(page);
   EXPECT_EQ(toastsOf(page), std::vector<std::string>{"获取家人健康数据失败！"});
   EXPECT_TRUE(page->dataList().empty());
+  expectFailureNote(page, "获取家人健康数据失败！");
 }
 
 TEST_F(HealthCentreTest, ReadingsListedWithTheirWording) {

@@ -9,6 +9,7 @@
 #include "hub/TimerTaskTime.h"
 #include "hub/screens/AddTimerRemoteViewController.h"
 #include "hub/screens/TimerRemoteListViewController.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "socket/screens/TimerTaskCells.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/ProgressHUD.h"
@@ -207,6 +208,18 @@ TEST_F(TimerTasksTest, OnlyThePendingOrdersTimeOutReports) {
   EXPECT_TRUE(listToasts().empty());
   advance(10);  // the second order's 20 s are over
   EXPECT_EQ(listToasts(), std::vector<std::string>{"获取定时任务列表失败！"});
+  // The page ends on what failed, and opening it again asks again.
+  auto note = LoadFailureView::shownOver(*list_->view());
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(ui::test::isShown(*note));
+  EXPECT_EQ(note->failureLabel()->text(), "获取定时任务列表失败！");
+  EXPECT_EQ(note->retryLabel()->text(), "重新打开此页面可再试一次");
+  // Opened again with the hub answering: the list, no note.
+  hub_->setSilent(false);
+  openList();
+  pump();
+  EXPECT_EQ(hub_->orderCount(), 3u);
+  EXPECT_FALSE(LoadFailureView::shownOver(*list_->view()));
 }
 
 class AddTimerTest : public TimerTasksTest {
