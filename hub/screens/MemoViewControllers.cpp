@@ -28,7 +28,7 @@
 namespace {
 
 constexpr double kRowHeight = 44;
-constexpr double kToastSeconds = 2;
+constexpr double kMemoToastSeconds = 2;
 
 std::shared_ptr<ui::ImageView> radio(const char* picture) {
   auto view = ui::make<ui::ImageView>(ui::Rect(0, 0, 30, 30));
@@ -310,7 +310,7 @@ std::shared_ptr<MVManagerMemo> AddMemoViewController::currentMemo() const {
 }
 
 void AddMemoViewController::toastOn(ui::View* host, const std::string& key) {
-  if (host) ui::showToast(platform::localized(key), host, kToastSeconds);
+  if (host) ui::showToast(platform::localized(key), host, kMemoToastSeconds);
 }
 
 void AddMemoViewController::saveAction() {

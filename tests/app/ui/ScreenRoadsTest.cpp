@@ -539,8 +539,12 @@ TEST_F(ScreenRoadsTest, AFamilyIsJoinedAndLeftAgainAfterARestart) {
   EXPECT_FALSE(inMessagingGroup());
   ASSERT_TRUE(family.group(demo.id));
   EXPECT_EQ(family.group(demo.id)->members.size(), 1u) << "only the host is left";
-  ASSERT_TRUE(tab->groupViewController()->groups());
-  EXPECT_TRUE(tab->groupViewController()->groups()->empty());
+  // The group page loads its list again from the family service.
+  ASSERT_TRUE(waitFor([&] {
+    const auto list = tab->groupViewController()->groups();
+    return list && list->empty();
+  })) << "the group is still listed";
+  settle();
   EXPECT_EQ(tab->groupViewController()->tableView()->numberOfRowsInSection(0), 0);
   backHome();
   platform::MessagingDevice::shared().resetForTesting();
