@@ -240,7 +240,11 @@ std::shared_ptr<ui::ActionSheet> AccessorySectionsScreen::showLocationSheet(
 
 std::shared_ptr<ui::JSPopupView> AccessorySectionsScreen::locationPopup(const std::string& title,
                                                                         std::function<void(ui::Button&)> picked) {
-  const double width = view()->bounds().width();
+  auto popup = std::make_shared<ui::JSPopupView>();
+  // The card is the body and its padding: the body leaves the padding's room,
+  // so that the card, its title and the four keys fit the window's width.
+  const ui::EdgeInsets padding = popup->padding();
+  const double width = std::max(0.0, view()->bounds().width() - padding.left - padding.right);
   auto body = ui::make<ui::View>(ui::Rect(0, 0, width, 120));
   body->setIdentifier("locationButtons");
   const char* images[] = {emitters::images::kStdTv, emitters::images::kStdBox, emitters::images::kStdAir,
@@ -260,7 +264,6 @@ std::shared_ptr<ui::JSPopupView> AccessorySectionsScreen::locationPopup(const st
     });
     body->addSubview(button);
   }
-  auto popup = std::make_shared<ui::JSPopupView>();
   popup->setCustomTitle(title);
   popup->setButtonTitles(std::nullopt);
   popup->setPosition(2);

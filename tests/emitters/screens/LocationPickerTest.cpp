@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "emitters/screens/AccessoryScreenFixture.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
@@ -257,6 +258,16 @@ TEST_F(LocationPickerTest, ALocationInUseAsksFirst) {
   ASSERT_TRUE(popup && popup->superview());
   EXPECT_EQ(popup->customTitle(), std::optional<std::string>("This location is used by TV, please select another one"));
   saveSnapshot("picker-locations.png");
+  // The card and its four keys lie inside the window, and the title is drawn whole.
+  EXPECT_EQ(testing_support::cutTexts(*popup), std::vector<std::string>{});
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    ui::Button* key = locationButton(i);
+    ASSERT_TRUE(key);
+    const ui::Rect r = key->convertRect(key->bounds(), nullptr);
+    EXPECT_GE(r.x(), 0.0);
+    EXPECT_LE(r.maxX(), window().bounds().width());
+  }
   // The TV button: the occupied location itself, replaced.
   ui::Button* tvButton = locationButton(1);
   ASSERT_TRUE(tvButton);
