@@ -92,13 +92,15 @@ std::unique_ptr<CurlLibrary> openCurl(const char* library) {
 
 const CurlLibrary* loadCurl() {
   std::call_once(gCurlInit, [] {
-    static std::unique_ptr<CurlLibrary> lib = openCurl(kCurlLibrary);
+    // Kept for the whole process and never destroyed: a client's worker may
+    // still be running while the statics go at exit.
+    static const CurlLibrary* const lib = openCurl(kCurlLibrary).release();
     if (!lib) return;
     if (lib->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
       std::fprintf(stderr, "http: %s could not be started, no request can go out\n", kCurlLibrary);
       return;
     }
-    gCurl = lib.get();
+    gCurl = lib;
   });
   return gCurl;
 }
