@@ -22,8 +22,8 @@
 namespace catalogue_screens {
 
 // Passes requests to the real client; while holding, keeps their answers
-// until the test releases them.
-class HeldHttpClient final : public platform::HttpClient {
+// until the test releases them. Make it with std::make_shared.
+class HeldHttpClient final : public platform::HttpClient, public std::enable_shared_from_this<HeldHttpClient> {
  public:
   struct Held {
     platform::HttpFields fields;
@@ -39,13 +39,18 @@ class HeldHttpClient final : public platform::HttpClient {
                                        const platform::HttpOptions& options,
                                        platform::HttpCompletion completion) override {
     ++posted;
-    return inner_->postForm(url, fields, options, [this, fields, completion](const platform::HttpResult& result) {
-      if (holding) {
-        held.push_back({fields, completion, result});
-      } else {
-        completion(result);
-      }
-    });
+    // An answer can still arrive after the test let go of this client (the
+    // harness runs the main queue once more when it goes): it is then
+    // handed on as it is.
+    return inner_->postForm(url, fields, options,
+                            [self = weak_from_this(), fields, completion](const platform::HttpResult& result) {
+                              auto client = self.lock();
+                              if (client && client->holding) {
+                                client->held.push_back({fields, completion, result});
+                              } else {
+                                completion(result);
+                              }
+                            });
   }
   platform::HttpRequestHandle download(const std::string& url, const std::string& dest, const std::string& temp,
                                        const platform::HttpOptions& options,
