@@ -208,15 +208,11 @@ void UserDefaults::load() {
   bool damaged = true;
   try {
     if (fs::is_regular_file(fs::status(path, ec)) && !ec) {
-      std::ifstream in(path, std::ios::binary);
-      if (in) {
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.bad()) {
-          std::optional<Json> parsed = parseJson(text);
-          if (parsed && parsed->is_object()) {
-            values_ = std::move(*parsed);
-            damaged = false;
-          }
+      if (const std::optional<std::string> text = readWholeFile(path.string())) {
+        std::optional<Json> parsed = parseJson(*text);
+        if (parsed && parsed->is_object()) {
+          values_ = std::move(*parsed);
+          damaged = false;
         }
       }
     }
