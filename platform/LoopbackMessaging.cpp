@@ -838,10 +838,14 @@ void LoopbackMessagingClient::quitGroup(const std::string& groupId, im::ErrorCom
   }
   const std::string me = accountOrEmpty();
   int32_t code = forced.value_or(200);
-  if (!forced) {
+  if (!forced && (me.empty() || groupId.empty())) {
+    code = me.empty() ? LoopbackMessagingService::kNotLoggedIn : LoopbackMessagingService::kUnknownGroup;
+  } else if (!forced) {
     std::lock_guard<std::mutex> lock(service_->mutex_);
     auto it = service_->groups_.find(groupId);
-    code = LoopbackMessagingService::kUnknownGroup;
+    // A group the service has no member list for has none of this user
+    // either (groups come into being with their first member).
+    code = LoopbackMessagingService::kNotInGroup;
     if (it != service_->groups_.end()) {
       auto& members = it->second.members;
       auto pos = std::find(members.begin(), members.end(), me);

@@ -80,6 +80,9 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   static constexpr int32_t kNoRecorder = 171006;
   static constexpr int32_t kNotRecording = 171007;
   static constexpr int32_t kNoPlayer = 171008;
+  // As the messaging service answers a member leaving a group they are not
+  // in (any more): the caller may take it as left.
+  static constexpr int32_t kNotInGroup = 590019;
 
   static constexpr const char* kMediaScheme = "loopback-media://";
 

@@ -61,8 +61,11 @@ void FamilyManagerViewController::loadGroupInfo() {
   MVFamilyClient::sharedClient().loadGroupForUser(
       MVFamilyIdentity::current().userId,
       [weak](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
-        if (code != MVFamilyClient::kSuccess) return;
         auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock());
+        if (code != MVFamilyClient::kSuccess) {
+          if (self) self->groupViewController_->showLoadFailure();
+          return;
+        }
         std::shared_ptr<MVIMDataManager::GroupList> list;
         if (groups) list = std::make_shared<MVIMDataManager::GroupList>(*groups);
         MVIMDataManager::sharedManager()->setGroups(list);

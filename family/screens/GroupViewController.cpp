@@ -11,6 +11,7 @@
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/widgets/LoadFailureView.h"
 
 namespace {
 
@@ -117,16 +118,26 @@ void GroupViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   tableView_->setFrame(view()->bounds());
   if (emptyView_) emptyView_->setFrame(view()->bounds());
+  if (auto note = LoadFailureView::shownOver(*view())) note->setFrame(view()->bounds());
 }
 
 void GroupViewController::setGroups(std::shared_ptr<MVIMDataManager::GroupList> groups) {
   groups_ = std::move(groups);
+  LoadFailureView::hide(*view());
   initSubviews();
+}
+
+void GroupViewController::showLoadFailure() {
+  if (groups_) return;
+  if (emptyView_) emptyView_->setHidden(true);
+  LoadFailureView::show(*view(), platform::localized("获取群组信息失败"));
 }
 
 void GroupViewController::initSubviews() {
   view();
-  if (groups_) {
+  // No group at all (nothing loaded, or a list without groups, as after
+  // leaving the last one): the empty state with its join button.
+  if (groups_ && !groups_->empty()) {
     tableView_->setHidden(false);
     if (emptyView_) emptyView_->setHidden(true);
     tableView_->reloadData();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The group page of the family tab: one row per family group of the user
 // (the user's own name for the group where there is one, and the number of
-// members), each opening the group's card; with no list an empty state
-// with a join button.
+// members), each opening the group's card; without a group an empty state
+// with a join button. When the list could not be loaded and none is shown,
+// the page says so instead of claiming the user has no family.
 #pragma once
 
 #include <memory>
@@ -29,8 +30,11 @@ class GroupViewController : public ui::ViewController {
   // Keeps the list (the store's cached list object, or none) and redraws.
   void setGroups(std::shared_ptr<MVIMDataManager::GroupList> groups);
   const std::shared_ptr<MVIMDataManager::GroupList>& groups() const { return groups_; }
-  // The table with a list (even an empty one), the empty state without.
+  // The table with the groups, the empty state without any.
   void initSubviews();
+  // The list could not be loaded: a list already shown stays; without one
+  // the page tells the failure (a later list takes it away).
+  void showLoadFailure();
   void joinFamilyAction();
 
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }

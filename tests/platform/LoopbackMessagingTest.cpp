@@ -303,6 +303,36 @@ TEST_F(LoopbackMessaging, LoginAndGroupFaults) {
   EXPECT_EQ(count, 1u);
 }
 
+// Leaving answers as the messaging service does: a member who is not in the
+// group (any more, or never was) is told so with the code callers take as
+// "already left", so a leave that failed half-way can be tried again; a
+// client that is not logged in is refused.
+TEST_F(LoopbackMessaging, LeavingAGroupAnswersLikeTheService) {
+  User alice = user("alice"), bob = user("bob"), nobody = user("nobody", false);
+  const std::string group = groupOf(alice, {&bob});
+  struct Case {
+    const char* name;
+    User* who;
+    std::string group;
+    int32_t code;
+  };
+  const std::vector<Case> cases = {
+      {"a member leaves", &bob, group, 200},
+      {"the same member again", &bob, group, Service::kNotInGroup},
+      {"a group the service never saw", &bob, "family-777", Service::kNotInGroup},
+      {"not logged in", &nobody, group, Service::kNotLoggedIn},
+      {"no group named", &alice, "", Service::kUnknownGroup},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<int32_t> code;
+    c.who->client->quitGroup(c.group, [&code](const im::MaybeError& e) { code = e ? e->code : 200; });
+    service_->runPending();
+    EXPECT_EQ(code, c.code);
+  }
+  EXPECT_EQ(service_->groupMembers(group), std::vector<std::string>{"alice"});
+}
+
 TEST_F(LoopbackMessaging, GroupOperationsAndNotices) {
   User alice = user("alice"), bob = user("bob");
   const std::string group = groupOf(alice, {&bob});

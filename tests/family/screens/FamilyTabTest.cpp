@@ -18,6 +18,7 @@
 #include "platform/ProjectConstants.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/LoadFailureView.h"
 
 namespace family_screens {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(FamilyTabTest, TheGroupPageShowsTheListOrTheEmptyState) {
   };
   const std::vector<Case> cases = {
       {"a failed load changes nothing", code(12345), true, 4},
-      {"an empty list: an empty table", ok(Json::array()), true, 0},
+      {"an empty list: the empty state", ok(Json::array()), false, 0},
       {"no list: the empty state", ok(), false, 0},
       {"no list again", ok(), false, 0},
   };
@@ -165,7 +166,7 @@ TEST_F(FamilyTabTest, TheGroupPageShowsTheListOrTheEmptyState) {
     } else {
       ASSERT_TRUE(groups().emptyView());
       EXPECT_TRUE(ui::test::isShown(*groups().emptyView()));
-      EXPECT_FALSE(MVIMDataManager::sharedManager()->groups());
+      EXPECT_TRUE(!MVIMDataManager::sharedManager()->groups() || MVIMDataManager::sharedManager()->groups()->empty());
     }
   }
   saveSnapshot("family-tab-empty.png");
@@ -232,6 +233,71 @@ TEST_F(FamilyTabTest, ANewUserJoinsTheFamilyPeersGroupByCode) {
 // member edits the card (typed into the field; "changed" only once the
 // service took it, a refusal told), chats, and leaves; the group page then
 // lists no group, and neither service holds the member in the group.
+// A list that could not be loaded is not "no family yet": the group page
+// says what failed until a list comes.
+TEST_F(FamilyTabTest, AGroupListThatCouldNotBeLoadedIsToldNotShownAsNoFamily) {
+  logInUser(8);
+  server_.enqueue(kBase + "quarrent/loadFamiliesByUserId", code(500));
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  settle();
+  tapSegment(1);
+  auto note = LoadFailureView::shownOver(*groups().view());
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(ui::test::isShown(*note->failureLabel()));
+  EXPECT_EQ(note->failureLabel()->text(), "获取群组信息失败");
+  EXPECT_FALSE(groups().emptyView() && ui::test::isShown(*groups().emptyView()));
+
+  server_.enqueue(kBase + "quarrent/loadFamiliesByUserId", ok(Json::array({group(42, "Home", "g42", nullptr)})));
+  tab_->loadGroupInfo();
+  ASSERT_TRUE(waitForRequests(server_.requestCount() + 1));
+  ASSERT_TRUE(waitFor([&] { return groups().groups() != nullptr; }));
+  EXPECT_FALSE(LoadFailureView::shownOver(*groups().view()));
+  EXPECT_EQ(groupRows(), (std::vector<std::pair<std::string, std::string>>{{"Home", "共0人"}}));
+}
+
+// Leaving the family service's group fails after the messaging group was
+// left: the card says so, and "Leave family" tried again completes.
+TEST_F(FamilyTabTest, ALeaveTheFamilyServiceRefusedIsToldAndCanBeTriedAgain) {
+  fakes::FakeFamilyService service(server_);
+  const auto demo = service.createGroup("Demo family", "family-host", "Host");
+  auto host = messaging_->makeClient();
+  host->login(platform::im::LoginInfo{"family-host", 1, std::string(project::kMessagingAppKey),
+                                      std::string(project::kMessagingAppToken)},
+              nullptr);
+  host->joinGroup(demo.imToken, "", nullptr);
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  tab_->joinFamilyAction();
+  settle();
+  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
+  ASSERT_TRUE(join);
+  typeText(*join->codeTextField(), demo.code);
+  ASSERT_TRUE(tap(*join->submitButton()));
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }));
+  auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+  settle();
+  auto tapLeave = [&] {
+    const auto& right = nav_->navigationBar()->rightViews();
+    ASSERT_FALSE(right.empty());
+    ASSERT_TRUE(tap(*right[0]));
+  };
+
+  server_.enqueue(kBase + "quarrent/quitFamily", code(500));
+  tapLeave();
+  ASSERT_TRUE(waitFor([&] { return !toasts(*card->view()).empty(); }));
+  EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{"退出家庭失败"});
+  EXPECT_EQ(nav_->topViewController(), card);
+  EXPECT_EQ(service.group(demo.id)->members.size(), 2u);
+  advance(3);
+
+  tapLeave();
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<FamilyManagerViewController>(nav_->topViewController()) != nullptr; }));
+  EXPECT_EQ(service.group(demo.id)->members.size(), 1u);
+  EXPECT_EQ(messaging_->groupMembers(demo.imToken), std::vector<std::string>{"family-host"});
+  host->logout(nullptr);
+}
+
 TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   fakes::FakeFamilyService service(server_);
   const auto demo = service.createGroup("Demo family", "family-host", "Host");
@@ -326,6 +392,8 @@ TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") >= 2; }));
   tapSegment(1);
   EXPECT_TRUE(groupRows().empty());
+  ASSERT_TRUE(groups().emptyView());
+  EXPECT_TRUE(ui::test::isShown(*groups().emptyView())) << "no family left: the page offers joining";
   EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession(demo.imToken)) << "the group chat went";
   host->logout(nullptr);
 }

@@ -457,18 +457,14 @@ TEST_F(TeamCardTest, Leaving) {
   EXPECT_EQ(posts("quarrent/quitFamily"), 0u);
   EXPECT_EQ(stack().back(), "TeamCardViewController");
   advance(3);
-  // Not in the messaging group: the same.
-  card_->leaveTeamAction();
-  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
-  EXPECT_EQ(shownToasts(), std::vector<std::string>{"退出家庭失败"});
-  EXPECT_EQ(posts("quarrent/quitFamily"), 0u);
-  advance(3);
-  // The family service refuses.
-  joinMessagingGroup("g42");
+  // Not in the messaging group (left there by an earlier try): that step
+  // counts as done and the family service is asked; it refuses.
   server_.enqueue(kBase + "quarrent/quitFamily", code(12345));
   card_->leaveTeamAction();
   ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
   EXPECT_EQ(shownToasts(), std::vector<std::string>{"退出家庭失败"});
+  EXPECT_EQ(posts("quarrent/quitFamily"), 1u);
+  EXPECT_EQ(stack().back(), "TeamCardViewController");
   advance(3);
   // Left: the group chat and only the first private chat go, and the tab shows.
   joinMessagingGroup("g42");
