@@ -135,12 +135,12 @@ void GroupViewController::showLoadFailure() {
 
 void GroupViewController::initSubviews() {
   view();
+  tableView_->reloadData();
   // No group at all (nothing loaded, or a list without groups, as after
   // leaving the last one): the empty state with its join button.
   if (groups_ && !groups_->empty()) {
     tableView_->setHidden(false);
     if (emptyView_) emptyView_->setHidden(true);
-    tableView_->reloadData();
     return;
   }
   if (!emptyView_) createEmptyFamilyView();

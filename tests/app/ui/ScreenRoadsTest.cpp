@@ -546,6 +546,8 @@ TEST_F(ScreenRoadsTest, AFamilyIsJoinedAndLeftAgainAfterARestart) {
   })) << "the group is still listed";
   settle();
   EXPECT_EQ(tab->groupViewController()->tableView()->numberOfRowsInSection(0), 0);
+  ASSERT_TRUE(tab->groupViewController()->emptyView());
+  EXPECT_TRUE(ui::test::isShown(*tab->groupViewController()->emptyView())) << "the page offers joining";
   backHome();
   platform::MessagingDevice::shared().resetForTesting();
   MVYuntxIMHelper::resetForTesting();
