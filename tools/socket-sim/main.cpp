@@ -169,7 +169,8 @@ class Cloud {
           if (value.is_string()) (*table)[token] = value.get<std::string>();
   }
 
-  // The operations that change what the cloud keeps write it down.
+  // The reply to one operation; an operation that changes what the cloud
+  // keeps writes it down.
   Json handle(const std::string& operation, const Json& p) {
     std::lock_guard<std::mutex> lock(mutex_);
     Json reply = answer(operation, p);
@@ -179,7 +180,6 @@ class Cloud {
   }
 
  private:
-
   // The "data" and "errcode" of one operation.
   Json answer(const std::string& operation, const Json& p) {
     auto text = [&](const char* key) { return p.contains(key) && p[key].is_string() ? p[key].get<std::string>() : ""; };

@@ -87,7 +87,7 @@ bool splitsAWord(const std::string& text, const std::vector<std::string>& lines)
 // its children draw outside it), or past the window. A scroll view ends the
 // search: what lies beyond its bounds is scrolled away, not cut. A drawing
 // wholly outside a holder is not shown at all, and not cut either.
-bool clippedOnScreen(const ui::View& label, const ui::Rect& drawn) {
+bool clippedOnScreen(const ui::View& view, const ui::Rect& drawn) {
   constexpr double kSlack = 1.0;  // rounding of widget rectangles and glyph side bearings
   if (drawn.isEmpty()) return false;
   const auto within = [&](const ui::Rect& holder, const ui::Rect& text) {
@@ -95,10 +95,10 @@ bool clippedOnScreen(const ui::View& label, const ui::Rect& drawn) {
                         holder.height() + 2 * kSlack);
     return room.contains(text);
   };
-  if (!within(label.bounds(), drawn)) return true;
-  for (const ui::View* holder = label.superview(); holder; holder = holder->superview()) {
+  if (!within(view.bounds(), drawn)) return true;
+  for (const ui::View* holder = view.superview(); holder; holder = holder->superview()) {
     if (dynamic_cast<const ui::ScrollView*>(holder)) return false;
-    const ui::Rect text = label.convertRect(drawn, holder);
+    const ui::Rect text = view.convertRect(drawn, holder);
     if (!text.intersects(holder->bounds())) return false;
     if (!within(holder->bounds(), text)) return true;
   }
