@@ -81,11 +81,15 @@ void MVManagerViewController::viewDidLayoutSubviews() {
   const ui::Rect b = view()->bounds();
   const double m = std::floor(platform::deviceProfile().width * 0.15);
   const double side = 0.275 * b.width();
-  auto place = [side](const std::shared_ptr<ui::Button>& button, const std::shared_ptr<ui::Label>& label, double x,
-                      double y) {
+  // A name may be wider than its button: it takes the room between the two
+  // columns' centres, centred under its button.
+  const double nameWidth = std::max(side, b.width() - 2 * m - side - 2 * kLabelGap);
+  auto place = [side, nameWidth](const std::shared_ptr<ui::Button>& button, const std::shared_ptr<ui::Label>& label,
+                                 double x, double y) {
     if (!button) return;
     button->setFrame(ui::Rect(x, y, side, side));
-    label->setFrame(ui::Rect(x, button->frame().maxY() + kLabelGap, side, kLabelHeight));
+    label->setFrame(
+        ui::Rect(x + (side - nameWidth) / 2, button->frame().maxY() + kLabelGap, nameWidth, kLabelHeight));
   };
   place(familyBtn_, familyLabel_, m, m);
   place(remoteBtn_, remoteLabel_, b.width() - m - side, m);

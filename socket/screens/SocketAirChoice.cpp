@@ -150,6 +150,10 @@ void addCaptions(ui::View& view, std::initializer_list<std::string> captions,
     auto label = ui::make<ui::Label>(ui::Rect{});
     label->setText(caption);
     label->setFont(ui::Font::system(16));
+    // A caption longer than half the row (English "Mode and temperature")
+    // shrinks a little rather than being cut.
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.75);
     view.addSubview(label);
     into.push_back(label);
   }

@@ -36,6 +36,10 @@ SocketHeaderView::SocketHeaderView(ui::Rect frame) : ui::View(frame) {
   ipAddressLabel_->setFont(ui::Font::system(12));
   ipAddressLabel_->setTextColor(ui::Color::grayColor());
   ipAddressLabel_->setIdentifier("ipAddress");
+  // The unreachable note is longer than an address: it shrinks a little
+  // rather than being cut.
+  ipAddressLabel_->setAdjustsFontSizeToFitWidth(true);
+  ipAddressLabel_->setMinimumScaleFactor(0.6);
   addSubview(ipAddressLabel_);
 
   editNameBtn_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
@@ -71,7 +75,9 @@ void SocketHeaderView::layoutSubviews() {
   const double textX = 12 + icon + 10;
   const double textWidth = std::max(0.0, w - textX - buttonWidth - 56);
   plugNameLabel_->setFrame(ui::Rect(textX, 7, textWidth, 22));
-  ipAddressLabel_->setFrame(ui::Rect(textX, 30, textWidth, 16));
+  // The address line reaches the switch where no rename button stands beside it.
+  const double lineWidth = editNameBtn_->isHidden() ? std::max(0.0, w - textX - buttonWidth - 14) : textWidth;
+  ipAddressLabel_->setFrame(ui::Rect(textX, 30, lineWidth, 16));
   if (animatedImage_) animatedImage_->setFrame(connectBtn_->bounds());
   if (ringView_) {
     const auto f = plugIconImage_->frame();
@@ -96,6 +102,7 @@ void SocketHeaderView::connectAction(int32_t state) {
   plugNameLabel_->setTextColor(unreachable ? ui::Color::grayColor() : ui::Color::blackColor());
   ipAddressLabel_->setTextColor(unreachable ? ui::Color::fromRGB255(204, 51, 51) : ui::Color::grayColor());
   if (unreachable) {
+    setNeedsLayout();  // the rename button may have gone
     ipAddressLabel_->setText(platform::localized(kUnreachableText));
     plugIconImage_->setImage(ui::Image::named(kPlug));
   }

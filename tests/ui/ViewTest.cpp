@@ -4,7 +4,9 @@
 
 #include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
+#include "ui/kit/Image.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/Painter.h"
 #include "ui/kit/View.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -221,6 +223,41 @@ TEST_F(ViewTest, ButtonTitleInsetsNarrowTheRoomNotTheTitle) {
     EXPECT_NEAR(title.midY(), 22 + (c.insets.top - c.insets.bottom) / 2, 1e-9);
     EXPECT_FALSE(button->titleLabel()->isHidden());
   }
+}
+
+TEST_F(ViewTest, AButtonsPictureIsDrawnWholeScaledDownWhereItHasLessRoom) {
+  // A red picture framed in blue, 10 points wide: its frame shows in the
+  // button's corner only if the picture is not cut.
+  const ui::Image framed = ui::Image::render({100, 100}, 2, true, [](ui::Painter& p) {
+    p.fillRect(Rect(0, 0, 100, 100), ui::Color::blueColor());
+    p.fillRect(Rect(10, 10, 80, 80), ui::Color::redColor());
+  });
+  struct Case {
+    const char* what;
+    double side;     // of the button
+    double drawn;    // the picture's side as drawn
+  };
+  for (const Case& c : {Case{"less room", 50, 50}, Case{"room to spare", 140, 100}, Case{"just enough", 100, 100}}) {
+    SCOPED_TRACE(c.what);
+    auto button = make<ui::Button>(Rect(0, 0, c.side, c.side));
+    button->setImage(framed);
+    window().addSubview(button);
+    button->layoutIfNeeded();
+    const auto& shown = *button->imageView();
+    const Rect drawn = ui::contentRect(shown.contentMode(), framed.size(), shown.bounds());
+    EXPECT_NEAR(drawn.width(), c.drawn, 1e-9);
+    EXPECT_NEAR(drawn.height(), c.drawn, 1e-9);
+    const ui::Image shot = window().snapshot();
+    const double corner = (c.side - c.drawn) / 2 + 1;  // inside the blue frame as drawn
+    EXPECT_NEAR(shot.pixel(static_cast<int>(corner * 2), static_cast<int>(corner * 2)).blue, 1, 0.01);
+    button->removeFromSuperview();
+  }
+  // A content mode the owner chose is kept.
+  auto filled = make<ui::Button>(Rect(0, 0, 50, 30));
+  filled->setImage(framed);
+  filled->imageView()->setContentMode(ui::ContentMode::ScaleToFill);
+  filled->layoutIfNeeded();
+  EXPECT_EQ(filled->imageView()->contentMode(), ui::ContentMode::ScaleToFill);
 }
 
 TEST_F(ViewTest, SnapshotIsDrawnAtTheProfileScale) {

@@ -24,6 +24,12 @@
 // "wifi-ssid", moves to its home address (127.0.0.3), publishes stream 403
 // on its MAC and answers the discovery at the new address.
 //
+// The socket keeps its identity (token and MAC) and firmware version, and the
+// cloud what it was told (grants, names, remotes), in "socket-sim.json" in
+// the data folder: a socket-sim started again is the same socket, bound to
+// the same users, as a real socket that lost power. Delete the file for a
+// new socket.
+//
 // It prints what it receives. Ctrl-C ends it (and the broker it started).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -46,6 +52,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +122,29 @@ void writeWifiName(const std::string& name) {
   say("wrote \"" + name + "\" to " + file.string());
 }
 
+std::filesystem::path stateFile() { return std::filesystem::path(platform::Paths::documents()) / "socket-sim.json"; }
+
+// What the last run kept; an empty object when there is none or it cannot be read.
+Json readState() {
+  std::ifstream in(stateFile(), std::ios::binary);
+  if (!in) return Json::object();
+  Json state = Json::parse(in, nullptr, false);
+  return state.is_object() ? state : Json::object();
+}
+
+void writeState(const Json& state) {
+  const auto file = stateFile();
+  const auto temporary = std::filesystem::path(file.string() + ".tmp");
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << state.dump(2) << "\n";
+    if (!out) return;
+  }
+  std::filesystem::rename(temporary, file, ec);
+}
+
 std::string randomHex(int digits) {
   std::random_device random;
   static const char* hex = "0123456789ABCDEF";
@@ -127,12 +157,31 @@ std::string randomHex(int digits) {
 
 class Cloud {
  public:
-  Cloud(std::string deviceToken, std::function<double()> temperature)
-      : deviceToken_(std::move(deviceToken)), temperature_(std::move(temperature)) {}
+  Cloud(std::string deviceToken, std::function<double()> temperature, const Json& kept,
+        std::function<void(const Json&)> keep)
+      : deviceToken_(std::move(deviceToken)), temperature_(std::move(temperature)), keep_(std::move(keep)) {
+    if (kept.contains("grants") && kept["grants"].is_array())
+      for (const auto& e : kept["grants"])
+        if (e.is_object() && e.contains("device_token") && e.contains("user_token")) grants_.push_back(e);
+    for (const auto& [key, table] : {std::pair{"names", &names_}, std::pair{"remotes", &remotes_}})
+      if (kept.contains(key) && kept[key].is_object())
+        for (const auto& [token, value] : kept[key].items())
+          if (value.is_string()) (*table)[token] = value.get<std::string>();
+  }
 
-  // The "data" and "errcode" of one operation.
+  // The reply to one operation; an operation that changes what the cloud
+  // keeps writes it down.
   Json handle(const std::string& operation, const Json& p) {
     std::lock_guard<std::mutex> lock(mutex_);
+    Json reply = answer(operation, p);
+    static const std::set<std::string> kChanging = {"auth", "deleteUser", "modifyDeviceName", "saveDeviceRemote"};
+    if (kChanging.count(operation) && keep_) keep_({{"grants", grants_}, {"names", names_}, {"remotes", remotes_}});
+    return reply;
+  }
+
+ private:
+  // The "data" and "errcode" of one operation.
+  Json answer(const std::string& operation, const Json& p) {
     auto text = [&](const char* key) { return p.contains(key) && p[key].is_string() ? p[key].get<std::string>() : ""; };
     if (operation == "auth") {
       Json entry = {{"device_token", text("device_token")}, {"user_token", text("user_token")},
@@ -208,7 +257,6 @@ class Cloud {
     return status(10001);
   }
 
- private:
   static Json ok(Json data = Json()) {
     Json body = {{"errcode", 10000}};
     if (!data.is_null()) body["data"] = std::move(data);
@@ -234,6 +282,7 @@ class Cloud {
   std::function<double()> temperature_;
   std::vector<Json> grants_;
   std::map<std::string, std::string> names_, remotes_, codes_;
+  std::function<void(const Json&)> keep_;
 };
 
 }  // namespace
@@ -271,13 +320,20 @@ int main(int argc, char** argv) {
   }
 
   // ---- the socket
-  const std::string token = "sim" + randomHex(13);
-  const std::string mac = "AC:CF:23:" + randomHex(2) + ":" + randomHex(2) + ":" + randomHex(2);
+  Json kept = readState();
+  const bool known = kept.contains("token") && kept["token"].is_string() && kept.contains("mac") && kept["mac"].is_string();
+  const std::string token = known ? kept["token"].get<std::string>() : "sim" + randomHex(13);
+  const std::string mac =
+      known ? kept["mac"].get<std::string>() : "AC:CF:23:" + randomHex(2) + ":" + randomHex(2) + ":" + randomHex(2);
+  kept["token"] = token;
+  kept["mac"] = mac;
+  writeState(kept);
   auto device = std::make_shared<SimSocketDevice>(token);
   const std::string startAddress = reset ? kAccessPointAddress : kHomeAddress;
   device->edit([&](SimSocketState& s) {
     s.name = "MorVek Socket";
-    s.version = "MV_SOCKET_V29";
+    s.version = kept.contains("version") && kept["version"].is_string() ? kept["version"].get<std::string>()
+                                                                         : "MV_SOCKET_V29";
     s.ip = startAddress;
     s.mac = mac;
     s.power = 1;
@@ -299,7 +355,12 @@ int main(int argc, char** argv) {
 
   // ---- the cloud and the user service
   std::atomic<int> temperatureTenths{235};
-  Cloud cloud(token, [&] { return temperatureTenths.load() / 10.0; });
+  std::mutex stateMutex;
+  Cloud cloud(token, [&] { return temperatureTenths.load() / 10.0; }, kept, [&](const Json& told) {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    for (const auto& [key, value] : told.items()) kept[key] = value;
+    writeState(kept);
+  });
   httplib::Server server;
   server.Post(R"(/smarthome/shmv/airplug/(\w+))", [&](const httplib::Request& request, httplib::Response& response) {
     const std::string operation = request.matches[1];
@@ -355,6 +416,11 @@ int main(int argc, char** argv) {
     }
     if (device->state().upgrade && device->state().version != "MV_SOCKET_V30") {
       device->edit([](SimSocketState& s) { s.version = "MV_SOCKET_V30"; });
+      {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        kept["version"] = "MV_SOCKET_V30";
+        writeState(kept);
+      }
       say("upgraded to MV_SOCKET_V30");
     }
     if (std::chrono::steady_clock::now() >= nextBeat && mqtt->ready()) {

@@ -119,7 +119,10 @@ Button::Button(Rect frame, Type type) : Control(frame), type_(type) {
   titleLabel_->setFont(Font::system(15));
   titleLabel_->setTextAlignment(TextAlignment::Center);
   imageView_ = make<ImageView>();
-  imageView_->setContentMode(ContentMode::Center);
+  // The image view is as large as the picture, or smaller where the button
+  // gives it less room: the picture then shows scaled down, its shape kept,
+  // never cut.
+  imageView_->setContentMode(ContentMode::ScaleAspectFit);
   addSubview(imageView_);
   addSubview(titleLabel_);
   titleColors_[control_state::Normal] =

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hub's page as a user meets it: the login and its bar, the picture
 // buttons, the hub becoming the emitter, and where each button leads.
+#include <algorithm>
 #include <cmath>
 
 #include "HubScreensFixture.h"
 #include "fakes/ScriptedEmitter.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "support/qt/ShownTexts.h"
+#include "ui/kit/Label.h"
 #include "ui/kit/Storyboard.h"
 
 namespace hub_screens {
@@ -77,6 +81,29 @@ TEST_F(HubHomeTest, ButtonsByHubTypeWithTheirGeometry) {
   EXPECT_EQ(page_->remotePicBtn()->frame().y(), label->frame().maxY() + m / 2);
   EXPECT_EQ(page_->timeRemoteBtn()->frame().x(), w - m - side);
   saveSnapshot("hub-home.png");
+}
+
+TEST_F(HubHomeTest, EveryFunctionsNameIsDrawnWholeInBothLanguages) {
+  // "Remote IR control" and "Timed IR remote" are wider than their buttons:
+  // a name takes the room between the two columns, centred under its button.
+  for (const char* language : {"en", "zh-Hans"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language));
+    chooseHub(1);
+    open();
+    EXPECT_EQ(testing_support::cutTexts(*page_->view()), std::vector<std::string>{});
+    for (const auto& button : {page_->familyBtn(), page_->remoteBtn(), page_->timeRemoteBtn(), page_->memoBtn()}) {
+      ASSERT_TRUE(button);
+      const auto& labels = page_->view()->subviews();
+      // The name is the label just above the button's frame bottom, centred on it.
+      const auto name = std::ranges::find_if(labels, [&](const ui::ViewPtr& v) {
+        return dynamic_cast<ui::Label*>(v.get()) && std::abs(v->frame().y() - (button->frame().maxY() + 10)) < 1e-9 &&
+               std::abs(v->frame().midX() - button->frame().midX()) < 1e-9;
+      });
+      EXPECT_NE(name, labels.end()) << button->identifier();
+    }
+    if (std::string(language) == "en") saveSnapshot("hub-home-en.png");
+  }
 }
 
 TEST_F(HubHomeTest, LoginMakesTheHubTheEmitterAndPostsItsTitle) {

@@ -11,6 +11,7 @@
 #include "hub/screens/MemoViewControllers.h"
 #include "ui/widgets/HQActionSheetDatePicker.h"
 #include "platform/DeviceProfile.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Storyboard.h"
 
@@ -84,6 +85,38 @@ TEST_F(MemosTest, TheIconGridByDevice) {
     EXPECT_NEAR(add_->typeViewHeight(), row.height, 1e-9);
     EXPECT_EQ(add_->typeView()->subviews().size(), 17u);
     saveSnapshot(std::string("hub-memo-") + (row.profile.isPad() ? "pad" : "phone") + ".png");
+  }
+}
+
+TEST_F(MemosTest, TheTypeIconsAndTheMicrophoneDiscAreDrawnWhole) {
+  // The pictures are larger than the buttons that show them on a phone: each
+  // is drawn scaled down, its shape kept, never cut by its button.
+  struct Row {
+    const char* name;
+    platform::DeviceProfile profile;
+  };
+  for (const Row& row : {Row{"phone", platform::DeviceProfile::phone()},
+                         Row{"phone of 320 points", platform::DeviceProfile::smallPhone()},
+                         Row{"tablet", platform::DeviceProfile::pad()}}) {
+    SCOPED_TRACE(row.name);
+    useProfile(row.profile);
+    openAdd();
+    ASSERT_TRUE(tap(*add_->remindVoiceView()));
+    settle();
+    ASSERT_TRUE(add_->voiceButton());
+    EXPECT_EQ(testing_support::cutPictures(*add_->view()), std::vector<std::string>{});
+    for (ui::Button* button : {icon(0), icon(16), add_->voiceButton().get()}) {
+      SCOPED_TRACE(button->tag());
+      const ui::Size picture = button->currentImage().size();
+      const auto& shown = *button->imageView();
+      const ui::Rect drawn = ui::contentRect(shown.contentMode(), picture, shown.bounds());
+      // Scaled down only as far as the button's room asks.
+      EXPECT_NEAR(std::max(drawn.width(), drawn.height()),
+                  std::min({picture.width, button->bounds().width(), button->bounds().height()}), 0.01);
+      EXPECT_NEAR(drawn.width() / drawn.height(), picture.width / picture.height, 1e-6);
+    }
+    nav_->pop(false);
+    pump();
   }
 }
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/Base64.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "socket/SocketClimateTask.h"
 #include "socket/screens/ConstantTaskViewController.h"
 #include "socket/screens/SleepChartViewController.h"
 #include "socket/screens/SocketTaskScreenFixture.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
@@ -86,6 +89,23 @@ class ClimateScreenTest : public SocketTaskScreenTest {
   std::shared_ptr<ConstantTaskViewController> constant_;
   std::shared_ptr<SleepChartViewController> sleep_;
 };
+
+TEST_F(ClimateScreenTest, EveryCaptionIsDrawnWholeInBothLanguagesOnEitherPhone) {
+  struct Row {
+    const char* language;
+    platform::DeviceProfile profile;
+  };
+  for (const Row& row : {Row{"en", platform::DeviceProfile::phone()}, Row{"en", platform::DeviceProfile::smallPhone()},
+                         Row{"zh-Hans", platform::DeviceProfile::smallPhone()}}) {
+    SCOPED_TRACE(std::string(row.language) + " " + std::to_string(row.profile.width));
+    ASSERT_TRUE(platform::setLanguage(row.language));
+    useProfile(row.profile);
+    openConstant();
+    EXPECT_EQ(testing_support::cutTexts(*constant_->view()), std::vector<std::string>{});
+    openSleep();
+    EXPECT_EQ(testing_support::cutTexts(*sleep_->view()), std::vector<std::string>{});
+  }
+}
 
 TEST_F(ClimateScreenTest, HeatingAtTwentySevenAndAHalfSendsTwoStepsAndReadsBack) {
   addAirWithScreen();

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Strings.h"
 #include "socket/screens/SocketHeaderView.h"
+#include "support/qt/ShownTexts.h"
 #include "socket/screens/SocketTableViewCell.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -97,6 +99,29 @@ TEST_F(SocketRowsTest, HeaderLooksAndSingleActionPerState) {
   EXPECT_EQ(header_->backgroundColor(), ui::Color::fromWhite(0.92));
   header_->connectAction(4);
   EXPECT_EQ(header_->backgroundColor(), ui::Color::whiteColor());
+}
+
+TEST_F(SocketRowsTest, TheUnreachableNoteIsDrawnWholeInEveryLanguage) {
+  struct Row {
+    const char* language;
+    double width;
+    bool renameShown;
+  };
+  for (const Row& row : {Row{"en", 375, false}, Row{"en", 320, false}, Row{"en", 320, true}, Row{"zh-Hans", 320, true},
+                         Row{"zh-Hant", 320, false}}) {
+    SCOPED_TRACE(std::string(row.language) + " " + std::to_string(row.width) + (row.renameShown ? " rename" : ""));
+    ASSERT_TRUE(platform::setLanguage(row.language));
+    header_->setFrame(ui::Rect(0, 100, row.width, SocketHeaderView::kHeight));
+    header_->editNameBtn()->setHidden(!row.renameShown);
+    header_->connectAction(1);
+    header_->layoutIfNeeded();
+    EXPECT_EQ(header_->ipAddressLabel()->text(), platform::localized(SocketHeaderView::kUnreachableText));
+    EXPECT_EQ(testing_support::cutTexts(*header_), std::vector<std::string>{});
+    // Beside the rename button, never under it.
+    if (row.renameShown) {
+      EXPECT_LE(header_->ipAddressLabel()->frame().maxX(), header_->editNameBtn()->frame().minX());
+    }
+  }
 }
 
 TEST_F(SocketRowsTest, HeaderTapsAndRename) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ui/kit/Font.h"
+#include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/SegmentedControl.h"
@@ -81,12 +82,12 @@ bool splitsAWord(const std::string& text, const std::vector<std::string>& lines)
   return false;
 }
 
-// Whether the drawn text reaches past the label or past one of the views
-// holding it (each view's widget cuts what its children draw outside it), or
-// past the window. A scroll view ends the search: what lies beyond its
-// bounds is scrolled away, not cut. Text wholly outside a holder is not
-// shown at all, and not cut either.
-bool clippedOnScreen(const ui::Label& label, const ui::Rect& drawn) {
+// Whether what a view draws (`drawn`, in its own coordinates) reaches past
+// the view or past one of the views holding it (each view's widget cuts what
+// its children draw outside it), or past the window. A scroll view ends the
+// search: what lies beyond its bounds is scrolled away, not cut. A drawing
+// wholly outside a holder is not shown at all, and not cut either.
+bool clippedOnScreen(const ui::View& view, const ui::Rect& drawn) {
   constexpr double kSlack = 1.0;  // rounding of widget rectangles and glyph side bearings
   if (drawn.isEmpty()) return false;
   const auto within = [&](const ui::Rect& holder, const ui::Rect& text) {
@@ -94,10 +95,10 @@ bool clippedOnScreen(const ui::Label& label, const ui::Rect& drawn) {
                         holder.height() + 2 * kSlack);
     return room.contains(text);
   };
-  if (!within(label.bounds(), drawn)) return true;
-  for (const ui::View* holder = label.superview(); holder; holder = holder->superview()) {
+  if (!within(view.bounds(), drawn)) return true;
+  for (const ui::View* holder = view.superview(); holder; holder = holder->superview()) {
     if (dynamic_cast<const ui::ScrollView*>(holder)) return false;
-    const ui::Rect text = label.convertRect(drawn, holder);
+    const ui::Rect text = view.convertRect(drawn, holder);
     if (!text.intersects(holder->bounds())) return false;
     if (!within(holder->bounds(), text)) return true;
   }
@@ -149,6 +150,26 @@ std::vector<std::string> cutTexts(ui::View& root) {
                      });
     if (cut || splitsAWord(label->text(), drawn.lines) || clippedOnScreen(*label, drawn.rect))
       out.push_back(label->text());
+  });
+  return out;
+}
+
+std::vector<std::string> cutPictures(ui::View& root) {
+  std::vector<std::string> out;
+  forEachShown(root, [&](ui::View& v) {
+    auto* picture = dynamic_cast<ui::ImageView*>(&v);
+    if (!picture || picture->contentMode() == ui::ContentMode::ScaleAspectFill) return;
+    const ui::Image image = picture->shownImage();
+    if (image.isNull()) return;
+    const ui::Rect drawn = ui::contentRect(picture->contentMode(), image.size(), picture->bounds());
+    if (!clippedOnScreen(*picture, drawn)) return;
+    // Named by the nearest view that has a name of its own.
+    std::string name;
+    for (const ui::View* named = picture; named && name.empty(); named = named->superview()) {
+      if (!named->identifier().empty()) name = named->identifier();
+      else if (named->tag() != 0) name = "tag " + std::to_string(named->tag());
+    }
+    out.push_back(name.empty() ? std::string("picture") : name);
   });
   return out;
 }

@@ -29,6 +29,13 @@ std::vector<std::string> hanTexts(ui::View& root);
 // scroll view's content excepted: it scrolls).
 std::vector<std::string> cutTexts(ui::View& root);
 
+// The pictures under `root` drawn cut: an image view's picture, placed by its
+// content mode, reaching past the image view, a view holding it or the
+// window (a scroll view's content excepted; an aspect-filled picture is cut
+// by design). Each is named by the identifier or tag of the nearest view
+// that has one.
+std::vector<std::string> cutPictures(ui::View& root);
+
 // The Latin words (two letters or more, an underscore joining two parts)
 // of the texts shown under `root`, each once, in the order met; addresses
 // and file paths are left out.
