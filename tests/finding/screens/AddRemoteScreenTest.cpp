@@ -266,6 +266,13 @@ TEST_F(AddRemoteRoadTest, TheFirstPageLeadsToTheBrandsTheMatchAndTheSearch) {
   ASSERT_TRUE(tap(*page->searchBar()->searchField()));
   settle();
   EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "search_remote"}));
+  // Typing goes on in the search screen's field at once.
+  auto searching = std::dynamic_pointer_cast<SearchRemoteViewController>(topViewController());
+  ASSERT_TRUE(searching);
+  EXPECT_TRUE(searching->remoteSearchBar()->searchField()->isFirstResponder()) << "the field is not focused";
+  pressKey("S");
+  settle();
+  EXPECT_EQ(searching->remoteSearchBar()->text(), "s");
 }
 
 // Air conditioners: the makers of the built-in protocols, in both interface
