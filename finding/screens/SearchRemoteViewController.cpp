@@ -202,8 +202,10 @@ void SearchRemoteViewController::viewDidLoad() {
   tableView_->setTableFooterView(ui::make<ui::View>());
 }
 
-void SearchRemoteViewController::viewDidAppear(bool animated) {
-  ui::ViewController::viewDidAppear(animated);
+// Focused as the screen starts to show, so keys typed while it slides in
+// are not lost.
+void SearchRemoteViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
   if (focusedOnce_) return;
   focusedOnce_ = true;
   searchBar_->becomeFirstResponder();

@@ -53,7 +53,7 @@ class SearchRemoteViewController : public ui::ViewController {
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
   // The field takes typing at once, the first time the screen shows.
-  void viewDidAppear(bool animated) override;
+  void viewWillAppear(bool animated) override;
 
   std::shared_ptr<ui::SearchBar> remoteSearchBar() const { return searchBar_; }
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }

@@ -264,14 +264,13 @@ TEST_F(AddRemoteRoadTest, TheFirstPageLeadsToTheBrandsTheMatchAndTheSearch) {
   settle();
   ASSERT_EQ(topViewController(), add);
   ASSERT_TRUE(tap(*page->searchBar()->searchField()));
+  // Typing goes on at once, in the search screen's field.
+  pressKey("S");
   settle();
   EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "search_remote"}));
-  // Typing goes on in the search screen's field at once.
   auto searching = std::dynamic_pointer_cast<SearchRemoteViewController>(topViewController());
   ASSERT_TRUE(searching);
   EXPECT_TRUE(searching->remoteSearchBar()->searchField()->isFirstResponder()) << "the field is not focused";
-  pressKey("S");
-  settle();
   EXPECT_EQ(searching->remoteSearchBar()->text(), "s");
 }
 

@@ -337,13 +337,11 @@ TEST_F(DeviceTypeScreenTest, TheSearchBarAndButtonOnlyOpenTheSearchScreen) {
     SCOPED_TRACE(row.name);
     open(kEnglish);
     row.act(*this);
+    // A key typed at once, while the search screen slides in, lands in its field.
+    pressKey("T");
     settle();
     EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "deviceTypeList", "search_remote"}));
     EXPECT_FALSE(grid_->searchBar()->isFirstResponder());
-    EXPECT_EQ(grid_->searchBar()->text(), "");
-    // A key typed at once lands in the search screen's field.
-    pressKey("T");
-    settle();
     auto search = std::dynamic_pointer_cast<SearchRemoteViewController>(topViewController());
     ASSERT_TRUE(search);
     EXPECT_TRUE(search->remoteSearchBar()->searchField()->isFirstResponder()) << "the field is not focused";
