@@ -225,6 +225,10 @@ TEST_F(CatalogueTest, AnEmptyCategorySaysSoAndChoosingTheShownOneNamesIt) {
   auto* note = dynamic_cast<ui::Label*>(ppp_->collectionView()->viewWithIdentifier("emptyNote"));
   ASSERT_TRUE(note) << "an empty category says nothing";
   EXPECT_EQ(note->text(), "这里还没有内容");
+  // Under the five section titles, not over them.
+  const double titlesEnd = ppp_->collectionView()->contentSize().height;
+  EXPECT_GT(titlesEnd, 0);
+  EXPECT_GE(note->frame().minY(), titlesEnd) << "the note covers the section titles";
   saveSnapshot("catalogue-empty.png");
 
   // "电影", the category shown before any choice: named in the tab and kept,
