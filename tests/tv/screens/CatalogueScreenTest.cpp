@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Strings.h"
 #include "tv/screens/CatalogueScreenFixture.h"
 #include "tv/screens/PPPCollectionViewController.h"
 #include "tv/screens/PPPDetailViewController.h"
@@ -146,6 +147,31 @@ TEST_F(CatalogueTest, SectionsFollowTheTagsWhateverTheOrderOfTheReplies) {
   }
   EXPECT_FALSE(spinning(*ppp_->view()));
   saveSnapshot("catalogue-sections.png");
+}
+
+TEST_F(CatalogueTest, TheCategoryMenuShowsWholeTitlesInEitherLanguage) {
+  for (const char* language : {"zh-Hans", "en"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language));
+    openCatalogue();
+    answerVersion("1.0.7");
+    advance(3);  // the toast goes
+    auto menu = ppp_->menuButton();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(tap(*menu->homeButtonView()));
+    settle();
+    ASSERT_FALSE(menu->buttons().empty());
+    for (const auto& button : menu->buttons()) {
+      SCOPED_TRACE(button->currentTitle());
+      const ui::Label& label = *button->titleLabel();
+      EXPECT_LE(ui::textWidth(label.text(), label.font()), label.frame().width()) << "the title is cut";
+      EXPECT_LE(label.frame().maxX(), button->bounds().width());
+      const ui::Point origin = button->convertPoint({0, 0}, nullptr);
+      EXPECT_GE(origin.x, 0);
+      EXPECT_LE(origin.x + button->frame().width(), window().bounds().width());
+    }
+    saveSnapshot(std::string("catalogue-menu-") + language + ".png");
+  }
 }
 
 TEST_F(CatalogueTest, CategoryChangeDropsTheOlderReplies) {
