@@ -104,7 +104,12 @@ class SearchRemoteViewController::Source : public ui::TableViewDataSource,
     if (scroll.contentOffset().y > scroll.contentSize().height - scroll.frame().height()) owner_.loadMore();
   }
 
-  void searchBarSearchButtonClicked(ui::SearchBar&) override { owner_.newSearch(); }
+  // Return hides the keyboard and asks; an answer arriving later leaves the
+  // field alone, so typing that went on meanwhile is kept.
+  void searchBarSearchButtonClicked(ui::SearchBar& bar) override {
+    bar.resignFirstResponder();
+    owner_.newSearch();
+  }
   void selectedScopeButtonIndexDidChange(ui::SearchBar&, int index) override {
     owner_.useUserLibrary_ = index == 1;
     owner_.newSearch();
@@ -197,6 +202,15 @@ void SearchRemoteViewController::viewDidLoad() {
   tableView_->setTableFooterView(ui::make<ui::View>());
 }
 
+// Focused as the screen starts to show, so keys typed while it slides in
+// are not lost.
+void SearchRemoteViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (focusedOnce_) return;
+  focusedOnce_ = true;
+  searchBar_->becomeFirstResponder();
+}
+
 void SearchRemoteViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   if (!isViewLoaded()) return;
@@ -261,7 +275,6 @@ void SearchRemoteViewController::loadMore() {
 
 void SearchRemoteViewController::endRequest() {
   if (!isViewLoaded()) return;
-  searchBar_->resignFirstResponder();
   ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
 }
 

@@ -52,6 +52,8 @@ class SearchRemoteViewController : public ui::ViewController {
   void loadView() override;
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
+  // The field takes typing at once, the first time the screen shows.
+  void viewWillAppear(bool animated) override;
 
   std::shared_ptr<ui::SearchBar> remoteSearchBar() const { return searchBar_; }
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
@@ -95,6 +97,7 @@ class SearchRemoteViewController : public ui::ViewController {
   std::optional<std::string> searchStr_;
   bool useUserLibrary_ = false;
   bool searching_ = false;
+  bool focusedOnce_ = false;
   // Numbers the questions; only the latest one's answers count.
   uint64_t question_ = 0;
   std::vector<std::shared_ptr<MVRemote>> remoteArray_;

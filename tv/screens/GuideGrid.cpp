@@ -43,7 +43,10 @@ void showEmptyNote(ui::CollectionView& view, bool empty) {
     return;
   }
   if (shown) return;
-  auto note = ui::make<ui::Label>(ui::Rect(20, 60, std::max(0.0, view.bounds().width() - 40), 30));
+  // Below whatever the grid still shows (the section titles of an empty
+  // category), never over it.
+  const double top = std::max(kEmptyNoteTop, view.contentSize().height + kEmptyNoteGap);
+  auto note = ui::make<ui::Label>(ui::Rect(20, top, std::max(0.0, view.bounds().width() - 40), 30));
   note->setIdentifier("emptyNote");
   note->setText(platform::localized(kEmptyNote));
   note->setTextAlignment(ui::TextAlignment::Center);

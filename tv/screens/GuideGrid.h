@@ -26,6 +26,10 @@ std::shared_ptr<ui::ImageView> makeCardWithCover(ui::CollectionViewCell& cell);
 // The note a grid with nothing in it shows near its top (identifier
 // "emptyNote"): shown when `empty`, else taken away.
 inline constexpr const char* kEmptyNote = "这里还没有内容";
+// The note stands this far down an empty grid, or this far below what the
+// grid still shows.
+inline constexpr double kEmptyNoteTop = 60;
+inline constexpr double kEmptyNoteGap = 20;
 void showEmptyNote(ui::CollectionView& view, bool empty);
 
 }  // namespace guide_grid

@@ -31,6 +31,7 @@ constexpr double kMenuSide = 45;
 constexpr double kMenuMargin = 20;
 constexpr double kCategoryButtonWidth = 60;
 constexpr double kCategoryButtonHeight = 30;
+constexpr double kCategoryButtonPadding = 16;
 constexpr double kMenuInsetFromRight = 50;
 constexpr double kNavigationBarHeight = 44;
 constexpr const char* kUpdateTitleNotification = "updateTitleNotification";
@@ -200,12 +201,15 @@ void PPPCollectionViewController::createCategoryButtonArray() {
   menuButton_->setButtonSpacing(0.5);
   std::vector<std::shared_ptr<ui::Button>> buttons;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  const ui::Font font = ui::Font::system(14);
   for (size_t i = 0; i < categorys().size(); ++i) {
-    auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, kCategoryButtonWidth, kCategoryButtonHeight),
-                                               ui::Button::Type::Custom);
-    button->setTitle(platform::localized(categorys()[i]->_name.value_or(std::string())));
+    const std::string title = platform::localized(categorys()[i]->_name.value_or(std::string()));
+    // As wide as its title needs ("TV series"), the menu growing to the left.
+    const double width = std::max(kCategoryButtonWidth, ui::textWidth(title, font) + kCategoryButtonPadding);
+    auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, width, kCategoryButtonHeight), ui::Button::Type::Custom);
+    button->setTitle(title);
     button->setTitleColor(ui::Color::whiteColor());
-    button->titleLabel()->setFont(ui::Font::system(14));
+    button->titleLabel()->setFont(font);
     button->setBackgroundColor(ui::Color::fromWhite(0, 0.7));
     button->setCornerRadius(5);
     button->setClipsToBounds(true);

@@ -89,12 +89,8 @@ void SearchViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   showSearchRecord();
-}
-
-void SearchViewController::viewDidAppear(bool animated) {
-  ui::ViewController::viewDidAppear(animated);
-  // The field takes typing at once, the first time the page shows.
-  // The remembered keywords stay in the list below it.
+  // The field takes typing at once, the first time the page shows, also
+  // while it slides in. The remembered keywords stay in the list below it.
   if (!focusedOnce_) {
     focusedOnce_ = true;
     focusing_ = true;

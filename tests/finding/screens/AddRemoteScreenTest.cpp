@@ -264,8 +264,14 @@ TEST_F(AddRemoteRoadTest, TheFirstPageLeadsToTheBrandsTheMatchAndTheSearch) {
   settle();
   ASSERT_EQ(topViewController(), add);
   ASSERT_TRUE(tap(*page->searchBar()->searchField()));
+  // Typing goes on at once, in the search screen's field.
+  pressKey("S");
   settle();
   EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "add_remote", "search_remote"}));
+  auto searching = std::dynamic_pointer_cast<SearchRemoteViewController>(topViewController());
+  ASSERT_TRUE(searching);
+  EXPECT_TRUE(searching->remoteSearchBar()->searchField()->isFirstResponder()) << "the field is not focused";
+  EXPECT_EQ(searching->remoteSearchBar()->text(), "s");
 }
 
 // Air conditioners: the makers of the built-in protocols, in both interface

@@ -18,6 +18,7 @@
 #include "finding/screens/DeviceTypeViewController.h"
 #include "finding/screens/OperatorRoadFixture.h"
 #include "finding/screens/OperatorViewController.h"
+#include "finding/screens/SearchRemoteViewController.h"
 #include "platform/Analytics.h"
 #include "platform/Location.h"
 #include "platform/SimLocation.h"
@@ -336,9 +337,15 @@ TEST_F(DeviceTypeScreenTest, TheSearchBarAndButtonOnlyOpenTheSearchScreen) {
     SCOPED_TRACE(row.name);
     open(kEnglish);
     row.act(*this);
+    // A key typed at once, while the search screen slides in, lands in its field.
+    pressKey("T");
     settle();
     EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "deviceTypeList", "search_remote"}));
     EXPECT_FALSE(grid_->searchBar()->isFirstResponder());
+    auto search = std::dynamic_pointer_cast<SearchRemoteViewController>(topViewController());
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->remoteSearchBar()->searchField()->isFirstResponder()) << "the field is not focused";
+    EXPECT_EQ(search->remoteSearchBar()->text(), "t");
     EXPECT_EQ(grid_->searchBar()->text(), "");
     EXPECT_EQ(store()->machineType, kUnchosen);
   }

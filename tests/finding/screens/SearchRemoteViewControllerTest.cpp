@@ -157,6 +157,25 @@ TEST_F(SearchScreenTest, TheFirstQuestionFollowsHowTheScreenWasOpened) {
   }
 }
 
+// The field takes typing as the screen opens; the first answer arriving
+// leaves it focused, and only Return hides the keyboard.
+TEST_F(SearchScreenTest, TheFieldTakesTypingAtOnceAndKeepsItWhenTheAnswerComes) {
+  answer(kOfficialSearch, page("o", 3));
+  open();
+  ASSERT_EQ(rowCount(), 3);
+  ui::TextField& field = *screen_->remoteSearchBar()->searchField();
+  EXPECT_TRUE(field.isFirstResponder()) << "the answer took the focus away";
+  pressKey("S");
+  settle();
+  EXPECT_EQ(field.text(), "s");
+  answer(kOfficialSearch, page("p", 2));
+  pressReturn(field);
+  EXPECT_FALSE(field.isFirstResponder());
+  ASSERT_TRUE(waitForAnswer());
+  EXPECT_EQ(sent(kOfficialSearch).back()["keyword"], "s");
+  EXPECT_EQ(rowCount(), 2);
+}
+
 TEST_F(SearchScreenTest, CancelEmptiesTheFieldAndKeepsTheResults) {
   answer(kOfficialSearch, page("o", 3));
   open();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Strings.h"
 #include "tv/screens/CatalogueScreenFixture.h"
 #include "tv/screens/PPPCollectionViewController.h"
 #include "tv/screens/PPPDetailViewController.h"
@@ -148,6 +149,31 @@ TEST_F(CatalogueTest, SectionsFollowTheTagsWhateverTheOrderOfTheReplies) {
   saveSnapshot("catalogue-sections.png");
 }
 
+TEST_F(CatalogueTest, TheCategoryMenuShowsWholeTitlesInEitherLanguage) {
+  for (const char* language : {"zh-Hans", "en"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language));
+    openCatalogue();
+    answerVersion("1.0.7");
+    advance(3);  // the toast goes
+    auto menu = ppp_->menuButton();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(tap(*menu->homeButtonView()));
+    settle();
+    ASSERT_FALSE(menu->buttons().empty());
+    for (const auto& button : menu->buttons()) {
+      SCOPED_TRACE(button->currentTitle());
+      const ui::Label& label = *button->titleLabel();
+      EXPECT_LE(ui::textWidth(label.text(), label.font()), label.frame().width()) << "the title is cut";
+      EXPECT_LE(label.frame().maxX(), button->bounds().width());
+      const ui::Point origin = button->convertPoint({0, 0}, nullptr);
+      EXPECT_GE(origin.x, 0);
+      EXPECT_LE(origin.x + button->frame().width(), window().bounds().width());
+    }
+    saveSnapshot(std::string("catalogue-menu-") + language + ".png");
+  }
+}
+
 TEST_F(CatalogueTest, CategoryChangeDropsTheOlderReplies) {
   openCatalogue();
   answerVersion("1.0.7");
@@ -225,6 +251,10 @@ TEST_F(CatalogueTest, AnEmptyCategorySaysSoAndChoosingTheShownOneNamesIt) {
   auto* note = dynamic_cast<ui::Label*>(ppp_->collectionView()->viewWithIdentifier("emptyNote"));
   ASSERT_TRUE(note) << "an empty category says nothing";
   EXPECT_EQ(note->text(), "这里还没有内容");
+  // Under the five section titles, not over them.
+  const double titlesEnd = ppp_->collectionView()->contentSize().height;
+  EXPECT_GT(titlesEnd, 0);
+  EXPECT_GE(note->frame().minY(), titlesEnd) << "the note covers the section titles";
   saveSnapshot("catalogue-empty.png");
 
   // "电影", the category shown before any choice: named in the tab and kept,

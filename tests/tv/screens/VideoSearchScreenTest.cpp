@@ -79,11 +79,16 @@ TEST_F(VideoSearchTest, PagesFollowTheAnnouncedTotal) {
 
 TEST_F(VideoSearchTest, TheFieldTakesTypingAtOnceAndNoResultSaysSo) {
   searchTotal = 0;
-  openSearch();
-  auto field = search_->searchBar()->searchField();
-  EXPECT_TRUE(field->isFirstResponder()) << "the field is not focused when the page opens";
+  search_ = std::dynamic_pointer_cast<SearchViewController>(ui::Storyboard::instantiate("TV", "search"));
+  ASSERT_TRUE(search_);
+  open(ui::make<ui::ViewController>());
+  // As from the catalogue's search button: the page slides in and a key is
+  // typed at once, before it has come to rest.
+  nav_->push(search_, true);
   pressKey("A");
   settle();
+  auto field = search_->searchBar()->searchField();
+  EXPECT_TRUE(field->isFirstResponder()) << "the field is not focused when the page opens";
   EXPECT_EQ(field->text(), "a");
   pressReturn(*field);
   settle();
