@@ -417,12 +417,14 @@ DIYLearningModel::KeyList DIYLearningModel::handOffKeys() const {
   return keys;
 }
 
-int DIYLearningModel::finishCount() const {
+int DIYLearningModel::finishCount() const { return finishedCount(handOffKeys()); }
+
+int DIYLearningModel::finishedCount(const KeyList& keys) {
   // A listed key whose codes were all deleted sends nothing: it is handed on
   // but not counted.
-  const auto learned = std::count_if(diyKeys_.begin(), diyKeys_.end(),
-                                     [](const auto& key) { return !codesOf(key).empty(); });
-  return static_cast<int>(static_cast<size_t>(learned) + (layoutKeys_ ? layoutKeys_->size() : 0));
+  return static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const auto& key) {
+    return key && (key->isLayoutKey() || !codesOf(key).empty());
+  }));
 }
 
 // ------------------------------------------------------------------ lifetime

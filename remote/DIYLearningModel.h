@@ -165,6 +165,9 @@ class DIYLearningModel {
   // The number of keys the confirmation counts: the listed keys that hold a
   // code, and the layout keys.
   int finishCount() const;
+  // The same count over a handed-on list (the finishing screen's): its
+  // layout keys and the keys that hold a code.
+  static int finishedCount(const KeyList& keys);
 
   // ---- lifetime
   // The start of a learn and "Done": forget the chosen key and the picker list.

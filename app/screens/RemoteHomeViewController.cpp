@@ -379,9 +379,11 @@ void RemoteHomeViewController::showLastUsedRemote() {
         }
       }
     }
-  } else if (!list.empty()) {
-    found = list.front();
   }
+  // A saved id that names nothing of this scene (a remote of another scene,
+  // one deleted since) gives way to the scene's first item: the scene's
+  // remotes stay in sight rather than the add prompt.
+  if (!found && !list.empty()) found = list.front();
 
   showRemote(found);
   setMyToolbarItem();

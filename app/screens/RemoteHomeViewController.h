@@ -70,8 +70,9 @@ class RemoteHomeViewController : public ui::ViewController {
   // ---- operations
   // Builds the drawer (remote list on the left, tab container in the centre).
   void setup();
-  // Picks the item to show at start (by "lastUseRemoteID", else the first of
-  // the list), shows it and opens the add-remote screen once.
+  // Picks the item to show at start (by "lastUseRemoteID"; the first of the
+  // list when the key is missing or names no item of the current scene),
+  // shows it and opens the add-remote screen once.
   void showLastUsedRemote();
   // Shows an item (nullptr: the remote tab with its add prompt) and rebuilds
   // the tabs.

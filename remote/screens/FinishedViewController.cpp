@@ -9,6 +9,7 @@
 #include "model/MVRemoteUtil.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
+#include "remote/DIYLearningModel.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Keyboard.h"
@@ -152,7 +153,8 @@ void FinishedViewController::viewDidLoad() {
   auto user = store->curUser();
   authorField_->setText(user && user->hasValidUserId() ? user->_nickName.value_or("")
                                                        : platform::localized("Anonymous"));
-  groupLabel_->setText(formatCount(platform::localized("Finished %d groups signals' receiving"), diyKeys_.size()));
+  groupLabel_->setText(formatCount(platform::localized("Finished %d groups signals' receiving"),
+                                   static_cast<size_t>(remote::DIYLearningModel::finishedCount(diyKeys_))));
   for (const auto& field : {brandField_, modelField_, authorField_}) {
     field->setReturnKeyType(ui::TextField::ReturnKey::Done);
     field->setDelegate(fieldDelegate_);

@@ -232,9 +232,11 @@ void RemoteShowViewController::upload() {
   WebServiceAnswers answers;
   answers.uploadRemoteFinished = [remote, weak](MVWebService&) {
     remote->_uploaded = true;
-    if (auto store = MVDataManager::sharedManager())
-      store->updateRemoteAttribute(remote->_id, std::string("uploaded"), Json(true));
-    rememberLastUsed(remote->_id);
+    auto store = MVDataManager::sharedManager();
+    if (store) store->updateRemoteAttribute(remote->_id, std::string("uploaded"), Json(true));
+    // The answer may come after the user went on to another remote or scene,
+    // or deleted this one: the next launch opens what is shown now.
+    if (store && store->curRemote() == remote) rememberLastUsed(remote->_id);
     if (auto self = std::dynamic_pointer_cast<RemoteShowViewController>(weak.lock()))
       self->endUpload(platform::textKey("Upload remote success"));
   };

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
+
 #include "platform/Pasteboard.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/QtBridge.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/TextView.h"
@@ -321,6 +325,50 @@ TEST_F(EditingKeysTest, EveryEditingKeyAsksTheDelegateAndAPasswordKeepsItsText) 
   EXPECT_EQ(platform::generalPasteboard()->string(), "kept");
   EXPECT_EQ(field_->text(), "set");
   field_->resignFirstResponder();
+}
+
+// Out of editing, a text too long for the field shows its start and ends in
+// "…"; while edited it shows whole, the cursor where it was.
+TEST_F(EditingKeysTest, ALongTextShowsItsStartOutOfEditing) {
+  auto* editor = field_->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor);
+  const std::string longName = "Living room television of the second floor, by the window";
+  struct Row {
+    const char* what;
+    std::string text;
+    bool secure;
+    std::function<void()> act;
+    bool cut;  // shown as its start with an ellipsis
+    int cursor;
+  };
+  const std::vector<Row> rows = {
+      {"a short text", "TV", false, [] {}, false, 0},
+      {"a long text set in code", longName, false, [] {}, true, 0},
+      {"the long text edited", longName, false, [&] { field_->becomeFirstResponder(); }, false,
+       static_cast<int>(longName.size())},
+      {"editing ended", longName, false, [&] { field_->resignFirstResponder(); }, true, 0},
+      {"a long hidden text", longName, true, [] {}, false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (field_->text() != row.text || field_->isSecureTextEntry() != row.secure) {
+      field_->setSecureTextEntry(row.secure);
+      field_->setText(row.text);
+    }
+    row.act();
+    settle();
+    const std::string shown = field_->shownText();
+    EXPECT_EQ(qt::str(editor->text()), shown);
+    EXPECT_EQ(editor->cursorPosition(), row.cursor);
+    if (row.cut) {
+      ASSERT_GT(shown.size(), 3u);
+      EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+      EXPECT_EQ(longName.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+      EXPECT_LE(textWidth(shown, field_->font()), field_->bounds().width());
+    } else {
+      EXPECT_EQ(shown, row.text);
+    }
+  }
 }
 
 }  // namespace

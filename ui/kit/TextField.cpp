@@ -3,9 +3,19 @@
 
 #include <utility>
 
+#include <QFontMetricsF>
+
 #include "ui/kit/InputEditor.h"
 
 namespace ui {
+
+namespace {
+
+// The room a Qt line edit keeps on each side of its text, with a pixel for
+// the cursor.
+constexpr int kEditorTextMargin = 3;
+
+}  // namespace
 
 // The Qt line edit that shows the text and takes key presses.
 class TextField::Editor : public InputEditor<QLineEdit, TextField> {
@@ -34,11 +44,26 @@ void TextField::syncEditor() {
                          : alignment_ == TextAlignment::Right ? Qt::AlignRight
                                                               : Qt::AlignLeft) |
                         Qt::AlignVCenter);
-  const QString q = qt::str(text_);
+  const bool editing = isFirstResponder();
+  const QString q = editing ? qt::str(text_) : qt::str(shownText());
   if (editor_->text() != q) editor_->setText(q);
+  if (!editing) {
+    editor_->setCursorPosition(0);
+    return;
+  }
   editor_->setCursorPosition(cursor_);
   const TextRange selection = selectedRange();
   if (selection.length > 0) editor_->setSelection(selection.location, selection.length);
+}
+
+std::string TextField::shownText() const {
+  // The editor scrolls to its cursor, which a new text puts at its end: out
+  // of editing the text starts at its beginning and too long a text ends in
+  // an ellipsis. A hidden text is shown by its dots, from the start.
+  if (isFirstResponder() || secure_) return text_;
+  const int room = editor_->width() - 2 * kEditorTextMargin;
+  if (room <= 0) return text_;
+  return qt::str(QFontMetricsF(qt::font(font_)).elidedText(qt::str(text_), Qt::ElideRight, room));
 }
 
 void TextField::setText(const std::string& text) {
@@ -87,6 +112,7 @@ bool TextField::becomeFirstResponder() {
   auto keep = weak_from_this().lock();
   if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!takeFirstResponder()) return false;
+  syncEditor();  // the whole text, the cursor where it was
   if (clearsOnBegin_) setText("");
   editor_->setFocus(Qt::OtherFocusReason);
   sendActionsForControlEvents(control_event::EditingDidBegin);
@@ -102,6 +128,7 @@ bool TextField::resignFirstResponder() {
   if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
   releaseFirstResponder();
   editor_->clearFocus();
+  syncEditor();  // back to its start
   sendActionsForControlEvents(control_event::EditingDidEnd);
   if (auto d = delegate()) d->textFieldDidEndEditing(*this);
   update();
@@ -150,6 +177,7 @@ void TextField::layoutSubviews() {
   const double inset = border_ == BorderStyle::None ? 0 : 7;
   const Rect b = bounds().inset(inset, 0);
   editor_->setGeometry(static_cast<int>(b.x()), 0, static_cast<int>(b.width()), static_cast<int>(bounds().height()));
+  syncEditor();  // the room for the text changed
 }
 
 void TextField::draw(Painter& p, const Rect&) {

@@ -172,7 +172,7 @@ TEST_F(HomeScreenTest, StartShowsTheRememberedItemOrTheFirstOne) {
   const std::vector<Case> cases = {
       {"a remote's id in other case", Json("C0FFEE02"), "c0ffee02"},
       {"a box's MAC in other case", Json("aa:bb:cc:00:00:01"), "AA:BB:CC:00:00:01"},
-      {"a stale id", Json("c0ffee99"), ""},
+      {"a stale id: the first of the scene", Json("c0ffee99"), "AA:BB:CC:00:00:01"},
       {"no key", std::nullopt, "AA:BB:CC:00:00:01"},
       {"an empty text", Json(""), "AA:BB:CC:00:00:01"},
       {"not a text", Json(102), "AA:BB:CC:00:00:01"},

@@ -18,6 +18,7 @@
 #include "support/QrPictures.h"
 #include "support/ShippedDatabases.h"
 #include "support/qt/QrSymbols.h"
+#include "support/qt/ShownTexts.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
 #include "ui/kit/CameraQrReaderView.h"
 #include "ui/kit/ProgressHUD.h"
@@ -276,6 +277,27 @@ TEST_F(ScanCodeGroupTest, FailedStepsSayWhyAndATapRetriesThem) {
     EXPECT_EQ(unordered(r.v2Params)["member_id"], 7);
   }
   EXPECT_TRUE(sawJoin);
+}
+
+TEST_F(ScanCodeGroupTest, AFailedGroupLookUpIsSaidWholeInEachLanguage) {
+  struct Row {
+    const char* language;
+    const char* failure;
+  };
+  for (const auto& row : {Row{"en", "Could not get the group information, please try again"},
+                          Row{"zh-Hans", "获取群组信息失败，请重新尝试"}}) {
+    SCOPED_TRACE(row.language);
+    ASSERT_TRUE(platform::setLanguage(row.language));
+    nav_->popToRoot(false);
+    settle();
+    open();
+    server_.enqueue(kBase + "quarrent/peekFamily", code(10001));
+    read({qr("2468")});
+    ASSERT_TRUE(waitForLabel(row.failure));
+    settle();
+    EXPECT_TRUE(labelShownWhole());
+    EXPECT_EQ(testing_support::cutTexts(*scan_->view()), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ScanCodeGroupTest, AnInvalidCodeOffersNoRetry) {

@@ -205,7 +205,8 @@ class ShellTest : public ui::test::AppHarness {
   // Makes `emitter` the sender's current emitter.
   void useEmitter(const std::shared_ptr<MVIrDevice>& emitter) { store()->irSender()->setDevice(emitter); }
   // A television remote with the usual keys, stored and linked to the current scene.
-  void storeTvRemote(const std::string& id, const std::string& name) {
+  // In the current scene unless another is named.
+  void storeTvRemote(const std::string& id, const std::string& name, std::shared_ptr<MVScene> scene = nullptr) {
     auto remote = std::make_shared<MVRemote>();
     remote->_id = id;
     remote->_name = name;
@@ -227,7 +228,7 @@ class ShellTest : public ui::test::AppHarness {
     }
     remote->setKeys(keys);
     ASSERT_TRUE(store()->saveCompletedRemote(remote));
-    ASSERT_TRUE(store()->addRemoteToScene(remote, store()->curScene()));
+    ASSERT_TRUE(store()->addRemoteToScene(remote, scene ? scene : store()->curScene()));
   }
 
   // ---- what reached the files

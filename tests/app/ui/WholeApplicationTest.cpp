@@ -85,6 +85,50 @@ TEST_F(WholeApplicationTest, EveryLaunchOfAPreparedFolderShowsTheLastUsedRemote)
   }
 }
 
+// The saved id names nothing of the current scene: a remote of another
+// scene, or one deleted since. The launch shows the scene's remote (not the
+// add prompt with the drawer full), and the next launch finds it again.
+TEST_F(WholeApplicationTest, ALaunchWhoseSavedRemoteIsNotInTheSceneShowsTheScenesRemote) {
+  launch();
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
+  storeTvRemote("tv-here", "Living room");
+  storeTvRemote("tv-gone", "Deleted");
+  ASSERT_TRUE(store()->removeRemoteFromScene(store()->getRemote(std::string("tv-gone")), store()->curScene()));
+  ASSERT_TRUE(store()->addScene("Bedroom", "Bedroom", ""));
+  std::shared_ptr<MVScene> bedroom;
+  for (const auto& scene : store()->getSceneList())
+    if (scene && scene->_name == std::optional<std::string>("Bedroom")) bedroom = scene;
+  ASSERT_TRUE(bedroom);
+  storeTvRemote("tv-bedroom", "Bedroom TV", bedroom);
+  defaults.synchronize();
+  endProcess();
+
+  const std::vector<std::pair<const char*, const char*>> saved = {
+      {"a remote of another scene", "tv-bedroom"},
+      {"a remote deleted since", "tv-gone"},
+  };
+  for (const auto& [what, id] : saved) {
+    SCOPED_TRACE(what);
+    auto& d = platform::UserDefaults::standard();
+    d.setString(RemoteHomeViewController::kLastUseRemoteIdKey, id);
+    d.synchronize();
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      launch();
+      settle();
+      auto home = std::dynamic_pointer_cast<RemoteHomeViewController>(app().navigationController->topViewController());
+      ASSERT_NE(home, nullptr);
+      auto shown = std::dynamic_pointer_cast<MVRemote>(home->remote());
+      ASSERT_TRUE(shown) << "the add prompt while the scene has a remote";
+      EXPECT_EQ(shown->_id, std::optional<std::string>("tv-here"));
+      EXPECT_EQ(store()->remoteList().size(), 1u);
+      endProcess();
+      EXPECT_EQ(storedDefaults().value(RemoteHomeViewController::kLastUseRemoteIdKey, Json()), Json("tv-here"));
+    }
+  }
+}
+
 TEST_F(WholeApplicationTest, FirstLaunchWithTheDonglePluggedInKeepsTheSoundOn) {
   // Plugged in before anything makes the dongle; "Volume" does not exist yet
   // when the store makes its sender.

@@ -86,7 +86,13 @@ TEST_F(FinishingScreenTest, TheFormShowsANewOrTheCurrentRemote) {
     if (c.currentIsRemote) {
       keys = *current("mine", kUserId)->keys();
     } else {
-      for (int i = 0; i < 3; ++i) keys.push_back(std::make_shared<MVIrKey>());
+      // The last key's codes were all deleted: it is handed on, not counted.
+      for (int i = 0; i < 3; ++i) {
+        auto key = std::make_shared<MVIrKey>();
+        key->_keyType = i;
+        if (i < 2) key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{std::make_shared<MVInfrared>()});
+        keys.push_back(key);
+      }
       if (!c.isNew) store()->setCurRemote(std::make_shared<MVOttRemote>());
     }
     open(c.isNew, keys, 1);
@@ -99,7 +105,10 @@ TEST_F(FinishingScreenTest, TheFormShowsANewOrTheCurrentRemote) {
     EXPECT_EQ(screen_->diyAuthorTextField()->text(), c.author);
     EXPECT_EQ(screen_->machineTypeField()->text(),
               MVRemoteUtil::localeMachineTypeName(1, std::string(kTvTemplate), std::nullopt));
-    EXPECT_EQ(screen_->groupLabel()->text(), "Finished " + std::to_string(keys.size()) + " groups signals' receiving");
+    // The count the learning screen's prompt showed: the keys that hold a code.
+    const size_t counted = c.currentIsRemote ? keys.size() : 2;
+    EXPECT_EQ(screen_->groupLabel()->text(), "Finished " + std::to_string(counted) + " groups signals' receiving");
+    EXPECT_EQ(screen_->diyKeys().size(), keys.size());
     EXPECT_EQ(screen_->remoteModelTextField()->returnKeyType(), ui::TextField::ReturnKey::Done);
     if (c.isNew && !c.loggedIn) saveSnapshot("finishing-new.png");
     if (!c.isNew && !c.currentIsRemote) {

@@ -532,6 +532,8 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   std::vector<int32_t> handed;
   for (const auto& k : finished->diyKeys()) handed.push_back(k->_keyType);
   EXPECT_EQ(handed, (std::vector<int32_t>{5, 800, -91}));
+  // The finishing screen tells the same count as the prompt.
+  EXPECT_EQ(finished->groupLabel()->text(), "Finished 1 groups signals' receiving");
 }
 
 TEST_F(LearningScreenTest, Cells) {
@@ -797,6 +799,7 @@ TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
   std::vector<int32_t> types;
   for (const auto& k : finished->diyKeys()) types.push_back(k->_keyType);
   EXPECT_EQ(types, (std::vector<int32_t>{5, 6, 7, 801, 2001, -90}));
+  EXPECT_EQ(finished->groupLabel()->text(), "Finished 6 groups signals' receiving");
   EXPECT_TRUE(finished->remoteKeyChanged());
   EXPECT_EQ(finished->machineType(), 1);
   EXPECT_FALSE(finished->isNewRemote());

@@ -356,7 +356,9 @@ TEST_F(RemoteMenuTest, UploadSuccessIsStoredAfterTheTabIsGone) {
   showOnHome(tv("second"));
   ASSERT_TRUE(released.expired());
   ASSERT_TRUE(loop().runUntil([&] { return uploadedFlag("first") == 1; }, kWaitMs));
-  EXPECT_EQ(lastUseRemoteId(), std::string("first"));
+  // The late answer leaves the remote shown now as the one the next launch
+  // opens: "first" may be in another scene or deleted by then.
+  EXPECT_EQ(lastUseRemoteId(), std::string("second"));
   EXPECT_TRUE(toasts(*remoteTab()->view()).empty());
 }
 
