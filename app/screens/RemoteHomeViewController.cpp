@@ -341,7 +341,8 @@ void RemoteHomeViewController::setup() {
     self->helpBtn_->setAlpha(1 - fraction);
   });
 
-  titleLabel_->setMarqueeType(ui::MarqueeLabel::kTypeRightLeft);
+  // A long name rests at its start (cut with "…") before it scrolls to its end.
+  titleLabel_->setMarqueeType(ui::MarqueeLabel::kTypeLeftRight);
   titleLabel_->setRate(40);
   titleLabel_->setTextColor(ui::Color::whiteColor());
 

@@ -206,6 +206,32 @@ TEST_F(MarqueeLabelTest, LongTextScrollsAtTheRateBetweenItsEnds) {
   }
 }
 
+TEST_F(MarqueeLabelTest, ALongTextRestingAtItsStartIsCutWithAnEllipsis) {
+  const std::string cut = ui::truncateTail(kLong, ui::Font::system(17), 200);
+  ASSERT_NE(cut, kLong);
+  struct Case {
+    const char* name;
+    int type;
+    double at;  // seconds after the start
+    std::string drawn;
+  };
+  const std::vector<Case> cases{
+      {"left-right, resting at the start", ui::MarqueeLabel::kTypeLeftRight, 0.5, cut},
+      {"left-right, moving", ui::MarqueeLabel::kTypeLeftRight, 2.0, kLong},
+      {"right-left, resting at the end", ui::MarqueeLabel::kTypeRightLeft, 0.5, kLong},
+      {"continuous", ui::MarqueeLabel::kTypeContinuous, 0.5, kLong},
+  };
+  auto label = addLabel(kLong, ui::MarqueeLabel::kTypeLeftRight, 40);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    label->setMarqueeType(c.type);
+    advance(c.at);
+    EXPECT_EQ(label->drawnText(), c.drawn);
+  }
+  label->setText("Short");
+  EXPECT_EQ(label->drawnText(), "Short");
+}
+
 TEST_F(MarqueeLabelTest, ShorterTextStopsTheScrollingAndLongerTextStartsIt) {
   auto label = addLabel(kLong, ui::MarqueeLabel::kTypeLeftRight, 40);
   advance(3);

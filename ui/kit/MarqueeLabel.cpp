@@ -37,6 +37,12 @@ void MarqueeLabel::setText(const std::string& text) {
 
 double MarqueeLabel::textWidth() const { return ui::textWidth(text(), font()); }
 
+std::string MarqueeLabel::drawnText() const {
+  const bool backAndForth = type_ == kTypeLeftRight || type_ == kTypeRightLeft;
+  if (!backAndForth || offset_ != 0 || !isScrolling()) return text();
+  return truncateTail(text(), font(), bounds().width());
+}
+
 bool MarqueeLabel::isScrolling() const { return !text().empty() && textWidth() > bounds().width(); }
 
 double MarqueeLabel::scrollOffset() const { return offset_; }
@@ -146,7 +152,8 @@ void MarqueeLabel::draw(Painter& painter, const Rect&) {
   painter.clipRect(b);
   // A little extra room so the measured line is never cut at its tail.
   const double room = width + 2;
-  painter.drawText(t, Rect(b.minX() - offset_, b.minY(), room, b.height()), f, textColor(), TextAlignment::Left, 1);
+  painter.drawText(drawnText(), Rect(b.minX() - offset_, b.minY(), room, b.height()), f, textColor(),
+                   TextAlignment::Left, 1);
   if (type_ == kTypeContinuous || type_ == kTypeContinuousReverse)
     painter.drawText(t, Rect(b.minX() - offset_ + width + kContinuousGap, b.minY(), room, b.height()), f,
                      textColor(), TextAlignment::Left, 1);

@@ -41,6 +41,9 @@ class MarqueeLabel : public Label {
   void setText(const std::string& text);
   // The width of the text on one line in the label's font.
   double textWidth() const;
+  // The text as drawn now: a back-and-forth text too wide for the label
+  // shows its start cut with "…" while it rests there; else the whole text.
+  std::string drawnText() const;
 
   void setFrame(const Rect& frame) override;
   void draw(Painter& painter, const Rect& rect) override;

@@ -38,7 +38,7 @@ TEST_F(HomeScreenTest, SceneHoldsItsBarAboveTheDrawerAndHidesTheNavigationBar) {
   }
   auto* title = find<ui::MarqueeLabel>(root, "titleLabel");
   ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->marqueeType(), 1);
+  EXPECT_EQ(title->marqueeType(), ui::MarqueeLabel::kTypeLeftRight);
   EXPECT_EQ(title->rate(), 40);
   auto* bar = find<ui::View>(root, "barView");
   ASSERT_NE(bar, nullptr);
@@ -285,6 +285,32 @@ TEST_F(HomeScreenTest, TitleShowsTheItemOrTheMissingEmitter) {
     }
   }
   store()->isEarphone = false;
+}
+
+// A name too long for the bar shows its start, cut with "…", before it
+// scrolls; never its end alone.
+TEST_F(HomeScreenTest, ALongTitleRestsAtItsStartCutAtItsEnd) {
+  auto tv = addRemote("tv01", 1);
+  tv->machine()->_serialnumber = "Living room television on the second floor, by the big window";
+  launch();
+  settle();
+  setConnected(true);
+  showItem(tv);
+  settle();
+  auto title = home().titleLabel();
+  const std::string name = tv->localeName();
+  ASSERT_EQ(title->text(), name);
+  ASSERT_TRUE(title->isScrolling());
+  EXPECT_DOUBLE_EQ(title->scrollOffset(), 0);
+  const std::string drawn = title->drawnText();
+  ASSERT_GT(drawn.size(), 3u);
+  EXPECT_EQ(drawn.substr(drawn.size() - 3), "\u2026");
+  EXPECT_EQ(name.rfind(drawn.substr(0, drawn.size() - 3), 0), 0u) << drawn;
+  EXPECT_LE(ui::textWidth(drawn, title->font()), title->bounds().width());
+  // Then it moves towards its end, drawn whole.
+  advance(2);
+  EXPECT_GT(title->scrollOffset(), 0);
+  EXPECT_EQ(title->drawnText(), name);
 }
 
 TEST_F(HomeScreenTest, TitleNotificationsChangeTheBarAndCloseTheHelpPopUp) {

@@ -18,7 +18,34 @@
 namespace shell_test {
 namespace {
 
-class WholeApplicationTest : public ShellTest {};
+class WholeApplicationTest : public ShellTest {
+ protected:
+  // The first launch of a folder being prepared: the add-remote screen
+  // counts as opened once already, and two TV remotes join the scene.
+  void beginPreparing(const std::string& first, const std::string& second) {
+    launch();
+    platform::UserDefaults::standard().setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
+    storeTvRemote(first, "Living room");
+    storeTvRemote(second, "Bedroom");
+  }
+
+  // One launch of the prepared folder: the home screen shows remote `id` of
+  // a scene listing `listed` items, and the key that names it is stored for
+  // the next launch.
+  void launchShows(const std::string& id, size_t listed) {
+    launch();
+    loop().advance(3000);
+    settle();
+    auto home = std::dynamic_pointer_cast<RemoteHomeViewController>(app().navigationController->topViewController());
+    ASSERT_NE(home, nullptr);
+    auto shown = std::dynamic_pointer_cast<MVRemote>(home->remote());
+    ASSERT_TRUE(shown) << "the add prompt while the scene has a remote";
+    EXPECT_EQ(shown->_id, std::optional<std::string>(id));
+    EXPECT_EQ(store()->remoteList().size(), listed);
+    endProcess();
+    EXPECT_EQ(storedDefaults().value(RemoteHomeViewController::kLastUseRemoteIdKey, Json()), Json(id));
+  }
+};
 
 TEST_F(WholeApplicationTest, TwoLaunchesOnAnEmptyDocumentsFolderEndOnTheHomeScreen) {
   ASSERT_TRUE(std::filesystem::is_empty(documents()));
@@ -59,11 +86,8 @@ TEST_F(WholeApplicationTest, TwoLaunchesOnAnEmptyDocumentsFolderEndOnTheHomeScre
 // the last one shown. Every launch of it shows that remote, and the key that
 // names it stays for the next one.
 TEST_F(WholeApplicationTest, EveryLaunchOfAPreparedFolderShowsTheLastUsedRemote) {
-  launch();
+  beginPreparing("tv-1", "tv-2");
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
-  storeTvRemote("tv-1", "Living room");
-  storeTvRemote("tv-2", "Bedroom");
   defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "tv-2");
   defaults.synchronize();
   endProcess();
@@ -71,17 +95,7 @@ TEST_F(WholeApplicationTest, EveryLaunchOfAPreparedFolderShowsTheLastUsedRemote)
 
   for (int run = 0; run < 12; ++run) {
     SCOPED_TRACE(run);
-    launch();
-    loop().advance(3000);
-    settle();
-    auto home = std::dynamic_pointer_cast<RemoteHomeViewController>(app().navigationController->topViewController());
-    ASSERT_NE(home, nullptr);
-    auto shown = std::dynamic_pointer_cast<MVRemote>(home->remote());
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->_id, std::optional<std::string>("tv-2"));
-    EXPECT_EQ(store()->remoteList().size(), 2u);
-    endProcess();
-    EXPECT_EQ(storedDefaults().value(RemoteHomeViewController::kLastUseRemoteIdKey, Json()), Json("tv-2"));
+    launchShows("tv-2", 2);
   }
 }
 
@@ -89,11 +103,7 @@ TEST_F(WholeApplicationTest, EveryLaunchOfAPreparedFolderShowsTheLastUsedRemote)
 // scene, or one deleted since. The launch shows the scene's remote (not the
 // add prompt with the drawer full), and the next launch finds it again.
 TEST_F(WholeApplicationTest, ALaunchWhoseSavedRemoteIsNotInTheSceneShowsTheScenesRemote) {
-  launch();
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
-  storeTvRemote("tv-here", "Living room");
-  storeTvRemote("tv-gone", "Deleted");
+  beginPreparing("tv-here", "tv-gone");
   ASSERT_TRUE(store()->removeRemoteFromScene(store()->getRemote(std::string("tv-gone")), store()->curScene()));
   ASSERT_TRUE(store()->addScene("Bedroom", "Bedroom", ""));
   std::shared_ptr<MVScene> bedroom;
@@ -101,7 +111,7 @@ TEST_F(WholeApplicationTest, ALaunchWhoseSavedRemoteIsNotInTheSceneShowsTheScene
     if (scene && scene->_name == std::optional<std::string>("Bedroom")) bedroom = scene;
   ASSERT_TRUE(bedroom);
   storeTvRemote("tv-bedroom", "Bedroom TV", bedroom);
-  defaults.synchronize();
+  platform::UserDefaults::standard().synchronize();
   endProcess();
 
   const std::vector<std::pair<const char*, const char*>> saved = {
@@ -115,16 +125,7 @@ TEST_F(WholeApplicationTest, ALaunchWhoseSavedRemoteIsNotInTheSceneShowsTheScene
     d.synchronize();
     for (int run = 0; run < 3; ++run) {
       SCOPED_TRACE(run);
-      launch();
-      settle();
-      auto home = std::dynamic_pointer_cast<RemoteHomeViewController>(app().navigationController->topViewController());
-      ASSERT_NE(home, nullptr);
-      auto shown = std::dynamic_pointer_cast<MVRemote>(home->remote());
-      ASSERT_TRUE(shown) << "the add prompt while the scene has a remote";
-      EXPECT_EQ(shown->_id, std::optional<std::string>("tv-here"));
-      EXPECT_EQ(store()->remoteList().size(), 1u);
-      endProcess();
-      EXPECT_EQ(storedDefaults().value(RemoteHomeViewController::kLastUseRemoteIdKey, Json()), Json("tv-here"));
+      launchShows("tv-here", 1);
     }
   }
 }
