@@ -3,7 +3,8 @@
 // view with one row kind and no separators below the last row, the spinner
 // while the screen's list request runs, then either the answered records
 // (code 10000; none when the service's data was no list) or the screen's
-// failure toast (a fixed text) for 2 seconds over an empty list. Each picker names its
+// failure toast (a fixed text) for 2 seconds over an empty list, which then
+// keeps the same text with how to try again. Each picker names its
 // title, row identifier and toast, sends its request, names a record and
 // says what choosing one does.
 #pragma once
@@ -21,6 +22,7 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/ViewController.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 template <class Record>
@@ -107,6 +109,8 @@ class RegionPickerViewController : public ui::ViewController {
       tableView_->reloadData();
     } else {
       ui::showToast(platform::localized(failureToast_), view().get(), kToastSeconds);
+      // The empty list says why it is empty after the toast has gone.
+      LoadFailureView::show(*view(), platform::localized(failureToast_));
     }
   }
 

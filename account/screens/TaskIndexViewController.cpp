@@ -29,6 +29,7 @@
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
@@ -201,6 +202,7 @@ void Screen::viewDidLayoutSubviews() {
   y += kProductsGap;
   const size_t n = cards_.size();
   productView_->setFrame(ui::Rect(0, y, w, kCardHeight));
+  if (auto note = LoadFailureView::shownOver(*productView_)) note->setFrame(productView_->bounds());
   if (n > 0) {
     const double cw = (w - static_cast<double>(n - 1)) / static_cast<double>(n);
     for (size_t i = 0; i < n; ++i) {
@@ -330,7 +332,13 @@ void Screen::loadProducts() {
         auto self = lockScreen(weak);
         if (!self) return;
         --self->loading_;
-        if (code != kSuccess || !products) return self->showToast(platform::localized(kProductsFailed), 2);
+        if (code != kSuccess || !products) {
+          self->showToast(platform::localized(kProductsFailed), 2);
+          // The empty place of the products keeps saying why.
+          LoadFailureView::show(*self->productView_, platform::localized(kProductsFailed));
+          return;
+        }
+        LoadFailureView::hide(*self->productView_);
         std::vector<std::shared_ptr<MVTaskProduct>> list;
         for (const auto& product : *products)
           if (product) list.push_back(product);

@@ -23,8 +23,9 @@ void setItemSize(ui::CollectionView& view, ui::Size size);
 // Gives `cell` the card look (white, a white one-point border, clipped) and
 // adds its cover (aspect fill, clipped) to its content view.
 std::shared_ptr<ui::ImageView> makeCardWithCover(ui::CollectionViewCell& cell);
-// The note a grid with nothing in it shows near its top (identifier
-// "emptyNote"): shown when `empty`, else taken away.
+// The note a grid with nothing in it shows near its top, under any section
+// titles it still has (identifier "emptyNote"): shown when `empty`, else
+// taken away.
 inline constexpr const char* kEmptyNote = "这里还没有内容";
 // The note stands this far down an empty grid, or this far below what the
 // grid still shows.

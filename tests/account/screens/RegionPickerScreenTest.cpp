@@ -22,6 +22,7 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/LoadFailureView.h"
 
 namespace region_picker_test {
 namespace {
@@ -228,6 +229,13 @@ TEST_F(RegionPickerTest, EachPickerSaysWhenItsListCannotBeHad) {
       EXPECT_EQ(toastTexts(*picker), reply.toast ? std::vector<std::string>{screen.toast} : std::vector<std::string>{});
       advance(2.5);
       EXPECT_TRUE(toastTexts(*picker).empty());
+      // What failed stays on the page once the toast has gone.
+      auto note = LoadFailureView::shownOver(*picker->view());
+      EXPECT_EQ(note != nullptr, reply.toast) << "the page is left blank";
+      if (note && reply.toast) {
+        EXPECT_EQ(note->failureLabel()->text(), screen.toast);
+        EXPECT_EQ(note->retryLabel()->text(), "重新打开此页面可再试一次");
+      }
       nav_->pop(false);
       settle();
     }

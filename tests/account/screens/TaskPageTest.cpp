@@ -28,6 +28,7 @@
 #include "platform/Strings.h"
 #include "ui/kit/BrowserPage.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "ui/widgets/ShareOutcome.h"
 
 namespace {
@@ -187,11 +188,29 @@ TEST_F(TaskPageTest, NoCoinsShowTheEmptyPicturesAndProgress) {
   EXPECT_FLOAT_EQ(page_->progressImage(0)->progress(), 1.0F);
 }
 
-TEST_F(TaskPageTest, AFailedProductListShowsTheToast) {
-  make(v2(10001), v2(10000, 5), v2(10000, Json{{"id", 2}}));
-  showAndWait();
-  EXPECT_TRUE(page_->productList().empty());
-  EXPECT_EQ(shownToasts(), std::vector<std::string>{"获取可兑换商品列表失败"});
+TEST_F(TaskPageTest, AFailedProductListShowsTheToastAndKeepsSayingSo) {
+  struct Case {
+    const char* name;
+    fakes::ScriptedReply products;
+  };
+  const std::vector<Case> cases = {{"no list", v2(10000, Json{{"id", 2}})},
+                                   {"no service", fakes::ScriptedReply::raw(500, "down")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    make(v2(10001), v2(10000, 5), c.products);
+    showAndWait();
+    EXPECT_TRUE(page_->productList().empty());
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{"获取可兑换商品列表失败"});
+    // After the toast the products' place says what failed, not nothing.
+    advance(2.5);
+    EXPECT_TRUE(shownToasts().empty());
+    auto note = LoadFailureView::shownOver(*page_->productView());
+    ASSERT_TRUE(note) << "the products' place is left blank";
+    EXPECT_EQ(note->failureLabel()->text(), "获取可兑换商品列表失败");
+    EXPECT_EQ(note->retryLabel()->text(), "重新打开此页面可再试一次");
+    EXPECT_EQ(note->frame(), page_->productView()->bounds());
+    saveSnapshot(std::string("task-page-") + (c.products.status == 500 ? "no-service" : "no-list") + ".png");
+  }
 }
 
 TEST_F(TaskPageTest, TheGiftIsCreditedOnlyWhenTheServiceGaveIt) {
