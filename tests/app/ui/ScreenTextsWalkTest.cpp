@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every registered screen, opened as a user meets it on a navigation stack,
-// in English and in simplified Chinese: no shown text is drawn cut, the
-// Chinese interface shows no Latin word but the names kept as they are, and
-// the English one no Han character.
+// in English and in simplified Chinese: no shown text or picture is drawn
+// cut, the Chinese interface shows no Latin word but the names kept as they
+// are, and the English one no Han character.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +153,7 @@ TEST_F(ScreenTextsWalkTest, EveryRegisteredScreenShowsItsTextsWholeInOneLanguage
       SCOPED_TRACE(std::string(code) + " " + screen.name);
       open(screen.make());
       EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+      EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
       // Stored rows are hidden while the interface's own words are read.
       std::vector<ui::View*> storedRows;
       for (const auto& [name, identifier] : kStoredData) {
