@@ -10,6 +10,7 @@
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/Timer.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ class SessionViewController::Source : public ui::TableViewDataSource, public ui:
 
 SessionViewController::SessionViewController() { source_ = std::make_shared<Source>(*this); }
 
-SessionViewController::~SessionViewController() = default;
+SessionViewController::~SessionViewController() { loginTimeout_.cancel(); }
 
 void SessionViewController::loadView() {
   auto root = ui::screenView(ui::Color::whiteColor());
@@ -180,10 +181,21 @@ void SessionViewController::viewDidLayoutSubviews() {
 
 void SessionViewController::loginIM() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  const int attempt = ++loginAttempt_;
+  auto latest = [weak, attempt]() -> std::shared_ptr<SessionViewController> {
+    auto self = std::dynamic_pointer_cast<SessionViewController>(weak.lock());
+    return self && self->loginAttempt_ == attempt ? self : nullptr;
+  };
+  loginTimeout_.cancel();
+  loginTimeout_ = ui::runAfter(kLoginTimeoutSeconds, [latest] {
+    if (auto self = latest()) self->updateLoginStates(kFailed);
+  });
   const auto me = MVFamilyIdentity::current();
-  MVYuntxIMHelper::sharedInstance()->login(me.imToken, std::string(), [weak](int32_t code) {
-    if (auto self = std::dynamic_pointer_cast<SessionViewController>(weak.lock()))
-      self->updateLoginStates(code == 0 ? kConnected : kFailed);
+  MVYuntxIMHelper::sharedInstance()->login(me.imToken, std::string(), [latest](int32_t code) {
+    auto self = latest();
+    if (!self) return;
+    self->loginTimeout_.cancel();
+    self->updateLoginStates(code == 0 ? kConnected : kFailed);
   });
 }
 
