@@ -133,7 +133,8 @@ class SessionViewController::Source : public ui::TableViewDataSource, public ui:
     if (!cell) {
       cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, kEmptyCellIdentifier);
       cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
-      auto label = std::make_shared<ui::Label>(ui::Rect(0, 100, owner_.view()->bounds().width(), 50));
+      // Within the row: the row cuts what lies below it.
+      auto label = std::make_shared<ui::Label>(ui::Rect(0, 0, owner_.view()->bounds().width(), kRowHeight));
       label->setTextColor(ui::Color::darkGrayColor());
       label->setTextAlignment(ui::TextAlignment::Center);
       label->setText(platform::localized("暂无聊天消息"));

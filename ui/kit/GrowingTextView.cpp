@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace ui {
 
 // Hands the inner text view's events to the growing view and its delegate.

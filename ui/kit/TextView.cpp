@@ -193,7 +193,8 @@ void TextView::layoutSubviews() {
   // fraction of its room to rounding.
   const int x = static_cast<int>(std::floor(text.minX())), y = static_cast<int>(std::floor(text.minY()));
   const QSize before = editor_->size();
-  editor_->setGeometry(x, y, static_cast<int>(std::ceil(text.maxX())) - x, static_cast<int>(std::ceil(text.maxY())) - y);
+  editor_->setGeometry(x, y, static_cast<int>(std::ceil(text.maxX())) - x,
+                       static_cast<int>(std::ceil(text.maxY())) - y);
   if (editor_->size() != before) {
     // The editor keeps the line it scrolled to when it grows: a text that
     // now fits would show from its second line, the first cut off above.
