@@ -70,7 +70,7 @@ void ChatViewController::buildInputBar() {
   inputFrame_ = ui::make<ui::ImageView>(ui::Rect(0, 5, inputWidth, 31));
   inputFrame_->setImage(ui::Image::named("input_box"));
   inputArea_->addSubview(inputFrame_);
-  textInput_ = ui::make<ui::GrowingTextView>(ui::Rect(0, 7, inputWidth, 25));
+  textInput_ = ui::make<ui::GrowingTextView>(ui::Rect(0, 7, inputWidth, kInputHeight));
   textInput_->setIdentifier("chatTextInput");
   textInput_->setBackgroundColor(kBarBackground);
   textInput_->setContentInset({5, 5, 3, 5});
@@ -84,7 +84,7 @@ void ChatViewController::buildInputBar() {
   // The frame image follows the input's height.
   {
     ui::Rect f = inputFrame_->frame();
-    f.size.height = textInput_->frame().height() + 6;
+    f.size.height = kInputHeight + 6;
     inputFrame_->setFrame(f);
   }
   container_->addSubview(inputArea_);
@@ -134,6 +134,15 @@ void ChatViewController::buildInputBar() {
     panel_->addSubview(caption);
   }
   container_->addSubview(panel_);
+  // The input took the height of one line of its font: the bar and the
+  // talk button follow.
+  const double grown = textInput_->frame().height() - kInputHeight;
+  reshapeBar(grown);
+  barHeight_ = kBarHeight + grown;
+  oldInputHeight_ = container_->frame().height();
+  ui::Rect talk = talkButton_->frame();
+  talk.size.height += grown;
+  talkButton_->setFrame(talk);
 }
 
 double ChatViewController::barTop(BarPosition position) const {
@@ -216,7 +225,7 @@ void ChatViewController::switchToolbarDisplay(int tag) {
   } else {
     oldInputHeight_ = container_->frame().height();
     ui::Rect f = container_->frame();
-    f.size.height = kContainerHeight;
+    f.size.height = barHeight_ + kPanelHeight;
     container_->setFrame(f);
     inputArea_->setHidden(true);
     talkButton_->setHidden(false);
@@ -250,21 +259,24 @@ void ChatViewController::leaveInput(BarPosition target) {
 
 void ChatViewController::growInput(double d) {
   if (std::abs(d) < 0.01) return;
-  ui::Animator::animate(0.1, 0, ui::AnimationCurve::EaseInOut, [this, d] {
-    // A view moves down by `dy` and grows by `dh`.
-    auto reshape = [](ui::View& view, double dy, double dh) {
-      ui::Rect f = view.frame();
-      f.origin.y += dy;
-      f.size.height += dh;
-      view.setFrame(f);
-    };
-    reshape(*container_, -d, d);
-    reshape(*inputArea_, 0, d);
-    reshape(*inputFrame_, 0, d);
-    reshape(*panel_, d, 0);
-    ui::Rect t = tableView_->frame();
-    t.size.height = std::max(0.0, t.height() - d);
-    tableView_->setFrame(t);
-  });
+  ui::Animator::animate(0.1, 0, ui::AnimationCurve::EaseInOut, [this, d] { reshapeBar(d); });
   scrollTableView();
+}
+
+void ChatViewController::reshapeBar(double d) {
+  if (std::abs(d) < 0.01) return;
+  // A view moves down by `dy` and grows by `dh`.
+  auto reshape = [](ui::View& view, double dy, double dh) {
+    ui::Rect f = view.frame();
+    f.origin.y += dy;
+    f.size.height += dh;
+    view.setFrame(f);
+  };
+  reshape(*container_, -d, d);
+  reshape(*inputArea_, 0, d);
+  reshape(*inputFrame_, 0, d);
+  reshape(*panel_, d, 0);
+  ui::Rect t = tableView_->frame();
+  t.size.height = std::max(0.0, t.height() - d);
+  tableView_->setFrame(t);
 }

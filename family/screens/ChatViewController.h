@@ -42,7 +42,11 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   static constexpr int kVoiceButtonTag = 2;
   static constexpr int kMarkerSpinnerTag = 100;
   static constexpr int kResendAlertTag = 1500;
+  // The bar's height and its input's for which it is drawn; the bar takes
+  // the height of its input with one line (barHeight()) and grows from there
+  // with more lines.
   static constexpr double kBarHeight = 43;
+  static constexpr double kInputHeight = 25;
   static constexpr double kPanelHeight = 110;
   static constexpr double kContainerHeight = 153;
   static constexpr double kMarkerRowHeight = 44;
@@ -76,6 +80,9 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   bool isLeave() const { return isLeave_; }
   void setIsLeave(bool leave) { isLeave_ = leave; }
   int toolbarDisplay() const { return toolbarDisplay_; }
+  // The bar's height (above the panel) while its input holds one line, and
+  // in voice mode.
+  double barHeight() const { return barHeight_; }
   bool isDisplayKeyborad() const { return isDisplayKeyborad_; }
   // The process-wide recording counter (1 to 1000, then 1 again).
   static int recordingCounter();
@@ -178,7 +185,10 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   void closeKeyboard();
   // Takes the focus from the field and moves the bar to `target`.
   void leaveInput(BarPosition target);
+  // The input grew by `d` points (shrank when below 0): the bar grows by as
+  // much upwards, the list shrinks; animated, then the list scrolls.
   void growInput(double d);
+  void reshapeBar(double d);
   void setToolbarButtonImages();
   void toast(const std::string& text);
   void reloadRowOf(const std::shared_ptr<MVMessage>& message);
@@ -204,6 +214,7 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   bool isScrollToButtom_ = true;
   bool scrolledOnce_ = false;
   double viewHeight_ = 0;
+  double barHeight_ = kBarHeight;
   double oldInputHeight_ = kContainerHeight;
   double keyboardTop_ = 0;  // in the view's coordinates, while the keyboard is up
   int page_ = 1;            // the next older page of the store

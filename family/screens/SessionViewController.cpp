@@ -10,6 +10,7 @@
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/Timer.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ class SessionViewController::Source : public ui::TableViewDataSource, public ui:
     if (!cell) {
       cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, kEmptyCellIdentifier);
       cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
-      auto label = std::make_shared<ui::Label>(ui::Rect(0, 100, owner_.view()->bounds().width(), 50));
+      // Within the row: the row cuts what lies below it.
+      auto label = std::make_shared<ui::Label>(ui::Rect(0, 0, owner_.view()->bounds().width(), kRowHeight));
       label->setTextColor(ui::Color::darkGrayColor());
       label->setTextAlignment(ui::TextAlignment::Center);
       label->setText(platform::localized("暂无聊天消息"));
@@ -146,7 +148,7 @@ class SessionViewController::Source : public ui::TableViewDataSource, public ui:
 
 SessionViewController::SessionViewController() { source_ = std::make_shared<Source>(*this); }
 
-SessionViewController::~SessionViewController() = default;
+SessionViewController::~SessionViewController() { loginTimeout_.cancel(); }
 
 void SessionViewController::loadView() {
   auto root = ui::screenView(ui::Color::whiteColor());
@@ -180,10 +182,21 @@ void SessionViewController::viewDidLayoutSubviews() {
 
 void SessionViewController::loginIM() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  const int attempt = ++loginAttempt_;
+  auto latest = [weak, attempt]() -> std::shared_ptr<SessionViewController> {
+    auto self = std::dynamic_pointer_cast<SessionViewController>(weak.lock());
+    return self && self->loginAttempt_ == attempt ? self : nullptr;
+  };
+  loginTimeout_.cancel();
+  loginTimeout_ = ui::runAfter(kLoginTimeoutSeconds, [latest] {
+    if (auto self = latest()) self->updateLoginStates(kFailed);
+  });
   const auto me = MVFamilyIdentity::current();
-  MVYuntxIMHelper::sharedInstance()->login(me.imToken, std::string(), [weak](int32_t code) {
-    if (auto self = std::dynamic_pointer_cast<SessionViewController>(weak.lock()))
-      self->updateLoginStates(code == 0 ? kConnected : kFailed);
+  MVYuntxIMHelper::sharedInstance()->login(me.imToken, std::string(), [latest](int32_t code) {
+    auto self = latest();
+    if (!self) return;
+    self->loginTimeout_.cancel();
+    self->updateLoginStates(code == 0 ? kConnected : kFailed);
   });
 }
 

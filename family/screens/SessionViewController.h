@@ -2,7 +2,8 @@
 // The chat page of the family tab: one row per stored chat session (group
 // and private chats), titled from the family groups the tab hands over, with
 // a connection bar above the rows while the messaging login is pending or
-// has failed. It logs in on the tab's request, refreshes on every message
+// has failed. It logs in on the tab's request (or, opened from the hub page,
+// on that page's), refreshes on every message
 // and group notice, cleans up after the user was removed from a group and
 // opens the chat of a tapped session. While it shows it is the messaging
 // facade's delegate.
@@ -15,6 +16,7 @@
 #include "family/MVIMDataManager.h"
 #include "family/MVMessage.h"
 #include "family/MVYuntxIMHelper.h"
+#include "platform/MainQueue.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/ViewController.h"
 
@@ -31,6 +33,9 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   static constexpr int kConnecting = 0;
   static constexpr int kFailed = 1;
   static constexpr int kConnected = 2;
+  // A login without an answer after this long shows the failure bar (a
+  // later answer still counts).
+  static constexpr double kLoginTimeoutSeconds = 20;
 
   SessionViewController();
   ~SessionViewController() override;
@@ -40,7 +45,8 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   void viewWillAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
-  // Logs the current user's messaging account in and shows the outcome.
+  // Logs the current user's messaging account in and shows the outcome;
+  // only the answer to the latest login counts.
   void loginIM();
   // The tab's group list (the store's cached list object).
   void setGroups(std::shared_ptr<MVIMDataManager::GroupList> groups);
@@ -67,4 +73,6 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   std::shared_ptr<MVIMDataManager::GroupList> groups_;
   MVIMDataManager::Sessions sessionList_;
   bool separatorsOff_ = false;
+  int loginAttempt_ = 0;
+  platform::CancelHandle loginTimeout_;
 };

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
+#include "family/screens/SessionViewController.h"
 #include "hub/MVManager.h"
 #include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
@@ -195,7 +197,13 @@ void MVManagerViewController::familyAction() {
     userLogin();
     return;
   }
-  push("SessionViewController");
+  // The chats page on its own: it names itself, titles its rows from the
+  // cached family groups and shows its own login's outcome.
+  auto chats = ui::make<SessionViewController>();
+  chats->setTitle(platform::localized("家人聊天"));
+  chats->setGroups(MVIMDataManager::sharedManager()->groups());
+  chats->loginIM();
+  if (auto* navigation = navigationController()) navigation->push(chats, true);
 }
 
 void MVManagerViewController::remoteAction() {

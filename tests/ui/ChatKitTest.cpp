@@ -79,8 +79,9 @@ TEST_F(ChatKitTest, TheGrowingInputKeepsToItsLines) {
   auto recorder = std::make_shared<GrowthRecorder>();
   input->setDelegate(recorder);
   root->view()->addSubview(input);
-  const double line = ui::Font::system(16).lineHeight();
-  auto heightFor = [&](int lines) { return std::ceil(lines * line) + 8; };
+  // The text view's room for so many lines, and the inset above and below.
+  auto heightFor = [&](int lines) { return input->internalTextView()->heightForLines(190, lines, lines) + 8; };
+  EXPECT_LT(heightFor(1), heightFor(2));
   EXPECT_DOUBLE_EQ(input->frame().height(), heightFor(1));
   EXPECT_TRUE(isShown(*input->placeholderLabel()));
   typeText(*input->internalTextView(), "a");

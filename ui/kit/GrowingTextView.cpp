@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/kit/TextLayout.h"
-
 namespace ui {
 
 // Hands the inner text view's events to the growing view and its delegate.
@@ -42,6 +40,11 @@ void GrowingTextView::didMake() {
   textView_ = make<TextView>();
   textView_->setFont(font_);
   textView_->setBackgroundColor(Color::clearColor());
+  // The content inset is the room above and below the text; 4 points on
+  // either side keep the cursor clear of the edges. The view grows instead
+  // of scrolling until its most lines, so no scroll bar takes room.
+  textView_->setTextContainerInset({0, kTextSideInset, 0, kTextSideInset});
+  textView_->setShowsVerticalScrollIndicator(false);
   addSubview(textView_);
   placeholderLabel_ = make<Label>();
   placeholderLabel_->setFont(font_);
@@ -95,12 +98,7 @@ bool GrowingTextView::isFirstResponder() const { return textView_->isFirstRespon
 
 double GrowingTextView::measuredHeight() const {
   const double width = std::max(1.0, frame().width() - inset_.left - inset_.right);
-  const std::string t = text();
-  int lines = t.empty() ? 1 : TextLayout(t, font_, width, LineBreakMode::WordWrap).lineCount();
-  // A trailing line break opens one more line.
-  if (!t.empty() && t.back() == '\n') ++lines;
-  lines = std::clamp(lines, minLines_, maxLines_);
-  return std::ceil(lines * font_.lineHeight()) + inset_.top + inset_.bottom;
+  return textView_->heightForLines(width, minLines_, maxLines_) + inset_.top + inset_.bottom;
 }
 
 void GrowingTextView::refreshHeight() {
@@ -119,7 +117,8 @@ void GrowingTextView::layoutSubviews() {
   const Rect inner(inset_.left, inset_.top, std::max(0.0, b.width() - inset_.left - inset_.right),
                    std::max(0.0, b.height() - inset_.top - inset_.bottom));
   textView_->setFrame(inner);
-  placeholderLabel_->setFrame(Rect(inner.minX() + 4, inner.minY(), inner.width() - 4, font_.lineHeight()));
+  placeholderLabel_->setFrame(Rect(inner.minX() + kTextSideInset, inner.minY(),
+                                   std::max(0.0, inner.width() - 2 * kTextSideInset), textView_->lineHeight()));
 }
 
 }  // namespace ui

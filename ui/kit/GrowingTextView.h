@@ -65,8 +65,13 @@ class GrowingTextView : public View {
   std::shared_ptr<TextView> internalTextView() const { return textView_; }
   std::shared_ptr<Label> placeholderLabel() const { return placeholderLabel_; }
 
-  // The height the text needs now: its lines (within the limits) times the
-  // font's line height, plus the inset above and below.
+  // The room between the text and the view's sides, within the content
+  // inset.
+  static constexpr double kTextSideInset = 4;
+
+  // The height the text needs now to show its lines whole: its lines
+  // (within the limits) as the inner text view lays them out, plus the
+  // inset above and below.
   double measuredHeight() const;
   // Takes the measured height when it differs, telling the delegate.
   void refreshHeight();

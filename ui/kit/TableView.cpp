@@ -298,6 +298,13 @@ void TableView::recycleAll() {
 }
 
 void TableView::reloadData() {
+  if (layingOut_) {
+    // The rows being placed are not taken from under the layout: it would
+    // go on with cells and sizes that are no longer the table's, and a cell
+    // made meanwhile would stay over the rows, lost to the table.
+    reloadAfterLayout_ = true;
+    return;
+  }
   hideRowActions();
   recycleAll();
   geometryValid_ = false;
@@ -803,8 +810,19 @@ void TableView::layoutVisible() {
 }
 
 void TableView::layoutSubviews() {
-  if (!geometryValid_) computeGeometry();
-  layoutVisible();
+  {
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{layingOut_};
+    layingOut_ = true;
+    if (!geometryValid_) computeGeometry();
+    layoutVisible();
+  }
+  if (reloadAfterLayout_) {
+    reloadAfterLayout_ = false;
+    reloadData();
+  }
 }
 
 void TableView::draw(Painter& p, const Rect&) {

@@ -284,6 +284,10 @@ class TableView : public ScrollView {
   std::map<int, ViewPtr> footers_;
   std::vector<SectionGeometry> sections_;
   bool geometryValid_ = false;
+  // A reload asked for while the rows are being laid out (by the data
+  // source, from cellForRow) waits until that layout has finished.
+  bool layingOut_ = false;
+  bool reloadAfterLayout_ = false;
   int updates_ = 0;
   double rowHeight_ = 44;
   double headerHeight_ = -1, footerHeight_ = -1;

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/TextView.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "ui/kit/InputEditor.h"
@@ -16,6 +20,8 @@ class TextView::Editor : public InputEditor<QPlainTextEdit, TextView> {
     setFrameStyle(QFrame::NoFrame);
     setStyleSheet("QPlainTextEdit { background: transparent; border: none; }");
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view's text inset is the only room around the text.
+    document()->setDocumentMargin(0);
   }
 };
 
@@ -59,6 +65,70 @@ void TextView::setFont(const Font& font) {
 void TextView::setTextColor(const Color& color) {
   textColor_ = color;
   syncEditor();
+}
+
+void TextView::setTextContainerInset(const EdgeInsets& inset) {
+  textInset_ = inset;
+  setNeedsLayout();
+}
+
+void TextView::setShowsVerticalScrollIndicator(bool shows) {
+  editor_->setVerticalScrollBarPolicy(shows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+namespace {
+
+// A line of Latin and Han script: the Han glyphs come from a fallback font,
+// most often higher than the Latin font.
+constexpr const char* kTextViewLineSample = "Ag\u6C49";
+
+// The heights of the lines of `text` laid out as the editor lays out its
+// paragraphs, `width` wide (an empty paragraph is one line), each with the
+// room its height (rounded up to whole pixels) holds below its glyphs.
+std::vector<TextView::LineRoom> laidOutLines(const QString& text, const QFont& font, const QTextOption& option,
+                                             double width) {
+  std::vector<TextView::LineRoom> lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLeadingIncluded(true);
+      line.setLineWidth(width);
+      const double height = line.height();
+      lines.push_back({height, std::max(0.0, height - line.ascent() - line.descent())});
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<TextView::LineRoom> TextView::lines(const std::string& text, double width) const {
+  return laidOutLines(qt::str(text), qt::font(font_), editor_->document()->defaultTextOption(), width);
+}
+
+double TextView::lineHeight() const {
+  const auto sample = lines(kTextViewLineSample, 1e6);
+  return sample.empty() ? 0 : sample.front().height;
+}
+
+double TextView::heightForLines(double width, int minLines, int maxLines) const {
+  auto laidOut = lines(text_, std::max(1.0, width - textInset_.left - textInset_.right));
+  const auto sample = lines(kTextViewLineSample, 1e6);
+  laidOut.insert(laidOut.end(), sample.begin(), sample.end());
+  double line = 0, leading = 0;
+  for (const LineRoom& room : laidOut) {
+    line = std::max(line, room.height);
+    leading = std::max(leading, room.leading);
+  }
+  const int count = std::clamp(static_cast<int>(laidOut.size() - sample.size()), std::max(1, minLines),
+                               std::max(1, maxLines));
+  // Scrolled into a paragraph, the editor shows its top line lower by the
+  // room below the glyphs of the line above; and it counts a line as shown
+  // only with a pixel to spare below it.
+  return std::ceil(count * line + leading) + 1 + textInset_.top + textInset_.bottom;
 }
 
 bool TextView::becomeFirstResponder() {
@@ -115,9 +185,23 @@ void TextView::touchEnded(Point p) {
 }
 
 void TextView::layoutSubviews() {
-  const Rect b = bounds().inset(4, 4);
-  editor_->setGeometry(static_cast<int>(b.x()), static_cast<int>(b.y()), static_cast<int>(b.width()),
-                       static_cast<int>(b.height()));
+  const Rect b = bounds();
+  const Rect text(b.minX() + textInset_.left, b.minY() + textInset_.top,
+                  std::max(0.0, b.width() - textInset_.left - textInset_.right),
+                  std::max(0.0, b.height() - textInset_.top - textInset_.bottom));
+  // Whole pixels that hold the text's rectangle: the text never loses a
+  // fraction of its room to rounding.
+  const int x = static_cast<int>(std::floor(text.minX())), y = static_cast<int>(std::floor(text.minY()));
+  const QSize before = editor_->size();
+  editor_->setGeometry(x, y, static_cast<int>(std::ceil(text.maxX())) - x,
+                       static_cast<int>(std::ceil(text.maxY())) - y);
+  if (editor_->size() != before) {
+    // The editor keeps the line it scrolled to when it grows: a text that
+    // now fits would show from its second line, the first cut off above.
+    // It shows from the top again, scrolled only as far as the cursor needs.
+    editor_->verticalScrollBar()->setValue(0);
+    editor_->ensureCursorVisible();
+  }
 }
 
 }  // namespace ui

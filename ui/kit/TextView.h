@@ -2,11 +2,13 @@
 // A multi-line text input with a weak delegate that may refuse to begin,
 // to end or to change. It shares the one first responder (and so the
 // keyboard) with TextField; the return key puts in a line break, asked of
-// the delegate like any other change. Its border is the view's.
+// the delegate like any other change. Its border is the view's; its text
+// keeps an inset from the view's edges and scrolls within what is left.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/kit/Font.h"
 #include "ui/kit/TextInput.h"
@@ -41,6 +43,28 @@ class TextView : public View, public TextOffering, public TextInput {
   void setTextColor(const Color& color);
   bool isEditable() const { return editable_; }
   void setEditable(bool editable) { editable_ = editable; }
+  // The room between the view's edges and its text: 8 points all round
+  // unless set otherwise.
+  EdgeInsets textContainerInset() const { return textInset_; }
+  void setTextContainerInset(const EdgeInsets& inset);
+  // Whether a scroll bar shows beside text taller than the view (it does
+  // unless told otherwise). Without it the text still scrolls.
+  void setShowsVerticalScrollIndicator(bool shows);
+
+  // The height of a line holding Latin and Han script in the font (the
+  // fallback font of the Han characters is higher than most Latin fonts).
+  double lineHeight() const;
+  // The height the view needs, `width` wide, to show its text's lines whole,
+  // their number kept between `minLines` and `maxLines` (more lines scroll),
+  // the text's inset and the editor's spare room below the lines included.
+  // Every line gets the room of the highest one, at least `lineHeight()`, so
+  // the height stays when the script changes.
+  double heightForLines(double width, int minLines, int maxLines) const;
+  // A laid-out line's height, and the room it holds below its glyphs.
+  struct LineRoom {
+    double height = 0;
+    double leading = 0;
+  };
 
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<TextViewDelegate>& delegate) { delegate_ = delegate; }
@@ -72,11 +96,14 @@ class TextView : public View, public TextOffering, public TextInput {
  private:
   class Editor;
   void syncEditor();
+  // The lines of `text` laid out `width` wide.
+  std::vector<LineRoom> lines(const std::string& text, double width) const;
   std::string text_;
   Font font_ = Font::system(17);
   Color textColor_ = Color::blackColor();
   bool editable_ = true;
   int cursor_ = 0;
+  EdgeInsets textInset_{8, 8, 8, 8};
   std::weak_ptr<TextViewDelegate> delegate_;
   Editor* editor_ = nullptr;  // a Qt child widget, owned by Qt
 };

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/family/screens/ChatScreenFixture.h"
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
 #include <filesystem>
 
 #include "ui/kit/Keyboard.h"
@@ -224,7 +229,7 @@ TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
   auto container = chat_->inputContainer();
   auto top = [&] { return container->frame().minY(); };
   // Collapsed: only the bar shows at the bottom.
-  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
+  EXPECT_DOUBLE_EQ(top(), viewHeight - chat_->barHeight());
   EXPECT_DOUBLE_EQ(chat_->tableView()->frame().maxY(), top());
   // Focus: mode 0, the bar on the keyboard.
   chat_->textInput()->becomeFirstResponder();
@@ -232,13 +237,13 @@ TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
   const double keyboardTop = chat_->view()->convertRectFrom(ui::Keyboard::shared().frame(), nullptr).minY();
   EXPECT_EQ(chat_->toolbarDisplay(), 0);
   EXPECT_TRUE(chat_->isDisplayKeyborad());
-  EXPECT_DOUBLE_EQ(top() + ChatViewController::kBarHeight, keyboardTop);
+  EXPECT_DOUBLE_EQ(top() + chat_->barHeight(), keyboardTop);
   // More: the keyboard goes, the panel shows.
   ASSERT_TRUE(tap(*chat_->moreButton()));
   settle();
   EXPECT_EQ(chat_->toolbarDisplay(), 1);
   EXPECT_FALSE(chat_->isDisplayKeyborad());
-  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kContainerHeight);
+  EXPECT_DOUBLE_EQ(top(), viewHeight - chat_->barHeight() - ChatViewController::kPanelHeight);
   EXPECT_TRUE(isShown(*chat_->panel()));
   // Voice: the talk button, collapsed.
   ASSERT_TRUE(tap(*chat_->voiceButton()));
@@ -246,8 +251,8 @@ TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
   EXPECT_EQ(chat_->toolbarDisplay(), 2);
   EXPECT_TRUE(isShown(*chat_->talkButton()));
   EXPECT_FALSE(isShown(*chat_->textInput()));
-  EXPECT_DOUBLE_EQ(container->frame().height(), ChatViewController::kContainerHeight);
-  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
+  EXPECT_DOUBLE_EQ(container->frame().height(), chat_->barHeight() + ChatViewController::kPanelHeight);
+  EXPECT_DOUBLE_EQ(top(), viewHeight - chat_->barHeight());
   saveSnapshot("chat-voice-mode.png");
   chat_->endOperation();  // nothing in voice mode
   EXPECT_EQ(chat_->toolbarDisplay(), 2);
@@ -262,7 +267,7 @@ TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
   settle();
   EXPECT_FALSE(chat_->isDisplayKeyborad());
   EXPECT_EQ(chat_->toolbarDisplay(), 0);
-  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
+  EXPECT_DOUBLE_EQ(top(), viewHeight - chat_->barHeight());
   // A second line moves the bar up by its growth.
   const double before = top();
   const double inputBefore = chat_->textInput()->frame().height();
@@ -274,7 +279,90 @@ TEST_F(ChatScreenTest, TheInputBarFollowsItsModesAndTheKeyboard) {
   // Never more than four lines.
   chat_->textInput()->setText("1\n2\n3\n4\n5\n6\n7");
   EXPECT_DOUBLE_EQ(chat_->textInput()->frame().height(),
-                   std::ceil(4 * ui::Font::system(16).lineHeight()) + 8);
+                   chat_->textInput()->internalTextView()->heightForLines(
+                       chat_->textInput()->frame().width() - 10, 4, 4) + 8);
+}
+
+// The field shows the lines it holds whole, in Latin and Han script, on one
+// line and on several (it grows to four, then scrolls), also after a long
+// message was sent: every line its editor shows lies wholly inside the
+// editor's window, as many lines show as fit four, and the editor lies inside
+// every view that holds it (each cuts what reaches past it).
+TEST_F(ChatScreenTest, TheFieldDrawsItsLinesWhole) {
+  annOnline();
+  openChat();
+  auto& input = *chat_->textInput()->internalTextView();
+  auto* editor = input.findChild<QPlainTextEdit*>();
+  ASSERT_TRUE(editor);
+  struct Lines {
+    int total = 0, whole = 0, cut = 0;
+  };
+  auto shownLines = [&] {
+    Lines lines;
+    const QRect window = editor->viewport()->rect();
+    QTextCursor cursor(editor->document());
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+      const QTextLayout* layout = block.layout();
+      for (int i = 0; i < layout->lineCount(); ++i) {
+        ++lines.total;
+        // Inside the line (its start may stand for the end of the line above).
+        const QTextLine line = layout->lineAt(i);
+        cursor.setPosition(block.position() + line.textStart() + std::min(1, line.textLength()));
+        // The line's glyphs: a box reaching less than a pixel into the
+        // window shows nothing of them.
+        QRect r = editor->cursorRect(cursor);
+        r.setHeight(static_cast<int>(std::floor(line.ascent() + line.descent())));
+        if (window.contains(r)) ++lines.whole;
+        else if (window.intersects(r)) ++lines.cut;
+      }
+    }
+    return lines;
+  };
+  // The editor lies inside the views holding it up to the bar, and inside the
+  // screen (the bar reaches past the screen's bottom, where its panel waits).
+  auto editorInsideItsHolders = [&] {
+    QWidget* bar = chat_->inputContainer().get();
+    for (QWidget* w = editor; w != bar && w->parentWidget(); w = w->parentWidget())
+      if (!w->parentWidget()->rect().contains(w->geometry())) return false;
+    QWidget* screen = chat_->view().get();
+    return screen->rect().contains(QRect(editor->mapTo(screen, QPoint(0, 0)), editor->size()));
+  };
+  std::string longText;
+  for (int i = 0; i < 12; ++i) longText += "a long message to the family number " + std::to_string(i) + " ";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool send;
+  };
+  const std::vector<Case> cases{
+      {"Latin", "hello there", false},
+      {"Han", "今天晚上回家吃饭", false},
+      {"Han on two lines", "今天晚上回家吃饭吗？我们做了红烧肉和青菜，还有你喜欢的汤。", false},
+      {"a long message", longText, true},
+      {"Latin after the long message", "hello again", false},
+      {"Han after the long message", "晚安", false},
+      {"Latin and Han on three lines", "one\n两行\nthree", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chat_->textInput()->setText("");
+    ASSERT_TRUE(tap(input));
+    typeText(input, c.text);
+    advance(0.3);
+    settle();
+    const Lines lines = shownLines();
+    EXPECT_GE(lines.total, 1);
+    EXPECT_EQ(lines.cut, 0);
+    EXPECT_EQ(lines.whole, std::min(lines.total, chat_->textInput()->maxNumberOfLines()));
+    EXPECT_TRUE(editorInsideItsHolders());
+    if (c.send) {
+      input.pressReturn();
+      advance(0.3);
+      settle();
+      EXPECT_EQ(chat_->textInput()->text(), "");
+    }
+  }
+  saveSnapshot("chat-field-lines.png");
 }
 
 // On the desktop no on-screen keyboard comes and goes: "+" opens the panel
@@ -292,7 +380,7 @@ TEST_F(ChatScreenTest, TheMoreButtonOpensThePanelWhileTheFieldHasFocus) {
   settle();
   EXPECT_EQ(chat_->toolbarDisplay(), 1);
   EXPECT_FALSE(chat_->textInput()->isFirstResponder());
-  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kContainerHeight);
+  EXPECT_DOUBLE_EQ(top(), viewHeight - chat_->barHeight() - ChatViewController::kPanelHeight);
   EXPECT_TRUE(isShown(*chat_->panel()));
   EXPECT_DOUBLE_EQ(chat_->tableView()->frame().maxY(), top());
   // A tap on the list collapses it again, focus or not.
@@ -301,7 +389,7 @@ TEST_F(ChatScreenTest, TheMoreButtonOpensThePanelWhileTheFieldHasFocus) {
   tapAt(chat_->tableView()->convertPoint({100, 20}, nullptr));
   advance(0.3);
   settle();
-  EXPECT_DOUBLE_EQ(top(), viewHeight - ChatViewController::kBarHeight);
+  EXPECT_DOUBLE_EQ(top(), viewHeight - chat_->barHeight());
 }
 
 TEST_F(ChatScreenTest, LoadingOlderMessages) {

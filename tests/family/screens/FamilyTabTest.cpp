@@ -203,6 +203,55 @@ TEST_F(FamilyTabTest, ThePagesFollowTheControlAndTheSwipe) {
   saveSnapshot("family-tab-sessions.png");
 }
 
+// The chats page with stored conversations: each row is what shows at its
+// place (nothing lies over it, such as the empty row the page showed before
+// it read the store) and a tap on it opens its conversation.
+TEST_F(FamilyTabTest, TheChatsPageShowsItsRowsAndEachOpensItsChat) {
+  logInUser(8);
+  server_.setDefault(kBase + "quarrent/loadFamiliesByUserId",
+                     ok(Json::array({group(42, "Home", "g42", Json::array({member(7, "me", "Me", "Home")})),
+                                     group(43, "Cottage", "g43", Json::array({member(7, "me", "Me", "Cottage")}))})));
+  uint64_t time = 1700000000000;
+  for (const char* groupId : {"g42", "g43"}) {
+    auto message = MVMessage::textMessageWithText(std::string("hello ") + groupId);
+    message->_from = "ann";
+    message->_to = groupId;
+    message->_isGroup = true;
+    message->_timestamp = ++time;
+    message->_messageId = std::string("stored-") + groupId;
+    message->_messageState = 2;
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->saveInMessage(message));
+  }
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  auto& table = *sessions().tableView();
+  ASSERT_EQ(table.numberOfRowsInSection(0), 2);
+  saveSnapshot("family-tab-chats.png");
+  // The latest conversation first, each titled with the user's name for it.
+  const std::vector<std::pair<std::string, std::string>> rows{{"g43", "Cottage"}, {"g42", "Home"}};
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    const ui::IndexPath ip = ui::IndexPath::forRow(row, 0);
+    auto cell = table.cellForRowAtIndexPath(ip);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(ui::test::findLabel(*cell, rows[static_cast<size_t>(row)].second));
+    const ui::Rect rect = table.convertRect(table.rectForRow(ip), nullptr);
+    for (const double x : {rect.minX() + 30, rect.midX(), rect.maxX() - 20}) {
+      for (const double y : {rect.minY() + 10, rect.midY(), rect.maxY() - 5}) {
+        ui::View* hit = window().hitTest({x, y});
+        EXPECT_TRUE(hit && (hit == cell.get() || hit->isDescendantOf(cell.get()))) << x << ", " << y;
+      }
+    }
+    tapAt(rect.center());
+    settle();
+    auto chat = std::dynamic_pointer_cast<ChatViewController>(nav_->topViewController());
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->session()->_sessionId, rows[static_cast<size_t>(row)].first);
+    nav_->pop(false);
+    settle();
+  }
+}
+
 TEST_F(FamilyTabTest, ANewUserJoinsTheFamilyPeersGroupByCode) {
   // No one logged in, no ids yet: the road of a first try with family-peer.
   fakes::FakeFamilyService service(server_);

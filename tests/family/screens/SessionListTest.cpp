@@ -64,6 +64,9 @@ TEST_F(SessionListTest, WithoutSessionsOneQuietRow) {
   ASSERT_EQ(table.numberOfRowsInSection(0), 1);
   EXPECT_EQ(table.rectForRow(ui::IndexPath::forRow(0, 0)).height(), 54);
   ASSERT_TRUE(ui::test::findLabel(*row(0), "暂无聊天消息"));
+  // The text shows: it lies within its row, which cuts what reaches past it.
+  auto* empty = ui::test::findLabel(*row(0), "暂无聊天消息");
+  EXPECT_TRUE(row(0)->bounds().contains(empty->convertRect(empty->bounds(), row(0).get())));
   EXPECT_TRUE(ui::test::findLabel(*list_->linkView(), "连接中..."));
   ASSERT_TRUE(tap(*row(0)));
   settle();

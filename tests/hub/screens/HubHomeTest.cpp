@@ -6,6 +6,7 @@
 
 #include "HubScreensFixture.h"
 #include "fakes/ScriptedEmitter.h"
+#include "family/screens/SessionViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
@@ -181,9 +182,46 @@ TEST_F(HubHomeTest, AnotherConnectedEmitterKeepsItsPlace) {
 TEST_F(HubHomeTest, FamilyOpensTheChatsOnceConnected) {
   chooseHub();
   open();
-  ASSERT_TRUE(tap(*page_->familyBtn()));
-  pump();
-  EXPECT_EQ(stack().back(), "SessionViewController");
+  // The chats page names itself and shows the outcome of its own login: no
+  // bar once logged in, the failure bar when the login is refused or gets no
+  // answer in time (a late answer still counts), never "connecting" for ever.
+  enum class Login { Answered, Refused, Unanswered };
+  struct Case {
+    const char* name;
+    Login login;
+  };
+  for (const Case c : {Case{"logged in", Login::Answered}, Case{"refused", Login::Refused},
+                       Case{"no answer", Login::Unanswered}}) {
+    SCOPED_TRACE(c.name);
+    if (c.login == Login::Refused) me_->failLogin(171001);
+    if (c.login == Login::Unanswered) me_->holdNextCompletion();
+    ASSERT_TRUE(tap(*page_->familyBtn()));
+    pump();
+    EXPECT_EQ(stack().back(), "SessionViewController");
+    auto chats = std::dynamic_pointer_cast<SessionViewController>(nav_->topViewController());
+    ASSERT_TRUE(chats);
+    EXPECT_EQ(chats->title(), "家人聊天");
+    auto barSaysOnChats = [&](const char* text) {
+      return chats->linkView() && ui::test::findLabel(*chats->linkView(), text) != nullptr;
+    };
+    if (c.login == Login::Unanswered) {
+      EXPECT_TRUE(barSaysOnChats("连接中..."));
+      advance(SessionViewController::kLoginTimeoutSeconds + 1);
+      pump();
+      EXPECT_TRUE(barSaysOnChats("无法连接到服务器"));
+      EXPECT_FALSE(barSaysOnChats("连接中..."));
+      saveSnapshot("hub-chats-login-timed-out.png");
+      me_->releaseHeld();
+      pump();
+      EXPECT_FALSE(chats->linkView());
+    } else if (c.login == Login::Refused) {
+      EXPECT_TRUE(barSaysOnChats("无法连接到服务器"));
+    } else {
+      EXPECT_FALSE(chats->linkView());
+    }
+    nav_->pop(false);
+    pump();
+  }
 }
 
 TEST_F(HubHomeTest, RemoteButtonMakesTheHubTheEmitterAndShowsTheFirstDownloadedRemote) {
