@@ -37,7 +37,10 @@ MVFamilyIdentity MVFamilyIdentity::current() {
 }
 
 void MVFamilyIdentity::storeUserId(int64_t userId) {
-  platform::UserDefaults::standard().setObject("user_id", Json(std::to_string(userId)));
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setObject("user_id", Json(std::to_string(userId)));
+  // Written at once: ids the family service gave are not asked for again.
+  defaults.synchronize();
   if (auto user = loggedInUser()) user->_user_id = userId;
 }
 
@@ -46,6 +49,7 @@ void MVFamilyIdentity::storeAccount(const MVFamilyUserInfo& account) {
   defaults.setObject("member_id", Json(std::to_string(account._id)));
   if (account._im_token) defaults.setObject("im_token", Json(*account._im_token));
   else defaults.removeObjectForKey("im_token");
+  defaults.synchronize();
   if (auto user = loggedInUser()) {
     user->_member_id = account._id;
     user->_im_token = account._im_token;

@@ -25,7 +25,7 @@ constexpr double kRowGap = 10;
 constexpr double kLabelWidth = 96;
 constexpr double kBrandButtonWidth = 110;
 constexpr double kCommentHeight = 88;
-constexpr double kToastSeconds = 2;
+constexpr double kFinishedToastSeconds = 2;
 
 std::shared_ptr<ui::TextField> makeField(const char* identifier) {
   auto field = ui::make<ui::TextField>(ui::Rect{});
@@ -296,11 +296,11 @@ void FinishedViewController::keyboardWillHide() { scrollView_->setContentOffset(
 
 void FinishedViewController::btnFinishedHandler() {
   if (const auto message = validation_.validate()) {
-    ui::showToast(*message, view().get(), kToastSeconds);
+    ui::showToast(*message, view().get(), kFinishedToastSeconds);
     return;
   }
   if (!brand_ || !brand_->_brand_number || brand_->_brand_number->empty()) {
-    ui::showToast(platform::localized("Select Brand"), view().get(), kToastSeconds);
+    ui::showToast(platform::localized("Select Brand"), view().get(), kFinishedToastSeconds);
     return;
   }
   saver_.diyKeys = diyKeys_;
@@ -312,7 +312,7 @@ void FinishedViewController::btnFinishedHandler() {
   saver_.modelName = mvstring::trim(modelField_->text());
   saver_.remoteRemarks = mvstring::trim(commentView_->text());
   if (saver_.checkModification() && !saver_.saveDIYRemote()) {
-    ui::showToast(platform::localized("Save failed"), view().get(), kToastSeconds);
+    ui::showToast(platform::localized("Save failed"), view().get(), kFinishedToastSeconds);
     return;
   }
   if (auto* navigation = navigationController()) navigation->popToRoot(true);

@@ -8,13 +8,16 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/kit/QuitOnSignal.h"
 #include "ui/kit/testing/AppHarness.h"
 
 namespace {
@@ -136,6 +139,23 @@ TEST_F(WindowLifecycleTest, QuittingTheApplicationEndsItLikeClosingTheWindow) {
   // The signal the application sends when its event loop quits, before the process ends.
   ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
+}
+
+// A kill or the session ending (SIGTERM) quits the event loop, so the
+// application ends as when its window closes and writes what it keeps.
+TEST_F(WindowLifecycleTest, ATerminationSignalEndsItLikeClosingTheWindow) {
+  ui::quitOnTerminationSignals();
+  ASSERT_EQ(std::raise(SIGTERM), 0);
+  bool gaveUp = false;
+  // Only a bound: the signal's byte is waiting before the loop starts.
+  QTimer::singleShot(10000, [&gaveUp] {
+    gaveUp = true;
+    QCoreApplication::exit(1);
+  });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/QtBridge.h"
 #include "ui/kit/QtTranslations.h"
+#include "ui/kit/QuitOnSignal.h"
 #include "ui/kit/ViewController.h"
 
 namespace ui {
@@ -321,6 +322,8 @@ int Application::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate>
   first_frame::setWaiting(true);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(qt::str(std::string(project::kApplicationName)));
+  // Ended by a signal, it still says goodbye as when its window closes.
+  quitOnTerminationSignals();
   // Qt's own windows (the file chooser) speak the interface language.
   installQtTranslations(platform::currentLanguage());
   platform::setMainQueue(std::make_shared<platform::QtMainQueue>());

@@ -109,6 +109,10 @@ TEST_F(FamilyTabTest, AUserWithoutAFamilyIdIsConvertedAndSignedUp) {
     EXPECT_EQ(requests.at(before + 1).path, kBase + (c.signsUp ? "quarrent/signUp4Iquendar" : "quarrent/loadFamiliesByUserId"));
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_EQ(defaults.objectForKey("user_id"), Json(c.storedUserId));
+    // The ids are on disk at once: a process ended now keeps them.
+    const platform::UserDefaults onDisk(defaults.folder());
+    EXPECT_EQ(onDisk.objectForKey("user_id"), Json(c.storedUserId));
+    if (c.signsUp) EXPECT_EQ(onDisk.objectForKey("member_id"), Json("70"));
     if (c.signsUp) {
       EXPECT_EQ(unordered(requests.at(before + 1).v2Params),
                 unordered(Json{{"user_id", 9}, {"name", "Ann"}, {"portrait_url", ""}}));
