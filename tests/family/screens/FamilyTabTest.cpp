@@ -56,6 +56,27 @@ class FamilyTabTest : public FamilyScreensTest {
     return bar && ui::test::findLabel(*bar, text) != nullptr;
   }
 
+  // The host of a family service group, logged in to messaging and in the
+  // group's messaging group.
+  std::shared_ptr<platform::LoopbackMessagingClient> hostInMessagingGroup(const fakes::FakeFamilyService::Group& group) {
+    auto host = messaging_->makeClient();
+    host->login(platform::im::LoginInfo{"family-host", 1, std::string(project::kMessagingAppKey),
+                                        std::string(project::kMessagingAppToken)},
+                nullptr);
+    host->joinGroup(group.imToken, "", nullptr);
+    return host;
+  }
+  // Joining from the tab's "+" with `code`, as far as the group card.
+  void joinByCode(const std::string& code) {
+    tab_->joinFamilyAction();
+    settle();
+    auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
+    ASSERT_TRUE(join);
+    typeText(*join->codeTextField(), code);
+    ASSERT_TRUE(tap(*join->submitButton()));
+    ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }));
+  }
+
   std::shared_ptr<FamilyManagerViewController> tab_;
 };
 
@@ -263,14 +284,9 @@ TEST_F(FamilyTabTest, ANewUserJoinsTheFamilyPeersGroupByCode) {
   open();
   ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
   EXPECT_NE(platform::UserDefaults::standard().stringForKey("im_token"), std::nullopt);
-  tab_->joinFamilyAction();
-  settle();
-  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
-  ASSERT_TRUE(join);
-  typeText(*join->codeTextField(), demo.code);
-  ASSERT_TRUE(tap(*join->submitButton()));
-  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }));
+  joinByCode(demo.code);
   auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+  ASSERT_TRUE(card);
   EXPECT_EQ(card->groupInfo()->_id, demo.id);
   EXPECT_FALSE(card->isLeave());
   EXPECT_EQ(stack(), (std::vector<std::string>{"FamilyManagerViewController", "TeamCardViewController"}));
@@ -314,21 +330,12 @@ TEST_F(FamilyTabTest, AGroupListThatCouldNotBeLoadedIsToldNotShownAsNoFamily) {
 TEST_F(FamilyTabTest, ALeaveTheFamilyServiceRefusedIsToldAndCanBeTriedAgain) {
   fakes::FakeFamilyService service(server_);
   const auto demo = service.createGroup("Demo family", "family-host", "Host");
-  auto host = messaging_->makeClient();
-  host->login(platform::im::LoginInfo{"family-host", 1, std::string(project::kMessagingAppKey),
-                                      std::string(project::kMessagingAppToken)},
-              nullptr);
-  host->joinGroup(demo.imToken, "", nullptr);
+  auto host = hostInMessagingGroup(demo);
   open();
   ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
-  tab_->joinFamilyAction();
-  settle();
-  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
-  ASSERT_TRUE(join);
-  typeText(*join->codeTextField(), demo.code);
-  ASSERT_TRUE(tap(*join->submitButton()));
-  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }));
+  joinByCode(demo.code);
   auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+  ASSERT_TRUE(card);
   settle();
   auto tapLeave = [&] {
     const auto& right = nav_->navigationBar()->rightViews();
@@ -354,22 +361,13 @@ TEST_F(FamilyTabTest, ALeaveTheFamilyServiceRefusedIsToldAndCanBeTriedAgain) {
 TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   fakes::FakeFamilyService service(server_);
   const auto demo = service.createGroup("Demo family", "family-host", "Host");
-  auto host = messaging_->makeClient();
-  host->login(platform::im::LoginInfo{"family-host", 1, std::string(project::kMessagingAppKey),
-                                      std::string(project::kMessagingAppToken)},
-              nullptr);
-  host->joinGroup(demo.imToken, "", nullptr);
+  auto host = hostInMessagingGroup(demo);
   open();
   ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
   const std::string me = platform::UserDefaults::standard().stringForKey("im_token").value_or("");
-  tab_->joinFamilyAction();
-  settle();
-  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
-  ASSERT_TRUE(join);
-  typeText(*join->codeTextField(), demo.code);
-  ASSERT_TRUE(tap(*join->submitButton()));
-  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }));
+  joinByCode(demo.code);
   auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+  ASSERT_TRUE(card);
   auto cardToasts = [&] { return toasts(*card->view()); };
   auto nameOnService = [&]() -> std::string {
     std::optional<std::string> name;
