@@ -201,10 +201,7 @@ TEST_F(HomeScreenTest, StartShowsTheRememberedItemOrTheFirstOne) {
 }
 
 TEST_F(HomeScreenTest, AnEmptyListShowsTheAddPromptAndTheAddRemoteScreenOpensOnceOverTwoLaunches) {
-  defaults().removeObjectForKey(RemoteHomeViewController::kAutoOpenAddRemoteKey);
-  defaults().synchronize();
-  launch();
-  settle();
+  launchOpeningTheAddScreen();
   EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "add_remote"}));
   EXPECT_EQ(home().remote(), nullptr);
   EXPECT_EQ(tabTitles(), std::vector<std::string>{"Remote"});
@@ -219,10 +216,7 @@ TEST_F(HomeScreenTest, AnEmptyListShowsTheAddPromptAndTheAddRemoteScreenOpensOnc
 // Back from the add-remote screen, the box its "Add" button stored is shown;
 // back without adding anything, the add prompt stays.
 TEST_F(HomeScreenTest, BackFromAddingShowsWhatWasAddedOrStillTheAddPrompt) {
-  defaults().removeObjectForKey(RemoteHomeViewController::kAutoOpenAddRemoteKey);
-  defaults().synchronize();
-  launch();
-  settle();
+  launchOpeningTheAddScreen();
   ASSERT_EQ(stack(), (std::vector<std::string>{"remote_home", "add_remote"}));
   nav().pop(true);
   settle();
