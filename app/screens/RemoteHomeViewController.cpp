@@ -276,6 +276,22 @@ void RemoteHomeViewController::viewDidLoad() {
 
 void RemoteHomeViewController::viewWillAppear(bool animated) {
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+  // Back with nothing shown after something was added meanwhile (a box
+  // added with its "Add" button): the newest item is shown, not the add
+  // prompt over a list that is no longer empty.
+  if (!isViewLoaded() || !itemsWhenLeft_) return;
+  const auto& list = MVDataManager::sharedManager()->remoteList();
+  const bool added = list.size() > *itemsWhenLeft_;
+  itemsWhenLeft_.reset();
+  if (!remote_ && added) {
+    showRemote(list.back());
+    setMyToolbarItem();
+  }
+}
+
+void RemoteHomeViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  itemsWhenLeft_ = MVDataManager::sharedManager()->remoteList().size();
 }
 
 void RemoteHomeViewController::subscribe() {

@@ -65,6 +65,7 @@ class RemoteHomeViewController : public ui::ViewController {
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
   // ---- operations
@@ -152,4 +153,6 @@ class RemoteHomeViewController : public ui::ViewController {
   std::string leftImageName_;
   std::string menuImageName_;
   bool subscribed_ = false;
+  // How many items the list held when another screen covered home.
+  std::optional<size_t> itemsWhenLeft_;
 };

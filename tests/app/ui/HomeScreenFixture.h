@@ -139,6 +139,15 @@ class HomeScreenTest : public ui::test::AppHarness {
     launch();
   }
 
+  // A launch that opens the add-remote screen over home (the list is empty
+  // and it was never opened by itself).
+  void launchOpeningTheAddScreen() {
+    defaults().removeObjectForKey(RemoteHomeViewController::kAutoOpenAddRemoteKey);
+    defaults().synchronize();
+    launch();
+    settle();
+  }
+
   RemoteHomeViewController& home() { return *home_; }
   ui::NavigationController& nav() { return *nav_; }
 

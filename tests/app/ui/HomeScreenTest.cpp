@@ -201,10 +201,7 @@ TEST_F(HomeScreenTest, StartShowsTheRememberedItemOrTheFirstOne) {
 }
 
 TEST_F(HomeScreenTest, AnEmptyListShowsTheAddPromptAndTheAddRemoteScreenOpensOnceOverTwoLaunches) {
-  defaults().removeObjectForKey(RemoteHomeViewController::kAutoOpenAddRemoteKey);
-  defaults().synchronize();
-  launch();
-  settle();
+  launchOpeningTheAddScreen();
   EXPECT_EQ(stack(), (std::vector<std::string>{"remote_home", "add_remote"}));
   EXPECT_EQ(home().remote(), nullptr);
   EXPECT_EQ(tabTitles(), std::vector<std::string>{"Remote"});
@@ -214,6 +211,34 @@ TEST_F(HomeScreenTest, AnEmptyListShowsTheAddPromptAndTheAddRemoteScreenOpensOnc
   settle();
   EXPECT_EQ(stack(), std::vector<std::string>{"remote_home"});
   EXPECT_EQ(home().remote(), nullptr);
+}
+
+// Back from the add-remote screen, the box its "Add" button stored is shown;
+// back without adding anything, the add prompt stays.
+TEST_F(HomeScreenTest, BackFromAddingShowsWhatWasAddedOrStillTheAddPrompt) {
+  launchOpeningTheAddScreen();
+  ASSERT_EQ(stack(), (std::vector<std::string>{"remote_home", "add_remote"}));
+  nav().pop(true);
+  settle();
+  EXPECT_EQ(home().remote(), nullptr) << "nothing was added";
+  EXPECT_EQ(tabTitles(), std::vector<std::string>{"Remote"});
+
+  nav().push(ui::Storyboard::instantiate("remote", "add_remote"), true);
+  settle();
+  addBox("AA:BB:CC:00:00:07", "Living");
+  nav().pop(true);
+  settle();
+  EXPECT_EQ(identity(home().remote()), "AA:BB:CC:00:00:07") << "home still offers to add";
+  EXPECT_EQ(tabTitles(), (std::vector<std::string>{"Remote", "Videos"}));
+  EXPECT_EQ(lastUseRemoteId(), "AA:BB:CC:00:00:07");
+
+  // Something shown already stays shown when more is added.
+  nav().push(ui::Storyboard::instantiate("remote", "add_remote"), true);
+  settle();
+  addBox("AA:BB:CC:00:00:08", "Study");
+  nav().pop(true);
+  settle();
+  EXPECT_EQ(identity(home().remote()), "AA:BB:CC:00:00:07");
 }
 
 TEST_F(HomeScreenTest, OnAPadTheStartItemIsShownAgainFiveMillisecondsLater) {
