@@ -170,8 +170,12 @@ TEST_F(HonestOutcomesTest, WithoutABrowserEveryPageSaysNothingOpenedAndOffersToO
     openAgain();
     settle();
     ASSERT_EQ(openedUrls().size(), before + 1);
-    if (!c.inAlert) EXPECT_EQ(pageView()->noteLabel()->text().rfind(kNoBrowser, 0), std::string::npos);
-    if (c.inAlert) EXPECT_FALSE(frontAlert());
+    if (!c.inAlert) {
+      EXPECT_EQ(pageView()->noteLabel()->text().rfind(kNoBrowser, 0), std::string::npos);
+    }
+    if (c.inAlert) {
+      EXPECT_FALSE(frontAlert());
+    }
   }
 }
 

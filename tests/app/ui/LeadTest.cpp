@@ -306,7 +306,9 @@ TEST_F(LeadTest, IntroPagesAreDrawnAndSpeakTheChosenLanguage) {
       ASSERT_TRUE(entry && entry->art) << "not drawn";
       EXPECT_EQ(entry->label.find("Intro"), std::string::npos);
       for (const auto& symbol : entry->art->symbols) EXPECT_TRUE(symbol.text.empty()) << symbol.text;
-      if (entry->kind == "page") EXPECT_FALSE(entry->art->symbols.empty()) << "a page without a picture";
+      if (entry->kind == "page") {
+        EXPECT_FALSE(entry->art->symbols.empty()) << "a page without a picture";
+      }
     }
     lead_->showLastImageView();
     settle();

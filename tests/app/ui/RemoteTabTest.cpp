@@ -156,7 +156,9 @@ TEST_F(RemoteTabTest, ATelevisionRemoteOnThePad) {
     ASSERT_NE(key, nullptr);
     const ui::Rect inTab = key->convertRect(key->bounds(), &screen());
     EXPECT_TRUE(screen().bounds().contains(inTab)) << "inside the tab";
-    if (c.single) EXPECT_NEAR(inTab.size.width, 4 * 768.0 / 48, 1) << "a pad key is 4 grid units wide";
+    if (c.single) {
+      EXPECT_NEAR(inTab.size.width, 4 * 768.0 / 48, 1) << "a pad key is 4 grid units wide";
+    }
   }
 
   auto* more = keyButton(screen(), 2003);

@@ -133,7 +133,9 @@ TEST_F(FamilyTabTest, AUserWithoutAFamilyIdIsConvertedAndSignedUp) {
     // The ids are on disk at once: a process ended now keeps them.
     const platform::UserDefaults onDisk(defaults.folder());
     EXPECT_EQ(onDisk.objectForKey("user_id"), Json(c.storedUserId));
-    if (c.signsUp) EXPECT_EQ(onDisk.objectForKey("member_id"), Json("70"));
+    if (c.signsUp) {
+      EXPECT_EQ(onDisk.objectForKey("member_id"), Json("70"));
+    }
     if (c.signsUp) {
       EXPECT_EQ(unordered(requests.at(before + 1).v2Params),
                 unordered(Json{{"user_id", 9}, {"name", "Ann"}, {"portrait_url", ""}}));
@@ -421,8 +423,11 @@ TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   ASSERT_TRUE(tap(*card->editRemarkBtn()));
   ASSERT_TRUE(waitFor([&] { return !cardToasts().empty(); }));
   EXPECT_EQ(cardToasts(), std::vector<std::string>{"修改群备注名称失败"});
-  for (const auto& m : *card->groupInfo()->_members)
-    if (m && m->_im_token == me) EXPECT_NE(m->_family_alias, "Nest");
+  for (const auto& m : *card->groupInfo()->_members) {
+    if (m && m->_im_token == me) {
+      EXPECT_NE(m->_family_alias, "Nest");
+    }
+  }
   advance(3);
   // Back in the group to leave it.
   MVFamilyGroupJoinParam again;

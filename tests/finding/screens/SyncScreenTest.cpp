@@ -207,7 +207,9 @@ TEST_F(SyncScreenTest, AFailedCloudFetchListsNothing) {
     const size_t before = http_->answered;
     chooseSegment(1);
     // The local rows do not stay drawn under the cloud tab while the fetch runs.
-    if (!c.fetchedBefore) EXPECT_TRUE(drawnRows(*screen_->tableView()).empty());
+    if (!c.fetchedBefore) {
+      EXPECT_TRUE(drawnRows(*screen_->tableView()).empty());
+    }
     ASSERT_TRUE(waitFor([&] { return http_->answered >= before + 2 && !spinnerShown(); }));
     settle();
     EXPECT_FALSE(screen_->sync()->sceneRemoteSettings());
