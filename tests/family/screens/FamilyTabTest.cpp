@@ -320,8 +320,9 @@ TEST_F(FamilyTabTest, AGroupListThatCouldNotBeLoadedIsToldNotShownAsNoFamily) {
   EXPECT_FALSE(groups().emptyView() && ui::test::isShown(*groups().emptyView()));
 
   server_.enqueue(kBase + "quarrent/loadFamiliesByUserId", ok(Json::array({group(42, "Home", "g42", nullptr)})));
+  const size_t before = server_.requestCount();
   tab_->loadGroupInfo();
-  ASSERT_TRUE(waitForRequests(server_.requestCount() + 1));
+  ASSERT_TRUE(waitForRequests(before + 1));
   ASSERT_TRUE(waitFor([&] { return groups().groups() != nullptr; }));
   EXPECT_FALSE(LoadFailureView::shownOver(*groups().view()));
   EXPECT_EQ(groupRows(), (std::vector<std::pair<std::string, std::string>>{{"Home", "共0人"}}));
