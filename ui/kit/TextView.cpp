@@ -115,16 +115,20 @@ double TextView::lineHeight() const {
 }
 
 double TextView::heightForLines(double width, int minLines, int maxLines) const {
-  auto laidOut = lines(text_, std::max(1.0, width - textInset_.left - textInset_.right));
-  const auto sample = lines(kTextViewLineSample, 1e6);
-  laidOut.insert(laidOut.end(), sample.begin(), sample.end());
+  const auto laidOut = lines(text_, std::max(1.0, width - textInset_.left - textInset_.right));
+  // Every line gets the room of the highest of the text's lines and the
+  // sample line.
   double line = 0, leading = 0;
-  for (const LineRoom& room : laidOut) {
-    line = std::max(line, room.height);
-    leading = std::max(leading, room.leading);
-  }
-  const int count = std::clamp(static_cast<int>(laidOut.size() - sample.size()), std::max(1, minLines),
-                               std::max(1, maxLines));
+  auto widen = [&line, &leading](const std::vector<LineRoom>& rooms) {
+    for (const LineRoom& room : rooms) {
+      line = std::max(line, room.height);
+      leading = std::max(leading, room.leading);
+    }
+  };
+  widen(laidOut);
+  widen(lines(kTextViewLineSample, 1e6));
+  const int count =
+      std::clamp(static_cast<int>(laidOut.size()), std::max(1, minLines), std::max(1, maxLines));
   // Scrolled into a paragraph, the editor shows its top line lower by the
   // room below the glyphs of the line above; and it counts a line as shown
   // only with a pixel to spare below it.
