@@ -202,7 +202,7 @@ void Screen::viewDidLayoutSubviews() {
   y += kProductsGap;
   const size_t n = cards_.size();
   productView_->setFrame(ui::Rect(0, y, w, kCardHeight));
-  if (auto note = LoadFailureView::shownOver(*productView_)) note->setFrame(productView_->bounds());
+  LoadFailureView::fitTo(*productView_);
   if (n > 0) {
     const double cw = (w - static_cast<double>(n - 1)) / static_cast<double>(n);
     for (size_t i = 0; i < n; ++i) {

@@ -118,7 +118,7 @@ void GroupViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   tableView_->setFrame(view()->bounds());
   if (emptyView_) emptyView_->setFrame(view()->bounds());
-  if (auto note = LoadFailureView::shownOver(*view())) note->setFrame(view()->bounds());
+  LoadFailureView::fitTo(*view());
 }
 
 void GroupViewController::setGroups(std::shared_ptr<MVIMDataManager::GroupList> groups) {

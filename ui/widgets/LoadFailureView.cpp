@@ -56,3 +56,7 @@ std::shared_ptr<LoadFailureView> LoadFailureView::shownOver(const ui::View& page
     if (auto note = std::dynamic_pointer_cast<LoadFailureView>(sub)) return note;
   return nullptr;
 }
+
+void LoadFailureView::fitTo(const ui::View& page) {
+  if (auto note = shownOver(page)) note->setFrame(page.bounds());
+}

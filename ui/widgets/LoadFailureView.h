@@ -30,6 +30,9 @@ class LoadFailureView : public ui::View {
   static void hide(ui::View& page);
   // The note shown over `page`, if any.
   static std::shared_ptr<LoadFailureView> shownOver(const ui::View& page);
+  // Keeps a note shown over `page` as large as the page: for the page's
+  // layout, when its size may change under the note.
+  static void fitTo(const ui::View& page);
 
  private:
   std::shared_ptr<ui::Label> failureLabel_;
