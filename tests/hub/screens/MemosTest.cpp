@@ -148,7 +148,9 @@ TEST_F(MemosTest, HoldingTheVoiceButtonCounts) {
     SCOPED_TRACE(hold);
     if (hold == 0) testing::internal::CaptureStderr();
     touchDown(*add_->voiceButton());
-    if (hold == 0) EXPECT_NE(testing::internal::GetCapturedStderr().find("创建录音机对象发生错误:"), std::string::npos);
+    if (hold == 0) {
+      EXPECT_NE(testing::internal::GetCapturedStderr().find("创建录音机对象发生错误:"), std::string::npos);
+    }
     EXPECT_EQ(label->text(), "...... 0.01 ......");
     EXPECT_EQ(label->textColor(), ui::Color::redColor());
     advance(1.5);
