@@ -68,10 +68,10 @@ std::shared_ptr<MVWiFiSocketOutletConstTemp> buildConstTemp(const std::shared_pt
 ConstTempReading readConstTemp(const MVWiFiSocketOutletConstTemp& task) {
   ConstTempReading reading;
   reading.enable = task._enable != 0;
+  // A task without steps names no temperature: the screen keeps its own.
   const bool noSteps = !task._durations || task._durations->empty();
   if (noSteps) {
     reading.hot = false;
-    reading.temp = 0.0;
     return reading;
   }
   const auto& first = task._durations->front();

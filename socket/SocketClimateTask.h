@@ -65,7 +65,8 @@ struct ConstTempReading {
   std::optional<bool> hot;
   std::optional<double> temp;  // T1 + |T1 - T2| x (1 - D1 / 60)
 };
-// A task without steps reads as 0.0 and cooling; one step is first and last.
+// A task without steps reads as cooling with no temperature (a screen keeps
+// its own); one step is first and last.
 ConstTempReading readConstTemp(const MVWiFiSocketOutletConstTemp& task);
 
 // ---- sleep curve

@@ -90,8 +90,8 @@ TEST(SocketClimateTask, ReadingBackAStoredTask) {
   const std::vector<Case> cases = {
       {"27, 29, 45", std::vector{step(packet(3, 27), 45), step(packet(3, 29), 15)}, 27.5, true},
       {"26, 28, 21", std::vector{step(packet(4, 26), 21), step(packet(4, 28), 39)}, 27.3, false},
-      {"no steps", std::vector<std::shared_ptr<MVWiFiSocketOutletInfraredDuration>>{}, 0.0, false},
-      {"no list", std::nullopt, 0.0, false},
+      {"no steps", std::vector<std::shared_ptr<MVWiFiSocketOutletInfraredDuration>>{}, std::nullopt, false},
+      {"no list", std::nullopt, std::nullopt, false},
       {"one step", std::vector{step(packet(3, 25), 60)}, 25.0, true},
       {"first undecodable", std::vector{step(Bytes{1, 2, 3}, 45), step(packet(3, 29), 15)}, std::nullopt,
        std::nullopt},
