@@ -340,16 +340,41 @@ void TeamCardViewController::leaveTeamAction() {
       store->deleteIMSession(group->_im_token);
       deleteFirstPrivateChat(*group);
       if (auto list = store->groups()) list->erase(std::remove(list->begin(), list->end(), group), list->end());
-      auto* navigation = self->navigationController();
-      if (!navigation) return;
-      for (const auto& screen : navigation->viewControllers()) {
-        if (std::dynamic_pointer_cast<FamilyManagerViewController>(screen)) {
-          navigation->popTo(screen.get(), true);
-          return;
-        }
-      }
+      // The user is no longer in the group: a card opened again on this
+      // record (from a chat still on the stack) says so instead of leaving again.
+      self->isLeave_ = true;
+      forgetMe(*group);
+      self->close();
     });
   });
+}
+
+void TeamCardViewController::forgetMe(MVFamilyGroupInfo& group) {
+  if (!group._members) return;
+  const auto me = MVFamilyIdentity::current();
+  std::erase_if(*group._members, [&me](const std::shared_ptr<MVFamilyMemberInfo>& m) {
+    return m && ((me.imToken && m->_im_token == me.imToken) || (me.memberId != 0 && m->_member_id == me.memberId));
+  });
+}
+
+void TeamCardViewController::close() {
+  auto* navigation = navigationController();
+  if (!navigation) return;
+  for (const auto& screen : navigation->viewControllers()) {
+    if (std::dynamic_pointer_cast<FamilyManagerViewController>(screen)) {
+      navigation->popTo(screen.get(), true);
+      return;
+    }
+  }
+  // No family page on the stack (the card was opened from a chat of the
+  // hub's page): just off the card.
+  const auto& stack = navigation->viewControllers();
+  for (size_t i = 1; i < stack.size(); ++i) {
+    if (stack[i].get() == this) {
+      navigation->popTo(stack[i - 1].get(), true);
+      return;
+    }
+  }
 }
 
 void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupNotice>& notice) {

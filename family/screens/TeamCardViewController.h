@@ -105,6 +105,11 @@ class TeamCardViewController : public ui::ViewController,
   void uploadPortrait(const std::string& path);
   // Deletes the private chat with the first member who has one.
   static void deleteFirstPrivateChat(const MVFamilyGroupInfo& group);
+  // Takes the user's member record (by messaging account or member id) out of the group record.
+  static void forgetMe(MVFamilyGroupInfo& group);
+  // After leaving: back to the family page when it is on the stack,
+  // otherwise off the card.
+  void close();
 
   std::shared_ptr<MVFamilyGroupInfo> group_;
   std::shared_ptr<FieldDelegate> fieldDelegate_;

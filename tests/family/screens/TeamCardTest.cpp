@@ -486,6 +486,89 @@ TEST_F(TeamCardTest, Leaving) {
   EXPECT_EQ(stack().size(), 1u);
 }
 
+// The hub's road to the card: the chats opened from the hub's page, the
+// group chat, its people icon, then "Leave family" on the card's bar. No
+// family page is on the stack.
+TEST_F(TeamCardTest, LeavingFromTheHubsChatClosesTheCardOnceTheServiceAgreed) {
+  enum class Answer { Yes, No, None };
+  struct Row {
+    const char* name;
+    Answer answer;
+    fakes::ScriptedReply reply;
+  };
+  fakes::ScriptedReply dropped = ok();
+  dropped.abortMidway = true;
+  const std::vector<Row> rows = {
+      {"the family service agrees", Answer::Yes, ok()},
+      {"the family service refuses", Answer::No, code(12345)},
+      {"the family service does not answer", Answer::None, dropped},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    joinMessagingGroup("g42");
+    auto list = std::make_shared<MVIMDataManager::GroupList>();
+    list->push_back(MVFamilyGroupInfo::objectWithDictionary(myGroup()));
+    MVIMDataManager::sharedManager()->setGroups(list);
+    auto session = std::make_shared<MVIMSession>();
+    session->_sessionId = "g42";
+    session->_isGroup = true;
+    auto chat = ui::make<ChatViewController>();
+    chat->setSession(session);
+    chat->setGroupInfo(list->front());
+    show(ui::make<ui::ViewController>());
+    nav_->push(chat, false);
+    settle();
+    auto tapBarButton = [&] {
+      const auto& right = nav_->navigationBar()->rightViews();
+      ASSERT_FALSE(right.empty());
+      ASSERT_TRUE(tap(*right[0]));
+      settle();
+    };
+    tapBarButton();  // the people icon
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+    ASSERT_TRUE(card);
+    advance(1);
+    const size_t before = posts("quarrent/quitFamily");
+    server_.enqueue(kBase + "quarrent/quitFamily", row.reply);
+    tapBarButton();  // "Leave family"
+    if (row.answer == Answer::Yes) {
+      ASSERT_TRUE(waitFor([&] { return nav_->topViewController() == chat; }));
+      advance(1);
+      EXPECT_EQ(stack().size(), 2u);
+      EXPECT_TRUE(MVIMDataManager::sharedManager()->groups()->empty());
+      // The card opened again from the chat knows the user left: a tap on
+      // "Leave family" says so and asks nobody.
+      tapBarButton();
+      auto again = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+      ASSERT_TRUE(again);
+      EXPECT_TRUE(again->isLeave());
+      advance(1);
+      tapBarButton();
+      runUntilIdle();
+      EXPECT_EQ(toasts(*again->view()), std::vector<std::string>{"您已经退出该群组"});
+      EXPECT_EQ(posts("quarrent/quitFamily"), before + 1);
+    } else {
+      ASSERT_TRUE(waitFor([&] { return !toasts(*card->view()).empty(); }));
+      EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{"退出家庭失败"});
+      EXPECT_EQ(nav_->topViewController(), card);
+      EXPECT_FALSE(card->isLeave());
+      EXPECT_EQ(MVIMDataManager::sharedManager()->groups()->size(), 1u);
+    }
+    // What the family service was asked, and the messaging group the user left.
+    EXPECT_EQ(posts("quarrent/quitFamily"), before + 1);
+    std::optional<Json> quit;
+    for (const auto& r : server_.requests())
+      if (r.path == kBase + "quarrent/quitFamily") quit = r.v2Params;
+    EXPECT_EQ(unordered(quit), unordered(Json{{"member_id", 7}, {"family_id", 42}}));
+    const auto members = messaging_->groupMembers("g42");
+    EXPECT_EQ(std::count(members.begin(), members.end(), "me"), 0);
+    advance(3);
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+  }
+}
+
 TEST_F(TeamCardTest, ARemovalNoticeForAnotherGroup) {
   openCard(myGroup());
   auto other = MVFamilyGroupInfo::objectWithDictionary(group(43, "Club", "g43", Json::array({member(2, "ann", "Ann")}), 2));
