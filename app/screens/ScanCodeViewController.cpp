@@ -418,7 +418,19 @@ void ScanCodeViewController::peekGroup() {
 void ScanCodeViewController::joinGroup() {
   if (!resultImageView_ || !groupInfo_) return;
   beginGroupStep(platform::textKey("正在获取群组信息"), joinGroupTap_);
+  auto me = lock(weakSelf());
+  // The family tab's and the hub page's set-up first: the user's family ids
+  // (made on the family service when missing) and the messaging login the
+  // join needs, whether or not Family was opened before.
+  MVFamilyIdentity::setUpAndLogIn([me](int32_t) { me->joinWithIds(); });
+}
+
+void ScanCodeViewController::joinWithIds() {
   const MVFamilyIdentity identity = MVFamilyIdentity::current();
+  if (identity.memberId == 0) {
+    // No family account could be made: nobody joins as member 0.
+    return showFailure(platform::localized("加入群组失败,请重新尝试"), joinGroupTap_);
+  }
   MVFamilyGroupJoinParam param;
   param._member_id = identity.memberId;
   param._family_id = groupInfo_->_family_id;

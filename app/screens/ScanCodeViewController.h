@@ -93,6 +93,8 @@ class ScanCodeViewController : public ui::ViewController {
   void detachRetry(const std::shared_ptr<ui::TapGestureRecognizer>& tap);
   void popToRoot();
   void askDownload();
+  // The join itself, once the user's family ids are set up.
+  void joinWithIds();
 
   std::shared_ptr<ui::QrReaderView> reader_;
   std::shared_ptr<ZbarOverlayView> overLayView_;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/screens/ScanCodeViewController.h"
+#include "fakes/FakeFamilyService.h"
+#include "family/MVFamilyIdentity.h"
 #include "family/MVFamilyGroupInfo.h"
 #include "hub/MVManager.h"
 #include "platform/Camera.h"
@@ -297,6 +299,73 @@ TEST_F(ScanCodeGroupTest, AFailedGroupLookUpIsSaidWholeInEachLanguage) {
     settle();
     EXPECT_TRUE(labelShownWhole());
     EXPECT_EQ(testing_support::cutTexts(*scan_->view()), std::vector<std::string>{});
+  }
+}
+
+// The drawer's "Scan" of a family code by a user who never opened Family:
+// no family ids yet and no messaging login. The scan sets both up first, as
+// the family tab does, then joins.
+TEST_F(ScanCodeGroupTest, AFamilyCodeScannedBeforeFamilyWasOpenedSetsUpTheIdsAndJoins) {
+  fakes::FakeFamilyService service(server_);
+  enum class Answer { Yes, No, None };
+  struct Row {
+    const char* name;
+    Answer answer;
+    std::optional<fakes::ScriptedReply> join;  // in place of the service's own answer
+    const char* shown;
+  };
+  fakes::ScriptedReply dropped = ok();
+  dropped.abortMidway = true;
+  const std::vector<Row> rows = {
+      {"the service lets the user in", Answer::Yes, std::nullopt, "Getting the group details"},
+      {"the service refuses the join", Answer::No, code(12345), "Could not join the group, please try again"},
+      {"the join gets no answer", Answer::None, dropped, "Could not join the group, please try again"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto group = service.createGroup("Home " + std::to_string(n), "family-host", "Host");
+    // A new account: no family ids on it nor in the user defaults.
+    auto user = std::make_shared<MVUser>();
+    user->_id = "acc-scan-" + std::to_string(++n);
+    user->_nickName = "Ann";
+    auto& defaults = platform::UserDefaults::standard();
+    for (const char* key : {"user_id", "member_id", "im_token"}) defaults.removeObjectForKey(key);
+    MVDataManager::sharedManager()->setCurUser(user);
+    ASSERT_EQ(MVFamilyIdentity::current().memberId, 0);
+    if (row.join) server_.enqueue(kBase + "quarrent/joinFamily", *row.join);
+    const size_t hubsBefore = MVDataManager::sharedManager()->getMVManagerList().size();
+
+    const size_t updatesBefore = posted("updateRemoteList").size();
+    read({qr(group.code)});
+    if (row.answer == Answer::Yes)
+      ASSERT_TRUE(waitFor([&] { return posted("updateRemoteList").size() > updatesBefore; }));
+    ASSERT_TRUE(waitForLabel(row.shown));
+    // The ids were made on the service before the join was asked for.
+    const auto me = MVFamilyIdentity::current();
+    EXPECT_NE(me.userId, 0);
+    EXPECT_NE(me.memberId, 0);
+    ASSERT_TRUE(me.imToken);
+    EXPECT_EQ(posts("quarrent/joinFamily"), static_cast<size_t>(n));
+    const auto members = service.group(group.id)->members;
+    const auto hubs = MVDataManager::sharedManager()->getMVManagerList();
+    if (row.answer == Answer::Yes) {
+      EXPECT_TRUE(showsImage(Scan::kCheckImage));
+      EXPECT_EQ(members, (std::vector<int64_t>{members.front(), me.memberId}));
+      const auto inMessaging = messaging_->groupMembers(group.imToken);
+      EXPECT_NE(std::find(inMessaging.begin(), inMessaging.end(), *me.imToken), inMessaging.end());
+      ASSERT_EQ(hubs.size(), hubsBefore + 1);
+      EXPECT_EQ(hubs.back()->_groupId, group.id);
+    } else {
+      EXPECT_TRUE(labelShownWhole());
+      EXPECT_TRUE(showsImage(Scan::kErrorImage));
+      EXPECT_TRUE(scan_->resultImageView()->isUserInteractionEnabled());
+      EXPECT_EQ(members.size(), 1u);
+      EXPECT_EQ(hubs.size(), hubsBefore);
+    }
+    nav_->popToRoot(false);
+    settle();
+    open();
   }
 }
 
