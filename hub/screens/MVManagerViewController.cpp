@@ -193,7 +193,10 @@ void MVManagerViewController::userLogin() {
 }
 
 void MVManagerViewController::familyAction() {
-  if (!manager_ || !manager_->isConnected()) {
+  // The chats need the messaging login only: once it has succeeded they
+  // open whichever emitter is current (the hub is not marked connected while
+  // another emitter is). Without it the login runs again.
+  if (state_ != kConnected) {
     userLogin();
     return;
   }

@@ -160,7 +160,7 @@ TEST_F(HubHomeTest, TheBarWhileConnectingAndAfterAFailedLogin) {
   EXPECT_TRUE(page_->remoteBtn()->isEnabled());
 }
 
-TEST_F(HubHomeTest, AnotherConnectedEmitterKeepsItsPlace) {
+TEST_F(HubHomeTest, AnotherConnectedEmitterKeepsItsPlaceAndTheChatsStillOpen) {
   auto hub = chooseHub();
   auto dongle = std::make_shared<fakes::ScriptedEmitter>();
   dongle->setConnected(true);
@@ -171,12 +171,17 @@ TEST_F(HubHomeTest, AnotherConnectedEmitterKeepsItsPlace) {
   EXPECT_EQ(emitter(), std::static_pointer_cast<MVIrDevice>(dongle));
   EXPECT_EQ(posted("updateTitleNotification").size(), before);
   EXPECT_TRUE(page_->remoteBtn()->isEnabled());
-  // Not connected: the family button logs in again instead of opening the chats.
-  me_->failLogin(171001);
+  // Logged in: the family button opens the chats all the same, and the
+  // other emitter keeps its place.
   ASSERT_TRUE(tap(*page_->familyBtn()));
   pump();
-  EXPECT_EQ(stack().size(), 1u);
-  EXPECT_TRUE(barSays("无法连接到服务器"));
+  EXPECT_EQ(stack().back(), "SessionViewController");
+  auto chats = std::dynamic_pointer_cast<SessionViewController>(nav_->topViewController());
+  ASSERT_TRUE(chats);
+  EXPECT_EQ(chats->title(), "家人聊天");
+  EXPECT_FALSE(chats->linkView());
+  EXPECT_FALSE(hub->isConnected());
+  EXPECT_EQ(emitter(), std::static_pointer_cast<MVIrDevice>(dongle));
 }
 
 TEST_F(HubHomeTest, FamilyOpensTheChatsOnceConnected) {
