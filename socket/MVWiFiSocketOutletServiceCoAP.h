@@ -3,11 +3,19 @@
 // confirmable CoAP POSTs to "/v1/feeds/<token>/request" at the socket's
 // address and the sockets' CoAP port. Making it sends nothing; connect()
 // answers 0 at once, whether the socket is reachable or not.
+//
+// A request is one CoAP message, and one message is one datagram, which the
+// socket (as libcoap) reads into a buffer of about 1.5 kB. What cannot fit
+// goes to the same socket through the broker instead: a request larger than
+// kLargestPayload (a sleep curve carries five codes), and the reads of the
+// constant-temperature task and the sleep curve, whose answers carry codes.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "socket/MVWiFiSocketOutletStreamsService.h"
 
@@ -28,6 +36,13 @@ class MVWiFiSocketOutletServiceCoAP final : public MVWiFiSocketOutletStreamsServ
 
   const MVWiFiSocketOutletCoAPUtil& coap() const { return *coap_; }
 
+  // The largest request text sent as one CoAP message.
+  static constexpr size_t kLargestPayload = 1024;
+  static constexpr int32_t kConstTempStream = 1200;
+  static constexpr int32_t kSleepCurveStream = 1203;
+  // Whether a request travels by the broker (see above).
+  static bool needsBroker(std::string_view payload);
+
   struct Private {};
   MVWiFiSocketOutletServiceCoAP(Private, std::optional<std::string> userToken,
                                 std::shared_ptr<MVWiFiSocketOutlet> device);
@@ -37,5 +52,15 @@ class MVWiFiSocketOutletServiceCoAP final : public MVWiFiSocketOutletStreamsServ
   void closeChannel() override;
 
  private:
+  // A request for the broker made before the broker service was connected.
+  struct BrokerRequest {
+    std::string payload;
+    int32_t seconds = 0;
+    std::shared_ptr<MVWiFiSocketOutletStreamsCallback> callback;  // emptied once answered
+  };
+  void sendThroughBroker(const std::shared_ptr<MVWiFiSocketOutletStreamsService>& broker, const std::string& payload,
+                         int32_t seconds, MVWiFiSocketOutletStreamsCallback callback);
+
   std::unique_ptr<MVWiFiSocketOutletCoAPUtil> coap_;
+  std::vector<BrokerRequest> brokerWaiting_;
 };

@@ -69,6 +69,11 @@ class MVWiFiSocketOutletStreamsService : public MVWiFiSocketOutletService,
   void waitUpgradeFirmwareFinish(CodeCallback completion);
 
   const MVWiFiSocketOutletPayloadUtil& payloadUtil() const { return payloadUtil_; }
+  // Sends a request another service built on this service's channel (the
+  // local service hands the broker what one CoAP message cannot carry).
+  void forward(const std::string& payload, int32_t seconds, MVWiFiSocketOutletStreamsCallback callback) {
+    send(payload, seconds, std::move(callback));
+  }
   const std::shared_ptr<MVWiFiSocketOutletMQTTMessageListener>& upgradeListener() const { return upgradeListener_; }
 
  protected:

@@ -290,18 +290,26 @@ class SocketServicePeerTest : public SocketMqttPeerTest {
 
 constexpr Transport kTransports[] = {Transport::CoAP, Transport::MQTT};
 
+// Where an operation's request travels: the local service hands the broker
+// the reads whose answers carry codes (more than one CoAP message holds).
+Transport wireOf(Transport transport, const Operation& op) {
+  const bool carriesCodes = op.stream == 1200 || op.stream == 1203;
+  return transport == Transport::CoAP && op.read && carriesCodes ? Transport::MQTT : transport;
+}
+
 TEST_F(SocketServicePeerTest, EachOperationSendsItsStreamAndReadsTheReply) {
   for (Transport transport : kTransports) {
     auto svc = service(transport);
     device_->edit([](SimSocketState& s) { s.name = "MorVek Socket"; });
     for (const Operation& op : operations()) {
       SCOPED_TRACE(std::string(nameOf(transport)) + " " + op.name);
-      const size_t before = sentCount(transport);
+      const Transport wire = wireOf(transport, op);
+      const size_t before = sentCount(wire);
       Outcome outcome;
       op.start(*svc, outcome);
       ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
 
-      const Json request = requestAfter(transport, before);
+      const Json request = requestAfter(wire, before);
       EXPECT_EQ(request.value("user_token", Json()), "user-token");
       const Json& stream = request["streams"][0];
       EXPECT_EQ(stream["id"], op.stream);
@@ -325,10 +333,11 @@ TEST_F(SocketServicePeerTest, WithoutAReplyEachOperationEndsWithMinusOneAtItsTim
     for (const Operation& op : operations()) {
       SCOPED_TRACE(std::string(nameOf(transport)) + " " + op.name);
       answerNothing();
-      const size_t before = sentCount(transport);
+      const Transport wire = wireOf(transport, op);
+      const size_t before = sentCount(wire);
       Outcome outcome;
       op.start(*svc, outcome);
-      ASSERT_TRUE(requestAfter(transport, before).is_object());
+      ASSERT_TRUE(requestAfter(wire, before).is_object());
 
       loop_->advance(op.timeoutSeconds * 1000 - 1);
       EXPECT_FALSE(outcome.done()) << "not a moment early";
@@ -337,6 +346,42 @@ TEST_F(SocketServicePeerTest, WithoutAReplyEachOperationEndsWithMinusOneAtItsTim
       EXPECT_EQ(outcome.record, op.record.empty() ? "" : "none") << "no record with -1";
     }
   }
+}
+
+// A night of five codes as long as an air conditioner's (two frames of
+// about 140 runs each) is more than one CoAP message carries: the local
+// service hands it to the broker, and the socket keeps it and reads it back.
+TEST_F(SocketServicePeerTest, ASleepCurveLongerThanOneCoapMessageReachesTheSocketThroughTheBroker) {
+  Bytes runs;
+  for (int i = 0; i < 280; ++i) runs.push_back(i % 2 == 0 ? 0xA3 : (i % 6 == 1 ? 0x69 : 0x23));
+  const Bytes longCode = MorvekDevUtil::cipher().blobEncrypt(runs).value_or(Bytes());
+  ASSERT_FALSE(longCode.empty());
+  auto curve = std::make_shared<MVWiFiSocketOutletSleepCurve>();
+  curve->_enable = 1;
+  curve->_timers.emplace();
+  for (int i = 0; i < 5; ++i) curve->_timers->push_back(sleepPoint(1800 * (i + 1), longCode, Bytes(19, 3)));
+  const MVWiFiSocketOutletPayloadUtil builder(std::string("user-token"));
+  ASSERT_GT(builder.addSleepCurve({curve}).size(), MVWiFiSocketOutletServiceCoAP::kLargestPayload);
+
+  auto svc = service(Transport::CoAP);
+  const size_t coapBefore = coap_->messageCount();
+  Outcome set;
+  svc->addSleepCurve({curve}, set.code());
+  ASSERT_TRUE(waitFor([&] { return set.done(); }));
+  EXPECT_EQ(set.codes, std::vector<int32_t>{0});
+  const Json kept = device_->state().sleepCurves;
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0]["timers"].size(), 5u);
+
+  Outcome read;
+  svc->getSleepCurve([&read](int32_t c, const auto& curves) {
+    read.note(c, curves && !curves->empty() ? count(curves->front()->_timers) : "none");
+  });
+  ASSERT_TRUE(waitFor([&] { return read.done(); }));
+  EXPECT_EQ(read.codes, std::vector<int32_t>{0});
+  EXPECT_EQ(read.record, "5");
+  EXPECT_EQ(coap_->messageCount(), coapBefore) << "neither went over CoAP";
+  EXPECT_EQ(device_->checkFailures(), std::vector<std::string>{});
 }
 
 TEST_F(SocketServicePeerTest, ASocketErrorcodeIsPassedOnUnchanged) {
