@@ -72,8 +72,10 @@ void MVWiFiSocketOutletServiceCoAP::sendThroughBroker(const std::shared_ptr<MVWi
     broker->forward(payload, seconds, std::move(callback));
     return;
   }
-  // Until the broker has the connection the request waits here, within its
-  // own time-out; every answer to the connection hands over what waits.
+  // Until the broker has the connection the request waits here, for at most
+  // its time-out; every answer to the connection hands over what waits (the
+  // request then has its time-out again on the broker). As the registry's
+  // own reconnection does, this takes the connection's completion.
   auto waiting = std::make_shared<MVWiFiSocketOutletStreamsCallback>(std::move(callback));
   brokerWaiting_.push_back(BrokerRequest{payload, seconds, waiting});
   platform::mainQueue().after(int64_t{seconds} * 1000, [waiting] {
