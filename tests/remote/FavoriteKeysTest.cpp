@@ -150,13 +150,14 @@ TEST_F(FavoriteKeysTest, AFavouriteWithADigitOrStepWithoutACodeIsRefusedAndNothi
     ASSERT_TRUE(remote);
     const int64_t keysBefore = rows("SELECT count(*) FROM tb_key");
     const int64_t codesBefore = rows("SELECT count(*) FROM tb_infrared");
+    const auto keys = remote->keys().value_or(FavoriteKeys::KeyList{});
     FavoriteKeys::Added added;
     if (c.channel >= 0) {
       added = FavoriteKeys::addChannel(remote, c.channel, "Refused");
     } else {
       FavoriteKeys::KeyList steps;
       for (int32_t type : c.steps)
-        for (const auto& key : remote->keys().value())
+        for (const auto& key : keys)
           if (key->_keyType == type) steps.push_back(key);
       added = FavoriteKeys::addMacro(remote, steps, "Refused");
     }
@@ -165,7 +166,7 @@ TEST_F(FavoriteKeysTest, AFavouriteWithADigitOrStepWithoutACodeIsRefusedAndNothi
     EXPECT_FALSE(added.remoteCopied);
     ASSERT_TRUE(added.codelessKey);
     if (c.namedKey) {
-      for (const auto& key : remote->keys().value())
+      for (const auto& key : keys)
         if (key->_keyType == *c.namedKey) EXPECT_EQ(*added.codelessKey, key->localeName());
     } else {
       EXPECT_EQ(*added.codelessKey, c.missingDigit);

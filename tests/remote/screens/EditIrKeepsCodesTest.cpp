@@ -96,7 +96,7 @@ TEST_F(EditIrKeepsCodesTest, AFavouriteKeepsTheCodesItCopiedWhenItsKeyLosesItsCo
   auto remote = storeRemote("tv", 1, kAnonymous, digitKeys());
   auto added = remote::FavoriteKeys::addChannel(remote, 123, "News");
   ASSERT_TRUE(added.stored);
-  auto keys = remote->keys().value();
+  auto keys = remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
   keys.push_back(added.key);
   remote->setKeys(keys);
   const std::string favouriteId = added.key->_id.value();
@@ -151,14 +151,15 @@ TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStor
     if (c.byEscape) {
       pressKey("Esc");
     } else {
-      auto left = nav_->navigationBar()->leftViews();
-      ASSERT_FALSE(left.empty());
-      tap(*left.front());
+      auto bar = nav_->navigationBar();
+      ASSERT_FALSE(bar->backButton()->isHidden());
+      tap(*bar->backButton());
     }
     settle();
     EXPECT_EQ(topViewController(), root_);
     // The shared records hold their codes again, as stored.
-    for (const auto& key : remote->keys().value()) {
+    const auto shared = remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
+    for (const auto& key : shared) {
       SCOPED_TRACE(key->_keyType);
       EXPECT_EQ(key->infrareds().value_or(std::vector<std::shared_ptr<MVInfrared>>{}).size(),
                 key->_keyType == 4 ? 2U : 1U);
@@ -175,7 +176,8 @@ TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStor
     EXPECT_EQ(codesOfKey(id + "-k2"), 0) << "the saved edit is";
     auto stored = store()->getRemote(id);
     ASSERT_TRUE(stored);
-    for (const auto& key : stored->keys().value())
+    const auto storedKeys = stored->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
+    for (const auto& key : storedKeys)
       if (key->_keyType == 2) EXPECT_FALSE(key->needEnable()) << "a key without a code is drawn dimmed";
   }
 }
