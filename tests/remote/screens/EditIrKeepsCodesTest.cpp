@@ -124,15 +124,8 @@ TEST_F(EditIrKeepsCodesTest, AFavouriteKeepsTheCodesItCopiedWhenItsKeyLosesItsCo
   audio_->clearPlayed();
   grid->didSelectItem(0);
   advance(3);
-  const auto played = audio_->played();
-  ASSERT_EQ(played.size(), 3U) << "1, 2 and 3, each once";
-  for (size_t i = 0; i < played.size(); ++i) {
-    SCOPED_TRACE(i);
-    const auto d = fakes::demodulateCarrier(played[i].samples);
-    const auto frames = self_made_test::playedFrames(static_cast<int32_t>(i + 1), 0);
-    ASSERT_EQ(d.runs.size(), frames.size());
-    for (size_t k = 0; k < frames.size(); ++k) EXPECT_NEAR(d.runs[k], frames[k], 1) << "run " << k;
-  }
+  // 1, 2 and 3, each once.
+  self_made_test::expectPlayedCodes(audio_->played(), {{1, 0}, {2, 0}, {3, 0}});
 }
 
 TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStoresTheRemoval) {

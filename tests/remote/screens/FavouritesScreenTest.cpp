@@ -219,15 +219,7 @@ TEST_F(FavouritesGridTest, EachDigitIsPlayedOnceAsItsNumberKeySendsIt) {
     audio_->clearPlayed();
     tap(*tile(0));
     advance(3);
-    const auto played = audio_->played();
-    ASSERT_EQ(played.size(), c.played.size());
-    for (size_t i = 0; i < played.size(); ++i) {
-      SCOPED_TRACE(i);
-      const auto d = fakes::demodulateCarrier(played[i].samples);
-      const auto frames = self_made_test::playedFrames(c.played[i].first, c.played[i].second);
-      ASSERT_EQ(d.runs.size(), frames.size());
-      for (size_t k = 0; k < frames.size(); ++k) EXPECT_NEAR(d.runs[k], frames[k], 1) << "run " << k;
-    }
+    self_made_test::expectPlayedCodes(audio_->played(), c.played);
   }
 }
 
