@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/MVIrKey.h"
 
+#include <algorithm>
+
 #include "model/MVKeyInfo.h"
 #include "model/MVRecordLookup.h"
 #include "platform/MVStringUtil.h"
@@ -42,7 +44,10 @@ bool MVIrKey::isLayoutKey(int32_t keyType) { return (keyType >= 2001 && keyType 
 bool MVIrKey::isCustomKey(int32_t keyType) { return keyType < 0 && keyType != -90; }
 
 bool MVIrKey::needEnable() {
-  if (infrareds()) return true;
+  // A list whose codes were all removed sends nothing, as no list does.
+  const Infrareds codes = infrareds();
+  if (codes && std::any_of(codes->begin(), codes->end(), [](const auto& code) { return code != nullptr; }))
+    return true;
   return _protocol > 0;
 }
 

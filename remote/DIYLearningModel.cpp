@@ -60,6 +60,27 @@ void sortCatalogue(DIYLearningModel::KeyList& list) {
 
 }  // namespace
 
+EditSnapshot::EditSnapshot(const std::vector<std::shared_ptr<MVIrKey>>& keys) {
+  for (const auto& key : keys) {
+    if (!key) continue;
+    Entry entry{key, key->infrareds(), {}};
+    for (const auto& code : entry.codes.value_or(std::vector<std::shared_ptr<MVInfrared>>{}))
+      if (code) entry.values.emplace_back(code, *code);
+    entries_.push_back(std::move(entry));
+  }
+}
+
+EditSnapshot::~EditSnapshot() { restore(); }
+
+void EditSnapshot::restore() {
+  if (done_) return;
+  done_ = true;
+  for (auto& entry : entries_) {
+    entry.key->setInfrareds(entry.codes);
+    for (auto& [code, value] : entry.values) *code = value;
+  }
+}
+
 DIYLearningModel::DIYLearningModel()
     : modes_{platform::textKey("Auto"), platform::textKey("Wind"), platform::textKey("Dry"), platform::textKey("Hot"),
              platform::textKey("Cool")},
@@ -91,6 +112,7 @@ void DIYLearningModel::enterEdit() {
   layoutKeys_ = KeyList{};
   diyKeys_ = MVRemoteUtil::filterKeys(remote->keys().value_or(KeyList{}), &*layoutKeys_);
   keyIrInfo_ = buildKeyIrInfo(diyKeys_);
+  editSnapshot_ = std::make_shared<EditSnapshot>(diyKeys_);
   isAirWithScreen_ = machineType_ == 2 && model_ && MVRemoteUtil::isModelIdForAirWithScreen(model_->_id);
 }
 

@@ -27,6 +27,33 @@
 
 namespace remote {
 
+// The codes of the edited remote's keys as they were when editing began.
+// Leaving the edit without saving puts them back (restore(), or at the
+// latest when the last screen holding the snapshot goes), so that no later
+// save of the remote stores a removal or replacement the user never
+// confirmed. A successful save commits it: nothing is put back.
+class EditSnapshot {
+ public:
+  explicit EditSnapshot(const std::vector<std::shared_ptr<MVIrKey>>& keys);
+  ~EditSnapshot();
+  EditSnapshot(const EditSnapshot&) = delete;
+  EditSnapshot& operator=(const EditSnapshot&) = delete;
+
+  void commit() { done_ = true; }
+  // Puts the codes back (once); nothing after commit().
+  void restore();
+  bool done() const { return done_; }
+
+ private:
+  struct Entry {
+    std::shared_ptr<MVIrKey> key;
+    std::optional<std::vector<std::shared_ptr<MVInfrared>>> codes;
+    std::vector<std::pair<std::shared_ptr<MVInfrared>, MVInfrared>> values;
+  };
+  std::vector<Entry> entries_;
+  bool done_ = false;
+};
+
 class DIYLearningModel {
  public:
   using KeyList = std::vector<std::shared_ptr<MVIrKey>>;
@@ -71,6 +98,8 @@ class DIYLearningModel {
   const KeyList& diyKeys() const { return diyKeys_; }
   const std::optional<KeyList>& layoutKeys() const { return layoutKeys_; }
   const std::optional<KeyIrInfo>& keyIrInfo() const { return keyIrInfo_; }
+  // Edit mode: the codes as they were on entry (none for a new remote).
+  const std::shared_ptr<EditSnapshot>& editSnapshot() const { return editSnapshot_; }
 
   // ---- the received signal
   const std::shared_ptr<MVIrData>& receivedData() const { return receivedData_; }
@@ -188,6 +217,7 @@ class DIYLearningModel {
   KeyList diyKeys_;
   std::optional<KeyList> layoutKeys_;
   std::optional<KeyIrInfo> keyIrInfo_;
+  std::shared_ptr<EditSnapshot> editSnapshot_;
   std::shared_ptr<MVIrData> receivedData_;
   std::shared_ptr<MVInfrared> lastInfrared_;
   std::shared_ptr<MVIrKey> configSelectedKey_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/FavoriteKeys.h"
 
+#include <algorithm>
+
 #include "store/MVDataManager.h"
 
 namespace remote {
@@ -13,16 +15,51 @@ std::shared_ptr<MVInfrared> FavoriteKeys::copyCode(const MVInfrared& source, siz
   return code;
 }
 
-FavoriteKeys::CodeList FavoriteKeys::numToSignals(int64_t number, const std::optional<KeyList>& keys) {
-  CodeList codes;
-  if (number < 0) return codes;
+namespace {
+
+// The digits of a number, most significant first (0 is the one digit 0);
+// none for a negative number.
+std::vector<int64_t> digitsOf(int64_t number) {
   std::vector<int64_t> digits;
+  if (number < 0) return digits;
   int64_t rest = number;
   do {
     digits.insert(digits.begin(), rest % 10);
     rest /= 10;
   } while (rest != 0);
-  for (int64_t digit : digits) {
+  return digits;
+}
+
+bool holdsCode(const std::shared_ptr<MVIrKey>& key) {
+  if (!key) return false;
+  const auto codes = key->infrareds().value_or(FavoriteKeys::CodeList{});
+  return std::any_of(codes.begin(), codes.end(), [](const auto& code) { return code != nullptr; });
+}
+
+}  // namespace
+
+std::optional<std::string> FavoriteKeys::codelessDigit(int64_t number, const std::optional<KeyList>& keys) {
+  for (int64_t digit : digitsOf(number)) {
+    auto key = MVDataManager::findNumKey(digit, keys);
+    if (!key) return std::to_string(digit);
+    if (!holdsCode(key)) {
+      const std::string name = key->localeName();
+      return name.empty() ? std::to_string(digit) : name;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FavoriteKeys::codelessStep(const KeyList& steps) {
+  for (const auto& step : steps) {
+    if (step && !holdsCode(step)) return step->localeName();
+  }
+  return std::nullopt;
+}
+
+FavoriteKeys::CodeList FavoriteKeys::numToSignals(int64_t number, const std::optional<KeyList>& keys) {
+  CodeList codes;
+  for (int64_t digit : digitsOf(number)) {
     auto key = MVDataManager::findNumKey(digit, keys);
     if (!key) continue;
     for (const auto& code : key->infrareds().value_or(CodeList{})) {
@@ -92,6 +129,11 @@ FavoriteKeys::Added keyOf(const std::shared_ptr<MVRemote>& remote, bool copied, 
 FavoriteKeys::Added FavoriteKeys::addChannel(const std::shared_ptr<MVRemote>& remote, int64_t channel,
                                              const std::string& name) {
   if (!remote) return {};
+  if (auto missing = codelessDigit(channel, remote->keys())) {
+    Added refused;
+    refused.codelessKey = std::move(missing);
+    return refused;
+  }
   auto codes = numToSignals(channel, remote->keys());
   const bool copied = makeOwnFirst(remote);
   return keyOf(remote, copied, name, std::move(codes));
@@ -100,6 +142,11 @@ FavoriteKeys::Added FavoriteKeys::addChannel(const std::shared_ptr<MVRemote>& re
 FavoriteKeys::Added FavoriteKeys::addMacro(const std::shared_ptr<MVRemote>& remote, const KeyList& steps,
                                            const std::string& name) {
   if (!remote) return {};
+  if (auto missing = codelessStep(steps)) {
+    Added refused;
+    refused.codelessKey = std::move(missing);
+    return refused;
+  }
   const bool copied = makeOwnFirst(remote);
   return keyOf(remote, copied, name, macroCodes(steps));
 }

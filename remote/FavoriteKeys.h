@@ -11,6 +11,11 @@
 // made with the remote's id as read after that, and the key and its codes
 // are stored in one store transaction. A key the store failed to store is
 // not kept (`stored` false); the caller then adds it nowhere.
+//
+// A favourite or macro is refused, before anything is copied or stored, when
+// one of its digits or steps has no key with a code: it would send another
+// channel or another sequence than the one asked for. `codelessKey` then
+// names that key.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +43,9 @@ class FavoriteKeys {
     std::shared_ptr<MVIrKey> key;  // the new key (also when not stored)
     bool stored = false;           // the store kept the key and its codes
     bool remoteCopied = false;     // the remote became the user's own copy first
+    // The shown name of the first digit or step key without a code; set
+    // when the favourite was refused (nothing copied, nothing stored).
+    std::optional<std::string> codelessKey;
   };
 
   // A copy of `source` for place `priority` of a favourite (key_id left to
@@ -52,6 +60,12 @@ class FavoriteKeys {
   // The codes of a macro: the codes of each step in order (a step without
   // codes adds nothing), priorities counted across all steps.
   static CodeList macroCodes(const KeyList& steps);
+  // The shown name of the first digit of `number` whose key is missing or
+  // holds no code (the digit itself for a missing key); nothing when every
+  // digit has a code.
+  static std::optional<std::string> codelessDigit(int64_t number, const std::optional<KeyList>& keys);
+  // The shown name of the first step without a code; nothing when each has one.
+  static std::optional<std::string> codelessStep(const KeyList& steps);
 
   // Makes `remote` the current user's own: nothing when it already is
   // (an anonymous remote is claimed), else the store's copy with new ids.

@@ -80,7 +80,8 @@ int64_t MVDataManager::switchChannelByChannelID(int64_t channelId) {
   if (!config) return -1;
   if (!config->_channelNums) return -2;
   for (const auto& entry : *config->_channelNums) {
-    if (entry && entry->_channel_id == channelId) return switchChannelByChannelNum(entry->_num);
+    // A number below 1 (an emptied box) is no number: nothing to key in.
+    if (entry && entry->_channel_id == channelId && entry->_num >= 1) return switchChannelByChannelNum(entry->_num);
   }
   return -2;
 }

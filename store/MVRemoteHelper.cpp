@@ -106,6 +106,37 @@ MVRemoteHelper::Codes MVRemoteHelper::fetchRemoteInfrared(const std::shared_ptr<
   }
 }
 
+// A favourite's codes hold, one step after the other, the codes of each
+// source key: a step ends where the source key changes or where a code
+// repeats the remark the step began with (the same digit twice, "55").
+MVRemoteHelper::Codes MVRemoteHelper::fetchFavoriteInfrared(const std::shared_ptr<MVRemote>& remote,
+                                                            const KeyPtr& key) {
+  const CodeList codes = codesOf(key);
+  if (codes.empty()) return std::nullopt;
+  std::vector<CodeList> steps;
+  for (const auto& c : codes) {
+    bool starts = steps.empty();
+    if (!starts) {
+      const auto& first = steps.back().front();
+      const std::string remark = c->_remarks.value_or("");
+      starts = c->_key_src_id != steps.back().back()->_key_src_id ||
+               MVRemoteUtil::equalsIgnoringCase(remark, first->_remarks.value_or(""));
+    }
+    if (starts) steps.emplace_back();
+    steps.back().push_back(c);
+  }
+  CodeList out;
+  for (const auto& step : steps) {
+    auto source = std::make_shared<MVIrKey>();
+    source->_keyType = step.front()->_keyType;
+    source->setInfrareds(step);
+    const auto sent = fetchRemoteInfrared(remote, source);
+    const CodeList& part = sent ? *sent : step;
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  return out;
+}
+
 // ---- the state ----------------------------------------------------------------
 
 void MVRemoteHelper::adjustAirState(const StatePtr& state, const KeyPtr& key) {

@@ -41,6 +41,11 @@ class MVRemoteHelper {
   // key, a remote without keys, a key without codes or a multi-state air
   // conditioner.
   Codes fetchRemoteInfrared(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key);
+  // Codes of a favourite or macro key press: its copied codes step by step,
+  // each step (the codes copied from one source key press) sent as that key
+  // would send it, so a toggle key sends one half per step; nil for a key
+  // without codes.
+  Codes fetchFavoriteInfrared(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key);
   // Applies the press to the state, then: nil while the appliance is off
   // (unless the key is power), encoder codes for a protocol key, else the
   // learned code that fits.

@@ -45,7 +45,11 @@ SDSectionHeaderView::SDSectionHeaderView(ui::Rect frame) : ui::View(frame) {
   addSubview(connectBtn_);
   // The rest of the header answers a tap as its button does, while it shows.
   addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
-    if (!connectBtn_->isHidden()) connectAction();
+    if (!connectBtn_->isHidden()) {
+      connectAction();
+    } else if (auto d = delegate()) {
+      d->standardRemoteSelected(section_);
+    }
   }));
 }
 

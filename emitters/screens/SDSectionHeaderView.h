@@ -39,6 +39,8 @@ class SDSectionHeaderViewDelegate {
  public:
   virtual ~SDSectionHeaderViewDelegate() = default;
   virtual void standardRemoteConnect(int64_t /*section*/) {}
+  // A tap on the header of a connected accessory.
+  virtual void standardRemoteSelected(int64_t /*section*/) {}
 };
 
 class SDSectionHeaderView : public ui::View {
@@ -58,7 +60,8 @@ class SDSectionHeaderView : public ui::View {
   std::shared_ptr<ui::Label> stateLabel() const { return stateLabel_; }
 
   // The connect button, and a tap elsewhere on the header while the button
-  // shows: the delegate's standardRemoteConnect with `section`.
+  // shows: the delegate's standardRemoteConnect with `section`; a tap while
+  // it is hidden (the accessory connected): standardRemoteSelected.
   void connectAction();
 
   // Fills a header for section `index` of `info` in the look of its state,

@@ -269,6 +269,13 @@ void SelectStandardRemoteViewController::scanAction() {
   AccessorySectionsScreen::scanAction();
 }
 
+void SelectStandardRemoteViewController::standardRemoteSelected(int64_t section) {
+  if (section < 0 || static_cast<size_t>(section) >= sectionInfoArray_.size() || !remote_) return;
+  auto info = sectionInfoArray_[static_cast<size_t>(section)];
+  if (info->state != SectionInfo::kConnected || section != connectIndex_) return;
+  chooseLocation(info);
+}
+
 void SelectStandardRemoteViewController::connectAction(const std::shared_ptr<SectionInfo>& info) {
   auto manager = MorvekBlueStd::getDevice();
   if (!manager || !info || !info->device) return;

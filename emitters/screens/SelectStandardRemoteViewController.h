@@ -53,6 +53,9 @@ class SelectStandardRemoteViewController : public AccessorySectionsScreen,
   void selectPositionAction(ui::Button& button);
   void scanAction() override;
   void connectAction(const std::shared_ptr<SectionInfo>& info) override;
+  // The connected accessory tapped while the remote is still to download
+  // (its location question closed unanswered): the question again.
+  void standardRemoteSelected(int64_t section) override;
   void addRemoteAction(std::shared_ptr<MVLiteRemote> remote);
   void getConnectedStandardRemote();
   void updateStandardRemote();

@@ -139,6 +139,11 @@ void AddFavoriateViewController::btnDoneAction() {
     return;
   }
   const auto added = remote::FavoriteKeys::addChannel(shown, channel, name);
+  if (added.codelessKey) {
+    ui::showToast(platform::format(platform::localized("Key %@ has no code: learn it first"), {*added.codelessKey}),
+                  view().get(), kToastSeconds);
+    return;
+  }
   if (added.remoteCopied) grid->setRemoteRefreshed(true);
   if (!added.stored) {
     ui::showToast(platform::localized("Save failed"), view().get(), kToastSeconds);

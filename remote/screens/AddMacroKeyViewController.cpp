@@ -175,6 +175,11 @@ void AddMacroKeyViewController::btnDoneAction() {
     return;
   }
   const auto added = remote::FavoriteKeys::addMacro(remote_, macroKeys_, name);
+  if (added.codelessKey) {
+    ui::showToast(platform::format(platform::localized("Key %@ has no code: learn it first"), {*added.codelessKey}),
+                  view().get(), kToastSeconds);
+    return;
+  }
   if (added.remoteCopied) grid->setRemoteRefreshed(true);
   if (!added.stored) {
     ui::showToast(platform::localized("Save failed"), view().get(), kToastSeconds);

@@ -203,9 +203,12 @@ void DIYRemoteViewController::viewWillAppear(bool animated) {
 }
 
 // Every list is emptied, also when the finishing screen is pushed on top
-// (it keeps the list it was handed), and a running learn is stopped.
+// (it keeps the list it was handed), and a running learn is stopped. Left
+// for good (back, Escape) the edited remote gets its codes back: only the
+// finishing screen's Done keeps what was changed here.
 void DIYRemoteViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
+  if (isMovingFromParentViewController() && learning_->editSnapshot()) learning_->editSnapshot()->restore();
   ui::Application::sharedApplication().setIdleTimerDisabled(false);
   learning_->disappear();
   if (cycle_) cycle_->stop();
@@ -586,6 +589,7 @@ void DIYRemoteViewController::pushFinished() {
     finished->setMachineType(learning_->machineType());
     finished->setIsNewRemote(isNewRemote_);
     finished->setModel(learning_->model());
+    finished->setEditSnapshot(learning_->editSnapshot());
   }
   if (auto* navigation = navigationController()) navigation->push(next, true);
 }

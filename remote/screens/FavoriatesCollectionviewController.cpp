@@ -7,21 +7,27 @@
 #include <string>
 
 #include "app/SharedHelpers.h"
+#include "model/MVRemoteUtil.h"
 #include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "remote/screens/AddFavoriateViewController.h"
+#include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteImageNames.h"
 #include "store/MVDataManager.h"
+#include "store/MVRemoteHelper.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
 using Grid = FavoriatesCollectionviewController;
+
+constexpr double kGridNoEmitterToastSeconds = 1.5;
 
 ui::Color highlightBlue() { return ui::Color::blueColor(); }
 
@@ -259,7 +265,18 @@ void FavoriatesCollectionviewController::didSelectItem(int item) {
     return;
   }
   const auto& key = (*macroKeys_)[static_cast<size_t>(item)];
-  if (key) MVDataManager::sharedManager()->sendSignals(key->infrareds());
+  if (!key) return;
+  auto manager = MVDataManager::sharedManager();
+  if (!manager->isConnected()) {
+    if (noEmitterHelp_) {
+      noEmitterHelp_(view().get());
+    } else {
+      ui::showToast(platform::localized(remote::LayoutViewController::kNoEmitterToast), view().get(),
+                    kGridNoEmitterToastSeconds);
+    }
+    return;
+  }
+  manager->sendSignals(MVRemoteUtil::getRemoteHelper()->fetchFavoriteInfrared(remote_, key));
 }
 
 void FavoriatesCollectionviewController::deleteFavorite(int item) {

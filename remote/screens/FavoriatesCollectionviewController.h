@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The favourites of a remote ("Favoriate" of the storyboard "remote"): a grid
 // of the remote's favourite channels and macro keys with an add tile last.
-// Touching a favourite sends its codes one after the other; in edit mode it
+// Touching a favourite sends its codes one after the other, each copied key
+// press as that key sends it; with no emitter connected it shows the emitter
+// help as a key does. In edit mode it
 // deletes the favourite at once. The add tile opens the add-favourite screen.
 //
 // `macroKeys` is the key layout engine's own list and `remote` the remote the
@@ -11,6 +13,7 @@
 // to show the remote again under its new id.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +44,10 @@ class FavoriatesCollectionviewController : public ui::ViewController {
   const std::shared_ptr<KeyList>& macroKeys() const { return macroKeys_; }
   void setRemote(std::shared_ptr<MVRemote> remote);
   const std::shared_ptr<MVRemote>& remote() const { return remote_; }
+
+  // What a touch does when no emitter can send: the remote screen's emitter
+  // help, shown over `toastOn`. Without one a short toast says nothing was sent.
+  void setNoEmitterHelp(std::function<void(ui::View* toastOn)> help) { noEmitterHelp_ = std::move(help); }
 
   bool canEdit() const { return canEdit_; }
   bool remoteRefreshed() const { return remoteRefreshed_; }
@@ -79,4 +86,5 @@ class FavoriatesCollectionviewController : public ui::ViewController {
   std::shared_ptr<MVRemote> remote_;
   bool canEdit_ = false;
   bool remoteRefreshed_ = false;
+  std::function<void(ui::View*)> noEmitterHelp_;
 };

@@ -148,6 +148,9 @@ void FinishedViewController::viewDidLoad() {
     // The note is shown so that finishing without touching it keeps it.
     commentView_->setText(edited->_note.value_or(""));
   }
+  // A stored remote keeps its brand from the list: the button that would
+  // open the list is not offered.
+  selectBrandButton_->setHidden(editing_);
   typeField_->setText(
       MVRemoteUtil::localeMachineTypeName(machineType_, model_ ? model_->_id : std::nullopt, std::nullopt));
   auto user = store->curUser();
@@ -315,5 +318,6 @@ void FinishedViewController::btnFinishedHandler() {
     ui::showToast(platform::localized("Save failed"), view().get(), kFinishedToastSeconds);
     return;
   }
+  if (editSnapshot_) editSnapshot_->commit();
   if (auto* navigation = navigationController()) navigation->popToRoot(true);
 }

@@ -17,6 +17,7 @@
 #include "model/MVIrKey.h"
 #include "model/MVRemoteModel.h"
 #include "platform/NotificationCenter.h"
+#include "remote/DIYLearningModel.h"
 #include "remote/DIYRemoteSaver.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/Label.h"
@@ -34,6 +35,9 @@ class FinishedViewController : public ui::ViewController, public BrandListTableV
 
   // ---- set by the opener before the screen is pushed
   void setDiyKeys(KeyList keys) { diyKeys_ = std::move(keys); }
+  // The edited remote's codes as they were: committed by a successful save,
+  // put back when the screens go without one.
+  void setEditSnapshot(std::shared_ptr<remote::EditSnapshot> snapshot) { editSnapshot_ = std::move(snapshot); }
   const KeyList& diyKeys() const { return diyKeys_; }
   void setRemoteKeyChanged(bool changed) { remoteKeyChanged_ = changed; }
   bool remoteKeyChanged() const { return remoteKeyChanged_; }
@@ -93,6 +97,7 @@ class FinishedViewController : public ui::ViewController, public BrandListTableV
   // Whether an existing remote is edited (the current item is a remote).
   bool editing_ = false;
   remote::DIYRemoteSaver saver_;
+  std::shared_ptr<remote::EditSnapshot> editSnapshot_;
   app::JSFormValidation validation_;
 
   std::shared_ptr<FieldDelegate> fieldDelegate_;

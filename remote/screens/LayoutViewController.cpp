@@ -47,7 +47,6 @@ constexpr int32_t kAirTimerKey = 876;
 // Between the air conditioner's display panel and the keys under it.
 constexpr double kPanelGap = 4;
 // Said at a press that nothing can send when the help pop-up does not show.
-constexpr const char* kNoEmitterToast = "No infrared emitter is connected: nothing was sent.";
 constexpr double kNoEmitterToastSeconds = 1.5;
 
 // The rows of the air conditioner's timer, half an hour to twelve hours.
@@ -194,6 +193,11 @@ void LayoutViewController::showRemoteLayout(const std::shared_ptr<MVRemote>& rem
 void LayoutViewController::countInvalidPress(const std::shared_ptr<MVIrKey>& key) {
   const int32_t type = key->_keyType;
   if (!((type >= 0 && type <= 9) || type == kNumberPopupKey) && layout_) layout_->dismissPopupView();
+  showNoEmitterHelp(view().get());
+}
+
+void LayoutViewController::showNoEmitterHelp(ui::View* toastOn) {
+  if (!toastOn) toastOn = view().get();
   const int64_t count = storedCount(kInvalidKeysKey);
   if (count == 0 || count == 5) {
     std::weak_ptr<ui::ViewController> weak = weakSelf();
@@ -209,7 +213,7 @@ void LayoutViewController::countInvalidPress(const std::shared_ptr<MVIrKey>& key
     // Every other such press is told too, without blocking the keys: one
     // short toast, in place of the one before.
     if (auto previous = noEmitterToast_.lock()) previous->hide(false);
-    auto toast = ui::showToast(platform::localized(kNoEmitterToast), view().get(), kNoEmitterToastSeconds);
+    auto toast = ui::showToast(platform::localized(kNoEmitterToast), toastOn, kNoEmitterToastSeconds);
     // The toast lets touches through to the keys under it.
     if (toast) toast->setUserInteractionEnabled(false);
     noEmitterToast_ = toast;
@@ -440,6 +444,10 @@ void LayoutViewController::btnFavorites(KeyButton&) {
   auto macros = layout_ ? layout_->macroKeyContainer() : nullptr;
   favourites->setMacroKeys(macros ? macros : std::make_shared<FavoriatesCollectionviewController::KeyList>());
   favourites->setRemote(remote_);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  favourites->setNoEmitterHelp([weak](ui::View* toastOn) {
+    if (auto self = std::dynamic_pointer_cast<LayoutViewController>(weak.lock())) self->showNoEmitterHelp(toastOn);
+  });
   if (auto* navigation = navigationController()) navigation->push(favourites, true);
 }
 

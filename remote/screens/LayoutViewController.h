@@ -88,6 +88,11 @@ class LayoutViewController : public ui::ViewController,
   void cancelDemoPoupuView();
   // Closes and forgets the emitter help pop-up.
   void insertAudioHandler();
+  // A press with no emitter to send it: the emitter help pop-up on the
+  // first such press and every fifth after, else a short toast on `toastOn`
+  // (this screen's view when none). Also for the favourites of this remote.
+  void showNoEmitterHelp(ui::View* toastOn = nullptr);
+  static constexpr const char* kNoEmitterToast = "No infrared emitter is connected: nothing was sent.";
 
   // ---- state
   std::shared_ptr<LayoutGridView> gridView();

@@ -206,6 +206,7 @@ TEST_F(RecordTest, NeedEnableWithAndWithoutProtocol) {
     bool codes;
     int32_t protocol;
     bool enabled;
+    bool emptied = false;  // every code removed from the key's list in memory
   };
   const std::vector<Case> cases = {
       {"codes", true, 0, true},
@@ -213,12 +214,15 @@ TEST_F(RecordTest, NeedEnableWithAndWithoutProtocol) {
       {"protocol only", false, 300, true},
       {"nothing", false, 0, false},
       {"negative protocol", false, -1, false},
+      {"stored codes all removed in memory", true, 0, false, true},
+      {"all removed, with a protocol", true, 300, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     store.infrareds.clear();
     if (c.codes) store.infrareds["k"] = {makeCode(800)};
     auto key = makeKey(800, "k");
+    if (c.emptied) key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{});
     key->_protocol = c.protocol;
     EXPECT_EQ(key->needEnable(), c.enabled);
   }

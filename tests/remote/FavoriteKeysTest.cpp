@@ -126,13 +126,55 @@ TEST_F(FavoriteKeysTest, AFavouriteIsStoredWithItsCodesInOrderAndRemovedWithThem
   EXPECT_EQ(rows("SELECT count(*) FROM tb_infrared WHERE key_id=?", {Json(keyId)}), 0);
 }
 
-TEST_F(FavoriteKeysTest, AMacroWithoutCodesIsStoredEmpty) {
-  auto remote = storeRemote("tv", MVRemoteUtil::kAnonymousUserId, {{800, {}}});
-  auto steps = remote->keys().value();
-  auto added = FavoriteKeys::addMacro(remote, {steps[0], steps[0]}, "Nothing");
-  ASSERT_TRUE(added.stored);
-  EXPECT_EQ(rows("SELECT count(*) FROM tb_key WHERE id=? AND keyType=-90", {Json(*added.key->_id)}), 1);
-  EXPECT_EQ(rows("SELECT count(*) FROM tb_infrared WHERE key_id=?", {Json(*added.key->_id)}), 0);
+TEST_F(FavoriteKeysTest, AFavouriteWithADigitOrStepWithoutACodeIsRefusedAndNothingIsStored) {
+  struct Case {
+    const char* name;
+    std::vector<KeyRecipe> keys;
+    int64_t channel;                // -1: a macro of the keys of `steps`
+    std::vector<int32_t> steps;
+    std::optional<int32_t> namedKey;  // the key named, by type; none: the digit itself
+    std::string missingDigit;
+  };
+  const std::vector<Case> cases{
+      {"a digit key without a code", {{0, {1}}, {1, {}}, {2, {2}}, {3, {3}}}, 123, {}, 1, ""},
+      {"a digit without a key", digitKeys({}, {5}), 151, {}, std::nullopt, "5"},
+      {"a macro step without a code", {{800, {1}}, {801, {}}}, -1, {800, 801, 800}, 801, ""},
+      {"a macro of code-less steps only", {{800, {}}}, -1, {800, 800}, 800, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "tv" + std::to_string(n++);
+    // Another author's remote: a refused favourite does not even copy it.
+    auto remote = storeRemote(id, "9e8d7c6b5a4f3e2d1c0b9a8f7e6d5c4b", c.keys);
+    ASSERT_TRUE(remote);
+    const int64_t keysBefore = rows("SELECT count(*) FROM tb_key");
+    const int64_t codesBefore = rows("SELECT count(*) FROM tb_infrared");
+    const auto keys = remote->keys().value_or(FavoriteKeys::KeyList{});
+    FavoriteKeys::Added added;
+    if (c.channel >= 0) {
+      added = FavoriteKeys::addChannel(remote, c.channel, "Refused");
+    } else {
+      FavoriteKeys::KeyList steps;
+      for (int32_t type : c.steps)
+        for (const auto& key : keys)
+          if (key->_keyType == type) steps.push_back(key);
+      added = FavoriteKeys::addMacro(remote, steps, "Refused");
+    }
+    EXPECT_FALSE(added.stored);
+    EXPECT_FALSE(added.key);
+    EXPECT_FALSE(added.remoteCopied);
+    ASSERT_TRUE(added.codelessKey);
+    if (c.namedKey) {
+      for (const auto& key : keys)
+        if (key->_keyType == *c.namedKey) EXPECT_EQ(*added.codelessKey, key->localeName());
+    } else {
+      EXPECT_EQ(*added.codelessKey, c.missingDigit);
+    }
+    EXPECT_EQ(rows("SELECT count(*) FROM tb_key"), keysBefore);
+    EXPECT_EQ(rows("SELECT count(*) FROM tb_infrared"), codesBefore);
+    EXPECT_EQ(rows("SELECT count(*) FROM tb_controller WHERE id=?", {Json(id)}), 1) << "not copied";
+  }
 }
 
 TEST_F(FavoriteKeysTest, TheRemoteIsMadeTheUsersOwnBeforeTheFavouriteIsAdded) {

@@ -281,6 +281,37 @@ TEST_F(LocationPickerTest, ALocationInUseAsksFirst) {
   EXPECT_EQ(standardRemoteList(), Json::array({entry(devId(), "box-old", "2"), entry(devId(), "tv-1", "1")}));
 }
 
+// The location question closed unanswered (a tap beside it) leaves the
+// remote still to download: a tap on the connected accessory asks again, and
+// the download then reaches the accessory.
+TEST_F(LocationPickerTest, ATapOnTheConnectedAccessoryAsksAgainForTheLocation) {
+  rememberNames({"Bedroom"});
+  connectDirectly("Bedroom");
+  defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-old", "1")}));
+  open(tv_);
+  ASSERT_TRUE(locationButton(1));
+  picker_->popupView()->dismiss();
+  settle();
+  EXPECT_FALSE(locationButton(1));
+  EXPECT_FALSE(keyMap());
+  auto header = picker_->sectionInfoArray()[0]->headerView;
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(header->connectBtn()->isHidden()) << "connected";
+  ASSERT_TRUE(tap(*header->label()));
+  settle();
+  ui::Button* tvButton = locationButton(1);
+  ASSERT_TRUE(tvButton) << "the question is asked again";
+  touchDown(*tvButton);
+  touchUp();
+  settle();
+  ASSERT_TRUE(keyMap());
+  tapDone();
+  ASSERT_TRUE(bedroom_->store().count(1));
+  EXPECT_EQ(bedroom_->store().at(1).type, 1);
+  EXPECT_EQ(standardRemoteList(), Json::array({entry(devId(), "tv-1", "1")}));
+  EXPECT_EQ(stack(), std::vector<std::string>{"RootScreen"});
+}
+
 TEST_F(LocationPickerTest, AnAirConditionerChoosesTheDefaultOrX) {
   struct Row {
     const char* what;

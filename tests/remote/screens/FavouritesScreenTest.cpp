@@ -186,6 +186,43 @@ TEST_F(FavouritesGridTest, ATouchedFavouritePlaysItsCodesOneAfterTheOther) {
   }
 }
 
+// Each digit of a favourite goes out once, as its number key sends it: on a
+// remote whose keys hold a toggle pair ("A" and "B") one half per digit,
+// alternating as pressing the number keys one after the other would.
+TEST_F(FavouritesGridTest, EachDigitIsPlayedOnceAsItsNumberKeySendsIt) {
+  struct Case {
+    const char* name;
+    bool toggle;
+    int channel;
+    std::vector<std::pair<int32_t, int>> played;  // (digit, code index)
+  };
+  const std::vector<Case> cases{
+      {"one code a key, 12", false, 12, {{1, 0}, {2, 0}}},
+      {"one code a key, 55", false, 55, {{5, 0}, {5, 0}}},
+      {"toggle pairs, 5", true, 5, {{5, 1}}},
+      {"toggle pairs, 12", true, 12, {{1, 1}, {2, 0}}},
+      {"toggle pairs, 55", true, 55, {{5, 1}, {5, 0}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "fav-toggle-" + std::to_string(n++);
+    storeRemote(id, 1, kAnonymous, c.toggle ? digitKeys({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) : digitKeys());
+    if (c.toggle) {
+      ASSERT_TRUE(store()->db()->execute(
+          "UPDATE tb_infrared SET remarks = CASE priority WHEN 0 THEN 'A' ELSE 'B' END WHERE key_id LIKE ?",
+          {Json(id + "-k%")}));
+    }
+    auto remote = store()->getRemote(id);
+    showGrid(remote);
+    favourite(remote, c.channel, "F");
+    audio_->clearPlayed();
+    tap(*tile(0));
+    advance(3);
+    self_made_test::expectPlayedCodes(audio_->played(), c.played);
+  }
+}
+
 TEST_F(FavouritesGridTest, InEarphoneModeNothingPlays) {
   auto remote = storeRemote("tv", 1, kAnonymous, digitKeys());
   showGrid(remote);
@@ -377,6 +414,43 @@ TEST_F(AddFavouriteTest, AnotherAuthorsRemoteIsCopiedFirst) {
   EXPECT_EQ(list_->front()->_controller_id, remote->_id);
   EXPECT_EQ(rows("SELECT count(*) FROM tb_controller WHERE id='official'"), 0);
   EXPECT_EQ(rows("SELECT count(*) FROM tb_key WHERE controller_id=? AND keyType=-90", {Json(*remote->_id)}), 1);
+}
+
+TEST_F(AddFavouriteTest, AChannelWithADigitKeyWithoutACodeIsRefusedNamingTheKey) {
+  struct Case {
+    const char* name;
+    std::vector<KeyRecipe> keys;
+    const char* channel;
+    const char* toast;
+  };
+  const std::vector<Case> cases{
+      {"key 1 without a code", [] {
+         auto keys = digitKeys();
+         keys[1].codes = 0;
+         return keys;
+       }(),
+       "123", "Key 1 has no code: learn it first"},
+      {"no key 5", digitKeys({}, {5}), "151", "Key 5 has no code: learn it first"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto remote = storeRemote("tv-refused-" + std::to_string(n++), 1, kAnonymous, c.keys);
+    openAdd(remote);
+    const size_t keysBefore = remote->keys()->size();
+    const int64_t codesBefore = rows("SELECT count(*) FROM tb_infrared");
+    fill(c.channel, "News");
+    done();
+    EXPECT_EQ(topViewController(), add_) << "the screen stays";
+    const auto shown = toasts(*add_->view());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), c.toast);
+    EXPECT_TRUE(list_->empty());
+    EXPECT_EQ(remote->keys()->size(), keysBefore);
+    EXPECT_EQ(rows("SELECT count(*) FROM tb_key WHERE keyType=-90"), 0);
+    EXPECT_EQ(rows("SELECT count(*) FROM tb_infrared"), codesBefore);
+    advance(2.5);
+  }
 }
 
 TEST_F(AddFavouriteTest, AFavouriteTheStoreFailsToSaveIsAddedNowhere) {

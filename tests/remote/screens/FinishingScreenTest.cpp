@@ -111,6 +111,8 @@ TEST_F(FinishingScreenTest, TheFormShowsANewOrTheCurrentRemote) {
     EXPECT_EQ(screen_->diyKeys().size(), keys.size());
     EXPECT_EQ(screen_->remoteModelTextField()->returnKeyType(), ui::TextField::ReturnKey::Done);
     if (c.isNew && !c.loggedIn) saveSnapshot("finishing-new.png");
+    // A stored remote keeps its brand: the list is not offered.
+    EXPECT_EQ(screen_->selectBrandButton()->isHidden(), c.currentIsRemote);
     if (!c.isNew && !c.currentIsRemote) {
       // As for a new remote, a brand can be chosen.
       tap(*screen_->selectBrandButton());

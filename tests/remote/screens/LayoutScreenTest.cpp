@@ -693,6 +693,54 @@ TEST_F(LayoutScreenTest, FavouritesKeyPushesTheEnginesOwnList) {
   EXPECT_EQ(favourites->remote(), screen_->remote());
 }
 
+// A favourite touched with no emitter to send it is told as a key press
+// is: the help pop-up at the first press and every fifth, a toast on the
+// favourites between, and nothing sent.
+TEST_F(LayoutScreenTest, AFavouriteWithoutEmitterOpensTheHelpAsAKeyDoes) {
+  show(tv());
+  KeyButton button;
+  screen_->btnFavorites(button);
+  settle();
+  auto favourites = std::dynamic_pointer_cast<FavoriatesCollectionviewController>(topViewController());
+  ASSERT_TRUE(favourites);
+  auto fav = std::make_shared<MVIrKey>();
+  fav->_id = "fav";
+  fav->_keyType = -90;
+  fav->_displayText = "News";
+  auto code = std::make_shared<MVInfrared>();
+  code->_id = "fav-c";
+  code->_key_id = fav->_id;
+  code->_key_src_id = "tv-1";
+  code->_keyType = 1;
+  code->_freq = 38001;
+  code->_infraredValue = Bytes{1, 1, 2};
+  fav->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
+  favourites->macroKeys()->push_back(fav);
+  favourites->collectionView()->reloadData();
+  settle();
+  emitter_->setConnected(false);
+  defaults().removeObjectForKey(kCount);
+  const char* toast = "No infrared emitter is connected: nothing was sent.";
+  for (int press = 1; press <= 6; ++press) {
+    SCOPED_TRACE("press " + std::to_string(press));
+    favourites->didSelectItem(0);
+    settle();
+    const bool popup = press == 1 || press == 6;
+    EXPECT_EQ(defaults().integerForKey(kCount), press == 6 ? 1 : press);
+    EXPECT_EQ(screen_->demoView() && screen_->demoView()->isShown(), popup);
+    EXPECT_EQ(toasts(*favourites->view()), popup ? std::vector<std::string>{} : std::vector<std::string>{toast});
+    if (press == 2) saveSnapshot("favourite-no-emitter.png");
+    screen_->insertAudioHandler();
+    advance(2);
+  }
+  EXPECT_TRUE(emitter_->sent().empty());
+  // Connected again, the same touch sends the favourite's code.
+  emitter_->setConnected(true);
+  favourites->didSelectItem(0);
+  settle();
+  EXPECT_EQ(sentBlobs(), (std::vector<Bytes>{Bytes{1, 1, 2}}));
+}
+
 // ---------------------------------------------------------------- banner
 
 TEST_F(LayoutScreenTest, SocketBannerFollowsItsThreeConditions) {

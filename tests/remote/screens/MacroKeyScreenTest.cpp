@@ -281,6 +281,27 @@ TEST_F(MacroKeyScreenTest, DoneStoresTheMacroAndReturnsToTheGrid) {
   EXPECT_FALSE(grid_->remoteRefreshed());
 }
 
+TEST_F(MacroKeyScreenTest, AMacroWithAStepWithoutACodeIsRefusedNamingTheKey) {
+  auto keys = digitKeys();
+  keys[1].codes = 0;  // digit 1 has no code
+  auto tv = storeRemote("tv", 1, kAnonymous, keys);
+  openMacro(tv);
+  addStep(0, 2);
+  addStep(0, 1);
+  const size_t keysBefore = tv->keys()->size();
+  const int64_t codesBefore = rows("SELECT count(*) FROM tb_infrared");
+  macro_->macroNameTextfield()->setText("Movie");
+  done();
+  EXPECT_EQ(topViewController(), macro_) << "the screen stays";
+  const auto shown = toasts(*macro_->view());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Key 1 has no code: learn it first");
+  EXPECT_TRUE(list_->empty());
+  EXPECT_EQ(tv->keys()->size(), keysBefore);
+  EXPECT_EQ(rows("SELECT count(*) FROM tb_key WHERE keyType=-90"), 0);
+  EXPECT_EQ(rows("SELECT count(*) FROM tb_infrared"), codesBefore);
+}
+
 TEST_F(MacroKeyScreenTest, AMacroTheStoreFailsToSaveIsAddedNowhere) {
   auto tv = storeRemote("tv", 1, kAnonymous, digitKeys());
   openMacro(tv);

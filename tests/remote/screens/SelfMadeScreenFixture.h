@@ -68,6 +68,19 @@ inline std::vector<int32_t> playedFrames(int32_t type, int n) {
   return fakes::expectedFrames(units);
 }
 
+// Each played buffer holds the frame of its (key type, code index), in order.
+inline void expectPlayedCodes(const std::vector<platform::SimAudio::PlayedBuffer>& played,
+                              const std::vector<std::pair<int32_t, int>>& codes) {
+  ASSERT_EQ(played.size(), codes.size());
+  for (size_t i = 0; i < played.size(); ++i) {
+    SCOPED_TRACE("played " + std::to_string(i));
+    const auto d = fakes::demodulateCarrier(played[i].samples);
+    const auto frames = playedFrames(codes[i].first, codes[i].second);
+    ASSERT_EQ(d.runs.size(), frames.size());
+    for (size_t k = 0; k < frames.size(); ++k) EXPECT_NEAR(d.runs[k], frames[k], 1) << "run " << k;
+  }
+}
+
 // Stores remote `id` of `machineType` owned by `authorId` (none when
 // empty), keys "<id>-k<type>" with codes "<key id>-c<n>" and a position
 // each, a machine with brand "Brand <id>" and serial number "RC-<id>", the

@@ -305,7 +305,7 @@ TEST_F(StationGridTest, NumberTypedByHandMakesTheRemotesConfiguration) {
   EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{"综艺大观\n\n36"});
 }
 
-TEST_F(StationGridTest, UntouchedBoxSavesZeroAndOverwritesInOneRow) {
+TEST_F(StationGridTest, UntouchedBoxSavesZeroWhichCountsAsNoNumberAndIsOverwrittenInOneRow) {
   writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
   openGrid();
   tapItem(0, 0);
@@ -316,14 +316,15 @@ TEST_F(StationGridTest, UntouchedBoxSavesZeroAndOverwritesInOneRow) {
   ASSERT_EQ(numbers.size(), 1u);
   EXPECT_EQ(numbers[0]->_num, 0);
 
-  // The number 0 is keyed as nothing, and shown.
+  // The number 0 is no number: the next tap asks for it again, keys
+  // nothing and names no number.
   tapItem(0, 0);
-  EXPECT_FALSE(frontPopup());
+  auto prompt = frontPopup();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt->customTitle(), "选择");
   EXPECT_TRUE(keyedDigits().empty());
-  EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{"综艺大观\n\n0"});
+  EXPECT_TRUE(toasts(*grid_->view()).empty());
   // A number typed over it replaces the row.
-  grid_->showAlertAction();
-  settle();
   typeNumberByHand("8");
   EXPECT_EQ(rowsOf(config->_id, 3), 1);
   numbers = store()->getChannelNums(config->_id);

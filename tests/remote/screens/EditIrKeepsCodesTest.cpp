@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Edit IR" on a stored remote and what it leaves behind: a favourite keeps
+// the codes it copied when one of its source keys loses its code, and an
+// edit left without its Done (Escape) puts the removed code back, so that no
+// later save stores the removal. Each road is read back after a restart of
+// the store and, for the favourite, heard on the dongle.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "remote/FavoriteKeys.h"
+#include "remote/screens/DIYRemoteViewController.h"
+#include "remote/screens/DiyDetailCell.h"
+#include "remote/screens/DiyMainCell.h"
+#include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/FinishedViewController.h"
+#include "remote/screens/SelfMadeScreenFixture.h"
+#include "ui/widgets/JSPopupView.h"
+
+namespace edit_ir_keeps_codes_test {
+
+using self_made_test::digitKeys;
+
+class EditIrKeepsCodesTest : public self_made_test::SelfMadeDongleTest {
+ protected:
+  void TearDown() override {
+    editor_.reset();
+    SelfMadeDongleTest::TearDown();
+  }
+
+  // "Edit IR" on `remote`, pushed on a plain root.
+  void openEdit(const std::shared_ptr<MVRemote>& remote) {
+    store()->setCurRemote(remote);
+    editor_ = ui::make<DIYRemoteViewController>();
+    editor_->setIsNewRemote(false);
+    showPushed(editor_);
+  }
+  int sectionOf(int32_t type) {
+    const auto& keys = editor_->learning().diyKeys();
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i]->_keyType == type) return static_cast<int>(i);
+    return -1;
+  }
+  // Opens the key's section and deletes its first code with the row's button.
+  void deleteFirstCode(int32_t type) {
+    const int section = sectionOf(type);
+    ASSERT_GE(section, 0);
+    auto& table = *editor_->tableView();
+    table.tapRow(ui::IndexPath::forRow(0, section));
+    settle();
+    auto cell = std::dynamic_pointer_cast<DiyDetailCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(1, section)));
+    ASSERT_TRUE(cell);
+    touchDown(*cell->delBtn());
+    touchUp();
+    settle();
+  }
+  std::shared_ptr<ui::JSPopupView> frontPopup() {
+    const auto views = window().subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+      if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(*it)) return p;
+    return nullptr;
+  }
+  // Done, the confirmation's OK and the finishing screen's Done.
+  void finish() {
+    tap(*editor_->doneButton());
+    settle();
+    auto confirm = frontPopup();
+    ASSERT_TRUE(confirm);
+    tap(*confirm->buttons().at(1));
+    settle();
+    auto finished = std::dynamic_pointer_cast<FinishedViewController>(topViewController());
+    ASSERT_TRUE(finished);
+    tap(*finished->doneButton());
+    settle();
+    EXPECT_EQ(topViewController(), root_) << "saved and back";
+  }
+  // The store opened afresh over the same files, the dongle plugged in.
+  void restart() {
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    editor_.reset();
+    loop().runUntilIdle();
+    MVDataManager::resetForTesting();
+    store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+  }
+  int64_t codesOfKey(const std::string& keyId) {
+    return rows("SELECT count(*) FROM tb_infrared WHERE key_id=?", {Json(keyId)});
+  }
+
+  std::shared_ptr<DIYRemoteViewController> editor_;
+};
+
+TEST_F(EditIrKeepsCodesTest, AFavouriteKeepsTheCodesItCopiedWhenItsKeyLosesItsCode) {
+  auto remote = storeRemote("tv", 1, kAnonymous, digitKeys());
+  auto added = remote::FavoriteKeys::addChannel(remote, 123, "News");
+  ASSERT_TRUE(added.stored);
+  auto keys = remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
+  keys.push_back(added.key);
+  remote->setKeys(keys);
+  const std::string favouriteId = added.key->_id.value();
+
+  openEdit(remote);
+  deleteFirstCode(1);
+  finish();
+  EXPECT_EQ(codesOfKey("tv-k1"), 0) << "the deletion is saved";
+  EXPECT_EQ(codesOfKey(favouriteId), 3) << "the favourite's own copies stay";
+
+  restart();
+  auto stored = store()->getRemote("tv");
+  ASSERT_TRUE(stored);
+  std::shared_ptr<MVIrKey> favourite;
+  for (const auto& key : stored->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{}))
+    if (key->_id == favouriteId) favourite = key;
+  ASSERT_TRUE(favourite);
+  auto grid = std::dynamic_pointer_cast<FavoriatesCollectionviewController>(
+      ui::Storyboard::instantiate("remote", "Favoriate"));
+  ASSERT_TRUE(grid);
+  grid->setMacroKeys(std::make_shared<FavoriatesCollectionviewController::KeyList>(
+      FavoriatesCollectionviewController::KeyList{favourite}));
+  grid->setRemote(stored);
+  showPushed(grid);
+  audio_->clearPlayed();
+  grid->didSelectItem(0);
+  advance(3);
+  // 1, 2 and 3, each once.
+  self_made_test::expectPlayedCodes(audio_->played(), {{1, 0}, {2, 0}, {3, 0}});
+}
+
+TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStoresTheRemoval) {
+  struct Case {
+    const char* name;
+    bool byEscape;  // else the back button of the navigation bar
+  };
+  for (const Case c : {Case{"Escape", true}, Case{"back", false}}) {
+    SCOPED_TRACE(c.name);
+    auto remote = storeRemote(std::string("tv-") + c.name, 1, kAnonymous, digitKeys({4}));
+    const std::string id = remote->_id.value();
+    openEdit(remote);
+    deleteFirstCode(4);  // one of its two codes
+    deleteFirstCode(7);  // its only code
+    EXPECT_TRUE(editor_->learning().checkKeyIrChanged());
+    if (c.byEscape) {
+      pressKey("Esc");
+    } else {
+      auto bar = nav_->navigationBar();
+      ASSERT_FALSE(bar->backButton()->isHidden());
+      tap(*bar->backButton());
+    }
+    settle();
+    EXPECT_EQ(topViewController(), root_);
+    // The shared records hold their codes again, as stored.
+    const auto shared = remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
+    for (const auto& key : shared) {
+      SCOPED_TRACE(key->_keyType);
+      EXPECT_EQ(key->infrareds().value_or(std::vector<std::shared_ptr<MVInfrared>>{}).size(),
+                key->_keyType == 4 ? 2U : 1U);
+      EXPECT_TRUE(key->needEnable());
+    }
+
+    // A later edit changes another key and is saved.
+    openEdit(remote);
+    deleteFirstCode(2);
+    finish();
+    restart();
+    EXPECT_EQ(codesOfKey(id + "-k4"), 2) << "the removal left by " << c.name << " is not stored";
+    EXPECT_EQ(codesOfKey(id + "-k7"), 1);
+    EXPECT_EQ(codesOfKey(id + "-k2"), 0) << "the saved edit is";
+    auto stored = store()->getRemote(id);
+    ASSERT_TRUE(stored);
+    const auto storedKeys = stored->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
+    for (const auto& key : storedKeys)
+      if (key->_keyType == 2) EXPECT_FALSE(key->needEnable()) << "a key without a code is drawn dimmed";
+  }
+}
+
+}  // namespace edit_ir_keeps_codes_test
