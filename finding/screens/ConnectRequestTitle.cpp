@@ -21,8 +21,7 @@ ConnectRequestTitle ConnectRequestTitle::make(double width, std::function<void()
   const std::string request = platform::localized("Please connect the device");
   const ui::Font font = ui::Font::boldSystem(pointSize);
   // Measured on one line, so a request too long for the room beside the
-  // button takes all of it and wraps to a second line there, then ends in an
-  // ellipsis, at its own size.
+  // button takes all of it and shrinks to fit instead of wrapping narrow.
   const double oneLine = ui::textWidthForFont(font, request, 10000, kHeight) + 1;
   const double textWidth = std::min(w - kHelpButtonWidth, oneLine);
   // The label's centre lies half the button's width left of the middle.
@@ -31,7 +30,8 @@ ConnectRequestTitle ConnectRequestTitle::make(double width, std::function<void()
   title.label->setFont(font);
   title.label->setTextAlignment(ui::TextAlignment::Center);
   title.label->setTextColor(ui::Color::redColor());
-  title.label->setNumberOfLines(2);
+  title.label->setAdjustsFontSizeToFitWidth(true);
+  title.label->setMinimumScaleFactor(0.5);
   title.label->setText(request);
   title.label->setIdentifier("connectRequestLabel");
   title.view->addSubview(title.label);

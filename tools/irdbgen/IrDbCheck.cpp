@@ -654,23 +654,20 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
     const size_t remoteIndex = static_cast<size_t>(std::stoul(cells[2]));
     const SourceRemote* sourceRemote = remoteIndex < scanned.size() ? &scanned[remoteIndex] : nullptr;
     if (sourceRemote != nullptr) {
+      auto storesType = [&set](int type) {
+        return std::any_of(set.plain.begin(), set.plain.end(), [type](const auto& e) { return e.keyType == type; }) ||
+               std::any_of(set.toggle.begin(), set.toggle.end(), [type](const auto& e) { return e.keyType == type; });
+      };
       for (size_t k = 0; k < keyKinds().size(); ++k) {
         const int keyType = keyKinds()[k].keyType;
         const auto named = std::find_if(sourceRemote->codes.begin(), sourceRemote->codes.end(),
                                         [keyType](const SourceCode& c) { return readsAsKey(c.name, keyType); });
         if (named == sourceRemote->codes.end()) continue;
         ++kindCounts[k].named;
-        const bool stored =
-            std::any_of(set.plain.begin(), set.plain.end(), [keyType](const auto& e) { return e.keyType == keyType; }) ||
-            std::any_of(set.toggle.begin(), set.toggle.end(), [keyType](const auto& e) { return e.keyType == keyType; });
-        if (stored) ++kindCounts[k].stored;
+        if (storesType(keyType)) ++kindCounts[k].stored;
         else if (kindMisses[k].size() < 5) kindMisses[k].push_back(cells[1] + " \"" + named->name + "\"");
       }
       const auto keys = templateKeys.find(static_cast<int>(parts->machineType));
-      auto storesType = [&set](int type) {
-        return std::any_of(set.plain.begin(), set.plain.end(), [type](const auto& e) { return e.keyType == type; }) ||
-               std::any_of(set.toggle.begin(), set.toggle.end(), [type](const auto& e) { return e.keyType == type; });
-      };
       if (keys != templateKeys.end() && std::none_of(keys->second.begin(), keys->second.end(), [&](int type) {
             if (type != kNumberPadKey) return storesType(type);
             for (int d = 0; d <= 9; ++d)
