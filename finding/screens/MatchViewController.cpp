@@ -215,8 +215,9 @@ void MatchViewController::updateTitle(const std::optional<std::string>& text) {
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setTextColor(ui::Color::whiteColor());
     label->setFont(ui::Font::boldSystem(17));
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumScaleFactor(0.5);
+    // A long brand and type take a second line, then end in an ellipsis; the
+    // title keeps its size ("Match Amplifier Yamaha (1/6)").
+    label->setNumberOfLines(2);
     label->setText(*text);
     label->setIdentifier("matchTitle");
     navigationItem().setTitleView(label);

@@ -50,6 +50,25 @@ void KeyGroupLayout::showLayout(const std::shared_ptr<MVRemote>& remote) {
   planner_.showLayout(remote);
   if (!host) return;
   for (const ContainerSpec& spec : planner_.containers()) addContainer(*host, spec);
+  if (editEnable_) hideCodelessContainers(true);
+}
+
+void KeyGroupLayout::setEditEnable(bool enable) {
+  editEnable_ = enable;
+  hideCodelessContainers(enable);
+}
+
+void KeyGroupLayout::hideCodelessContainers(bool hide) {
+  auto host = layoutView();
+  if (!host) return;
+  for (const ui::ViewPtr& view : host->subviews()) {
+    // Single keys (tag 1) and key groups (2 to 11); special keys stay.
+    if (!dynamic_cast<LayoutContainerView*>(view.get()) || view->tag() < 1 || view->tag() > 11) continue;
+    bool keyless = true;
+    for (const ui::ViewPtr& sub : view->subviews())
+      if (auto* button = dynamic_cast<KeyButton*>(sub.get()); button && !button->keyid().empty()) keyless = false;
+    if (keyless) view->setHidden(hide);
+  }
 }
 
 void KeyGroupLayout::addContainer(ui::View& host, const ContainerSpec& spec) {

@@ -90,7 +90,11 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   std::shared_ptr<KeyGroupLayoutDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<KeyGroupLayoutDelegate>& delegate) { delegate_ = delegate; }
   bool editEnable() const { return editEnable_; }
-  void setEditEnable(bool enable) { editEnable_ = enable; }
+  // Edit mode offers only keys that have a code for moving: a single key or
+  // a key group with no key of the remote (drawn dimmed from the template)
+  // hides while editing, since Save keeps no place for it; leaving edit mode
+  // shows it again.
+  void setEditEnable(bool enable);
   bool useModelLayout() const { return planner_.useModelLayout(); }
   int32_t machineType() const { return planner_.machineType(); }
   double pace() const { return planner_.pace(); }
@@ -110,6 +114,7 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
 
  private:
   void addContainer(ui::View& host, const ContainerSpec& spec);
+  void hideCodelessContainers(bool hide);
   KeyButtonPtr makeButton(const KeyButtonSpec& spec);
   void wire(KeyButton& button, KeyAction action, bool volumeTouches);
   // Opens a pop-up over the delegate's navigation controller's view.

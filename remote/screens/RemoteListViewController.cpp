@@ -91,9 +91,8 @@ ui::TableViewCellPtr makePlugCell() {
   image->setContentMode(ui::ContentMode::ScaleAspectFit);
   image->setTag(RemoteListViewController::kPlugImageTag);
   auto label = ui::make<ui::Label>(ui::Rect(68, 8, 200, 38));
+  // A long socket name ends in an ellipsis at its own size.
   label->setFont(ui::Font::system(20));
-  label->setAdjustsFontSizeToFitWidth(true);
-  label->setMinimumScaleFactor(0.5);
   label->setTag(RemoteListViewController::kPlugLabelTag);
   cell->contentView()->addSubview(image);
   cell->contentView()->addSubview(label);
@@ -135,9 +134,8 @@ void RemoteListViewController::loadView() {
   footerView_->setBackgroundColor(ui::Color::whiteColor());
   derviceNameLabel_ = ui::make<ui::Label>();
   derviceNameLabel_->setIdentifier("derviceNameLabel");
+  // A long emitter name ends in an ellipsis at its own size.
   derviceNameLabel_->setFont(ui::Font::system(14));
-  derviceNameLabel_->setAdjustsFontSizeToFitWidth(true);
-  derviceNameLabel_->setMinimumScaleFactor(0.5);
   disConnectBtn_ = ui::make<ui::Button>(ui::Rect(), ui::Button::Type::System);
   disConnectBtn_->setIdentifier("disConnectBtn");
   footerView_->addSubview(derviceNameLabel_);

@@ -68,8 +68,7 @@ class SceneCell : public ui::CollectionViewCell {
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setFont(ui::Font::system(size));
     label->setTextColor(color);
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumScaleFactor(0.5);
+    // A long name ends in an ellipsis at its own size.
     label->setTag(tag);
     contentView()->addSubview(label);
     return label;

@@ -368,8 +368,12 @@ TEST(IrDbGenRules, MapsKeyNames) {
 
 TEST(IrDbGenRules, KeyNameTableReadsTheSpellingsRemotesUse) {
   using irdbgen::kAmplifier;
+  using irdbgen::kCamera;
   using irdbgen::kDvd;
+  using irdbgen::kFan;
   using irdbgen::kNoType;
+  using irdbgen::kProjector;
+  using irdbgen::kSetTopBox;
   using irdbgen::kTv;
   struct Case {
     const char* name;
@@ -438,6 +442,50 @@ TEST(IrDbGenRules, KeyNameTableReadsTheSpellingsRemotesUse) {
       {"VOL_UP1", kTv, 809},
       // Another appliance's prefix still reads (it ranks last, below).
       {"TV_POWER", kAmplifier, 800},
+      // The fan's, the camera's and the projector's keys, and spellings of
+      // other kinds' keys.
+      {"MODE", kFan, 836},
+      {"FAN_MODE", kFan, 836},
+      {"SWING", kFan, 837},
+      {"OSCILLATE", kFan, 837},
+      {"FAN_SPEED", kFan, 838},
+      {"SPEED", kFan, 838},
+      {"START/STOP", kCamera, 852},
+      {"startstop", kCamera, 852},
+      {"SHUTTER", kCamera, 852},
+      {"self_timer", kCamera, 853},
+      {"KEY_T", kCamera, 813},
+      {"KEY_W", kCamera, 814},
+      {"ZOOM+", kProjector, 813},
+      {"ZOOM_-", kProjector, 814},
+      {"<", kSetTopBox, 820},
+      {">", kSetTopBox, 821},
+      {"^", kTv, 818},
+      {"'MENU'", kProjector, 822},
+      {"VOLUME'+'", kProjector, 809},
+      {"X_KEY_RETURN", kSetTopBox, 806},
+      {"masterUp", kAmplifier, 809},
+      {"masterDn", kAmplifier, 810},
+      {"SEVEN", kSetTopBox, 7},
+      {"TV/VIDEO", kTv, 801},
+      {"AV", kTv, 801},
+      {"STILL", kDvd, 827},
+      {">>|", kDvd, 829},
+      {"NUM_5", kTv, 5},
+      {"GO_BACK", kSetTopBox, 806},
+      {"QUIT", kTv, 823},
+      {"OPEN/CLOSE", kDvd, 839},
+      {"SKIP_FWD", kDvd, 829},
+      // A name that means one key on one kind and another elsewhere.
+      {"MODE", kTv, 0, false},
+      {"SPEED", kDvd, 0, false},
+      {"TIMER", kDvd, 0, false},
+      {"START/STOP", kDvd, 0, false},
+      {"KEY_T", kTv, 0, false},
+      {"west", kSetTopBox, 0, false},
+      {">", kDvd, 0, false},
+      {"AV", kAmplifier, 0, false},
+      {"STILL", kTv, 0, false},
       // Names that are no such key.
       {"TV1", kTv, 0, false},
       {"KEY_10CHANNELSUP", kTv, 0, false},
@@ -470,6 +518,9 @@ TEST(IrDbGenRules, KeyNameTableReadsTheSpellingsRemotesUse) {
   EXPECT_LT(rank("POWER", kTv), rank("STANDBY", kTv));
   EXPECT_LT(rank("VOL+", kTv), rank("VOL_UP", kTv));
   EXPECT_EQ(rank("VOL_UP", kTv), rank("VOLUP", kTv));
+  // A remote's own arrow names win over "<" and ">".
+  EXPECT_LT(rank("LEFT", kTv), rank("<", kTv));
+  EXPECT_LT(rank("RIGHT", kTv), rank(">", kTv));
 }
 
 // ---------------------------------------------------------------- codes
@@ -904,7 +955,63 @@ TEST(IrDbCheckKeyNames, ReadsKeyNamesAsAUserWould) {
     const bool counted = std::any_of(irdbgen::keyKinds().begin(), irdbgen::keyKinds().end(),
                                      [&row](const irdbgen::KeyKind& k) { return k.keyType == row.keyType; });
     if (!counted || row.keyType == 817) continue;  // a bare SELECT or ENTER is not read as OK
-    for (const std::string& name : row.names) EXPECT_TRUE(irdbgen::readsAsKey(name, row.keyType)) << name;
+    for (const std::string& name : row.names)
+      EXPECT_TRUE(irdbgen::readsAsTemplateKey(name, row.keyType, row.machineType)) << name;
+  }
+}
+
+TEST(IrDbCheckKeyNames, ReadsTheTemplatesKeysAndEverySpellingTheTableGivesThem) {
+  using irdbgen::kDvd;
+  using irdbgen::kFan;
+  using irdbgen::kSetTopBox;
+  using irdbgen::kTv;
+  struct Case {
+    const char* name;
+    int keyType;
+    int machineType;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"KEY_MODE", 836, kFan, true},
+      {"FAN_SPEED", 838, kFan, true},
+      {"Oscillate", 837, kFan, true},
+      {"START/STOP", 852, irdbgen::kCamera, true},
+      {"self_timer", 853, irdbgen::kCamera, true},
+      {"ZOOM+", 813, irdbgen::kProjector, true},
+      {"'ZOOM_-'", 814, irdbgen::kProjector, true},
+      {"KEY_ZOOM", 813, irdbgen::kProjector, false},
+      {"<", 820, kSetTopBox, true},
+      {"^", 818, kTv, true},
+      {">", 821, kDvd, false},  // a player's play key
+      {"VCR->TV", 821, kTv, false},
+      {"west", 820, kSetTopBox, false},
+      {"masterUp", 818, irdbgen::kAmplifier, false},
+      {"masterUp", 809, irdbgen::kAmplifier, true},
+      {"KEY_EJECTCD", 839, kDvd, true},
+      {"SKIP_BACK", 828, kDvd, true},
+      {"KEY_BACK", 806, kSetTopBox, true},
+      {"SKIP_BACK", 806, kSetTopBox, false},
+      {"INPUT_SELECT", 801, kTv, true},
+      {"INPUT2", 801, kTv, false},
+      {"NUM_3", 3, irdbgen::kIrSwitch, true},
+      {"SEVEN", 7, kSetTopBox, true},
+      {"TV1", 1, kTv, false},
+      {"10", 1, kTv, false},
+      {"KEY_7", irdbgen::kNumberPadKey, kTv, true},
+      {"KEY_POWER", irdbgen::kNumberPadKey, kTv, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " as " + irdbgen::templateKeyName(c.keyType));
+    EXPECT_EQ(irdbgen::readsAsTemplateKey(c.name, c.keyType, c.machineType), c.reads);
+  }
+  // The table's spellings of a key some template places read as that key,
+  // but for OK (a bare SELECT or ENTER) and the camera's letters for zoom,
+  // which no template places.
+  for (const irdbgen::KeyNameRow& row : irdbgen::keyNameTable()) {
+    const bool placed = irdbgen::templateKeyName(row.keyType).rfind("key ", 0) != 0;
+    if (!placed || row.keyType == 817 || (row.machineType == irdbgen::kCamera && row.keyType < 852)) continue;
+    for (const std::string& name : row.names)
+      EXPECT_TRUE(irdbgen::readsAsTemplateKey(name, row.keyType, row.machineType)) << name;
   }
 }
 
@@ -928,6 +1035,47 @@ TEST_F(GeneratorTest, TheCheckCountsTheRemotesThatNameAKeyAndHoldsTheFloor) {
     EXPECT_NE(printed.str().find(line), std::string::npos) << line << printed.str();
   ASSERT_EQ(result.failures.size(), 1u) << printed.str();
   EXPECT_NE(result.failures[0].find("key names: mute stored by 0.0 %"), std::string::npos) << result.failures[0];
+}
+
+TEST_F(GeneratorTest, TheCheckCountsEachKindsTemplateKeysAndHoldsTheFloor) {
+  // A fan names its speed and swing keys and a mode key whose code cannot be
+  // read; a camera names its shutter and self-timer; a TV names six digits,
+  // and a second TV two, one of them unreadable.
+  writeRemotes(source() / "acme" / "fan.xml",
+               {remoteXml("FAN", {nec("FAN_SPEED", 1), nec("SWING", 2), {"MODE", "NEC1", "0000 006D"}})});
+  writeRemotes(source() / "acme" / "camera.xml",
+               {remoteXml("CAMERA", {nec("START/STOP", 3), nec("self_timer", 4), nec("KEY_W", 5)})});
+  writeRemotes(source() / "acme" / "tv.xml",
+               {remoteXml("TV", {nec("KEY_POWER", 6), nec("KEY_1", 7), nec("KEY_2", 8), nec("KEY_3", 9),
+                                 nec("NUM_4", 10), nec("DIGIT_5", 11), nec("6", 12)}),
+                remoteXml("TV 2", {nec("KEY_POWER", 13), nec("KEY_1", 14), {"KEY_2", "NEC1", "0000 006D"}})});
+  ASSERT_TRUE(run());
+  irdbgen::CheckOptions options = checkOptions();
+  options.sizeFloors = false;
+  options.recognitionFloor = 0;
+  options.templateKeys = {{irdbgen::kFan, {800, 836, 837, 838}},
+                          {irdbgen::kCamera, {852, 853}},
+                          {irdbgen::kTv, {800, irdbgen::kNumberPadKey}}};
+  std::ostringstream printed;
+  const auto result = irdbgen::runCheck(options, printed);
+  for (const char* line : {"template keys: Fan: power: 0 remotes name it, 0 store it (100.0 %)\n",
+                           "template keys: Fan: mode: 1 remotes name it, 0 store it (0.0 %)\n",
+                           "template keys: Fan: swing: 1 remotes name it, 1 store it (100.0 %)\n",
+                           "template keys: Fan: speed: 1 remotes name it, 1 store it (100.0 %)\n",
+                           "template keys: Camera: shutter: 1 remotes name it, 1 store it (100.0 %)\n",
+                           "template keys: Camera: self-timer: 1 remotes name it, 1 store it (100.0 %)\n",
+                           "template keys: TV: power: 2 remotes name it, 2 store it (100.0 %)\n",
+                           "template keys: TV: number pad: 2 remotes name it, 1 store it (50.0 %)\n",
+                           "template keys: TV: number pad not stored: acme/tv.xml \"KEY_2\"\n"})
+    EXPECT_NE(printed.str().find(line), std::string::npos) << line << printed.str();
+  ASSERT_EQ(result.failures.size(), 2u) << printed.str();
+  EXPECT_NE(result.failures[0].find("template keys: TV: number pad stored by 50.0 %"), std::string::npos)
+      << result.failures[0];
+  EXPECT_NE(result.failures[1].find("template keys: Fan: mode stored by 0.0 %"), std::string::npos)
+      << result.failures[1];
+  // Every miss is listed for the table's maintainer.
+  const std::string misses = readAll(out() / "key-name-misses.tsv");
+  EXPECT_NE(misses.find("3\tmode\tacme/fan.xml\t0\tMODE\n"), std::string::npos) << misses;
 }
 
 TEST_F(GeneratorTest, FailingToWriteTheOutputIsAnError) {

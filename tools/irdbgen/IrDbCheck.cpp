@@ -19,6 +19,7 @@
 #include "irengine/IrFrame.h"
 #include "irengine/IrRecognise.h"
 #include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbConstants.h"
 #include "irengine/MVLocalIrDbLookups.h"
 #include "irengine/RemoteIdParts.h"
 #include "model/MVInfrared.h"
@@ -284,17 +285,24 @@ const std::vector<KeyKind>& keyKinds() {
 namespace {
 
 // What a reader takes for each kind, written as patterns over the upper-cased
-// name; "~" stands for an optional separator.
+// name; "~" stands for an optional separator. Digits take neither an
+// appliance's word ("TV1" is a second TV) nor a toggle digit ("10" is ten).
 const std::map<int, std::regex>& keyReadings() {
   static const std::map<int, std::regex> readings = [] {
     const std::string sep = "[-_./ ]?";
-    auto pattern = [&sep](std::string core) {
+    auto spelled = [&sep](std::string core) {
       for (size_t at = core.find('~'); at != std::string::npos; at = core.find('~', at + sep.size()))
         core.replace(at, 1, sep);
-      // An appliance's word, numbered or not, before the name or after it.
-      const std::string appliance =
-          "(?:TV|VCR|VTR|DVD|BD|LD|SAT|STB|CBL|CABLE|DBS|AMP|RCVR|AUDIO|AV|PROJ|PJ|CAM|SYSTEM|MASTER|MAIN)[0-9]?";
-      return std::regex("^(?:(?:KEY|BTN|BUTTON)_)?(?:" + appliance + sep + ")?(?:" + core + ")(?:" + sep + "\\(?" +
+      return core;
+    };
+    const std::string lead = "^(?:(?:KEY|BTN|BUTTON|X_KEY)_)?";
+    // An appliance's word, numbered or not, before the name or after it; an
+    // arrow takes no "MASTER" ("masterUp" is an amplifier's level).
+    auto pattern = [&](const std::string& core, bool arrow = false) {
+      const std::string appliance = std::string("(?:TV|VCR|VTR|DVD|BD|LD|SAT|STB|CBL|CABLE|DBS|AMP|RCVR|AUDIO|AV|"
+                                                "PROJ|PJ|CAM") +
+                                    (arrow ? ")" : "|SYSTEM|MASTER|MAIN)") + "[0-9]?";
+      return std::regex(lead + "(?:" + appliance + sep + ")?(?:" + spelled(core) + ")(?:" + sep + "\\(?" +
                             appliance + "\\)?)?[01]?$",
                         std::regex::ECMAScript | std::regex::optimize);
     };
@@ -302,17 +310,45 @@ const std::map<int, std::regex>& keyReadings() {
     const std::string down = "(?:DOWN|DN|DWN|-|MINUS)";
     const std::string channel = "(?:CH|CHANNEL|CHAN|PROG|PROGRAM|PRG|PR|P|C/P)";
     const std::string volume = "(?:VOL|VOLUME)";
+    const std::string cursor = "(?:CURSOR|CUR|ARROW|ARROWS|MENU|NAV|MOVE|SELECT)";
     std::map<int, std::regex> m;
+    const char* words[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
+    for (int d = 0; d <= 9; ++d)
+      m.emplace(d, std::regex(lead + "(?:(?:(?:NUM|NUMERIC|NUMBER|DIGIT|DIGITS)" + sep + ")?" + std::to_string(d) +
+                                  "|" + words[d] + ")$",
+                              std::regex::ECMAScript | std::regex::optimize));
     m.emplace(800, pattern("POWER|PWR|POW|STANDBY|ON~OFF|STANDBY~ON|ON~STANDBY|POWER~ON~OFF|STANDBY~ON~OFF|"
-                           "POWER~TOGGLE"));
-    m.emplace(809, pattern(volume + "~(?:" + up + "|INC)"));
-    m.emplace(810, pattern(volume + "~(?:" + down + "|DEC)"));
+                           "POWER~TOGGLE|OPERATE"));
+    m.emplace(801, pattern("INPUT|SOURCE|SRC|INPUT~SEL|INPUT~SELECT|SOURCE~SELECT|SELECT~SOURCE|INPUT~SELECTOR|TV~AV|"
+                           "SWITCH~VIDEO~MODE|TV~VIDEO|AV"));
+    m.emplace(804, pattern("MUTE|MUTING|" + volume + "~MUTE|MUTE~UNMUTE|SOUND~MUTE"));
+    m.emplace(806, pattern("BACK|RETURN|RET|GO~BACK"));
     m.emplace(807, pattern(channel + "~" + up));
     m.emplace(808, pattern(channel + "~" + down));
-    m.emplace(804, pattern("MUTE|MUTING|" + volume + "~MUTE|MUTE~UNMUTE"));
+    m.emplace(809, pattern("(?:" + volume + "~(?:" + up + "|INC))|MASTER~" + up));
+    m.emplace(810, pattern("(?:" + volume + "~(?:" + down + "|DEC))|MASTER~" + down));
+    m.emplace(813, pattern("(?:DIGITAL~|D~)?ZOOM~(?:IN|\\+|UP|PLUS|T|TELE)"));
+    m.emplace(814, pattern("(?:DIGITAL~|D~)?ZOOM~(?:OUT|-|DOWN|DN|MINUS|W|WIDE)"));
     m.emplace(817, pattern("OK|OKAY|ENTER~OK|OK~SELECT|OK~ENTER"));
-    m.emplace(818, pattern("UP|(?:CURSOR|CUR|ARROW|MENU|NAV)~UP|UP~ARROW"));
+    m.emplace(818, pattern("UP|" + cursor + "~UP|UP~ARROW", true));
+    m.emplace(819, pattern("DOWN|DN|" + cursor + "~(?:DOWN|DN)|DOWN~ARROW", true));
+    m.emplace(820, pattern("LEFT|" + cursor + "~(?:LEFT|<)|LEFT~ARROW", true));
+    m.emplace(821, pattern("RIGHT|" + cursor + "~(?:RIGHT|>)|RIGHT~ARROW", true));
     m.emplace(822, pattern("MENU|(?:MAIN|SETUP)~MENU"));
+    m.emplace(823, pattern("EXIT|QUIT"));
+    m.emplace(824, pattern("FF|FFWD|FWD|FORWARD|FAST~FORWARD|FAST~FWD"));
+    m.emplace(825, pattern("REW|REWIND|FAST~REWIND|FAST~BACKWARD|FAST~REVERSE"));
+    m.emplace(826, pattern("PLAY|PLAY~PAUSE"));
+    m.emplace(827, pattern("PAUSE|PAUSE~STILL|STILL~PAUSE|PAUSE~STEP|PAUSE~SLOW|STILL"));
+    m.emplace(828, pattern("PREV|PREVIOUS|PREVIOUS~SONG|PREVIOUS~TRACK|PREV~TRACK|SKIP~BACK|SKIP~BACKWARD|"
+                           "SKIP~REV|SKIP~-|(?:SKIP~)?\\|<<"));
+    m.emplace(829, pattern("NEXT|NEXT~SONG|NEXT~TRACK|SKIP~FWD|SKIP~FORW|SKIP~FORWARD|SKIP~\\+|(?:SKIP~)?>>\\|"));
+    m.emplace(836, pattern("MODE|FAN~MODE|WIND~MODE|BREEZE~MODE"));
+    m.emplace(837, pattern("SWING|OSCILLATE|OSCILLATION|FAN~SWING|ROTATE|ROTATION"));
+    m.emplace(838, pattern("SPEED|FAN~SPEED|WIND~SPEED|FAN"));
+    m.emplace(839, pattern("EJECT|OPEN|OPEN~CLOSE|EJECT~CD|EJECT~CLOSE~CD|CD~EJECT"));
+    m.emplace(852, pattern("SHUTTER|SNAP|SNAPSHOT|SHOOT|TRIGGER|CAPTURE|START~STOP|PHOTO|PHOTO~SHOT|S"));
+    m.emplace(853, pattern("SELF~TIMER|SHUTTER~DELAY|DELAY|TIMER|2~?S|2~?SEC|TWO~SEC"));
     return m;
   }();
   return readings;
@@ -324,9 +360,72 @@ bool readsAsKey(std::string_view sourceName, int keyType) {
   const auto& readings = keyReadings();
   const auto it = readings.find(keyType);
   if (it == readings.end()) return false;
-  std::string upper(sourceName);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Quotes around a name or a sign say nothing ("'MENU'", "VOLUME'+'").
+  std::string upper;
+  for (const char c : sourceName)
+    if (c != '\'' && c != '"') upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return std::regex_match(upper, it->second);
+}
+
+bool readsAsTemplateKey(std::string_view sourceName, int keyType, int machineType) {
+  // "^", "<" and ">" alone are arrows on a TV's, a box's or a projector's
+  // remote; a player's ">" plays.
+  if (machineType == kTv || machineType == kSetTopBox || machineType == kProjector) {
+    std::string glyph;
+    for (const char c : sourceName)
+      if (c != '\'' && c != '"') glyph += c;
+    if ((keyType == 818 && glyph == "^") || (keyType == 820 && glyph == "<") || (keyType == 821 && glyph == ">"))
+      return true;
+  }
+  if (keyType != kNumberPadKey) return readsAsKey(sourceName, keyType);
+  for (int d = 0; d <= 9; ++d)
+    if (readsAsKey(sourceName, d)) return true;
+  return false;
+}
+
+std::string templateKeyName(int keyType) {
+  static const std::map<int, const char*> names = {
+      {800, "power"},       {801, "input"},        {804, "mute"},          {806, "back"},
+      {807, "channel up"},  {808, "channel down"}, {809, "volume up"},     {810, "volume down"},
+      {813, "zoom in"},     {814, "zoom out"},     {817, "OK"},            {818, "up"},
+      {819, "down"},        {820, "left"},         {821, "right"},         {822, "menu"},
+      {823, "exit"},        {824, "fast forward"}, {825, "rewind"},        {826, "play"},
+      {827, "pause"},       {828, "previous"},     {829, "next"},          {836, "mode"},
+      {837, "swing"},       {838, "speed"},        {839, "eject"},         {852, "shutter"},
+      {853, "self-timer"},  {kNumberPadKey, "number pad"},
+  };
+  if (keyType >= 0 && keyType <= 9) return std::to_string(keyType);
+  const auto it = names.find(keyType);
+  return it != names.end() ? it->second : "key " + std::to_string(keyType);
+}
+
+std::map<int, std::vector<int>> templateKeysOf(const fs::path& database) {
+  std::map<int, std::vector<int>> keys;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return keys;
+  }
+  // The phone layout; a group's keys come in the order the build wrote them.
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT keyType FROM tb_model_position WHERE model_id=? AND resolution='375:667' ORDER BY rowid",
+                     -1, &st, nullptr);
+  for (int type = 1; type < ir::kIrDbMachineTypes && st != nullptr; ++type) {
+    if (type == kAirConditioner) continue;  // its codes are the encoder's, not the collection's
+    const std::string model = ir::irDbModelId(type, 0);
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, model.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<int>& list = keys[type];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const int keyType = sqlite3_column_int(st, 0);
+      if (keyType == 2001 || keyType == 2003) continue;  // favourites and extended keys hold no code of their own
+      if (std::find(list.begin(), list.end(), keyType) == list.end()) list.push_back(keyType);
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return keys;
 }
 
 CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
@@ -504,6 +603,24 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
   std::vector<SourceRemote> scanned;
   std::vector<KeyKindCount> kindCounts(keyKinds().size());
   std::vector<std::vector<std::string>> kindMisses(keyKinds().size());  // the first few, to extend the table by
+  // Per appliance kind and template key; every miss goes to key-name-misses.tsv.
+  const std::map<int, std::vector<int>> templateKeys =
+      !options.templateKeys.empty() || options.database.empty() ? options.templateKeys
+                                                                 : templateKeysOf(options.database);
+  if (templateKeys.empty() && !options.database.empty()) fail("the templates' keys cannot be read from the database");
+  std::map<int, std::vector<KeyKindCount>> templateCounts;
+  std::map<int, std::vector<std::vector<std::string>>> templateMisses;
+  for (const auto& [type, keys] : templateKeys) {
+    templateCounts[type].resize(keys.size());
+    templateMisses[type].resize(keys.size());
+  }
+  std::ostringstream missLines;
+  missLines << "kind\tkey\tsource_file\tremote_index\tsource_name\n";
+  // Remotes that store no key of their template: their screen opens with
+  // every key dimmed (the source's names follow).
+  std::map<int, size_t> allDimmed;
+  std::ostringstream dimmedLines;
+  dimmedLines << "kind\tsource_file\tremote_index\tsource_names\n";
   while (std::getline(in, line)) {
     if (line.empty()) continue;
     const std::vector<std::string> cells = splitTabs(line);
@@ -537,17 +654,57 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
     const size_t remoteIndex = static_cast<size_t>(std::stoul(cells[2]));
     const SourceRemote* sourceRemote = remoteIndex < scanned.size() ? &scanned[remoteIndex] : nullptr;
     if (sourceRemote != nullptr) {
+      auto storesType = [&set](int type) {
+        return std::any_of(set.plain.begin(), set.plain.end(), [type](const auto& e) { return e.keyType == type; }) ||
+               std::any_of(set.toggle.begin(), set.toggle.end(), [type](const auto& e) { return e.keyType == type; });
+      };
       for (size_t k = 0; k < keyKinds().size(); ++k) {
         const int keyType = keyKinds()[k].keyType;
         const auto named = std::find_if(sourceRemote->codes.begin(), sourceRemote->codes.end(),
                                         [keyType](const SourceCode& c) { return readsAsKey(c.name, keyType); });
         if (named == sourceRemote->codes.end()) continue;
         ++kindCounts[k].named;
-        const bool stored =
-            std::any_of(set.plain.begin(), set.plain.end(), [keyType](const auto& e) { return e.keyType == keyType; }) ||
-            std::any_of(set.toggle.begin(), set.toggle.end(), [keyType](const auto& e) { return e.keyType == keyType; });
-        if (stored) ++kindCounts[k].stored;
+        if (storesType(keyType)) ++kindCounts[k].stored;
         else if (kindMisses[k].size() < 5) kindMisses[k].push_back(cells[1] + " \"" + named->name + "\"");
+      }
+      const auto keys = templateKeys.find(static_cast<int>(parts->machineType));
+      if (keys != templateKeys.end() && std::none_of(keys->second.begin(), keys->second.end(), [&](int type) {
+            if (type != kNumberPadKey) return storesType(type);
+            for (int d = 0; d <= 9; ++d)
+              if (storesType(d)) return true;
+            return false;
+          })) {
+        ++allDimmed[keys->first];
+        dimmedLines << keys->first << '\t' << cells[1] << '\t' << cells[2] << '\t';
+        for (size_t c = 0; c < sourceRemote->codes.size(); ++c)
+          dimmedLines << (c == 0 ? "" : " ") << sourceRemote->codes[c].name;
+        dimmedLines << '\n';
+      }
+      for (size_t k = 0; keys != templateKeys.end() && k < keys->second.size(); ++k) {
+        const int keyType = keys->second[k];
+        std::vector<const SourceCode*> named;
+        for (const SourceCode& c : sourceRemote->codes)
+          if (readsAsTemplateKey(c.name, keyType, keys->first)) named.push_back(&c);
+        if (named.empty()) continue;
+        // The pad: every digit the source names.
+        const SourceCode* missing = nullptr;
+        if (keyType == kNumberPadKey) {
+          for (const SourceCode* c : named)
+            for (int d = 0; d <= 9 && missing == nullptr; ++d)
+              if (readsAsKey(c->name, d) && !storesType(d)) missing = c;
+        } else if (!storesType(keyType)) {
+          missing = named.front();
+        }
+        KeyKindCount& count = templateCounts[keys->first][k];
+        ++count.named;
+        if (missing == nullptr) {
+          ++count.stored;
+          continue;
+        }
+        std::vector<std::string>& misses = templateMisses[keys->first][k];
+        if (misses.size() < 5) misses.push_back(cells[1] + " \"" + missing->name + "\"");
+        missLines << keys->first << '\t' << templateKeyName(keyType) << '\t' << cells[1] << '\t' << cells[2] << '\t'
+                  << missing->name << '\n';
       }
     }
     {
@@ -637,6 +794,29 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
       out << "key names: " << keyKinds()[k].name << " not stored: " << miss << '\n';
     if (fromCollection && c.share() < kKeyKindFloor)
       fail(std::string("key names: ") + keyKinds()[k].name + " stored by " + share + " of the remotes that name it");
+  }
+
+  for (const auto& [type, keys] : templateKeys) {
+    const std::string kind(ir::kIrDbMachineTypeTable[static_cast<size_t>(type)].en);
+    out << "template keys: " << kind << ": " << allDimmed[type] << " remotes store none of them\n";
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const KeyKindCount& c = templateCounts[type][k];
+      char share[32];
+      std::snprintf(share, sizeof share, "%.1f %%", 100.0 * c.share());
+      const std::string row = kind + ": " + templateKeyName(keys[k]);
+      out << "template keys: " << row << ": " << c.named << " remotes name it, " << c.stored << " store it (" << share
+          << ")\n";
+      for (const std::string& miss : templateMisses[type][k])
+        out << "template keys: " << row << " not stored: " << miss << '\n';
+      if (fromCollection && c.share() < kKeyKindFloor)
+        fail("template keys: " + row + " stored by " + share + " of the remotes that name it");
+    }
+  }
+  if (!templateKeys.empty()) {
+    std::ofstream misses(options.reportDir / "key-name-misses.tsv", std::ios::binary | std::ios::trunc);
+    misses << missLines.str();
+    std::ofstream dimmed(options.reportDir / "all-keys-dimmed.tsv", std::ios::binary | std::ios::trunc);
+    dimmed << dimmedLines.str();
   }
 
   if (fromCollection) checkBlindRecognition(options, source, out, fail);

@@ -34,6 +34,9 @@ struct CheckOptions {
   double protocolFloor = 0.975;
   // Every protocol of the air-conditioner encoder must be named (AirNaming.h).
   bool airNaming = true;
+  // The keys of each appliance kind's template; empty: read from the database
+  // (none without one).
+  std::map<int, std::vector<int>> templateKeys;
 };
 
 // Protocols with fewer codes than this are not held to the protocol floor.
@@ -71,6 +74,22 @@ struct KeyKindCount {
 };
 // Least share of each kind a data set from the collection must reach.
 inline constexpr double kKeyKindFloor = 0.99;
+
+// The same count for each appliance kind and each key its template places:
+// of the kind's remotes whose source names the key, how many store it. The
+// number pad (kNumberPadKey) stands for the digits: a remote names it with
+// any digit and stores it when it stores every digit it names.
+inline constexpr int kNumberPadKey = 2002;
+// The key types each appliance kind's template places (its model's rows of
+// tb_model_position in `database`), by machine type, in the template's order;
+// the favourites and extended keys left out. Nothing when it cannot be read.
+std::map<int, std::vector<int>> templateKeysOf(const std::filesystem::path& database);
+// How the check's table names a template key ("power", "number pad", "3").
+std::string templateKeyName(int keyType);
+// Whether a source key name reads as that template key on a remote of
+// `machineType`; the number pad as any digit, and "^", "<" and ">" alone as
+// arrows on a TV's, a set-top box's or a projector's remote.
+bool readsAsTemplateKey(std::string_view sourceName, int keyType, int machineType);
 
 // ---------------------------------------------------------------- blind recognition
 // A learned code carries no protocol: recognition must find its template over

@@ -128,7 +128,7 @@ enum MachineType : int {
 };
 
 // A key name as the key-name table reads it: a normalised name without a
-// leading "BTN_" or "BUTTON_", upper-cased, with "_", ".", "/", brackets and
+// leading "BTN_", "BUTTON_" or "X_KEY_", upper-cased, with "_", ".", "/", brackets and
 // blanks dropped and a "-" dropped before a letter or digit that follows a
 // letter, digit or sign ("TV-POWER" reads "TVPOWER", "CH+-TV" reads "CH+TV",
 // "VOL-" keeps its minus).
@@ -140,6 +140,12 @@ std::string keyNameSpelling(std::string_view normalised);
 struct KeyNameRow {
   int keyType = 0;
   std::vector<std::string> names;
+  // kNoType: the row serves every remote; else only remotes of this machine
+  // type (a fan's "MODE", a camera's "START/STOP").
+  int machineType = 0;
+  // The rank of the row's first name: a row that is to lose to another row
+  // of its key type starts past that row's names.
+  int firstRank = 0;
 };
 const std::vector<KeyNameRow>& keyNameTable();
 

@@ -422,14 +422,14 @@ std::string normaliseKeyName(std::string_view name) {
 
 std::string keyNameSpelling(std::string_view normalised) {
   std::string_view s = normalised;
-  for (const std::string_view lead : {"BTN_", "BUTTON_"})
+  for (const std::string_view lead : {"BTN_", "BUTTON_", "X_KEY_"})
     if (s.rfind(lead, 0) == 0) s.remove_prefix(lead.size());
   auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (c == '_' || c == '.' || c == '/' || c == ' ' || c == '(' || c == ')') continue;
+    if (c == '_' || c == '.' || c == '/' || c == ' ' || c == '(' || c == ')' || c == '\'' || c == '"') continue;
     if (c == '-' && i > 0 && i + 1 < s.size() && (alnum(s[i - 1]) || s[i - 1] == '+' || s[i - 1] == '-') &&
         alnum(s[i + 1]))
       continue;
@@ -439,6 +439,9 @@ std::string keyNameSpelling(std::string_view normalised) {
 }
 
 namespace {
+
+// The rank of an arrow drawn as a sign: after every name of the arrow's row.
+constexpr int kSignRank = 50;
 
 // Every stem followed by every ending, stems first ("CH_UP", "CH+", ...).
 std::vector<std::string> crossed(const std::vector<std::string>& stems, const std::vector<std::string>& endings) {
@@ -463,43 +466,85 @@ const std::vector<KeyNameRow>& keyNameTable() {
     const std::vector<std::string> volume = {"VOL", "VOLUME"};
     const std::vector<std::string> up = {"UP", "+", "PLUS"};
     const std::vector<std::string> down = {"DOWN", "DN", "DWN", "-", "MINUS"};
-    const std::vector<std::string> cursor = {"CURSOR", "CUR", "ARROW", "MENU", "NAV"};
+    const std::vector<std::string> cursor = {"CURSOR", "CUR", "ARROW", "MENU", "NAV", "ARROWS", "MOVE", "SELECT"};
     auto arrow = [&cursor](const std::string& way) {
       return std::vector<std::string>{way} + crossed(cursor, {way}) + std::vector<std::string>{way + "_ARROW"};
     };
     std::vector<KeyNameRow> t;
-    for (int d = 0; d < 10; ++d) t.push_back({d, {std::to_string(d), "NUMERIC_" + std::to_string(d)}});
+    const std::array<const char*, 10> digitWords = {"ZERO", "ONE", "TWO",   "THREE", "FOUR",
+                                                   "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
+    for (int d = 0; d < 10; ++d) {
+      const std::string n = std::to_string(d);
+      t.push_back(
+          {d, {n, "NUMERIC_" + n, "NUM_" + n, "DIGIT_" + n, "NUMBER_" + n, digitWords[static_cast<size_t>(d)]}});
+    }
     t.push_back({800,
                  {"POWER", "STANDBY", "ON/OFF", "STANDBY/ON", "ON/STANDBY", "POWER_ON/OFF", "STANDBY_ON/OFF",
-                  "POWER_TOGGLE", "PWR", "POW"}});
-    t.push_back({801, {"INPUT", "SOURCE", "SWITCHVIDEOMODE", "TV/AV", "INPUT_SELECT", "INPUT_SEL", "SRC"}});
+                  "POWER_TOGGLE", "PWR", "POW", "OPERATE"}});
+    t.push_back({801,
+                 {"INPUT", "SOURCE", "SWITCHVIDEOMODE", "TV/AV", "INPUT_SELECT", "INPUT_SEL", "SRC", "SOURCE_SELECT",
+                  "SELECT_SOURCE", "INPUT_SELECTOR", "TV/VIDEO"}});
+    // A TV's "AV" key steps through its inputs; an amplifier's or a box's
+    // chooses other things.
+    t.push_back({801, {"AV"}, kTv});
     t.push_back({803, {"LAST", "RECALL", "PRE-CH", "PREV_CH"}});
-    t.push_back({804, {"MUTE", "MUTING", "VOL_MUTE", "VOLUME_MUTE", "MUTE/UNMUTE"}});
+    t.push_back({804, {"MUTE", "MUTING", "VOL_MUTE", "VOLUME_MUTE", "MUTE/UNMUTE", "SOUND_MUTE"}});
     t.push_back({805, {"-/--", "DIGITS"}});
-    t.push_back({806, {"BACK", "RETURN"}});
+    t.push_back({806, {"BACK", "RETURN", "GO_BACK", "RET"}});
     t.push_back({807, std::vector<std::string>{"CHANNELUP", "CH+", "P+"} + crossed(channel, up)});
     t.push_back({808, std::vector<std::string>{"CHANNELDOWN", "CH-", "P-"} + crossed(channel, down)});
-    t.push_back({809, std::vector<std::string>{"VOLUMEUP", "VOL+"} + crossed(volume, up + std::vector<std::string>{"INC"})});
-    t.push_back(
-        {810, std::vector<std::string>{"VOLUMEDOWN", "VOL-"} + crossed(volume, down + std::vector<std::string>{"DEC"})});
-    t.push_back({813, {"ZOOMIN"}});
-    t.push_back({814, {"ZOOMOUT"}});
-    t.push_back({817, {"OK", "SELECT", "ENTER", "OKAY", "ENTER/OK", "OK/SELECT", "OK/ENTER"}});
+    // An amplifier's master level ("masterUp") is its volume, not an arrow.
+    t.push_back({809, std::vector<std::string>{"VOLUMEUP", "VOL+"} +
+                          crossed(volume, up + std::vector<std::string>{"INC"}) + crossed({"MASTER"}, up)});
+    t.push_back({810, std::vector<std::string>{"VOLUMEDOWN", "VOL-"} +
+                          crossed(volume, down + std::vector<std::string>{"DEC"}) + crossed({"MASTER"}, down)});
+    t.push_back({813, {"ZOOMIN", "ZOOM+", "ZOOM_UP", "ZOOM_PLUS", "ZOOM_T", "ZOOM_TELE", "DIGITAL_ZOOM+",
+                       "D.ZOOM+"}});
+    t.push_back({814, {"ZOOMOUT", "ZOOM-", "ZOOM_DOWN", "ZOOM_DN", "ZOOM_MINUS", "ZOOM_W", "DIGITAL_ZOOM-",
+                       "D.ZOOM-"}});
+    // A camera's zoom: tele and wide (on other remotes the letters or a
+    // picture's width).
+    t.push_back({813, {"T", "TELE"}, kCamera});
+    t.push_back({814, {"W", "WIDE", "ZOOM_WIDE"}, kCamera});
+    t.push_back({817, {"OK", "SELECT", "ENTER", "OKAY", "ENTER/OK", "OK/SELECT", "OK/ENTER", "ENT"}});
     t.push_back({818, arrow("UP")});
-    t.push_back({819, arrow("DOWN") + std::vector<std::string>{"CURSOR_DN", "CUR_DN", "ARROW_DN"}});
-    t.push_back({820, arrow("LEFT")});
-    t.push_back({821, arrow("RIGHT")});
+    t.push_back({819, arrow("DOWN") + std::vector<std::string>{"CURSOR_DN", "CUR_DN", "ARROW_DN", "DN"}});
+    t.push_back({820, arrow("LEFT") + std::vector<std::string>{"CURSOR_<"}});
+    t.push_back({821, arrow("RIGHT") + std::vector<std::string>{"CURSOR_>"}});
+    // Arrows drawn as signs, on remotes whose appliance plays nothing (a
+    // player's ">" is its play key); a remote's arrows of another name win.
+    for (const int type : {kTv, kSetTopBox, kProjector}) {
+      t.push_back({818, {"^"}, type, kSignRank});
+      t.push_back({820, {"<"}, type, kSignRank});
+      t.push_back({821, {">"}, type, kSignRank});
+    }
     t.push_back({822, {"MENU", "MAIN_MENU", "SETUP_MENU"}});
-    t.push_back({823, {"EXIT"}});
-    t.push_back({824, {"FASTFORWARD", "FORWARD", "FF"}});
-    t.push_back({825, {"REWIND", "REW"}});
+    t.push_back({823, {"EXIT", "QUIT"}});
+    t.push_back({824, {"FASTFORWARD", "FORWARD", "FF", "FFWD", "FWD", "FAST_FWD"}});
+    t.push_back({825, {"REWIND", "REW", "FAST_REWIND", "FAST_BACKWARD", "FAST_REVERSE"}});
     t.push_back({826, {"PLAY", "PLAYPAUSE"}});
-    t.push_back({827, {"PAUSE"}});
-    t.push_back({828, {"PREVIOUS", "PREVIOUSSONG", "PREV"}});
-    t.push_back({829, {"NEXT", "NEXTSONG"}});
+    t.push_back({827, {"PAUSE", "PAUSE/STILL", "STILL/PAUSE", "PAUSE/STEP", "PAUSE/SLOW"}});
+    // A player's still picture is its pause; a TV's freezes the picture.
+    t.push_back({827, {"STILL"}, kDvd});
+    t.push_back({828, {"PREVIOUS", "PREVIOUSSONG", "PREV", "PREVIOUS_TRACK", "PREV_TRACK", "SKIP_BACK", "SKIP-",
+                       "SKIP_REV", "SKIP_BACKWARD", "|<<", "SKIP_|<<"}});
+    t.push_back({829, {"NEXT", "NEXTSONG", "NEXT_TRACK", "SKIP_FWD", "SKIP_FORWARD", "SKIP+", "SKIP_FORW", ">>|",
+                       "SKIP_>>|"}});
     t.push_back({830, {"PAGEUP"}});
     t.push_back({831, {"PAGEDOWN"}});
-    t.push_back({839, {"EJECTCD", "EJECTCLOSECD", "OPEN", "EJECT"}});
+    // A fan's keys; on other remotes these names mean other things (a
+    // player's tape speed, a TV's picture mode).
+    t.push_back({836, {"MODE", "FAN_MODE", "WIND_MODE"}, kFan});
+    t.push_back({837, {"SWING", "OSCILLATE", "OSCILLATION", "FAN_SWING", "ROTATE", "ROTATION"}, kFan});
+    t.push_back({838, {"SPEED", "FAN_SPEED", "WIND_SPEED", "FAN"}, kFan});
+    t.push_back({839, {"EJECTCD", "EJECTCLOSECD", "OPEN", "EJECT", "OPEN/CLOSE", "CD_EJECT"}});
+    // A camera's shutter (a camcorder's recording key when it has no photo
+    // key) and its self-timer; elsewhere a timer is a recorder's.
+    t.push_back({852,
+                 {"SHUTTER", "TRIGGER", "SHOOT", "SNAPSHOT", "SNAP", "CAPTURE", "PHOTO", "PHOTO_SHOT", "S",
+                  "START/STOP"},
+                 kCamera});
+    t.push_back({853, {"SELF_TIMER", "SHUTTER_DELAY", "TIMER", "DELAY", "2S", "2SEC", "TWO_SEC"}, kCamera});
     t.push_back({1010, {"HOME", "HOMEPAGE"}});
     t.push_back({1011, {"SETUP"}});
     return t;
@@ -522,25 +567,34 @@ const std::vector<KeyNamePrefix>& keyNamePrefixes() {
 
 namespace {
 
-// A spelling as the table reads it, and the key type and rank it has.
-using SpellingMap = std::map<std::string, std::pair<int, int>, std::less<>>;
+// A spelling as the table reads it: the rows that have it, each with the
+// machine type it serves, the key type and the rank.
+struct Spelled {
+  int machineType;
+  int keyType;
+  int rank;
+};
+using SpellingMap = std::map<std::string, std::vector<Spelled>, std::less<>>;
 
 const SpellingMap& spellings() {
   static const SpellingMap map = [] {
     SpellingMap m;
     for (const KeyNameRow& row : keyNameTable())
       for (size_t r = 0; r < row.names.size(); ++r)
-        m.emplace(keyNameSpelling(row.names[r]), std::make_pair(row.keyType, static_cast<int>(r)));
+        m[keyNameSpelling(row.names[r])].push_back({row.machineType, row.keyType, row.firstRank + static_cast<int>(r)});
     return m;
   }();
   return map;
 }
 
-std::optional<std::pair<int, int>> spelled(std::string_view spelling) {
+// The first row of the spelling that serves the machine type.
+std::optional<std::pair<int, int>> spelled(std::string_view spelling, int machineType) {
   const auto& m = spellings();
   const auto it = m.find(spelling);
   if (it == m.end()) return std::nullopt;
-  return it->second;
+  for (const Spelled& s : it->second)
+    if (s.machineType == kNoType || s.machineType == machineType) return std::make_pair(s.keyType, s.rank);
+  return std::nullopt;
 }
 
 // Ranks of the readings after the plain name: the remote's own appliance's
@@ -575,13 +629,13 @@ std::vector<std::string_view> withoutAppliance(std::string_view s, std::string_v
 // The reading of a spelling as a table name, or as one with an appliance's
 // word.
 std::optional<std::pair<int, int>> readSpelling(std::string_view s, int machineType) {
-  if (auto plain = spelled(s)) return plain;
+  if (auto plain = spelled(s, machineType)) return plain;
   std::optional<std::pair<int, int>> best;
   for (const KeyNamePrefix& p : keyNamePrefixes()) {
     const int rank = p.type == kNoType || p.type == machineType ? kOwnPrefixRank : kOtherPrefixRank;
     for (const std::string_view word : p.words)
       for (const std::string_view rest : withoutAppliance(s, word)) {
-        auto found = spelled(rest);
+        auto found = spelled(rest, machineType);
         if (!found || !prefixable(found->first, rest)) continue;
         found->second += rank;
         if (!best || found->second < best->second) best = found;

@@ -81,9 +81,9 @@ void JSPopupView::config() {
     label->setFont(Font::boldSystem(16));
     label->setTextAlignment(TextAlignment::Center);
     label->setText(*title_);
-    // A long title shrinks to the card's width rather than being cut.
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumScaleFactor(0.5);
+    // A long title takes a second line, then ends in an ellipsis, at its
+    // own size.
+    label->setNumberOfLines(2);
     container_->addSubview(label);
     auto rule = std::make_shared<View>(Rect(0, kTitleHeight, w, 1));
     rule->setBackgroundColor(kRuleColor);

@@ -7,7 +7,10 @@
 
 #include <QImage>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +29,13 @@
 #undef emit
 #include "irengine/ac/AirEncoder.h"
 #pragma pop_macro("emit")
+#include "finding/FoundRemoteAdder.h"
 #include "finding/screens/MatchViewController.h"
+#include "irengine/IrDbTables.h"
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbLookups.h"
+#include "irengine/RemoteIdParts.h"
+#include "platform/Bundle.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
@@ -161,6 +170,21 @@ class LayoutScreenTest : public ui::test::AppHarness {
       if (auto* b = dynamic_cast<KeyButton*>(&v); b && b->tag() == keyType && !found) found = b;
     });
     return found;
+  }
+
+  // Whether the view and every view it is in are shown.
+  static bool shown(const ui::View& view) {
+    for (const ui::View* v = &view; v != nullptr; v = v->superview())
+      if (v->isHidden()) return false;
+    return true;
+  }
+  // The key types of the key buttons shown on the screen now.
+  std::multiset<int32_t> shownKeyTypes() {
+    std::multiset<int32_t> types;
+    ui::test::detail::walk(*screen_->view(), [&](ui::View& v) {
+      if (auto* b = dynamic_cast<KeyButton*>(&v); b && shown(*b)) types.insert(b->tag());
+    });
+    return types;
   }
 
   // The ids of the keys the user can reach now: a key button on the grid, the
@@ -607,6 +631,59 @@ TEST_F(LayoutScreenTest, SavingAMovedKeyKeepsEveryOtherKey) {
     show(stored);
     EXPECT_EQ(keyIdsOf(screen_->remote()).size(), keys);
     EXPECT_EQ(reachableKeyIds(), keyIdsOf(screen_->remote()));
+  }
+}
+
+// Edit mode offers for moving only what Save keeps: the keys of the
+// template that the remote lacks (a single key, a whole group) hide while
+// editing, and every key the user sees there is still drawn after Save and
+// after a restart, the moved one among them; without Save they come back.
+TEST_F(LayoutScreenTest, EditModeShowsOnlyKeysThatSaveKeeps) {
+  // No mute, input or menu key and no arrows or OK: single keys and a whole
+  // group of the template without a key of the remote.
+  std::vector<planner_test::KeySeed> seeds;
+  for (int32_t t : {800, 807, 808, 809, 810, 823, 1, 2, 3}) seeds.push_back({t, ""});
+  struct Row {
+    const char* what;
+    int32_t moved;
+  };
+  for (const Row& row : {Row{"a single key", 800}, Row{"a group", 807}}) {
+    SCOPED_TRACE(row.what);
+    show(tv(std::string("tv-") + std::to_string(row.moved), {}, seeds));
+    ASSERT_TRUE(screen_->layout()->useModelLayout());
+    // Outside edit mode the template's keys the remote lacks show dimmed.
+    for (int32_t lacking : {804, 801, 822, 817}) {
+      SCOPED_TRACE(lacking);
+      ASSERT_NE(key(lacking), nullptr);
+      EXPECT_TRUE(shown(*key(lacking)));
+      EXPECT_FALSE(key(lacking)->isEnabled());
+    }
+    // Leaving edit mode without saving brings them back.
+    screen_->enableEdit(true);
+    for (int32_t lacking : {804, 801, 822, 817}) EXPECT_FALSE(shown(*key(lacking))) << lacking;
+    screen_->enableEdit(false);
+    for (int32_t lacking : {804, 801, 822, 817}) EXPECT_TRUE(shown(*key(lacking))) << lacking;
+
+    screen_->enableEdit(true);
+    const std::multiset<int32_t> offered = shownKeyTypes();
+    EXPECT_EQ(offered.count(804), 0u);
+    EXPECT_EQ(offered.count(817), 0u);
+    KeyButton* button = key(row.moved);
+    ASSERT_NE(button, nullptr);
+    const ui::Rect before = button->superview()->frame();
+    pan(*button, {{0, 8}, {0, 16}});
+    settle();
+    ASSERT_NE(button->superview()->frame(), before);
+    screen_->saveLayout();
+    screen_->enableEdit(false);
+    settle();
+    EXPECT_FALSE(screen_->layout()->useModelLayout());
+    EXPECT_EQ(shownKeyTypes(), offered) << "after Save";
+    // And after a restart, read back from the store.
+    auto stored = store()->getRemote(screen_->remote()->_id);
+    ASSERT_TRUE(stored);
+    show(stored);
+    EXPECT_EQ(shownKeyTypes(), offered) << "after a restart";
   }
 }
 
@@ -1128,6 +1205,12 @@ TEST_F(LayoutScreenTest, DroppedGroupAddsTheKeysTheRemoteHas) {
     for (auto* b : buttonsOf(*container))
       if (!b->keyid().empty()) present.push_back(b->keyid());
     EXPECT_EQ(present.empty(), !c.with822);
+    // A key the remote lacks is not offered for moving at all.
+    EXPECT_EQ(shown(*button), c.with822);
+    if (!c.with822) {
+      screen_->enableEdit(false);
+      continue;
+    }
     const auto before = *screen_->layout()->customKeyContainer();
     // Onto the extended key, overlapping it by more than a unit both ways.
     const ui::Rect target = screen_->customKeyFrame();
@@ -1250,4 +1333,95 @@ TEST_F(LayoutScreenDongleTest, TappedKeyPlaysItsCodeOnTheDongle) {
   // A sine sample that rounds to zero at a mark's end moves one frame.
   for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(d.runs[k], expected[k], 1) << "run " << k;
   EXPECT_EQ(defaults().integerForKey(kCount), 0);
+}
+
+// One remote of every appliance kind of the built data set, downloaded as a
+// match ends and shown with the dongle plugged in: every key of the template
+// (the number pad's digits among them) that the remote's source names sends
+// its code, one code a press, and every other key is drawn dimmed and sends
+// nothing. The rows give the template keys each source names.
+TEST_F(LayoutScreenDongleTest, EveryKindsRemoteOfTheCollectionSendsTheTemplateKeysItsSourceNames) {
+  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
+  ASSERT_TRUE(path);
+  std::ifstream in(*path, std::ios::binary);
+  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const ir::LoadResult loaded = ir::loadIrDb(data);
+  ASSERT_TRUE(loaded.ok());
+  const ir::IrDbTables& t = loaded.tables;
+  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+  ir::ScopedIrDbTables installed(t);
+
+  struct Row {
+    int machineType;
+    const char* brand;   // English name
+    const char* serial;  // the source file's stem
+    std::set<int32_t> sends;
+  };
+  const std::vector<Row> rows = {
+      // A TV part of a combined remote: power, input ("tv_video"), volume and
+      // channel; no mute, menu, arrows, OK, exit or digits.
+      {1, "Samsung", "00025G Samsung_00025G_2", {800, 801, 807, 808, 809, 810}},
+      // The fan names its light and three speeds, none of the template's keys.
+      {3, "Hampton Bay", "UC7078T", {}},
+      {4, "Benq", "MP620", {800, 818, 819, 820, 821, 822}},
+      // "<" and ">" are its left and right; no OK, back, volume or channel.
+      {5, "Amstrad", "SRX2101", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 800, 804, 818, 819, 820, 821, 822}},
+      // No power, mute, play or pause ("|_|" and ">" are not read); its menu
+      // key is among the extended keys, the template places none.
+      {6, "Samsung", "00025G Samsung_00025G",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 817, 818, 819, 820, 821, 824, 825, 828, 829, 839}},
+      // "start/stop" and "self_timer".
+      {7, "Canon", "WL-D71", {852, 853}},
+      {8, "Rademacher", "9490", {1, 2, 3, 4, 5}},
+      // Power and volume; no mute, menu or digits.
+      {9, "Yamaha", "AX-960", {800, 809, 810}},
+      {11, "Apple", "A1156", {822}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.brand) + " " + row.serial);
+    std::optional<std::string> id;
+    const ir::IrDbCollection* collection = t.collection(7, row.machineType);
+    ASSERT_NE(collection, nullptr);
+    for (const ir::IrDbGroup& g : collection->groups) {
+      if (g.brandIndex >= t.brands.size() || t.brands[g.brandIndex].en != row.brand || g.variants.empty() ||
+          g.variants[0].serials.empty() || g.variants[0].serials[0] == 0 ||
+          t.serialNames7.at(g.variants[0].serials[0] - 1u) != row.serial)
+        continue;
+      id = ir::formatRemoteId({7, static_cast<uint32_t>(row.machineType), t.brands[g.brandIndex].brandId,
+                               g.countOrSubId, 0, g.brandIndex});
+    }
+    ASSERT_TRUE(id) << "not in the data set";
+    auto remote = MVLocalIrDb::getIrDb()->downloadReomte(*id, std::nullopt, 2);
+    ASSERT_TRUE(remote);
+    FoundRemoteAdder::store(remote);
+    show(store()->getRemote(remote->_id));
+    ASSERT_TRUE(screen_->layout()->useModelLayout());
+
+    std::set<int32_t> sent;
+    size_t codes = 0;
+    size_t drawnNamed = 0;
+    std::vector<KeyButton*> drawn;
+    ui::test::detail::walk(*screen_->view(), [&](ui::View& v) {
+      if (auto* b = dynamic_cast<KeyButton*>(&v); b && b->tag() < 2000 && shown(*b)) drawn.push_back(b);
+    });
+    for (KeyButton* button : drawn) {
+      SCOPED_TRACE(button->tag());
+      const size_t before = audio_->played().size();
+      tap(*button);
+      settle();
+      advance(3);
+      const size_t played = audio_->played().size() - before;
+      EXPECT_LE(played, 1u);
+      EXPECT_EQ(played == 1, button->isEnabled()) << "a dimmed key sent, or a live one did not";
+      if (played != 0) sent.insert(button->tag());
+      codes += played;
+      drawnNamed += row.sends.count(button->tag());
+    }
+    EXPECT_EQ(codes, drawnNamed);
+    // The number pad's digits.
+    for (const auto& digit : screen_->layout()->planner().numberPadButtons())
+      if (digit.enabled && digit.keyType >= 0 && digit.keyType <= 9) sent.insert(digit.keyType);
+    EXPECT_EQ(sent, row.sends);
+    EXPECT_FALSE(frontAlert());
+  }
 }
