@@ -31,12 +31,38 @@ int failureResult(int rc) { return rc != 0 ? rc : MOSQ_ERR_NO_CONN; }
 // then.
 class Reaper {
  public:
+  // Runs `work` on a thread of its own; once the process is ending (the
+  // reaper is gone), on the caller's.
+  static void finish(std::function<void()> work) {
+    if (gone_) {
+      work();
+      return;
+    }
+    shared().add(std::move(work));
+  }
+
+  ~Reaper() {
+    gone_ = true;
+    std::vector<Entry> running;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running.swap(running_);
+    }
+    for (Entry& entry : running) entry.thread.join();
+  }
+
+ private:
+  struct Entry {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
   static Reaper& shared() {
     static Reaper reaper;
     return reaper;
   }
 
-  void finish(std::function<void()> work) {
+  void add(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Threads that are done are joined here, so that they do not pile up.
     std::erase_if(running_, [](Entry& entry) {
@@ -52,20 +78,8 @@ class Reaper {
                              done});
   }
 
-  ~Reaper() {
-    std::vector<Entry> running;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      running.swap(running_);
-    }
-    for (Entry& entry : running) entry.thread.join();
-  }
-
- private:
-  struct Entry {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
+  // A plain flag, still there when the reaper has been destroyed.
+  static inline std::atomic<bool> gone_{false};
   std::mutex mutex_;
   std::vector<Entry> running_;
 };
@@ -303,7 +317,7 @@ MosquittoClient::~MosquittoClient() {
   impl_->jobsChanged.notify_one();
   // The worker may be resolving the host or making a connection, the network
   // thread waiting for the broker: they are stopped away from this thread.
-  Reaper::shared().finish([impl = std::shared_ptr<Impl>(std::move(impl_))] {
+  Reaper::finish([impl = std::shared_ptr<Impl>(std::move(impl_))] {
     if (impl->worker.joinable()) impl->worker.join();
     impl->stopThread();
     mosquitto_destroy(impl->mosq);
