@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -165,16 +166,24 @@ TEST_F(WindowLifecycleTest, ATerminationSignalEndsItLikeClosingTheWindow) {
 }
 
 // The program that runs this test again as a process whose main thread is
-// stuck: it says "r" once it is ready and "s" after each signal it took,
-// and never runs its event loop.
+// stuck: it never runs its event loop. It says "r" once it is ready and "s"
+// once the first signal was taken (the signal may reach any of its threads:
+// it looks at what a second one would do).
 constexpr const char* kStuckProcessReport = "MORVEK_STUCK_PROCESS_REPORT";
 
 [[noreturn]] void beStuck(int report) {
   ui::quitOnTerminationSignals();
   [[maybe_unused]] ssize_t n = ::write(report, "r", 1);
+  bool taken = false;
   while (true) {
-    ::pause();
-    n = ::write(report, "s", 1);
+    struct sigaction now {};
+    ::sigaction(SIGINT, nullptr, &now);
+    if (!taken && now.sa_handler == SIG_DFL) {
+      taken = true;
+      n = ::write(report, "s", 1);
+    }
+    const timespec pace{0, 1'000'000};
+    ::nanosleep(&pace, nullptr);
   }
 }
 
