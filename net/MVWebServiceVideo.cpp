@@ -3,7 +3,9 @@
 // requests and the one-day cache file of category lists.
 #include "net/MVWebService.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "finding/MVSearchPageInfo.h"
@@ -196,7 +198,7 @@ void MVWebService::pppLocalPlistByCategory(const std::string& category, const st
     if (completion) completion(std::nullopt, 1);
     return;
   }
-  auto cache = platform::PropertyList::readStoredFile(path);
+  const std::optional<Json> cache = platform::PropertyList::readStoredFile(path).value;
   auto created = cache ? cacheTime(*cache) : std::nullopt;
   // Compared this way round: the difference of two far-apart dates would not fit.
   if (created && *created < platform::currentClock()->now() - std::chrono::seconds(kProgramCacheLifetimeS)) {
@@ -222,9 +224,15 @@ void MVWebService::writePlistWithType(const std::string& category, const std::st
                                       const std::optional<Json>& list) {
   if (!list || list->is_null()) return;
   const std::string path = programCachePath();
-  // A file that cannot be read is moved aside first; one of the wrong shape
-  // is replaced by a new one.
-  std::optional<Json> cache = platform::PropertyList::readStoredFile(path);
+  // A cache: one that cannot be read now is kept as it is and not written;
+  // a damaged one has been moved aside, and one of the wrong shape is
+  // replaced by a new one.
+  const platform::StoredFile stored = platform::PropertyList::readStoredFile(path);
+  if (!stored.writable()) {
+    platform::sayWriteSkipped(path);
+    return;
+  }
+  std::optional<Json> cache = stored.value;
   if (!cache || !cacheTime(*cache) || !cache->contains("data") || !(*cache)["data"].is_object()) {
     cache = Json::object();
     (*cache)["time"] = platform::UserDefaults::dateValue(platform::currentClock()->now());
@@ -233,5 +241,5 @@ void MVWebService::writePlistWithType(const std::string& category, const std::st
   Json& data = (*cache)["data"];
   if (!data.contains(category) || !data[category].is_object()) data[category] = Json::object();
   data[category][tag] = *list;
-  platform::PropertyList::writeFile(path, *cache);
+  if (!platform::PropertyList::writeFile(path, *cache)) platform::sayWriteFailed(path, std::strerror(errno));
 }

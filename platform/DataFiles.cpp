@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -25,6 +27,24 @@ constexpr const char* kTempMark = ".tmp";
 constexpr const char* kAsideSuffix = ".corrupt";
 // Earlier damaged copies kept beside a file, at the most.
 constexpr int kAsideCopies = 100;
+
+// Each note is said once: again only after the file was read or written
+// since.
+std::mutex gSaidMutex;
+std::set<std::string> gSaid;
+
+void sayOnce(const std::string& key, const std::string& message) {
+  {
+    std::lock_guard<std::mutex> lock(gSaidMutex);
+    if (!gSaid.insert(key).second) return;
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void forgetSaid(const std::string& path) {
+  std::lock_guard<std::mutex> lock(gSaidMutex);
+  for (const char* kind : {"unreadable:", "skipped:", "failed:"}) gSaid.erase(kind + path);
+}
 
 bool writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -100,6 +120,7 @@ WriteResult replaceWith(const std::string& path, const std::function<bool(int fd
                  "if the machine stops now\n", path.c_str(), std::strerror(errno));
   }
   removeLeftovers(target);
+  forgetSaid(path);
   return result;
 }
 
@@ -167,13 +188,51 @@ std::string moveAside(const std::string& path) {
       }
     }
     if (moved == 0) {
-      std::fprintf(stderr, "%s could not be read; it was moved aside as %s\n", path.c_str(), aside.c_str());
+      std::fprintf(stderr, "%s is damaged; it was moved aside as %s\n", path.c_str(), aside.c_str());
       return aside;
     }
     if (errno != EEXIST) break;
   }
-  std::fprintf(stderr, "%s could not be read and could not be moved aside (%s)\n", path.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "%s is damaged and could not be moved aside (%s)\n", path.c_str(), std::strerror(errno));
   return {};
+}
+
+StoredFile readStoredFile(const std::string& path,
+                          const std::function<std::optional<Json>(const std::string& text)>& parse) {
+  StoredFile stored;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return stored;
+  auto unreadable = [&](const std::string& why) {
+    stored.state = StoredRead::unreadable;
+    sayOnce("unreadable:" + path, path + " could not be read (" + why + "); it is left as it is and not written over");
+    return stored;
+  };
+  if (ec) return unreadable(ec.message());
+  if (status.type() != fs::file_type::regular) return unreadable("not a plain file");
+  const std::optional<std::string> text = readWholeFile(path);
+  if (!text) return unreadable(std::strerror(errno));
+  try {
+    stored.value = parse(*text);
+  } catch (...) {
+    stored.value.reset();
+  }
+  if (stored.value) {
+    stored.state = StoredRead::read;
+    forgetSaid(path);
+    return stored;
+  }
+  if (moveAside(path).empty()) return unreadable("damaged, and it could not be moved aside");
+  stored.state = StoredRead::damaged;
+  return stored;
+}
+
+void sayWriteSkipped(const std::string& path) {
+  sayOnce("skipped:" + path, path + " was not updated: the stored file could not be read, and it is kept as it is");
+}
+
+void sayWriteFailed(const std::string& path, const std::string& why) {
+  sayOnce("failed:" + path, path + " could not be written (" + why + ")");
 }
 
 }  // namespace platform

@@ -3,9 +3,12 @@
 // the user alone, and a damaged file kept aside rather than overwritten.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Types.h"
 
 namespace platform {
 
@@ -37,5 +40,39 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // starts afresh without destroying what it held; earlier copies are kept.
 // Answers the name it was moved to, empty when it could not be moved.
 std::string moveAside(const std::string& path);
+
+// What reading a stored file found.
+enum class StoredRead {
+  absent,      // no file: the store is empty
+  read,        // read whole and understood
+  unreadable,  // there, but it could not be read at the moment
+  damaged,     // read whole but not understood: moved aside, the store is empty
+};
+
+// A stored file as read by readStoredFile.
+struct StoredFile {
+  StoredRead state = StoredRead::absent;
+  std::optional<Json> value;  // what it holds, when read
+  // Whether a write may replace the file: not while it is there unread, or
+  // what it holds would be lost.
+  bool writable() const { return state != StoredRead::unreadable; }
+};
+
+// The one rule for every file the application keeps and writes again:
+//  - absent: empty, and a write creates it;
+//  - there but not readable at the moment (no permission, an I/O error,
+//    something other than a plain file in its place): left where it is,
+//    said once on standard error, and not writable;
+//  - read whole but `parse` makes nothing of it: moved aside (moveAside) and
+//    empty; one that cannot be moved aside stays, and is not writable.
+StoredFile readStoredFile(const std::string& path,
+                          const std::function<std::optional<Json>(const std::string& text)>& parse);
+// Says once on standard error that a local copy or cache at `path` was not
+// written because the stored file could not be read (the write is skipped:
+// nothing is written over it).
+void sayWriteSkipped(const std::string& path);
+// Says once on standard error that the change to `path` could not be written
+// (`why`: what stood in the way).
+void sayWriteFailed(const std::string& path, const std::string& why);
 
 }  // namespace platform

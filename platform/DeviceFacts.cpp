@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,12 +101,23 @@ std::string languageFromPosixLocale(const std::string& localeText) {
 std::optional<std::string> DeviceFacts::vendorIdentifier() const {
   try {
     std::lock_guard<std::mutex> lock(vendorMutex());
-    const std::filesystem::path file = std::filesystem::path(Paths::documents()) / "vendor-id";
-    std::string kept = readFirstLine(file.string());
-    if (isUuidText(kept)) return kept;
+    const std::string file = (std::filesystem::path(Paths::documents()) / "vendor-id").string();
+    const StoredFile stored = readStoredFile(file, [](const std::string& text) -> std::optional<Json> {
+      const std::string line = trim(text.substr(0, text.find('\n')));
+      if (!isUuidText(line)) return std::nullopt;
+      return Json(line);
+    });
+    if (stored.value) return stored.value->get<std::string>();
+    // One that cannot be read now is kept: the device has an identifier,
+    // only not at hand.
+    if (!stored.writable()) return std::nullopt;
     auto made = newUuidText();
     if (!made) return std::nullopt;
-    writeFileAtomically(file.string(), *made + "\n");
+    // An identifier that was not kept would change at the next call.
+    if (!writeFileAtomically(file, *made + "\n")) {
+      sayWriteFailed(file, std::strerror(errno));
+      return std::nullopt;
+    }
     return made;
   } catch (...) {
     return std::nullopt;

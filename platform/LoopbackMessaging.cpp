@@ -2,7 +2,10 @@
 #include "platform/LoopbackMessaging.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,29 +65,39 @@ im::Text jsonText(const Json& object, const char* key) {
   return it->get<std::string>();
 }
 
+// The number of a group id the service hands out ("g<number>"), if it is one.
+std::optional<uint64_t> groupNumber(const std::string& id) {
+  if (id.size() < 2 || id[0] != 'g') return std::nullopt;
+  uint64_t number = 0;
+  const auto [end, ec] = std::from_chars(id.data() + 1, id.data() + id.size(), number);
+  if (ec != std::errc() || end != id.data() + id.size()) return std::nullopt;
+  return number;
+}
+
+std::optional<Json> groupsDocument(const std::string& text) {
+  std::optional<Json> stored = parseJson(text);
+  if (!stored || !stored->is_object() || !stored->contains("groups") || !(*stored)["groups"].is_array()) {
+    return std::nullopt;
+  }
+  return stored;
+}
+
 }  // namespace
 
 // The file: {"nextGroup": n, "groups": [{"id", "name", "declared", "owner",
 // "createTime", "members": [account...], "cards": {account: name}}]}.
 void LoopbackMessagingService::loadGroups() {
+  groupsUnread_ = false;
   if (groupsFile_.empty()) return;
-  std::error_code ec;
-  if (!fs::exists(groupsFile_, ec)) return;
-  std::optional<Json> stored;
-  {
-    std::ifstream in(groupsFile_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in) stored = parseJson(text.str());
-  }
-  if (!stored || !stored->is_object() || !stored->contains("groups") || !(*stored)["groups"].is_array()) {
-    moveAside(groupsFile_);
-    return;
-  }
-  std::lock_guard<std::mutex> lock(mutex_);
-  const Json& next = (*stored)["nextGroup"];
+  const StoredFile read = readStoredFile(groupsFile_, groupsDocument);
+  // A file that cannot be read now is kept: every group change fails until
+  // it has been read.
+  groupsUnread_ = !read.writable();
+  if (!read.value) return;
+  const Json& stored = *read.value;
+  const Json& next = stored["nextGroup"];
   if (next.is_number_unsigned()) nextGroup_ = next.get<uint64_t>();
-  for (const Json& item : (*stored)["groups"]) {
+  for (const Json& item : stored["groups"]) {
     if (!item.is_object()) continue;
     GroupState state;
     state.group.groupId = jsonText(item, "id");
@@ -101,12 +114,36 @@ void LoopbackMessagingService::loadGroups() {
       for (const auto& [member, name] : cards->items())
         if (name.is_string()) state.cards[member] = name.get<std::string>();
     }
+    keepIdFree(*state.group.groupId);
     groups_[*state.group.groupId] = std::move(state);
   }
 }
 
-void LoopbackMessagingService::saveGroups() const {
-  if (groupsFile_.empty()) return;
+void LoopbackMessagingService::keepIdFree(const std::string& groupId) {
+  if (auto number = groupNumber(groupId)) nextGroup_ = std::max(nextGroup_, *number);
+}
+
+std::string LoopbackMessagingService::newGroupId() {
+  std::string id;
+  do {
+    id = "g" + std::to_string(++nextGroup_);
+  } while (groups_.count(id) > 0);
+  return id;
+}
+
+bool LoopbackMessagingService::groupsReady() {
+  if (groupsUnread_) {
+    // Nothing has changed since: what the file holds is the whole state.
+    groups_.clear();
+    loadGroups();
+  }
+  return !groupsUnread_;
+}
+
+LoopbackMessagingService::GroupsState LoopbackMessagingService::groupsState() const { return {groups_, nextGroup_}; }
+
+bool LoopbackMessagingService::saveGroups(GroupsState before) {
+  if (groupsFile_.empty()) return true;
   Json list = Json::array();
   for (const auto& [id, state] : groups_) {
     Json cards = Json::object();
@@ -122,7 +159,15 @@ void LoopbackMessagingService::saveGroups() const {
   std::error_code ec;
   const fs::path folder = fs::path(groupsFile_).parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
-  writeFileAtomically(groupsFile_, dumpJson(Json{{"nextGroup", nextGroup_}, {"groups", std::move(list)}}));
+  if (!groupsUnread_ &&
+      writeFileAtomically(groupsFile_, dumpJson(Json{{"nextGroup", nextGroup_}, {"groups", std::move(list)}}))) {
+    return true;
+  }
+  if (!groupsUnread_) sayWriteFailed(groupsFile_, std::strerror(errno));
+  // The groups stay as the file has them.
+  groups_ = std::move(before.groups);
+  nextGroup_ = before.nextGroup;
+  return false;
 }
 
 LoopbackMessagingService::~LoopbackMessagingService() {
@@ -319,6 +364,7 @@ void LoopbackMessagingService::route(const std::string& sender, const im::Messag
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> accounts;
+    groupsReady();
     auto group = groups_.find(to);
     if (group != groups_.end()) {
       delivered.isGroup = true;
@@ -700,15 +746,23 @@ void LoopbackMessagingClient::createGroup(const im::Group& group, int32_t, int32
     code = LoopbackMessagingService::kNotLoggedIn;
   } else {
     std::lock_guard<std::mutex> lock(service_->mutex_);
-    LoopbackMessagingService::GroupState state;
-    state.group = group;
-    state.group.groupId = "g" + std::to_string(++service_->nextGroup_);
-    state.group.createTime = service_->nowText();
-    if (!state.group.owner || state.group.owner->empty()) state.group.owner = me;
-    state.members.push_back(me);
-    made = service_->groupValue(state);
-    service_->groups_[*state.group.groupId] = std::move(state);
-    service_->saveGroups();
+    if (!service_->groupsReady()) {
+      code = LoopbackMessagingService::kNotSaved;
+    } else {
+      auto before = service_->groupsState();
+      LoopbackMessagingService::GroupState state;
+      state.group = group;
+      state.group.groupId = service_->newGroupId();
+      state.group.createTime = service_->nowText();
+      if (!state.group.owner || state.group.owner->empty()) state.group.owner = me;
+      state.members.push_back(me);
+      made = service_->groupValue(state);
+      service_->groups_[*state.group.groupId] = std::move(state);
+      if (!service_->saveGroups(std::move(before))) {
+        code = LoopbackMessagingService::kNotSaved;
+        made.reset();
+      }
+    }
   }
   complete([completion, made, code] {
     if (completion) completion(errorOf(code), made);
@@ -720,15 +774,22 @@ void LoopbackMessagingClient::modifyGroup(const im::Group& group, im::GroupCompl
   int32_t code = 200;
   {
     std::lock_guard<std::mutex> lock(service_->mutex_);
+    const bool ready = service_->groupsReady();
+    auto before = service_->groupsState();
     auto it = service_->groups_.find(group.groupId.value_or(std::string()));
-    if (it == service_->groups_.end()) {
+    if (!ready) {
+      code = LoopbackMessagingService::kNotSaved;
+    } else if (it == service_->groups_.end()) {
       code = LoopbackMessagingService::kUnknownGroup;
     } else {
       it->second.group.name = group.name;
       it->second.group.declared = group.declared;
       it->second.group.owner = group.owner;
       changed = service_->groupValue(it->second);
-      service_->saveGroups();
+      if (!service_->saveGroups(std::move(before))) {
+        code = LoopbackMessagingService::kNotSaved;
+        changed.reset();
+      }
     }
   }
   complete([completion, changed, code] {
@@ -737,13 +798,19 @@ void LoopbackMessagingClient::modifyGroup(const im::Group& group, im::GroupCompl
 }
 
 void LoopbackMessagingClient::deleteGroup(const std::string& groupId, im::ErrorCompletion completion) {
-  size_t erased = 0;
+  int32_t code = 200;
   {
     std::lock_guard<std::mutex> lock(service_->mutex_);
-    erased = service_->groups_.erase(groupId);
-    if (erased) service_->saveGroups();
+    const bool ready = service_->groupsReady();
+    auto before = service_->groupsState();
+    if (!ready) {
+      code = LoopbackMessagingService::kNotSaved;
+    } else if (service_->groups_.erase(groupId) == 0) {
+      code = LoopbackMessagingService::kUnknownGroup;
+    } else if (!service_->saveGroups(std::move(before))) {
+      code = LoopbackMessagingService::kNotSaved;
+    }
   }
-  const int32_t code = erased ? 200 : LoopbackMessagingService::kUnknownGroup;
   complete([completion, code] {
     if (completion) completion(errorOf(code));
   });
@@ -753,6 +820,7 @@ void LoopbackMessagingClient::getGroupDetail(const std::string& groupId, im::Gro
   std::optional<im::Group> group;
   {
     std::lock_guard<std::mutex> lock(service_->mutex_);
+    service_->groupsReady();
     auto it = service_->groups_.find(groupId);
     if (it != service_->groups_.end()) group = service_->groupValue(it->second);
   }
@@ -776,18 +844,24 @@ void LoopbackMessagingClient::joinGroup(const std::string& groupId, const std::s
                                       : LoopbackMessagingService::kUnknownGroup);
   } else if (code == 200) {
     std::lock_guard<std::mutex> lock(service_->mutex_);
-    auto& state = service_->groups_[groupId];
-    if (!state.group.groupId) {
-      // A group id the service does not know: the family service owns group
-      // ids, so the group comes into being with its first member.
-      state.group.groupId = groupId;
-      state.group.owner = me;
-      state.group.createTime = service_->nowText();
+    if (!service_->groupsReady()) {
+      code = LoopbackMessagingService::kNotSaved;
+    } else {
+      auto before = service_->groupsState();
+      auto& state = service_->groups_[groupId];
+      if (!state.group.groupId) {
+        // A group id the service does not know: the family service owns group
+        // ids, so the group comes into being with its first member.
+        state.group.groupId = groupId;
+        state.group.owner = me;
+        state.group.createTime = service_->nowText();
+      }
+      if (std::find(state.members.begin(), state.members.end(), me) == state.members.end()) {
+        state.members.push_back(me);
+      }
+      service_->keepIdFree(groupId);
+      if (!service_->saveGroups(std::move(before))) code = LoopbackMessagingService::kNotSaved;
     }
-    if (std::find(state.members.begin(), state.members.end(), me) == state.members.end()) {
-      state.members.push_back(me);
-    }
-    service_->saveGroups();
   }
   complete([completion, code] {
     if (completion) completion(errorOf(code));
@@ -801,8 +875,12 @@ void LoopbackMessagingClient::removeMember(const std::string& groupId, const std
   im::GroupNotice notice;
   {
     std::lock_guard<std::mutex> lock(service_->mutex_);
+    const bool ready = service_->groupsReady();
+    auto before = service_->groupsState();
     auto it = service_->groups_.find(groupId);
-    if (it == service_->groups_.end()) {
+    if (!ready) {
+      code = LoopbackMessagingService::kNotSaved;
+    } else if (it == service_->groups_.end()) {
       code = LoopbackMessagingService::kUnknownGroup;
     } else {
       auto pos = std::find(it->second.members.begin(), it->second.members.end(), member);
@@ -810,13 +888,16 @@ void LoopbackMessagingClient::removeMember(const std::string& groupId, const std
         code = LoopbackMessagingService::kUnknownGroup;
       } else {
         it->second.members.erase(pos);
-        service_->saveGroups();
-        removed = service_->onlineClient(member);
-        notice.sender = accountOrEmpty();
-        notice.groupId = groupId;
-        notice.groupName = it->second.group.name;
-        notice.kind = 5;
-        notice.createTime = service_->nowText();
+        if (!service_->saveGroups(std::move(before))) {
+          code = LoopbackMessagingService::kNotSaved;
+        } else {
+          removed = service_->onlineClient(member);
+          notice.sender = accountOrEmpty();
+          notice.groupId = groupId;
+          notice.groupName = it->second.group.name;
+          notice.kind = 5;
+          notice.createTime = service_->nowText();
+        }
       }
     }
   }
@@ -842,17 +923,18 @@ void LoopbackMessagingClient::quitGroup(const std::string& groupId, im::ErrorCom
     code = me.empty() ? LoopbackMessagingService::kNotLoggedIn : LoopbackMessagingService::kUnknownGroup;
   } else if (!forced) {
     std::lock_guard<std::mutex> lock(service_->mutex_);
+    const bool ready = service_->groupsReady();
+    auto before = service_->groupsState();
     auto it = service_->groups_.find(groupId);
     // A group the service has no member list for has none of this user
     // either (groups come into being with their first member).
-    code = LoopbackMessagingService::kNotInGroup;
-    if (it != service_->groups_.end()) {
+    code = ready ? LoopbackMessagingService::kNotInGroup : LoopbackMessagingService::kNotSaved;
+    if (ready && it != service_->groups_.end()) {
       auto& members = it->second.members;
       auto pos = std::find(members.begin(), members.end(), me);
       if (pos != members.end()) {
         members.erase(pos);
-        service_->saveGroups();
-        code = 200;
+        code = service_->saveGroups(std::move(before)) ? 200 : LoopbackMessagingService::kNotSaved;
       }
     }
   }
@@ -865,14 +947,18 @@ void LoopbackMessagingClient::setMemberCard(const im::GroupMember& member, im::M
   int32_t code = 200;
   {
     std::lock_guard<std::mutex> lock(service_->mutex_);
+    const bool ready = service_->groupsReady();
+    auto before = service_->groupsState();
     auto it = service_->groups_.find(member.groupId.value_or(std::string()));
     const std::string id = member.memberId.value_or(std::string());
-    if (it == service_->groups_.end() ||
+    if (!ready) {
+      code = LoopbackMessagingService::kNotSaved;
+    } else if (it == service_->groups_.end() ||
         std::find(it->second.members.begin(), it->second.members.end(), id) == it->second.members.end()) {
       code = LoopbackMessagingService::kUnknownGroup;
     } else {
       it->second.cards[id] = member.displayName.value_or(std::string());
-      service_->saveGroups();
+      if (!service_->saveGroups(std::move(before))) code = LoopbackMessagingService::kNotSaved;
     }
   }
   complete([completion, member, code] {
@@ -890,6 +976,7 @@ void LoopbackMessagingClient::ownGroups(int32_t, im::GroupsCompletion completion
   std::vector<im::Group> groups;
   if (!empty && !me.empty()) {
     std::lock_guard<std::mutex> lock(service_->mutex_);
+    service_->groupsReady();
     for (const auto& [id, state] : service_->groups_) {
       if (std::find(state.members.begin(), state.members.end(), me) != state.members.end()) {
         groups.push_back(service_->groupValue(state));

@@ -80,6 +80,9 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   static constexpr int32_t kNoRecorder = 171006;
   static constexpr int32_t kNotRecording = 171007;
   static constexpr int32_t kNoPlayer = 171008;
+  // A group change that could not be written to the groups file (nothing
+  // changed).
+  static constexpr int32_t kNotSaved = 171009;
   // As the messaging service answers a member leaving a group they are not
   // in (any more): the caller may take it as left.
   static constexpr int32_t kNotInGroup = 590019;
@@ -87,8 +90,9 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   static constexpr const char* kMediaScheme = "loopback-media://";
 
   // `groupsFile`: where the groups are kept across restarts (none: in memory
-  // only). A file that cannot be read is moved aside and the service starts
-  // without groups.
+  // only). A damaged file is moved aside and the service starts without
+  // groups; one that cannot be read at the moment is left as it is, and group
+  // changes fail (kNotSaved) until it has been read.
   static std::shared_ptr<LoopbackMessagingService> create(Delivery delivery, std::string mediaFolder,
                                                           std::string groupsFile = std::string());
   ~LoopbackMessagingService();
@@ -124,9 +128,24 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   };
 
   LoopbackMessagingService(Delivery delivery, std::string mediaFolder, std::string groupsFile);
+  struct GroupsState {
+    std::map<std::string, GroupState> groups;
+    uint64_t nextGroup = 0;
+  };
+  // The groups of the file, if any (lock held, or in the constructor).
   void loadGroups();
-  // Writes the groups to the groups file, if any (lock held).
-  void saveGroups() const;
+  // Whether the groups are as the file has them: a file that could not be
+  // read is read again (lock held).
+  bool groupsReady();
+  // New group ids are numbered past `groupId` (lock held).
+  void keepIdFree(const std::string& groupId);
+  // A group id no group has had (lock held).
+  std::string newGroupId();
+  GroupsState groupsState() const;  // lock held
+  // Writes the groups to the groups file, if any (lock held). When they
+  // cannot be written, the groups go back to `before` (as the file has them)
+  // and false is answered.
+  bool saveGroups(GroupsState before);
   void post(std::function<void()> task);
   std::string nowText() const;
 
@@ -149,6 +168,7 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   std::map<std::string, GroupState> groups_;
   uint64_t nextMessage_ = 0;
   uint64_t nextGroup_ = 0;
+  bool groupsUnread_ = false;  // the groups file is there but could not be read
 
   // The work queue outlives the service on the worker thread: the last
   // reference to the service may go with a task that thread runs.

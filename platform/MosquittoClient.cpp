@@ -3,11 +3,14 @@
 
 #include <mosquitto.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
+#include <vector>
 #include <utility>
 
 #include "platform/ServiceSlot.h"
@@ -20,6 +23,66 @@ std::once_flag gMosquittoInit;
 
 // The reported result of a connection that could not be made at all.
 int failureResult(int rc) { return rc != 0 ? rc : MOSQ_ERR_NO_CONN; }
+
+// Finishes released clients on threads of their own: the client's worker may
+// be waiting for a host name or a connection step, and its network thread for
+// the broker, which the releasing thread (the main thread, as a rule) must
+// not wait for. What is still running when the process ends is waited for
+// then.
+class Reaper {
+ public:
+  // Runs `work` on a thread of its own; once the process is ending (the
+  // reaper is gone), on the caller's.
+  static void finish(std::function<void()> work) {
+    if (gone_) {
+      work();
+      return;
+    }
+    shared().add(std::move(work));
+  }
+
+  ~Reaper() {
+    gone_ = true;
+    std::vector<Entry> running;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running.swap(running_);
+    }
+    for (Entry& entry : running) entry.thread.join();
+  }
+
+ private:
+  struct Entry {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  static Reaper& shared() {
+    static Reaper reaper;
+    return reaper;
+  }
+
+  void add(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Threads that are done are joined here, so that they do not pile up.
+    std::erase_if(running_, [](Entry& entry) {
+      if (!*entry.done) return false;
+      entry.thread.join();
+      return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    running_.push_back(Entry{std::thread([work = std::move(work), done] {
+                               work();
+                               *done = true;
+                             }),
+                             done});
+  }
+
+  // A plain flag, still there when the reaper has been destroyed.
+  static inline std::atomic<bool> gone_{false};
+  std::mutex mutex_;
+  std::vector<Entry> running_;
+};
 
 }  // namespace
 
@@ -61,18 +124,26 @@ struct MosquittoClient::Impl {
   std::mutex subs;
   std::map<int, std::function<void()>> acknowledgements;
 
+  // Held while a handler runs; the release of the client takes it whole, so
+  // that no handler runs once the client is gone.
+  std::shared_mutex calling;
+  bool released = false;  // under `state`
+
   template <class H>
   H handler(H Impl::*member) {
     std::lock_guard<std::mutex> lock(state);
-    return silenced ? H() : this->*member;
+    return silenced || released ? H() : this->*member;
   }
 
-  void reportConnection(int result) {
-    if (auto h = handler(&Impl::onConnection)) h(result);
+  // Runs the handler in `member`, if any, with `args`.
+  template <class H, class... Args>
+  void call(H Impl::*member, Args&&... args) {
+    std::shared_lock<std::shared_mutex> running(calling);
+    if (auto h = handler(member)) h(std::forward<Args>(args)...);
   }
-  void reportDisconnect() {
-    if (auto h = handler(&Impl::onDisconnect)) h();
-  }
+
+  void reportConnection(int result) { call(&Impl::onConnection, result); }
+  void reportDisconnect() { call(&Impl::onDisconnect); }
 
   void post(std::function<void()> job) {
     {
@@ -192,11 +263,9 @@ struct MosquittoClient::Impl {
     if (!message || !message->topic) return;
     const size_t limit = self->settings.maxPayloadBytes;
     if (limit > 0 && message->payloadlen > 0 && static_cast<size_t>(message->payloadlen) > limit) return;
-    auto h = self->handler(&Impl::onMessage);
-    if (!h) return;
     const auto* bytes = static_cast<const uint8_t*>(message->payload);
     Bytes payload(bytes, bytes + (message->payload ? message->payloadlen : 0));
-    h(message->topic, payload);
+    self->call(&Impl::onMessage, std::string(message->topic), payload);
   }
 
   static void onSubscribed(mosquitto*, void* obj, int mid, int, const int*) {
@@ -209,9 +278,10 @@ struct MosquittoClient::Impl {
       acknowledged = std::move(it->second);
       self->acknowledgements.erase(it);
     }
+    std::shared_lock<std::shared_mutex> running(self->calling);
     {
       std::lock_guard<std::mutex> lock(self->state);
-      if (self->silenced) return;
+      if (self->silenced || self->released) return;
     }
     if (acknowledged) acknowledged();
   }
@@ -235,13 +305,23 @@ MosquittoClient::MosquittoClient(MqttSettings settings, HostResolver resolve) : 
 MosquittoClient::~MosquittoClient() {
   if (!impl_->mosq) return;
   {
+    // From here on no handler is called, and one under way has ended.
+    std::unique_lock<std::shared_mutex> running(impl_->calling);
+    std::lock_guard<std::mutex> lock(impl_->state);
+    impl_->released = true;
+  }
+  {
     std::lock_guard<std::mutex> lock(impl_->jobs);
     impl_->quitting = true;
   }
   impl_->jobsChanged.notify_one();
-  if (impl_->worker.joinable()) impl_->worker.join();
-  impl_->stopThread();
-  mosquitto_destroy(impl_->mosq);
+  // The worker may be resolving the host or making a connection, the network
+  // thread waiting for the broker: they are stopped away from this thread.
+  Reaper::finish([impl = std::shared_ptr<Impl>(std::move(impl_))] {
+    if (impl->worker.joinable()) impl->worker.join();
+    impl->stopThread();
+    mosquitto_destroy(impl->mosq);
+  });
 }
 
 const MqttSettings& MosquittoClient::settings() const { return impl_->settings; }

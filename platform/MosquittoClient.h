@@ -15,9 +15,11 @@ namespace platform {
 
 // A failed connect_async, or a connection that ends before the broker's
 // CONNACK, is reported as a connection result other than 0. Destroying the
-// client disconnects it and joins its threads (waiting for a connection step
-// under way); no event follows. It must not be destroyed on one of its own
-// threads.
+// client waits only for a handler under way; no event follows. Its threads
+// are stopped and joined away from the caller (a host name being resolved or
+// a connection step under way is not waited for), and at the latest when the
+// process ends. It must not be destroyed on one of its own threads, nor in
+// one of its handlers.
 class MosquittoClient final : public MqttClient {
  public:
   // The address to connect to for the settings' host, asked on the worker

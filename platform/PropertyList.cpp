@@ -459,23 +459,8 @@ std::optional<Json> PropertyList::readFile(const std::string& path) {
   }
 }
 
-std::optional<Json> PropertyList::readStoredFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) || ec) return std::nullopt;
-  try {
-    const std::optional<std::string> text = readWholeFile(path);
-    if (!text) {
-      // A failure of the moment (no permission, an I/O error) says nothing
-      // of what the file holds: it stays where it is.
-      std::fprintf(stderr, "%s could not be read (%s)\n", path.c_str(), std::strerror(errno));
-      return std::nullopt;
-    }
-    auto value = fromXml(*text);
-    if (!value) moveAside(path);
-    return value;
-  } catch (...) {
-    return std::nullopt;
-  }
+StoredFile PropertyList::readStoredFile(const std::string& path) {
+  return platform::readStoredFile(path, [](const std::string& text) { return fromXml(text); });
 }
 
 }  // namespace platform

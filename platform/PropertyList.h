@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/DataFiles.h"
 #include "platform/Types.h"
 
 namespace platform {
@@ -40,11 +41,11 @@ class PropertyList {
   static bool writeFile(const std::string& path, const Json& value);
   // The value of the file; nothing when it is missing, unreadable or not a plist.
   static std::optional<Json> readFile(const std::string& path);
-  // readFile for a file the application keeps and writes again: one that was
-  // read whole but is not a property list is moved aside (platform::moveAside),
-  // so that the next write does not silently replace what it held; one that
-  // could not be read (no permission, an I/O error) is left where it is.
-  static std::optional<Json> readStoredFile(const std::string& path);
+  // readFile for a file the application keeps and writes again, by the one
+  // rule of platform::readStoredFile: one that was read whole but is not a
+  // property list is moved aside; one that could not be read (no permission,
+  // an I/O error) is left where it is and must not be written over.
+  static StoredFile readStoredFile(const std::string& path);
 };
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/UserDefaults.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,32 +200,23 @@ std::string UserDefaults::filePath() const {
   return (fs::path(folder_) / kFileName).string();
 }
 
+namespace {
+
+std::optional<Json> storeObject(const std::string& text) {
+  std::optional<Json> parsed = parseJson(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace
+
 void UserDefaults::load() {
   values_ = Json::object();
-  const fs::path path = fs::path(folder_) / kFileName;
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (ec || status.type() == fs::file_type::not_found) return;
-
-  bool damaged = true;
-  try {
-    if (fs::is_regular_file(fs::status(path, ec)) && !ec) {
-      if (const std::optional<std::string> text = readWholeFile(path.string())) {
-        std::optional<Json> parsed = parseJson(*text);
-        if (parsed && parsed->is_object()) {
-          values_ = std::move(*parsed);
-          damaged = false;
-        }
-      }
-    }
-  } catch (const std::exception&) {
-    damaged = true;
-  }
-  if (!damaged) return;
-
-  // Keep the damaged file for inspection and start empty, so that the next
-  // write does not destroy it unseen.
-  moveAside(path.string());
+  const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
+  // A file that cannot be read now is kept: nothing is written over it
+  // until it has been read.
+  unread_ = !stored.writable();
+  if (stored.value) values_ = *stored.value;
 }
 
 namespace {
@@ -242,6 +235,16 @@ bool fileHolds(const fs::path& path, const std::string& content) {
 
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (unread_) {
+    // The file that could not be read at the start is read again; its
+    // values come back under the ones set since.
+    const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
+    if (!stored.writable()) return false;
+    Json merged = stored.value.value_or(Json::object());
+    for (const auto& [key, value] : values_.items()) merged[key] = value;
+    values_ = std::move(merged);
+    unread_ = false;
+  }
   const std::string text = dumpJsonPretty(values_);
   if (text.empty()) return false;
   std::error_code ec;
@@ -251,7 +254,11 @@ bool UserDefaults::synchronize() {
   // would only wait for the disk.
   const std::string content = text + "\n";
   if (fileHolds(path, content)) return true;
-  return writeFileAtomically(path.string(), content).written;
+  if (!writeFileAtomically(path.string(), content).written) {
+    sayWriteFailed(path.string(), std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- stored forms

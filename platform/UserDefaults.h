@@ -19,9 +19,12 @@ namespace platform {
 // The file is a JSON object written whole and atomically, for the user alone,
 // by synchronize() (platform::writeFileAtomically: a temporary file of its own in
 // the same folder is written, flushed and renamed over UserDefaults.json). Nothing
-// reaches the file without synchronize(). A file that cannot be read, is not
-// JSON or is not an object is moved aside as UserDefaults.json.corrupt (or
-// .corrupt.2 and on, earlier copies kept), and the store starts empty.
+// reaches the file without synchronize(). A file that is not JSON or is not an
+// object is moved aside as UserDefaults.json.corrupt (or .corrupt.2 and on,
+// earlier copies kept), and the store starts empty. One that cannot be read
+// at the moment is left as it is: the store starts empty, and synchronize()
+// fails until the file has been read (its values then come back under the
+// ones set since).
 //
 // Readers convert:
 //  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading
@@ -69,8 +72,9 @@ class UserDefaults {
   void removeObjectForKey(const std::string& key);
   // Every key and value, in the stored form.
   Json dictionaryRepresentation() const;
-  // Writes the store to its file. False when the write failed; the old file
-  // then stays whole and the values stay in memory.
+  // Writes the store to its file. False when the write failed or the file
+  // could not be read; the old file then stays whole and the values stay in
+  // memory.
   bool synchronize();
 
   std::string folder() const;
@@ -89,6 +93,7 @@ class UserDefaults {
   mutable std::mutex mutex_;
   std::string folder_;
   Json values_;
+  bool unread_ = false;  // the file is there but could not be read
 };
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 // Bluetooth names, remotes added without a test) and the two property-list
 // files of Documents (Wi-Fi names, local timer tasks).
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "net/MVNetUtil.h"
 #include "platform/Clock.h"
@@ -267,41 +269,66 @@ std::string MVDataManager::wifiNamesPath() { return joinPath(MVNetUtil::document
 
 std::string MVDataManager::timerTasksPath() { return joinPath(MVNetUtil::documentDirectory(), kTimerTasksFile); }
 
-void MVDataManager::addWifiInfo() {
-  auto ssid = platform::wifiInfo()->currentSSID();
-  if (!ssid || ssid->empty()) return;
-  std::vector<std::string> names = getWiFiInfos().value_or(std::vector<std::string>{});
-  if (!names.empty() && names.back() == *ssid) return;
-  std::erase(names, *ssid);
-  names.push_back(*ssid);
-  platform::PropertyList::writeFile(wifiNamesPath(), Json(names));
-}
+namespace {
 
-std::optional<std::vector<std::string>> MVDataManager::getWiFiInfos() const {
-  auto value = platform::PropertyList::readStoredFile(wifiNamesPath());
-  if (!value || !value->is_array()) return std::nullopt;
+// The Wi-Fi names of a read of their file (none when it is absent, damaged or
+// of another shape).
+std::vector<std::string> wifiNamesOf(const platform::StoredFile& stored) {
   std::vector<std::string> names;
-  for (const auto& item : *value) {
+  if (!stored.value || !stored.value->is_array()) return names;
+  for (const auto& item : *stored.value) {
     if (item.is_string()) names.push_back(item.get<std::string>());
   }
   return names;
+}
+
+}  // namespace
+
+void MVDataManager::addWifiInfo() {
+  auto ssid = platform::wifiInfo()->currentSSID();
+  if (!ssid || ssid->empty()) return;
+  const std::string path = wifiNamesPath();
+  const platform::StoredFile stored = platform::PropertyList::readStoredFile(path);
+  // A local copy: one that cannot be read now is kept as it is.
+  if (!stored.writable()) {
+    platform::sayWriteSkipped(path);
+    return;
+  }
+  std::vector<std::string> names = wifiNamesOf(stored);
+  if (!names.empty() && names.back() == *ssid) return;
+  std::erase(names, *ssid);
+  names.push_back(*ssid);
+  if (!platform::PropertyList::writeFile(path, Json(names))) platform::sayWriteFailed(path, std::strerror(errno));
+}
+
+std::optional<std::vector<std::string>> MVDataManager::getWiFiInfos() const {
+  const platform::StoredFile stored = platform::PropertyList::readStoredFile(wifiNamesPath());
+  if (!stored.value || !stored.value->is_array()) return std::nullopt;
+  return wifiNamesOf(stored);
 }
 
 void MVDataManager::setLocalTimerTask(const List<MVWiFiSocketOutletTimerTask>& tasks,
                                       const std::optional<std::string>& deviceToken) {
   auto token = accountToken();
   if (!token || !deviceToken) return;
-  auto stored = platform::PropertyList::readStoredFile(timerTasksPath());
-  Json all = stored && stored->is_object() ? *stored : Json::object();
+  const std::string path = timerTasksPath();
+  const platform::StoredFile stored = platform::PropertyList::readStoredFile(path);
+  // The socket holds the tasks; this is its local copy, for every account
+  // and socket: one that cannot be read now is kept as it is.
+  if (!stored.writable()) {
+    platform::sayWriteSkipped(path);
+    return;
+  }
+  Json all = stored.value && stored.value->is_object() ? *stored.value : Json::object();
   all[*token + "+" + *deviceToken] = MVModel::objectToJsonArray(tasks);
-  platform::PropertyList::writeFile(timerTasksPath(), all);
+  if (!platform::PropertyList::writeFile(path, all)) platform::sayWriteFailed(path, std::strerror(errno));
 }
 
 MVDataManager::List<MVWiFiSocketOutletTimerTask> MVDataManager::getLocalTimerTaskWithDeviceToken(
     const std::optional<std::string>& deviceToken) {
   auto token = accountToken();
   if (!token || !deviceToken) return {};
-  auto stored = platform::PropertyList::readStoredFile(timerTasksPath());
+  const std::optional<Json> stored = platform::PropertyList::readStoredFile(timerTasksPath()).value;
   if (!stored || !stored->is_object()) return {};
   auto it = stored->find(*token + "+" + *deviceToken);
   if (it == stored->end()) return {};

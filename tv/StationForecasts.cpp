@@ -72,7 +72,7 @@ bool StationForecasts::cacheIsFresh(Date now) {
 }
 
 std::optional<StationForecasts::Forecasts> StationForecasts::readCache() {
-  const std::optional<Json> list = platform::PropertyList::readStoredFile(cachePath());
+  const std::optional<Json> list = platform::PropertyList::readStoredFile(cachePath()).value;
   if (!list || !list->is_array() || list->empty()) return std::nullopt;
   Forecasts out;
   for (const Json& entry : *list) {

@@ -122,18 +122,23 @@ TEST(DataFilesTest, AFileThatCannotBeReadIsLeftWhereItIs) {
   // A folder in its place cannot be read, whoever runs the test.
   const fs::path path = dir / "forecasts";
   fs::create_directory(path);
-  EXPECT_EQ(platform::PropertyList::readStoredFile(path.string()), std::nullopt);
+  EXPECT_EQ(platform::PropertyList::readStoredFile(path.string()).state, platform::StoredRead::unreadable);
+  EXPECT_FALSE(platform::PropertyList::readStoredFile(path.string()).writable());
   EXPECT_TRUE(fs::is_directory(path));
   EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"forecasts"});
 
-  if (::geteuid() != 0) {
-    const fs::path locked = dir / "locked.plist";
-    ASSERT_TRUE(platform::PropertyList::writeFile(locked.string(), Json::array({"kept"})));
-    fs::permissions(locked, fs::perms::none);
-    EXPECT_EQ(platform::PropertyList::readStoredFile(locked.string()), std::nullopt);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(platform::PropertyList::readFile(locked.string()), Json::array({"kept"}));
+  const fs::path locked = dir / "locked.plist";
+  ASSERT_TRUE(platform::PropertyList::writeFile(locked.string(), Json::array({"kept"})));
+  fs::permissions(locked, fs::perms::none);
+  {
+    testing_support::ScopedPermissionsHold hold;
+    const platform::StoredFile stored = platform::PropertyList::readStoredFile(locked.string());
+    EXPECT_EQ(stored.state, platform::StoredRead::unreadable);
+    EXPECT_EQ(stored.value, std::nullopt);
   }
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(platform::PropertyList::readFile(locked.string()), Json::array({"kept"}));
+  EXPECT_EQ(platform::PropertyList::readStoredFile(locked.string()).state, platform::StoredRead::read);
 }
 
 TEST(DataFilesTest, EveryDamagedCopyIsKept) {
@@ -142,7 +147,7 @@ TEST(DataFilesTest, EveryDamagedCopyIsKept) {
   const std::vector<std::string> damaged = {"not a list", "<plist><array><string>cut"};
   for (const std::string& text : damaged) {
     { std::ofstream(path) << text; }
-    EXPECT_EQ(platform::PropertyList::readStoredFile(path.string()), std::nullopt);
+    EXPECT_EQ(platform::PropertyList::readStoredFile(path.string()).state, platform::StoredRead::damaged);
     EXPECT_FALSE(fs::exists(path));
   }
   EXPECT_EQ(contentsOf(dir / "timers.plist.corrupt"), damaged[0]);

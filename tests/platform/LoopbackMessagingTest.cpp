@@ -2,6 +2,8 @@
 // The in-process messaging service with several clients, one per user.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -415,6 +417,98 @@ TEST_F(LoopbackMessaging, GroupsFileKeepsTheGroupsAcrossARestart) {
   restart();
   EXPECT_TRUE(service_->groupMembers(made).empty());
   EXPECT_TRUE(std::filesystem::exists(file + ".corrupt"));
+}
+
+// A group change answers as the groups file does: one that cannot be
+// written fails, and the groups stay as the file has them (also after a
+// restart).
+TEST_F(LoopbackMessaging, AGroupChangeThatCannotBeWrittenFailsAndChangesNothing) {
+  const std::string file = (dir_ / "messaging-groups.json").string();
+  service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string(), file);
+  User alice = user("alice"), bob = user("bob"), cy = user("cy");
+  const std::string group = groupOf(alice, {&bob});
+  bob.client->joinGroup("family-104", "", nullptr);
+  service_->runPending();
+
+  std::optional<int32_t> code;
+  auto keepCode = [&code](const im::MaybeError& e) { code = e ? e->code : 200; };
+  auto keepGroupCode = [&code](const im::MaybeError& e, const std::optional<im::Group>&) {
+    code = e ? e->code : 200;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"create", [&] { cy.client->createGroup(im::Group{}, 2, 1, keepGroupCode); }},
+      {"rename",
+       [&] {
+         im::Group renamed;
+         renamed.groupId = group;
+         renamed.name = "新";
+         alice.client->modifyGroup(renamed, keepGroupCode);
+       }},
+      {"delete", [&] { alice.client->deleteGroup(group, keepCode); }},
+      {"join", [&] { cy.client->joinGroup(group, "", keepCode); }},
+      {"join a new group", [&] { cy.client->joinGroup("family-7", "", keepCode); }},
+      {"remove a member", [&] { alice.client->removeMember(group, "bob", keepCode); }},
+      {"leave", [&] { bob.client->quitGroup("family-104", keepCode); }},
+      {"member card",
+       [&] {
+         alice.client->setMemberCard(im::GroupMember{"bob", "小明", group},
+                                     [&code](const im::MaybeError& e, const im::GroupMember&) {
+                                       code = e ? e->code : 200;
+                                     });
+       }},
+  };
+  auto state = [&] {
+    return std::vector<std::vector<std::string>>{service_->groupMembers(group), service_->groupMembers("family-104"),
+                                                 service_->groupMembers("family-7"), service_->groupMembers("g2")};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ifstream in(file);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto members = state();
+    code.reset();
+    {
+      // A full disk, as far as the file is concerned.
+      testing_support::ScopedFileSizeLimit full(16);
+      c.change();
+      service_->runPending();
+    }
+    EXPECT_EQ(code, Service::kNotSaved);
+    EXPECT_EQ(state(), members) << "the change stayed in memory";
+    std::ifstream after(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+  }
+  alice = User{}, bob = User{}, cy = User{};
+  service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string(), file);
+  EXPECT_EQ(service_->groupMembers(group), (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(service_->groupMembers("family-104"), std::vector<std::string>{"bob"});
+}
+
+// Ids of new groups are numbered past every stored and joined one: a new
+// group never takes the place of another.
+TEST_F(LoopbackMessaging, ANewGroupNeverTakesAStoredOrJoinedId) {
+  const std::string file = (dir_ / "messaging-groups.json").string();
+  std::ofstream(file) << R"({"groups":[{"id":"g1","members":["kept"]}]})";
+  service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string(), file);
+  User alice = user("alice"), bob = user("bob");
+  const std::string first = groupOf(alice, {});
+  EXPECT_NE(first, "g1");
+  EXPECT_EQ(service_->groupMembers("g1"), std::vector<std::string>{"kept"});
+  bob.client->joinGroup("g7", "", nullptr);
+  service_->runPending();
+  const std::string second = groupOf(alice, {});
+  for (const std::string& taken : {std::string("g1"), first, std::string("g7")}) EXPECT_NE(second, taken);
+
+  alice = User{}, bob = User{};
+  service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string(), file);
+  EXPECT_EQ(service_->groupMembers("g1"), std::vector<std::string>{"kept"});
+  EXPECT_EQ(service_->groupMembers(first), std::vector<std::string>{"alice"});
+  EXPECT_EQ(service_->groupMembers(second), std::vector<std::string>{"alice"});
+  EXPECT_EQ(service_->groupMembers("g7"), std::vector<std::string>{"bob"});
 }
 
 TEST(LoopbackMessagingWorker, CompletesOnTheWorkerThread) {

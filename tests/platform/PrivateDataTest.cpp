@@ -52,7 +52,7 @@ void writeWithEveryWriter(const fs::path& folder) {
   ASSERT_TRUE(defaults.synchronize());
   ASSERT_TRUE(platform::PropertyList::writeFile((folder / "list.plist").string(), Json::array({"a"})));
   { std::ofstream(folder / "damaged.plist") << "not a property list"; }
-  EXPECT_FALSE(platform::PropertyList::readStoredFile((folder / "damaged.plist").string()));
+  EXPECT_FALSE(platform::PropertyList::readStoredFile((folder / "damaged.plist").string()).value);
   auto db = MVSQLiteDatabase::create();
   ASSERT_TRUE(db->open((folder / "im.db").string()));
   ASSERT_TRUE(db->execute("CREATE TABLE t (v TEXT)"));

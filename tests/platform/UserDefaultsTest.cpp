@@ -273,14 +273,18 @@ TEST_F(UserDefaultsTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
   }
 }
 
-TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideToo) {
-  fs::create_directory(file());  // a folder where the file should be
+// A folder where the file should be cannot be read, whoever runs the test:
+// it is left in its place, and nothing is written over it.
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeitherMovedNorWrittenOver) {
+  fs::create_directory(file());
+  writeFile(file() / "inside", "kept");
   UserDefaults defaults(dir.str());
   EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
-  EXPECT_TRUE(fs::is_directory(corrupt()));
+  EXPECT_FALSE(fs::exists(corrupt()));
   defaults.setBool("x", true);
-  EXPECT_TRUE(defaults.synchronize());
-  EXPECT_TRUE(UserDefaults(dir.str()).boolForKey("x"));
+  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_TRUE(defaults.boolForKey("x")) << "the value stays in memory";
+  EXPECT_EQ(readFile(file() / "inside"), "kept");
 }
 
 TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {

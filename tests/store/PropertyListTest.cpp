@@ -125,19 +125,19 @@ TEST(PropertyListTest, TextsReadBackEqualOrWithTheReplacementCharacter) {
 TEST(PropertyListTest, ADamagedStoredFileIsMovedAside) {
   testing_support::TempDir dir;
   const std::string path = (dir / "cache.plist").string();
-  EXPECT_EQ(PropertyList::readStoredFile(path), std::nullopt);
+  EXPECT_EQ(PropertyList::readStoredFile(path).state, platform::StoredRead::absent);
   EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
 
   ASSERT_TRUE(PropertyList::writeFile(path, Json{{"a", 1}}));
-  EXPECT_EQ(PropertyList::readStoredFile(path), (Json{{"a", 1}}));
+  EXPECT_EQ(PropertyList::readStoredFile(path).value, (Json{{"a", 1}}));
   const std::string damaged = "<plist><dict><key>a</key><string>\x01</string></dict></plist>";
   { std::ofstream(path, std::ios::trunc) << damaged; }
-  EXPECT_EQ(PropertyList::readStoredFile(path), std::nullopt);
+  EXPECT_EQ(PropertyList::readStoredFile(path).state, platform::StoredRead::damaged);
   EXPECT_FALSE(std::filesystem::exists(path));
   std::ifstream aside(path + ".corrupt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
   ASSERT_TRUE(PropertyList::writeFile(path, Json{{"b", 2}}));
-  EXPECT_EQ(PropertyList::readStoredFile(path), (Json{{"b", 2}}));
+  EXPECT_EQ(PropertyList::readStoredFile(path).value, (Json{{"b", 2}}));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TempDir.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -43,6 +47,42 @@ ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) {
 ScopedFileSizeLimit::~ScopedFileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &old_);
   std::signal(SIGXFSZ, oldHandler_);
+}
+
+namespace {
+
+// The thread's capability sets (capget/capset act on the calling thread).
+bool capabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+bool setCapabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+ScopedPermissionsHold::ScopedPermissionsHold() {
+  __user_cap_data_struct data[2]{};
+  if (!capabilities(data)) return;
+  effective_[0] = data[0].effective;
+  effective_[1] = data[1].effective;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    data[cap / 32].effective &= ~(1u << (cap % 32));
+  }
+  if (!setCapabilities(data)) throw std::runtime_error("capset failed");
+  dropped_ = true;
+}
+
+ScopedPermissionsHold::~ScopedPermissionsHold() {
+  if (!dropped_) return;
+  __user_cap_data_struct data[2]{};
+  if (!capabilities(data)) return;
+  data[0].effective = effective_[0];
+  data[1].effective = effective_[1];
+  setCapabilities(data);
 }
 
 }  // namespace testing_support

@@ -55,4 +55,20 @@ class ScopedFileSizeLimit {
   void (*oldHandler_)(int) = SIG_DFL;
 };
 
+// While it lives, file permissions hold for the calling thread also when the
+// tests run as root: the capabilities that override them are left out of the
+// thread's effective set (and put back afterwards). A file of mode 000 then
+// cannot be read, whoever runs the test.
+class ScopedPermissionsHold {
+ public:
+  ScopedPermissionsHold();
+  ~ScopedPermissionsHold();
+  ScopedPermissionsHold(const ScopedPermissionsHold&) = delete;
+  ScopedPermissionsHold& operator=(const ScopedPermissionsHold&) = delete;
+
+ private:
+  bool dropped_ = false;
+  unsigned effective_[2] = {0, 0};
+};
+
 }  // namespace testing_support

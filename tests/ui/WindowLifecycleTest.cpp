@@ -11,7 +11,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -156,6 +163,79 @@ TEST_F(WindowLifecycleTest, ATerminationSignalEndsItLikeClosingTheWindow) {
   EXPECT_FALSE(gaveUp);
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+}
+
+// The program that runs this test again as a process whose main thread is
+// stuck: it never runs its event loop. It says "r" once it is ready and "s"
+// once the first signal was taken (the signal may reach any of its threads:
+// it looks at what a second one would do).
+constexpr const char* kStuckProcessReport = "MORVEK_STUCK_PROCESS_REPORT";
+
+[[noreturn]] void beStuck(int report) {
+  ui::quitOnTerminationSignals();
+  [[maybe_unused]] ssize_t n = ::write(report, "r", 1);
+  bool taken = false;
+  while (true) {
+    struct sigaction now {};
+    ::sigaction(SIGINT, nullptr, &now);
+    if (!taken && now.sa_handler == SIG_DFL) {
+      taken = true;
+      n = ::write(report, "s", 1);
+    }
+    const timespec pace{0, 1'000'000};
+    ::nanosleep(&pace, nullptr);
+  }
+}
+
+// What the stuck process said next: its byte, 0 once it has ended, -1 when
+// it said nothing for `ms` (a bound only: it answers at once).
+int nextWord(int report, int ms) {
+  pollfd ready{report, POLLIN, 0};
+  if (::poll(&ready, 1, ms) <= 0) return -1;
+  char byte = 0;
+  const ssize_t n = ::read(report, &byte, 1);
+  return n == 1 ? byte : (n == 0 ? 0 : -1);
+}
+
+// Ctrl+C asks the application to end; when its main thread is stuck and
+// never gets to that, a second Ctrl+C (or kill) ends the process at once.
+TEST_F(WindowLifecycleTest, ASecondSignalEndsAProcessWhoseMainThreadIsStuck) {
+  if (const char* report = std::getenv(kStuckProcessReport)) beStuck(std::atoi(report));
+
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const int inherited = ::dup(ends[1]);  // without O_CLOEXEC: the child's report
+  ASSERT_GE(inherited, 0);
+  const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.push_back(std::string(kStuckProcessReport) + "=" + std::to_string(inherited));
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = "/proc/self/exe";
+  char* argv[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execve(program.c_str(), argv, envp.data());
+    ::_exit(127);
+  }
+  ::close(inherited);
+  ::close(ends[1]);
+  EXPECT_EQ(nextWord(ends[0], 30000), 'r') << "the stuck process did not start";
+  ASSERT_EQ(::kill(child, SIGINT), 0);
+  EXPECT_EQ(nextWord(ends[0], 30000), 's') << "the first signal was not taken";
+  ASSERT_EQ(::kill(child, SIGINT), 0);
+  const int after = nextWord(ends[0], 30000);
+  EXPECT_EQ(after, 0) << "still running after the second signal";
+  if (after != 0) ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  ::close(ends[0]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,12 +13,22 @@
 namespace ui {
 namespace {
 
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // The handler only writes a byte; the main loop reads it and quits.
 int gQuitSignalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
+  const int savedErrno = errno;
+  // Asked once: a second signal ends the process at once, also when the main
+  // thread is stuck and never reads the byte.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int signal : kQuitSignals) ::sigaction(signal, &fallback, nullptr);
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(gQuitSignalPipe[0], &byte, 1);
+  errno = savedErrno;
 }
 
 }  // namespace
@@ -37,7 +48,10 @@ void quitOnTerminationSignals() {
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  // All three are held off while the handler runs, so that it ends before
+  // the next one takes the default action.
+  for (int signal : kQuitSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kQuitSignals) ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace ui

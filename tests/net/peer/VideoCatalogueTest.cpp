@@ -324,8 +324,8 @@ TEST_F(VideoCatalogueTest, CacheReadsAndWrites) {
   }
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
-  // A file that cannot be read counts as one without the entry, and the next
-  // fill replaces it.
+  // A damaged file counts as one without the entry: it is moved aside, and
+  // the next fill starts a new one.
   { std::ofstream(path, std::ios::trunc) << "not a property list"; }
   auto broken = read("1", "1");
   EXPECT_EQ(broken.flag, 0);
