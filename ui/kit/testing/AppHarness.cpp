@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -237,14 +238,34 @@ std::filesystem::path AppHarness::screenshotFolder() {
 
 void AppHarness::pump() { loop_->runUntilIdle(); }
 
+namespace {
+
+// Hands `event` to `target` as the window system does: marked as coming
+// from outside, so that Qt does with it what it does with a user's click or
+// key (a click gives the keyboard focus by the widgets' focus policies).
+void deliverFromWindowSystem(QObject* target, QEvent* event) {
+  QSpontaneKeyEvent::setSpontaneous(event);
+  QApplication::instance()->notify(target, event);
+}
+
+}  // namespace
+
 void AppHarness::sendMouse(int type, Point p) {
   const QPointF local(p.x, p.y);
   const auto t = static_cast<QEvent::Type>(type);
   const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   const Qt::MouseButtons buttons = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(t, local, local, window_->mapToGlobal(local), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(window_.get(), &event);
+  // Every view lets the mouse through to the window, whose dispatcher turns
+  // it into touches.
+  deliverFromWindowSystem(window_.get(), &event);
   pump();
+}
+
+bool AppHarness::canTap(const View& view) const {
+  if (view.window() != window_.get() || !isShown(view)) return false;
+  const View* hit = window_->hitTest(centreInWindow(view));
+  return hit && (isAncestor(&view, hit) || isAncestor(hit, &view));
 }
 
 bool AppHarness::tap(const View& view) {
@@ -510,13 +531,37 @@ void AppHarness::pressKey(const std::string& keys) {
     text = QString(QChar(static_cast<char16_t>(key)));
     if (!(modifiers & Qt::ShiftModifier)) text = text.toLower();
   }
+  sendKey(key, modifiers, text);
+}
+
+void AppHarness::sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  // Where the window system hands a key: the window's focus widget, else
+  // the window.
   QWidget* target = window_->focusWidget();
   if (!target) target = window_.get();
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(target, &press);
+  deliverFromWindowSystem(target, &press);
+  target = window_->focusWidget() ? window_->focusWidget() : window_.get();
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(target, &release);
+  deliverFromWindowSystem(target, &release);
   pump();
+}
+
+void AppHarness::typeKeys(const std::string& text) {
+  const QString q = qt::str(text);
+  for (qsizetype i = 0; i < q.size(); ++i) {
+    // One character a key (a pair of UTF-16 units for one beyond the basic plane).
+    const qsizetype n = q.at(i).isHighSurrogate() && i + 1 < q.size() ? 2 : 1;
+    const QString ch = q.mid(i, n);
+    i += n - 1;
+    int key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (n == 1 && ch.at(0).unicode() >= 0x20 && ch.at(0).unicode() < 0x7F) {
+      key = ch.at(0).toUpper().unicode();
+      if (ch.at(0).isUpper()) modifiers = Qt::ShiftModifier;
+    }
+    sendKey(key, modifiers, ch);
+  }
 }
 
 void AppHarness::hideKeyboard() { showKeyboard(0); }
