@@ -9,6 +9,7 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cxxabi.h>
 
@@ -210,6 +211,10 @@ void AppHarness::setStartLanguage(std::string code) { startLanguage() = std::mov
 void AppHarness::makeWindow() {
   window_ = make<Window>();
   window_->makeKeyAndVisible();
+  // The active window of the desktop, as the application's window is when a
+  // user clicks and types in it: its focus widget is the application's.
+  window_->activateWindow();
+  for (int i = 0; i < 10 && !window_->isActiveWindow(); ++i) QCoreApplication::processEvents();
   loop_->runUntilIdle();
 }
 
@@ -243,6 +248,26 @@ namespace {
 // Hands `event` to `target` as the window system does: marked as coming
 // from outside, so that Qt does with it what it does with a user's click or
 // key (a click gives the keyboard focus by the widgets' focus policies).
+QObject* windowHandleOf(Window& window) {
+  if (QWindow* handle = window.windowHandle()) return handle;
+  return &window;
+}
+
+// What Qt does with a click of the window system before it hands the click
+// on: from the widget under the pointer outwards, the first that takes the
+// focus by a click takes it (unless one on the way has it already).
+void giveFocusAsAClickDoes(Window& window, QPoint at) {
+  QWidget* widget = window.childAt(at);
+  if (!widget) widget = &window;
+  for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+      w->setFocus(Qt::MouseFocusReason);
+      return;
+    }
+    if (w->hasFocus()) return;
+  }
+}
+
 void deliverFromWindowSystem(QObject* target, QEvent* event) {
   QSpontaneKeyEvent::setSpontaneous(event);
   QApplication::instance()->notify(target, event);
@@ -256,9 +281,12 @@ void AppHarness::sendMouse(int type, Point p) {
   const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   const Qt::MouseButtons buttons = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(t, local, local, window_->mapToGlobal(local), button, buttons, Qt::NoModifier);
-  // Every view lets the mouse through to the window, whose dispatcher turns
-  // it into touches.
-  deliverFromWindowSystem(window_.get(), &event);
+  // To the window's platform window, which hands it on as Qt does with a
+  // user's click (the widget under it, the focus the click gives); every
+  // view lets it through to the window, whose dispatcher turns it into
+  // touches.
+  if (t == QEvent::MouseButtonPress) giveFocusAsAClickDoes(*window_, local.toPoint());
+  deliverFromWindowSystem(windowHandleOf(*window_), &event);
   pump();
 }
 
@@ -535,15 +563,12 @@ void AppHarness::pressKey(const std::string& keys) {
 }
 
 void AppHarness::sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  // Where the window system hands a key: the window's focus widget, else
-  // the window.
-  QWidget* target = window_->focusWidget();
-  if (!target) target = window_.get();
+  // To the window's platform window, which hands it to its focus widget
+  // (else the window) as it does with a key of the desktop's keyboard.
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  deliverFromWindowSystem(target, &press);
-  target = window_->focusWidget() ? window_->focusWidget() : window_.get();
+  deliverFromWindowSystem(windowHandleOf(*window_), &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  deliverFromWindowSystem(target, &release);
+  deliverFromWindowSystem(windowHandleOf(*window_), &release);
   pump();
 }
 
