@@ -281,12 +281,11 @@ void AppHarness::sendMouse(int type, Point p) {
   const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   const Qt::MouseButtons buttons = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(t, local, local, window_->mapToGlobal(local), button, buttons, Qt::NoModifier);
-  // To the window's platform window, which hands it on as Qt does with a
-  // user's click (the widget under it, the focus the click gives); every
-  // view lets it through to the window, whose dispatcher turns it into
-  // touches.
+  // The focus a user's click gives, then the click to the window (every
+  // view lets it through), whose dispatcher turns it into touches; at the
+  // point as given, fractions kept.
   if (t == QEvent::MouseButtonPress) giveFocusAsAClickDoes(*window_, local.toPoint());
-  deliverFromWindowSystem(windowHandleOf(*window_), &event);
+  deliverFromWindowSystem(window_.get(), &event);
   pump();
 }
 
