@@ -349,6 +349,14 @@ void RemoteHomeViewController::setup() {
   drawerController_->setGestureCompletionBlock([weak](ui::DrawerController&) {
     if (auto self = lockHome(weak)) self->setMyToolbarItem();
   });
+  // While the remote's keys are being laid out, a drag moves keys only.
+  drawerController_->setShouldOpenByGesture([weak] {
+    auto self = lockHome(weak);
+    if (!self || !self->hmSegmentedControlViewController_) return true;
+    auto shown = std::dynamic_pointer_cast<RemoteShowViewController>(
+        self->hmSegmentedControlViewController_->selectedViewController());
+    return !shown || !shown->isEnableEdit();
+  });
   drawerController_->setDrawerVisualStateBlock([weak](ui::DrawerController&, double fraction) {
     auto self = lockHome(weak);
     if (!self) return;

@@ -65,7 +65,8 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
   if (!service) return;
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   auto weak = weakSelf();
-  service->setDeviceName(name, [weak, socket, name](int32_t code) {
+  const std::optional<std::string> cloudName = socket->_name;
+  service->setDeviceName(name, [weak, socket, name, service, cloudName](int32_t code) {
     auto self = lockPanel(weak);
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
@@ -73,11 +74,20 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
       self->toast(platform::localized("插座名称设置失败"));
       return;
     }
-    MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(socket->_token, name, [weak, socket, name](int32_t cloud) {
+    MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(socket->_token, name, [weak, socket, name, service,
+                                                                                    cloudName](int32_t cloud) {
+      // The cloud refused it or could not be reached: the rename failed. The
+      // phone keeps the name the cloud holds (what a refresh lists), and the
+      // socket is given it back, so that its next connection does not bring
+      // the refused name.
+      if (cloud != 10000) {
+        if (cloudName) service->setDeviceName(cloudName, [](int32_t) {});
+        if (auto panel = lockPanel(weak)) panel->toast(platform::localized("插座名称设置失败"));
+        return;
+      }
       auto panel = lockPanel(weak);
       if (!panel) return;
-      // The socket has the new name whatever the cloud says; the phone keeps it too.
-      panel->toast(cloud == 10000 ? platform::localized("插座名称设置成功") : platform::localized("插座名称设置失败"));
+      panel->toast(platform::localized("插座名称设置成功"));
       socket->_name = name;
       panel->storeSocket(socket);
       auto store = MVDataManager::sharedManager();

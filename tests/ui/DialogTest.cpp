@@ -2,11 +2,17 @@
 // Alerts, action sheets, the HUD and the text toast, all inside the window.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/TextToast.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
 
 namespace {
@@ -81,6 +87,63 @@ TEST_F(DialogTest, PlainTextInputAlertOffersItsField) {
   EXPECT_EQ(field->text(), "Living room");
   alert->dismissWithClickedButtonIndex(0, false);
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"dismissed 0"}));  // no click callback
+}
+
+// A one-field dialog, either form, at the desktop keyboard: its field has
+// the keys on opening and keeps them after a click into it and a Tab
+// (nowhere else to go), and Return presses the confirming button.
+TEST_F(DialogTest, OneFieldDialogsTakeTheKeyboardAndReturnConfirms) {
+  struct Row {
+    const char* name;
+    std::function<std::shared_ptr<ui::TextField>(std::vector<std::string>&)> show;
+  };
+  const std::vector<Row> rows = {
+      {"alert view",
+       [this](std::vector<std::string>&) {
+         auto alert = ui::AlertView::create("Rename", "", recorder, "Cancel", {"Save"});
+         alert->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
+         alert->textFieldAtIndex(0)->setText("Old");
+         alert->show();
+         return alert->textFieldAtIndex(0);
+       }},
+      {"alert controller",
+       [](std::vector<std::string>& got) {
+         auto alert = ui::AlertController::create("Rename", "");
+         alert->addAction(ui::AlertAction::create("Cancel", ui::AlertAction::Style::Cancel,
+                                                  [&got](ui::AlertAction& a) { got.push_back(a.title); }));
+         alert->addAction(ui::AlertAction::create("Save", ui::AlertAction::Style::Default,
+                                                  [&got](ui::AlertAction& a) { got.push_back(a.title); }));
+         alert->addTextField([](ui::TextField& f) { f.setText("Old"); });
+         alert->present();
+         return alert->textFields()[0];
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    recorder->calls.clear();
+    std::vector<std::string> got;
+    auto field = row.show(got);
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->isFirstResponder());
+    typeKeys("!");
+    EXPECT_EQ(field->text(), "Old!");
+    ASSERT_TRUE(tap(*field));
+    pressKey("Tab");
+    pressKey("End");
+    typeKeys(" 客厅 \"%");
+    EXPECT_EQ(field->text(), "Old! 客厅 \"%");
+    pressKey("Ctrl+A");
+    pressKey("Backspace");
+    typeKeys("Den");
+    EXPECT_EQ(field->text(), "Den");
+    pressKey("Return");
+    EXPECT_FALSE(field->window()) << "Return left the dialog open";
+    if (std::string(row.name) == "alert view")
+      EXPECT_EQ(recorder->calls, (std::vector<std::string>{"clicked 0:1 shown", "dismissed 1"}));
+    else
+      EXPECT_EQ(got, std::vector<std::string>{"Save"});
+    EXPECT_FALSE(ui::TextInput::current());
+  }
 }
 
 TEST_F(DialogTest, AlertControllerAnswersActionsInTheOrderAdded) {

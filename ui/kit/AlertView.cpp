@@ -324,7 +324,11 @@ void AlertController::rebuild() {
 
 void AlertController::layoutSubviews() { fitWindow(); }
 
-void AlertController::present(ViewController*, bool) { showInKeyWindow(); }
+void AlertController::present(ViewController*, bool) {
+  if (!showInKeyWindow()) return;
+  // As the alert view: its first field is edited as it comes up.
+  if (!fields_.empty()) fields_.front()->becomeFirstResponder();
+}
 
 void AlertController::dismiss() {
   for (auto& f : fields_) f->resignFirstResponder();

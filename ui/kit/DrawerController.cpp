@@ -194,7 +194,9 @@ void DrawerController::closeDrawer(bool animated, Completion completion) {
 
 bool DrawerController::closeForEscape() {
   if (!isLeftDrawerOpen()) return false;
-  closeDrawer(true);
+  // As a tap beside the drawer closes it: the gesture's completion tells
+  // the screen around the drawer, which puts its bar back.
+  moveTo(0, true, true, {});
   return true;
 }
 
@@ -217,6 +219,7 @@ bool DrawerController::panMayBegin(View*, Point windowPoint) const {
   if (!isViewLoaded() || !centerContainer_) return false;
   const Point p = centerContainer_->superview()->convertPointFrom(windowPoint, nullptr);
   const bool open = visible_ > 0;
+  if (!open && shouldOpen_ && !shouldOpen_()) return false;
   const int mask = open ? closeMask_ : openMask_;
   const Rect centre = centerContainer_->frame();
   if (centre.contains(p)) {

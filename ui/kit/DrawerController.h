@@ -48,9 +48,13 @@ class DrawerController : public ViewController {
   void setDrawerVisualStateBlock(std::function<void(DrawerController&, double fraction)> block);
   // After a drawer gesture (pan released, tap) has finished moving it.
   void setGestureCompletionBlock(std::function<void(DrawerController&)> block);
+  // Asked as a pan on the closed drawer's centre would begin: false leaves
+  // the drag to the centre screen (one that moves things itself).
+  void setShouldOpenByGesture(std::function<bool()> allowed) { shouldOpen_ = std::move(allowed); }
 
   bool isLeftDrawerOpen() const { return visible_ > 0; }
-  // Escape closes an open drawer.
+  // Escape closes an open drawer as a tap beside it does (the gesture
+  // completion block runs).
   bool closeForEscape() override;
 
   void loadView() override;
@@ -83,6 +87,7 @@ class DrawerController : public ViewController {
   int closeMask_ = drawer_gesture::None;
   std::function<void(DrawerController&, double)> visualState_;
   std::function<void(DrawerController&)> gestureCompletion_;
+  std::function<bool()> shouldOpen_;
   std::shared_ptr<PanGestureRecognizer> pan_;
   std::shared_ptr<TapGestureRecognizer> tap_;
   ViewPtr centerContainer_;

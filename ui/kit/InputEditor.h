@@ -5,6 +5,7 @@
 // they select), select all, copy, cut, paste and undo. Kit-internal.
 #pragma once
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -28,8 +29,8 @@ inline TextRange editorSelection(const QPlainTextEdit& editor) {
   return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
-// `Input` is a TextInput offering insertText, deleteBackward, pressReturn
-// and setCursor(int).
+// `Input` is a TextInput offering insertText, deleteBackward, pressReturn,
+// setCursor(int) and acceptsTyped(text) (whether a key may type the text).
 template <class QtEditor, class Input>
 class InputEditor : public QtEditor {
  public:
@@ -39,6 +40,38 @@ class InputEditor : public QtEditor {
   }
 
  protected:
+  bool event(QEvent* e) override {
+    // Tab and Shift+Tab go from input to input of the front-most layer (a
+    // dialog's fields, else the screen's), never to a widget of Qt's own
+    // focus chain.
+    if (e->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(e);
+      const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+      if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        TextInput::moveToNextInput(&input_, forward);
+        key->accept();
+        return true;
+      }
+    }
+    return QtEditor::event(e);
+  }
+  // Shown in its window (its screen was added, a dialog came up) while the
+  // input is first responder: the keys come here.
+  void showEvent(QShowEvent* e) override {
+    QtEditor::showEvent(e);
+    if (input_.isFirstResponder()) input_.focusEditor();
+  }
+  // What an input method (Chinese, Japanese ...) commits is typed as keys
+  // are; what it is still composing is not part of the text yet.
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    const QString committed = e->commitString();
+    if (!committed.isEmpty() && input_.acceptsTyped(qt::str(committed))) {
+      input_.setCursor(editorCursor(*this));
+      input_.insertText(qt::str(committed));
+    }
+    e->accept();
+  }
   void keyPressEvent(QKeyEvent* e) override {
     // The desktop's editing keys, as the platform binds them (Ctrl+A ...).
     using Edit = void (*)(Input&);
@@ -77,6 +110,9 @@ class InputEditor : public QtEditor {
     }
     const QString text = e->text();
     if (!text.isEmpty() && text.at(0).isPrint()) {
+      // A key the input's keyboard does not have (a letter on a number
+      // pad) types nothing.
+      if (!input_.acceptsTyped(qt::str(text))) return;
       input_.setCursor(editorCursor(*this));
       input_.insertText(qt::str(text));
       return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/TextField.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QFontMetricsF>
@@ -106,15 +107,27 @@ void TextField::setSecureTextEntry(bool secure) {
 
 TextField* TextField::currentFirstResponder() { return dynamic_cast<TextField*>(TextInput::current()); }
 
+void TextField::focusEditor() {
+  if (isFirstResponder() && editor_->isVisible() && !editor_->hasFocus()) editor_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TextField::acceptsTyped(const std::string& text) const {
+  if (keyboard_ != KeyboardType::NumberPad) return true;
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool TextField::becomeFirstResponder() {
-  if (isFirstResponder()) return true;
+  if (isFirstResponder()) {
+    focusEditor();  // a tap into the field brings the keys back to it
+    return true;
+  }
   if (!isEnabled()) return false;
   auto keep = weak_from_this().lock();
   if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!takeFirstResponder()) return false;
   syncEditor();  // the whole text, the cursor where it was
   if (clearsOnBegin_) setText("");
-  editor_->setFocus(Qt::OtherFocusReason);
+  focusEditor();
   sendActionsForControlEvents(control_event::EditingDidBegin);
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   update();

@@ -67,6 +67,8 @@ class TextField : public Control, public TextOffering, public TextInput {
   bool becomeFirstResponder();
   bool resignFirstResponder() override;
   bool isEditing() const { return isFirstResponder(); }
+  bool takeFocusAsTapped() override { return becomeFirstResponder(); }
+  void focusEditor() override;
   // The first responder when it is a field.
   static TextField* currentFirstResponder();
 
@@ -74,6 +76,9 @@ class TextField : public Control, public TextOffering, public TextInput {
   void insertText(const std::string& text);
   void deleteBackward();
   void pressReturn();
+  // Whether a key of the field's keyboard types `text`: a number pad has
+  // digits only.
+  bool acceptsTyped(const std::string& text) const;
   // Replaces `range` with `replacement` when the delegate agrees.
   bool replaceCharacters(TextRange range, const std::string& replacement) override;
   int cursorPosition() const { return cursor_; }

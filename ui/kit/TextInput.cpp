@@ -2,6 +2,8 @@
 #include "ui/kit/TextInput.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <QString>
 
@@ -9,6 +11,9 @@
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/MenuController.h"
 #include "ui/kit/QtBridge.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/View.h"
+#include "ui/kit/Window.h"
 
 namespace ui {
 
@@ -128,6 +133,65 @@ void TextInput::noteChange(const std::string& before, TextRange range, const std
 void TextInput::forgetChanges() {
   history_.clear();
   selection_ = {};
+}
+
+namespace {
+
+// The inputs shown under `layer` that a tap would reach, in reading order.
+std::vector<TextInput*> shownInputs(View& layer) {
+  struct Found {
+    Rect frame;
+    TextInput* input;
+  };
+  std::vector<Found> found;
+  std::function<void(View&)> visit = [&](View& view) {
+    if (view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled()) return;
+    if (auto* input = dynamic_cast<TextInput*>(&view)) {
+      const Rect frame = view.convertRect(view.bounds(), nullptr);
+      if (frame.width() > 0 && frame.height() > 0) found.push_back({frame, input});
+    }
+    for (const auto& sub : view.subviews()) visit(*sub);
+  };
+  visit(layer);
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (std::abs(a.frame.minY() - b.frame.minY()) > 1) return a.frame.minY() < b.frame.minY();
+    return a.frame.minX() < b.frame.minX();
+  });
+  std::vector<TextInput*> out;
+  for (const auto& f : found) out.push_back(f.input);
+  return out;
+}
+
+}  // namespace
+
+bool TextInput::moveToNextInput(TextInput* from, bool forward) {
+  Window* window = Application::sharedApplication().keyWindow();
+  if (!window) return false;
+  // The front-most layer of the window holding a shown input: a dialog over
+  // the screen keeps Tab among its own fields (none when it has none).
+  std::vector<TextInput*> inputs;
+  const auto layers = window->subviews();
+  for (auto it = layers.rbegin(); it != layers.rend() && inputs.empty(); ++it) {
+    if ((*it)->isHidden()) continue;
+    inputs = shownInputs(**it);
+    if (dynamic_cast<DialogOverlay*>(it->get())) break;
+  }
+  if (inputs.empty()) return false;
+  const auto at = std::find(inputs.begin(), inputs.end(), from);
+  size_t next = 0;
+  if (at == inputs.end()) {
+    next = forward ? 0 : inputs.size() - 1;
+  } else {
+    const size_t i = static_cast<size_t>(at - inputs.begin());
+    next = forward ? (i + 1) % inputs.size() : (i + inputs.size() - 1) % inputs.size();
+  }
+  for (size_t tried = 0; tried < inputs.size(); ++tried) {
+    TextInput* input = inputs[next];
+    if (input == from) return true;  // the only one that may take it
+    if (input->takeFocusAsTapped()) return true;
+    next = forward ? (next + 1) % inputs.size() : (next + inputs.size() - 1) % inputs.size();
+  }
+  return false;
 }
 
 void TextInput::didBeginInput() {

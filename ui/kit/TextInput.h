@@ -46,6 +46,19 @@ class TextInput {
   bool isFirstResponder() const { return current() == this; }
   // Gives up first responder (the input's delegate may refuse).
   virtual bool resignFirstResponder() = 0;
+  // Takes first responder as a tap on the input does (false when it may
+  // not: disabled, not editable, or its delegate refuses).
+  virtual bool takeFocusAsTapped() = 0;
+  // The desktop's Tab (forward) or Shift+Tab from `from` (nullptr: from no
+  // input): the next shown input of the front-most layer of the key window
+  // that holds one (a dialog over the screen, else the screen), in reading
+  // order and round, takes first responder. False when there is none.
+  static bool moveToNextInput(TextInput* from, bool forward);
+  // While first responder and shown in its window, the editor has the
+  // window's keyboard focus: keys reach the input that shows the cursor,
+  // whatever took the focus meanwhile (a field given first responder before
+  // its screen was in the window, a click beside it).
+  virtual void focusEditor() = 0;
 
   // ---- the text, changed as by the keyboard: the delegate may refuse
   virtual std::string text() const = 0;

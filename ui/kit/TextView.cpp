@@ -135,13 +135,20 @@ double TextView::heightForLines(double width, int minLines, int maxLines) const 
   return std::ceil(count * line + leading) + 1 + textInset_.top + textInset_.bottom;
 }
 
+void TextView::focusEditor() {
+  if (isFirstResponder() && editor_->isVisible() && !editor_->hasFocus()) editor_->setFocus(Qt::OtherFocusReason);
+}
+
 bool TextView::becomeFirstResponder() {
-  if (isFirstResponder()) return true;
+  if (isFirstResponder()) {
+    focusEditor();  // a tap into the view brings the keys back to it
+    return true;
+  }
   if (!editable_) return false;
   auto keep = weak_from_this().lock();
   if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!takeFirstResponder()) return false;
-  editor_->setFocus(Qt::OtherFocusReason);
+  focusEditor();
   if (auto d = delegate()) d->textViewDidBeginEditing(*this);
   update();
   didBeginInput();

@@ -71,6 +71,10 @@ class TextView : public View, public TextOffering, public TextInput {
 
   // ---- first responder (shared with TextField)
   bool becomeFirstResponder();
+  bool takeFocusAsTapped() override { return becomeFirstResponder(); }
+  void focusEditor() override;
+  // Every key types into a text view.
+  bool acceptsTyped(const std::string&) const { return true; }
   bool resignFirstResponder() override;
   bool isEditing() const { return isFirstResponder(); }
 

@@ -24,6 +24,7 @@
 #include "ui/kit/QtBridge.h"
 #include "ui/kit/QtTranslations.h"
 #include "ui/kit/QuitOnSignal.h"
+#include "ui/kit/TextInput.h"
 #include "ui/kit/ViewController.h"
 
 namespace ui {
@@ -77,7 +78,11 @@ Window::Window() : View(Rect(0, 0, platform::deviceProfile().width, platform::de
   setAttribute(Qt::WA_TransparentForMouseEvents, false);
   setAttribute(Qt::WA_NoSystemBackground, false);
   setMouseTracking(false);
-  setFocusPolicy(Qt::StrongFocus);
+  // The window takes the keys that no text input takes, but never the
+  // keyboard focus itself: a click beside a field being edited, or a Tab in
+  // it, would otherwise take the keys away from the field that shows the
+  // cursor.
+  setFocusPolicy(Qt::NoFocus);
   const auto profile = platform::deviceProfile();
   setFixedSize(static_cast<int>(profile.width), static_cast<int>(profile.height));
   setWindowTitle(qt::str(std::string(project::kApplicationName)));
@@ -152,6 +157,15 @@ bool Window::handleEscape() {
 void Window::keyPressEvent(QKeyEvent* event) {
   if (event && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     handleEscape();
+    event->accept();
+    return;
+  }
+  // Tab with no field being edited goes to the first field of the front-most
+  // layer (Shift+Tab to the last).
+  if (event && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    TextInput::moveToNextInput(TextInput::current(), forward);
     event->accept();
     return;
   }

@@ -52,6 +52,9 @@ class Window : public View {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab moves between the kit's text inputs (keyPressEvent), never along
+  // Qt's own focus chain.
+  bool focusNextPrevChild(bool) override { return false; }
   // The desktop lifecycle: minimising and restoring the window (a window
   // state change), and closing it. Focus moving between windows is none.
   void changeEvent(QEvent* event) override;

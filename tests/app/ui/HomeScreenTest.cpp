@@ -498,6 +498,118 @@ TEST_F(HomeDrawerTest, FullyOpenShowsTheSceneControlsAndAnyOtherStateTheMenu) {
   expectBar(false);
 }
 
+// The drawer closed by Escape (on the drawer, or on its emitter list) leaves
+// the bar exactly as a tap beside the drawer leaves it, item by item, and
+// "⋮" then opens the remote's menu.
+TEST_F(HomeDrawerTest, EscapeLeavesTheBarATapBesideTheDrawerLeaves) {
+  addRemote("tv01", 1);
+  launch();
+  settle();
+  auto drawer = home().drawerController();
+  auto list = std::dynamic_pointer_cast<RemoteListViewController>(drawer->leftDrawerViewController());
+  ASSERT_TRUE(list);
+  // Each view of the bar: what it is, whether it shows, how opaque, its image.
+  auto bar = [this] {
+    std::vector<std::string> items;
+    ui::test::detail::walk(*home().barView(), [&items](ui::View& v) {
+      items.push_back(ui::test::describe(&v) + (isShown(v) ? " shown " : " hidden ") + std::to_string(v.alpha()));
+    });
+    items.push_back("left image " + home().leftBarButtonImageName());
+    return items;
+  };
+  auto closeDrawer = [&](bool emitterList, bool escape) {
+    tap(*home().leftBarButton());
+    settle();
+    EXPECT_TRUE(drawer->isLeftDrawerOpen());
+    if (emitterList) {
+      // The list stays in the drawer once opened.
+      auto shownList = list->deviceListViewController();
+      if (!shownList || !isShown(*shownList->view())) ASSERT_TRUE(tap(*list->footerView()));
+      settle();
+      ASSERT_TRUE(list->deviceListViewController());
+      EXPECT_TRUE(isShown(*list->deviceListViewController()->view()));
+    }
+    if (escape) {
+      pressKey("Esc");
+    } else {
+      // Beside the drawer, on the part of the remote still showing.
+      tapAt({drawer->maximumLeftDrawerWidth() + 40, 400});
+    }
+    settle();
+    EXPECT_FALSE(drawer->isLeftDrawerOpen());
+  };
+  closeDrawer(false, false);
+  const auto besides = bar();
+  expectBar(false);
+
+  struct Row {
+    const char* name;
+    bool emitterList;
+    bool escape;
+  };
+  for (const Row& row : std::vector<Row>{{"Escape on the drawer", false, true},
+                                         {"Escape on the emitter list", true, true},
+                                         {"a tap beside the drawer over its emitter list", true, false}}) {
+    SCOPED_TRACE(row.name);
+    closeDrawer(row.emitterList, row.escape);
+    EXPECT_EQ(bar(), besides);
+    expectBar(false);
+    expectAlphas(0);
+    // "⋮" where it was opens the remote's menu, not another screen.
+    const auto screens = stack();
+    ASSERT_TRUE(tap(*home().menuBtn()));
+    settle();
+    EXPECT_EQ(stack(), screens);
+    ASSERT_TRUE(frontPopupMenu());
+    pressKey("Esc");
+    settle();
+  }
+}
+
+// While the keys are laid out again, a drag never opens the drawer: not from
+// the left edge, not over the remote; out of it, the drag opens it again.
+TEST_F(HomeDrawerTest, ADragInReLayoutNeverOpensTheDrawer) {
+  addRemote("tv01", 1);
+  launch();
+  settle();
+  auto drawer = home().drawerController();
+  auto shown = std::dynamic_pointer_cast<RemoteShowViewController>(
+      home().hmSegmentedControlViewController()->selectedViewController());
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(tap(*home().menuBtn()));
+  ASSERT_TRUE(choosePopupMenuItem("Re-layout"));
+  settle();
+  ASSERT_TRUE(shown->isEnableEdit());
+  const ui::Rect content = home().contentView()->convertRect(home().contentView()->bounds(), nullptr);
+  auto drag = [&](ui::Point start) {
+    double widest = 0;
+    touchDown(start);
+    for (double dx : {10.0, 30.0, 80.0, 160.0, 220.0}) {
+      advance(0.05);
+      touchMove({start.x + dx, start.y});
+      widest = std::max(widest, drawer->visibleLeftDrawerWidth());
+    }
+    advance(0.05);
+    touchUpAt({start.x + 220, start.y});
+    settle();
+    return widest;
+  };
+  for (const ui::Point start : {ui::Point{content.minX() + 4, content.midY()}, ui::Point{content.minX() + 60, content.maxY() - 40}}) {
+    SCOPED_TRACE("from x " + std::to_string(start.x));
+    EXPECT_EQ(drag(start), 0);
+    EXPECT_FALSE(drawer->isLeftDrawerOpen());
+    // The remote keeps its whole width on screen.
+    EXPECT_EQ(drawer->centerViewController()->view()->convertRect(drawer->centerViewController()->view()->bounds(), nullptr).minX(), content.minX());
+    EXPECT_TRUE(shown->isEnableEdit());
+  }
+  // Out of the re-layout the left edge opens the drawer again.
+  pressKey("Esc");
+  settle();
+  ASSERT_FALSE(shown->isEnableEdit());
+  drag({content.minX() + 4, content.midY()});
+  EXPECT_TRUE(drawer->isLeftDrawerOpen());
+}
+
 class HomeBarTest : public HomeScreenTest {
  protected:
   void openDrawer() {

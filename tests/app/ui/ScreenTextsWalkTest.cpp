@@ -2,7 +2,9 @@
 // Every registered screen, opened as a user meets it on a navigation stack,
 // in English and in simplified Chinese: no shown text or picture is drawn
 // cut, the Chinese interface shows no Latin word but the names kept as they
-// are, and the English one no Han character.
+// are, and the English one no Han character. And every text input of those
+// screens, of the dialogs and screens their buttons (and their "⋮" menus)
+// open, takes typing from the desktop keyboard's real key events.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include <QWidget>
+
 #include "app/screens/ShellScreens.h"
+#include "fakes/FakeSocketService.h"
+#include "account/MVUser.h"
+#include "socket/MVWiFiSocketOutlet.h"
+#include "socket/SocketPanelRules.h"
+#include "socket/screens/SocketViewController.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/PopupMenu.h"
+#include "ui/widgets/TabOperations.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
 #include "fakes/ScriptedBoxTransport.h"
@@ -32,6 +44,7 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/TableView.h"
+#include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
 // Qt's "emit" keyword, defined by a Qt test of the same unity unit, would
 // hide the simulated accessory's member of that name.
@@ -178,6 +191,266 @@ TEST_F(ScreenTextsWalkTest, EveryRegisteredScreenShowsItsTextsWholeInOneLanguage
       close();
     }
   }
+}
+
+
+// ---------------------------------------------------------------- typing
+
+class ScreenInputsWalkTest : public ScreenTextsWalkTest {
+ public:
+  void SetUp() override {
+    ScreenTextsWalkTest::SetUp();
+    // A logged-in user with one socket that answers: the socket panel shows
+    // it switched on, its card open, so its header offers the rename.
+    auto user = std::make_shared<MVUser>();
+    user->_id = "42";
+    user->_nickName = "Ann";
+    user->_token = "user-token";
+    store()->login(user);
+    auto socket = std::make_shared<MVWiFiSocketOutlet>();
+    socket->_token = "tok-01";
+    socket->_name = "Desk";
+    socket->_mac = "AA:BB:CC:00:00:01";
+    socket->_version = "MV_SOCKET_V30";
+    socket->_power = true;
+    store()->addWifiSocket(socket);
+    sockets_.prepare = [](fakes::FakeSocketService& service) { service.setConnected(true); };
+    sockets_.install();
+  }
+  void TearDown() override {
+    ScreenTextsWalkTest::TearDown();
+    sockets_.uninstall();
+  }
+
+  // What a screen needs before its buttons offer what they offer.
+  static void stage(const ui::ViewControllerPtr& screen) {
+    if (auto panel = std::dynamic_pointer_cast<SocketViewController>(screen); panel && !panel->socketList().empty()) {
+      panel->socketList()[0]->_connectState = socketpanel::kPowerOn;
+      if (panel->openSection() != 0) panel->toggleOpenSection(0);
+    }
+  }
+  void openStaged(const Screen& screen) {
+    current_ = screen.make();
+    open(current_);
+    stage(current_);
+    settle();
+  }
+  void closeAll() {
+    if (ui::TextInput* input = ui::TextInput::current()) input->resignFirstResponder();
+    close();
+    // Whatever a screen or a button left in the window goes with it.
+    for (auto& view : std::vector<ui::ViewPtr>(window().subviews())) view->removeFromSuperview();
+    runUntilIdle();
+    current_.reset();
+  }
+
+  // The window's keys reach the input: its editor has the keyboard focus
+  // (and so shows the cursor).
+  bool keysReach(ui::View& input) {
+    QWidget* focus = window().focusWidget();
+    return focus && static_cast<QWidget&>(input).isAncestorOf(focus);
+  }
+  // A tap on its centre lands on it (or inside it), not on something over
+  // it nor on a clipping view around it.
+  bool reachable(ui::View& view) {
+    if (!canTap(view)) return false;
+    const ui::View* hit = window().hitTest(view.convertPoint(view.bounds().center(), nullptr));
+    for (; hit; hit = hit->superview())
+      if (hit == &view) return true;
+    return false;
+  }
+  static bool takesTyping(ui::View& view) {
+    if (auto* field = dynamic_cast<ui::TextField*>(&view)) return field->isEnabled();
+    if (auto* text = dynamic_cast<ui::TextView*>(&view)) return text->isEditable();
+    return false;
+  }
+  // The inputs a tap reaches under `root`.
+  std::vector<ui::View*> inputsIn(ui::View& root) {
+    std::vector<ui::View*> out;
+    ui::test::detail::walk(root, [&](ui::View& v) {
+      if (dynamic_cast<ui::TextInput*>(&v) && takesTyping(v) && reachable(v)) out.push_back(&v);
+    });
+    return out;
+  }
+  // The layer in front: the newest overlay holding an input, else the top screen.
+  ui::View* frontLayer() {
+    auto overlays = window().overlays();
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
+      if (!inputsIn(**it).empty()) return it->get();
+    auto top = topViewController();
+    return top ? top->view().get() : nullptr;
+  }
+
+  // Drives one input as a user at the keyboard does; adds what fails to
+  // `faults`, naming `where` and the input.
+  void exercise(ui::View& view, const std::string& where, bool focusedOnOpening, bool alone) {
+    auto* input = dynamic_cast<ui::TextInput*>(&view);
+    auto* field = dynamic_cast<ui::TextField*>(&view);
+    const bool digits = field && field->keyboardType() == ui::TextField::KeyboardType::NumberPad;
+    const std::string name = where + ": " + ui::test::describe(&view);
+    auto fault = [&](const std::string& what) { faults_.push_back(name + ": " + what); };
+    if (!visited_.insert(name).second) return;
+    ++exercised_;
+    if (focusedOnOpening) {
+      // Given the focus on opening, it takes the keys as it shows.
+      if (!keysReach(view)) fault("focused on opening, but the keys go elsewhere (no cursor)");
+      const std::string before = input->text();
+      typeKeys(digits ? "7" : "x");
+      if (input->text() == before) fault("focused on opening, typing changes nothing");
+    }
+    // A click into it (again, when it has the focus already).
+    if (!reachable(view)) return;
+    const auto stackBefore = stack();
+    const auto layersBefore = window().subviews();
+    tap(view);
+    if (!input->isFirstResponder()) {
+      // A field that chooses (a picker, a list) rather than takes typing.
+      if (stack() != stackBefore || window().subviews() != layersBefore) return;
+      ui::TextInput* other = ui::TextInput::current();
+      return fault("a click does not edit it (first responder: " +
+                   (other ? ui::test::describe(dynamic_cast<ui::View*>(other)) : std::string("none")) + ")");
+    }
+    if (!keysReach(view)) fault("after a click the keys go elsewhere (no cursor)");
+    if (alone) {
+      // With nowhere else to go, Tab keeps the keys in it.
+      pressKey("Tab");
+      if (!input->isFirstResponder() || !keysReach(view)) fault("Tab takes the keys away from it");
+    }
+    pressKey("Ctrl+A");
+    pressKey("Backspace");
+    if (!input->text().empty()) fault("Ctrl+A and BackSpace leave \"" + input->text() + "\"");
+    const std::string sample = digits ? "48" : "Word 中文 \"'%";
+    typeKeys(sample);
+    if (input->text() != sample) fault("typed \"" + sample + "\", it shows \"" + input->text() + "\"");
+    if (digits) {
+      typeKeys("a中%");
+      if (input->text() != sample) fault("a number pad took \"a中%\": \"" + input->text() + "\"");
+    }
+    pressKey("Ctrl+A");
+    pressKey("Backspace");
+    if (!input->text().empty()) fault("Ctrl+A and BackSpace leave \"" + input->text() + "\"");
+  }
+  // Every input of the front layer; the first responder first when it was
+  // given the focus as the layer came up.
+  void exerciseFront(const std::string& where) {
+    ui::View* layer = frontLayer();
+    if (!layer) return;
+    ui::TextInput* focused = ui::TextInput::current();
+    auto inputs = inputsIn(*layer);
+    std::stable_partition(inputs.begin(), inputs.end(),
+                          [&](ui::View* v) { return dynamic_cast<ui::TextInput*>(v) == focused; });
+    for (ui::View* v : inputs) {
+      // An earlier input (a chooser) may have brought another layer up.
+      if (!v->window() || frontLayer() != layer) break;
+      exercise(*v, where, focused && dynamic_cast<ui::TextInput*>(v) == focused, inputs.size() == 1);
+    }
+  }
+
+  // What a tap (or the "⋮" menu) brought up, walked: a pop-up menu's items
+  // one by one (the screen opened afresh for each), a dialog's inputs, a
+  // pushed screen's inputs.
+  using Action = std::function<bool(ScreenInputsWalkTest&)>;
+  void walkAfter(const Screen& screen, const std::vector<Action>& road, const std::string& where, int depth) {
+    openStaged(screen);
+    const auto stackBefore = stack();
+    const auto overlaysBefore = window().overlays();
+    for (const auto& step : road)
+      if (!step(*this)) return closeAll();
+    settle();
+    runUntilIdle();
+    std::vector<ui::ViewPtr> added;
+    for (const auto& o : window().overlays())
+      if (std::find(overlaysBefore.begin(), overlaysBefore.end(), o) == overlaysBefore.end()) added.push_back(o);
+    auto menu = !added.empty() ? std::dynamic_pointer_cast<ui::PopupMenu>(added.back()) : nullptr;
+    if (menu && depth < 2) {
+      const auto items = menu->items();
+      closeAll();
+      for (size_t i = 0; i < items.size(); ++i) {
+        auto next = road;
+        const std::string title = items[i].title;
+        next.push_back([i](ScreenInputsWalkTest& t) {
+          auto shown = t.frontPopupMenu();
+          auto item = shown ? shown->buttonAtIndex(static_cast<int>(i)) : nullptr;
+          return item && t.tap(*item);
+        });
+        walkAfter(screen, next, where + " → \"" + title + "\"", depth + 1);
+      }
+      return;
+    }
+    if (road.empty() || !added.empty() || stack() != stackBefore || ui::TextInput::current()) exerciseFront(where);
+    closeAll();
+  }
+
+  // The buttons of the open screen a tap reaches, by the order of the walk.
+  std::vector<ui::Button*> buttonsOnScreen() {
+    std::vector<ui::Button*> out;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      auto* button = dynamic_cast<ui::Button*>(&v);
+      if (button && button->isEnabled() && canTap(*button)) out.push_back(button);
+    });
+    return out;
+  }
+
+  ui::ViewControllerPtr current_;
+  fakes::FakeSocketServiceFactory sockets_;
+  std::vector<std::string> faults_;
+  std::set<std::string> visited_;
+  int exercised_ = 0;
+};
+
+TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenAndItsDialogsTakesTheKeyboard) {
+  const auto screens = registeredScreens();
+  ASSERT_GT(screens.size(), 60u);
+  allowMisuse(true);  // what a button does beyond its dialogs is other tests' part
+  for (const char* code : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(platform::setLanguage(code));
+    visited_.clear();
+    for (const auto& screen : screens) {
+      const std::string where = std::string(code) + " " + screen.name;
+      SCOPED_TRACE(where);
+      // The screen's own inputs.
+      walkAfter(screen, {}, where, 0);
+      // Its "⋮" menu, as the home bar opens it.
+      openStaged(screen);
+      const bool menu = dynamic_cast<ui::ShowMenuHandler*>(current_.get()) != nullptr;
+      closeAll();
+      if (menu)
+        walkAfter(screen,
+                  {[](ScreenInputsWalkTest& t) {
+                    dynamic_cast<ui::ShowMenuHandler&>(*t.current_).showMenuHandler();
+                    return true;
+                  }},
+                  where + " ⋮", 0);
+      // Each button; the screen is opened afresh after one that brought
+      // something up.
+      openStaged(screen);
+      for (size_t i = 0;; ++i) {
+        auto buttons = buttonsOnScreen();
+        if (i >= buttons.size()) break;
+        const auto stackBefore = stack();
+        const auto overlaysBefore = window().overlays();
+        ui::TextInput* responder = ui::TextInput::current();
+        tap(*buttons[i]);
+        settle();
+        runUntilIdle();
+        if (stack() == stackBefore && window().overlays() == overlaysBefore && ui::TextInput::current() == responder)
+          continue;
+        closeAll();
+        walkAfter(screen,
+                  {[i](ScreenInputsWalkTest& t) {
+                    auto again = t.buttonsOnScreen();
+                    return i < again.size() && t.tap(*again[i]);
+                  }},
+                  where + " button " + std::to_string(i), 0);
+        openStaged(screen);
+      }
+      closeAll();
+    }
+    EXPECT_EQ(faults_, std::vector<std::string>{});
+    faults_.clear();
+  }
+  // The walk met inputs: the socket's rename, the searches, the forms.
+  EXPECT_GT(exercised_, 20);
 }
 
 }  // namespace

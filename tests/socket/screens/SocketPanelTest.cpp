@@ -599,20 +599,34 @@ TEST_F(SocketPanelTest, RenameOnTheSocketThenTheCloud) {
   answerAlert(0);
   EXPECT_EQ(panel_->editSection(), SocketViewController::kNoSection);
 
-  // The cloud refuses after the socket took it: the new name stays, the toast tells.
+  // The cloud refuses after the socket took it: the rename failed, said so,
+  // and the phone keeps the name the cloud holds.
   server_.enqueue(kCloud + "modifyDeviceName", v2(10002));
   tap(*header(0)->editNameBtn());
   frontAlert()->textFieldAtIndex(0)->setText("  Study \n");
   answerAlert(1);
   ASSERT_TRUE(waitFor([&] { return !panelToasts().empty(); }));
-  ASSERT_EQ(service->callsOf("setDeviceName").size(), 1u);
+  // The socket took the name and is given the cloud's back.
+  ASSERT_EQ(service->callsOf("setDeviceName").size(), 2u);
   EXPECT_EQ(service->callsOf("setDeviceName")[0].arguments["name"], "Study");
+  EXPECT_EQ(service->callsOf("setDeviceName")[1].arguments["name"], "Socket tok-01");
   EXPECT_EQ(panelToasts(), std::vector<std::string>{"插座名称设置失败"});
+  EXPECT_EQ(panel_->socketList()[0]->_name, "Socket tok-01");
+  EXPECT_EQ(store().getLocalWiFiSocketList()[0]->_name, "Socket tok-01");
+  EXPECT_EQ(header(0)->plugNameLabel()->text(), "Socket tok-01");
+  EXPECT_EQ(state(0), socketpanel::kPowerOn);
+  advance(3);
+
+  // The cloud takes it: renamed everywhere, the emitter serving this socket too.
+  server_.enqueue(kCloud + "modifyDeviceName", v2(10000));
+  tap(*header(0)->editNameBtn());
+  frontAlert()->textFieldAtIndex(0)->setText("Study");
+  answerAlert(1);
+  ASSERT_TRUE(waitFor([&] { return !panelToasts().empty(); }));
+  EXPECT_EQ(panelToasts(), std::vector<std::string>{"插座名称设置成功"});
   EXPECT_EQ(panel_->socketList()[0]->_name, "Study");
   EXPECT_EQ(store().getLocalWiFiSocketList()[0]->_name, "Study");
   EXPECT_EQ(header(0)->plugNameLabel()->text(), "Study");
-  EXPECT_EQ(state(0), socketpanel::kPowerOn);
-  // The emitter serving this socket shows the new name too.
   EXPECT_EQ(service->currentDevice()->_name, "Study");
 }
 

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cxxabi.h>
 
@@ -209,6 +211,10 @@ void AppHarness::setStartLanguage(std::string code) { startLanguage() = std::mov
 void AppHarness::makeWindow() {
   window_ = make<Window>();
   window_->makeKeyAndVisible();
+  // The active window of the desktop, as the application's window is when a
+  // user clicks and types in it: its focus widget is the application's.
+  window_->activateWindow();
+  for (int i = 0; i < 10 && !window_->isActiveWindow(); ++i) QCoreApplication::processEvents();
   loop_->runUntilIdle();
 }
 
@@ -237,14 +243,56 @@ std::filesystem::path AppHarness::screenshotFolder() {
 
 void AppHarness::pump() { loop_->runUntilIdle(); }
 
+namespace {
+
+// Hands `event` to `target` as the window system does: marked as coming
+// from outside, so that Qt does with it what it does with a user's click or
+// key (a click gives the keyboard focus by the widgets' focus policies).
+QObject* windowHandleOf(Window& window) {
+  if (QWindow* handle = window.windowHandle()) return handle;
+  return &window;
+}
+
+// What Qt does with a click of the window system before it hands the click
+// on: from the widget under the pointer outwards, the first that takes the
+// focus by a click takes it (unless one on the way has it already).
+void giveFocusAsAClickDoes(Window& window, QPoint at) {
+  QWidget* widget = window.childAt(at);
+  if (!widget) widget = &window;
+  for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+      w->setFocus(Qt::MouseFocusReason);
+      return;
+    }
+    if (w->hasFocus()) return;
+  }
+}
+
+void deliverFromWindowSystem(QObject* target, QEvent* event) {
+  QSpontaneKeyEvent::setSpontaneous(event);
+  QApplication::instance()->notify(target, event);
+}
+
+}  // namespace
+
 void AppHarness::sendMouse(int type, Point p) {
   const QPointF local(p.x, p.y);
   const auto t = static_cast<QEvent::Type>(type);
   const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   const Qt::MouseButtons buttons = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(t, local, local, window_->mapToGlobal(local), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(window_.get(), &event);
+  // The focus a user's click gives, then the click to the window (every
+  // view lets it through), whose dispatcher turns it into touches; at the
+  // point as given, fractions kept.
+  if (t == QEvent::MouseButtonPress) giveFocusAsAClickDoes(*window_, local.toPoint());
+  deliverFromWindowSystem(window_.get(), &event);
   pump();
+}
+
+bool AppHarness::canTap(const View& view) const {
+  if (view.window() != window_.get() || !isShown(view)) return false;
+  const View* hit = window_->hitTest(centreInWindow(view));
+  return hit && (isAncestor(&view, hit) || isAncestor(hit, &view));
 }
 
 bool AppHarness::tap(const View& view) {
@@ -510,13 +558,34 @@ void AppHarness::pressKey(const std::string& keys) {
     text = QString(QChar(static_cast<char16_t>(key)));
     if (!(modifiers & Qt::ShiftModifier)) text = text.toLower();
   }
-  QWidget* target = window_->focusWidget();
-  if (!target) target = window_.get();
+  sendKey(key, modifiers, text);
+}
+
+void AppHarness::sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  // To the window's platform window, which hands it to its focus widget
+  // (else the window) as it does with a key of the desktop's keyboard.
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(target, &press);
+  deliverFromWindowSystem(windowHandleOf(*window_), &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(target, &release);
+  deliverFromWindowSystem(windowHandleOf(*window_), &release);
   pump();
+}
+
+void AppHarness::typeKeys(const std::string& text) {
+  const QString q = qt::str(text);
+  for (qsizetype i = 0; i < q.size(); ++i) {
+    // One character a key (a pair of UTF-16 units for one beyond the basic plane).
+    const qsizetype n = q.at(i).isHighSurrogate() && i + 1 < q.size() ? 2 : 1;
+    const QString ch = q.mid(i, n);
+    i += n - 1;
+    int key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (n == 1 && ch.at(0).unicode() >= 0x20 && ch.at(0).unicode() < 0x7F) {
+      key = ch.at(0).toUpper().unicode();
+      if (ch.at(0).isUpper()) modifiers = Qt::ShiftModifier;
+    }
+    sendKey(key, modifiers, ch);
+  }
 }
 
 void AppHarness::hideKeyboard() { showKeyboard(0); }

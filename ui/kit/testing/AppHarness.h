@@ -123,6 +123,9 @@ class AppHarness : public ::testing::Test {
   // Taps the centre of `view`. Fails the test, naming what was hit, when the
   // view is in no window or something else covers its centre.
   bool tap(const View& view);
+  // Whether a tap on the centre of `view` would reach it: it shows in the
+  // test's window and nothing covers its centre.
+  bool canTap(const View& view) const;
   void tapAt(Point windowPoint);
   // Puts a finger down on the centre of `view` (or a window point).
   void touchDown(const View& view);
@@ -181,6 +184,10 @@ class AppHarness : public ::testing::Test {
   // the window's keyboard focus is (the first responder's editor), else to
   // the window, and handed on to the enclosing views while none takes it.
   void pressKey(const std::string& keys);
+  // Types `text` on the desktop keyboard, a key press (and release) for
+  // each character with the character as its text (as an X server sends
+  // what a keyboard layout or an input method gives), where the keys go.
+  void typeKeys(const std::string& text);
   void wheel(Point windowPoint, double dx, double dy);
   // A touchpad pinch over a window point: the fingers' distance grows by
   // `factor` (below 1: they close).
@@ -250,6 +257,7 @@ class AppHarness : public ::testing::Test {
  private:
   void makeWindow();
   void sendMouse(int type, Point p);
+  void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
   void pump();
 
   testing_support::TempDir temp_;
