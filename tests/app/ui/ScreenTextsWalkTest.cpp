@@ -44,12 +44,13 @@
 
 namespace {
 
-// The Latin words the Chinese interface keeps: names of the application,
+// The Latin words the interfaces in other scripts keep: names of the application,
 // its accessory and products, units, and words written so on the screens.
 const std::set<std::string> kKeptLatinWords = {
     "Morvek", "PinDle", "MorVek_Socket",  // the application, its accessory, the socket's own network
     "OK", "TV", "Smart", "Super", "All", "Other", "DIY", "IPTV", "DVD", "WiFi", "Wi", "Fi", "App", "app", "AP",
     "ID", "ms", "Hz", "kHz", "dB", "IR", "USB",
+    "QR", "OTT", "STB",  // abbreviations read in Latin letters in every language
 };
 // The Han texts the English interface keeps: each language's name in its
 // own words on the language row.
