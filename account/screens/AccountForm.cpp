@@ -165,6 +165,14 @@ std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::s
   return button;
 }
 
+void placeLinkPair(ui::Button& left, ui::Button& right, ui::Rect row) {
+  const double half = row.width() / 2;
+  const double rightNeeds = std::min(half, right.sizeThatFits(ui::Size()).width + 8);
+  const double leftWidth = std::clamp(left.sizeThatFits(ui::Size()).width + 8, half, row.width() - rightNeeds);
+  left.setFrame(ui::Rect(row.minX(), row.minY(), leftWidth, row.height()));
+  right.setFrame(ui::Rect(row.minX() + leftWidth, row.minY(), row.width() - leftWidth, row.height()));
+}
+
 ui::Color backgroundColor() { return ui::Color::fromRGB255(236, 240, 241); }
 
 std::shared_ptr<ui::View> rootView() { return ui::screenView(backgroundColor()); }
