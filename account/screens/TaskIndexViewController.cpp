@@ -111,7 +111,7 @@ ui::ViewPtr Screen::makeRow(const char* icon, const char* brief, const char* act
   auto label = ui::make<ui::Label>();
   label->setText(platform::localized(brief));
   label->setFont(ui::Font::system(14));
-  label->setNumberOfLines(2);
+  label->setNumberOfLines(3);  // two, or the row's third where a language writes the task longer
   label->setTag(2);
   row->addSubview(label);
   auto button = ui::make<ui::Button>(ui::Rect(), ui::Button::Type::Custom);
