@@ -151,8 +151,9 @@ void RegisterViewController::viewDidLayoutSubviews() {
   y += kFieldHeight + kFieldGap;
   sexRow_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
   sexCaption_->setFrame(ui::Rect(kMargin + 8, y, captionWidth, kFieldHeight));
-  sexSegment_->setFrame(ui::Rect(bounds.width() - kMargin - 4 - kSexWidth, y + (kFieldHeight - kSexHeight) / 2,
-                                 kSexWidth, kSexHeight));
+  const double sexWidth = form::selectorWidth(*sexSegment_, kSexWidth, inner - 16 - captionWidth - 8);
+  sexSegment_->setFrame(ui::Rect(bounds.width() - kMargin - 4 - sexWidth, y + (kFieldHeight - kSexHeight) / 2,
+                                 sexWidth, kSexHeight));
   y += kFieldHeight + kButtonGap;
   registerButton_->setFrame(ui::Rect(kMargin, y, inner, kButtonHeight));
   y += kButtonHeight + kLinkGap;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "account/screens/AccountForm.h"
 #include "account/screens/AccountImageNames.h"
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
@@ -225,8 +226,9 @@ void UserInfoViewController::viewDidLayoutSubviews() {
   nickNameLabel_->setFrame(ui::Rect(valueX, kRowHeight, valueWidth, kRowHeight));
   birthdayLabel_->setFrame(ui::Rect(valueX, 2 * kRowHeight, valueWidth, kRowHeight));
   birthdayButton_->setFrame(ui::Rect(0, 2 * kRowHeight, width, kRowHeight));
+  const double sexWidth = account::form::selectorWidth(*sexSegment_, kSexWidth, inner - captionWidth - 8);
   sexSegment_->setFrame(
-      ui::Rect(width - kMargin - kSexWidth, 3 * kRowHeight + (kRowHeight - kSexHeight) / 2, kSexWidth, kSexHeight));
+      ui::Rect(width - kMargin - sexWidth, 3 * kRowHeight + (kRowHeight - kSexHeight) / 2, sexWidth, kSexHeight));
 
   const double folded = foldedHeight();
   lowerView_->setFrame(ui::Rect(0, upperView_->frame().maxY() + kAreaGap, width, pwdAreaHeight_));
