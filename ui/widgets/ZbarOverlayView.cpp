@@ -60,19 +60,22 @@ void ZbarOverlayView::addLine() {
 }
 
 void ZbarOverlayView::addDescView() {
-  // One line under the frame, or as many as a language that writes the hint
-  // longer needs, between side margins.
+  // One line across the view under the frame, or, where a language writes
+  // the hint wider than the view, as many lines as it needs between side
+  // margins.
   constexpr double kMargin = 16;
-  const double width = std::max(0.0, frame().width() - 2 * kMargin);
-  labDesc_ = ui::make<ui::Label>(ui::Rect(kMargin, 0, width, 16));
+  labDesc_ = ui::make<ui::Label>(ui::Rect(0, 0, frame().width(), 16));
   labDesc_->setTextColor(ui::Color::whiteColor());
   labDesc_->setTextAlignment(ui::TextAlignment::Center);
   labDesc_->setFont(ui::Font::system(13));
   labDesc_->setBackgroundColor(ui::Color::clearColor());
   labDesc_->setNumberOfLines(0);
   labDesc_->setText(platform::localized(kHint));
+  const bool oneLine = ui::textWidth(labDesc_->text(), labDesc_->font()) <= frame().width();
+  const double x = oneLine ? 0 : kMargin;
+  const double width = std::max(0.0, frame().width() - 2 * x);
   const double height = std::max(16.0, std::ceil(labDesc_->sizeThatFits(ui::Size(width, 0)).height));
-  labDesc_->setFrame(ui::Rect(kMargin, rectY_ + transparentArea_.height() + 12, width, height));
+  labDesc_->setFrame(ui::Rect(x, rectY_ + transparentArea_.height() + 12, width, height));
 
   labDesc_->setIdentifier("zbarHint");
   addSubview(labDesc_);
