@@ -2,6 +2,7 @@
 #include "account/screens/AccountForm.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/SharedHelpers.h"
 #include "platform/DeviceProfile.h"
@@ -163,6 +164,20 @@ std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::s
   button->titleLabel()->setFont(ui::Font::system(15));
   button->setIdentifier(identifier);
   return button;
+}
+
+void placeLinkPair(ui::Button& left, ui::Button& right, ui::Rect row) {
+  const double half = row.width() / 2;
+  const double rightNeeds = std::min(half, right.sizeThatFits(ui::Size()).width + 8);
+  const double leftWidth = std::clamp(left.sizeThatFits(ui::Size()).width + 8, half, row.width() - rightNeeds);
+  left.setFrame(ui::Rect(row.minX(), row.minY(), leftWidth, row.height()));
+  right.setFrame(ui::Rect(row.minX() + leftWidth, row.minY(), row.width() - leftWidth, row.height()));
+}
+
+double selectorWidth(const ui::SegmentedControl& selector, double minimum, double maximum) {
+  double needs = 0;
+  for (const auto& title : selector.sectionTitles()) needs += std::ceil(ui::textWidth(title, selector.titleFont())) + 8;
+  return needs <= minimum ? minimum : std::min(needs, std::max(minimum, maximum));
 }
 
 ui::Color backgroundColor() { return ui::Color::fromRGB255(236, 240, 241); }

@@ -15,6 +15,7 @@
 #include "platform/Strings.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ScrollView.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
 
@@ -142,6 +143,13 @@ std::shared_ptr<ui::TextField> field(const std::string& placeholderKey, const st
 std::shared_ptr<ui::Button> mainButton(const std::string& titleKey, const std::string& identifier);
 // A button drawn as a link (blue title, no background).
 std::shared_ptr<ui::Button> linkButton(const std::string& titleKey, const std::string& identifier);
+// Two links side by side in `row`: half of it each, or, where a language
+// writes the left one's title longer than half holds, the left one as wide as
+// its title and the right one the rest (as much as its own title needs kept).
+void placeLinkPair(ui::Button& left, ui::Button& right, ui::Rect row);
+// The width of a form's sex selector: `minimum`, or as wide as its titles
+// need in a language that writes them longer, up to `maximum`.
+double selectorWidth(const ui::SegmentedControl& selector, double minimum, double maximum);
 ui::Color backgroundColor();
 // A form screen's root view: the device's screen size on the form background.
 std::shared_ptr<ui::View> rootView();

@@ -2,6 +2,7 @@
 #include "account/screens/BoxHelperViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "account/screens/AccountForm.h"
 #include "net/ServiceEndpoints.h"
@@ -30,15 +31,20 @@ ui::Color linkColor() { return ui::Color::fromRGB255(52, 152, 219); }
 // A label underlined over the whole width of its text.
 class UnderlinedLabel : public ui::Label {
  public:
+  // Each drawn line underlined (a language may need two for the link).
   void draw(ui::Painter& painter, const ui::Rect& rect) override {
     ui::Label::draw(painter, rect);
-    const ui::Size text = ui::measureText(this->text(), font(), bounds().size, 1);
-    const double width = std::min(text.width, bounds().width());
-    double x = 0;
-    if (textAlignment() == ui::TextAlignment::Center) x = (bounds().width() - width) / 2;
-    if (textAlignment() == ui::TextAlignment::Right) x = bounds().width() - width;
-    const double y = std::min(bounds().height() - 1, (bounds().height() + text.height) / 2 + kUnderlineGap);
-    painter.drawLine(ui::Point{x, y}, ui::Point{x + width, y}, textColor(), 1);
+    const std::vector<std::string> lines = drawnLines();
+    const double lineHeight = font().lineHeight();
+    const double top = (bounds().height() - static_cast<double>(lines.size()) * lineHeight) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const double width = std::min(ui::textWidth(lines[i], font()), bounds().width());
+      double x = 0;
+      if (textAlignment() == ui::TextAlignment::Center) x = (bounds().width() - width) / 2;
+      if (textAlignment() == ui::TextAlignment::Right) x = bounds().width() - width;
+      const double y = std::min(bounds().height() - 1, top + static_cast<double>(i + 1) * lineHeight + kUnderlineGap);
+      painter.drawLine(ui::Point{x, y}, ui::Point{x + width, y}, textColor(), 1);
+    }
   }
 };
 
@@ -60,6 +66,7 @@ void BoxHelperViewController::loadView() {
   contact_->setIdentifier("contactLabel");
   contact_->setTextColor(linkColor());
   contact_->setFont(ui::Font::system(16));
+  contact_->setNumberOfLines(0);
   contact_->setUserInteractionEnabled(true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   contact_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
@@ -94,8 +101,10 @@ void BoxHelperViewController::viewDidLayoutSubviews() {
   // The help text as high as its lines.
   const ui::Size text = help_->sizeThatFits(ui::Size{inner, bounds.height()});
   help_->setFrame(ui::Rect(kMargin, kTop, inner, text.height));
-  const ui::Size contact = ui::measureText(contact_->text(), contact_->font(), ui::Size{inner, kContactHeight}, 1);
-  contact_->setFrame(ui::Rect(kMargin, kTop + text.height + kGap, std::min(inner, contact.width + 2), kContactHeight));
+  // The link as wide as its words, on one line or as many as they need.
+  const ui::Size contact = contact_->sizeThatFits(ui::Size{inner, 0});
+  contact_->setFrame(ui::Rect(kMargin, kTop + text.height + kGap, std::min(inner, contact.width + 2),
+                              std::max(kContactHeight, std::ceil(contact.height) + 2 * kUnderlineGap)));
 }
 
 void BoxHelperViewController::btnCancelHandler() {

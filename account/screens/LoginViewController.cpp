@@ -110,8 +110,7 @@ void LoginViewController::viewDidLayoutSubviews() {
   y += kFieldHeight + kButtonGap;
   loginButton_->setFrame(ui::Rect(kMargin, y, inner, kButtonHeight));
   y += kButtonHeight + kLinkGap;
-  forgetButton_->setFrame(ui::Rect(kMargin, y, inner / 2, kLinkHeight));
-  registerButton_->setFrame(ui::Rect(kMargin + inner / 2, y, inner / 2, kLinkHeight));
+  form::placeLinkPair(*forgetButton_, *registerButton_, ui::Rect(kMargin, y, inner, kLinkHeight));
 }
 
 void LoginViewController::btnLoginAction() {

@@ -29,7 +29,7 @@ using form::kButtonGap, form::kButtonHeight, form::kFieldGap, form::kFieldHeight
     form::kLinkHeight, form::kMargin;
 
 constexpr double kTop = 20;
-constexpr double kCaptionWidth = 100;
+constexpr double kCaptionWidth = 100;  // or as wide as the wider caption, up to half the row
 constexpr double kSexWidth = 140;
 constexpr double kSexHeight = 32;
 
@@ -143,15 +143,17 @@ void RegisterViewController::viewDidLayoutSubviews() {
     field->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
     y += kFieldHeight + kFieldGap;
   }
+  const double captionWidth = ui::captionColumnWidth({birthdayCaption_, sexCaption_}, kCaptionWidth, inner / 2);
   birthdayButton_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
-  birthdayCaption_->setFrame(ui::Rect(kMargin + 8, y, kCaptionWidth, kFieldHeight));
-  birthdayLabel_->setFrame(ui::Rect(kMargin + 8 + kCaptionWidth, y, std::max(0.0, inner - 16 - kCaptionWidth),
+  birthdayCaption_->setFrame(ui::Rect(kMargin + 8, y, captionWidth, kFieldHeight));
+  birthdayLabel_->setFrame(ui::Rect(kMargin + 8 + captionWidth, y, std::max(0.0, inner - 16 - captionWidth),
                                     kFieldHeight));
   y += kFieldHeight + kFieldGap;
   sexRow_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
-  sexCaption_->setFrame(ui::Rect(kMargin + 8, y, kCaptionWidth, kFieldHeight));
-  sexSegment_->setFrame(ui::Rect(bounds.width() - kMargin - 4 - kSexWidth, y + (kFieldHeight - kSexHeight) / 2,
-                                 kSexWidth, kSexHeight));
+  sexCaption_->setFrame(ui::Rect(kMargin + 8, y, captionWidth, kFieldHeight));
+  const double sexWidth = form::selectorWidth(*sexSegment_, kSexWidth, inner - 16 - captionWidth - 8);
+  sexSegment_->setFrame(ui::Rect(bounds.width() - kMargin - 4 - sexWidth, y + (kFieldHeight - kSexHeight) / 2,
+                                 sexWidth, kSexHeight));
   y += kFieldHeight + kButtonGap;
   registerButton_->setFrame(ui::Rect(kMargin, y, inner, kButtonHeight));
   y += kButtonHeight + kLinkGap;

@@ -111,7 +111,7 @@ ui::ViewPtr Screen::makeRow(const char* icon, const char* brief, const char* act
   auto label = ui::make<ui::Label>();
   label->setText(platform::localized(brief));
   label->setFont(ui::Font::system(14));
-  label->setNumberOfLines(2);
+  label->setNumberOfLines(3);  // two, or the row's third where a language writes the task longer
   label->setTag(2);
   row->addSubview(label);
   auto button = ui::make<ui::Button>(ui::Rect(), ui::Button::Type::Custom);
@@ -188,14 +188,22 @@ void Screen::viewDidLayoutSubviews() {
   const ui::Rect area = view()->bounds();
   const double w = area.size.width;
   scrollView_->setFrame(area);
+  // The rows' action buttons are 72 points wide, or as wide as the widest
+  // title in a language that writes them longer (up to a third of the row);
+  // the task's words yield the room.
+  double action = 72;
+  for (const auto& row : rows_)
+    if (auto* button = dynamic_cast<ui::Button*>(row->viewWithTag(kActionTag)))
+      if (const double title = button->sizeThatFits({}).width; title > 72) action = std::max(action, title + 12);
+  action = std::min(action, std::max(72.0, w / 3));
   double y = 0;
   for (int i = 0; i < 4; ++i) {
     const double h = i == 1 ? registerHeight_ : kRowHeight;
     auto& row = rows_[i];
     row->setFrame(ui::Rect(0, y, w, h));
     row->setHidden(h == 0);
-    if (auto* label = row->viewWithTag(2)) label->setFrame(ui::Rect(56, 0, w - 56 - 96, kRowHeight));
-    if (auto* button = row->viewWithTag(kActionTag)) button->setFrame(ui::Rect(w - 84, 12, 72, 30));
+    if (auto* label = row->viewWithTag(2)) label->setFrame(ui::Rect(56, 0, w - 56 - action - 24, kRowHeight));
+    if (auto* button = row->viewWithTag(kActionTag)) button->setFrame(ui::Rect(w - 12 - action, 12, action, 30));
     if (auto* marker = row->viewWithTag(kMarkerTag)) marker->setFrame(ui::Rect(w - 16, 8, 8, 8));
     y += h + (h > 0 ? kRowGap : 0);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "account/screens/AccountForm.h"
 #include "account/screens/AccountImageNames.h"
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
@@ -28,7 +29,7 @@ constexpr double kMargin = 15;
 constexpr double kRowHeight = 44;
 constexpr double kTop = 10;
 constexpr double kAreaGap = 15;
-constexpr double kCaptionWidth = 100;
+constexpr double kCaptionWidth = 100;  // or as wide as the widest caption, up to half the row
 constexpr double kSexWidth = 140;
 constexpr double kSexHeight = 30;
 constexpr double kFinishGap = 20;
@@ -212,18 +213,22 @@ void UserInfoViewController::viewDidLayoutSubviews() {
   upperView_->setFrame(ui::Rect(0, kTop, width, 4 * kRowHeight));
   const auto& rows = upperView_->subviews();
   // Captions, separators, values, the birthday button and the sex selector, in the order added.
+  std::vector<ui::LabelPtr> captions;
+  for (int i = 0; i < 4; ++i) captions.push_back(std::dynamic_pointer_cast<ui::Label>(rows[static_cast<size_t>(i)]));
+  const double captionWidth = ui::captionColumnWidth(captions, kCaptionWidth, inner / 2);
   for (int i = 0; i < 4; ++i)
-    rows[static_cast<size_t>(i)]->setFrame(ui::Rect(kMargin, i * kRowHeight, kCaptionWidth, kRowHeight));
+    rows[static_cast<size_t>(i)]->setFrame(ui::Rect(kMargin, i * kRowHeight, captionWidth, kRowHeight));
   for (int i = 0; i < 3; ++i)
     rows[static_cast<size_t>(4 + i)]->setFrame(ui::Rect(kMargin, (i + 1) * kRowHeight - 0.5, inner, 0.5));
-  const double valueX = kMargin + kCaptionWidth;
+  const double valueX = kMargin + captionWidth;
   const double valueWidth = std::max(0.0, width - valueX - kMargin);
   emailLabel_->setFrame(ui::Rect(valueX, 0, valueWidth, kRowHeight));
   nickNameLabel_->setFrame(ui::Rect(valueX, kRowHeight, valueWidth, kRowHeight));
   birthdayLabel_->setFrame(ui::Rect(valueX, 2 * kRowHeight, valueWidth, kRowHeight));
   birthdayButton_->setFrame(ui::Rect(0, 2 * kRowHeight, width, kRowHeight));
+  const double sexWidth = account::form::selectorWidth(*sexSegment_, kSexWidth, inner - captionWidth - 8);
   sexSegment_->setFrame(
-      ui::Rect(width - kMargin - kSexWidth, 3 * kRowHeight + (kRowHeight - kSexHeight) / 2, kSexWidth, kSexHeight));
+      ui::Rect(width - kMargin - sexWidth, 3 * kRowHeight + (kRowHeight - kSexHeight) / 2, sexWidth, kSexHeight));
 
   const double folded = foldedHeight();
   lowerView_->setFrame(ui::Rect(0, upperView_->frame().maxY() + kAreaGap, width, pwdAreaHeight_));

@@ -53,8 +53,10 @@ std::shared_ptr<ui::ImageView> animation(ui::Rect frame, std::vector<ui::Image> 
 
 bool isPlaceholder(const std::string& picture) { return !ui::AssetCatalog::shared().hasFile(picture); }
 
-// The caption over a drawn page: white, centred, in as many lines as it needs.
-std::shared_ptr<ui::Label> caption(ui::Rect frame, const std::string& text) {
+// The caption over a drawn page: white, centred, in as many lines as it
+// needs; where a language writes it longer than `frame` holds, it grows down
+// to `bottom`.
+std::shared_ptr<ui::Label> caption(ui::Rect frame, double bottom, const std::string& text) {
   auto label = ui::make<ui::Label>(frame);
   label->setText(text);
   label->setFont(ui::Font::boldSystem(19));
@@ -62,6 +64,9 @@ std::shared_ptr<ui::Label> caption(ui::Rect frame, const std::string& text) {
   label->setTextAlignment(ui::TextAlignment::Center);
   label->setNumberOfLines(0);
   label->setIdentifier("leadCaption");
+  const double needed = std::ceil(label->sizeThatFits(ui::Size(frame.width(), 0)).height);
+  const double height = std::clamp(needed, frame.height(), std::max(frame.height(), bottom - frame.minY()));
+  label->setFrame(ui::Rect(frame.minX(), frame.minY(), frame.width(), height));
   return label;
 }
 
@@ -168,7 +173,9 @@ void LeadViewController::setUp() {
     } else {
       page->setBackgroundColor(kPageBlue);
     }
-    page->addSubview(caption(ui::Rect(0.08 * w, 0.6 * h, 0.84 * w, 0.16 * h), platform::localized(pageCaption(i + 1))));
+    // Above the page dots.
+    page->addSubview(
+        caption(ui::Rect(0.08 * w, 0.6 * h, 0.84 * w, 0.16 * h), 0.8 * h, platform::localized(pageCaption(i + 1))));
     scrollView_->addSubview(page);
     pages_.push_back(page);
     if (i == 2) {
@@ -229,7 +236,7 @@ void LeadViewController::showLastImageView() {
   lastImageView_->setUserInteractionEnabled(true);
   lastImageView_->setIdentifier("leadLastView");
   lastImageView_->addSubview(
-      caption(ui::Rect(0.08 * w, 0.1 * h, 0.84 * w, 0.16 * h), platform::localized(lastCaption())));
+      caption(ui::Rect(0.08 * w, 0.1 * h, 0.84 * w, 0.16 * h), 0.3 * h, platform::localized(lastCaption())));
   leftSwipeGestureRecognizer_ = std::make_shared<ui::SwipeGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&g);
     if (auto me = lock(weak); me && swipe) me->handleSwipes(swipe->direction);

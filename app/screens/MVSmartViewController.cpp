@@ -57,10 +57,17 @@ class SmartCell : public ui::CollectionViewCell {
     title_->setFrame(ui::Rect(4, h * 0.1 + iconSide + 4, std::max(0.0, w - 8), 22));
     const double margin = 10;
     const double buttonHeight = 28;
-    const double buttonWidth = std::max(0.0, (w - 3 * margin) / 2);
+    // Half the room each; where a language writes a title wider than half,
+    // the room shared by what the titles need (and the titles shrink a
+    // little where even that is too narrow).
+    const double room = std::max(0.0, w - 3 * margin);
+    const double addNeeds = add_->sizeThatFits({}).width + 8;
+    const double demoNeeds = demo_->sizeThatFits({}).width + 8;
+    double addWidth = room / 2;
+    if (std::max(addNeeds, demoNeeds) > room / 2) addWidth = room * addNeeds / (addNeeds + demoNeeds);
     const double y = h - buttonHeight - margin;
-    add_->setFrame(ui::Rect(margin, y, buttonWidth, buttonHeight));
-    demo_->setFrame(ui::Rect(2 * margin + buttonWidth, y, buttonWidth, buttonHeight));
+    add_->setFrame(ui::Rect(margin, y, addWidth, buttonHeight));
+    demo_->setFrame(ui::Rect(2 * margin + addWidth, y, room - addWidth, buttonHeight));
   }
 
  private:
@@ -70,6 +77,8 @@ class SmartCell : public ui::CollectionViewCell {
     button->setTitleColor(buttonBlue());
     button->setTitleColor(ui::Color::lightGrayColor(), ui::control_state::Disabled);
     button->titleLabel()->setFont(ui::Font::system(14));
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(0.8);
     button->setBorderColor(ui::Color::lightGrayColor());
     button->setBorderWidth(1);
     button->setCornerRadius(4);

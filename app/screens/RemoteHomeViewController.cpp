@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screens/RemoteHomeViewController.h"
 
+#include <algorithm>
 #include <any>
 #include <cctype>
 #include <climits>
@@ -225,7 +226,13 @@ void RemoteHomeViewController::layoutBar() {
   if (!barView_) return;
   const double w = barView_->bounds().width();
   const double h = kBarHeight;
-  const double wide = 60;  // the buttons that carry a word
+  // The buttons that carry a word are 60 points wide, or as wide as their
+  // word needs in a language that writes it longer (up to a third of the bar).
+  auto wordWidth = [w](const ui::ButtonPtr& button) {
+    const double needed = ui::textWidth(button->titleForState(ui::control_state::Normal), button->titleLabel()->font()) + 8;
+    return std::clamp(needed, 60.0, std::max(60.0, w / 3));
+  };
+  const double wide = std::max(wordWidth(scenesBtn_), wordWidth(settingsButton_));
   // Left: the drawer button, then the scenes button; right: the settings
   // button, then the menu button with the scan button in its place; the
   // title (and the scene name in its place) between them.

@@ -127,9 +127,13 @@ void ChatViewController::buildInputBar() {
       if (auto self = std::static_pointer_cast<ChatViewController>(weak.lock())) self->pictureBtnTap();
     });
     panel_->addSubview(button);
-    auto caption = ui::make<ui::Label>(ui::Rect(x - 5, y + 52, 60, 18));
+    // The caption takes its button's column (80 points) under it, a
+    // language that writes it longer shrinking it a little.
+    auto caption = ui::make<ui::Label>(ui::Rect(x - 15, y + 52, 80, 18));
     caption->setText(entries[i].title);
     caption->setFont(ui::Font::system(14));
+    caption->setAdjustsFontSizeToFitWidth(true);
+    caption->setMinimumScaleFactor(0.75);
     caption->setTextAlignment(ui::TextAlignment::Center);
     panel_->addSubview(caption);
   }

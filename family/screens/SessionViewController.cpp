@@ -213,24 +213,28 @@ void SessionViewController::updateLoginStates(int state) {
     return;
   }
   tableView_->setTableHeaderView(nullptr);
-  auto bar = ui::make<ui::View>(ui::Rect(0, 0, 320, 45));
+  // As wide as the list; its words take the rest of the bar after the
+  // picture, in two lines where a language writes them longer.
+  const double width = std::max(320.0, view()->bounds().width());
+  auto bar = ui::make<ui::View>(ui::Rect(0, 0, width, 45));
   bar->setIdentifier("linkview");
   bar->setBackgroundColor(ui::Color::rgba(1.0, 0.87, 0.87));
   auto label = [](ui::Rect frame, const std::string& text) {
     auto l = std::make_shared<ui::Label>(frame);
     l->setBackgroundColor(ui::Color::clearColor());
     l->setFont(ui::Font::system(14));
+    l->setNumberOfLines(2);
     l->setTextColor(barTextColor());
     l->setText(text);
     return l;
   };
   if (state == kConnecting) {
-    bar->addSubview(label(ui::Rect(15, 0, 310, 45), platform::localized("连接中...")));
+    bar->addSubview(label(ui::Rect(15, 0, width - 25, 45), platform::localized("连接中...")));
   } else if (state == kFailed) {
     auto picture = std::make_shared<ui::ImageView>(ui::Rect(10, 8, 30, 30));
     picture->setImage(ui::Image::named("messageSendFailed"));
     bar->addSubview(picture);
-    bar->addSubview(label(ui::Rect(50, 0, 270, 45), platform::localized("无法连接到服务器")));
+    bar->addSubview(label(ui::Rect(50, 0, width - 60, 45), platform::localized("无法连接到服务器")));
   }
   linkView_ = bar;
   tableView_->setTableHeaderView(bar);

@@ -2,7 +2,10 @@
 #include "family/screens/TeamCardViewController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "account/screens/MapViewController.h"
@@ -139,7 +142,7 @@ void TeamCardViewController::setUp() {
     auto label = std::make_shared<ui::Label>(ui::Rect{});
     label->setText(text);
     label->setFont(ui::Font::system(14));
-    label->setNumberOfLines(2);  // a caption wider than its 90 points takes a second line
+    label->setNumberOfLines(2);  // a caption wider than its column takes a second line
     content_->addSubview(label);
     labels_.push_back(label);
   }
@@ -193,12 +196,32 @@ void TeamCardViewController::layoutCard() {
   headImageView_->setFrame(ui::Rect((w - side) / 2, 20, side, side));
   headImageView_->setCornerRadius(platform::deviceProfile().width * 0.2);
   double y = headImageView_->frame().maxY() + 20;
+  // The captions are 90 points wide (a longer one takes a second line), or
+  // as wide as the widest word in a language that writes words longer (up to
+  // a third of the card); the edit buttons 50, or as wide as "Edit" and
+  // "Done" there; the fields take the room between.
+  double widestWord = 0;
+  for (const auto& view : labels_) {
+    auto label = std::dynamic_pointer_cast<ui::Label>(view);
+    if (!label) continue;
+    std::istringstream words(label->text());
+    for (std::string word; words >> word;)
+      widestWord = std::max(widestWord, std::ceil(ui::textWidth(word, label->font())));
+  }
+  const double caption = widestWord <= 90 ? 90.0 : std::min(widestWord + 4, std::max(90.0, w / 3));
+  double buttonWidth = 50;
+  for (const char* title : {"编辑", "完成"}) {
+    const double needs = std::ceil(ui::textWidth(platform::localized(title), editNameBtn_->titleLabel()->font()));
+    if (needs > 50) buttonWidth = std::max(buttonWidth, needs + 8);
+  }
+  buttonWidth = std::min(buttonWidth, std::max(50.0, w / 4));
+  const double fieldX = 10 + caption + 10;
   auto row = [&](size_t index, const std::shared_ptr<ui::TextField>& field, const std::shared_ptr<ui::Button>& button) {
     lines_[index]->setFrame(ui::Rect(0, y, w, 1));
     y += 1;
-    labels_[index]->setFrame(ui::Rect(10, y, 90, 54));
-    if (field) field->setFrame(ui::Rect(110, y + 10, std::max(0.0, w - 70 - 110), 34));
-    if (button) button->setFrame(ui::Rect(w - 10 - 50, y + 10, 50, 34));
+    labels_[index]->setFrame(ui::Rect(10, y, caption, 54));
+    if (field) field->setFrame(ui::Rect(fieldX, y + 10, std::max(0.0, w - 20 - buttonWidth - fieldX), 34));
+    if (button) button->setFrame(ui::Rect(w - 10 - buttonWidth, y + 10, buttonWidth, 34));
     y += 54;
   };
   row(0, nameTextField_, editNameBtn_);

@@ -39,10 +39,16 @@ void DeviceTypeCell::layoutSubviews() {
   ui::CollectionViewCell::layoutSubviews();
   const double w = bounds().width();
   const double h = bounds().height();
-  const double side = std::max(0.0, std::min(w, h - kNameHeight) * 0.6);
-  const double top = std::max(0.0, (h - kNameHeight - side) / 2);
+  // The name takes one line, or two where a language writes it wider than
+  // the tile; the picture yields the room.
+  const double nameWidth = std::max(0.0, w - 8);
+  const bool twoLines = ui::textWidth(name_->text(), name_->font()) > nameWidth;
+  name_->setNumberOfLines(twoLines ? 2 : 1);
+  const double nameHeight = twoLines ? std::max(kNameHeight, 2 * name_->font().lineHeight() + 2) : kNameHeight;
+  const double side = std::max(0.0, std::min(w, h - nameHeight) * 0.6);
+  const double top = std::max(0.0, (h - nameHeight - side) / 2);
   image_->setFrame(ui::Rect((w - side) / 2, top, side, side));
-  name_->setFrame(ui::Rect(4, top + side + 2, std::max(0.0, w - 8), kNameHeight));
+  name_->setFrame(ui::Rect(4, top + side + 2, nameWidth, nameHeight));
   const double ribbon = 60;
   badge_->setFrame(ui::Rect(w - ribbon / 2 - 14, 14 - 8, ribbon, 16));
 }

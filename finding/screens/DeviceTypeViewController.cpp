@@ -62,6 +62,7 @@ class DeviceTypeViewController::Source : public ui::CollectionViewDataSource,
     if (!typeCell || !entry) return cell;
     typeCell->imageView()->setImage(ui::Image::named(entry->imageName));
     typeCell->nameLabel()->setText(entry->name);
+    typeCell->setNeedsLayout();  // a longer name takes two lines
     const bool socket = ip.section == 1 && ip.item() == 0 && DeviceTypeList::offersSocket(dataLanguage());
     typeCell->badge()->setHidden(!socket);
     typeCell->badge()->setRotation(socket ? DeviceTypeCell::kBadgeAngle : 0);
@@ -163,8 +164,13 @@ void DeviceTypeViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const ui::Rect b = view()->bounds();
   const double barHeight = ui::SearchBar::kFieldRowHeight;
-  searchBar_->setFrame(ui::Rect(0, 0, std::max(0.0, b.width() - kSearchButtonWidth), barHeight));
-  searchButton_->setFrame(ui::Rect(std::max(0.0, b.width() - kSearchButtonWidth), 0, kSearchButtonWidth, barHeight));
+  // The search button as wide as its word in a language that writes it
+  // longer (up to a third of the bar); the search bar yields.
+  const double title = searchButton_->sizeThatFits({}).width;
+  const double buttonWidth =
+      title <= kSearchButtonWidth ? kSearchButtonWidth : std::min(title + 8, std::max(kSearchButtonWidth, b.width() / 3));
+  searchBar_->setFrame(ui::Rect(0, 0, std::max(0.0, b.width() - buttonWidth), barHeight));
+  searchButton_->setFrame(ui::Rect(std::max(0.0, b.width() - buttonWidth), 0, buttonWidth, barHeight));
   const double oldWidth = collectionView_->bounds().width();
   collectionView_->setFrame(ui::Rect(0, barHeight, b.width(), std::max(0.0, b.height() - barHeight)));
   // The flow lines follow the width.

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hub/screens/MemoViewControllers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
@@ -220,9 +222,18 @@ void AddMemoViewController::viewDidLayoutSubviews() {
     row->setFrame(ui::Rect(0, y, w, kRowHeight));
     y += kRowHeight;
   }
-  // The value takes the right part of its row, beside the row's title.
-  for (const auto& value : {remindTimeValue_, repeatValue_})
-    value->setFrame(ui::Rect(w * 0.35, 0, std::max(0.0, w * 0.65 - 15), kRowHeight));
+  // The value takes the right part of its row, beside the row's title; a
+  // title that a language writes longer takes the room it needs (the whole
+  // row where there is no value, up to 60 percent of it beside one).
+  for (const auto& [row, value] : {std::pair{remindTimeView_, remindTimeValue_}, std::pair{repeatView_, repeatValue_},
+                                   std::pair{remindVoiceView_, std::shared_ptr<ui::Label>()}}) {
+    auto title = std::dynamic_pointer_cast<ui::Label>(row->subviews().front());
+    const double needs = title ? std::ceil(ui::textWidth(title->text(), title->font())) : 0;
+    const double valueX = std::min(std::max(w * 0.35, 15 + needs + 8), w * 0.6);
+    const double room = value ? valueX - 8 - 15 : w - 30;
+    if (title) title->setFrame(ui::Rect(15, 0, std::max(0.0, std::min(std::max(200.0, needs), room)), kRowHeight));
+    if (value) value->setFrame(ui::Rect(valueX, 0, std::max(0.0, w - valueX - 15), kRowHeight));
+  }
   if (voiceBgView_) voiceBgView_->setFrame(view()->bounds());
 }
 

@@ -149,7 +149,9 @@ void TimerRemoteListViewController::viewDidLayoutSubviews() {
   tableView_->setFrame(ui::Rect(0, hint, b.width(), std::max(0.0, b.height() - hint)));
   addSetTimeBtn_->setFrame(ui::Rect((b.width() - 80) / 2, b.height() / 2 + 10, 80, 80));
   const ui::Rect button = addSetTimeBtn_->frame();
-  addTimerLabel_->setFrame(ui::Rect(button.x() - 20, button.maxY() + 10, button.width() + 40, 21));
+  // The word under the button takes the screen's width between margins (a
+  // language may write it wider than the button).
+  addTimerLabel_->setFrame(ui::Rect(10, button.maxY() + 10, std::max(0.0, b.width() - 20), 21));
 }
 
 void TimerRemoteListViewController::refreshViews() {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kMargin = 16;
 constexpr double kRowHeight = 44;
-constexpr double kLabelWidth = 80;
+constexpr double kLabelWidth = 80;  // or as wide as the wider caption, up to half the row
 constexpr double kToastSeconds = 2;
 
 // Infrared remotes whose keys may be steps: every machine type from 1 to
@@ -95,12 +95,14 @@ void AddMacroKeySignalViewController::viewWillAppear(bool animated) {
 void AddMacroKeySignalViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const double width = view()->bounds().width();
-  const double fieldX = kMargin + kLabelWidth;
+  const double labelWidth =
+      ui::captionColumnWidth({remoteLabel_, keyLabel_}, kLabelWidth, std::max(kLabelWidth, (width - 2 * kMargin) / 2));
+  const double fieldX = kMargin + labelWidth;
   const double fieldWidth = std::max(0.0, width - fieldX - kMargin);
   double y = 20;
   for (const auto& row : {std::make_tuple(remoteLabel_, remoteField_, remoteButton_),
                           std::make_tuple(keyLabel_, keyField_, keyButton_)}) {
-    std::get<0>(row)->setFrame(ui::Rect(kMargin, y, kLabelWidth, kRowHeight));
+    std::get<0>(row)->setFrame(ui::Rect(kMargin, y, labelWidth, kRowHeight));
     std::get<1>(row)->setFrame(ui::Rect(fieldX, y, fieldWidth, kRowHeight));
     std::get<2>(row)->setFrame(ui::Rect(fieldX, y, fieldWidth, kRowHeight));
     y += kRowHeight + 12;

@@ -210,20 +210,28 @@ void FinishedViewController::viewDidLayoutSubviews() {
   const auto bounds = view()->bounds();
   scrollView_->setFrame(bounds);
   const double width = bounds.width();
-  const double fieldX = kMargin + kLabelWidth;
+  // The captions and the brand button as wide as their words need in a
+  // language that writes them longer (within a third of the screen and most
+  // of the brand row); the fields yield the room.
+  const double labelWidth = ui::captionColumnWidth(captions_, kLabelWidth, std::max(kLabelWidth, width / 3));
+  const double fieldX = kMargin + labelWidth;
   const double fieldWidth = std::max(0.0, width - fieldX - kMargin);
+  const double brandTitle = selectBrandButton_->sizeThatFits({}).width;
+  const double brandWidth = brandTitle <= kBrandButtonWidth
+                                ? kBrandButtonWidth
+                                : std::min(brandTitle + 4, std::max(kBrandButtonWidth, fieldWidth * 0.6));
   double y = 20;
-  captions_[0]->setFrame(ui::Rect(kMargin, y, kLabelWidth, kRowHeight));
-  brandField_->setFrame(ui::Rect(fieldX, y, std::max(0.0, fieldWidth - kBrandButtonWidth - 6), kRowHeight));
-  selectBrandButton_->setFrame(ui::Rect(width - kMargin - kBrandButtonWidth, y, kBrandButtonWidth, kRowHeight));
+  captions_[0]->setFrame(ui::Rect(kMargin, y, labelWidth, kRowHeight));
+  brandField_->setFrame(ui::Rect(fieldX, y, std::max(0.0, fieldWidth - brandWidth - 6), kRowHeight));
+  selectBrandButton_->setFrame(ui::Rect(width - kMargin - brandWidth, y, brandWidth, kRowHeight));
   y += kRowHeight + kRowGap;
   for (size_t i = 1; i <= 3; ++i) {
     const auto& field = i == 1 ? modelField_ : i == 2 ? authorField_ : typeField_;
-    captions_[i]->setFrame(ui::Rect(kMargin, y, kLabelWidth, kRowHeight));
+    captions_[i]->setFrame(ui::Rect(kMargin, y, labelWidth, kRowHeight));
     field->setFrame(ui::Rect(fieldX, y, fieldWidth, kRowHeight));
     y += kRowHeight + kRowGap;
   }
-  captions_[4]->setFrame(ui::Rect(kMargin, y, kLabelWidth, kRowHeight));
+  captions_[4]->setFrame(ui::Rect(kMargin, y, labelWidth, kRowHeight));
   commentView_->setFrame(ui::Rect(fieldX, y, fieldWidth, kCommentHeight));
   y += kCommentHeight + kRowGap;
   groupLabel_->setFrame(ui::Rect(kMargin, y, std::max(0.0, width - 2 * kMargin), 40));

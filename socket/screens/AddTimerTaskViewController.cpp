@@ -162,9 +162,14 @@ void AddTimerTaskViewController::viewDidLayoutSubviews() {
   repeatSegment_->setFrame(ui::Rect(kMargin, 10, inner, 36));
   if (tagsControl_) tagsControl_->setFrame(ui::Rect(kMargin, 52, inner, 36));
   const double openY = 56 + weekRow;
+  // The captions are 80 points wide, or as wide as the widest in a language
+  // that writes them longer, leaving the time and the switch their room.
+  const double switchWidth = openSwitch_ ? openSwitch_->sizeThatFits({}).width : 0;
+  const double captionWidth = ui::captionColumnWidth(captions_, 80, inner - 5 - 110 - 10 - switchWidth);
   auto placeRow = [&](ui::View& parent, int captionTag, double y, ui::View& middle, ui::View* right) {
-    if (auto* label = parent.viewWithTag(captionTag)) label->setFrame(ui::Rect(kMargin, y, 80, kRow));
-    middle.setFrame(ui::Rect(kMargin + 85, y, right ? 110 : std::max(0.0, inner - 85), kRow));
+    if (auto* label = parent.viewWithTag(captionTag)) label->setFrame(ui::Rect(kMargin, y, captionWidth, kRow));
+    const double middleX = kMargin + captionWidth + 5;
+    middle.setFrame(ui::Rect(middleX, y, right ? 110 : std::max(0.0, kMargin + inner - middleX), kRow));
     if (right) {
       const ui::Size size = right->sizeThatFits({});
       right->setFrame(ui::Rect(width - kMargin - size.width, y + (kRow - size.height) / 2, size.width, size.height));

@@ -276,8 +276,9 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
   }
   if (p0.size() >= 5) {
     place(p0[2], y + 8, kFieldHeight);
-    p0[3]->setFrame(ui::Rect(kMargin, y + 70, inner / 2, 30));
-    p0[4]->setFrame(ui::Rect(kMargin + inner / 2, y + 70, inner / 2, 30));
+    auto* forget = dynamic_cast<ui::Button*>(p0[3].get());
+    auto* signUp = dynamic_cast<ui::Button*>(p0[4].get());
+    if (forget && signUp) form::placeLinkPair(*forget, *signUp, ui::Rect(kMargin, y + 70, inner, 30));
   }
   // Page 1.
   auto& p1 = pages_[1]->subviews();
@@ -295,12 +296,16 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
   // Page 2.
   auto& p2 = pages_[2]->subviews();
   if (p2.size() >= 5) {
-    place(p2[0], 24, 80);
+    // The instruction takes 80 points, or as many lines as a language that
+    // writes it longer needs, the rest of the page moving down under it.
+    const double joinHint = std::max(80.0, std::ceil(p2[0]->sizeThatFits(ui::Size(inner, 0)).height));
+    const double below = joinHint - 80;
+    place(p2[0], 24, joinHint);
     const double caption = captionWidth(*currWiFiLabel_);
-    p2[1]->setFrame(ui::Rect(kMargin, 120, caption, 24));
-    p2[2]->setFrame(ui::Rect(kMargin + caption, 120, std::max(0.0, inner - caption), 24));
-    p2[3]->setFrame(ui::Rect((w - 120) / 2, 170, 120, 120));
-    place(p2[4], 320, kFieldHeight);
+    p2[1]->setFrame(ui::Rect(kMargin, below + 120, caption, 24));
+    p2[2]->setFrame(ui::Rect(kMargin + caption, below + 120, std::max(0.0, inner - caption), 24));
+    p2[3]->setFrame(ui::Rect((w - 120) / 2, below + 170, 120, 120));
+    place(p2[4], below + 320, kFieldHeight);
   }
   // Page 3.
   scanBtn_->setFrame(ui::Rect((w - 100) / 2, 30, 100, 100));

@@ -40,13 +40,18 @@ void SocketViewController::initPilotView() {
 
   auto strip = ui::make<ui::View>(ui::Rect(0, 0, width, 44));
   strip->setBackgroundColor(ui::Color::whiteColor());
-  auto label = ui::make<ui::Label>(ui::Rect(5, 0, std::max(0.0, width - 95), 44));
+  // The demo button is 80 points wide, or as wide as its word in a language
+  // that writes it longer (up to a third of the strip); the text yields.
+  auto demo = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
+  demo->setTitle(platform::localized("Demo"));
+  const double title = demo->sizeThatFits({}).width;
+  const double demoWidth = title <= 80 - 20 ? 80.0 : std::min(title + 20, std::max(80.0, width / 3));
+  demo->setFrame(ui::Rect(width - demoWidth - 5, 7, demoWidth, 30));
+  auto label = ui::make<ui::Label>(ui::Rect(5, 0, std::max(0.0, width - demoWidth - 15), 44));
   label->setNumberOfLines(0);
   label->setFont(ui::Font::system(13));
   label->setText(platform::localized("Upgrading air conditioning for the intelligent air conditioning"));
   strip->addSubview(label);
-  auto demo = ui::make<ui::Button>(ui::Rect(width - 85, 7, 80, 30), ui::Button::Type::Custom);
-  demo->setTitle(platform::localized("Demo"));
   demo->setTitleColor(ui::Color::fromRGB255(255, 128, 0));
   demo->setBorderColor(ui::Color::lightGrayColor());
   demo->setBorderWidth(0.5);
@@ -82,6 +87,9 @@ void SocketViewController::initPilotView() {
     auto button = ui::make<ui::Button>(ui::Rect(x, y, buttonWidth, 44), ui::Button::Type::Custom);
     button->setImage(ui::Image::named(image));
     button->setTitle(title);
+    // A title that a language writes wider than half the screen shrinks a little.
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(0.75);
     button->setTitleColor(ui::Color::lightGrayColor());
     button->setBackgroundColor(ui::Color::whiteColor());
     button->setBorderColor(ui::Color::lightGrayColor());

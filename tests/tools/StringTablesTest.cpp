@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The string tables against the code: every key the code uses (written as
-// localized("...") or textKey("...")) is in the English, simplified-Chinese and
-// traditional-Chinese tables, and every text keeps the argument markers of its
-// key in the same order. Also how the keys are read from source text, and the
-// start-up report of keys a table lacks.
+// The string tables against the code: every language the settings offer has
+// a table, every key the code uses (written as localized("...") or
+// textKey("...")) is in each of them, and every text keeps the argument
+// markers of its key in the same order and holds no stray character. Also how
+// the keys are read from source text, and the start-up report of keys a table
+// lacks.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/StartUp.h"
 #include "platform/Types.h"
 #include "platform/Strings.h"
 #include "tools/textkeys/TextKeys.h"
@@ -26,7 +29,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kLanguages[] = {"en", "zh-Hans", "zh-Hant"};
+// Every interface language the settings offer.
+std::vector<std::string> languages() {
+  std::vector<std::string> codes;
+  for (const auto& language : startup::interfaceLanguages()) codes.emplace_back(language.code);
+  return codes;
+}
+
+// The code points of UTF-8 text; a malformed sequence reads as U+FFFD.
+std::vector<char32_t> codePoints(const std::string& text) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = true;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = valid && (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    out.push_back(valid ? c : 0xFFFD);
+    i += valid ? length : 1;
+  }
+  return out;
+}
+
+bool isHan(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF); }
 
 std::map<std::string, std::string> readTable(const std::string& language) {
   std::ifstream in(fs::path(MORVEK_SOURCE_DIR) / "resources" / "strings" / (language + ".json"), std::ios::binary);
@@ -75,10 +109,12 @@ TEST_F(StringTablesTest, EveryKeyTheCodeUsesIsInEachTable) {
   ASSERT_GT(keys_->size(), 300u);
   for (const char* known : {"Cancel", "红外遥控", "%@ is empty", "No camera found"})
     EXPECT_TRUE(keys_->count(known)) << known;
-  for (const char* language : kLanguages) {
+  const auto codes = languages();
+  ASSERT_EQ(codes.size(), 21u);
+  for (const std::string& language : codes) {
     SCOPED_TRACE(language);
     const auto table = readTable(language);
-    ASSERT_FALSE(table.empty());
+    ASSERT_FALSE(table.empty()) << "the settings offer " << language << " but resources/strings has no table for it";
     std::vector<std::string> missing;
     for (const std::string& key : *keys_)
       if (!table.count(key)) missing.push_back(key);
@@ -88,12 +124,38 @@ TEST_F(StringTablesTest, EveryKeyTheCodeUsesIsInEachTable) {
 }
 
 TEST_F(StringTablesTest, EveryTextKeepsTheArgumentsOfItsKey) {
-  for (const char* language : kLanguages) {
+  for (const std::string& language : languages()) {
     SCOPED_TRACE(language);
     std::vector<std::string> wrong;
     for (const auto& [key, text] : readTable(language))
       if (textkeys::formatMarkers(key) != textkeys::formatMarkers(text)) wrong.push_back(key + "\" -> \"" + text);
     EXPECT_TRUE(wrong.empty()) << "texts whose argument markers differ from their key's:" << joined(wrong);
+  }
+}
+
+// No text holds a character a translator's tools can leave behind: a control
+// character but the line break, a byte that is no UTF-8, a zero-width or
+// byte-order mark, a text that is only spaces; and only the Chinese and
+// Japanese tables write Han characters where the English text has none.
+TEST_F(StringTablesTest, EveryTextHoldsOnlyCharactersOfItsLanguage) {
+  const auto english = readTable("en");
+  for (const std::string& language : languages()) {
+    SCOPED_TRACE(language);
+    const bool han = language.rfind("zh-", 0) == 0 || language == "ja";
+    std::vector<std::string> wrong;
+    for (const auto& [key, text] : readTable(language)) {
+      auto it = english.find(key);
+      const std::string& englishText = it != english.end() ? it->second : key;
+      const auto englishPoints = codePoints(englishText);
+      const bool englishHan = std::any_of(englishPoints.begin(), englishPoints.end(), isHan);
+      bool stray = text.find_first_not_of(" \n") == std::string::npos;
+      for (char32_t c : codePoints(text)) {
+        stray = stray || (c < 0x20 && c != '\n') || c == 0x7F || c == 0xFFFD || c == 0xFEFF ||
+                (c >= 0x200B && c <= 0x200D) || (!han && !englishHan && isHan(c));
+      }
+      if (stray) wrong.push_back(key + "\" -> \"" + text);
+    }
+    EXPECT_TRUE(wrong.empty()) << "texts with stray characters:" << joined(wrong);
   }
 }
 
@@ -174,9 +236,10 @@ TEST(TextKeysTest, FormatMarkersInOrder) {
 // a Chinese key; the code's own keys all have an English text to fall back
 // to. What is missing is named in one short line.
 TEST_F(StringTablesTest, ALanguageWithoutATableShowsEnglishForEveryText) {
+  // Esperanto: a language the settings do not offer.
   const std::string folder = MORVEK_SOURCE_DIR "/resources/strings";
-  EXPECT_FALSE(platform::setLanguage("de", folder));
-  EXPECT_EQ(platform::currentLanguage(), "de");
+  EXPECT_FALSE(platform::setLanguage("eo", folder));
+  EXPECT_EQ(platform::currentLanguage(), "eo");
   const auto english = readTable("en");
   std::vector<std::string> keys(keys_->begin(), keys_->end());
   size_t han = 0;
@@ -194,10 +257,10 @@ TEST_F(StringTablesTest, ALanguageWithoutATableShowsEnglishForEveryText) {
   EXPECT_EQ(platform::localized("Cancel"), "取消");
   EXPECT_EQ(platform::englishText("For the settings to take effect, please restart WexoRemote"),
             "For the settings to take effect, please restart Morvek");
-  const std::string line = platform::missingTranslationsLine("de", keys);
+  const std::string line = platform::missingTranslationsLine("eo", keys);
   EXPECT_EQ(line.find('\n'), std::string::npos);
   EXPECT_LT(line.size(), 300u);
-  EXPECT_EQ(line.rfind("strings: " + std::to_string(keys.size()) + " texts have no de entry (shown in English): \"", 0),
+  EXPECT_EQ(line.rfind("strings: " + std::to_string(keys.size()) + " texts have no eo entry (shown in English): \"", 0),
             0u)
       << line;
   EXPECT_TRUE(line.ends_with(", ...")) << line;

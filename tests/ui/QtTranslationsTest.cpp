@@ -7,9 +7,11 @@
 #include <QString>
 #include <QTranslator>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/StartUp.h"
 #include "ui/kit/QtTranslations.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -40,6 +42,25 @@ TEST_F(QtTranslationsTest, TheCatalogueOfTheInterfaceLanguageTranslatesQtsOwnTex
       delete translator;
     }
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+  }
+}
+
+// Every language the settings offer: Qt's own texts follow it wherever the
+// system has Qt's catalogue of it (Debian ships none for Romanian,
+// Indonesian, Hindi, Vietnamese, Thai and Malay: those stay English).
+TEST_F(QtTranslationsTest, EveryOfferedLanguageWithACatalogueTranslatesQtsOwnTexts) {
+  const std::set<std::string> withoutCatalogue = {"en", "ro", "id", "hi", "vi", "th", "ms"};
+  const QString lookIn = QStringLiteral("Look in:");
+  for (const auto& language : startup::interfaceLanguages()) {
+    const std::string code(language.code);
+    SCOPED_TRACE(code);
+    QTranslator* translator = ui::installQtTranslations(code);
+    const bool expected = withoutCatalogue.count(code) == 0;
+    EXPECT_EQ(translator != nullptr, expected);
+    if (!translator) continue;
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
   }
 }
 

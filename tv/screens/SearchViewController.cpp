@@ -127,13 +127,18 @@ ui::ViewPtr SearchViewController::headerView() {
   const double width = searchBar_->frame().width();
   auto header = ui::make<ui::View>(ui::Rect(0, 0, width, 44));
   header->setBackgroundColor(ui::Color::whiteColor());
-  // The caption takes the room up to the delete button.
-  auto label = std::make_shared<ui::Label>(ui::Rect(10, 0, std::max(100.0, width - 110), 44));
+  // The delete button is 100 points wide, or as wide as its title in a
+  // language that writes it longer (up to half the header); the caption
+  // takes the room up to it.
+  auto button = std::make_shared<ui::Button>(ui::Rect(0, 0, 100, 44), ui::Button::Type::Custom);
+  button->setTitle(platform::localized("删除记录"));
+  const double titleWidth = button->sizeThatFits(ui::Size()).width;
+  const double buttonWidth = titleWidth <= 100 ? 100.0 : std::min(titleWidth + 16, std::max(100.0, width / 2));
+  button->setFrame(ui::Rect(width - buttonWidth, 0, buttonWidth, 44));
+  auto label = std::make_shared<ui::Label>(ui::Rect(10, 0, std::max(100.0, width - buttonWidth - 10), 44));
   label->setText(platform::localized("搜索记录"));
   label->setTextColor(ui::Color::darkGrayColor());
   header->addSubview(label);
-  auto button = std::make_shared<ui::Button>(ui::Rect(width - 100, 0, 100, 44), ui::Button::Type::Custom);
-  button->setTitle(platform::localized("删除记录"));
   button->setTitleColor(ui::Color::blackColor());
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {

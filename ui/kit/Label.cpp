@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -126,6 +127,14 @@ void Label::draw(Painter& painter, const Rect&) {
     painter.drawText(line, Rect(b.minX(), y, b.width(), lineHeight), f, color, alignment_, 1);
     y += lineHeight;
   }
+}
+
+double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum, double maximum) {
+  double widest = 0;
+  for (const auto& caption : captions)
+    if (caption) widest = std::max(widest, std::ceil(textWidth(caption->text(), caption->font())));
+  if (widest <= minimum) return minimum;
+  return std::clamp(widest + 4, minimum, std::max(minimum, maximum));
 }
 
 }  // namespace ui

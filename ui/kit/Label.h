@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/kit/Font.h"
 #include "ui/kit/Painter.h"
@@ -77,5 +78,9 @@ class Label : public View {
 };
 
 using LabelPtr = std::shared_ptr<Label>;
+
+// The width of a column of captions: `minimum`, or as wide as the widest
+// caption's text needs in a language that writes it longer, up to `maximum`.
+double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum, double maximum);
 
 }  // namespace ui

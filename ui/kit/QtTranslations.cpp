@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
 #include <QTranslator>
 
@@ -27,9 +28,14 @@ QTranslator* installQtTranslations(const std::string& languageCode, const std::s
   const QString where = folder.empty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : qt::str(folder);
   // Kept for the application's life: the application holds only a pointer.
   auto* translator = new QTranslator(app);
-  // "qtbase_zh_CN", else the language alone ("qtbase_de" for "de_AT").
+  // "qtbase_zh_CN", else the language alone ("qtbase_de" for "de_AT"), else
+  // the language's usual country, as Qt ships only that one for some
+  // ("qtbase_pt_BR" for "pt").
+  const std::string language = locale.substr(0, locale.find('_'));
+  const std::string usual = QLocale(qt::str(language)).name().toStdString();
   if (!translator->load(qt::str("qtbase_" + locale), where) &&
-      !translator->load(qt::str("qtbase_" + locale.substr(0, locale.find('_'))), where)) {
+      !translator->load(qt::str("qtbase_" + language), where) &&
+      !(usual != language && translator->load(qt::str("qtbase_" + usual), where))) {
     delete translator;
     return nullptr;
   }

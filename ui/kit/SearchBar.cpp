@@ -135,10 +135,14 @@ Size SearchBar::sizeThatFits(Size size) const {
 
 void SearchBar::layoutSubviews() {
   const double w = bounds().width();
-  const double cancelSpace = showsCancelButton_ ? kCancelWidth + kMargin : 0;
+  // Cancel is 60 points wide, or as wide as its word in a language that
+  // writes it longer (up to a third of the bar); the field yields the room.
+  const double title = cancel_->sizeThatFits({}).width;
+  const double cancelWidth = title <= kCancelWidth ? kCancelWidth : std::min(title + 8, std::max(kCancelWidth, w / 3));
+  const double cancelSpace = showsCancelButton_ ? cancelWidth + kMargin : 0;
   const double top = (kFieldRowHeight - kFieldHeight) / 2;
   field_->setFrame(Rect(kMargin, top, std::max(0.0, w - 2 * kMargin - cancelSpace), kFieldHeight));
-  cancel_->setFrame(Rect(w - kMargin - kCancelWidth, top, kCancelWidth, kFieldHeight));
+  cancel_->setFrame(Rect(w - kMargin - cancelWidth, top, cancelWidth, kFieldHeight));
   scope_->setFrame(Rect(kMargin, kFieldRowHeight, std::max(0.0, w - 2 * kMargin), kFieldHeight));
 }
 

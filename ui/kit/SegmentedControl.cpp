@@ -3,11 +3,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ui/kit/DisabledLook.h"
 #include "ui/kit/Painter.h"
 
 namespace ui {
+
+namespace {
+
+// The segments' widths across `width`: equal shares while every title fits
+// its share; where a language writes a title wider, each title's width (and a
+// little room) with what is left shared equally, or, where even the titles
+// together are wider than the control, shares in proportion to them.
+std::vector<double> segmentWidths(const std::vector<std::string>& titles, const Font& font, double width) {
+  constexpr double kRoom = 8;
+  const size_t n = titles.size();
+  if (n == 0) return {};
+  const double share = width / static_cast<double>(n);
+  std::vector<double> needs(n);
+  double total = 0;
+  bool fit = true;
+  for (size_t i = 0; i < n; ++i) {
+    const double title = textWidth(titles[i], font);
+    fit = fit && title <= share;
+    needs[i] = title + kRoom;
+    total += needs[i];
+  }
+  std::vector<double> widths(n, share);
+  if (fit || total <= 0) return widths;
+  const double spare = (width - total) / static_cast<double>(n);
+  for (size_t i = 0; i < n; ++i) widths[i] = spare >= 0 ? needs[i] + spare : width * needs[i] / total;
+  return widths;
+}
+
+}  // namespace
 
 SegmentedControl::SegmentedControl(std::vector<std::string> titles) : titles_(std::move(titles)) {
   setBackgroundColor(Color::whiteColor());
@@ -83,17 +114,22 @@ void SegmentedControl::setSelectedTitleColor(const Color& color) {
 Rect SegmentedControl::segmentFrame(int index) const {
   const Rect b = bounds();
   if (titles_.empty() || index < 0 || index >= static_cast<int>(titles_.size())) return {};
-  const double w = b.width() / static_cast<double>(titles_.size());
-  return {b.minX() + index * w, b.minY(), w, b.height()};
+  const std::vector<double> widths = segmentWidths(titles_, font_, b.width());
+  double x = b.minX();
+  for (int i = 0; i < index; ++i) x += widths[static_cast<size_t>(i)];
+  return {x, b.minY(), widths[static_cast<size_t>(index)], b.height()};
 }
 
 int SegmentedControl::segmentAt(Point p) const {
   const Rect b = bounds();
-  if (titles_.empty() || !b.contains(p)) return -1;
-  const double w = b.width() / static_cast<double>(titles_.size());
-  if (w <= 0) return -1;
-  const int index = static_cast<int>(std::floor((p.x - b.minX()) / w));
-  return std::clamp(index, 0, static_cast<int>(titles_.size()) - 1);
+  if (titles_.empty() || !b.contains(p) || b.width() <= 0) return -1;
+  const std::vector<double> widths = segmentWidths(titles_, font_, b.width());
+  double x = b.minX();
+  for (size_t i = 0; i < widths.size(); ++i) {
+    x += widths[i];
+    if (p.x < x) return static_cast<int>(i);
+  }
+  return static_cast<int>(titles_.size()) - 1;
 }
 
 Rect SegmentedControl::selectionIndicatorFrame() const {

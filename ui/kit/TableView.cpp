@@ -59,6 +59,16 @@ void TableViewCell::setSeparator(bool shown, const Color& color) {
   update();
 }
 
+namespace {
+
+// A title that a language writes wider than its row takes a second line
+// (where its screen has not given it a number of lines of its own).
+void allowSecondLine(Label& title) {
+  if (title.numberOfLines() == 1) title.setNumberOfLines(2);
+}
+
+}  // namespace
+
 void TableViewCell::layoutSubviews() {
   const Rect b = bounds();
   double right = b.width();
@@ -96,7 +106,16 @@ void TableViewCell::layoutSubviews() {
       }
       break;
     case Style::Value1: {
-      const double tw = std::min(w, std::ceil(textWidth(text_->text(), text_->font())));
+      // The title as wide as its words; where a language writes title and
+      // detail wider than the row, the detail keeps its words (up to half the
+      // row) and the title takes the rest, in two lines.
+      const double titleNeeds = std::ceil(textWidth(text_->text(), text_->font()));
+      const double detailNeeds = hasDetail ? std::ceil(textWidth(detail_->text(), detail_->font())) : 0;
+      double tw = std::min(w, titleNeeds);
+      if (titleNeeds + (hasDetail ? 8 + detailNeeds : 0) > w) {
+        tw = hasDetail ? std::max(w / 2, w - 8 - detailNeeds) : w;
+        allowSecondLine(*text_);
+      }
       text_->setFrame(Rect(x, 0, tw, c.height()));
       detail_->setFrame(Rect(x + tw + 8, 0, std::max(0.0, w - tw - 8), c.height()));
       break;
@@ -106,6 +125,7 @@ void TableViewCell::layoutSubviews() {
       detail_->setFrame(Rect(x + 82, 0, std::max(0.0, w - 82), c.height()));
       break;
     default:
+      if (textWidth(text_->text(), text_->font()) > w) allowSecondLine(*text_);
       text_->setFrame(Rect(x, 0, w, c.height()));
       detail_->setFrame(Rect());
       break;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/ZbarOverlayView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/Strings.h"
@@ -58,14 +60,22 @@ void ZbarOverlayView::addLine() {
 }
 
 void ZbarOverlayView::addDescView() {
+  // One line across the view under the frame, or, where a language writes
+  // the hint wider than the view, as many lines as it needs between side
+  // margins.
+  constexpr double kMargin = 16;
   labDesc_ = ui::make<ui::Label>(ui::Rect(0, 0, frame().width(), 16));
-  labDesc_->setCenter(ui::Point{frame().width() / 2, rectY_ + transparentArea_.height() + 20});
   labDesc_->setTextColor(ui::Color::whiteColor());
   labDesc_->setTextAlignment(ui::TextAlignment::Center);
   labDesc_->setFont(ui::Font::system(13));
   labDesc_->setBackgroundColor(ui::Color::clearColor());
-  labDesc_->setNumberOfLines(1);
+  labDesc_->setNumberOfLines(0);
   labDesc_->setText(platform::localized(kHint));
+  const bool oneLine = ui::textWidth(labDesc_->text(), labDesc_->font()) <= frame().width();
+  const double x = oneLine ? 0 : kMargin;
+  const double width = std::max(0.0, frame().width() - 2 * x);
+  const double height = std::max(16.0, std::ceil(labDesc_->sizeThatFits(ui::Size(width, 0)).height));
+  labDesc_->setFrame(ui::Rect(x, rectY_ + transparentArea_.height() + 12, width, height));
 
   labDesc_->setIdentifier("zbarHint");
   addSubview(labDesc_);

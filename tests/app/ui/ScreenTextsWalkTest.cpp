@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every registered screen, opened as a user meets it on a navigation stack,
-// in English and in simplified Chinese: no shown text or picture is drawn
-// cut, the Chinese interface shows no Latin word but the names kept as they
-// are, and the English one no Han character. And every text input of those
-// screens, of the dialogs and screens their buttons (and their "⋮" menus)
-// open, takes typing from the desktop keyboard's real key events.
+// in every language the settings offer: no shown text or picture is drawn
+// cut, an interface in a script other than Latin shows no Latin word but the
+// names kept as they are, and one that writes no Han character shows none.
+// And every text input of those screens, of the dialogs and screens their
+// buttons (and their "⋮" menus) open, takes typing from the desktop
+// keyboard's real key events, in English and simplified Chinese.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 
 #include <QWidget>
 
+#include "app/StartUp.h"
 #include "app/screens/ShellScreens.h"
 #include "fakes/FakeSocketService.h"
 #include "account/MVUser.h"
@@ -55,16 +58,17 @@
 
 namespace {
 
-// The Latin words the Chinese interface keeps: names of the application,
+// The Latin words the interfaces in other scripts keep: names of the application,
 // its accessory and products, units, and words written so on the screens.
 const std::set<std::string> kKeptLatinWords = {
     "Morvek", "PinDle", "MorVek_Socket",  // the application, its accessory, the socket's own network
     "OK", "TV", "Smart", "Super", "All", "Other", "DIY", "IPTV", "DVD", "WiFi", "Wi", "Fi", "App", "app", "AP",
     "ID", "ms", "Hz", "kHz", "dB", "IR", "USB",
+    "QR", "OTT", "STB",  // abbreviations read in Latin letters in every language
 };
 // The Han texts the English interface keeps: each language's name in its
 // own words on the language row.
-const std::set<std::string> kKeptHanTexts = {"简体中文", "繁體中文"};
+const std::set<std::string> kKeptHanTexts = {"简体中文", "繁體中文", "日本語"};
 
 // Views showing stored data (brand names and the shipped templates' names,
 // as stored whatever the interface's language), by screen: a table's rows
@@ -156,43 +160,76 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
   std::shared_ptr<platform::SimBle> ble_;
 };
 
-TEST_F(ScreenTextsWalkTest, EveryRegisteredScreenShowsItsTextsWholeInOneLanguage) {
+// How a language's screens are read: whether a Han character or a Latin
+// word (beyond the kept names) belongs to its words.
+struct Language {
+  const char* code;
+  bool han;    // Chinese and Japanese write Han characters
+  bool latin;  // written in the Latin script
+};
+std::ostream& operator<<(std::ostream& out, const Language& language) { return out << language.code; }
+
+// Every language the settings offer.
+const Language kLanguages[] = {
+    {"en", false, true},       {"zh-Hans", true, false}, {"zh-Hant", true, false}, {"ko", false, false},
+    {"ja", true, false},       {"it", false, true},      {"de", false, true},      {"fr", false, true},
+    {"ru", false, false},      {"tr", false, true},      {"pt", false, true},      {"es", false, true},
+    {"pl", false, true},       {"ro", false, true},      {"id", false, true},      {"hi", false, false},
+    {"vi", false, true},       {"th", false, false},     {"ms", false, true},      {"nl", false, true},
+    {"uk", false, false},
+};
+
+class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testing::WithParamInterface<Language> {};
+
+TEST_F(ScreenTextsWalkTest, EveryOfferedLanguageIsWalked) {
+  std::set<std::string> walked;
+  for (const Language& language : kLanguages) walked.insert(language.code);
+  for (const auto& language : startup::interfaceLanguages()) EXPECT_TRUE(walked.count(std::string(language.code))) << language.code;
+  EXPECT_EQ(walked.size(), startup::interfaceLanguages().size());
+}
+
+TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInOneLanguage) {
+  const Language& language = GetParam();
   const auto screens = registeredScreens();
   ASSERT_GT(screens.size(), 60u);
-  for (const char* code : {"en", "zh-Hans"}) {
-    ASSERT_TRUE(platform::setLanguage(code));
-    const bool english = std::string(code) == "en";
-    for (const auto& screen : screens) {
-      SCOPED_TRACE(std::string(code) + " " + screen.name);
-      open(screen.make());
-      EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
-      EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
-      // Stored rows are hidden while the interface's own words are read.
-      std::vector<ui::View*> storedRows;
-      for (const auto& [name, identifier] : kStoredData) {
-        if (name != screen.name) continue;
-        ui::test::detail::walk(window(), [&](ui::View& v) {
-          const bool stored = identifier.empty() ? dynamic_cast<ui::TableViewCell*>(&v) != nullptr
-                                                 : v.identifier() == identifier;
-          if (stored && !v.isHidden()) storedRows.push_back(&v);
-        });
-      }
-      for (auto* row : storedRows) row->setHidden(true);
-      if (english) {
-        auto texts = testing_support::hanTexts(window());
-        std::erase_if(texts, [](const std::string& t) { return kKeptHanTexts.count(t) > 0; });
-        EXPECT_EQ(texts, std::vector<std::string>{});
-      } else {
-        auto words = testing_support::latinWords(window());
-        std::erase_if(words, [](const std::string& w) { return kKeptLatinWords.count(w) > 0; });
-        EXPECT_EQ(words, std::vector<std::string>{});
-      }
-      for (auto* row : storedRows) row->setHidden(false);
-      close();
+  ASSERT_TRUE(platform::setLanguage(language.code));
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::string(language.code) + " " + screen.name);
+    open(screen.make());
+    EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
+    // Stored rows are hidden while the interface's own words are read.
+    std::vector<ui::View*> storedRows;
+    for (const auto& [name, identifier] : kStoredData) {
+      if (name != screen.name) continue;
+      ui::test::detail::walk(window(), [&](ui::View& v) {
+        const bool stored = identifier.empty() ? dynamic_cast<ui::TableViewCell*>(&v) != nullptr
+                                               : v.identifier() == identifier;
+        if (stored && !v.isHidden()) storedRows.push_back(&v);
+      });
     }
+    for (auto* row : storedRows) row->setHidden(true);
+    if (!language.han) {
+      auto texts = testing_support::hanTexts(window());
+      std::erase_if(texts, [](const std::string& t) { return kKeptHanTexts.count(t) > 0; });
+      EXPECT_EQ(texts, std::vector<std::string>{});
+    }
+    if (!language.latin) {
+      auto words = testing_support::latinWords(window());
+      std::erase_if(words, [](const std::string& w) { return kKeptLatinWords.count(w) > 0; });
+      EXPECT_EQ(words, std::vector<std::string>{});
+    }
+    for (auto* row : storedRows) row->setHidden(false);
+    close();
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenTextsWalkInLanguageTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                           std::string name = info.param.code;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 // ---------------------------------------------------------------- typing
 
