@@ -85,7 +85,9 @@ bool mayIncludeQt(const std::string& path) {
 
 // Application code: what ships in the program (not tests, benchmarks or tools).
 bool isApplicationCode(const std::string& path) {
-  return !startsWith(path, "tests/") && !startsWith(path, "bench/") && !startsWith(path, "tools/");
+  // The kit's test kit is linked into the test programs only.
+  return !startsWith(path, "tests/") && !startsWith(path, "bench/") && !startsWith(path, "tools/") &&
+         !startsWith(path, "ui/kit/testing/");
 }
 
 // Screens and widgets: the shell, the shared widgets and every screens/ folder.
@@ -140,6 +142,7 @@ TEST(SourceRules, TheCheckerKnowsEachRule) {
       {"ui/kit/Window.cpp", "#include <QtWidgets/QApplication>\nvoid f() { qApp->processEvents(); }",
        {"nested event loop"}},
       {"tests/ui/QtAdapterTest.cpp", "#include <QCoreApplication>\nQCoreApplication::processEvents();", {}},
+      {"ui/kit/testing/AppHarness.cpp", "#include <QCoreApplication>\nQCoreApplication::processEvents();", {}},
       {"tests/store/StoreTest.cpp", "#include <QString>\n", {"Qt header outside the kit and the Qt adapters"}},
       {"tests/store/screens/StoreScreenTest.cpp", "#include <QString>\n", {}},
       {"store/Store.cpp", "// #include <QString>\nconst char* s = \"#include <QString>\";", {}},
