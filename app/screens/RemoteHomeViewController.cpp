@@ -226,23 +226,33 @@ void RemoteHomeViewController::layoutBar() {
   if (!barView_) return;
   const double w = barView_->bounds().width();
   const double h = kBarHeight;
-  // The buttons that carry a word are 60 points wide, or as wide as their
-  // word needs in a language that writes it longer (up to a third of the bar).
-  auto wordWidth = [w](const ui::ButtonPtr& button) {
-    const double needed = ui::textWidth(button->titleForState(ui::control_state::Normal), button->titleLabel()->font()) + 8;
-    return std::clamp(needed, 60.0, std::max(60.0, w / 3));
+  // The buttons that carry a word are 60 points wide (the scan button as
+  // wide as the bar is high), or as wide as their word needs in a language
+  // that writes it longer (up to a third of the bar).
+  auto wordWidth = [w](const ui::ButtonPtr& button, double least) {
+    const std::string word = button->titleForState(ui::control_state::Normal);
+    const double needed = ui::textWidth(word, button->titleLabel()->font()) + 12;
+    return std::clamp(needed, least, std::max(least, w / 3));
   };
-  const double wide = std::max(wordWidth(scenesBtn_), wordWidth(settingsButton_));
+  const double scenes = wordWidth(scenesBtn_, 60);
+  const double wide = wordWidth(settingsButton_, 60);
+  const double scan = wordWidth(scanButton_, h);
   // Left: the drawer button, then the scenes button; right: the settings
   // button, then the menu button with the scan button in its place; the
   // title (and the scene name in its place) between them.
   leftBarButton_->setFrame(ui::Rect(0, 0, h, h));
-  scenesBtn_->setFrame(ui::Rect(h, 0, wide, h));
+  scenesBtn_->setFrame(ui::Rect(h, 0, scenes, h));
   settingsButton_->setFrame(ui::Rect(w - wide, 0, wide, h));
   menuBtn_->setFrame(ui::Rect(w - wide - h, 0, h, h));
-  scanButton_->setFrame(ui::Rect(w - wide - h, 0, h, h));
-  const double titleX = h + wide;
-  const double titleWidth = std::max(0.0, w - 2 * (h + wide));
+  scanButton_->setFrame(ui::Rect(w - wide - scan, 0, scan, h));
+  // The scene name stays centred while it fits between the buttons; a longer
+  // one takes all the room between them.
+  const double sceneLeft = h + scenes;
+  const double sceneRight = w - wide - scan;
+  const double centred = std::max(0.0, w - 2 * std::max(sceneLeft, w - sceneRight));
+  const bool fitsCentred = ui::textWidth(sceneLabel_->text(), sceneLabel_->font()) <= centred;
+  const double titleX = fitsCentred ? (w - centred) / 2 : sceneLeft;
+  const double titleWidth = fitsCentred ? centred : std::max(0.0, sceneRight - sceneLeft);
   const double help = 30;
   // The title shows while the scenes button is hidden: it takes the room
   // from the drawer button to the menu button, the help button at its end.
@@ -382,6 +392,7 @@ void RemoteHomeViewController::setup() {
   scenesBtn_->setHidden(true);
   auto scene = MVDataManager::sharedManager()->curScene();
   sceneLabel_->setText(scene ? scene->localeName() : std::string());
+  layoutBar();
   setLeftBarImage(kMenuImage);
   setMenuImage(kMenuSmallImage);
 }
@@ -654,6 +665,7 @@ void RemoteHomeViewController::updateTitleNotification(const std::optional<std::
     }
   } else if (*type == "scene") {
     sceneLabel_->setText(title.value_or(std::string()));
+    layoutBar();
   } else if (*type == "wifiBox") {
     setTitleText(title.value_or(std::string()), false);
   } else if (*type == "openBoxFail") {

@@ -134,8 +134,10 @@ void RemoteListViewController::loadView() {
   footerView_->setBackgroundColor(ui::Color::whiteColor());
   derviceNameLabel_ = ui::make<ui::Label>();
   derviceNameLabel_->setIdentifier("derviceNameLabel");
-  // A long emitter name ends in an ellipsis at its own size.
+  // A long emitter line takes a second line, then ends in an ellipsis, at
+  // its own size.
   derviceNameLabel_->setFont(ui::Font::system(14));
+  derviceNameLabel_->setNumberOfLines(2);
   disConnectBtn_ = ui::make<ui::Button>(ui::Rect(), ui::Button::Type::System);
   disConnectBtn_->setIdentifier("disConnectBtn");
   footerView_->addSubview(derviceNameLabel_);
@@ -173,8 +175,10 @@ void RemoteListViewController::viewDidLayoutSubviews() {
   tableView_->setFrame(
       ui::Rect(0, kHeaderHeight, b.width(), std::max(0.0, b.height() - kHeaderHeight - kFooterHeight)));
   constexpr double kButtonWidth = 80;
-  derviceNameLabel_->setFrame(ui::Rect(kLineInset, 0, std::max(0.0, b.width() - 2 * kLineInset - kButtonWidth),
-                                       kFooterHeight));
+  // The emitter line takes the button's room while the button is hidden.
+  const double button = disConnectBtn_->isHidden() ? 0 : kButtonWidth;
+  derviceNameLabel_->setFrame(
+      ui::Rect(kLineInset, 0, std::max(0.0, b.width() - 2 * kLineInset - button), kFooterHeight));
   disConnectBtn_->setFrame(ui::Rect(b.width() - kLineInset - kButtonWidth, 0, kButtonWidth, kFooterHeight));
 }
 
@@ -303,9 +307,11 @@ void RemoteListViewController::didSelectRow(ui::TableView&, ui::IndexPath indexP
   if (row < m) {
     showRemote(managerList_[row]);
     disConnectBtn_->setHidden(false);
+    view()->setNeedsLayout();
     return;
   }
   disConnectBtn_->setHidden(true);
+  view()->setNeedsLayout();
   if (row == m) {
     auto sockets = store()->getLocalWiFiSocketList();
     showRemote(sockets.empty() ? std::make_shared<MVWiFiSocketOutlet>() : sockets.front());
