@@ -95,9 +95,14 @@ void LoopbackMessagingService::loadGroups() {
   groupsUnread_ = !read.writable();
   if (!read.value) return;
   const Json& stored = *read.value;
-  const Json& next = stored["nextGroup"];
-  if (next.is_number_unsigned()) nextGroup_ = next.get<uint64_t>();
-  for (const Json& item : stored["groups"]) {
+  if (!stored.is_object()) return;
+  // A key the file lacks is looked up, never indexed: indexing a constant
+  // document by a missing key reads freed memory.
+  if (auto next = stored.find("nextGroup"); next != stored.end() && next->is_number_unsigned())
+    nextGroup_ = next->get<uint64_t>();
+  const auto groups = stored.find("groups");
+  if (groups == stored.end() || !groups->is_array()) return;
+  for (const Json& item : *groups) {
     if (!item.is_object()) continue;
     GroupState state;
     state.group.groupId = jsonText(item, "id");
