@@ -440,7 +440,8 @@ std::string keyNameSpelling(std::string_view normalised) {
 
 namespace {
 
-// The rank of an arrow drawn as a sign: after every name of the arrow's row.
+// The rank of a key drawn as a sign (or a fan's bare "FAN" as its power key):
+// after every name of the key's row.
 constexpr int kSignRank = 50;
 
 // Every stem followed by every ending, stems first ("CH_UP", "CH+", ...).
@@ -511,8 +512,10 @@ const std::vector<KeyNameRow>& keyNameTable() {
     t.push_back({819, arrow("DOWN") + std::vector<std::string>{"CURSOR_DN", "CUR_DN", "ARROW_DN", "DN"}});
     t.push_back({820, arrow("LEFT") + std::vector<std::string>{"CURSOR_<"}});
     t.push_back({821, arrow("RIGHT") + std::vector<std::string>{"CURSOR_>"}});
-    // Arrows drawn as signs, on remotes whose appliance plays nothing (a
+    // Arrows drawn as signs, on kinds whose appliance plays nothing (a
     // player's ">" is its play key); a remote's arrows of another name win.
+    // These read a sign alone: on a remote, its other keys settle what a
+    // sign is (readRemoteKeyNames).
     for (const int type : {kTv, kSetTopBox, kProjector}) {
       t.push_back({818, {"^"}, type, kSignRank});
       t.push_back({820, {"<"}, type, kSignRank});
@@ -536,7 +539,8 @@ const std::vector<KeyNameRow>& keyNameTable() {
     // player's tape speed, a TV's picture mode).
     t.push_back({836, {"MODE", "FAN_MODE", "WIND_MODE"}, kFan});
     t.push_back({837, {"SWING", "OSCILLATE", "OSCILLATION", "FAN_SWING", "ROTATE", "ROTATION"}, kFan});
-    t.push_back({838, {"SPEED", "FAN_SPEED", "WIND_SPEED", "FAN"}, kFan});
+    // A bare "FAN" is read by the remote's other keys (readRemoteKeyNames).
+    t.push_back({838, {"SPEED", "FAN_SPEED", "WIND_SPEED"}, kFan});
     t.push_back({839, {"EJECTCD", "EJECTCLOSECD", "OPEN", "EJECT", "OPEN/CLOSE", "CD_EJECT"}});
     // A camera's shutter (a camcorder's recording key when it has no photo
     // key) and its self-timer; elsewhere a timer is a recorder's.
@@ -587,13 +591,22 @@ const SpellingMap& spellings() {
   return map;
 }
 
+// A reading of a spelling: the key type, the rank, and whether a row of the
+// remote's kind alone gave it.
+struct Read {
+  int keyType = 0;
+  int rank = 0;
+  bool kindRow = false;
+};
+
 // The first row of the spelling that serves the machine type.
-std::optional<std::pair<int, int>> spelled(std::string_view spelling, int machineType) {
+std::optional<Read> spelled(std::string_view spelling, int machineType) {
   const auto& m = spellings();
   const auto it = m.find(spelling);
   if (it == m.end()) return std::nullopt;
   for (const Spelled& s : it->second)
-    if (s.machineType == kNoType || s.machineType == machineType) return std::make_pair(s.keyType, s.rank);
+    if (s.machineType == kNoType || s.machineType == machineType)
+      return Read{s.keyType, s.rank, s.machineType != kNoType};
   return std::nullopt;
 }
 
@@ -628,25 +641,24 @@ std::vector<std::string_view> withoutAppliance(std::string_view s, std::string_v
 
 // The reading of a spelling as a table name, or as one with an appliance's
 // word.
-std::optional<std::pair<int, int>> readSpelling(std::string_view s, int machineType) {
+std::optional<Read> readSpelling(std::string_view s, int machineType) {
   if (auto plain = spelled(s, machineType)) return plain;
-  std::optional<std::pair<int, int>> best;
+  std::optional<Read> best;
   for (const KeyNamePrefix& p : keyNamePrefixes()) {
     const int rank = p.type == kNoType || p.type == machineType ? kOwnPrefixRank : kOtherPrefixRank;
     for (const std::string_view word : p.words)
       for (const std::string_view rest : withoutAppliance(s, word)) {
         auto found = spelled(rest, machineType);
-        if (!found || !prefixable(found->first, rest)) continue;
-        found->second += rank;
-        if (!best || found->second < best->second) best = found;
+        if (!found || !prefixable(found->keyType, rest)) continue;
+        found->rank += rank;
+        if (!best || found->rank < best->rank) best = found;
       }
   }
   return best;
 }
 
-}  // namespace
-
-std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType) {
+// The reading of a normalised name alone.
+std::optional<Read> readName(std::string_view normalised, int machineType) {
   const std::string s = keyNameSpelling(normalised);
   if (s.empty()) return std::nullopt;
   if (auto found = readSpelling(s, machineType)) return found;
@@ -654,9 +666,79 @@ std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int ma
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   if (s.size() < 2 || !isDigit(s.back()) || isDigit(s[s.size() - 2])) return std::nullopt;
   auto found = readSpelling(std::string_view(s).substr(0, s.size() - 1), machineType);
-  if (!found || found->first <= 9) return std::nullopt;
-  found->second += kDigitRank;
+  if (!found || found->keyType <= 9) return std::nullopt;
+  found->rank += kDigitRank;
   return found;
+}
+
+// A player's stop key, and rewind and forward drawn as signs (which the
+// table leaves unmapped: a "<<" may as well step back a track).
+bool stopOrWindSign(std::string_view spelling) {
+  return spelling == "STOP" || spelling == "[]" || spelling == "<<" || spelling == ">>";
+}
+
+// The signs a remote's keys must say the meaning of: ">", "<", "^", and a
+// "v" on a remote with a "^" (elsewhere a keyboard's letter).
+bool isSign(std::string_view spelling, bool caret) {
+  return spelling == ">" || spelling == "<" || spelling == "^" || (spelling == "V" && caret);
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType) {
+  const auto found = readName(normalised, machineType);
+  if (!found) return std::nullopt;
+  return std::make_pair(found->keyType, found->rank);
+}
+
+std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& normalised, int machineType) {
+  std::vector<KeyNameReading> out(normalised.size());
+  std::vector<std::string> spellings(normalised.size());
+  // What the remote's keys say: transport keys, a play key and a power key
+  // of their own names, an up arrow drawn as "^".
+  bool transport = false;
+  bool ownPlay = false;
+  bool power = false;
+  bool caret = false;
+  for (size_t k = 0; k < normalised.size(); ++k) {
+    spellings[k] = keyNameSpelling(normalised[k]);
+    const auto found = readName(normalised[k], machineType);
+    if (found) {
+      out[k].type = std::make_pair(found->keyType, found->rank);
+      out[k].way = found->kindRow ? KeyReadingWay::KindRow : KeyReadingWay::Table;
+    }
+    const std::string& s = spellings[k];
+    transport = transport || stopOrWindSign(s) || (found && (found->keyType == 824 || found->keyType == 825));
+    ownPlay = ownPlay || (found && found->keyType == 826);
+    power = power || (found && found->keyType == 800);
+    caret = caret || s == "^";
+  }
+  for (size_t k = 0; k < normalised.size(); ++k) {
+    const std::string& s = spellings[k];
+    KeyNameReading& r = out[k];
+    if (isSign(s, caret)) {
+      r = {};
+      if (transport && !ownPlay) {
+        // Beside rewind, forward or stop, and no play key of another name:
+        // ">" plays; what "<", "^" or "v" do there the keys do not say.
+        if (s == ">") r = {std::make_pair(826, kSignRank), KeyReadingWay::SignAsPlay};
+        else r.way = KeyReadingWay::Unclear;
+        continue;
+      }
+      // An arrow, where the kind reads the sign as one; "v" below a "^".
+      const auto arrow = readName(s == "V" ? "^" : s, machineType);
+      if (arrow && arrow->keyType >= 818 && arrow->keyType <= 821)
+        r = {std::make_pair(s == "V" ? 819 : arrow->keyType, arrow->rank), KeyReadingWay::SignAsArrow};
+      continue;
+    }
+    // A fan's bare "FAN" works its motor or steps its speed: beside a power
+    // key the keys do not say which; without one it is the fan's on/off.
+    if (machineType == kFan && s == "FAN") {
+      if (power) r = {std::nullopt, KeyReadingWay::Unclear};
+      else r = {std::make_pair(800, kSignRank), KeyReadingWay::FanAsPower};
+    }
+  }
+  return out;
 }
 
 namespace {
