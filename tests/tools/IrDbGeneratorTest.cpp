@@ -650,6 +650,50 @@ TEST(IrDbGenRules, SignsAndAFansBareFanAreReadByTheRemotesOtherKeys) {
   }
 }
 
+TEST(IrDbGenRules, AWordEveryUnreadKeyCarriesIsTheRemotesOwn) {
+  using irdbgen::KeyReadingWay;
+  using irdbgen::kAmplifier;
+  using irdbgen::kTv;
+  struct Case {
+    const char* what;
+    int machineType;
+    std::vector<std::string> keys;
+    std::vector<int> types;  // per key; 0: unmapped
+    std::vector<KeyReadingWay> ways;
+  };
+  const KeyReadingWay own = KeyReadingWay::OwnWord;
+  const KeyReadingWay none = KeyReadingWay::None;
+  const std::vector<Case> cases = {
+      {"a CD player's remote: its power, volume and digits", kAmplifier, {"CD_POWER", "CD_VOL_UP", "CD_1"},
+       {800, 809, 1}, {own, own, own}},
+      {"without a separator", kAmplifier, {"cdpower", "cdstop", "cd>>"}, {800, 0, 0}, {own, none, none}},
+      {"beside names that read alone", kAmplifier, {"POWER", "CD_PLAY", "CD_PAUSE"}, {800, 826, 827},
+       {KeyReadingWay::Table, own, own}},
+      {"two parts of a system: neither is the remote's own", kAmplifier, {"CD_PLAY", "TAPE_PLAY", "CD_STOP"},
+       {0, 0, 0}, {none, none, none}},
+      {"a lead on every key", kTv, {"BNpower", "BN1", "BNvol+", "BNok"}, {800, 1, 809, 817}, {own, own, own, own}},
+      {"one key carries it: no word of the remote", kAmplifier, {"CD_PLAY", "MENU"}, {0, 822},
+       {none, KeyReadingWay::Table}},
+      {"a word of no part", kAmplifier, {"unknown1", "unknown2"}, {0, 0}, {none, none}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> normalised;
+    for (const std::string& k : c.keys) normalised.push_back(irdbgen::normaliseKeyName(k));
+    const std::vector<irdbgen::KeyNameReading> readings = irdbgen::readRemoteKeyNames(normalised, c.machineType);
+    ASSERT_EQ(readings.size(), c.keys.size());
+    for (size_t k = 0; k < c.keys.size(); ++k) {
+      SCOPED_TRACE(c.keys[k]);
+      EXPECT_EQ(readings[k].type ? readings[k].type->first : 0, c.types[k]);
+      EXPECT_EQ(readings[k].way, c.ways[k]);
+    }
+  }
+  // Read after its word, a name ranks after the same name alone.
+  const auto readings = irdbgen::readRemoteKeyNames({"CD_POWER", "POWER", "CD_STOP"}, kAmplifier);
+  ASSERT_TRUE(readings[0].type && readings[1].type);
+  EXPECT_LT(readings[1].type->second, readings[0].type->second);
+}
+
 // ---------------------------------------------------------------- codes
 
 TEST(IrDbGenCodes, KnownProtocolsBecomeTemplateCodes) {
@@ -1322,6 +1366,89 @@ TEST_F(GeneratorTest, ARemotesSignsAreItsPlayKeyOrItsArrowsAsItsOtherKeysSay) {
   EXPECT_NE(printed.str().find("sign and kind readings: "), std::string::npos) << printed.str();
   const std::string misses = readAll(out() / "key-name-misses.tsv");
   EXPECT_NE(misses.find("\tunread sign or FAN\tuniversal/URC22B.xml\t0\t^\n"), std::string::npos) << misses;
+}
+
+TEST(IrDbCheckKeyNames, SaysWhyARemoteStoresNoneOfItsTemplatesKeys) {
+  using irdbgen::kAmplifier;
+  using irdbgen::kFan;
+  using irdbgen::kIrSwitch;
+  using irdbgen::kTv;
+  const std::vector<int> fan = {800, 804, 836, 837, 838};
+  const std::vector<int> irSwitch = {800, irdbgen::kNumberPadKey};
+  const std::vector<int> amplifier = {800, 804, 809, 810, irdbgen::kNumberPadKey};
+  struct Case {
+    std::vector<std::string> names;
+    int machineType;
+    std::vector<int> templateKeys;
+    std::vector<std::string> says;  // parts of the reason
+  };
+  const std::vector<Case> cases = {
+      {{"KEY_LIGHTS_TOGGLE", "FAN_HIGH", "FAN_MED", "FAN_LOW", "FAN_OFF"}, kFan, fan,
+       {"set speeds", "only switch on or only off"}},
+      {{"KEY_OK"}, kIrSwitch, irSwitch, {"keys of no place in the template (OK)"}},
+      {{"UP", "DOWN", "ON", "OFF", "SCENE"}, kIrSwitch, irSwitch,
+       {"only switch on or only off", "keys of no place in the template (up, down)"}},
+      {{"X_KEY_POWER_ON", "X_KEY_POWER_OFF"}, kTv, {800, 804}, {"only switch on or only off"}},
+      {{"CD_PLAY", "CD_VOL_UP", "TAPE_PLAY", "TAPE_VOL_UP"}, kAmplifier, amplifier,
+       {"several parts of a music system (CD, TAPE)", "names the template's keys (volume up)",
+        "keys of no place in the template (play)"}},
+      {{"tuner1", "tuner2", "pre1"}, kAmplifier, amplifier, {"names the template's keys (number pad)"}},
+      {{"STICK_N", "STICK_S"}, kAmplifier, amplifier, {"no name reads as a key"}},
+      {{"TIMER", "KEY_PLAY"}, kAmplifier, amplifier, {"keys of no place in the template (play)"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<irdbgen::SourceCode> codes;
+    for (const std::string& n : c.names) codes.push_back({n, "", "", ""});
+    const std::string reason = irdbgen::allKeysDimmedReason(codes, c.machineType, c.templateKeys);
+    SCOPED_TRACE(c.names.front() + ": " + reason);
+    for (const std::string& part : c.says) EXPECT_NE(reason.find(part), std::string::npos) << part;
+  }
+}
+
+TEST_F(GeneratorTest, RemotesOfDimmedKeysGetTheirKeysWhereANameIsClearElseAReason) {
+  // Of the shipped collection: a fan of set speeds and an off key, a light
+  // switch of one "OK" key, a CD player's remote whose every key says "CD_",
+  // a TV's whose every key begins with "BN".
+  copyFromCollection({"hampton_bay/UC7078T.xml", "osram/OSRAM.xml", "yamaha/CDX-570.xml", "sony/RM-V310.xml"});
+  ASSERT_TRUE(run());
+  const std::map<int, StoredKey> cd = storedKeys("yamaha/CDX-570.xml");
+  for (const auto& [type, name] : std::vector<std::pair<int, std::string>>{
+           {809, "CD_VOL_UP"}, {810, "CD_VOL_DOWN"}, {1, "CD_1"}, {0, "CD_0"}, {826, "CD_PLAY"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(cd.count(type), 1u);
+    EXPECT_EQ(cd.at(type).sourceName, name);
+  }
+  const std::map<int, StoredKey> tv = storedKeys("sony/RM-V310.xml");
+  for (const int type : {800, 809, 807, 804, 818, 817, 5}) EXPECT_EQ(tv.count(type), 1u) << "key type " << type;
+  // The fan's set speeds stay named keys; the switch's "OK" is its OK key,
+  // not its power key.
+  EXPECT_TRUE(storedKeys("hampton_bay/UC7078T.xml").empty());
+  const std::map<int, StoredKey> lightSwitch = storedKeys("osram/OSRAM.xml");
+  EXPECT_EQ(lightSwitch.size(), 1u);
+  EXPECT_EQ(lightSwitch.count(817), 1u);
+
+  irdbgen::CheckOptions options = checkOptions();
+  options.sizeFloors = false;
+  options.recognitionFloor = 0;
+  options.templateKeys = {{irdbgen::kFan, {800, 804, 836, 837, 838}},
+                          {irdbgen::kIrSwitch, {800, irdbgen::kNumberPadKey}},
+                          {irdbgen::kAmplifier, {800, 804, 817, 818, 819, 820, 821, 809, 810, irdbgen::kNumberPadKey}},
+                          {irdbgen::kTv, {800, 804, 822, 809, 810, 807, 808, irdbgen::kNumberPadKey}}};
+  std::ostringstream printed;
+  EXPECT_TRUE(irdbgen::runCheck(options, printed).ok()) << printed.str();
+  const std::string dimmed = readAll(out() / "all-keys-dimmed.tsv");
+  EXPECT_EQ(dimmed.rfind("kind\tsource_file\tremote_index\treason\tsource_names\n", 0), 0u) << dimmed;
+  for (const char* row :
+       {"3\thampton_bay/UC7078T.xml\t0\tset speeds (high, medium, low), not the template's speed key that steps; "
+        "keys that only switch on or only off, not the template's power key that switches both ways\t"
+        "KEY_LIGHTS_TOGGLE FAN_HIGH FAN_MED FAN_LOW FAN_OFF KEY_LIGHTS_TOGGLE\n",
+        "8\tosram/OSRAM.xml\t0\tkeys of no place in the template (OK)\tKEY_OK\n"})
+    EXPECT_NE(dimmed.find(row), std::string::npos) << row << dimmed;
+  EXPECT_EQ(dimmed.find("CDX-570"), std::string::npos) << dimmed;
+  EXPECT_EQ(dimmed.find("RM-V310"), std::string::npos) << dimmed;
+  EXPECT_NE(readAll(out() / irdbgen::kReadingsAuditFile)
+                .find("9\tvolume up\tafter the remote's own word\tyamaha/CDX-570.xml\t0\tCD_VOL_UP\n"),
+            std::string::npos);
 }
 
 TEST_F(GeneratorTest, FailingToWriteTheOutputIsAnError) {

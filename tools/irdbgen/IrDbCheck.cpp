@@ -294,6 +294,7 @@ const char* auditedReading(KeyReadingWay way) {
     case KeyReadingWay::SignAsArrow: return "sign as arrow";
     case KeyReadingWay::SignAsPlay: return "sign as play";
     case KeyReadingWay::FanAsPower: return "FAN as power";
+    case KeyReadingWay::OwnWord: return "after the remote's own word";
     default: return nullptr;
   }
 }
@@ -394,6 +395,88 @@ bool signGlyph(const std::string& glyph, const SourceKeys& keys) {
 bool transportSide(const SourceKeys& keys) { return keys.transport && !keys.ownPlay; }
 
 }  // namespace
+
+std::string allKeysDimmedReason(const std::vector<SourceCode>& codes, int machineType,
+                                const std::vector<int>& templateKeys) {
+  // Keys that work one way only: an "on" and an "off" where the template's
+  // power key switches both ways, set speeds where its speed key steps.
+  static const std::regex onOff("(?:^|.*[-_ ./])(?:ON|OFF)$", std::regex::ECMAScript | std::regex::optimize);
+  static const std::regex speeds("(?:^|.*[-_ ./])(?:HIGH|HI|MED|MEDIUM|MID|LOW|LO)$",
+                                 std::regex::ECMAScript | std::regex::optimize);
+  auto any = [&codes](const std::regex& pattern) {
+    return std::any_of(codes.begin(), codes.end(),
+                       [&pattern](const SourceCode& c) { return std::regex_match(glyphOf(c.name), pattern); });
+  };
+  std::string reason;
+  auto add = [&reason](const std::string& part) { reason += (reason.empty() ? "" : "; ") + part; };
+  if (machineType == kFan && any(speeds))
+    add("set speeds (high, medium, low), not the template's speed key that steps");
+  if (any(onOff)) add("keys that only switch on or only off, not the template's power key that switches both ways");
+  // A music system's parts named before the keys ("CD_PLAY", "tape-stop"):
+  // the keys are read without them.
+  // Without a separator only in a name written in small letters ("tuner1"):
+  // "MDTAPE" chooses an input.
+  static const std::regex partWord("^(?:KEY_)?(CDR|CD|TAPE|MD|DCC|TUNER|DECK|AUX|PHONO)[-_ ./](.+)$",
+                                   std::regex::ECMAScript | std::regex::optimize);
+  static const std::regex smallPartWord("^(cdr|cd|tape|md|dcc|tuner|deck|aux|phono)([^a-z].*|[a-z]{2,}.*)$",
+                                        std::regex::ECMAScript | std::regex::optimize);
+  std::set<std::string> parts;
+  std::vector<std::string> names;
+  for (const SourceCode& c : codes) {
+    std::string upper;
+    for (const char ch : c.name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::smatch m;
+    if (std::regex_match(upper, m, partWord) || std::regex_match(c.name, m, smallPartWord)) {
+      std::string part = m[1].str();
+      for (char& ch : part) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      parts.insert(part);
+      names.push_back(m[2].str());
+    } else {
+      names.push_back(c.name);
+    }
+  }
+  if (parts.size() > 1) {
+    std::string list;
+    for (const std::string& part : parts) list += (list.empty() ? "" : ", ") + part;
+    add("keys of several parts of a music system (" + list + "): which part is the remote's own the names do not say");
+  }
+  // The keys the check reads (the fan's and the camera's on their kinds
+  // only), which the template does not place, and those it places whose
+  // codes are not stored; digits as the number pad.
+  std::vector<std::string> read;
+  std::vector<std::string> lost;
+  auto placed = [&templateKeys](int type) {
+    return std::find(templateKeys.begin(), templateKeys.end(), type) != templateKeys.end();
+  };
+  bool padNamed = false;
+  for (const auto& [type, pattern] : keyReadings()) {
+    if (type == kStopReading) continue;
+    if (type >= 836 && type <= 838 && machineType != kFan) continue;
+    if (type >= 852 && type <= 853 && machineType != kCamera) continue;
+    const bool named = std::any_of(names.begin(), names.end(),
+                                   [type = type](const std::string& n) { return readsAsKey(n, type); });
+    if (!named) continue;
+    if (type <= 9) {
+      if (!padNamed) (placed(kNumberPadKey) ? lost : read).push_back(templateKeyName(kNumberPadKey));
+      padNamed = true;
+      continue;
+    }
+    (placed(type) ? lost : read).push_back(templateKeyName(type));
+  }
+  if (!lost.empty()) {
+    std::string list;
+    for (size_t k = 0; k < lost.size(); ++k) list += (k == 0 ? "" : ", ") + lost[k];
+    add("names the template's keys (" + list + ") in a way the key-name table leaves unmapped");
+  }
+  if (!read.empty()) {
+    std::string list;
+    for (size_t k = 0; k < read.size() && k < 8; ++k) list += (k == 0 ? "" : ", ") + read[k];
+    if (read.size() > 8) list += ", ...";
+    add("keys of no place in the template (" + list + ")");
+  }
+  if (reason.empty()) add("no name reads as a key the program knows");
+  return reason;
+}
 
 SourceKeys sourceKeysOf(const std::vector<SourceCode>& codes) {
   SourceKeys keys;
@@ -685,7 +768,7 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
   // every key dimmed (the source's names follow).
   std::map<int, size_t> allDimmed;
   std::ostringstream dimmedLines;
-  dimmedLines << "kind\tsource_file\tremote_index\tsource_names\n";
+  dimmedLines << "kind\tsource_file\tremote_index\treason\tsource_names\n";
   while (std::getline(in, line)) {
     if (line.empty()) continue;
     const std::vector<std::string> cells = splitTabs(line);
@@ -740,7 +823,8 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
             return false;
           })) {
         ++allDimmed[keys->first];
-        dimmedLines << keys->first << '\t' << cells[1] << '\t' << cells[2] << '\t';
+        dimmedLines << keys->first << '\t' << cells[1] << '\t' << cells[2] << '\t'
+                    << allKeysDimmedReason(sourceRemote->codes, keys->first, keys->second) << '\t';
         for (size_t c = 0; c < sourceRemote->codes.size(); ++c)
           dimmedLines << (c == 0 ? "" : " ") << sourceRemote->codes[c].name;
         dimmedLines << '\n';
@@ -920,7 +1004,8 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
     };
     out << "sign and kind readings: " << kind << ": " << count(KeyReadingWay::SignAsArrow) << " arrows and "
         << count(KeyReadingWay::SignAsPlay) << " play keys drawn as signs, " << count(KeyReadingWay::FanAsPower)
-        << " power keys named FAN, " << count(KeyReadingWay::KindRow) << " keys by rows of the kind alone\n";
+        << " power keys named FAN, " << count(KeyReadingWay::KindRow) << " keys by rows of the kind alone, "
+        << count(KeyReadingWay::OwnWord) << " after a word every key of the remote carries\n";
   }
   for (const auto& [type, n] : unread) {
     if (n == 0) continue;

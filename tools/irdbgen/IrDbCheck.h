@@ -90,6 +90,14 @@ inline constexpr int kNumberPadKey = 2002;
 std::map<int, std::vector<int>> templateKeysOf(const std::filesystem::path& database);
 // How the check's table names a template key ("power", "number pad", "3").
 std::string templateKeyName(int keyType);
+// Why a remote of `machineType` stores none of its template's keys, as
+// all-keys-dimmed.tsv gives it: keys that work one way only (an "on" or an
+// "off", a fan's set speeds), the template's keys it names whose codes are
+// not stored, the keys it names that `templateKeys` (as templateKeysOf gives
+// them) do not place, or names that read as no key.
+std::string allKeysDimmedReason(const std::vector<SourceCode>& codes, int machineType,
+                                const std::vector<int>& templateKeys);
+
 // What a remote's keys say about its signs and a fan's bare "FAN", as the
 // check reads them apart from the generator's table.
 struct SourceKeys {

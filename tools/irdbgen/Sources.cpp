@@ -683,6 +683,38 @@ bool isSign(std::string_view spelling, bool caret) {
   return spelling == ">" || spelling == "<" || spelling == "^" || (spelling == "V" && caret);
 }
 
+// Words of a player or a tuner of a music system ("CD_PLAY", "TAPE-STOP",
+// "tuner1"), and the leads some remotes give every key ("BNpower",
+// "b_menu"). On a system's remote they name the part a key works, so they
+// are no appliance's prefix; but where every key of a remote whose name
+// does not read alone carries one, the remote is that part's own, and the
+// word says nothing.
+const std::vector<std::string_view>& ownWords() {
+  static const std::vector<std::string_view> words = {"CD",    "CDR", "TAPE", "MD",  "DCC", "TUNER", "TUN",
+                                                      "DECK",  "DV",  "AUX",  "PHONO", "AMPTUN", "CBLSAT",
+                                                      "BN",    "B"};
+  return words;
+}
+
+// The longest of ownWords that every key of a remote whose name does not
+// read alone carries in front of more (two keys at least), or "".
+std::string_view remotesOwnWord(const std::vector<std::string>& spellings, const std::vector<bool>& read) {
+  std::string_view best;
+  for (const std::string_view word : ownWords()) {
+    if (word.size() <= best.size()) continue;
+    size_t carrying = 0;
+    bool all = true;
+    for (size_t k = 0; k < spellings.size() && all; ++k) {
+      const std::string& s = spellings[k];
+      const bool carries = s.size() > word.size() && std::string_view(s).substr(0, word.size()) == word;
+      carrying += carries ? 1 : 0;
+      all = carries || read[k];
+    }
+    if (all && carrying >= 2) best = word;
+  }
+  return best;
+}
+
 }  // namespace
 
 std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType) {
@@ -700,14 +732,29 @@ std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& n
   bool ownPlay = false;
   bool power = false;
   bool caret = false;
+  std::vector<std::optional<Read>> alone(normalised.size());
+  std::vector<bool> read(normalised.size());
   for (size_t k = 0; k < normalised.size(); ++k) {
     spellings[k] = keyNameSpelling(normalised[k]);
-    const auto found = readName(normalised[k], machineType);
+    alone[k] = readName(normalised[k], machineType);
+    read[k] = alone[k].has_value();
+  }
+  const std::string_view ownWord = remotesOwnWord(spellings, read);
+  for (size_t k = 0; k < normalised.size(); ++k) {
+    const std::string& s = spellings[k];
+    auto found = alone[k];
+    bool byOwnWord = false;
+    if (!found && !ownWord.empty()) {
+      // The name after the word every key of the remote carries, its
+      // digits too ("CD_1" on a CD player's remote is its 1).
+      found = readSpelling(std::string_view(s).substr(ownWord.size()), machineType);
+      if (found) found->rank += kOwnPrefixRank;
+      byOwnWord = found.has_value();
+    }
     if (found) {
       out[k].type = std::make_pair(found->keyType, found->rank);
-      out[k].way = found->kindRow ? KeyReadingWay::KindRow : KeyReadingWay::Table;
+      out[k].way = byOwnWord ? KeyReadingWay::OwnWord : found->kindRow ? KeyReadingWay::KindRow : KeyReadingWay::Table;
     }
-    const std::string& s = spellings[k];
     transport = transport || stopOrWindSign(s) || (found && (found->keyType == 824 || found->keyType == 825));
     ownPlay = ownPlay || (found && found->keyType == 826);
     power = power || (found && found->keyType == 800);
