@@ -675,6 +675,7 @@ TEST(IrDbGenRules, AWordEveryUnreadKeyCarriesIsTheRemotesOwn) {
       {"one key carries it: no word of the remote", kAmplifier, {"CD_PLAY", "MENU"}, {0, 822},
        {none, KeyReadingWay::Table}},
       {"a word of no part", kAmplifier, {"unknown1", "unknown2"}, {0, 0}, {none, none}},
+      {"a player's last is no last channel", kAmplifier, {"cd_last", "cd_next"}, {0, 829}, {none, own}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

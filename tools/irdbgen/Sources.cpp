@@ -748,6 +748,9 @@ std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& n
       // The name after the word every key of the remote carries, its
       // digits too ("CD_1" on a CD player's remote is its 1).
       found = readSpelling(std::string_view(s).substr(ownWord.size()), machineType);
+      // A player's "last" ("cd_last") steps back a track; it is no TV's
+      // last channel.
+      if (found && found->keyType == 803) found.reset();
       if (found) found->rank += kOwnPrefixRank;
       byOwnWord = found.has_value();
     }
