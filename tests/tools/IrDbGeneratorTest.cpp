@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "irengine/IrDbTables.h"
+#include "irengine/RemoteIdParts.h"
 #include "support/TempDir.h"
 #include "tools/irdbgen/IrDbCheck.h"
 #include "tools/irdbgen/IrDbGen.h"
@@ -172,6 +173,63 @@ class GeneratorTest : public ::testing::Test {
   }
 
   const ir::IrDbTemplateCode& code(uint32_t number) const { return tables_.templateCodes.at(number); }
+
+  // Copies files of the shipped collection into the test's source folder.
+  void copyFromCollection(const std::vector<std::string>& files) {
+    const fs::path collection = fs::path(MORVEK_SOURCE_DIR) / "data" / "lirc-remotes";
+    for (const std::string& file : files) {
+      fs::create_directories((source() / file).parent_path());
+      fs::copy_file(collection / file, source() / file, fs::copy_options::overwrite_existing);
+    }
+  }
+
+  // A key stored under a key type: its source name and its code (code A of a
+  // toggle key).
+  struct StoredKey {
+    std::string sourceName;
+    uint32_t code = 0;
+  };
+  // The keys the first remote of a source file stores under key types, found
+  // through the manifest as the application finds a remote by its id.
+  std::map<int, StoredKey> storedKeys(const std::string& file) {
+    std::map<int, StoredKey> stored;
+    std::istringstream manifest(readAll(out() / "manifest.tsv"));
+    std::string line;
+    while (std::getline(manifest, line)) {
+      std::vector<std::string> cells;
+      for (size_t start = 0;;) {
+        const size_t tab = line.find('\t', start);
+        cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+      }
+      if (cells.size() < 4 || cells[1] != file) continue;
+      const auto parts = ir::parseRemoteId(cells[0], tables_.brands);
+      EXPECT_TRUE(parts) << cells[0];
+      if (!parts) return stored;
+      const ir::IrDbCollection* c = tables_.collection(7, static_cast<int>(parts->machineType));
+      EXPECT_NE(c, nullptr);
+      if (c == nullptr) return stored;
+      for (size_t g = 0; g < c->groups.size(); ++g) {
+        const ir::IrDbGroup& group = c->groups[g];
+        if (group.brandIndex != parts->brandIndex || group.countOrSubId != parts->position) continue;
+        const ir::IrDbKeySet& set = c->keySets.at(g);
+        auto nameOf = [&cells](size_t entry) {
+          const std::string& cell = cells.at(4 + entry);
+          return cell.substr(cell.find(' ') + 1);
+        };
+        for (size_t k = 0; k < set.plain.size(); ++k) stored[set.plain[k].keyType] = {nameOf(k), set.plain[k].code};
+        const size_t toggles = set.plain.size() + set.named.size();
+        for (size_t k = 0; k < set.toggle.size(); ++k)
+          stored[set.toggle[k].keyType] = {nameOf(toggles + k), set.toggle[k].codeA};
+        return stored;
+      }
+      ADD_FAILURE() << "no key set for " << cells[0];
+      return stored;
+    }
+    ADD_FAILURE() << file << " is not in the manifest";
+    return stored;
+  }
 
   // The check of what run() made.
   irdbgen::CheckOptions checkOptions() const {
@@ -521,6 +579,120 @@ TEST(IrDbGenRules, KeyNameTableReadsTheSpellingsRemotesUse) {
   // A remote's own arrow names win over "<" and ">".
   EXPECT_LT(rank("LEFT", kTv), rank("<", kTv));
   EXPECT_LT(rank("RIGHT", kTv), rank(">", kTv));
+}
+
+TEST(IrDbGenRules, SignsAndAFansBareFanAreReadByTheRemotesOtherKeys) {
+  using irdbgen::KeyReadingWay;
+  using irdbgen::kAmplifier;
+  using irdbgen::kDvd;
+  using irdbgen::kFan;
+  using irdbgen::kSetTopBox;
+  using irdbgen::kTv;
+  struct Read {
+    const char* name;
+    int keyType;  // 0: unmapped
+    KeyReadingWay way;
+  };
+  struct Case {
+    const char* what;
+    int machineType;
+    std::vector<std::string> keys;
+    std::vector<Read> reads;  // of some of the keys
+  };
+  const std::vector<Case> cases = {
+      {"a '>' beside rewind and forward plays",
+       kTv, {"KEY_REWIND", ">", "KEY_FORWARD"}, {{">", 826, KeyReadingWay::SignAsPlay}}},
+      {"a '>' beside stop plays", kTv, {"KEY_STOP", ">"}, {{">", 826, KeyReadingWay::SignAsPlay}}},
+      {"a '>' beside a stop sign plays", kSetTopBox, {"[]", ">"}, {{">", 826, KeyReadingWay::SignAsPlay}}},
+      {"a '>' beside wind signs plays on any kind",
+       kAmplifier, {"<<", ">", ">>"}, {{">", 826, KeyReadingWay::SignAsPlay}}},
+      {"a player's '>' beside rewind plays", kDvd, {"REW", ">", "FF"}, {{">", 826, KeyReadingWay::SignAsPlay}}},
+      {"beside the transport keys, '<', '^' and 'v' say nothing",
+       kTv, {"KEY_REWIND", "<", ">", "^", "KEY_V", "KEY_FORWARD"},
+       {{"<", 0, KeyReadingWay::Unclear}, {"^", 0, KeyReadingWay::Unclear}, {"KEY_V", 0, KeyReadingWay::Unclear},
+        {">", 826, KeyReadingWay::SignAsPlay}}},
+      {"no transport keys: arrows", kTv, {"<", ">", "^", "KEY_V", "KEY_OK"},
+       {{"<", 820, KeyReadingWay::SignAsArrow}, {">", 821, KeyReadingWay::SignAsArrow},
+        {"^", 818, KeyReadingWay::SignAsArrow}, {"KEY_V", 819, KeyReadingWay::SignAsArrow},
+        {"KEY_OK", 817, KeyReadingWay::Table}}},
+      {"a play key of its own name beside the signs: arrows",
+       kSetTopBox, {"KEY_PLAY", "KEY_REWIND", "<", ">", "KEY_STOP"},
+       {{"<", 820, KeyReadingWay::SignAsArrow}, {">", 821, KeyReadingWay::SignAsArrow},
+        {"KEY_PLAY", 826, KeyReadingWay::Table}}},
+      {"a 'v' without a '^' is a letter", kTv, {"<", ">", "KEY_V"}, {{"KEY_V", 0, KeyReadingWay::None}}},
+      {"a player's signs are no arrows", kDvd, {"KEY_PLAY", "<", ">"},
+       {{"<", 0, KeyReadingWay::None}, {">", 0, KeyReadingWay::None}}},
+      {"a fan's bare FAN beside a power key says nothing",
+       kFan, {"KEY_POWER", "FAN", "SPEED"},
+       {{"FAN", 0, KeyReadingWay::Unclear}, {"SPEED", 838, KeyReadingWay::KindRow}}},
+      {"a fan's bare FAN is its on/off where it has no power key",
+       kFan, {"FAN", "SWING"}, {{"FAN", 800, KeyReadingWay::FanAsPower}, {"SWING", 837, KeyReadingWay::KindRow}}},
+      {"FAN elsewhere is no key", kTv, {"FAN"}, {{"FAN", 0, KeyReadingWay::None}}},
+      {"a row of the kind alone", kTv, {"AV", "KEY_POWER"},
+       {{"AV", 801, KeyReadingWay::KindRow}, {"KEY_POWER", 800, KeyReadingWay::Table}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> normalised;
+    for (const std::string& k : c.keys) normalised.push_back(irdbgen::normaliseKeyName(k));
+    const std::vector<irdbgen::KeyNameReading> readings = irdbgen::readRemoteKeyNames(normalised, c.machineType);
+    ASSERT_EQ(readings.size(), c.keys.size());
+    for (const Read& r : c.reads) {
+      SCOPED_TRACE(r.name);
+      const size_t at = static_cast<size_t>(std::find(c.keys.begin(), c.keys.end(), r.name) - c.keys.begin());
+      ASSERT_LT(at, c.keys.size());
+      EXPECT_EQ(readings[at].type.has_value(), r.keyType != 0);
+      if (readings[at].type) {
+        EXPECT_EQ(readings[at].type->first, r.keyType);
+      }
+      EXPECT_EQ(readings[at].way, r.way);
+    }
+  }
+}
+
+TEST(IrDbGenRules, AWordEveryUnreadKeyCarriesIsTheRemotesOwn) {
+  using irdbgen::KeyReadingWay;
+  using irdbgen::kAmplifier;
+  using irdbgen::kTv;
+  struct Case {
+    const char* what;
+    int machineType;
+    std::vector<std::string> keys;
+    std::vector<int> types;  // per key; 0: unmapped
+    std::vector<KeyReadingWay> ways;
+  };
+  const KeyReadingWay own = KeyReadingWay::OwnWord;
+  const KeyReadingWay none = KeyReadingWay::None;
+  const std::vector<Case> cases = {
+      {"a CD player's remote: its power, volume and digits", kAmplifier, {"CD_POWER", "CD_VOL_UP", "CD_1"},
+       {800, 809, 1}, {own, own, own}},
+      {"without a separator", kAmplifier, {"cdpower", "cdstop", "cd>>"}, {800, 0, 0}, {own, none, none}},
+      {"beside names that read alone", kAmplifier, {"POWER", "CD_PLAY", "CD_PAUSE"}, {800, 826, 827},
+       {KeyReadingWay::Table, own, own}},
+      {"two parts of a system: neither is the remote's own", kAmplifier, {"CD_PLAY", "TAPE_PLAY", "CD_STOP"},
+       {0, 0, 0}, {none, none, none}},
+      {"a lead on every key", kTv, {"BNpower", "BN1", "BNvol+", "BNok"}, {800, 1, 809, 817}, {own, own, own, own}},
+      {"one key carries it: no word of the remote", kAmplifier, {"CD_PLAY", "MENU"}, {0, 822},
+       {none, KeyReadingWay::Table}},
+      {"a word of no part", kAmplifier, {"unknown1", "unknown2"}, {0, 0}, {none, none}},
+      {"a player's last is no last channel", kAmplifier, {"cd_last", "cd_next"}, {0, 829}, {none, own}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> normalised;
+    for (const std::string& k : c.keys) normalised.push_back(irdbgen::normaliseKeyName(k));
+    const std::vector<irdbgen::KeyNameReading> readings = irdbgen::readRemoteKeyNames(normalised, c.machineType);
+    ASSERT_EQ(readings.size(), c.keys.size());
+    for (size_t k = 0; k < c.keys.size(); ++k) {
+      SCOPED_TRACE(c.keys[k]);
+      EXPECT_EQ(readings[k].type ? readings[k].type->first : 0, c.types[k]);
+      EXPECT_EQ(readings[k].way, c.ways[k]);
+    }
+  }
+  // Read after its word, a name ranks after the same name alone.
+  const auto readings = irdbgen::readRemoteKeyNames({"CD_POWER", "POWER", "CD_STOP"}, kAmplifier);
+  ASSERT_TRUE(readings[0].type && readings[1].type);
+  EXPECT_LT(readings[1].type->second, readings[0].type->second);
 }
 
 // ---------------------------------------------------------------- codes
@@ -1015,6 +1187,63 @@ TEST(IrDbCheckKeyNames, ReadsTheTemplatesKeysAndEverySpellingTheTableGivesThem) 
   }
 }
 
+TEST(IrDbCheckKeyNames, ReadsSignsAndAFansBareFanByTheRemotesOtherKeys) {
+  using irdbgen::kDvd;
+  using irdbgen::kFan;
+  using irdbgen::kTv;
+  const irdbgen::SourceKeys alone;
+  irdbgen::SourceKeys transport;
+  transport.transport = true;
+  irdbgen::SourceKeys transportAndPlay = transport;
+  transportAndPlay.ownPlay = true;
+  irdbgen::SourceKeys caret;
+  caret.caret = true;
+  irdbgen::SourceKeys power;
+  power.power = true;
+  struct Case {
+    const char* name;
+    int keyType;
+    int machineType;
+    irdbgen::SourceKeys keys;
+    bool reads;
+    bool unread;  // left unmapped and listed with the misses
+  };
+  const std::vector<Case> cases = {
+      {">", 821, kTv, alone, true, false},
+      {">", 821, kTv, transport, false, false},
+      {">", 826, kTv, transport, true, false},
+      {">", 826, kDvd, transport, true, false},
+      {">", 821, kTv, transportAndPlay, true, false},
+      {"<", 820, kTv, transport, false, true},
+      {"'^'", 818, kTv, transport, false, true},
+      {"^", 818, kTv, transportAndPlay, true, false},
+      {"KEY_V", 819, kTv, caret, true, false},
+      {"KEY_V", 819, kTv, alone, false, false},
+      {"FAN", 838, kFan, alone, false, false},
+      {"FAN", 800, kFan, alone, true, false},
+      {"FAN", 800, kFan, power, false, true},
+      {"FAN", 800, kTv, alone, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " as " + irdbgen::templateKeyName(c.keyType) + " on type " +
+                 std::to_string(c.machineType));
+    EXPECT_EQ(irdbgen::readsAsTemplateKey(c.name, c.keyType, c.machineType, c.keys), c.reads);
+    EXPECT_EQ(irdbgen::unreadOnRemote(c.name, c.machineType, c.keys), c.unread);
+  }
+  // What the remote's keys are, read from its source names.
+  const irdbgen::SourceKeys grundig =
+      irdbgen::sourceKeysOf({{"KEY_POWER", "", "", ""}, {"KEY_STOP", "", "", ""}, {">", "", "", ""}});
+  EXPECT_TRUE(grundig.transport);
+  EXPECT_FALSE(grundig.ownPlay);
+  EXPECT_TRUE(grundig.power);
+  const irdbgen::SourceKeys lg = irdbgen::sourceKeysOf(
+      {{"KEY_PLAY", "", "", ""}, {"KEY_REWIND", "", "", ""}, {"^", "", "", ""}, {"KEY_V", "", "", ""}});
+  EXPECT_TRUE(lg.transport);
+  EXPECT_TRUE(lg.ownPlay);
+  EXPECT_TRUE(lg.caret);
+  EXPECT_FALSE(lg.power);
+}
+
 TEST_F(GeneratorTest, TheCheckCountsTheRemotesThatNameAKeyAndHoldsTheFloor) {
   // Two TVs name power (one behind its appliance's word) and volume up; the
   // second's mute code cannot be read, so one remote names mute and stores
@@ -1076,6 +1305,151 @@ TEST_F(GeneratorTest, TheCheckCountsEachKindsTemplateKeysAndHoldsTheFloor) {
   // Every miss is listed for the table's maintainer.
   const std::string misses = readAll(out() / "key-name-misses.tsv");
   EXPECT_NE(misses.find("3\tmode\tacme/fan.xml\t0\tMODE\n"), std::string::npos) << misses;
+}
+
+TEST_F(GeneratorTest, ARemotesSignsAreItsPlayKeyOrItsArrowsAsItsOtherKeysSay) {
+  // Four remotes of the shipped collection as they are: a TV and a
+  // many-in-one whose ">" sits between rewind and forward with no play key
+  // of another name, a TV with a play key of its own beside "<", ">", "^",
+  // "v", and a satellite box without transport keys.
+  copyFromCollection({"grundig/TVP_763.xml", "universal/URC22B.xml", "lg/MKJ39170805.xml", "amstrad/SRX2101.xml"});
+  ASSERT_TRUE(run());
+  struct Expected {
+    const char* file;
+    std::vector<std::pair<int, std::string>> stored;  // key type, source name
+    std::vector<int> absent;
+  };
+  const std::vector<Expected> remotes = {
+      {"grundig/TVP_763.xml", {{826, ">"}, {824, "KEY_FORWARD"}, {825, "KEY_REWIND"}}, {821, 820, 818}},
+      {"universal/URC22B.xml", {{826, ">"}, {824, "KEY_FORWARD"}}, {821, 818}},
+      {"lg/MKJ39170805.xml",
+       {{820, "<"}, {821, ">"}, {818, "^"}, {819, "KEY_V"}, {826, "KEY_PLAY"}, {817, "KEY_OK"}},
+       {}},
+      {"amstrad/SRX2101.xml", {{820, "<"}, {821, ">"}, {818, "KEY_UP"}, {819, "KEY_DOWN"}}, {}},
+  };
+  for (const Expected& e : remotes) {
+    SCOPED_TRACE(e.file);
+    const std::map<int, StoredKey> stored = storedKeys(e.file);
+    for (const auto& [type, name] : e.stored) {
+      SCOPED_TRACE("key type " + std::to_string(type));
+      ASSERT_EQ(stored.count(type), 1u);
+      EXPECT_EQ(stored.at(type).sourceName, name);
+    }
+    for (const int type : e.absent) EXPECT_EQ(stored.count(type), 0u) << "key type " << type << " is stored";
+  }
+  // The Grundig's play key sends the recorder's play code: RC5, system 5,
+  // command 53.
+  int carrier = 0;
+  irdbgen::CodeSkip skip;
+  const auto play = irdbgen::convertCode(src({">", "RC5", pronto(36000, rc5Signal(0, 5, 53)), "no repeat: T=0"}),
+                                         &carrier, &skip);
+  ASSERT_TRUE(play);
+  const ir::IrDbTemplateCode& sent = code(storedKeys("grundig/TVP_763.xml").at(826).code);
+  EXPECT_EQ(sent.templateId, play->a.templateId);
+  EXPECT_EQ(std::string(sent.data.begin(), sent.data.end()), play->a.data);
+
+  // The check lists what it read through a sign, and the "^" the many-in-one's
+  // keys do not explain among the misses.
+  irdbgen::CheckOptions options = checkOptions();
+  options.sizeFloors = false;
+  options.recognitionFloor = 0;
+  options.templateKeys = {{irdbgen::kTv, {800, 818, 819, 820, 821}}, {irdbgen::kSetTopBox, {800, 818, 820, 821}}};
+  std::ostringstream printed;
+  EXPECT_TRUE(irdbgen::runCheck(options, printed).ok()) << printed.str();
+  const std::string audit = readAll(out() / irdbgen::kReadingsAuditFile);
+  for (const char* row : {"\tplay\tsign as play\tgrundig/TVP_763.xml\t0\t>\n",
+                          "\tplay\tsign as play\tuniversal/URC22B.xml\t0\t>\n",
+                          "1\tright\tsign as arrow\tlg/MKJ39170805.xml\t0\t>\n",
+                          "1\tdown\tsign as arrow\tlg/MKJ39170805.xml\t0\tKEY_V\n",
+                          "5\tleft\tsign as arrow\tamstrad/SRX2101.xml\t0\t<\n"})
+    EXPECT_NE(audit.find(row), std::string::npos) << row << audit;
+  EXPECT_EQ(audit.find("right\tsign as arrow\tgrundig"), std::string::npos) << audit;
+  EXPECT_NE(printed.str().find("sign and kind readings: "), std::string::npos) << printed.str();
+  const std::string misses = readAll(out() / "key-name-misses.tsv");
+  EXPECT_NE(misses.find("\tunread sign or FAN\tuniversal/URC22B.xml\t0\t^\n"), std::string::npos) << misses;
+}
+
+TEST(IrDbCheckKeyNames, SaysWhyARemoteStoresNoneOfItsTemplatesKeys) {
+  using irdbgen::kAmplifier;
+  using irdbgen::kFan;
+  using irdbgen::kIrSwitch;
+  using irdbgen::kTv;
+  const std::vector<int> fan = {800, 804, 836, 837, 838};
+  const std::vector<int> irSwitch = {800, irdbgen::kNumberPadKey};
+  const std::vector<int> amplifier = {800, 804, 809, 810, irdbgen::kNumberPadKey};
+  struct Case {
+    std::vector<std::string> names;
+    int machineType;
+    std::vector<int> templateKeys;
+    std::vector<std::string> says;  // parts of the reason
+  };
+  const std::vector<Case> cases = {
+      {{"KEY_LIGHTS_TOGGLE", "FAN_HIGH", "FAN_MED", "FAN_LOW", "FAN_OFF"}, kFan, fan,
+       {"set speeds", "only switch on or only off"}},
+      {{"KEY_OK"}, kIrSwitch, irSwitch, {"keys of no place in the template (OK)"}},
+      {{"UP", "DOWN", "ON", "OFF", "SCENE"}, kIrSwitch, irSwitch,
+       {"only switch on or only off", "keys of no place in the template (up, down)"}},
+      {{"X_KEY_POWER_ON", "X_KEY_POWER_OFF"}, kTv, {800, 804}, {"only switch on or only off"}},
+      {{"CD_PLAY", "CD_VOL_UP", "TAPE_PLAY", "TAPE_VOL_UP"}, kAmplifier, amplifier,
+       {"several parts of a music system (CD, TAPE)", "names the template's keys (volume up)",
+        "keys of no place in the template (play)"}},
+      {{"tuner1", "tuner2", "pre1"}, kAmplifier, amplifier, {"names the template's keys (number pad)"}},
+      {{"STICK_N", "STICK_S"}, kAmplifier, amplifier, {"no name reads as a key"}},
+      {{"TIMER", "KEY_PLAY"}, kAmplifier, amplifier, {"keys of no place in the template (play)"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<irdbgen::SourceCode> codes;
+    for (const std::string& n : c.names) codes.push_back({n, "", "", ""});
+    const std::string reason = irdbgen::allKeysDimmedReason(codes, c.machineType, c.templateKeys);
+    SCOPED_TRACE(c.names.front() + ": " + reason);
+    for (const std::string& part : c.says) EXPECT_NE(reason.find(part), std::string::npos) << part;
+  }
+}
+
+TEST_F(GeneratorTest, RemotesOfDimmedKeysGetTheirKeysWhereANameIsClearElseAReason) {
+  // Of the shipped collection: a fan of set speeds and an off key, a light
+  // switch of one "OK" key, a CD player's remote whose every key says "CD_",
+  // a TV's whose every key begins with "BN".
+  copyFromCollection({"hampton_bay/UC7078T.xml", "osram/OSRAM.xml", "yamaha/CDX-570.xml", "sony/RM-V310.xml"});
+  ASSERT_TRUE(run());
+  const std::map<int, StoredKey> cd = storedKeys("yamaha/CDX-570.xml");
+  for (const auto& [type, name] : std::vector<std::pair<int, std::string>>{
+           {809, "CD_VOL_UP"}, {810, "CD_VOL_DOWN"}, {1, "CD_1"}, {0, "CD_0"}, {826, "CD_PLAY"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(cd.count(type), 1u);
+    EXPECT_EQ(cd.at(type).sourceName, name);
+  }
+  const std::map<int, StoredKey> tv = storedKeys("sony/RM-V310.xml");
+  for (const int type : {800, 809, 807, 804, 818, 817, 5}) EXPECT_EQ(tv.count(type), 1u) << "key type " << type;
+  // The fan's set speeds stay named keys; the switch's "OK" is its OK key,
+  // not its power key.
+  EXPECT_TRUE(storedKeys("hampton_bay/UC7078T.xml").empty());
+  const std::map<int, StoredKey> lightSwitch = storedKeys("osram/OSRAM.xml");
+  EXPECT_EQ(lightSwitch.size(), 1u);
+  EXPECT_EQ(lightSwitch.count(817), 1u);
+
+  irdbgen::CheckOptions options = checkOptions();
+  options.sizeFloors = false;
+  options.recognitionFloor = 0;
+  options.templateKeys = {{irdbgen::kFan, {800, 804, 836, 837, 838}},
+                          {irdbgen::kIrSwitch, {800, irdbgen::kNumberPadKey}},
+                          {irdbgen::kAmplifier, {800, 804, 817, 818, 819, 820, 821, 809, 810, irdbgen::kNumberPadKey}},
+                          {irdbgen::kTv, {800, 804, 822, 809, 810, 807, 808, irdbgen::kNumberPadKey}}};
+  std::ostringstream printed;
+  EXPECT_TRUE(irdbgen::runCheck(options, printed).ok()) << printed.str();
+  const std::string dimmed = readAll(out() / "all-keys-dimmed.tsv");
+  EXPECT_EQ(dimmed.rfind("kind\tsource_file\tremote_index\treason\tsource_names\n", 0), 0u) << dimmed;
+  for (const char* row :
+       {"3\thampton_bay/UC7078T.xml\t0\tset speeds (high, medium, low), not the template's speed key that steps; "
+        "keys that only switch on or only off, not the template's power key that switches both ways\t"
+        "KEY_LIGHTS_TOGGLE FAN_HIGH FAN_MED FAN_LOW FAN_OFF KEY_LIGHTS_TOGGLE\n",
+        "8\tosram/OSRAM.xml\t0\tkeys of no place in the template (OK)\tKEY_OK\n"})
+    EXPECT_NE(dimmed.find(row), std::string::npos) << row << dimmed;
+  EXPECT_EQ(dimmed.find("CDX-570"), std::string::npos) << dimmed;
+  EXPECT_EQ(dimmed.find("RM-V310"), std::string::npos) << dimmed;
+  EXPECT_NE(readAll(out() / irdbgen::kReadingsAuditFile)
+                .find("9\tvolume up\tafter the remote's own word\tyamaha/CDX-570.xml\t0\tCD_VOL_UP\n"),
+            std::string::npos);
 }
 
 TEST_F(GeneratorTest, FailingToWriteTheOutputIsAnError) {

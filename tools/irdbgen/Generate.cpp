@@ -204,7 +204,8 @@ struct BuiltRemote {
 };
 
 // Maps the keys of one remote. Mapped key types go to the name of the best
-// rank the remote has (keyTypeOf); the rest become named keys.
+// rank the remote has (readRemoteKeyNames: every key's name, its code read or
+// not, tells what the remote has); the rest become named keys.
 std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, int>& skips,
                            std::vector<std::string>& skipLines, const std::string& where) {
   std::vector<const ConvertedKey*> kept;
@@ -235,8 +236,11 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
     kept.push_back(&k);
   }
   // Winner per key type: lowest name rank, then first in key order.
+  std::vector<std::string> names;
+  for (const ConvertedKey& k : remote.keys) names.push_back(k.normalised);
+  const std::vector<KeyNameReading> readings = readRemoteKeyNames(names, remote.machineType);
   std::vector<std::optional<std::pair<int, int>>> types;
-  for (const ConvertedKey* k : kept) types.push_back(keyTypeOf(k->normalised, remote.machineType));
+  for (const ConvertedKey* k : kept) types.push_back(readings[k->index].type);
   std::map<int, std::pair<int, size_t>> winner;
   for (size_t i = 0; i < kept.size(); ++i) {
     const auto& type = types[i];

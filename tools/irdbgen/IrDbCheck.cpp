@@ -284,6 +284,25 @@ const std::vector<KeyKind>& keyKinds() {
 
 namespace {
 
+// Misses' key column for a name its remote's keys leave unread.
+constexpr const char* kUnreadKey = "unread sign or FAN";
+
+// How the audit file names a reading, or nothing for one it does not list.
+const char* auditedReading(KeyReadingWay way) {
+  switch (way) {
+    case KeyReadingWay::KindRow: return "row of the kind";
+    case KeyReadingWay::SignAsArrow: return "sign as arrow";
+    case KeyReadingWay::SignAsPlay: return "sign as play";
+    case KeyReadingWay::FanAsPower: return "FAN as power";
+    case KeyReadingWay::OwnWord: return "after the remote's own word";
+    default: return nullptr;
+  }
+}
+
+// The check's own reading of a stop key (and rewind and forward drawn as
+// signs), which tells a remote's transport keys.
+constexpr int kStopReading = -2;
+
 // What a reader takes for each kind, written as patterns over the upper-cased
 // name; "~" stands for an optional separator. Digits take neither an
 // appliance's word ("TV1" is a second TV) nor a toggle digit ("10" is ten).
@@ -345,16 +364,137 @@ const std::map<int, std::regex>& keyReadings() {
     m.emplace(829, pattern("NEXT|NEXT~SONG|NEXT~TRACK|SKIP~FWD|SKIP~FORW|SKIP~FORWARD|SKIP~\\+|(?:SKIP~)?>>\\|"));
     m.emplace(836, pattern("MODE|FAN~MODE|WIND~MODE|BREEZE~MODE"));
     m.emplace(837, pattern("SWING|OSCILLATE|OSCILLATION|FAN~SWING|ROTATE|ROTATION"));
-    m.emplace(838, pattern("SPEED|FAN~SPEED|WIND~SPEED|FAN"));
+    // A bare "FAN" is read by the remote's other keys (readsAsTemplateKey).
+    m.emplace(838, pattern("SPEED|FAN~SPEED|WIND~SPEED"));
     m.emplace(839, pattern("EJECT|OPEN|OPEN~CLOSE|EJECT~CD|EJECT~CLOSE~CD|CD~EJECT"));
     m.emplace(852, pattern("SHUTTER|SNAP|SNAPSHOT|SHOOT|TRIGGER|CAPTURE|START~STOP|PHOTO|PHOTO~SHOT|S"));
     m.emplace(853, pattern("SELF~TIMER|SHUTTER~DELAY|DELAY|TIMER|2~?S|2~?SEC|TWO~SEC"));
+    m.emplace(kStopReading, pattern("STOP|\\[\\]|<<|>>"));
     return m;
   }();
   return readings;
 }
 
+// A name as a sign or a bare word: upper-cased, quotes and a leading "KEY_"
+// or "BTN_" dropped.
+std::string glyphOf(std::string_view sourceName) {
+  std::string glyph;
+  for (const char c : sourceName)
+    if (c != '\'' && c != '"') glyph += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* lead : {"KEY_", "BTN_"})
+    if (glyph.size() > 4 && glyph.rfind(lead, 0) == 0) glyph.erase(0, 4);
+  return glyph;
+}
+
+bool signGlyph(const std::string& glyph, const SourceKeys& keys) {
+  return glyph == ">" || glyph == "<" || glyph == "^" || (glyph == "V" && keys.caret);
+}
+
+// Beside rewind, forward or stop, with no play key of its own name, a ">"
+// plays and the other signs say nothing.
+bool transportSide(const SourceKeys& keys) { return keys.transport && !keys.ownPlay; }
+
 }  // namespace
+
+std::string allKeysDimmedReason(const std::vector<SourceCode>& codes, int machineType,
+                                const std::vector<int>& templateKeys) {
+  // Keys that work one way only: an "on" and an "off" where the template's
+  // power key switches both ways, set speeds where its speed key steps.
+  static const std::regex onOff("(?:^|.*[-_ ./])(?:ON|OFF)$", std::regex::ECMAScript | std::regex::optimize);
+  static const std::regex speeds("(?:^|.*[-_ ./])(?:HIGH|HI|MED|MEDIUM|MID|LOW|LO)$",
+                                 std::regex::ECMAScript | std::regex::optimize);
+  auto any = [&codes](const std::regex& pattern) {
+    return std::any_of(codes.begin(), codes.end(),
+                       [&pattern](const SourceCode& c) { return std::regex_match(glyphOf(c.name), pattern); });
+  };
+  std::string reason;
+  auto add = [&reason](const std::string& part) { reason += (reason.empty() ? "" : "; ") + part; };
+  if (machineType == kFan && any(speeds))
+    add("set speeds (high, medium, low), not the template's speed key that steps");
+  if (any(onOff)) add("keys that only switch on or only off, not the template's power key that switches both ways");
+  // A music system's parts named before the keys ("CD_PLAY", "tape-stop"):
+  // the keys are read without them.
+  // Without a separator only in a name written in small letters ("tuner1"):
+  // "MDTAPE" chooses an input.
+  static const std::regex partWord("^(?:KEY_)?(CDR|CD|TAPE|MD|DCC|TUNER|DECK|AUX|PHONO)[-_ ./](.+)$",
+                                   std::regex::ECMAScript | std::regex::optimize);
+  static const std::regex smallPartWord("^(cdr|cd|tape|md|dcc|tuner|deck|aux|phono)([^a-z].*|[a-z]{2,}.*)$",
+                                        std::regex::ECMAScript | std::regex::optimize);
+  std::set<std::string> parts;
+  std::vector<std::string> names;
+  for (const SourceCode& c : codes) {
+    std::string upper;
+    for (const char ch : c.name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::smatch m;
+    if (std::regex_match(upper, m, partWord) || std::regex_match(c.name, m, smallPartWord)) {
+      std::string part = m[1].str();
+      for (char& ch : part) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      parts.insert(part);
+      names.push_back(m[2].str());
+    } else {
+      names.push_back(c.name);
+    }
+  }
+  if (parts.size() > 1) {
+    std::string list;
+    for (const std::string& part : parts) list += (list.empty() ? "" : ", ") + part;
+    add("keys of several parts of a music system (" + list + "): which part is the remote's own the names do not say");
+  }
+  // The keys the check reads (the fan's and the camera's on their kinds
+  // only), which the template does not place, and those it places whose
+  // codes are not stored; digits as the number pad.
+  std::vector<std::string> read;
+  std::vector<std::string> lost;
+  auto placed = [&templateKeys](int type) {
+    return std::find(templateKeys.begin(), templateKeys.end(), type) != templateKeys.end();
+  };
+  bool padNamed = false;
+  for (const auto& [type, pattern] : keyReadings()) {
+    if (type == kStopReading) continue;
+    if (type >= 836 && type <= 838 && machineType != kFan) continue;
+    if (type >= 852 && type <= 853 && machineType != kCamera) continue;
+    const bool named = std::any_of(names.begin(), names.end(),
+                                   [type = type](const std::string& n) { return readsAsKey(n, type); });
+    if (!named) continue;
+    if (type <= 9) {
+      if (!padNamed) (placed(kNumberPadKey) ? lost : read).push_back(templateKeyName(kNumberPadKey));
+      padNamed = true;
+      continue;
+    }
+    (placed(type) ? lost : read).push_back(templateKeyName(type));
+  }
+  if (!lost.empty()) {
+    std::string list;
+    for (size_t k = 0; k < lost.size(); ++k) list += (k == 0 ? "" : ", ") + lost[k];
+    add("names the template's keys (" + list + ") in a way the key-name table leaves unmapped");
+  }
+  if (!read.empty()) {
+    std::string list;
+    for (size_t k = 0; k < read.size() && k < 8; ++k) list += (k == 0 ? "" : ", ") + read[k];
+    if (read.size() > 8) list += ", ...";
+    add("keys of no place in the template (" + list + ")");
+  }
+  if (reason.empty()) add("no name reads as a key the program knows");
+  return reason;
+}
+
+SourceKeys sourceKeysOf(const std::vector<SourceCode>& codes) {
+  SourceKeys keys;
+  for (const SourceCode& c : codes) {
+    keys.transport = keys.transport || readsAsKey(c.name, 824) || readsAsKey(c.name, 825) ||
+                     readsAsKey(c.name, kStopReading);
+    keys.ownPlay = keys.ownPlay || readsAsKey(c.name, 826);
+    keys.power = keys.power || readsAsKey(c.name, 800);
+    keys.caret = keys.caret || glyphOf(c.name) == "^";
+  }
+  return keys;
+}
+
+bool unreadOnRemote(std::string_view sourceName, int machineType, const SourceKeys& keys) {
+  const std::string glyph = glyphOf(sourceName);
+  if (glyph != ">" && signGlyph(glyph, keys)) return transportSide(keys);
+  return machineType == kFan && glyph == "FAN" && keys.power;
+}
 
 bool readsAsKey(std::string_view sourceName, int keyType) {
   const auto& readings = keyReadings();
@@ -367,16 +507,18 @@ bool readsAsKey(std::string_view sourceName, int keyType) {
   return std::regex_match(upper, it->second);
 }
 
-bool readsAsTemplateKey(std::string_view sourceName, int keyType, int machineType) {
-  // "^", "<" and ">" alone are arrows on a TV's, a box's or a projector's
-  // remote; a player's ">" plays.
-  if (machineType == kTv || machineType == kSetTopBox || machineType == kProjector) {
-    std::string glyph;
-    for (const char c : sourceName)
-      if (c != '\'' && c != '"') glyph += c;
-    if ((keyType == 818 && glyph == "^") || (keyType == 820 && glyph == "<") || (keyType == 821 && glyph == ">"))
-      return true;
+bool readsAsTemplateKey(std::string_view sourceName, int keyType, int machineType, const SourceKeys& keys) {
+  const std::string glyph = glyphOf(sourceName);
+  if (signGlyph(glyph, keys)) {
+    // A ">" beside the transport keys plays; elsewhere "^", "<", ">" and a
+    // "v" below a "^" are arrows on a TV's, a box's or a projector's remote.
+    if (transportSide(keys)) return glyph == ">" && keyType == 826;
+    if (machineType != kTv && machineType != kSetTopBox && machineType != kProjector) return false;
+    return (keyType == 818 && glyph == "^") || (keyType == 819 && glyph == "V") ||
+           (keyType == 820 && glyph == "<") || (keyType == 821 && glyph == ">");
   }
+  // A fan's bare "FAN" is its power key where the remote has no other.
+  if (machineType == kFan && glyph == "FAN") return keyType == 800 && !keys.power;
   if (keyType != kNumberPadKey) return readsAsKey(sourceName, keyType);
   for (int d = 0; d <= 9; ++d)
     if (readsAsKey(sourceName, d)) return true;
@@ -616,11 +758,17 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
   }
   std::ostringstream missLines;
   missLines << "kind\tkey\tsource_file\tremote_index\tsource_name\n";
+  std::map<int, size_t> unread;  // by kind: names the remote's keys leave unread
+  // Keys the data set stores through a sign or a row of their kind alone,
+  // for a reader to audit.
+  std::ostringstream auditLines;
+  auditLines << "kind\tkey\treading\tsource_file\tremote_index\tsource_name\n";
+  std::map<int, std::map<KeyReadingWay, size_t>> audited;
   // Remotes that store no key of their template: their screen opens with
   // every key dimmed (the source's names follow).
   std::map<int, size_t> allDimmed;
   std::ostringstream dimmedLines;
-  dimmedLines << "kind\tsource_file\tremote_index\tsource_names\n";
+  dimmedLines << "kind\tsource_file\tremote_index\treason\tsource_names\n";
   while (std::getline(in, line)) {
     if (line.empty()) continue;
     const std::vector<std::string> cells = splitTabs(line);
@@ -675,16 +823,28 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
             return false;
           })) {
         ++allDimmed[keys->first];
-        dimmedLines << keys->first << '\t' << cells[1] << '\t' << cells[2] << '\t';
+        dimmedLines << keys->first << '\t' << cells[1] << '\t' << cells[2] << '\t'
+                    << allKeysDimmedReason(sourceRemote->codes, keys->first, keys->second) << '\t';
         for (size_t c = 0; c < sourceRemote->codes.size(); ++c)
           dimmedLines << (c == 0 ? "" : " ") << sourceRemote->codes[c].name;
         dimmedLines << '\n';
+      }
+      const SourceKeys remoteKeys = sourceKeysOf(sourceRemote->codes);
+      if (keys != templateKeys.end()) {
+        // Signs and a bare "FAN" the remote's keys do not explain stay unmapped:
+        // listed with the misses.
+        for (const SourceCode& c : sourceRemote->codes) {
+          if (!unreadOnRemote(c.name, keys->first, remoteKeys)) continue;
+          ++unread[keys->first];
+          missLines << keys->first << '\t' << kUnreadKey << '\t' << cells[1] << '\t' << cells[2] << '\t' << c.name
+                    << '\n';
+        }
       }
       for (size_t k = 0; keys != templateKeys.end() && k < keys->second.size(); ++k) {
         const int keyType = keys->second[k];
         std::vector<const SourceCode*> named;
         for (const SourceCode& c : sourceRemote->codes)
-          if (readsAsTemplateKey(c.name, keyType, keys->first)) named.push_back(&c);
+          if (readsAsTemplateKey(c.name, keyType, keys->first, remoteKeys)) named.push_back(&c);
         if (named.empty()) continue;
         // The pad: every digit the source names.
         const SourceCode* missing = nullptr;
@@ -740,6 +900,27 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
     for (const auto& k : set.namedToggle) {
       codes.push_back({k.codeA, entry});
       codes.push_back({k.codeB, entry++});
+    }
+    if (sourceRemote != nullptr) {
+      // How the generator read the name of each key stored under a key type.
+      std::vector<std::string> normalised;
+      for (const SourceCode& c : sourceRemote->codes) normalised.push_back(normaliseKeyName(c.name));
+      const int kind = static_cast<int>(parts->machineType);
+      const std::vector<KeyNameReading> readings = readRemoteKeyNames(normalised, kind);
+      auto audit = [&](int keyType, size_t e) {
+        if (4 + e >= cells.size()) return;
+        const size_t codeIndex = static_cast<size_t>(std::stoul(cells[4 + e]));
+        if (codeIndex >= readings.size()) return;
+        const char* way = auditedReading(readings[codeIndex].way);
+        if (way == nullptr) return;
+        ++audited[kind][readings[codeIndex].way];
+        auditLines << kind << '\t' << templateKeyName(keyType) << '\t' << way << '\t' << cells[1] << '\t' << cells[2]
+                   << '\t' << sourceRemote->codes[codeIndex].name << '\n';
+      };
+      size_t e = 0;
+      for (const auto& k : set.plain) audit(k.keyType, e++);
+      e += set.named.size();
+      for (const auto& k : set.toggle) audit(k.keyType, e++);
     }
     const bool sample = options.sampleEvery > 0 && index % static_cast<size_t>(options.sampleEvery) == 0;
     const SourceRemote* src = nullptr;
@@ -811,6 +992,30 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
       if (fromCollection && c.share() < kKeyKindFloor)
         fail("template keys: " + row + " stored by " + share + " of the remotes that name it");
     }
+  }
+  // The keys read through a sign or a row of their kind alone, by kind.
+  for (const auto& [type, ways] : audited) {
+    const std::string kind = type > 0 && type < ir::kIrDbMachineTypes
+                                 ? std::string(ir::kIrDbMachineTypeTable[static_cast<size_t>(type)].en)
+                                 : std::to_string(type);
+    auto count = [&ways = ways](KeyReadingWay way) {
+      const auto it = ways.find(way);
+      return it == ways.end() ? size_t{0} : it->second;
+    };
+    out << "sign and kind readings: " << kind << ": " << count(KeyReadingWay::SignAsArrow) << " arrows and "
+        << count(KeyReadingWay::SignAsPlay) << " play keys drawn as signs, " << count(KeyReadingWay::FanAsPower)
+        << " power keys named FAN, " << count(KeyReadingWay::KindRow) << " keys by rows of the kind alone, "
+        << count(KeyReadingWay::OwnWord) << " after a word every key of the remote carries\n";
+  }
+  for (const auto& [type, n] : unread) {
+    if (n == 0) continue;
+    const std::string kind(ir::kIrDbMachineTypeTable[static_cast<size_t>(type)].en);
+    out << "template keys: " << kind << ": " << n << " signs or bare FAN keys left unmapped (their remote's keys "
+        << "do not say what they are)\n";
+  }
+  {
+    std::ofstream audit(options.reportDir / kReadingsAuditFile, std::ios::binary | std::ios::trunc);
+    audit << auditLines.str();
   }
   if (!templateKeys.empty()) {
     std::ofstream misses(options.reportDir / "key-name-misses.tsv", std::ios::binary | std::ios::trunc);

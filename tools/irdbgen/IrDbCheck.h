@@ -47,6 +47,10 @@ struct CheckResult {
   bool ok() const { return failures.empty(); }
 };
 
+// The file of the report folder that lists, per kind, every key the data set
+// stores through a sign or a key-name row of its kind alone, with its remote.
+inline constexpr const char* kReadingsAuditFile = "sign-and-kind-readings.tsv";
+
 // Runs the check; prints the counts and every failure to `out`.
 CheckResult runCheck(const CheckOptions& options, std::ostream& out);
 
@@ -86,10 +90,35 @@ inline constexpr int kNumberPadKey = 2002;
 std::map<int, std::vector<int>> templateKeysOf(const std::filesystem::path& database);
 // How the check's table names a template key ("power", "number pad", "3").
 std::string templateKeyName(int keyType);
+// Why a remote of `machineType` stores none of its template's keys, as
+// all-keys-dimmed.tsv gives it: keys that work one way only (an "on" or an
+// "off", a fan's set speeds), the template's keys it names whose codes are
+// not stored, the keys it names that `templateKeys` (as templateKeysOf gives
+// them) do not place, or names that read as no key.
+std::string allKeysDimmedReason(const std::vector<SourceCode>& codes, int machineType,
+                                const std::vector<int>& templateKeys);
+
+// What a remote's keys say about its signs and a fan's bare "FAN", as the
+// check reads them apart from the generator's table.
+struct SourceKeys {
+  bool transport = false;  // a rewind, forward or stop key
+  bool ownPlay = false;    // a play key of its own name
+  bool power = false;      // a power key
+  bool caret = false;      // an up arrow drawn as "^"
+};
+SourceKeys sourceKeysOf(const std::vector<SourceCode>& codes);
 // Whether a source key name reads as that template key on a remote of
-// `machineType`; the number pad as any digit, and "^", "<" and ">" alone as
-// arrows on a TV's, a set-top box's or a projector's remote.
-bool readsAsTemplateKey(std::string_view sourceName, int keyType, int machineType);
+// `machineType` with these keys: the number pad as any digit; "^", "<", ">"
+// (and a "v" on a remote with a "^") as arrows on a TV's, a set-top box's or
+// a projector's remote, but a ">" beside rewind, forward or stop, on a remote
+// with no play key of its own name, as its play key; a fan's bare "FAN" as
+// its power key where it has no other. Without the remote's keys, a name is
+// read as alone on its remote.
+bool readsAsTemplateKey(std::string_view sourceName, int keyType, int machineType, const SourceKeys& keys = {});
+// Whether the remote's keys leave a name unread that would otherwise read as
+// a key: a "^", "<" or "v" beside rewind, forward or stop with no play key of
+// its own name, a fan's bare "FAN" beside a power key.
+bool unreadOnRemote(std::string_view sourceName, int machineType, const SourceKeys& keys);
 
 // ---------------------------------------------------------------- blind recognition
 // A learned code carries no protocol: recognition must find its template over

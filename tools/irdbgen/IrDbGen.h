@@ -168,6 +168,34 @@ const std::vector<KeyNamePrefix>& keyNamePrefixes();
 // appliance's word.
 std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType = kNoType);
 
+// How a remote's key name was read.
+enum class KeyReadingWay {
+  None,         // no key type
+  Table,        // a row that serves every remote
+  KindRow,      // a row of the remote's kind alone (a fan's "MODE")
+  SignAsArrow,  // a sign the remote's keys show to be an arrow
+  SignAsPlay,   // a ">" beside rewind, forward or stop, with no play key of another name
+  FanAsPower,   // a fan's bare "FAN" on a remote without a power key
+  OwnWord,      // the name after a word every key of the remote carries ("CD_VOL_UP" among "CD_" keys)
+  Unclear,      // a sign or a fan's bare "FAN" whose remote does not say what it is: left unmapped
+};
+struct KeyNameReading {
+  std::optional<std::pair<int, int>> type;  // as keyTypeOf
+  KeyReadingWay way = KeyReadingWay::None;
+};
+// The readings of all the normalised key names of one remote, in their
+// order. A name reads as keyTypeOf reads it alone, but for what the remote's
+// other keys must settle: the signs ">", "<", "^" (and a "v" beside a "^")
+// and a fan's bare "FAN". Beside rewind, forward or stop, on a remote with
+// no play key of another name, ">" is the play key and the other signs say
+// nothing; elsewhere a sign is an arrow where the remote's kind reads it as
+// one (a TV, a set-top box, a projector). A fan's bare "FAN" is its power
+// key when the remote has no other, and says nothing beside one. Where every
+// key of a remote whose name does not read alone (two at least) carries the
+// word of a music system's part ("CD_", "TAPE_", "tuner") or a lead ("BN"),
+// those names are read without it, digits too.
+std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& normalised, int machineType);
+
 // What a typing rule looks at: the words of the file stem and the remote's
 // name, the folder (the maker), the normalised key names, or the words of
 // the key names (split at every character other than a letter or digit).

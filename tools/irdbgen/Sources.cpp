@@ -440,7 +440,8 @@ std::string keyNameSpelling(std::string_view normalised) {
 
 namespace {
 
-// The rank of an arrow drawn as a sign: after every name of the arrow's row.
+// The rank of a key drawn as a sign (or a fan's bare "FAN" as its power key):
+// after every name of the key's row.
 constexpr int kSignRank = 50;
 
 // Every stem followed by every ending, stems first ("CH_UP", "CH+", ...).
@@ -511,8 +512,10 @@ const std::vector<KeyNameRow>& keyNameTable() {
     t.push_back({819, arrow("DOWN") + std::vector<std::string>{"CURSOR_DN", "CUR_DN", "ARROW_DN", "DN"}});
     t.push_back({820, arrow("LEFT") + std::vector<std::string>{"CURSOR_<"}});
     t.push_back({821, arrow("RIGHT") + std::vector<std::string>{"CURSOR_>"}});
-    // Arrows drawn as signs, on remotes whose appliance plays nothing (a
+    // Arrows drawn as signs, on kinds whose appliance plays nothing (a
     // player's ">" is its play key); a remote's arrows of another name win.
+    // These read a sign alone: on a remote, its other keys settle what a
+    // sign is (readRemoteKeyNames).
     for (const int type : {kTv, kSetTopBox, kProjector}) {
       t.push_back({818, {"^"}, type, kSignRank});
       t.push_back({820, {"<"}, type, kSignRank});
@@ -536,7 +539,8 @@ const std::vector<KeyNameRow>& keyNameTable() {
     // player's tape speed, a TV's picture mode).
     t.push_back({836, {"MODE", "FAN_MODE", "WIND_MODE"}, kFan});
     t.push_back({837, {"SWING", "OSCILLATE", "OSCILLATION", "FAN_SWING", "ROTATE", "ROTATION"}, kFan});
-    t.push_back({838, {"SPEED", "FAN_SPEED", "WIND_SPEED", "FAN"}, kFan});
+    // A bare "FAN" is read by the remote's other keys (readRemoteKeyNames).
+    t.push_back({838, {"SPEED", "FAN_SPEED", "WIND_SPEED"}, kFan});
     t.push_back({839, {"EJECTCD", "EJECTCLOSECD", "OPEN", "EJECT", "OPEN/CLOSE", "CD_EJECT"}});
     // A camera's shutter (a camcorder's recording key when it has no photo
     // key) and its self-timer; elsewhere a timer is a recorder's.
@@ -587,13 +591,22 @@ const SpellingMap& spellings() {
   return map;
 }
 
+// A reading of a spelling: the key type, the rank, and whether a row of the
+// remote's kind alone gave it.
+struct Read {
+  int keyType = 0;
+  int rank = 0;
+  bool kindRow = false;
+};
+
 // The first row of the spelling that serves the machine type.
-std::optional<std::pair<int, int>> spelled(std::string_view spelling, int machineType) {
+std::optional<Read> spelled(std::string_view spelling, int machineType) {
   const auto& m = spellings();
   const auto it = m.find(spelling);
   if (it == m.end()) return std::nullopt;
   for (const Spelled& s : it->second)
-    if (s.machineType == kNoType || s.machineType == machineType) return std::make_pair(s.keyType, s.rank);
+    if (s.machineType == kNoType || s.machineType == machineType)
+      return Read{s.keyType, s.rank, s.machineType != kNoType};
   return std::nullopt;
 }
 
@@ -628,25 +641,24 @@ std::vector<std::string_view> withoutAppliance(std::string_view s, std::string_v
 
 // The reading of a spelling as a table name, or as one with an appliance's
 // word.
-std::optional<std::pair<int, int>> readSpelling(std::string_view s, int machineType) {
+std::optional<Read> readSpelling(std::string_view s, int machineType) {
   if (auto plain = spelled(s, machineType)) return plain;
-  std::optional<std::pair<int, int>> best;
+  std::optional<Read> best;
   for (const KeyNamePrefix& p : keyNamePrefixes()) {
     const int rank = p.type == kNoType || p.type == machineType ? kOwnPrefixRank : kOtherPrefixRank;
     for (const std::string_view word : p.words)
       for (const std::string_view rest : withoutAppliance(s, word)) {
         auto found = spelled(rest, machineType);
-        if (!found || !prefixable(found->first, rest)) continue;
-        found->second += rank;
-        if (!best || found->second < best->second) best = found;
+        if (!found || !prefixable(found->keyType, rest)) continue;
+        found->rank += rank;
+        if (!best || found->rank < best->rank) best = found;
       }
   }
   return best;
 }
 
-}  // namespace
-
-std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType) {
+// The reading of a normalised name alone.
+std::optional<Read> readName(std::string_view normalised, int machineType) {
   const std::string s = keyNameSpelling(normalised);
   if (s.empty()) return std::nullopt;
   if (auto found = readSpelling(s, machineType)) return found;
@@ -654,9 +666,129 @@ std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int ma
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   if (s.size() < 2 || !isDigit(s.back()) || isDigit(s[s.size() - 2])) return std::nullopt;
   auto found = readSpelling(std::string_view(s).substr(0, s.size() - 1), machineType);
-  if (!found || found->first <= 9) return std::nullopt;
-  found->second += kDigitRank;
+  if (!found || found->keyType <= 9) return std::nullopt;
+  found->rank += kDigitRank;
   return found;
+}
+
+// A player's stop key, and rewind and forward drawn as signs (which the
+// table leaves unmapped: a "<<" may as well step back a track).
+bool stopOrWindSign(std::string_view spelling) {
+  return spelling == "STOP" || spelling == "[]" || spelling == "<<" || spelling == ">>";
+}
+
+// The signs a remote's keys must say the meaning of: ">", "<", "^", and a
+// "v" on a remote with a "^" (elsewhere a keyboard's letter).
+bool isSign(std::string_view spelling, bool caret) {
+  return spelling == ">" || spelling == "<" || spelling == "^" || (spelling == "V" && caret);
+}
+
+// Words of a player or a tuner of a music system ("CD_PLAY", "TAPE-STOP",
+// "tuner1"), and the leads some remotes give every key ("BNpower",
+// "b_menu"). On a system's remote they name the part a key works, so they
+// are no appliance's prefix; but where every key of a remote whose name
+// does not read alone carries one, the remote is that part's own, and the
+// word says nothing.
+const std::vector<std::string_view>& ownWords() {
+  static const std::vector<std::string_view> words = {"CD",    "CDR", "TAPE", "MD",  "DCC", "TUNER", "TUN",
+                                                      "DECK",  "DV",  "AUX",  "PHONO", "AMPTUN", "CBLSAT",
+                                                      "BN",    "B"};
+  return words;
+}
+
+// The longest of ownWords that every key of a remote whose name does not
+// read alone carries in front of more (two keys at least), or "".
+std::string_view remotesOwnWord(const std::vector<std::string>& spellings, const std::vector<bool>& read) {
+  std::string_view best;
+  for (const std::string_view word : ownWords()) {
+    if (word.size() <= best.size()) continue;
+    size_t carrying = 0;
+    bool all = true;
+    for (size_t k = 0; k < spellings.size() && all; ++k) {
+      const std::string& s = spellings[k];
+      const bool carries = s.size() > word.size() && std::string_view(s).substr(0, word.size()) == word;
+      carrying += carries ? 1 : 0;
+      all = carries || read[k];
+    }
+    if (all && carrying >= 2) best = word;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType) {
+  const auto found = readName(normalised, machineType);
+  if (!found) return std::nullopt;
+  return std::make_pair(found->keyType, found->rank);
+}
+
+std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& normalised, int machineType) {
+  std::vector<KeyNameReading> out(normalised.size());
+  std::vector<std::string> spellings(normalised.size());
+  // What the remote's keys say: transport keys, a play key and a power key
+  // of their own names, an up arrow drawn as "^".
+  bool transport = false;
+  bool ownPlay = false;
+  bool power = false;
+  bool caret = false;
+  std::vector<std::optional<Read>> alone(normalised.size());
+  std::vector<bool> read(normalised.size());
+  for (size_t k = 0; k < normalised.size(); ++k) {
+    spellings[k] = keyNameSpelling(normalised[k]);
+    alone[k] = readName(normalised[k], machineType);
+    read[k] = alone[k].has_value();
+  }
+  const std::string_view ownWord = remotesOwnWord(spellings, read);
+  for (size_t k = 0; k < normalised.size(); ++k) {
+    const std::string& s = spellings[k];
+    auto found = alone[k];
+    bool byOwnWord = false;
+    if (!found && !ownWord.empty()) {
+      // The name after the word every key of the remote carries, its
+      // digits too ("CD_1" on a CD player's remote is its 1).
+      found = readSpelling(std::string_view(s).substr(ownWord.size()), machineType);
+      // A player's "last" ("cd_last") steps back a track; it is no TV's
+      // last channel.
+      if (found && found->keyType == 803) found.reset();
+      if (found) found->rank += kOwnPrefixRank;
+      byOwnWord = found.has_value();
+    }
+    if (found) {
+      out[k].type = std::make_pair(found->keyType, found->rank);
+      out[k].way = byOwnWord ? KeyReadingWay::OwnWord : found->kindRow ? KeyReadingWay::KindRow : KeyReadingWay::Table;
+    }
+    transport = transport || stopOrWindSign(s) || (found && (found->keyType == 824 || found->keyType == 825));
+    ownPlay = ownPlay || (found && found->keyType == 826);
+    power = power || (found && found->keyType == 800);
+    caret = caret || s == "^";
+  }
+  for (size_t k = 0; k < normalised.size(); ++k) {
+    const std::string& s = spellings[k];
+    KeyNameReading& r = out[k];
+    if (isSign(s, caret)) {
+      r = {};
+      if (transport && !ownPlay) {
+        // Beside rewind, forward or stop, and no play key of another name:
+        // ">" plays; what "<", "^" or "v" do there the keys do not say.
+        if (s == ">") r = {std::make_pair(826, kSignRank), KeyReadingWay::SignAsPlay};
+        else r.way = KeyReadingWay::Unclear;
+        continue;
+      }
+      // An arrow, where the kind reads the sign as one; "v" below a "^".
+      const auto arrow = readName(s == "V" ? "^" : s, machineType);
+      if (arrow && arrow->keyType >= 818 && arrow->keyType <= 821)
+        r = {std::make_pair(s == "V" ? 819 : arrow->keyType, arrow->rank), KeyReadingWay::SignAsArrow};
+      continue;
+    }
+    // A fan's bare "FAN" works its motor or steps its speed: beside a power
+    // key the keys do not say which; without one it is the fan's on/off.
+    if (machineType == kFan && s == "FAN") {
+      if (power) r = {std::nullopt, KeyReadingWay::Unclear};
+      else r = {std::make_pair(800, kSignRank), KeyReadingWay::FanAsPower};
+    }
+  }
+  return out;
 }
 
 namespace {

@@ -1366,10 +1366,11 @@ TEST_F(LayoutScreenDongleTest, EveryKindsRemoteOfTheCollectionSendsTheTemplateKe
       {4, "Benq", "MP620", {800, 818, 819, 820, 821, 822}},
       // "<" and ">" are its left and right; no OK, back, volume or channel.
       {5, "Amstrad", "SRX2101", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 800, 804, 818, 819, 820, 821, 822}},
-      // No power, mute, play or pause ("|_|" and ">" are not read); its menu
-      // key is among the extended keys, the template places none.
+      // No power, mute or pause ("|_|" is not read); its ">" beside rewind
+      // and forward, with no play key of another name, is its play key; its
+      // menu key is among the extended keys, the template places none.
       {6, "Samsung", "00025G Samsung_00025G",
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 817, 818, 819, 820, 821, 824, 825, 828, 829, 839}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 817, 818, 819, 820, 821, 824, 825, 826, 828, 829, 839}},
       // "start/stop" and "self_timer".
       {7, "Canon", "WL-D71", {852, 853}},
       {8, "Rademacher", "9490", {1, 2, 3, 4, 5}},
