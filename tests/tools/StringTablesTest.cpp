@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -123,12 +124,27 @@ TEST_F(StringTablesTest, EveryKeyTheCodeUsesIsInEachTable) {
   }
 }
 
+// The text keeps the markers of its key: in the same order, or, where they
+// are numbered ("%2$@ %1$@"), in any order the language wants.
+bool sameMarkers(const std::string& key, const std::string& text) {
+  auto keyMarkers = textkeys::formatMarkers(key);
+  auto textMarkers = textkeys::formatMarkers(text);
+  const bool numbered = std::all_of(keyMarkers.begin(), keyMarkers.end(), [](const std::string& m) {
+    return m.size() > 2 && std::isdigit(static_cast<unsigned char>(m[1])) && m.find('$') != std::string::npos;
+  });
+  if (numbered) {
+    std::sort(keyMarkers.begin(), keyMarkers.end());
+    std::sort(textMarkers.begin(), textMarkers.end());
+  }
+  return keyMarkers == textMarkers;
+}
+
 TEST_F(StringTablesTest, EveryTextKeepsTheArgumentsOfItsKey) {
   for (const std::string& language : languages()) {
     SCOPED_TRACE(language);
     std::vector<std::string> wrong;
     for (const auto& [key, text] : readTable(language))
-      if (textkeys::formatMarkers(key) != textkeys::formatMarkers(text)) wrong.push_back(key + "\" -> \"" + text);
+      if (!sameMarkers(key, text)) wrong.push_back(key + "\" -> \"" + text);
     EXPECT_TRUE(wrong.empty()) << "texts whose argument markers differ from their key's:" << joined(wrong);
   }
 }
