@@ -37,7 +37,8 @@ std::string timeLineText(uint64_t ms, Date now) {
   const std::tm today = localTm(std::chrono::system_clock::to_time_t(now));
   if (then.tm_year == today.tm_year && then.tm_mon == today.tm_mon) {
     if (then.tm_mday == today.tm_mday) return format(then, "%H:%M:%S");
-    if (then.tm_mday == today.tm_mday - 1) return platform::localized("昨天") + " " + format(then, "%H:%M:%S");
+    if (then.tm_mday == today.tm_mday - 1)
+      return platform::format(platform::localized("昨天 %@"), {format(then, "%H:%M:%S")});
   }
   if (then.tm_year == today.tm_year) return format(then, "%m-%d %H:%M:%S");
   return format(then, "%Y-%m-%d %H:%M:%S");

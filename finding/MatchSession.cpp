@@ -262,8 +262,12 @@ void MatchSession::updateTitle() {
 }
 
 std::string MatchSession::titleText() const {
-  return platform::localized("Match") + " " + handOverText() + " (" + std::to_string(nextRemoteIndex_) + "/" +
-         std::to_string(matchRemoteList_.size()) + ")";
+  // Kind, brand, the candidate on show and how many there are, in the order
+  // each language's table writes them.
+  return platform::format(platform::localized("Match %1$@ %2$@ (%3$@/%4$@)"),
+                          {MVRemoteUtil::localeMachineTypeName(machineType_, std::nullopt, std::nullopt),
+                           MVDataManager::sharedManager()->brandName.value_or(std::string()),
+                           std::to_string(nextRemoteIndex_), std::to_string(matchRemoteList_.size())});
 }
 
 std::string MatchSession::handOverText() const {

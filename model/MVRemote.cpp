@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/MVRemote.h"
 
+#include "model/BrandKindName.h"
 #include "model/MVRecordLookup.h"
 #include "model/MVRemoteUtil.h"
 
@@ -28,11 +29,8 @@ MVRemote::Keys MVRemote::keys() {
 
 std::string MVRemote::localeName() {
   const std::shared_ptr<MVMachine> m = machine();
-  std::string brandName;
-  if (auto brand = m->brand()) brandName = brand->localeName().value_or(std::string());
-  const std::string typeName = m->getLocaleName(_model_id);
   const std::string serial = m->_serialnumber.value_or(std::string());
-  return brandName + " " + typeName + " " + serial;
+  return mvnames::brandKindName(m->brand(), m->getLocaleName(_model_id)) + " " + serial;
 }
 
 bool MVRemote::belongToCurrentUser() {

@@ -10,6 +10,8 @@
 #include <unicode/unistr.h>
 
 #include "account/MVUser.h"
+#include "model/BrandKindName.h"
+#include "model/MVBrand.h"
 #include "model/MVInfrared.h"
 #include "model/MVIrKey.h"
 #include "model/MVMachine.h"
@@ -250,6 +252,18 @@ std::string MVRemoteUtil::localeMachineTypeName(int32_t machineType, const std::
   }
   return platform::localized(key ? key : "Other");
 }
+
+namespace mvnames {
+
+std::string brandKindName(const std::shared_ptr<MVBrand>& brand, const std::string& kindName) {
+  if (brand && brand->_brand_en == std::optional<std::string>("Other"))
+    return platform::format(platform::localized("Other %1$@"), {kindName});
+  const std::string brandName = brand ? brand->localeName().value_or(std::string()) : std::string();
+  // Brand, kind.
+  return platform::format(platform::localized("%1$@ %2$@"), {brandName, kindName});
+}
+
+}  // namespace mvnames
 
 int32_t MVRemoteUtil::getMachineTypeByModelId(const std::optional<std::string>& modelId) {
   const TemplateInfo* row = templateInfo(modelId);

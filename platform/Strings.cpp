@@ -4,9 +4,15 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <memory>
 #include <optional>
 
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
+
 #include "platform/Bundle.h"
+#include "platform/PluralText.h"
 #include "platform/Types.h"
 
 namespace platform {
@@ -191,7 +197,11 @@ std::string format(std::string_view text, const std::vector<std::string>& args) 
     out.reserve(text.size());
     size_t next = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '@' && next < args.size()) {
+      if (text[i] == '%' && i + 3 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9' && text[i + 2] == '$' &&
+          text[i + 3] == '@' && static_cast<size_t>(text[i + 1] - '1') < args.size()) {
+        out += args[static_cast<size_t>(text[i + 1] - '1')];
+        i += 3;
+      } else if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '@' && next < args.size()) {
         out += args[next++];
         ++i;
       } else {
@@ -201,6 +211,74 @@ std::string format(std::string_view text, const std::vector<std::string>& args) 
   } catch (...) {
   }
   return out;
+}
+
+std::string pluralCategory(const std::string& language, int64_t count) {
+  static std::mutex mutex;
+  static auto* rules = new std::map<std::string, std::unique_ptr<icu::PluralRules>>();  // lives for the process
+  try {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = rules->find(language);
+    if (it == rules->end()) {
+      UErrorCode status = U_ZERO_ERROR;
+      const icu::Locale locale = icu::Locale::forLanguageTag(language, status);
+      std::unique_ptr<icu::PluralRules> made;
+      if (U_SUCCESS(status)) made.reset(icu::PluralRules::forLocale(locale, status));
+      if (U_FAILURE(status)) made.reset();
+      it = rules->emplace(language, std::move(made)).first;
+    }
+    if (!it->second) return "other";
+    std::string category;
+    it->second->select(static_cast<double>(count)).toUTF8String(category);
+    return category.empty() ? "other" : category;
+  } catch (...) {
+    return "other";
+  }
+}
+
+namespace {
+
+// `text` with each "%d", "%ld" and "%lld" holding `count`.
+std::string withCount(std::string_view text, int64_t count) {
+  const std::string number = std::to_string(count);
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t marker = 0;
+    for (std::string_view m : {"%lld", "%ld", "%d"})
+      if (marker == 0 && text.substr(i, m.size()) == m) marker = m.size();
+    if (marker) {
+      out += number;
+      i += marker;
+    } else if (text.substr(i, 2) == "%%") {
+      out.push_back('%');
+      i += 2;
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string pluralText(std::string_view key, int64_t count) {
+  try {
+    const std::string category = pluralCategory(currentLanguage(), count);
+    const std::string form = std::string(key) + "|" + category;
+    StringTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    // The current table's form, else its "other" text; English likewise.
+    for (const Table* source : {&t.entries, &t.english}) {
+      if (source->find(key) == source->end() && source->find(form) == source->end()) continue;
+      auto it = source->find(form);
+      if (it == source->end()) it = source->find(key);
+      return withCount(it->second, count);
+    }
+    return withCount(key, count);
+  } catch (...) {
+    return std::string();
+  }
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "emitters/MorvekDevUtil.h"
 #include "platform/Base64.h"
 #include "platform/Clock.h"
+#include "platform/PluralText.h"
 #include "platform/Strings.h"
 
 namespace SocketTaskTime {
@@ -400,11 +401,12 @@ DelayRow delayRow(const TaskPtr& first, int64_t nowSeconds) {
   if (left < 60) minutes = 1;
   const std::string count = std::to_string(minutes);
   if (const auto number = actionNumber(first)) {
-    row.state = platform::format(
-        *number != 0 ? platform::localized("%@分钟之后开启") : platform::localized("%@分钟之后关闭"), {count});
+    row.state = platform::format(*number != 0 ? platform::pluralText(platform::textKey("%@分钟之后开启"), minutes)
+                                              : platform::pluralText(platform::textKey("%@分钟之后关闭"), minutes),
+                                 {count});
     row.subtitle = "";
   } else {
-    row.state = platform::format(platform::localized("%@分钟之后执行"), {count});
+    row.state = platform::format(platform::pluralText(platform::textKey("%@分钟之后执行"), minutes), {count});
     row.subtitle = actionDescription(first);
   }
   return row;

@@ -11,6 +11,7 @@
 #include "net/MVDoVavClient.h"
 #include "platform/Analytics.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PluralText.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
@@ -168,7 +169,8 @@ void ConvertViewController::viewDidLoad() {
   productImage_->setImage(ui::Image::named(socket ? account::images::kConvertSocket : account::images::kConvertAudio));
   productLabel_->setText(product_ ? text(product_->_brief) : std::string());
   goldLabel_->setText(
-      platform::format(platform::localized("%@金币"), {std::to_string(product_ ? product_->_gold : 0)}));
+      platform::format(platform::pluralText(platform::textKey("%@金币"), product_ ? product_->_gold : 0),
+                       {std::to_string(product_ ? product_->_gold : 0)}));
 
   showSpinner();
   std::weak_ptr<ui::ViewController> weak = weakSelf();

@@ -21,6 +21,7 @@
 #include "net/MVDoVavSdk.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
+#include "platform/PluralText.h"
 #include "platform/ProjectConstants.h"
 #include "platform/ShareService.h"
 #include "ui/kit/BrowserPage.h"
@@ -284,9 +285,7 @@ void Screen::checkFinishedTask() {
 void Screen::setGold(int32_t coins) {
   MVDataManager::sharedManager()->setCurUserGold(coins);
   if (goldLabel_) {
-    char text[64];
-    std::snprintf(text, sizeof text, platform::localized("已有%d金币").c_str(), coins);
-    goldLabel_->setText(text);
+    goldLabel_->setText(platform::pluralText(platform::textKey("已有%d金币"), coins));
   }
   for (size_t i = 0; i < cards_.size() && i < productList_.size(); ++i) {
     const auto& product = productList_[i];
@@ -508,10 +507,8 @@ void Screen::convertAction(int tag) {
   auto product = productAt(tag - kConvertTag);
   if (!product) return;
   if (balance() < product->_gold) {
-    char text[128];
-    std::snprintf(text, sizeof text, platform::localized("还差%d金币才可以兑换，请继续努力！").c_str(),
-                  product->_gold - balance());
-    return showToast(text, 2);
+    return showToast(
+        platform::pluralText(platform::textKey("还差%d金币才可以兑换，请继续努力！"), product->_gold - balance()), 2);
   }
   auto screen = std::dynamic_pointer_cast<ConvertViewController>(
       ui::Storyboard::instantiate("more", "ConvertViewController"));

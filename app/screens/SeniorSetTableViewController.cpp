@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/PluralText.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -15,8 +16,10 @@ namespace {
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
-std::string percentText(int64_t v) { return std::to_string(v) + "%"; }
-std::string millisecondsText(int64_t v) { return std::to_string(v) + "ms"; }
+// A value with its unit, spaced as the language writes it ("300ms" in
+// English as ever, "300 ms", "50 %").
+std::string percentText(int64_t v) { return platform::pluralText(platform::textKey("%ld%%"), v); }
+std::string millisecondsText(int64_t v) { return platform::pluralText(platform::textKey("%ldms"), v); }
 
 // A slider's value as stored: truncated towards zero.
 int64_t truncated(const ui::Slider& slider) { return static_cast<int64_t>(std::trunc(slider.value())); }

@@ -334,7 +334,7 @@ void ScanPindleViewController::scanAndConnectAction(int64_t row) {
       self->connectAction(row);
       return;
     }
-    toast(self->view().get(), platform::localized("Failed to search for") + " " + record->name);
+    toast(self->view().get(), platform::format(platform::localized("Failed to search for %@"), {record->name}));
     self->connectingIndex_ = kNoIndex;
     self->removeRing();
     self->reloadRow(row);

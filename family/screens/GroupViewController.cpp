@@ -6,6 +6,7 @@
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/JoinFamilyViewController.h"
 #include "family/screens/TeamCardViewController.h"
+#include "platform/PluralText.h"
 #include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ImageView.h"
@@ -76,7 +77,8 @@ class GroupViewController::Source : public ui::TableViewDataSource, public ui::T
       }
     }
     cell->name()->setText(name);
-    cell->count()->setText(platform::format(platform::localized("共%@人"), {std::to_string(count)}));
+    cell->count()->setText(platform::format(
+        platform::pluralText(platform::textKey("共%@人"), static_cast<int64_t>(count)), {std::to_string(count)}));
     return cell;
   }
 

@@ -9,6 +9,7 @@
 #include "finding/MatchSession.h"
 #include "finding/screens/ModelNameAlert.h"
 #include "finding/screens/RemoteSearchCell.h"
+#include "model/BrandKindName.h"
 #include "model/MVBrand.h"
 #include "model/MVMachine.h"
 #include "net/MVWebService.h"
@@ -65,11 +66,10 @@ class SearchRemoteViewController::Source : public ui::TableViewDataSource,
     auto remote = remoteAt(ip);
     if (!row || !remote) return cell;
     auto machine = remote->machine();
-    auto brand = machine ? machine->brand() : nullptr;
-    const std::string brandName = brand ? brand->localeName().value_or("") : std::string();
     const std::string modelName = machine ? machine->getLocaleName(remote->_model_id) : std::string();
     // A row without a machine or brand shows nothing rather than a lone blank.
-    row->nameLabel()->setText(mvstring::trim(brandName + " " + modelName));
+    row->nameLabel()->setText(
+        mvstring::trim(mvnames::brandKindName(machine ? machine->brand() : nullptr, modelName)));
     row->subtitleLabel()->setText(machine ? machine->_serialnumber.value_or("") : std::string());
     auto store = MVDataManager::sharedManager();
     row->typeImageView()->setImage(machine && store ? ui::Image::named(store->getMachineImageByType(machine->_machineType))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/BrandKindName.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
@@ -36,16 +37,15 @@ class SyncCell : public ui::TableViewCell {
   void show(const std::shared_ptr<MVRemote>& remote) {
     auto store = MVDataManager::sharedManager();
     auto machine = remote ? remote->machine() : nullptr;
-    std::string brand, model, serial;
+    std::string name, serial;
     std::string image;
     if (machine) {
-      if (auto b = machine->brand()) brand = b->localeName().value_or(std::string());
-      model = machine->getLocaleName(remote->_model_id);
+      name = mvnames::brandKindName(machine->brand(), machine->getLocaleName(remote->_model_id));
       serial = machine->_serialnumber.value_or(std::string());
       if (store) image = store->getMachineImageByType(machine->_machineType);
     }
     picture_->setImage(image.empty() ? ui::Image() : ui::Image::named(image));
-    textLabel()->setText(platform::format("%@ %@", {brand, model}));
+    textLabel()->setText(machine ? name : std::string(" "));
     detailTextLabel()->setText(serial);
     setNeedsLayout();
   }

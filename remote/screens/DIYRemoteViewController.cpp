@@ -7,6 +7,7 @@
 #include "irengine/MVLocalIrDb.h"
 #include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
+#include "platform/PluralText.h"
 #include "platform/ProjectConstants.h"
 #include "platform/Strings.h"
 #include "remote/screens/DiyMainCell.h"
@@ -353,7 +354,7 @@ void DIYRemoteViewController::showReceivedSignal(const std::shared_ptr<MVIrData>
   protocol->setTextAlignment(ui::TextAlignment::Center);
   protocol->setTextColor(ui::Color::lightGrayColor());
   protocol->setFont(ui::Font::system(kProtocolSize));
-  protocol->setText(platform::localized("Protocol") + ":" + name);
+  protocol->setText(platform::format(platform::localized("Protocol:%@"), {name}));
   protocol->setIdentifier("protocolLabel");
   body->addSubview(protocol);
 
@@ -547,8 +548,8 @@ ui::TableViewCellPtr DIYRemoteViewController::cellForRow(ui::TableView& table, u
   if (n < codes.size() && codes[n]) {
     const auto& code = codes[n];
     const size_t length = code->_infraredValue ? code->_infraredValue->size() : 0;
-    cell->siginalLengthLabel()->setText(code->functionDescription() + " " + platform::localized("length") + " " +
-                                        std::to_string(length));
+    cell->siginalLengthLabel()->setText(platform::format(platform::localized("%1$@ length %2$@"),
+                                                         {code->functionDescription(), std::to_string(length)}));
     cell->setSiginalImage(code->_quality);
   }
   cell->setDelegate(self());
@@ -573,7 +574,7 @@ void DIYRemoteViewController::finishDIYAction() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   ui::JSPopupView::showWithTitle(
       platform::localized("Prompt"),
-      fill(platform::localized("Finished %d group signals"), std::to_string(learning_->finishCount())),
+      platform::pluralText(platform::textKey("Finished %d group signals"), learning_->finishCount()),
       std::vector<std::string>{platform::localized("Cancel"), platform::localized("OK")},
       [weak](ui::JSPopupView&, long index) {
         if (index != 1) return;

@@ -8,6 +8,7 @@
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/MVStringUtil.h"
+#include "platform/PluralText.h"
 #include "platform/Strings.h"
 #include "remote/DIYLearningModel.h"
 #include "store/MVDataManager.h"
@@ -33,12 +34,6 @@ std::shared_ptr<ui::TextField> makeField(const char* identifier) {
   field->setBackgroundColor(ui::Color::whiteColor());
   field->setIdentifier(identifier);
   return field;
-}
-
-std::string formatCount(const std::string& format, size_t count) {
-  const auto at = format.find("%d");
-  if (at == std::string::npos) return format;
-  return format.substr(0, at) + std::to_string(count) + format.substr(at + 2);
 }
 
 std::optional<ui::Rect> endFrame(const platform::Notification& n) {
@@ -156,8 +151,8 @@ void FinishedViewController::viewDidLoad() {
   auto user = store->curUser();
   authorField_->setText(user && user->hasValidUserId() ? user->_nickName.value_or("")
                                                        : platform::localized("Anonymous"));
-  groupLabel_->setText(formatCount(platform::localized("Finished %d groups signals' receiving"),
-                                   static_cast<size_t>(remote::DIYLearningModel::finishedCount(diyKeys_))));
+  groupLabel_->setText(platform::pluralText(platform::textKey("Finished %d groups signals' receiving"),
+                                            remote::DIYLearningModel::finishedCount(diyKeys_)));
   for (const auto& field : {brandField_, modelField_, authorField_}) {
     field->setReturnKeyType(ui::TextField::ReturnKey::Done);
     field->setDelegate(fieldDelegate_);

@@ -6,6 +6,7 @@
 
 #include "emitters/MVSocketIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
+#include "model/BrandKindName.h"
 #include "model/MVBrand.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
@@ -203,7 +204,7 @@ void RemoteListViewController::subscribe() {
 
 void RemoteListViewController::setDeviceName(const std::optional<std::string>& name) {
   if (!derviceNameLabel_) return;
-  derviceNameLabel_->setText(name ? platform::localized("Current Device") + ":" + *name
+  derviceNameLabel_->setText(name ? platform::format(platform::localized("Current Device:%@"), {*name})
                                   : platform::localized("No IR Device"));
 }
 
@@ -262,10 +263,9 @@ RemoteListViewController::RowTexts RemoteListViewController::rowTexts(int row) {
   const auto& item = list[index];
   if (auto remote = std::dynamic_pointer_cast<MVRemote>(item)) {
     auto machine = remote->machine();
-    auto brand = machine->brand();
-    const std::string brandName = brand ? brand->localeName().value_or(std::string()) : std::string();
     return {store()->getMachineImageByType(machine->_machineType),
-            brandName + " " + machine->getLocaleName(remote->_model_id), machine->_serialnumber.value_or(std::string())};
+            mvnames::brandKindName(machine->brand(), machine->getLocaleName(remote->_model_id)),
+            machine->_serialnumber.value_or(std::string())};
   }
   if (auto box = std::dynamic_pointer_cast<MVOttRemote>(item))
     return {remote::images::kListWifiBox, box->_name.value_or(std::string()), box->_mac.value_or(std::string())};

@@ -8,6 +8,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/MVStringUtil.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PluralText.h"
 #include "platform/Strings.h"
 #include "remote/screens/AddSceneViewController.h"
 #include "store/MVDataManager.h"
@@ -125,7 +126,7 @@ class SceneCollectionViewController::Source : public ui::CollectionViewDataSourc
       tile->image()->setImage(ui::Image::named(lastPathComponent(scene->_displayImg_path.value_or(""))));
       tile->name()->setText(scene->localeName());
       const int count = MVDataManager::sharedManager()->getRemoteCountBySceneID(scene->_id);
-      tile->count()->setText(std::to_string(count) + " " + platform::localized("remotes"));
+      tile->count()->setText(platform::pluralText(platform::textKey("%ld remotes"), static_cast<int64_t>(count)));
     }
     return cell;
   }

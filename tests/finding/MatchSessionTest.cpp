@@ -345,6 +345,29 @@ TEST_F(PagedMatchTest, TheTitleCountsTheCandidateOnShow) {
   pressAndAnswer(false);
   EXPECT_EQ(listener_->titles.back(), "Match TV Sony (3/30)");
   EXPECT_EQ(session_->titleText(), "Match TV Sony (3/30)");
+
+  // Each language orders kind, brand and both counts as its table says.
+  struct Case {
+    const char* language;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"en", "Match TV Sony (3/30)"},
+      {"zh-Hans", "匹配 电视 Sony (3/30)"},
+      {"zh-Hant", "匹配 電視 Sony (3/30)"},
+      {"de", "Sony-TV testen (3/30)"},
+      {"ru", "Проверка: ТВ Sony (3/30)"},
+      {"ja", "Sony テレビをテスト (3/30)"},
+      {"hi", "Sony TV जाँचें (3/30)"},
+      {"th", "ทดสอบทีวี Sony (3/30)"},
+      {"tr", "Sony TV deneniyor (3/30)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    EXPECT_EQ(session_->titleText(), c.title);
+  }
+  platform::setLanguage("en", "");
 }
 
 TEST_F(PagedMatchTest, AnswersAfterTheDownloadStartedChangeNothing) {

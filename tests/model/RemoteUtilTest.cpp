@@ -340,6 +340,56 @@ TEST_F(RecordTest, GeneratedRemoteName) {
   EXPECT_EQ(remote->_pinyin, "hai er kong diao S1");
 }
 
+// A remote's name is one pattern of each language's table: brand and kind in
+// the language's order, and the pseudo-brand "Other" as the language says an
+// appliance of an unnamed maker. English and Chinese read as they always have.
+TEST_F(RecordTest, RemoteNamesFollowTheLanguagesPattern) {
+  struct Case {
+    const char* language;
+    int32_t index;  // the settings' language index
+    const char* otherAir;
+    const char* samsungTv;
+  };
+  const Case cases[] = {
+      {"en", 2, "Other Air Cond S1", "Samsung TV S1"},
+      {"zh-Hans", 0, "其他 空调 S1", "三星 电视 S1"},
+      {"zh-Hant", 1, "其他 冷氣 S1", "三星 電視 S1"},
+      {"de", 6, "Klima (Sonstige) S1", "Samsung TV S1"},
+      {"fr", 7, "Clim (autre marque) S1", "TV Samsung S1"},
+      {"ru", 8, "Кондиционер (другая марка) S1", "ТВ Samsung S1"},
+      {"pl", 12, "Klimatyzacja (inna marka) S1", "TV Samsung S1"},
+      {"uk", 20, "Кондиціонер (інша марка) S1", "ТВ Samsung S1"},
+      {"ja", 4, "エアコン（その他） S1", "Samsung テレビ S1"},
+      {"ko", 3, "기타 에어컨 S1", "Samsung TV S1"},
+      {"hi", 15, "एसी (अन्य) S1", "Samsung TV S1"},
+      {"th", 17, "แอร์ (อื่นๆ) S1", "ทีวี Samsung S1"},
+      {"vi", 16, "Điều hòa (khác) S1", "TV Samsung S1"},
+  };
+  auto brand = [](const char* english, const char* chinese, const char* traditional) {
+    auto b = std::make_shared<MVBrand>();
+    b->_brand_en = english;
+    b->_brand_cn = chinese;
+    b->_brand_tw = traditional;
+    return b;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    store.lang = c.index;
+    RemoteShape air;
+    air.machineType = 2;
+    air.modelId = MVRemoteUtil::kAirWithScreenTemplateId;
+    store.brands["b"] = brand("Other", "其他", "其他");
+    auto other = buildRemote(air);
+    MVRemoteUtil::generateRemoteName(other);
+    EXPECT_EQ(other->_name, c.otherAir);
+    store.brands["b"] = brand("Samsung", "三星", "三星");
+    auto tv = buildRemote(RemoteShape{});
+    EXPECT_EQ(tv->localeName(), c.samsungTv);
+  }
+  platform::setLanguage("en", "");
+}
+
 // ---------------------------------------------------------------- key order
 
 TEST_F(RecordTest, FilterKeysOrdersByTypeThenNameAndSetsLayoutKeysApart) {

@@ -188,6 +188,25 @@ TEST(ShippedDatabaseUpgrade, PositionalTemplateInsertsFillTheNamedFields) {
   }
 }
 
+// The shipped templates' English names, which every language but Chinese
+// shows, read as templates ("TV template"; "Temp." reads as a temperature in
+// German). Only the two rows the upgrade writes to older files keep theirs.
+TEST_F(ShippedDatabasesTest, TemplateNamesReadAsTemplates) {
+  SqliteFile file(documents_.remoteDatabasePath());
+  std::map<std::string, std::string> names;
+  for (const auto& row : file.rows("SELECT id, enName FROM tb_controller_model"))
+    names[row.at(0).value_or("")] = row.at(1).value_or("");
+  EXPECT_EQ(names["3ec3b70802724cfe9e07a6ded347f9b7"], "TV template");
+  EXPECT_EQ(names["c5c0c5cbeb034a29834c43d70737f9b3"], "Air Cond template");
+  EXPECT_EQ(names["63e617272d94416e9493cd7c930d3907"], "Air Cond (no screen) template");
+  EXPECT_EQ(names["43d5e2065bb211e28a908f954081c454"], "Other Temp.");
+  EXPECT_EQ(names["fec3b70802724cfe9e07a6ded347f9b7"], "Ott Box Temp.");
+  for (const auto& [id, name] : names) {
+    if (id == "43d5e2065bb211e28a908f954081c454" || id == "fec3b70802724cfe9e07a6ded347f9b7") continue;
+    EXPECT_TRUE(name.ends_with(" template")) << id << ": " << name;
+  }
+}
+
 TEST_F(ShippedDatabasesTest, UpgradeStepsChangeNothingInTheShippedFile) {
   SqliteFile file(documents_.remoteDatabasePath());
   const std::string before = file.contents();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -123,12 +124,27 @@ TEST_F(StringTablesTest, EveryKeyTheCodeUsesIsInEachTable) {
   }
 }
 
+// The text keeps the markers of its key: in the same order, or, where they
+// are numbered ("%2$@ %1$@"), in any order the language wants.
+bool sameMarkers(const std::string& key, const std::string& text) {
+  auto keyMarkers = textkeys::formatMarkers(key);
+  auto textMarkers = textkeys::formatMarkers(text);
+  const bool numbered = std::all_of(keyMarkers.begin(), keyMarkers.end(), [](const std::string& m) {
+    return m.size() > 2 && std::isdigit(static_cast<unsigned char>(m[1])) && m.find('$') != std::string::npos;
+  });
+  if (numbered) {
+    std::sort(keyMarkers.begin(), keyMarkers.end());
+    std::sort(textMarkers.begin(), textMarkers.end());
+  }
+  return keyMarkers == textMarkers;
+}
+
 TEST_F(StringTablesTest, EveryTextKeepsTheArgumentsOfItsKey) {
   for (const std::string& language : languages()) {
     SCOPED_TRACE(language);
     std::vector<std::string> wrong;
     for (const auto& [key, text] : readTable(language))
-      if (textkeys::formatMarkers(key) != textkeys::formatMarkers(text)) wrong.push_back(key + "\" -> \"" + text);
+      if (!sameMarkers(key, text)) wrong.push_back(key + "\" -> \"" + text);
     EXPECT_TRUE(wrong.empty()) << "texts whose argument markers differ from their key's:" << joined(wrong);
   }
 }
@@ -156,6 +172,205 @@ TEST_F(StringTablesTest, EveryTextHoldsOnlyCharactersOfItsLanguage) {
       if (stray) wrong.push_back(key + "\" -> \"" + text);
     }
     EXPECT_TRUE(wrong.empty()) << "texts with stray characters:" << joined(wrong);
+  }
+}
+
+// A text equal to its English text is English left in place, unless it is a
+// name, or a word the language writes the same way. The ones that are, each
+// with its reason; everything else a table writes in its own words.
+TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
+  struct Same {
+    const char* language;  // "*": every language
+    const char* text;
+    const char* reason;
+  };
+  const Same same[] = {
+      {"*", "OK", "the button word of every language"},
+      {"*", "TV", "the abbreviation every language uses"},
+      {"*", "DVD", "a format's name"},
+      {"*", "IPTV", "a service's name"},
+      {"*", "DIY", "the kind of a self-made remote, as its screens name it"},
+      {"*", "FAQ", "the help page's name"},
+      {"*", "STB", "the abbreviation on the appliances"},
+      {"*", "Morvek Smart", "product name"},
+      {"*", "Smart Wexo", "product name"},
+      {"*", "Super Wexo", "product name"},
+      {"*", "Morvek Hub", "product name"},
+      {"*", "%02lld min %02lld s", "unit symbols"},
+      {"*", "%02lld h %02lld min %02lld s", "unit symbols"},
+      {"*", "%02lld s", "unit symbols"},
+      {"*", " min", "unit symbol"},
+      {"*", "%ldms", "unit symbol"},
+      {"*", "Anime", "the genre's own name"},
+      {"*", "Shonen", "the genre's own name"},
+      {"*", "Turbo", "the air conditioner's mode name on the appliances"},
+      {"*", "Auto", "the air conditioner's mode name on the appliances"},
+      {"*", "Box", "the trade name of a TV box"},
+      {"ja", "NEW", "the badge written on the picture"},
+      {"ko", "NEW", "the badge written on the picture"},
+      {"de", "Action", "German word (film genre)"},
+      {"de", "Chats", "German word"},
+      {"de", "Demo", "German word"},
+      {"de", "Name", "German word"},
+      {"de", "Normal", "German word"},
+      {"de", "Pause", "German word"},
+      {"de", "Region", "German word"},
+      {"de", "Repeater", "German word (network device)"},
+      {"de", "Signal", "German word"},
+      {"de", "Sport", "German word"},
+      {"de", "Taxi", "German word"},
+      {"de", "Thermostat", "German word"},
+      {"de", "Timer", "German word"},
+      {"de", "Version", "German word"},
+      {"de", "Videos", "German word"},
+      {"es", "Chats", "Spanish word"},
+      {"es", "Director: %@", "Spanish word"},
+      {"es", "Macro", "Spanish word"},
+      {"es", "No", "Spanish word"},
+      {"es", "Normal", "Spanish word"},
+      {"es", "Romance", "Spanish word (film genre)"},
+      {"es", "Taxi", "Spanish word"},
+      {"fr", "Action", "French word (film genre)"},
+      {"fr", "Macro", "French word"},
+      {"fr", "Menu", "French word"},
+      {"fr", "Mode", "French word"},
+      {"fr", "Normal", "French word"},
+      {"fr", "Orientation", "French word"},
+      {"fr", "Pause", "French word"},
+      {"fr", "Photos", "French word"},
+      {"fr", "Portrait", "French word"},
+      {"fr", "Romance", "French word (film genre)"},
+      {"fr", "Signal", "French word"},
+      {"fr", "Sport", "French word"},
+      {"fr", "Taxi", "French word"},
+      {"fr", "Thermostat", "French word"},
+      {"fr", "Train", "French word"},
+      {"fr", "Type", "French word"},
+      {"fr", "Version", "French word"},
+      {"fr", "Volume", "French word"},
+      {"id", "Email", "Indonesian word"},
+      {"id", "Interval", "Indonesian word"},
+      {"id", "Menu", "Indonesian word"},
+      {"id", "Mode", "Indonesian word"},
+      {"id", "Model", "Indonesian word"},
+      {"id", "Normal", "Indonesian word"},
+      {"id", "Operator", "Indonesian word"},
+      {"id", "Volume", "Indonesian word"},
+      {"it", "Account", "Italian interfaces' word"},
+      {"it", "Comfort", "Italian word"},
+      {"it", "Email", "Italian word"},
+      {"it", "Home", "the key's name on Italian remotes"},
+      {"it", "Macro", "Italian word"},
+      {"it", "Menu", "Italian word"},
+      {"it", "Mouse", "Italian word"},
+      {"it", "Nickname", "Italian interfaces' word"},
+      {"it", "No", "Italian word"},
+      {"it", "Password", "Italian interfaces' word"},
+      {"it", "Reality", "Italian word (TV genre)"},
+      {"it", "Sport", "Italian word"},
+      {"it", "Taxi", "Italian word"},
+      {"it", "Timer", "Italian word"},
+      {"it", "Volume", "Italian word"},
+      {"it", "computer", "Italian word"},
+      {"ms", "Anion", "the ioniser's name"},
+      {"ms", "Demo", "Malay word"},
+      {"ms", "Menu", "Malay word"},
+      {"ms", "Model", "Malay word"},
+      {"ms", "Normal", "Malay word"},
+      {"nl", "Account", "Dutch word"},
+      {"nl", "Camera", "Dutch word"},
+      {"nl", "Chats", "Dutch word"},
+      {"nl", "Comfort", "Dutch word"},
+      {"nl", "Help", "Dutch word"},
+      {"nl", "Interval", "Dutch word"},
+      {"nl", "Macro", "Dutch word"},
+      {"nl", "Menu", "Dutch word"},
+      {"nl", "Model", "Dutch word"},
+      {"nl", "Postcode", "Dutch word"},
+      {"nl", "Projector", "Dutch word"},
+      {"nl", "Repeater", "Dutch word (network device)"},
+      {"nl", "Sport", "Dutch word"},
+      {"nl", "Taxi", "Dutch word"},
+      {"nl", "Test", "Dutch word"},
+      {"nl", "Timer", "Dutch word"},
+      {"nl", "Timers", "Dutch word"},
+      {"nl", "Type", "Dutch word"},
+      {"nl", "Volume", "Dutch word"},
+      {"nl", "computer", "Dutch word"},
+      {"pl", "Demo", "Polish word"},
+      {"pl", "Menu", "Polish word"},
+      {"pl", "Model", "Polish word"},
+      {"pl", "Operator", "Polish word"},
+      {"pl", "Region", "Polish word"},
+      {"pl", "Sci-fi", "Polish word (film genre)"},
+      {"pl", "Sport", "Polish word"},
+      {"pl", "Test", "Polish word"},
+      {"pl", "Timer", "Polish word"},
+      {"pt", "Macro", "Portuguese word"},
+      {"pt", "Menu", "Portuguese word"},
+      {"pt", "Mouse", "Portuguese word"},
+      {"pt", "Normal", "Portuguese word"},
+      {"pt", "Romance", "Portuguese word (film genre)"},
+      {"pt", "Timer", "Portuguese word"},
+      {"pt", "Timers", "Portuguese word"},
+      {"pt", "Volume", "Portuguese word"},
+      {"ro", "Demo", "Romanian word"},
+      {"ro", "Interval", "Romanian word"},
+      {"ro", "Macro", "Romanian word"},
+      {"ro", "Model", "Romanian word"},
+      {"ro", "Mouse", "Romanian word"},
+      {"ro", "Normal", "Romanian word"},
+      {"ro", "Operator", "Romanian word"},
+      {"ro", "Sex", "Romanian word"},
+      {"ro", "Sport", "Romanian word"},
+      {"ro", "Taxi", "Romanian word"},
+      {"ro", "Test", "Romanian word"},
+      {"ro", "Urban", "Romanian word"},
+      {"tr", "Demo", "Turkish word"},
+      {"tr", "Model", "Turkish word"},
+      {"tr", "Normal", "Turkish word"},
+      {"tr", "Test", "Turkish word"},
+      {"vi", "Email", "Vietnamese interfaces' word"},
+      {"vi", "Macro", "Vietnamese interfaces' word"},
+      {"vi", "Menu", "Vietnamese word"},
+      {"vi", "Taxi", "Vietnamese word"},
+  };
+  const auto english = readTable("en");
+  // Texts with a word in them: two letters in a row once the markers are gone.
+  auto hasWord = [](const std::string& text) {
+    std::string bare;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '%') {
+        while (i + 1 < text.size() && !std::isalpha(static_cast<unsigned char>(text[i + 1])) && text[i + 1] != '@') ++i;
+        while (i + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[i + 1]))) ++i;
+        if (i + 1 < text.size() && text[i + 1] == '@') ++i;
+        bare.push_back(' ');
+        continue;
+      }
+      bare.push_back(text[i]);
+    }
+    for (size_t i = 0; i + 1 < bare.size(); ++i)
+      if (std::isalpha(static_cast<unsigned char>(bare[i])) && std::isalpha(static_cast<unsigned char>(bare[i + 1])))
+        return true;
+    return false;
+  };
+  const auto codes = languages();
+  ASSERT_EQ(codes.size(), 21u);
+  for (const std::string& language : codes) {
+    if (language == "en") continue;
+    SCOPED_TRACE(language);
+    std::vector<std::string> left;
+    for (const auto& [key, text] : readTable(language)) {
+      auto it = english.find(key);
+      if (it == english.end() || it->second != text || !hasWord(text)) continue;
+      const bool known = std::any_of(std::begin(same), std::end(same), [&](const Same& s) {
+        return (std::string(s.language) == "*" || s.language == language) && text == s.text;
+      });
+      if (!known) left.push_back(key + "\" -> \"" + text);
+    }
+    EXPECT_TRUE(left.empty()) << "texts left in English (write them in the language, or name the word and why it "
+                                 "is the same in the list of this test):"
+                              << joined(left);
   }
 }
 

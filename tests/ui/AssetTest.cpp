@@ -557,7 +557,12 @@ TEST(StringFormat, FillsPlaceholdersInOrder) {
                                          {"%@ %@℃", {"Cool", "26"}, "Cool 26℃"},
                                          {"%@ and %@", {"one"}, "one and %@"},
                                          {"no placeholder", {"x"}, "no placeholder"},
-                                         {"100% sure %@", {"!"}, "100% sure !"}}) {
+                                         {"100% sure %@", {"!"}, "100% sure !"},
+                                         // Numbered markers take their own argument, in any order.
+                                         {"%2$@-%1$@ testen (%3$@/%4$@)", {"TV", "Sony", "1", "10"},
+                                          "Sony-TV testen (1/10)"},
+                                         {"%1$@ (%1$@)", {"a"}, "a (a)"},
+                                         {"%3$@ %1$@", {"a", "b"}, "%3$@ a"}}) {
     EXPECT_EQ(platform::format(c.text, c.args), c.expected) << c.text;
   }
 }

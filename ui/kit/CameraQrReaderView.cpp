@@ -205,7 +205,8 @@ void CameraQrReaderView::readPictureFile(const std::string& path) {
 void CameraQrReaderView::choosePicture() {
   if (chooser_) chooser_->close();
   FileChooser::Request request = FileChooser::pictures(platform::localized(kChooseText));
-  request.nameFilters = {"Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.PNG *.JPG *.JPEG *.BMP *.GIF)"};
+  request.nameFilters = {platform::format(platform::localized("Pictures (%@)"),
+                                          {"*.png *.jpg *.jpeg *.bmp *.gif *.PNG *.JPG *.JPEG *.BMP *.GIF"})};
   std::weak_ptr<View> weak = weakPtr();
   chooser_ = FileChooser::chooseFile(request, [weak](std::optional<std::string> path) {
     auto me = std::dynamic_pointer_cast<CameraQrReaderView>(weak.lock());

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/MainQueue.h"
+#include "platform/Strings.h"
 #include "ui/kit/QtBridge.h"
 #include "ui/kit/Window.h"
 
@@ -73,7 +74,8 @@ class DialogSession : public FileChooser::Session {
 FileChooser::Request FileChooser::pictures(std::string title) {
   Request request;
   request.title = std::move(title);
-  request.nameFilters = {"Pictures (*.png *.jpg *.jpeg *.gif *.PNG *.JPG *.JPEG *.GIF)"};
+  request.nameFilters = {
+      platform::format(platform::localized("Pictures (%@)"), {"*.png *.jpg *.jpeg *.gif *.PNG *.JPG *.JPEG *.GIF"})};
   return request;
 }
 

@@ -51,7 +51,7 @@ TEST_F(DIYStartScreenTest, ATypeAndItsTemplatesAreChosenInThePickers) {
   EXPECT_EQ(nav_->title(), "DIY");
   EXPECT_EQ(screen_->navigationItem().leftBarButtonItem()->systemItem(), ui::BarButtonItem::SystemItem::Cancel);
   EXPECT_EQ(screen_->remoteTypeField()->text(), "TV");
-  EXPECT_EQ(screen_->remoteTemplateField()->text(), "TV Temp.");
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "TV template");
   saveSnapshot("diy-start.png");
 
   std::vector<std::string> typeRows;
@@ -59,7 +59,7 @@ TEST_F(DIYStartScreenTest, ATypeAndItsTemplatesAreChosenInThePickers) {
   EXPECT_EQ(typeRows, (std::vector<std::string>{"TV", "Air Cond", "Fan", "Projector", "STB", "DVD", "Camera",
                                                 "IR Switch", "Amplifier", "IPTV", "Box", "Other"}));
   EXPECT_EQ(screen_->remoteTypeField()->text(), "Air Cond");
-  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond Temp.");
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond template");
   EXPECT_EQ(screen_->choice().selectTemplateIndex(), 0);
   EXPECT_EQ(screen_->choice().machineType(), 2);
 
@@ -73,13 +73,13 @@ TEST_F(DIYStartScreenTest, ATypeAndItsTemplatesAreChosenInThePickers) {
   settle();
   choose(*screen_->templateButton(), 1, &templateRows);
   ASSERT_GE(templateRows.size(), 2U);
-  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond (no screen) Temp.");
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond (no screen) template");
   EXPECT_EQ(screen_->choice().selectTemplateIndex(), 1);
 
   // Choosing a type again resets the template to that type's first.
   choose(*screen_->typeButton(), 1);
   EXPECT_EQ(screen_->choice().selectTemplateIndex(), 0);
-  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond Temp.");
+  EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond template");
 
   // "Other" asks the store for machine type -1.
   choose(*screen_->typeButton(), 11);
