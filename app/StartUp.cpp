@@ -279,6 +279,9 @@ bool shouldFixLanguage(bool hasLaunchedOnce, const std::string& systemVersion) {
 std::optional<std::string> fixLanguage(const std::string& systemVersion) {
   try {
     auto& defaults = platform::UserDefaults::standard();
+    // Settings that cannot be read yet hold no language of the user's: the
+    // one they hold stays as it is.
+    if (defaults.isUnread()) return std::nullopt;
     if (!shouldFixLanguage(defaults.boolForKey("hasLaunchedOnce"), systemVersion)) return std::nullopt;
     std::string code = languageCode(MVDoVavSdk::getCurrentLang());
     defaults.setArray("AppleLanguages", Json::array({code}));
@@ -314,7 +317,11 @@ int32_t configApp() {
     auto manager = MVDataManager::sharedManager();
     auto& defaults = platform::UserDefaults::standard();
     int32_t language = 0;
-    if (defaults.boolForKey("hasLaunchedOnce")) {
+    if (defaults.isUnread()) {
+      // Settings that cannot be read yet are not a first launch: nothing is
+      // written for one, and the system's language serves until they are read.
+      language = MVDoVavSdk::fetchCurrentLang();
+    } else if (defaults.boolForKey("hasLaunchedOnce")) {
       language = static_cast<int32_t>(defaults.integerForKey("Language"));
     } else {
       defaults.setBool("hasLaunchedOnce", true);
