@@ -294,6 +294,9 @@ std::optional<std::string> fixLanguage(const std::string& systemVersion) {
 
 std::string stringTableLanguage() {
   try {
+    // While the settings cannot be read, the texts follow the system's
+    // language, as the data does (configApp).
+    if (platform::UserDefaults::standard().isUnread()) return languageCode(MVDoVavSdk::fetchCurrentLang());
     auto list = platform::UserDefaults::standard().arrayForKey("AppleLanguages");
     if (list && !list->empty() && list->front().is_string()) {
       auto code = list->front().get<std::string>();

@@ -46,7 +46,8 @@ bool shouldFixLanguage(bool hasLaunchedOnce, const std::string& systemVersion);
 // defaults cannot be read).
 std::optional<std::string> fixLanguage(const std::string& systemVersion);
 // The string table to use: "AppleLanguages"[0], else the device's first
-// preferred language, else "en".
+// preferred language, else "en"; while the user defaults cannot be read, the
+// code of the system's language (MVDoVavSdk::fetchCurrentLang).
 std::string stringTableLanguage();
 
 // configApp: takes the shared data manager first, then (first launch only)

@@ -300,6 +300,7 @@ TEST_F(StartUpTest, UnreadSettingsAreNoFirstLaunch) {
   const auto result = launch("9.0");
   EXPECT_EQ(result.fixedLanguage, std::nullopt);
   EXPECT_EQ(result.interfaceLanguage, 4) << "the system's language serves meanwhile";
+  EXPECT_EQ(startup::stringTableLanguage(), "ja") << "for the texts too";
   EXPECT_EQ(manager()->uiCurLang, 4);
   EXPECT_TRUE(defaults().dictionaryRepresentation().empty()) << defaults().dictionaryRepresentation().dump();
 
