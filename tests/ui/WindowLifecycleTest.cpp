@@ -128,6 +128,24 @@ TEST_F(WindowLifecycleTest, MinimiseRestoreAndCloseGiveTheirEventsInOrder) {
   }
 }
 
+// Another start on the same data folder asks for the window: a minimised
+// window comes back as restoring it would, a shown one stays as it is.
+TEST_F(WindowLifecycleTest, BringingTheWindowForwardRestoresItWhenMinimised) {
+  window().show();
+  minimise();
+  runUntilIdle();
+  delegate->events.clear();
+  window().bringForward();
+  runUntilIdle();
+  EXPECT_FALSE(window().windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"willEnterForeground", "didBecomeActive"}));
+  delegate->events.clear();
+  window().bringForward();
+  runUntilIdle();
+  EXPECT_TRUE(delegate->events.empty()) << testing::PrintToString(delegate->events);
+}
+
 TEST_F(WindowLifecycleTest, TerminationComesOnceWhateverFollows) {
   window().close();
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
