@@ -109,8 +109,11 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
 
     // 7. The intro the first time, the home screen afterwards. The key is set
     // before the intro shows, so a later launch never shows it again.
+    // Settings that cannot be read are no first launch: the home screen
+    // shows, and the window says why the user's settings are missing.
+    const bool settingsUnread = defaults().isUnread();
     ui::ViewControllerPtr root;
-    if (defaults().boolForKey("hasShowLeadPageOnce")) {
+    if (settingsUnread || defaults().boolForKey("hasShowLeadPageOnce")) {
       root = ui::Storyboard::instantiate("remote", "remote_home");
     } else {
       defaults().setBool("hasShowLeadPageOnce", true);
@@ -130,6 +133,7 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     app.setStatusBarStyle(ui::StatusBarStyle::LightContent);
     navigationController->setInteractivePopGestureEnabled(false);
     window->setRootViewController(navigationController);
+    if (settingsUnread) sayUnreadSettings();
 
     // 10. The status bar starts in the store's orientation; upside down also
     // limits the share sheet to that orientation.
@@ -167,6 +171,13 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
   }
   // 16.
   return true;
+}
+
+void AppDelegate::sayUnreadSettings() {
+  const std::string text = platform::localized(
+      "Your settings cannot be read at the moment (%@). Default settings are used until then; what you change now is added to your settings once they can be read.");
+  const std::string message = platform::format(text, {defaults().filePath()});
+  ui::AlertView::create(platform::localized("Prompt"), message, nullptr, platform::localized("OK"), {})->show();
 }
 
 void AppDelegate::config3party() {

@@ -54,6 +54,9 @@ class AppDelegate : public ui::ApplicationDelegate,
   // Runs the launch in its fixed order and answers YES; what the first
   // frame does not need (analytics and sharing) follows that frame.
   bool didFinishLaunching(const Json& options) override;
+  // Says in the window that the user defaults cannot be read (at the launch
+  // that finds them so).
+  void sayUnreadSettings();
   // Starts the analytics services and registers the share handlers.
   void config3party();
   // The rating prompt's settings.

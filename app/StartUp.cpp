@@ -279,6 +279,9 @@ bool shouldFixLanguage(bool hasLaunchedOnce, const std::string& systemVersion) {
 std::optional<std::string> fixLanguage(const std::string& systemVersion) {
   try {
     auto& defaults = platform::UserDefaults::standard();
+    // Settings that cannot be read yet hold no language of the user's: the
+    // one they hold stays as it is.
+    if (defaults.isUnread()) return std::nullopt;
     if (!shouldFixLanguage(defaults.boolForKey("hasLaunchedOnce"), systemVersion)) return std::nullopt;
     std::string code = languageCode(MVDoVavSdk::getCurrentLang());
     defaults.setArray("AppleLanguages", Json::array({code}));
@@ -291,6 +294,9 @@ std::optional<std::string> fixLanguage(const std::string& systemVersion) {
 
 std::string stringTableLanguage() {
   try {
+    // While the settings cannot be read, the texts follow the system's
+    // language, as the data does (configApp).
+    if (platform::UserDefaults::standard().isUnread()) return languageCode(MVDoVavSdk::fetchCurrentLang());
     auto list = platform::UserDefaults::standard().arrayForKey("AppleLanguages");
     if (list && !list->empty() && list->front().is_string()) {
       auto code = list->front().get<std::string>();
@@ -314,7 +320,11 @@ int32_t configApp() {
     auto manager = MVDataManager::sharedManager();
     auto& defaults = platform::UserDefaults::standard();
     int32_t language = 0;
-    if (defaults.boolForKey("hasLaunchedOnce")) {
+    if (defaults.isUnread()) {
+      // Settings that cannot be read yet are not a first launch: nothing is
+      // written for one, and the system's language serves until they are read.
+      language = MVDoVavSdk::fetchCurrentLang();
+    } else if (defaults.boolForKey("hasLaunchedOnce")) {
       language = static_cast<int32_t>(defaults.integerForKey("Language"));
     } else {
       defaults.setBool("hasLaunchedOnce", true);

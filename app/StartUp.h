@@ -42,16 +42,20 @@ int32_t dataLanguage(int32_t interfaceLanguage);
 bool shouldFixLanguage(bool hasLaunchedOnce, const std::string& systemVersion);
 // The entry function's first step on the standard user defaults: when the
 // decision holds, stores the one-element "AppleLanguages" for getCurrentLang
-// and synchronises. Answers the code stored, or nothing.
+// and synchronises. Answers the code stored, or nothing (also while the user
+// defaults cannot be read).
 std::optional<std::string> fixLanguage(const std::string& systemVersion);
 // The string table to use: "AppleLanguages"[0], else the device's first
-// preferred language, else "en".
+// preferred language, else "en"; while the user defaults cannot be read, the
+// code of the system's language (MVDoVavSdk::fetchCurrentLang).
 std::string stringTableLanguage();
 
 // configApp: takes the shared data manager first, then (first launch only)
 // writes "hasLaunchedOnce", "Portrait", "Volume" 100, "Interval" 300 and
 // "Language" and synchronises; sets the data manager's interface and data
 // languages and remembers the Wi-Fi network. Answers the interface language.
+// While the user defaults cannot be read, it writes nothing and takes the
+// system's language.
 int32_t configApp();
 
 // The store link of the product for an interface language.

@@ -7,6 +7,9 @@
 // spent the time (one line on standard output) and ends itself once the
 // first frame of the launch is drawn.
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -23,6 +26,7 @@
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Ble.h"
+#include "platform/DataFolderLock.h"
 #include "platform/DeviceProfile.h"
 #include "platform/LaunchTimes.h"
 #include "platform/LinuxReachability.h"
@@ -30,6 +34,7 @@
 #include "platform/MessagingDevice.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
+#include "platform/ProjectConstants.h"
 #include "platform/Reachability.h"
 #include "platform/SimAudio.h"
 #include "platform/Strings.h"
@@ -54,11 +59,29 @@
 namespace {
 
 constexpr const char* kMeasureLaunchSwitch = "--measure-launch";
+// How long a second start waits for the running copy to answer.
+constexpr int kComeForwardWaitMs = 5000;
 
 bool hasSwitch(int argc, char** argv, const char* name) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], name) == 0) return true;
   return false;
+}
+
+// This start found another copy running on the data folder: that copy is
+// asked to bring its window forward, and this one ends saying so.
+int startedTwice() {
+  const std::string folder = platform::Paths::documents();
+  const std::string name(project::kApplicationName);
+  if (platform::askToComeForward(folder, kComeForwardWaitMs)) {
+    std::cerr << name << " is already running on the data folder " << folder
+              << ": its window was brought to the front, and this second start ends.\n";
+    return 0;
+  }
+  std::cerr << name << " is already running on the data folder " << folder
+            << " and did not answer. Only one copy can use a data folder at a time: close the other copy (or end it "
+               "if it does not respond), or start this one on another data folder (MORVEK_HOME).\n";
+  return 1;
 }
 
 }  // namespace
@@ -69,6 +92,15 @@ int main(int argc, char** argv) {
   // The data folder holds the user's token, chats and settings: nothing the
   // application writes there is for other accounts of the machine.
   platform::Paths::keepPrivate();
+  // One copy per data folder: a second start brings the running copy's
+  // window forward and ends, instead of writing the same files beside it.
+  // The lock lives as long as the process.
+  static std::unique_ptr<platform::DataFolderLock> folderLock;
+  folderLock = std::make_unique<platform::DataFolderLock>(platform::Paths::documents());
+  if (folderLock->state() == platform::DataFolderLock::State::taken) return startedTwice();
+  if (folderLock->state() == platform::DataFolderLock::State::unlocked)
+    std::cerr << "the data folder " << platform::Paths::documents()
+              << " cannot be locked (" << folderLock->why() << "): a second copy started on it is not noticed\n";
   // The phone-sized profile with this machine's identifier; its platform
   // level is the system version the language rule compares with.
   platform::setDeviceProfile(platform::DeviceProfile::application());
@@ -106,6 +138,14 @@ int main(int argc, char** argv) {
   platform::MessagingDevice::shared().setClient(client);
 
   return ui::Application::run(argc, argv, std::make_shared<AppDelegate>(), [measuring] {
+    // Another start on this data folder asks for the window.
+    if (const int requests = folderLock->requests(); requests >= 0) {
+      auto* notifier = new QSocketNotifier(requests, QSocketNotifier::Read, QCoreApplication::instance());
+      QObject::connect(notifier, &QSocketNotifier::activated, [requests] {
+        if (!platform::answerComeForward(requests)) return;
+        if (auto* window = ui::Application::sharedApplication().keyWindow()) window->bringForward();
+      });
+    }
     if (measuring) ui::measureLaunch(ui::quitApplication, std::cout);
     // Names of the image manifest that are only drawn as placeholders, told
     // once so that missing art is noticed (after the first frame: telling

@@ -216,7 +216,19 @@ void UserDefaults::load() {
   // A file that cannot be read now is kept: nothing is written over it
   // until it has been read.
   unread_ = !stored.writable();
+  changes_.clear();
   if (stored.value) values_ = *stored.value;
+}
+
+void UserDefaults::record(const std::string& key, const Json& value) {
+  if (!unread_) return;
+  std::erase_if(changes_, [&key](const auto& change) { return change.first == key; });
+  changes_.emplace_back(key, value);
+}
+
+bool UserDefaults::isUnread() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return unread_;
 }
 
 namespace {
@@ -236,13 +248,17 @@ bool fileHolds(const fs::path& path, const std::string& content) {
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (unread_) {
-    // The file that could not be read at the start is read again; its
-    // values come back under the ones set since.
+    // The file that could not be read at the start is read again; the
+    // changes made since are replayed over its values in their order.
     const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
     if (!stored.writable()) return false;
     Json merged = stored.value.value_or(Json::object());
-    for (const auto& [key, value] : values_.items()) merged[key] = value;
+    for (const auto& [key, value] : changes_) {
+      if (value.is_null()) merged.erase(key);
+      else merged[key] = value;
+    }
     values_ = std::move(merged);
+    changes_.clear();
     unread_ = false;
   }
   const std::string text = dumpJsonPretty(values_);
@@ -296,6 +312,7 @@ std::optional<Date> UserDefaults::dateFromValue(const Json& value) {
 
 void UserDefaults::store(const std::string& key, Json value) {
   std::lock_guard<std::mutex> lock(mutex_);
+  record(key, value);
   if (value.is_null()) values_.erase(key);
   else values_[key] = std::move(value);
 }
@@ -320,6 +337,7 @@ void UserDefaults::setDictionary(const std::string& key, const Json& value) {
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
+  record(key, Json());
   values_.erase(key);
 }
 

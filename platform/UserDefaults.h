@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -22,9 +24,12 @@ namespace platform {
 // reaches the file without synchronize(). A file that is not JSON or is not an
 // object is moved aside as UserDefaults.json.corrupt (or .corrupt.2 and on,
 // earlier copies kept), and the store starts empty. One that cannot be read
-// at the moment is left as it is: the store starts empty, and synchronize()
-// fails until the file has been read (its values then come back under the
-// ones set since).
+// at the moment is left as it is: the store starts empty (isUnread() says so),
+// and synchronize() fails until the file has been read. Every change made
+// meanwhile, set or removal, is recorded; once the file can be read, the
+// changes are replayed in their order over the file's values, so that what
+// the file held and was not changed comes back, and a key removed meanwhile
+// stays removed.
 //
 // Readers convert:
 //  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading
@@ -70,6 +75,9 @@ class UserDefaults {
   std::optional<Date> dateForKey(const std::string& key) const;
 
   void removeObjectForKey(const std::string& key);
+  // Whether the file is there but could not be read yet: the store then holds
+  // only the changes made since, and is no sign of a first launch.
+  bool isUnread() const;
   // Every key and value, in the stored form.
   Json dictionaryRepresentation() const;
   // Writes the store to its file. False when the write failed or the file
@@ -89,11 +97,16 @@ class UserDefaults {
  private:
   void load();  // with mutex_ held
   void store(const std::string& key, Json value);
+  // With mutex_ held: a change while the file is unread, for the replay.
+  void record(const std::string& key, const Json& value);
 
   mutable std::mutex mutex_;
   std::string folder_;
   Json values_;
   bool unread_ = false;  // the file is there but could not be read
+  // The changes made while unread_, in order (null: removed). A key changed
+  // again keeps only its last change, which replays to the same values.
+  std::vector<std::pair<std::string, Json>> changes_;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // the framework starts, the first-launch defaults, the languages of the data
 // manager, the string table chosen and the store link.
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -279,6 +280,37 @@ TEST_F(StartUpTest, DefaultsAreWrittenAtTheFirstLaunchOnly) {
     EXPECT_EQ(result.interfaceLanguage, 4);
   }
   EXPECT_EQ(manager()->getWiFiInfos(), (std::vector<std::string>{"HomeNet", "Office"}));
+}
+
+// Settings that cannot be read at start are not a first launch: nothing is
+// written for one, and once the file is back the user's values stand.
+TEST_F(StartUpTest, UnreadSettingsAreNoFirstLaunch) {
+  facts_->setPreferredLanguages({"ja-JP"});
+  const Json users = {{"hasLaunchedOnce", true}, {"Language", 6},  {"AppleLanguages", Json::array({"de"})},
+                      {"Volume", 40},            {"Interval", 800}, {"Portrait", false}};
+  for (const auto& [key, value] : users.items()) defaults().setObject(key, value);
+  ASSERT_TRUE(defaults().synchronize());
+  const std::filesystem::path file = defaults().filePath();
+  const std::filesystem::path aside = file.string() + ".away";
+  std::filesystem::rename(file, aside);
+  std::filesystem::create_directory(file);  // a folder in its place cannot be read, whoever runs the test
+  relaunch();
+  ASSERT_TRUE(defaults().isUnread());
+
+  const auto result = launch("9.0");
+  EXPECT_EQ(result.fixedLanguage, std::nullopt);
+  EXPECT_EQ(result.interfaceLanguage, 4) << "the system's language serves meanwhile";
+  EXPECT_EQ(startup::stringTableLanguage(), "ja") << "for the texts too";
+  EXPECT_EQ(manager()->uiCurLang, 4);
+  EXPECT_TRUE(defaults().dictionaryRepresentation().empty()) << defaults().dictionaryRepresentation().dump();
+
+  std::filesystem::remove(file);
+  std::filesystem::rename(aside, file);
+  ASSERT_TRUE(defaults().synchronize());
+  relaunch();
+  const auto later = launch("9.0");
+  EXPECT_EQ(later.interfaceLanguage, 6);
+  for (const auto& [key, value] : users.items()) EXPECT_EQ(defaults().objectForKey(key), value) << key;
 }
 
 // ---------------------------------------------------------------- the store link

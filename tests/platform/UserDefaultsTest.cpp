@@ -287,6 +287,57 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeitherMovedNorWrittenOver) {
   EXPECT_EQ(readFile(file() / "inside"), "kept");
 }
 
+// The changes made while the file could not be read are replayed over its
+// values in their order once it can: a key set stands, a key removed stays
+// removed, and what was not touched comes back from the file.
+TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreReplayedOverItInOrder) {
+  using Change = std::function<void(UserDefaults&)>;
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    Json stored;  // the file afterwards
+  };
+  const Json held = {{"Language", 6}, {"Volume", 40}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}};
+  const auto set = [](const char* key, Json value) { return [=](UserDefaults& d) { d.setObject(key, value); }; };
+  const auto remove = [](const char* key) { return [=](UserDefaults& d) { d.removeObjectForKey(key); }; };
+  const std::vector<Case> cases = {
+      {"nothing changed", {}, held},
+      {"a logout", {remove("member_id"), remove("user_id"), remove("absent")},
+       {{"Language", 6}, {"Volume", 40}, {"Interval", 800}}},
+      {"a key set", {set("Volume", 55), set("DeviceType", 1)},
+       {{"Language", 6}, {"Volume", 55}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}, {"DeviceType", 1}}},
+      {"set, then removed", {set("Volume", 55), remove("Volume")},
+       {{"Language", 6}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}}},
+      {"removed, then set again", {remove("user_id"), set("member_id", Json()), set("user_id", 10)},
+       {{"Language", 6}, {"Volume", 40}, {"Interval", 800}, {"user_id", 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(file(), held.dump());
+    const fs::path aside = dir / "away";
+    fs::rename(file(), aside);
+    fs::create_directory(file());  // cannot be read, whoever runs the test
+    UserDefaults defaults(dir.str());
+    EXPECT_TRUE(defaults.isUnread());
+    for (const Change& change : c.changes) change(defaults);
+    EXPECT_FALSE(defaults.synchronize()) << "nothing is written while the file cannot be read";
+    EXPECT_TRUE(defaults.isUnread());
+
+    fs::remove(file());
+    fs::rename(aside, file());
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(defaults.isUnread());
+    EXPECT_EQ(defaults.dictionaryRepresentation(), c.stored);
+    EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), c.stored);
+    // Read now: later changes are the store's own, not replayed again.
+    defaults.setInteger("later", 1);
+    ASSERT_TRUE(defaults.synchronize());
+    Json after = c.stored;
+    after["later"] = 1;
+    EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), after);
+  }
+}
+
 TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
   UserDefaults defaults(dir.str());
   defaults.setString("v", "old");

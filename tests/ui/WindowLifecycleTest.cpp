@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/UserDefaults.h"
+#include "support/TempDir.h"
 #include "ui/kit/QuitOnSignal.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -126,6 +128,24 @@ TEST_F(WindowLifecycleTest, MinimiseRestoreAndCloseGiveTheirEventsInOrder) {
   }
 }
 
+// Another start on the same data folder asks for the window: a minimised
+// window comes back as restoring it would, a shown one stays as it is.
+TEST_F(WindowLifecycleTest, BringingTheWindowForwardRestoresItWhenMinimised) {
+  window().show();
+  minimise();
+  runUntilIdle();
+  delegate->events.clear();
+  window().bringForward();
+  runUntilIdle();
+  EXPECT_FALSE(window().windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"willEnterForeground", "didBecomeActive"}));
+  delegate->events.clear();
+  window().bringForward();
+  runUntilIdle();
+  EXPECT_TRUE(delegate->events.empty()) << testing::PrintToString(delegate->events);
+}
+
 TEST_F(WindowLifecycleTest, TerminationComesOnceWhateverFollows) {
   window().close();
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
@@ -165,20 +185,108 @@ TEST_F(WindowLifecycleTest, ATerminationSignalEndsItLikeClosingTheWindow) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
 }
 
-// The program that runs this test again as a process whose main thread is
-// stuck: it never runs its event loop. It says "r" once it is ready and "s"
-// once the first signal was taken (the signal may reach any of its threads:
-// it looks at what a second one would do).
-constexpr const char* kStuckProcessReport = "MORVEK_STUCK_PROCESS_REPORT";
+// ---------------------------------------------------------------- signals to a whole process
 
+// Which signal ends the process at once, as the handler decides it.
+TEST_F(WindowLifecycleTest, OnlyARepeatOrALateSignalEndsTheProcessAtOnce) {
+  struct Row {
+    const char* name;
+    int first;
+    int64_t firstMs;
+    int signal;
+    int64_t nowMs;
+    bool endsAtOnce;
+  };
+  const std::vector<Row> rows{
+      {"the first signal starts the quit", 0, 0, SIGTERM, 5, false},
+      {"a desktop logout: hang-up right after terminate", SIGTERM, 1000, SIGHUP, 1001, false},
+      {"terminate right after hang-up", SIGHUP, 1000, SIGTERM, 1000, false},
+      {"Ctrl+C after terminate, within the window", SIGTERM, 1000, SIGINT, 4000, false},
+      {"Ctrl+C twice", SIGINT, 1000, SIGINT, 1001, true},
+      {"terminate twice", SIGTERM, 1000, SIGTERM, 1000, true},
+      {"hang-up a moment after the window", SIGTERM, 1000, SIGHUP, 4001, true},
+      {"Ctrl+C long after terminate", SIGTERM, 1000, SIGINT, 60000, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ui::terminationSignalEndsAtOnce(row.first, row.firstMs, row.signal, row.nowMs), row.endsAtOnce);
+  }
+}
+
+// This test program run again as a child process in one of the roles
+// below, told by an environment variable: its value is the descriptor the
+// child reports on (and, after a ';', a folder).
+constexpr const char* kStuckProcessReport = "MORVEK_STUCK_PROCESS_REPORT";
+constexpr const char* kQuittingProcessReport = "MORVEK_QUITTING_PROCESS_REPORT";
+
+// A child of this program running the test that is running now.
+struct Child {
+  pid_t pid = -1;
+  int report = -1;  // read end: the child's words, end of file once it has ended
+
+  // Starts it with `variable` set to the report descriptor, then `suffix`.
+  bool start(const char* variable, const std::string& suffix = "") {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    const int inherited = ::dup(ends[1]);  // without O_CLOEXEC: the child's report
+    if (inherited < 0) return false;
+    const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    environment.push_back(std::string(variable) + "=" + std::to_string(inherited) + suffix);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    char* argv[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
+    pid = ::fork();
+    if (pid == 0) {
+      ::execve(program.c_str(), argv, envp.data());
+      ::_exit(127);
+    }
+    ::close(inherited);
+    ::close(ends[1]);
+    report = ends[0];
+    return pid > 0;
+  }
+
+  // What the child said next: its byte, 0 once it has ended, -1 when it said
+  // nothing for `ms` (a bound only: it answers at once).
+  int nextWord(int ms) const {
+    pollfd ready{report, POLLIN, 0};
+    if (::poll(&ready, 1, ms) <= 0) return -1;
+    char byte = 0;
+    const ssize_t n = ::read(report, &byte, 1);
+    return n == 1 ? byte : (n == 0 ? 0 : -1);
+  }
+
+  // Its status once it has ended (killed when it did not say so in time).
+  int status(int ms) {
+    while (true) {
+      const int word = nextWord(ms);
+      if (word == 0) break;
+      if (word < 0) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(report);
+    return status;
+  }
+};
+
+// The stuck child: its main thread never runs the event loop. It says "r"
+// once it is ready and "s" once the first signal was taken (the signal may
+// reach any of its threads).
 [[noreturn]] void beStuck(int report) {
   ui::quitOnTerminationSignals();
   [[maybe_unused]] ssize_t n = ::write(report, "r", 1);
   bool taken = false;
   while (true) {
-    struct sigaction now {};
-    ::sigaction(SIGINT, nullptr, &now);
-    if (!taken && now.sa_handler == SIG_DFL) {
+    if (!taken && ui::firstTerminationSignal() != 0) {
       taken = true;
       n = ::write(report, "s", 1);
     }
@@ -187,55 +295,84 @@ constexpr const char* kStuckProcessReport = "MORVEK_STUCK_PROCESS_REPORT";
   }
 }
 
-// What the stuck process said next: its byte, 0 once it has ended, -1 when
-// it said nothing for `ms` (a bound only: it answers at once).
-int nextWord(int report, int ms) {
-  pollfd ready{report, POLLIN, 0};
-  if (::poll(&ready, 1, ms) <= 0) return -1;
-  char byte = 0;
-  const ssize_t n = ::read(report, &byte, 1);
-  return n == 1 ? byte : (n == 0 ? 0 : -1);
-}
-
 // Ctrl+C asks the application to end; when its main thread is stuck and
-// never gets to that, a second Ctrl+C (or kill) ends the process at once.
-TEST_F(WindowLifecycleTest, ASecondSignalEndsAProcessWhoseMainThreadIsStuck) {
+// never gets to that, a repeat of the same signal ends the process at once.
+// Another of the three right after the first (a desktop logout sends
+// terminate, then hang-up) does not: only the first one's repeat does.
+TEST_F(WindowLifecycleTest, ARepeatedSignalEndsAProcessWhoseMainThreadIsStuck) {
   if (const char* report = std::getenv(kStuckProcessReport)) beStuck(std::atoi(report));
 
-  int ends[2] = {-1, -1};
-  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  const int inherited = ::dup(ends[1]);  // without O_CLOEXEC: the child's report
-  ASSERT_GE(inherited, 0);
-  const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-  environment.push_back(std::string(kStuckProcessReport) + "=" + std::to_string(inherited));
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe";
-  char* argv[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
-
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::execve(program.c_str(), argv, envp.data());
-    ::_exit(127);
+  struct Row {
+    const char* name;
+    int first;
+    std::vector<int> then;  // sent one after the other once the first was taken
+    int endedBy;
+  };
+  const std::vector<Row> rows{
+      {"Ctrl+C twice", SIGINT, {SIGINT}, SIGINT},
+      {"a desktop logout, then a kill", SIGTERM, {SIGHUP, SIGTERM}, SIGTERM},
+      {"hang-up, then terminate and Ctrl+C, then hang-up", SIGHUP, {SIGTERM, SIGINT, SIGHUP}, SIGHUP},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Child child;
+    ASSERT_TRUE(child.start(kStuckProcessReport));
+    EXPECT_EQ(child.nextWord(30000), 'r') << "the stuck process did not start";
+    ASSERT_EQ(::kill(child.pid, row.first), 0);
+    EXPECT_EQ(child.nextWord(30000), 's') << "the first signal was not taken";
+    for (int signal : row.then) ASSERT_EQ(::kill(child.pid, signal), 0);
+    const int status = child.status(30000);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.endedBy) << "status " << status;
   }
-  ::close(inherited);
-  ::close(ends[1]);
-  EXPECT_EQ(nextWord(ends[0], 30000), 'r') << "the stuck process did not start";
-  ASSERT_EQ(::kill(child, SIGINT), 0);
-  EXPECT_EQ(nextWord(ends[0], 30000), 's') << "the first signal was not taken";
-  ASSERT_EQ(::kill(child, SIGINT), 0);
-  const int after = nextWord(ends[0], 30000);
-  EXPECT_EQ(after, 0) << "still running after the second signal";
-  if (after != 0) ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
-  ::close(ends[0]);
+}
+
+// The quitting child: it runs its event loop; quitting writes its settings
+// (as the application's delegate does on entering the background). It says
+// "r" once its handlers are in place and ends with status 0 when the quit
+// path ran and wrote them.
+class SavingDelegate : public ui::ApplicationDelegate {
+ public:
+  explicit SavingDelegate(std::string folder) : defaults(std::move(folder)) {}
+  bool didFinishLaunching(const Json&) override { return true; }
+  void didEnterBackground() override { written = defaults.synchronize(); }
+  platform::UserDefaults defaults;
+  bool written = false;
+};
+
+[[noreturn]] void quitOnSignal(const std::string& word) {
+  const size_t split = word.find(';');
+  const int report = std::atoi(word.substr(0, split).c_str());
+  auto saving = std::make_shared<SavingDelegate>(word.substr(split + 1));
+  ui::Application::sharedApplication().setDelegate(saving);
+  saving->defaults.setInteger("Volume", 40);  // the last change, in memory only
+  ui::quitOnTerminationSignals();
+  [[maybe_unused]] ssize_t n = ::write(report, "r", 1);
+  const int code = QCoreApplication::exec();
+  std::_Exit(code == 0 && saving->written ? 0 : 3);
+}
+
+// A desktop logout sends terminate and at once hang-up: the application
+// quits as when its window closes, writes its settings and ends with status
+// 0, every time.
+TEST_F(WindowLifecycleTest, ADesktopLogoutQuitsThroughTheQuitPath) {
+  if (const char* report = std::getenv(kQuittingProcessReport)) quitOnSignal(report);
+
+  constexpr int kRuns = 20;
+  int quitCleanly = 0;
+  for (int run = 1; run <= kRuns; ++run) {
+    SCOPED_TRACE(run);
+    testing_support::TempDir folder;
+    Child child;
+    ASSERT_TRUE(child.start(kQuittingProcessReport, ";" + folder.str()));
+    ASSERT_EQ(child.nextWord(30000), 'r') << "the quitting process did not start";
+    ASSERT_EQ(::kill(child.pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(child.pid, SIGHUP), 0);
+    const int status = child.status(30000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(platform::UserDefaults(folder.str()).integerForKey("Volume"), 40) << "its last settings were written";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++quitCleanly;
+  }
+  EXPECT_EQ(quitCleanly, kRuns);
 }
 
 }  // namespace

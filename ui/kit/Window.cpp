@@ -189,6 +189,13 @@ void Window::makeKeyAndVisible() {
   show();
 }
 
+void Window::bringForward() {
+  if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
 bool Window::isKeyWindow() const { return Application::sharedApplication().keyWindow() == this; }
 
 void Window::changeEvent(QEvent* event) {

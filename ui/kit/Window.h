@@ -33,6 +33,9 @@ class Window : public View {
   // What is drawn, at the profile's scale.
   Image snapshot();
   void makeKeyAndVisible();
+  // Restored when minimised, shown in front of the desktop's other windows
+  // and given the focus (another start of the application asked for it).
+  void bringForward();
   bool isKeyWindow() const;
   TouchDispatcher& dispatcher() { return *dispatcher_; }
 

@@ -6,6 +6,7 @@
 // level and the store link handed to the share service.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/screens/LeadViewController.h"
 #include "platform/DeviceProfile.h"
 #include "platform/UIDeviceHardware.h"
+#include "support/TempDir.h"
 #include "ui/kit/Storyboard.h"
 
 namespace shell_test {
@@ -88,6 +90,86 @@ TEST_F(LaunchTest, FirstLaunchShowsTheIntroNextLaunchTheHomeScreen) {
   const auto stack = stackOfApp();
   ASSERT_FALSE(stack.empty());
   EXPECT_EQ(stack.front(), "remote_home");
+}
+
+// Settings that cannot be read at start (no permission, a folder in their
+// place) are no first launch: no intro, no first-launch values, and the
+// window says so. Put back while the window is open, they keep the user's
+// values after quitting, and a logout made meanwhile stays a logout.
+TEST_F(LaunchTest, SettingsReadLateKeepTheUsersValuesAndALogoutMadeMeanwhile) {
+  namespace fs = std::filesystem;
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path&)> block;
+    std::function<void(const fs::path&)> unblock;
+  };
+  const std::vector<Row> rows{
+      {"no permission", [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
+       [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write); }},
+      {"a folder in its place",
+       [](const fs::path& f) {
+         fs::rename(f, f.string() + ".away");
+         fs::create_directory(f);
+       },
+       [](const fs::path& f) {
+         fs::remove(f);
+         fs::rename(f.string() + ".away", f);
+       }},
+  };
+  const Json users = {{"hasLaunchedOnce", true},  {"hasShowLeadPageOnce", true},
+                      {"Language", 6},            {"AppleLanguages", Json::array({"de"})},
+                      {"Volume", 40},             {"Interval", 800},
+                      {"login", true},            {"member_id", 7},
+                      {"user_id", 9},             {"im_token", "im-secret"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto& defaults = platform::UserDefaults::standard();
+    for (const auto& [key, value] : users.items()) defaults.setObject(key, value);
+    ASSERT_TRUE(defaults.synchronize());
+    const fs::path file = defaults.filePath();
+    {
+      // Permissions hold for this thread also when the tests run as root.
+      testing_support::ScopedPermissionsHold permissions;
+      row.block(file);
+      platform::UserDefaults::resetForTesting(documents().string());
+      ASSERT_TRUE(defaults.isUnread());
+      launch();
+      const auto stack = stackOfApp();
+      ASSERT_FALSE(stack.empty());
+      EXPECT_EQ(stack.front(), "remote_home") << "no intro as if new";
+      auto alert = appAlert();
+      ASSERT_NE(alert, nullptr) << "the window says the settings cannot be read";
+      EXPECT_NE(alert->message().find(file.string()), std::string::npos) << alert->message();
+      for (const char* key : {"hasLaunchedOnce", "Volume", "Interval", "Language", "Portrait", "AppleLanguages"})
+        EXPECT_EQ(defaults.objectForKey(key), std::nullopt) << key << ": no first-launch value";
+      // The user logs out and picks a dongle kind meanwhile.
+      store()->logout();
+      defaults.setInteger("DeviceType", 1);
+      defaults.synchronize();
+      row.unblock(file);
+    }
+    endProcess();
+
+    // The user's values stand; what the session set or removed is laid over
+    // them (the home screen's own keys among it).
+    Json expected = users;
+    for (const char* key : {"member_id", "user_id", "im_token"}) expected.erase(key);
+    expected["login"] = false;
+    expected["DeviceType"] = 1;
+    const Json stored = storedDefaults();
+    for (const auto& [key, value] : expected.items()) EXPECT_EQ(stored.value(key, Json()), value) << key;
+    for (const char* key : {"member_id", "user_id", "im_token"})
+      EXPECT_FALSE(stored.contains(key)) << key << " came back after the logout";
+
+    // The next launch reads them: the home screen in German, nothing said.
+    launch();
+    EXPECT_EQ(stackOfApp().front(), "remote_home");
+    EXPECT_EQ(appAlert(), nullptr);
+    EXPECT_EQ(store()->uiCurLang, 6);
+    endProcess();
+    fs::remove(file);
+    platform::UserDefaults::resetForTesting(documents().string());
+  }
 }
 
 TEST_F(LaunchTest, OneWindowWithABlackBarAndTheStackAsRoot) {
