@@ -300,5 +300,46 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
   }
 }
 
+// A data folder that takes no change is said once at start, in words that
+// say what to do; once it takes changes again, nothing is said.
+TEST_F(DataFolderFaultsTest, AReadOnlyOrFullDataFolderIsSaidAtStart) {
+  struct Case {
+    const char* name;
+    DataFolderProblem problem;
+  };
+  const Case cases[] = {
+      {"read-only", DataFolderProblem::folderReadOnly},
+      {"full", DataFolderProblem::folderFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearDatabases();
+    launch();
+    storeTvRemote("kept", "Kept TV");
+    endProcess();
+    {
+      std::optional<testing_support::ScopedPermissionsHold> hold;
+      std::optional<testing_support::ScopedFileSizeLimit> limit;
+      if (c.problem == DataFolderProblem::folderReadOnly) {
+        hold.emplace();  // refused also to root
+        fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
+      } else {
+        limit.emplace(16 * 1024);  // no room for a change
+      }
+      launch();
+      EXPECT_EQ(shownNotice(), DataFolderNotice::text(c.problem, documents().string()));
+      EXPECT_EQ(DataFolderNotice::told(), std::vector<std::string>{DataFolderNotice::text(c.problem, documents().string())});
+      // What is stored is still shown.
+      EXPECT_EQ(remoteNames(), Names{"Kept TV"});
+      endProcess();
+      fs::permissions(documents(), fs::perms::owner_all);
+    }
+    launch();
+    EXPECT_EQ(shownNotice(), "");
+    EXPECT_EQ(remoteNames(), Names{"Kept TV"});
+    endProcess();
+  }
+}
+
 }  // namespace
 }  // namespace shell_test
