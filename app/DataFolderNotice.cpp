@@ -27,17 +27,17 @@ NoticeState& state() {
 const char* textKeyOf(DataFolderProblem problem) {
   switch (problem) {
     case DataFolderProblem::remotesUnreadable:
-      return platform::textKey("DataFolder_RemotesUnreadable");
+      return platform::textKey("DataFolder_RemotesUnreadable %@");
     case DataFolderProblem::guideUnreadable:
-      return platform::textKey("DataFolder_GuideUnreadable");
+      return platform::textKey("DataFolder_GuideUnreadable %@");
     case DataFolderProblem::remotesSetAside:
-      return platform::textKey("DataFolder_RemotesSetAside");
+      return platform::textKey("DataFolder_RemotesSetAside %@");
     case DataFolderProblem::guideSetAside:
-      return platform::textKey("DataFolder_GuideSetAside");
+      return platform::textKey("DataFolder_GuideSetAside %@");
     case DataFolderProblem::folderReadOnly:
-      return platform::textKey("DataFolder_ReadOnly");
+      return platform::textKey("DataFolder_ReadOnly %@");
     case DataFolderProblem::folderFull:
-      return platform::textKey("DataFolder_Full");
+      return platform::textKey("DataFolder_Full %@");
   }
   return "";
 }
