@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DataFolderNotice.h"
 #include "app/StartUp.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "family/MVYuntxIMHelper.h"
@@ -57,6 +58,16 @@ void closeAccessory() {
   if (device && device->deviceType() == kAccessoryDeviceType) device->close();
 }
 
+// A data-folder notice in front of the window, from any thread.
+void showDataFolderNotice(const std::string& text) {
+  auto show = [text] {
+    ui::AlertView::create(platform::localized("Prompt"), text, nullptr, platform::localized("OK"), {})->show();
+  };
+  auto& queue = platform::mainQueue();
+  if (queue.isMainThread()) show();
+  else queue.async(show);
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate() = default;
@@ -84,9 +95,10 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     // 1. Crash reporting first, so the rest of the launch is covered.
     platform::crashReporter()->start();
     // 2. The databases are in place and upgraded before anything opens them.
+    startup::CopyDataReport databases;
     {
       times::Phase phase("databases");
-      startup::copyData();
+      databases = startup::copyData();
     }
     // 3. First-launch defaults and the data manager's languages.
     {
@@ -134,6 +146,10 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     navigationController->setInteractivePopGestureEnabled(false);
     window->setRootViewController(navigationController);
     if (settingsUnread) sayUnreadSettings();
+    // A problem of the data folder met so far (and any met later) is said
+    // once in the window.
+    DataFolderNotice::setPresenter(showDataFolderNotice);
+    startup::tellDataFolderProblems(databases);
 
     // 10. The status bar starts in the store's orientation; upside down also
     // limits the share sheet to that orientation.

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StartUp.h"
 
+#include <sqlite3.h>
+
 #include <array>
+#include <cstdlib>
+#include <initializer_list>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +18,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/DataFolderNotice.h"
 #include "net/MVDoVavSdk.h"
 #include "platform/Bundle.h"
 #include "platform/DataFiles.h"
@@ -77,9 +83,126 @@ constexpr const char* kGuideDatabase = "tv.db";
 // The highest version the upgrade produces.
 constexpr int kCurrentVersion = 270;
 
-bool fileExists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
+// How long a look waits for another process's write to end.
+constexpr int kBusyWaitMs = 2000;
+
+// A read-only look at a database file that the stored-file rule found
+// readable: whether SQLite takes it for a sound database and it holds the
+// tables `needed` names for the version it holds. Nothing is written, except
+// that a journal left by an interrupted write of a sound file is played back
+// as SQLite always does.
+platform::Understood lookAtDatabase(const std::string& path, std::string& why,
+                                    const std::function<std::vector<std::string>(int version)>& needed) {
+  using platform::Understood;
+  struct Connection {
+    sqlite3* db = nullptr;
+    ~Connection() { sqlite3_close(db); }
+  };
+  auto open = [&](Connection& c, int flags) {
+    const int rc = sqlite3_open_v2(path.c_str(), &c.db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(c.db, 1);
+      sqlite3_busy_timeout(c.db, kBusyWaitMs);
+    }
+    return rc;
+  };
+  // Each row's first column; the result code of the last step.
+  auto query = [](sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+    rows.clear();
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+      rc = sqlite3_step(statement);
+      if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+    }
+    sqlite3_finalize(statement);
+    return rc;
+  };
+  auto damaged = [](int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+  };
+
+  Connection c;
+  int rc = open(c, SQLITE_OPEN_READONLY);
+  std::vector<std::string> rows;
+  if (rc == SQLITE_OK) rc = query(c.db, "PRAGMA quick_check;", rows);
+  if (rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY) {
+    // An interrupted write left its journal: played back by a connection
+    // that may write, the file is what it was before that write. Only a
+    // database's journal beside a database is played back: anything else
+    // would be written into, or the journal taken away.
+    static constexpr char kDatabaseMagic[] = "SQLite format 3";  // with its ending zero
+    static constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    const std::optional<std::string> head = platform::readWholeFile(path);
+    const std::optional<std::string> journal = platform::readWholeFile(path + "-journal");
+    const bool sound =
+        head && head->compare(0, sizeof kDatabaseMagic, std::string(kDatabaseMagic, sizeof kDatabaseMagic)) == 0 &&
+        (!journal || journal->compare(0, sizeof kJournalMagic,
+                                      std::string(reinterpret_cast<const char*>(kJournalMagic), sizeof kJournalMagic)) == 0);
+    if (!sound) {
+      why = "a journal that does not belong to a database";
+      return Understood::no;
+    }
+    Connection writer;
+    rc = open(writer, SQLITE_OPEN_READWRITE);
+    if (rc == SQLITE_OK) rc = query(writer.db, "PRAGMA quick_check;", rows);
+    std::swap(c.db, writer.db);
+  }
+  if (damaged(rc)) {
+    why = sqlite3_errstr(rc);
+    return Understood::no;
+  }
+  if (rc != SQLITE_DONE) {
+    why = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
+    return Understood::notNow;
+  }
+  if (rows != std::vector<std::string>{"ok"}) {
+    why = rows.empty() ? "no answer to the integrity check" : rows.front();
+    return Understood::no;
+  }
+  rc = query(c.db, "PRAGMA user_version;", rows);
+  if (damaged(rc)) return Understood::no;
+  if (rc != SQLITE_DONE || rows.size() != 1) {
+    why = sqlite3_errmsg(c.db);
+    return Understood::notNow;
+  }
+  const int version = std::atoi(rows.front().c_str());
+  rc = query(c.db, "SELECT name FROM sqlite_master WHERE type = 'table';", rows);
+  if (damaged(rc)) return Understood::no;
+  if (rc != SQLITE_DONE) {
+    why = sqlite3_errmsg(c.db);
+    return Understood::notNow;
+  }
+  const std::set<std::string> tables(rows.begin(), rows.end());
+  for (const std::string& table : needed(version)) {
+    if (tables.count(table) == 0) {
+      why = "no table " + table + " at version " + std::to_string(version);
+      std::cerr << "copyData: " << path << " is not the database the application keeps there (" << why << ")\n";
+      return Understood::no;
+    }
+  }
+  return Understood::yes;
+}
+
+bool copyResource(const std::string& name, const fs::path& target);
+
+// The stored-file rule for one database: found, set aside and copied afresh
+// when damaged, copied when absent.
+DatabaseFound prepareDatabase(const fs::path& file, const std::string& resource,
+                              const std::function<std::vector<std::string>(int version)>& needed, bool& copied) {
+  const platform::StoredCheck check = platform::checkStoredFile(
+      file.string(), [&](const std::string& path, std::string& why) { return lookAtDatabase(path, why, needed); },
+      // The files SQLite keeps beside a database go with it.
+      {"-wal", "-journal", "-shm"});
+  DatabaseFound found{check.state, check.asideAs, check.why};
+  if (check.state == platform::StoredRead::absent || check.state == platform::StoredRead::damaged) {
+    copied = copyResource(resource, file);
+  }
+  return found;
 }
 
 // Copies the bundle's resource <name>.db to `target`.
@@ -353,19 +476,56 @@ std::string getAppStoreUrl(int32_t interfaceLanguage) {
 
 // ---------------------------------------------------------------- databases
 
+void tellDataFolderProblems(const CopyDataReport& report) {
+  using platform::StoredRead;
+  if (report.folderState == platform::FolderState::readOnly) {
+    DataFolderNotice::report(DataFolderProblem::folderReadOnly, report.folder);
+  } else if (report.folderState == platform::FolderState::full) {
+    DataFolderNotice::report(DataFolderProblem::folderFull, report.folder);
+  }
+  if (report.remote.state == StoredRead::unreadable) {
+    DataFolderNotice::report(DataFolderProblem::remotesUnreadable, report.folder);
+  } else if (report.remote.state == StoredRead::damaged) {
+    DataFolderNotice::report(DataFolderProblem::remotesSetAside, report.remote.asideAs);
+  }
+  if (report.guide.state == StoredRead::unreadable) {
+    DataFolderNotice::report(DataFolderProblem::guideUnreadable, report.folder);
+  } else if (report.guide.state == StoredRead::damaged) {
+    DataFolderNotice::report(DataFolderProblem::guideSetAside, report.guide.asideAs);
+  }
+}
+
+std::vector<std::string> tablesTheUpgradeNeeds(int version) {
+  std::vector<std::string> tables = {"tb_controller",   "tb_user",  "tb_key_position", "tb_model_position",
+                                     "tb_controller_model", "tb_brand"};
+  // Older files get it from the first step's script.
+  if (version >= 264) tables.emplace_back("tb_key_image");
+  return tables;
+}
+
+std::vector<std::string> tablesTheGuideNeeds() {
+  return {"tb_province",    "tb_city",        "tb_tv_provider", "tb_city_provider",
+          "tb_channel",     "tb_room_config", "tb_channel_num"};
+}
+
 CopyDataReport copyData() {
   CopyDataReport report;
   try {
     const fs::path documents = platform::Paths::documents();
+    report.folder = documents.string();
+    report.folderState = platform::folderState(report.folder);
     const fs::path remote = documents / kRemoteDatabase;
-    if (!fileExists(remote)) {
-      // A fresh copy is taken as shipped; the upgrade looks at it from the next launch on.
-      report.copiedRemoteDatabase = copyResource("iquendar", remote);
-    } else {
-      upgradeRemoteDatabase(report);
-    }
+    // A fresh copy is taken as shipped; the upgrade looks at it from the next launch on.
+    report.remote = prepareDatabase(remote, "iquendar", tablesTheUpgradeNeeds, report.copiedRemoteDatabase);
+    if (report.remote.state == platform::StoredRead::read) upgradeRemoteDatabase(report);
     const fs::path guide = documents / kGuideDatabase;
-    if (!fileExists(guide)) report.copiedGuideDatabase = copyResource("tv", guide);
+    report.guide = prepareDatabase(guide, "tv", [](int) { return tablesTheGuideNeeds(); }, report.copiedGuideDatabase);
+    // What could not be read stays closed for the run: opened later, an
+    // older file would be written to before its upgrade.
+    std::vector<std::string> closed;
+    if (report.remote.state == platform::StoredRead::unreadable) closed.emplace_back(kRemoteDatabase);
+    if (report.guide.state == platform::StoredRead::unreadable) closed.emplace_back(kGuideDatabase);
+    MVDataManager::keepClosed(closed);
   } catch (const std::exception& e) {
     std::cerr << "copyData: " << e.what() << "\n";
   } catch (...) {

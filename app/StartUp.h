@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DataFiles.h"
+
 namespace startup {
 
 // An interface language the user can choose: its index (that of the web
@@ -61,8 +63,20 @@ int32_t configApp();
 // The store link of the product for an interface language.
 std::string getAppStoreUrl(int32_t interfaceLanguage);
 
+// What start-up found of one database in Documents.
+struct DatabaseFound {
+  platform::StoredRead state = platform::StoredRead::absent;  // by the stored-file rule
+  std::string asideAs;  // where a damaged file was moved to
+  std::string why;      // why it could not be read
+};
+
 // What copyData did, for tests and measurements.
 struct CopyDataReport {
+  std::string folder;  // Documents
+  // Whether a change can be written there.
+  platform::FolderState folderState = platform::FolderState::writable;
+  DatabaseFound remote;
+  DatabaseFound guide;
   bool copiedRemoteDatabase = false;
   bool copiedGuideDatabase = false;
   bool opened = false;                 // "iquendar.db" opened for the ladder
@@ -73,7 +87,24 @@ struct CopyDataReport {
 };
 
 // Puts "iquendar.db" and "tv.db" in place in Documents (platform::Paths)
-// from the bundle's resources, upgrading an existing "iquendar.db".
+// from the bundle's resources, upgrading an existing "iquendar.db". Each
+// follows the stored-file rule (platform::checkStoredFile): an absent one is
+// copied; one that cannot be read at the moment is left as it is and the
+// store keeps it closed for the run; one that is no sound database or lacks
+// a table the upgrade (for "iquendar.db", at the version it holds) or the
+// guide (for "tv.db") needs is moved aside with its journals and copied
+// afresh. Nothing is written into a file before it passed that look.
 CopyDataReport copyData();
+
+// Tells the user once in the window (DataFolderNotice) of each problem
+// `report` found: a data folder that is read-only or full, a database that
+// could not be read or was set aside.
+void tellDataFolderProblems(const CopyDataReport& report);
+
+// The tables the upgrade alters without creating them, for a file of
+// `version`; what "iquendar.db" must hold to be upgraded.
+std::vector<std::string> tablesTheUpgradeNeeds(int version);
+// The tables the guide reads; what "tv.db" must hold.
+std::vector<std::string> tablesTheGuideNeeds();
 
 }  // namespace startup

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -172,59 +173,153 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   return contents;
 }
 
-std::string moveAside(const std::string& path) {
-  for (int copy = 1; copy <= kAsideCopies; ++copy) {
-    std::string aside = path + kAsideSuffix;
-    if (copy > 1) aside += "." + std::to_string(copy);
+std::string moveAside(const std::string& path, std::initializer_list<std::string_view> companions) {
+  // Renames `from` to `to` unless something is there already.
+  auto renameNew = [](const std::string& from, const std::string& to) {
     // Never over an earlier copy, not even one another process has just made.
-    int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
     if (moved != 0 && errno == EINVAL) {
       // A file system that cannot refuse to replace: look first.
       std::error_code ec;
-      if (fs::exists(fs::symlink_status(aside, ec))) {
+      if (fs::exists(fs::symlink_status(to, ec))) {
         errno = EEXIST;
       } else {
-        moved = ::rename(path.c_str(), aside.c_str());
+        moved = ::rename(from.c_str(), to.c_str());
       }
     }
-    if (moved == 0) {
+    return moved == 0;
+  };
+  auto present = [](const std::string& name) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(name, ec));
+  };
+  for (int copy = 1; copy <= kAsideCopies; ++copy) {
+    std::string aside = path + kAsideSuffix;
+    if (copy > 1) aside += "." + std::to_string(copy);
+    // The files that belong to it go first, so that none is ever left beside
+    // a new file of the same name (a journal left there would be played into
+    // it); a name one of them would take skips this number.
+    bool taken = present(aside);
+    for (std::string_view suffix : companions) taken = taken || present(aside + std::string(suffix));
+    if (taken) continue;
+    std::vector<std::string> movedCompanions;
+    bool companionsMoved = true;
+    for (std::string_view suffix : companions) {
+      const std::string from = path + std::string(suffix);
+      if (!present(from)) continue;
+      if (!renameNew(from, aside + std::string(suffix))) {
+        companionsMoved = false;
+        break;
+      }
+      movedCompanions.emplace_back(suffix);
+    }
+    const int error = errno;
+    if (companionsMoved && renameNew(path, aside)) {
       std::fprintf(stderr, "%s is damaged; it was moved aside as %s\n", path.c_str(), aside.c_str());
       return aside;
     }
+    const int failure = companionsMoved ? errno : error;
+    // Back as they were.
+    for (const std::string& suffix : movedCompanions) ::rename((aside + suffix).c_str(), (path + suffix).c_str());
+    errno = failure;
     if (errno != EEXIST) break;
   }
   std::fprintf(stderr, "%s is damaged and could not be moved aside (%s)\n", path.c_str(), std::strerror(errno));
   return {};
 }
 
+StoredCheck checkStoredFile(const std::string& path,
+                            const std::function<Understood(const std::string& path, std::string& why)>& look,
+                            std::initializer_list<std::string_view> companions) {
+  StoredCheck check;
+  std::error_code ec;
+  const fs::file_status link = fs::symlink_status(path, ec);
+  if (link.type() == fs::file_type::not_found) return check;
+  auto unreadable = [&](const std::string& why) {
+    check.state = StoredRead::unreadable;
+    check.why = why;
+    sayOnce("unreadable:" + path, path + " could not be read (" + why + "); it is left as it is and not written over");
+    return check;
+  };
+  if (ec) return unreadable(ec.message());
+  // A link whose target is missing may be a folder not mounted yet: it is
+  // not taken for an absent file (a write would replace the link).
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return unreadable("a link to a missing file");
+  if (ec) return unreadable(ec.message());
+  if (status.type() != fs::file_type::regular) return unreadable("not a plain file");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return unreadable(std::strerror(errno));
+  ::close(fd);
+  std::string why;
+  Understood seen = Understood::notNow;
+  try {
+    seen = look(path, why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+  }
+  switch (seen) {
+    case Understood::yes:
+      check.state = StoredRead::read;
+      forgetSaid(path);
+      return check;
+    case Understood::notNow:
+      return unreadable(why.empty() ? "it could not be read to its end" : why);
+    case Understood::no:
+      break;
+  }
+  check.asideAs = moveAside(path, companions);
+  if (check.asideAs.empty()) return unreadable("damaged, and it could not be moved aside");
+  check.state = StoredRead::damaged;
+  return check;
+}
+
 StoredFile readStoredFile(const std::string& path,
                           const std::function<std::optional<Json>(const std::string& text)>& parse) {
   StoredFile stored;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (status.type() == fs::file_type::not_found) return stored;
-  auto unreadable = [&](const std::string& why) {
-    stored.state = StoredRead::unreadable;
-    sayOnce("unreadable:" + path, path + " could not be read (" + why + "); it is left as it is and not written over");
-    return stored;
-  };
-  if (ec) return unreadable(ec.message());
-  if (status.type() != fs::file_type::regular) return unreadable("not a plain file");
-  const std::optional<std::string> text = readWholeFile(path);
-  if (!text) return unreadable(std::strerror(errno));
-  try {
-    stored.value = parse(*text);
-  } catch (...) {
-    stored.value.reset();
-  }
-  if (stored.value) {
-    stored.state = StoredRead::read;
-    forgetSaid(path);
-    return stored;
-  }
-  if (moveAside(path).empty()) return unreadable("damaged, and it could not be moved aside");
-  stored.state = StoredRead::damaged;
+  const StoredCheck check = checkStoredFile(path, [&](const std::string& file, std::string& why) {
+    const std::optional<std::string> text = readWholeFile(file);
+    if (!text) {
+      why = std::strerror(errno);
+      return Understood::notNow;
+    }
+    try {
+      stored.value = parse(*text);
+    } catch (...) {
+      stored.value.reset();
+    }
+    return stored.value ? Understood::yes : Understood::no;
+  });
+  stored.state = check.state;
+  if (stored.state != StoredRead::read) stored.value.reset();
   return stored;
+}
+
+FolderState folderState(const std::string& folder, size_t bytes) {
+  auto byError = [](int error) {
+    switch (error) {
+      case EROFS:
+      case EACCES:
+      case EPERM:
+        return FolderState::readOnly;
+      case ENOSPC:
+      case EDQUOT:
+      case EFBIG:
+        return FolderState::full;
+      default:
+        return FolderState::writable;  // nothing a user could act on
+    }
+  };
+  const fs::path target = fs::path(folder) / ".space-check";
+  std::string pattern = (fs::path(folder) / temporaryStem(target, ::getpid())).string() + "XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return byError(errno);
+  const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+  ::close(fd);
+  ::unlink(pattern.c_str());
+  removeLeftovers(target);
+  return error == 0 ? FolderState::writable : byError(error);
 }
 
 void sayWriteSkipped(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,11 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // Moves a damaged file aside to "<path>.corrupt", or to "<path>.corrupt.2",
 // ".3" ... when earlier copies are there, so that the next write of `path`
 // starts afresh without destroying what it held; earlier copies are kept.
-// Answers the name it was moved to, empty when it could not be moved.
-std::string moveAside(const std::string& path);
+// The files that belong to it ("<path><suffix>" for each of `companions`,
+// such as a database's "-wal" and "-journal") go with it, under the same new
+// name followed by their suffix. Answers the name it was moved to, empty when
+// it could not be moved.
+std::string moveAside(const std::string& path, std::initializer_list<std::string_view> companions = {});
 
 // What reading a stored file found.
 enum class StoredRead {
@@ -61,12 +65,46 @@ struct StoredFile {
 // The one rule for every file the application keeps and writes again:
 //  - absent: empty, and a write creates it;
 //  - there but not readable at the moment (no permission, an I/O error,
-//    something other than a plain file in its place): left where it is,
-//    said once on standard error, and not writable;
+//    something other than a plain file in its place, a symbolic link whose
+//    target is missing): left where it is, said once on standard error, and
+//    not writable;
 //  - read whole but `parse` makes nothing of it: moved aside (moveAside) and
 //    empty; one that cannot be moved aside stays, and is not writable.
 StoredFile readStoredFile(const std::string& path,
                           const std::function<std::optional<Json>(const std::string& text)>& parse);
+
+// What a look at a stored file in place made of it.
+enum class Understood {
+  yes,      // what the application keeps there
+  no,       // something else: damaged, or of another shape
+  notNow,   // it could not be looked at to the end at the moment
+};
+
+// What checkStoredFile found.
+struct StoredCheck {
+  StoredRead state = StoredRead::absent;
+  std::string asideAs;  // where a damaged file was moved to
+  std::string why;      // why it could not be read
+};
+
+// The same rule for a file that is looked at where it lies rather than read
+// whole (a database): `look` is called with the path of a plain file that can
+// be opened for reading (and may put in `why` what stood in the way), and
+// nothing else is done to the file while it is unreadable. A damaged file is
+// moved aside with its `companions`.
+StoredCheck checkStoredFile(const std::string& path,
+                            const std::function<Understood(const std::string& path, std::string& why)>& look,
+                            std::initializer_list<std::string_view> companions = {});
+// Whether a change can be written in a folder.
+enum class FolderState {
+  writable,
+  readOnly,  // a read-only mount, or no permission to write there
+  full,      // no room left on its disk (or over the user's quota)
+};
+// Looks by deed: a small file of the process's own name is made in `folder`,
+// given `bytes` of room on the disk and removed.
+FolderState folderState(const std::string& folder, size_t bytes = 64 * 1024);
+
 // Says once on standard error that a local copy or cache at `path` was not
 // written because the stored file could not be read (the write is skipped:
 // nothing is written over it).

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "net/MVNetUtil.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Paths.h"
@@ -35,10 +37,16 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-// Opens `name` in Documents read-write without creating it.
+// The databases kept closed for the run.
+std::mutex gClosedMutex;
+std::vector<std::string> gKeptClosed;
+
+// Opens `name` in Documents read-write without creating it; one kept closed
+// stays a closed handle.
 std::shared_ptr<MVSQLiteDatabase> openExisting(const std::string& name) {
   auto handle = MVSQLiteDatabase::create();
   if (!handle) return nullptr;
+  if (MVDataManager::keptClosed(name)) return handle;
   handle->open(joinPath(platform::Paths::documents(), name), SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
   return handle;
 }
@@ -87,6 +95,17 @@ void MVDataManager::resetForTesting() {
   // Records stop reaching the dropped store; the next sharedManager() registers again.
   MVRecordLookup::setProvider(nullptr);
   if (old) old->close();
+  keepClosed({});
+}
+
+void MVDataManager::keepClosed(const std::vector<std::string>& names) {
+  std::lock_guard<std::mutex> lock(gClosedMutex);
+  gKeptClosed = names;
+}
+
+bool MVDataManager::keptClosed(const std::string& name) {
+  std::lock_guard<std::mutex> lock(gClosedMutex);
+  return std::find(gKeptClosed.begin(), gKeptClosed.end(), name) != gKeptClosed.end();
 }
 
 void MVDataManager::registerLookupProvider() {

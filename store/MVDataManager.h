@@ -9,7 +9,8 @@
 // Files: both databases are opened by name in Documents, read-write, never
 // created: a missing file leaves its handle closed and isOpen() false, and
 // every sharedManager() call retries it; a handle that is open stays as it is,
-// with any transaction running on it. "tv.db" is stamped user version 263 at
+// with any transaction running on it. A file that start-up found unreadable
+// (keepClosed) is not opened for the rest of the run. "tv.db" is stamped user version 263 at
 // every successful open.
 //
 // Locks: sharedManager() takes a class-wide mutex and, inside it, the
@@ -89,6 +90,12 @@ class MVDataManager : public MVRecordLookup {
   // Closes and drops the instance and unregisters the record lookup (the
   // next sharedManager() makes a new one and registers it).
   static void resetForTesting();
+  // The databases (by file name) that stay closed until the process ends:
+  // start-up could not read them, and writing into one before it is read
+  // and upgraded could spoil it. Replaces the earlier list.
+  static void keepClosed(const std::vector<std::string>& names);
+  // Whether the database of `name` stays closed.
+  static bool keptClosed(const std::string& name);
   // Registers the store as the record-lookup provider (sharedManager() each
   // time). sharedManager() does this itself.
   static void registerLookupProvider();

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "DatabaseFiles.h"
 #include "app/StartUp.h"
 #include "fixtures/RemoteDatabaseAt263.h"
 #include "platform/Bundle.h"
+#include "platform/DataFiles.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
 
@@ -146,18 +149,129 @@ TEST_F(DatabasePreparationTest, GuideDatabaseIsOnlyCopiedWhenMissing) {
   }
 }
 
-TEST_F(DatabasePreparationTest, FileThatIsNoDatabaseIsLeftAloneAndTheGuideStillCopied) {
+TEST_F(DatabasePreparationTest, FileThatIsNoDatabaseIsSetAsideWithItsJournalsAndCopiedAfresh) {
   const std::string garbage = "this is not an SQLite file, only some text that looks nothing like one\n";
   app_test::writeFile(remote(), garbage);
+  app_test::writeFile(remote().string() + "-journal", "its journal");
+  app_test::writeFile(remote().string() + "-wal", "its log");
 
   auto report = startup::copyData();
 
+  EXPECT_EQ(report.remote.state, platform::StoredRead::damaged);
+  EXPECT_EQ(report.remote.asideAs, remote().string() + ".corrupt");
   EXPECT_FALSE(report.opened);
-  EXPECT_FALSE(report.copiedRemoteDatabase);
+  EXPECT_TRUE(report.copiedRemoteDatabase);
   EXPECT_TRUE(report.stepsRun.empty());
-  EXPECT_EQ(app_test::fileBytes(remote()), garbage);
+  EXPECT_EQ(app_test::fileBytes(remote().string() + ".corrupt"), garbage);
+  EXPECT_EQ(app_test::fileBytes(remote().string() + ".corrupt-journal"), "its journal");
+  EXPECT_EQ(app_test::fileBytes(remote().string() + ".corrupt-wal"), "its log");
+  // Nothing of the damaged file stays beside the fresh copy.
+  EXPECT_FALSE(fs::exists(remote().string() + "-journal"));
+  EXPECT_FALSE(fs::exists(remote().string() + "-wal"));
+  EXPECT_EQ(app_test::fileBytes(remote()), app_test::fileBytes(shipped("iquendar")));
   EXPECT_TRUE(report.copiedGuideDatabase);
   EXPECT_EQ(app_test::fileBytes(guide()), app_test::fileBytes(shipped("tv")));
+
+  // A second damaged file goes beside the first, which is kept; a journal
+  // left by the first under the next free name moves the second further on.
+  app_test::writeFile(remote(), garbage + "again");
+  app_test::writeFile(remote().string() + ".corrupt.2-journal", "left over");
+  auto again = startup::copyData();
+  EXPECT_EQ(again.remote.asideAs, remote().string() + ".corrupt.3");
+  EXPECT_EQ(app_test::fileBytes(remote().string() + ".corrupt"), garbage);
+  EXPECT_EQ(app_test::fileBytes(remote().string() + ".corrupt.3"), garbage + "again");
+  EXPECT_EQ(app_test::fileBytes(remote().string() + ".corrupt.2-journal"), "left over");
+}
+
+// Whether a file holds what the upgrade needs depends on the version it
+// holds: older files get tb_key_image from the first step.
+TEST_F(DatabasePreparationTest, TablesTheUpgradeNeedsAtTheVersionRead) {
+  struct Case {
+    const char* name;
+    std::function<void(DatabasePreparationTest&)> prepare;
+    platform::StoredRead found;
+  };
+  const std::vector<Case> cases = {
+      {"263 without tb_key_image",
+       [](auto& t) {
+         t.putFileAt263();
+         runSql(t.remote(), "DROP TABLE IF EXISTS tb_key_image;");
+       },
+       platform::StoredRead::read},
+      {"264 without tb_key_image",
+       [](auto& t) {
+         t.putFileAt263();
+         runSql(t.remote(), "DROP TABLE IF EXISTS tb_key_image; PRAGMA user_version = 264;");
+       },
+       platform::StoredRead::damaged},
+      {"270 without tb_brand",
+       [](auto& t) {
+         t.putShippedFileAt(270);
+         runSql(t.remote(), "DROP TABLE tb_brand;");
+       },
+       platform::StoredRead::damaged},
+      {"263 without tb_controller",
+       [](auto& t) {
+         t.putFileAt263();
+         runSql(t.remote(), "DROP TABLE tb_controller;");
+       },
+       platform::StoredRead::damaged},
+      {"270 as shipped", [](auto& t) { t.putShippedFileAt(270); }, platform::StoredRead::read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"iquendar.db", "iquendar.db.corrupt"}) fs::remove(documents_ / name);
+    c.prepare(*this);
+    const std::string before = app_test::fileBytes(remote());
+
+    auto report = startup::copyData();
+
+    EXPECT_EQ(report.remote.state, c.found);
+    if (c.found == platform::StoredRead::damaged) {
+      // Moved aside untouched: not one step ran on it.
+      EXPECT_EQ(app_test::fileBytes(remote().string() + ".corrupt"), before);
+      EXPECT_TRUE(report.stepsRun.empty());
+      EXPECT_EQ(app_test::fileBytes(remote()), app_test::fileBytes(shipped("iquendar")));
+    } else {
+      EXPECT_TRUE(report.opened);
+      EXPECT_TRUE(report.stepsFailed.empty()) << ::testing::PrintToString(report.stepsFailed);
+      EXPECT_FALSE(fs::exists(remote().string() + ".corrupt"));
+    }
+  }
+}
+
+// A write interrupted by a crash leaves its journal beside a sound file: the
+// file is what it was before that write, not damaged.
+TEST_F(DatabasePreparationTest, JournalOfAnInterruptedWriteIsPlayedBackNotTakenForDamage) {
+  putShippedFileAt(270);
+  putGuideFile();
+  runSql(remote(), "INSERT INTO tb_controller (id, name) VALUES ('r1', 'Before the crash');");
+  // The state a crash in the middle of a large write leaves: the file
+  // half-changed and its journal beside it, copied while the write is open.
+  testing_support::TempDir crash;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(remote().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA cache_size = 1; BEGIN; UPDATE tb_controller SET name = 'half-written';"
+                           "UPDATE tb_key_image SET keyname = keyname || ' changed';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(remote(), crash / "iquendar.db");
+    ASSERT_TRUE(fs::exists(remote().string() + "-journal"));
+    fs::copy_file(remote().string() + "-journal", crash / "iquendar.db-journal");
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  fs::copy_file(crash / "iquendar.db", remote(), fs::copy_options::overwrite_existing);
+  fs::copy_file(crash / "iquendar.db-journal", remote().string() + "-journal");
+
+  auto report = startup::copyData();
+
+  EXPECT_EQ(report.remote.state, platform::StoredRead::read);
+  EXPECT_FALSE(fs::exists(remote().string() + ".corrupt"));
+  EXPECT_TRUE(report.opened);
+  EXPECT_EQ(SqliteFile(remote()).scalar("SELECT name FROM tb_controller WHERE id = 'r1'"), "Before the crash");
 }
 
 // ---------------------------------------------------------------- the steps

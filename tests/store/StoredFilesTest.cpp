@@ -39,7 +39,7 @@ void writeText(const fs::path& path, const std::string& text) {
 std::string plist(const Json& value) { return platform::PropertyList::toXml(value).value(); }
 
 // What is in the file's place when a change is attempted.
-enum class Found { absent, folder, locked, damaged };
+enum class Found { absent, folder, locked, danglingLink, damaged };
 
 struct Row {
   const char* name;
@@ -157,6 +157,7 @@ TEST_F(StoredFilesTest, EveryStoredFileFollowsOneRule) {
       {"absent", Found::absent},
       {"a folder in its place", Found::folder},
       {"mode 000", Found::locked},
+      {"a link to a missing file", Found::danglingLink},
       {"damaged", Found::damaged},
   };
   for (const Row& row : rows()) {
@@ -166,6 +167,8 @@ TEST_F(StoredFilesTest, EveryStoredFileFollowsOneRule) {
       std::error_code ec;
       fs::remove_all(row.path, ec);
       for (const std::string suffix : {".corrupt", ".corrupt.2"}) fs::remove_all(row.path + suffix, ec);
+      // A folder not mounted yet.
+      const fs::path unmounted = fs::path(row.path).parent_path() / "unmounted" / "file";
       switch (c.found) {
         case Found::absent:
           break;
@@ -176,6 +179,9 @@ TEST_F(StoredFilesTest, EveryStoredFileFollowsOneRule) {
         case Found::locked:
           writeText(row.path, row.intact);
           fs::permissions(row.path, fs::perms::none);
+          break;
+        case Found::danglingLink:
+          fs::create_symlink(unmounted, row.path);
           break;
         case Found::damaged:
           writeText(row.path, row.damaged);
@@ -207,6 +213,13 @@ TEST_F(StoredFilesTest, EveryStoredFileFollowsOneRule) {
           fs::permissions(row.path, fs::perms::owner_read | fs::perms::owner_write);
           EXPECT_EQ(contentsOf(row.path), row.intact) << "written over";
           EXPECT_FALSE(fs::exists(row.path + ".corrupt")) << "taken for a damaged file";
+          break;
+        case Found::danglingLink:
+          EXPECT_NE(answered, std::optional<bool>(true)) << "a change that was not written reported success";
+          EXPECT_TRUE(fs::is_symlink(row.path)) << "the link was replaced";
+          EXPECT_EQ(fs::read_symlink(row.path), unmounted);
+          EXPECT_FALSE(fs::exists(fs::symlink_status(row.path + ".corrupt"))) << "taken for a damaged file";
+          fs::remove(row.path);
           break;
         case Found::damaged:
           EXPECT_NE(answered, std::optional<bool>(false));

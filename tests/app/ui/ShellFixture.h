@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/DataFolderNotice.h"
 #include "app/screens/ShellScreens.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MVIrDevice.h"
@@ -207,6 +208,12 @@ class ShellTest : public ui::test::AppHarness {
   // A television remote with the usual keys, stored and linked to the current scene.
   // In the current scene unless another is named.
   void storeTvRemote(const std::string& id, const std::string& name, std::shared_ptr<MVScene> scene = nullptr) {
+    auto remote = tvRemote(id, name);
+    ASSERT_TRUE(store()->saveCompletedRemote(remote));
+    ASSERT_TRUE(store()->addRemoteToScene(remote, scene ? scene : store()->curScene()));
+  }
+  // A television remote with the usual keys, not stored.
+  static std::shared_ptr<MVRemote> tvRemote(const std::string& id, const std::string& name) {
     auto remote = std::make_shared<MVRemote>();
     remote->_id = id;
     remote->_name = name;
@@ -227,8 +234,7 @@ class ShellTest : public ui::test::AppHarness {
       keys.push_back(key);
     }
     remote->setKeys(keys);
-    ASSERT_TRUE(store()->saveCompletedRemote(remote));
-    ASSERT_TRUE(store()->addRemoteToScene(remote, scene ? scene : store()->curScene()));
+    return remote;
   }
 
   // ---- what reached the files
@@ -278,6 +284,7 @@ class ShellTest : public ui::test::AppHarness {
   // What lives for the life of a process.
   static void resetProcessState() {
     MVDataManager::resetForTesting();
+    DataFolderNotice::resetForTesting();
     MVAudioIrDevice::resetForTesting();
     MVWiFiSocketOutletHelper::resetForTesting();
     MVYuntxIMHelper::resetForTesting();
