@@ -219,6 +219,66 @@ TEST_F(ContainerTest, ACellsPictureIsDrawnWholeInsideItsRow) {
   }
 }
 
+// A two-column row: the title as wide as its words and the detail the rest.
+// Where both do not fit, a title needing no more than half the row keeps its
+// width (a long nickname is cut, not the title widened); a longer title takes
+// half the row in two lines, or what the detail leaves when the detail is
+// short; and with no detail it takes the row.
+TEST_F(ContainerTest, ATwoColumnRowGivesTheTitleWhatItNeedsAndTheDetailTheRest) {
+  enum class Title { Own, Half, BesideDetail, Row };
+  struct Case {
+    const char* title;
+    const char* detail;
+    Title room;
+  };
+  const std::string longName = "Ann-Kathrin Müller-Lüdenscheidt of the second floor";
+  const Case cases[] = {
+      {"Account", "Ann", Title::Own},
+      {"Account", longName.c_str(), Title::Own},
+      {"账号", "一个很长很长很长很长很长很长很长很长的昵称", Title::Own},
+      {"Accessory", "PinDle infrared accessory of the living room", Title::Own},
+      {"Umschalten der Bildschirmausrichtung beim Drehen", "Aus", Title::BesideDetail},
+      {"Umschalten der Bildschirmausrichtung beim Drehen", longName.c_str(), Title::Half},
+      {"Umschalten der Bildschirmausrichtung beim Drehen des Geräts", "", Title::Row},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " | " + c.detail);
+    auto cell = make<ui::TableViewCell>(ui::TableViewCell::Style::Value1, "row");
+    cell->setFrame(Rect(0, 0, 375, 44));
+    cell->textLabel()->setText(c.title);
+    cell->detailTextLabel()->setText(c.detail);
+    cell->layoutSubviews();
+    const double w = 375 - 15 - 15;
+    const auto& title = *cell->textLabel();
+    const auto& detail = *cell->detailTextLabel();
+    const double titleNeeds = std::ceil(ui::textWidth(c.title, title.font()));
+    const double detailNeeds = std::ceil(ui::textWidth(c.detail, detail.font()));
+    switch (c.room) {
+      case Title::Own:
+        EXPECT_EQ(title.frame().width(), titleNeeds);
+        EXPECT_EQ(title.drawnLines(), std::vector<std::string>{c.title});
+        break;
+      case Title::Half:
+        EXPECT_EQ(title.frame().width(), w / 2);
+        EXPECT_EQ(title.drawnLines().size(), 2u);
+        break;
+      case Title::BesideDetail:
+        EXPECT_EQ(title.frame().width(), w - 8 - detailNeeds);
+        EXPECT_EQ(detail.drawnLines(), std::vector<std::string>{c.detail});
+        break;
+      case Title::Row:
+        EXPECT_EQ(title.frame().width(), w);
+        EXPECT_EQ(title.drawnLines().size(), 2u);
+        break;
+    }
+    // The detail takes the rest of the row, beside the title.
+    if (*c.detail) {
+      EXPECT_EQ(detail.frame().minX(), title.frame().maxX() + 8);
+      EXPECT_EQ(detail.frame().maxX(), 15 + w);
+    }
+  }
+}
+
 TEST_F(ContainerTest, TableSelectionByTapAndRowDeletion) {
   auto table = make<ui::TableView>(Rect(0, 0, 375, 440));
   auto rows = std::make_shared<Rows>();

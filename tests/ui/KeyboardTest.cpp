@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCharFormat>
 
 #include "platform/Pasteboard.h"
 #include "ui/kit/Font.h"
@@ -325,6 +332,136 @@ TEST_F(EditingKeysTest, EveryEditingKeyAsksTheDelegateAndAPasswordKeepsItsText) 
   EXPECT_EQ(platform::generalPasteboard()->string(), "kept");
   EXPECT_EQ(field_->text(), "set");
   field_->resignFirstResponder();
+}
+
+// An input method (simplified Chinese pinyin, Japanese kana to kanji, a
+// Korean syllable that is replaced as it grows) sends what it composes and
+// what it commits to the editor with the keyboard focus: the composition
+// shows at the cursor and is no part of the text; a commit goes into the text
+// through the input (and its keyboard: a number pad takes no Han); a
+// cancelled or emptied composition leaves the text as it was.
+TEST_F(EditingKeysTest, AnInputMethodShowsWhatItComposesAndCommitsIntoTheText) {
+  struct Event {
+    std::string preedit;
+    std::string commit;
+    int replaceFrom = 0;
+    int replaceLength = 0;
+  };
+  struct Row {
+    const char* what;
+    std::string before;  // typed first
+    bool selectAll;
+    std::vector<Event> events;
+    std::string composing;  // after the events
+    std::string text;
+  };
+  const std::vector<Row> rows = {
+      {"pinyin composing", "你好", false, {{"zhong", ""}, {"zhongwen", ""}}, "zhongwen", "你好"},
+      {"pinyin committed", "你好", false, {{"zhong", ""}, {"zhongwen", ""}, {"", "中文"}}, "", "你好中文"},
+      {"pinyin cancelled", "你好", false, {{"zhong", ""}, {"", ""}}, "", "你好"},
+      {"kana converted and committed", "", false, {{"にほんご", ""}, {"日本語", ""}, {"", "日本語"}}, "", "日本語"},
+      {"a commit with the next word composing", "", false, {{"にほんごを", ""}, {"を", "日本語"}}, "を", "日本語"},
+      {"kana cancelled", "今日は", false, {{"かな", ""}, {"", ""}}, "", "今日は"},
+      {"a composition over a selection replaces it", "abc", true, {{"ni", ""}, {"", "你"}}, "", "你"},
+      {"a syllable replaced as it grows", "한", false, {{"", "한글", -1, 1}}, "", "한글"},
+  };
+  struct Input {
+    std::string name;
+    TextInput* input;
+    std::function<std::string()> composing;
+    std::function<void(const std::string&)> type;
+  };
+  const std::vector<Input> inputs = {
+      {"field", field_.get(), [this] { return field_->composingText(); },
+       [this](const std::string& t) { typeText(*field_, t); }},
+      {"text view", view_.get(), [this] { return view_->composingText(); },
+       [this](const std::string& t) { typeText(*view_, t); }},
+  };
+  for (const auto& in : inputs) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(in.name + ": " + row.what);
+      in.type("x");
+      pressKey("Ctrl+A");
+      pressKey("Backspace");
+      in.type(row.before);
+      if (row.selectAll) pressKey("Ctrl+A");
+      for (const auto& event : row.events) {
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        const QList<QInputMethodEvent::Attribute> attributes = {
+            {QInputMethodEvent::TextFormat, 0, static_cast<int>(qt::str(event.preedit).size()), underline},
+            {QInputMethodEvent::Cursor, static_cast<int>(qt::str(event.preedit).size()), 1, {}}};
+        QInputMethodEvent e(qt::str(event.preedit), attributes);
+        e.setCommitString(qt::str(event.commit), event.replaceFrom, event.replaceLength);
+        QWidget* focus = window().focusWidget();
+        ASSERT_TRUE(focus);
+        QCoreApplication::sendEvent(focus, &e);
+        runUntilIdle();
+      }
+      EXPECT_EQ(in.composing(), row.composing);
+      EXPECT_EQ(in.input->text(), row.text);
+      if (in.input == field_.get()) {
+        EXPECT_EQ(field_->shownText(), row.text + row.composing);
+      }
+      // Nothing is left composing for the next row.
+      QInputMethodEvent cancel(QString(), {});
+      QCoreApplication::sendEvent(window().focusWidget(), &cancel);
+      EXPECT_EQ(in.input->text(), row.text);
+    }
+    in.input->resignFirstResponder();
+  }
+}
+
+// The composition is drawn in the editor where the user looks, and goes
+// with a cancel; a number pad takes no committed Han.
+TEST_F(EditingKeysTest, TheCompositionIsDrawnAndANumberPadTakesNoHan) {
+  struct Input {
+    std::string name;
+    TextInput* input;
+    QWidget* drawn;
+    std::function<void()> focus;
+  };
+  auto* lineEditor = field_->findChild<QLineEdit*>();
+  auto* textEditor = view_->findChild<QPlainTextEdit*>();
+  ASSERT_TRUE(lineEditor && textEditor);
+  // The cursor shown steadily, so that two pictures differ by the text alone.
+  const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
+  const std::vector<Input> inputs = {
+      {"field", field_.get(), lineEditor, [this] { field_->becomeFirstResponder(); }},
+      {"text view", view_.get(), textEditor->viewport(), [this] { view_->becomeFirstResponder(); }},
+  };
+  for (const auto& in : inputs) {
+    SCOPED_TRACE(in.name);
+    in.focus();
+    settle();
+    auto send = [&](const std::string& preedit, const std::string& commit) {
+      QInputMethodEvent e(qt::str(preedit), {});
+      e.setCommitString(qt::str(commit));
+      QCoreApplication::sendEvent(window().focusWidget(), &e);
+      runUntilIdle();
+    };
+    auto picture = [&] { return in.drawn->grab().toImage(); };
+    const QImage empty = picture();
+    send("ひらがな", "");
+    const QImage composing = picture();
+    EXPECT_NE(composing, empty);
+    send("", "");
+    EXPECT_EQ(picture(), empty);
+    EXPECT_EQ(in.input->text(), "");
+    in.input->resignFirstResponder();
+  }
+  field_->setKeyboardType(TextField::KeyboardType::NumberPad);
+  field_->becomeFirstResponder();
+  settle();
+  for (const char* commit : {"中", "42"}) {
+    QInputMethodEvent e;
+    e.setCommitString(qt::str(std::string(commit)));
+    QCoreApplication::sendEvent(window().focusWidget(), &e);
+  }
+  EXPECT_EQ(field_->text(), "42");
+  field_->resignFirstResponder();
+  QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
 }
 
 // Out of editing, a text too long for the field shows its start and ends in

@@ -5,7 +5,14 @@
 #include <QStringList>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/unistr.h>
 
 #include "ui/kit/QtBridge.h"
 
@@ -31,7 +38,145 @@ namespace {
 
 QFontMetricsF metrics(const Font& f) { return QFontMetricsF(qt::font(f)); }
 
+// ICU's break iterators of the root locale (the rules and dictionaries go by
+// script), one of each kind per thread: an iterator holds its text.
+enum class BreakKind { Line, Word, Character };
+icu::BreakIterator* breakIterator(BreakKind kind) {
+  thread_local std::unique_ptr<icu::BreakIterator> iterators[3];
+  auto& it = iterators[static_cast<int>(kind)];
+  if (!it) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale& root = icu::Locale::getRoot();
+    it.reset(kind == BreakKind::Line   ? icu::BreakIterator::createLineInstance(root, status)
+             : kind == BreakKind::Word ? icu::BreakIterator::createWordInstance(root, status)
+                                       : icu::BreakIterator::createCharacterInstance(root, status));
+    if (U_FAILURE(status)) it.reset();
+  }
+  return it.get();
+}
+
+icu::UnicodeString icuText(const QString& text) {
+  return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+}
+
+// The boundaries inside `text` and its end (not its start), ascending.
+std::vector<int> boundaries(BreakKind kind, const icu::UnicodeString& text) {
+  std::vector<int> out;
+  icu::BreakIterator* it = breakIterator(kind);
+  if (!it) {
+    // Without ICU's data every character boundary is one.
+    for (int32_t i = 1; i <= text.length(); ++i)
+      if (i == text.length() || !U16_IS_TRAIL(text.charAt(i))) out.push_back(i);
+    return out;
+  }
+  it->setText(text);
+  for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(b);
+  it->setText(icu::UnicodeString());
+  return out;
+}
+
+// A character of a script written without blanks between its words, or of
+// Korean, whose words a line keeps whole.
+bool keepsWordsWithoutBlanks(UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  switch (uscript_getScript(c, &status)) {
+    case USCRIPT_HAN:
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_HANGUL:
+    case USCRIPT_THAI:
+    case USCRIPT_LAO:
+    case USCRIPT_KHMER:
+    case USCRIPT_MYANMAR:
+      return true;
+    default:
+      // The prolonged sound mark and the iteration marks of Japanese.
+      return (c >= 0x3005 && c <= 0x3007) || c == 0x30FC || c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
+  }
+}
+
+bool isHiragana(UChar32 c) { return (c >= 0x3041 && c <= 0x309F) || c == 0x30FC; }
+
+std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
+  const std::vector<int> line = boundaries(BreakKind::Line, text);
+  const std::vector<int> word = boundaries(BreakKind::Word, text);
+  std::vector<int> out;
+  size_t w = 0;
+  for (const int p : line) {
+    if (p >= text.length()) break;
+    while (w < word.size() && word[w] < p) ++w;
+    const bool wordBoundary = w < word.size() && word[w] == p;
+    const UChar32 before = text.char32At(p - 1);
+    const UChar32 after = text.char32At(p);
+    if (keepsWordsWithoutBlanks(before) || keepsWordsWithoutBlanks(after)) {
+      if (!wordBoundary) continue;
+      // A word of kana alone after a word (a particle, an ending) goes with it.
+      const int next = w + 1 < word.size() ? word[w + 1] : static_cast<int>(text.length());
+      bool kana = !u_isUWhiteSpace(before) && !u_ispunct(before);
+      for (int i = p; i < next && kana; i = text.moveIndex32(i, 1)) kana = isHiragana(text.char32At(i));
+      if (kana) continue;
+    }
+    out.push_back(p);
+  }
+  out.push_back(text.length());
+  return out;
+}
+
 }  // namespace
+
+std::vector<int> lineBreaks(const std::string& paragraph) { return lineBreaksOf(icuText(qt::str(paragraph))); }
+
+namespace qt {
+
+std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, double width) {
+  const int n = static_cast<int>(paragraph.size());
+  if (n == 0) return {};
+  if (width <= 0) return {{0, n}};
+  const QFontMetricsF m(font);
+  // The width of [from, to) without its trailing blanks.
+  auto widthOf = [&](int from, int to) {
+    while (to > from && paragraph.at(to - 1).isSpace()) --to;
+    return m.horizontalAdvance(paragraph.mid(from, to - from));
+  };
+  const icu::UnicodeString text = icuText(paragraph);
+  const std::vector<int> breaks = lineBreaksOf(text);
+  // The furthest of `places` after `start` up to `limit` where [start, place)
+  // fits, or -1.
+  auto furthestFitting = [&](const std::vector<int>& places, int start, int limit) {
+    int found = -1;
+    for (const int p : places) {
+      if (p <= start) continue;
+      if (p > limit || widthOf(start, p) > width) break;
+      found = p;
+    }
+    return found;
+  };
+  std::vector<LineSpan> lines;
+  int start = 0;
+  while (start < n) {
+    int end = furthestFitting(breaks, start, n);
+    if (end < 0) {
+      // The word is wider than a line: broken where the line rules allow,
+      // else between graphemes (at least one a line).
+      const int wordEnd = *std::upper_bound(breaks.begin(), breaks.end(), start);
+      end = furthestFitting(boundaries(BreakKind::Line, text), start, wordEnd);
+      if (end < 0) {
+        const std::vector<int> graphemes = boundaries(BreakKind::Character, text);
+        end = furthestFitting(graphemes, start, wordEnd);
+        if (end < 0) end = *std::upper_bound(graphemes.begin(), graphemes.end(), start);
+      }
+    }
+    lines.push_back({start, end - start});
+    start = end;
+  }
+  return lines;
+}
+
+}  // namespace qt
+
+std::vector<LineSpan> wrapLines(const std::string& paragraph, const Font& font, double width) {
+  return qt::wrapLines(qt::str(paragraph), qt::font(font), width);
+}
 
 double Font::ascender() const { return metrics(*this).ascent(); }
 double Font::descender() const { return metrics(*this).descent(); }
@@ -67,18 +212,8 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
       // differ by a fraction from the measured one and would split it.
       lines.push_back(qt::str(paragraph));
     } else {
-      QTextLayout layout(paragraph, qfont);
-      QTextOption option;
-      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, width));
-        lines.push_back(qt::str(paragraph.mid(line.textStart(), line.textLength())));
-      }
-      layout.endLayout();
+      for (const LineSpan& line : qt::wrapLines(paragraph, qfont, std::max(1.0, width)))
+        lines.push_back(qt::str(paragraph.mid(line.start, line.length)));
     }
     if (maxLines > 0 && static_cast<int>(lines.size()) >= maxLines) cut = true;
   }

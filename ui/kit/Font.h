@@ -32,6 +32,25 @@ double textWidth(const std::string& text, const Font& font);
 // The text cut at the tail with "…" so that it fits `width` (unchanged when
 // it fits).
 std::string truncateTail(const std::string& text, const Font& font, double width);
+// A line of a paragraph: its first character and its length (UTF-16 units,
+// its trailing blanks included).
+struct LineSpan {
+  int start = 0;
+  int length = 0;
+  bool operator==(const LineSpan&) const = default;
+};
+// The places (UTF-16 offsets, ascending, the text's length last) where a line
+// of `paragraph` may end by the rules of its language: ICU's line breaking,
+// and where words are written without blanks between them (Chinese,
+// Japanese, Thai, Lao, Khmer, Burmese) and in Korean only between words, as
+// ICU's dictionaries find them; a Japanese particle or ending written in
+// kana stays with the word before it.
+std::vector<int> lineBreaks(const std::string& paragraph);
+// `paragraph` (no line break in it) wrapped into `width` at those places,
+// each line as long as fits. A word wider than a whole line alone is broken
+// where ICU's line rules allow, else between two characters as the user
+// sees them (grapheme clusters), never inside one.
+std::vector<LineSpan> wrapLines(const std::string& paragraph, const Font& font, double width);
 // The lines `text` takes when wrapped at words into `width` (explicit line
 // breaks kept); with maxLines > 0 at most that many, the last one truncated
 // at its tail when text remains.

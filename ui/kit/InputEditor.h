@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "ui/kit/QtBridge.h"
@@ -62,16 +64,43 @@ class InputEditor : public QtEditor {
     QtEditor::showEvent(e);
     if (input_.isFirstResponder()) input_.focusEditor();
   }
-  // What an input method (Chinese, Japanese ...) commits is typed as keys
-  // are; what it is still composing is not part of the text yet.
+  // What an input method (Chinese, Japanese, Korean ...) commits goes into
+  // the text as typing does (in place of the characters it names, where it
+  // replaces some). What it is still composing shows at the cursor, drawn by
+  // the editor and underlined as the method asks, and is no part of the
+  // text: a cancelled composition leaves the text as it was.
   void inputMethodEvent(QInputMethodEvent* e) override {
     const QString committed = e->commitString();
-    if (!committed.isEmpty() && input_.acceptsTyped(qt::str(committed))) {
+    if (!committed.isEmpty() || e->replacementLength() > 0) {
       input_.setCursor(editorCursor(*this));
-      input_.insertText(qt::str(committed));
+      if (committed.isEmpty() || input_.acceptsTyped(qt::str(committed))) {
+        if (e->replacementLength() > 0) {
+          const int length = utf16Length(input_.text());
+          const int from = std::clamp(editorCursor(*this) + e->replacementStart(), 0, length);
+          const int count = std::clamp(e->replacementLength(), 0, length - from);
+          input_.replaceCharacters({from, count}, qt::str(committed));
+        } else {
+          input_.insertText(qt::str(committed));
+        }
+      }
     }
+    const QString preedit = e->preeditString();
+    // A composition replaces the selection, as a typed key does.
+    if (!preedit.isEmpty() && input_.selectedRange().length > 0) input_.deleteBackward();
+    showComposing(preedit, e->attributes());
     e->accept();
   }
+  // The focus gone, what was being composed is no longer shown.
+  void focusOutEvent(QFocusEvent* e) override {
+    if (!composing_.isEmpty()) showComposing({}, {});
+    QtEditor::focusOutEvent(e);
+  }
+
+ public:
+  // What an input method is composing at the cursor (empty when nothing).
+  const QString& composing() const { return composing_; }
+
+ protected:
   void keyPressEvent(QKeyEvent* e) override {
     // The desktop's editing keys, as the platform binds them (Ctrl+A ...).
     using Edit = void (*)(Input&);
@@ -121,7 +150,32 @@ class InputEditor : public QtEditor {
   }
 
  private:
+  // Hands the editor the composition alone (no commit, no selection of
+  // the method's own), so that it draws it at the cursor and leaves the
+  // text, which the input owns, as it is.
+  void showComposing(const QString& preedit, const QList<QInputMethodEvent::Attribute>& attributes) {
+    if (!preedit.isEmpty() || !composing_.isEmpty()) editorDeselect();
+    QList<QInputMethodEvent::Attribute> drawn;
+    for (const auto& a : attributes)
+      if (a.type != QInputMethodEvent::Selection) drawn.push_back(a);
+    composing_ = preedit;
+    QInputMethodEvent shown(preedit, drawn);
+    QtEditor::inputMethodEvent(&shown);
+  }
+  void editorDeselect() {
+    if constexpr (std::is_base_of_v<QLineEdit, QtEditor>) {
+      if (this->hasSelectedText()) this->setCursorPosition(this->cursorPosition());
+    } else {
+      QTextCursor cursor = this->textCursor();
+      if (cursor.hasSelection()) {
+        cursor.clearSelection();
+        this->setTextCursor(cursor);
+      }
+    }
+  }
+
   Input& input_;
+  QString composing_;
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include "platform/DeviceProfile.h"
 #include "ui/kit/Animator.h"
 #include "ui/kit/Painter.h"
+#include "ui/kit/QtBridge.h"
 #include "ui/kit/Timer.h"
 
 namespace ui {
@@ -174,6 +175,20 @@ void NavigationBar::layoutSubviews() {
   if (textWidth(titleLabel_->text(), font) > room) {
     // Two lines: in a font small enough for both to fit the bar's height.
     while (font.pointSize > 10 && 2 * font.lineHeight() > kHeight) font.pointSize -= 0.5;
+    // And no word broken inside: the widest word fits the room, in a smaller
+    // font where it must.
+    const std::string& title = titleLabel_->text();
+    auto widestWord = [&title](const Font& f) {
+      double widest = 0;
+      int from = 0;
+      const QString text = qt::str(title);
+      for (const int to : lineBreaks(title)) {
+        widest = std::max(widest, textWidth(qt::str(text.mid(from, to - from).trimmed()), f));
+        from = to;
+      }
+      return widest;
+    };
+    while (font.pointSize > 10 && widestWord(font) > room) font.pointSize -= 0.5;
   }
   titleLabel_->setFont(font);
   if (textWidth(titleLabel_->text(), font) <= width)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ui/kit/Color.h"
 #include "ui/kit/Font.h"
@@ -33,6 +34,9 @@ inline QPointF point(const Point& p) { return QPointF(p.x, p.y); }
 inline Point point(const QPointF& p) { return {p.x(), p.y()}; }
 // The fixed family at `font`'s size in points (one point = one logical pixel).
 QFont font(const Font& font);
+// ui::wrapLines on Qt's text and font (the line breaking the kit's labels,
+// buttons and text layouts share).
+std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, double width);
 
 // Carries a picture's stored pixels, laid from the origin, onto the upright
 // `width` × `height` rectangle from the origin (the size as it shows):

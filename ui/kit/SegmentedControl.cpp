@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/kit/DisabledLook.h"
+#include "ui/kit/FittingFontSize.h"
 #include "ui/kit/Painter.h"
 
 namespace ui {
@@ -162,6 +163,17 @@ void SegmentedControl::touchEnded(Point p) {
   sendActionsForControlEvents(control_event::ValueChanged);
 }
 
+Font SegmentedControl::drawnTitleFont(int index) const {
+  if (index < 0 || index >= static_cast<int>(titles_.size())) return font_;
+  const std::string& title = titles_[static_cast<size_t>(index)];
+  const double width = segmentFrame(index).width();
+  if (textWidth(title, font_) <= width) return font_;
+  Font f = font_;
+  const double floor = std::min(font_.pointSize, std::max(11.0, font_.pointSize * 0.6));
+  f.pointSize = fittingFontSize(title, font_.bold, width, font_.pointSize, 0.5, floor);
+  return f;
+}
+
 void SegmentedControl::draw(Painter& painter, const Rect&) {
   const int count = static_cast<int>(titles_.size());
   if (count == 0) return;
@@ -172,7 +184,7 @@ void SegmentedControl::draw(Painter& painter, const Rect&) {
   }
   for (int i = 0; i < count; ++i) {
     const Rect segment = segmentFrame(i);
-    painter.drawText(titles_[i], segment, font_, i == selected_ ? selectedTitleColor_ : titleColor_,
+    painter.drawText(titles_[i], segment, drawnTitleFont(i), i == selected_ ? selectedTitleColor_ : titleColor_,
                      TextAlignment::Center, 1);
   }
   if (dividerEnabled_ && dividerWidth_ > 0) {

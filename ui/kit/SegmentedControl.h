@@ -50,6 +50,10 @@ class SegmentedControl : public Control {
   double selectionIndicatorHeight() const { return indicatorHeight_; }
   void setTitleFont(const Font& font);
   Font titleFont() const { return font_; }
+  // The font a segment's title is drawn in: the title font, smaller (down
+  // to 60 % of it, not under 11 points) where a language writes the title
+  // wider than its segment; cut at its tail only below that.
+  Font drawnTitleFont(int index) const;
   void setTitleColor(const Color& color);
   Color titleColor() const { return titleColor_; }
   void setSelectedTitleColor(const Color& color);

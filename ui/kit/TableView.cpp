@@ -106,15 +106,16 @@ void TableViewCell::layoutSubviews() {
       }
       break;
     case Style::Value1: {
-      // The title as wide as its words; where a language writes title and
-      // detail wider than the row, the detail keeps its words (up to half the
-      // row) and the title takes the rest, in two lines.
+      // The title as wide as its words and the detail the rest. Where both
+      // do not fit, a title needing more than half the row takes half of it
+      // (more where the detail needs less than its half), in two lines; a
+      // shorter title keeps its own width and the detail is cut.
       const double titleNeeds = std::ceil(textWidth(text_->text(), text_->font()));
       const double detailNeeds = hasDetail ? std::ceil(textWidth(detail_->text(), detail_->font())) : 0;
       double tw = std::min(w, titleNeeds);
       if (titleNeeds + (hasDetail ? 8 + detailNeeds : 0) > w) {
-        tw = hasDetail ? std::max(w / 2, w - 8 - detailNeeds) : w;
-        allowSecondLine(*text_);
+        tw = hasDetail ? std::min(titleNeeds, std::max(w / 2, w - 8 - detailNeeds)) : w;
+        if (tw < titleNeeds) allowSecondLine(*text_);
       }
       text_->setFrame(Rect(x, 0, tw, c.height()));
       detail_->setFrame(Rect(x + tw + 8, 0, std::max(0.0, w - tw - 8), c.height()));

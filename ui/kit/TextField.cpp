@@ -57,10 +57,18 @@ void TextField::syncEditor() {
   if (selection.length > 0) editor_->setSelection(selection.location, selection.length);
 }
 
+std::string TextField::composingText() const { return qt::str(editor_->composing()); }
+
 std::string TextField::shownText() const {
   // The editor scrolls to its cursor, which a new text puts at its end: out
   // of editing the text starts at its beginning and too long a text ends in
   // an ellipsis. A hidden text is shown by its dots, from the start.
+  if (isFirstResponder() && !editor_->composing().isEmpty()) {
+    QString shown = qt::str(text_);
+    shown.insert(std::clamp(static_cast<int>(editor_->cursorPosition()), 0, static_cast<int>(shown.size())),
+                 editor_->composing());
+    return qt::str(shown);
+  }
   if (isFirstResponder() || secure_) return text_;
   const int room = editor_->width() - 2 * kEditorTextMargin;
   if (room <= 0) return text_;

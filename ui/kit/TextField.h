@@ -86,8 +86,12 @@ class TextField : public Control, public TextOffering, public TextInput {
   void setCursor(int position) { cursor_ = position; }
 
   std::string offeredText() const override { return text_; }
-  // What the field shows: the whole text while it is edited; else the text
-  // from its start, ended with "…" when it is wider than the field.
+  // What an input method is composing at the cursor: shown in the field,
+  // not yet part of its text.
+  std::string composingText() const;
+  // What the field shows: the whole text while it is edited, with what an
+  // input method is composing at the cursor; else the text from its start,
+  // ended with "…" when it is wider than the field.
   std::string shownText() const;
 
   void touchEnded(Point p) override;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <QStringList>
 
 #include "ui/kit/Painter.h"
 #include "ui/kit/QtBridge.h"
@@ -34,9 +37,24 @@ TextLayout::TextLayout(const std::string& text, const Font& font, double width, 
   d.lineHeight = font.lineHeight();
   d.layout = std::make_unique<QTextLayout>(d.text, d.font);
   QTextOption option;
-  option.setWrapMode(mode == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere
-                                                     : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(QTextOption::WrapAnywhere);
   d.layout->setTextOption(option);
+  // Word wrap ends each line where the kit's line breaking does (the
+  // language's rules), a hard break ending its paragraph's last line.
+  std::vector<int> lengths;
+  if (mode == LineBreakMode::WordWrap && width > 0) {
+    const QStringList paragraphs = d.text.split(QChar::LineSeparator);
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+      const bool last = i + 1 == paragraphs.size();
+      const auto spans = qt::wrapLines(paragraphs[i], d.font, std::max(1.0, width));
+      if (spans.empty()) {
+        if (!last) lengths.push_back(1);
+        continue;
+      }
+      for (size_t k = 0; k < spans.size(); ++k)
+        lengths.push_back(spans[k].length + (k + 1 == spans.size() && !last ? 1 : 0));
+    }
+  }
   int limit = maxLines > 0 ? maxLines : 0;
   if (maxHeight > 0 && d.lineHeight > 0) {
     const int fit = std::max(1, static_cast<int>(std::floor(maxHeight / d.lineHeight + 1e-9)));
@@ -49,7 +67,10 @@ TextLayout::TextLayout(const std::string& text, const Font& font, double width, 
     if (limit > 0 && d.kept >= limit) break;
     QTextLine line = d.layout->createLine();
     if (!line.isValid()) break;
-    line.setLineWidth(std::max(1.0, lineWidth));
+    if (!lengths.empty() && static_cast<size_t>(d.kept) < lengths.size())
+      line.setNumColumns(lengths[static_cast<size_t>(d.kept)]);
+    else
+      line.setLineWidth(std::max(1.0, lineWidth));
     line.setPosition(QPointF(0, y));
     y += d.lineHeight;
     ++d.kept;

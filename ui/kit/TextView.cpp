@@ -50,6 +50,8 @@ void TextView::syncEditor() {
   editor_->setTextCursor(cursor);
 }
 
+std::string TextView::composingText() const { return qt::str(editor_->composing()); }
+
 void TextView::setText(const std::string& text) {
   text_ = text;
   cursor_ = utf16Length(text_);

@@ -88,6 +88,9 @@ class TextView : public View, public TextOffering, public TextInput {
   void setCursor(int position) { cursor_ = position; }
 
   std::string offeredText() const override { return text_; }
+  // What an input method is composing at the cursor: shown in the view,
+  // not yet part of its text.
+  std::string composingText() const;
 
   bool wantsTouches() const override { return true; }
   void touchEnded(Point p) override;

@@ -67,8 +67,8 @@ Drawn drawnText(const ui::Label& label) {
   return drawn;
 }
 
-// Whether a drawn line ends inside a Latin word of `text`: the word was
-// broken because the label is narrower than it.
+// Whether a drawn line ends inside a word of `text`, by the language's line
+// breaking: the word was broken because the label is narrower than it.
 bool splitsAWord(const std::string& text, const std::vector<std::string>& lines) {
   size_t at = 0;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -77,9 +77,30 @@ bool splitsAWord(const std::string& text, const std::vector<std::string>& lines)
     const size_t found = text.find(line, at);
     if (found == std::string::npos) return false;  // not drawn as written (truncated): told apart elsewhere
     at = found + line.size();
-    if (at < text.size() && isAsciiLetter(line.back()) && isAsciiLetter(text[at])) return true;
+    size_t next = at;
+    while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+    if (next >= text.size() || text[next] == '\n') continue;
+    // The paragraph holding the break, and the break's place in it (UTF-16).
+    const size_t paragraphStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = paragraphStart == std::string::npos ? 0 : paragraphStart + 1;
+    const size_t paragraphEnd = text.find('\n', from);
+    const std::string paragraph = text.substr(from, paragraphEnd == std::string::npos ? std::string::npos : paragraphEnd - from);
+    const int place = ui::utf16Length(text.substr(from, next - from));
+    const std::vector<int> breaks = ui::lineBreaks(paragraph);
+    if (!std::binary_search(breaks.begin(), breaks.end(), place)) return true;
   }
   return false;
+}
+
+// Whether a label shrinks its font to fit its width and is cut at its tail
+// only once at its smallest size: a frame fixed by design (a column header).
+bool cutByDesignAtItsSmallest(const ui::Label& label) {
+  if (!label.adjustsFontSizeToFitWidth() || label.numberOfLines() != 1) return false;
+  const ui::Font font = label.font();
+  const double minimum = label.minimumScaleFactor() > 0 ? font.pointSize * label.minimumScaleFactor()
+                         : label.minimumFontSize() > 0  ? std::min(font.pointSize, label.minimumFontSize())
+                                                        : font.pointSize;
+  return label.fittedFont().pointSize <= minimum + 1e-9;
 }
 
 // Whether what a view draws (`drawn`, in its own coordinates) reaches past
@@ -148,8 +169,24 @@ std::vector<std::string> cutTexts(ui::View& root) {
     const bool cut = drawn.linesLeftOut || std::ranges::any_of(drawn.lines, [](const std::string& line) {
                        return line.find(kEllipsis) != std::string::npos;
                      });
+    if (cut && cutByDesignAtItsSmallest(*label) && !clippedOnScreen(*label, drawn.rect)) return;
     if (cut || splitsAWord(label->text(), drawn.lines) || clippedOnScreen(*label, drawn.rect))
       out.push_back(label->text());
+  });
+  // A segment's title is drawn on one line of its segment, in a smaller font
+  // where it must.
+  forEachShown(root, [&](ui::View& v) {
+    auto* segments = dynamic_cast<ui::SegmentedControl*>(&v);
+    if (!segments) return;
+    const auto& titles = segments->sectionTitles();
+    for (size_t i = 0; i < titles.size(); ++i) {
+      const int index = static_cast<int>(i);
+      const ui::Rect segment = segments->segmentFrame(index);
+      const double width = ui::textWidth(titles[i], segments->drawnTitleFont(index));
+      const double drawnWidth = std::min(width, segment.width());
+      const ui::Rect drawn(segment.midX() - drawnWidth / 2, segment.minY(), drawnWidth, segment.height());
+      if (width > segment.width() + 0.5 || clippedOnScreen(*segments, drawn)) out.push_back(titles[i]);
+    }
   });
   return out;
 }

@@ -23,10 +23,13 @@ std::vector<std::string> shownTexts(ui::View& root);
 // Those of them holding a Han character.
 std::vector<std::string> hanTexts(ui::View& root);
 
-// The shown labels' texts that are drawn cut: with an ellipsis of the
-// label's own, with whole lines left out, with a Latin word broken across two
-// lines, or reaching past the label, a view holding it or the window (a
-// scroll view's content excepted: it scrolls).
+// The shown labels' and segment titles' texts that are drawn cut: with an
+// ellipsis of the label's own (but for a label that shrinks its font to fit
+// and is cut at its tail only at its smallest size, as a fixed frame is
+// meant to), with whole lines left out, with a word broken across two lines
+// where the language's line breaking does not allow it, or reaching past the
+// label, a view holding it or the window (a scroll view's content excepted:
+// it scrolls).
 std::vector<std::string> cutTexts(ui::View& root);
 
 // The pictures under `root` drawn cut: an image view's picture, placed by its

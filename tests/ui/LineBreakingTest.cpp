@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Lines break where the language lets them: between words (Japanese, Thai
+// and Chinese words found by their dictionaries, Korean words kept whole, a
+// Japanese particle kept with its word), each line as full as the room
+// allows; a word wider than a whole line is broken only where the line rules
+// allow or between the characters a reader sees, never inside a cluster. Labels, drawn texts and
+// text layouts share the breaking.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "ui/kit/Font.h"
+#include "ui/kit/TextLayout.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace {
+
+class LineBreakingTest : public ui::test::AppHarness {};
+
+std::vector<std::string> split(const std::string& text, char by) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == by) out.emplace_back();
+    else out.back() += c;
+  }
+  return out;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST_F(LineBreakingTest, LinesEndBetweenWordsByTheLanguagesRules) {
+  struct Row {
+    const char* language;
+    std::string words;  // the text, its words (with their blanks) parted by '|'
+    std::string room;   // the line is as wide as this text
+  };
+  const std::vector<Row> rows = {
+      {"de", "Abgleichen |TV |Samsung |(1/10)", "Abgleichen TV Sam"},
+      {"de", "Fernbedienungszubehör |einlösen", "Fernbedienungszubehör ein"},
+      {"ja", "テレビの|リモコンを|探す", "テレビのリモ"},
+      {"ja", "1000|コインを|受け取る", "1000コインを受"},
+      {"ja", "18|件の|信号を|受信|済み", "18件の信号を受"},
+      {"th", "ชุด|สัญญาณ|ของ|รีโมท", "ชุดสัญญา"},
+      {"th", "ชุด|สัญญาณ|ของ|รีโมท", "ชุดสัญญาณของรี"},
+      {"ko", "카메라를 |찾을 |수 |없습니다", "카메라를 찾"},
+      {"zh-Hans", "遥控|器|配件|兑换", "遥控器配"},
+      {"ru", "Гостиная |комната", "Гостиная ко"},
+      {"hi", "रिमोट |का |बटन |दबाएँ", "रिमोट का ब"},
+  };
+  const ui::Font font = ui::Font::system(17);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.language) + " " + row.words + " in the room of " + row.room);
+    const std::vector<std::string> words = split(row.words, '|');
+    const std::string text = std::accumulate(words.begin(), words.end(), std::string());
+    const double room = ui::textWidth(row.room, font);
+    const std::vector<std::string> lines = ui::wrapText(text, font, room);
+    ASSERT_GT(lines.size(), 1u);
+    // Every line ends at the end of a word, holds what fits, and no more.
+    size_t word = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i) + ": " + lines[i]);
+      std::string whole;
+      while (word < words.size() && trimmed(whole).size() < lines[i].size()) whole += words[word++];
+      EXPECT_EQ(trimmed(whole), lines[i]);
+      EXPECT_LE(ui::textWidth(lines[i], font), room);
+      if (word < words.size()) {
+        EXPECT_GT(ui::textWidth(trimmed(whole + words[word]), font), room);
+      }
+    }
+    EXPECT_EQ(word, words.size());
+    // A text layout of the same text and room breaks it alike.
+    const ui::TextLayout layout(text, font, room, ui::LineBreakMode::WordWrap);
+    EXPECT_EQ(layout.lineCount(), static_cast<int>(lines.size()));
+  }
+}
+
+TEST_F(LineBreakingTest, AWordWiderThanALineIsBrokenBetweenWhatAReaderSeesAsCharacters) {
+  struct Row {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;  // in a room narrower than any character
+  };
+  const std::vector<Row> rows = {
+      {"a Hindi conjunct stays whole", "स्क्रीन", {"स्क्री", "न"}},
+      {"Thai vowels and tones stay on their letter", "สัญ", {"สั", "ญ"}},
+      {"an accent written apart stays on its letter", "e\u0301a", {"e\u0301", "a"}},
+  };
+  const ui::Font font = ui::Font::system(17);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(ui::wrapText(row.text, font, 1), row.lines);
+  }
+  // A long word in a line of its own: its first part fills the line.
+  const std::string word = "Fernbedienungszubehör";
+  const double room = ui::textWidth("Fernbedienungs", font);
+  const auto lines = ui::wrapText(word + " einlösen", font, room);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Fernbedienungs");
+  EXPECT_EQ(lines[1], "zubehör");
+}
+
+}  // namespace
