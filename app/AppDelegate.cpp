@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/StartUp.h"
+#include "app/screens/DataFolderNotice.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "family/MVYuntxIMHelper.h"
 #include "platform/Analytics.h"
@@ -25,6 +26,7 @@
 #include "platform/UserDefaults.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "store/MVDataManager.h"
+#include "store/WriteFailure.h"
 #include "ui/kit/FirstFrame.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Storyboard.h"
@@ -146,6 +148,8 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     centre.addObserver(this, kCurrentDeviceDisconnectedNotification, [weak](const platform::Notification&) {
       if (auto self = weak.lock()) self->currentDeviceDisconectedNotification();
     });
+    // A data folder that cannot be written, said once at the first failed write.
+    centre.addObserver(this, kDataFolderWriteFailedNotification, app::showDataFolderNotice);
     observing_ = true;
 
     // 12. Messaging events reach the messaging facade whatever is on screen.
