@@ -85,6 +85,13 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
   try {
     // 1. Crash reporting first, so the rest of the launch is covered.
     platform::crashReporter()->start();
+    // A data folder that cannot be written, said once at the first failed
+    // write: watched before anything writes, shown once the window is up.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, kDataFolderWriteFailedNotification, [](const platform::Notification& notification) {
+          platform::mainQueue().async([notification] { app::showDataFolderNotice(notification); });
+        });
+    observing_ = true;
     // 2. The databases are in place and upgraded before anything opens them.
     {
       times::Phase phase("databases");
@@ -148,8 +155,6 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     centre.addObserver(this, kCurrentDeviceDisconnectedNotification, [weak](const platform::Notification&) {
       if (auto self = weak.lock()) self->currentDeviceDisconectedNotification();
     });
-    // A data folder that cannot be written, said once at the first failed write.
-    centre.addObserver(this, kDataFolderWriteFailedNotification, app::showDataFolderNotice);
     observing_ = true;
 
     // 12. Messaging events reach the messaging facade whatever is on screen.
