@@ -119,8 +119,11 @@ void AfterLogin::storeDownloadedRemote(const std::shared_ptr<MVRemote>& remote) 
   if (!remote) return;
   auto store = MVDataManager::sharedManager();
   remote->_ctr_source_type = 1;
-  store->saveCompletedRemote(remote);
-  store->addWifiSocketDownloadRemote(remote, store->curScene());
+  // The remote and its scene link: both or neither.
+  if (!store->runInTransaction([&] {
+        return store->saveCompletedRemote(remote) && store->addWifiSocketDownloadRemote(remote, store->curScene());
+      }))
+    return;
   auto machine = remote->machine();
   if (machine && machine->_serialnumber && machine->_serialnumber->rfind("mv", 0) == 0) {
     machine->_serialnumber = "001";

@@ -26,6 +26,7 @@
 #include "platform/UserDefaults.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "store/MVDataManager.h"
+#include "store/WriteFailure.h"
 #include "ui/kit/FirstFrame.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Storyboard.h"
@@ -94,6 +95,19 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
   try {
     // 1. Crash reporting first, so the rest of the launch is covered.
     platform::crashReporter()->start();
+    // A data folder that cannot be written, said once at the first failed
+    // write: watched before anything writes, shown once the window is up.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, kDataFolderWriteFailedNotification, [](const platform::Notification& notification) {
+          const auto fault = notification.get<StoreWriteFault>("fault");
+          const auto folder = notification.get<std::string>("folder");
+          if (!fault || !folder) return;
+          // The same notice as a full or read-only folder met at start: said once.
+          DataFolderNotice::report(
+              *fault == StoreWriteFault::full ? DataFolderProblem::folderFull : DataFolderProblem::folderReadOnly,
+              *folder);
+        });
+    observing_ = true;
     // 2. The databases are in place and upgraded before anything opens them.
     startup::CopyDataReport databases;
     {

@@ -19,25 +19,49 @@ bool FoundRemoteAdder::needsModelName(const std::shared_ptr<MVRemote>& remote) {
   return machine->_id && !machine->_id->empty() && MVRemoteUtil::isGeneratedModelName(machine->_serialnumber);
 }
 
-void FoundRemoteAdder::setModelName(const std::shared_ptr<MVRemote>& remote, const std::string& text) {
+void FoundRemoteAdder::nameModel(const std::shared_ptr<MVRemote>& remote, const std::string& text) {
   if (!remote) return;
   std::string name = mvstring::trim(text);
   if (name.empty()) name = kDefaultModelName;
-  const auto machine = remote->machine();
-  machine->_serialnumber = std::move(name);
-  MVDataManager::sharedManager()->updateMachine(machine);
+  remote->machine()->_serialnumber = std::move(name);
 }
 
-void FoundRemoteAdder::link(const std::shared_ptr<MVRemote>& remote) {
+void FoundRemoteAdder::setModelName(const std::shared_ptr<MVRemote>& remote, const std::string& text) {
   if (!remote) return;
-  if (!usableEmitter()) MVDataManager::sharedManager()->addNotAudioRemoteIds(remote->_id);
-  addToCurrentScene(remote);
+  nameModel(remote, text);
+  MVDataManager::sharedManager()->updateMachine(remote->machine());
 }
 
-void FoundRemoteAdder::addToCurrentScene(const std::shared_ptr<MVRemote>& remote) {
-  if (!remote) return;
+namespace {
+
+// Links (or stores and links) the remote; without a usable emitter its id
+// joins the untested list first, and leaves it again when nothing was stored.
+bool linkMarked(const std::shared_ptr<MVRemote>& remote, bool mark, bool storeToo) {
   auto store = MVDataManager::sharedManager();
-  store->addRemoteToScene(remote, store->curScene());
+  const bool listedBefore = store->alertNotAudioRemote(remote->_id);
+  if (mark) store->addNotAudioRemoteIds(remote->_id);
+  const bool done = storeToo ? store->saveRemoteInScene(remote, store->curScene())
+                             : store->addRemoteToScene(remote, store->curScene());
+  if (!done && mark && !listedBefore) store->removeNotAudioRemote(remote->_id);
+  return done;
+}
+
+}  // namespace
+
+bool FoundRemoteAdder::storeAndLink(const std::shared_ptr<MVRemote>& remote, bool untestedMark) {
+  if (!remote) return false;
+  remote->_ctr_source_type = 1;
+  return linkMarked(remote, untestedMark && !usableEmitter(), true);
+}
+
+bool FoundRemoteAdder::link(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return false;
+  return linkMarked(remote, !usableEmitter(), false);
+}
+
+bool FoundRemoteAdder::addToCurrentScene(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return false;
+  return linkMarked(remote, false, false);
 }
 
 std::shared_ptr<MVRemote> FoundRemoteAdder::findInCurrentScene(const std::string& remoteId) {

@@ -26,13 +26,23 @@ class FoundRemoteAdder {
   // The trimmed text, or "001" when nothing is left, becomes the model name
   // of the remote's machine, which is stored again.
   static void setModelName(const std::shared_ptr<MVRemote>& remote, const std::string& text);
+  // The same name given to the machine in memory only, for storeAndLink.
+  static void nameModel(const std::shared_ptr<MVRemote>& remote, const std::string& text);
+  // Marks the remote downloaded and stores it whole, linked to the current
+  // scene, in one transaction (store() and link() in one): all of it or
+  // nothing. Only once it is committed is it shown and "updateRemoteList"
+  // posted. False when any row failed (the store's lastWriteFaultText() says
+  // why); its id is then not left on the untested list.
+  // `untestedMark` false: not listed as untested (as addToCurrentScene).
+  static bool storeAndLink(const std::shared_ptr<MVRemote>& remote, bool untestedMark = true);
   // Links the remote to the current scene (the remote list shows it;
   // "updateRemoteList" is posted). Without a usable emitter its id first
   // joins the user default "NotAudioRemoteIdList".
-  static void link(const std::shared_ptr<MVRemote>& remote);
+  // Whether the link was stored.
+  static bool link(const std::shared_ptr<MVRemote>& remote);
   // Links the remote to the current scene as link() does, without listing
   // it as untested (a remote recommended for the user's TV operator).
-  static void addToCurrentScene(const std::shared_ptr<MVRemote>& remote);
+  static bool addToCurrentScene(const std::shared_ptr<MVRemote>& remote);
   // The remote of the current scene's list whose id equals `remoteId`
   // ignoring case; null when none.
   static std::shared_ptr<MVRemote> findInCurrentScene(const std::string& remoteId);

@@ -425,7 +425,7 @@ void MatchSession::downloadRemote() {
     return;
   }
   if (auto stored = MVDataManager::sharedManager()->getRemote(id)) {
-    addFoundRemote(stored);
+    addFoundRemote(stored, false);
     return;
   }
   if (l) l->setSpinnerVisible(true);
@@ -450,25 +450,34 @@ void MatchSession::downloadRemote() {
 void MatchSession::remoteDownloaded(const std::shared_ptr<MVRemote>& remote) {
   auto l = listener();
   if (l) l->setSpinnerVisible(false);
-  FoundRemoteAdder::store(remote);
+  // Nothing is stored before the name is given: the remote is stored whole,
+  // with its scene link, in one go.
   if (FoundRemoteAdder::needsModelName(remote)) {
     awaitingName_ = remote;
     if (l) l->askModelName(FoundRemoteAdder::kDefaultModelName);
     return;
   }
-  addFoundRemote(remote);
+  addFoundRemote(remote, true);
 }
 
 void MatchSession::modelNameEntered(const std::string& text) {
   if (!awaitingName_) return;
   auto remote = std::move(awaitingName_);
   awaitingName_ = nullptr;
-  FoundRemoteAdder::setModelName(remote, text);
-  addFoundRemote(remote);
+  FoundRemoteAdder::nameModel(remote, text);
+  addFoundRemote(remote, true);
 }
 
-void MatchSession::addFoundRemote(const std::shared_ptr<MVRemote>& remote) {
-  FoundRemoteAdder::link(remote);
+void MatchSession::addFoundRemote(const std::shared_ptr<MVRemote>& remote, bool storeToo) {
+  const bool added = storeToo ? FoundRemoteAdder::storeAndLink(remote) : FoundRemoteAdder::link(remote);
+  if (!added) {
+    // Nothing was stored: the user stays here, told why, and may try again.
+    if (auto l = listener()) {
+      l->setSpinnerVisible(false);
+      l->showToast(MVDataManager::sharedManager()->lastWriteFaultText(), kToastSeconds);
+    }
+    return;
+  }
   // Only now that the remote found is stored and linked does the untested
   // one give way.
   FoundRemoteAdder::replaceUntested(notAudioRemote_, remote->_id.value_or(std::string()));

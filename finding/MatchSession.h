@@ -171,7 +171,9 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   void feedback();
   void downloadRemote();
   void remoteDownloaded(const std::shared_ptr<MVRemote>& remote);
-  void addFoundRemote(const std::shared_ptr<MVRemote>& remote);
+  // Stores (when `storeToo`) and links the remote, then returns home; on a
+  // failed write says why and stays.
+  void addFoundRemote(const std::shared_ptr<MVRemote>& remote, bool storeToo);
 
   std::shared_ptr<FindingRequests> requests_;
   std::weak_ptr<MatchSessionListener> listener_;

@@ -153,29 +153,32 @@ bool DIYRemoteSaver::saveDIYRemote() {
   }
 
   auto db = store->db();
+  auto scene = store->curScene();
   const bool stored = store->runInTransaction([&] {
     bool ok = true;
     if (inPlace) {
       for (const auto& key : diyKeys) {
-        if (key) ok = db->execute("DELETE FROM tb_infrared WHERE key_id =?", {Json(key->_id.value_or(""))}) && ok;
+        if (key) ok = ok && db->execute("DELETE FROM tb_infrared WHERE key_id =?", {Json(key->_id.value_or(""))});
       }
     }
-    ok = store->saveCompletedRemote(record) && ok;
+    ok = ok && store->saveCompletedRemote(record);
     if (copying) {
-      ok = store->replaceScenesRemoteID(oldId, remoteId) && ok;
-      ok = store->removeRemote(oldId) && ok;
+      ok = ok && store->replaceScenesRemoteID(oldId, remoteId);
+      ok = ok && store->removeRemote(oldId);
       // The original's machine goes with it unless another remote names it.
-      ok = db->execute("DELETE FROM tb_machine WHERE id =? AND id NOT IN "
-                       "(SELECT machine_id FROM tb_controller WHERE machine_id IS NOT NULL)",
-                       {Json(oldMachineId.value_or(""))}) &&
-           ok;
+      ok = ok && db->execute("DELETE FROM tb_machine WHERE id =? AND id NOT IN "
+                             "(SELECT machine_id FROM tb_controller WHERE machine_id IS NOT NULL)",
+                             {Json(oldMachineId.value_or(""))});
+    } else if (ok && scene) {
+      // A new remote and its scene link are one change (shown and announced
+      // once committed).
+      ok = store->addRemoteToScene(record, scene);
     }
     return ok;
   });
   saveFailed_ = !stored;
   if (!stored) return false;
 
-  auto scene = store->curScene();
   if (copying) {
     store->updateEpgRemote(oldId, remoteId);
     replaceInList(store->remoteList(), oldId, record);
@@ -187,7 +190,8 @@ bool DIYRemoteSaver::saveDIYRemote() {
       }
     }
   }
-  store->addRemoteToScene(record, scene);
+  // The copy took over the original's links: it is shown in its place.
+  if (copying) store->addRemoteToScene(record, scene);
   saved_ = record;
   return true;
 }

@@ -80,11 +80,15 @@ FavoriteKeys::CodeList FavoriteKeys::macroCodes(const KeyList& steps) {
   return codes;
 }
 
-bool FavoriteKeys::makeOwnFirst(const std::shared_ptr<MVRemote>& remote) {
+bool FavoriteKeys::makeOwnFirst(const std::shared_ptr<MVRemote>& remote, bool* failed) {
+  if (failed) *failed = false;
   if (!remote || remote->belongToCurrentUser()) return false;
   auto store = MVDataManager::sharedManager();
   if (!store) return false;
-  store->refreshRemote(remote);
+  if (!store->refreshRemote(remote)) {
+    if (failed) *failed = true;
+    return false;
+  }
   return true;
 }
 
@@ -103,21 +107,28 @@ bool FavoriteKeys::storeFavoriteKey(const std::shared_ptr<MVIrKey>& key) {
   auto store = MVDataManager::sharedManager();
   if (!key || !store) return false;
   return store->runInTransaction([&] {
-    bool ok = true;
     for (const auto& code : key->infrareds().value_or(CodeList{})) {
       if (!code) continue;
       code->_key_id = key->_id;
-      ok = store->saveInfrared(code) && ok;
+      if (!store->saveInfrared(code)) return false;
     }
-    return store->saveKey(key) && ok;
+    return store->saveKey(key);
   });
 }
 
 namespace {
 
-FavoriteKeys::Added keyOf(const std::shared_ptr<MVRemote>& remote, bool copied, const std::string& name,
+// The favourite on the user's own remote; not stored when the remote could
+// not be made the user's own first.
+FavoriteKeys::Added keyOf(const std::shared_ptr<MVRemote>& remote, const std::string& name,
                           FavoriteKeys::CodeList codes) {
+  bool copyFailed = false;
+  const bool copied = FavoriteKeys::makeOwnFirst(remote, &copyFailed);
   FavoriteKeys::Added added;
+  if (copyFailed) {
+    added.key = FavoriteKeys::makeFavoriteKey(name, remote->_id, std::move(codes));
+    return added;
+  }
   added.remoteCopied = copied;
   added.key = FavoriteKeys::makeFavoriteKey(name, remote->_id, std::move(codes));
   added.stored = FavoriteKeys::storeFavoriteKey(added.key);
@@ -135,8 +146,7 @@ FavoriteKeys::Added FavoriteKeys::addChannel(const std::shared_ptr<MVRemote>& re
     return refused;
   }
   auto codes = numToSignals(channel, remote->keys());
-  const bool copied = makeOwnFirst(remote);
-  return keyOf(remote, copied, name, std::move(codes));
+  return keyOf(remote, name, std::move(codes));
 }
 
 FavoriteKeys::Added FavoriteKeys::addMacro(const std::shared_ptr<MVRemote>& remote, const KeyList& steps,
@@ -147,8 +157,7 @@ FavoriteKeys::Added FavoriteKeys::addMacro(const std::shared_ptr<MVRemote>& remo
     refused.codelessKey = std::move(missing);
     return refused;
   }
-  const bool copied = makeOwnFirst(remote);
-  return keyOf(remote, copied, name, macroCodes(steps));
+  return keyOf(remote, name, macroCodes(steps));
 }
 
 }  // namespace remote

@@ -69,8 +69,9 @@ class FavoriteKeys {
 
   // Makes `remote` the current user's own: nothing when it already is
   // (an anonymous remote is claimed), else the store's copy with new ids.
-  // Answers whether a copy was made.
-  static bool makeOwnFirst(const std::shared_ptr<MVRemote>& remote);
+  // Answers whether a copy was made; `failed` (when given) tells a copy
+  // that could not be stored (nothing changed then).
+  static bool makeOwnFirst(const std::shared_ptr<MVRemote>& remote, bool* failed = nullptr);
   // A new favourite key: type -90, `displayText` the name, a new string id,
   // `controller_id` the remote's id, the codes given.
   static std::shared_ptr<MVIrKey> makeFavoriteKey(const std::string& name, const std::optional<std::string>& remoteId,

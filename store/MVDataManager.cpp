@@ -6,8 +6,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <utility>
 
 #include "net/MVNetUtil.h"
+#include "platform/NotificationCenter.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Paths.h"
 #include "platform/TextToast.h"
@@ -236,19 +240,91 @@ bool MVDataManager::inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handl
                                   const std::function<bool(MVSQLiteDatabase&)>& work) {
   if (!handle || handle->isClosed()) return false;
   if (handle->isInTransaction()) {
+    // The caller's transaction: its work answers for all of it.
+    if (transactionDepth_ == 0) transactionLost_ = false;  // begun without inTransaction
+    ++transactionDepth_;
+    bool done = false;
     try {
-      return work(*handle);
+      done = work(*handle);
     } catch (...) {
-      return false;
+      done = false;
     }
+    --transactionDepth_;
+    // SQLite may have rolled the whole transaction back itself (a full disk,
+    // an I/O error): nothing the caller wrote before is there any more.
+    if (!handle->isInTransaction()) transactionLost_ = true;
+    return done && !transactionLost_;
   }
-  return handle->executeBlockInTransaction(work);
+  lastWriteFault_ = StoreWriteFault::none;
+  transactionLost_ = false;
+  afterCommit_.clear();
+  onRollback_.clear();
+  const uint64_t errors = handle->errorSerial();
+  ++transactionDepth_;
+  const bool done = handle->executeBlockInTransaction([&](MVSQLiteDatabase& h) {
+    // A transaction SQLite ended itself would let the rest of the work run
+    // row by row outside any transaction: it counts as failed.
+    return work(h) && !transactionLost_ && h.isInTransaction();
+  });
+  --transactionDepth_;
+  transactionLost_ = false;
+  auto actions = std::exchange(afterCommit_, {});
+  auto undo = std::exchange(onRollback_, {});
+  if (!done) {
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+      if (*it) (*it)();
+    }
+    if (handle->errorSerial() != errors) reportWriteFailure(*handle);
+    return false;
+  }
+  for (auto& action : actions) {
+    if (action) action();
+  }
+  return true;
+}
+
+void MVDataManager::afterCommit(std::function<void()> action) {
+  if (!action) return;
+  if (transactionDepth_ > 0) {
+    afterCommit_.push_back(std::move(action));
+  } else {
+    action();
+  }
+}
+
+void MVDataManager::onRollback(std::function<void()> action) {
+  if (action && transactionDepth_ > 0) onRollback_.push_back(std::move(action));
+}
+
+void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
+  const int code = handle.lastErrorCode();
+  const int systemErrno = handle.lastSystemErrno();
+  lastWriteFault_ = classifyStoreWriteFault(code, systemErrno);
+  const std::string path = handle.path();
+  std::cerr << "Could not write " << path << ": " << handle.lastErrorMsg();
+  if (systemErrno != 0) std::cerr << " (" << std::strerror(systemErrno) << ")";
+  std::cerr << "; the change was rolled back" << std::endl;
+  if (dataFolderNoticePosted_) return;
+  if (lastWriteFault_ != StoreWriteFault::full && lastWriteFault_ != StoreWriteFault::readOnly) return;
+  dataFolderNoticePosted_ = true;
+  const auto slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
+  platform::NotificationCenter::defaultCenter().post(
+      kDataFolderWriteFailedNotification, {},
+      {{"text", std::any(dataFolderNoticeText(lastWriteFault_, folder))},
+       {"fault", std::any(lastWriteFault_)},
+       {"folder", std::any(folder)}});
 }
 
 bool MVDataManager::replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle,
                                   const std::shared_ptr<MVModel>& record, const ModelClass& cls,
                                   const char* command) {
   if (!handle || !record) return false;
+  if (transactionDepth_ > 0 && !handle->isInTransaction()) {
+    // Rolled back under the work's feet: a row written now would stay alone.
+    transactionLost_ = true;
+    return false;
+  }
   return handle->insertMany(std::vector<std::shared_ptr<MVModel>>{record}, command, cls) == 1;
 }
 

@@ -23,6 +23,13 @@
 // already has one open runs its statements inside the open one, without
 // BEGIN, COMMIT or ROLLBACK of its own. Single saves never begin one.
 //
+// Failed writes: a change of several rows is one transaction, rolled back
+// whole when any row fails. A write that SQLite refuses is said on standard
+// error with SQLite's message and kept as lastWriteFault() for the screen that
+// asked; the first one of a run that meets a full or read-only data folder
+// also posts kDataFolderWriteFailedNotification, for the window to say
+// once.
+//
 // Nothing here throws: failures answer false, nothing, 0, -1/-2 or an empty list.
 #pragma once
 
@@ -57,6 +64,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletTimerTask.h"
 #include "store/MVSQLiteDatabase.h"
+#include "store/WriteFailure.h"
 #include "tv/MVChannelNum.h"
 #include "tv/MVCity.h"
 #include "tv/MVOttRemote.h"
@@ -120,6 +128,18 @@ class MVDataManager : public MVRecordLookup {
   // (an open transaction of the caller is left to the caller). The store's
   // own operations called from `work` join it.
   bool runInTransaction(const std::function<bool()>& work);
+  // What stood in the way of the last failed write (none when the last
+  // change failed for another reason, or none failed), and how the screen
+  // that asked says it ("Save failed" when nothing more is known).
+  StoreWriteFault lastWriteFault() const { return lastWriteFault_; }
+  std::string lastWriteFaultText() const { return storeWriteFaultText(lastWriteFault_); }
+  // Runs `action` once the transaction `work` of the store runs in is
+  // committed (at once when none is running); dropped when it rolls back.
+  void afterCommit(std::function<void()> action);
+  // Runs `action` when the transaction `work` of the store runs in is rolled
+  // back (never when none is running): what was changed in memory for rows
+  // that are no longer stored is put back.
+  void onRollback(std::function<void()> action);
 
   static std::string newStringID();
   static void showToast(const std::string& message, void* view);
@@ -192,10 +212,15 @@ class MVDataManager : public MVRecordLookup {
   bool saveKeyModelPosition(const Ptr<MVModelPosition>& position);
   bool saveRemoteAuthor(const Ptr<MVUser>& author);
   // The remote, its keys with their positions and codes, its author and its
-  // machine, in one transaction (or the caller's). Whether the remote, every
-  // key, position and code and the machine were written (what was written
-  // is kept either way; a caller's transaction may roll it back).
+  // machine, in one transaction (or the caller's). Whether all of it was
+  // written: at the first row that fails the rest is not tried and the
+  // transaction is rolled back (inside a caller's transaction, the caller's
+  // work is to answer false so that it rolls back).
   bool saveCompletedRemote(const Ptr<MVRemote>& remote);
+  // The remote stored whole and linked to the scene in one transaction; once
+  // committed it joins the shown list and "updateRemoteList" is posted
+  // (as addRemoteToScene). False, with nothing stored, when any row fails.
+  bool saveRemoteInScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
 
   Ptr<MVRemote> getRemote(const std::optional<std::string>& remoteId);
   List<MVRemote> getAllRemotes();
@@ -215,7 +240,10 @@ class MVDataManager : public MVRecordLookup {
   bool updateRemoteAttribute(const std::optional<std::string>& remoteId, const std::optional<std::string>& column,
                              const std::optional<Json>& value);
   bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value) override;
-  void refreshRemote(const Ptr<MVRemote>& remote);
+  // Makes the remote the user's own: a copy under new ids replaces it in
+  // every scene, in one transaction. On a failure nothing is stored and the
+  // remote in memory keeps its old ids. Whether the copy was stored.
+  bool refreshRemote(const Ptr<MVRemote>& remote);
   void updateDIYRemote(const Ptr<MVRemote>& remote);
   // Deletes the remote, its keys, codes and positions and the user-default
   // entry under its id. Whether the deletions succeeded.
@@ -246,8 +274,10 @@ class MVDataManager : public MVRecordLookup {
   void setSceneList(List<MVScene> list) { sceneList_ = std::move(list); }
   Ptr<MVScene> getSceneByID(const std::optional<std::string>& sceneId);
   bool saveScene(const Ptr<MVScene>& scene);
+  // Whether the new scene was stored.
   bool addScene(const std::optional<std::string>& name, const std::optional<std::string>& displayText,
                 const std::optional<std::string>& image);
+  // Stores the scene's name and display text; whether they were written.
   bool renameScene(const Ptr<MVScene>& scene);
   bool removeScene(const Ptr<MVScene>& scene);
   bool updateSceneLastUseTimeBySceneID(const std::optional<std::string>& sceneId);
@@ -371,8 +401,14 @@ class MVDataManager : public MVRecordLookup {
   void closeDb();
   void initData();
   // Runs `work` in a transaction of `handle`, or inside the one already open.
-  static bool inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handle,
-                            const std::function<bool(MVSQLiteDatabase&)>& work);
+  // On a failure of SQLite the transaction is rolled back and the failure
+  // said (reportWriteFailure).
+  bool inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handle,
+                     const std::function<bool(MVSQLiteDatabase&)>& work);
+  // Says a write that SQLite refused on `handle` on standard error, keeps its
+  // fault, and the first time in the run that the data folder is full or
+  // read-only posts the window notice.
+  void reportWriteFailure(const MVSQLiteDatabase& handle);
   // REPLACE of one record without a transaction of its own.
   bool replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle, const std::shared_ptr<MVModel>& record,
                      const ModelClass& cls, const char* command = "REPLACE");
@@ -384,6 +420,13 @@ class MVDataManager : public MVRecordLookup {
   bool addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
   bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
   int64_t nextRoomConfigId(MVSQLiteDatabase& tv);
+
+  StoreWriteFault lastWriteFault_ = StoreWriteFault::none;
+  bool dataFolderNoticePosted_ = false;
+  int transactionDepth_ = 0;  // nesting of inTransaction's work
+  bool transactionLost_ = false;  // SQLite rolled the running transaction back itself
+  std::vector<std::function<void()>> afterCommit_;
+  std::vector<std::function<void()>> onRollback_;
 
   mutable std::mutex mutex_;            // open, close, isOpen; guards db_
   mutable std::recursive_mutex tvMutex_;  // guards tvdb_ and every tv.db query

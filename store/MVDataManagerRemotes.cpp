@@ -60,22 +60,31 @@ bool MVDataManager::saveRemoteAuthor(const Ptr<MVUser>& author) {
 
 bool MVDataManager::saveCompletedRemote(const Ptr<MVRemote>& remote) {
   if (!remote) return false;
-  bool written = false;
-  const bool done = inTransaction(db(), [this, &remote, &written](MVSQLiteDatabase&) {
-    written = saveRemote(remote);
+  return inTransaction(db(), [this, &remote](MVSQLiteDatabase&) {
+    // All rows or none: the first row that fails ends the work, and the
+    // transaction is rolled back.
+    if (!saveRemote(remote)) return false;
     for (const auto& key : remote->keys().value_or(List<MVIrKey>{})) {
       if (!key) continue;
-      written = saveKey(key) && written;
+      if (!saveKey(key)) return false;
       for (const auto& position : key->positions().value_or(List<MVKeyPosition>{})) {
-        written = saveKeyPosition(position) && written;
+        if (!saveKeyPosition(position)) return false;
       }
-      for (const auto& code : key->infrareds().value_or(List<MVInfrared>{})) written = saveInfrared(code) && written;
+      for (const auto& code : key->infrareds().value_or(List<MVInfrared>{})) {
+        if (!saveInfrared(code)) return false;
+      }
     }
-    if (auto author = remote->author()) saveRemoteAuthor(author);  // an author already there is kept
-    written = saveMachine(remote->machine()) && written;
-    return true;  // whatever the single saves wrote is kept
+    // An author already stored is kept (INSERT OR IGNORE writes nothing then).
+    if (auto author = remote->author(); author && !saveRemoteAuthor(author)) return false;
+    return saveMachine(remote->machine());
   });
-  return done && written;
+}
+
+bool MVDataManager::saveRemoteInScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene) {
+  if (!remote || !scene) return false;
+  return inTransaction(db(), [&](MVSQLiteDatabase&) {
+    return saveCompletedRemote(remote) && addRemoteToScene(remote, scene);
+  });
 }
 
 // ---------------------------------------------------------------- reading
@@ -176,32 +185,47 @@ bool MVDataManager::updateRemoteAttribute(const std::optional<std::string>& remo
   auto info = handle->getTableInfo("tb_controller");
   if (!info || !info->hasColumn(*column)) return false;
   const std::string name = MVSQLiteDatabase::unquote(*column);
-  return handle->execute("UPDATE tb_controller SET `" + name + "`=? WHERE id=?", {*value, Json(*remoteId)});
+  return inTransaction(handle, [&](MVSQLiteDatabase&) {
+    return handle->execute("UPDATE tb_controller SET `" + name + "`=? WHERE id=?", {*value, Json(*remoteId)});
+  });
 }
 
 bool MVDataManager::updateRemote(const std::string& remoteId, const std::string& column, const std::string& value) {
   return updateRemoteAttribute(remoteId, column, Json(value));
 }
 
-void MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
-  if (!remote) return;
+bool MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
+  if (!remote) return false;
   const std::optional<std::string> oldId = remote->_id;
   const std::string newId = newStringID();
+  // What the copy changes in memory, to put back when it cannot be stored.
+  struct KeyIds {
+    Ptr<MVIrKey> key;
+    std::optional<std::string> id, controllerId;
+    std::optional<List<MVKeyPosition>> positions;
+    std::optional<List<MVInfrared>> codes;
+    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> positionIds, codeIds;
+  };
+  std::vector<KeyIds> before;
   // Positions and codes are read in while the old ids still find them.
   auto keys = remote->keys().value_or(List<MVIrKey>{});
   for (const auto& key : keys) {
     if (!key) continue;
     auto positions = key->positions();
     auto codes = key->infrareds();
+    KeyIds kept{key, key->_id, key->_controller_id, positions, codes, {}, {}};
     const std::string keyId = MVNetUtil::newStringId();
     for (const auto& position : positions.value_or(List<MVKeyPosition>{})) {
+      kept.positionIds.emplace_back(position->_id, position->_key_id);
       position->_id = newStringID();
       position->_key_id = keyId;
     }
     for (const auto& code : codes.value_or(List<MVInfrared>{})) {
+      kept.codeIds.emplace_back(code->_id, code->_key_id);
       code->_id = newStringID();
       code->_key_id = keyId;
     }
+    before.push_back(std::move(kept));
     key->setPositions(positions);
     key->setInfrareds(codes);
     key->_id = keyId;
@@ -211,6 +235,9 @@ void MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
   auto machine = remote->machine();
   remote->author();
   machine->brand();
+  const auto oldMachineId = machine->_id;
+  const auto oldRemote = std::make_tuple(remote->_machine_id, remote->_mender_id, remote->_visibility,
+                                         remote->_uploaded, remote->_ctr_source_type, remote->_lastUpdateTime);
   machine->_id = newStringID();
   remote->_machine_id = machine->_id;
   auto user = curUser();
@@ -220,16 +247,45 @@ void MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
   remote->_ctr_source_type = 2;
   remote->_lastUpdateTime = getCurDateString();
   remote->_id = newId;
-  saveCompletedRemote(remote);
-  replaceScenesRemoteID(oldId, newId);
-  removeRemote(oldId);
-  updateEpgRemote(oldId, newId);
-  // What is kept by remote id follows the copy.
-  MVAirRemoteStateManager::sharedManager()->moveAirRemoteState(oldId, newId);
-  if (alertNotAudioRemote(oldId)) {
-    removeNotAudioRemote(oldId);
-    addNotAudioRemoteIds(newId);
+  const bool stored = inTransaction(db(), [&](MVSQLiteDatabase&) {
+    return saveCompletedRemote(remote) && replaceScenesRemoteID(oldId, newId) && removeRemote(oldId);
+  });
+  // The remote on screen stays the one that is stored: its ids are put back
+  // when the copy is not stored (now, or when a caller's transaction rolls
+  // back).
+  auto restore = [before, machine, oldMachineId, oldRemote, remote, oldId]() mutable {
+    for (auto& kept : before) {
+      for (size_t i = 0; i < kept.positionIds.size(); ++i) {
+        const auto& position = (*kept.positions)[i];
+        std::tie(position->_id, position->_key_id) = kept.positionIds[i];
+      }
+      for (size_t i = 0; i < kept.codeIds.size(); ++i) {
+        const auto& code = (*kept.codes)[i];
+        std::tie(code->_id, code->_key_id) = kept.codeIds[i];
+      }
+      kept.key->_id = kept.id;
+      kept.key->_controller_id = kept.controllerId;
+    }
+    machine->_id = oldMachineId;
+    std::tie(remote->_machine_id, remote->_mender_id, remote->_visibility, remote->_uploaded,
+             remote->_ctr_source_type, remote->_lastUpdateTime) = oldRemote;
+    remote->_id = oldId;
+  };
+  if (!stored) {
+    restore();
+    return false;
   }
+  onRollback(restore);
+  // What is kept by remote id follows the copy, once it is committed.
+  afterCommit([this, oldId, newId] {
+    updateEpgRemote(oldId, newId);
+    MVAirRemoteStateManager::sharedManager()->moveAirRemoteState(oldId, newId);
+    if (alertNotAudioRemote(oldId)) {
+      removeNotAudioRemote(oldId);
+      addNotAudioRemoteIds(newId);
+    }
+  });
+  return true;
 }
 
 void MVDataManager::updateDIYRemote(const Ptr<MVRemote>& remote) {
@@ -239,21 +295,24 @@ void MVDataManager::updateDIYRemote(const Ptr<MVRemote>& remote) {
   for (const auto& key : keys) {
     if (key) key->setInfrareds(key->infrareds());
   }
-  inTransaction(db(), [&](MVSQLiteDatabase& handle) {
+  const bool stored = inTransaction(db(), [&](MVSQLiteDatabase& handle) {
     for (const auto& key : keys) {
-      if (key) handle.execute("DELETE FROM tb_infrared WHERE key_id =?", {text(key->_id)});
+      if (key && !handle.execute("DELETE FROM tb_infrared WHERE key_id =?", {text(key->_id)})) return false;
     }
-    handle.execute("DELETE FROM tb_key WHERE controller_id =?", {Json(*remote->_id)});
+    if (!handle.execute("DELETE FROM tb_key WHERE controller_id =?", {Json(*remote->_id)})) return false;
     for (const auto& key : keys) {
       if (!key) continue;
-      saveKey(key);
-      for (const auto& code : key->infrareds().value_or(List<MVInfrared>{})) saveInfrared(code);
+      if (!saveKey(key)) return false;
+      for (const auto& code : key->infrareds().value_or(List<MVInfrared>{})) {
+        if (!saveInfrared(code)) return false;
+      }
     }
+    return updateRemoteAttribute(remote->_id, std::string("ctr_source_type"), Json(2));
+  });
+  if (stored) {
     remote->_ctr_source_type = 2;
     remote->_visibility = 1;
-    updateRemoteAttribute(remote->_id, std::string("ctr_source_type"), Json(2));
-    return true;
-  });
+  }
 }
 
 bool MVDataManager::removeRemote(const std::optional<std::string>& remoteId) {
@@ -262,29 +321,31 @@ bool MVDataManager::removeRemote(const std::optional<std::string>& remoteId) {
   if (!handle || handle->isClosed()) return false;
   const auto keys = getKeysByCtrlID(*remoteId);
   const bool done = inTransaction(handle, [&](MVSQLiteDatabase& h) {
-    bool ok = true;
     for (const auto& key : keys) {
-      ok = h.execute("DELETE FROM tb_key_position WHERE key_id =?", {text(key->_id)}) && ok;
-      ok = h.execute("DELETE FROM tb_infrared WHERE key_id =?", {text(key->_id)}) && ok;
+      if (!h.execute("DELETE FROM tb_key_position WHERE key_id =?", {text(key->_id)})) return false;
+      if (!h.execute("DELETE FROM tb_infrared WHERE key_id =?", {text(key->_id)})) return false;
     }
-    ok = h.execute("DELETE FROM tb_key WHERE controller_id =?", {Json(*remoteId)}) && ok;
-    ok = h.execute("DELETE FROM tb_controller WHERE id =?", {Json(*remoteId)}) && ok;
-    return ok;
+    return h.execute("DELETE FROM tb_key WHERE controller_id =?", {Json(*remoteId)}) &&
+           h.execute("DELETE FROM tb_controller WHERE id =?", {Json(*remoteId)});
   });
-  auto& defaults = platform::UserDefaults::standard();
-  if (defaults.objectForKey(*remoteId)) {
-    defaults.removeObjectForKey(*remoteId);
-    defaults.synchronize();
-  }
-  return done;
+  if (!done) return false;
+  afterCommit([id = *remoteId] {
+    auto& defaults = platform::UserDefaults::standard();
+    if (defaults.objectForKey(id)) {
+      defaults.removeObjectForKey(id);
+      defaults.synchronize();
+    }
+  });
+  return true;
 }
 
 bool MVDataManager::removeLayout(const std::optional<std::string>& remoteId) {
   const auto keys = getKeysByCtrlID(remoteId.value_or(std::string()));
   return inTransaction(db(), [&](MVSQLiteDatabase& h) {
-    bool ok = true;
-    for (const auto& key : keys) ok = h.execute("DELETE FROM tb_key_position WHERE key_id=?", {text(key->_id)}) && ok;
-    return ok;
+    for (const auto& key : keys) {
+      if (!h.execute("DELETE FROM tb_key_position WHERE key_id=?", {text(key->_id)})) return false;
+    }
+    return true;
   });
 }
 
@@ -373,12 +434,14 @@ bool MVDataManager::saveBrand(const Ptr<MVBrand>& brand, int32_t type) {
 
 bool MVDataManager::saveMachine(const Ptr<MVMachine>& machine) {
   if (!machine) return false;
-  const bool written = replaceRecord(db(), machine, MVMachine::modelClass());
-  if (saveBrand(machine->brand(), machine->_machineType)) {
+  // The machine and its brand, both or neither.
+  return inTransaction(db(), [&](MVSQLiteDatabase&) {
+    if (!replaceRecord(db(), machine, MVMachine::modelClass())) return false;
+    auto brand = machine->brand();
+    if (brand && !saveBrand(brand, machine->_machineType)) return false;
     if (auto stored = getBrandByNumber(machine->_brand_number.value_or(std::string()))) machine->setBrand(stored);
     return true;
-  }
-  return written;
+  });
 }
 
 MVDataManager::Ptr<MVMachine> MVDataManager::getMachineByMachineID(const std::string& machineId) {

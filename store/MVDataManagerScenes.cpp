@@ -79,17 +79,17 @@ bool MVDataManager::addScene(const std::optional<std::string>& name, const std::
   // opens the scene the user was in, not the one just made.
   scene->_lastUseTime = std::string();
   scene->_displayImg_path = image;
-  saveScene(scene);
+  if (!saveScene(scene)) return false;
   sceneList_.clear();
   return true;
 }
 
 bool MVDataManager::renameScene(const Ptr<MVScene>& scene) {
   if (!scene) return false;
-  auto handle = db();
-  if (!handle) return false;
-  return handle->execute("UPDATE tb_scene SET name=?, displayText=? WHERE id=?",
-                         {text(scene->_name), text(scene->_displayText), text(scene->_id)});
+  return inTransaction(db(), [&](MVSQLiteDatabase& h) {
+    return h.execute("UPDATE tb_scene SET name=?, displayText=? WHERE id=?",
+                     {text(scene->_name), text(scene->_displayText), text(scene->_id)});
+  });
 }
 
 bool MVDataManager::removeScene(const Ptr<MVScene>& scene) {
@@ -176,49 +176,80 @@ bool MVDataManager::isRemoteInScene(const Ptr<MVRemote>& remote, const Ptr<MVSce
 
 namespace {
 
-// Links the remote to the scene when needed and shows it; false when it cannot.
-bool linkAndShow(MVDataManager& store, const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVScene>& scene) {
+// Links the remote to the scene when it is not linked yet; false when it cannot.
+bool linkRemote(MVDataManager& store, const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVScene>& scene) {
   if (!remote || !scene || empty(remote->_id) || empty(scene->_id)) return false;
-  if (!store.isRemoteInScene(remote, scene)) {
-    auto handle = store.db();
-    if (!handle) return false;
-    Json link = {{"scene_id", *scene->_id}, {"controller_id", *remote->_id}, {"style", 0}};
-    if (!handle->insert(link, "tb_scene_controller", "REPLACE")) return false;
-  }
+  if (store.isRemoteInScene(remote, scene)) return true;
+  auto handle = store.db();
+  if (!handle) return false;
+  Json link = {{"scene_id", *scene->_id}, {"controller_id", *remote->_id}, {"style", 0}};
+  return handle->insert(link, "tb_scene_controller", "REPLACE");
+}
+
+void showInList(MVDataManager& store, const std::shared_ptr<MVRemote>& remote) {
   auto& list = store.remoteList();
   if (std::none_of(list.begin(), list.end(), [&remote](const auto& item) { return sameRemote(item, remote); })) {
     list.push_back(remote);
   }
-  return true;
 }
 
 }  // namespace
 
 bool MVDataManager::addRemoteToScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene) {
-  if (!linkAndShow(*this, remote, scene)) return false;
+  if (!remote || !scene || empty(remote->_id) || empty(scene->_id)) return false;
   // A remote added to the scene in use is a use of it; scenes filled in
   // the background (a restored backup) keep their own times.
   auto current = curScene();
-  if (current && current->_id && MVRemoteUtil::equalsIgnoringCase(*current->_id, *scene->_id)) {
-    if (auto stamp = markSceneUsed(*this, *scene->_id)) current->_lastUseTime = *stamp;
-  }
-  platform::NotificationCenter::defaultCenter().post(
-      "updateRemoteList", {},
-      {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(remote))}, {"remoteChanged", std::any(true)}});
+  const bool inUse = current && current->_id && MVRemoteUtil::equalsIgnoringCase(*current->_id, *scene->_id);
+  std::optional<std::string> stamp;
+  const bool stored = inTransaction(db(), [&](MVSQLiteDatabase&) {
+    if (!linkRemote(*this, remote, scene)) return false;
+    if (inUse) stamp = markSceneUsed(*this, *scene->_id);
+    return !inUse || stamp.has_value();
+  });
+  if (!stored) return false;
+  // Shown and announced once the link is committed (with the caller's
+  // transaction, when it runs in one).
+  afterCommit([this, remote, current, stamp] {
+    showInList(*this, remote);
+    if (current && stamp) current->_lastUseTime = *stamp;
+    platform::NotificationCenter::defaultCenter().post(
+        "updateRemoteList", {},
+        {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(remote))}, {"remoteChanged", std::any(true)}});
+  });
   return true;
 }
 
 bool MVDataManager::addWifiSocketDownloadRemote(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene) {
-  if (!linkAndShow(*this, remote, scene)) return false;
-  auto sockets = getLocalWiFiSocketList();
-  std::any shown = sockets.empty() ? std::any(Json(nullptr))
-                                   : std::any(std::static_pointer_cast<MVBaseRemote>(sockets.back()));
-  platform::NotificationCenter::defaultCenter().post("updateRemoteList", {}, {{"showRemote", shown}});
+  if (!inTransaction(db(), [&](MVSQLiteDatabase&) { return linkRemote(*this, remote, scene); })) return false;
+  afterCommit([this, remote] {
+    showInList(*this, remote);
+    auto sockets = getLocalWiFiSocketList();
+    std::any shown = sockets.empty() ? std::any(Json(nullptr))
+                                     : std::any(std::static_pointer_cast<MVBaseRemote>(sockets.back()));
+    platform::NotificationCenter::defaultCenter().post("updateRemoteList", {}, {{"showRemote", shown}});
+  });
   return true;
 }
 
 bool MVDataManager::removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene) {
   if (!remote || !scene) return false;
+  bool deleted = false;
+  const bool done = inTransaction(db(), [&](MVSQLiteDatabase& h) {
+    if (!h.execute("DELETE FROM tb_scene_controller WHERE controller_id =? AND scene_id=?",
+                   {text(remote->_id), text(scene->_id)}))
+      return false;
+    auto left = h.fetchScalar("SELECT count(*) FROM tb_scene_controller WHERE controller_id =?", {text(remote->_id)});
+    if (!left) return false;
+    if (MVDatabaseExt::longLongValue(*left) != 0) return true;
+    deleted = true;
+    return removeRemote(remote->_id);
+  });
+  if (!done) return false;
+  if (deleted) {
+    const int32_t type = remote->machine() ? remote->machine()->_machineType : 0;
+    if (type == 5 || type == 10) removeProviderConfigByRemoteID(remote->_id);
+  }
   // What is shown belongs to the current scene: unlinking the remote from
   // another scene leaves it there.
   auto current = curScene();
@@ -232,19 +263,7 @@ bool MVDataManager::removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr
       current->setRemotes(remotes);
     }
   }
-  auto handle = db();
-  if (!handle) return false;
-  bool ok = handle->execute("DELETE FROM tb_scene_controller WHERE controller_id =? AND scene_id=?",
-                            {text(remote->_id), text(scene->_id)});
-  if (!ok) return false;
-  auto left = handle->fetchScalar("SELECT count(*) FROM tb_scene_controller WHERE controller_id =?", {text(remote->_id)});
-  if (!left) return false;
-  if (MVDatabaseExt::longLongValue(*left) == 0) {
-    const int32_t type = remote->machine() ? remote->machine()->_machineType : 0;
-    ok = removeRemote(remote->_id);
-    if (type == 5 || type == 10) removeProviderConfigByRemoteID(remote->_id);
-  }
-  return ok;
+  return true;
 }
 
 bool MVDataManager::removeRemoteRelation(const Ptr<MVRemote>& remote) {
@@ -256,10 +275,10 @@ bool MVDataManager::removeRemoteRelation(const Ptr<MVRemote>& remote) {
 
 bool MVDataManager::replaceScenesRemoteID(const std::optional<std::string>& oldId,
                                           const std::optional<std::string>& newId) {
-  auto handle = db();
-  if (!handle) return false;
-  return handle->execute("UPDATE tb_scene_controller SET controller_id =? WHERE controller_id =?",
-                         {text(newId), text(oldId)});
+  return inTransaction(db(), [&](MVSQLiteDatabase& h) {
+    return h.execute("UPDATE tb_scene_controller SET controller_id =? WHERE controller_id =?",
+                     {text(newId), text(oldId)});
+  });
 }
 
 // ---------------------------------------------------------------- shown list and set-top boxes

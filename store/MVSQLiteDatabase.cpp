@@ -249,6 +249,8 @@ bool MVSQLiteDatabase::openDb(const std::string& path, int flags, bool useV2) {
   if (rc == SQLITE_OK) rc = SQLITE_CANTOPEN;
   std::string detail = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
   lastErrorCode_ = rc;
+  lastSystemErrno_ = handle ? sqlite3_system_errno(handle) : 0;
+  ++errorSerial_;
   lastErrorMsg_ = path + " \nerror: " + std::to_string(rc) + ", detail: " + detail;
   if (handle) sqlite3_close(handle);
   return false;
@@ -269,6 +271,8 @@ bool MVSQLiteDatabase::closeDb() {
   int rc = sqlite3_close(handle);
   if (rc != SQLITE_OK) {
     lastErrorCode_ = rc;
+    lastSystemErrno_ = sqlite3_system_errno(handle);
+    ++errorSerial_;
     lastErrorMsg_ = std::string("close \nerror: ") + std::to_string(rc) + ", detail: " + sqlite3_errmsg(handle);
     // Let SQLite free the connection once whatever holds it is done.
     sqlite3_close_v2(handle);
@@ -308,6 +312,8 @@ void MVSQLiteDatabase::storeLastError(int code, const std::string& query) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const char* detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   lastErrorCode_ = code;
+  lastSystemErrno_ = db_ ? sqlite3_system_errno(db_) : 0;
+  ++errorSerial_;
   lastErrorMsg_ = query + " \nerror: " + std::to_string(code) + ", detail: " + (detail ? detail : "");
 }
 
@@ -319,6 +325,16 @@ int MVSQLiteDatabase::lastErrorCode() const {
 std::string MVSQLiteDatabase::lastErrorMsg() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return lastErrorMsg_;
+}
+
+int MVSQLiteDatabase::lastSystemErrno() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return lastSystemErrno_;
+}
+
+uint64_t MVSQLiteDatabase::errorSerial() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return errorSerial_;
 }
 
 // ---------------------------------------------------------------- pragmas and facts
@@ -516,6 +532,8 @@ bool MVSQLiteDatabase::execute(const std::string& sql) {
   else detail = sqlite3_errstr(rc);
   sqlite3_free(message);
   lastErrorCode_ = rc;
+  lastSystemErrno_ = sqlite3_system_errno(db_);
+  ++errorSerial_;
   lastErrorMsg_ = sql + " \nerror: " + std::to_string(rc) + ", detail: " + detail;
   return false;
 }
@@ -551,7 +569,9 @@ bool MVSQLiteDatabase::executeBlockInTransaction(const std::function<bool(MVSQLi
     std::cerr << "executeBlockInTransaction Exception:unknown exception\n"
               << "StackTrace: " << stackTrace() << std::endl;
   }
-  rollback();
+  // SQLite ends a transaction itself on some failures (a full disk, an I/O
+  // error): a ROLLBACK then would only replace the failure's message.
+  if (isInTransaction()) rollback();
   return false;
 }
 

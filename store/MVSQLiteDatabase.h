@@ -90,6 +90,12 @@ class MVSQLiteDatabase : public std::enable_shared_from_this<MVSQLiteDatabase> {
   void storeLastError(int code, const std::string& query);
   int lastErrorCode() const;
   std::string lastErrorMsg() const;
+  // The operating system's error number behind the last failure (0 when
+  // SQLite had none: a constraint, a busy file ...).
+  int lastSystemErrno() const;
+  // Counts the failures stored so far: a caller compares it before and after
+  // its work to tell a failure of SQLite from a refusal of its own.
+  uint64_t errorSerial() const;
 
   // ---- pragmas and facts
   int userVersion();
@@ -291,6 +297,8 @@ class MVSQLiteDatabase : public std::enable_shared_from_this<MVSQLiteDatabase> {
   uint64_t generation_ = 0;
   std::string path_;
   int lastErrorCode_ = 0;
+  int lastSystemErrno_ = 0;
+  uint64_t errorSerial_ = 0;
   std::string lastErrorMsg_;
   std::map<std::string, std::shared_ptr<MVSQLiteTableInfo>> tableInfoCache_;
 };

@@ -58,8 +58,11 @@ class ScanCodeViewController::DownloadHandler {
     if (!remote) return;
     auto store = MVDataManager::sharedManager();
     remote->_ctr_source_type = 1;
-    store->saveCompletedRemote(remote);
-    store->addWifiSocketDownloadRemote(remote, store->curScene());
+    // The remote and its scene link: both or neither.
+    if (!store->runInTransaction([&] {
+          return store->saveCompletedRemote(remote) && store->addWifiSocketDownloadRemote(remote, store->curScene());
+        }))
+      return;
     auto machine = remote->machine();
     if (!machine || !MVRemoteUtil::isGeneratedModelName(machine->_serialnumber)) return;
     auto screen = lock(screen_);

@@ -213,8 +213,10 @@ void OperatorViewController::remoteArrived(const std::shared_ptr<MVRemote>& remo
       ui::showToast(platform::localized("The remote had added to current scene"), toastView(), kToastSeconds);
   }
   ui::ProgressHUD::hideAllHUDsForView(view().get(), false);
-  FoundRemoteAdder::store(remote);
-  FoundRemoteAdder::addToCurrentScene(remote);
+  if (!FoundRemoteAdder::storeAndLink(remote, false)) {
+    ui::showToast(store->lastWriteFaultText(), toastView(), kToastSeconds);
+    return;
+  }
   finding::nameThenReturnToRoot(this, remote);
 }
 

@@ -326,7 +326,10 @@ void SearchRemoteViewController::addRemote(const std::shared_ptr<MVRemote>& remo
   }
   auto store = MVDataManager::sharedManager();
   if (auto stored = store ? store->getRemote(remote->_id) : nullptr) {
-    FoundRemoteAdder::link(stored);
+    if (!FoundRemoteAdder::link(stored)) {
+      ui::showToast(store->lastWriteFaultText(), view().get(), kToastSeconds);
+      return;
+    }
     returnToRoot();
     return;
   }
@@ -348,8 +351,11 @@ void SearchRemoteViewController::addRemote(const std::shared_ptr<MVRemote>& remo
 void SearchRemoteViewController::downloadRemoteFinished(const std::shared_ptr<MVRemote>& remote) {
   if (isViewLoaded()) ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
   if (!remote) return;
-  FoundRemoteAdder::store(remote);
-  FoundRemoteAdder::link(remote);
+  if (!FoundRemoteAdder::storeAndLink(remote)) {
+    // Nothing was stored: the list stays, with what stood in the way.
+    ui::showToast(MVDataManager::sharedManager()->lastWriteFaultText(), view().get(), kToastSeconds);
+    return;
+  }
   finding::nameThenReturnToRoot(this, remote);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "remote/FavoriteKeys.h"
+#include "store/MVDataManager.h"
 #include "remote/screens/AddMacroKeyViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "ui/kit/NavigationController.h"
@@ -146,7 +147,7 @@ void AddFavoriateViewController::btnDoneAction() {
   }
   if (added.remoteCopied) grid->setRemoteRefreshed(true);
   if (!added.stored) {
-    ui::showToast(platform::localized("Save failed"), view().get(), kToastSeconds);
+    ui::showToast(MVDataManager::sharedManager()->lastWriteFaultText(), view().get(), kToastSeconds);
     return;
   }
   grid->appendFavorite(added.key);

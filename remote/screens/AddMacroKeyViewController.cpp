@@ -182,7 +182,7 @@ void AddMacroKeyViewController::btnDoneAction() {
   }
   if (added.remoteCopied) grid->setRemoteRefreshed(true);
   if (!added.stored) {
-    ui::showToast(platform::localized("Save failed"), view().get(), kToastSeconds);
+    ui::showToast(MVDataManager::sharedManager()->lastWriteFaultText(), view().get(), kToastSeconds);
     return;
   }
   grid->appendFavorite(added.key);

@@ -157,7 +157,12 @@ void AddSceneViewController::btnDoneAction() {
     MVDataManager::showToast(platform::localized("Enter the scene name"), view().get());
     return;
   }
+  auto store = MVDataManager::sharedManager();
+  if (!store->addScene(name, name, std::string(remote::images::kScenePictures[row]))) {
+    // Nothing was added: the screen stays, says why, and Done may be tried again.
+    MVDataManager::showToast(store->lastWriteFaultText(), view().get());
+    return;
+  }
   created_ = true;
-  MVDataManager::sharedManager()->addScene(name, name, std::string(remote::images::kScenePictures[row]));
   if (auto* navigation = navigationController()) navigation->pop(true);
 }

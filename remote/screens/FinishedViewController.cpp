@@ -318,7 +318,7 @@ void FinishedViewController::btnFinishedHandler() {
   saver_.modelName = mvstring::trim(modelField_->text());
   saver_.remoteRemarks = mvstring::trim(commentView_->text());
   if (saver_.checkModification() && !saver_.saveDIYRemote()) {
-    ui::showToast(platform::localized("Save failed"), view().get(), kFinishedToastSeconds);
+    ui::showToast(MVDataManager::sharedManager()->lastWriteFaultText(), view().get(), kFinishedToastSeconds);
     return;
   }
   if (editSnapshot_) editSnapshot_->commit();

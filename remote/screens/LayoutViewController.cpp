@@ -420,11 +420,27 @@ void LayoutViewController::saveLayout() {
   if (!layoutChanged_ || !layout_) return;
   auto manager = MVDataManager::sharedManager();
   auto current = manager ? std::dynamic_pointer_cast<MVRemote>(manager->curRemote()) : nullptr;
-  layout_->saveLayout();
   auto shown = remote_;
-  if (current && !current->belongToCurrentUser()) {
-    const auto oldId = current->_id;
-    manager->refreshRemote(current);
+  const bool copying = current && !current->belongToCurrentUser();
+  const auto oldId = current ? current->_id : std::nullopt;
+  // The new layout and, for a remote that is not the user's own, the copy
+  // that takes it: both or neither.
+  const bool saved = manager && manager->runInTransaction([&] {
+    return layout_->saveLayout() && (!copying || manager->refreshRemote(current));
+  });
+  if (!saved) {
+    // What is shown is what is stored: the keys' positions are read again.
+    if (shown) {
+      for (const auto& key : shown->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{})) {
+        if (key) key->setPositions(std::nullopt);
+      }
+    }
+    layoutChanged_ = false;
+    if (manager) MVDataManager::showToast(manager->lastWriteFaultText(), view().get());
+    showRemoteLayout(shown);
+    return;
+  }
+  if (copying) {
     // The next launch finds the copy, not the remote it replaced.
     if (current->_id) {
       defaults().setString(kLastUseRemoteKey, *current->_id);

@@ -284,9 +284,17 @@ void SceneCollectionViewController::askNewName(const std::shared_ptr<MVScene>& s
     if (!self || index != alert.firstOtherButtonIndex()) return;
     auto field = alert.textFieldAtIndex(0);
     const std::string name = mvstring::trim(field ? field->text() : std::string());
+    const auto oldName = scene->_name;
+    const auto oldText = scene->_displayText;
     scene->_displayText = name;
     scene->_name = name;
-    MVDataManager::sharedManager()->renameScene(scene);
+    auto store = MVDataManager::sharedManager();
+    if (!store->renameScene(scene)) {
+      // The scene keeps the name that is stored, and the user learns why.
+      scene->_name = oldName;
+      scene->_displayText = oldText;
+      MVDataManager::showToast(store->lastWriteFaultText(), self->view().get());
+    }
     self->collectionView_->reloadData();
   });
   alert->show();

@@ -81,8 +81,11 @@ void SocketViewController::downloadRemote(const std::string& remoteId) {
     auto manager = MVDataManager::sharedManager();
     if (!manager) return;
     remote->_ctr_source_type = 1;
-    manager->saveCompletedRemote(remote);
-    manager->addWifiSocketDownloadRemote(remote, manager->curScene());
+    // The remote and its scene link: both or neither.
+    if (!manager->runInTransaction([&] {
+          return manager->saveCompletedRemote(remote) && manager->addWifiSocketDownloadRemote(remote, manager->curScene());
+        }))
+      return;
     if (!FoundRemoteAdder::needsModelName(remote)) return;
     auto self = lockPanel(weak);
     if (!self || !self->isViewLoaded() || !self->view()->window()) return;

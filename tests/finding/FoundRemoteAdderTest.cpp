@@ -5,9 +5,14 @@
 // name.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <optional>
+
 #include "FindingFixture.h"
 #include "finding/FoundRemoteAdder.h"
 #include "store/RemoteFactory.h"
+#include "support/TempDir.h"
 
 namespace finding_test {
 namespace {
@@ -96,9 +101,10 @@ TEST_F(FoundRemoteAdderTest, ARetestFindingAnotherRemoteReplacesTheOldOneOnlyOnc
   auto old = untested("old");
   requests_->downloadable["new"] = downloaded("new", std::nullopt);
   confirm("new", old);
-  // The name is asked: the new remote is stored, the old one still stands.
+  // The name is asked: the old one still stands, and the new remote is not
+  // stored yet (it is stored with its scene link, in one go, once named).
   ASSERT_EQ(listener_->namesAsked, std::vector<std::string>{"001"});
-  EXPECT_TRUE(store()->getRemote("new"));
+  EXPECT_FALSE(store()->getRemote("new"));
   EXPECT_TRUE(inCurrentScene("old"));
   EXPECT_TRUE(listedUntested("old"));
   EXPECT_EQ(listener_->roots, 0);
@@ -147,6 +153,59 @@ TEST_F(FoundRemoteAdderTest, AFoundRemoteInTheSceneWhileAnotherIsToBeReplacedCha
   EXPECT_TRUE(inCurrentScene("old"));
   EXPECT_TRUE(listedUntested("old"));
   EXPECT_EQ(listener_->roots, 0);
+}
+
+TEST_F(FoundRemoteAdderTest, AFullDiskOrAReadOnlyFolderStoresNothingAndTheMatchSaysWhy) {
+  struct Case {
+    const char* name;
+    std::string toast;
+  };
+  for (const auto& c : std::vector<Case>{{"full disk", "Not enough space to save"},
+                                         {"read-only folder", "The data folder is read-only"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = store()->db()->path();
+    auto old = untested("old");
+    requests_->downloadable["new"] = downloaded("new", "KDL-40");
+    listener_->toasts.clear();
+    listener_->roots = 0;
+    {
+      std::optional<testing_support::ScopedFileSizeLimit> full;
+      std::optional<testing_support::ScopedPermissionsHold> hold;
+      if (c.toast == "Not enough space to save") {
+        full.emplace(1);
+      } else {
+        hold.emplace();
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        MVDataManager::resetForTesting();  // opened as a start on that folder would
+      }
+      confirm("new", old);
+      settle();
+      if (hold) MVDataManager::resetForTesting();
+    }
+    ::chmod(path.c_str(), 0644);
+    // Nothing of the remote is stored, nothing shown; the untested one stays.
+    EXPECT_EQ(listener_->toasts, std::vector<std::string>{c.toast});
+    EXPECT_EQ(listener_->roots, 0);
+    EXPECT_TRUE(posted_.empty());
+    EXPECT_FALSE(store()->getRemote("new"));
+    EXPECT_EQ(store()->db()->getInt("SELECT count(*) FROM tb_key WHERE controller_id='new'"), 0);
+    EXPECT_EQ(store()->db()->getInt("SELECT count(*) FROM tb_scene_controller WHERE controller_id='new'"), 0);
+    EXPECT_FALSE(listedUntested("new"));
+    EXPECT_TRUE(inCurrentScene("old"));
+    EXPECT_TRUE(listedUntested("old"));
+
+    // Writable again: the same answer adds it.
+    session_->downloadPressed();
+    session_->allKeysWorkAnswered(true);
+    settle();
+    EXPECT_TRUE(store()->getRemote("new"));
+    EXPECT_TRUE(inCurrentScene("new"));
+    EXPECT_FALSE(inCurrentScene("old"));
+    EXPECT_EQ(posted_.size(), 1u);
+    EXPECT_EQ(listener_->roots, 1);
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(FoundRemoteAdderTest, ModelNames) {

@@ -3,10 +3,12 @@
 // columns on a phone and a pad, a tap making a scene current, the long-press
 // sheet's Delete and Rename, and adding a scene with its name and picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "store/MVDataManager.h"
 #include "store/RemoteFactory.h"
 #include "support/ShippedDatabases.h"
+#include "support/TempDir.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/ImageView.h"
@@ -125,6 +128,42 @@ class SceneScreenTest : public ui::test::AppHarness {
     for (const auto& s : store()->getSceneList()) ids.push_back(s->_id.value_or(""));
     return ids;
   }
+
+  // While it lives, writes of the remote database fail: the disk is full (a
+  // file-size limit) or the database is read-only (opened afresh inside a
+  // permission hold, as a start on such a folder would).
+  class StoreFault {
+   public:
+    StoreFault(bool full, const std::string& path) : path_(path) {
+      if (full) {
+        full_.emplace(1);
+      } else {
+        hold_.emplace();
+        ::chmod(path.c_str(), 0444);
+        MVDataManager::resetForTesting();
+      }
+    }
+    ~StoreFault() {
+      if (hold_) MVDataManager::resetForTesting();
+      hold_.reset();
+      ::chmod(path_.c_str(), 0644);
+    }
+
+   private:
+    std::string path_;
+    std::optional<testing_support::ScopedFileSizeLimit> full_;
+    std::optional<testing_support::ScopedPermissionsHold> hold_;
+  };
+  struct FaultCase {
+    const char* name;
+    bool full;
+    std::string toast;
+  };
+  static std::vector<FaultCase> faults() {
+    return {{"full disk", true, "Not enough space to save"},
+            {"read-only folder", false, "The data folder is read-only"}};
+  }
+  std::string databasePath() { return (documents() / "iquendar.db").string(); }
 
   std::shared_ptr<platform::SettableClock> clock_ =
       std::make_shared<platform::SettableClock>(platform::defaultVirtualStart());
@@ -300,6 +339,35 @@ TEST_F(SceneScreenTest, RenameStoresTheTrimmedTextAndAcceptsBlankAndLongNames) {
   }
 }
 
+TEST_F(SceneScreenTest, ARenameThatCannotBeStoredKeepsTheStoredNameAndSaysWhy) {
+  auto bedroom = addScene("Bedroom");
+  for (const auto& c : faults()) {
+    SCOPED_TRACE(c.name);
+    openGrid();
+    chooseOnTile(itemOf(*bedroom->_id), "Rename");
+    auto alert = frontAlert();
+    ASSERT_TRUE(alert);
+    typeText(*alert->textFieldAtIndex(0), "Music room");
+    {
+      StoreFault fault(c.full, databasePath());
+      answerAlert("OK");
+      settle();
+      EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{c.toast});
+      // The tile shows the stored name, not the one asked for.
+      EXPECT_EQ(tileText(itemOf(*bedroom->_id), Grid::kNameTag), "Bedroom");
+    }
+    EXPECT_EQ(store()->getSceneByID(bedroom->_id)->_name, "Bedroom");
+  }
+  // Writable again: the rename goes through.
+  openGrid();
+  chooseOnTile(itemOf(*bedroom->_id), "Rename");
+  typeText(*frontAlert()->textFieldAtIndex(0), "Music room");
+  answerAlert("OK");
+  settle();
+  EXPECT_EQ(store()->getSceneByID(bedroom->_id)->_name, "Music room");
+  EXPECT_EQ(tileText(itemOf(*bedroom->_id), Grid::kNameTag), "Music room");
+}
+
 TEST_F(SceneScreenTest, LongPressOnTheAddTileOrBesideTheTilesDoesNothing) {
   openGrid();
   const int add = static_cast<int>(grid_->sceneList().size());
@@ -390,6 +458,29 @@ TEST_F(AddSceneTest, DoneStoresTrimmedNameWithThePictureOrAsksForAName) {
       EXPECT_EQ(added->_displayImg_path, c.picture);
       EXPECT_EQ(nav_->topViewController(), grid_);
     }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(AddSceneTest, DoneThatCannotBeStoredStaysAndSaysWhyThenWorksOnceWritable) {
+  for (const auto& c : faults()) {
+    SCOPED_TRACE(c.name);
+    openAddScene();
+    typeText(*screen_->sceneTextField(), "Garage");
+    const auto before = sceneIds();
+    {
+      StoreFault fault(c.full, databasePath());
+      pressDone();
+      EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{c.toast});
+      EXPECT_EQ(nav_->topViewController(), screen_);
+    }
+    EXPECT_EQ(sceneIds(), before);
+    // Done again once the folder can be written: the scene is added.
+    pressDone();
+    EXPECT_EQ(sceneIds().size(), before.size() + 1);
+    EXPECT_EQ(store()->getSceneList().back()->_name, "Garage");
+    EXPECT_EQ(nav_->topViewController(), grid_);
     TearDown();
     SetUp();
   }

@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Changes that meet a full disk (a file-size limit) or a read-only data
+// folder: each is refused whole, its fault is kept for the screen that asked,
+// the window notice is posted once, and the remote database holds exactly
+// what it held before (no orphan keys, codes or links). Once space is freed
+// the same change goes through.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/RemoteFactory.h"
+#include "store/StoreFixture.h"
+#include "finding/FoundRemoteAdder.h"
+#include "remote/FavoriteKeys.h"
+#include "remote/KeyLayoutPlanner.h"
+#include "store/WriteFailure.h"
+#include "support/TempDir.h"
+
+namespace store_test {
+namespace {
+
+// Every row of every table of the file, read through a connection of its own.
+std::string dumpDatabase(const std::string& path) {
+  auto db = MVSQLiteDatabase::create();
+  if (!db->open(path, SQLITE_OPEN_READONLY)) return "<not opened>";
+  std::string out;
+  for (const auto& name : db->fetchArray("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")) {
+    const std::string table = name.get<std::string>();
+    std::vector<std::string> rows;
+    for (const auto& row : db->fetchAll("SELECT * FROM `" + table + "`")) rows.push_back(row.values().dump());
+    std::sort(rows.begin(), rows.end());
+    out += table + ": " + std::to_string(rows.size()) + " rows\n";
+    for (const auto& row : rows) out += "  " + row + "\n";
+  }
+  return out;
+}
+
+// One change a user makes; `check` looks at the store after it went through.
+struct Change {
+  const char* name;
+  std::function<bool(MVDataManager&)> make;
+  std::function<void(MVDataManager&)> check;
+};
+
+class FailedWritesTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    auto s = store();
+    // A remote of someone else's in the current scene: a favourite on it
+    // makes the user's own copy first.
+    auto shown = makeRemote("shown", 3, 2, 1, "author-1");
+    ASSERT_TRUE(s->saveCompletedRemote(shown));
+    ASSERT_TRUE(s->addRemoteToScene(s->getRemote("shown"), s->curScene()));
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserver(this, "updateRemoteList", [this](const platform::Notification&) {
+      ++listUpdates_;
+      // Announced only once committed.
+      EXPECT_FALSE(store()->db()->isInTransaction());
+    });
+    centre.addObserver(this, kDataFolderWriteFailedNotification, [this](const platform::Notification& n) {
+      auto it = n.userInfo.find("text");
+      notices_.push_back(it == n.userInfo.end() ? "" : std::any_cast<std::string>(it->second));
+    });
+    listUpdates_ = 0;
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    StoreTest::TearDown();
+  }
+
+  std::string snapshot() { return dumpDatabase(documents_.remoteDatabasePath()); }
+
+  static std::vector<Change> changes() {
+    return {
+        {"adding a remote found",
+         [](MVDataManager&) { return FoundRemoteAdder::storeAndLink(makeRemote("found", 40, 3, 2, "author-2")); },
+         [](MVDataManager& s) {
+           EXPECT_TRUE(s.getRemote("found"));
+           EXPECT_EQ(s.getKeysByCtrlID("found").size(), 40u);
+           EXPECT_TRUE(s.isRemoteInScene(s.getRemote("found"), s.curScene()));
+         }},
+        {"renaming the scene",
+         [](MVDataManager& s) {
+           auto scene = s.getSceneByID(s.curScene()->_id);
+           scene->_name = scene->_displayText = "Renamed";
+           return s.renameScene(scene);
+         },
+         [](MVDataManager& s) { EXPECT_EQ(s.getSceneByID(s.curScene()->_id)->_name, "Renamed"); }},
+        {"adding a scene",
+         [](MVDataManager& s) { return s.addScene("Garage", "Garage", std::string("scene_z5.png")); },
+         [](MVDataManager& s) {
+           const auto scenes = s.getSceneList();
+           EXPECT_EQ(std::count_if(scenes.begin(), scenes.end(), [](const auto& x) { return x->_name == "Garage"; }),
+                     1);
+         }},
+        {"saving a re-layout",
+         [](MVDataManager& s) {
+           remote::KeyLayoutPlanner planner(375, 667);
+           planner.showLayout(s.getRemote("shown"));
+           auto placed = planner.placedContainers();
+           if (placed.empty()) return false;
+           for (auto& container : placed) container.y += 3 * planner.pace();
+           return planner.saveLayout(placed);
+         },
+         [](MVDataManager& s) {
+           // The keys' old positions gave way to the new layout.
+           EXPECT_EQ(s.db()->getInt("SELECT count(*) FROM tb_key_position WHERE key_id LIKE 'shown-key-%' AND "
+                                    "irow IN (0, 1, 2) AND icol=0"),
+                     0);
+         }},
+        {"adding a favourite",
+         [](MVDataManager& s) {
+           auto remote = s.getRemote("shown");
+           auto steps = remote->keys().value();
+           const auto added = remote::FavoriteKeys::addMacro(remote, steps, "Evening");
+           // What failed leaves the remote in memory as it is stored.
+           if (!added.stored) EXPECT_EQ(remote->_id, "shown");
+           return added.stored;
+         },
+         [](MVDataManager& s) {
+           EXPECT_EQ(s.db()->getInt("SELECT count(*) FROM tb_key WHERE keyType=-90 AND displayText='Evening'"), 1);
+           // The favourite is on the user's own copy, which took the remote's place.
+           EXPECT_FALSE(s.getRemote("shown"));
+         }},
+    };
+  }
+
+  int listUpdates_ = 0;
+  std::vector<std::string> notices_;
+};
+
+TEST_F(FailedWritesTest, AFullDiskRefusesEachChangeWholeAndFreedSpaceLetsItThrough) {
+  for (const auto& change : changes()) {
+    SCOPED_TRACE(change.name);
+    auto s = store();
+    const std::string before = snapshot();
+    listUpdates_ = 0;
+    {
+      testing_support::ScopedFileSizeLimit full(1);
+      EXPECT_FALSE(change.make(*s));
+    }
+    EXPECT_EQ(s->lastWriteFault(), StoreWriteFault::full);
+    EXPECT_EQ(s->lastWriteFaultText(), "Not enough space to save");
+    EXPECT_FALSE(s->db()->isInTransaction());
+    EXPECT_EQ(listUpdates_, 0);
+    EXPECT_EQ(snapshot(), before);
+    // Nothing shown that is not stored either.
+    restart();
+    EXPECT_EQ(snapshot(), before);
+
+    // Space freed: the same change goes through (a remote added is announced).
+    EXPECT_TRUE(change.make(*store()));
+    if (std::string(change.name) == "adding a remote found") EXPECT_EQ(listUpdates_, 1);
+    change.check(*store());
+    EXPECT_NE(snapshot(), before);
+  }
+  // The window is told once, with the folder and what to do.
+  ASSERT_GE(notices_.size(), 1u);
+  EXPECT_NE(notices_.front().find(documents_.path().string()), std::string::npos) << notices_.front();
+  EXPECT_NE(notices_.front().find("Free some space"), std::string::npos) << notices_.front();
+}
+
+TEST_F(FailedWritesTest, TheWindowNoticeIsPostedOnceARun) {
+  auto s = store();
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    for (const auto& change : changes()) EXPECT_FALSE(change.make(*s)) << change.name;
+  }
+  EXPECT_EQ(notices_.size(), 1u);
+}
+
+TEST_F(FailedWritesTest, AReadOnlyDataFolderRefusesEveryChange) {
+  const std::string before = snapshot();
+  const auto folder = documents_.path();
+  const auto file = std::filesystem::path(documents_.remoteDatabasePath());
+  {
+    // File permissions hold for this thread even as root; the store opens
+    // the database inside the hold, as a start on a read-only folder would.
+    testing_support::ScopedPermissionsHold hold;
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    restart();
+    for (const auto& change : changes()) {
+      SCOPED_TRACE(change.name);
+      listUpdates_ = 0;
+      EXPECT_FALSE(change.make(*store()));
+      EXPECT_EQ(store()->lastWriteFault(), StoreWriteFault::readOnly);
+      EXPECT_EQ(store()->lastWriteFaultText(), "The data folder is read-only");
+      EXPECT_EQ(listUpdates_, 0);
+      // The scene list and the shown list are what is stored.
+      EXPECT_EQ(store()->getSceneList().size(), 1u);
+      EXPECT_EQ(store()->remoteList().size(), 1u);
+    }
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_NE(notices_[0].find("read-only"), std::string::npos) << notices_[0];
+    EXPECT_NE(notices_[0].find(folder.string()), std::string::npos) << notices_[0];
+    restart();
+  }
+  ::chmod(folder.c_str(), 0755);
+  ::chmod(file.c_str(), 0644);
+  EXPECT_EQ(snapshot(), before);
+  // Writable again: a change goes through.
+  EXPECT_TRUE(changes()[2].make(*store()));
+}
+
+TEST_F(FailedWritesTest, AFailedWriteIsSaidOnStandardErrorWithSQLitesMessage) {
+  // (A read-only file rather than a size limit: the captured standard error
+  // is itself a file.)
+  const auto file = std::filesystem::path(documents_.remoteDatabasePath());
+  std::string said;
+  {
+    testing_support::ScopedPermissionsHold hold;
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    restart();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store()->addScene("Garage", "Garage", std::string("scene_z5.png")));
+    said = testing::internal::GetCapturedStderr();
+    restart();
+  }
+  ::chmod(file.c_str(), 0644);
+  EXPECT_NE(said.find("Could not write " + documents_.remoteDatabasePath()), std::string::npos) << said;
+  EXPECT_NE(said.find("readonly database"), std::string::npos) << said;
+  EXPECT_NE(said.find("rolled back"), std::string::npos) << said;
+}
+
+TEST_F(FailedWritesTest, FaultsAreToldApartBySQLitesCodeAndTheSystemError) {
+  struct Case {
+    int code;
+    int systemErrno;
+    StoreWriteFault fault;
+  };
+  for (const auto& c : std::vector<Case>{{SQLITE_FULL, 0, StoreWriteFault::full},
+                                         {SQLITE_IOERR_WRITE, EFBIG, StoreWriteFault::full},
+                                         {SQLITE_IOERR_WRITE, ENOSPC, StoreWriteFault::full},
+                                         {SQLITE_IOERR_WRITE, EDQUOT, StoreWriteFault::full},
+                                         {SQLITE_READONLY, 0, StoreWriteFault::readOnly},
+                                         {SQLITE_IOERR_WRITE, EROFS, StoreWriteFault::readOnly},
+                                         {SQLITE_CANTOPEN, EACCES, StoreWriteFault::readOnly},
+                                         {SQLITE_IOERR_FSYNC, EIO, StoreWriteFault::io},
+                                         {SQLITE_CORRUPT, 0, StoreWriteFault::io},
+                                         // A stale system error does not make a refusal a disk fault.
+                                         {SQLITE_CONSTRAINT, EACCES, StoreWriteFault::none},
+                                         {SQLITE_BUSY, ENOSPC, StoreWriteFault::none}}) {
+    SCOPED_TRACE(std::to_string(c.code) + "/" + std::to_string(c.systemErrno));
+    EXPECT_EQ(classifyStoreWriteFault(c.code, c.systemErrno), c.fault);
+  }
+}
+
+}  // namespace
+}  // namespace store_test
