@@ -78,7 +78,10 @@ void TeamCardViewController::viewDidLoad() {
   if (group_ && group_->_members) {
     for (const auto& m : *group_->_members) member = member || (m && m->_im_token == me.imToken);
   }
-  isLeave_ = !member;
+  // Left only when the member list is known and lacks the user: a group
+  // whose members the family service could not list (it cannot be reached)
+  // is not taken for one the user has left.
+  isLeave_ = group_ && group_->_members && !member;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   navigationItem().setRightBarButtonItem(
       ui::BarButtonItem::withTitle(platform::localized("退出家庭"), [weak](ui::BarButtonItem&) {

@@ -446,6 +446,24 @@ TEST_F(TeamCardTest, TheChatOfTheGroup) {
   EXPECT_EQ(chat->name(), "Home");
 }
 
+// A group whose members the family service could not list (it was down):
+// the card does not take it for a group the user left; "Leave family" asks
+// the service, and with the service still down says that it failed, the
+// stored groups keeping the group.
+TEST_F(TeamCardTest, WithTheServiceDownLeavingSaysThatItFailed) {
+  openCard(group(45, "Family45", "g45", Json()));
+  EXPECT_FALSE(card_->isLeave());
+  server_.stop();
+  card_->leaveTeamAction();
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"退出家庭失败"});
+  EXPECT_EQ(stack().back(), "TeamCardViewController");
+  auto groups = MVIMDataManager::sharedManager()->groups();
+  ASSERT_TRUE(groups);
+  ASSERT_EQ(groups->size(), 1u);
+  EXPECT_EQ(groups->front()->_im_token, "g45");
+}
+
 TEST_F(TeamCardTest, Leaving) {
   openCard(myGroup());
   // The messaging service refuses: the family service is not asked, and the
