@@ -39,9 +39,16 @@ inline constexpr double kTextMinHeight = 40;
 double textRowHeight(double measuredHeight);
 // The height of the text inside its bubble: never below kTextMinHeight.
 double textLabelHeight(double measuredHeight);
+// The space above and below the text inside its bubble. The bubble's
+// picture is stretched to the bubble, and its rounded ends grow with it (a
+// fifth of the height): a text of several lines keeps its first and last
+// lines clear of them. 2 around a text of the smallest height (centred).
+double textVerticalInset(double measuredHeight);
 // The bubble around a text of the given measured size.
 inline double textBubbleWidth(double measuredWidth) { return measuredWidth + 25; }
-inline double textBubbleHeight(double measuredHeight) { return textLabelHeight(measuredHeight) + 6; }
+inline double textBubbleHeight(double measuredHeight) {
+  return textLabelHeight(measuredHeight) + 2 * textVerticalInset(measuredHeight) + 2;
+}
 
 // ---- pictures
 inline constexpr double kPictureRowHeight = 180;

@@ -64,7 +64,10 @@ void MVWiFiSocketOutletMQTTConnection::installHandlers() {
 }
 
 void MVWiFiSocketOutletMQTTConnection::connect(Completion completion) {
-  completion_ = std::move(completion);
+  if (completion) {
+    kept_ = std::make_shared<Completion>(std::move(completion));
+    waiting_.push_back(kept_);
+  }
   closed_ = false;
   state_ = kConnecting;
   retrying_ = false;
@@ -86,6 +89,12 @@ void MVWiFiSocketOutletMQTTConnection::close() {
   stopRetrying();
   subscriptions_.clear();
   made_.clear();
+  // The attempt they waited for will not be taken: each hears that it failed.
+  if (!waiting_.empty()) {
+    platform::mainQueue().async([waiting = std::exchange(waiting_, {})] {
+      for (const auto& completion : waiting) (*completion)(kRefused);
+    });
+  }
   if (state_ == kDisconnected) {
     // A lost connection that the client is making again by itself: that
     // stops too (the state stays as it is).
@@ -132,10 +141,19 @@ void MVWiFiSocketOutletMQTTConnection::onConnectionResult(int result) {
     state_ = kDisconnected;
     made_.clear();
     scheduleRetry();
-    if (automatic) return;
   }
-  // A copy: the completion may connect again and replace the kept one.
-  if (auto completion = completion_) completion(result == 0 ? 0 : kRefused);
+  const int32_t code = result == 0 ? 0 : kRefused;
+  // Taken first: a completion may connect again, which waits for the next
+  // result.
+  const auto waiting = std::exchange(waiting_, {});
+  const auto kept = kept_;
+  bool keptHeard = false;
+  for (const auto& completion : waiting) {
+    keptHeard = keptHeard || completion == kept;
+    (*completion)(code);
+  }
+  if (keptHeard || !kept || (code != 0 && automatic)) return;
+  (*kept)(code);
 }
 
 void MVWiFiSocketOutletMQTTConnection::onDisconnected() {

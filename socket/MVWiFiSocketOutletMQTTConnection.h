@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/MainQueue.h"
 #include "platform/MqttClient.h"
@@ -48,11 +49,14 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   const std::string& clientId() const { return clientId_; }
   platform::MqttClient& client() { return *client_; }
 
-  // State 2 and connect. The kept completion hears, on the main queue, the
-  // result of this attempt and of every later one the owner starts (0 and
-  // state 1, or 100 and state 0), and each later success (reconnections of
+  // State 2 and connect. The completion (may be empty) hears, on the main
+  // queue, the result of this attempt (0 and state 1, or 100 and state 0);
+  // every caller waiting for the attempt hears it, none replaces another's.
+  // The last completion given is also kept: it hears the result of every
+  // later attempt the owner starts and each later success (reconnections of
   // the client, automatic attempts); the failures of automatic attempts are
-  // not reported.
+  // not reported. A connect() without a completion leaves the kept one. A
+  // close() before the result answers the waiting completions 100.
   void connect(Completion completion);
   // Whether a request can go out now: in state 0 the client is first asked
   // to reconnect (its result arrives later), unless the connection was
@@ -85,7 +89,10 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   std::shared_ptr<platform::MqttClient> client_;
   std::atomic<int32_t> state_{kDisconnected};
   // Main thread only.
-  Completion completion_;
+  // The completions waiting for the result of the attempt under way, and
+  // the one that hears later results (one of them or an earlier one).
+  std::vector<std::shared_ptr<Completion>> waiting_;
+  std::shared_ptr<Completion> kept_;
   MessageHandler onMessage_;
   std::map<std::string, int> subscriptions_;  // topic to QoS
   // The subscriptions already sent on the connection open or being opened.

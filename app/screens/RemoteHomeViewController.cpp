@@ -424,9 +424,17 @@ void RemoteHomeViewController::showLastUsedRemote() {
     }
   }
   // A saved id that names nothing of this scene (a remote of another scene,
-  // one deleted since) gives way to the scene's first item: the scene's
-  // remotes stay in sight rather than the add prompt.
-  if (!found && !list.empty()) found = list.front();
+  // one deleted since), or none (a hub was shown last), gives way to the
+  // first item of the drawer's list: a stored hub, else the scene's first
+  // item. Something stored stays in sight rather than the add prompt.
+  if (!found) {
+    auto hubs = store->getMVManagerList();
+    if (!hubs.empty()) {
+      found = hubs.front();
+    } else if (!list.empty()) {
+      found = list.front();
+    }
+  }
 
   showRemote(found);
   setMyToolbarItem();

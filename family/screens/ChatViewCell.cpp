@@ -212,13 +212,15 @@ void ChatViewTextCell::layoutKind() {
   const ui::Size size = measure(text);
   const double w = std::ceil(size.width);
   const double h = chat::textLabelHeight(size.height);
+  const double inset = chat::textVerticalInset(size.height);
+  const double bubbleHeight = chat::textBubbleHeight(size.height);
   const ui::Rect portrait = portraitImg_->frame();
   if (isSender_) {
-    label_->setFrame(ui::Rect(9, 2, w, h));
-    bubbleView_->setFrame(ui::Rect(portrait.minX() - w - 35, portrait.minY(), chat::textBubbleWidth(w), h + 6));
+    label_->setFrame(ui::Rect(9, inset, w, h));
+    bubbleView_->setFrame(ui::Rect(portrait.minX() - w - 35, portrait.minY(), chat::textBubbleWidth(w), bubbleHeight));
   } else {
-    label_->setFrame(ui::Rect(16, 2, w, h));
-    bubbleView_->setFrame(ui::Rect(portrait.maxX() + 10, portrait.minY(), chat::textBubbleWidth(w), h + 6));
+    label_->setFrame(ui::Rect(16, inset, w, h));
+    bubbleView_->setFrame(ui::Rect(portrait.maxX() + 10, portrait.minY(), chat::textBubbleWidth(w), bubbleHeight));
   }
   updateMessageSendStatus(displayMessage_ ? displayMessage_->_messageState : 0);
 }

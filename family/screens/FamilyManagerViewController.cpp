@@ -63,7 +63,10 @@ void FamilyManagerViewController::loadGroupInfo() {
       [weak](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
         auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock());
         if (code != MVFamilyClient::kSuccess) {
-          if (self) self->groupViewController_->showLoadFailure();
+          if (self) {
+            self->groupViewController_->showLoadFailure();
+            self->sessionViewController_->showGroupsUnreachable();
+          }
           return;
         }
         std::shared_ptr<MVIMDataManager::GroupList> list;

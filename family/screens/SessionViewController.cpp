@@ -202,11 +202,25 @@ void SessionViewController::loginIM() {
 
 void SessionViewController::setGroups(std::shared_ptr<MVIMDataManager::GroupList> groups) {
   groups_ = std::move(groups);
+  if (groupsUnreachable_) {
+    groupsUnreachable_ = false;
+    updateLoginStates(loginState_);
+    reloadSessions();
+    return;
+  }
   if (tableView_) tableView_->reloadData();
+}
+
+void SessionViewController::showGroupsUnreachable() {
+  groupsUnreachable_ = true;
+  updateLoginStates(loginState_);
+  reloadSessions();
 }
 
 void SessionViewController::updateLoginStates(int state) {
   view();
+  loginState_ = state;
+  if (groupsUnreachable_) state = kFailed;
   if (state == kConnected) {
     tableView_->setTableHeaderView(nullptr);
     linkView_.reset();
@@ -242,6 +256,21 @@ void SessionViewController::updateLoginStates(int state) {
 
 void SessionViewController::reloadSessions() {
   sessionList_ = MVIMDataManager::sharedManager()->loadIMSession();
+  if (groupsUnreachable_) {
+    const auto* groups = groups_.get();
+    // Kept: a chat the groups still at hand name (a group's, or a member's
+    // of a family group).
+    auto named = [groups](const MVIMSession& session) {
+      if (session._isGroup) return groupWithImToken(groups, session._sessionId) != nullptr;
+      if (!groups) return false;
+      for (const auto& group : *groups)
+        if (group && group->_type == 1 && memberWithImToken(*group, session._other)) return true;
+      return false;
+    };
+    std::erase_if(sessionList_, [&named](const std::shared_ptr<MVIMSession>& session) {
+      return !session || !named(*session);
+    });
+  }
   if (tableView_) tableView_->reloadData();
 }
 

@@ -51,6 +51,12 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   // The tab's group list (the store's cached list object).
   void setGroups(std::shared_ptr<MVIMDataManager::GroupList> groups);
   const std::shared_ptr<MVIMDataManager::GroupList>& groups() const { return groups_; }
+  // The family service could not list the groups: the bar says that the
+  // server cannot be reached (whatever the messaging login said) and a
+  // group chat no group names is not listed, rather than as a nameless row;
+  // groups set later lift both.
+  void showGroupsUnreachable();
+  bool groupsUnreachable() const { return groupsUnreachable_; }
   void updateLoginStates(int state);
 
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
@@ -73,6 +79,8 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   std::shared_ptr<MVIMDataManager::GroupList> groups_;
   MVIMDataManager::Sessions sessionList_;
   bool separatorsOff_ = false;
+  bool groupsUnreachable_ = false;
+  int loginState_ = kConnecting;
   int loginAttempt_ = 0;
   platform::CancelHandle loginTimeout_;
 };

@@ -78,7 +78,10 @@ void TeamCardViewController::viewDidLoad() {
   if (group_ && group_->_members) {
     for (const auto& m : *group_->_members) member = member || (m && m->_im_token == me.imToken);
   }
-  isLeave_ = !member;
+  // Left only when the member list is known and lacks the user: a group
+  // whose members the family service could not list (it cannot be reached)
+  // is not taken for one the user has left.
+  isLeave_ = group_ && group_->_members && !member;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   navigationItem().setRightBarButtonItem(
       ui::BarButtonItem::withTitle(platform::localized("退出家庭"), [weak](ui::BarButtonItem&) {
@@ -367,7 +370,7 @@ void TeamCardViewController::leaveTeamAction() {
       // record (from a chat still on the stack) says so instead of leaving again.
       self->isLeave_ = true;
       forgetMe(*group);
-      self->close();
+      self->close(group->_im_token);
     });
   });
 }
@@ -380,7 +383,7 @@ void TeamCardViewController::forgetMe(MVFamilyGroupInfo& group) {
   });
 }
 
-void TeamCardViewController::close() {
+void TeamCardViewController::close(const std::optional<std::string>& leftChat) {
   auto* navigation = navigationController();
   if (!navigation) return;
   for (const auto& screen : navigation->viewControllers()) {
@@ -390,14 +393,28 @@ void TeamCardViewController::close() {
     }
   }
   // No family page on the stack (the card was opened from a chat of the
-  // hub's page): just off the card.
+  // hub's page): off the card, and off the chat of a group just left, so
+  // that nothing more is typed into a group the user is no longer in; the
+  // chats page below lists the chats again without it.
   const auto& stack = navigation->viewControllers();
+  size_t below = stack.size();
   for (size_t i = 1; i < stack.size(); ++i) {
     if (stack[i].get() == this) {
-      navigation->popTo(stack[i - 1].get(), true);
-      return;
+      below = i - 1;
+      break;
     }
   }
+  if (below == stack.size()) return;
+  if (leftChat) {
+    for (size_t i = below + 1; i-- > 1;) {
+      auto chat = std::dynamic_pointer_cast<ChatViewController>(stack[i]);
+      if (chat && chat->session() && chat->session()->_isGroup && chat->session()->_sessionId == leftChat) {
+        below = i - 1;
+        break;
+      }
+    }
+  }
+  navigation->popTo(stack[below].get(), true);
 }
 
 void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupNotice>& notice) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "family/MVFamilyGroupInfo.h"
@@ -108,8 +109,9 @@ class TeamCardViewController : public ui::ViewController,
   // Takes the user's member record (by messaging account or member id) out of the group record.
   static void forgetMe(MVFamilyGroupInfo& group);
   // After leaving: back to the family page when it is on the stack,
-  // otherwise off the card.
-  void close();
+  // otherwise off the card and off the chat of the group left (its
+  // messaging group id) when the card was opened from it.
+  void close(const std::optional<std::string>& leftChat);
 
   std::shared_ptr<MVFamilyGroupInfo> group_;
   std::shared_ptr<FieldDelegate> fieldDelegate_;

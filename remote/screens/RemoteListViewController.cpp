@@ -165,7 +165,31 @@ void RemoteListViewController::viewDidLoad() {
   selectedRow_ = kNoRow;
   disConnectBtn_->setHidden(true);
   subscribe();
-  managerList_ = store()->getMVManagerList();
+  reloadHubs();
+}
+
+void RemoteListViewController::reloadHubs() { managerList_ = store()->getMVManagerList(); }
+
+int64_t RemoteListViewController::hubRow(const MVManager& hub) const {
+  for (size_t i = 0; i < managerList_.size(); ++i)
+    if (managerList_[i]->_groupId == hub._groupId) return static_cast<int64_t>(i);
+  return kNoRow;
+}
+
+void RemoteListViewController::hubShown(const std::shared_ptr<MVManager>& hub) {
+  if (!isViewLoaded() || !hub) return;
+  int64_t row = hubRow(*hub);
+  if (row != kNoRow && row == selectedRow_) return;  // its own row was tapped
+  if (row == kNoRow) {
+    reloadHubs();
+    row = hubRow(*hub);
+    if (row == kNoRow) return;
+  }
+  paintRow(selectedRow_, false);
+  selectedRow_ = row;
+  disConnectBtn_->setHidden(false);
+  view()->setNeedsLayout();
+  tableView_->reloadData();
 }
 
 void RemoteListViewController::viewDidLayoutSubviews() {
@@ -186,6 +210,7 @@ void RemoteListViewController::viewDidLayoutSubviews() {
 void RemoteListViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   showDeviceOnAppear();
+  reloadHubs();
   tableView_->reloadData();
 }
 
@@ -197,6 +222,11 @@ void RemoteListViewController::subscribe() {
   });
   center.addObserver(this, kUpdateRemoteListNotification, [weak](const platform::Notification& n) {
     if (auto self = lockList(weak)) self->updateRemoteListNotification(itemOf(n, "showRemote"), flagOf(n, "remoteChanged"));
+  });
+  center.addObserver(this, kShowRemoteNotification, [weak](const platform::Notification& n) {
+    auto self = lockList(weak);
+    if (!self) return;
+    if (auto hub = std::dynamic_pointer_cast<MVManager>(itemOf(n, "remote"))) self->hubShown(hub);
   });
 }
 
@@ -383,6 +413,7 @@ void RemoteListViewController::changeSceneNotification() {
 void RemoteListViewController::updateRemoteListNotification(const std::shared_ptr<MVBaseRemote>& item,
                                                             bool remoteChanged) {
   if (!isViewLoaded()) return;
+  reloadHubs();
   if (!remoteChanged && item == store()->curRemote()) {
     tableView_->reloadData();
     return;
@@ -391,7 +422,10 @@ void RemoteListViewController::updateRemoteListNotification(const std::shared_pt
   paintRow(selectedRow_, false);
   const int m = hubCount();
   const auto& list = store()->remoteList();
-  if (auto remote = std::dynamic_pointer_cast<MVRemote>(item)) {
+  if (auto hub = std::dynamic_pointer_cast<MVManager>(item); hub && hubRow(*hub) != kNoRow) {
+    selectedRow_ = hubRow(*hub);
+    showRemote(managerList_[static_cast<size_t>(selectedRow_)]);
+  } else if (auto remote = std::dynamic_pointer_cast<MVRemote>(item)) {
     // An item the list does not hold is shown without a highlighted row.
     auto it = std::find(list.begin(), list.end(), item);
     selectedRow_ = it == list.end() ? kNoRow : m + 1 + (it - list.begin());

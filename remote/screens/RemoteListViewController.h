@@ -94,6 +94,12 @@ class RemoteListViewController : public ui::ViewController,
 
  private:
   int hubCount() const { return static_cast<int>(managerList_.size()); }
+  // Reads the stored hubs again: one added or left meanwhile has its row.
+  void reloadHubs();
+  // The row of the stored hub of that group, kNoRow when none.
+  int64_t hubRow(const MVManager& hub) const;
+  // Another screen showed a hub (one just added): its row is listed and highlighted.
+  void hubShown(const std::shared_ptr<MVManager>& hub);
   void paintRow(int64_t row, bool selected);
   // The device line when the list comes on screen and after "updateRemoteList".
   void showDeviceOnAppear();

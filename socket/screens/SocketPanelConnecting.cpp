@@ -10,6 +10,7 @@
 #include "emitters/MVIrSender.h"
 #include "platform/Analytics.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutletDeviceInfo.h"
@@ -29,6 +30,9 @@ void SocketViewController::connectSocket(int64_t section) {
   if (!checkUserLogin()) return;
   auto socket = socketAt(section);
   if (!socket) return;
+  // "Connect" tapped on a socket shown unreachable: the user waits for an
+  // answer, which is shown connecting first and said when it fails.
+  const bool tapped = socket->_connectState == kUnreachable;
   if (socket->_connectState != kConnecting) {
     socket->_connectState = kConnecting;
     updateSocket(socket, section, kMaskHeader);
@@ -36,12 +40,27 @@ void SocketViewController::connectSocket(int64_t section) {
   auto service = MVWiFiSocketOutletHelper::sharedInstance()->connectMQTT(userToken(), socket);
   if (!service) return;
   auto weak = weakSelf();
-  service->getDeviceInfo([weak, socket, service](int32_t code, std::shared_ptr<MVWiFiSocketOutletDeviceInfo> info) {
+  const Date started = platform::mainQueue().now();
+  service->getDeviceInfo([weak, socket, service, tapped, started](int32_t code,
+                                                                   std::shared_ptr<MVWiFiSocketOutletDeviceInfo> info) {
     auto self = lockPanel(weak);
     if (!self || self->sectionOf(socket) == kNoSection) return;
     if (code != 0) {
-      self->markUnreachable(socket);
       platform::analytics()->event("socket_connect_failed", "", "socket_connect_failed");
+      if (!tapped) {
+        self->markUnreachable(socket);
+        return;
+      }
+      // A failure at once (no broker) would leave the tap without a
+      // visible answer: the connecting state stays a moment first.
+      const int64_t shownMs =
+          std::chrono::duration_cast<std::chrono::milliseconds>(platform::mainQueue().now() - started).count();
+      platform::mainQueue().after(std::max<int64_t>(0, kConnectingShownMs - shownMs), [weak, socket] {
+        auto panel = lockPanel(weak);
+        if (!panel || panel->sectionOf(socket) == kNoSection || socket->_connectState != kConnecting) return;
+        panel->markUnreachable(socket);
+        panel->toast(platform::localized("未能连接插座"));
+      });
       return;
     }
     if (socket->_deviceTemp != 0.0f) {
@@ -87,6 +106,7 @@ void SocketViewController::completeConnection(const SocketPtr& socket,
   if (openSection_ == kNoSection) toggleOpenSection(section);
   updateSocket(socket, section, kMaskHeader);
   onSocketConnected(socket, service);
+  if (info) settleRename(socket, info);
 }
 
 void SocketViewController::onSocketConnected(const SocketPtr& socket,

@@ -236,6 +236,8 @@ void SocketViewController::onHeartbeat(const SocketPtr& reporting, const MVWiFiS
     if (socket->_token != reporting->_token) continue;
     const uint32_t mask = applyHeartbeat(*socket, data);
     if (mask) updateSocket(socket, static_cast<int64_t>(i), mask);
+    // Heard from again: a rename it may have taken late is settled.
+    settleRename(socket, nullptr);
   }
 }
 

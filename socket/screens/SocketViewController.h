@@ -49,6 +49,9 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   static constexpr int kRemoteSheetTag = 101;  // no remote downloaded
   static constexpr int kAirSheetTag = 0;       // no air-conditioner remote downloaded
   static constexpr int kRenameAlertTag = 102;
+  // How long a tapped "Connect" shows connecting at least before it says
+  // that the socket cannot be reached.
+  static constexpr int64_t kConnectingShownMs = 1000;
   static constexpr int64_t kNoSection = socketpanel::kNoSection;
   static constexpr const char* kCellIdentifier = "socketCell";
   // How often the panel looks at its sockets' broker connections: a socket
@@ -144,6 +147,17 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void showConnectFailedPopup(int64_t section);
   void deleteFromAccount(const SocketPtr& socket);
   void renameConfirmed(const std::string& entered);
+  // A rename the socket may have taken after the phone said it failed (its
+  // answer did not come, or the cloud refused the name and the socket kept
+  // it): once the socket is heard from again, its name is read (`info`, or
+  // asked for) and the cloud follows it, or the socket is given the
+  // cloud's name back. Nothing without such a rename.
+  void settleRename(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
+  // The cloud's name (asked for; `known` when the cloud cannot say) given
+  // back to the socket, which has `typed`; the panel shows the cloud's name.
+  void putCloudNameBack(const SocketPtr& socket, const std::string& typed, const std::optional<std::string>& known);
+  // The cloud took `name`: the panel, the store and the emitter show it.
+  void showAcceptedName(const SocketPtr& socket, const std::string& name);
   void switchCard(bool usb);
   void airTaskEntry(bool constant);
   void pushTaskScreen(bool constant, const SocketPtr& socket);

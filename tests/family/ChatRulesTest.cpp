@@ -76,10 +76,43 @@ TEST(ChatRules, TextRows) {
   struct Case {
     double measured, row, bubble;
   };
-  for (const auto& c : std::vector<Case>{{0, 95, 46}, {18, 95, 46}, {44.9, 95, 50.9}, {45, 95, 51}, {60, 110, 66}}) {
+  for (const auto& c : std::vector<Case>{{0, 95, 46}, {18, 95, 46}, {44.9, 95, 54.9}, {45, 95, 55}, {60, 116, 72}}) {
     SCOPED_TRACE(c.measured);
     EXPECT_DOUBLE_EQ(chat::textRowHeight(c.measured), c.row);
     EXPECT_DOUBLE_EQ(chat::textBubbleHeight(c.measured), c.bubble);
+  }
+}
+
+// The bubble's picture (70 × 46 points, its corners rounded by a fifth of
+// 46) is stretched to the bubble, its rounded ends with it. Every corner of
+// the text, placed as the cells place it (9 from the left in a sender's
+// bubble, 16 in a receiver's, the inset from the top), lies inside the
+// stretched shape, for texts of one line to the tallest, narrow to wide; and
+// the row holds the bubble under the sender's name.
+TEST(ChatRules, TextStaysInsideItsRoundedBubble) {
+  auto inside = [](double x, double y, double width, double height) {
+    const double rx = 9.2 * width / 70, ry = 9.2 * height / 46;
+    const double cx = x < rx ? rx : x > width - rx ? width - rx : x;
+    const double cy = y < ry ? ry : y > height - ry ? height - ry : y;
+    const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return x >= 0 && y >= 0 && x <= width && y <= height && dx * dx + dy * dy <= 1.0;
+  };
+  for (double measured = 18; measured <= chat::kTextMaxHeight; measured += 18) {
+    for (double textWidth : {20.0, 100.0, chat::kTextMaxWidth}) {
+      for (double left : {9.0, 16.0}) {
+        SCOPED_TRACE("text " + std::to_string(textWidth) + " × " + std::to_string(measured) + " at " +
+                     std::to_string(left));
+        const double width = chat::textBubbleWidth(textWidth);
+        const double height = chat::textBubbleHeight(measured);
+        const double top = chat::textVerticalInset(measured);
+        // The lines as measured, centred in a label of the smallest height.
+        const double lines = measured;
+        const double first = top + (chat::textLabelHeight(measured) - lines) / 2;
+        for (double x : {left, left + textWidth})
+          for (double y : {first, first + lines}) EXPECT_TRUE(inside(x, y, width, height)) << x << ", " << y;
+        EXPECT_LE(30 + height, chat::textRowHeight(measured)) << "the bubble runs out of its row";
+      }
+    }
   }
 }
 

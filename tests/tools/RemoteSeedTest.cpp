@@ -115,6 +115,12 @@ TEST_F(RemoteSeedTest, StoresTvAndAirConditionerInTheCurrentScene) {
   std::vector<std::string> expected = {tvId, airId};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sceneRemoteIds(), expected);
+  // Listed with the user's own remotes, which the socket's thermostat and
+  // the accessory's "Add" choose from.
+  std::vector<std::string> own;
+  for (const auto& remote : store->getDownloadRemotes()) own.push_back(remote->_id.value_or(""));
+  std::sort(own.begin(), own.end());
+  EXPECT_EQ(own, expected);
 
   for (size_t i : {2u, 3u}) {
     SCOPED_TRACE(results[i].name);

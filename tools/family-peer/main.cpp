@@ -4,10 +4,12 @@
 // invitation code; type that code on the joining screen.
 //
 //   family-peer [port]     (8080 by default, the application's default address)
+//   family-peer --help     prints this and starts nothing
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -19,8 +21,33 @@ volatile std::sig_atomic_t gStop = 0;
 void onSignal(int) { gStop = 1; }
 }  // namespace
 
+static void printUsage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: family-peer [port]\n"
+               "  Runs the family service in memory on 127.0.0.1:port (8080 by default, the\n"
+               "  application's default family address), creates a demonstration group and\n"
+               "  prints its invitation code. Stops on Ctrl+C.\n");
+}
+
+// The port of the one argument, or nothing when it is not a number from 1 to 65535.
+static int portOf(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > 65535) return 0;
+  return static_cast<int>(value);
+}
+
 int main(int argc, char** argv) {
-  const int port = argc > 1 ? std::atoi(argv[1]) : 8080;
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    printUsage(stdout);
+    return 0;
+  }
+  const int port = argc > 1 ? portOf(argv[1]) : 8080;
+  if (argc > 2 || port == 0) {
+    std::fprintf(stderr, "family-peer: unexpected argument \"%s\"\n", argv[argc > 2 ? 2 : 1]);
+    printUsage(stderr);
+    return 2;
+  }
   fakes::FakeWebServer server;
   fakes::FakeFamilyService service(server);
   if (!server.start(port)) {

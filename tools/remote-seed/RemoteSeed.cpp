@@ -130,6 +130,10 @@ std::vector<SeedResult> seedRemotes(const std::vector<std::string>& names) {
     auto remote = seedRemote(*type, &result.error);
     if (!remote) continue;
     if (*type == kAirConditioner) remote->_model_id = kAirTemplateWithDisplay;
+    // Stored as a remote the user found and added is: the pickers that list
+    // the user's own remotes (the socket's thermostat, the accessory's
+    // "Add") take it as any other.
+    remote->_ctr_source_type = 1;
     store->saveCompletedRemote(remote);
     if (!store->getRemote(remote->_id)) {
       result.error = "remote " + remote->_id.value_or("") + " could not be stored";

@@ -24,8 +24,9 @@
 // "wifi-ssid", moves to its home address (127.0.0.3), publishes stream 403
 // on its MAC and answers the discovery at the new address.
 //
-// The socket keeps its identity (token and MAC) and firmware version, and the
-// cloud what it was told (grants, names, remotes), in "socket-sim.json" in
+// The socket keeps its identity (token and MAC), firmware version, name and
+// switch states (power, USB, repeat), and the cloud what it was told (grants,
+// names, remotes), in "socket-sim.json" in
 // the data folder: a socket-sim started again is the same socket, bound to
 // the same users, as a real socket that lost power. Delete the file for a
 // new socket.
@@ -337,6 +338,12 @@ int main(int argc, char** argv) {
     s.ip = startAddress;
     s.mac = mac;
     s.power = 1;
+    // What the socket itself kept from its last run.
+    const Json own = kept.value("socket", Json::object());
+    if (!own.is_object()) return;
+    if (own.contains("name") && own["name"].is_string()) s.name = own["name"].get<std::string>();
+    for (const auto& [key, field] : {std::pair{"power", &s.power}, std::pair{"usb", &s.usb}, std::pair{"repeat", &s.repeat}})
+      if (own.contains(key) && own[key].is_number_integer()) *field = own[key].get<int32_t>();
   });
   auto mqtt = SimSocketMqtt::create(device, endpoints.brokerHost, endpoints.brokerPort);
   // An accepted upgrade reports its end a few seconds later.
@@ -412,6 +419,16 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         mqtt->publishProvisioning(true);
         say("now at " + std::string(kHomeAddress) + "; published 403 on " + mac);
+      }
+    }
+    {
+      // The socket's name and switches, written down as they change.
+      const auto state = device->state();
+      const Json own = {{"name", state.name}, {"power", state.power}, {"usb", state.usb}, {"repeat", state.repeat}};
+      std::lock_guard<std::mutex> lock(stateMutex);
+      if (kept.value("socket", Json()) != own) {
+        kept["socket"] = own;
+        writeState(kept);
       }
     }
     if (device->state().upgrade && device->state().version != "MV_SOCKET_V30") {

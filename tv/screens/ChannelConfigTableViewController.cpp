@@ -13,6 +13,7 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/WebImageCache.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
@@ -168,6 +169,14 @@ void ChannelConfigTableViewController::loadView() {
   tableView_ = ui::make<ui::TableView>(root->bounds());
   tableView_->setIdentifier("channelConfigTable");
   root->addSubview(tableView_);
+  emptyLabel_ = ui::make<ui::Label>(ui::Rect(20, 0, std::max(0.0, root->bounds().width() - 40), 120));
+  emptyLabel_->setIdentifier("channelConfigEmpty");
+  emptyLabel_->setText(platform::localized("还没有保存任何频道号"));
+  emptyLabel_->setNumberOfLines(0);
+  emptyLabel_->setTextAlignment(ui::TextAlignment::Center);
+  emptyLabel_->setTextColor(ui::Color::grayColor());
+  emptyLabel_->setHidden(true);
+  root->addSubview(emptyLabel_);
   setView(root);
 }
 
@@ -195,6 +204,8 @@ void ChannelConfigTableViewController::viewWillAppear(bool animated) {
 void ChannelConfigTableViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   if (tableView_ && isViewLoaded()) tableView_->setFrame(view()->bounds());
+  if (emptyLabel_ && isViewLoaded())
+    emptyLabel_->setFrame(ui::Rect(20, 0, std::max(0.0, view()->bounds().width() - 40), 120));
 }
 
 void ChannelConfigTableViewController::loadList() {
@@ -214,6 +225,8 @@ void ChannelConfigTableViewController::loadList() {
     self->index_ = ChannelIndex::createIndex(
         std::move(entries), [store](int32_t id) { return store ? store->getChannel(id) : nullptr; });
     self->tableView_->reloadData();
+    // Without an operator's numbers (or any typed by hand) the page says so.
+    self->emptyLabel_->setHidden(!self->index_.entries.empty());
     auto* nav = self->navigationController();
     ui::ProgressHUD::hideAllHUDsForView(nav ? nav->view().get() : self->view().get(), true);
   });
@@ -227,7 +240,13 @@ std::shared_ptr<MVChannelNum> ChannelConfigTableViewController::entryAt(ui::Inde
 void ChannelConfigTableViewController::btnTestHander(ui::IndexPath indexPath) {
   auto entry = entryAt(indexPath);
   auto store = MVDataManager::sharedManager();
-  if (entry && store) store->switchChannelByChannelNum(entry->_num);
+  if (!entry || !store) return;
+  // An empty box (or 0) names no channel: nothing is sent, the number is asked for.
+  if (entry->_num <= 0) {
+    ui::showToast(platform::localized("Enter the channel number"), view().get(), 2.0);
+    return;
+  }
+  store->switchChannelByChannelNum(entry->_num);
 }
 
 void ChannelConfigTableViewController::saveUserProviderConfig() {

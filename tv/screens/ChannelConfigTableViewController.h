@@ -40,6 +40,8 @@ class ChannelConfigTableViewController : public ui::ViewController {
   std::shared_ptr<MVRoomConfig> config() const { return config_; }
   const ChannelIndex& index() const { return index_; }
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
+  // Says that no channel numbers are stored; shown while the list is empty.
+  std::shared_ptr<ui::Label> emptyLabel() const { return emptyLabel_; }
   // The entry of a row, or nothing.
   std::shared_ptr<MVChannelNum> entryAt(ui::IndexPath indexPath) const;
 
@@ -49,6 +51,7 @@ class ChannelConfigTableViewController : public ui::ViewController {
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::Label> emptyLabel_;
   std::shared_ptr<MVRoomConfig> config_;
   ChannelIndex index_;
 };

@@ -62,6 +62,8 @@ void StationSearchViewController::configureUI() {
       ui::Rect(0, kBarTop + kBarHeight, width, std::max(0.0, view()->bounds().height() - kBarTop - kBarHeight)));
   tableView_->setDataSource(source_);
   tableView_->setDelegate(source_);
+  // No separators below the results (none at all while there are none).
+  tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
   view()->addSubview(tableView_);
   searchBar_->becomeFirstResponder();
 }

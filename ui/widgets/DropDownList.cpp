@@ -56,6 +56,8 @@ void DropDownList::show(View* host, Rect frame, std::vector<std::string> data, V
     table_ = std::make_shared<TableView>(bounds(), TableView::Style::Plain);
     table_->setDataSource(source_);
     table_->setDelegate(source_);
+    // No separators below the last row (none at all under an empty list).
+    table_->setTableFooterView(std::make_shared<View>(Rect{}));
     addSubview(table_);
   } else {
     table_->setFrame(bounds());

@@ -3,12 +3,15 @@
 // item, the title, the drawer and the bar's actions.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "HomeScreenFixture.h"
+#include "family/MVFamilyGroupInfo.h"
+#include "platform/NotificationCenter.h"
 #include "platform/DeviceProfile.h"
 #include "remote/screens/SceneCollectionViewController.h"
 #include "ui/kit/MarqueeLabel.h"
@@ -608,6 +611,88 @@ TEST_F(HomeDrawerTest, ADragInReLayoutNeverOpensTheDrawer) {
   ASSERT_FALSE(shown->isEnableEdit());
   drag({content.minX() + 4, content.midY()});
   EXPECT_TRUE(drawer->isLeftDrawerOpen());
+}
+
+// A hub added while home is up is listed in the drawer at once, whichever
+// screen added it (the add-hub screen shows it, a scanned family code asks
+// the list to show it), and a relaunch shows the drawer's first item, never
+// the add prompt while something is stored.
+TEST_F(HomeDrawerTest, AnAddedHubIsListedAtOnceAndAfterARestartTheFirstItemIsShown) {
+  auto list = [this] { return std::dynamic_pointer_cast<RemoteListViewController>(home().remoteListViewController()); };
+  auto addHub = [this](int64_t id, const std::string& name, const char* notification, const char* key) {
+    auto group = std::make_shared<MVFamilyGroupInfo>();
+    group->_id = id;
+    group->_name = name;
+    auto saved = store()->saveMVManagerRemote(group);
+    platform::NotificationCenter::defaultCenter().post(notification, {},
+                                                       {{key, std::any(std::static_pointer_cast<MVBaseRemote>(saved))}});
+    settle();
+  };
+  auto shownHub = [this]() -> std::string {
+    auto hub = std::dynamic_pointer_cast<MVManager>(home().remote());
+    return hub ? hub->_name.value_or("?") : "";
+  };
+  launch();
+  settle();
+  ASSERT_EQ(home().remote(), nullptr);
+  ASSERT_TRUE(list());
+
+  struct Case {
+    const char* name;
+    int64_t id;
+    const char* hub;
+    const char* notification;
+    const char* key;
+  };
+  const std::vector<Case> cases = {
+      {"added by the add-hub screen", 7, "Home hub", "showRemoteNotification", "remote"},
+      {"joined by a scanned code", 8, "Office hub", "updateRemoteList", "showRemote"},
+  };
+  std::vector<std::string> names;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    addHub(c.id, c.hub, c.notification, c.key);
+    names.push_back(c.hub);
+    EXPECT_EQ(shownHub(), c.hub);
+    EXPECT_EQ(tabNames(), std::vector<std::string>{"MVManagerViewController"});
+    tap(*home().leftBarButton());
+    settle();
+    ASSERT_EQ(list()->tableView()->numberOfRowsInSection(0), static_cast<int>(names.size()) + 1);
+    for (size_t row = 0; row < names.size(); ++row) EXPECT_EQ(list()->rowTexts(static_cast<int>(row)).title, names[row]);
+    EXPECT_EQ(list()->selectedRow(), static_cast<int64_t>(names.size() - 1)) << "the added hub's row is highlighted";
+    tap(*home().leftBarButton());
+    settle();
+  }
+
+  // After a restart: the remembered remote, else the drawer's first item.
+  addRemote("tv01", 1);
+  struct Launch {
+    const char* name;
+    std::optional<std::string> remembered;
+    std::string hub;
+    std::optional<std::string> remote;
+  };
+  const std::vector<Launch> launches = {
+      {"a hub was shown last", std::nullopt, "Home hub", std::nullopt},
+      {"a remote was shown last", "tv01", "", "tv01"},
+      {"a stale id", "c0ffee99", "Home hub", std::nullopt},
+  };
+  for (const auto& l : launches) {
+    SCOPED_TRACE(l.name);
+    if (l.remembered) {
+      defaults().setString(RemoteHomeViewController::kLastUseRemoteIdKey, *l.remembered);
+    } else {
+      defaults().removeObjectForKey(RemoteHomeViewController::kLastUseRemoteIdKey);
+    }
+    defaults().synchronize();
+    relaunch();
+    settle();
+    ASSERT_NE(home().remote(), nullptr) << "the add prompt over a stored list";
+    EXPECT_EQ(shownHub(), l.hub);
+    if (l.remote) EXPECT_EQ(identity(home().remote()), *l.remote);
+    EXPECT_EQ(list()->tableView()->numberOfRowsInSection(0), 4);
+    EXPECT_EQ(list()->rowTexts(0).title, "Home hub");
+  }
 }
 
 class HomeBarTest : public HomeScreenTest {

@@ -309,9 +309,25 @@ TEST_F(FamilyTabTest, ANewUserJoinsTheFamilyPeersGroupByCode) {
 TEST_F(FamilyTabTest, AGroupListThatCouldNotBeLoadedIsToldNotShownAsNoFamily) {
   logInUser(8);
   server_.enqueue(kBase + "quarrent/loadFamiliesByUserId", code(500));
+  // A group chat kept from before: with no list, no group names it.
+  auto message = MVMessage::textMessageWithText("hello g42");
+  message->_from = "ann";
+  message->_to = "g42";
+  message->_isGroup = true;
+  message->_timestamp = 1700000000001;
+  message->_messageId = "stored-g42";
+  message->_messageState = 2;
+  ASSERT_TRUE(MVIMDataManager::sharedManager()->saveInMessage(message));
   open();
-  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && sessions().groupsUnreachable(); }));
   settle();
+  // The chats page says that the server cannot be reached, although the
+  // messaging login went through, and lists no nameless row.
+  ASSERT_TRUE(sessions().linkView());
+  EXPECT_TRUE(ui::test::findLabel(*sessions().linkView(), "无法连接到服务器"));
+  EXPECT_TRUE(sessions().sessionList().empty());
+  EXPECT_EQ(sessions().tableView()->numberOfRowsInSection(0), 1) << "only the quiet row";
+  EXPECT_FALSE(MVIMDataManager::sharedManager()->groups()) << "nothing stored from a failed load";
   tapSegment(1);
   auto note = LoadFailureView::shownOver(*groups().view());
   ASSERT_TRUE(note);
@@ -326,6 +342,13 @@ TEST_F(FamilyTabTest, AGroupListThatCouldNotBeLoadedIsToldNotShownAsNoFamily) {
   ASSERT_TRUE(waitFor([&] { return groups().groups() != nullptr; }));
   EXPECT_FALSE(LoadFailureView::shownOver(*groups().view()));
   EXPECT_EQ(groupRows(), (std::vector<std::pair<std::string, std::string>>{{"Home", "共0人"}}));
+  // Listed again, the chats page lifts its bar and lists the group's chat.
+  EXPECT_FALSE(sessions().groupsUnreachable());
+  EXPECT_FALSE(sessions().linkView());
+  ASSERT_EQ(sessions().sessionList().size(), 1u);
+  EXPECT_EQ(sessions().sessionList().front()->_sessionId, "g42");
+  ASSERT_TRUE(MVIMDataManager::sharedManager()->groups());
+  EXPECT_EQ(MVIMDataManager::sharedManager()->groups()->size(), 1u);
 }
 
 // Leaving the family service's group fails after the messaging group was

@@ -12,6 +12,7 @@
 
 #include "family/screens/ChatViewController.h"
 #include "family/screens/FamilyManagerViewController.h"
+#include "family/screens/SessionViewController.h"
 #include "family/screens/TeamCardViewController.h"
 #include "net/MVOssDataManager.h"
 #include "platform/ProjectConstants.h"
@@ -446,6 +447,24 @@ TEST_F(TeamCardTest, TheChatOfTheGroup) {
   EXPECT_EQ(chat->name(), "Home");
 }
 
+// A group whose members the family service could not list (it was down):
+// the card does not take it for a group the user left; "Leave family" asks
+// the service, and with the service still down says that it failed, the
+// stored groups keeping the group.
+TEST_F(TeamCardTest, WithTheServiceDownLeavingSaysThatItFailed) {
+  openCard(group(45, "Family45", "g45", Json()));
+  EXPECT_FALSE(card_->isLeave());
+  server_.stop();
+  card_->leaveTeamAction();
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"退出家庭失败"});
+  EXPECT_EQ(stack().back(), "TeamCardViewController");
+  auto groups = MVIMDataManager::sharedManager()->groups();
+  ASSERT_TRUE(groups);
+  ASSERT_EQ(groups->size(), 1u);
+  EXPECT_EQ(groups->front()->_im_token, "g45");
+}
+
 TEST_F(TeamCardTest, Leaving) {
   openCard(myGroup());
   // The messaging service refuses: the family service is not asked, and the
@@ -509,13 +528,19 @@ TEST_F(TeamCardTest, LeavingFromTheHubsChatClosesTheCardOnceTheServiceAgreed) {
     auto list = std::make_shared<MVIMDataManager::GroupList>();
     list->push_back(MVFamilyGroupInfo::objectWithDictionary(myGroup()));
     MVIMDataManager::sharedManager()->setGroups(list);
-    auto session = std::make_shared<MVIMSession>();
-    session->_sessionId = "g42";
-    session->_isGroup = true;
+    addSession("g42", true, "g42");
+    auto session = MVIMDataManager::sharedManager()->loadIMSession("g42");
+    ASSERT_TRUE(session);
+    // The hub's chats page, as its "family" button opens it, then the group's chat.
+    auto chats = ui::make<SessionViewController>();
+    chats->setGroups(list);
     auto chat = ui::make<ChatViewController>();
     chat->setSession(session);
     chat->setGroupInfo(list->front());
     show(ui::make<ui::ViewController>());
+    nav_->push(chats, false);
+    settle();
+    ASSERT_EQ(chats->sessionList().size(), 1u);
     nav_->push(chat, false);
     settle();
     auto tapBarButton = [&] {
@@ -532,12 +557,22 @@ TEST_F(TeamCardTest, LeavingFromTheHubsChatClosesTheCardOnceTheServiceAgreed) {
     server_.enqueue(kBase + "quarrent/quitFamily", row.reply);
     tapBarButton();  // "Leave family"
     if (row.answer == Answer::Yes) {
-      ASSERT_TRUE(waitFor([&] { return nav_->topViewController() == chat; }));
+      // Off the card and off the chat of the group left: the chats page
+      // lists no row for it (neither named nor nameless), and the stored
+      // chats that Family's chats page reads hold none either.
+      ASSERT_TRUE(waitFor([&] { return nav_->topViewController() == chats; }));
       advance(1);
       EXPECT_EQ(stack().size(), 2u);
+      EXPECT_TRUE(chats->sessionList().empty());
+      EXPECT_EQ(chats->tableView()->numberOfRowsInSection(0), 1) << "only the empty row";
+      EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession("g42"));
+      EXPECT_TRUE(MVIMDataManager::sharedManager()->loadIMSession().empty());
       EXPECT_TRUE(MVIMDataManager::sharedManager()->groups()->empty());
-      // The card opened again from the chat knows the user left: a tap on
-      // "Leave family" says so and asks nobody.
+      // A card opened again on the same group record (from a chat opened on
+      // it before) knows the user left: a tap on "Leave family" says so and
+      // asks nobody.
+      nav_->push(chat, false);
+      settle();
       tapBarButton();
       auto again = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
       ASSERT_TRUE(again);
@@ -553,6 +588,7 @@ TEST_F(TeamCardTest, LeavingFromTheHubsChatClosesTheCardOnceTheServiceAgreed) {
       EXPECT_EQ(nav_->topViewController(), card);
       EXPECT_FALSE(card->isLeave());
       EXPECT_EQ(MVIMDataManager::sharedManager()->groups()->size(), 1u);
+      EXPECT_TRUE(MVIMDataManager::sharedManager()->loadIMSession("g42")) << "the group's chat stays listed";
     }
     // What the family service was asked, and the messaging group the user left.
     EXPECT_EQ(posts("quarrent/quitFamily"), before + 1);

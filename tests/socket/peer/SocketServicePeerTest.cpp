@@ -290,11 +290,10 @@ class SocketServicePeerTest : public SocketMqttPeerTest {
 
 constexpr Transport kTransports[] = {Transport::CoAP, Transport::MQTT};
 
-// Where an operation's request travels: the local service hands the broker
-// the reads whose answers carry codes (more than one CoAP message holds).
-Transport wireOf(Transport transport, const Operation& op) {
-  const bool carriesCodes = op.stream == 1200 || op.stream == 1203;
-  return transport == Transport::CoAP && op.read && carriesCodes ? Transport::MQTT : transport;
+// Reads whose answers carry codes: the local service hands them to the
+// broker when the CoAP answer does not come, or comes cut.
+bool readsCodes(Transport transport, const Operation& op) {
+  return transport == Transport::CoAP && op.read && (op.stream == 1200 || op.stream == 1203);
 }
 
 TEST_F(SocketServicePeerTest, EachOperationSendsItsStreamAndReadsTheReply) {
@@ -303,7 +302,7 @@ TEST_F(SocketServicePeerTest, EachOperationSendsItsStreamAndReadsTheReply) {
     device_->edit([](SimSocketState& s) { s.name = "MorVek Socket"; });
     for (const Operation& op : operations()) {
       SCOPED_TRACE(std::string(nameOf(transport)) + " " + op.name);
-      const Transport wire = wireOf(transport, op);
+      const Transport wire = transport;
       const size_t before = sentCount(wire);
       Outcome outcome;
       op.start(*svc, outcome);
@@ -328,18 +327,35 @@ TEST_F(SocketServicePeerTest, EachOperationSendsItsStreamAndReadsTheReply) {
 }
 
 TEST_F(SocketServicePeerTest, WithoutAReplyEachOperationEndsWithMinusOneAtItsTimeOut) {
+  // The socket's broker service, connected before the reads that fall back
+  // to it hand it their second half.
+  auto broker = MVWiFiSocketOutletHelper::sharedInstance()->connectMQTT(std::string("user-token"), socketRecord());
+  ASSERT_TRUE(waitFor([&] { return broker->isConnected(); }));
   for (Transport transport : kTransports) {
     auto svc = service(transport);
     for (const Operation& op : operations()) {
       SCOPED_TRACE(std::string(nameOf(transport)) + " " + op.name);
+      const bool fallsBack = readsCodes(transport, op);
       answerNothing();
-      const Transport wire = wireOf(transport, op);
+      if (fallsBack) answerNothing();
+      const Transport wire = transport;
       const size_t before = sentCount(wire);
+      const size_t receivedBefore = device_->received().size();
       Outcome outcome;
       op.start(*svc, outcome);
       ASSERT_TRUE(requestAfter(wire, before).is_object());
 
-      loop_->advance(op.timeoutSeconds * 1000 - 1);
+      if (fallsBack) {
+        // Half the time on CoAP, the rest on the broker.
+        loop_->advance(op.timeoutSeconds * 500);
+        EXPECT_FALSE(outcome.done());
+        ASSERT_TRUE(waitFor([&] { return device_->received().size() >= receivedBefore + 2; }))
+            << "the broker did not carry the read";
+        EXPECT_EQ(Json::parse(device_->received()[receivedBefore + 1].text)["streams"][0]["id"], op.stream);
+        loop_->advance(op.timeoutSeconds * 500 - 1);
+      } else {
+        loop_->advance(op.timeoutSeconds * 1000 - 1);
+      }
       EXPECT_FALSE(outcome.done()) << "not a moment early";
       loop_->advance(1);
       EXPECT_EQ(outcome.codes, std::vector<int32_t>{-1});
@@ -364,6 +380,7 @@ TEST_F(SocketServicePeerTest, ASleepCurveLongerThanOneCoapMessageReachesTheSocke
   ASSERT_GT(builder.addSleepCurve({curve}).size(), MVWiFiSocketOutletServiceCoAP::kLargestPayload);
 
   auto svc = service(Transport::CoAP);
+  const auto& brokers = MVWiFiSocketOutletHelper::sharedInstance()->mqttClients();
   const size_t coapBefore = coap_->messageCount();
   Outcome set;
   svc->addSleepCurve({curve}, set.code());
@@ -372,7 +389,12 @@ TEST_F(SocketServicePeerTest, ASleepCurveLongerThanOneCoapMessageReachesTheSocke
   const Json kept = device_->state().sleepCurves;
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0]["timers"].size(), 5u);
+  EXPECT_EQ(coap_->messageCount(), coapBefore) << "the curve went over CoAP";
+  loop_->runUntilIdle();
+  EXPECT_EQ(brokers.count(device_->token()), 0u) << "the broker service made for the curve was kept";
 
+  // Its answer is more than one CoAP message carries: the read asks over
+  // CoAP, and the broker brings the answer whole.
   Outcome read;
   svc->getSleepCurve([&read](int32_t c, const auto& curves) {
     read.note(c, curves && !curves->empty() ? count(curves->front()->_timers) : "none");
@@ -380,8 +402,130 @@ TEST_F(SocketServicePeerTest, ASleepCurveLongerThanOneCoapMessageReachesTheSocke
   ASSERT_TRUE(waitFor([&] { return read.done(); }));
   EXPECT_EQ(read.codes, std::vector<int32_t>{0});
   EXPECT_EQ(read.record, "5");
-  EXPECT_EQ(coap_->messageCount(), coapBefore) << "neither went over CoAP";
+  EXPECT_EQ(coap_->messageCount(), coapBefore + 1) << "the read asked over CoAP first";
+  loop_->runUntilIdle();
+  EXPECT_EQ(brokers.count(device_->token()), 0u) << "the broker service made for the read was kept";
   EXPECT_EQ(device_->checkFailures(), std::vector<std::string>{});
+}
+
+// A socket on a network without the broker (no internet, the cloud down):
+// the thermostat and a short sleep curve are set and read over CoAP alone.
+TEST_F(SocketServicePeerTest, WithoutTheBrokerTheThermostatAndAShortCurveAreSetAndReadOverCoap) {
+  SocketEndpoints endpoints = SocketEndpoints::current();
+  endpoints.brokerPort = testing_support::unusedLoopbackPort();
+  SocketEndpoints::setCurrent(endpoints);
+  auto svc = service(Transport::CoAP);
+  const size_t coapBefore = coap_->messageCount();
+
+  Outcome setTask;
+  svc->setConstTemp(constTemp(), setTask.code());
+  ASSERT_TRUE(waitFor([&] { return setTask.done(); }));
+  EXPECT_EQ(setTask.codes, std::vector<int32_t>{0});
+  EXPECT_TRUE(device_->state().constTemp.has_value());
+
+  Outcome readTask;
+  svc->getConstTemp([&readTask](int32_t c, auto task) { readTask.note(c, task ? count(task->_durations) : "none"); });
+  ASSERT_TRUE(waitFor([&] { return readTask.done(); }));
+  EXPECT_EQ(readTask.codes, std::vector<int32_t>{0});
+  EXPECT_EQ(readTask.record, "1");
+
+  Outcome setCurve;
+  svc->addSleepCurve(sleepCurves(), setCurve.code());
+  ASSERT_TRUE(waitFor([&] { return setCurve.done(); }));
+  EXPECT_EQ(setCurve.codes, std::vector<int32_t>{0});
+
+  Outcome readCurve;
+  svc->getSleepCurve([&readCurve](int32_t c, const auto& curves) {
+    readCurve.note(c, curves && !curves->empty() ? count(curves->front()->_timers) : "none");
+  });
+  ASSERT_TRUE(waitFor([&] { return readCurve.done(); }));
+  EXPECT_EQ(readCurve.codes, std::vector<int32_t>{0});
+  EXPECT_EQ(readCurve.record, "2");
+
+  EXPECT_EQ(coap_->messageCount(), coapBefore + 4);
+  EXPECT_EQ(MVWiFiSocketOutletHelper::sharedInstance()->mqttClients().count(device_->token()), 0u)
+      << "a broker service was made for nothing";
+  EXPECT_EQ(device_->checkFailures(), std::vector<std::string>{});
+}
+
+// The thermostat read over CoAP whose answer does not come, or comes cut:
+// the broker carries it within the read's time-out.
+TEST_F(SocketServicePeerTest, AThermostatReadWithoutAWholeCoapAnswerIsAnsweredThroughTheBroker) {
+  struct Row {
+    const char* name;
+    SimSocketFault::Delivery delivery;
+    SimSocketFault::Body body;
+    int64_t waitMs;  // virtual time before the broker is asked
+  };
+  const Row rows[] = {
+      {"no answer", SimSocketFault::Delivery::Silent, SimSocketFault::Body::Reply, 10'000},
+      {"a cut answer", SimSocketFault::Delivery::Answer, SimSocketFault::Body::NotJson, 0},
+  };
+  Outcome set;
+  service(Transport::CoAP)->setConstTemp(constTemp(), set.code());
+  ASSERT_TRUE(waitFor([&] { return set.done(); }));
+  ASSERT_EQ(set.codes, std::vector<int32_t>{0});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto svc = service(Transport::CoAP);
+    SimSocketFault fault;
+    fault.stream = 1200;
+    fault.delivery = row.delivery;
+    fault.body = row.body;
+    device_->script(fault);
+    const size_t coapBefore = coap_->messageCount();
+    const size_t receivedBefore = device_->received().size();
+    const Date start = loop_->now();
+    Outcome read;
+    svc->getConstTemp([&read](int32_t c, auto task) { read.note(c, task ? "task" : "none"); });
+    ASSERT_TRUE(waitFor([&] { return coap_->messageCount() > coapBefore; }));
+    if (row.waitMs > 0) loop_->advance(row.waitMs);
+    ASSERT_TRUE(waitFor([&] { return read.done(); }));
+    EXPECT_EQ(read.codes, std::vector<int32_t>{0});
+    EXPECT_EQ(read.record, "task");
+    EXPECT_LT(msSince(start), 20'000);
+    EXPECT_EQ(device_->received().size(), receivedBefore + 2) << "one CoAP request, one through the broker";
+    loop_->runUntilIdle();
+    EXPECT_EQ(MVWiFiSocketOutletHelper::sharedInstance()->mqttClients().count(device_->token()), 0u)
+        << "the broker service made for the read was kept";
+  }
+}
+
+// Two callers connecting one broker service while it connects each hear the
+// result, and so does a read waiting for it when the registry reconnects the
+// service meanwhile (a connect without a completion).
+TEST_F(SocketServicePeerTest, EveryCallerConnectingTheBrokerServiceHearsTheResult) {
+  auto registry = MVWiFiSocketOutletHelper::sharedInstance();
+  {
+    SCOPED_TRACE("two callers");
+    auto svc = registry->connectMQTT(std::string("user-token"), socketRecord());
+    ASSERT_FALSE(svc->isConnected());
+    Outcome first;
+    Outcome second;
+    svc->connect(first.code());
+    svc->connect(second.code());
+    ASSERT_TRUE(waitFor([&] { return first.done() && second.done(); }));
+    EXPECT_EQ(first.codes, std::vector<int32_t>{0});
+    EXPECT_EQ(second.codes, std::vector<int32_t>{0});
+    svc->close();
+    loop_->runUntilIdle();
+  }
+  {
+    SCOPED_TRACE("a read and the registry");
+    auto svc = service(Transport::CoAP);
+    SimSocketFault fault;
+    fault.stream = 1203;
+    fault.body = SimSocketFault::Body::NotJson;
+    device_->script(fault);
+    Outcome read;
+    svc->getSleepCurve([&read](int32_t c, const auto& curves) { read.note(c, curves ? "curves" : "none"); });
+    // The cut answer hands the read to a broker service that connects.
+    ASSERT_TRUE(waitFor([&] { return registry->mqttClients().count(device_->token()) > 0; }));
+    EXPECT_EQ(registry->getConnectServiceClient(device_->token()), registry->mqttClients().at(device_->token()));
+    ASSERT_TRUE(waitFor([&] { return read.done(); }));
+    EXPECT_EQ(read.codes, std::vector<int32_t>{0});
+    EXPECT_EQ(read.record, "curves");
+  }
 }
 
 TEST_F(SocketServicePeerTest, ASocketErrorcodeIsPassedOnUnchanged) {

@@ -290,6 +290,50 @@ TEST_F(SocketPanelTest, PowerTogglesAskTheOppositeAndFailuresCloseTheCard) {
   EXPECT_TRUE(panelToasts().empty());
 }
 
+// "Connect" tapped on a socket shown unreachable: the row shows connecting
+// at once, also when the answer fails before the call returns (no broker),
+// and then says that the socket cannot be reached.
+TEST_F(SocketPanelTest, ConnectOnAnUnreachableSocketShowsConnectingThenSaysItFailed) {
+  struct Row {
+    const char* name;
+    Timing timing;
+    int64_t delayMs;
+  };
+  storeSocket("tok-01", "Desk");
+  for (const Row& row : {Row{"no broker: at once", Timing::AtOnce, 0}, Row{"no answer", Timing::Delayed, 20000}}) {
+    SCOPED_TRACE(row.name);
+    prepare = [](FakeSocketService& service) {
+      Answer a;
+      a.code = -1;
+      service.setAnswer("getDeviceInfo", a);
+      service.setConnected(true);
+    };
+    openConnected();
+    ASSERT_EQ(state(0), socketpanel::kUnreachable);
+    ASSERT_EQ(header(0)->connectBtn()->currentTitle(), "连接");
+    mqttOf("tok-01")->setAnswer("getDeviceInfo", Answer{-1, row.timing, row.delayMs});
+
+    touchDown(*header(0)->connectBtn());
+    touchUp();
+    runUntilIdle();
+    EXPECT_EQ(state(0), socketpanel::kConnecting) << "the tap shows nothing";
+    EXPECT_TRUE(header(0)->ringView());
+    EXPECT_TRUE(panelToasts().empty());
+    advance(0.5);
+    EXPECT_EQ(state(0), socketpanel::kConnecting);
+    advance(std::max<int64_t>(row.delayMs, SocketViewController::kConnectingShownMs) / 1000.0);
+    runUntilIdle();
+    EXPECT_EQ(state(0), socketpanel::kUnreachable);
+    EXPECT_EQ(header(0)->connectBtn()->currentTitle(), "连接");
+    EXPECT_EQ(panelToasts(), std::vector<std::string>{"未能连接插座"});
+
+    window().setRootViewController(nullptr);
+    panel_.reset();
+    advance(3);
+    runUntilIdle();
+  }
+}
+
 TEST_F(SocketPanelTest, ADroppedConnectionGreysTheSocketAndItComesBackByItself) {
   storeSocket("tok-01", "Desk");
   answerAllConnected();
@@ -606,8 +650,9 @@ TEST_F(SocketPanelTest, RenameOnTheSocketThenTheCloud) {
   frontAlert()->textFieldAtIndex(0)->setText("  Study \n");
   answerAlert(1);
   ASSERT_TRUE(waitFor([&] { return !panelToasts().empty(); }));
-  // The socket took the name and is given the cloud's back.
-  ASSERT_EQ(service->callsOf("setDeviceName").size(), 2u);
+  // The socket took the name and is given the cloud's back (the cloud,
+  // which does not list the socket here, is asked for it first).
+  ASSERT_TRUE(waitFor([&] { return service->callsOf("setDeviceName").size() == 2u; }));
   EXPECT_EQ(service->callsOf("setDeviceName")[0].arguments["name"], "Study");
   EXPECT_EQ(service->callsOf("setDeviceName")[1].arguments["name"], "Socket tok-01");
   EXPECT_EQ(panelToasts(), std::vector<std::string>{"插座名称设置失败"});

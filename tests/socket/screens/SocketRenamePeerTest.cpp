@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,14 @@ class SocketRenamePeerTest : public SocketScreenTest {
     EXPECT_FALSE(frontAlert()) << "Return did not confirm the dialog";
   }
   std::vector<std::string> panelToasts() { return toasts(*panel_->view()); }
+  // What the panel says about a rename (a switch read that went unanswered
+  // while the socket was stopped says so too, and is not counted here).
+  std::vector<std::string> renameToasts() {
+    std::vector<std::string> said;
+    for (const auto& text : panelToasts())
+      if (text == "插座名称设置成功" || text == "插座名称设置失败") said.push_back(text);
+    return said;
+  }
   bool toastShown() {
     return waitFor([&] { return !panelToasts().empty(); });
   }
@@ -177,6 +188,115 @@ TEST_F(SocketRenamePeerTest, ACloudThatRefusesOrIsGoneLeavesTheCloudsName) {
     window().setRootViewController(nullptr);
     panel_.reset();
     loop().runUntilIdle();
+  }
+}
+
+// The rename as the socket answers it, refuses it, is stopped, or is
+// paused past the 20 s time-out and then resumed (the socket then takes the
+// name late, and the phone hears from it again by its next heartbeat). In
+// every row what the panel said last, the name it shows, the socket's name
+// and the cloud's name agree.
+TEST_F(SocketRenamePeerTest, TheSocketAndTheCloudEndWithTheNameThePanelSays) {
+  enum class Socket { Answers, Refuses, Stopped, PausedThenResumed };
+  struct Row {
+    const char* name;
+    Socket socket;
+    bool cloudAccepts;
+    std::vector<std::string> said;  // the toasts, in order
+    std::string kept;               // by the socket, the cloud and the panel
+  };
+  const Row rows[] = {
+      {"the socket answers", Socket::Answers, true, {"插座名称设置成功"}, "Study"},
+      {"the socket refuses", Socket::Refuses, true, {"插座名称设置失败"}, "Desk"},
+      {"the socket is stopped", Socket::Stopped, true, {"插座名称设置失败"}, "Desk"},
+      {"paused, then resumed", Socket::PausedThenResumed, true, {"插座名称设置失败", "插座名称设置成功"}, "Study"},
+      {"paused, then resumed; the cloud refuses", Socket::PausedThenResumed, false,
+       {"插座名称设置失败", "插座名称设置失败"}, "Desk"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // A cloud that keeps the socket's name and lists it.
+    auto cloud = std::make_shared<std::pair<std::mutex, std::string>>();
+    cloud->second = "Desk";
+    const bool accepts = row.cloudAccepts;
+    const std::string token = token_;
+    server_.setHandler([cloud, accepts, token](const fakes::RecordedRequest& r) -> std::optional<fakes::ScriptedReply> {
+      std::lock_guard<std::mutex> lock(cloud->first);
+      if (r.path == kCloud + "modifyDeviceName") {
+        if (!accepts || !r.v2Params) return v2(10002);
+        cloud->second = r.v2Params->value("device_name", "");
+        return v2(10000);
+      }
+      if (r.path == kCloud + "loadAuthedDevices")
+        return v2(10000, Json::array({Json{{"device_token", token}, {"device_name", cloud->second}, {"group", 1}}}));
+      return std::nullopt;
+    });
+    auto cloudName = [cloud] {
+      std::lock_guard<std::mutex> lock(cloud->first);
+      return cloud->second;
+    };
+    openPanel();
+    const size_t cloudRenames = requestsTo("modifyDeviceName");
+    if (row.socket == Socket::Refuses) {
+      SimSocketFault fault;
+      fault.stream = 201;
+      fault.errorcodes = {{201, 9}};
+      device_->script(fault);
+    } else if (row.socket == Socket::Stopped) {
+      sim_.reset();
+    } else if (row.socket == Socket::PausedThenResumed) {
+      SimSocketFault fault;
+      fault.stream = 201;
+      fault.delivery = SimSocketFault::Delivery::Hold;
+      device_->script(fault);
+    }
+    rename("Study");
+    std::vector<std::string> said;
+    if (row.socket == Socket::Stopped || row.socket == Socket::PausedThenResumed) {
+      EXPECT_TRUE(spinnerShown(*panel_->view()));
+      advance(19.5);
+      EXPECT_TRUE(spinnerShown(*panel_->view())) << "the spinner left before the time-out";
+      EXPECT_TRUE(renameToasts().empty());
+      advance(0.5);
+    }
+    ASSERT_TRUE(waitFor([&] { return !renameToasts().empty(); }));
+    said = renameToasts();
+    EXPECT_FALSE(spinnerShown(*panel_->view()));
+    if (row.socket == Socket::PausedThenResumed) {
+      // The late answer goes unheard; the socket's next heartbeat is heard.
+      sim_->releaseHeld();
+      advance(5);  // the first toast has gone
+      ASSERT_TRUE(renameToasts().empty());
+      for (int beat = 0; beat < 100 && renameToasts().empty(); ++beat) {
+        sim_->publishHeartBeat(1302, 1, 1000 + beat);
+        loop().runUntil([&] { return !renameToasts().empty(); }, 100);
+      }
+      for (const auto& text : renameToasts()) said.push_back(text);
+      // The socket given the cloud's name back (bounded, real time).
+      waitFor([&] { return device_->state().name == row.kept && cloudName() == row.kept; });
+    }
+    runUntilIdle();
+    EXPECT_EQ(testing::PrintToString(said), testing::PrintToString(row.said));
+    EXPECT_EQ(shownName(), row.kept);
+    EXPECT_EQ(storedName(), row.kept);
+    EXPECT_EQ(device_->state().name, row.kept) << "the socket";
+    EXPECT_EQ(cloudName(), row.kept) << "the cloud";
+    if (row.socket == Socket::Refuses) {
+      EXPECT_EQ(requestsTo("modifyDeviceName"), cloudRenames) << "the cloud was asked after the socket refused";
+    }
+
+    // The next row starts from the same names, on a socket that runs.
+    window().setRootViewController(nullptr);
+    panel_.reset();
+    server_.setHandler(nullptr);
+    advance(5);
+    loop().runUntilIdle();
+    storeSocket(token_, "Desk");
+    device_->edit([](SimSocketState& s) { s.name = "Desk"; });
+    if (!sim_) {
+      sim_ = SimSocketMqtt::create(device_, broker_->host(), broker_->port());
+      ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, kWaitMs));
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 // target by firmware, and edited infrared timers.
 #include <gtest/gtest.h>
 
+#include "platform/Strings.h"
+
 #include "socket/screens/AddTimerTaskViewController.h"
 #include "socket/screens/SocketTaskScreenFixture.h"
 #include "ui/widgets/HQActionSheetDatePicker.h"
@@ -73,6 +75,27 @@ TEST_F(TimerEditorTest, TheChecksBeforeSaving) {
   save();
   EXPECT_EQ(toasts().back(), "请选择按键信号");
   EXPECT_TRUE(sentLists().empty());
+}
+
+// "On time" switched on and only its time missing: the toast names a
+// switch together with its time (the Chinese text says as much already).
+TEST_F(TimerEditorTest, WithoutATimeTheToastAsksForASwitchAndItsTime) {
+  struct Row {
+    const char* language;
+    std::string said;
+  };
+  for (const Row& row : {Row{"en", "Turn on at least one switch and set its time"},
+                         Row{"zh-Hans", "请在开关中至少选择一个有效操作"}}) {
+    SCOPED_TRACE(row.language);
+    ASSERT_TRUE(platform::setLanguage(row.language));
+    open();
+    ASSERT_TRUE(tap(*editor_->openSwitch()));
+    ASSERT_TRUE(editor_->openSwitch()->isOn());
+    save();
+    EXPECT_EQ(toasts(), std::vector<std::string>{row.said});
+    EXPECT_EQ(list_->size(), 1u) << "nothing was added";
+    advance(3);
+  }
 }
 
 TEST_F(TimerEditorTest, AWeeklyTimerWithBothActionsGoesInFrontOfTheOthers) {

@@ -10,6 +10,7 @@
 
 #include "tv/screens/ChannelConfigTableViewController.h"
 #include "tv/screens/GuideScreenFixture.h"
+#include "ui/kit/Label.h"
 #include "ui/kit/TextField.h"
 
 namespace {
@@ -125,6 +126,53 @@ TEST_F(ChannelConfigTest, TestButtonKeysTheNumberAndStoresNothing) {
   settle();
   EXPECT_EQ(keyedDigits(), (std::vector<int>{1, 5}));
   EXPECT_EQ(storedNumber(id, 1), 1);
+}
+
+// A box emptied or holding 0 names no channel: "测试" sends nothing and asks
+// for a number; the stored number stays.
+TEST_F(ChannelConfigTest, TheTestButtonWithoutANumberAsksForOne) {
+  const int64_t id = configure({{1, 1}});
+  for (const char* typed : {"", "0"}) {
+    SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+    openConfig();
+    auto& box = numberBox(0, 0);
+    ASSERT_TRUE(tap(box));
+    box.deleteBackward();
+    typeText(box, typed);
+    auto* test = dynamic_cast<ui::Button*>(cell(0, 0)->viewWithTag(Config::kTestTag));
+    ASSERT_TRUE(test);
+    ASSERT_TRUE(tap(*test));
+    runUntilIdle();
+    EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"请输入频道号"});
+    EXPECT_EQ(keyedDigits(), std::vector<int>{});
+    EXPECT_EQ(storedNumber(id, 1), 1);
+    nav_->pop(false);
+    settle();
+  }
+}
+
+// Without an operator (nor numbers typed by hand) the page says that no
+// channel numbers are stored, once the list is read; with numbers it lists them.
+TEST_F(ChannelConfigTest, WithoutStoredNumbersThePageSaysSo) {
+  struct Row {
+    const char* name;
+    bool configured;
+    int sections;
+  };
+  for (const Row& row : {Row{"nothing stored", false, 0}, Row{"an operator's numbers", true, 1}}) {
+    SCOPED_TRACE(row.name);
+    if (row.configured) configure({{1, 1}});
+    openConfig();
+    EXPECT_FALSE(spinning(*nav_->view()));
+    EXPECT_EQ(table().numberOfSections(), row.sections);
+    auto said = screen_->emptyLabel();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->isHidden(), row.configured);
+    EXPECT_EQ(said->text(), "还没有保存任何频道号");
+    if (!row.configured) saveSnapshot("channel-config-empty.png");
+    nav_->pop(false);
+    settle();
+  }
 }
 
 TEST_F(ChannelConfigTest, BackStoresNothingDoneStoresNumbersAndMarks) {

@@ -68,8 +68,9 @@ TEST_F(GuideSearchTest, KeywordFindsCurrentProgrammesExactly) {
     EXPECT_EQ(names(*detail), row.found);
     EXPECT_EQ(detail->collectionView()->numberOfItemsInSection(0), static_cast<int>(row.found.size()));
   }
-  // The search's own table stays empty.
+  // The search's own table stays empty, without separator rows drawn under it.
   EXPECT_EQ(search_->tableView()->numberOfRowsInSection(0), 0);
+  EXPECT_TRUE(search_->tableView()->tableFooterView()) << "empty separator rows";
   EXPECT_TRUE(search_->filterForecastsWithKeyword("") == std::nullopt);
 }
 

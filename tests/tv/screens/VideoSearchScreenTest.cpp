@@ -124,6 +124,9 @@ TEST_F(VideoSearchTest, KeywordsAreRememberedOnceEach) {
   search_->deleteSearchRecordAction();
   EXPECT_TRUE(records().empty());
   EXPECT_TRUE(ui::DropDownList::sharedDropDown()->data().empty());
+  // The emptied history draws no separator rows under its header.
+  ASSERT_TRUE(ui::DropDownList::sharedDropDown()->tableView());
+  EXPECT_TRUE(ui::DropDownList::sharedDropDown()->tableView()->tableFooterView()) << "empty separator rows";
 }
 
 TEST_F(VideoSearchTest, SuggestionsAfterTheSearchKeyAreDropped) {
