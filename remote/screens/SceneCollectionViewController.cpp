@@ -2,6 +2,7 @@
 #include "remote/screens/SceneCollectionViewController.h"
 
 #include <algorithm>
+#include <any>
 #include <string>
 
 #include "model/MVRemoteUtil.h"
@@ -10,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "remote/screens/AddSceneViewController.h"
+#include "remote/screens/RemoteListViewController.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
@@ -285,8 +287,18 @@ void SceneCollectionViewController::askNewName(const std::shared_ptr<MVScene>& s
     const std::string name = mvstring::trim(field ? field->text() : std::string());
     scene->_displayText = name;
     scene->_name = name;
-    MVDataManager::sharedManager()->renameScene(scene);
+    auto store = MVDataManager::sharedManager();
+    store->renameScene(scene);
     self->collectionView_->reloadData();
+    // The current scene renamed: the drawer's scene name follows at once.
+    auto current = store->curScene();
+    if (current && current->_id && scene->_id && MVRemoteUtil::equalsIgnoringCase(*current->_id, *scene->_id)) {
+      current->_displayText = name;
+      current->_name = name;
+      platform::NotificationCenter::defaultCenter().post(
+          RemoteListViewController::kUpdateTitleNotification, {},
+          {{"type", std::any(std::string("scene"))}, {"title", std::any(current->localeName())}});
+    }
   });
   alert->show();
 }
