@@ -37,6 +37,8 @@
 #include "ui/widgets/TabOperations.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
+#include "family/MVIMDataManager.h"
+#include "family/MVYuntxIMHelper.h"
 #include "fakes/ScriptedBoxTransport.h"
 #include "model/MVScene.h"
 #include "net/MVDoVavClient.h"
@@ -144,6 +146,9 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
 
   static void resetProcessState() {
     MVDataManager::resetForTesting();
+    // What a walk stored through the messaging (a memo saved) goes with it.
+    MVIMDataManager::resetForTesting();
+    MVYuntxIMHelper::resetForTesting();
     MorvekBlueStd::resetForTesting();
     MVAudioIrDevice::resetForTesting();
     MVDoVavClient::resetForTesting();
