@@ -495,6 +495,8 @@ void SocketConfigViewController::forgetPassword() {
     MVWebService::sharedWebService().userRetrievePassword(user, std::move(answers));
   });
   passwordPopup_->show();
+  // Typing goes into the pop-up's field at once, never into the password behind it.
+  findPasswordField_->takeFocusAsTapped();
 }
 
 void SocketConfigViewController::registerAction() {

@@ -8,7 +8,6 @@
 #include "ui/kit/Animator.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Label.h"
-#include "ui/kit/TextInput.h"
 #include "ui/kit/Window.h"
 
 namespace ui {
@@ -21,15 +20,6 @@ Size screenSize() {
   return {profile.width, profile.height};
 }
 
-// The first input under `view` (depth first) that takes the focus; true
-// once one took it.
-bool focusFirstInput(View& view) {
-  if (view.isHidden()) return false;
-  if (auto* input = dynamic_cast<TextInput*>(&view); input && input->takeFocusAsTapped()) return true;
-  for (const auto& sub : view.subviews())
-    if (focusFirstInput(*sub)) return true;
-  return false;
-}
 }  // namespace
 
 JSPopupView::JSPopupView() : View(Rect{}) {}
@@ -153,9 +143,6 @@ void JSPopupView::config() {
 
 void JSPopupView::show() {
   config();
-  // A body with a field is edited as the pop-up comes up: what is typed goes
-  // into it, never into a field of the screen behind.
-  if (customView_) focusFirstInput(*customView_);
   if (!enableAnimate_) {
     background_->setAlpha(backgroundAlpha_);
     return;
