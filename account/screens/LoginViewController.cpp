@@ -172,6 +172,8 @@ void LoginViewController::btnForgetPwdAction() {
     if (auto self = lockScreen(weak)) self->retrievalButton(index);
   });
   retrievalPopup_->show();
+  // Typing goes into the pop-up's field at once, never into the password behind it.
+  retrievalField_->takeFocusAsTapped();
 }
 
 void LoginViewController::retrievalButton(long index) {

@@ -514,9 +514,11 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
   if (banner) showNoticeMessage();
 
   std::weak_ptr<ui::HMSegmentedControlViewController> weakContainer = hmSegmentedControlViewController_;
-  hmSegmentedControlViewController_->setViewControllers(std::move(tabs), std::move(titles), [weakContainer](int) {
+  Weak weakHome = weakSelf();
+  hmSegmentedControlViewController_->setViewControllers(std::move(tabs), std::move(titles), [weakContainer, weakHome](int) {
     auto container = weakContainer.lock();
     if (container && container->isViewLoaded()) container->view()->setNeedsLayout();
+    if (auto self = lockHome(weakHome)) self->updateMenuButton();
   });
 
   auto& defaults = platform::UserDefaults::standard();
@@ -542,6 +544,13 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
     if (remoteTab) remoteTab->showRemote(nullptr);
   }
   defaults.synchronize();
+  updateMenuButton();
+}
+
+void RemoteHomeViewController::updateMenuButton() {
+  auto selected = hmSegmentedControlViewController_ ? hmSegmentedControlViewController_->selectedViewController() : nullptr;
+  auto* handler = dynamic_cast<ui::ShowMenuHandler*>(selected.get());
+  menuBtn_->setEnabled(handler && handler->hasMenu());
 }
 
 void RemoteHomeViewController::updateTitle() {

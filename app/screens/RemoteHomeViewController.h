@@ -126,6 +126,8 @@ class RemoteHomeViewController : public ui::ViewController {
   void layoutBar();
   void setLeftBarImage(const std::string& name);
   void setMenuImage(const std::string& name);
+  // The menu button is live while the shown tab has a menu to show.
+  void updateMenuButton();
   void setTitleText(const std::string& text, bool red);
   void fitTitleFont();
 

@@ -3,6 +3,7 @@
 
 #include <any>
 
+#include "emitters/MVBlueLeIrDevice.h"
 #include "emitters/MVIrSender.h"
 #include "emitters/MorvekBlueStd.h"
 #include "emitters/ScanDeviceNames.h"
@@ -29,6 +30,13 @@ void toastAddFailed(ui::View* view, const std::string& reasonKey) {
   }
   if (!view) return;
   if (auto hud = ui::showToast(platform::localized(reasonKey), view, kToastSeconds)) hud->setLabelText(failed);
+}
+
+std::string downloadFailureKey(int code) {
+  // The accessory holds no image of such a remote (an air conditioner whose
+  // protocol image is not shipped): the remote cannot go there at all.
+  if (code == MVBlueLeIrDevice::kDownloadNoImage) return platform::textKey("This remote couldn't download to PinDle");
+  return {};
 }
 
 std::string refusalKey(int code) {

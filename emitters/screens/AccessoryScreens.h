@@ -30,6 +30,9 @@ void toast(ui::View* view, const std::string& text);
 // A download to the accessory that failed: "Add remote failed" for 2 s in
 // `view`, with the reason (a string-table key) below it when one is known.
 void toastAddFailed(ui::View* view, const std::string& reasonKey = {});
+// The string-table key of the reason a download to the accessory failed with
+// `code`, or "" when the code names none.
+std::string downloadFailureKey(int code);
 // The string-table key of a refused scan or connect (1001, 1006, 10002), or
 // "" for another code.
 std::string refusalKey(int code);

@@ -140,8 +140,12 @@ void AccessorySectionsScreen::scanAction() {
     auto s = std::dynamic_pointer_cast<AccessorySectionsScreen>(weak.lock());
     if (!s) return;
     if (!device) {
+      // The cover still up at the end: the scan ran its time and found no
+      // accessory (a find or a tap takes the cover away first).
+      const bool nothingFound = s->backgroundView_ && s->backgroundView_->superview();
       removeScanCover(s->backgroundView_);
       s->showScanning(false);
+      if (nothingFound) toast(s->view().get(), platform::localized("Device not found"));
       return;
     }
     emitters::reconcileScanName(*device);

@@ -231,6 +231,8 @@ void ScanPindleViewController::btnScanDownAction() {
     if (!self) return;
     if (!device) {
       self->removeMask();
+      // The scan's time ran out with nothing found: said, not left as an empty list.
+      if (self->deviceList_.empty()) toast(self->view().get(), platform::localized("Device not found"));
       return;
     }
     emitters::reconcileScanName(*device);

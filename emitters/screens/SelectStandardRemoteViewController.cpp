@@ -226,19 +226,19 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
   const std::string remoteId = remote_ && remote_->_id ? *remote_->_id : std::string();
   const std::string devId = info->device ? info->device->devId : std::string();
   auto returned = std::make_shared<bool>(false);
-  auto failedEarly = std::make_shared<bool>(false);
+  auto failedEarly = std::make_shared<int>(0);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   const bool started = manager && manager->addRemote(remote, [weak, info, returned, failedEarly, remoteId, devId](
                                                                   std::optional<std::string>, int location, int code) {
     if (code != 0 && !*returned) {
-      *failedEarly = true;
+      *failedEarly = code;
       return;
     }
     auto s = std::dynamic_pointer_cast<SelectStandardRemoteViewController>(weak.lock());
     if (code != 0) {
       info->state = SectionInfo::kNotConnected;
       if (s) {
-        toastAddFailed(s->view().get());
+        toastAddFailed(s->view().get(), downloadFailureKey(code));
         s->reloadSection(info);
       }
       return;
@@ -252,8 +252,8 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
     if (auto* navigation = s->navigationController()) navigation->popToRoot(true);
   });
   *returned = true;
-  if (*failedEarly) {
-    failed(false, {});
+  if (*failedEarly != 0) {
+    failed(false, downloadFailureKey(*failedEarly));
   } else if (started) {
     info->state = SectionInfo::kDownloading;
     reloadSection(info);

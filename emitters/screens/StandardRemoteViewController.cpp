@@ -378,27 +378,27 @@ void StandardRemoteViewController::sendRemote(int32_t location) {
 void StandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteRemote> lite) {
   auto info = openSection();
   if (!info) return;
-  auto failed = [this, info](bool reload) {
-    toast(view().get(), platform::localized("Add remote failed"));
+  auto failed = [this, info](bool reload, int code) {
+    toastAddFailed(view().get(), downloadFailureKey(code));
     importData_ = false;
     if (reload) reloadSection(info);
   };
   auto manager = MorvekBlueStd::getDevice();
   // A remote that yields no compact remote cannot be downloaded.
   if (!lite || !manager) {
-    failed(true);
+    failed(true, 0);
     return;
   }
   auto remote = remote_;
   const std::string devId = info->device ? info->device->devId : std::string();
   const std::string remoteId = remote && remote->_id ? *remote->_id : std::string();
   auto returned = std::make_shared<bool>(false);
-  auto failedEarly = std::make_shared<bool>(false);
+  auto failedEarly = std::make_shared<int>(0);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   const bool started = manager->addRemote(lite, [weak, info, remote, devId, remoteId, returned, failedEarly](
                                                     std::optional<std::string>, int location, int code) {
     if (code != 0 && !*returned) {
-      *failedEarly = true;
+      *failedEarly = code;
       return;
     }
     auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
@@ -415,19 +415,19 @@ void StandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteRemote>
     auto& rows = info->data;
     if (!rows.empty() && remoteOfRow(rows.back()) == remote) rows.pop_back();
     if (!s) return;
-    toast(s->view().get(), platform::localized("Add remote failed"));
+    toastAddFailed(s->view().get(), downloadFailureKey(code));
     s->importData_ = false;
     s->reloadSection(info);
   });
   *returned = true;
-  if (*failedEarly) {
-    failed(false);
+  if (*failedEarly != 0) {
+    failed(false, *failedEarly);
   } else if (started) {
     info->data.emplace_back(remote);
     importData_ = true;
     reloadSection(info);
   } else {
-    failed(true);
+    failed(true, 0);
   }
 }
 

@@ -56,6 +56,10 @@ void JoinFamilyViewController::viewDidLoad() {
   submitButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
     if (auto me = self()) me->codeSubmitAction();
   });
+  // Return in the code field submits it, as the button does.
+  codeTextField_->addTarget(ui::control_event::EditingDidEndOnExit, [self](ui::Control&) {
+    if (auto me = self()) me->codeSubmitAction();
+  });
   // A tap anywhere puts the keyboard away.
   auto tap = std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
     if (auto me = self()) me->codeTextField_->resignFirstResponder();

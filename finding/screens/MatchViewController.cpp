@@ -145,6 +145,7 @@ void MatchViewController::viewDidLoad() {
     if (auto self = lockMatch(weak)) self->btnDownloadAction();
   });
   navigationItem().setRightBarButtonItem(downloadItem_);
+  updateDownloadItem();
   updateTitle(FoundRemoteAdder::usableEmitter() ? std::optional<std::string>(session_->titleText()) : std::nullopt);
 }
 
@@ -195,9 +196,21 @@ void MatchViewController::viewDidDisappear(bool animated) {
 
 void MatchViewController::btnTestHandler() { session_->keyPressed(); }
 
-void MatchViewController::btnUsefullHandler() { session_->keyWorked(); }
+void MatchViewController::btnUsefullHandler() {
+  session_->keyWorked();
+  updateDownloadItem();
+}
 
-void MatchViewController::btnUselessHandler() { session_->keyFailed(); }
+void MatchViewController::btnUselessHandler() {
+  session_->keyFailed();
+  updateDownloadItem();
+}
+
+void MatchViewController::updateDownloadItem() {
+  // "Download" asks about a remote whose key was confirmed as working; with
+  // none yet it is drawn disabled (a press would do nothing).
+  if (downloadItem_) downloadItem_->setEnabled(session_->lastOKRemote() != nullptr);
+}
 
 void MatchViewController::btnDownloadAction() { session_->downloadPressed(); }
 
@@ -241,6 +254,7 @@ void MatchViewController::setAnswerButtonsEnabled(bool enabled) {
     button->setEnabled(enabled);
     button->setAlpha(enabled ? 1 : 0.5);
   }
+  updateDownloadItem();
 }
 
 void MatchViewController::showKey(const std::shared_ptr<MVIrKey>& key, bool animated) {

@@ -71,6 +71,8 @@ class MatchViewController : public ui::ViewController, public MatchSessionListen
   void btnUsefullHandler();
   void btnUselessHandler();
   void btnDownloadAction();
+  // "Download" is live once a key has been confirmed as working.
+  void updateDownloadItem();
   void audioHelpHandler();
 
   // ---- what the match asks the screen to do

@@ -106,10 +106,12 @@ void AddTimerRemoteViewController::viewDidLoad() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<AddTimerRemoteViewController>(weak.lock()); };
   listener_ = std::make_shared<Listener>(weak);
-  navigationItem().setRightBarButtonItem(
-      ui::BarButtonItem::withTitle(platform::localized("删除"), [self](ui::BarButtonItem&) {
-        if (auto page = self()) page->removeTimerRemote();
-      }));
+  auto remove = ui::BarButtonItem::withTitle(platform::localized("删除"), [self](ui::BarButtonItem&) {
+    if (auto page = self()) page->removeTimerRemote();
+  });
+  // A new task has nothing to delete: "删除" is drawn disabled until the task exists.
+  remove->setEnabled(editTimerRemote_ != nullptr);
+  navigationItem().setRightBarButtonItem(remove);
   manager_ = std::dynamic_pointer_cast<MVManager>(MVDataManager::sharedManager()->curRemote());
   MVYuntxIMHelper::sharedInstance()->setDelegate(listener_);
   infraredTimeBtn_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {

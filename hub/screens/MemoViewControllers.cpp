@@ -98,11 +98,13 @@ void MemoListViewController::viewDidLoad() {
   setTitle(platform::localized("备忘录"));
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
   auto self = locker<MemoListViewController>(weakSelf());
+  auto settings = ui::BarButtonItem::withImage(ui::Image::named("img_menu.png"), [self](ui::BarButtonItem&) {
+    if (auto page = self()) page->memoSetAction();
+  });
+  // The list's settings offer nothing: their button is drawn disabled.
+  settings->setEnabled(false);
   navigationItem().setRightBarButtonItems(
-      {ui::BarButtonItem::withImage(ui::Image::named("img_menu.png"),
-                                    [self](ui::BarButtonItem&) {
-                                      if (auto page = self()) page->memoSetAction();
-                                    }),
+      {settings,
        ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Add, [self](ui::BarButtonItem&) {
          if (auto page = self()) page->addMemoAction();
        })});

@@ -10,6 +10,7 @@
 #include "remote/screens/AddMacroKeyViewController.h"
 #include "remote/screens/PickerFilledField.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/DisabledLook.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
@@ -85,6 +86,15 @@ void AddMacroKeySignalViewController::viewDidLoad() {
   keyButton_->addTarget(ui::control_event::TouchUpInside, [lock](ui::Control&) {
     if (auto self = lock()) self->selectKey();
   });
+  updateKeyChoice();
+}
+
+void AddMacroKeySignalViewController::updateKeyChoice() {
+  // With no key to offer (no remote chosen yet, or one without keys) the
+  // key's choice is drawn disabled; a tap does nothing then as before.
+  const bool offered = !keyList_.empty();
+  keyButton_->setEnabled(offered);
+  keyField_->setAlpha(offered ? 1 : ui::kDisabledAlpha);
 }
 
 void AddMacroKeySignalViewController::viewWillAppear(bool animated) {
@@ -127,6 +137,7 @@ void AddMacroKeySignalViewController::chooseRemote(long row, const std::string& 
   remoteField_->setText(text);
   const auto& remote = remoteList_[static_cast<size_t>(row)];
   keyList_ = MVRemoteUtil::filterKeys(remote->keys().value_or(KeyList{}));
+  updateKeyChoice();
 }
 
 void AddMacroKeySignalViewController::selectKey() {

@@ -59,6 +59,9 @@ class AddMacroKeySignalViewController : public ui::ViewController, public KeyTab
   void btnCancelAction();
 
  private:
+  // The key's choice is live while there are keys to offer.
+  void updateKeyChoice();
+
   std::shared_ptr<ui::TextFieldDelegate> fieldDelegate_;
   std::weak_ptr<AddMacroKeyViewController> parent_;
   std::shared_ptr<MVIrKey> macroKey_;

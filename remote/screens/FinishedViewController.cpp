@@ -144,8 +144,16 @@ void FinishedViewController::viewDidLoad() {
     commentView_->setText(edited->_note.value_or(""));
   }
   // A stored remote keeps its brand from the list: the button that would
-  // open the list is not offered.
+  // open the list is not offered, and its brand and type are shown as
+  // labels (nothing there takes typing or opens a list).
   selectBrandButton_->setHidden(editing_);
+  if (editing_) {
+    for (const auto& field : {brandField_, typeField_}) {
+      field->setEnabled(false);
+      field->setBorderStyle(ui::TextField::BorderStyle::None);
+      field->setBackgroundColor(ui::Color::clearColor());
+    }
+  }
   typeField_->setText(
       MVRemoteUtil::localeMachineTypeName(machineType_, model_ ? model_->_id : std::nullopt, std::nullopt));
   auto user = store->curUser();

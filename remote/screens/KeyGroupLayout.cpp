@@ -48,9 +48,21 @@ void KeyGroupLayout::showLayout(const std::shared_ptr<MVRemote>& remote) {
   planner_ = KeyLayoutPlanner(host ? host->bounds().size.width : 0, host ? host->bounds().size.height : 0);
   planner_.setReservedTop(reservedTop_);
   planner_.showLayout(remote);
+  extendedKeyButtons_.clear();
   if (!host) return;
   for (const ContainerSpec& spec : planner_.containers()) addContainer(*host, spec);
   if (editEnable_) hideCodelessContainers(true);
+  updateExtendedKeysButton();
+}
+
+void KeyGroupLayout::updateExtendedKeysButton() {
+  // Drawn disabled while its list is empty: a tap would open nothing. A key
+  // dropped on it in edit mode still joins the list (the drop goes by its
+  // place, not by the button), and the button is live again.
+  const bool holdsKeys = !planner_.customKeyContainer()->empty();
+  std::erase_if(extendedKeyButtons_, [](const std::weak_ptr<KeyButton>& b) { return b.expired(); });
+  for (const auto& weak : extendedKeyButtons_)
+    if (auto button = weak.lock()) button->setEnabled(holdsKeys);
 }
 
 void KeyGroupLayout::setEditEnable(bool enable) {
@@ -106,6 +118,7 @@ KeyButtonPtr KeyGroupLayout::makeButton(const KeyButtonSpec& spec) {
     if (!pressed.isNull()) button->setImage(pressed, ui::control_state::Highlighted);
   }
   button->setKeyTitle(spec.title);
+  if (spec.action == KeyAction::ExtendedKeys) extendedKeyButtons_.push_back(button);
   if (spec.titleInsetLeft != 0 || spec.titleInsetRight != 0)
     button->setTitleEdgeInsets({0, spec.titleInsetLeft, 0, spec.titleInsetRight});
   wire(*button, spec.action, spec.volumeTouches);
@@ -185,6 +198,7 @@ void KeyGroupLayout::onKeyClickedInContainer(KeyButton& button) {
   if (auto delegate = this->delegate())
     for (const auto& key : moved.keys) delegate->onKeyMovedOutFromMore(key);
   if (popupViewCustoms_) popupViewCustoms_->dismiss();
+  updateExtendedKeysButton();
 }
 
 std::shared_ptr<ui::PopupView> KeyGroupLayout::openPopup(const std::string& titleKey, std::vector<ui::ViewPtr> content) {

@@ -76,6 +76,9 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   bool saveLayout();
   // Closes both pop-ups (harmless for one that is not open).
   void dismissPopupView();
+  // The extended-key button ("…") is live while its list holds a key; call
+  // after the list changed.
+  void updateExtendedKeysButton();
 
   // ---- button actions
   void onKeyClicked(KeyButton& button);
@@ -127,6 +130,7 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   double reservedTop_ = 0;
   std::shared_ptr<ui::PopupView> popupViewNums_;
   std::shared_ptr<ui::PopupView> popupViewCustoms_;
+  std::vector<std::weak_ptr<KeyButton>> extendedKeyButtons_;
 };
 
 }  // namespace remote

@@ -399,6 +399,7 @@ void LayoutViewController::markKeyDropped(const std::string& keyId) {
   layoutChanged_ = true;
   if (auto key = findKeyByKeyID(keyId)) key->setPositions(std::nullopt);
   if (auto list = layout_->customKeyContainer()) list->push_back(keyId);
+  layout_->updateExtendedKeysButton();
 }
 
 void LayoutViewController::dealMergeCustom(ui::View& container) {

@@ -34,6 +34,7 @@ class RemoteShowViewController : public ui::ViewController, public ui::ShowMenuH
   // The menu's items, each with its string-table key; nothing without a remote.
   std::vector<ui::PopupMenuItem> menuItems();
   void showMenuHandler() override;
+  bool hasMenu() override { return curRemote_ != nullptr; }
   // Runs the item the menu reported, recognised by its key.
   void didSelectMenuItem(const ui::PopupMenuItem& item);
   // End layout editing, keeping or dropping the moves.

@@ -2,6 +2,7 @@
 #include "remote/screens/SceneCollectionViewController.h"
 
 #include <algorithm>
+#include <any>
 #include <string>
 
 #include "model/MVRemoteUtil.h"
@@ -11,6 +12,7 @@
 #include "platform/PluralText.h"
 #include "platform/Strings.h"
 #include "remote/screens/AddSceneViewController.h"
+#include "remote/screens/RemoteListViewController.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
@@ -289,13 +291,24 @@ void SceneCollectionViewController::askNewName(const std::shared_ptr<MVScene>& s
     scene->_displayText = name;
     scene->_name = name;
     auto store = MVDataManager::sharedManager();
-    if (!store->renameScene(scene)) {
+    const bool renamed = store->renameScene(scene);
+    if (!renamed) {
       // The scene keeps the name that is stored, and the user learns why.
       scene->_name = oldName;
       scene->_displayText = oldText;
       MVDataManager::showToast(store->lastWriteFaultText(), self->view().get());
     }
     self->collectionView_->reloadData();
+    // The current scene renamed: the drawer's scene name follows at once.
+    auto current = store->curScene();
+    if (renamed && current && current->_id && scene->_id &&
+        MVRemoteUtil::equalsIgnoringCase(*current->_id, *scene->_id)) {
+      current->_displayText = name;
+      current->_name = name;
+      platform::NotificationCenter::defaultCenter().post(
+          RemoteListViewController::kUpdateTitleNotification, {},
+          {{"type", std::any(std::string("scene"))}, {"title", std::any(current->localeName())}});
+    }
   });
   alert->show();
 }

@@ -78,15 +78,29 @@ void replaceTop(ui::ViewController& current, const ui::ViewControllerPtr& next) 
 
 }  // namespace
 
-// The text fields' delegate: Return ends editing. The Wi-Fi name comes from
-// the machine's network or the picker and can be typed over: a desktop is
-// often not on the network the socket should join.
+// The text fields' delegate: Return moves on to the page's next field, and
+// in its last field does what the page's button does (logs in, takes the
+// network); in the retrieval pop-up it presses "OK". The Wi-Fi name comes
+// from the machine's network or the picker and can be typed over: a desktop
+// is often not on the network the socket should join.
 class SocketConfigViewController::Fields : public ui::TextFieldDelegate {
  public:
   explicit Fields(SocketConfigViewController& owner) : owner_(owner) {}
   bool textFieldShouldReturn(ui::TextField& field) override {
-    field.resignFirstResponder();
-    if (&field == owner_.findPasswordField_.get()) return false;
+    if (&field == owner_.emailField_.get()) {
+      owner_.pwdField_->takeFocusAsTapped();
+    } else if (&field == owner_.wifiNameField_.get()) {
+      owner_.wifiPwdField_->takeFocusAsTapped();
+    } else if (&field == owner_.pwdField_.get()) {
+      owner_.userLogin();
+    } else if (&field == owner_.wifiPwdField_.get()) {
+      owner_.setWiFiInfo();
+    } else if (&field == owner_.findPasswordField_.get() && owner_.passwordPopup_) {
+      auto popup = owner_.passwordPopup_;
+      popup->buttonPressed(1);
+    } else {
+      field.resignFirstResponder();
+    }
     return false;
   }
 
@@ -481,6 +495,8 @@ void SocketConfigViewController::forgetPassword() {
     MVWebService::sharedWebService().userRetrievePassword(user, std::move(answers));
   });
   passwordPopup_->show();
+  // Typing goes into the pop-up's field at once, never into the password behind it.
+  findPasswordField_->takeFocusAsTapped();
 }
 
 void SocketConfigViewController::registerAction() {

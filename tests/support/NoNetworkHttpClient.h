@@ -20,6 +20,9 @@ class NoNetworkHttpClient final : public platform::HttpClient {
   enum class Mode { Silent, Refused };
   explicit NoNetworkHttpClient(Mode mode) : mode_(mode) {}
 
+  // The posts and downloads asked for so far.
+  int requests() const { return requests_; }
+
   platform::HttpRequestHandle postForm(const std::string&, const platform::HttpFields&, const platform::HttpOptions&,
                                        platform::HttpCompletion completion) override {
     return answer(std::move(completion));
@@ -30,7 +33,8 @@ class NoNetworkHttpClient final : public platform::HttpClient {
   }
 
  private:
-  platform::HttpRequestHandle answer(platform::HttpCompletion completion) const {
+  platform::HttpRequestHandle answer(platform::HttpCompletion completion) {
+    ++requests_;
     if (mode_ == Mode::Refused) {
       platform::mainQueue().async([completion = std::move(completion)] {
         platform::HttpResult result;
@@ -42,6 +46,7 @@ class NoNetworkHttpClient final : public platform::HttpClient {
   }
 
   Mode mode_;
+  std::atomic<int> requests_{0};
 };
 
 }  // namespace testing_support

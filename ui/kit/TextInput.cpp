@@ -144,15 +144,19 @@ std::vector<TextInput*> shownInputs(View& layer) {
     TextInput* input;
   };
   std::vector<Found> found;
-  std::function<void(View&)> visit = [&](View& view) {
+  // An input scrolled or clipped out of sight (a field of another page of a
+  // paged view) is not shown, so Tab passes it by.
+  std::function<void(View&, const Rect&)> visit = [&](View& view, const Rect& clip) {
     if (view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled()) return;
+    const Rect frame = view.convertRect(view.bounds(), nullptr);
     if (auto* input = dynamic_cast<TextInput*>(&view)) {
-      const Rect frame = view.convertRect(view.bounds(), nullptr);
-      if (frame.width() > 0 && frame.height() > 0) found.push_back({frame, input});
+      if (frame.width() > 0 && frame.height() > 0 && clip.contains(frame.center())) found.push_back({frame, input});
     }
-    for (const auto& sub : view.subviews()) visit(*sub);
+    const Rect inner = view.clipsToBounds() ? clip.intersection(frame) : clip;
+    for (const auto& sub : view.subviews()) visit(*sub, inner);
   };
-  visit(layer);
+  const Window* window = layer.window();
+  visit(layer, window ? window->bounds() : layer.convertRect(layer.bounds(), nullptr));
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (std::abs(a.frame.minY() - b.frame.minY()) > 1) return a.frame.minY() < b.frame.minY();
     return a.frame.minX() < b.frame.minX();

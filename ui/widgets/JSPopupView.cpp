@@ -19,6 +19,7 @@ Size screenSize() {
   const auto profile = platform::deviceProfile();
   return {profile.width, profile.height};
 }
+
 }  // namespace
 
 JSPopupView::JSPopupView() : View(Rect{}) {}

@@ -71,10 +71,12 @@ class JSPopupView : public View {
   ViewPtr containerView() const { return container_; }
   // The buttons of the last layout, left to right.
   const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
+  // The button of `index` pressed as a tap on it presses it (Return in a
+  // field of the body confirms so).
+  void buttonPressed(int index);
 
  private:
   void config();
-  void buttonPressed(int index);
 
   std::optional<std::string> title_;
   std::optional<std::vector<std::string>> buttonTitles_;

@@ -18,6 +18,9 @@ class ShowMenuHandler {
  public:
   virtual ~ShowMenuHandler() = default;
   virtual void showMenuHandler() = 0;
+  // Whether the tab has a menu to show now; while it has none the home's
+  // menu button is drawn disabled.
+  virtual bool hasMenu() { return true; }
 };
 
 }  // namespace ui

@@ -275,11 +275,16 @@ TEST_F(LoginScreenTest, RetrievalChecksTheAddressInsideThePopupAndLeavesOnSucces
   settle();
   EXPECT_FALSE(ui::test::isShown(*popup->containerView()));
 
+  // With a password typed, the pop-up takes the keys at once: they land in
+  // its field, not in the password field behind it.
+  typeText(*screen_->passwordField(), "secret");
   server_.enqueue(kRetrievePath, result(0));
   ASSERT_TRUE(tap(*screen_->forgetButton()));
   settle();
   popup = screen_->retrievalPopup();
-  typeText(*screen_->retrievalField(), " ann@example.org ");
+  typeKeys(" ann@example.org ");
+  EXPECT_EQ(screen_->retrievalField()->text(), " ann@example.org ");
+  EXPECT_EQ(screen_->passwordField()->text(), "secret");
   ASSERT_TRUE(tap(*popup->buttons().at(1)));
   settle();
   EXPECT_FALSE(ui::test::isShown(*popup->containerView()));

@@ -789,6 +789,54 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
       settle();
     }
   }
+  // A tab with no menu to show (the remote tab of an empty scene, the hub's)
+  // draws the button disabled; a remote on show makes it live again.
+  const std::vector<std::pair<std::shared_ptr<MVBaseRemote>, bool>> shown = {
+      {nullptr, false}, {tv, true}, {hub("Home"), false}, {stb, true}};
+  for (const auto& [item, live] : shown) {
+    SCOPED_TRACE(item ? item->localeName() : std::string("an empty scene"));
+    showItem(item);
+    settle();
+    EXPECT_EQ(home().menuBtn()->isEnabled(), live);
+  }
+}
+
+// The current scene renamed in the scene grid: the drawer's scene name is
+// the new one at once, not after a restart.
+TEST_F(HomeBarTest, TheDrawerShowsARenamedSceneAtOnce) {
+  launch();
+  settle();
+  auto current = store()->curScene();
+  ASSERT_TRUE(current && current->_id);
+  openDrawer();
+  tap(*home().scenesBtn());
+  settle();
+  auto grid = std::dynamic_pointer_cast<SceneCollectionViewController>(topViewController());
+  ASSERT_TRUE(grid);
+  int item = -1;
+  for (size_t i = 0; i < grid->sceneList().size(); ++i)
+    if (grid->sceneList()[i]->_id == current->_id) item = static_cast<int>(i);
+  ASSERT_GE(item, 0);
+  auto& collection = *grid->collectionView();
+  const auto frame = collection.frameForItem({0, item});
+  longPress(collection, ui::Point(frame.x() + frame.width() / 2 - collection.contentOffset().x,
+                                  frame.y() + frame.height() / 2 - collection.contentOffset().y));
+  auto sheet = frontActionSheet();
+  ASSERT_TRUE(sheet);
+  int rename = -1;
+  for (int i = 0; i < sheet->numberOfButtons(); ++i)
+    if (sheet->buttonTitleAtIndex(i) == "Rename") rename = i;
+  ASSERT_GE(rename, 0);
+  chooseSheet(rename);
+  settle();
+  typeKeys("Music room");
+  pressKey("Return");
+  settle();
+  nav_->pop(false);
+  settle();
+  openDrawer();
+  ASSERT_TRUE(isShown(*home().sceneLabel()));
+  EXPECT_EQ(home().sceneLabel()->text(), "Music room");
 }
 
 TEST_F(HomeBarTest, ScenesAndSettingsButtons) {

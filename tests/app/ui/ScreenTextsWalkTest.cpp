@@ -5,18 +5,24 @@
 // names kept as they are, and one that writes no Han character shows none.
 // And every text input of those screens, of the dialogs and screens their
 // buttons (and their "⋮" menus) open, takes typing from the desktop
-// keyboard's real key events, in English and simplified Chinese.
+// keyboard's real key events, in English and simplified Chinese; a dialog
+// with a field takes typing as it comes up, and nothing typed reaches a
+// field behind it. And every control drawn live on those screens, and on
+// what their controls bring up, acts when tapped: it changes what shows,
+// sends something or says something.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "app/StartUp.h"
@@ -31,6 +37,8 @@
 #include "ui/widgets/TabOperations.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
+#include "family/MVIMDataManager.h"
+#include "family/MVYuntxIMHelper.h"
 #include "fakes/ScriptedBoxTransport.h"
 #include "model/MVScene.h"
 #include "net/MVDoVavClient.h"
@@ -46,6 +54,7 @@
 #include "tv/MVBoxService.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/kit/Switch.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -79,6 +88,21 @@ const std::set<std::pair<std::string, std::string>> kStoredData = {
     {"remote/diy", "remoteTemplateField"},
 };
 
+// Controls still drawn live that a tap leaves silent in the walk's state,
+// by screen and place, each left to a change of its own: the station
+// search's "Clear history" with no history; the box remote's keys ("*":
+// every control of the screen) while no box is current, which send nothing
+// then; the emitter list's row button;
+// "Try again" of the operator's location, which fails again at once without
+// a location service; the hub's family chats, which run the messaging login
+// again and fail at once with the service down.
+const std::set<std::pair<std::string, std::string>> kKnownSilentControls = {
+    {"TV/search", "(0, 0)"},          {"box/boxRemote", "*"},
+    {"box/keyboard", "*"},            {"box/mouse", "*"},
+    {"remote/device_list", "(327, 119)"}, {"LocationOperatorViewController", "(37, 607)"},
+    {"MVManagerViewController", "(56, 100)"},
+};
+
 class WalkRoot final : public ui::ViewController {};
 
 class ScreenTextsWalkTest : public ui::test::AppHarness {
@@ -93,8 +117,8 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
     platform::setBlePlatform(ble_);
     // Nothing leaves the machine: no web service answers, the box service
     // reaches no box, and the sockets are looked for on loopback only.
-    platform::setHttpClient(std::make_shared<testing_support::NoNetworkHttpClient>(
-        testing_support::NoNetworkHttpClient::Mode::Refused));
+    http_ = std::make_shared<testing_support::NoNetworkHttpClient>(testing_support::NoNetworkHttpClient::Mode::Refused);
+    platform::setHttpClient(http_);
     MVBoxService::resetForTesting(
         MVBoxService::create(MVBoxService::Config(), std::make_shared<testing_support::ScriptedBoxTransport>()));
     auto& defaults = platform::UserDefaults::standard();
@@ -122,6 +146,9 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
 
   static void resetProcessState() {
     MVDataManager::resetForTesting();
+    // What a walk stored through the messaging (a memo saved) goes with it.
+    MVIMDataManager::resetForTesting();
+    MVYuntxIMHelper::resetForTesting();
     MorvekBlueStd::resetForTesting();
     MVAudioIrDevice::resetForTesting();
     MVDoVavClient::resetForTesting();
@@ -158,6 +185,7 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
 
   std::shared_ptr<platform::SimAudio> audio_;
   std::shared_ptr<platform::SimBle> ble_;
+  std::shared_ptr<testing_support::NoNetworkHttpClient> http_;
 };
 
 // How a language's screens are read: whether a Han character or a Latin
@@ -309,13 +337,47 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     });
     return out;
   }
-  // The layer in front: the newest overlay holding an input, else the top screen.
+  // The layer in front: the newest view over the root screen holding an
+  // input (an alert, a pop-up, a presented screen), else the top screen.
   ui::View* frontLayer() {
-    auto overlays = window().overlays();
-    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
-      if (!inputsIn(**it).empty()) return it->get();
+    auto layers = window().subviews();
+    auto root = window().rootViewController();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      if (root && root->isViewLoaded() && *it == root->view()) break;
+      if (!(*it)->isHidden() && !inputsIn(**it).empty()) return it->get();
+    }
     auto top = topViewController();
     return top ? top->view().get() : nullptr;
+  }
+  // A dialog with a field takes typing as it comes up: the keys reach its
+  // first field, and nothing typed lands in a field behind it.
+  void checkDialogTakesTyping(ui::View& dialog, ui::View& first, const std::string& where) {
+    const std::string name = where + ": dialog " + ui::test::describe(&dialog);
+    if (!visited_.insert(name).second) return;
+    ++dialogs_;
+    auto fault = [&](const std::string& what) { faults_.push_back(name + ": " + what); };
+    std::vector<std::pair<ui::TextInput*, std::string>> behind;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      auto* input = dynamic_cast<ui::TextInput*>(&v);
+      if (input && !v.isDescendantOf(&dialog)) behind.emplace_back(input, input->text());
+    });
+    auto* field = dynamic_cast<ui::TextInput*>(&first);
+    auto* textField = dynamic_cast<ui::TextField*>(&first);
+    const bool digits = textField && textField->keyboardType() == ui::TextField::KeyboardType::NumberPad;
+    if (!field->isFirstResponder() || !keysReach(first)) {
+      ui::TextInput* other = ui::TextInput::current();
+      fault("opens without the focus in its first field " + ui::test::describe(&first) + " (first responder: " +
+            (other ? ui::test::describe(dynamic_cast<ui::View*>(other)) : std::string("none")) + ")");
+    }
+    const std::string before = field->text();
+    typeKeys(digits ? "7" : "x");
+    if (field->text() == before) fault("typing at once does not reach its first field");
+    for (const auto& [input, text] : behind)
+      if (input->text() != text)
+        fault("typing reached " + ui::test::describe(dynamic_cast<ui::View*>(input)) + " behind it: \"" + text +
+              "\" became \"" + input->text() + "\"");
+    pressKey("Ctrl+A");
+    pressKey("Backspace");
   }
 
   // Drives one input as a user at the keyboard does; adds what fails to
@@ -372,8 +434,10 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
   void exerciseFront(const std::string& where) {
     ui::View* layer = frontLayer();
     if (!layer) return;
-    ui::TextInput* focused = ui::TextInput::current();
     auto inputs = inputsIn(*layer);
+    auto top = topViewController();
+    if (!inputs.empty() && (!top || layer != top->view().get())) checkDialogTakesTyping(*layer, *inputs.front(), where);
+    ui::TextInput* focused = ui::TextInput::current();
     std::stable_partition(inputs.begin(), inputs.end(),
                           [&](ui::View* v) { return dynamic_cast<ui::TextInput*>(v) == focused; });
     for (ui::View* v : inputs) {
@@ -390,14 +454,14 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
   void walkAfter(const Screen& screen, const std::vector<Action>& road, const std::string& where, int depth) {
     openStaged(screen);
     const auto stackBefore = stack();
-    const auto overlaysBefore = window().overlays();
+    const auto layersBefore = window().subviews();
     for (const auto& step : road)
       if (!step(*this)) return closeAll();
     settle();
     runUntilIdle();
     std::vector<ui::ViewPtr> added;
-    for (const auto& o : window().overlays())
-      if (std::find(overlaysBefore.begin(), overlaysBefore.end(), o) == overlaysBefore.end()) added.push_back(o);
+    for (const auto& o : window().subviews())
+      if (std::find(layersBefore.begin(), layersBefore.end(), o) == layersBefore.end()) added.push_back(o);
     auto menu = !added.empty() ? std::dynamic_pointer_cast<ui::PopupMenu>(added.back()) : nullptr;
     if (menu && depth < 2) {
       const auto items = menu->items();
@@ -428,11 +492,113 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     return out;
   }
 
+  // ---- controls
+
+  // What a user can tell of the application: the screens, the layers over
+  // them, the field being edited, what the window shows, and what went out
+  // (infrared, a web request, a socket command, an opened address, a
+  // vibration).
+  struct Noticed {
+    std::vector<std::string> stack;
+    std::vector<ui::ViewPtr> layers;
+    ui::TextInput* responder = nullptr;
+    QImage pixels;
+    size_t sent = 0;
+    bool operator==(const Noticed&) const = default;
+  };
+  Noticed noticed() {
+    Noticed n{stack(), window().subviews(), ui::TextInput::current(), {}, 0};
+    const ui::Image shot = window().snapshot();
+    if (shot.qimage()) n.pixels = *shot.qimage();
+    n.sent = audio_->played().size() + static_cast<size_t>(audio_->outputBuffersInFlight()) +
+             static_cast<size_t>(urlOpener().openAttempts()) + static_cast<size_t>(vibrations()) +
+             static_cast<size_t>(http_->requests());
+    for (const auto& service : sockets_.made()) n.sent += service->calls().size();
+    return n;
+  }
+  // The controls a tap reaches under `root` and that a tap works: buttons,
+  // switches and text fields (not the sliders, steppers and segments, whose
+  // tap on the centre may rightly keep their value).
+  std::vector<ui::Control*> controlsIn(ui::View& root) {
+    std::vector<ui::Control*> out;
+    ui::test::detail::walk(root, [&](ui::View& v) {
+      auto* control = dynamic_cast<ui::Control*>(&v);
+      if (!control || !control->isEnabled()) return;
+      // The field being edited already takes the keys: a tap on it has nothing left to do.
+      if (auto* input = dynamic_cast<ui::TextInput*>(control); input && input->isFirstResponder()) return;
+      if (!dynamic_cast<ui::Button*>(control) && !dynamic_cast<ui::Switch*>(control) &&
+          !dynamic_cast<ui::TextField*>(control))
+        return;
+      if (reachable(v)) out.push_back(control);
+    });
+    return out;
+  }
+  // The controls of the front-most layer over the screen, else of the whole window.
+  std::vector<ui::Control*> frontControls(const std::vector<ui::ViewPtr>& layersBefore) {
+    auto layers = window().subviews();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+      if (std::find(layersBefore.begin(), layersBefore.end(), *it) == layersBefore.end() && !(*it)->isHidden())
+        return controlsIn(**it);
+    return controlsIn(window());
+  }
+  // Taps each control the screen shows after `road` (in the layer the road
+  // brought up, if any) and adds to `faults_` each tap that changes nothing
+  // a user can tell; what a tap brings up over the screen is walked so too.
+  void tapEachControl(const Screen& screen, const std::vector<Action>& road, const std::string& where, int depth) {
+    const auto reopen = [&]() -> std::optional<std::vector<ui::ViewPtr>> {
+      openStaged(screen);
+      const auto layers = window().subviews();
+      for (const auto& step : road)
+        if (!step(*this)) return std::nullopt;
+      settle();
+      runUntilIdle();
+      return road.empty() ? window().subviews() : layers;
+    };
+    auto layersBefore = reopen();
+    for (size_t i = 0; layersBefore; ++i) {
+      auto controls = frontControls(*layersBefore);
+      if (i >= controls.size()) break;
+      ui::Control* control = controls[i];
+      const std::string name = where + ": " + ui::test::describe(control);
+      const Noticed before = noticed();
+      tap(*control);
+      // What shows at once (a "trying again" that ends as before counts), then once all is done.
+      const Noticed during = noticed();
+      settle();
+      runUntilIdle();
+      const Noticed after = noticed();
+      if (after == before && during == before) {
+        const ui::Rect frame = control->convertRect(control->bounds(), nullptr);
+        const std::string at = "(" + std::to_string(int(frame.x())) + ", " + std::to_string(int(frame.y())) + ")";
+        if (kKnownSilentControls.count({screen.name, at}) || kKnownSilentControls.count({screen.name, "*"})) continue;
+        if (visited_.insert(name).second)
+          faults_.push_back(name + " at " + at + ": drawn live, a tap changes nothing and says nothing");
+        continue;
+      }
+      if (after.stack == before.stack && after.layers == before.layers && after.responder == before.responder) continue;
+      const bool layerAdded = std::any_of(after.layers.begin(), after.layers.end(), [&](const ui::ViewPtr& layer) {
+        return std::find(before.layers.begin(), before.layers.end(), layer) == before.layers.end();
+      });
+      closeAll();
+      if (layerAdded && depth < 1) {
+        auto next = road;
+        next.push_back([i, layers = *layersBefore](ScreenInputsWalkTest& t) {
+          auto again = t.frontControls(layers);
+          return i < again.size() && t.tap(*again[i]);
+        });
+        tapEachControl(screen, next, name + " →", depth + 1);
+      }
+      layersBefore = reopen();
+    }
+    closeAll();
+  }
+
   ui::ViewControllerPtr current_;
   fakes::FakeSocketServiceFactory sockets_;
   std::vector<std::string> faults_;
   std::set<std::string> visited_;
   int exercised_ = 0;
+  int dialogs_ = 0;
 };
 
 TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenAndItsDialogsTakesTheKeyboard) {
@@ -465,12 +631,12 @@ TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenAndItsDialogsTakesTheKeyboar
         auto buttons = buttonsOnScreen();
         if (i >= buttons.size()) break;
         const auto stackBefore = stack();
-        const auto overlaysBefore = window().overlays();
+        const auto layersBefore = window().subviews();
         ui::TextInput* responder = ui::TextInput::current();
         tap(*buttons[i]);
         settle();
         runUntilIdle();
-        if (stack() == stackBefore && window().overlays() == overlaysBefore && ui::TextInput::current() == responder)
+        if (stack() == stackBefore && window().subviews() == layersBefore && ui::TextInput::current() == responder)
           continue;
         closeAll();
         walkAfter(screen,
@@ -486,8 +652,29 @@ TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenAndItsDialogsTakesTheKeyboar
     EXPECT_EQ(faults_, std::vector<std::string>{});
     faults_.clear();
   }
-  // The walk met inputs: the socket's rename, the searches, the forms.
+  // The walk met inputs: the socket's rename, the searches, the forms; and
+  // dialogs with a field (the socket's rename, the login's retrieval).
   EXPECT_GT(exercised_, 20);
+  EXPECT_GE(dialogs_, 4);
+}
+
+TEST_F(ScreenInputsWalkTest, EveryEnabledControlOfEveryScreenAndWhatItBringsUpActs) {
+  const auto screens = registeredScreens();
+  ASSERT_GT(screens.size(), 60u);
+  allowMisuse(true);  // what a control does is other tests' part; that it does something is this one's
+  for (const char* code : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(platform::setLanguage(code));
+    visited_.clear();
+    for (const auto& screen : screens) {
+      const std::string where = std::string(code) + " " + screen.name;
+      SCOPED_TRACE(where);
+      tapEachControl(screen, {}, where, 0);
+    }
+    std::string listed;
+    for (const auto& fault : faults_) listed += "\n  " + fault;
+    EXPECT_TRUE(faults_.empty()) << faults_.size() << " controls:" << listed;
+    faults_.clear();
+  }
 }
 
 }  // namespace

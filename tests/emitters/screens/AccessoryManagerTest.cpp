@@ -18,6 +18,7 @@
 #include "emitters/screens/StandardRemoteViewController.h"
 #include "platform/Analytics.h"
 #include "platform/MVStringUtil.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
 #include "ui/widgets/JSPopupView.h"
@@ -373,6 +374,24 @@ TEST_F(AccessoryManagerTest, ARefusedDownloadLeavesNoPendingRow) {
   clearToasts();
   tapAdd();
   EXPECT_TRUE(picker());
+}
+
+// An air conditioner sent by its protocol needs an image the accessory
+// holds; with none shipped, the failure says why.
+TEST_F(AccessoryManagerTest, AnAirConditionerWithoutAnImageSaysWhyItWasNotAdded) {
+  addRemote("air-proto", 2, false, std::string(MVRemoteUtil::kAirWithScreenTemplateId), 7);
+  openConnected();
+  tapAdd();
+  pick(name("air-proto"));
+  for (int i = 0; i < 20 && screen_->importData(); ++i) advance(0.1);
+  EXPECT_FALSE(screen_->importData());
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"Add remote failed"});
+  auto hud = ui::ProgressHUD::HUDForView(screen_->view().get());
+  ASSERT_TRUE(hud);
+  EXPECT_EQ(hud->detailsLabelText(), "This remote couldn't download to PinDle");
+  EXPECT_TRUE(bedroom_->store().empty());
+  EXPECT_TRUE(remoteRows().empty());
+  EXPECT_EQ(standardRemoteList(), Json::array());
 }
 
 TEST_F(AccessoryManagerTest, DeletingARemote) {

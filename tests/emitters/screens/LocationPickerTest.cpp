@@ -415,6 +415,24 @@ TEST_F(LocationPickerTest, AFailedDownloadLeavesTheSectionUnconnected) {
   }
 }
 
+// The key map done for an air conditioner sent by its protocol: with no
+// image of it shipped, nothing is stored and the failure says why.
+TEST_F(LocationPickerTest, AnAirConditionerWithoutAnImageSaysWhyItWasNotAdded) {
+  auto air = addRemote("air-proto", 2, false, std::string(MVRemoteUtil::kAirWithScreenTemplateId), 7);
+  rememberNames({"Bedroom"});
+  connectDirectly("Bedroom");
+  open(air);
+  ASSERT_TRUE(keyMap());
+  tapDone(false);
+  for (int i = 0; i < 50 && states() != std::vector<int64_t>{0}; ++i) advance(0.1);
+  EXPECT_TRUE(bedroom_->store().empty());
+  EXPECT_EQ(toasts(*picker_->view()), std::vector<std::string>{"Add remote failed"});
+  auto hud = ui::ProgressHUD::HUDForView(picker_->view().get());
+  ASSERT_TRUE(hud);
+  EXPECT_EQ(hud->detailsLabelText(), "This remote couldn't download to PinDle");
+  EXPECT_EQ(standardRemoteList(), Json::array());
+}
+
 TEST_F(LocationPickerTest, MappingEndsWithoutAConnectedSection) {
   rememberNames({"Bedroom"});
   connectDirectly("Bedroom");

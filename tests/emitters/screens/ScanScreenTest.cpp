@@ -12,6 +12,7 @@
 
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/ScanPindleViewController.h"
+#include "emitters/screens/StandardRemoteViewController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/JSRingView.h"
 
@@ -53,6 +54,43 @@ class ScanScreenTest : public accessory_screens::AccessoryScreenTest {
 
   std::shared_ptr<Scan> screen_;
 };
+
+// A plain scan runs its 15 s: one that found no accessory says so at its
+// end; one that found an accessory lists it without a word.
+TEST_F(ScanScreenTest, AScanThatFindsNothingSaysSoAtItsEnd) {
+  struct Row {
+    const char* screen;
+    bool accessory;
+    std::vector<std::string> said;
+  };
+  const Row rows[] = {
+      {"ScanPindleViewController", false, {"Device not found"}},
+      {"ScanPindleViewController", true, {}},
+      {"StandardRemoteViewController", false, {"Device not found"}},
+      {"StandardRemoteViewController", true, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.screen) + (row.accessory ? " with an accessory" : " with none"));
+    TearDown();
+    SetUp();
+    if (row.accessory) addPindle(" Bedroom", "ID-BEDROOM");
+    auto shown = ui::Storyboard::make(row.screen);
+    ASSERT_TRUE(shown);
+    showOnStack(shown);
+    ui::View* start = nullptr;
+    if (auto scan = std::dynamic_pointer_cast<Scan>(shown)) start = scan->scanBtn().get();
+    if (auto manager = std::dynamic_pointer_cast<StandardRemoteViewController>(shown))
+      start = manager->emptyImageButton().get();
+    ASSERT_TRUE(start);
+    touchDown(*start);
+    touchUp();
+    runUntilIdle();
+    advance(14);
+    EXPECT_EQ(toasts(*shown->view()), std::vector<std::string>{});
+    advance(1.5);
+    EXPECT_EQ(toasts(*shown->view()), row.said);
+  }
+}
 
 TEST_F(ScanScreenTest, RememberedNamesAreListedWithNoneConnected) {
   addPindle(" Bedroom", "ID-BEDROOM");

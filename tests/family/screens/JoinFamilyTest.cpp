@@ -116,23 +116,32 @@ TEST_F(JoinFamilyTest, CodesAsScannedAndAsTyped) {
   ASSERT_TRUE(tap(*join_->submitButton()));
   EXPECT_EQ(shownToasts(), std::vector<std::string>{"请输入验证码"});
   advance(3);
-  // Typed codes go as typed; an invalid one keeps the text.
+  // Typed codes go as typed, by the button or by Return in the field; an
+  // invalid one keeps the text.
   struct Case {
     const char* typed;
     fakes::ScriptedReply reply;
     std::string toast;
+    bool byReturn = false;
   };
   const std::vector<Case> cases = {
       {"12ab", code(12012), "验证码无效"},
       {"   ", code(12345), "获取群组信息失败，请重新尝试"},
       {"1", fakes::ScriptedReply::raw(200, "<html/>", "text/html"), "获取群组信息失败，请重新尝试"},
+      {"4455", code(12012), "验证码无效", true},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.typed);
     join_->codeTextField()->setText("");
     server_.enqueue(kBase + "quarrent/peekFamily", c.reply);
-    type(c.typed);
+    if (c.byReturn) {
+      ASSERT_TRUE(tap(*join_->codeTextField()));
+      typeKeys(c.typed);
+      pressKey("Return");
+    } else {
+      type(c.typed);
+    }
     ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
     EXPECT_EQ(unordered(server_.requests().at(i).v2Params), unordered(Json{{"code", c.typed}}));
     EXPECT_EQ(shownToasts(), std::vector<std::string>{c.toast});

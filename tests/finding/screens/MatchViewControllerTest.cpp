@@ -322,12 +322,14 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
   open();
   ASSERT_TRUE(waitForCandidate("c0"));
   EXPECT_EQ(match_->downloadItem()->title(), "Download");
-  // Nothing confirmed yet: the button does nothing.
+  // Nothing confirmed yet: the button is drawn disabled and does nothing.
+  EXPECT_FALSE(match_->downloadItem()->isEnabled());
   tapDownload();
   EXPECT_FALSE(frontOverlay<ui::AlertController>());
   EXPECT_EQ(sentTo(kDownloadPath), 0u);
 
   ASSERT_NO_FATAL_FAILURE(confirmSecondCandidates());
+  EXPECT_TRUE(match_->downloadItem()->isEnabled());
 
   tapDownload();
   auto alert = frontOverlay<ui::AlertController>();

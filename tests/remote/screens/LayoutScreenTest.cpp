@@ -1157,10 +1157,19 @@ TEST_F(LayoutScreenTest, KeyDroppedOnTheExtendedKeysOnlyWhenItsInsetFrameMeetsTh
     auto container = button->superview()->shared_from_this();
     ASSERT_EQ(container->frame().origin, ui::Point(30 * pace, 55 * pace));
     const size_t extended = screen_->layout()->customKeyContainer()->size();
+    // The extended key ("…") is drawn disabled while its list is empty, and
+    // still takes a drop then.
+    KeyButton* more = nullptr;
+    for (const auto& v : screen_->view()->subviews())
+      if (v->frame() == screen_->customKeyFrame() && !v->subviews().empty())
+        more = dynamic_cast<KeyButton*>(v->subviews().back().get());
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->isEnabled(), extended > 0);
     pan(*button, {{12, 0}, {c.lastMove, 0}});
     settle();
     EXPECT_TRUE(screen_->layoutChanged());
     const auto& list = *screen_->layout()->customKeyContainer();
+    EXPECT_EQ(more->isEnabled(), !list.empty());
     if (c.dropped) {
       EXPECT_FALSE(container->superview());
       ASSERT_EQ(list.size(), extended + 1);

@@ -6,6 +6,7 @@
 // The steps run over a scripted network.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,90 @@ TEST_F(SocketConfigScreenTest, LoggingInFirst) {
   EXPECT_EQ(screen_->progress(), Config::kWiFi);
   EXPECT_EQ(page(), 1);
   EXPECT_EQ(screen_->wifiNameTextField()->text(), "home");
+}
+
+// The desktop keyboard on each page with fields: Tab goes from the first
+// field to the second (never to a field of another page) and keeps what was
+// typed; Return in the last field does what the page's button does.
+TEST_F(SocketConfigScreenTest, TabGoesThroughEachPagesFieldsAndReturnInTheLastSubmits) {
+  using Field = std::function<ui::TextField&(Config&)>;
+  struct Row {
+    const char* page;
+    bool loggedIn;
+    Field first, second;
+    const char* firstText;
+    const char* secondText;
+    std::function<void()> submitted;
+  };
+  const Row rows[] = {
+      {"account", false, [](Config& c) -> ui::TextField& { return *c.emailTextfield(); },
+       [](Config& c) -> ui::TextField& { return *c.pwdTextfield(); }, "ann@example.org", "pw 1",
+       [this] {
+         // Logged in as the button does: on to the Wi-Fi page.
+         ASSERT_TRUE(waitFor([&] { return store().curUser() != nullptr; }));
+         advance(2);
+         settle();
+         EXPECT_EQ(screen_->progress(), Config::kWiFi);
+         EXPECT_EQ(page(), 1);
+       }},
+      {"Wi-Fi", true, [](Config& c) -> ui::TextField& { return *c.wifiNameTextField(); },
+       [](Config& c) -> ui::TextField& { return *c.wifiPWDTextField(); }, "office", "secret",
+       [this] {
+         EXPECT_EQ(screen_->progress(), Config::kAccessPoint);
+         EXPECT_EQ(page(), 2);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.page);
+    if (!row.loggedIn) {
+      store().logout();
+      server_.enqueue("/iquendar/services/users/login",
+                      v1Result(0, Json{{"id", "acc-7"}, {"email", "ann@example.org"}, {"nickName", "Ann"}, {"token", "tok-7"}}));
+    }
+    open();
+    ui::TextField& first = row.first(*screen_);
+    ui::TextField& second = row.second(*screen_);
+    ASSERT_TRUE(tap(first));
+    pressKey("Ctrl+A");
+    pressKey("Backspace");
+    typeKeys(row.firstText);
+    pressKey("Tab");
+    EXPECT_TRUE(second.isFirstResponder());
+    EXPECT_EQ(first.text(), row.firstText);
+    typeKeys(row.secondText);
+    EXPECT_EQ(second.text(), row.secondText);
+    EXPECT_EQ(first.text(), row.firstText);
+    // Return in the first field goes on to the second too.
+    ASSERT_TRUE(tap(first));
+    pressKey("Return");
+    EXPECT_TRUE(second.isFirstResponder());
+    pressKey("Return");
+    settle();
+    row.submitted();
+    EXPECT_EQ(first.text(), row.firstText);
+  }
+}
+
+// "Forgot password?" opens its pop-up with the keys in its e-mail field:
+// typing lands there, not in the password field behind it, and Return
+// presses "OK".
+TEST_F(SocketConfigScreenTest, TheRetrievalPopUpTakesTypingAtOnceAndReturnSendsIt) {
+  store().logout();
+  open();
+  typeText(*screen_->pwdTextfield(), "secret");
+  tap(*ui::test::find<ui::Button>(*screen_->view(), "forgetButton"));
+  settle();
+  auto* field = ui::test::find<ui::TextField>(window(), "findPasswordField");
+  ASSERT_NE(field, nullptr);
+  typeKeys("ann@example.org");
+  EXPECT_EQ(field->text(), "ann@example.org");
+  EXPECT_EQ(screen_->pwdTextfield()->text(), "secret");
+  server_.enqueue("/iquendar/services/users/retrieve_password", v1Result(0));
+  pressKey("Return");
+  settle();
+  EXPECT_EQ(ui::test::find<ui::TextField>(window(), "findPasswordField"), nullptr);
+  ASSERT_TRUE(waitFor([&] { return !screenToasts().empty(); }));
+  EXPECT_EQ(screenToasts(), std::vector<std::string>{platform::localized("Your password has send to your email")});
 }
 
 }  // namespace socket_config_screen_test

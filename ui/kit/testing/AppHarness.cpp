@@ -72,6 +72,7 @@ bool FakeUrlOpener::accepts(const std::string& url) const {
 }
 
 bool FakeUrlOpener::open(const std::string& url) {
+  ++openAttempts_;
   if (!accepts(url)) return false;
   opened_.push_back(url);
   return true;

@@ -49,12 +49,15 @@ class FakeUrlOpener final : public platform::UrlOpener {
   void setOpenableSchemes(std::set<std::string> schemes) { schemes_ = std::move(schemes); }
   const std::vector<std::string>& opened() const { return opened_; }
   const std::vector<std::string>& asked() const { return asked_; }
+  // Every address handed to open(), opened or not.
+  int openAttempts() const { return openAttempts_; }
 
  private:
   bool accepts(const std::string& url) const;
   std::set<std::string> schemes_{"http", "https"};
   std::vector<std::string> opened_;
   mutable std::vector<std::string> asked_;
+  int openAttempts_ = 0;
 };
 
 // ---- finding (depth first; the front-most match wins)
