@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ReportingChild.h"
 #include "support/TempDir.h"
 
 namespace platform {
@@ -59,54 +60,6 @@ constexpr const char* kHolderVariable = "MORVEK_FOLDER_HOLDER";
   std::_Exit(0);
 }
 
-struct Holder {
-  pid_t pid = -1;
-  int report = -1;
-
-  bool start(const std::string& word) {
-    int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-    const int inherited = ::dup(ends[1]);
-    const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
-    const std::string variable = std::string(kHolderVariable) + "=" + std::to_string(inherited) + ";" + word;
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(variable);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    char* argv[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
-    pid = ::fork();
-    if (pid == 0) {
-      ::execve(program.c_str(), argv, envp.data());
-      ::_exit(127);
-    }
-    ::close(inherited);
-    ::close(ends[1]);
-    report = ends[0];
-    return pid > 0;
-  }
-  // Its next word; -1 when it said nothing for `ms` (a bound only).
-  int nextWord(int ms) const {
-    pollfd ready{report, POLLIN, 0};
-    if (::poll(&ready, 1, ms) <= 0) return -1;
-    char byte = 0;
-    return ::read(report, &byte, 1) == 1 ? byte : -1;
-  }
-  // Killed at once (as a crash ends it), and waited for.
-  void kill() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(report);
-    pid = -1;
-  }
-  ~Holder() { kill(); }
-};
-
 TEST(DataFolderLockTest, ASecondCopyFindsTheFolderTakenAndTheKilledHolderLeavesNoLock) {
   if (const char* word = std::getenv(kHolderVariable)) hold(word);
 
@@ -127,8 +80,8 @@ TEST(DataFolderLockTest, ASecondCopyFindsTheFolderTakenAndTheKilledHolderLeavesN
     ASSERT_EQ(::chmod(folder.c_str(), row.mode), 0);
     // Permissions hold for the test's thread and for the holder also as root.
     testing_support::ScopedPermissionsHold permissions;
-    Holder holder;
-    ASSERT_TRUE(holder.start("!answer;" + folder.string()));
+    testing_support::ReportingChild holder;
+    ASSERT_TRUE(holder.start(kHolderVariable, ";!answer;" + folder.string()));
     ASSERT_EQ(holder.nextWord(30000), 'h');
     EXPECT_EQ(fs::exists(folder / DataFolderLock::kFileName), row.lockFileMade);
 
@@ -156,8 +109,8 @@ TEST(DataFolderLockTest, ASecondCopyFindsTheFolderTakenAndTheKilledHolderLeavesN
 TEST(DataFolderLockTest, AHolderThatDoesNotAnswerIsNotWaitedForLong) {
   if (const char* word = std::getenv(kHolderVariable)) hold(word);
   testing_support::TempDir dir;
-  Holder holder;
-  ASSERT_TRUE(holder.start("silent;" + dir.str()));
+  testing_support::ReportingChild holder;
+  ASSERT_TRUE(holder.start(kHolderVariable, ";silent;" + dir.str()));
   ASSERT_EQ(holder.nextWord(30000), 'h');
   EXPECT_EQ(DataFolderLock(dir.str()).state(), State::taken);
   EXPECT_FALSE(askToComeForward(dir.str(), 200));

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/UserDefaults.h"
+#include "support/ReportingChild.h"
 #include "support/TempDir.h"
 #include "ui/kit/QuitOnSignal.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -219,64 +220,7 @@ TEST_F(WindowLifecycleTest, OnlyARepeatOrALateSignalEndsTheProcessAtOnce) {
 constexpr const char* kStuckProcessReport = "MORVEK_STUCK_PROCESS_REPORT";
 constexpr const char* kQuittingProcessReport = "MORVEK_QUITTING_PROCESS_REPORT";
 
-// A child of this program running the test that is running now.
-struct Child {
-  pid_t pid = -1;
-  int report = -1;  // read end: the child's words, end of file once it has ended
-
-  // Starts it with `variable` set to the report descriptor, then `suffix`.
-  bool start(const char* variable, const std::string& suffix = "") {
-    int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-    const int inherited = ::dup(ends[1]);  // without O_CLOEXEC: the child's report
-    if (inherited < 0) return false;
-    const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(std::string(variable) + "=" + std::to_string(inherited) + suffix);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    char* argv[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
-    pid = ::fork();
-    if (pid == 0) {
-      ::execve(program.c_str(), argv, envp.data());
-      ::_exit(127);
-    }
-    ::close(inherited);
-    ::close(ends[1]);
-    report = ends[0];
-    return pid > 0;
-  }
-
-  // What the child said next: its byte, 0 once it has ended, -1 when it said
-  // nothing for `ms` (a bound only: it answers at once).
-  int nextWord(int ms) const {
-    pollfd ready{report, POLLIN, 0};
-    if (::poll(&ready, 1, ms) <= 0) return -1;
-    char byte = 0;
-    const ssize_t n = ::read(report, &byte, 1);
-    return n == 1 ? byte : (n == 0 ? 0 : -1);
-  }
-
-  // Its status once it has ended (killed when it did not say so in time).
-  int status(int ms) {
-    while (true) {
-      const int word = nextWord(ms);
-      if (word == 0) break;
-      if (word < 0) {
-        ::kill(pid, SIGKILL);
-        break;
-      }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(report);
-    return status;
-  }
-};
+using Child = testing_support::ReportingChild;
 
 // The stuck child: its main thread never runs the event loop. It says "r"
 // once it is ready and "s" once the first signal was taken (the signal may
