@@ -7,9 +7,6 @@
 // spent the time (one line on standard output) and ends itself once the
 // first frame of the launch is drawn.
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -51,6 +48,7 @@
 #include "platform/qt/QtPasteboard.h"
 #include "ui/kit/AssetCatalog.h"
 #include "ui/kit/CameraQrReaderView.h"
+#include "ui/kit/ComeForward.h"
 #include "ui/kit/FirstFrame.h"
 #include "ui/kit/LaunchMeasure.h"
 #include "ui/kit/Window.h"
@@ -139,13 +137,7 @@ int main(int argc, char** argv) {
 
   return ui::Application::run(argc, argv, std::make_shared<AppDelegate>(), [measuring] {
     // Another start on this data folder asks for the window.
-    if (const int requests = folderLock->requests(); requests >= 0) {
-      auto* notifier = new QSocketNotifier(requests, QSocketNotifier::Read, QCoreApplication::instance());
-      QObject::connect(notifier, &QSocketNotifier::activated, [requests] {
-        if (!platform::answerComeForward(requests)) return;
-        if (auto* window = ui::Application::sharedApplication().keyWindow()) window->bringForward();
-      });
-    }
+    ui::bringWindowForwardOnRequest(folderLock->requests(), platform::answerComeForward);
     if (measuring) ui::measureLaunch(ui::quitApplication, std::cout);
     // Names of the image manifest that are only drawn as placeholders, told
     // once so that missing art is noticed (after the first frame: telling

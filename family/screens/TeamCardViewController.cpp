@@ -83,10 +83,12 @@ void TeamCardViewController::viewDidLoad() {
   // is not taken for one the user has left.
   isLeave_ = group_ && group_->_members && !member;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  navigationItem().setRightBarButtonItem(
-      ui::BarButtonItem::withTitle(platform::localized("退出家庭"), [weak](ui::BarButtonItem&) {
-        if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock())) self->leaveTeamAction();
-      }));
+  auto leave = ui::BarButtonItem::withTitle(platform::localized("退出家庭"), [weak](ui::BarButtonItem&) {
+    if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock())) self->leaveTeamAction();
+  });
+  // A card without a group has nothing to leave.
+  leave->setEnabled(group_ != nullptr);
+  navigationItem().setRightBarButtonItem(leave);
   const ui::Image placeholder = ui::Image::named(kDefaultHead);
   if (auto mine = myMember()) {
     nameTextField_->setText(mine->_name.value_or(""));

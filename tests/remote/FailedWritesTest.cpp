@@ -163,7 +163,7 @@ TEST_F(FailedWritesTest, AFullDiskRefusesEachChangeWholeAndFreedSpaceLetsItThrou
   // The window is told once, with the folder and what to do.
   ASSERT_GE(notices_.size(), 1u);
   EXPECT_NE(notices_.front().find(documents_.path().string()), std::string::npos) << notices_.front();
-  EXPECT_NE(notices_.front().find("Free some space"), std::string::npos) << notices_.front();
+  EXPECT_EQ(notices_.front(), dataFolderNoticeText(StoreWriteFault::full, documents_.path().string()));
 }
 
 TEST_F(FailedWritesTest, TheWindowNoticeIsPostedOnceARun) {
@@ -198,7 +198,7 @@ TEST_F(FailedWritesTest, AReadOnlyDataFolderRefusesEveryChange) {
       EXPECT_EQ(store()->remoteList().size(), 1u);
     }
     ASSERT_EQ(notices_.size(), 1u);
-    EXPECT_NE(notices_[0].find("read-only"), std::string::npos) << notices_[0];
+    EXPECT_EQ(notices_[0], dataFolderNoticeText(StoreWriteFault::readOnly, folder.string()));
     EXPECT_NE(notices_[0].find(folder.string()), std::string::npos) << notices_[0];
     restart();
   }
