@@ -63,7 +63,9 @@ std::string missingTranslationsLine(const std::string& language, const std::vect
 // the list.
 void reportMissingTranslations();
 
-// Fills the "%@" placeholders of `text` with `args` in order; a placeholder
+// Fills the "%@" placeholders of `text` with `args` in order, and the
+// numbered markers "%1$@" ... "%9$@" with the argument of that number, so a
+// table can put the values in its own language's order; a placeholder
 // without an argument stays as it is, surplus arguments are ignored.
 std::string format(std::string_view text, const std::vector<std::string>& args);
 
