@@ -173,34 +173,52 @@ void CloudSync::download() {
     if (auto l = listener()) l->showToast(platform::localized("Sync failed"), kToastSeconds);
     return;
   }
+  // The scenes first: when they cannot be stored, the channel configuration
+  // is left as it is too, and the screen says what stood in the way.
+  if (cloud_ && !replaceScenes()) {
+    if (auto l = listener()) l->showToast(store->lastWriteFaultText(), kToastSeconds);
+    return;
+  }
   if (channels_) store->saveUserChannelConfig(channels_);
   if (!cloud_) return;
-  replaceScenes();
-}
-
-void CloudSync::replaceScenes() {
-  auto store = MVDataManager::sharedManager();
-  const auto scenes = *cloud_->_settings;
-  store->deleteSceneRemoteSettings();
-  store->setSceneList(scenes);
-  needDownload_.clear();
-  for (const auto& scene : scenes) {
-    if (!scene) continue;
-    store->saveScene(scene);
-    for (const auto& remote : scene->remotes().value_or(MVScene::Remotes::value_type{})) {
-      if (!remote || !remote->_id || remote->_id->empty()) continue;
-      const std::string& id = *remote->_id;
-      const bool listed =
-          std::any_of(needDownload_.begin(), needDownload_.end(), [&](const auto& r) { return sameId(r, id); });
-      if (!listed && !store->getRemote(id)) needDownload_.push_back(remote);
-      platform::analytics()->event(kDownloadEvent, "");
-      store->addRemoteToScene(remote, scene);
-    }
-  }
   downloading_ = true;
   curRemoteIndex_ = 0;
   if (auto l = listener()) l->showProgress();
   downloadRemote();
+}
+
+bool CloudSync::storeScenes(MVDataManager& store, const std::vector<std::shared_ptr<MVScene>>& scenes,
+                            std::vector<std::shared_ptr<MVRemote>>& missing) {
+  std::vector<std::shared_ptr<MVRemote>> found;
+  size_t links = 0;
+  const bool stored = store.runInTransaction([&] {
+    if (!store.deleteSceneRemoteSettings()) return false;
+    for (const auto& scene : scenes) {
+      if (!scene) continue;
+      if (!store.saveScene(scene)) return false;
+      for (const auto& remote : scene->remotes().value_or(MVScene::Remotes::value_type{})) {
+        if (!remote || !remote->_id || remote->_id->empty()) continue;
+        const std::string& id = *remote->_id;
+        const bool listed = std::any_of(found.begin(), found.end(), [&](const auto& r) { return sameId(r, id); });
+        if (!listed && !store.getRemote(id)) found.push_back(remote);
+        if (!store.addRemoteToScene(remote, scene)) return false;
+        ++links;
+      }
+    }
+    return true;
+  });
+  if (!stored) return false;
+  // Held in memory and counted only once every row is stored.
+  store.setSceneList(scenes);
+  missing = std::move(found);
+  for (size_t i = 0; i < links; ++i) platform::analytics()->event(kDownloadEvent, "");
+  return true;
+}
+
+bool CloudSync::replaceScenes() {
+  auto store = MVDataManager::sharedManager();
+  if (!store || !cloud_ || !cloud_->_settings) return false;
+  return storeScenes(*store, *cloud_->_settings, needDownload_);
 }
 
 void CloudSync::downloadRemote() {

@@ -9,7 +9,9 @@
 //    (when there is one) and the scene settings together; it has succeeded
 //    only when every request sent answered well, and says so once.
 //  - Downloading replaces the local scenes and their links by the cloud
-//    ones, stores the cloud channel configuration, and then fetches the
+//    ones in one transaction (when that cannot be stored nothing is
+//    changed, not even the channels, and the screen says what stood in the
+//    way), stores the cloud channel configuration, and then fetches the
 //    remotes missing on the phone one at a time. A remote that cannot be
 //    fetched is unlinked from every scene and the run goes on 4 s later. At
 //    the end the first scene becomes the current one and "changeScene" is
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "model/MVRemote.h"
+#include "model/MVScene.h"
 #include "model/MVSceneRemoteSettings.h"
 #include "tv/MVRoomConfigSetting.h"
 
@@ -51,6 +54,8 @@ class CloudSyncListener {
   // The local settings were read again from the store.
   virtual void localSettingsChanged() {}
 };
+
+class MVDataManager;
 
 class CloudSync : public std::enable_shared_from_this<CloudSync> {
  public:
@@ -88,6 +93,14 @@ class CloudSync : public std::enable_shared_from_this<CloudSync> {
   static std::string downloadingText(size_t number, const std::string& name);
   static std::string downloadFailedText(const std::string& name);
 
+  // Replaces the stored scenes and their links by `scenes` in one
+  // transaction of `store`: all of it or nothing. Once committed the scene
+  // list in memory is `scenes` and `missing` the linked remotes the store
+  // lacks (each once); on a failure both are left as they were and the
+  // store keeps what stood in the way (lastWriteFault).
+  static bool storeScenes(MVDataManager& store, const std::vector<std::shared_ptr<MVScene>>& scenes,
+                          std::vector<std::shared_ptr<MVRemote>>& missing);
+
  private:
   CloudSync() = default;
   std::shared_ptr<CloudSyncListener> listener() const { return listener_.lock(); }
@@ -95,8 +108,8 @@ class CloudSync : public std::enable_shared_from_this<CloudSync> {
 
   // Counts one upload answer; the last one tells the outcome.
   void uploadAnswered(bool ok);
-  // Replaces the scenes and links, then starts fetching the missing remotes.
-  void replaceScenes();
+  // Replaces the scenes and links by the cloud ones; whether they were stored.
+  bool replaceScenes();
   void downloadRemote();
   void remoteDownloaded(const std::shared_ptr<MVRemote>& remote);
   void remoteFailed();

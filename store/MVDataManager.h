@@ -281,7 +281,9 @@ class MVDataManager : public MVRecordLookup {
   bool renameScene(const Ptr<MVScene>& scene);
   bool removeScene(const Ptr<MVScene>& scene);
   bool updateSceneLastUseTimeBySceneID(const std::optional<std::string>& sceneId);
-  void changeScene(const Ptr<MVScene>& scene);
+  // Makes the scene the current one and stamps its use; whether the stamp
+  // was stored (when not, the scene keeps its stored last use in memory).
+  bool changeScene(const Ptr<MVScene>& scene);
   // The current scene; when none is set, the first of the scene list (not stored).
   Ptr<MVScene> curScene() const;
   void setCurScene(Ptr<MVScene> scene) { curScene_ = std::move(scene); }
@@ -409,6 +411,9 @@ class MVDataManager : public MVRecordLookup {
   // fault, and the first time in the run that the data folder is full or
   // read-only posts the window notice.
   void reportWriteFailure(const MVSQLiteDatabase& handle);
+  // Stamps the scene's use in a checked write; the stamp, or nothing when
+  // it was not stored.
+  std::optional<std::string> storeSceneUse(const std::string& sceneId);
   // REPLACE of one record without a transaction of its own.
   bool replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle, const std::shared_ptr<MVModel>& record,
                      const ModelClass& cls, const char* command = "REPLACE");

@@ -129,17 +129,32 @@ std::optional<std::string> markSceneUsed(MVDataManager& store, const std::string
 
 }  // namespace
 
-bool MVDataManager::updateSceneLastUseTimeBySceneID(const std::optional<std::string>& sceneId) {
-  return markSceneUsed(*this, sceneId.value_or(std::string())).has_value();
+std::optional<std::string> MVDataManager::storeSceneUse(const std::string& sceneId) {
+  std::optional<std::string> stamp;
+  // A write of its own, checked and said like every other one.
+  const bool stored = inTransaction(db(), [&](MVSQLiteDatabase&) {
+    stamp = markSceneUsed(*this, sceneId);
+    return stamp.has_value();
+  });
+  if (!stored) return std::nullopt;
+  return stamp;
 }
 
-void MVDataManager::changeScene(const Ptr<MVScene>& scene) {
+bool MVDataManager::updateSceneLastUseTimeBySceneID(const std::optional<std::string>& sceneId) {
+  return storeSceneUse(sceneId.value_or(std::string())).has_value();
+}
+
+bool MVDataManager::changeScene(const Ptr<MVScene>& scene) {
   curScene_ = scene;
-  if (!scene || empty(scene->_id)) return;
-  if (auto stamp = markSceneUsed(*this, *scene->_id)) scene->_lastUseTime = *stamp;
+  if (!scene || empty(scene->_id)) return false;
+  // The scene is shown either way; its last use in memory is the stored one,
+  // so a use that could not be written is not taken for the newest.
+  const auto stamp = storeSceneUse(*scene->_id);
+  if (stamp) scene->_lastUseTime = *stamp;
   std::vector<RemoteItem> items;
   for (const auto& remote : getRemotesBySceneID(*scene->_id)) items.push_back(remote);
   remoteList_ = std::move(items);
+  return stamp.has_value();
 }
 
 MVDataManager::Ptr<MVScene> MVDataManager::curScene() const {
@@ -375,11 +390,9 @@ MVDataManager::Ptr<MVSceneRemoteSettings> MVDataManager::getLocalSceneRemoteSett
 }
 
 bool MVDataManager::deleteSceneRemoteSettings() {
-  auto handle = db();
-  if (!handle) return false;
-  const bool scenes = handle->truncateTable("tb_scene");
-  const bool links = handle->truncateTable("tb_scene_controller");
-  return scenes && links;
+  return inTransaction(db(), [](MVSQLiteDatabase& h) {
+    return h.truncateTable("tb_scene") && h.truncateTable("tb_scene_controller");
+  });
 }
 
 // ---------------------------------------------------------------- users

@@ -524,8 +524,9 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
   auto& defaults = platform::UserDefaults::standard();
   if (remote) {
     const std::string now = MVNetUtil::currentDateTime();
-    remote->_lastUseTime = now;
-    if (remote->_id) store->updateRemote(*remote->_id, "lastUseTime", now);
+    // The use is held in memory only once stored (a full or read-only data
+    // folder is said by the store).
+    if (!remote->_id || store->updateRemote(*remote->_id, "lastUseTime", now)) remote->_lastUseTime = now;
     remoteTab->showRemote(remote);
     if (remote->_id) {
       defaults.setString(kLastUseRemoteIdKey, *remote->_id);

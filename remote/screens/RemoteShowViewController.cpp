@@ -104,8 +104,9 @@ void RemoteShowViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
     auto manager = MVDataManager::sharedManager();
     if (manager && remote->_id) {
       const std::string now = manager->getCurDateString();
-      remote->_lastUseTime = now;
-      manager->updateRemoteAttribute(remote->_id, std::string("lastUseTime"), Json(now));
+      // Held in memory only once stored.
+      if (manager->updateRemoteAttribute(remote->_id, std::string("lastUseTime"), Json(now)))
+        remote->_lastUseTime = now;
       rememberLastUsed(remote->_id);
     }
     return;

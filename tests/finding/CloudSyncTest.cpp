@@ -17,6 +17,7 @@
 #include "platform/Strings.h"
 #include "store/StoreFixture.h"
 #include "support/AnsweredHttpClient.h"
+#include "support/TempDir.h"
 
 namespace cloud_test {
 namespace {
@@ -305,6 +306,43 @@ TEST_F(CloudDownloadTest, CloudWithoutScenesChangesNothing) {
   EXPECT_EQ(sceneChanges_, 0);
   EXPECT_EQ(listener_->toasts, std::vector<std::string>{"Sync failed"});
   EXPECT_FALSE(listener_->progressShown);
+}
+
+TEST_F(CloudDownloadTest, ScenesThatCannotBeStoredChangeNothingAndSaySo) {
+  fetch(threeMissing(), channelConfig(kLocalConfigId, {11}));
+  const auto before = sceneLinks(*store());
+  const auto shown = store()->sceneList();
+  mark();
+  int listUpdates = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &listUpdates, "updateRemoteList", [&](const platform::Notification&) { ++listUpdates; });
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    sync_->download();
+  }
+  loop_->runUntilIdle();
+  EXPECT_EQ(sceneLinks(*store()), before);
+  EXPECT_EQ(storedChannelNumbers(*store()), (std::vector<int>{1, 2}));
+  EXPECT_EQ(store()->sceneList(), shown);
+  EXPECT_EQ(listener_->toasts, std::vector<std::string>{"Not enough space to save"});
+  EXPECT_FALSE(listener_->progressShown);
+  EXPECT_FALSE(sync_->isDownloading());
+  EXPECT_EQ(requestsTo(kDownloadRemotePath), 0u);
+  EXPECT_EQ(eventsNamed(CloudSync::kDownloadEvent), 0u);
+  EXPECT_EQ(sceneChanges_, 0);
+  EXPECT_EQ(listUpdates, 0);
+
+  // With space the same download goes through.
+  server_.enqueue(kDownloadRemotePath, answered(remoteJson("A", "A")));
+  server_.enqueue(kDownloadRemotePath, answered(remoteJson("B", "B")));
+  server_.enqueue(kDownloadRemotePath, answered(remoteJson("C", "C")));
+  sync_->download();
+  ASSERT_TRUE(waitFor([&] { return !sync_->isDownloading(); }));
+  EXPECT_EQ(sceneLinks(*store()), (std::vector<std::string>{"c1:A", "c1:B", "c2:B", "c2:C", "c2:P", "c3:"}));
+  EXPECT_EQ(storedChannelNumbers(*store()), (std::vector<int>{11}));
+  EXPECT_EQ(sceneChanges_, 1);
+  EXPECT_GT(listUpdates, 0);
+  platform::NotificationCenter::defaultCenter().removeObserver(&listUpdates);
 }
 
 TEST_F(CloudDownloadTest, TheRunEndsWithoutItsScreen) {

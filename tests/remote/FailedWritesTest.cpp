@@ -15,6 +15,7 @@
 
 #include "store/RemoteFactory.h"
 #include "store/StoreFixture.h"
+#include "finding/CloudSync.h"
 #include "finding/FoundRemoteAdder.h"
 #include "remote/FavoriteKeys.h"
 #include "remote/KeyLayoutPlanner.h"
@@ -128,6 +129,43 @@ class FailedWritesTest : public StoreTest {
            // The favourite is on the user's own copy, which took the remote's place.
            EXPECT_FALSE(s.getRemote("shown"));
          }},
+        // Last: it replaces every scene the rows above work in.
+        {"replacing the scenes by the cloud ones",
+         [](MVDataManager& s) {
+           auto scene = std::make_shared<MVScene>();
+           scene->_id = "cloud-1";
+           scene->_name = scene->_displayText = "Attic";
+           scene->_lastUseTime = "2024-01-01 00:00:00";
+           // The remote of the current scene (the user's own copy, once a
+           // favourite was added) and one the store lacks.
+           auto present = std::make_shared<MVRemote>();
+           const auto linked = s.curScene()->remotes().value_or(MVScene::Remotes::value_type{});
+           present->_id = linked.empty() ? std::string("shown") : linked.front()->_id.value_or("shown");
+           auto absent = std::make_shared<MVRemote>();
+           absent->_id = "cloud-only";
+           scene->setRemotes(std::vector<std::shared_ptr<MVRemote>>{present, absent});
+           const auto shown = s.sceneList();
+           std::vector<std::shared_ptr<MVRemote>> missing;
+           const bool stored = CloudSync::storeScenes(s, {scene}, missing);
+           if (!stored) {
+             // Nothing of the cloud's is taken for stored.
+             EXPECT_TRUE(missing.empty());
+             EXPECT_EQ(s.sceneList(), shown);
+             return false;
+           }
+           EXPECT_EQ(missing.size(), 1u);
+           if (!missing.empty()) {
+             EXPECT_EQ(missing.front()->_id, "cloud-only");
+           }
+           return true;
+         },
+         [](MVDataManager& s) {
+           ASSERT_EQ(s.sceneList().size(), 1u);
+           EXPECT_EQ(s.sceneList().front()->_id, "cloud-1");
+           EXPECT_EQ(s.db()->getInt("SELECT count(*) FROM tb_scene"), 1);
+           EXPECT_EQ(s.db()->getInt("SELECT count(*) FROM tb_scene_controller WHERE scene_id='cloud-1'"), 2);
+           EXPECT_EQ(s.db()->getInt("SELECT count(*) FROM tb_scene_controller WHERE scene_id<>'cloud-1'"), 0);
+         }},
     };
   }
 
@@ -207,6 +245,34 @@ TEST_F(FailedWritesTest, AReadOnlyDataFolderRefusesEveryChange) {
   EXPECT_EQ(snapshot(), before);
   // Writable again: a change goes through.
   EXPECT_TRUE(changes()[2].make(*store()));
+}
+
+TEST_F(FailedWritesTest, AUseOfASceneThatCannotBeStoredIsNotTakenForTheNewest) {
+  constexpr const char* kOld = "2024-01-01 00:00:00";
+  ASSERT_TRUE(store()->db()->execute("UPDATE tb_scene SET lastUseTime=?", {Json(kOld)}));
+  restart();
+  auto s = store();
+  auto scene = s->curScene();
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->_lastUseTime, kOld);
+  const std::string before = snapshot();
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    EXPECT_FALSE(s->changeScene(scene));
+    EXPECT_FALSE(s->updateSceneLastUseTimeBySceneID(scene->_id));
+  }
+  // Said like every other failed write, and the scene is still the one shown.
+  EXPECT_EQ(s->lastWriteFault(), StoreWriteFault::full);
+  EXPECT_EQ(notices_.size(), 1u);
+  EXPECT_EQ(s->curScene(), scene);
+  EXPECT_EQ(s->remoteList().size(), 1u);
+  // Memory keeps the stored use.
+  EXPECT_EQ(scene->_lastUseTime, kOld);
+  EXPECT_EQ(snapshot(), before);
+
+  EXPECT_TRUE(s->changeScene(scene));
+  EXPECT_NE(scene->_lastUseTime, kOld);
+  EXPECT_EQ(s->getSceneByID(scene->_id)->_lastUseTime, scene->_lastUseTime);
 }
 
 TEST_F(FailedWritesTest, AFailedWriteIsSaidOnStandardErrorWithSQLitesMessage) {
