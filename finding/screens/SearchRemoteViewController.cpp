@@ -118,7 +118,11 @@ class SearchRemoteViewController::Source : public ui::TableViewDataSource,
   void searchBarCancelButtonClicked(ui::SearchBar& bar) override {
     bar.setText("");
     bar.resignFirstResponder();
+    owner_.refreshMessage();
   }
+  // Typing asks nothing (Return does); a line saying that a keyword found
+  // nothing is not shown under a keyword not yet searched.
+  void searchBarTextDidChange(ui::SearchBar&, const std::string&) override { owner_.refreshMessage(); }
 
  private:
   std::shared_ptr<MVRemote> remoteAt(ui::IndexPath ip) const {
@@ -223,9 +227,23 @@ void SearchRemoteViewController::viewDidLayoutSubviews() {
 }
 
 void SearchRemoteViewController::showMessage(const std::string& textKey) {
+  messageKey_ = textKey;
+  messageKeyword_.reset();
+  refreshMessage();
+}
+
+void SearchRemoteViewController::showNothingFound(const std::string& textKey) {
+  messageKey_ = textKey;
+  messageKeyword_ = askedKeyword_;
+  refreshMessage();
+}
+
+void SearchRemoteViewController::refreshMessage() {
   if (!messageLabel_) return;
-  messageLabel_->setText(textKey.empty() ? std::string() : platform::localized(textKey));
-  messageLabel_->setHidden(textKey.empty());
+  const bool shown =
+      !messageKey_.empty() && (!messageKeyword_ || *messageKeyword_ == mvstring::trim(searchBar_->text()));
+  messageLabel_->setText(shown ? platform::localized(messageKey_) : std::string());
+  messageLabel_->setHidden(!shown);
 }
 
 void SearchRemoteViewController::newSearch() {
@@ -240,7 +258,8 @@ void SearchRemoteViewController::newSearch() {
 // their question, and those of an older one are dropped.
 void SearchRemoteViewController::searchRemote() {
   if (!searchPage_) return;
-  searchPage_->_keyword = mvstring::trim(searchBar_->text());
+  askedKeyword_ = mvstring::trim(searchBar_->text());
+  searchPage_->_keyword = askedKeyword_;
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   searching_ = true;
   const uint64_t question = ++question_;
@@ -283,7 +302,7 @@ void SearchRemoteViewController::searchRemoteFinished(const std::vector<std::sha
   endRequest();
   if (remotes.empty()) {
     if (searchPage_->_page_index > 0) searchPage_->_page_index -= 1;
-    if (remoteArray_.empty()) showMessage(useUserLibrary_ ? kNothingInUserLibrary : kNothingFound);
+    if (remoteArray_.empty()) showNothingFound(useUserLibrary_ ? kNothingInUserLibrary : kNothingFound);
     return;
   }
   showMessage({});
@@ -299,7 +318,13 @@ void SearchRemoteViewController::searchFailed() {
   // A failure of the user library is not an empty library: an empty list
   // says why it is empty. The official library has the built-in set answer
   // for it: what it did not find is not there.
-  if (remoteArray_.empty()) showMessage(useUserLibrary_ ? kUnreachable : kNothingFound);
+  if (remoteArray_.empty()) {
+    if (useUserLibrary_) {
+      showMessage(kUnreachable);
+    } else {
+      showNothingFound(kNothingFound);
+    }
+  }
 }
 
 void SearchRemoteViewController::chooseRemote(const std::shared_ptr<MVRemote>& remote) {

@@ -87,7 +87,13 @@ class SearchRemoteViewController : public ui::ViewController {
   bool canDelete(const std::shared_ptr<MVRemote>& remote) const;
   void endRequest();
   // Shows `textKey` (localized) over the empty list; empty hides the line.
+  // Such a line holds whatever the field reads.
   void showMessage(const std::string& textKey);
+  // Says that the question on its way found nothing: the line answers that
+  // keyword and shows only while the field reads it.
+  void showNothingFound(const std::string& textKey);
+  // Shows or hides the line for what the field reads now.
+  void refreshMessage();
   void returnToRoot();
 
   std::shared_ptr<Source> source_;
@@ -100,6 +106,11 @@ class SearchRemoteViewController : public ui::ViewController {
   bool focusedOnce_ = false;
   // Numbers the questions; only the latest one's answers count.
   uint64_t question_ = 0;
+  // The keyword of the latest question, as asked.
+  std::string askedKeyword_;
+  // The line's text key, and the keyword it answers (none: any keyword).
+  std::string messageKey_;
+  std::optional<std::string> messageKeyword_;
   std::vector<std::shared_ptr<MVRemote>> remoteArray_;
   std::shared_ptr<MVSearchPageInfo> searchPage_;
 };

@@ -18,6 +18,7 @@
 #include "finding/screens/RemoteSearchCell.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "model/MVMachine.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/Storyboard.h"
 
@@ -369,6 +370,72 @@ TEST_F(SearchScreenTest, AKeywordNobodyKnowsFindsNothing) {
   EXPECT_EQ(rowCount(), 0);
   ASSERT_TRUE(ui::test::isShown(*screen_->messageLabel()));
   EXPECT_EQ(screen_->messageLabel()->text(), "No remote found");
+}
+
+// "Nothing found" answers the keyword that was searched: typing another one
+// takes the line away without asking anything (Return asks), typing back to
+// the searched keyword brings it back, and the next Return's empty answer
+// says it again. Cancel empties the field: no keyword searched is shown.
+TEST_F(SearchScreenTest, NothingFoundShowsOnlyUnderTheKeywordThatWasSearched) {
+  struct Row {
+    const char* language;
+    std::optional<std::string> searchStr;
+    std::string path;
+    std::string message;
+  };
+  const std::vector<Row> rows{
+      {"en", std::nullopt, kOfficialSearch, "No remote found"},
+      {"en", std::string("Hampton Bay"), kUserSearch,
+       "No remote found in the User library. Try the Official library tab."},
+      {"zh-Hans", std::nullopt, kOfficialSearch, "未发现遥控器"},
+      {"zh-Hans", std::string("Hampton Bay"), kUserSearch, "用户库中未找到遥控器，请试试“官方库”标签。"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.language) + (row.searchStr ? " user library" : " official library"));
+    ASSERT_TRUE(platform::setLanguage(row.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    answer(row.path, page("r", 2));
+    open(row.searchStr);
+    ASSERT_EQ(rowCount(), 2);
+    auto message = screen_->messageLabel();
+    ASSERT_TRUE(message);
+    ui::TextField& field = *screen_->remoteSearchBar()->searchField();
+    auto shows = [&](const std::string& text) {
+      return ui::test::isShown(*message) && message->text() == text;
+    };
+
+    answer(row.path, Json::array());
+    search("Sony");
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_TRUE(shows(row.message)) << "after the search for \"Sony\"";
+    EXPECT_FALSE(field.isFirstResponder()) << "the answer leaves the keyboard hidden";
+
+    const size_t asked = sent(row.path).size();
+    typeText(field, " TV");
+    ASSERT_EQ(field.text(), "Sony TV");
+    EXPECT_FALSE(ui::test::isShown(*message)) << "\"Sony TV\" was not searched";
+    EXPECT_EQ(sent(row.path).size(), asked) << "typing asks nothing";
+    for (int i = 0; i < 3; ++i) pressKey("Backspace");
+    settle();
+    ASSERT_EQ(field.text(), "Sony");
+    EXPECT_TRUE(shows(row.message)) << "back to the searched keyword";
+
+    typeText(field, "x");
+    EXPECT_FALSE(ui::test::isShown(*message));
+    answer(row.path, Json::array());
+    pressReturn(field);
+    EXPECT_FALSE(ui::test::isShown(*message)) << "while the question is on its way";
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(sent(row.path).back()["keyword"], "Sonyx");
+    EXPECT_TRUE(shows(row.message)) << "after the search for \"Sonyx\"";
+    if (std::string(row.language) == "zh-Hans") saveSnapshot("search-nothing-found-zh.png");
+
+    typeText(field, "y");
+    EXPECT_FALSE(ui::test::isShown(*message));
+    ASSERT_TRUE(tap(*screen_->remoteSearchBar()->cancelButton()));
+    EXPECT_EQ(field.text(), "");
+    EXPECT_FALSE(field.isFirstResponder());
+    EXPECT_FALSE(ui::test::isShown(*message)) << "the empty field was not the keyword searched";
+    EXPECT_EQ(sent(row.path).size(), asked + 1) << "Cancel asks nothing";
+  }
 }
 
 // Without its server the user library says it cannot be reached, not that
