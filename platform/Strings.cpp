@@ -136,6 +136,18 @@ std::string englishText(std::string_view key) {
   }
 }
 
+std::optional<std::string> keyWithEnglishText(std::string_view prefix, std::string_view text) {
+  try {
+    StringTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const Table& english = t.english.empty() && isEnglish(t.language) ? t.entries : t.english;
+    for (auto it = english.lower_bound(prefix); it != english.end() && it->first.rfind(prefix, 0) == 0; ++it)
+      if (it->second == text) return it->first;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 std::string currentLanguage() {
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);

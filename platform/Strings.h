@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,9 @@ bool setLanguage(const std::string& code, const std::string& folder);
 // The English text of `key` whatever the current language (`key` itself
 // without one).
 std::string englishText(std::string_view key);
+// The key starting with `prefix` whose English text is `text` (the first in
+// key order), or nothing.
+std::optional<std::string> keyWithEnglishText(std::string_view prefix, std::string_view text);
 // The code last given to setLanguage ("en" at start).
 std::string currentLanguage();
 

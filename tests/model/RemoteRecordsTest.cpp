@@ -11,6 +11,7 @@
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
 #include "model/RecordFakes.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -272,6 +273,31 @@ TEST_F(RecordTest, KeyLabelPrefersDisplayTextThenKeyNameThenName) {
     key->_name = c.name;
     EXPECT_EQ(key->localeName(), c.label);
   }
+}
+
+TEST_F(RecordTest, AKeyNamedByItsTypesNameShowsItInTheUsersLanguage) {
+  // The code database names a remote's further key of a type by the type's
+  // English name and its number ("Input 2"); pickers show it translated.
+  // Other texts, the user's own names among them, show as written.
+  struct Case {
+    std::string language;
+    std::string displayText;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"en", "Input 2", "Input 2"},     {"de", "Input 2", "Quelle 2"},      {"de", "Input", "Quelle"},
+      {"de", "Volume up 3", "Lauter 3"}, {"de", "Key 802", "Taste 802"},     {"ja", "Input 2", "入力切換 2"},
+      {"de", "Inputsel", "Inputsel"},   {"de", "Lamp 2", "Lamp 2"},         {"de", " Input  ", "Quelle"},
+      {"de", "Input x2", "Input x2"},   {"en", "Inputsel", "Inputsel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + ": " + c.displayText);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    auto key = makeKey(-102);
+    key->_displayText = c.displayText;
+    EXPECT_EQ(key->localeName(), c.shown);
+  }
+  platform::setLanguage("en", "");
 }
 
 // ---------------------------------------------------------------- code labels

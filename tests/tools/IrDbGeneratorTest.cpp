@@ -12,6 +12,7 @@
 
 #include "irengine/IrDbTables.h"
 #include "irengine/RemoteIdParts.h"
+#include "platform/Strings.h"
 #include "support/TempDir.h"
 #include "tools/irdbgen/IrDbCheck.h"
 #include "tools/irdbgen/IrDbGen.h"
@@ -782,7 +783,7 @@ TEST_F(GeneratorTest, BuildsKeySetsFromKeyNames) {
   writeRemotes(source() / "acme" / "RC-1 TV.xml",
                {remoteXml("ACME_TV", {nec("KEY_ENTER", 2), power, nec("KEY_OK", 3), nec("KEY_SUBTITLE", 4),
                                       power,                       // same name and code: dropped
-                                      nec("KEY_POWER", 5),         // same name, other code: named
+                                      nec("KEY_POWER", 5),         // same name, other code: "Power 2"
                                       nec("MENU<", 6), nec("KEY_MUTE", 1), nec("KEY_CHANNELUP", 7)})});
   const auto summary = run();
   ASSERT_TRUE(summary);
@@ -796,13 +797,61 @@ TEST_F(GeneratorTest, BuildsKeySetsFromKeyNames) {
   std::vector<std::pair<int, std::string>> named;
   for (const auto& k : set.named) named.emplace_back(k.keyType, tables_.texts.at(k.text).en);
   EXPECT_EQ(named, (std::vector<std::pair<int, std::string>>{
-                       {-101, "Enter"}, {-102, "Subtitle"}, {-103, "Power"}, {-104, "Menu<"}}));
+                       {-101, "OK 2"}, {-102, "Subtitle"}, {-103, "Power 2"}, {-104, "Menu<"}}));
   EXPECT_TRUE(set.toggle.empty());
   // Equal signals share a record and so a mark; marks are record numbers.
   EXPECT_EQ(set.plain[0].code, set.plain[2].code);
   EXPECT_NE(set.plain[0].code, set.named[2].code);
   for (size_t n = 0; n < tables_.templateCodes.size(); ++n) EXPECT_EQ(tables_.templateCodes[n].mark, n + 1);
   EXPECT_EQ(code(set.plain[0].code).templateId, 2);
+}
+
+TEST_F(GeneratorTest, AFurtherKeyOfATypeIsNamedByTheTypeAndItsNumber) {
+  // The first key of a type takes it; a further one shows the type's name
+  // (the word the string tables translate) and its number, never its raw
+  // source name; a key of no type keeps its own name.
+  struct Case {
+    std::string what;
+    std::vector<std::string> keys;   // in source order, each with its own code
+    std::vector<std::string> named;  // the named keys' texts in order
+  };
+  const std::vector<Case> cases = {
+      {"a second input key", {"KEY_POWER", "INPUT", "INPUTSEL"}, {"Input 2"}},
+      {"three of a type", {"SOURCE", "INPUT", "INPUTSEL", "KEY_MUTE"}, {"Input 2", "Input 3"}},
+      {"two types twice", {"INPUTSEL", "INPUT", "VOL+", "VOL_UP"}, {"Input 2", "Volume up 2"}},
+      {"a digit twice keeps its name", {"KEY_1", "1", "KEY_SUBTITLE"}, {"1", "Subtitle"}},
+      {"no type: its own name", {"KEY_POWER", "PIP_SWAP"}, {"Pip Swap"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(source());
+    std::vector<Code> codes;
+    for (size_t k = 0; k < c.keys.size(); ++k) codes.push_back(nec(c.keys[k], static_cast<int>(k + 1)));
+    writeRemotes(source() / "acme" / "RC-1 TV.xml", {remoteXml("ACME_TV", codes)});
+    ASSERT_TRUE(run());
+    std::vector<std::string> named;
+    for (const auto& k : onlyKeySet(1).named) named.push_back(tables_.texts.at(k.text).en);
+    EXPECT_EQ(named, c.named);
+  }
+}
+
+TEST(IrDbGenRules, EveryTypeNameAFurtherKeyTakesIsTheEnglishTablesName) {
+  // The application finds the type again by that English text to show it in
+  // the user's language, so each must be a key type's name in the table.
+  ASSERT_TRUE(platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings"));
+  int named = 0;
+  for (int type = 800; type <= 1011; ++type) {
+    const std::string text = irdbgen::typedKeyText(type, 2);
+    if (text.empty()) continue;
+    ++named;
+    SCOPED_TRACE(text);
+    ASSERT_GT(text.size(), 2u);
+    ASSERT_EQ(text.substr(text.size() - 2), " 2");
+    EXPECT_TRUE(platform::keyWithEnglishText("IRKeyType_", text.substr(0, text.size() - 2)).has_value());
+  }
+  EXPECT_GT(named, 30);
+  EXPECT_EQ(irdbgen::typedKeyText(1, 2), "") << "digits keep their own names";
+  platform::setLanguage("en", "");
 }
 
 TEST_F(GeneratorTest, AnotherAppliancesKeyServesOnlyWhereTheRemoteHasNoneOfItsOwn) {
@@ -820,8 +869,8 @@ TEST_F(GeneratorTest, AnotherAppliancesKeyServesOnlyWhereTheRemoteHasNoneOfItsOw
     std::vector<std::string> named;
   };
   const std::vector<Expected> remotes = {
-      {irdbgen::kAmplifier, {{800, 2}, {809, 4}}, {"Tv Power", "Vol Up"}},
-      {irdbgen::kDvd, {{800, 12}, {804, 13}, {826, 14}}, {"Tv Power", "Stop"}},
+      {irdbgen::kAmplifier, {{800, 2}, {809, 4}}, {"Power 2", "Volume up 2"}},
+      {irdbgen::kDvd, {{800, 12}, {804, 13}, {826, 14}}, {"Power 2", "Stop"}},
   };
   for (const Expected& e : remotes) {
     SCOPED_TRACE("type " + std::to_string(e.machineType));

@@ -250,6 +250,7 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
   }
   std::vector<Entry> entries;
   int nextNamed = -101;
+  std::map<int, int> furtherOfType;  // key type -> further keys of it so far
   for (size_t i = 0; i < kept.size(); ++i) {
     Entry e;
     e.key = kept[i];
@@ -259,7 +260,10 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
     } else {
       e.named = true;
       e.keyType = nextNamed--;
-      e.text = namedKeyText(kept[i]->name);
+      // A further key of a type the remote has shows the type's name and its
+      // number (the first one is "Input", this "Input 2"), not its raw name.
+      if (type) e.text = typedKeyText(type->first, 2 + furtherOfType[type->first]++);
+      if (e.text.empty()) e.text = namedKeyText(kept[i]->name);
     }
     entries.push_back(std::move(e));
   }

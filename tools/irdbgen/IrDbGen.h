@@ -110,6 +110,11 @@ std::string runLengthBytes(const std::vector<int32_t>& timings);
 std::string normaliseKeyName(std::string_view name);
 // The text shown on a named key.
 std::string namedKeyText(std::string_view name);
+// The text of a further key of a type the remote already has: the English
+// word the string tables give that type, then its number among the remote's
+// keys of the type ("Input 2"); the application shows it in the user's
+// language. Empty for a type without such a word (digits, unnamed types).
+std::string typedKeyText(int keyType, int number);
 
 // Machine types (appliance type numbers).
 enum MachineType : int {

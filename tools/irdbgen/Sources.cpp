@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <set>
 
@@ -815,6 +816,24 @@ std::string namedKeyText(std::string_view name) {
     }
   }
   return text;
+}
+
+std::string typedKeyText(int keyType, int number) {
+  // The English texts of the string tables' key-type names (IRKeyType_...).
+  static const std::map<int, std::string_view> words = {
+      {800, "Power"},        {801, "Input"},        {803, "Recall"},       {804, "Mute"},
+      {806, "Back"},         {807, "Channel up"},   {808, "Channel down"}, {809, "Volume up"},
+      {810, "Volume down"},  {813, "Zoom in"},      {814, "Zoom out"},     {817, "OK"},
+      {818, "Up"},           {819, "Down"},         {820, "Left"},         {821, "Right"},
+      {822, "Menu"},         {823, "Exit"},         {824, "Fast forward"}, {825, "Rewind"},
+      {826, "Play"},         {827, "Pause"},        {828, "Previous"},     {829, "Next"},
+      {830, "Page up"},      {831, "Page down"},    {836, "Fan mode"},     {837, "Swing"},
+      {838, "Speed"},        {839, "Eject"},        {852, "Shutter"},      {853, "Delayed shutter"},
+      {1010, "Home"},        {1011, "Settings"},
+  };
+  const auto it = words.find(keyType);
+  if (it == words.end()) return {};
+  return std::string(it->second) + " " + std::to_string(number);
 }
 
 // ================================================================ typing
