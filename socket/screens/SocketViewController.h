@@ -158,6 +158,9 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void putCloudNameBack(const SocketPtr& socket, const std::string& typed, const std::optional<std::string>& known);
   // The cloud took `name`: the panel, the store and the emitter show it.
   void showAcceptedName(const SocketPtr& socket, const std::string& name);
+  // The socket the emitter serves, renamed: the emitter's record and the
+  // home's bar, which names that socket, take the new name.
+  static void renameServedSocket(const SocketPtr& socket, const std::string& name);
   void switchCard(bool usb);
   void airTaskEntry(bool constant);
   void pushTaskScreen(bool constant, const SocketPtr& socket);
