@@ -621,6 +621,8 @@ TEST_F(SocketPanelTest, DeletingAnEarlierSocketKeepsTheOpenCardAndTheLastBringsT
 
 TEST_F(SocketPanelTest, RenameOnTheSocketThenTheCloud) {
   storeSocket("tok-01", "Desk");
+  // Chosen in the drawer: the home's bar names the socket once it connects.
+  store().setCurRemote(store().getLocalWiFiSocketList()[0]);
   answerAllConnected();
   openConnected();
   auto service = mqttOf("tok-01");
