@@ -302,6 +302,7 @@ void ChatViewController::resend() {
 void ChatViewController::openTeamCard() {
   auto card = ui::make<TeamCardViewController>();
   card->setGroupInfo(groupInfo_);
+  if (session_ && session_->_isGroup) card->setGroupImToken(session_->_sessionId);
   if (auto* navigation = navigationController()) navigation->push(card, true);
 }
 

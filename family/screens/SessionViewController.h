@@ -57,6 +57,12 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   // groups set later lift both.
   void showGroupsUnreachable();
   bool groupsUnreachable() const { return groupsUnreachable_; }
+  // Asks the family service for the user's groups (the hub's page opens the
+  // chats without the family tab): a list keeps them in the store and titles
+  // the rows; no list shows that the server cannot be reached.
+  void loadGroups();
+  // Whether a load asked for by loadGroups() is still waiting for its answer.
+  bool loadingGroups() const { return loadingGroups_ > 0; }
   void updateLoginStates(int state);
 
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
@@ -80,6 +86,7 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   MVIMDataManager::Sessions sessionList_;
   bool separatorsOff_ = false;
   bool groupsUnreachable_ = false;
+  int loadingGroups_ = 0;
   int loginState_ = kConnecting;
   int loginAttempt_ = 0;
   platform::CancelHandle loginTimeout_;

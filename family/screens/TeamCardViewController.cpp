@@ -24,6 +24,7 @@
 #include "ui/kit/WebImageCache.h"
 #include "ui/widgets/CommonToolsImages.h"
 #include "ui/widgets/DocumentPictures.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "ui/widgets/PictureOrientation.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
@@ -73,6 +74,24 @@ void TeamCardViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle(platform::localized("群名片"));
   setUp();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  leaveItem_ = ui::BarButtonItem::withTitle(platform::localized("退出家庭"), [weak](ui::BarButtonItem&) {
+    if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock())) self->leaveTeamAction();
+  });
+  navigationItem().setRightBarButtonItem(leaveItem_);
+  if (!group_ && groupImToken_) {
+    // Opened from a chat whose group was not known then: the cached groups
+    // may know it by now, else the family service is asked.
+    if (auto groups = MVIMDataManager::sharedManager()->groups()) {
+      for (const auto& g : *groups)
+        if (g && g->_im_token == groupImToken_) group_ = g;
+    }
+    if (!group_) loadGroup();
+  }
+  fillCard();
+}
+
+void TeamCardViewController::fillCard() {
   const auto me = MVFamilyIdentity::current();
   bool member = false;
   if (group_ && group_->_members) {
@@ -82,13 +101,8 @@ void TeamCardViewController::viewDidLoad() {
   // whose members the family service could not list (it cannot be reached)
   // is not taken for one the user has left.
   isLeave_ = group_ && group_->_members && !member;
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto leave = ui::BarButtonItem::withTitle(platform::localized("退出家庭"), [weak](ui::BarButtonItem&) {
-    if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock())) self->leaveTeamAction();
-  });
   // A card without a group has nothing to leave.
-  leave->setEnabled(group_ != nullptr);
-  navigationItem().setRightBarButtonItem(leave);
+  leaveItem_->setEnabled(group_ != nullptr);
   const ui::Image placeholder = ui::Image::named(kDefaultHead);
   if (auto mine = myMember()) {
     nameTextField_->setText(mine->_name.value_or(""));
@@ -103,6 +117,34 @@ void TeamCardViewController::viewDidLoad() {
   }
 }
 
+void TeamCardViewController::loadGroup() {
+  loadingGroup_ = true;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVFamilyClient::sharedClient().loadGroupForUser(
+      MVFamilyIdentity::current().userId,
+      [weak](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
+        auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+        if (!self) return;
+        self->loadingGroup_ = false;
+        if (code != MVFamilyClient::kSuccess) {
+          // Nothing to show but that: the card stays without a group.
+          LoadFailureView::show(*self->view(), platform::localized("无法连接到服务器"));
+          return;
+        }
+        std::shared_ptr<MVIMDataManager::GroupList> list;
+        if (groups) list = std::make_shared<MVIMDataManager::GroupList>(*groups);
+        MVIMDataManager::sharedManager()->setGroups(list);
+        if (list) {
+          for (const auto& g : *list)
+            if (g && g->_im_token == self->groupImToken_) self->group_ = g;
+        }
+        self->fillCard();
+        // The service lists no such group of the user's: the user is not in it
+        // (any more), and the chat button says so.
+        if (!self->group_) self->isLeave_ = true;
+      });
+}
+
 void TeamCardViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   ui::revealNavigationBar(*this, animated);
@@ -112,6 +154,7 @@ void TeamCardViewController::viewWillAppear(bool animated) {
 void TeamCardViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   layoutCard();
+  LoadFailureView::fitTo(*view());
 }
 
 void TeamCardViewController::setUp() {
@@ -321,7 +364,7 @@ void TeamCardViewController::chatAction() {
   if (isLeave_) return toast(platform::localized("您已经退出该群组"));
   auto chat = ui::make<ChatViewController>();
   std::shared_ptr<MVIMSession> session;
-  const auto groupId = group_ ? group_->_im_token : std::nullopt;
+  const auto groupId = group_ ? group_->_im_token : groupImToken_;
   for (const auto& s : MVIMDataManager::sharedManager()->loadIMSession())
     if (s && s->_sessionId == groupId) session = s;
   if (!session) {

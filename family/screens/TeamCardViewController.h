@@ -44,6 +44,13 @@ class TeamCardViewController : public ui::ViewController,
   const std::shared_ptr<MVFamilyGroupInfo>& groupInfo() const { return group_; }
   // Set before the card loads.
   void setGroupInfo(std::shared_ptr<MVFamilyGroupInfo> group);
+  // The messaging group of the chat the card is opened from (before it
+  // loads): a card given no group record looks the group up by it, in the
+  // cached groups and then on the family service, and says so when the
+  // service cannot be reached.
+  void setGroupImToken(std::optional<std::string> groupImToken) { groupImToken_ = std::move(groupImToken); }
+  // Whether the card is still asking the family service for its group.
+  bool loadingGroup() const { return loadingGroup_; }
 
   void loadView() override;
   void viewDidLoad() override;
@@ -96,6 +103,10 @@ class TeamCardViewController : public ui::ViewController,
   class FieldDelegate;
   void setUp();
   void layoutCard();
+  // The fields, "Leave family" and whether the user left, from the group record.
+  void fillCard();
+  // The group of groupImToken_ from the family service's list of the user's groups.
+  void loadGroup();
   // The user's member record (by member id), or none.
   std::shared_ptr<MVFamilyMemberInfo> myMember() const;
   void setEditing(ui::Button& button, ui::TextField& field, bool editing);
@@ -114,6 +125,9 @@ class TeamCardViewController : public ui::ViewController,
   void close(const std::optional<std::string>& leftChat);
 
   std::shared_ptr<MVFamilyGroupInfo> group_;
+  std::optional<std::string> groupImToken_;
+  std::shared_ptr<ui::BarButtonItem> leaveItem_;
+  bool loadingGroup_ = false;
   std::shared_ptr<FieldDelegate> fieldDelegate_;
   std::shared_ptr<ui::ScrollView> scrollView_;
   ui::ViewPtr content_;

@@ -201,11 +201,13 @@ void MVManagerViewController::familyAction() {
     return;
   }
   // The chats page on its own: it names itself, titles its rows from the
-  // cached family groups and shows its own login's outcome.
+  // cached family groups until the family service lists them again (or says
+  // that it cannot be reached) and shows its own login's outcome.
   auto chats = ui::make<SessionViewController>();
   chats->setTitle(platform::localized("家人聊天"));
   chats->setGroups(MVIMDataManager::sharedManager()->groups());
   chats->loginIM();
+  chats->loadGroups();
   if (auto* navigation = navigationController()) navigation->push(chats, true);
 }
 

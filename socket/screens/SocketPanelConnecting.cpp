@@ -113,6 +113,7 @@ void SocketViewController::onSocketConnected(const SocketPtr& socket,
                                              const std::shared_ptr<MVWiFiSocketOutletService>& service) {
   auto store = MVDataManager::sharedManager();
   const std::string title = store && store->curRemote() ? socket->_name.value_or(std::string()) : std::string();
+  titledToken_ = store && store->curRemote() ? socket->_token : std::nullopt;
   platform::NotificationCenter::defaultCenter().post(
       "updateTitleNotification", {}, {{"type", std::any(std::string("remote"))}, {"title", std::any(title)}});
   auto weak = weakSelf();

@@ -7,6 +7,7 @@
 
 #include "emitters/MVSocketIrDevice.h"
 #include "platform/MVStringUtil.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutletAuthInfo.h"
 #include "socket/MVWiFiSocketOutletDeviceInfo.h"
@@ -124,16 +125,21 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
 void SocketViewController::showAcceptedName(const SocketPtr& socket, const std::string& name) {
   socket->_name = name;
   storeSocket(socket);
-  auto store = MVDataManager::sharedManager();
-  auto device = store ? store->device() : nullptr;
-  if (device && device->deviceType() == 4) {
-    if (auto emitter = std::dynamic_pointer_cast<MVSocketIrDevice>(device)) {
-      auto served = emitter->currentDevice();
-      if (served && served->_token == socket->_token) served->_name = name;
-    }
-  }
+  showNameAround(socket, name);
   const int64_t section = sectionOf(socket);
   if (section != kNoSection) updateSocket(socket, section, kMaskHeader);
+}
+
+void SocketViewController::showNameAround(const SocketPtr& socket, const std::string& name) {
+  auto store = MVDataManager::sharedManager();
+  auto device = store ? store->device() : nullptr;
+  auto emitter = device && device->deviceType() == 4 ? std::dynamic_pointer_cast<MVSocketIrDevice>(device) : nullptr;
+  auto served = emitter ? emitter->currentDevice() : nullptr;
+  if (served && served->_token == socket->_token) served->_name = name;
+  if (titledToken_ && titledToken_ == socket->_token) {
+    platform::NotificationCenter::defaultCenter().post(
+        "updateTitleNotification", {}, {{"type", std::any(std::string("remote"))}, {"title", std::any(name)}});
+  }
 }
 
 void SocketViewController::putCloudNameBack(const SocketPtr& socket, const std::string& typed,
@@ -160,6 +166,7 @@ void SocketViewController::putCloudNameBack(const SocketPtr& socket, const std::
         unsettledRenames()[token].cloudName = cloudName;
         socket->_name = cloudName;
         panel->storeSocket(socket);
+        panel->showNameAround(socket, *cloudName);
         const int64_t section = panel->sectionOf(socket);
         if (section != kNoSection) panel->updateSocket(socket, section, kMaskHeader);
         auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(panel->userToken(), socket);

@@ -158,6 +158,9 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void putCloudNameBack(const SocketPtr& socket, const std::string& typed, const std::optional<std::string>& known);
   // The cloud took `name`: the panel, the store and the emitter show it.
   void showAcceptedName(const SocketPtr& socket, const std::string& name);
+  // The socket renamed to `name`: the emitter's record when the emitter
+  // serves it, and the home's bar when the bar names it.
+  void showNameAround(const SocketPtr& socket, const std::string& name);
   void switchCard(bool usb);
   void airTaskEntry(bool constant);
   void pushTaskScreen(bool constant, const SocketPtr& socket);
@@ -175,6 +178,8 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   std::map<int64_t, std::weak_ptr<SocketHeaderView>> headers_;
   int64_t openSection_ = kNoSection;
   int64_t editSection_ = kNoSection;
+  // The socket whose name the home's bar was last given (on connecting).
+  std::optional<std::string> titledToken_;
   bool connectAll_ = false;
   ui::ViewPtr blankView_;
   std::shared_ptr<ui::JSPopupView> popup_;

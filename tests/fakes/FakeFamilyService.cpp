@@ -73,6 +73,23 @@ std::optional<FakeFamilyService::Group> FakeFamilyService::group(int64_t id) con
   return it->second;
 }
 
+int64_t FakeFamilyService::addMember(int64_t familyId, int64_t userId, const std::string& account,
+                                     const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Account a;
+  a.memberId = nextId_++;
+  a.userId = userId;
+  a.name = name;
+  a.imToken = account;
+  accounts_[a.memberId] = a;
+  auto g = groups_.find(familyId);
+  if (g != groups_.end()) {
+    g->second.members.push_back(a.memberId);
+    memberships_[{familyId, a.memberId}] = Membership{name, g->second.name, ""};
+  }
+  return a.memberId;
+}
+
 Json FakeFamilyService::groupJson(const Group& g) const {
   Json members = Json::array();
   for (int64_t memberId : g.members) {

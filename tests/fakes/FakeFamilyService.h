@@ -35,6 +35,10 @@ class FakeFamilyService {
   // A group with a host member (messaging account `hostAccount`); answers it.
   Group createGroup(const std::string& name, const std::string& hostAccount, const std::string& hostName);
   std::optional<Group> group(int64_t id) const;
+  // The family user `userId` (messaging account `account`) signed up and in
+  // the group `familyId`, as after joining it by its code; answers the
+  // member id.
+  int64_t addMember(int64_t familyId, int64_t userId, const std::string& account, const std::string& name);
 
  private:
   struct Account {

@@ -69,6 +69,7 @@
 #include "socket/sim/SimDiscoveryResponder.h"
 #include "socket/sim/SimSocketCoap.h"
 #include "socket/sim/SimSocketDevice.h"
+#include "socket/sim/SimSocketKeeper.h"
 #include "socket/sim/SimSocketMqtt.h"
 
 extern char** environ;
@@ -121,29 +122,6 @@ void writeWifiName(const std::string& name) {
   std::filesystem::create_directories(file.parent_path(), ec);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << name << "\n";
   say("wrote \"" + name + "\" to " + file.string());
-}
-
-std::filesystem::path stateFile() { return std::filesystem::path(platform::Paths::documents()) / "socket-sim.json"; }
-
-// What the last run kept; an empty object when there is none or it cannot be read.
-Json readState() {
-  std::ifstream in(stateFile(), std::ios::binary);
-  if (!in) return Json::object();
-  Json state = Json::parse(in, nullptr, false);
-  return state.is_object() ? state : Json::object();
-}
-
-void writeState(const Json& state) {
-  const auto file = stateFile();
-  const auto temporary = std::filesystem::path(file.string() + ".tmp");
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << state.dump(2) << "\n";
-    if (!out) return;
-  }
-  std::filesystem::rename(temporary, file, ec);
 }
 
 std::string randomHex(int digits) {
@@ -321,29 +299,24 @@ int main(int argc, char** argv) {
   }
 
   // ---- the socket
-  Json kept = readState();
-  const bool known = kept.contains("token") && kept["token"].is_string() && kept.contains("mac") && kept["mac"].is_string();
-  const std::string token = known ? kept["token"].get<std::string>() : "sim" + randomHex(13);
+  SimSocketKeeper keeper(std::filesystem::path(platform::Paths::documents()) / "socket-sim.json");
+  const Json keptToken = keeper.value("token");
+  const Json keptMac = keeper.value("mac");
+  const bool known = keptToken.is_string() && keptMac.is_string();
+  const std::string token = known ? keptToken.get<std::string>() : "sim" + randomHex(13);
   const std::string mac =
-      known ? kept["mac"].get<std::string>() : "AC:CF:23:" + randomHex(2) + ":" + randomHex(2) + ":" + randomHex(2);
-  kept["token"] = token;
-  kept["mac"] = mac;
-  writeState(kept);
+      known ? keptMac.get<std::string>() : "AC:CF:23:" + randomHex(2) + ":" + randomHex(2) + ":" + randomHex(2);
+  keeper.set({{"token", token}, {"mac", mac}});
   auto device = std::make_shared<SimSocketDevice>(token);
   const std::string startAddress = reset ? kAccessPointAddress : kHomeAddress;
   device->edit([&](SimSocketState& s) {
     s.name = "MorVek Socket";
-    s.version = kept.contains("version") && kept["version"].is_string() ? kept["version"].get<std::string>()
-                                                                         : "MV_SOCKET_V29";
+    s.version = "MV_SOCKET_V29";
     s.ip = startAddress;
     s.mac = mac;
     s.power = 1;
     // What the socket itself kept from its last run.
-    const Json own = kept.value("socket", Json::object());
-    if (!own.is_object()) return;
-    if (own.contains("name") && own["name"].is_string()) s.name = own["name"].get<std::string>();
-    for (const auto& [key, field] : {std::pair{"power", &s.power}, std::pair{"usb", &s.usb}, std::pair{"repeat", &s.repeat}})
-      if (own.contains(key) && own[key].is_number_integer()) *field = own[key].get<int32_t>();
+    keeper.restore(s);
   });
   auto mqtt = SimSocketMqtt::create(device, endpoints.brokerHost, endpoints.brokerPort);
   // An accepted upgrade reports its end a few seconds later.
@@ -362,12 +335,10 @@ int main(int argc, char** argv) {
 
   // ---- the cloud and the user service
   std::atomic<int> temperatureTenths{235};
-  std::mutex stateMutex;
-  Cloud cloud(token, [&] { return temperatureTenths.load() / 10.0; }, kept, [&](const Json& told) {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    for (const auto& [key, value] : told.items()) kept[key] = value;
-    writeState(kept);
-  });
+  Json kept = Json::object();
+  for (const char* key : {"grants", "names", "remotes"}) kept[key] = keeper.value(key);
+  Cloud cloud(token, [&] { return temperatureTenths.load() / 10.0; }, kept,
+              [&](const Json& told) { keeper.set(told); });
   httplib::Server server;
   server.Post(R"(/smarthome/shmv/airplug/(\w+))", [&](const httplib::Request& request, httplib::Response& response) {
     const std::string operation = request.matches[1];
@@ -421,25 +392,12 @@ int main(int argc, char** argv) {
         say("now at " + std::string(kHomeAddress) + "; published 403 on " + mac);
       }
     }
-    {
-      // The socket's name and switches, written down as they change.
-      const auto state = device->state();
-      const Json own = {{"name", state.name}, {"power", state.power}, {"usb", state.usb}, {"repeat", state.repeat}};
-      std::lock_guard<std::mutex> lock(stateMutex);
-      if (kept.value("socket", Json()) != own) {
-        kept["socket"] = own;
-        writeState(kept);
-      }
-    }
     if (device->state().upgrade && device->state().version != "MV_SOCKET_V30") {
       device->edit([](SimSocketState& s) { s.version = "MV_SOCKET_V30"; });
-      {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        kept["version"] = "MV_SOCKET_V30";
-        writeState(kept);
-      }
       say("upgraded to MV_SOCKET_V30");
     }
+    // The socket's firmware, name and switches, written down as they change.
+    keeper.keep(device->state());
     if (std::chrono::steady_clock::now() >= nextBeat && mqtt->ready()) {
       nextBeat = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       temperatureTenths += static_cast<int>(drift() % 5) - 2;

@@ -123,7 +123,7 @@ ui::Rect SearchViewController::dropDownFrame() {
   return ui::Rect(0, kBarHeight, bounds.width(), std::max(0.0, bounds.height() - kBarHeight));
 }
 
-ui::ViewPtr SearchViewController::headerView() {
+ui::ViewPtr SearchViewController::headerView(bool anyRecord) {
   const double width = searchBar_->frame().width();
   auto header = ui::make<ui::View>(ui::Rect(0, 0, width, 44));
   header->setBackgroundColor(ui::Color::whiteColor());
@@ -140,6 +140,9 @@ ui::ViewPtr SearchViewController::headerView() {
   label->setTextColor(ui::Color::darkGrayColor());
   header->addSubview(label);
   button->setTitleColor(ui::Color::blackColor());
+  button->setTitleColor(ui::Color::lightGrayColor(), ui::control_state::Disabled);
+  // Nothing to delete: drawn disabled.
+  button->setEnabled(anyRecord);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = std::dynamic_pointer_cast<SearchViewController>(weak.lock())) self->deleteSearchRecordAction();
@@ -150,7 +153,7 @@ ui::ViewPtr SearchViewController::headerView() {
 
 void SearchViewController::showList(const std::vector<std::string>& items, bool withHeader) {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  ui::DropDownList::showInView(view().get(), dropDownFrame(), items, withHeader ? headerView() : nullptr,
+  ui::DropDownList::showInView(view().get(), dropDownFrame(), items, withHeader ? headerView(!items.empty()) : nullptr,
                                [weak, items](long row) {
                                  auto self = std::dynamic_pointer_cast<SearchViewController>(weak.lock());
                                  if (!self || row < 0 || static_cast<size_t>(row) >= items.size()) return;

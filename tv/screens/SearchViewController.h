@@ -57,7 +57,9 @@ class SearchViewController : public ui::ViewController {
  private:
   class Source;
   ui::Rect dropDownFrame();
-  ui::ViewPtr headerView();
+  // The remembered keywords' header: its caption and "删除记录", drawn
+  // disabled while `anyRecord` is false.
+  ui::ViewPtr headerView(bool anyRecord);
   void showList(const std::vector<std::string>& items, bool withHeader);
 
   std::shared_ptr<Source> source_;

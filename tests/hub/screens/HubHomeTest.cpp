@@ -6,13 +6,16 @@
 
 #include "HubScreensFixture.h"
 #include "fakes/ScriptedEmitter.h"
+#include "family/screens/ChatViewController.h"
 #include "family/screens/SessionViewController.h"
+#include "family/screens/TeamCardViewController.h"
 #include "hub/screens/MVManagerViewController.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/LoadFailureView.h"
 
 namespace hub_screens {
 namespace {
@@ -226,6 +229,164 @@ TEST_F(HubHomeTest, FamilyOpensTheChatsOnceConnected) {
     }
     nav_->pop(false);
     pump();
+  }
+}
+
+// The family roads of the hub's page against the family service's loopback
+// fake (the one family-peer runs), running and then stopped: the chats page,
+// the group card opened from the group's chat, a card opened from a chat that
+// was opened before the groups were known, and "Leave family" on the card.
+// Each row checks the page the user lands on, what it says, and what the
+// stored groups hold.
+TEST_F(HubHomeTest, TheFamilyRoadsEndOnTheFamilyServicesAnswer) {
+  const auto home = family_.createGroup("Home", "family-host", "Host");
+  joinFamily(home.id, "Ann");
+  // The group's chat, kept from an earlier run.
+  auto kept = std::make_shared<MVIMSession>();
+  kept->_sessionId = home.imToken;
+  kept->_local = kMe;
+  kept->_other = home.imToken;
+  kept->_isGroup = true;
+  ASSERT_TRUE(MVIMDataManager::sharedManager()->saveIMSession(kept));
+  chooseHub();
+  open();
+  ASSERT_EQ(page_->state(), MVManagerViewController::kConnected);
+
+  enum class Road { Chats, CardFromTheChat, CardFromAnEarlyChat, Leave };
+  enum class Stored { Nothing, TheGroupWithMe };
+  struct Row {
+    const char* name;
+    bool running;
+    bool listedBefore;  // the groups a load while running stored
+    Road road;
+    const char* lands;
+    std::optional<std::string> says;  // the chats' bar, the card's note or its toast
+    std::vector<std::string> rows;    // the chats' titles (Chats only)
+    std::string remark;               // the card's own name for the group
+    bool leaveEnabled;
+    Stored stored;
+  };
+  const char* unreachable = "无法连接到服务器";
+  const std::vector<Row> rows = {
+      {"running: the chats list the group", true, false, Road::Chats, "SessionViewController", std::nullopt, {"Home"}, "",
+       false, Stored::TheGroupWithMe},
+      {"running: the card of the group's chat", true, false, Road::CardFromTheChat, "TeamCardViewController",
+       std::nullopt, {}, "Home", true, Stored::TheGroupWithMe},
+      {"running: a card from a chat opened early finds its group", true, false, Road::CardFromAnEarlyChat,
+       "TeamCardViewController", std::nullopt, {}, "Home", true, Stored::TheGroupWithMe},
+      {"stopped: the chats say so and list no nameless row", false, false, Road::Chats, "SessionViewController",
+       unreachable, {}, "", false, Stored::Nothing},
+      {"stopped: a card from a chat opened early says so", false, false, Road::CardFromAnEarlyChat,
+       "TeamCardViewController", unreachable, {}, "", false, Stored::Nothing},
+      {"stopped, listed before: the chats say so and keep the named row", false, true, Road::Chats,
+       "SessionViewController", unreachable, {"Home"}, "", false, Stored::TheGroupWithMe},
+      {"stopped, listed before: the card shows the group", false, true, Road::CardFromTheChat,
+       "TeamCardViewController", std::nullopt, {}, "Home", true, Stored::TheGroupWithMe},
+      {"stopped, listed before: leaving says that it failed", false, true, Road::Leave, "TeamCardViewController",
+       "退出家庭失败", {}, "Home", true, Stored::TheGroupWithMe},
+  };
+  auto stored = [&] {
+    auto groups = MVIMDataManager::sharedManager()->groups();
+    if (!groups) return Stored::Nothing;
+    for (const auto& g : *groups) {
+      if (!g || g->_im_token != home.imToken || !g->_members) continue;
+      for (const auto& m : *g->_members)
+        if (m && m->_im_token == kMe) return Stored::TheGroupWithMe;
+    }
+    return Stored::Nothing;
+  };
+  auto tapBarButton = [&] {
+    const auto& right = nav_->navigationBar()->rightViews();
+    ASSERT_FALSE(right.empty());
+    ASSERT_TRUE(tap(*right[0]));
+    pump();
+  };
+  std::shared_ptr<MVIMDataManager::GroupList> listed;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    nav_->popToRoot(false);
+    pump();
+    if (!row.running) familyServer_.stop();
+    MVIMDataManager::sharedManager()->setGroups(row.listedBefore ? listed : nullptr);
+    if (row.road == Road::Leave) {
+      // In the group's messaging group, as after joining the family.
+      std::optional<int32_t> joined;
+      MVYuntxIMHelper::sharedInstance()->joinGroup(home.imToken, [&joined](int32_t c) { joined = c; });
+      ASSERT_TRUE(waitFor([&] { return joined.has_value(); }));
+      ASSERT_EQ(*joined, 0);
+    }
+    std::shared_ptr<SessionViewController> chats;
+    if (row.road == Road::CardFromAnEarlyChat) {
+      // A chat opened from a row tapped before the groups were known: it
+      // has no group record.
+      auto chat = ui::make<ChatViewController>();
+      chat->setSession(MVIMDataManager::sharedManager()->loadIMSession(home.imToken));
+      nav_->push(chat, false);
+      pump();
+    } else {
+      ASSERT_TRUE(tap(*page_->familyBtn()));
+      pump();
+      chats = std::dynamic_pointer_cast<SessionViewController>(nav_->topViewController());
+      ASSERT_TRUE(chats);
+      ASSERT_TRUE(waitFor([&] { return !chats->loadingGroups(); }));
+      if (row.running) listed = MVIMDataManager::sharedManager()->groups();
+    }
+    if (row.road != Road::Chats) {
+      if (chats) {
+        ASSERT_EQ(chats->sessionList().size(), 1u);
+        auto cell = chats->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(tap(*cell));
+        pump();
+        ASSERT_TRUE(std::dynamic_pointer_cast<ChatViewController>(nav_->topViewController()));
+      }
+      tapBarButton();  // the people icon
+    }
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+    if (card) {
+      ASSERT_TRUE(waitFor([&] { return !card->loadingGroup(); }));
+      if (row.road == Road::Leave) {
+        advance(1);
+        tapBarButton();  // "Leave family"
+        ASSERT_TRUE(waitFor([&] { return !toasts(*card->view()).empty(); }));
+      }
+    }
+    EXPECT_EQ(stack().back(), row.lands);
+    if (row.road == Road::Chats) {
+      ASSERT_TRUE(chats);
+      const auto bar = chats->linkView();
+      EXPECT_EQ(bar != nullptr, row.says.has_value());
+      if (bar && row.says) {
+        EXPECT_TRUE(ui::test::findLabel(*bar, *row.says));
+      }
+      std::vector<std::string> titles;
+      for (size_t i = 0; i < chats->sessionList().size(); ++i) {
+        auto cell = chats->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(i), 0));
+        auto* title = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(SessionViewController::kTitleTag)) : nullptr;
+        titles.push_back(title ? title->text() : "<none>");
+      }
+      EXPECT_EQ(titles, row.rows);
+      EXPECT_EQ(chats->tableView()->numberOfRowsInSection(0), 1) << "the group's row or the quiet row";
+    } else {
+      ASSERT_TRUE(card);
+      auto note = LoadFailureView::shownOver(*card->view());
+      if (row.road == Road::Leave) {
+        EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{*row.says});
+        EXPECT_FALSE(card->isLeave());
+      } else {
+        ASSERT_EQ(note != nullptr, row.says.has_value());
+        if (note) {
+          EXPECT_EQ(note->failureLabel()->text(), *row.says);
+        }
+      }
+      EXPECT_EQ(card->remarkTextField()->text(), row.remark);
+      ASSERT_TRUE(card->navigationItem().rightBarButtonItem());
+      EXPECT_EQ(card->navigationItem().rightBarButtonItem()->isEnabled(), row.leaveEnabled);
+      if (std::string(row.name).find("stopped: a card") == 0) saveSnapshot("hub-card-service-down.png");
+    }
+    if (row.road == Road::Chats && !row.running && !row.listedBefore) saveSnapshot("hub-chats-service-down.png");
+    EXPECT_EQ(stored(), row.stored);
+    advance(3);  // toasts go
   }
 }
 

@@ -2,10 +2,12 @@
 // The hub screens' fixture: the application's screens registered, the
 // loopback messaging service in manual delivery with the application's
 // client, a simulated hub logged in as "hub-owner", the user's messaging
-// account "me", and the stores in the test's Documents folder (with the
-// shipped databases, so remotes can be downloaded).
+// account "me", the family service's loopback fake (the one family-peer
+// runs) at the family address, and the stores in the test's Documents
+// folder (with the shipped databases, so remotes can be downloaded).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,11 +16,15 @@
 #include "app/screens/ShellScreens.h"
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
+#include "fakes/FakeFamilyService.h"
+#include "fakes/FakeWebServer.h"
 #include "fakes/HubPeer.h"
+#include "family/MVFamilyClient.h"
 #include "hub/MVManager.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "platform/Clock.h"
+#include "platform/HttpClient.h"
 #include "platform/LoopbackMessaging.h"
 #include "platform/MessagingDevice.h"
 #include "platform/UserDefaults.h"
@@ -31,6 +37,7 @@ namespace hub_screens {
 
 inline constexpr const char* kMe = "me";
 inline constexpr const char* kHubOwner = "hub-owner";
+inline constexpr const char* kFamilyBase = "/mqir/mvtt/";
 
 class HubScreensTest : public ui::test::AppHarness {
  protected:
@@ -45,6 +52,11 @@ class HubScreensTest : public ui::test::AppHarness {
     platform::MessagingDevice::shared().resetForTesting();
     registerShellScreens();
     platform::UserDefaults::standard().setObject("im_token", Json(kMe));
+    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    ASSERT_TRUE(familyServer_.start());
+    platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 Json{{"family", familyServer_.baseUrl() + kFamilyBase}});
+    MVFamilyClient::resetForTesting();
     service_ = Service::create(Service::Delivery::Manual, (documents() / "media").string());
     me_ = service_->makeClient();
     auto& device = platform::MessagingDevice::shared();
@@ -62,6 +74,9 @@ class HubScreensTest : public ui::test::AppHarness {
     hub_.reset();
     me_.reset();
     service_.reset();
+    platform::setHttpClient(nullptr);
+    familyServer_.stop();
+    MVFamilyClient::resetForTesting();
     MVIMDataManager::resetForTesting();
     MVDataManager::resetForTesting();
     platform::setCurrentClock(nullptr);
@@ -75,6 +90,27 @@ class HubScreensTest : public ui::test::AppHarness {
       if (ran == 0) break;
     }
     settle();
+  }
+
+  // Pumps as above, and waits (bounded, in real time) for answers from the
+  // family service, until `done` holds.
+  bool waitFor(const std::function<bool()>& done) {
+    for (int round = 0; round < 1000; ++round) {
+      pump();
+      if (done()) return true;
+      loop().runUntil(done, 10);
+    }
+    pump();
+    return done();
+  }
+
+  // The user in the family service's group `familyId` as family user 8 with
+  // the messaging account "me", ids kept as the family tab keeps them.
+  void joinFamily(int64_t familyId, const std::string& name) {
+    const int64_t memberId = family_.addMember(familyId, 8, kMe, name);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setObject("user_id", Json("8"));
+    defaults.setObject("member_id", Json(std::to_string(memberId)));
   }
 
   // A hub made the current remote, as when it is chosen in the remote list.
@@ -114,6 +150,8 @@ class HubScreensTest : public ui::test::AppHarness {
   std::shared_ptr<Service> service_;
   std::shared_ptr<platform::LoopbackMessagingClient> me_;
   std::shared_ptr<fakes::HubPeer> hub_;
+  fakes::FakeWebServer familyServer_;
+  fakes::FakeFamilyService family_{familyServer_};
   std::shared_ptr<ui::NavigationController> nav_;
 };
 

@@ -621,6 +621,8 @@ TEST_F(SocketPanelTest, DeletingAnEarlierSocketKeepsTheOpenCardAndTheLastBringsT
 
 TEST_F(SocketPanelTest, RenameOnTheSocketThenTheCloud) {
   storeSocket("tok-01", "Desk");
+  // Chosen in the drawer: the home's bar names the socket once it connects.
+  store().setCurRemote(store().getLocalWiFiSocketList()[0]);
   answerAllConnected();
   openConnected();
   auto service = mqttOf("tok-01");
@@ -660,6 +662,9 @@ TEST_F(SocketPanelTest, RenameOnTheSocketThenTheCloud) {
   EXPECT_EQ(store().getLocalWiFiSocketList()[0]->_name, "Socket tok-01");
   EXPECT_EQ(header(0)->plugNameLabel()->text(), "Socket tok-01");
   EXPECT_EQ(state(0), socketpanel::kPowerOn);
+  EXPECT_EQ(service->currentDevice()->_name, "Socket tok-01");
+  ASSERT_FALSE(posted("updateTitleNotification").empty());
+  EXPECT_EQ(std::any_cast<std::string>(posted("updateTitleNotification").back().userInfo.at("title")), "Socket tok-01");
   advance(3);
 
   // The cloud takes it: renamed everywhere, the emitter serving this socket too.
@@ -673,6 +678,10 @@ TEST_F(SocketPanelTest, RenameOnTheSocketThenTheCloud) {
   EXPECT_EQ(store().getLocalWiFiSocketList()[0]->_name, "Study");
   EXPECT_EQ(header(0)->plugNameLabel()->text(), "Study");
   EXPECT_EQ(service->currentDevice()->_name, "Study");
+  // The home's bar, which names the socket the emitter serves, too.
+  const auto titles = posted("updateTitleNotification");
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(std::any_cast<std::string>(titles.back().userInfo.at("title")), "Study");
 }
 
 // ---------------------------------------------------------------- card entries and the guide

@@ -121,9 +121,17 @@ TEST_F(VideoSearchTest, KeywordsAreRememberedOnceEach) {
   openSearch();
   EXPECT_EQ(ui::DropDownList::sharedDropDown()->data(), (std::vector<std::string>{"Star", "star"}));
   saveSnapshot("video-search-records.png");
-  search_->deleteSearchRecordAction();
+  auto* remove = ui::test::findButton(*ui::DropDownList::sharedDropDown(), "删除记录");
+  ASSERT_TRUE(remove);
+  EXPECT_TRUE(remove->isEnabled());
+  ASSERT_TRUE(tap(*remove));
+  settle();
   EXPECT_TRUE(records().empty());
   EXPECT_TRUE(ui::DropDownList::sharedDropDown()->data().empty());
+  // Nothing left to delete: the button is drawn disabled.
+  remove = ui::test::findButton(*ui::DropDownList::sharedDropDown(), "删除记录");
+  ASSERT_TRUE(remove);
+  EXPECT_FALSE(remove->isEnabled());
   // The emptied history draws no separator rows under its header.
   ASSERT_TRUE(ui::DropDownList::sharedDropDown()->tableView());
   EXPECT_TRUE(ui::DropDownList::sharedDropDown()->tableView()->tableFooterView()) << "empty separator rows";
