@@ -370,6 +370,28 @@ TEST_F(PagedMatchTest, TheTitleCountsTheCandidateOnShow) {
   platform::setLanguage("en", "");
 }
 
+TEST_F(PagedMatchTest, TheSearchHandedOverTakesKindAndBrandAsWordsInTheLanguagesOrder) {
+  // The search field shows them and the user library searches them word by
+  // word: blank-separated, never glued into one word nor bracketed.
+  requests_->reply(candidates("p", 3));
+  start();
+  struct Case {
+    const char* language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"en", "TV Sony"},       {"zh-Hans", "电视 Sony"}, {"zh-Hant", "電視 Sony"},  {"de", "Sony TV"},
+      {"ru", "ТВ Sony"},       {"ja", "Sony テレビ"},    {"hi", "Sony TV"},        {"th", "ทีวี Sony"},
+      {"fr", "TV Sony"},           {"ko", "Sony TV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    EXPECT_EQ(session_->handOverText(), c.text);
+  }
+  platform::setLanguage("en", "");
+}
+
 TEST_F(PagedMatchTest, AnswersAfterTheDownloadStartedChangeNothing) {
   requests_->reply(Remotes{candidate("p0", {kPower, kMute})});
   start();
