@@ -114,6 +114,7 @@ const Word kWords[] = {
     {textKey("IRKeyName_VideoRecorder"), {"vcr", "vtr"}},
     {textKey("IRKeyName_Satellite"), {"sat", "satellite"}},
     {textKey("IRKeyName_Game"), {"game"}},
+    {textKey("IRKeyName_Position"), {"position"}},
     {textKey("Settings"), {"setup"}},
     // Key types' names as the players' keys spell them ("Cd Play", "Tape Rew").
     {textKey("IRKeyType_Play"), {"play"}},
@@ -143,7 +144,7 @@ const std::map<std::string_view, std::string_view> kSameInEveryLanguage = {
     {"fm", "FM"},          {"am", "AM"},     {"md", "MD"},        {"hdmi", "HDMI"},      {"usb", "USB"},
     {"phono", "Phono"},   {"splp", "SP/LP"}, {"pbc", "PBC"},     {"mts", "MTS"},        {"cc", "CC"},
     {"vps", "VPS"},        {"pty", "PTY"},   {"dvr", "DVR"},       {"tvvcr", "TV/VCR"},   {"vcrtv", "VCR/TV"},
-    {"tvsat", "TV/SAT"},   {"tvdvd", "TV/DVD"},
+    {"tvsat", "TV/SAT"},   {"tvdvd", "TV/DVD"},  {"srs", "SRS"},       {"scart", "SCART"},    {"mpx", "MPX"},
 };
 
 std::string withNumber(const std::string& name, const std::string& number) {

@@ -331,6 +331,8 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
       {"ja", -103, "Cd Play", "CD 再生"},
       {"zh-Hans", -103, "Green", "绿色"},
       {"zh-Hans", -103, "Kpplus", "+"},
+      {"ja", -103, "position", "位置"},
+      {"de", -103, "scart", "SCART"},
       {"ru", -103, "Vcr Stop", "Видеомагнитофон: Стоп"},
       {"fr", -103, "Cd Stop", "Arrêt CD"},
       {"de", -103, "Tv Vcr", "TV/VCR"},  // switches between two, as the appliances print it
