@@ -7,6 +7,7 @@
 #include "FindingFixture.h"
 #include "finding/MVMatchedIrMark.h"
 #include "irengine/IrCodeBlob.h"
+#include "platform/Strings.h"
 
 namespace finding_test {
 namespace {
@@ -33,7 +34,18 @@ std::vector<int32_t> timings(const Bytes& blob) {
   return n > 0 ? std::vector<int32_t>(a.entries.begin(), a.entries.begin() + n) : std::vector<int32_t>{};
 }
 
-class MatchSessionTest : public FindingTest {};
+// The session's texts read the English table, as the application's do.
+class MatchSessionTest : public FindingTest {
+ protected:
+  void SetUp() override {
+    FindingTest::SetUp();
+    ASSERT_TRUE(platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings"));
+  }
+  void TearDown() override {
+    platform::setLanguage("en", "");
+    FindingTest::TearDown();
+  }
+};
 
 TEST_F(MatchSessionTest, ExactMatchBelongsToTheTypesWithTestKeys) {
   for (int32_t type : {1, 3, 4, 5, 6, 9, 10, 11}) EXPECT_TRUE(MatchSession::useExactMatch(type)) << type;
