@@ -271,8 +271,12 @@ std::string MatchSession::titleText() const {
 }
 
 std::string MatchSession::handOverText() const {
-  return MVRemoteUtil::localeMachineTypeName(machineType_, std::nullopt, std::nullopt) + " " +
-         MVDataManager::sharedManager()->brandName.value_or(std::string());
+  // The search field's first words: kind and brand, blank-separated words in
+  // the order the language names an appliance, so the words stay the
+  // keyword the search matches word by word.
+  return platform::format(platform::localized("%1$@ %2$@ (kind and brand searched)"),
+                          {MVRemoteUtil::localeMachineTypeName(machineType_, std::nullopt, std::nullopt),
+                           MVDataManager::sharedManager()->brandName.value_or(std::string())});
 }
 
 void MatchSession::showNextRemote() {

@@ -143,7 +143,8 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   const std::shared_ptr<MVMatchedIrMark>& curIrMark() const { return curIrMark_; }
   // The match title for the candidate on show.
   std::string titleText() const;
-  // The search screen's text: type name and brand name.
+  // The search screen's text: type name and brand name as words, in the
+  // order of the language's table.
   std::string handOverText() const;
 
   explicit MatchSession(std::shared_ptr<FindingRequests> requests);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/KeyNames.h"
 #include "model/MVKeyInfo.h"
 #include "model/MVRecordLookup.h"
 #include "platform/MVStringUtil.h"
@@ -43,6 +44,8 @@ bool MVIrKey::isLayoutKey(int32_t keyType) { return (keyType >= 2001 && keyType 
 
 bool MVIrKey::isCustomKey(int32_t keyType) { return keyType < 0 && keyType != -90; }
 
+bool MVIrKey::isCodeDataNamedKey(int32_t keyType) { return keyType <= -101; }
+
 bool MVIrKey::needEnable() {
   // A list whose codes were all removed sends nothing, as no list does.
   const Infrareds codes = infrareds();
@@ -51,35 +54,12 @@ bool MVIrKey::needEnable() {
   return _protocol > 0;
 }
 
-namespace {
-
-// A text written as a key type's English name, alone or followed by a number
-// ("Input", "Input 2": how the code database names a remote's further key of
-// a type), in the current language; any other text as it is.
-std::string keyTypeWordsInLanguage(const std::string& text) {
-  if (const auto whole = platform::keyWithEnglishText("IRKeyType_", text)) return platform::localized(*whole);
-  std::string word = text;
-  std::string number;
-  const size_t space = text.rfind(' ');
-  if (space != std::string::npos && space + 1 < text.size() &&
-      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(space) + 1, text.end(),
-                  [](char c) { return c >= '0' && c <= '9'; })) {
-    word = text.substr(0, space);
-    number = text.substr(space + 1);
-  }
-  const std::optional<std::string> key = platform::keyWithEnglishText("IRKeyType_", word);
-  if (!key) return text;
-  const std::string name = platform::localized(*key);
-  if (number.empty()) return name;
-  return platform::format(platform::localized("%1$@ %2$@ (key name and its number)"), {name, number});
-}
-
-}  // namespace
-
 std::string MVIrKey::localeName() const {
   if (_keyType < 0 && _displayText) {
     std::string text = mvstring::trim(*_displayText);
-    if (!text.empty()) return keyTypeWordsInLanguage(text);
+    // The code data's English names read in the user's language; a name
+    // the user gave shows as written.
+    if (!text.empty()) return isCodeDataNamedKey() ? mvkeynames::shownName(text) : text;
   }
   if (auto info = mvlookup::getKeyInfo(_keyType)) {
     if (info->_keyname) {

@@ -51,10 +51,15 @@ class MVIrKey : public MVStringIdModel {
   // Keys the user named and learned: negative types other than -90.
   static bool isCustomKey(int32_t keyType);
   bool isCustomKey() const { return isCustomKey(_keyType); }
+  // The keys the code data names (-101, -102, ...), by an English name of
+  // the remote collection; the user's own keys are -91 to -97.
+  static bool isCodeDataNamedKey(int32_t keyType);
+  bool isCodeDataNamedKey() const { return isCodeDataNamedKey(_keyType); }
 
   // True when the key has codes, else when its protocol is above 0.
   bool needEnable();
-  // The key's label: the display text of a user-defined key, else the
+  // The key's label: the display text of a user-defined key (a name of the
+  // code data read in the user's language, mvkeynames::shownName), else the
   // translated name of its key type, else its name.
   std::string localeName() const;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "model/KeyNames.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/DeviceProfile.h"
 #include "store/MVDataManager.h"
@@ -318,6 +319,12 @@ std::vector<PopupButtonSpec> KeyLayoutPlanner::extendedKeyButtons() const {
     button.height = 44;
     buttons.push_back(std::move(button));
   }
+  // Two keys of one name (a remote with two "Subtitle" keys of different
+  // codes) read apart: "Subtitle", "Subtitle 2".
+  std::vector<std::string> titles;
+  for (const PopupButtonSpec& button : buttons) titles.push_back(button.title);
+  mvkeynames::numberRepeatedNames(titles);
+  for (size_t i = 0; i < buttons.size(); ++i) buttons[i].title = titles[i];
   return buttons;
 }
 

@@ -29,6 +29,9 @@ namespace {
 constexpr double kBackArrowWidth = 44;
 constexpr double kBarItemGap = 8;
 constexpr double kTitleViewHeight = ConnectRequestTitle::kHeight;
+constexpr double kTitlePointSize = 17;
+// The bar's titles shrink no further either.
+constexpr double kSmallestTitlePointSize = 10;
 // The connect request keeps a readable size in the narrower title.
 constexpr double kConnectRequestPointSize = 15;
 constexpr double kKeyLabelHeight = 30;
@@ -84,6 +87,22 @@ double MatchViewController::titleViewWidth() const {
   const double room = std::max(kBackArrowWidth, download) + 2 * kBarItemGap;
   return std::max(ConnectRequestTitle::kHelpButtonWidth,
                   std::min(ConnectRequestTitle::kWidth, platform::deviceProfile().width - 2 * room));
+}
+
+ui::Font MatchViewController::fittedTitleFont(const std::string& text, double width) {
+  ui::Font font = ui::Font::boldSystem(kTitlePointSize);
+  auto fits = [&](const ui::Font& f) {
+    if (2 * f.lineHeight() > kTitleViewHeight) return false;
+    const std::vector<ui::LineSpan> lines = ui::wrapLines(text, f, width);
+    if (lines.size() > 2) return false;
+    // No line ends inside a word: each ends where the language lets a line end.
+    const std::vector<int> breaks = ui::lineBreaks(text);
+    return std::all_of(lines.begin(), lines.end(), [&](const ui::LineSpan& line) {
+      return std::binary_search(breaks.begin(), breaks.end(), line.start + line.length);
+    });
+  };
+  while (font.pointSize > kSmallestTitlePointSize && !fits(font)) font.pointSize -= 0.5;
+  return font;
 }
 
 double MatchViewController::labelDrop() const { return app::isPad() ? 100 : 50; }
@@ -227,9 +246,10 @@ void MatchViewController::updateTitle(const std::optional<std::string>& text) {
     auto label = ui::make<ui::Label>(ui::Rect(0, 0, titleViewWidth(), kTitleViewHeight));
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setTextColor(ui::Color::whiteColor());
-    label->setFont(ui::Font::boldSystem(17));
-    // A long brand and type take a second line, then end in an ellipsis; the
-    // title keeps its size ("Match Amplifier Yamaha (1/6)").
+    // A long brand and type take a second line, then a smaller font (as the
+    // bar's own titles do) until the whole title fits the two lines with no
+    // word broken; only below the smallest size does it end in an ellipsis.
+    label->setFont(fittedTitleFont(*text, titleViewWidth()));
     label->setNumberOfLines(2);
     label->setText(*text);
     label->setIdentifier("matchTitle");

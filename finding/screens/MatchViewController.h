@@ -95,6 +95,11 @@ class MatchViewController : public ui::ViewController, public MatchSessionListen
   void showToast(const std::string& text, double seconds) override;
   void returnToRoot() override;
 
+  // The title's font: bold 17 points, smaller in half points (not under 10)
+  // until `text` takes at most two lines of `width` that fit the bar, none
+  // of them ending inside a word.
+  static ui::Font fittedTitleFont(const std::string& text, double width);
+
  private:
   void placeKeyOffRight(const std::shared_ptr<MVIrKey>& key);
   void springKeyIn();

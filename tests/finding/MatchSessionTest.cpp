@@ -7,6 +7,7 @@
 #include "FindingFixture.h"
 #include "finding/MVMatchedIrMark.h"
 #include "irengine/IrCodeBlob.h"
+#include "platform/Strings.h"
 
 namespace finding_test {
 namespace {
@@ -33,7 +34,18 @@ std::vector<int32_t> timings(const Bytes& blob) {
   return n > 0 ? std::vector<int32_t>(a.entries.begin(), a.entries.begin() + n) : std::vector<int32_t>{};
 }
 
-class MatchSessionTest : public FindingTest {};
+// The session's texts read the English table, as the application's do.
+class MatchSessionTest : public FindingTest {
+ protected:
+  void SetUp() override {
+    FindingTest::SetUp();
+    ASSERT_TRUE(platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings"));
+  }
+  void TearDown() override {
+    platform::setLanguage("en", "");
+    FindingTest::TearDown();
+  }
+};
 
 TEST_F(MatchSessionTest, ExactMatchBelongsToTheTypesWithTestKeys) {
   for (int32_t type : {1, 3, 4, 5, 6, 9, 10, 11}) EXPECT_TRUE(MatchSession::useExactMatch(type)) << type;
@@ -366,6 +378,28 @@ TEST_F(PagedMatchTest, TheTitleCountsTheCandidateOnShow) {
     SCOPED_TRACE(c.language);
     ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
     EXPECT_EQ(session_->titleText(), c.title);
+  }
+  platform::setLanguage("en", "");
+}
+
+TEST_F(PagedMatchTest, TheSearchHandedOverTakesKindAndBrandAsWordsInTheLanguagesOrder) {
+  // The search field shows them and the user library searches them word by
+  // word: blank-separated, never glued into one word nor bracketed.
+  requests_->reply(candidates("p", 3));
+  start();
+  struct Case {
+    const char* language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"en", "TV Sony"},       {"zh-Hans", "电视 Sony"}, {"zh-Hant", "電視 Sony"},  {"de", "Sony TV"},
+      {"ru", "ТВ Sony"},       {"ja", "Sony テレビ"},    {"hi", "Sony TV"},        {"th", "ทีวี Sony"},
+      {"fr", "TV Sony"},           {"ko", "Sony TV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    EXPECT_EQ(session_->handOverText(), c.text);
   }
   platform::setLanguage("en", "");
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/KeyNames.h"
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
 #include "model/RecordFakes.h"
@@ -296,6 +297,77 @@ TEST_F(RecordTest, AKeyNamedByItsTypesNameShowsItInTheUsersLanguage) {
     auto key = makeKey(-102);
     key->_displayText = c.displayText;
     EXPECT_EQ(key->localeName(), c.shown);
+  }
+  platform::setLanguage("en", "");
+}
+
+TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
+  // The remote collection's own names of keys without a type: the words the
+  // tables have read in any case or spelling; a player's key written with
+  // its appliance; a keypad sign as the sign; codes and unknown names as
+  // written. A key the user named (-91) shows what the user wrote.
+  struct Case {
+    std::string language;
+    int32_t keyType;
+    std::string displayText;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"en", -103, "hold", "Hold"},
+      {"en", -103, "sizemode", "Size mode"},
+      {"en", -103, "Dvd", "DVD"},
+      {"de", -103, "Red", "Rot"},
+      {"de", -103, "KEY_YELLOW", "Gelb"},
+      {"de", -103, "Sub-Title", "Untertitel"},
+      {"de", -103, "Subtitle 2", "Untertitel 2"},
+      {"de", -103, "Tape Stop", "Kassette Stopp"},
+      {"de", -103, "tv3", "TV 3"},
+      {"de", -103, "sys info", "Systeminfo"},
+      {"de", -103, "Epg", "Programmführer"},
+      {"ja", -103, "Blue", "青"},
+      {"ja", -103, "Text", "文字放送"},
+      {"ja", -103, "Speed", "スピード"},  // a player's speed, not a fan's
+      {"ja", -103, "Mode", "モード"},      // nor an air conditioner's mode
+      {"ja", -103, "Cd Play", "CD 再生"},
+      {"zh-Hans", -103, "Green", "绿色"},
+      {"zh-Hans", -103, "Kpplus", "+"},
+      {"ja", -103, "position", "位置"},
+      {"de", -103, "scart", "SCART"},
+      {"ru", -103, "Vcr Stop", "Видеомагнитофон: Стоп"},
+      {"fr", -103, "Cd Stop", "Arrêt CD"},
+      {"de", -103, "Tv Vcr", "TV/VCR"},  // switches between two, as the appliances print it
+      {"de", -103, "102nd", "102nd"},
+      {"de", -103, "RC-5 X12", "RC-5 X12"},
+      {"de", -91, "Red", "Red"},
+      {"de", -90, "Blue", "Blue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + ": " + c.displayText + " (" + std::to_string(c.keyType) + ")");
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    auto key = makeKey(c.keyType);
+    key->_displayText = c.displayText;
+    EXPECT_EQ(key->localeName(), c.shown);
+  }
+  platform::setLanguage("en", "");
+}
+
+TEST(KeyNames, RepeatedNamesOfAListAreNumberedFromTheirSecondShowing) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> numbered;
+  };
+  const std::vector<Case> cases = {
+      {{"Subtitle", "Hold", "Subtitle"}, {"Subtitle", "Hold", "Subtitle 2"}},
+      {{"A", "A", "A"}, {"A", "A 2", "A 3"}},
+      {{"A", "A 2", "A"}, {"A", "A 2", "A 3"}},  // a number another key has is skipped
+      {{"", ""}, {"", ""}},
+      {{"Input", "Power"}, {"Input", "Power"}},
+  };
+  ASSERT_TRUE(platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings"));
+  for (const Case& c : cases) {
+    std::vector<std::string> names = c.names;
+    mvkeynames::numberRepeatedNames(names);
+    EXPECT_EQ(names, c.numbered);
   }
   platform::setLanguage("en", "");
 }

@@ -22,9 +22,12 @@
 #include "finding/screens/MatchViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/KeyButton.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/Animator.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/JSPopupView.h"
 
@@ -189,6 +192,54 @@ TEST_F(MatchScreenTest, WithoutAnEmitterTheTitleAsksForOneAndItsHelpOpensTheDemo
     settle();
     ASSERT_TRUE(onMatch());
   }
+}
+
+TEST_F(MatchScreenTest, TheTitleIsShownWholeBesideTheDownloadButtonInEveryLanguage) {
+  // Kind, brand and both counts stay in sight: the title takes two lines,
+  // then a smaller font, never a word broken, never the download button's
+  // room. German "Herunterladen" leaves the title the least room.
+  struct Case {
+    const char* language;
+    const char* brand;
+  };
+  const Case cases[] = {
+      {"en", "Acer"},    {"de", "Acer"},     {"de", "Panasonic"}, {"de", "Harman Kardon"}, {"ru", "Acer"},
+      {"ru", "Panasonic"}, {"ja", "Acer"},   {"ja", "Panasonic"}, {"hi", "Panasonic"},    {"th", "Acer"},
+      {"th", "Panasonic"}, {"zh-Hans", "Harman Kardon"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + ", " + c.brand);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    choose(1, c.brand, {irdbtest::brandNumber(irdbtest::kSony)});
+    answerExact(candidates("c", 12));
+    open();
+    ASSERT_TRUE(waitForCandidate("c0"));
+    auto title = std::dynamic_pointer_cast<ui::Label>(match_->navigationItem().titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), session().titleText());
+    EXPECT_NE(title->text().find("(1/12)"), std::string::npos);
+    EXPECT_TRUE(testing_support::cutTexts(*nav_->navigationBar()).empty()) << title->text();
+    EXPECT_LE(title->drawnLines().size(), 2u);
+    EXPECT_GE(title->font().pointSize, 10);
+    auto bar = nav_->navigationBar();
+    ASSERT_FALSE(bar->rightViews().empty());
+    EXPECT_LT(title->frame().maxX(), bar->rightViews().front()->frame().minX());
+    EXPECT_GT(title->frame().minX(), 44);
+    match_.reset();
+  }
+  platform::setLanguage("en", "");
+}
+
+TEST_F(MatchScreenTest, TheTitleShrinksOnlyAsFarAsItNeeds) {
+  // A short title keeps its 17 points; one that two lines at 17 points cannot
+  // hold whole gets a smaller size whose lines each end between words.
+  const ui::Font whole = MatchViewController::fittedTitleFont("Match TV Sony (1/3)", 240);
+  EXPECT_DOUBLE_EQ(whole.pointSize, 17);
+  const std::string longTitle = "Harman-Kardon-Verstärker testen (10/12)";
+  const ui::Font smaller = MatchViewController::fittedTitleFont(longTitle, 150);
+  EXPECT_LT(smaller.pointSize, 17);
+  EXPECT_GE(smaller.pointSize, 10);
+  EXPECT_LE(ui::wrapLines(longTitle, smaller, 150).size(), 2u);
 }
 
 // ---------------------------------------------------------------- keys

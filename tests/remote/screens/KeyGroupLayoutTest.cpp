@@ -321,6 +321,55 @@ TEST_F(KeyGroupLayoutTest, ExtendedPopupOutsideEditModeSends) {
   EXPECT_TRUE(isOpen(popup)) << "the pop-up stays open outside edit mode";
 }
 
+TEST_F(KeyGroupLayoutTest, ExtendedKeysReadInTheUsersLanguageAndTwoOfANameReadApart) {
+  // Keys the code data names by the remote collection's English words; one
+  // name twice (two codes); a name the user gave (-91) shows as written.
+  const std::vector<KeySeed> seeds = {
+      {800, ""},           {-101, "", "Blue"},    {-102, "", "hold"},    {-103, "", "Subtitle"},
+      {-104, "", "Subtitle"}, {-105, "", "sizemode"}, {-106, "", "Cd Play"}, {-107, "", "Input 2"},
+      {-108, "", "Kpplus"},   {-109, "", "RC5 X12"},  {-91, "", "Red"},
+  };
+  struct Case {
+    const char* language;
+    std::vector<std::string> titles;  // in the sheet's order
+  };
+  const std::vector<Case> cases = {
+      {"en", {"Blue", "Hold", "Subtitle", "Subtitle 2", "Size mode", "CD Play", "Input 2", "+", "RC5 X12", "Red"}},
+      {"de",
+       {"Blau", "Halten", "Untertitel", "Untertitel 2", "Größenmodus", "CD Wiedergabe", "Quelle 2", "+", "RC5 X12",
+        "Red"}},
+      {"ja", {"青", "ホールド", "字幕", "字幕 2", "サイズモード", "CD 再生", "入力切換 2", "+", "RC5 X12", "Red"}},
+      {"zh-Hans", {"蓝色", "保持", "字幕", "字幕 2", "尺寸模式", "CD 播放", "信号源 2", "+", "RC5 X12", "Red"}},
+      {"ru", {"Синяя", "Удержание", "Субтитры", "Субтитры 2", "Режим размера", "CD: Пуск", "Источник 2", "+",
+              "RC5 X12", "Red"}},
+      {"fr", {"Bleu", "Maintien", "Sous-titres", "Sous-titres 2", "Mode de taille", "Lecture CD", "Source 2", "+",
+              "RC5 X12", "Red"}},
+  };
+  auto remote = storeRemote("ext", 1, kTvTemplate, seeds);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    show(remote);
+    tap(*key(2003));
+    auto popup = layout_->popupViewCustoms();
+    ASSERT_TRUE(isOpen(popup));
+    std::vector<std::string> titles;
+    for (KeyButton* b : buttons(popup)) titles.push_back(b->currentTitle());
+    std::vector<std::string> sorted = titles;
+    std::vector<std::string> expected = c.titles;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    // The first of the two keys named "Subtitle" keeps the bare name.
+    const auto first = std::find(titles.begin(), titles.end(), c.titles[2]);
+    const auto second = std::find(titles.begin(), titles.end(), c.titles[3]);
+    EXPECT_LT(first, second);
+    popup->dismiss();
+    settle();
+  }
+  platform::setLanguage("en", "");
+}
+
 TEST_F(KeyGroupLayoutTest, EditModeMovesKeysOutOfTheExtendedKeys) {
   struct Case {
     const char* what;

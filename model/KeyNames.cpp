@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/KeyNames.h"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <map>
+#include <set>
+
+#include "platform/MVStringUtil.h"
+#include "platform/Strings.h"
+
+namespace mvkeynames {
+
+namespace {
+
+using platform::textKey;
+
+// A word of the string tables and the ways the remote collection spells it,
+// each folded as fold() does. Only spellings whose meaning is plain: a
+// teletext "hold", an "epg" that is the programme guide; a name that could
+// mean two things ("program", "check", "set") is not read.
+struct Word {
+  const char* key;
+  std::initializer_list<std::string_view> spellings;
+};
+
+const Word kWords[] = {
+    {textKey("IRKeyName_Red"), {"red", "keyred"}},
+    {textKey("IRKeyName_Green"), {"green", "keygreen"}},
+    {textKey("IRKeyName_Yellow"), {"yellow", "keyyellow"}},
+    {textKey("IRKeyName_Blue"), {"blue", "keyblue"}},
+    {textKey("IRKeyName_Stop"), {"stop"}},
+    {textKey("IRKeyName_Record"), {"record", "rec"}},
+    {textKey("IRKeyName_Info"), {"info", "information"}},
+    {textKey("IRKeyName_SystemInfo"), {"sysinfo", "systeminfo"}},
+    {textKey("IRKeyName_Display"), {"display", "disp"}},
+    {textKey("IRKeyName_Subtitle"), {"subtitle", "subtitles"}},
+    {textKey("IRKeyName_Teletext"), {"text", "teletext", "ttx", "txt"}},
+    {textKey("IRKeyName_Hold"), {"hold"}},
+    {textKey("IRKeyName_Reveal"), {"reveal"}},
+    {textKey("IRKeyName_Mix"), {"mix"}},
+    {textKey("IRKeyName_Size"), {"size"}},
+    {textKey("IRKeyName_SizeMode"), {"sizemode"}},
+    {textKey("IRKeyName_Aspect"), {"aspect", "aspectratio"}},
+    {textKey("IRKeyName_Wide"), {"wide"}},
+    {textKey("IRKeyName_Index"), {"index"}},
+    {textKey("IRKeyName_Guide"), {"guide", "epg", "tvguide"}},
+    {textKey("IRKeyName_Clear"), {"clear", "clr"}},
+    {textKey("IRKeyName_Audio"), {"audio"}},
+    {textKey("IRKeyName_Video"), {"video"}},
+    {textKey("IRKeyName_Slow"), {"slow"}},
+    {textKey("IRKeyName_Tape"), {"tape"}},
+    {textKey("IRKeyName_Angle"), {"angle"}},
+    {textKey("IRKeyName_Title"), {"title"}},
+    {textKey("IRKeyName_Search"), {"search"}},
+    {textKey("IRKeyName_Random"), {"random"}},
+    {textKey("IRKeyName_Shuffle"), {"shuffle"}},
+    {textKey("IRKeyType_Favorites"), {"favorites", "favourites", "favorite", "favourite", "fav"}},
+    {textKey("IRKeyName_Time"), {"time"}},
+    {textKey("IRKeyName_Zoom"), {"zoom"}},
+    {textKey("IRKeyName_Tuner"), {"tuner"}},
+    {textKey("IRKeyName_Radio"), {"radio"}},
+    {textKey("IRKeyName_Mode"), {"mode"}},
+    {textKey("IRKeyName_Band"), {"band"}},
+    {textKey("IRKeyName_Memory"), {"memory", "mem"}},
+    {textKey("IRKeyName_Help"), {"help"}},
+    {textKey("IRKeyName_Language"), {"language", "lang"}},
+    {textKey("IRKeyName_Sound"), {"sound"}},
+    {textKey("IRKeyName_Picture"), {"picture", "pict"}},
+    {textKey("IRKeyName_Function"), {"function", "func"}},
+    {textKey("Edit"), {"edit"}},
+    {textKey("IRKeyName_Options"), {"option", "options"}},
+    {textKey("IRKeyName_Repeat"), {"repeat"}},
+    {textKey("IRKeyName_RepeatAB"), {"repeatab", "abrepeat"}},
+    {textKey("IRKeyName_TopMenu"), {"topmenu"}},
+    {textKey("IRKeyName_Step"), {"step"}},
+    {textKey("IRKeyName_Freeze"), {"freeze"}},
+    {textKey("IRKeyName_Still"), {"still"}},
+    {textKey("IRKeyName_Resume"), {"resume"}},
+    {textKey("IRKeyName_Continue"), {"continue"}},
+    {textKey("IRKeyName_Swap"), {"swap"}},
+    {textKey("IRKeyName_PictureInPicture"), {"pip"}},
+    {textKey("IRKeyName_Surround"), {"surround"}},
+    {textKey("IRKeyName_Stereo"), {"stereo"}},
+    {textKey("IRKeyName_Mono"), {"mono"}},
+    {textKey("IRKeyName_Dimmer"), {"dimmer"}},
+    {textKey("IRKeyName_Bass"), {"bass"}},
+    {textKey("IRKeyName_Treble"), {"treble"}},
+    {textKey("IRKeyName_Contrast"), {"contrast"}},
+    {textKey("IRKeyName_Brightness"), {"brightness", "bright"}},
+    {textKey("IRKeyName_Colour"), {"color", "colour"}},
+    {textKey("IRKeyName_Reset"), {"reset"}},
+    {textKey("IRKeyName_List"), {"list"}},
+    {textKey("IRKeyName_Scan"), {"scan"}},
+    {textKey("IRKeyName_GoTo"), {"goto"}},
+    {textKey("IRKeyName_Jump"), {"jump"}},
+    {textKey("IRKeyName_Delete"), {"delete", "del", "erase"}},
+    {textKey("IRKeyName_Off"), {"off"}},
+    {textKey("IRKeyName_On"), {"on"}},
+    {textKey("IRKeyName_Effect"), {"effect"}},
+    {textKey("IRKeyName_Preset"), {"preset"}},
+    {textKey("IRKeyName_Skip"), {"skip"}},
+    {textKey("IRKeyName_Disc"), {"disc", "disk"}},
+    {textKey("IRKeyName_Equalizer"), {"eq", "equalizer", "equaliser"}},
+    {textKey("IRKeyName_Lock"), {"lock"}},
+    {textKey("IRKeyName_Start"), {"start"}},
+    {textKey("IRKeyName_Screen"), {"screen"}},
+    {textKey("Cancel"), {"cancel"}},
+    {textKey("IRKeyName_Again"), {"again"}},
+    {textKey("IRKeyName_Tracking"), {"tracking"}},
+    {textKey("IRKeyName_Speed"), {"speed"}},
+    {textKey("TV"), {"tv"}},
+    {textKey("IRKeyName_VideoRecorder"), {"vcr", "vtr"}},
+    {textKey("IRKeyName_Satellite"), {"sat", "satellite"}},
+    {textKey("IRKeyName_Game"), {"game"}},
+    {textKey("IRKeyName_Position"), {"position"}},
+    {textKey("Settings"), {"setup"}},
+    // Key types' names as the players' keys spell them ("Cd Play", "Tape Rew").
+    {textKey("IRKeyType_Play"), {"play"}},
+    {textKey("IRKeyType_Pause"), {"pause"}},
+    {textKey("IRKeyType_Next"), {"next"}},
+    {textKey("IRKeyType_Previous"), {"prev", "previous"}},
+    {textKey("IRKeyType_Rewind"), {"rew", "rewind"}},
+    {textKey("IRKeyType_FastForward"), {"ff", "fwd", "fastforward"}},
+    {textKey("IRKeyType_Eject"), {"eject"}},
+    {textKey("IRKeyType_Power"), {"power"}},
+    {textKey("IRKeyType_Mute"), {"mute"}},
+    {textKey("IRKeyType_Menu"), {"menu"}},
+};
+
+// The appliances and sources a key name may start with: "Cd Play" is the CD
+// player's play key, "Tv 3" the TV's 3; and what may not follow them ("Tv
+// Vcr" switches between two, it is neither's key).
+const std::string_view kAppliances[] = {"tuner", "tape", "video", "vcr", "vtr", "dvd", "sat", "cd", "md", "tv"};
+const std::string_view kSources[] = {"tuner", "tape", "video", "vcr",   "vtr", "dvd", "sat", "cd", "md",  "tv",
+                                     "radio", "audio", "phono", "aux",  "av",  "pc",  "game", "dvr", "satellite"};
+
+// Names that read the same in every language, as the appliances print them.
+const std::map<std::string_view, std::string_view> kSameInEveryLanguage = {
+    {"kpplus", "+"},      {"kpminus", "-"}, {"kpasterisk", "*"}, {"numericstar", "*"}, {"star", "*"},
+    {"numericpound", "#"}, {"pound", "#"},   {"hash", "#"},       {"dvd", "DVD"},        {"cd", "CD"},
+    {"pc", "PC"},          {"av", "AV"},     {"aux", "AUX"},      {"ab", "A-B"},         {"atob", "A-B"},
+    {"fm", "FM"},          {"am", "AM"},     {"md", "MD"},        {"hdmi", "HDMI"},      {"usb", "USB"},
+    {"phono", "Phono"},   {"splp", "SP/LP"}, {"pbc", "PBC"},     {"mts", "MTS"},        {"cc", "CC"},
+    {"vps", "VPS"},        {"pty", "PTY"},   {"dvr", "DVR"},       {"tvvcr", "TV/VCR"},   {"vcrtv", "VCR/TV"},
+    {"tvsat", "TV/SAT"},   {"tvdvd", "TV/DVD"},  {"srs", "SRS"},       {"scart", "SCART"},    {"mpx", "MPX"},
+};
+
+std::string withNumber(const std::string& name, const std::string& number) {
+  return platform::format(platform::localized("%1$@ %2$@ (key name and its number)"), {name, number});
+}
+
+// Letters and digits only, letters in lower case; empty for a text with a
+// character beyond ASCII (a name written in another script is its own).
+std::string fold(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return {};
+    if (u >= 'A' && u <= 'Z') out.push_back(static_cast<char>(u - 'A' + 'a'));
+    else if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) out.push_back(c);
+  }
+  return out;
+}
+
+// A name and whatever the table or the appliances call it.
+std::optional<std::string> readWord(const std::string& folded) {
+  if (auto key = wordKey(folded)) return platform::localized(*key);
+  const auto same = kSameInEveryLanguage.find(folded);
+  if (same != kSameInEveryLanguage.end()) return std::string(same->second);
+  return std::nullopt;
+}
+
+// An appliance's key written as one name ("Cd Play", "TAPE_STOP", "tv3"):
+// the appliance and its key (or number) by the table's pattern.
+std::optional<std::string> readApplianceKey(const std::string& text) {
+  const std::string folded = fold(text);
+  for (const std::string_view appliance : kAppliances) {
+    if (folded.size() <= appliance.size() || folded.compare(0, appliance.size(), appliance) != 0) continue;
+    const std::string rest = folded.substr(appliance.size());
+    const auto name = readWord(std::string(appliance));
+    if (!name) continue;
+    if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return withNumber(*name, rest);
+    if (std::find(std::begin(kSources), std::end(kSources), rest) != std::end(kSources)) return std::nullopt;
+    if (const auto key = readWord(rest))
+      return platform::format(platform::localized("%1$@ %2$@ (appliance and its key)"), {*name, *key});
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// A key type's English name, as the table writes it ("Timer") or in the
+// collection's capitals ("TIMER", "timer", "Channel Up").
+std::optional<std::string> readKeyType(const std::string& text) {
+  if (auto key = platform::keyWithEnglishText("IRKeyType_", text)) return platform::localized(*key);
+  std::string sentence = text;
+  for (size_t i = 0; i < sentence.size(); ++i) {
+    const auto u = static_cast<unsigned char>(sentence[i]);
+    if (u >= 0x80) return std::nullopt;
+    sentence[i] = static_cast<char>(i == 0 ? std::toupper(u) : std::tolower(u));
+  }
+  if (sentence == text) return std::nullopt;
+  if (auto key = platform::keyWithEnglishText("IRKeyType_", sentence)) return platform::localized(*key);
+  return std::nullopt;
+}
+
+// The words read first, then the key types' English names (a fan's
+// "Speed" or an air conditioner's "Mode" is not what a player's key means).
+std::optional<std::string> readWhole(const std::string& text) {
+  if (auto key = wordKey(text)) return platform::localized(*key);
+  if (auto type = readKeyType(text)) return type;
+  return readWord(fold(text));
+}
+
+// A numbered name: the code data numbers a further key of a type by the
+// type's English name, so those are read first.
+std::optional<std::string> readNumbered(const std::string& word) {
+  if (auto type = readKeyType(word)) return type;
+  return readWord(fold(word));
+}
+
+}  // namespace
+
+std::optional<std::string> wordKey(std::string_view text) {
+  const std::string folded = fold(text);
+  if (folded.empty()) return std::nullopt;
+  for (const Word& word : kWords)
+    if (std::find(word.spellings.begin(), word.spellings.end(), folded) != word.spellings.end()) return word.key;
+  return std::nullopt;
+}
+
+std::string shownName(const std::string& raw) {
+  const std::string text = mvstring::trim(raw);
+  if (text.empty()) return text;
+  if (auto whole = readWhole(text)) return *whole;
+  if (auto applianceKey = readApplianceKey(text)) return *applianceKey;
+  // A name followed by a number, after a blank or not ("Input 2",
+  // "sys info2"); a name that is no word with its digits ("F11") stays.
+  size_t digits = text.size();
+  while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+  if (digits == 0 || digits == text.size()) return text;
+  const std::string number = text.substr(digits);
+  const auto name = readNumbered(mvstring::trim(text.substr(0, digits)));
+  return name ? withNumber(*name, number) : text;
+}
+
+void numberRepeatedNames(std::vector<std::string>& names) {
+  std::set<std::string> used(names.begin(), names.end());
+  std::map<std::string, int> seen;
+  for (std::string& name : names) {
+    if (name.empty() || ++seen[name] == 1) continue;
+    // The next number no other name of the list has taken.
+    int number = seen[name];
+    std::string numbered = withNumber(name, std::to_string(number));
+    while (used.count(numbered)) numbered = withNumber(name, std::to_string(++number));
+    seen[name] = number;
+    used.insert(numbered);
+    name = numbered;
+  }
+}
+
+}  // namespace mvkeynames

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The names of the keys the built data set names by the remote collection's
+// English words ("Red", "hold", "Subtitle 2"), as the extended-key sheet and
+// the pickers show them in the user's language: how many still show as the
+// stored English text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "irengine/IrDbTables.h"
+#include "model/MVIrKey.h"
+#include "platform/Bundle.h"
+#include "platform/MVStringUtil.h"
+#include "platform/Strings.h"
+#include "platform/Types.h"
+#include "support/TempDir.h"
+
+using namespace ir;
+
+namespace {
+
+LoadResult dataSetTheBuildMade() {
+  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
+  if (!path) return {};
+  std::ifstream in(*path, std::ios::binary);
+  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return loadIrDb(data);
+}
+
+// Two ASCII letters in a row: a word the user would have to read in English
+// (digits, signs and single letters read the same in every language).
+bool hasEnglishWord(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (std::isalpha(static_cast<unsigned char>(text[i])) && std::isalpha(static_cast<unsigned char>(text[i + 1])))
+      return true;
+  return false;
+}
+
+struct NamedKey {
+  int keyType;
+  std::string text;  // as stored (the English text; the data set has no other)
+};
+
+std::vector<NamedKey> namedKeys(const IrDbTables& t) {
+  std::vector<NamedKey> out;
+  for (const auto& kind : t.collections)
+    for (const auto& collection : kind)
+      for (const auto& set : collection.keySets) {
+        for (const auto& k : set.named) out.push_back({k.keyType, t.texts.at(k.text).en});
+        for (const auto& k : set.namedToggle) out.push_back({k.keyType, t.texts.at(k.text).en});
+      }
+  return out;
+}
+
+// The names a string table reads, in any language: shown under a table whose
+// every text is marked, those read show the mark; the others show as stored.
+std::set<std::string> namesTheTablesRead(const std::vector<NamedKey>& keys) {
+  testing_support::TempDir folder;
+  const std::string strings = MORVEK_SOURCE_DIR "/resources/strings/";
+  std::ifstream english(strings + "en.json");
+  std::ifstream complete(strings + "de.json");  // every key the code uses
+  const Json en = Json::parse(english, nullptr, false);
+  const Json de = Json::parse(complete, nullptr, false);
+  Json marked = Json::object();
+  for (auto it = de.begin(); it != de.end(); ++it)
+    marked[it.key()] = "\u00AB" + en.value(it.key(), it.key()) + "\u00BB";
+  std::ofstream(folder / "en.json") << en.dump();
+  std::ofstream(folder / "xx.json") << marked.dump();
+  std::set<std::string> read;
+  if (!platform::setLanguage("xx", folder.str())) return read;
+  for (const NamedKey& k : keys) {
+    MVIrKey key;
+    key._keyType = k.keyType;
+    key._displayText = k.text;
+    if (key.localeName().find("\u00AB") != std::string::npos) read.insert(k.text);
+  }
+  platform::setLanguage("en", "");
+  return read;
+}
+
+}  // namespace
+
+TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) {
+  const LoadResult loaded = dataSetTheBuildMade();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const std::vector<NamedKey> keys = namedKeys(loaded.tables);
+  ASSERT_GT(keys.size(), 1000u);
+  const std::set<std::string> read = namesTheTablesRead(keys);
+  ASSERT_FALSE(read.empty());
+  // The most a language may leave as stored English, in per mille of the
+  // named keys with an English word: the long tail of model codes, makers'
+  // own words and names whose meaning the name alone does not tell
+  // ("Program": a channel or a programmed play?). A word the language
+  // writes as English does ("Info" in German) is the table's word.
+  struct Case {
+    std::string language;
+    int mostPerMille;
+  };
+  const std::vector<Case> cases = {{"ja", 480}, {"de", 480}, {"zh-Hans", 480}, {"ru", 480}, {"th", 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    size_t worded = 0;
+    size_t asStored = 0;
+    std::map<std::string, size_t> left;
+    for (const NamedKey& k : keys) {
+      MVIrKey key;
+      key._keyType = k.keyType;
+      key._displayText = k.text;
+      const std::string stored = mvstring::trim(k.text);
+      if (!hasEnglishWord(stored)) continue;
+      ++worded;
+      if (key.localeName() != stored || read.count(k.text)) continue;
+      ++asStored;
+      ++left[stored];
+    }
+    std::vector<std::pair<size_t, std::string>> most;
+    for (const auto& [text, count] : left) most.emplace_back(count, text);
+    std::sort(most.rbegin(), most.rend());
+    std::string named;
+    for (size_t i = 0; i < most.size() && i < 12; ++i)
+      named += " " + most[i].second + "(" + std::to_string(most[i].first) + ")";
+    const size_t perMille = worded ? asStored * 1000 / worded : 0;
+    std::cout << c.language << ": " << asStored << " of " << worded << " named keys with an English word show it "
+              << "as stored (" << perMille << " per mille); most often:" << named << "\n";
+    EXPECT_LE(perMille, static_cast<size_t>(c.mostPerMille));
+  }
+  platform::setLanguage("en", "");
+}
