@@ -12,6 +12,7 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/NotificationCenter.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Paths.h"
 #include "platform/TextToast.h"
@@ -309,6 +310,11 @@ void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
   dataFolderNoticePosted_ = true;
   const auto slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
+  // The same notice as a full or read-only folder met at start: said once
+  // in the window (shown once the window is up).
+  DataFolderNotice::report(lastWriteFault_ == StoreWriteFault::full ? DataFolderProblem::folderFull
+                                                                     : DataFolderProblem::folderReadOnly,
+                           folder);
   platform::NotificationCenter::defaultCenter().post(
       kDataFolderWriteFailedNotification, {},
       {{"text", std::any(dataFolderNoticeText(lastWriteFault_, folder))},

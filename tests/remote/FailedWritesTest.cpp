@@ -17,6 +17,7 @@
 #include "store/StoreFixture.h"
 #include "finding/CloudSync.h"
 #include "finding/FoundRemoteAdder.h"
+#include "platform/DataFolderNotice.h"
 #include "remote/FavoriteKeys.h"
 #include "remote/KeyLayoutPlanner.h"
 #include "store/WriteFailure.h"
@@ -69,6 +70,7 @@ class FailedWritesTest : public StoreTest {
       notices_.push_back(it == n.userInfo.end() ? "" : std::any_cast<std::string>(it->second));
     });
     listUpdates_ = 0;
+    DataFolderNotice::resetForTesting();
   }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -229,6 +231,10 @@ TEST_F(FailedWritesTest, TheWindowNoticeIsPostedOnceARun) {
     for (const auto& change : changes()) EXPECT_FALSE(change.make(*s)) << change.name;
   }
   EXPECT_EQ(notices_.size(), 1u);
+  // The window's one place for such notices has it, as from a start on a
+  // full folder.
+  EXPECT_EQ(DataFolderNotice::told(), notices_);
+  EXPECT_EQ(notices_.front(), DataFolderNotice::text(DataFolderProblem::folderFull, documents_.path().string()));
 }
 
 TEST_F(FailedWritesTest, AReadOnlyDataFolderRefusesEveryChange) {
