@@ -302,6 +302,9 @@ void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
   const int systemErrno = handle.lastSystemErrno();
   lastWriteFault_ = classifyStoreWriteFault(code, systemErrno);
   const std::string path = handle.path();
+  // Standard error may be a file on the same full disk: a message it could
+  // not take must not silence the ones after it.
+  std::cerr.clear();
   std::cerr << "Could not write " << path << ": " << handle.lastErrorMsg();
   if (systemErrno != 0) std::cerr << " (" << std::strerror(systemErrno) << ")";
   std::cerr << "; the change was rolled back" << std::endl;
