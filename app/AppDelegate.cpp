@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/DataFolderNotice.h"
 #include "app/StartUp.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "family/MVYuntxIMHelper.h"
 #include "platform/Analytics.h"
 #include "platform/CrashReporter.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/DeviceProfile.h"
 #include "platform/LaunchTimes.h"
 #include "platform/MainQueue.h"
@@ -26,7 +26,6 @@
 #include "platform/UserDefaults.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "store/MVDataManager.h"
-#include "store/WriteFailure.h"
 #include "ui/kit/FirstFrame.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Storyboard.h"
@@ -95,19 +94,6 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
   try {
     // 1. Crash reporting first, so the rest of the launch is covered.
     platform::crashReporter()->start();
-    // A data folder that cannot be written, said once at the first failed
-    // write: watched before anything writes, shown once the window is up.
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, kDataFolderWriteFailedNotification, [](const platform::Notification& notification) {
-          const auto fault = notification.get<StoreWriteFault>("fault");
-          const auto folder = notification.get<std::string>("folder");
-          if (!fault || !folder) return;
-          // The same notice as a full or read-only folder met at start: said once.
-          DataFolderNotice::report(
-              *fault == StoreWriteFault::full ? DataFolderProblem::folderFull : DataFolderProblem::folderReadOnly,
-              *folder);
-        });
-    observing_ = true;
     // 2. The databases are in place and upgraded before anything opens them.
     startup::CopyDataReport databases;
     {
@@ -204,10 +190,7 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
 }
 
 void AppDelegate::sayUnreadSettings() {
-  const std::string text = platform::localized(
-      "Your settings cannot be read at the moment (%@). Default settings are used until then; what you change now is added to your settings once they can be read.");
-  const std::string message = platform::format(text, {defaults().filePath()});
-  ui::AlertView::create(platform::localized("Prompt"), message, nullptr, platform::localized("OK"), {})->show();
+  DataFolderNotice::report(DataFolderProblem::settingsUnreadable, defaults().filePath());
 }
 
 void AppDelegate::config3party() {

@@ -55,7 +55,7 @@ class AppDelegate : public ui::ApplicationDelegate,
   // frame does not need (analytics and sharing) follows that frame.
   bool didFinishLaunching(const Json& options) override;
   // Says in the window that the user defaults cannot be read (at the launch
-  // that finds them so).
+  // that finds them so), as one more notice of the data folder.
   void sayUnreadSettings();
   // Starts the analytics services and registers the share handlers.
   void config3party();

@@ -18,10 +18,10 @@
 #include <system_error>
 #include <utility>
 
-#include "app/DataFolderNotice.h"
 #include "net/MVDoVavSdk.h"
 #include "platform/Bundle.h"
 #include "platform/DataFiles.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/DeviceFacts.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Paths.h"

@@ -251,8 +251,40 @@ void CloudSync::downloadRemote() {
   if (!out && !std::exchange(*answered, true)) remoteFailed();
 }
 
+bool CloudSync::storeDownloadedRemote(MVDataManager& store, const std::shared_ptr<MVRemote>& remote,
+                                      const std::vector<std::shared_ptr<MVRemote>>& notFetched,
+                                      StoreWriteFault& fault) {
+  fault = StoreWriteFault::none;
+  if (remote && store.saveCompletedRemote(remote)) return true;
+  fault = store.lastWriteFault();
+  // No link is left to a remote the store lacks: each remote of the run is
+  // either stored or dropped from every scene. On a full or read-only disk
+  // this is refused too, and the links stay (the scenes show only stored
+  // remotes).
+  store.runInTransaction([&] {
+    if (remote && !store.removeRemoteRelation(remote)) return false;
+    for (const auto& other : notFetched) {
+      if (other && !store.removeRemoteRelation(other)) return false;
+    }
+    return true;
+  });
+  return false;
+}
+
 void CloudSync::remoteDownloaded(const std::shared_ptr<MVRemote>& remote) {
-  if (auto store = MVDataManager::sharedManager()) store->saveCompletedRemote(remote);
+  auto store = MVDataManager::sharedManager();
+  // This remote as the scenes link it, and the ones after it.
+  const std::vector<std::shared_ptr<MVRemote>> notFetched(
+      needDownload_.begin() + static_cast<std::ptrdiff_t>(std::min(curRemoteIndex_, needDownload_.size())),
+      needDownload_.end());
+  StoreWriteFault fault = StoreWriteFault::none;
+  if (store && !storeDownloadedRemote(*store, remote, notFetched, fault)) {
+    // What stopped this remote stops the ones after it: the run ends here
+    // and says why.
+    curRemoteIndex_ = needDownload_.size();
+    finishDownload(storeWriteFaultText(fault));
+    return;
+  }
   ++curRemoteIndex_;
   downloadRemote();
 }
@@ -271,7 +303,7 @@ void CloudSync::remoteFailed() {
   });
 }
 
-void CloudSync::finishDownload() {
+void CloudSync::finishDownload(const std::string& faultText) {
   auto store = MVDataManager::sharedManager();
   store->reloadSceneList();
   const auto& scenes = store->sceneList();
@@ -284,5 +316,6 @@ void CloudSync::finishDownload() {
   if (auto l = listener()) {
     l->localSettingsChanged();
     l->hideProgress();
+    if (!faultText.empty()) l->showToast(faultText, kToastSeconds);
   }
 }

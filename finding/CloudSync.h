@@ -12,9 +12,13 @@
 //    ones in one transaction (when that cannot be stored nothing is
 //    changed, not even the channels, and the screen says what stood in the
 //    way), stores the cloud channel configuration, and then fetches the
-//    remotes missing on the phone one at a time. A remote that cannot be
-//    fetched is unlinked from every scene and the run goes on 4 s later. At
-//    the end the first scene becomes the current one and "changeScene" is
+//    remotes missing on the phone one at a time, each stored whole in a
+//    transaction of its own. A remote that cannot be fetched is unlinked
+//    from every scene and the run goes on 4 s later; one that cannot be
+//    stored (a full or read-only data folder) ends the run: nothing of it is
+//    kept, it and the remotes not fetched yet are unlinked from every scene
+//    (as far as the disk lets), and the screen says what stood in the way.
+//    At the end the first scene becomes the current one and "changeScene" is
 //    posted. Cloud settings without a scene change nothing.
 //
 // Each request has answers of its own that hold the sync, so a run goes on
@@ -33,6 +37,7 @@
 #include "model/MVRemote.h"
 #include "model/MVScene.h"
 #include "model/MVSceneRemoteSettings.h"
+#include "store/WriteFailure.h"
 #include "tv/MVRoomConfigSetting.h"
 
 // What the sync screen is told to draw. Every call has an empty default.
@@ -100,6 +105,13 @@ class CloudSync : public std::enable_shared_from_this<CloudSync> {
   // store keeps what stood in the way (lastWriteFault).
   static bool storeScenes(MVDataManager& store, const std::vector<std::shared_ptr<MVScene>>& scenes,
                           std::vector<std::shared_ptr<MVRemote>>& missing);
+  // Stores a remote the download fetched whole, in one transaction of
+  // `store`: all its rows or none. When that fails nothing of it is stored,
+  // `fault` is what stood in the way, and it and `notFetched` (the remotes
+  // of the run that will not be stored now) are unlinked from every scene in
+  // one transaction, when the disk lets that through.
+  static bool storeDownloadedRemote(MVDataManager& store, const std::shared_ptr<MVRemote>& remote,
+                                    const std::vector<std::shared_ptr<MVRemote>>& notFetched, StoreWriteFault& fault);
 
  private:
   CloudSync() = default;
@@ -113,7 +125,8 @@ class CloudSync : public std::enable_shared_from_this<CloudSync> {
   void downloadRemote();
   void remoteDownloaded(const std::shared_ptr<MVRemote>& remote);
   void remoteFailed();
-  void finishDownload();
+  // Ends the run; `faultText`, when given, is said once the progress is gone.
+  void finishDownload(const std::string& faultText = {});
 
   std::weak_ptr<CloudSyncListener> listener_;
   std::shared_ptr<MVSceneRemoteSettings> local_;

@@ -12,6 +12,7 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/NotificationCenter.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Paths.h"
 #include "platform/TextToast.h"
@@ -301,6 +302,9 @@ void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
   const int systemErrno = handle.lastSystemErrno();
   lastWriteFault_ = classifyStoreWriteFault(code, systemErrno);
   const std::string path = handle.path();
+  // Standard error may be a file on the same full disk: a message it could
+  // not take must not silence the ones after it.
+  std::cerr.clear();
   std::cerr << "Could not write " << path << ": " << handle.lastErrorMsg();
   if (systemErrno != 0) std::cerr << " (" << std::strerror(systemErrno) << ")";
   std::cerr << "; the change was rolled back" << std::endl;
@@ -309,6 +313,11 @@ void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
   dataFolderNoticePosted_ = true;
   const auto slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
+  // The same notice as a full or read-only folder met at start: said once
+  // in the window (shown once the window is up).
+  DataFolderNotice::report(lastWriteFault_ == StoreWriteFault::full ? DataFolderProblem::folderFull
+                                                                     : DataFolderProblem::folderReadOnly,
+                           folder);
   platform::NotificationCenter::defaultCenter().post(
       kDataFolderWriteFailedNotification, {},
       {{"text", std::any(dataFolderNoticeText(lastWriteFault_, folder))},

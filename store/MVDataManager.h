@@ -27,8 +27,8 @@
 // whole when any row fails. A write that SQLite refuses is said on standard
 // error with SQLite's message and kept as lastWriteFault() for the screen that
 // asked; the first one of a run that meets a full or read-only data folder
-// also posts kDataFolderWriteFailedNotification, for the window to say
-// once.
+// is also reported to DataFolderNotice, for the window to say once, and
+// posts kDataFolderWriteFailedNotification.
 //
 // Nothing here throws: failures answer false, nothing, 0, -1/-2 or an empty list.
 #pragma once

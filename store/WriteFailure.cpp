@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/DataFolderNotice.h"
 #include "platform/Strings.h"
 
 StoreWriteFault classifyStoreWriteFault(int code, int systemErrno) {
@@ -47,15 +48,10 @@ std::string storeWriteFaultText(StoreWriteFault fault) {
 std::string dataFolderNoticeText(StoreWriteFault fault, const std::string& folder) {
   switch (fault) {
     case StoreWriteFault::full:
-      return platform::format(
-          platform::localized("DataFolder_Full %@"),
-          {folder});
+      return DataFolderNotice::text(DataFolderProblem::folderFull, folder);
     case StoreWriteFault::readOnly:
-      return platform::format(
-          platform::localized("DataFolder_ReadOnly %@"),
-          {folder});
+      return DataFolderNotice::text(DataFolderProblem::folderReadOnly, folder);
     default:
       return {};
   }
 }
-

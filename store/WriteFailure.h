@@ -24,12 +24,13 @@ StoreWriteFault classifyStoreWriteFault(int code, int systemErrno);
 std::string storeWriteFaultText(StoreWriteFault fault);
 
 // The one window notice of a full or read-only data folder `folder`, in the
-// current language: what happened and what the user can do. Empty for other
-// faults.
+// current language: what happened and what the user can do (the texts of
+// DataFolderNotice). Empty for other faults.
 std::string dataFolderNoticeText(StoreWriteFault fault, const std::string& folder);
 
 // The notification posted once per run, at the first write that fails for
-// a full or read-only data folder; its user info holds "text" (the notice,
+// a full or read-only data folder (which the window is told of through
+// DataFolderNotice); its user info holds "text" (the notice,
 // a std::string), "fault" (the StoreWriteFault) and "folder" (a std::string).
 inline constexpr const char* kDataFolderWriteFailedNotification = "dataFolderWriteFailed";
 

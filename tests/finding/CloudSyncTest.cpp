@@ -3,9 +3,15 @@
 // go out and when the upload counts as done, the cloud fetch, and the
 // download run (missing remotes one at a time, a failed one dropped after
 // its 4 s on the virtual clock, the end with the first scene current), also
-// when its screen has gone and when the cloud holds no scene.
+// when its screen has gone, when the cloud holds no scene and when a remote
+// fetched cannot be stored.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -343,6 +349,113 @@ TEST_F(CloudDownloadTest, ScenesThatCannotBeStoredChangeNothingAndSaySo) {
   EXPECT_EQ(sceneChanges_, 1);
   EXPECT_GT(listUpdates, 0);
   platform::NotificationCenter::defaultCenter().removeObserver(&listUpdates);
+}
+
+// A remote that arrives when it cannot be stored ends the run: nothing of it
+// is kept, no further remote is asked for, the screen says what stood in the
+// way, and each remote of the run is stored or unlinked as far as the disk
+// lets. Once the fault is gone the same download goes through.
+TEST_F(CloudDownloadTest, ARemoteThatCannotBeStoredEndsTheRunAndSaysWhy) {
+  namespace fs = std::filesystem;
+  auto bytes = [this] {
+    std::ifstream in(documents_.remoteDatabasePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<std::string> allLinks{"c1:A", "c1:B", "c2:B", "c2:C", "c2:P", "c3:"};
+  struct Row {
+    const char* name;
+    // Makes the fault; what it answers undoes it.
+    std::function<std::function<void()>()> fault;
+    const char* toast;
+    // The scene links after the run; the disk refused everything after the
+    // scenes were stored when the file is byte for byte as it was.
+    std::vector<std::string> links;
+    bool unchanged;
+  };
+  const std::vector<Row> rows{
+      {"a full disk",
+       [] {
+         auto limit = std::make_shared<testing_support::ScopedFileSizeLimit>(1);
+         return std::function<void()>([limit]() mutable { limit.reset(); });
+       },
+       "Not enough space to save", allLinks, true},
+      {"a read-only data folder",
+       [this] {
+         auto hold = std::make_shared<testing_support::ScopedPermissionsHold>();
+         const std::string folder = documents_.path().string();
+         EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+         return std::function<void()>([hold, folder]() mutable {
+           ::chmod(folder.c_str(), 0755);
+           hold.reset();
+         });
+       },
+       "The data folder is read-only", allLinks, true},
+      // SQLite refuses the remote's row, the disk takes the rest: the remotes
+      // not stored leave every scene.
+      {"a row refused",
+       [this] {
+         EXPECT_TRUE(store()->db()->execute(
+             "CREATE TEMP TRIGGER refuse_remote BEFORE INSERT ON main.tb_controller BEGIN "
+             "SELECT RAISE(ABORT, 'refused'); END"));
+         return std::function<void()>([this] { store()->db()->execute("DROP TRIGGER temp.refuse_remote"); });
+       },
+       "Save failed", {"c1:", "c2:P", "c3:"}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fetch(threeMissing(), channelConfig(kLocalConfigId, {11}));
+    listener_->toasts.clear();
+    sceneChanges_ = 0;
+    mark();
+    server_.enqueue(kDownloadRemotePath, answered(remoteJson("A", "A")));
+    sync_->download();
+    ASSERT_TRUE(sync_->isDownloading());
+    ASSERT_EQ(sceneLinks(*store()), allLinks);
+    // The scenes are stored; the fault comes before the first remote does.
+    const std::string before = bytes();
+    const int machines = store()->db()->getInt("SELECT count(*) FROM tb_machine");
+    auto undo = row.fault();
+    const bool ended = waitFor([&] { return !sync_->isDownloading(); });
+    undo();
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(requestsTo(kDownloadRemotePath), 1u) << "asked for more after a remote could not be stored";
+    EXPECT_EQ(listener_->toasts, std::vector<std::string>{row.toast});
+    EXPECT_FALSE(listener_->progressShown);
+    EXPECT_EQ(sceneChanges_, 1);
+    // The stored scenes are shown, the newest current.
+    ASSERT_FALSE(store()->sceneList().empty());
+    EXPECT_EQ(store()->curScene()->_id, store()->sceneList().front()->_id);
+    EXPECT_FALSE(store()->getRemote("A"));
+    EXPECT_EQ(store()->db()->getInt("SELECT count(*) FROM tb_machine"), machines);
+    EXPECT_EQ(sceneLinks(*store()), row.links);
+    if (row.unchanged) {
+      EXPECT_EQ(bytes(), before);
+    }
+    restart();
+    if (row.unchanged) {
+      EXPECT_EQ(bytes(), before);
+    }
+    EXPECT_FALSE(store()->getRemote("A"));
+    EXPECT_EQ(sceneLinks(*store()), row.links);
+    // The user's login lived in settings the restart dropped.
+    seedUserAndBrand(*store());
+
+    // The fault gone, the same download stores every remote.
+    mark();
+    server_.enqueue(kDownloadRemotePath, answered(remoteJson("A", "A")));
+    server_.enqueue(kDownloadRemotePath, answered(remoteJson("B", "B")));
+    server_.enqueue(kDownloadRemotePath, answered(remoteJson("C", "C")));
+    listener_->toasts.clear();
+    sync_->download();
+    ASSERT_TRUE(waitFor([&] { return !sync_->isDownloading(); }));
+    EXPECT_EQ(requestsTo(kDownloadRemotePath), 3u);
+    EXPECT_TRUE(listener_->toasts.empty());
+    for (const char* id : {"A", "B", "C"}) EXPECT_TRUE(store()->getRemote(id)) << id;
+    EXPECT_EQ(sceneLinks(*store()), allLinks);
+    // Missing again for the next row.
+    for (const char* id : {"A", "B", "C"}) store()->removeRemote(std::string(id));
+  }
 }
 
 TEST_F(CloudDownloadTest, TheRunEndsWithoutItsScreen) {

@@ -17,6 +17,7 @@
 #include "store/StoreFixture.h"
 #include "finding/CloudSync.h"
 #include "finding/FoundRemoteAdder.h"
+#include "platform/DataFolderNotice.h"
 #include "remote/FavoriteKeys.h"
 #include "remote/KeyLayoutPlanner.h"
 #include "store/WriteFailure.h"
@@ -69,6 +70,7 @@ class FailedWritesTest : public StoreTest {
       notices_.push_back(it == n.userInfo.end() ? "" : std::any_cast<std::string>(it->second));
     });
     listUpdates_ = 0;
+    DataFolderNotice::resetForTesting();
   }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -129,7 +131,7 @@ class FailedWritesTest : public StoreTest {
            // The favourite is on the user's own copy, which took the remote's place.
            EXPECT_FALSE(s.getRemote("shown"));
          }},
-        // Last: it replaces every scene the rows above work in.
+        // Near the end: it replaces every scene the rows above work in.
         {"replacing the scenes by the cloud ones",
          [](MVDataManager& s) {
            auto scene = std::make_shared<MVScene>();
@@ -165,6 +167,24 @@ class FailedWritesTest : public StoreTest {
            EXPECT_EQ(s.db()->getInt("SELECT count(*) FROM tb_scene"), 1);
            EXPECT_EQ(s.db()->getInt("SELECT count(*) FROM tb_scene_controller WHERE scene_id='cloud-1'"), 2);
            EXPECT_EQ(s.db()->getInt("SELECT count(*) FROM tb_scene_controller WHERE scene_id<>'cloud-1'"), 0);
+         }},
+        // After it: the remote the cloud's scene links and the store lacks
+        // arrives from the download.
+        {"storing a remote the cloud download fetched",
+         [](MVDataManager& s) {
+           StoreWriteFault fault = StoreWriteFault::none;
+           const bool stored =
+               CloudSync::storeDownloadedRemote(s, makeRemote("cloud-only", 12, 2, 1, "author-3"), {}, fault);
+           // The run's screen is told what stood in the way.
+           EXPECT_EQ(stored, fault == StoreWriteFault::none);
+           return stored;
+         },
+         [](MVDataManager& s) {
+           ASSERT_TRUE(s.getRemote("cloud-only"));
+           EXPECT_EQ(s.getKeysByCtrlID("cloud-only").size(), 12u);
+           const auto shown = s.getRemotesBySceneID("cloud-1");
+           EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const auto& r) { return r->_id == "cloud-only"; }),
+                     1);
          }},
     };
   }
@@ -211,6 +231,10 @@ TEST_F(FailedWritesTest, TheWindowNoticeIsPostedOnceARun) {
     for (const auto& change : changes()) EXPECT_FALSE(change.make(*s)) << change.name;
   }
   EXPECT_EQ(notices_.size(), 1u);
+  // The window's one place for such notices has it, as from a start on a
+  // full folder.
+  EXPECT_EQ(DataFolderNotice::told(), notices_);
+  EXPECT_EQ(notices_.front(), DataFolderNotice::text(DataFolderProblem::folderFull, documents_.path().string()));
 }
 
 TEST_F(FailedWritesTest, AReadOnlyDataFolderRefusesEveryChange) {

@@ -140,6 +140,9 @@ TEST_F(LaunchTest, SettingsReadLateKeepTheUsersValuesAndALogoutMadeMeanwhile) {
       auto alert = appAlert();
       ASSERT_NE(alert, nullptr) << "the window says the settings cannot be read";
       EXPECT_NE(alert->message().find(file.string()), std::string::npos) << alert->message();
+      // Said as the data folder's other notices are: once.
+      EXPECT_EQ(DataFolderNotice::told(), std::vector<std::string>{DataFolderNotice::text(
+                                              DataFolderProblem::settingsUnreadable, file.string())});
       for (const char* key : {"hasLaunchedOnce", "Volume", "Interval", "Language", "Portrait", "AppleLanguages"})
         EXPECT_EQ(defaults.objectForKey(key), std::nullopt) << key << ": no first-launch value";
       // The user logs out and picks a dongle kind meanwhile.

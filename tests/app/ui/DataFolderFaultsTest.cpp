@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
-#include "app/DataFolderNotice.h"
 #include "app/StartUp.h"
+#include "platform/DataFolderNotice.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
 

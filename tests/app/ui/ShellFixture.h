@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/DataFolderNotice.h"
 #include "app/screens/ShellScreens.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MVIrDevice.h"
@@ -28,6 +27,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/CrashReporter.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/MessagingDevice.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushService.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/DataFolderNotice.h"
+#include "platform/DataFolderNotice.h"
 
 #include <mutex>
 #include <set>
@@ -26,6 +26,9 @@ NoticeState& state() {
 // by "%@".
 const char* textKeyOf(DataFolderProblem problem) {
   switch (problem) {
+    case DataFolderProblem::settingsUnreadable:
+      return platform::textKey(
+          "Your settings cannot be read at the moment (%@). Default settings are used until then; what you change now is added to your settings once they can be read.");
     case DataFolderProblem::remotesUnreadable:
       return platform::textKey("DataFolder_RemotesUnreadable %@");
     case DataFolderProblem::guideUnreadable:

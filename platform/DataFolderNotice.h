@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one place that tells the user in the window of a problem of the data
-// folder: its databases unreadable or damaged, the folder read-only or full.
-// Each kind is said once per run, whoever meets it first (start-up, or a
-// write that fails later); a notice met before the window can show it waits
-// for the window.
+// folder: its settings or databases unreadable, a database damaged, the
+// folder read-only or full. It holds each kind's text and remembers what was
+// said: each kind is said once per run, whoever meets it first (start-up, or
+// a write that fails later); a notice met before the window can show it
+// waits for the window. How it is shown is the window's (setPresenter).
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 enum class DataFolderProblem {
+  settingsUnreadable,  // "UserDefaults.json" could not be read; defaults until it can
   remotesUnreadable,  // "iquendar.db" could not be read; changes are not kept
   guideUnreadable,    // "tv.db" could not be read
   remotesSetAside,    // "iquendar.db" was damaged, moved aside, copied afresh
@@ -25,7 +27,8 @@ class DataFolderNotice {
   using Presenter = std::function<void(const std::string& text)>;
 
   // Tells the user of `problem` unless it was told in this run. `where`: the
-  // data folder, or for a file set aside the name it was moved to.
+  // data folder, for the settings their file, or for a file set aside the
+  // name it was moved to.
   static void report(DataFolderProblem problem, const std::string& where);
   // The text of `problem` in the current language.
   static std::string text(DataFolderProblem problem, const std::string& where);
