@@ -5,6 +5,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceProfile.h"
+#include "platform/NotificationCenter.h"
 #include "tv/MVBoxService.h"
 
 namespace {
@@ -30,6 +31,10 @@ const std::vector<KeyPlace>& keyPlaces() {
 }
 
 }  // namespace
+
+BoxKeyboardRemoteViewController::~BoxKeyboardRemoteViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void BoxKeyboardRemoteViewController::loadView() {
   const auto profile = platform::deviceProfile();
@@ -62,6 +67,21 @@ void BoxKeyboardRemoteViewController::viewDidLoad() {
       view()->addSubview(createButtonWithTag(place.code, frame, place.image));
     }
   }
+  // Without a current box a key sends nothing: the keys say so by their
+  // look, and come alive as soon as a box is set.
+  showBoxPresence();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, MVBoxService::kCurrentBoxChangedNotification, [weak](const platform::Notification&) {
+        if (auto self = std::dynamic_pointer_cast<BoxKeyboardRemoteViewController>(weak.lock())) self->showBoxPresence();
+      });
+}
+
+void BoxKeyboardRemoteViewController::showBoxPresence() {
+  const bool box = MVBoxService::sharedInstance()->hasCurrentBox();
+  for (const auto& place : keyPlaces())
+    if (place.code != 0)
+      if (auto* key = dynamic_cast<ui::Button*>(view()->viewWithTag(place.code))) key->setEnabled(box);
 }
 
 ui::Rect BoxKeyboardRemoteViewController::getLayoutFrame(double x, double y, double width, double height) const {
