@@ -140,6 +140,9 @@ ui::ViewPtr SearchViewController::headerView() {
   label->setTextColor(ui::Color::darkGrayColor());
   header->addSubview(label);
   button->setTitleColor(ui::Color::blackColor());
+  button->setIdentifier("clearHistory");
+  // With no keyword remembered there is nothing to clear: drawn disabled.
+  button->setEnabled(!readRecords().empty());
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = std::dynamic_pointer_cast<SearchViewController>(weak.lock())) self->deleteSearchRecordAction();
