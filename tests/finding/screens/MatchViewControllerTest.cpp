@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/screens/ADViewController.h"
+#include "emitters/MVAudioIrDevice.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "store/MVDataManager.h"
 #include "finding/MatchSession.h"
@@ -22,6 +23,7 @@
 #include "finding/screens/MatchViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "platform/DeviceProfile.h"
+#include "platform/SimAudio.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/KeyButton.h"
 #include "ui/kit/Animator.h"
@@ -529,6 +531,102 @@ TEST_F(MatchScreenTest, OfflineTheBuiltInAnswersDriveTheWholeRoad) {
     EXPECT_EQ(server_.requestCount(), 0u);
     const bool listed = store()->alertNotAudioRemote(found->_id);
     EXPECT_EQ(listed, !row.connected);
+  }
+}
+
+// ---------------------------------------------------------------- the dongle
+
+// The same screen with the simulated audio dongle plugged in as the
+// sender's emitter, the test keys played as sound.
+class MatchDongleTest : public MatchScreenTest {
+ protected:
+  void SetUp() override {
+    platform::setAudioPlatform(audio_);
+    MVAudioIrDevice::resetForTesting();
+    audio_->simSession()->setOutputPorts({"Headphones"});
+    MatchScreenTest::SetUp();
+    store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+  }
+  void TearDown() override {
+    MatchScreenTest::TearDown();
+    MVAudioIrDevice::resetForTesting();
+    loop().runUntilIdle();
+    platform::setAudioPlatform(nullptr);
+  }
+  // Spinners still turning over the screens the user can see.
+  size_t spinners() {
+    size_t n = 0;
+    for (ui::View* view : {nav_->view().get(), match_ ? match_->view().get() : nullptr}) {
+      if (!view) continue;
+      for (const auto& hud : ui::ProgressHUD::allHUDsForView(view))
+        if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate && !hud->isHiding()) ++n;
+    }
+    return n;
+  }
+
+  std::shared_ptr<platform::SimAudio> audio_ = std::make_shared<platform::SimAudio>();
+};
+
+// Each way a match ends, with the dongle sending the test keys: from the
+// loopback server's answers, nothing found or every key refused hands over
+// to the search screen; from the built-in database a working key adds the
+// remote. The title names the candidate, never "not connected", and no
+// spinner is left turning.
+TEST_F(MatchDongleTest, EachWayAMatchEndsWithTheDongle) {
+  enum class Answers { ServerNone, ServerRefused, BuiltInWorks };
+  struct Row {
+    const char* name;
+    Answers answers;
+    bool played;                     // a test key went out through the dongle
+    std::vector<std::string> ends;   // the screens the match ends on
+  };
+  const std::vector<Row> rows = {
+      {"loopback server, no candidate", Answers::ServerNone, false, {"add_remote", "search_remote"}},
+      {"loopback server, every key refused", Answers::ServerRefused, true, {"add_remote", "search_remote"}},
+      {"built-in database, the key works", Answers::BuiltInWorks, true, {"add_remote"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(MVAudioIrDevice::getDevice()->isConnected()) << "the dongle is plugged in";
+    if (row.answers == Answers::BuiltInWorks) useBuiltIn(false);
+    if (row.answers == Answers::ServerRefused) answerExact(candidates("c", 1));
+    if (row.answers != Answers::BuiltInWorks)
+      server_.setDefault(kExactPath, fakes::ScriptedReply::v1(reply(1000, Json::array())));
+    const size_t asked = server_.requestCount();
+    open();
+    bool titled = false;
+    for (int step = 0; step < 40 && onMatch(); ++step) {
+      if (auto alert = frontOverlay<ui::AlertController>()) {
+        ASSERT_TRUE(answerAlert(alert->actions().back()->title));
+      } else if (session().currentIrKey() && match_->btnTestButton()->center().x >= 0) {
+        auto* title = dynamic_cast<ui::Label*>(match_->navigationItem().titleView().get());
+        ASSERT_TRUE(title) << "the title asks for an emitter";
+        titled = titled || title->text().find("Sony") != std::string::npos;
+        pressKey();
+        ASSERT_TRUE(answersEnabled());
+        const bool works = row.answers == Answers::BuiltInWorks;
+        ASSERT_TRUE(tap(works ? *match_->btnUsefull() : *match_->btnUseless()));
+      }
+      waitFor([&] { return spinners() == 0 || !onMatch(); });
+    }
+    ASSERT_TRUE(waitFor([&] { return stack() == row.ends; }));
+    EXPECT_EQ(stack(), row.ends);
+    EXPECT_EQ(spinners(), 0u) << "a spinner left turning";
+    EXPECT_EQ(!audio_->played().empty(), row.played);
+    if (row.played) {
+      EXPECT_TRUE(titled) << "the title names the candidate on test";
+    }
+    if (row.answers == Answers::BuiltInWorks) {
+      EXPECT_EQ(store()->remoteList().size(), 1u);
+      EXPECT_EQ(server_.requestCount(), asked) << "offline, nothing reaches the server";
+    } else {
+      auto search = std::dynamic_pointer_cast<SearchRemoteViewController>(nav_->topViewController());
+      ASSERT_TRUE(search);
+      EXPECT_EQ(search->searchStr(), "TV Sony");
+      EXPECT_TRUE(store()->remoteList().empty());
+    }
   }
 }
 
