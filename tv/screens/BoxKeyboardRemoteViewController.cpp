@@ -7,6 +7,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
 #include "tv/MVBoxService.h"
+#include "ui/kit/DisabledLook.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ const std::vector<KeyPlace>& keyPlaces() {
       {164, "white/mute.png", 20, 35, 4, 4},
   };
   return places;
+}
+
+// A key drawn disabled: as the kit dims a control (its picture at
+// kDisabledAlpha over the light grey behind the pad), but opaque, since the
+// direction pad's pieces overlap and translucent ones would darken where they
+// meet. The colour filter's c' = (c + b - 0.5) * a + 0.5 equals
+// a * c + (1 - a) * grey for b = ((1 - a) * grey - 0.5) / a + 0.5.
+ui::Image disabledPicture(const ui::Image& picture) {
+  constexpr double kGrey = 0.9;
+  constexpr double a = ui::kDisabledAlpha;
+  return picture.colorControls(((1 - a) * kGrey - 0.5) / a + 0.5, a, 1.0);
 }
 
 }  // namespace
@@ -91,7 +103,9 @@ ui::Rect BoxKeyboardRemoteViewController::getLayoutFrame(double x, double y, dou
 std::shared_ptr<ui::Button> BoxKeyboardRemoteViewController::createButtonWithTag(int tag, ui::Rect frame,
                                                                                   const std::string& image) {
   auto button = ui::make<ui::Button>(frame, ui::Button::Type::Custom);
-  button->setBackgroundImage(ui::Image::named(image));
+  const ui::Image picture = ui::Image::named(image);
+  button->setBackgroundImage(picture);
+  button->setBackgroundImage(disabledPicture(picture), ui::control_state::Disabled);
   button->setIgnoresTransparentTouches(true);
   button->setTag(tag);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
