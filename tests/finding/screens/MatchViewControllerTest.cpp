@@ -6,7 +6,8 @@
 // coming in and going out, the answer buttons waiting for a test, the
 // download button and its question, the model name, the way back to the
 // root screen, a failed download, the hand-over to the search screen, the
-// return from a demonstration page and the idle timer.
+// return from a demonstration page and the idle timer; and how each match
+// ends with the simulated dongle or the simulated accessory sending.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 
 #include "app/screens/ADViewController.h"
 #include "emitters/MVAudioIrDevice.h"
+#include "emitters/MVIrSender.h"
+#include "emitters/MorvekBlueStd.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "store/MVDataManager.h"
 #include "finding/MatchSession.h"
@@ -24,6 +27,12 @@
 #include "finding/screens/SearchRemoteViewController.h"
 #include "platform/DeviceProfile.h"
 #include "platform/SimAudio.h"
+// Qt's "emit" keyword, defined by a Qt test of the same unity unit, would
+// hide the simulated accessory's member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "platform/SimBle.h"
+#pragma pop_macro("emit")
 #include "platform/UserDefaults.h"
 #include "remote/screens/KeyButton.h"
 #include "ui/kit/Animator.h"
@@ -534,24 +543,63 @@ TEST_F(MatchScreenTest, OfflineTheBuiltInAnswersDriveTheWholeRoad) {
   }
 }
 
-// ---------------------------------------------------------------- the dongle
+// ---------------------------------------------------------------- simulated emitters
 
-// The same screen with the simulated audio dongle plugged in as the
-// sender's emitter, the test keys played as sound.
-class MatchDongleTest : public MatchScreenTest {
+// The same screen with a simulated emitter as the sender's: the audio dongle
+// plugged in (the test keys played as sound) or the accessory connected over
+// the simulated Bluetooth (the test keys sent as its infrared frames).
+enum class Emitter { Dongle, Accessory };
+
+class MatchEmitterTest : public MatchScreenTest {
  protected:
   void SetUp() override {
+    // Each row meets its own accessory only.
+    audio_ = std::make_shared<platform::SimAudio>();
+    ble_ = std::make_shared<platform::SimBle>();
     platform::setAudioPlatform(audio_);
+    platform::setBlePlatform(ble_);
     MVAudioIrDevice::resetForTesting();
+    MorvekBlueStd::resetForTesting();
     audio_->simSession()->setOutputPorts({"Headphones"});
     MatchScreenTest::SetUp();
     store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
   }
   void TearDown() override {
     MatchScreenTest::TearDown();
+    pindle_.reset();
     MVAudioIrDevice::resetForTesting();
+    MorvekBlueStd::resetForTesting();
     loop().runUntilIdle();
+    platform::setBlePlatform(nullptr);
     platform::setAudioPlatform(nullptr);
+  }
+  // Makes `emitter` the sender's, connected.
+  void use(Emitter emitter) {
+    if (emitter == Emitter::Dongle) {
+      ASSERT_TRUE(MVAudioIrDevice::getDevice()->isConnected()) << "the dongle is plugged in";
+      store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+      return;
+    }
+    platform::SimPindleOptions options;
+    options.name = " Bedroom";
+    options.identifier = "ID-BEDROOM";
+    pindle_ = platform::SimPindle::create(ble_->central(), options);
+    auto manager = MorvekBlueStd::getDevice();
+    std::shared_ptr<MVBlueDevice> found;
+    ASSERT_EQ(manager->startScan(15, [&found](std::shared_ptr<MVBlueDevice> d) {
+      if (d && d->name == "Bedroom" && !found) found = d;
+    }), 0);
+    loop().runUntilIdle();
+    ASSERT_TRUE(found);
+    ASSERT_EQ(manager->connect(found, 30, [](std::shared_ptr<MVBlueDevice>, int) {}), 0);
+    for (int i = 0; i < 20; ++i) advance(0.1);
+    ASSERT_TRUE(manager->getBlueDevice());
+    store()->irSender()->useBlueStdDevice();
+    ASSERT_TRUE(store()->irSender()->device() && store()->irSender()->device()->isConnected());
+  }
+  // How many test codes went out through `emitter`.
+  size_t sentThrough(Emitter emitter) const {
+    return emitter == Emitter::Dongle ? audio_->played().size() : (pindle_ ? pindle_->emitted().size() : 0u);
   }
   // Spinners still turning over the screens the user can see.
   size_t spinners() {
@@ -564,32 +612,40 @@ class MatchDongleTest : public MatchScreenTest {
     return n;
   }
 
-  std::shared_ptr<platform::SimAudio> audio_ = std::make_shared<platform::SimAudio>();
+  std::shared_ptr<platform::SimAudio> audio_;
+  std::shared_ptr<platform::SimBle> ble_;
+  std::shared_ptr<platform::SimPindle> pindle_;
 };
 
-// Each way a match ends, with the dongle sending the test keys: from the
-// loopback server's answers, nothing found or every key refused hands over
-// to the search screen; from the built-in database a working key adds the
-// remote. The title names the candidate, never "not connected", and no
-// spinner is left turning.
-TEST_F(MatchDongleTest, EachWayAMatchEndsWithTheDongle) {
+// Each way a match ends, with each simulated emitter sending the test keys:
+// from the loopback server's answers, nothing found or every key refused
+// hands over to the search screen; from the built-in database a working key
+// adds the remote. The title names the candidate, never asks for an
+// emitter, and no spinner is left turning.
+TEST_F(MatchEmitterTest, EachWayAMatchEndsWithEachSimulatedEmitter) {
   enum class Answers { ServerNone, ServerRefused, BuiltInWorks };
   struct Row {
+    Emitter emitter;
     const char* name;
     Answers answers;
-    bool played;                     // a test key went out through the dongle
-    std::vector<std::string> ends;   // the screens the match ends on
+    bool sent;                      // a test key went out through the emitter
+    std::vector<std::string> ends;  // the screens the match ends on
   };
+  const std::vector<std::string> search = {"add_remote", "search_remote"};
+  const std::vector<std::string> root = {"add_remote"};
   const std::vector<Row> rows = {
-      {"loopback server, no candidate", Answers::ServerNone, false, {"add_remote", "search_remote"}},
-      {"loopback server, every key refused", Answers::ServerRefused, true, {"add_remote", "search_remote"}},
-      {"built-in database, the key works", Answers::BuiltInWorks, true, {"add_remote"}},
+      {Emitter::Dongle, "dongle, loopback server, no candidate", Answers::ServerNone, false, search},
+      {Emitter::Dongle, "dongle, loopback server, every key refused", Answers::ServerRefused, true, search},
+      {Emitter::Dongle, "dongle, built-in database, the key works", Answers::BuiltInWorks, true, root},
+      {Emitter::Accessory, "accessory, loopback server, no candidate", Answers::ServerNone, false, search},
+      {Emitter::Accessory, "accessory, loopback server, every key refused", Answers::ServerRefused, true, search},
+      {Emitter::Accessory, "accessory, built-in database, the key works", Answers::BuiltInWorks, true, root},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     TearDown();
     SetUp();
-    ASSERT_TRUE(MVAudioIrDevice::getDevice()->isConnected()) << "the dongle is plugged in";
+    ASSERT_NO_FATAL_FAILURE(use(row.emitter));
     if (row.answers == Answers::BuiltInWorks) useBuiltIn(false);
     if (row.answers == Answers::ServerRefused) answerExact(candidates("c", 1));
     if (row.answers != Answers::BuiltInWorks)
@@ -614,17 +670,19 @@ TEST_F(MatchDongleTest, EachWayAMatchEndsWithTheDongle) {
     ASSERT_TRUE(waitFor([&] { return stack() == row.ends; }));
     EXPECT_EQ(stack(), row.ends);
     EXPECT_EQ(spinners(), 0u) << "a spinner left turning";
-    EXPECT_EQ(!audio_->played().empty(), row.played);
-    if (row.played) {
+    // The accessory takes its frames in packets over the link.
+    for (int i = 0; i < 20; ++i) advance(0.1);
+    EXPECT_EQ(sentThrough(row.emitter) > 0, row.sent);
+    if (row.sent) {
       EXPECT_TRUE(titled) << "the title names the candidate on test";
     }
     if (row.answers == Answers::BuiltInWorks) {
       EXPECT_EQ(store()->remoteList().size(), 1u);
       EXPECT_EQ(server_.requestCount(), asked) << "offline, nothing reaches the server";
     } else {
-      auto search = std::dynamic_pointer_cast<SearchRemoteViewController>(nav_->topViewController());
-      ASSERT_TRUE(search);
-      EXPECT_EQ(search->searchStr(), "TV Sony");
+      auto shown = std::dynamic_pointer_cast<SearchRemoteViewController>(nav_->topViewController());
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown->searchStr(), "TV Sony");
       EXPECT_TRUE(store()->remoteList().empty());
     }
   }
