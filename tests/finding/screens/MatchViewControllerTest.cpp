@@ -601,6 +601,9 @@ class MatchEmitterTest : public MatchScreenTest {
   size_t sentThrough(Emitter emitter) const {
     return emitter == Emitter::Dongle ? audio_->played().size() : (pindle_ ? pindle_->emitted().size() : 0u);
   }
+  // Whether nothing lies over the match screen's keys: no spinner, nor one
+  // still fading out.
+  bool uncovered() { return !match_ || ui::ProgressHUD::allHUDsForView(match_->view().get()).empty(); }
   // Spinners still turning over the screens the user can see.
   size_t spinners() {
     size_t n = 0;
@@ -660,12 +663,14 @@ TEST_F(MatchEmitterTest, EachWayAMatchEndsWithEachSimulatedEmitter) {
         auto* title = dynamic_cast<ui::Label*>(match_->navigationItem().titleView().get());
         ASSERT_TRUE(title) << "the title asks for an emitter";
         titled = titled || title->text().find("Sony") != std::string::npos;
+        ASSERT_TRUE(waitFor([&] { return uncovered(); }));
         pressKey();
+        ASSERT_TRUE(waitFor([&] { return uncovered(); }));
         ASSERT_TRUE(answersEnabled());
         const bool works = row.answers == Answers::BuiltInWorks;
         ASSERT_TRUE(tap(works ? *match_->btnUsefull() : *match_->btnUseless()));
       }
-      waitFor([&] { return spinners() == 0 || !onMatch(); });
+      waitFor([&] { return !onMatch() || (spinners() == 0 && uncovered()); });
     }
     ASSERT_TRUE(waitFor([&] { return stack() == row.ends; }));
     EXPECT_EQ(stack(), row.ends);
