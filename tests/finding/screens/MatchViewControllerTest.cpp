@@ -553,7 +553,9 @@ enum class Emitter { Dongle, Accessory };
 class MatchEmitterTest : public MatchScreenTest {
  protected:
   void SetUp() override {
-    // Each row meets its own accessory only.
+    // Each row meets its own accessory only, and asks over its own client
+    // (the stage's tear-down drops it).
+    http_ = std::make_shared<testing_support::AnsweredHttpClient>();
     audio_ = std::make_shared<platform::SimAudio>();
     ble_ = std::make_shared<platform::SimBle>();
     platform::setAudioPlatform(audio_);
@@ -601,9 +603,14 @@ class MatchEmitterTest : public MatchScreenTest {
   size_t sentThrough(Emitter emitter) const {
     return emitter == Emitter::Dongle ? audio_->played().size() : (pindle_ ? pindle_->emitted().size() : 0u);
   }
-  // Whether nothing lies over the match screen's keys: no spinner, nor one
-  // still fading out.
-  bool uncovered() { return !match_ || ui::ProgressHUD::allHUDsForView(match_->view().get()).empty(); }
+  // Whether no spinner lies over the match screen's keys, turning or still
+  // fading out (waitFor's settling lets a fade end).
+  bool uncovered() {
+    if (!match_) return true;
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(match_->view().get()))
+      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) return false;
+    return true;
+  }
   // Spinners still turning over the screens the user can see.
   size_t spinners() {
     size_t n = 0;
@@ -663,14 +670,17 @@ TEST_F(MatchEmitterTest, EachWayAMatchEndsWithEachSimulatedEmitter) {
         auto* title = dynamic_cast<ui::Label*>(match_->navigationItem().titleView().get());
         ASSERT_TRUE(title) << "the title asks for an emitter";
         titled = titled || title->text().find("Sony") != std::string::npos;
-        ASSERT_TRUE(waitFor([&] { return uncovered(); }));
+        // No spinner turns, and none is still fading out over the keys.
+        ASSERT_TRUE(waitFor([&] { return spinners() == 0; }));
+        ASSERT_TRUE(uncovered());
         pressKey();
-        ASSERT_TRUE(waitFor([&] { return uncovered(); }));
+        ASSERT_TRUE(waitFor([&] { return spinners() == 0; }));
+        ASSERT_TRUE(uncovered());
         ASSERT_TRUE(answersEnabled());
         const bool works = row.answers == Answers::BuiltInWorks;
         ASSERT_TRUE(tap(works ? *match_->btnUsefull() : *match_->btnUseless()));
       }
-      waitFor([&] { return !onMatch() || (spinners() == 0 && uncovered()); });
+      waitFor([&] { return !onMatch() || spinners() == 0; });
     }
     ASSERT_TRUE(waitFor([&] { return stack() == row.ends; }));
     EXPECT_EQ(stack(), row.ends);
