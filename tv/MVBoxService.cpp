@@ -141,7 +141,10 @@ MVBoxService::~MVBoxService() {
   discoveryTimer_.cancel();
 }
 
-void MVBoxService::setServer(std::shared_ptr<MVBoxServer> server) { boxServer_ = std::move(server); }
+void MVBoxService::setServer(std::shared_ptr<MVBoxServer> server) {
+  boxServer_ = std::move(server);
+  platform::NotificationCenter::defaultCenter().post(kCurrentBoxChangedNotification, this);
+}
 
 platform::CancelHandle MVBoxService::after(int64_t ms, std::function<void(MVBoxService&)> fn) {
   std::weak_ptr<MVBoxService> weak = weak_from_this();

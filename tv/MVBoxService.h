@@ -64,6 +64,8 @@ class MVBoxService : public MVBoxTransport::Sink, public std::enable_shared_from
   static constexpr size_t kMaxAnswerLength = 4096;
   static constexpr const char* kDiscoveryText = "MorvekTv";
   static constexpr const char* kAppListChangedNotification = "updateAppListNofity";
+  // Posted (object: the service) whenever the current box is set or cleared.
+  static constexpr const char* kCurrentBoxChangedNotification = "currentBoxChanged";
 
   // Addresses, ports and timings. The application reads the user default
   // "BoxNetwork" ({"discoveryAddress": text, "ports": {"discovery",
@@ -102,6 +104,8 @@ class MVBoxService : public MVBoxTransport::Sink, public std::enable_shared_from
   // ---- state
   void setServer(std::shared_ptr<MVBoxServer> server);
   std::shared_ptr<MVBoxServer> boxServer() const { return boxServer_; }
+  // Whether a command can go anywhere: a current box with an address.
+  bool hasCurrentBox() const { return boxServer_ && !boxServer_->address.empty(); }
   const MVBoxServerList& boxList() const { return boxList_; }
   const MVBoxAppList& boxAppList() const { return boxAppList_; }
   const std::vector<std::string>& packageList() const { return packageList_; }

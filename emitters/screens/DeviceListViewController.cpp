@@ -268,6 +268,10 @@ void DeviceListViewController::connectAction(ui::Button& tapped) {
     if (audio && audio->isConnected()) {
       setChecked(tapped, true);
       afterEmitterChosen();
+    } else {
+      // The sender waits for the dongle, as the home's title says; the list
+      // stays open for another choice.
+      toast(view().get(), platform::localized("Device Not Connected"));
     }
     return;
   }

@@ -2,6 +2,7 @@
 #include "finding/screens/LocationOperatorViewController.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "account/MVGeoLocationManager.h"
@@ -12,10 +13,13 @@
 #include "ui/kit/Image.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
 using Screen = LocationOperatorViewController;
+
+constexpr double kLocationToastSeconds = 2;
 
 ui::Color backgroundColor() { return ui::Color::fromRGB255(236, 240, 241); }
 ui::Color buttonColor() { return ui::Color::fromRGB255(52, 152, 219); }
@@ -104,6 +108,7 @@ void LocationOperatorViewController::startLocation() {
 // The operator list takes this screen's place; a screen no longer on a
 // stack changes nothing.
 void LocationOperatorViewController::onGeoLocationSuccess(const std::shared_ptr<MVLocationInfo>& place) {
+  retrying_ = false;
   auto navigation = navigationControllerPtr();
   if (!navigation) return;
   auto list = std::dynamic_pointer_cast<OperatorViewController>(ui::Storyboard::instantiate("remote", "operator_list"));
@@ -119,6 +124,9 @@ void LocationOperatorViewController::onGeoLocationSuccess(const std::shared_ptr<
 
 void LocationOperatorViewController::onGeoLocationFail() {
   if (!isViewLoaded()) return;
+  // A try again that fails looks as the failure before it: it is said, so
+  // that the tap is seen to have been answered.
+  if (std::exchange(retrying_, false)) ui::showToast(platform::localized("定位失败"), view().get(), kLocationToastSeconds);
   loactionImage_->setImage(ui::Image::named(finding::images::kLocationFailed));
   loactionLabel_->setText(platform::localized("定位失败"));
   loactionLabel_->setTextColor(ui::Color::redColor());
@@ -151,8 +159,11 @@ void LocationOperatorViewController::tryAgainAction() {
   loactionImage_->setImage(ui::Image::named(finding::images::kLocation));
   loactionLabel_->setText(platform::localized("正在定位..."));
   loactionLabel_->setTextColor(ui::Color::lightGrayColor());
-  startLocation();
+  // The causes go before the new request, whose failure may come at once
+  // with causes of its own.
   if (errorInfoLabel_) errorInfoLabel_->removeFromSuperview();
   errorInfoLabel_.reset();
   viewDidLayoutSubviews();
+  retrying_ = true;
+  startLocation();
 }

@@ -55,4 +55,6 @@ class LocationOperatorViewController : public ui::ViewController {
   std::vector<std::shared_ptr<ui::Button>> tryAgainButtons_;
   // Numbers the fixes asked for.
   uint64_t request_ = 0;
+  // The request under way answers a try again.
+  bool retrying_ = false;
 };

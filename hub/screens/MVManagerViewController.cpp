@@ -14,8 +14,11 @@
 #include "ui/kit/ImageView.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
+
+constexpr double kLoginToastSeconds = 2;
 
 ui::Color barColor() { return ui::Color::rgba(1.0, 0.87, 0.87); }
 
@@ -167,13 +170,15 @@ void MVManagerViewController::setFunctionsEnabled(bool enabled, bool on) {
   }
 }
 
-void MVManagerViewController::userLogin() {
+void MVManagerViewController::userLogin(bool sayFailure) {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  MVYuntxIMHelper::sharedInstance()->login(MVDataManager::getCurUserImToken(), std::string(), [weak](int32_t code) {
+  MVYuntxIMHelper::sharedInstance()->login(MVDataManager::getCurUserImToken(), std::string(), [weak, sayFailure](int32_t code) {
     auto self = std::dynamic_pointer_cast<MVManagerViewController>(weak.lock());
     if (!self) return;
     if (code != 0) {
       self->updateLoginStates(kFailed);
+      if (sayFailure && self->isViewLoaded())
+        ui::showToast(platform::localized("无法连接到服务器"), self->view().get(), kLoginToastSeconds);
       return;
     }
     auto store = MVDataManager::sharedManager();
@@ -196,8 +201,11 @@ void MVManagerViewController::familyAction() {
   // The chats need the messaging login only: once it has succeeded they
   // open whichever emitter is current (the hub is not marked connected while
   // another emitter is). Without it the login runs again.
+  // The retry shows itself: the bar says "connecting" until the answer, and
+  // a failure is said again, the chats staying closed.
   if (state_ != kConnected) {
-    userLogin();
+    updateLoginStates(kConnecting);
+    userLogin(true);
     return;
   }
   // The chats page on its own: it names itself, titles its rows from the

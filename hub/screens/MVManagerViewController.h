@@ -34,7 +34,9 @@ class MVManagerViewController : public ui::ViewController {
   void viewDidLayoutSubviews() override;
 
   void updateLoginStates(uint32_t state);
-  void userLogin();
+  // Logs in to the messaging service; `sayFailure`: a failure is also told
+  // in a toast (the family button's retry, whose bar may look as before).
+  void userLogin(bool sayFailure = false);
   void familyAction();
   void remoteAction();
   void remotePictureAction();

@@ -5,7 +5,9 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceProfile.h"
+#include "platform/NotificationCenter.h"
 #include "tv/MVBoxService.h"
+#include "ui/kit/DisabledLook.h"
 
 namespace {
 
@@ -29,7 +31,22 @@ const std::vector<KeyPlace>& keyPlaces() {
   return places;
 }
 
+// A key drawn disabled: as the kit dims a control (its picture at
+// kDisabledAlpha over the light grey behind the pad), but opaque, since the
+// direction pad's pieces overlap and translucent ones would darken where they
+// meet. The colour filter's c' = (c + b - 0.5) * a + 0.5 equals
+// a * c + (1 - a) * grey for b = ((1 - a) * grey - 0.5) / a + 0.5.
+ui::Image disabledPicture(const ui::Image& picture) {
+  constexpr double kGrey = 0.9;
+  constexpr double a = ui::kDisabledAlpha;
+  return picture.colorControls(((1 - a) * kGrey - 0.5) / a + 0.5, a, 1.0);
+}
+
 }  // namespace
+
+BoxKeyboardRemoteViewController::~BoxKeyboardRemoteViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void BoxKeyboardRemoteViewController::loadView() {
   const auto profile = platform::deviceProfile();
@@ -62,6 +79,21 @@ void BoxKeyboardRemoteViewController::viewDidLoad() {
       view()->addSubview(createButtonWithTag(place.code, frame, place.image));
     }
   }
+  // Without a current box a key sends nothing: the keys say so by their
+  // look, and come alive as soon as a box is set.
+  showBoxPresence();
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, MVBoxService::kCurrentBoxChangedNotification, [weak](const platform::Notification&) {
+        if (auto self = std::dynamic_pointer_cast<BoxKeyboardRemoteViewController>(weak.lock())) self->showBoxPresence();
+      });
+}
+
+void BoxKeyboardRemoteViewController::showBoxPresence() {
+  const bool box = MVBoxService::sharedInstance()->hasCurrentBox();
+  for (const auto& place : keyPlaces())
+    if (place.code != 0)
+      if (auto* key = dynamic_cast<ui::Button*>(view()->viewWithTag(place.code))) key->setEnabled(box);
 }
 
 ui::Rect BoxKeyboardRemoteViewController::getLayoutFrame(double x, double y, double width, double height) const {
@@ -71,7 +103,9 @@ ui::Rect BoxKeyboardRemoteViewController::getLayoutFrame(double x, double y, dou
 std::shared_ptr<ui::Button> BoxKeyboardRemoteViewController::createButtonWithTag(int tag, ui::Rect frame,
                                                                                   const std::string& image) {
   auto button = ui::make<ui::Button>(frame, ui::Button::Type::Custom);
-  button->setBackgroundImage(ui::Image::named(image));
+  const ui::Image picture = ui::Image::named(image);
+  button->setBackgroundImage(picture);
+  button->setBackgroundImage(disabledPicture(picture), ui::control_state::Disabled);
   button->setIgnoresTransparentTouches(true);
   button->setTag(tag);
   std::weak_ptr<ui::ViewController> weak = weakSelf();

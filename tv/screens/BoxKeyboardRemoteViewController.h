@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The box's key remote ("keyboard" of the storyboard "box"): direction pad,
 // OK, volume, home, menu, power, back and mute, laid out on a grid of the
-// screen width / 48. Each key sends its box key code to the current box.
+// screen width / 48. Each key sends its box key code to the current box;
+// while there is none, the keys are drawn disabled.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 
 class BoxKeyboardRemoteViewController : public ui::ViewController {
  public:
+  ~BoxKeyboardRemoteViewController() override;
   void loadView() override;
   void viewDidLoad() override;
 
@@ -27,6 +29,9 @@ class BoxKeyboardRemoteViewController : public ui::ViewController {
   void btnKeyDownHandler(ui::Button& button);
 
  private:
+  // Enables the keys while a box is current.
+  void showBoxPresence();
+
   double pace_ = 0;
   double factor_ = 2;
   std::shared_ptr<ui::Button> btnTest_;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/NotificationCenter.h"
 #include "tv/MVBoxService.h"
+#include "ui/kit/DisabledLook.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ constexpr double kPadMargin = 15;
 constexpr double kCursorScale = 4;
 
 }  // namespace
+
+BoxMouseRemoteViewController::~BoxMouseRemoteViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void BoxMouseRemoteViewController::loadView() {
   auto root = ui::screenView(ui::Color::whiteColor());
@@ -56,6 +62,20 @@ void BoxMouseRemoteViewController::viewDidLoad() {
   });
   activityView_->addGestureRecognizer(pan);
   activityView_->addGestureRecognizer(tap);
+  // Without a current box nothing is sent: the keys and the pad say so by
+  // their look, and come alive as soon as a box is set.
+  showBoxPresence();
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, MVBoxService::kCurrentBoxChangedNotification, [weak](const platform::Notification&) {
+        if (auto self = std::dynamic_pointer_cast<BoxMouseRemoteViewController>(weak.lock())) self->showBoxPresence();
+      });
+}
+
+void BoxMouseRemoteViewController::showBoxPresence() {
+  const bool box = MVBoxService::sharedInstance()->hasCurrentBox();
+  for (const auto& key : toolView_->subviews())
+    if (auto* button = dynamic_cast<ui::Button*>(key.get())) button->setEnabled(box);
+  activityView_->setAlpha(box ? 1.0 : ui::kDisabledAlpha);
 }
 
 void BoxMouseRemoteViewController::viewDidLayoutSubviews() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The box's pointer remote ("mouse" of the storyboard "box"): a row of six
 // keys and a touch pad that moves the box's cursor (four box units per
-// point) and clicks on a tap.
+// point) and clicks on a tap. While no box is current the keys are drawn
+// disabled and the pad dimmed.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 class BoxMouseRemoteViewController : public ui::ViewController {
  public:
+  ~BoxMouseRemoteViewController() override;
   void loadView() override;
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
@@ -25,6 +27,8 @@ class BoxMouseRemoteViewController : public ui::ViewController {
   void keyClickedAction(ui::Button& button);
 
  private:
+  void showBoxPresence();
+
   std::shared_ptr<ui::View> toolView_;
   std::shared_ptr<ui::View> activityView_;
 };

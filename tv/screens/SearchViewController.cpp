@@ -141,7 +141,8 @@ ui::ViewPtr SearchViewController::headerView(bool anyRecord) {
   header->addSubview(label);
   button->setTitleColor(ui::Color::blackColor());
   button->setTitleColor(ui::Color::lightGrayColor(), ui::control_state::Disabled);
-  // Nothing to delete: drawn disabled.
+  button->setIdentifier("clearHistory");
+  // With no keyword remembered there is nothing to clear: drawn disabled.
   button->setEnabled(anyRecord);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {

@@ -88,21 +88,6 @@ const std::set<std::pair<std::string, std::string>> kStoredData = {
     {"remote/diy", "remoteTemplateField"},
 };
 
-// Controls still drawn live that a tap leaves silent in the walk's state,
-// by screen and place, each left to a change of its own: the station
-// search's "Clear history" with no history; the box remote's keys ("*":
-// every control of the screen) while no box is current, which send nothing
-// then; the emitter list's row button;
-// "Try again" of the operator's location, which fails again at once without
-// a location service; the hub's family chats, which run the messaging login
-// again and fail at once with the service down.
-const std::set<std::pair<std::string, std::string>> kKnownSilentControls = {
-    {"TV/search", "(0, 0)"},          {"box/boxRemote", "*"},
-    {"box/keyboard", "*"},            {"box/mouse", "*"},
-    {"remote/device_list", "(327, 119)"}, {"LocationOperatorViewController", "(37, 607)"},
-    {"MVManagerViewController", "(56, 100)"},
-};
-
 class WalkRoot final : public ui::ViewController {};
 
 class ScreenTextsWalkTest : public ui::test::AppHarness {
@@ -560,6 +545,8 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       if (i >= controls.size()) break;
       ui::Control* control = controls[i];
       const std::string name = where + ": " + ui::test::describe(control);
+      // Where it sits, taken before the tap: a tap may rebuild the screen and free the control.
+      const ui::Rect frame = control->convertRect(control->bounds(), nullptr);
       const Noticed before = noticed();
       tap(*control);
       // What shows at once (a "trying again" that ends as before counts), then once all is done.
@@ -568,9 +555,7 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       runUntilIdle();
       const Noticed after = noticed();
       if (after == before && during == before) {
-        const ui::Rect frame = control->convertRect(control->bounds(), nullptr);
         const std::string at = "(" + std::to_string(int(frame.x())) + ", " + std::to_string(int(frame.y())) + ")";
-        if (kKnownSilentControls.count({screen.name, at}) || kKnownSilentControls.count({screen.name, "*"})) continue;
         if (visited_.insert(name).second)
           faults_.push_back(name + " at " + at + ": drawn live, a tap changes nothing and says nothing");
         continue;

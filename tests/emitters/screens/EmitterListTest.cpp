@@ -129,8 +129,11 @@ TEST_F(EmitterListTest, ThePhoneRow) {
     if (!row.dongle) {
       EXPECT_TRUE(listShown());
       EXPECT_EQ(grids(), 0u);
+      // The tap is answered: the dongle is not plugged in.
+      EXPECT_EQ(toasts(*list_->view()), std::vector<std::string>{"Device Not Connected"});
       continue;
     }
+    EXPECT_TRUE(toasts(*list_->view()).empty());
     EXPECT_FALSE(listShown());
     if (row.currentRemote) {
       auto posts = posted("updateRemoteList");

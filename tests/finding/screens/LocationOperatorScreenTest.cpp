@@ -96,6 +96,52 @@ TEST_F(LocationOperatorScreenTest, RefusalShowsTheCausesAndTryingAgainRelocates)
   EXPECT_EQ(buttons[0]->frame(), buttons[1]->frame());
 }
 
+TEST_F(LocationOperatorScreenTest, TryingAgainSaysItsOutcome) {
+  // A try again ends as the failure before it looked, so its failure is
+  // also said; a fix opens the operators; the first failure needs no toast.
+  struct Row {
+    const char* what;
+    bool fix;
+    int64_t delayMs;
+  };
+  for (const Row& row : {Row{"refused at once", false, 0}, Row{"refused later", false, 3000},
+                         Row{"a fix", true, 0}}) {
+    SCOPED_TRACE(row.what);
+    TearDown();
+    SetUp();
+    location_->scriptRefusal();
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    runUntilIdle();
+    EXPECT_TRUE(toasts(*screen->view()).empty()) << "the first failure is on the screen itself";
+    auto buttons = tryAgainButtons(*screen->view());
+    ASSERT_EQ(buttons.size(), 1u);
+    if (row.fix) {
+      scriptFixIn(operator_road::kCityText);
+      addProviders({"歌华有线"});
+    } else {
+      location_->scriptFailure(platform::SimLocation::refusedError(), row.delayMs);
+    }
+    ASSERT_TRUE(tap(*buttons[0]));
+    runUntilIdle();
+    if (row.fix) {
+      EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "operator_list"}));
+      EXPECT_TRUE(toasts(*screen->view()).empty());
+      continue;
+    }
+    if (row.delayMs > 0) {
+      EXPECT_EQ(screen->loactionLabel()->text(), "Locating...");
+      EXPECT_TRUE(toasts(*screen->view()).empty());
+      advance(static_cast<double>(row.delayMs) / 1000 + 0.1);
+    }
+    EXPECT_EQ(screen->loactionLabel()->text(), "Location failed");
+    EXPECT_EQ(toasts(*screen->view()), std::vector<std::string>{"Location failed"});
+    // The causes show again under the state text.
+    ASSERT_TRUE(screen->errorInfoLabel());
+    EXPECT_TRUE(screen->errorInfoLabel()->superview());
+  }
+}
+
 TEST_F(LocationOperatorScreenTest, FixPutsTheOperatorListInItsPlace) {
   scriptFixIn(operator_road::kCityText);
   addProviders({"歌华有线", "北京联通", "北京电信"});

@@ -6,7 +6,8 @@
 // coming in and going out, the answer buttons waiting for a test, the
 // download button and its question, the model name, the way back to the
 // root screen, a failed download, the hand-over to the search screen, the
-// return from a demonstration page and the idle timer.
+// return from a demonstration page and the idle timer; and how each match
+// ends with the simulated dongle or the simulated accessory sending.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "app/screens/ADViewController.h"
+#include "emitters/MVAudioIrDevice.h"
+#include "emitters/MVIrSender.h"
+#include "emitters/MorvekBlueStd.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "store/MVDataManager.h"
 #include "finding/MatchSession.h"
@@ -22,6 +26,13 @@
 #include "finding/screens/MatchViewController.h"
 #include "finding/screens/SearchRemoteViewController.h"
 #include "platform/DeviceProfile.h"
+#include "platform/SimAudio.h"
+// Qt's "emit" keyword, defined by a Qt test of the same unity unit, would
+// hide the simulated accessory's member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "platform/SimBle.h"
+#pragma pop_macro("emit")
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/KeyButton.h"
@@ -580,6 +591,166 @@ TEST_F(MatchScreenTest, OfflineTheBuiltInAnswersDriveTheWholeRoad) {
     EXPECT_EQ(server_.requestCount(), 0u);
     const bool listed = store()->alertNotAudioRemote(found->_id);
     EXPECT_EQ(listed, !row.connected);
+  }
+}
+
+// ---------------------------------------------------------------- simulated emitters
+
+// The same screen with a simulated emitter as the sender's: the audio dongle
+// plugged in (the test keys played as sound) or the accessory connected over
+// the simulated Bluetooth (the test keys sent as its infrared frames).
+enum class Emitter { Dongle, Accessory };
+
+class MatchEmitterTest : public MatchScreenTest {
+ protected:
+  void SetUp() override {
+    // Each row meets its own accessory only, and asks over its own client
+    // (the stage's tear-down drops it).
+    http_ = std::make_shared<testing_support::AnsweredHttpClient>();
+    audio_ = std::make_shared<platform::SimAudio>();
+    ble_ = std::make_shared<platform::SimBle>();
+    platform::setAudioPlatform(audio_);
+    platform::setBlePlatform(ble_);
+    MVAudioIrDevice::resetForTesting();
+    MorvekBlueStd::resetForTesting();
+    audio_->simSession()->setOutputPorts({"Headphones"});
+    MatchScreenTest::SetUp();
+    store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+  }
+  void TearDown() override {
+    MatchScreenTest::TearDown();
+    pindle_.reset();
+    MVAudioIrDevice::resetForTesting();
+    MorvekBlueStd::resetForTesting();
+    loop().runUntilIdle();
+    platform::setBlePlatform(nullptr);
+    platform::setAudioPlatform(nullptr);
+  }
+  // Makes `emitter` the sender's, connected.
+  void use(Emitter emitter) {
+    if (emitter == Emitter::Dongle) {
+      ASSERT_TRUE(MVAudioIrDevice::getDevice()->isConnected()) << "the dongle is plugged in";
+      store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+      return;
+    }
+    platform::SimPindleOptions options;
+    options.name = " Bedroom";
+    options.identifier = "ID-BEDROOM";
+    pindle_ = platform::SimPindle::create(ble_->central(), options);
+    auto manager = MorvekBlueStd::getDevice();
+    std::shared_ptr<MVBlueDevice> found;
+    ASSERT_EQ(manager->startScan(15, [&found](std::shared_ptr<MVBlueDevice> d) {
+      if (d && d->name == "Bedroom" && !found) found = d;
+    }), 0);
+    loop().runUntilIdle();
+    ASSERT_TRUE(found);
+    ASSERT_EQ(manager->connect(found, 30, [](std::shared_ptr<MVBlueDevice>, int) {}), 0);
+    for (int i = 0; i < 20; ++i) advance(0.1);
+    ASSERT_TRUE(manager->getBlueDevice());
+    store()->irSender()->useBlueStdDevice();
+    ASSERT_TRUE(store()->irSender()->device() && store()->irSender()->device()->isConnected());
+  }
+  // How many test codes went out through `emitter`.
+  size_t sentThrough(Emitter emitter) const {
+    return emitter == Emitter::Dongle ? audio_->played().size() : (pindle_ ? pindle_->emitted().size() : 0u);
+  }
+  // Whether no spinner lies over the match screen's keys, turning or still
+  // fading out (waitFor's settling lets a fade end).
+  bool uncovered() {
+    if (!match_) return true;
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(match_->view().get()))
+      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) return false;
+    return true;
+  }
+  // Spinners still turning over the screens the user can see.
+  size_t spinners() {
+    size_t n = 0;
+    for (ui::View* view : {nav_->view().get(), match_ ? match_->view().get() : nullptr}) {
+      if (!view) continue;
+      for (const auto& hud : ui::ProgressHUD::allHUDsForView(view))
+        if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate && !hud->isHiding()) ++n;
+    }
+    return n;
+  }
+
+  std::shared_ptr<platform::SimAudio> audio_;
+  std::shared_ptr<platform::SimBle> ble_;
+  std::shared_ptr<platform::SimPindle> pindle_;
+};
+
+// Each way a match ends, with each simulated emitter sending the test keys:
+// from the loopback server's answers, nothing found or every key refused
+// hands over to the search screen; from the built-in database a working key
+// adds the remote. The title names the candidate, never asks for an
+// emitter, and no spinner is left turning.
+TEST_F(MatchEmitterTest, EachWayAMatchEndsWithEachSimulatedEmitter) {
+  enum class Answers { ServerNone, ServerRefused, BuiltInWorks };
+  struct Row {
+    Emitter emitter;
+    const char* name;
+    Answers answers;
+    bool sent;                      // a test key went out through the emitter
+    std::vector<std::string> ends;  // the screens the match ends on
+  };
+  const std::vector<std::string> search = {"add_remote", "search_remote"};
+  const std::vector<std::string> root = {"add_remote"};
+  const std::vector<Row> rows = {
+      {Emitter::Dongle, "dongle, loopback server, no candidate", Answers::ServerNone, false, search},
+      {Emitter::Dongle, "dongle, loopback server, every key refused", Answers::ServerRefused, true, search},
+      {Emitter::Dongle, "dongle, built-in database, the key works", Answers::BuiltInWorks, true, root},
+      {Emitter::Accessory, "accessory, loopback server, no candidate", Answers::ServerNone, false, search},
+      {Emitter::Accessory, "accessory, loopback server, every key refused", Answers::ServerRefused, true, search},
+      {Emitter::Accessory, "accessory, built-in database, the key works", Answers::BuiltInWorks, true, root},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(use(row.emitter));
+    if (row.answers == Answers::BuiltInWorks) useBuiltIn(false);
+    if (row.answers == Answers::ServerRefused) answerExact(candidates("c", 1));
+    if (row.answers != Answers::BuiltInWorks)
+      server_.setDefault(kExactPath, fakes::ScriptedReply::v1(reply(1000, Json::array())));
+    const size_t asked = server_.requestCount();
+    open();
+    bool titled = false;
+    for (int step = 0; step < 40 && onMatch(); ++step) {
+      if (auto alert = frontOverlay<ui::AlertController>()) {
+        ASSERT_TRUE(answerAlert(alert->actions().back()->title));
+      } else if (session().currentIrKey() && match_->btnTestButton()->center().x >= 0) {
+        auto* title = dynamic_cast<ui::Label*>(match_->navigationItem().titleView().get());
+        ASSERT_TRUE(title) << "the title asks for an emitter";
+        titled = titled || title->text().find("Sony") != std::string::npos;
+        // No spinner turns, and none is still fading out over the keys.
+        ASSERT_TRUE(waitFor([&] { return spinners() == 0; }));
+        ASSERT_TRUE(uncovered());
+        pressKey();
+        ASSERT_TRUE(waitFor([&] { return spinners() == 0; }));
+        ASSERT_TRUE(uncovered());
+        ASSERT_TRUE(answersEnabled());
+        const bool works = row.answers == Answers::BuiltInWorks;
+        ASSERT_TRUE(tap(works ? *match_->btnUsefull() : *match_->btnUseless()));
+      }
+      waitFor([&] { return !onMatch() || spinners() == 0; });
+    }
+    ASSERT_TRUE(waitFor([&] { return stack() == row.ends; }));
+    EXPECT_EQ(stack(), row.ends);
+    EXPECT_EQ(spinners(), 0u) << "a spinner left turning";
+    // The accessory takes its frames in packets over the link.
+    for (int i = 0; i < 20; ++i) advance(0.1);
+    EXPECT_EQ(sentThrough(row.emitter) > 0, row.sent);
+    if (row.sent) {
+      EXPECT_TRUE(titled) << "the title names the candidate on test";
+    }
+    if (row.answers == Answers::BuiltInWorks) {
+      EXPECT_EQ(store()->remoteList().size(), 1u);
+      EXPECT_EQ(server_.requestCount(), asked) << "offline, nothing reaches the server";
+    } else {
+      auto shown = std::dynamic_pointer_cast<SearchRemoteViewController>(nav_->topViewController());
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown->searchStr(), "TV Sony");
+      EXPECT_TRUE(store()->remoteList().empty());
+    }
   }
 }
 

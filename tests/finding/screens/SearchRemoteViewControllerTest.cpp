@@ -438,6 +438,44 @@ TEST_F(SearchScreenTest, NothingFoundShowsOnlyUnderTheKeywordThatWasSearched) {
   }
 }
 
+// Offline the built-in database answers (a keyword it does not know is
+// still asked of the server, which finds nothing either): "nothing found"
+// waits for the search of the keyword typed (Return), and goes again while
+// another keyword is typed.
+TEST_F(SearchScreenTest, OfflineNothingFoundShowsOnlyAfterTheBuiltInSearch) {
+  struct Row {
+    const char* language;
+    std::string message;
+  };
+  for (const Row& row : {Row{"en", "No remote found"}, Row{"zh-Hans", "未发现遥控器"}}) {
+    SCOPED_TRACE(row.language);
+    ASSERT_TRUE(platform::setLanguage(row.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    useBuiltIn(false);
+    const size_t asked = sent(kOfficialSearch).size();
+    open();
+    auto message = screen_->messageLabel();
+    ASSERT_TRUE(message);
+    EXPECT_GT(rowCount(), 0) << "the built-in remotes before any keyword";
+    EXPECT_FALSE(ui::test::isShown(*message));
+    ui::TextField& field = *screen_->remoteSearchBar()->searchField();
+    field.setText("");
+    typeText(field, "@#%~");
+    EXPECT_FALSE(ui::test::isShown(*message)) << "typed, not searched";
+    pressReturn(field);
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_TRUE(ui::test::isShown(*message) && message->text() == row.message) << "after the search";
+    typeText(field, "x");
+    EXPECT_FALSE(ui::test::isShown(*message)) << "another keyword typed";
+    // Only the keyword the built-in database did not know was also asked of
+    // the server.
+    const auto asks = sent(kOfficialSearch);
+    ASSERT_EQ(asks.size(), asked + 1);
+    EXPECT_EQ(asks.back()["keyword"], "@#%~");
+  }
+  platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings");
+}
+
 // Without its server the user library says it cannot be reached, not that
 // it is empty.
 TEST_F(SearchScreenTest, AUserLibraryWithoutItsServerSaysSo) {

@@ -155,12 +155,38 @@ TEST_F(HubHomeTest, TheBarWhileConnectingAndAfterAFailedLogin) {
   EXPECT_TRUE(shows(page_->remoteBtn(), "img_manager_ir_off.png"));
   saveSnapshot("hub-failed.png");
 
-  // The family button tries again.
-  ASSERT_TRUE(tap(*page_->familyBtn()));
-  pump();
-  EXPECT_EQ(page_->state(), MVManagerViewController::kConnected);
-  EXPECT_FALSE(page_->connectStateView());
-  EXPECT_TRUE(page_->remoteBtn()->isEnabled());
+  // The family button tries again: the bar says "connecting" until the
+  // answer; a refusal is said again (the bar alone would look as before)
+  // and the chats stay closed; a login lifts the bar.
+  struct Retry {
+    const char* what;
+    bool refused;
+  };
+  for (const Retry retry : {Retry{"refused again", true}, Retry{"logged in", false}}) {
+    SCOPED_TRACE(retry.what);
+    if (retry.refused) me_->failLogin(171001);
+    me_->holdNextCompletion();
+    const auto before = toasts(*page_->view()).size();
+    ASSERT_TRUE(tap(*page_->familyBtn()));
+    EXPECT_EQ(page_->state(), MVManagerViewController::kConnecting);
+    EXPECT_TRUE(barSays("连接中..."));
+    me_->releaseHeld();
+    pump();
+    EXPECT_EQ(stack().back(), "MVManagerViewController") << "the chats open only from the logged-in page";
+    const auto said = toasts(*page_->view());
+    if (retry.refused) {
+      EXPECT_EQ(page_->state(), MVManagerViewController::kFailed);
+      EXPECT_TRUE(barSays("无法连接到服务器"));
+      ASSERT_EQ(said.size(), before + 1);
+      EXPECT_EQ(said.back(), "无法连接到服务器");
+      EXPECT_FALSE(page_->remoteBtn()->isEnabled());
+    } else {
+      EXPECT_EQ(said.size(), before);
+      EXPECT_EQ(page_->state(), MVManagerViewController::kConnected);
+      EXPECT_FALSE(page_->connectStateView());
+      EXPECT_TRUE(page_->remoteBtn()->isEnabled());
+    }
+  }
 }
 
 TEST_F(HubHomeTest, AnotherConnectedEmitterKeepsItsPlaceAndTheChatsStillOpen) {

@@ -20,6 +20,7 @@
 #include "tv/screens/BoxRemoteViewController.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/PopupMenu.h"
+#include "ui/kit/DisabledLook.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -172,17 +173,69 @@ TEST_F(BoxRemoteScreenTest, WithoutACurrentBoxNothingIsSent) {
   service_->setServer(nullptr);
   auto keys = child<BoxKeyboardRemoteViewController>();
   ASSERT_TRUE(keys);
-  ASSERT_TRUE(tap(*keys->view()->viewWithTag(66)));
+  tap(*keys->view()->viewWithTag(66));
   remote_->changeRemoteMethod();
   settle();
   auto pointer = child<BoxMouseRemoteViewController>();
   ASSERT_TRUE(pointer);
   ASSERT_TRUE(tap(*pointer->activityView()));
   pan(*pointer->activityView(), {{12, 0}, {20, 0}});
-  ASSERT_TRUE(tap(*pointer->toolView()->subviews().front()));
+  tap(*pointer->toolView()->subviews().front());
   advance(30);
   EXPECT_TRUE(transport_->conns.empty());
   EXPECT_TRUE(toasts(*nav_->view()).empty());
+}
+
+TEST_F(BoxRemoteScreenTest, KeysAreDrawnDisabledWhileNoBoxIsCurrent) {
+  // Each remote's keys, as the box comes and goes while it is shown and as
+  // it is opened afresh.
+  struct Row {
+    const char* when;
+    bool box;        // a box is current
+    bool reopen;     // the remote tab is made afresh in that state
+  };
+  const std::vector<Row> rows = {
+      {"opened with a box", true, false},
+      {"the box is cleared while shown", false, false},
+      {"opened afresh without a box", false, true},
+      {"a box is set while shown", true, false},
+  };
+  for (const bool pointerRemote : {false, true}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(pointerRemote ? "pointer remote, " : "key remote, ") + row.when);
+      std::shared_ptr<MVBoxServer> box;
+      if (row.box) {
+        box = std::make_shared<MVBoxServer>();
+        box->address = "127.0.0.2";
+      }
+      service_->setServer(box);
+      if (row.reopen) {
+        remote_ = std::dynamic_pointer_cast<BoxRemoteViewController>(ui::Storyboard::instantiate("box", "boxRemote"));
+        nav_ = ui::make<ui::NavigationController>(remote_);
+        setRoot(nav_);
+        settle();
+      }
+      if (pointerRemote != (remote_->getRemoteMethod() == 1)) {
+        remote_->changeRemoteMethod();
+        settle();
+      }
+      std::vector<ui::Button*> buttons;
+      if (auto keys = child<BoxKeyboardRemoteViewController>())
+        for (const auto& view : keys->view()->subviews())
+          if (auto* button = dynamic_cast<ui::Button*>(view.get()); button && button->tag() != 0) buttons.push_back(button);
+      if (auto pointer = child<BoxMouseRemoteViewController>()) {
+        for (const auto& view : pointer->toolView()->subviews())
+          if (auto* button = dynamic_cast<ui::Button*>(view.get())) buttons.push_back(button);
+        EXPECT_DOUBLE_EQ(pointer->activityView()->alpha(), row.box ? 1.0 : ui::kDisabledAlpha) << "the pad";
+      }
+      ASSERT_EQ(buttons.size(), pointerRemote ? 6u : 12u);
+      for (auto* button : buttons) EXPECT_EQ(button->isEnabled(), row.box) << "key " << button->tag();
+      // A live key sends; a dimmed one sends nothing.
+      const size_t before = connCount();
+      tap(*buttons.front());
+      EXPECT_EQ(framesSince(before).size(), row.box ? 1u : 0u);
+    }
+  }
 }
 
 TEST_F(BoxRemoteScreenTest, ShareRecordsOneSheet) {

@@ -121,20 +121,42 @@ TEST_F(VideoSearchTest, KeywordsAreRememberedOnceEach) {
   openSearch();
   EXPECT_EQ(ui::DropDownList::sharedDropDown()->data(), (std::vector<std::string>{"Star", "star"}));
   saveSnapshot("video-search-records.png");
-  auto* remove = ui::test::findButton(*ui::DropDownList::sharedDropDown(), "删除记录");
-  ASSERT_TRUE(remove);
-  EXPECT_TRUE(remove->isEnabled());
-  ASSERT_TRUE(tap(*remove));
+  auto clearButton = [&]() -> ui::Button* {
+    auto header = ui::DropDownList::sharedDropDown()->tableView()->tableHeaderView();
+    return header ? dynamic_cast<ui::Button*>(header->viewWithIdentifier("clearHistory")) : nullptr;
+  };
+  ASSERT_TRUE(clearButton());
+  EXPECT_TRUE(clearButton()->isEnabled());
+  ASSERT_TRUE(tap(*clearButton()));
   settle();
   EXPECT_TRUE(records().empty());
   EXPECT_TRUE(ui::DropDownList::sharedDropDown()->data().empty());
-  // Nothing left to delete: the button is drawn disabled.
-  remove = ui::test::findButton(*ui::DropDownList::sharedDropDown(), "删除记录");
-  ASSERT_TRUE(remove);
-  EXPECT_FALSE(remove->isEnabled());
   // The emptied history draws no separator rows under its header.
   ASSERT_TRUE(ui::DropDownList::sharedDropDown()->tableView());
   EXPECT_TRUE(ui::DropDownList::sharedDropDown()->tableView()->tableFooterView()) << "empty separator rows";
+  // Nothing left to clear: "Clear history" is drawn disabled, now and when
+  // the screen is opened again, until a keyword is remembered.
+  struct Row {
+    const char* when;
+    std::vector<std::string> searched;
+    bool enabled;
+  };
+  for (const auto& row : std::vector<Row>{{"just cleared", {}, false},
+                                          {"opened with no history", {}, false},
+                                          {"opened after a search", {"Moon"}, true}}) {
+    SCOPED_TRACE(row.when);
+    if (std::string(row.when) != "just cleared") {
+      for (const auto& keyword : row.searched) {
+        searchFor(keyword);
+        ASSERT_TRUE(waitFor([&] { return !spinning(*search_->view()); }));
+      }
+      nav_->pop(false);
+      settle();
+      openSearch();
+    }
+    ASSERT_TRUE(clearButton());
+    EXPECT_EQ(clearButton()->isEnabled(), row.enabled);
+  }
 }
 
 TEST_F(VideoSearchTest, SuggestionsAfterTheSearchKeyAreDropped) {
