@@ -152,6 +152,31 @@ ui::ButtonPtr makeBarButton(const std::string& identifier, const std::string& ti
   return button;
 }
 
+// A title of the bar that fits in a smaller font shows whole rather than
+// being cut or scrolling; one too long for a line even at the smallest size
+// takes two lines, each ending between words, where it fits so; else it
+// stays on one line at the smallest size.
+void fitInBar(ui::Label& label, double room) {
+  using Home = RemoteHomeViewController;
+  const std::string& text = label.text();
+  double size = Home::kTitleFontSize;
+  while (size > Home::kSmallestTitleFontSize && ui::textWidth(text, ui::Font::boldSystem(size)) > room) size -= 1;
+  int lines = 1;
+  if (ui::textWidth(text, ui::Font::boldSystem(size)) > room) {
+    for (double twoLines = Home::kTitleFontSize - 2; twoLines >= Home::kSmallestTitleFontSize; twoLines -= 1) {
+      const ui::Font font = ui::Font::boldSystem(twoLines);
+      const auto taken = ui::linesAtWords(text, font, room);
+      if (taken && *taken <= 2 && *taken * font.lineHeight() <= Home::kBarHeight) {
+        size = twoLines;
+        lines = 2;
+        break;
+      }
+    }
+  }
+  label.setNumberOfLines(lines);
+  label.setFont(ui::Font::boldSystem(size));
+}
+
 }  // namespace
 
 RemoteHomeViewController::RemoteHomeViewController() = default;
@@ -250,7 +275,7 @@ void RemoteHomeViewController::layoutBar() {
   const double sceneLeft = h + scenes;
   const double sceneRight = w - wide - scan;
   const double centred = std::max(0.0, w - 2 * std::max(sceneLeft, w - sceneRight));
-  const bool fitsCentred = ui::textWidth(sceneLabel_->text(), sceneLabel_->font()) <= centred;
+  const bool fitsCentred = ui::textWidth(sceneLabel_->text(), ui::Font::boldSystem(kTitleFontSize)) <= centred;
   const double titleX = fitsCentred ? (w - centred) / 2 : sceneLeft;
   const double titleWidth = fitsCentred ? centred : std::max(0.0, sceneRight - sceneLeft);
   const double help = 30;
@@ -260,17 +285,12 @@ void RemoteHomeViewController::layoutBar() {
   titleLabel_->setFrame(ui::Rect(h, 0, std::max(0.0, titleRoom - help - 2), h));
   helpBtn_->setFrame(ui::Rect(h + titleRoom - help, (h - help) / 2, help, help));
   sceneLabel_->setFrame(ui::Rect(titleX, 0, titleWidth, h));
+  fitInBar(*sceneLabel_, titleWidth);
   fitTitleFont();
 }
 
 void RemoteHomeViewController::fitTitleFont() {
-  // A title that fits in a smaller font shows whole rather than scrolling.
-  if (!titleLabel_) return;
-  const double room = titleLabel_->bounds().width();
-  double size = kTitleFontSize;
-  while (size > kSmallestTitleFontSize && ui::textWidth(titleLabel_->text(), ui::Font::boldSystem(size)) > room)
-    size -= 1;
-  titleLabel_->setFont(ui::Font::boldSystem(size));
+  if (titleLabel_) fitInBar(*titleLabel_, titleLabel_->bounds().width());
 }
 
 void RemoteHomeViewController::viewDidLayoutSubviews() {

@@ -21,6 +21,15 @@ namespace {
 
 int gRecordingCounter = 0;
 
+// The recording's hint under the amplitude picture: on one line, or on two
+// in a smaller size where its words need them.
+void setRecordHint(ui::Label& label, const std::string& text) {
+  label.setText(text);
+  const double width = label.bounds().width() - 8;
+  if (!ui::fitWordsInLines(label, ui::Font::system(13), 11, width, label.bounds().height(), 1))
+    ui::fitWordsInLines(label, ui::Font::system(13), 9, width, label.bounds().height(), 2);
+}
+
 }  // namespace
 
 int ChatViewController::recordingCounter() { return gRecordingCounter; }
@@ -34,7 +43,7 @@ void ChatViewController::buildRecordingViews() {
   const ui::Size size = image.isNull() ? ui::Size{150, 150} : image.size();
   amplitudeView_->setFrame(ui::Rect(0, 0, size.width, size.height));
   amplitudeView_->setCenter(root->bounds().center());
-  recordLabel_ = ui::make<ui::Label>(ui::Rect(0, size.height - 40, size.width, 30));
+  recordLabel_ = ui::make<ui::Label>(ui::Rect(0, size.height - 44, size.width, 38));
   recordLabel_->setBackgroundColor(ui::Color::clearColor());
   recordLabel_->setTextColor(ui::Color::whiteColor());
   recordLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -80,13 +89,15 @@ void ChatViewController::recordButtonTouchDown() {
         // The recording reached its time limit by itself: it is sent.
         if (code == 2) self->sendMediaMessage(message);
       });
-  recordLabel_->setText(platform::localized("手指上划,取消发送"));
+  setRecordHint(*recordLabel_, platform::localized("手指上划,取消发送"));
   view()->bringSubviewToFront(amplitudeView_.get());
 }
 
-void ChatViewController::recordDragOutside() { recordLabel_->setText(platform::localized("松开手指,取消发送")); }
+void ChatViewController::recordDragOutside() {
+  setRecordHint(*recordLabel_, platform::localized("松开手指,取消发送"));
+}
 
-void ChatViewController::recordDragInside() { recordLabel_->setText(platform::localized("手指上划,取消发送")); }
+void ChatViewController::recordDragInside() { setRecordHint(*recordLabel_, platform::localized("手指上划,取消发送")); }
 
 void ChatViewController::recordButtonTouchUpInside() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();

@@ -227,6 +227,7 @@ RemotePictureListCell::RemotePictureListCell() {
   content->addSubview(uploadImageView_);
   timeLabel_ = ui::make<ui::Label>(ui::Rect{});
   timeLabel_->setFont(ui::Font::system(14));
+  timeLabel_->setNumberOfLines(2);  // the words before the date on a line of their own where they must
   content->addSubview(timeLabel_);
   stateLabel_ = ui::make<ui::Label>(ui::Rect{});
   stateLabel_->setFont(ui::Font::system(14));
@@ -239,7 +240,11 @@ void RemotePictureListCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   const ui::Rect b = contentView()->bounds();
   uploadImageView_->setFrame(ui::Rect(10, 7, 50, 50));
-  stateLabel_->setFrame(ui::Rect(std::max(0.0, b.width() - 80), 0, 70, b.height()));
+  // The state takes at least 70 points and as much as its words need, up
+  // to half the room beside the picture.
+  const double room = std::max(70.0, (b.width() - 80) / 2);
+  const double state = std::clamp(stateLabel_->sizeThatFits(ui::Size(room, b.height())).width + 4, 70.0, room);
+  stateLabel_->setFrame(ui::Rect(std::max(0.0, b.width() - 10 - state), 0, state, b.height()));
   timeLabel_->setFrame(ui::Rect(70, 0, std::max(0.0, stateLabel_->frame().x() - 70), b.height()));
 }
 
@@ -264,6 +269,7 @@ class RemotePicListViewController::Source : public ui::TableViewDataSource, publ
       cell->stateLabel()->setText("");
       ui::WebImageCache::shared().setImage(cell->uploadImageView(), *pic->_remoteUrl, placeholder);
     }
+    cell->setNeedsLayout();
     return cell;
   }
 

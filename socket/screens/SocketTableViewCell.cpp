@@ -96,13 +96,16 @@ void SocketTableViewCell::layoutSubviews() {
   tempCaption_->setFrame(ui::Rect(20, 14, std::max(0.0, w - 40), 20));
   tempLabel_->setFrame(ui::Rect(20, 36, w - 40, 50));
   // A caption and its switch in each half: the caption takes at least 60
-  // points and as much as its words need, the switch follows it.
+  // points and as much as its words need, the switch follows it. A caption
+  // longer than its room takes two lines, in a smaller size where it must.
   const double rowY = 100;
   const double switchWidth = 52;
   const auto place = [&](ui::Label& caption, ui::View& toggle, double x) {
     const double room = std::max(60.0, w / 2 - 30 - switchWidth);
-    const double width = std::clamp(caption.sizeThatFits(ui::Size(room, 30)).width + 4, 60.0, room);
-    caption.setFrame(ui::Rect(x, rowY, width, 30));
+    fitWordsInLines(caption, ui::Font::system(14), 10, 1e9, 30, 1);
+    const double width = std::clamp(ui::textWidth(caption.text(), caption.font()) + 4, 60.0, room);
+    if (width >= room) fitWordsInLines(caption, ui::Font::system(14), 10, room - 4, 36, 2);
+    caption.setFrame(ui::Rect(x, rowY - 3, width, 36));
     toggle.setFrame(ui::Rect(x + width, rowY, switchWidth, 30));
   };
   place(*usbCaption_, *usbSwitchImage_, 20);
@@ -115,7 +118,11 @@ void SocketTableViewCell::layoutSubviews() {
   for (int i = 0; i < 5; ++i) {
     const int row = i / 3;
     const int column = i % 3;
+    // A title longer than its entry takes two lines, in a smaller size
+    // where a word is longer than the entry.
+    fitWordsInLines(*buttons[i]->titleLabel(), ui::Font::system(14), 10, bw - 8, bh - 4, 2);
     buttons[i]->setFrame(ui::Rect(gap + column * (bw + gap), 150 + row * (bh + gap), bw, bh));
+    buttons[i]->setNeedsLayout();
   }
 }
 

@@ -143,9 +143,12 @@ void TimerTaskViewController::setUp() {
     hintLabel_->setText(platform::localized("定时任务可对智能插座进行预约控制"));
     hintLabel_->setTextAlignment(ui::TextAlignment::Center);
     hintLabel_->setFont(ui::Font::system(14));
+    hintLabel_->setNumberOfLines(0);
     hintLabel_->setTextColor(ui::Color::darkGrayColor());
-    hintLabel_->setBackgroundColor(groupedBackground());
-    view()->addSubview(hintLabel_);
+    hintStrip_ = ui::make<ui::View>(ui::Rect{});
+    hintStrip_->setBackgroundColor(groupedBackground());
+    view()->addSubview(hintStrip_);
+    hintStrip_->addSubview(hintLabel_);
 
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableView::Style::Plain);
     tableView_->setIdentifier("timerTable");
@@ -183,8 +186,12 @@ void TimerTaskViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   if (!tableView_) return;
   const ui::Rect bounds = view()->bounds();
-  hintLabel_->setFrame(ui::Rect(0, 0, bounds.width(), kHintHeight));
-  tableView_->setFrame(ui::Rect(0, kHintHeight, bounds.width(), std::max(0.0, bounds.height() - kHintHeight)));
+  // The hint takes the lines its words need (at least its one line's strip).
+  const double hintWidth = std::max(0.0, bounds.width() - 20);
+  const double hintHeight = std::max(kHintHeight, hintLabel_->sizeThatFits(ui::Size(hintWidth, 0)).height + 12);
+  hintStrip_->setFrame(ui::Rect(0, 0, bounds.width(), hintHeight));
+  hintLabel_->setFrame(ui::Rect(10, 0, hintWidth, hintHeight));
+  tableView_->setFrame(ui::Rect(0, hintHeight, bounds.width(), std::max(0.0, bounds.height() - hintHeight)));
   const double side = 80;
   addSetTimeBtn_->setFrame(ui::Rect((bounds.width() - side) / 2, (bounds.height() - side) / 2 - 20, side, side));
   addTimerLabel_->setFrame(ui::Rect(0, (bounds.height() + side) / 2 - 10, bounds.width(), 24));

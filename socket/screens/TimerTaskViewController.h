@@ -89,6 +89,7 @@ class TimerTaskViewController : public ui::ViewController,
   std::vector<TaskList> groupTasks_;
   std::string zone_;
   std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::View> hintStrip_;  // the hint's grey strip
   std::shared_ptr<ui::Label> hintLabel_;
   std::shared_ptr<ui::Button> addSetTimeBtn_;
   std::shared_ptr<ui::Label> addTimerLabel_;

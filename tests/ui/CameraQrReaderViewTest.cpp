@@ -4,6 +4,7 @@
 // camera, and picture files read whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -12,8 +13,10 @@
 
 #include "platform/Camera.h"
 #include "platform/SimCamera.h"
+#include "platform/Strings.h"
 #include "support/QrPictures.h"
 #include "support/qt/QrSymbols.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/CameraQrReaderView.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/kit/testing/FakeFileChooser.h"
@@ -147,6 +150,41 @@ TEST_F(CameraQrReaderViewTest, WithoutACameraTheNoteAndThePictureButtonShow) {
     EXPECT_EQ(camera_->runningSessions(), 0);
     reader_->removeFromSuperview();
   }
+}
+
+// In every table's words, the note that no camera was found shows whole
+// inside the frame a user aims at (the scan screen's), as does the stand-in
+// reader's note.
+TEST_F(CameraQrReaderViewTest, TheNoCameraNoteShowsWholeInsideTheAimingFrameInEveryLanguage) {
+  platform::setCameraPlatform(nullptr);
+  const ui::Rect crop(0.25, 0.35, 0.5, 1.0 / 3);
+  std::vector<std::string> codes;
+  for (const auto& entry : std::filesystem::directory_iterator(MORVEK_SOURCE_DIR "/resources/strings"))
+    if (entry.path().extension() == ".json") codes.push_back(entry.path().stem().string());
+  ASSERT_GE(codes.size(), 21u);
+  for (const auto& code : codes) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(platform::setLanguage(code));
+    makeReader();
+    ui::QrReaderView::setFactory(nullptr);
+    auto standIn = ui::QrReaderView::make(ui::Rect(0, 0, 375, 667));
+    window().addSubview(standIn);
+    for (ui::QrReaderView* reader : {static_cast<ui::QrReaderView*>(reader_.get()), standIn.get()}) {
+      reader->setScanCrop(crop);
+      reader->start();
+      settle();
+      auto* note = ui::test::find<ui::Label>(*reader, "qrReaderNoCamera");
+      ASSERT_TRUE(note);
+      EXPECT_FALSE(note->isHidden());
+      const ui::Rect aim = reader->scanRect();
+      const ui::Rect drawn = note->convertRect(note->bounds(), reader);
+      EXPECT_TRUE(aim.contains(drawn)) << note->text();
+      EXPECT_EQ(testing_support::cutTexts(*note), std::vector<std::string>{});
+    }
+    reader_->removeFromSuperview();
+    standIn->removeFromSuperview();
+  }
+  platform::setLanguage("en");
 }
 
 TEST_F(CameraQrReaderViewTest, AChosenPictureIsReadWhole) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/MainQueue.h"
+#include "platform/Strings.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
@@ -85,6 +87,27 @@ TEST_F(PickerTest, LongButtonCaptionsShowAllTheirWords) {
     picker->hide();
     settle();
   }
+  // The socket's thermostat offers the remotes with "Add an air conditioner
+  // remote" beside OK: whole in every table's words, not cut at a small size.
+  std::vector<std::string> codes;
+  for (const auto& entry : std::filesystem::directory_iterator(MORVEK_SOURCE_DIR "/resources/strings"))
+    if (entry.path().extension() == ".json") codes.push_back(entry.path().stem().string());
+  ASSERT_GE(codes.size(), 21u);
+  useProfile(platform::DeviceProfile::phone());
+  for (const auto& code : codes) {
+    ASSERT_TRUE(platform::setLanguage(code));
+    const std::string add = platform::localized("新增空调遥控器");
+    SCOPED_TRACE(code + ": " + add);
+    auto picker = HQActionSheetStringPicker::showWithTitle(std::nullopt, std::vector<std::string>{"AC 680"}, 0,
+                                                           platform::localized("OK"), add, {}, {});
+    settle();
+    EXPECT_EQ(testing_support::cutTexts(*picker), std::vector<std::string>{});
+    for (const auto& line : picker->cancelButton()->titleLabel()->drawnLines())
+      EXPECT_EQ(line.find("\u2026"), std::string::npos) << line;
+    picker->hide();
+    settle();
+  }
+  platform::setLanguage("en");
 }
 
 TEST_F(PickerTest, DoneReportsIndexAndTextTable) {

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/PluralText.h"
+#include "platform/Strings.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSPopupView.h"
 
@@ -66,6 +70,41 @@ TEST_F(JSPopupViewTest, CardGeometry) {
   // The message pop-up is 270 wide.
   auto message = JSPopupView::showWithTitle("Prompt", "Hello", std::vector<std::string>{"Cancel", "OK"}, {});
   EXPECT_DOUBLE_EQ(message->containerView()->frame().width(), 270);
+}
+
+// A message longer than the 150 × 50 body (the learning page's "Done"
+// prompt in every table's words, a long sentence) takes the card's width and
+// the lines its words need: nothing of it is cut.
+TEST_F(JSPopupViewTest, AMessageShowsWholeInEveryLanguage) {
+  std::vector<std::string> codes;
+  for (const auto& entry : std::filesystem::directory_iterator(MORVEK_SOURCE_DIR "/resources/strings"))
+    if (entry.path().extension() == ".json") codes.push_back(entry.path().stem().string());
+  ASSERT_GE(codes.size(), 21u);
+  for (const auto& code : codes) {
+    ASSERT_TRUE(platform::setLanguage(code));
+    for (const int64_t groups : {1, 18, 128}) {
+      const std::string message = platform::pluralText(platform::textKey("Finished %d group signals"), groups);
+      SCOPED_TRACE(code + ": " + message);
+      auto popup = JSPopupView::showWithTitle(platform::localized("Prompt"), message,
+                                              std::vector<std::string>{platform::localized("Cancel"),
+                                                                       platform::localized("OK")},
+                                              nullptr);
+      settle();
+      EXPECT_EQ(testing_support::cutTexts(*popup), std::vector<std::string>{});
+      const auto body = popup->customView();
+      EXPECT_GE(body->frame().width(), 150);
+      EXPECT_GE(body->frame().height(), 50);
+      popup->removeFromSuperview();
+    }
+  }
+  platform::setLanguage("en");
+  auto popup = JSPopupView::showWithTitle(
+      std::nullopt, "A much longer message than the body of one hundred and fifty points holds on its two lines", {},
+      nullptr);
+  settle();
+  EXPECT_EQ(testing_support::cutTexts(*popup), std::vector<std::string>{});
+  EXPECT_EQ(popup->customView()->frame().width(), JSPopupView::kMinimumBodyWidth - 10);
+  popup->removeFromSuperview();
 }
 
 TEST_F(JSPopupViewTest, ButtonCallsBackThenCloses) {

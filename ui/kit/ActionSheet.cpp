@@ -68,8 +68,14 @@ void ActionSheet::rebuild() {
   std::shared_ptr<Button> cancel;
   for (size_t i = 0; i < titles_.size(); ++i) {
     const int index = static_cast<int>(i);
-    auto button = addButton(titles_[i], index, index == cancelIndex_ ? Font::boldSystem(20) : Font::system(20),
+    const Font font = index == cancelIndex_ ? Font::boldSystem(20) : Font::system(20);
+    auto button = addButton(titles_[i], index, font,
                             index == destructiveIndex_ ? Color::redColor() : Color::rgba(0, 122 / 255.0, 1, 1));
+    // A title longer than the row shows whole in a smaller size, then on two lines.
+    const double titleWidth = std::max(0.0, w - 24);
+    if (!fitWordsInLines(*button->titleLabel(), font, 16, titleWidth, kRow - 4, 1))
+      fitWordsInLines(*button->titleLabel(), font, 13, titleWidth, kRow - 4, 2);
+    button->setNeedsLayout();
     if (index == cancelIndex_) {
       cancel = button;
       cancelHeight = kRow;

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -88,6 +89,7 @@ CameraQrReaderView::CameraQrReaderView(Rect frame) : QrReaderView(frame) {
   noCameraLabel_->setText(platform::localized(kNoCameraText));
   noCameraLabel_->setTextColor(Color::whiteColor());
   noCameraLabel_->setTextAlignment(TextAlignment::Center);
+  noCameraLabel_->setNumberOfLines(0);
   noCameraLabel_->setIdentifier("qrReaderNoCamera");
   addSubview(noCameraLabel_);
 
@@ -219,7 +221,11 @@ void CameraQrReaderView::choosePicture() {
 void CameraQrReaderView::layoutSubviews() {
   QrReaderView::layoutSubviews();
   const Rect b = bounds();
-  noCameraLabel_->setFrame(Rect(20, b.height() / 2 - 60, std::max(0.0, b.width() - 40), 24));
+  // The word that there is no camera shows in the frame a user aims at, at
+  // its top, in the lines its words need.
+  const Rect aim = scanRect().inset(EdgeInsets{8, 8, 8, 8});
+  const double needed = std::ceil(noCameraLabel_->sizeThatFits(Size(aim.width(), 0)).height);
+  noCameraLabel_->setFrame(Rect(aim.minX(), aim.minY(), aim.width(), std::min(aim.height(), std::max(24.0, needed))));
   const double width = std::min(220.0, std::max(0.0, b.width() - 40));
   chooseButton_->setFrame(Rect((b.width() - width) / 2, b.height() - 110, width, 40));
 }

@@ -258,8 +258,12 @@ Button::ContentFrames Button::contentFrames() const {
   }
   Size t{};
   if (!title.empty()) {
-    const Size m = measureText(title, titleLabel_->font(), {0, 0}, 1);
-    t = {std::min(std::ceil(m.width), std::max(0.0, content.width() - i.width)), std::ceil(m.height)};
+    const double room = std::max(0.0, content.width() - i.width);
+    const int lines = titleLabel_->numberOfLines();
+    // A title set to take more lines wraps into the room it has.
+    const Size m = lines == 1 ? measureText(title, titleLabel_->font(), {0, 0}, 1)
+                              : measureText(title, titleLabel_->font(), {std::max(1.0, room), content.height()}, lines);
+    t = {std::min(std::ceil(m.width), room), std::ceil(m.height)};
   }
   const double total = i.width + t.width;
   double x = content.midX() - total / 2;

@@ -178,6 +178,24 @@ std::vector<LineSpan> wrapLines(const std::string& paragraph, const Font& font, 
   return qt::wrapLines(qt::str(paragraph), qt::font(font), width);
 }
 
+std::optional<int> linesAtWords(const std::string& text, const Font& font, double width) {
+  const QFont qfont = qt::font(font);
+  const QFontMetricsF m(qfont);
+  int count = 0;
+  for (const QString& paragraph : qt::str(text).split(QLatin1Char('\n'))) {
+    if (paragraph.isEmpty() || m.horizontalAdvance(paragraph) <= width) {
+      ++count;
+      continue;
+    }
+    const std::vector<int> breaks = lineBreaksOf(icuText(paragraph));
+    for (const LineSpan& line : qt::wrapLines(paragraph, qfont, std::max(1.0, width))) {
+      if (!std::binary_search(breaks.begin(), breaks.end(), line.start + line.length)) return std::nullopt;
+      ++count;
+    }
+  }
+  return count;
+}
+
 double Font::ascender() const { return metrics(*this).ascent(); }
 double Font::descender() const { return metrics(*this).descent(); }
 double Font::leading() const { return std::max(0.0, metrics(*this).leading()); }

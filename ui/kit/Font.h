@@ -3,6 +3,7 @@
 // Hei for Chinese glyphs) so that measured text is the same on every machine.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ std::vector<int> lineBreaks(const std::string& paragraph);
 // where ICU's line rules allow, else between two characters as the user
 // sees them (grapheme clusters), never inside one.
 std::vector<LineSpan> wrapLines(const std::string& paragraph, const Font& font, double width);
+// How many lines `text` takes wrapped into `width` (explicit line breaks
+// kept) when every line ends where a line may end, or nothing when a word is
+// wider than `width` and would be broken inside.
+std::optional<int> linesAtWords(const std::string& text, const Font& font, double width);
 // The lines `text` takes when wrapped at words into `width` (explicit line
 // breaks kept); with maxLines > 0 at most that many, the last one truncated
 // at its tail when text remains.

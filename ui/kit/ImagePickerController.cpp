@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Strings.h"
 #include "ui/kit/Control.h"
@@ -91,8 +92,13 @@ void ImagePickerController::layout() {
   if (!bar_) return;
   const Rect b = view()->bounds();
   bar_->setFrame(Rect(0, 0, b.width(), kBarHeight));
-  titleLabel_->setFrame(Rect(80, 20, std::max(0.0, b.width() - 160), 44));
-  cancelButton_->setFrame(Rect(b.width() - 80, 20, 72, 44));
+  // The cancel button is as wide as its word needs (72 points at least, a
+  // third of the bar at most); the title is centred in what is left.
+  const double cancelWord = textWidth(cancelButton_->titleForState(control_state::Normal), cancelButton_->titleLabel()->font());
+  const double cancel = std::clamp(std::ceil(cancelWord) + 16, 72.0, std::max(72.0, b.width() / 3));
+  const double side = cancel + 8;
+  titleLabel_->setFrame(Rect(side, 20, std::max(0.0, b.width() - 2 * side), 44));
+  cancelButton_->setFrame(Rect(b.width() - side, 20, cancel, 44));
   hintLabel_->setFrame(Rect(20, b.height() / 2 - 60, std::max(0.0, b.width() - 40), 60));
   chooseButton_->setFrame(Rect(20, b.height() / 2 + 10, std::max(0.0, b.width() - 40), 44));
 }

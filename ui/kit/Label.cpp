@@ -137,4 +137,20 @@ double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum,
   return std::clamp(widest + 4, minimum, std::max(minimum, maximum));
 }
 
+bool fitWordsInLines(Label& label, const Font& font, double smallest, double width, double height, int maxLines) {
+  label.setNumberOfLines(maxLines);
+  Font sized = font;
+  for (double size = font.pointSize; size >= smallest - 1e-9; size -= 0.5) {
+    sized.pointSize = size;
+    const auto lines = linesAtWords(label.text(), sized, width);
+    if (lines && *lines <= maxLines && *lines * sized.lineHeight() <= height + 0.5) {
+      label.setFont(sized);
+      return true;
+    }
+  }
+  sized.pointSize = std::min(font.pointSize, smallest);
+  label.setFont(sized);
+  return false;
+}
+
 }  // namespace ui

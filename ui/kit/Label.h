@@ -83,4 +83,11 @@ using LabelPtr = std::shared_ptr<Label>;
 // caption's text needs in a language that writes it longer, up to `maximum`.
 double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum, double maximum);
 
+// Gives `label` the largest size of `font` from its own point size down to
+// `smallest` points at which its text takes at most `maxLines` lines of
+// `width` (and of `height`), each ending between words; its number of lines
+// is set to `maxLines`. Where no size does, the smallest is taken (and the
+// label cuts at its tail). Answers whether the text fits whole.
+bool fitWordsInLines(Label& label, const Font& font, double smallest, double width, double height, int maxLines);
+
 }  // namespace ui

@@ -43,7 +43,9 @@ std::string MarqueeLabel::drawnText() const {
   return truncateTail(text(), font(), bounds().width());
 }
 
-bool MarqueeLabel::isScrolling() const { return !text().empty() && textWidth() > bounds().width(); }
+bool MarqueeLabel::isScrolling() const {
+  return numberOfLines() == 1 && !text().empty() && textWidth() > bounds().width();
+}
 
 double MarqueeLabel::scrollOffset() const { return offset_; }
 
@@ -130,13 +132,18 @@ void MarqueeLabel::tick() {
   }
 }
 
-void MarqueeLabel::draw(Painter& painter, const Rect&) {
+void MarqueeLabel::draw(Painter& painter, const Rect& rect) {
   if (text() != lastText_ || !(font() == lastFont_) || bounds().width() != lastWidth_) {
     // Changed through the plain label calls: start again once painting is over.
     std::weak_ptr<View> weak = weak_from_this();
     platform::mainQueue().async([weak] {
       if (auto self = std::static_pointer_cast<MarqueeLabel>(weak.lock())) self->restart();
     });
+  }
+  if (numberOfLines() != 1) {
+    // Set to take more lines: drawn as a label, still.
+    Label::draw(painter, rect);
+    return;
   }
   const std::string& t = text();
   if (t.empty()) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A label whose text scrolls sideways when it is wider than the label, at a
 // fixed rate in points per second; text that fits stands still, centred.
+// Set to more than one line, it is drawn as a plain label and never scrolls.
 #pragma once
 
 #include <memory>

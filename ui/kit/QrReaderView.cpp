@@ -31,7 +31,8 @@ class NoCameraReaderView : public QrReaderView {
   void stop() override {}
   void layoutSubviews() override {
     View::layoutSubviews();
-    label_->setFrame(bounds());
+    // Inside the frame a user aims at, in the lines its words need.
+    label_->setFrame(scanRect().inset(EdgeInsets{8, 8, 8, 8}));
   }
 
  private:

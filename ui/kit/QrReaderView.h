@@ -37,8 +37,18 @@ class QrReaderView : public View {
   virtual void stop() = 0;
   // The part of the picture that is decoded: x, y, width and height as
   // fractions (0 to 1) of the view's bounds.
-  void setScanCrop(Rect crop) { crop_ = crop; }
+  void setScanCrop(Rect crop) {
+    crop_ = crop;
+    setNeedsLayout();
+  }
   Rect scanCrop() const { return crop_; }
+  // The crop in the view's own coordinates: the frame a user aims at, where
+  // the reader's own words (no camera) are shown.
+  Rect scanRect() const {
+    const Rect b = bounds();
+    return Rect(b.minX() + crop_.x() * b.width(), b.minY() + crop_.y() * b.height(), crop_.width() * b.width(),
+                crop_.height() * b.height());
+  }
   // Called on the main queue once per decoded frame that yields at least
   // one symbol.
   void setSymbolsHandler(SymbolsHandler handler) { handler_ = std::move(handler); }

@@ -57,9 +57,11 @@ void HQActionSheetPicker::present(std::optional<std::string> title, std::string 
   auto makeButton = [&](Rect frame, const std::string& caption, bool isDone) {
     auto button = std::make_shared<Button>(frame);
     button->setTitle(caption);
-    // A caption longer than half the sheet shrinks to show all its words.
-    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-    button->titleLabel()->setMinimumScaleFactor(0.6);
+    // A caption longer than half the sheet shows all its words: in a
+    // smaller size, then on two lines.
+    const Font font = button->titleLabel()->font();
+    if (!fitWordsInLines(*button->titleLabel(), font, 12, frame.width() - 12, frame.height() - 2, 1))
+      fitWordsInLines(*button->titleLabel(), font, 10, frame.width() - 12, frame.height() - 2, 2);
     button->setTitleColor(Color::darkGrayColor());
     button->setBorderColor(Color::lightGrayColor());
     button->setBorderWidth(1);

@@ -35,6 +35,12 @@ JSPopupView::JSPopupView(std::optional<std::string> title, const std::string& me
   label->setTextAlignment(TextAlignment::Center);
   label->setTextColor(Color::blackColor());
   label->setText(message);
+  // A message longer than the 150 × 50 body takes the card's width, then
+  // the lines its words need.
+  const ui::Size oneLine = label->sizeThatFits(Size(0, 0));
+  const double width = std::clamp(oneLine.width + 4, 150.0, kMinimumBodyWidth - 10);
+  const double height = std::max(50.0, label->sizeThatFits(Size(width, 0)).height + 12);
+  label->setFrame(Rect(0, 0, width, height));
   customView_ = label;
 }
 

@@ -24,7 +24,8 @@ class JSPopupView : public View {
   static constexpr double kModalDelay = 1.0;
 
   JSPopupView();
-  // A pop-up whose body is a 150 × 50 label holding `message`.
+  // A pop-up whose body is a label holding `message`: 150 × 50, or wider
+  // (up to the card's width) and taller as its words need.
   JSPopupView(std::optional<std::string> title, const std::string& message,
               std::optional<std::vector<std::string>> buttonTitles, Handler handler);
   static std::shared_ptr<JSPopupView> showWithTitle(std::optional<std::string> title, const std::string& message,

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "HomeScreenFixture.h"
+#include "app/StartUp.h"
 #include "family/MVFamilyGroupInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "remote/screens/SceneCollectionViewController.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/MarqueeLabel.h"
 
 namespace home_test {
@@ -837,6 +840,26 @@ TEST_F(HomeBarTest, TheDrawerShowsARenamedSceneAtOnce) {
   openDrawer();
   ASSERT_TRUE(isShown(*home().sceneLabel()));
   EXPECT_EQ(home().sceneLabel()->text(), "Music room");
+}
+
+// In every offered language the bar's words show whole, the drawer closed
+// (the red "not connected" title) and open (the scene's name between the
+// buttons): in a smaller size, then on two lines between words.
+TEST_F(HomeBarTest, TheBarsWordsShowWholeInEveryLanguage) {
+  for (const auto& language : startup::interfaceLanguages()) {
+    const std::string code(language.code);
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(platform::setLanguage(code));
+    closeScreen();
+    launch();
+    settle();
+    EXPECT_EQ(testing_support::cutTexts(*home().barView()), std::vector<std::string>{});
+    openDrawer();
+    ASSERT_TRUE(isShown(*home().sceneLabel()));
+    EXPECT_EQ(testing_support::cutTexts(*home().barView()), std::vector<std::string>{})
+        << home().sceneLabel()->text();
+  }
+  platform::setLanguage("en");
 }
 
 TEST_F(HomeBarTest, ScenesAndSettingsButtons) {

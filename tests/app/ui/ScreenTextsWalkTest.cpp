@@ -38,6 +38,7 @@
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
 #include "family/MVIMDataManager.h"
+#include "hub/MVManagerData.h"
 #include "family/MVYuntxIMHelper.h"
 #include "fakes/ScriptedBoxTransport.h"
 #include "model/MVScene.h"
@@ -88,6 +89,19 @@ const std::set<std::pair<std::string, std::string>> kStoredData = {
     {"remote/diy", "remoteTemplateField"},
 };
 
+// The names a user gave (the nickname, the socket's name), shown as written
+// in every language.
+const std::set<std::string> kUserNames = {"Ann", "Desk"};
+
+// The screens behind a login whose buttons' pages and sheets are walked too:
+// the socket panel's card (its timers, authorization, remote, constant
+// temperature and sleep curve), the family and its chats, the hub's pages.
+const std::set<std::string> kTappedThroughLoggedIn = {
+    "SocketViewController", "FamilyManagerViewController", "SessionViewController", "ChatViewController",
+    "TeamCardViewController", "MVManagerViewController", "RemotePictureViewController",
+    "RemotePicListViewController", "TimerRemoteListViewController",
+};
+
 class WalkRoot final : public ui::ViewController {};
 
 class ScreenTextsWalkTest : public ui::test::AppHarness {
@@ -120,6 +134,7 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
 
   void TearDown() override {
     close();
+    sockets_.uninstall();
     platform::setLanguage("en");
     resetProcessState();
     loop().runUntilIdle();
@@ -127,6 +142,45 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
     platform::setHttpClient(nullptr);
     platform::setBlePlatform(nullptr);
     platform::setAudioPlatform(nullptr);
+  }
+
+  // The state behind a login: a logged-in user with one socket that
+  // answers (its panel shows it switched on, its card open).
+  void logInWithSocket() {
+    auto user = std::make_shared<MVUser>();
+    user->_id = "42";
+    user->_nickName = "Ann";
+    user->_token = "user-token";
+    store()->login(user);
+    auto socket = std::make_shared<MVWiFiSocketOutlet>();
+    socket->_token = "tok-01";
+    socket->_name = "Desk";
+    socket->_mac = "AA:BB:CC:00:00:01";
+    socket->_version = "MV_SOCKET_V30";
+    socket->_power = true;
+    store()->addWifiSocket(socket);
+    sockets_.prepare = [](fakes::FakeSocketService& service) { service.setConnected(true); };
+    sockets_.install();
+  }
+  // A photo the user asked of the hub, not received yet.
+  static void askHubForPhoto() {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setObject("im_token", Json("me"));
+    defaults.synchronize();
+    auto photo = std::make_shared<MVManagerRemotePic>();
+    photo->_commandId = "1000";
+    photo->_from = "me";
+    photo->_to = "hub-owner";
+    photo->_serverTime = 1765000000;
+    MVIMDataManager::sharedManager()->saveRemotePic(photo);
+  }
+
+  // What a screen needs before it shows what it shows in that state.
+  static void stage(const ui::ViewControllerPtr& screen) {
+    if (auto panel = std::dynamic_pointer_cast<SocketViewController>(screen); panel && !panel->socketList().empty()) {
+      panel->socketList()[0]->_connectState = socketpanel::kPowerOn;
+      if (panel->openSection() != 0) panel->toggleOpenSection(0);
+    }
   }
 
   static void resetProcessState() {
@@ -168,9 +222,38 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
     return out;
   }
 
+ public:
+  // The screen opened and staged; what is opened goes with closeAll().
+  void openStaged(const Screen& screen) {
+    current_ = screen.make();
+    open(current_);
+    stage(current_);
+    settle();
+  }
+  void closeAll() {
+    if (ui::TextInput* input = ui::TextInput::current()) input->resignFirstResponder();
+    close();
+    // Whatever a screen or a button left in the window goes with it.
+    for (auto& view : std::vector<ui::ViewPtr>(window().subviews())) view->removeFromSuperview();
+    runUntilIdle();
+    current_.reset();
+  }
+
+  // The buttons of the open screen a tap reaches, by the order of the walk.
+  std::vector<ui::Button*> buttonsOnScreen() {
+    std::vector<ui::Button*> out;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      auto* button = dynamic_cast<ui::Button*>(&v);
+      if (button && button->isEnabled() && canTap(*button)) out.push_back(button);
+    });
+    return out;
+  }
+
+  ui::ViewControllerPtr current_;
   std::shared_ptr<platform::SimAudio> audio_;
   std::shared_ptr<platform::SimBle> ble_;
   std::shared_ptr<testing_support::NoNetworkHttpClient> http_;
+  fakes::FakeSocketServiceFactory sockets_;
 };
 
 // How a language's screens are read: whether a Han character or a Latin
@@ -192,29 +275,46 @@ const Language kLanguages[] = {
     {"uk", false, false},
 };
 
-class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testing::WithParamInterface<Language> {};
+class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testing::WithParamInterface<Language> {
+ protected:
+  // Opens every registered screen, in the state set up, and reads what it
+  // shows; on the screens `tappedThrough` names, also what each of its
+  // buttons brings up (the screen opened afresh for each).
+  void walkScreens(const Language& language, const std::string& state, const std::set<std::string>& tappedThrough) {
+    for (const auto& screen : registeredScreens()) {
+      const std::string where = std::string(language.code) + " " + state + " " + screen.name;
+      SCOPED_TRACE(where);
+      openStaged(screen);
+      checkShownTexts(language, screen.name);
+      const bool tapThrough = tappedThrough.count(screen.name) > 0;
+      for (size_t i = 0; tapThrough; ++i) {
+        auto buttons = buttonsOnScreen();
+        if (i >= buttons.size()) break;
+        const auto stackBefore = stack();
+        const auto layersBefore = window().subviews();
+        tap(*buttons[i]);
+        settle();
+        runUntilIdle();
+        settle();
+        if (stack() == stackBefore && window().subviews() == layersBefore) continue;
+        SCOPED_TRACE(where + " → " + ui::test::describe(buttons[i]));
+        checkShownTexts(language, screen.name);
+        closeAll();
+        openStaged(screen);
+      }
+      closeAll();
+    }
+  }
 
-TEST_F(ScreenTextsWalkTest, EveryOfferedLanguageIsWalked) {
-  std::set<std::string> walked;
-  for (const Language& language : kLanguages) walked.insert(language.code);
-  for (const auto& language : startup::interfaceLanguages()) EXPECT_TRUE(walked.count(std::string(language.code))) << language.code;
-  EXPECT_EQ(walked.size(), startup::interfaceLanguages().size());
-}
-
-TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInOneLanguage) {
-  const Language& language = GetParam();
-  const auto screens = registeredScreens();
-  ASSERT_GT(screens.size(), 60u);
-  ASSERT_TRUE(platform::setLanguage(language.code));
-  for (const auto& screen : screens) {
-    SCOPED_TRACE(std::string(language.code) + " " + screen.name);
-    open(screen.make());
+  // No text or picture drawn cut; no Han text or Latin word a language
+  // does not write, but the kept ones and stored data.
+  void checkShownTexts(const Language& language, const std::string& screenName) {
     EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
     // Stored rows are hidden while the interface's own words are read.
     std::vector<ui::View*> storedRows;
     for (const auto& [name, identifier] : kStoredData) {
-      if (name != screen.name) continue;
+      if (name != screenName) continue;
       ui::test::detail::walk(window(), [&](ui::View& v) {
         const bool stored = identifier.empty() ? dynamic_cast<ui::TableViewCell*>(&v) != nullptr
                                                : v.identifier() == identifier;
@@ -229,12 +329,31 @@ TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInO
     }
     if (!language.latin) {
       auto words = testing_support::latinWords(window());
-      std::erase_if(words, [](const std::string& w) { return kKeptLatinWords.count(w) > 0; });
+      std::erase_if(words, [](const std::string& w) { return kKeptLatinWords.count(w) > 0 || kUserNames.count(w) > 0; });
       EXPECT_EQ(words, std::vector<std::string>{});
     }
     for (auto* row : storedRows) row->setHidden(false);
-    close();
   }
+};
+
+TEST_F(ScreenTextsWalkTest, EveryOfferedLanguageIsWalked) {
+  std::set<std::string> walked;
+  for (const Language& language : kLanguages) walked.insert(language.code);
+  for (const auto& language : startup::interfaceLanguages()) EXPECT_TRUE(walked.count(std::string(language.code))) << language.code;
+  EXPECT_EQ(walked.size(), startup::interfaceLanguages().size());
+}
+
+// Each screen as a user meets it logged out with no socket, then logged in
+// with a socket that answers (the socket panel and its card, the hub's
+// pages, the family and its chats).
+TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInOneLanguage) {
+  const Language& language = GetParam();
+  ASSERT_GT(registeredScreens().size(), 60u);
+  ASSERT_TRUE(platform::setLanguage(language.code));
+  walkScreens(language, "logged out", {});
+  logInWithSocket();
+  askHubForPhoto();
+  walkScreens(language, "logged in", kTappedThroughLoggedIn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenTextsWalkInLanguageTest, ::testing::ValuesIn(kLanguages),
@@ -250,48 +369,8 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
  public:
   void SetUp() override {
     ScreenTextsWalkTest::SetUp();
-    // A logged-in user with one socket that answers: the socket panel shows
-    // it switched on, its card open, so its header offers the rename.
-    auto user = std::make_shared<MVUser>();
-    user->_id = "42";
-    user->_nickName = "Ann";
-    user->_token = "user-token";
-    store()->login(user);
-    auto socket = std::make_shared<MVWiFiSocketOutlet>();
-    socket->_token = "tok-01";
-    socket->_name = "Desk";
-    socket->_mac = "AA:BB:CC:00:00:01";
-    socket->_version = "MV_SOCKET_V30";
-    socket->_power = true;
-    store()->addWifiSocket(socket);
-    sockets_.prepare = [](fakes::FakeSocketService& service) { service.setConnected(true); };
-    sockets_.install();
-  }
-  void TearDown() override {
-    ScreenTextsWalkTest::TearDown();
-    sockets_.uninstall();
-  }
-
-  // What a screen needs before its buttons offer what they offer.
-  static void stage(const ui::ViewControllerPtr& screen) {
-    if (auto panel = std::dynamic_pointer_cast<SocketViewController>(screen); panel && !panel->socketList().empty()) {
-      panel->socketList()[0]->_connectState = socketpanel::kPowerOn;
-      if (panel->openSection() != 0) panel->toggleOpenSection(0);
-    }
-  }
-  void openStaged(const Screen& screen) {
-    current_ = screen.make();
-    open(current_);
-    stage(current_);
-    settle();
-  }
-  void closeAll() {
-    if (ui::TextInput* input = ui::TextInput::current()) input->resignFirstResponder();
-    close();
-    // Whatever a screen or a button left in the window goes with it.
-    for (auto& view : std::vector<ui::ViewPtr>(window().subviews())) view->removeFromSuperview();
-    runUntilIdle();
-    current_.reset();
+    // Logged in with a socket: its header offers the rename.
+    logInWithSocket();
   }
 
   // The window's keys reach the input: its editor has the keyboard focus
@@ -467,16 +546,6 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     closeAll();
   }
 
-  // The buttons of the open screen a tap reaches, by the order of the walk.
-  std::vector<ui::Button*> buttonsOnScreen() {
-    std::vector<ui::Button*> out;
-    ui::test::detail::walk(window(), [&](ui::View& v) {
-      auto* button = dynamic_cast<ui::Button*>(&v);
-      if (button && button->isEnabled() && canTap(*button)) out.push_back(button);
-    });
-    return out;
-  }
-
   // ---- controls
 
   // What a user can tell of the application: the screens, the layers over
@@ -578,8 +647,6 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     closeAll();
   }
 
-  ui::ViewControllerPtr current_;
-  fakes::FakeSocketServiceFactory sockets_;
   std::vector<std::string> faults_;
   std::set<std::string> visited_;
   int exercised_ = 0;
