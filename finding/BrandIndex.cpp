@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/Strings.h"
 #include "store/MVDataManager.h"
 
 namespace {
@@ -74,9 +75,9 @@ const std::vector<std::string>& BrandIndex::getTopBrandList(int32_t machineType)
   return it == table.end() ? none : it->second;
 }
 
-std::shared_ptr<MVBrand> BrandIndex::makeAllBrand() { return pseudoBrand("All", "全部"); }
+std::shared_ptr<MVBrand> BrandIndex::makeAllBrand() { return pseudoBrand(platform::textKey("All"), "全部"); }
 
-std::shared_ptr<MVBrand> BrandIndex::makeOtherBrand() { return pseudoBrand("Other", "其他"); }
+std::shared_ptr<MVBrand> BrandIndex::makeOtherBrand() { return pseudoBrand(platform::textKey("Other"), "其他"); }
 
 BrandIndex::Brands BrandIndex::filterTopBrand(const Brands& brands, int32_t machineType, int32_t curLang) {
   Brands out;

@@ -11,6 +11,7 @@
 #include "finding/BrandRows.h"
 #include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/OperatorRoadFixture.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -74,6 +75,38 @@ TEST_F(BrandListScreenTest, RowsShowNameAndLatinName) {
   auto source = table->dataSource();
   EXPECT_EQ(source->titleForHeader(*table, sectionOf(*list, "##")), "Mainstream brands");
   EXPECT_EQ(source->titleForHeader(*table, sectionOf(*list, "#2")), "#2");
+}
+
+// "All" and "Other" read in the interface language, whatever language the
+// brand names themselves are shown in.
+TEST_F(BrandListScreenTest, TheTwoFirstRowsReadInTheInterfaceLanguage) {
+  struct Row {
+    const char* language;
+    int32_t lang;
+    const char* all;
+    const char* other;
+  };
+  for (const auto& r : std::vector<Row>{{"zh-Hans", 0, "全部", "其他"},
+                                        {"en", 2, "All", "Other"},
+                                        {"ja", 4, "すべて", "その他"},
+                                        {"de", 6, "Alle", "Sonstige"},
+                                        {"th", 17, "ทั้งหมด", "อื่นๆ"},
+                                        {"ru", 8, "Все", "Другое"}}) {
+    SCOPED_TRACE(r.language);
+    ASSERT_TRUE(platform::setLanguage(r.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    auto list = openList(r.lang);
+    ASSERT_TRUE(list);
+    auto table = list->tableView();
+    const int pseudo = sectionOf(*list, BrandIndex::kPseudoKey);
+    std::vector<std::string> shown;
+    for (int row : {0, 1}) {
+      auto cell = table->cellForRowAtIndexPath(ui::IndexPath{pseudo, row});
+      ASSERT_TRUE(cell);
+      shown.push_back(cell->textLabel()->text());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{r.all, r.other}));
+  }
+  platform::setLocalizedStrings({});
 }
 
 TEST_F(BrandListScreenTest, ChoiceWritesTheStoreAndOpensMatch) {
