@@ -290,6 +290,8 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
       for (size_t i = 0; tapThrough; ++i) {
         auto buttons = buttonsOnScreen();
         if (i >= buttons.size()) break;
+        // Named before the tap: a tap may rebuild the screen and free the button.
+        const std::string tapped = ui::test::describe(buttons[i]);
         const auto stackBefore = stack();
         const auto layersBefore = window().subviews();
         tap(*buttons[i]);
@@ -297,7 +299,7 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
         runUntilIdle();
         settle();
         if (stack() == stackBefore && window().subviews() == layersBefore) continue;
-        SCOPED_TRACE(where + " → " + ui::test::describe(buttons[i]));
+        SCOPED_TRACE(where + " → " + tapped);
         checkShownTexts(language, screen.name);
         closeAll();
         openStaged(screen);
