@@ -91,15 +91,11 @@ double MatchViewController::titleViewWidth() const {
 
 ui::Font MatchViewController::fittedTitleFont(const std::string& text, double width) {
   ui::Font font = ui::Font::boldSystem(kTitlePointSize);
+  // Two lines at most, each ending where the language lets a line end.
   auto fits = [&](const ui::Font& f) {
     if (2 * f.lineHeight() > kTitleViewHeight) return false;
-    const std::vector<ui::LineSpan> lines = ui::wrapLines(text, f, width);
-    if (lines.size() > 2) return false;
-    // No line ends inside a word: each ends where the language lets a line end.
-    const std::vector<int> breaks = ui::lineBreaks(text);
-    return std::all_of(lines.begin(), lines.end(), [&](const ui::LineSpan& line) {
-      return std::binary_search(breaks.begin(), breaks.end(), line.start + line.length);
-    });
+    const auto lines = ui::linesAtWords(text, f, width);
+    return lines && *lines <= 2;
   };
   while (font.pointSize > kSmallestTitlePointSize && !fits(font)) font.pointSize -= 0.5;
   return font;
