@@ -143,6 +143,7 @@ class ShowSDRemoteMapViewController::PickerSource : public ui::HQActionSheetCust
     label->setText(name);
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(9 / label->font().pointSize);
+    label->setCutsAtTailByDesign(true);
     container->addSubview(label);
 
     if (key && key->isCustomKey()) {
@@ -151,6 +152,7 @@ class ShowSDRemoteMapViewController::PickerSource : public ui::HQActionSheetCust
       button->titleLabel()->setFont(ui::Font::system(12));
       button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
       button->titleLabel()->setMinimumScaleFactor(2.0 / 3.0);
+      button->titleLabel()->setCutsAtTailByDesign(true);
     }
     return container;
   }

@@ -134,6 +134,7 @@ void MatchViewController::viewDidLoad() {
   auto title = btnTestButton_->titleLabel();
   title->setAdjustsFontSizeToFitWidth(true);
   title->setMinimumScaleFactor(8.0 / title->font().pointSize);
+  title->setCutsAtTailByDesign(true);
   title->setTextAlignment(ui::TextAlignment::Center);
   btnTestButton_->setCenter({-10, -10});
   btnTestButton_->setIdentifier("matchKeyButton");

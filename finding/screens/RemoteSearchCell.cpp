@@ -14,6 +14,7 @@ std::shared_ptr<ui::Label> makeLabel(double points, double smallest, ui::TextAli
   label->setNumberOfLines(1);
   label->setAdjustsFontSizeToFitWidth(true);
   label->setMinimumScaleFactor(smallest / points);
+  label->setCutsAtTailByDesign(true);
   return label;
 }
 

@@ -147,6 +147,7 @@ void DIYRemoteViewController::initSubViews() {
     label->setBackgroundColor(kBackground);
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumFontSize(kHeaderMinimumSize);
+    label->setCutsAtTailByDesign(true);
     headerView_->addSubview(label);
     headerLabels_.push_back(label);
   }

@@ -23,6 +23,7 @@ DiyMainCell::DiyMainCell() : FourColumnCell(kReuseIdentifier) {
   keyImageBtn_->titleLabel()->setFont(ui::Font::system(kKeyTitleSize));
   keyImageBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
   keyImageBtn_->titleLabel()->setMinimumScaleFactor(2.0 / 3.0);
+  keyImageBtn_->titleLabel()->setCutsAtTailByDesign(true);
   keyImageBtn_->setTitleEdgeInsets(ui::EdgeInsets{0, 1, 0, 1});
   // The touch goes to the row.
   keyImageBtn_->setUserInteractionEnabled(false);
@@ -32,6 +33,7 @@ DiyMainCell::DiyMainCell() : FourColumnCell(kReuseIdentifier) {
   introLabel_->setTextAlignment(ui::TextAlignment::Center);
   introLabel_->setAdjustsFontSizeToFitWidth(true);
   introLabel_->setMinimumFontSize(kIntroMinimumSize);
+  introLabel_->setCutsAtTailByDesign(true);
   columns_[1]->addSubview(introLabel_);
 
   siginalCountLabel_ = ui::make<ui::Label>();
@@ -40,6 +42,7 @@ DiyMainCell::DiyMainCell() : FourColumnCell(kReuseIdentifier) {
   siginalCountLabel_->setFont(ui::Font::system(kCountSize));
   siginalCountLabel_->setAdjustsFontSizeToFitWidth(true);
   siginalCountLabel_->setMinimumScaleFactor(9.0 / kCountSize);
+  siginalCountLabel_->setCutsAtTailByDesign(true);
   columns_[2]->addSubview(siginalCountLabel_);
 
   qualityImageView_ = ui::make<ui::ImageView>();

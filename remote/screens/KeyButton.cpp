@@ -38,6 +38,7 @@ void KeyButton::setKeyTitle(const std::string& title) {
   auto label = titleLabel();
   label->setAdjustsFontSizeToFitWidth(true);
   label->setMinimumScaleFactor(8.0 / label->font().pointSize);
+  label->setCutsAtTailByDesign(true);
 }
 
 void KeyButton::configButtonWithKey(const std::shared_ptr<MVIrKey>& key) {

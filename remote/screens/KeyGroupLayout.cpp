@@ -239,6 +239,7 @@ void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
     label->setFont(ui::Font::system(15));
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(0.6);
+    label->setCutsAtTailByDesign(true);
     button->setBackgroundImage(ui::Image::named(images::kExtendedKey));
     button->setTitleEdgeInsets({4, 6, 4, 6});
     button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control& control) {

@@ -24,12 +24,14 @@ RemoteListCell::RemoteListCell() : PlainRowCell(kReuseIdentifier) {
   titleLabel_->setTextAlignment(ui::TextAlignment::Left);
   titleLabel_->setAdjustsFontSizeToFitWidth(true);
   titleLabel_->setMinimumScaleFactor(0.5);
+  titleLabel_->setCutsAtTailByDesign(true);
   subtitleLabel_ = ui::make<ui::Label>();
   subtitleLabel_->setFont(ui::Font::system(kSubtitleSize));
   subtitleLabel_->setTextColor(ui::Color::fromWhite(2.0 / 3.0));
   subtitleLabel_->setTextAlignment(ui::TextAlignment::Left);
   subtitleLabel_->setAdjustsFontSizeToFitWidth(true);
   subtitleLabel_->setMinimumScaleFactor(0.6);
+  subtitleLabel_->setCutsAtTailByDesign(true);
   contentView()->addSubview(typeImageView_);
   contentView()->addSubview(titleLabel_);
   contentView()->addSubview(subtitleLabel_);

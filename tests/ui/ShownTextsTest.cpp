@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-text check the walks rely on tells a text drawn whole from one
 // cut at its tail, broken inside a word (in any script), or reaching out of
-// its frame; a segment's title is checked as a label's is; a header that
-// shrinks to its smallest size and is then cut at its tail, as designed,
-// passes.
+// its frame; a segment's title is checked as a label's is; a header whose
+// frame the design fixes, shrunk to its smallest size and then cut at its
+// tail, passes, and any other label cut so does not.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -78,9 +78,18 @@ TEST_F(ShownTextsTest, TellsCutBrokenAndOverflowingTextsFromWholeOnes) {
          auto header = label("Количество сигналов", Rect(0, 0, 60, 30), 1);
          header->setAdjustsFontSizeToFitWidth(true);
          header->setMinimumFontSize(9);
+         header->setCutsAtTailByDesign(true);
          return header;
        },
        {}},
+      {"a title of no fixed frame cut at its smallest size",
+       [&] {
+         auto title = label("Количество сигналов", Rect(0, 0, 60, 30), 1);
+         title->setAdjustsFontSizeToFitWidth(true);
+         title->setMinimumFontSize(9);
+         return title;
+       },
+       {"Количество сигналов"}},
       {"a header that could shrink further, cut",
        [&] {
          auto header = label("Количество сигналов", Rect(0, 0, 60, 30), 1);

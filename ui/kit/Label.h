@@ -33,6 +33,12 @@ class Label : public View {
   void setMinimumScaleFactor(double value);
   double minimumFontSize() const { return minFontSize_; }
   void setMinimumFontSize(double value);
+  // Whether the screen's design fixes the label's frame and smallest size:
+  // a text still too wide at that size is cut at its tail rather than given
+  // more room (a column header, a key's title). Every other label is laid
+  // out so that its text shows whole.
+  bool cutsAtTailByDesign() const { return cutByDesign_; }
+  void setCutsAtTailByDesign(bool value) { cutByDesign_ = value; }
   Color highlightedTextColor() const { return highlightedColor_; }
   void setHighlightedTextColor(const Color& c) { highlightedColor_ = c; }
   bool isHighlighted() const { return highlighted_; }
@@ -70,6 +76,7 @@ class Label : public View {
   double minScale_ = 0;
   double minFontSize_ = 0;
   bool highlighted_ = false;
+  bool cutByDesign_ = false;
   LineBreakMode breakMode_ = LineBreakMode::WordWrap;
   std::vector<TextRun> runs_;
 

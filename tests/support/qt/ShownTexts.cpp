@@ -92,10 +92,10 @@ bool splitsAWord(const std::string& text, const std::vector<std::string>& lines)
   return false;
 }
 
-// Whether a label shrinks its font to fit its width and is cut at its tail
-// only once at its smallest size: a frame fixed by design (a column header).
+// Whether a label whose frame the design fixes is cut at its tail only once
+// it has shrunk to its smallest size (a column header, a key's title).
 bool cutByDesignAtItsSmallest(const ui::Label& label) {
-  if (!label.adjustsFontSizeToFitWidth() || label.numberOfLines() != 1) return false;
+  if (!label.cutsAtTailByDesign() || !label.adjustsFontSizeToFitWidth() || label.numberOfLines() != 1) return false;
   const ui::Font font = label.font();
   const double minimum = label.minimumScaleFactor() > 0 ? font.pointSize * label.minimumScaleFactor()
                          : label.minimumFontSize() > 0  ? std::min(font.pointSize, label.minimumFontSize())

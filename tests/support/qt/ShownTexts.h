@@ -24,12 +24,11 @@ std::vector<std::string> shownTexts(ui::View& root);
 std::vector<std::string> hanTexts(ui::View& root);
 
 // The shown labels' and segment titles' texts that are drawn cut: with an
-// ellipsis of the label's own (but for a label that shrinks its font to fit
-// and is cut at its tail only at its smallest size, as a fixed frame is
-// meant to), with whole lines left out, with a word broken across two lines
-// where the language's line breaking does not allow it, or reaching past the
-// label, a view holding it or the window (a scroll view's content excepted:
-// it scrolls).
+// ellipsis of the label's own (but for a label whose frame the design fixes,
+// cut at its tail only once shrunk to its smallest size), with whole lines
+// left out, with a word broken across two lines where the language's line
+// breaking does not allow it, or reaching past the label, a view holding it
+// or the window (a scroll view's content excepted: it scrolls).
 std::vector<std::string> cutTexts(ui::View& root);
 
 // The pictures under `root` drawn cut: an image view's picture, placed by its
