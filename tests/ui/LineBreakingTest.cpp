@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lines break where the language lets them: between words (Japanese, Thai
 // and Chinese words found by their dictionaries, Korean words kept whole, a
-// Japanese particle kept with its word), each line as full as the room
+// Japanese particle kept with its word, a compound's last kanji and a
+// number's counter kept with them), each line as full as the room
 // allows; a word wider than a whole line is broken only where the line rules
 // allow or between the characters a reader sees, never inside a cluster. Labels, drawn texts and
 // text layouts share the breaking.
@@ -44,7 +45,8 @@ TEST_F(LineBreakingTest, LinesEndBetweenWordsByTheLanguagesRules) {
       {"de", "Fernbedienungszubehör |einlösen", "Fernbedienungszubehör ein"},
       {"ja", "テレビの|リモコンを|探す", "テレビのリモ"},
       {"ja", "1000|コインを|受け取る", "1000コインを受"},
-      {"ja", "18|件の|信号を|受信|済み", "18件の信号を受"},
+      {"ja", "18件の|信号を|受信済み", "18件の信号を受"},
+      {"ja", "赤外線|送信機が|必要です", "赤外線送信機"},
       {"th", "ชุด|สัญญาณ|ของ|รีโมท", "ชุดสัญญา"},
       {"th", "ชุด|สัญญาณ|ของ|รีโมท", "ชุดสัญญาณของรี"},
       {"ko", "카메라를 |찾을 |수 |없습니다", "카메라를 찾"},

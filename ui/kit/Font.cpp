@@ -97,9 +97,24 @@ bool keepsWordsWithoutBlanks(UChar32 c) {
 
 bool isHiragana(UChar32 c) { return (c >= 0x3041 && c <= 0x309F) || c == 0x30FC; }
 
+bool isHan(UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(c, &status) == USCRIPT_HAN;
+}
+
+bool hasKana(const icu::UnicodeString& text) {
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(text.char32At(i), &status);
+    if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) return true;
+  }
+  return false;
+}
+
 std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
   const std::vector<int> line = boundaries(BreakKind::Line, text);
   const std::vector<int> word = boundaries(BreakKind::Word, text);
+  const bool japanese = hasKana(text);
   std::vector<int> out;
   size_t w = 0;
   for (const int p : line) {
@@ -115,6 +130,15 @@ std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
       bool kana = !u_isUWhiteSpace(before) && !u_ispunct(before);
       for (int i = p; i < next && kana; i = text.moveIndex32(i, 1)) kana = isHiragana(text.char32At(i));
       if (kana) continue;
+      // In Japanese, one kanji (and its kana ending) after a kanji word or a
+      // number is the compound's last part or the number's counter: 送信機,
+      // 受信済み, 18件.
+      if (japanese && (isHan(before) || u_isdigit(before)) && isHan(after)) {
+        bool suffix = true;
+        for (int i = text.moveIndex32(p, 1); i < next && suffix; i = text.moveIndex32(i, 1))
+          suffix = isHiragana(text.char32At(i));
+        if (suffix) continue;
+      }
     }
     out.push_back(p);
   }
