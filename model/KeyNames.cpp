@@ -35,7 +35,7 @@ const Word kWords[] = {
     {textKey("IRKeyName_Info"), {"info", "information"}},
     {textKey("IRKeyName_SystemInfo"), {"sysinfo", "systeminfo"}},
     {textKey("IRKeyName_Display"), {"display", "disp"}},
-    {textKey("IRKeyName_Subtitle"), {"subtitle", "subtitles"}},
+    {textKey("IRKeyName_Subtitle"), {"subtitle", "subtitles", "caption", "captions"}},
     {textKey("IRKeyName_Teletext"), {"text", "teletext", "ttx", "txt"}},
     {textKey("IRKeyName_Hold"), {"hold"}},
     {textKey("IRKeyName_Reveal"), {"reveal"}},
@@ -116,6 +116,43 @@ const Word kWords[] = {
     {textKey("IRKeyName_Game"), {"game"}},
     {textKey("IRKeyName_Position"), {"position"}},
     {textKey("Settings"), {"setup"}},
+    {textKey("IRKeyName_View"), {"view"}},
+    {textKey("IRKeyName_Test"), {"test"}},
+    {textKey("IRKeyName_TestTone"), {"testtone"}},
+    {textKey("IRKeyName_System"), {"system"}},
+    {textKey("IRKeyName_Space"), {"space"}},
+    {textKey("IRKeyName_Close"), {"close"}},
+    {textKey("IRKeyName_More"), {"more"}},
+    {textKey("IRKeyName_Loop"), {"loop"}},
+    {textKey("IRKeyName_Reverse"), {"reverse"}},
+    {textKey("IRKeyName_Browse"), {"browse"}},
+    {textKey("IRKeyName_White"), {"white"}},
+    {textKey("IRKeyName_Tone"), {"tone"}},
+    {textKey("IRKeyName_Level"), {"level"}},
+    {textKey("IRKeyName_Update"), {"update"}},
+    {textKey("IRKeyName_Group"), {"group"}},
+    {textKey("IRKeyName_Snapshot"), {"snapshot", "capture"}},
+    {textKey("IRKeyName_Status"), {"status"}},
+    {textKey("IRKeyName_Counter"), {"counter"}},
+    {textKey("IRKeyName_CounterReset"), {"counterreset"}},
+    {textKey("IRKeyName_Delay"), {"delay"}},
+    {textKey("IRKeyName_Tuning"), {"tuning", "tune"}},
+    {textKey("IRKeyName_Date"), {"date"}},
+    {textKey("IRKeyName_Marker"), {"marker", "mark"}},
+    {textKey("IRKeyName_Live"), {"live"}},
+    {textKey("IRKeyName_Media"), {"media"}},
+    {textKey("IRKeyName_Remain"), {"remain", "remaining"}},
+    {textKey("IRKeyName_TimerRecording"), {"timerrec", "timerrecord", "timerrecording"}},
+    {textKey("IRKeyName_Movie"), {"movie"}},
+    {textKey("IRKeyName_Cable"), {"cable", "catv"}},
+    {textKey("IRKeyName_Bookmark"), {"bookmark"}},
+    {textKey("IRKeyName_SearchForward"), {"searchfwd", "searchforward", "searchforw", "scanforward", "scanfwd"}},
+    {textKey("IRKeyName_SearchBack"), {"searchrev", "searchback", "searchreverse", "searchbwd", "scanback", "scanreverse", "scanrev"}},
+    {textKey("IRKeyName_DisplayMode"), {"displaymode", "dispmode"}},
+    {textKey("IRKeyName_PictureMode"), {"picturemode", "picmode", "pmode"}},
+    {textKey("IRKeyName_Centre"), {"center", "centre"}},
+    {textKey("IRKeyName_Photos"), {"images", "image", "photo", "photos"}},
+    {textKey("IRKeyType_AirLight"), {"lights", "lightstoggle", "lighttoggle"}},
     // Key types' names as the players' keys spell them ("Cd Play", "Tape Rew").
     {textKey("IRKeyType_Play"), {"play"}},
     {textKey("IRKeyType_Pause"), {"pause"}},
@@ -234,6 +271,12 @@ std::optional<std::string> wordKey(std::string_view text) {
 std::string shownName(const std::string& raw) {
   const std::string text = mvstring::trim(raw);
   if (text.empty()) return text;
+  // A name and the sign of its direction ("Tuning+", "date -"): the sign is
+  // kept, or "Zoom+" and "Zoom-" would read alike.
+  if (text.size() > 1 && (text.back() == '+' || text.back() == '-')) {
+    const std::string name = mvstring::trim(text.substr(0, text.size() - 1));
+    if (auto read = readWhole(name)) return *read + text.back();
+  }
   if (auto whole = readWhole(text)) return *whole;
   if (auto applianceKey = readApplianceKey(text)) return *applianceKey;
   // A name followed by a number, after a blank or not ("Input 2",

@@ -304,8 +304,8 @@ TEST_F(RecordTest, AKeyNamedByItsTypesNameShowsItInTheUsersLanguage) {
 TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
   // The remote collection's own names of keys without a type: the words the
   // tables have read in any case or spelling; a player's key written with
-  // its appliance; a keypad sign as the sign; codes and unknown names as
-  // written. A key the user named (-91) shows what the user wrote.
+  // its appliance; a keypad sign as the sign; a word with the sign of its
+  // direction; codes and unknown names as written. A key the user named (-91) shows what the user wrote.
   struct Case {
     std::string language;
     int32_t keyType;
@@ -336,6 +336,14 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
       {"ru", -103, "Vcr Stop", "Видеомагнитофон: Стоп"},
       {"fr", -103, "Cd Stop", "Arrêt CD"},
       {"de", -103, "Tv Vcr", "TV/VCR"},  // switches between two, as the appliances print it
+      {"de", -103, "Tuning+", "Abstimmung+"},  // a name and its direction's sign
+      {"ru", -103, "date -", "Дата-"},
+      {"de", -103, "Zoom-", "Zoom-"},
+      {"ja", -103, "Zoom+", "ズーム+"},
+      {"de", -103, "Program+", "Program+"},  // a channel or a programmed play: not read
+      {"ja", -103, "Search Fwd", "早送りサーチ"},
+      {"de", -103, "Lights Toggle", "Licht"},
+      {"th", -103, "Counter Reset", "รีเซ็ตตัวนับ"},
       {"de", -103, "102nd", "102nd"},
       {"de", -103, "RC-5 X12", "RC-5 X12"},
       {"de", -91, "Red", "Red"},

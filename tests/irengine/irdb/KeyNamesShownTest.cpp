@@ -104,7 +104,7 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
     std::string language;
     int mostPerMille;
   };
-  const std::vector<Case> cases = {{"ja", 480}, {"de", 480}, {"zh-Hans", 480}, {"ru", 480}, {"th", 480}};
+  const std::vector<Case> cases = {{"ja", 450}, {"de", 450}, {"zh-Hans", 450}, {"ru", 450}, {"th", 450}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
