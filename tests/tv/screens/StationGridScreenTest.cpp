@@ -2,7 +2,8 @@
 // The live-TV grid: where its forecasts come from (fresh cache, download,
 // failure), its sections, the refresh that drops ended programmes, tapping a
 // programme (keyed number, operator prompt, the number typed by hand and
-// where it is stored) and its menu.
+// where it is stored), its menu, and the guide's texts shown whole in each
+// state a user opens.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "finding/screens/LocationOperatorViewController.h"
+#include "support/qt/ShownTexts.h"
 #include "tv/screens/GuideScreenFixture.h"
 #include "tv/screens/StationCollectionViewController.h"
 #include "tv/screens/StationDetailViewController.h"
@@ -380,6 +382,57 @@ TEST_F(StationGridTest, MenuOpensTheChannelConfigurationAndTheGuideSearch) {
     nav_->pop(false);
     settle();
   }
+}
+
+// Every state of the guide a user opens shows its texts whole: the grid, a
+// category's page, the operator prompt and the number typed by hand, the
+// menu, the channel configuration and the guide search with its results.
+TEST_F(StationGridTest, EveryStateOfTheGuideShowsItsTextsWhole) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h), programme(4, "NBA: 常规赛", "57", -1h, 2h),
+                          programme(5, "新闻联播", "76", -10min, 1h), programme(6, "晚间天气预报", "56", 1h, 1h)}),
+             1h);
+  openGrid();
+  const auto expectWhole = [&](const std::string& state) {
+    SCOPED_TRACE(state);
+    window().layoutIfNeeded();
+    settle();
+    EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+  };
+  expectWhole("the grid");
+  tapItem(0, 0);
+  ASSERT_TRUE(frontPopup());
+  expectWhole("the operator prompt");
+  press("自设编号");
+  ASSERT_TRUE(grid_->configPopup());
+  expectWhole("the number typed by hand");
+  grid_->configPopup()->dismiss();
+  settle();
+  grid_->detailAction(0);
+  settle();
+  expectWhole("a category's page");
+  nav_->pop(false);
+  settle();
+  grid_->showMenuHandler();
+  settle();
+  expectWhole("the menu");
+  ASSERT_TRUE(choosePopupMenuItem("频道配置"));
+  settle();
+  expectWhole("the channel configuration");
+  nav_->pop(false);
+  settle();
+  grid_->showMenuHandler();
+  settle();
+  ASSERT_TRUE(choosePopupMenuItem("搜索视频"));
+  settle();
+  expectWhole("the guide search");
+  auto search = std::dynamic_pointer_cast<StationSearchViewController>(nav_->topViewController());
+  ASSERT_TRUE(search);
+  auto field = search->searchBar()->searchField();
+  typeText(*field, "联播");
+  pressReturn(*field);
+  settle();
+  ASSERT_TRUE(std::dynamic_pointer_cast<StationDetailViewController>(nav_->topViewController()));
+  expectWhole("the search's results");
 }
 
 }  // namespace
