@@ -279,6 +279,16 @@ std::string shownName(const std::string& raw) {
   }
   if (auto whole = readWhole(text)) return *whole;
   if (auto applianceKey = readApplianceKey(text)) return *applianceKey;
+  // The two things a key switches between ("Tv/radio", "Pause/stop"), when
+  // each reads.
+  if (const size_t slash = text.find('/'); slash != std::string::npos && text.find('/', slash + 1) == std::string::npos) {
+    const std::string first = mvstring::trim(text.substr(0, slash));
+    const std::string second = mvstring::trim(text.substr(slash + 1));
+    auto read = [](const std::string& part) { return part.empty() ? std::nullopt : readWhole(part); };
+    if (auto a = read(first)) {
+      if (auto b = read(second)) return *a + "/" + *b;
+    }
+  }
   // A name followed by a number, after a blank or not ("Input 2",
   // "sys info2"); a name that is no word with its digits ("F11") stays.
   size_t digits = text.size();

@@ -344,6 +344,9 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
       {"ja", -103, "Search Fwd", "早送りサーチ"},
       {"de", -103, "Lights Toggle", "Licht"},
       {"th", -103, "Counter Reset", "รีเซ็ตตัวนับ"},
+      {"de", -103, "Tv/radio", "TV/Radio"},  // the two a key switches between
+      {"ja", -103, "Pause/stop", "一時停止/停止"},
+      {"de", -103, "I/ii", "I/ii"},
       {"de", -103, "102nd", "102nd"},
       {"de", -103, "RC-5 X12", "RC-5 X12"},
       {"de", -91, "Red", "Red"},
