@@ -305,7 +305,8 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
   // The remote collection's own names of keys without a type: the words the
   // tables have read in any case or spelling; a player's key written with
   // its appliance; a keypad sign as the sign; a word with the sign of its
-  // direction; codes and unknown names as written. A key the user named (-91) shows what the user wrote.
+  // direction; the two names a key switches between; codes and unknown
+  // names as written. A key the user named (-91) shows what the user wrote.
   struct Case {
     std::string language;
     int32_t keyType;
