@@ -8,6 +8,8 @@
 // text layouts share the breaking.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QTextBoundaryFinder>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -104,6 +106,27 @@ TEST_F(LineBreakingTest, AWordWiderThanALineIsBrokenBetweenWhatAReaderSeesAsChar
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Fernbedienungs");
   EXPECT_EQ(lines[1], "zubehör");
+}
+
+// A text cut at its tail (a fixed frame's title at its smallest size) keeps
+// whole what a reader sees as characters before the ellipsis, at any width.
+TEST_F(LineBreakingTest, ATextCutAtItsTailEndsBetweenWhatAReaderSeesAsCharacters) {
+  const ui::Font font = ui::Font::system(9);
+  for (const std::string text : {"การตั้งค่า", "सिग्नल क्वालिटी", "Количество сигналов", "e\u0301e\u0301e\u0301e\u0301"}) {
+    SCOPED_TRACE(text);
+    const QString whole = QString::fromStdString(text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+    for (double width = 1; width < ui::textWidth(text, font); width += 1) {
+      const std::string cut = ui::truncateTail(text, font, width);
+      const std::string ellipsis = "\u2026";
+      if (cut.empty()) continue;  // not even the ellipsis fits
+      ASSERT_TRUE(cut.size() >= ellipsis.size() && cut.ends_with(ellipsis)) << width << ": " << cut;
+      const QString kept = QString::fromStdString(cut.substr(0, cut.size() - ellipsis.size()));
+      EXPECT_TRUE(whole.startsWith(kept)) << width << ": " << cut;
+      graphemes.setPosition(static_cast<int>(kept.size()));
+      EXPECT_TRUE(graphemes.isAtBoundary()) << width << ": " << cut;
+    }
+  }
 }
 
 }  // namespace
