@@ -100,6 +100,7 @@ void MatchSession::start() {
 
   lastPageRemoteCount_ = 0;
   lastPage2Loaded_ = false;
+  judged_ = false;
   matchRemoteList_.clear();
   nextRemoteIndex_ = 0;
   lastOKRemote_ = nullptr;
@@ -299,6 +300,7 @@ void MatchSession::showNextRemote() {
 
 void MatchSession::showKey(const std::shared_ptr<MVIrKey>& key) {
   ++turn_;
+  judged_ = false;
   curIrMark_ = nullptr;
   if (auto l = listener()) {
     l->setAnswerButtonsEnabled(false);
@@ -309,6 +311,9 @@ void MatchSession::showKey(const std::shared_ptr<MVIrKey>& key) {
 
 void MatchSession::keyPressed() {
   testKey();
+  // A key that has had its verdict is still on show while the next question
+  // is out: it may be sent again, but takes no second verdict.
+  if (judged_) return;
   std::weak_ptr<MatchSession> weak = weak_from_this();
   const uint64_t turn = turn_;
   platform::mainQueue().after(kAnswerDelayMs, [weak, turn] {
@@ -321,6 +326,7 @@ void MatchSession::keyPressed() {
 
 void MatchSession::verdictTaken() {
   ++turn_;
+  judged_ = true;
   if (auto l = listener()) l->setAnswerButtonsEnabled(false);
 }
 

@@ -110,10 +110,11 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   // the questions asked so far are ignored.
   void stop();
   // The key button: sends the shown key; the answer buttons are enabled
-  // 0.2 s later.
+  // 0.2 s later, unless that key has already had its verdict.
   void keyPressed();
   // The answer buttons: the shown key worked / did not work. A verdict uses
-  // up the test: the buttons are disabled until the next press of a key.
+  // up the test: the buttons are disabled until a press of the next key
+  // shown.
   void keyWorked();
   void keyFailed();
   // The download button: asks "All keys work?" once a key has been confirmed.
@@ -132,6 +133,8 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   const std::shared_ptr<MVRemote>& curRemote() const { return curRemote_; }
   uint32_t remoteKeyIndex() const { return remoteKeyIndex_; }
   const std::shared_ptr<MVIrKey>& currentIrKey() const { return currentIrKey_; }
+  // The key on show has had its verdict; the next one is not shown yet.
+  bool keyJudged() const { return judged_; }
   const std::shared_ptr<MVAirRemoteState>& airState() const { return airState_; }
   uint32_t lastPageRemoteCount() const { return lastPageRemoteCount_; }
   bool lastPage2Loaded() const { return lastPage2Loaded_; }
@@ -204,6 +207,9 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   // Counts the keys shown and the verdicts given: a test's answer buttons
   // are enabled only while its key still waits for a verdict.
   uint64_t turn_ = 0;
+  // The key on show has had its verdict: until the next key shows, a press
+  // sends it again but leaves the answer buttons off.
+  bool judged_ = false;
   // A key has been shown since the session was made.
   bool keyOnShow_ = false;
   // The downloaded remote waiting for its model name.

@@ -717,7 +717,7 @@ TEST_F(MatchEmitterTest, EachWayAMatchEndsWithEachSimulatedEmitter) {
     for (int step = 0; step < 40 && onMatch(); ++step) {
       if (auto alert = frontOverlay<ui::AlertController>()) {
         ASSERT_TRUE(answerAlert(alert->actions().back()->title));
-      } else if (session().currentIrKey() && match_->btnTestButton()->center().x >= 0) {
+      } else if (session().currentIrKey() && !session().keyJudged() && match_->btnTestButton()->center().x >= 0) {
         auto* title = dynamic_cast<ui::Label*>(match_->navigationItem().titleView().get());
         ASSERT_TRUE(title) << "the title asks for an emitter";
         titled = titled || title->text().find("Sony") != std::string::npos;
@@ -731,7 +731,9 @@ TEST_F(MatchEmitterTest, EachWayAMatchEndsWithEachSimulatedEmitter) {
         const bool works = row.answers == Answers::BuiltInWorks;
         ASSERT_TRUE(tap(works ? *match_->btnUsefull() : *match_->btnUseless()));
       }
-      waitFor([&] { return !onMatch() || spinners() == 0; });
+      // Until the next key shows (or the match ends): the question after a
+      // verdict may go out without a spinner.
+      waitFor([&] { return !onMatch() || (spinners() == 0 && !session().keyJudged()); });
     }
     ASSERT_TRUE(waitFor([&] { return stack() == row.ends; }));
     EXPECT_EQ(stack(), row.ends);
@@ -752,6 +754,33 @@ TEST_F(MatchEmitterTest, EachWayAMatchEndsWithEachSimulatedEmitter) {
       EXPECT_TRUE(store()->remoteList().empty());
     }
   }
+}
+
+// The key just judged stays on show while the question for the next
+// candidates is out, with no spinner over it: a press of it takes no second
+// verdict (a second "Doesn't work" would hand over to the search before the
+// answer came).
+TEST_F(MatchEmitterTest, AJudgedKeyTakesNoSecondVerdictWhileTheNextQuestionIsOut) {
+  ASSERT_NO_FATAL_FAILURE(use(Emitter::Dongle));
+  answerExact(candidates("c", 1));
+  fakes::ScriptedReply slow = fakes::ScriptedReply::v1(reply(1000, Json::array()));
+  slow.stallMs = 60000;
+  server_.enqueue(kExactPath, slow);
+  open();
+  ASSERT_TRUE(waitForCandidate("c0"));
+  ASSERT_TRUE(waitFor([&] { return spinners() == 0; }));
+  pressKey();
+  ASSERT_TRUE(answersEnabled());
+  ASSERT_TRUE(tap(*match_->btnUseless()));
+  // At once, while the question is out (the client gives up on it after
+  // three seconds).
+  ASSERT_EQ(spinners(), 0u) << "the same key is asked again without a spinner";
+  EXPECT_TRUE(session().keyJudged());
+  pressKey();
+  advance(1);
+  EXPECT_FALSE(answersEnabled());
+  EXPECT_TRUE(onMatch());
+  EXPECT_EQ(session().curRemote()->_id, "c0");
 }
 
 }  // namespace
