@@ -118,6 +118,14 @@ class MatchScreenTest : public finding_screen_test::FindingScreenTest {
   bool waitForCandidate(const std::string& id) {
     return waitFor([&] { return session().curRemote() && session().curRemote()->_id == id; });
   }
+  // One candidate; the question after its rejection (the same key again)
+  // takes its time.
+  void oneCandidateThenAStalledQuestion() {
+    answerExact(candidates("c", 1));
+    fakes::ScriptedReply slow = fakes::ScriptedReply::v1(reply(1000, Json::array()));
+    slow.stallMs = 60000;
+    server_.enqueue(kExactPath, slow);
+  }
   void pressKey() {
     ASSERT_TRUE(tap(*match_->btnTestButton()));
     advance(MatchViewController::kAnswerDelay);
@@ -358,10 +366,7 @@ TEST_F(MatchScreenTest, TheAnswerButtonsWaitForATest) {
 TEST_F(MatchScreenTest, AVerdictDisablesTheAnswersUntilTheNextTest) {
   // One candidate, rejected: the same key is asked again, without a spinner,
   // and that question takes its time.
-  answerExact(candidates("c", 1));
-  fakes::ScriptedReply slow = fakes::ScriptedReply::v1(reply(1000, Json::array()));
-  slow.stallMs = 60000;
-  server_.enqueue(kExactPath, slow);
+  oneCandidateThenAStalledQuestion();
   open();
   ASSERT_TRUE(waitForCandidate("c0"));
   pressKey();
@@ -762,10 +767,7 @@ TEST_F(MatchEmitterTest, EachWayAMatchEndsWithEachSimulatedEmitter) {
 // answer came).
 TEST_F(MatchEmitterTest, AJudgedKeyTakesNoSecondVerdictWhileTheNextQuestionIsOut) {
   ASSERT_NO_FATAL_FAILURE(use(Emitter::Dongle));
-  answerExact(candidates("c", 1));
-  fakes::ScriptedReply slow = fakes::ScriptedReply::v1(reply(1000, Json::array()));
-  slow.stallMs = 60000;
-  server_.enqueue(kExactPath, slow);
+  oneCandidateThenAStalledQuestion();
   open();
   ASSERT_TRUE(waitForCandidate("c0"));
   ASSERT_TRUE(waitFor([&] { return spinners() == 0; }));
