@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "family/screens/FamilyManagerViewController.h"
 
-#include "family/MVFamilyClient.h"
+#include "family/FamilyGroups.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/JoinFamilyViewController.h"
 #include "platform/Strings.h"
@@ -58,24 +58,17 @@ void FamilyManagerViewController::setUpIdsThenLoad() {
 
 void FamilyManagerViewController::loadGroupInfo() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  MVFamilyClient::sharedClient().loadGroupForUser(
-      MVFamilyIdentity::current().userId,
-      [weak](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
-        auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock());
-        if (code != MVFamilyClient::kSuccess) {
-          if (self) {
-            self->groupViewController_->showLoadFailure();
-            self->sessionViewController_->showGroupsUnreachable();
-          }
-          return;
-        }
-        std::shared_ptr<MVIMDataManager::GroupList> list;
-        if (groups) list = std::make_shared<MVIMDataManager::GroupList>(*groups);
-        MVIMDataManager::sharedManager()->setGroups(list);
-        if (!self) return;
-        self->sessionViewController_->setGroups(list);
-        self->groupViewController_->setGroups(list);
-      });
+  familygroups::refresh([weak](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+    auto self = std::dynamic_pointer_cast<FamilyManagerViewController>(weak.lock());
+    if (!self) return;
+    if (!listed) {
+      self->groupViewController_->showLoadFailure();
+      self->sessionViewController_->showGroupsUnreachable();
+      return;
+    }
+    self->sessionViewController_->setGroups(list);
+    self->groupViewController_->setGroups(list);
+  });
 }
 
 void FamilyManagerViewController::joinFamilyAction() {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "family/MVFamilyClient.h"
+#include "family/FamilyGroups.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/ChatViewController.h"
 #include "platform/Strings.h"
@@ -221,20 +221,13 @@ void SessionViewController::showGroupsUnreachable() {
 void SessionViewController::loadGroups() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   ++loadingGroups_;
-  MVFamilyClient::sharedClient().loadGroupForUser(
-      MVFamilyIdentity::current().userId,
-      [weak](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
-        auto self = std::dynamic_pointer_cast<SessionViewController>(weak.lock());
-        if (self) --self->loadingGroups_;
-        if (code != MVFamilyClient::kSuccess) {
-          if (self) self->showGroupsUnreachable();
-          return;
-        }
-        std::shared_ptr<MVIMDataManager::GroupList> list;
-        if (groups) list = std::make_shared<MVIMDataManager::GroupList>(*groups);
-        MVIMDataManager::sharedManager()->setGroups(list);
-        if (self) self->setGroups(list);
-      });
+  familygroups::refresh([weak](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+    auto self = std::dynamic_pointer_cast<SessionViewController>(weak.lock());
+    if (!self) return;
+    --self->loadingGroups_;
+    if (listed) self->setGroups(list);
+    else self->showGroupsUnreachable();
+  });
 }
 
 void SessionViewController::updateLoginStates(int state) {

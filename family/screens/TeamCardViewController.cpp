@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "account/screens/MapViewController.h"
+#include "family/FamilyGroups.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/MVIMDataManager.h"
@@ -82,10 +83,7 @@ void TeamCardViewController::viewDidLoad() {
   if (!group_ && groupImToken_) {
     // Opened from a chat whose group was not known then: the cached groups
     // may know it by now, else the family service is asked.
-    if (auto groups = MVIMDataManager::sharedManager()->groups()) {
-      for (const auto& g : *groups)
-        if (g && g->_im_token == groupImToken_) group_ = g;
-    }
+    group_ = familygroups::withImToken(MVIMDataManager::sharedManager()->groups(), groupImToken_);
     if (!group_) loadGroup();
   }
   fillCard();
@@ -120,29 +118,21 @@ void TeamCardViewController::fillCard() {
 void TeamCardViewController::loadGroup() {
   loadingGroup_ = true;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  MVFamilyClient::sharedClient().loadGroupForUser(
-      MVFamilyIdentity::current().userId,
-      [weak](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
-        auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-        if (!self) return;
-        self->loadingGroup_ = false;
-        if (code != MVFamilyClient::kSuccess) {
-          // Nothing to show but that: the card stays without a group.
-          LoadFailureView::show(*self->view(), platform::localized("无法连接到服务器"));
-          return;
-        }
-        std::shared_ptr<MVIMDataManager::GroupList> list;
-        if (groups) list = std::make_shared<MVIMDataManager::GroupList>(*groups);
-        MVIMDataManager::sharedManager()->setGroups(list);
-        if (list) {
-          for (const auto& g : *list)
-            if (g && g->_im_token == self->groupImToken_) self->group_ = g;
-        }
-        self->fillCard();
-        // The service lists no such group of the user's: the user is not in it
-        // (any more), and the chat button says so.
-        if (!self->group_) self->isLeave_ = true;
-      });
+  familygroups::refresh([weak](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+    auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+    if (!self) return;
+    self->loadingGroup_ = false;
+    if (!listed) {
+      // Nothing to show but that: the card stays without a group.
+      LoadFailureView::show(*self->view(), platform::localized("无法连接到服务器"));
+      return;
+    }
+    self->group_ = familygroups::withImToken(list, self->groupImToken_);
+    self->fillCard();
+    // The service lists no such group of the user's: the user is not in it
+    // (any more), and the chat button says so.
+    if (!self->group_) self->isLeave_ = true;
+  });
 }
 
 void TeamCardViewController::viewWillAppear(bool animated) {

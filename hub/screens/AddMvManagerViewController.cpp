@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/SharedHelpers.h"
+#include "family/FamilyGroups.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/MVIMDataManager.h"
@@ -117,16 +118,7 @@ void AddMvManagerViewController::idsReady() {
   }
 }
 
-void AddMvManagerViewController::loadGroupInfo() {
-  MVFamilyClient::sharedClient().loadGroupForUser(
-      MVFamilyIdentity::current().userId,
-      [](int32_t code, const std::optional<std::vector<std::shared_ptr<MVFamilyGroupInfo>>>& groups) {
-        if (code != MVFamilyClient::kSuccess) return;
-        std::shared_ptr<MVIMDataManager::GroupList> list;
-        if (groups) list = std::make_shared<MVIMDataManager::GroupList>(*groups);
-        MVIMDataManager::sharedManager()->setGroups(list);
-      });
-}
+void AddMvManagerViewController::loadGroupInfo() { familygroups::refresh(); }
 
 // ---------------------------------------------------------------- pages
 
