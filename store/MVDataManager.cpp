@@ -309,15 +309,14 @@ void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
   if (systemErrno != 0) std::cerr << " (" << std::strerror(systemErrno) << ")";
   std::cerr << "; the change was rolled back" << std::endl;
   if (dataFolderNoticePosted_) return;
-  if (lastWriteFault_ != StoreWriteFault::full && lastWriteFault_ != StoreWriteFault::readOnly) return;
+  const auto problem = dataFolderProblemOf(lastWriteFault_);
+  if (!problem) return;
   dataFolderNoticePosted_ = true;
   const auto slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
   // The same notice as a full or read-only folder met at start: said once
   // in the window (shown once the window is up).
-  DataFolderNotice::report(lastWriteFault_ == StoreWriteFault::full ? DataFolderProblem::folderFull
-                                                                     : DataFolderProblem::folderReadOnly,
-                           folder);
+  DataFolderNotice::report(*problem, folder);
   platform::NotificationCenter::defaultCenter().post(
       kDataFolderWriteFailedNotification, {},
       {{"text", std::any(dataFolderNoticeText(lastWriteFault_, folder))},

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "platform/DataFolderNotice.h"
 #include "platform/Strings.h"
 
 StoreWriteFault classifyStoreWriteFault(int code, int systemErrno) {
@@ -45,13 +44,18 @@ std::string storeWriteFaultText(StoreWriteFault fault) {
   return platform::localized("Save failed");
 }
 
-std::string dataFolderNoticeText(StoreWriteFault fault, const std::string& folder) {
+std::optional<DataFolderProblem> dataFolderProblemOf(StoreWriteFault fault) {
   switch (fault) {
     case StoreWriteFault::full:
-      return DataFolderNotice::text(DataFolderProblem::folderFull, folder);
+      return DataFolderProblem::folderFull;
     case StoreWriteFault::readOnly:
-      return DataFolderNotice::text(DataFolderProblem::folderReadOnly, folder);
+      return DataFolderProblem::folderReadOnly;
     default:
-      return {};
+      return std::nullopt;
   }
+}
+
+std::string dataFolderNoticeText(StoreWriteFault fault, const std::string& folder) {
+  const auto problem = dataFolderProblemOf(fault);
+  return problem ? DataFolderNotice::text(*problem, folder) : std::string();
 }

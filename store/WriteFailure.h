@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/DataFolderNotice.h"
 
 enum class StoreWriteFault {
   none,
@@ -22,6 +25,10 @@ StoreWriteFault classifyStoreWriteFault(int code, int systemErrno);
 // current language ("Not enough space to save", "The data folder is
 // read-only", ...).
 std::string storeWriteFaultText(StoreWriteFault fault);
+
+// The data folder's problem a fault is: a full or a read-only folder; none
+// for other faults.
+std::optional<DataFolderProblem> dataFolderProblemOf(StoreWriteFault fault);
 
 // The one window notice of a full or read-only data folder `folder`, in the
 // current language: what happened and what the user can do (the texts of
