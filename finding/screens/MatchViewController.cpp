@@ -90,15 +90,10 @@ double MatchViewController::titleViewWidth() const {
 }
 
 ui::Font MatchViewController::fittedTitleFont(const std::string& text, double width) {
-  ui::Font font = ui::Font::boldSystem(kTitlePointSize);
   // Two lines at most, each ending where the language lets a line end.
-  auto fits = [&](const ui::Font& f) {
-    if (2 * f.lineHeight() > kTitleViewHeight) return false;
-    const auto lines = ui::linesAtWords(text, f, width);
-    return lines && *lines <= 2;
-  };
-  while (font.pointSize > kSmallestTitlePointSize && !fits(font)) font.pointSize -= 0.5;
-  return font;
+  return ui::fontForWordsInLines(text, ui::Font::boldSystem(kTitlePointSize), kSmallestTitlePointSize, width,
+                                 kTitleViewHeight, 2)
+      .value_or(ui::Font::boldSystem(kSmallestTitlePointSize));
 }
 
 double MatchViewController::labelDrop() const { return app::isPad() ? 100 : 50; }

@@ -137,20 +137,24 @@ double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum,
   return std::clamp(widest + 4, minimum, std::max(minimum, maximum));
 }
 
-bool fitWordsInLines(Label& label, const Font& font, double smallest, double width, double height, int maxLines) {
-  label.setNumberOfLines(maxLines);
+std::optional<Font> fontForWordsInLines(const std::string& text, const Font& font, double smallest, double width,
+                                        double height, int maxLines) {
   Font sized = font;
   for (double size = font.pointSize; size >= smallest - 1e-9; size -= 0.5) {
     sized.pointSize = size;
-    const auto lines = linesAtWords(label.text(), sized, width);
-    if (lines && *lines <= maxLines && *lines * sized.lineHeight() <= height + 0.5) {
-      label.setFont(sized);
-      return true;
-    }
+    const auto lines = linesAtWords(text, sized, width);
+    if (lines && *lines <= maxLines && *lines * sized.lineHeight() <= height + 0.5) return sized;
   }
+  return std::nullopt;
+}
+
+bool fitWordsInLines(Label& label, const Font& font, double smallest, double width, double height, int maxLines) {
+  label.setNumberOfLines(maxLines);
+  const auto fitted = fontForWordsInLines(label.text(), font, smallest, width, height, maxLines);
+  Font sized = font;
   sized.pointSize = std::min(font.pointSize, smallest);
-  label.setFont(sized);
-  return false;
+  label.setFont(fitted.value_or(sized));
+  return fitted.has_value();
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // A text label: one or more lines, tail truncation, optional shrinking to fit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,5 +97,9 @@ double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum,
 // is set to `maxLines`. Where no size does, the smallest is taken (and the
 // label cuts at its tail). Answers whether the text fits whole.
 bool fitWordsInLines(Label& label, const Font& font, double smallest, double width, double height, int maxLines);
+// The font fitWordsInLines gives a label of `text`, or nothing where no size
+// fits the text whole.
+std::optional<Font> fontForWordsInLines(const std::string& text, const Font& font, double smallest, double width,
+                                        double height, int maxLines);
 
 }  // namespace ui
