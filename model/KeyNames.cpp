@@ -201,12 +201,17 @@ std::string fold(std::string_view text) {
   return out;
 }
 
-// A name and whatever the table or the appliances call it.
-std::optional<std::string> readWord(const std::string& folded) {
-  if (auto key = wordKey(folded)) return platform::localized(*key);
+// A name as the appliances print it in every language.
+std::optional<std::string> readSameInEveryLanguage(const std::string& folded) {
   const auto same = kSameInEveryLanguage.find(folded);
   if (same != kSameInEveryLanguage.end()) return std::string(same->second);
   return std::nullopt;
+}
+
+// A name and whatever the table or the appliances call it.
+std::optional<std::string> readWord(const std::string& folded) {
+  if (auto key = wordKey(folded)) return platform::localized(*key);
+  return readSameInEveryLanguage(folded);
 }
 
 // An appliance's key written as one name ("Cd Play", "TAPE_STOP", "tv3"):
@@ -248,7 +253,7 @@ std::optional<std::string> readKeyType(const std::string& text) {
 std::optional<std::string> readWhole(const std::string& text) {
   if (auto key = wordKey(text)) return platform::localized(*key);
   if (auto type = readKeyType(text)) return type;
-  return readWord(fold(text));
+  return readSameInEveryLanguage(fold(text));
 }
 
 // A numbered name: the code data numbers a further key of a type by the
