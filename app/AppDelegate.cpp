@@ -146,6 +146,7 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     navigationController->setInteractivePopGestureEnabled(false);
     window->setRootViewController(navigationController);
     if (settingsUnread) sayUnreadSettings();
+    else saySettingsSetAside();
     // A problem of the data folder met so far (and any met later) is said
     // once in the window.
     DataFolderNotice::setPresenter(showDataFolderNotice);
@@ -191,6 +192,11 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
 
 void AppDelegate::sayUnreadSettings() {
   DataFolderNotice::report(DataFolderProblem::settingsUnreadable, defaults().filePath());
+}
+
+void AppDelegate::saySettingsSetAside() {
+  const std::string aside = defaults().setAsideAs();
+  if (!aside.empty()) DataFolderNotice::report(DataFolderProblem::settingsSetAside, aside);
 }
 
 void AppDelegate::config3party() {

@@ -57,6 +57,8 @@ class AppDelegate : public ui::ApplicationDelegate,
   // Says in the window that the user defaults cannot be read (at the launch
   // that finds them so), as one more notice of the data folder.
   void sayUnreadSettings();
+  // Says where a damaged settings file found at the start was moved to.
+  void saySettingsSetAside();
   // Starts the analytics services and registers the share handlers.
   void config3party();
   // The rating prompt's settings.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <set>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,12 +122,15 @@ platform::Understood lookAtDatabase(const std::string& path, std::string& why,
     sqlite3_finalize(statement);
     return rc;
   };
-  auto damaged = [](int rc) {
+  Connection c;
+  // A file SQLite will never read (a schema format above the one it knows)
+  // is as damaged as one it takes for no database: waiting does not help.
+  auto damaged = [&c](int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return true;
+    return primary == SQLITE_ERROR && c.db && std::strcmp(sqlite3_errmsg(c.db), "unsupported file format") == 0;
   };
 
-  Connection c;
   int rc = open(c, SQLITE_OPEN_READONLY);
   std::vector<std::string> rows;
   if (rc == SQLITE_OK) rc = query(c.db, "PRAGMA quick_check;", rows);
@@ -153,7 +157,7 @@ platform::Understood lookAtDatabase(const std::string& path, std::string& why,
     std::swap(c.db, writer.db);
   }
   if (damaged(rc)) {
-    why = sqlite3_errstr(rc);
+    why = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
     return Understood::no;
   }
   if (rc != SQLITE_DONE) {
@@ -443,17 +447,19 @@ int32_t configApp() {
     auto manager = MVDataManager::sharedManager();
     auto& defaults = platform::UserDefaults::standard();
     int32_t language = 0;
+    // The settings a first launch writes.
+    const Json firstLaunch = {{"Portrait", true}, {"Volume", kDefaultVolume}, {"Interval", kDefaultIntervalMs}};
     if (defaults.isUnread()) {
       // Settings that cannot be read yet are not a first launch: nothing is
-      // written for one, and the system's language serves until they are read.
+      // written for one; until they are read, the screens show a first
+      // launch's values and the system's language serves.
+      defaults.setValuesWhileUnread(firstLaunch);
       language = MVDoVavSdk::fetchCurrentLang();
     } else if (defaults.boolForKey("hasLaunchedOnce")) {
       language = static_cast<int32_t>(defaults.integerForKey("Language"));
     } else {
       defaults.setBool("hasLaunchedOnce", true);
-      defaults.setBool("Portrait", true);
-      defaults.setInteger("Volume", kDefaultVolume);
-      defaults.setInteger("Interval", kDefaultIntervalMs);
+      for (const auto& [key, value] : firstLaunch.items()) defaults.setObject(key, value);
       language = MVDoVavSdk::fetchCurrentLang();
       defaults.setInteger("Language", language);
       defaults.synchronize();

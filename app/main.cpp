@@ -15,8 +15,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/StartUp.h"
+#include "app/screens/AlreadyRunningNotice.h"
 #include "app/screens/ShellScreens.h"
 #include "family/EmojiConvertor.h"
+#include "family/MVIMDataManager.h"
 #include "net/MVWebService.h"
 #include "net/MVWebServiceFallbacks.h"
 #include "platform/AmrVoice.h"
@@ -68,7 +70,7 @@ bool hasSwitch(int argc, char** argv, const char* name) {
 
 // This start found another copy running on the data folder: that copy is
 // asked to bring its window forward, and this one ends saying so.
-int startedTwice() {
+int startedTwice(int argc, char** argv) {
   const std::string folder = platform::Paths::documents();
   const std::string name(project::kApplicationName);
   if (platform::askToComeForward(folder, kComeForwardWaitMs)) {
@@ -79,6 +81,11 @@ int startedTwice() {
   std::cerr << name << " is already running on the data folder " << folder
             << " and did not answer. Only one copy can use a data folder at a time: close the other copy (or end it "
                "if it does not respond), or start this one on another data folder (MORVEK_HOME).\n";
+  // Said in a window too, in the user's language: a start from a desktop
+  // menu has no standard error to read. Nothing of the data folder is written.
+  platform::setDeviceProfile(platform::DeviceProfile::application());
+  platform::setLanguage(startup::stringTableLanguage());
+  ui::Application::run(argc, argv, std::make_shared<AlreadyRunningNotice>(folder, ui::quitApplication));
   return 1;
 }
 
@@ -95,7 +102,7 @@ int main(int argc, char** argv) {
   // The lock lives as long as the process.
   static std::unique_ptr<platform::DataFolderLock> folderLock;
   folderLock = std::make_unique<platform::DataFolderLock>(platform::Paths::documents());
-  if (folderLock->state() == platform::DataFolderLock::State::taken) return startedTwice();
+  if (folderLock->state() == platform::DataFolderLock::State::taken) return startedTwice(argc, argv);
   if (folderLock->state() == platform::DataFolderLock::State::unlocked)
     std::cerr << "the data folder " << platform::Paths::documents()
               << " cannot be locked (" << folderLock->why() << "): a second copy started on it is not noticed\n";
@@ -128,6 +135,8 @@ int main(int argc, char** argv) {
   auto messaging = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
                                                               platform::Paths::caches() + "/loopback-media",
                                                               platform::Paths::documents() + "/messaging-groups.json");
+  // Its message ids go past those of the messages kept from earlier runs.
+  messaging->setStoredMessageNumber([] { return MVIMDataManager::sharedManager()->largestMessageNumber(); });
   auto client = messaging->makeClient();
   // Voice messages are recorded and played over the audio platform installed
   // below (AMR files); without a sound input a recording fails.

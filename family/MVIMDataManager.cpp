@@ -6,6 +6,7 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/Json.h"
+#include "platform/LoopbackMessaging.h"
 #include "store/MVDataManager.h"
 
 namespace {
@@ -353,6 +354,21 @@ std::shared_ptr<MVMessage> MVIMDataManager::loadMessage(const std::optional<std:
   if (!handle) return nullptr;
   auto row = handle->fetchOne("SELECT * FROM tb_im_message WHERE messageId=?", {bound(messageId)});
   return row ? MVMessage::objectWithSQLiteRow(*row) : nullptr;
+}
+
+std::optional<uint64_t> MVIMDataManager::largestMessageNumber() {
+  auto handle = db();
+  if (!handle || handle->isClosed()) return std::nullopt;
+  const uint64_t errors = handle->errorSerial();
+  const auto ids = handle->fetchArray("SELECT messageId FROM tb_im_message WHERE messageId NOT GLOB '*[^0-9]*'");
+  if (handle->errorSerial() != errors) return std::nullopt;
+  uint64_t largest = 0;
+  for (const Json& id : ids) {
+    if (!id.is_string()) continue;
+    if (auto number = platform::LoopbackMessagingService::messageNumber(id.get<std::string>()))
+      largest = std::max(largest, *number);
+  }
+  return largest;
 }
 
 bool MVIMDataManager::hasMessage(const std::optional<std::string>& messageId) {

@@ -81,6 +81,10 @@ class MVIMDataManager {
   bool saveInMessage(const std::shared_ptr<MVMessage>& message);
   std::shared_ptr<MVMessage> loadMessage(const std::optional<std::string>& messageId);
   bool hasMessage(const std::optional<std::string>& messageId);
+  // The largest message number (LoopbackMessagingService::messageNumber) of
+  // the stored messages' ids, 0 when none has one; nothing when the store
+  // cannot be read.
+  std::optional<uint64_t> largestMessageNumber();
   std::shared_ptr<MVMessage> loadLastMessageInSession(const std::optional<std::string>& sessionId);
   // The 30 newest messages (of that page), oldest first.
   Messages loadMessageInSession(const std::optional<std::string>& sessionId);

@@ -63,6 +63,8 @@ class MVRemote : public MVStringIdModel, public MVBaseRemote {
   // The keys: loaded by the remote's id when unset.
   Keys keys();
   void setKeys(Keys keys) { keys_ = std::move(keys); }
+  // The keys held in memory, without loading them.
+  const Keys& heldKeys() const { return keys_; }
 
   MV_BASE_REMOTE_ACCESSORS
   // "<brand> <type name> <model number>"; a missing part is empty.

@@ -2,8 +2,8 @@
 #include "platform/Analytics.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "platform/DataFiles.h"
 #include "platform/Json.h"
 #include "platform/ServiceSlot.h"
 #include "platform/Types.h"
@@ -12,11 +12,11 @@ namespace platform {
 
 namespace {
 
-// Appends one JSON object as a line to "analytics.jsonl" in the folder.
-void appendLine(const std::string& folder, const Json& line) {
+// Appends one JSON object as a line of its own to "analytics.jsonl" in the folder.
+void appendRecord(const std::string& folder, const Json& line) {
   if (folder.empty()) return;
-  std::ofstream out(std::filesystem::path(folder) / "analytics.jsonl", std::ios::app);
-  out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+  appendLine((std::filesystem::path(folder) / "analytics.jsonl").string(),
+             line.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 Json startLine(const std::string& service, const AnalyticsStartConfig& config) {
@@ -41,7 +41,7 @@ void RecordingAnalytics::event(const std::string& name, const std::string& label
     line["event"] = name;
     line["label"] = label;
     line["id"] = eventId;
-    appendLine(folder_, line);
+    appendRecord(folder_, line);
   } catch (...) {
   }
 }
@@ -50,7 +50,7 @@ void RecordingAnalytics::startFirstService(const AnalyticsStartConfig& config) {
   try {
     std::lock_guard<std::mutex> lock(mutex_);
     starts_.emplace_back("first", config);
-    appendLine(folder_, startLine("first", config));
+    appendRecord(folder_, startLine("first", config));
   } catch (...) {
   }
 }
@@ -59,7 +59,7 @@ void RecordingAnalytics::startSecondService(const AnalyticsStartConfig& config) 
   try {
     std::lock_guard<std::mutex> lock(mutex_);
     starts_.emplace_back("second", config);
-    appendLine(folder_, startLine("second", config));
+    appendRecord(folder_, startLine("second", config));
   } catch (...) {
   }
 }

@@ -150,6 +150,30 @@ WriteResult copyFileAtomically(const std::string& source, const std::string& tar
   return result;
 }
 
+bool appendLine(const std::string& path, std::string_view line) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::string text;
+  struct stat info {};
+  char last = '\n';
+  // A last line cut short (the end of the disk, a crash) is ended first.
+  if (::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+    text += '\n';
+  text.append(line);
+  text += '\n';
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return done == text.size();
+}
+
 std::optional<std::string> readWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -292,6 +316,7 @@ StoredFile readStoredFile(const std::string& path,
     return stored.value ? Understood::yes : Understood::no;
   });
   stored.state = check.state;
+  stored.asideAs = check.asideAs;
   if (stored.state != StoredRead::read) stored.value.reset();
   return stored;
 }

@@ -33,6 +33,10 @@ struct WriteResult {
 WriteResult writeFileAtomically(const std::string& path, std::string_view contents);
 // Copies `source` to `target` the same way.
 WriteResult copyFileAtomically(const std::string& source, const std::string& target);
+// Appends `line` and a line break to the file at `path` (created for the
+// user alone): in one write, on a line of its own also when the file's last
+// line was cut short. Whether all of it was written.
+bool appendLine(const std::string& path, std::string_view line);
 // The whole contents of the plain file at `path`; nothing when it cannot be
 // opened or read to its end (errno then says why).
 std::optional<std::string> readWholeFile(const std::string& path);
@@ -57,6 +61,7 @@ enum class StoredRead {
 struct StoredFile {
   StoredRead state = StoredRead::absent;
   std::optional<Json> value;  // what it holds, when read
+  std::string asideAs;        // where a damaged file was moved to
   // Whether a write may replace the file: not while it is there unread, or
   // what it holds would be lost.
   bool writable() const { return state != StoredRead::unreadable; }

@@ -29,6 +29,8 @@ const char* textKeyOf(DataFolderProblem problem) {
     case DataFolderProblem::settingsUnreadable:
       return platform::textKey(
           "Your settings cannot be read at the moment (%@). Default settings are used until then; what you change now is added to your settings once they can be read.");
+    case DataFolderProblem::settingsSetAside:
+      return platform::textKey("DataFolder_SettingsSetAside %@");
     case DataFolderProblem::remotesUnreadable:
       return platform::textKey("DataFolder_RemotesUnreadable %@");
     case DataFolderProblem::guideUnreadable:
@@ -41,6 +43,8 @@ const char* textKeyOf(DataFolderProblem problem) {
       return platform::textKey("DataFolder_ReadOnly %@");
     case DataFolderProblem::folderFull:
       return platform::textKey("DataFolder_Full %@");
+    case DataFolderProblem::folderInUse:
+      return platform::textKey("DataFolder_AlreadyRunning %@");
   }
   return "";
 }

@@ -13,12 +13,14 @@
 
 enum class DataFolderProblem {
   settingsUnreadable,  // "UserDefaults.json" could not be read; defaults until it can
+  settingsSetAside,    // "UserDefaults.json" was damaged and moved aside; settings start afresh
   remotesUnreadable,  // "iquendar.db" could not be read; changes are not kept
   guideUnreadable,    // "tv.db" could not be read
   remotesSetAside,    // "iquendar.db" was damaged, moved aside, copied afresh
   guideSetAside,      // "tv.db" likewise
   folderReadOnly,     // nothing can be written in the data folder
   folderFull,         // the data folder's disk has no room left
+  folderInUse,        // another copy runs on the data folder and does not answer
 };
 
 class DataFolderNotice {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -128,9 +129,11 @@ void LoopbackMessagingService::keepIdFree(const std::string& groupId) {
   if (auto number = groupNumber(groupId)) nextGroup_ = std::max(nextGroup_, *number);
 }
 
-std::string LoopbackMessagingService::newGroupId() {
+std::optional<std::string> LoopbackMessagingService::newGroupId() {
   std::string id;
   do {
+    // Past the last number the counter would start again at ids given before.
+    if (nextGroup_ == std::numeric_limits<uint64_t>::max()) return std::nullopt;
     id = "g" + std::to_string(++nextGroup_);
   } while (groups_.count(id) > 0);
   return id;
@@ -320,10 +323,7 @@ LoopbackMessagingService::Sent LoopbackMessagingService::accept(const std::strin
                                                                 std::optional<int32_t> forcedCode) {
   Sent sent;
   sent.echo = message;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sent.id = std::to_string(++nextMessage_);
-  }
+  sent.id = newMessageId();
   auto& echo = sent.echo;
   echo.messageId = sent.id;
   echo.from = sender;
@@ -335,6 +335,7 @@ LoopbackMessagingService::Sent LoopbackMessagingService::accept(const std::strin
     echo.state = -1;
     return sent;
   };
+  if (!sent.id) return fail(kNoMessageId);
   if (forcedCode && *forcedCode != 200) return fail(*forcedCode);
   if (echo.body && isMediaKind(echo.body->kind)) {
     std::error_code ec;
@@ -353,6 +354,49 @@ LoopbackMessagingService::Sent LoopbackMessagingService::accept(const std::strin
   }
   echo.state = 0;
   return sent;
+}
+
+void LoopbackMessagingService::setStoredMessageNumber(StoredMessageNumber largest) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  storedMessageNumber_ = std::move(largest);
+  messageNumbersKnown_ = false;
+}
+
+std::optional<uint64_t> LoopbackMessagingService::messageNumber(std::string_view id) {
+  if (id.empty() || id.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  uint64_t number = 0;
+  const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), number);
+  if (ec != std::errc() || end != id.data() + id.size() || number == 0 || number > kLastMessageNumber)
+    return std::nullopt;
+  return number;
+}
+
+std::optional<std::string> LoopbackMessagingService::newMessageId() {
+  StoredMessageNumber stored;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!messageNumbersKnown_) stored = storedMessageNumber_;
+  }
+  // Asked without the lock: the store takes its own.
+  std::optional<uint64_t> largest = 0;
+  if (stored) largest = stored();
+  if (!largest) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::error_code ec;
+  if (!messageNumbersKnown_) {
+    // The media folders are named after the messages they belong to.
+    for (fs::directory_iterator it(mediaFolder_, ec), end; !ec && it != end; it.increment(ec)) {
+      if (auto number = messageNumber(it->path().filename().string())) largest = std::max(*largest, *number);
+    }
+    nextMessage_ = std::max(nextMessage_, *largest);
+    messageNumbersKnown_ = true;
+  }
+  // A folder made since (by another copy of the service) is passed over.
+  do {
+    if (nextMessage_ >= kLastMessageNumber) return std::nullopt;
+    ++nextMessage_;
+  } while (!mediaFolder_.empty() && fs::exists(fs::path(mediaFolder_) / std::to_string(nextMessage_), ec));
+  return std::to_string(nextMessage_);
 }
 
 void LoopbackMessagingService::route(const std::string& sender, const im::Message& sent) {
@@ -587,6 +631,8 @@ std::optional<std::string> LoopbackMessagingClient::sendMessage(const im::Messag
     return std::nullopt;
   }
   auto sent = service_->accept(sender, message, forced);
+  // No id: refused at once, with no completion.
+  if (!sent.id) return std::nullopt;
   auto task = [completion, sent] {
     if (completion) completion(sent.error, sent.echo);
   };
@@ -751,13 +797,16 @@ void LoopbackMessagingClient::createGroup(const im::Group& group, int32_t, int32
     code = LoopbackMessagingService::kNotLoggedIn;
   } else {
     std::lock_guard<std::mutex> lock(service_->mutex_);
+    std::optional<std::string> groupId;
     if (!service_->groupsReady()) {
       code = LoopbackMessagingService::kNotSaved;
+    } else if (!(groupId = service_->newGroupId())) {
+      code = LoopbackMessagingService::kNoGroupId;
     } else {
       auto before = service_->groupsState();
       LoopbackMessagingService::GroupState state;
       state.group = group;
-      state.group.groupId = service_->newGroupId();
+      state.group.groupId = groupId;
       state.group.createTime = service_->nowText();
       if (!state.group.owner || state.group.owner->empty()) state.group.owner = me;
       state.members.push_back(me);

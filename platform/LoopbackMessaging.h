@@ -8,8 +8,10 @@
 //  - an account comes into being at its first login; a login needs the
 //    application key and token of ProjectConstants.h;
 //  - a message to an account goes to that account, to a group id to every
-//    member but the sender; ids come from a counter, timestamps (decimal
-//    milliseconds) from the installed Clock;
+//    member but the sender; ids are decimal numbers from a counter that
+//    starts past every id the media folder and the stored messages hold (a
+//    send is refused when no number above them is left), timestamps
+//    (decimal milliseconds) from the installed Clock;
 //  - messages for an account that is not logged in wait; at login the client
 //    reports their count, asks how many to fetch, delivers them as offline
 //    messages and ends the offline delivery;
@@ -37,6 +39,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -83,6 +86,14 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   // A group change that could not be written to the groups file (nothing
   // changed).
   static constexpr int32_t kNotSaved = 171009;
+  // A send refused: no message id is left above those stored, or the stored
+  // messages cannot be read now.
+  static constexpr int32_t kNoMessageId = 171010;
+  // A group not created: no group number is left above those given before.
+  static constexpr int32_t kNoGroupId = 171011;
+  // The largest number a message id takes: ids stay within what a signed
+  // 64-bit number holds.
+  static constexpr uint64_t kLastMessageNumber = 9223372036854775807ULL;
   // As the messaging service answers a member leaving a group they are not
   // in (any more): the caller may take it as left.
   static constexpr int32_t kNotInGroup = 590019;
@@ -99,6 +110,15 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
 
   std::shared_ptr<LoopbackMessagingClient> makeClient();
   Delivery delivery() const { return delivery_; }
+  // Where the messages sent before are kept: `largest` answers the largest
+  // message number stored there (0 for none; see messageNumber), or nothing
+  // while it cannot be read. It is asked before the first send, outside the
+  // service's lock; until it has answered, sends are refused.
+  using StoredMessageNumber = std::function<std::optional<uint64_t>()>;
+  void setStoredMessageNumber(StoredMessageNumber largest);
+  // The number of a message id the service hands out (decimal digits, from 1
+  // to kLastMessageNumber), or nothing for any other id.
+  static std::optional<uint64_t> messageNumber(std::string_view id);
   const std::string& mediaFolder() const { return mediaFolder_; }
 
   // ---- test support
@@ -139,9 +159,12 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   bool groupsReady();
   // New group ids are numbered past `groupId` (lock held).
   void keepIdFree(const std::string& groupId);
-  // A group id no group has had (lock held).
-  std::string newGroupId();
+  // A group id no group has had, or nothing when no number is left (lock held).
+  std::optional<std::string> newGroupId();
   GroupsState groupsState() const;  // lock held
+  // A message id no message sent before has had, or nothing when none is
+  // left or the stored messages cannot be read (the send is refused).
+  std::optional<std::string> newMessageId();
   // Writes the groups to the groups file, if any (lock held). When they
   // cannot be written, the groups go back to `before` (as the file has them)
   // and false is answered.
@@ -166,7 +189,9 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   std::map<std::string, std::deque<im::Message>> offline_;
   std::map<std::string, std::string> nickNames_;
   std::map<std::string, GroupState> groups_;
-  uint64_t nextMessage_ = 0;
+  uint64_t nextMessage_ = 0;    // the last message number handed out
+  bool messageNumbersKnown_ = false;  // nextMessage_ is past every stored id
+  StoredMessageNumber storedMessageNumber_;
   uint64_t nextGroup_ = 0;
   bool groupsUnread_ = false;  // the groups file is there but could not be read
 

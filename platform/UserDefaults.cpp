@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/UserDefaults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -216,6 +217,7 @@ void UserDefaults::load() {
   // A file that cannot be read now is kept: nothing is written over it
   // until it has been read.
   unread_ = !stored.writable();
+  setAsideAs_ = stored.asideAs;
   changes_.clear();
   if (stored.value) values_ = *stored.value;
 }
@@ -229,6 +231,16 @@ void UserDefaults::record(const std::string& key, const Json& value) {
 bool UserDefaults::isUnread() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return unread_;
+}
+
+std::string UserDefaults::setAsideAs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return setAsideAs_;
+}
+
+void UserDefaults::setValuesWhileUnread(Json values) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  whileUnread_ = values.is_object() ? std::move(values) : Json::object();
 }
 
 namespace {
@@ -346,8 +358,13 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 std::optional<Json> UserDefaults::objectForKey(const std::string& key) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
-  return *it;
+  if (it != values_.end()) return *it;
+  // While the file is unread, a key not changed since answers its stand-in.
+  if (!unread_ || std::any_of(changes_.begin(), changes_.end(), [&key](const auto& c) { return c.first == key; }))
+    return std::nullopt;
+  auto standIn = whileUnread_.find(key);
+  if (standIn == whileUnread_.end()) return std::nullopt;
+  return *standIn;
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {

@@ -24,7 +24,8 @@ namespace platform {
 // reaches the file without synchronize(). A file that is not JSON or is not an
 // object is moved aside as UserDefaults.json.corrupt (or .corrupt.2 and on,
 // earlier copies kept), and the store starts empty. One that cannot be read
-// at the moment is left as it is: the store starts empty (isUnread() says so),
+// at the moment is left as it is: the store starts empty (isUnread() says so;
+// the readers then answer setValuesWhileUnread's values for the keys it lacks),
 // and synchronize() fails until the file has been read. Every change made
 // meanwhile, set or removal, is recorded; once the file can be read, the
 // changes are replayed in their order over the file's values, so that what
@@ -78,6 +79,11 @@ class UserDefaults {
   // Whether the file is there but could not be read yet: the store then holds
   // only the changes made since, and is no sign of a first launch.
   bool isUnread() const;
+  // Where a damaged file found at the last read was moved to; empty when none was.
+  std::string setAsideAs() const;
+  // The values answered for keys the store lacks while the file is unread
+  // (an object): shown, never written and never replayed over the file.
+  void setValuesWhileUnread(Json values);
   // Every key and value, in the stored form.
   Json dictionaryRepresentation() const;
   // Writes the store to its file. False when the write failed or the file
@@ -104,6 +110,8 @@ class UserDefaults {
   std::string folder_;
   Json values_;
   bool unread_ = false;  // the file is there but could not be read
+  std::string setAsideAs_;  // where the last read moved a damaged file
+  Json whileUnread_ = Json::object();
   // The changes made while unread_, in order (null: removed). A key changed
   // again keeps only its last change, which replays to the same values.
   std::vector<std::pair<std::string, Json>> changes_;

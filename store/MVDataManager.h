@@ -248,8 +248,13 @@ class MVDataManager : public MVRecordLookup {
   // Deletes the remote, its keys, codes and positions and the user-default
   // entry under its id. Whether the deletions succeeded.
   bool removeRemote(const std::optional<std::string>& remoteId);
+  // Deletes the remote's key positions. Once committed, the keys of the
+  // remote held in memory (shown, in the remote list) drop the positions they
+  // hold, so that no later save of the remote writes them back.
   bool removeLayout(const std::optional<std::string>& remoteId);
   bool removeModelLayout(const std::optional<std::string>& modelId);
+  // Deletes the key and its codes. Once committed, the remotes held in memory
+  // drop the key likewise.
   bool removeMacroKey(const std::optional<std::string>& keyId);
 
   // ================================================================ brands and reference tables
@@ -400,6 +405,9 @@ class MVDataManager : public MVRecordLookup {
   static std::string timerTasksPath();
 
  private:
+  // The remotes held in memory that a save may write whole again: the one
+  // shown and those of the remote list, as far as they are loaded.
+  List<MVRemote> heldRemotes() const;
   void closeDb();
   void initData();
   // Runs `work` in a transaction of `handle`, or inside the one already open.

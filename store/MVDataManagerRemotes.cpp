@@ -339,14 +339,38 @@ bool MVDataManager::removeRemote(const std::optional<std::string>& remoteId) {
   return true;
 }
 
+MVDataManager::List<MVRemote> MVDataManager::heldRemotes() const {
+  List<MVRemote> held;
+  auto add = [&held](const RemoteItem& item) {
+    auto remote = std::dynamic_pointer_cast<MVRemote>(item);
+    if (remote && std::find(held.begin(), held.end(), remote) == held.end()) held.push_back(std::move(remote));
+  };
+  add(curRemote_);
+  if (remoteList_) {
+    for (const auto& item : *remoteList_) add(item);
+  }
+  return held;
+}
+
 bool MVDataManager::removeLayout(const std::optional<std::string>& remoteId) {
   const auto keys = getKeysByCtrlID(remoteId.value_or(std::string()));
-  return inTransaction(db(), [&](MVSQLiteDatabase& h) {
+  const bool removed = inTransaction(db(), [&](MVSQLiteDatabase& h) {
     for (const auto& key : keys) {
       if (!h.execute("DELETE FROM tb_key_position WHERE key_id=?", {text(key->_id)})) return false;
     }
     return true;
   });
+  if (removed && !empty(remoteId)) {
+    afterCommit([this, id = *remoteId] {
+      for (const auto& remote : heldRemotes()) {
+        if (remote->_id != id) continue;
+        for (const auto& key : remote->heldKeys().value_or(List<MVIrKey>{})) {
+          if (key) key->setPositions(std::nullopt);
+        }
+      }
+    });
+  }
+  return removed;
 }
 
 bool MVDataManager::removeModelLayout(const std::optional<std::string>& modelId) {
@@ -357,11 +381,24 @@ bool MVDataManager::removeModelLayout(const std::optional<std::string>& modelId)
 }
 
 bool MVDataManager::removeMacroKey(const std::optional<std::string>& keyId) {
-  return inTransaction(db(), [&](MVSQLiteDatabase& h) {
+  const bool removed = inTransaction(db(), [&](MVSQLiteDatabase& h) {
     const bool codes = h.execute("DELETE FROM tb_infrared WHERE key_id =?", {text(keyId)});
     const bool key = h.execute("DELETE FROM tb_key WHERE id =?", {text(keyId)});
     return codes && key;
   });
+  if (removed && !empty(keyId)) {
+    afterCommit([this, id = *keyId] {
+      for (const auto& remote : heldRemotes()) {
+        if (!remote->heldKeys()) continue;
+        auto keys = *remote->heldKeys();
+        const auto gone = std::remove_if(keys.begin(), keys.end(), [&id](const auto& key) { return key && key->_id == id; });
+        if (gone == keys.end()) continue;
+        keys.erase(gone, keys.end());
+        remote->setKeys(std::move(keys));
+      }
+    });
+  }
+  return removed;
 }
 
 // ---------------------------------------------------------------- brands

@@ -72,9 +72,18 @@ void ChatViewController::stopPlaying() {
 
 void ChatViewController::recordButtonTouchDown() {
   stopPlaying();
-  gRecordingCounter = chat::nextVoiceCounter(gRecordingCounter);
-  const std::string file = chat::voiceFileName(platform::currentClock()->now(), gRecordingCounter);
-  const std::string path = (std::filesystem::path(platform::Paths::documents()) / file).string();
+  // The counter starts again in every run: a name a kept recording has (an
+  // earlier run within the same second) is passed over.
+  const Date now = platform::currentClock()->now();
+  std::string file;
+  std::string path;
+  std::error_code ec;
+  for (int tries = 0; tries < 1000; ++tries) {
+    gRecordingCounter = chat::nextVoiceCounter(gRecordingCounter);
+    file = chat::voiceFileName(now, gRecordingCounter);
+    path = (std::filesystem::path(platform::Paths::documents()) / file).string();
+    if (!std::filesystem::exists(path, ec)) break;
+  }
   recordVoiceMessage_ = MVMessage::voiceMessageWithPath(path, file);
   if (auto session = platform::audioPlatform()->session()) {
     session->setCategory(platform::kAudioCategoryPlayAndRecord);

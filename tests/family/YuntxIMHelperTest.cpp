@@ -113,6 +113,8 @@ class MessagingFacade : public ::testing::Test {
     MVIMDataManager::resetForTesting();
     MVYuntxIMHelper::resetForTesting();
     service_ = Service::create(delivery, (documents_ / "media").string());
+    // As the application makes it: ids go past those of the stored messages.
+    service_->setStoredMessageNumber([] { return MVIMDataManager::sharedManager()->largestMessageNumber(); });
     mine_ = service_->makeClient();
     mine_->setVoiceRecorder(recorder_);
     auto& device = platform::MessagingDevice::shared();
@@ -271,6 +273,71 @@ TEST_F(MessagingFacade, SendResultCodes) {
                          [&code](int32_t result, const std::shared_ptr<MVMessage>&) { code = result; });
     settle();
     EXPECT_EQ(code, c.code);
+  }
+}
+
+// Whatever ids the stored messages and the media folder hold, a send never
+// takes one of them: its id goes past the largest number among them, and
+// when no number is left above it the send is refused and shown as failed.
+// The stored rows stay as they were.
+TEST_F(MessagingFacade, IdsHeldByStoredMessagesAndMediaAreNeverGivenAgain) {
+  struct Case {
+    std::vector<std::string> stored;  // the ids of the messages kept before
+    std::vector<std::string> media;   // the folders of the media folder
+    std::optional<std::string> next;  // the id of the next send; nothing: refused
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, "1"},
+      {{"0", "-7", "abc", "12abc", " 5", "18446744073709551616", "-9223372036854775808"}, {}, "1"},
+      {{"5", "abc"}, {}, "6"},
+      {{"0042"}, {}, "43"},
+      {{"3"}, {"9", "notes", "-4"}, "10"},
+      {{"12"}, {"9"}, "13"},
+      {{"9223372036854775806"}, {}, "9223372036854775807"},
+      {{"9223372036854775807"}, {}, std::nullopt},
+      {{"1"}, {"9223372036854775807"}, std::nullopt},
+  };
+  const auto media = documents_ / "media";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stored) + " " + ::testing::PrintToString(c.media));
+    if (service_) TearDown();
+    std::filesystem::remove_all(media);
+    auto store = MVIMDataManager::sharedManager();
+    ASSERT_TRUE(store->db()->execute("DELETE FROM tb_im_message"));
+    for (const std::string& id : c.stored) {
+      auto kept = MVMessage::textMessageWithText("kept " + id);
+      kept->_messageId = id;
+      kept->_from = kMe;
+      kept->_to = kBob;
+      ASSERT_TRUE(store->saveOutMessage(kept, std::nullopt));
+    }
+    for (const std::string& folder : c.media) std::filesystem::create_directories(media / folder);
+    start(Service::Delivery::Manual);
+
+    std::vector<int32_t> codes;
+    auto sent = facade_->sendMessage(MVMessage::textMessageWithText("new"), kBob,
+                                     [&codes](int32_t code, const std::shared_ptr<MVMessage>&) { codes.push_back(code); });
+    settle();
+    store = MVIMDataManager::sharedManager();
+    EXPECT_EQ(rows(), static_cast<int64_t>(c.stored.size()) + 1);
+    for (const std::string& id : c.stored) {
+      auto kept = store->loadMessage(id);
+      ASSERT_TRUE(kept) << id;
+      EXPECT_EQ(kept->_text, "kept " + id);
+    }
+    if (c.next) {
+      EXPECT_EQ(sent->_messageId, c.next);
+      EXPECT_EQ(codes, std::vector<int32_t>{0});
+      EXPECT_EQ(peer_->count(), 1u);
+    } else {
+      EXPECT_EQ(codes, std::vector<int32_t>{-1});
+      EXPECT_EQ(sent->_messageState, -1);
+      EXPECT_EQ(sent->_messageId.value_or("").size(), 32u) << "a local id of its own";
+      EXPECT_EQ(store->loadMessage(sent->_messageId)->_messageState, -1);
+      EXPECT_EQ(peer_->count(), 0u);
+    }
+    std::lock_guard<std::mutex> lock(peer_->mutex);
+    peer_->received.clear();
   }
 }
 

@@ -135,6 +135,33 @@ TEST_F(LoopbackMessaging, RoutesToAccountsAndGroups) {
   EXPECT_TRUE(alice.log->received.empty()) << "the sender gets no copy";
 }
 
+// While the stored messages cannot be read, the ids they hold are unknown:
+// a send is refused at once (no id, no completion, nothing routed) and goes
+// out once they can be read, past the largest stored.
+TEST_F(LoopbackMessaging, NoSendWhileTheStoredIdsAreUnknown) {
+  std::optional<uint64_t> stored;
+  int asked = 0;
+  service_->setStoredMessageNumber([&] {
+    ++asked;
+    return stored;
+  });
+  User alice = user("alice"), bob = user("bob");
+  bool completed = false;
+  auto note = [&completed](const im::MaybeError&, const im::Message&) { completed = true; };
+  EXPECT_FALSE(alice.client->sendMessage(textTo("bob", "not now"), note));
+  service_->runPending();
+  EXPECT_FALSE(completed);
+  EXPECT_TRUE(bob.log->received.empty());
+
+  stored = 41;
+  EXPECT_EQ(alice.client->sendMessage(textTo("bob", "now"), note), "42");
+  EXPECT_EQ(alice.client->sendMessage(textTo("bob", "again"), note), "43");
+  service_->runPending();
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(bob.log->received.size(), 2u);
+  EXPECT_EQ(asked, 2) << "asked until it answered, then not again";
+}
+
 TEST_F(LoopbackMessaging, OfflineQueueIsDeliveredAtLogin) {
   User alice = user("alice");
   for (const char* text : {"one", "two", "three"}) alice.client->sendMessage(textTo("dave", text), nullptr);
@@ -509,6 +536,29 @@ TEST_F(LoopbackMessaging, ANewGroupNeverTakesAStoredOrJoinedId) {
   EXPECT_EQ(service_->groupMembers(first), std::vector<std::string>{"alice"});
   EXPECT_EQ(service_->groupMembers(second), std::vector<std::string>{"alice"});
   EXPECT_EQ(service_->groupMembers("g7"), std::vector<std::string>{"bob"});
+}
+
+// A group number at the end of the counter (kept, or as a group's id) leaves
+// no new number: creating a group is refused, nothing is written, and no id
+// given before comes again.
+TEST_F(LoopbackMessaging, NoNewGroupWhenNoNumberIsLeft) {
+  const std::string file = (dir_ / "messaging-groups.json").string();
+  for (const char* stored : {R"({"nextGroup":18446744073709551615,"groups":[{"id":"g3","members":["kept"]}]})",
+                             R"({"nextGroup":2,"groups":[{"id":"g18446744073709551615","members":["kept"]}]})"}) {
+    SCOPED_TRACE(stored);
+    std::ofstream(file, std::ios::trunc) << stored;
+    service_ = Service::create(Service::Delivery::Manual, (dir_ / "media").string(), file);
+    User alice = user("alice");
+    std::optional<int32_t> code;
+    alice.client->createGroup(im::Group{}, 2, 1, [&](const im::MaybeError& e, const std::optional<im::Group>& g) {
+      code = e ? e->code : 200;
+      EXPECT_FALSE(g);
+    });
+    service_->runPending();
+    EXPECT_EQ(code, Service::kNoGroupId);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), stored) << "nothing written";
+  }
 }
 
 TEST(LoopbackMessagingWorker, CompletesOnTheWorkerThread) {

@@ -296,6 +296,39 @@ TEST(ServiceStandIns, AnalyticsRecordsTheStartsInOrder) {
   EXPECT_EQ(lines[1]["channel"], "AppStore");
 }
 
+// A record left cut short (a full disk, a crash mid-write) keeps its line:
+// the next record starts on a line of its own, whatever the file ended with.
+TEST(ServiceStandIns, AnalyticsRecordsStartOnTheirOwnLineAfterACutOne) {
+  struct Case {
+    const char* name;
+    std::string before;   // the file as the last run left it
+    size_t wholeBefore;   // the whole records in it
+  };
+  const std::vector<Case> cases = {
+      {"no file", "", 0},
+      {"a whole record", "{\"event\":\"a\",\"label\":\"\",\"id\":\"\"}\n", 1},
+      {"a cut record", "{\"event\":\"a\",\"label\":\"\",\"id\":\"\"}\n{\"event\":\"b\",\"la", 1},
+      {"a cut first record", "{\"ev", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const fs::path file = dir / "analytics.jsonl";
+    if (!c.before.empty()) std::ofstream(file, std::ios::binary) << c.before;
+    RecordingAnalytics analytics(dir.str());
+    analytics.event("next", "one");
+    analytics.event("next", "two");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const size_t cut = c.before.empty() || c.before.back() == '\n' ? 0 : 1;
+    ASSERT_EQ(lines.size(), c.wholeBefore + cut + 2);
+    if (cut) EXPECT_EQ(lines[c.wholeBefore], c.before.substr(c.before.rfind('\n') + 1)) << "the cut line kept as it was";
+    EXPECT_EQ(Json::parse(lines[lines.size() - 2]), (Json{{"event", "next"}, {"label", "one"}, {"id", ""}}));
+    EXPECT_EQ(Json::parse(lines.back()), (Json{{"event", "next"}, {"label", "two"}, {"id", ""}}));
+  }
+}
+
 TEST(ServiceStandIns, AnalyticsWithoutAWritableFolderKeepsEventsInMemory) {
   testing_support::TempDir dir;
   const std::vector<std::string> folders = {"", (dir / "missing" / "deeper").string()};

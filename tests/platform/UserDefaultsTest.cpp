@@ -265,6 +265,8 @@ TEST_F(UserDefaultsTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_FALSE(fs::exists(file()));
     ASSERT_TRUE(fs::exists(corrupt()));
     EXPECT_EQ(readFile(corrupt()), c.content);
+    EXPECT_EQ(defaults.setAsideAs(), corrupt().string()) << "where it went, for the window to say";
+    EXPECT_EQ(UserDefaults(dir.str()).setAsideAs(), "") << "nothing set aside at the next read";
 
     defaults.setInteger("fresh", 1);
     EXPECT_TRUE(defaults.synchronize());
@@ -296,20 +298,21 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreReplayedOverItInOrder
     const char* name;
     std::vector<Change> changes;
     Json stored;  // the file afterwards
+    std::optional<Json> volumeMeanwhile;  // "Volume" while the file is unread
   };
   const Json held = {{"Language", 6}, {"Volume", 40}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}};
   const auto set = [](const char* key, Json value) { return [=](UserDefaults& d) { d.setObject(key, value); }; };
   const auto remove = [](const char* key) { return [=](UserDefaults& d) { d.removeObjectForKey(key); }; };
   const std::vector<Case> cases = {
-      {"nothing changed", {}, held},
+      {"nothing changed", {}, held, 100},
       {"a logout", {remove("member_id"), remove("user_id"), remove("absent")},
-       {{"Language", 6}, {"Volume", 40}, {"Interval", 800}}},
+       {{"Language", 6}, {"Volume", 40}, {"Interval", 800}}, 100},
       {"a key set", {set("Volume", 55), set("DeviceType", 1)},
-       {{"Language", 6}, {"Volume", 55}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}, {"DeviceType", 1}}},
+       {{"Language", 6}, {"Volume", 55}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}, {"DeviceType", 1}}, 55},
       {"set, then removed", {set("Volume", 55), remove("Volume")},
-       {{"Language", 6}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}}},
+       {{"Language", 6}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}}, std::nullopt},
       {"removed, then set again", {remove("user_id"), set("member_id", Json()), set("user_id", 10)},
-       {{"Language", 6}, {"Volume", 40}, {"Interval", 800}, {"user_id", 10}}},
+       {{"Language", 6}, {"Volume", 40}, {"Interval", 800}, {"user_id", 10}}, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,7 +322,14 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreReplayedOverItInOrder
     fs::create_directory(file());  // cannot be read, whoever runs the test
     UserDefaults defaults(dir.str());
     EXPECT_TRUE(defaults.isUnread());
+    // What a first launch would show stands in meanwhile: shown, never
+    // written nor replayed; a key changed meanwhile shows its change.
+    defaults.setValuesWhileUnread({{"Volume", 100}, {"Interval", 300}, {"Portrait", true}});
     for (const Change& change : c.changes) change(defaults);
+    EXPECT_EQ(defaults.objectForKey("Volume"), c.volumeMeanwhile);
+    EXPECT_EQ(defaults.integerForKey("Interval"), 300);
+    EXPECT_TRUE(defaults.boolForKey("Portrait"));
+    EXPECT_FALSE(defaults.dictionaryRepresentation().contains("Portrait"));
     EXPECT_FALSE(defaults.synchronize()) << "nothing is written while the file cannot be read";
     EXPECT_TRUE(defaults.isUnread());
 
@@ -328,6 +338,7 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreReplayedOverItInOrder
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_FALSE(defaults.isUnread());
     EXPECT_EQ(defaults.dictionaryRepresentation(), c.stored);
+    EXPECT_EQ(defaults.objectForKey("Portrait"), std::nullopt) << "read: the stand-ins are gone";
     EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), c.stored);
     // Read now: later changes are the store's own, not replayed again.
     defaults.setInteger("later", 1);

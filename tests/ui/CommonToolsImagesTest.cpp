@@ -84,6 +84,17 @@ TEST_F(CommonToolsImagesTest, JpegFilesAtAGivenQualityNamedByTheMillisecond) {
   const std::string path = ui::newDocumentPicturePath();
   EXPECT_EQ(fs::path(path).parent_path(), documents());
   EXPECT_EQ(fs::path(path).filename().string().size(), 21u);
+  // A kept picture (or only its thumbnail) of the same name is never the next
+  // one's: the name of a later millisecond is.
+  std::ofstream(path) << "kept";
+  const std::string second = ui::newDocumentPicturePath();
+  EXPECT_NE(second, path);
+  EXPECT_EQ(fs::path(second).filename().string().size(), 21u);
+  std::ofstream(second + ".jpg_thum") << "kept";
+  const std::string third = ui::newDocumentPicturePath();
+  EXPECT_NE(third, path);
+  EXPECT_NE(third, second);
+  EXPECT_FALSE(fs::exists(third));
 }
 
 TEST_F(CommonToolsImagesTest, CompressKeepsTheMiddleOfAWidePicture) {

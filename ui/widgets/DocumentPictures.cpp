@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/DocumentPictures.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "app/SharedHelpers.h"
 #include "platform/Clock.h"
@@ -23,7 +26,17 @@ std::string pictureTimeStamp(Date date) {
 }
 
 std::string newDocumentPicturePath() {
-  return app::documentsDirectoryPath() + "/" + pictureTimeStamp(platform::currentClock()->now()) + ".jpg";
+  // A name a kept picture has already (the clock set back since, or two
+  // pictures within one millisecond) is passed over for the next
+  // millisecond's: nothing kept is written over.
+  const std::string folder = app::documentsDirectoryPath() + "/";
+  Date at = platform::currentClock()->now();
+  for (;;) {
+    const std::string path = folder + pictureTimeStamp(at) + ".jpg";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !std::filesystem::exists(path + ".jpg_thum", ec)) return path;
+    at += std::chrono::milliseconds(1);
+  }
 }
 
 }  // namespace ui

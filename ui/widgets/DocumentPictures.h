@@ -11,7 +11,9 @@ namespace ui {
 
 // "yyyyMMddHHmmssSSS" of `date` in the device's local time zone.
 std::string pictureTimeStamp(Date date);
-// The Documents folder's path for a picture saved now (the process clock).
+// The Documents folder's path for a picture saved now (the process clock);
+// when a picture kept there has that name, the first free one of the
+// milliseconds after it.
 std::string newDocumentPicturePath();
 
 }  // namespace ui

@@ -6,6 +6,8 @@
 // level and the store link handed to the share service.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,8 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "app/Rotation.h"
 #include "app/screens/LeadViewController.h"
+#include "app/screens/MoreTableViewController.h"
+#include "app/screens/SeniorSetTableViewController.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "platform/UIDeviceHardware.h"
 #include "support/TempDir.h"
 #include "ui/kit/Storyboard.h"
@@ -143,8 +149,23 @@ TEST_F(LaunchTest, SettingsReadLateKeepTheUsersValuesAndALogoutMadeMeanwhile) {
       // Said as the data folder's other notices are: once.
       EXPECT_EQ(DataFolderNotice::told(), std::vector<std::string>{DataFolderNotice::text(
                                               DataFolderProblem::settingsUnreadable, file.string())});
+      const Json held = defaults.dictionaryRepresentation();
       for (const char* key : {"hasLaunchedOnce", "Volume", "Interval", "Language", "Portrait", "AppleLanguages"})
-        EXPECT_EQ(defaults.objectForKey(key), std::nullopt) << key << ": no first-launch value";
+        EXPECT_FALSE(held.contains(key)) << key << ": no first-launch value to write";
+      // What the screens show meanwhile is a first launch's: full volume,
+      // 300 ms, portrait (not 0 %, 0 ms, upside down).
+      auto senior = ui::make<SeniorSetTableViewController>();
+      app().navigationController->push(senior, false);
+      settle();
+      EXPECT_EQ(senior->volumeLabel()->text(), "100%");
+      EXPECT_EQ(senior->volumeSlider()->value(), 100);
+      EXPECT_EQ(senior->intervalLabel()->text(), "300ms");
+      EXPECT_EQ(senior->intervalSlider()->value(), 300);
+      auto more = ui::make<MoreTableViewController>();
+      app().navigationController->push(more, false);
+      settle();
+      EXPECT_EQ(more->detailForItem(MoreTableViewController::kOrientation), platform::localized("Portrait"));
+      EXPECT_EQ(app::Rotation::supportedInterfaceOrientations(), app::Rotation::kPortraitMask);
       // The user logs out and picks a dongle kind meanwhile.
       store()->logout();
       defaults.setInteger("DeviceType", 1);
@@ -173,6 +194,37 @@ TEST_F(LaunchTest, SettingsReadLateKeepTheUsersValuesAndALogoutMadeMeanwhile) {
     fs::remove(file);
     platform::UserDefaults::resetForTesting(documents().string());
   }
+}
+
+// A damaged settings file is moved aside whole and the window says where it
+// went; the settings start as on a first launch and are kept from then on.
+TEST_F(LaunchTest, DamagedSettingsAreSetAsideAndTheWindowSaysWhere) {
+  namespace fs = std::filesystem;
+  auto& defaults = platform::UserDefaults::standard();
+  const fs::path file = defaults.filePath();
+  const std::string damaged = "{\"Volume\": 40, \"Language\": ";
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+  platform::UserDefaults::resetForTesting(documents().string());
+  const std::string aside = file.string() + ".corrupt";
+  EXPECT_EQ(defaults.setAsideAs(), aside);
+  launch();
+  auto alert = appAlert();
+  ASSERT_NE(alert, nullptr) << "the window says the settings were set aside";
+  EXPECT_EQ(alert->message(), DataFolderNotice::text(DataFolderProblem::settingsSetAside, aside));
+  EXPECT_NE(alert->message().find(aside), std::string::npos);
+  EXPECT_EQ(DataFolderNotice::told(), std::vector<std::string>{alert->message()});
+  std::ifstream in(aside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "kept aside byte for byte";
+  EXPECT_EQ(defaults.integerForKey("Volume"), 100) << "a first launch's values";
+  EXPECT_TRUE(defaults.boolForKey("Portrait"));
+  endProcess();
+
+  // The next launch reads the new file: nothing to say.
+  launch();
+  EXPECT_EQ(appAlert(), nullptr);
+  EXPECT_TRUE(DataFolderNotice::told().empty());
+  endProcess();
 }
 
 TEST_F(LaunchTest, OneWindowWithABlackBarAndTheStackAsRoot) {

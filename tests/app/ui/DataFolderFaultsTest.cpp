@@ -3,9 +3,9 @@
 // absent one is copied; one that cannot be read at the moment (no
 // permission, a folder in its place, a link to a missing file) stays exactly
 // as it is, nothing is written into it and the window says so once; one that
-// is damaged or of another shape is moved aside and copied afresh, and the
-// window says where it went. Whatever was met, the application then keeps a
-// new remote across a restart.
+// is damaged, of another shape or of a format SQLite does not read is moved
+// aside and copied afresh, and the window says where it went. Whatever was
+// met, the application then keeps a new remote across a restart.
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::set<std::string>;
 
-enum class Fault { absent, locked, folder, danglingLink, truncated, randomBytes, empty, otherShape };
+enum class Fault { absent, locked, folder, danglingLink, truncated, randomBytes, empty, otherShape, newerFormat };
 
 // What start-up does about a fault.
 enum class Outcome { copied, leftAsIs, setAside };
@@ -145,6 +145,14 @@ class DataFolderFaultsTest : public ShellTest {
         fs::remove(path);
         writeOtherShape(path);
         break;
+      case Fault::newerFormat: {
+        // The header's schema format number (bytes 44 to 47, big-endian)
+        // above the 4 SQLite reads: "unsupported file format".
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(44);
+        file.write("\0\0\0\5", 4);
+        break;
+      }
     }
   }
 
@@ -221,6 +229,7 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
       {"random bytes", Fault::randomBytes, Outcome::setAside},
       {"empty", Fault::empty, Outcome::setAside},
       {"a sound SQLite file of another shape", Fault::otherShape, Outcome::setAside},
+      {"a schema format SQLite does not read", Fault::newerFormat, Outcome::setAside},
   };
   for (const Database& db : databases) {
     for (const FaultCase& c : cases) {

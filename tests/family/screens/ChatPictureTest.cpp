@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+
+#include "platform/DataFiles.h"
 
 #include "support/qt/TestPictures.h"
 #include "ui/kit/MenuController.h"
@@ -174,6 +177,56 @@ TEST_F(ChatPictureTest, PickedPicturesAreStoredUprightAndSent) {
   EXPECT_EQ(rows(), 2);
   EXPECT_EQ(stored(".jpg").size(), 2u);
   EXPECT_EQ(nav_->topViewController(), chat_);
+}
+
+// A text, a picture and a text in each of two runs of the messaging and the
+// store: after another restart the chat shows all six, each stored under an
+// id of its own, and each picture's copy in the media folder is its own.
+TEST_F(ChatPictureTest, MessagesOfTwoRunsKeepTheirOwnRowsAndPictures) {
+  using namespace testing_support;
+  auto sendThree = [&](const std::string& run, int width) {
+    openChat();
+    auto& input = *chat_->textInput()->internalTextView();
+    typeText(input, run + " hello");
+    input.pressReturn();
+    settle();
+    pick(writeBytes(folder() / (run + ".jpg"), quadrantPicture(width, 300).jpegData(0.9)));
+    typeText(input, run + " bye");
+    input.pressReturn();
+    ASSERT_TRUE(waitFor([&] {
+      const auto& shown = chat_->messageArray();
+      return shown.size() >= 3 && std::all_of(shown.end() - 3, shown.end(),
+                                               [](const auto& m) { return m && m->_messageState == 0; });
+    }));
+  };
+  sendThree("first", 200);
+  restartMessagingAndStore();
+  sendThree("second", 240);
+  restartMessagingAndStore();
+  openChat();
+
+  EXPECT_EQ(rows(), 6);
+  std::set<std::string> ids;
+  std::vector<std::string> texts;
+  int pictures = 0;
+  for (const auto& m : MVIMDataManager::sharedManager()->loadMessageInSession("g42")) {
+    ids.insert(m->_messageId.value_or(""));
+    if (m->_messageType == 1) texts.push_back(m->_text.value_or(""));
+    if (m->_messageType != 4) continue;
+    ++pictures;
+    SCOPED_TRACE(m->_remotePath.value_or(""));
+    // "loopback-media://<id>/<name>": the folder of its id holds its picture alone.
+    const std::string key = m->_remotePath.value_or("").substr(std::string(platform::LoopbackMessagingService::kMediaScheme).size());
+    const auto folderOfId = documents() / "media" / key.substr(0, key.find('/'));
+    EXPECT_EQ(key.substr(0, key.find('/')), m->_messageId.value_or(""));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folderOfId), std::filesystem::directory_iterator()), 1);
+    const auto copy = platform::readWholeFile((documents() / "media" / key).string());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy, platform::readWholeFile(m->_localPath.value_or("")));
+  }
+  EXPECT_EQ(ids.size(), 6u);
+  EXPECT_EQ(pictures, 2);
+  EXPECT_EQ(texts, (std::vector<std::string>{"first hello", "first bye", "second hello", "second bye"}));
 }
 
 TEST_F(ChatPictureTest, PicturesAreBlockedAfterLeaving) {

@@ -47,10 +47,30 @@ class ChatScreenTest : public FamilyScreensTest {
     me_->setVoicePlayer(std::make_shared<platform::AmrVoicePlayer>());
     logInUser(8);
     logInMessaging();
+    cacheFamilyGroup();
+    ChatViewController::setRecordingCounterForTesting(0);
+  }
+  void cacheFamilyGroup() {
     auto groups = std::make_shared<MVIMDataManager::GroupList>();
     groups->push_back(MVFamilyGroupInfo::objectWithDictionary(familyGroup()));
     MVIMDataManager::sharedManager()->setGroups(groups);
-    ChatViewController::setRecordingCounterForTesting(0);
+  }
+  // A new run of the messaging and the message store on the same folders,
+  // "me" logged in again; nothing shown.
+  void restartMessagingAndStore() {
+    chat_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+    if (ann_) ann_->logout(nullptr);
+    ann_.reset();
+    stopMessaging();
+    MVIMDataManager::resetForTesting();
+    startMessaging();
+    me_->setVoiceRecorder(std::make_shared<platform::AmrVoiceRecorder>());
+    me_->setVoicePlayer(std::make_shared<platform::AmrVoicePlayer>());
+    logInMessaging();
+    cacheFamilyGroup();
   }
   void TearDown() override {
     chat_.reset();

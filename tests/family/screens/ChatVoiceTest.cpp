@@ -105,6 +105,25 @@ TEST_F(ChatVoiceTest, HoldingTheTalkButtonRecordsAndSendsAnAmrFile) {
   EXPECT_GT(loud, 1000);
 }
 
+// The recording counter starts again in every run: a recording kept from an
+// earlier run in the same second keeps its file, the new one takes the next
+// free name.
+TEST_F(ChatVoiceTest, ARecordingOfALaterRunKeepsAnEarlierOnesFile) {
+  openChat();
+  voiceMode();
+  const auto kept = documents() / chat::voiceFileName(platform::currentClock()->now(), 1);
+  std::ofstream(kept, std::ios::binary) << "kept";
+  hold(2);
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "kept");
+  ASSERT_EQ(rows(), 1);
+  const auto sent = chat_->messageArray()[0];
+  EXPECT_EQ(sent->_messageType, 2);
+  EXPECT_NE(sent->_localPath, kept.string());
+  EXPECT_EQ(std::filesystem::path(sent->_localPath.value_or("")).filename().string().substr(17), "002.amr");
+  EXPECT_EQ(recordings().size(), 2u);
+}
+
 TEST_F(ChatVoiceTest, ReleasesAndLimits) {
   openChat();
   voiceMode();

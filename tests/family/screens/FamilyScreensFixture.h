@@ -53,22 +53,13 @@ class FamilyScreensTest : public ui::test::AppHarness {
                                                  Json{{"family", server_.baseUrl() + kBase}});
     MVFamilyClient::resetForTesting();
     ui::WebImageCache::resetForTesting();
-    messaging_ = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
-                                                            (documents() / "media").string());
-    me_ = messaging_->makeClient();
-    auto& device = platform::MessagingDevice::shared();
-    device.setClient(me_);
-    device.setDelegate(MVYuntxIMHelper::sharedInstance());
+    startMessaging();
   }
   void TearDown() override {
     window().setRootViewController(nullptr);
     nav_.reset();
     loop().runUntilIdle();
-    platform::MessagingDevice::shared().resetForTesting();
-    MVYuntxIMHelper::resetForTesting();
-    me_.reset();
-    if (messaging_) messaging_->waitIdle();
-    messaging_.reset();
+    stopMessaging();
     ui::WebImageCache::resetForTesting();
     platform::setHttpClient(nullptr);
     server_.stop();
@@ -76,6 +67,25 @@ class FamilyScreensTest : public ui::test::AppHarness {
     MVIMDataManager::resetForTesting();
     MVDataManager::resetForTesting();
     platform::setCurrentClock(nullptr);
+  }
+
+  // The messaging service as the application makes it: its ids go past those
+  // of the stored messages; the application's client on it.
+  void startMessaging() {
+    messaging_ = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
+                                                            (documents() / "media").string());
+    messaging_->setStoredMessageNumber([] { return MVIMDataManager::sharedManager()->largestMessageNumber(); });
+    me_ = messaging_->makeClient();
+    auto& device = platform::MessagingDevice::shared();
+    device.setClient(me_);
+    device.setDelegate(MVYuntxIMHelper::sharedInstance());
+  }
+  void stopMessaging() {
+    platform::MessagingDevice::shared().resetForTesting();
+    MVYuntxIMHelper::resetForTesting();
+    me_.reset();
+    if (messaging_) messaging_->waitIdle();
+    messaging_.reset();
   }
 
   // A logged-in user with these family ids ("me" as messaging account).

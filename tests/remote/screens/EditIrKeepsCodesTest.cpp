@@ -128,6 +128,69 @@ TEST_F(EditIrKeepsCodesTest, AFavouriteKeepsTheCodesItCopiedWhenItsKeyLosesItsCo
   self_made_test::expectPlayedCodes(audio_->played(), {{1, 0}, {2, 0}, {3, 0}});
 }
 
+// A change to the shown remote's stored children (its layout reset, a
+// favourite deleted) drops what its keys hold of them in memory: no later
+// save of the whole remote (Edit IR's, or the copy a re-layout or a
+// favourite makes of another user's remote) writes them back.
+TEST_F(EditIrKeepsCodesTest, NoLaterSaveWritesARemovedLayoutOrFavouriteBack) {
+  enum class Change { resetLayout, deleteFavourite };
+  enum class Save { editIr, copy };
+  struct Case {
+    const char* name;
+    Change change;
+    Save save;
+  };
+  const Case cases[] = {
+      {"reset layout, then Edit IR's save", Change::resetLayout, Save::editIr},
+      {"reset layout, then a copy", Change::resetLayout, Save::copy},
+      {"a deleted favourite, then Edit IR's save", Change::deleteFavourite, Save::editIr},
+      {"a deleted favourite, then a copy", Change::deleteFavourite, Save::copy},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "tv-" + std::to_string(++n);
+    auto remote = storeRemote(id, 1, kAnonymous, digitKeys());
+    auto keys = remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
+    for (const auto& key : keys) {
+      auto position = std::make_shared<MVKeyPosition>();
+      position->_key_id = key->_id;
+      position->_row = key->_keyType;
+      ASSERT_TRUE(store()->saveKeyPosition(position));
+    }
+    auto added = remote::FavoriteKeys::addChannel(remote, 123, "Films");
+    ASSERT_TRUE(added.stored);
+    keys.push_back(added.key);
+    remote->setKeys(keys);
+    const std::string favouriteId = added.key->_id.value();
+    // The remote shown, its keys' positions and codes held in memory.
+    store()->setCurRemote(remote);
+    for (const auto& key : keys) {
+      key->positions();
+      key->infrareds();
+    }
+    ASSERT_EQ(rows("SELECT count(*) FROM tb_key_position WHERE key_id LIKE ?", {Json(id + "-%")}), 10);
+
+    if (c.change == Change::resetLayout) ASSERT_TRUE(store()->removeLayout(remote->_id));
+    else ASSERT_TRUE(store()->removeMacroKey(favouriteId));
+    auto held = std::dynamic_pointer_cast<MVRemote>(store()->curRemote());
+    ASSERT_TRUE(held);
+    if (c.save == Save::editIr) ASSERT_TRUE(store()->saveCompletedRemote(held));
+    else ASSERT_TRUE(store()->refreshRemote(held));
+    const std::string savedId = held->_id.value();
+
+    restart();
+    const int64_t positions = rows(
+        "SELECT count(*) FROM tb_key_position WHERE key_id IN (SELECT id FROM tb_key WHERE controller_id=?)",
+        {Json(savedId)});
+    const int64_t favourites =
+        rows("SELECT count(*) FROM tb_key WHERE controller_id=? AND keyType=?", {Json(savedId), Json(added.key->_keyType)});
+    EXPECT_EQ(positions, c.change == Change::resetLayout ? 0 : 10);
+    EXPECT_EQ(favourites, c.change == Change::deleteFavourite ? 0 : 1);
+    EXPECT_EQ(codesOfKey(favouriteId), 0 + (c.change == Change::resetLayout && c.save == Save::editIr ? 3 : 0));
+  }
+}
+
 TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStoresTheRemoval) {
   struct Case {
     const char* name;
