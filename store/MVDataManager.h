@@ -310,8 +310,9 @@ class MVDataManager : public MVRecordLookup {
   bool removeWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
   // Takes a remote or a box out of the current scene, as "Delete" does. True
   // once stored, with `next` the item to show (the first one left of its
-  // kind, else the first one left, else none); false when it could not be
-  // stored: the list is as it was (lastWriteFault() says why).
+  // kind, else the first one left, else none; an item of another kind is
+  // left as it is); false when it could not be stored: the list is as it
+  // was (lastWriteFault() says why).
   bool removeFromCurrentScene(const RemoteItem& item, RemoteItem& next);
   bool updateWifiRemoteName(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
   bool isWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);

@@ -378,8 +378,6 @@ bool MVDataManager::removeFromCurrentScene(const RemoteItem& item, RemoteItem& n
   } else if (auto box = std::dynamic_pointer_cast<MVOttRemote>(item)) {
     if (!removeWifiRemote(box, curScene())) return false;
     next = firstOfKind<MVOttRemote>(remoteList());
-  } else {
-    return false;
   }
   const auto& left = remoteList();
   if (!next && !left.empty()) next = left.front();
