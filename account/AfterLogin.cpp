@@ -51,16 +51,26 @@ void download(const std::string& remoteId, const AfterLogin::Steps& steps) {
 
 }  // namespace
 
+namespace {
+
+// Records the session; tells the caller when it could not be.
+bool recorded(const std::shared_ptr<MVUser>& user, const AfterLogin::Steps& steps) {
+  auto store = MVDataManager::sharedManager();
+  if (store->login(user)) return true;
+  if (steps.notRecorded) steps.notRecorded(store->lastWriteFaultText());
+  return false;
+}
+
+}  // namespace
+
 void AfterLogin::afterLogin(const std::shared_ptr<MVUser>& user, Steps steps) {
-  if (!user) return;
-  MVDataManager::sharedManager()->login(user);
+  if (!user || !recorded(user, steps)) return;
   mapUserId(user, NotSubmitTaskList::Removal::EveryEntryOfItsBrief, steps);
   loadAuthorisedSockets(user->_token, steps);
 }
 
 void AfterLogin::afterSignUpLogin(const std::shared_ptr<MVUser>& user, Steps steps) {
-  if (!user) return;
-  MVDataManager::sharedManager()->login(user);
+  if (!user || !recorded(user, steps)) return;
   mapUserId(user, NotSubmitTaskList::Removal::FirstEntryOfItsBrief, std::move(steps));
 }
 

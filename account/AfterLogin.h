@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What follows a successful login or the login after a sign-up.
 //
-// The session is recorded (MVDataManager::login), then the account's id on
+// The session is recorded (MVDataManager::login; when it cannot be, the
+// user is not logged in, Steps::notRecorded is told and nothing follows),
+// then the account's id on
 // the family and task services is fetched ("user/loadUserByOldId"). Its
 // answer, whatever the code, is stored as the current user's `user_id` and
 // as decimal text under the user default "user_id"; then the pending reward
@@ -54,6 +56,10 @@ class AfterLogin {
     std::function<void(const std::shared_ptr<MVRemote>& remote)> remoteStored;
     // A remote download failed: the request type and the code.
     std::function<void(int64_t requestType, int64_t code)> downloadFailed;
+    // The session could not be recorded (a full or read-only data folder):
+    // the user is not logged in and nothing follows; `why` says what stood
+    // in the way, in the current language.
+    std::function<void(const std::string& why)> notRecorded;
   };
 
   // After a login reply: records the session, then maps the id (the tasks

@@ -179,8 +179,14 @@ void CloudSync::download() {
     if (auto l = listener()) l->showToast(store->lastWriteFaultText(), kToastSeconds);
     return;
   }
-  if (channels_) store->saveUserChannelConfig(channels_);
-  if (!cloud_) return;
+  // The channel configuration is stored whole or not at all; when not, the
+  // run goes on with the remotes and says so at its end.
+  channelsFault_.clear();
+  if (channels_ && !store->saveUserChannelConfig(channels_)) channelsFault_ = store->lastWriteFaultText();
+  if (!cloud_) {
+    if (auto l = listener(); l && !channelsFault_.empty()) l->showToast(channelsFault_, kToastSeconds);
+    return;
+  }
   downloading_ = true;
   curRemoteIndex_ = 0;
   if (auto l = listener()) l->showProgress();
@@ -316,6 +322,7 @@ void CloudSync::finishDownload(const std::string& faultText) {
   if (auto l = listener()) {
     l->localSettingsChanged();
     l->hideProgress();
-    if (!faultText.empty()) l->showToast(faultText, kToastSeconds);
+    const std::string said = faultText.empty() ? channelsFault_ : faultText;
+    if (!said.empty()) l->showToast(said, kToastSeconds);
   }
 }

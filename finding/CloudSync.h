@@ -135,6 +135,8 @@ class CloudSync : public std::enable_shared_from_this<CloudSync> {
   std::vector<std::shared_ptr<MVRemote>> needDownload_;
   size_t curRemoteIndex_ = 0;
   bool downloading_ = false;
+  // Why the run's channel configuration was not stored; empty when it was.
+  std::string channelsFault_;
   // Upload requests sent and not yet answered, and whether one failed.
   size_t uploadsOpen_ = 0;
   bool uploadFailed_ = false;

@@ -12,6 +12,7 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/NotificationCenter.h"
+#include "platform/DataFiles.h"
 #include "platform/DataFolderNotice.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Paths.h"
@@ -308,20 +309,54 @@ void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
   std::cerr << "Could not write " << path << ": " << handle.lastErrorMsg();
   if (systemErrno != 0) std::cerr << " (" << std::strerror(systemErrno) << ")";
   std::cerr << "; the change was rolled back" << std::endl;
+  const auto slash = path.find_last_of('/');
+  reportFault(lastWriteFault_, slash == std::string::npos ? path : path.substr(0, slash));
+}
+
+void MVDataManager::reportFault(StoreWriteFault fault, const std::string& folder) {
+  lastWriteFault_ = fault;
   if (dataFolderNoticePosted_) return;
-  const auto problem = dataFolderProblemOf(lastWriteFault_);
+  const auto problem = dataFolderProblemOf(fault);
   if (!problem) return;
   dataFolderNoticePosted_ = true;
-  const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
   // The same notice as a full or read-only folder met at start: said once
   // in the window (shown once the window is up).
   DataFolderNotice::report(*problem, folder);
-  platform::NotificationCenter::defaultCenter().post(
-      kDataFolderWriteFailedNotification, {},
-      {{"text", std::any(dataFolderNoticeText(lastWriteFault_, folder))},
-       {"fault", std::any(lastWriteFault_)},
-       {"folder", std::any(folder)}});
+  platform::NotificationCenter::defaultCenter().post(kDataFolderWriteFailedNotification, {},
+                                                     {{"text", std::any(dataFolderNoticeText(fault, folder))},
+                                                      {"fault", std::any(fault)},
+                                                      {"folder", std::any(folder)}});
+}
+
+bool MVDataManager::storeSettings(std::initializer_list<std::string_view> keys) {
+  auto& defaults = platform::UserDefaults::standard();
+  if (defaults.synchronize()) return true;
+  const std::string folder = defaults.folder();
+  if (!defaults.isUnread()) {
+    // What the screen shows next is what the file holds.
+    platform::UserDefaults stored(folder);
+    for (const auto key : keys) {
+      const std::string name(key);
+      if (auto value = stored.objectForKey(name)) {
+        defaults.setObject(name, *value);
+      } else {
+        defaults.removeObjectForKey(name);
+      }
+    }
+  }
+  StoreWriteFault fault = StoreWriteFault::io;
+  switch (platform::folderState(folder, 4096)) {
+    case platform::FolderState::full:
+      fault = StoreWriteFault::full;
+      break;
+    case platform::FolderState::readOnly:
+      fault = StoreWriteFault::readOnly;
+      break;
+    case platform::FolderState::writable:
+      break;
+  }
+  reportFault(fault, folder);
+  return false;
 }
 
 bool MVDataManager::replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle,

@@ -35,10 +35,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account/MVUser.h"
@@ -265,7 +267,7 @@ class MVDataManager : public MVRecordLookup {
   Ptr<MVBrand> getBrandByCityName(const std::optional<std::string>& text);
   bool saveBrand(const Ptr<MVBrand>& brand, int32_t machineType);
   bool saveMachine(const Ptr<MVMachine>& machine);
-  void updateMachine(const Ptr<MVMachine>& machine) { saveMachine(machine); }
+  bool updateMachine(const Ptr<MVMachine>& machine) { return saveMachine(machine); }
   Ptr<MVMachine> getMachineByMachineID(const std::string& machineId) override;
   std::optional<std::string> getMachineIDByControllerID(const std::optional<std::string>& remoteId);
   std::string getKeyImage(int32_t keyType);
@@ -311,6 +313,12 @@ class MVDataManager : public MVRecordLookup {
   List<MVOttRemote> getWifiRemoteList();
   bool addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
   bool removeWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
+  // Takes a remote or a box out of the current scene, as "Delete" does. True
+  // once stored, with `next` the item to show (the first one left of its
+  // kind, else the first one left, else none; an item of another kind is
+  // left as it is); false when it could not be stored: the list is as it
+  // was (lastWriteFault() says why).
+  bool removeFromCurrentScene(const RemoteItem& item, RemoteItem& next);
   bool updateWifiRemoteName(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
   bool isWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
 
@@ -318,13 +326,18 @@ class MVDataManager : public MVRecordLookup {
   bool deleteSceneRemoteSettings();
 
   // ================================================================ users
-  void login(const Ptr<MVUser>& user);
+  // Stores the user's row, then the settings that say logged in. False,
+  // with nothing saying logged in, when either cannot be written
+  // (lastWriteFault() says why).
+  bool login(const Ptr<MVUser>& user);
   void logout();
   bool isLogin() const;
   Ptr<MVUser> curUser() override;
   void setCurUser(Ptr<MVUser> user) { curUser_ = std::move(user); }
   Ptr<MVUser> getCurrentUser();
-  void updateLoginUser(const Ptr<MVUser>& user);
+  // Stores the user's changed profile; the user in memory becomes it only
+  // once stored.
+  bool updateLoginUser(const Ptr<MVUser>& user);
   bool saveUser(const Ptr<MVUser>& user);
   Ptr<MVUser> getUser(const std::optional<std::string>& email);
   Ptr<MVUser> getUserByID(const std::string& userId) override;
@@ -350,10 +363,18 @@ class MVDataManager : public MVRecordLookup {
   Ptr<MVRoomConfig> getUserProviderConfig(int64_t configId);
   List<MVRoomConfig> getAllUserProviderConfig();
   Ptr<MVRoomConfig> getUserProviderConfigByRemoteId(const std::optional<std::string>& remoteId);
-  void saveUserProviderConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
+  // One room configuration and its channel numbers in one transaction of
+  // the guide database, every row checked; the setting that selects it
+  // (RoomConfigID) is written after the commit. False when anything could
+  // not be written: the guide database and the settings are then as they
+  // were (lastWriteFault() says why).
+  bool saveUserProviderConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
   bool saveChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
   bool updateUserProviderConfig(const Ptr<MVRoomConfig>& config);
   bool updateChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
+  // The edited configuration (none: the entries stored under 0) and its
+  // channel numbers, in one transaction of the guide database.
+  bool updateChannelConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
   bool deleteUserProviderConfig(int64_t configId);
   void removeProviderConfigByRemoteID(const std::optional<std::string>& remoteId);
   List<MVChannelNum> getChannelNums(int64_t configId);
@@ -367,9 +388,20 @@ class MVDataManager : public MVRecordLookup {
   void setProviderConfig(Ptr<MVRoomConfig> config) { providerConfig_ = std::move(config); }
   void resetProviderConfig() { providerConfig_.reset(); }
   RemoteItem getEpgRemote();
-  void updateEpgRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
+  // Moves the guide's room configurations of remote `oldId` to `newId`, in
+  // the guide database and in memory; false (and said) when it could not be
+  // written.
+  bool updateEpgRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
   Ptr<MVRoomConfigSetting> getLocalUserChannelConfig();
-  void saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle);
+  // Every room configuration of the bundle replaces the stored one of its
+  // id, all in one transaction (see saveUserProviderConfig).
+  bool saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle);
+  // Writes the settings file. When it cannot be written the change is not
+  // kept: each of `keys` takes back the value the file holds (unless the
+  // file is not read yet: then the change waits for its replay), the fault
+  // is kept as lastWriteFault() and a full or read-only data folder is said
+  // in the window once in the run, as for the databases.
+  bool storeSettings(std::initializer_list<std::string_view> keys);
 
   // ================================================================ device lists
   List<MVWiFiSocketOutlet> getLocalWiFiSocketList();
@@ -419,6 +451,15 @@ class MVDataManager : public MVRecordLookup {
   // fault, and the first time in the run that the data folder is full or
   // read-only posts the window notice.
   void reportWriteFailure(const MVSQLiteDatabase& handle);
+  // Keeps `fault` and, the first time in the run that the data folder
+  // `folder` is full or read-only, posts the window notice.
+  void reportFault(StoreWriteFault fault, const std::string& folder);
+  // The rows of one room configuration, in the guide's open transaction;
+  // `replacing`: the stored configuration of its id and its numbers go first.
+  bool storeProviderConfig(MVSQLiteDatabase& tv, const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers,
+                           bool replacing);
+  // Points the settings at the configuration `config` once it is committed.
+  bool selectStoredConfig(const Ptr<MVRoomConfig>& config);
   // Stamps the scene's use in a checked write; the stamp, or nothing when
   // it was not stored.
   std::optional<std::string> storeSceneUse(const std::string& sceneId);
@@ -433,6 +474,8 @@ class MVDataManager : public MVRecordLookup {
   bool addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
   bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
   int64_t nextRoomConfigId(MVSQLiteDatabase& tv);
+  // The boxes of every scene, written to the settings (storeSettings).
+  bool storeWifiRemotes(const Json& all);
 
   StoreWriteFault lastWriteFault_ = StoreWriteFault::none;
   bool dataFolderNoticePosted_ = false;

@@ -124,50 +124,71 @@ MVDataManager::Ptr<MVRoomConfig> MVDataManager::getUserProviderConfigByRemoteId(
     if (!row) return nullptr;
     auto config = MVRoomConfig::objectWithSQLiteRow(*row);
     if (config->_id == 0) {
+      // A configuration of id 0 takes the next id, with its numbers, or
+      // keeps 0 when that cannot be stored.
       const int64_t next = nextRoomConfigId(tv);
-      config->_id = static_cast<int32_t>(next);
-      tv.execute("UPDATE tb_room_config SET id=? WHERE id=0", {Json(next)});
-      tv.execute("UPDATE tb_channel_num SET cfg_id=? WHERE cfg_id=0", {Json(next)});
+      const bool renumbered = tv.executeBlockInTransaction([next](MVSQLiteDatabase& h) {
+        return h.execute("UPDATE tb_room_config SET id=? WHERE id=0", {Json(next)}) &&
+               h.execute("UPDATE tb_channel_num SET cfg_id=? WHERE cfg_id=0", {Json(next)});
+      });
+      if (renumbered) config->_id = next;
     }
     return config;
   });
 }
 
-void MVDataManager::saveUserProviderConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers) {
-  if (!config) return;
-  std::unique_lock<std::recursive_mutex> lock(tvMutex_);
-  auto tv = tvdb_;
-  if (tv && !tv->isClosed()) {
-    inTransaction(tv, [&](MVSQLiteDatabase& h) {
-      if (config->_id == 0) {
-        int64_t found = 0;
-        if (config->_city_id == 0 && config->_provider_id == 0) {
-          // A configuration made by hand belongs to its remote.
-          found = h.getLong("SELECT id FROM tb_room_config WHERE remote_id=?",
-                            {text(config->_remote_id)});
-        } else {
-          found = h.getLong("SELECT id FROM tb_room_config WHERE city_id=? AND provider_id=?",
+bool MVDataManager::storeProviderConfig(MVSQLiteDatabase& h, const Ptr<MVRoomConfig>& config,
+                                        const List<MVChannelNum>& numbers, bool replacing) {
+  if (!config) return true;
+  if (config->_id == 0) {
+    std::optional<Json> found;
+    if (config->_city_id == 0 && config->_provider_id == 0) {
+      // A configuration made by hand belongs to its remote.
+      found = h.fetchScalar("SELECT id FROM tb_room_config WHERE remote_id=?", {text(config->_remote_id)});
+    } else {
+      found = h.fetchScalar("SELECT id FROM tb_room_config WHERE city_id=? AND provider_id=?",
                             {Json(config->_city_id), Json(config->_provider_id)});
-        }
-        if (found != 0) {
-          deleteUserProviderConfig(found);
-          config->_id = static_cast<int32_t>(found);
-        } else {
-          config->_id = static_cast<int32_t>(nextRoomConfigId(h));
-        }
-      }
-      replaceRecord(tv, config, MVRoomConfig::modelClass());
-      for (const auto& number : numbers) {
-        if (number && number->_num != kChannelWithoutNumber) saveChannelNum(number, config->_id);
-      }
-      return true;
-    });
+    }
+    const int64_t id = found ? MVDatabaseExt::longLongValue(*found) : 0;
+    replacing = replacing || id != 0;
+    config->_id = id != 0 ? id : nextRoomConfigId(h);
   }
-  lock.unlock();
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.setInteger("RoomConfigID", config->_id);
-  defaults.synchronize();
+  // The configuration of this id, with its numbers, gives way to this one.
+  if (replacing && !(h.execute("DELETE FROM tb_room_config WHERE id=?", {Json(config->_id)}) &&
+                     h.execute("DELETE FROM tb_channel_num WHERE cfg_id=?", {Json(config->_id)})))
+    return false;
+  if (!replaceRecord(tvdb_, config, MVRoomConfig::modelClass())) return false;
+  for (const auto& number : numbers) {
+    if (!number || number->_num == kChannelWithoutNumber) continue;
+    const Json row = {{"channel_id", number->_channel_id},
+                      {"num", number->_num},
+                      {"cfg_id", config->_id},
+                      {"enable", number->_enable}};
+    if (!h.insert(row, "tb_channel_num", "REPLACE")) return false;
+  }
+  return true;
+}
+
+bool MVDataManager::selectStoredConfig(const Ptr<MVRoomConfig>& config) {
+  platform::UserDefaults::standard().setInteger("RoomConfigID", config->_id);
+  if (!storeSettings({"RoomConfigID"})) return false;
   selectedConfig_ = config;
+  return true;
+}
+
+bool MVDataManager::saveUserProviderConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers) {
+  if (!config) return false;
+  const int64_t givenId = config->_id;
+  std::unique_lock<std::recursive_mutex> lock(tvMutex_);
+  const bool stored =
+      inTransaction(tvdb_, [&](MVSQLiteDatabase& h) { return storeProviderConfig(h, config, numbers, false); });
+  lock.unlock();
+  if (!stored) {
+    // Not stored: a later try looks the configuration up again.
+    config->_id = givenId;
+    return false;
+  }
+  return selectStoredConfig(config);
 }
 
 bool MVDataManager::saveChannelNum(const Ptr<MVChannelNum>& number, int64_t configId) {
@@ -176,7 +197,8 @@ bool MVDataManager::saveChannelNum(const Ptr<MVChannelNum>& number, int64_t conf
               {"num", number->_num},
               {"cfg_id", configId},
               {"enable", number->_enable}};
-  return withGuide<bool>(false, [&row](MVSQLiteDatabase& tv) { return tv.insert(row, "tb_channel_num", "REPLACE"); });
+  std::lock_guard<std::recursive_mutex> lock(tvMutex_);
+  return inTransaction(tvdb_, [&row](MVSQLiteDatabase& tv) { return tv.insert(row, "tb_channel_num", "REPLACE"); });
 }
 
 bool MVDataManager::updateUserProviderConfig(const Ptr<MVRoomConfig>& config) {
@@ -199,7 +221,20 @@ bool MVDataManager::updateChannelNum(const Ptr<MVChannelNum>& number, int64_t co
                           ", enable=" + std::to_string(number->_enable ? 1 : 0) +
                           " WHERE channel_id=" + std::to_string(number->_channel_id) +
                           " AND cfg_id=" + std::to_string(configId);
-  return withGuide<bool>(false, [&sql](MVSQLiteDatabase& tv) { return tv.execute(sql); });
+  std::lock_guard<std::recursive_mutex> lock(tvMutex_);
+  return inTransaction(tvdb_, [&sql](MVSQLiteDatabase& tv) { return tv.execute(sql); });
+}
+
+bool MVDataManager::updateChannelConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers) {
+  const int64_t configId = config ? config->_id : 0;
+  std::unique_lock<std::recursive_mutex> lock(tvMutex_);
+  return inTransaction(tvdb_, [&](MVSQLiteDatabase&) {
+    if (config && !updateUserProviderConfig(config)) return false;
+    for (const auto& number : numbers) {
+      if (number && !updateChannelNum(number, configId)) return false;
+    }
+    return true;
+  });
 }
 
 bool MVDataManager::deleteUserProviderConfig(int64_t configId) {
@@ -277,17 +312,25 @@ MVDataManager::RemoteItem MVDataManager::getEpgRemote() {
   return nullptr;
 }
 
-void MVDataManager::updateEpgRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId) {
-  if (!oldId || !newId) return;
-  for (const auto& config : {providerConfig_, selectedConfig_}) {
-    if (!config || !config->_remote_id || !MVRemoteUtil::equalsIgnoringCase(*config->_remote_id, *oldId)) continue;
-    config->_remote_id = newId;
-    const int64_t id = config->_id;
-    withGuide<bool>(false, [&](MVSQLiteDatabase& tv) {
-      return tv.execute("UPDATE tb_room_config SET remote_id=? WHERE id=? AND remote_id=?",
-                        {Json(*newId), Json(id), Json(*oldId)});
-    });
+bool MVDataManager::updateEpgRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId) {
+  if (!oldId || !newId) return true;
+  std::unique_lock<std::recursive_mutex> lock(tvMutex_);
+  if (!tvdb_ || tvdb_->isClosed()) return true;  // no guide: nothing points at the remote
+  // Every configuration of the remote, also those not held in memory, in
+  // one statement (the guide's own; the caller may be in a transaction of
+  // the remotes).
+  const uint64_t errors = tvdb_->errorSerial();
+  if (!tvdb_->execute("UPDATE tb_room_config SET remote_id=? WHERE remote_id=? COLLATE NOCASE",
+                      {Json(*newId), Json(*oldId)})) {
+    if (tvdb_->errorSerial() != errors) reportWriteFailure(*tvdb_);
+    return false;
   }
+  lock.unlock();
+  for (const auto& config : {providerConfig_, selectedConfig_}) {
+    if (config && config->_remote_id && MVRemoteUtil::equalsIgnoringCase(*config->_remote_id, *oldId))
+      config->_remote_id = newId;
+  }
+  return true;
 }
 
 MVDataManager::Ptr<MVRoomConfigSetting> MVDataManager::getLocalUserChannelConfig() {
@@ -303,11 +346,25 @@ MVDataManager::Ptr<MVRoomConfigSetting> MVDataManager::getLocalUserChannelConfig
   return bundle;
 }
 
-void MVDataManager::saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle) {
-  if (!bundle || !bundle->_settings) return;
+bool MVDataManager::saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle) {
+  if (!bundle || !bundle->_settings) return true;
+  std::vector<std::pair<Ptr<MVRoomConfig>, int64_t>> given;
   for (const auto& config : *bundle->_settings) {
-    if (!config) continue;
-    deleteUserProviderConfig(config->_id);
-    saveUserProviderConfig(config, config->_channelNums.value_or(List<MVChannelNum>{}));
+    if (config) given.emplace_back(config, config->_id);
   }
+  if (given.empty()) return true;
+  std::unique_lock<std::recursive_mutex> lock(tvMutex_);
+  const bool stored = inTransaction(tvdb_, [&](MVSQLiteDatabase& h) {
+    for (const auto& [config, id] : given) {
+      if (!storeProviderConfig(h, config, config->_channelNums.value_or(List<MVChannelNum>{}), true)) return false;
+    }
+    return true;
+  });
+  lock.unlock();
+  if (!stored) {
+    for (const auto& [config, id] : given) config->_id = id;
+    return false;
+  }
+  // The last configuration is the one selected, as when stored one by one.
+  return selectStoredConfig(given.back().first);
 }

@@ -247,8 +247,14 @@ bool MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
   remote->_ctr_source_type = 2;
   remote->_lastUpdateTime = getCurDateString();
   remote->_id = newId;
+  // The guide's configurations of the remote move with it: last, so that
+  // nothing is left to move back when an earlier step fails, and moved back
+  // when the remotes' transaction does not commit.
   const bool stored = inTransaction(db(), [&](MVSQLiteDatabase&) {
-    return saveCompletedRemote(remote) && replaceScenesRemoteID(oldId, newId) && removeRemote(oldId);
+    if (!(saveCompletedRemote(remote) && replaceScenesRemoteID(oldId, newId) && removeRemote(oldId))) return false;
+    if (!updateEpgRemote(oldId, newId)) return false;
+    onRollback([this, oldId, newId] { updateEpgRemote(newId, oldId); });
+    return true;
   });
   // The remote on screen stays the one that is stored: its ids are put back
   // when the copy is not stored (now, or when a caller's transaction rolls
@@ -278,7 +284,6 @@ bool MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
   onRollback(restore);
   // What is kept by remote id follows the copy, once it is committed.
   afterCommit([this, oldId, newId] {
-    updateEpgRemote(oldId, newId);
     MVAirRemoteStateManager::sharedManager()->moveAirRemoteState(oldId, newId);
     if (alertNotAudioRemote(oldId)) {
       removeNotAudioRemote(oldId);

@@ -34,11 +34,6 @@ Json sceneEntry(const Json& all, const std::string& sceneId) {
   return *it;
 }
 
-void storeWifiRemotes(const Json& all) {
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject("wifiRemotes", all);
-  defaults.synchronize();
-}
 
 }  // namespace
 
@@ -328,6 +323,11 @@ MVDataManager::List<MVOttRemote> MVDataManager::getWifiRemoteList() {
   return boxes;
 }
 
+bool MVDataManager::storeWifiRemotes(const Json& all) {
+  platform::UserDefaults::standard().setObject("wifiRemotes", all);
+  return storeSettings({"wifiRemotes"});
+}
+
 bool MVDataManager::addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene) {
   if (!box || !scene) return false;
   Json all = storedWifiRemotes();
@@ -335,7 +335,7 @@ bool MVDataManager::addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene
   Json entry = sceneEntry(all, sceneId);
   entry[box->_mac.value_or(std::string())] = box->_name.value_or(std::string());
   all[sceneId] = entry;
-  storeWifiRemotes(all);
+  if (!storeWifiRemotes(all)) return false;
   remoteList().push_back(box);
   platform::NotificationCenter::defaultCenter().post("updateRemoteList");
   return true;
@@ -349,13 +349,38 @@ bool MVDataManager::removeWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVSc
   Json entry = sceneEntry(all, sceneId);
   entry.erase(box->_mac.value_or(std::string()));
   all[sceneId] = entry;
-  storeWifiRemotes(all);
+  if (!storeWifiRemotes(all)) return false;
   if (remoteList_) {
     std::erase_if(*remoteList_, [&box](const RemoteItem& item) {
       auto other = std::dynamic_pointer_cast<MVOttRemote>(item);
       return other && other->_mac == box->_mac;
     });
   }
+  return true;
+}
+
+namespace {
+
+template <class T>
+MVDataManager::RemoteItem firstOfKind(const std::vector<MVDataManager::RemoteItem>& items) {
+  for (const auto& item : items)
+    if (std::dynamic_pointer_cast<T>(item)) return item;
+  return nullptr;
+}
+
+}  // namespace
+
+bool MVDataManager::removeFromCurrentScene(const RemoteItem& item, RemoteItem& next) {
+  next = nullptr;
+  if (auto remote = std::dynamic_pointer_cast<MVRemote>(item)) {
+    if (!removeRemoteFromScene(remote, curScene())) return false;
+    next = firstOfKind<MVRemote>(remoteList());
+  } else if (auto box = std::dynamic_pointer_cast<MVOttRemote>(item)) {
+    if (!removeWifiRemote(box, curScene())) return false;
+    next = firstOfKind<MVOttRemote>(remoteList());
+  }
+  const auto& left = remoteList();
+  if (!next && !left.empty()) next = left.front();
   return true;
 }
 
@@ -367,8 +392,7 @@ bool MVDataManager::updateWifiRemoteName(const Ptr<MVOttRemote>& box, const Ptr<
   Json entry = sceneEntry(all, sceneId);
   entry[box->_mac.value_or(std::string())] = box->_name.value_or(std::string());
   all[sceneId] = entry;
-  storeWifiRemotes(all);
-  return true;
+  return storeWifiRemotes(all);
 }
 
 bool MVDataManager::isWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>&) {
@@ -397,15 +421,18 @@ bool MVDataManager::deleteSceneRemoteSettings() {
 
 // ---------------------------------------------------------------- users
 
-void MVDataManager::login(const Ptr<MVUser>& user) {
-  if (!user) return;
-  saveUser(user);
+bool MVDataManager::login(const Ptr<MVUser>& user) {
+  if (!user) return false;
+  // The user's row first: settings saying logged in without it would log
+  // the user out at the next start.
+  if (!inTransaction(db(), [&](MVSQLiteDatabase&) { return saveUser(user); })) return false;
   auto& defaults = platform::UserDefaults::standard();
   defaults.setBool("login", true);
   defaults.setString("email", user->_email.value_or(std::string()));
   defaults.setString("token", user->_token.value_or(std::string()));
-  defaults.synchronize();
+  if (!storeSettings({"login", "email", "token"})) return false;
   curUser_ = user;
+  return true;
 }
 
 void MVDataManager::logout() {
@@ -445,9 +472,10 @@ MVDataManager::Ptr<MVUser> MVDataManager::getCurrentUser() {
   return curUser();
 }
 
-void MVDataManager::updateLoginUser(const Ptr<MVUser>& user) {
-  saveUser(user);
+bool MVDataManager::updateLoginUser(const Ptr<MVUser>& user) {
+  if (!inTransaction(db(), [&](MVSQLiteDatabase&) { return saveUser(user); })) return false;
   curUser_ = user;
+  return true;
 }
 
 bool MVDataManager::saveUser(const Ptr<MVUser>& user) {

@@ -11,7 +11,7 @@
 
 class MVChannelNum : public MVIntIdModel {
  public:
-  int32_t _cfg_id = 0;
+  int64_t _cfg_id = 0;  // a room configuration id, kept whole
   int32_t _channel_id = 0;
   int32_t _num = 0;
   bool _enable = false;

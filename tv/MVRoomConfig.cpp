@@ -2,7 +2,7 @@
 #include "tv/MVRoomConfig.h"
 
 Json MVRoomConfig::toJsonObject(unsigned options) const {
-  Json json = MVIntIdModel::toJsonObject(options);
+  Json json = MVLongIdModel::toJsonObject(options);
   auto remote = json.find("remote");
   if (remote != json.end() && remote->is_object()) remote->erase("keys");
   return json;

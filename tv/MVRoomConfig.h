@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A room TV configuration (tb_room_config). `channelNums`, `provider` and
 // `remote` live in memory and in JSON only; in JSON the remote travels
-// without its keys.
+// without its keys. Its id is kept whole: the cloud's ids may pass 2^31.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "tv/MVChannelNum.h"
 #include "tv/MVTvProvider.h"
 
-class MVRoomConfig : public MVIntIdModel {
+class MVRoomConfig : public MVLongIdModel {
  public:
   std::optional<std::string> _config_name;
   int32_t _province_id = 0;
@@ -29,5 +29,5 @@ class MVRoomConfig : public MVIntIdModel {
 
   Json toJsonObject(unsigned options = 0) const override;
 
-  MV_MODEL(MVRoomConfig, MVIntIdModel)
+  MV_MODEL(MVRoomConfig, MVLongIdModel)
 };

@@ -146,6 +146,12 @@ void LoginViewController::userLoginFinished(const std::shared_ptr<MVUser>& user)
   steps.downloadFailed = [weak](int64_t type, int64_t code) {
     if (auto self = lockScreen(weak)) self->requestFailed(type, code);
   };
+  steps.notRecorded = [weak](const std::string& why) {
+    if (auto self = lockScreen(weak)) {
+      self->hideSpinner();
+      self->showToast(why);
+    }
+  };
   AfterLogin::afterLogin(user, std::move(steps));
 }
 

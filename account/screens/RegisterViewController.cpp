@@ -241,6 +241,12 @@ void RegisterViewController::userLoginFinished(const std::shared_ptr<MVUser>& us
     }
     if (delegate) delegate->didRegisterUserFinished();
   };
+  steps.notRecorded = [weak](const std::string& why) {
+    if (auto self = lockScreen(weak)) {
+      self->hideSpinner();
+      form::showToast(*self, why);
+    }
+  };
   AfterLogin::afterSignUpLogin(user, std::move(steps));
 }
 

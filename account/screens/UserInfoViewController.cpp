@@ -310,12 +310,17 @@ void UserInfoViewController::btnModifyAction() {
 // The answer goes to whatever user is current when it arrives.
 void UserInfoViewController::updateUserInfoFinished() {
   auto store = MVDataManager::sharedManager();
-  auto user = store->getCurrentUser();
-  if (user && updatedUser_) {
+  auto current = store->getCurrentUser();
+  if (current && updatedUser_) {
+    // The profile shown stays the stored one until the change is stored.
+    auto user = std::make_shared<MVUser>(*current);
     if (updatedUser_->_passwordNew) user->_password = updatedUser_->_passwordNew;
     user->_birthday = updatedUser_->_birthday;
     user->_sex = updatedUser_->_sex;
-    store->updateLoginUser(user);
+    if (!store->updateLoginUser(user)) {
+      if (isViewLoaded()) ui::showToast(store->lastWriteFaultText(), view().get(), kToastSeconds);
+      return;
+    }
   }
   if (!isViewLoaded()) return;
   ui::showToast(platform::localized("Update success"), view().get(), kToastSeconds);

@@ -277,11 +277,12 @@ void MoreTableViewController::showDeviceSelection() {
 
 void MoreTableViewController::chooseDeviceType(int kind) {
   defaults().setInteger("DeviceType", kind);
-  defaults().synchronize();
+  const bool kept = keepSetting({"DeviceType"});
   auto store = MVDataManager::sharedManager();
   if (auto sender = store ? store->irSender() : nullptr) {
     sender->useAudioIrDevice();
-    if (auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(sender->device())) {
+    auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(sender->device());
+    if (dongle && kept) {
       dongle->setWexoType(kind);
       dongle->setDeviceVolume(kDeviceSelectionVolume);
     }
@@ -298,24 +299,31 @@ void MoreTableViewController::answerOlderDeviceSelection(int buttonIndex) {
   if (buttonIndex == 1 || buttonIndex == 2) {
     const int kind = buttonIndex == 1 ? kSmartWexo : kSuperWexo;
     defaults().setInteger("DeviceType", kind);
-    if (auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(sender ? sender->device() : nullptr))
-      dongle->setWexoType(kind);
-    defaults().synchronize();
+    auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(sender ? sender->device() : nullptr);
+    if (keepSetting({"DeviceType"}) && dongle) dongle->setWexoType(kind);
   }
   tableView_->reloadData();
 }
 
 // ---------------------------------------------------------------- orientation
 
-ui::View* MoreTableViewController::toastHost() {
-  auto* navigation = navigationController();
-  return navigation && navigation->isViewLoaded() ? navigation->view().get() : view().get();
+ui::View* MoreTableViewController::toastHost() { return ui::stackHost(*this); }
+
+bool MoreTableViewController::keepSetting(std::initializer_list<std::string_view> keys) {
+  auto store = MVDataManager::sharedManager();
+  if (!store) return defaults().synchronize();
+  if (store->storeSettings(keys)) return true;
+  ui::showToast(store->lastWriteFaultText(), toastHost(), kToastSeconds);
+  return false;
 }
 
 void MoreTableViewController::toggleOrientation() {
   const bool portrait = !defaults().boolForKey("Portrait");
   defaults().setBool("Portrait", portrait);
-  defaults().synchronize();
+  if (!keepSetting({"Portrait"})) {
+    tableView_->reloadData();
+    return;
+  }
   tableView_->reloadData();
   // Filled with the kind of device the application runs on.
   ui::showToast(platform::format(platform::localized("Now you can rotate your %@!"), {platform::localized("computer")}),
@@ -346,13 +354,17 @@ void MoreTableViewController::showLanguageSheet() {
 void MoreTableViewController::chooseLanguage(int index) {
   auto& store = defaults();
   if (store.objectForKey("Language") && store.integerForKey("Language") == index) return;
+  store.setArray("AppleLanguages", Json::array({startup::languageCode(index)}));
+  store.setInteger("Language", index);
+  // Not kept: the language stays, and no restart is asked for.
+  if (!keepSetting({"AppleLanguages", "Language"})) {
+    tableView_->reloadData();
+    return;
+  }
   if (auto manager = MVDataManager::sharedManager()) {
     manager->uiCurLang = index;
     manager->setCurLang(startup::dataLanguage(index));
   }
-  store.setArray("AppleLanguages", Json::array({startup::languageCode(index)}));
-  store.setInteger("Language", index);
-  store.synchronize();
   tableView_->reloadData();
 
   // Said in the table's language and, when that is not English, in English too.

@@ -16,8 +16,10 @@
 // and reloads every time it comes on screen.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/kit/TableView.h"
@@ -84,6 +86,9 @@ class MoreTableViewController : public ui::ViewController {
  private:
   class Source;
   void push(const ui::ViewControllerPtr& screen);
+  // Writes the settings; when they cannot be written, `keys` take back
+  // their stored values and why is said.
+  bool keepSetting(std::initializer_list<std::string_view> keys);
   ui::View* toastHost();
 
   std::shared_ptr<Source> source_;

@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
@@ -189,26 +190,44 @@ void SeniorSetTableViewController::viewDidLayoutSubviews() {
 
 void SeniorSetTableViewController::vibrateAction() {
   defaults().setBool("Vibrate", !defaults().boolForKey("Vibrate"));
-  defaults().synchronize();
+  if (!keepSetting("Vibrate")) vibrateSwitch_->setOn(defaults().boolForKey("Vibrate"));
 }
 
 void SeniorSetTableViewController::voiceReminderAction() {
   defaults().setBool("CloseVoiceReminder", !defaults().boolForKey("CloseVoiceReminder"));
-  defaults().synchronize();
+  if (!keepSetting("CloseVoiceReminder")) voiceReminderSwitch_->setOn(!defaults().boolForKey("CloseVoiceReminder"));
 }
 
+// The volume and the interval take effect at once; on a folder that cannot
+// keep them, the screen says they last only until the application closes.
 void SeniorSetTableViewController::volumeChangedAction(ui::Slider& slider) {
   const int64_t v = truncated(slider);
   defaults().setInteger("Volume", v);
-  defaults().synchronize();
+  const bool kept = keepSetting(nullptr);
   if (auto store = MVDataManager::sharedManager()) store->updateWexoVolume(v);
   volumeLabel_->setText(percentText(v));
+  if (!kept) sayNotKept();
 }
 
 void SeniorSetTableViewController::intervalChangedAction(ui::Slider& slider) {
   const int64_t v = truncated(slider);
   defaults().setInteger("Interval", v);
-  defaults().synchronize();
+  const bool kept = keepSetting(nullptr);
   if (auto store = MVDataManager::sharedManager()) store->updateMacroKeyInterval(v);
   intervalLabel_->setText(millisecondsText(v));
+  if (!kept) sayNotKept();
+}
+
+bool SeniorSetTableViewController::keepSetting(const char* key) {
+  auto store = MVDataManager::sharedManager();
+  if (!store) return defaults().synchronize();
+  const bool kept = key ? store->storeSettings({key}) : store->storeSettings({});
+  if (!kept && key) MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
+  return kept;
+}
+
+void SeniorSetTableViewController::sayNotKept() {
+  auto store = MVDataManager::sharedManager();
+  const std::string why = store ? store->lastWriteFaultText() : std::string();
+  MVDataManager::showToast(why + "\n" + platform::localized(kNotKeptText), ui::stackHost(*this));
 }

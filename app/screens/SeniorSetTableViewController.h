@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Strings.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Slider.h"
 #include "ui/kit/Switch.h"
@@ -36,6 +37,8 @@ class SeniorSetTableViewController : public ui::ViewController {
   // The tags of a row's title and value labels.
   static constexpr int kTitleTag = 101;
   static constexpr int kValueTag = 102;
+  // Said under the fault when the volume or the interval cannot be kept.
+  static constexpr const char* kNotKeptText = platform::textKey("In use until the application closes; it is not kept");
 
   SeniorSetTableViewController();
   ~SeniorSetTableViewController() override;
@@ -61,6 +64,11 @@ class SeniorSetTableViewController : public ui::ViewController {
  private:
   class Source;
   void buildCells();
+  // Writes the settings. When they cannot be written, `key` (if any) takes
+  // back its stored value and why is said; the volume and the interval
+  // (no key) stay in effect.
+  bool keepSetting(const char* key);
+  void sayNotKept();
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::TableView> tableView_;

@@ -33,7 +33,10 @@ std::shared_ptr<MVCity> cityOf(const std::shared_ptr<MVLocationInfo>& location) 
 WebServiceAnswers providerConfigSaver(std::shared_ptr<MVRoomConfig> config) {
   WebServiceAnswers answers;
   answers.fetchProviderConfigFinished = [config](const WebRecords<MVChannelNum>& numbers) {
-    if (auto store = MVDataManager::sharedManager()) store->saveUserProviderConfig(config, numbers);
+    auto store = MVDataManager::sharedManager();
+    // Said over whatever screen is in front by then.
+    if (store && !store->saveUserProviderConfig(config, numbers))
+      MVDataManager::showToast(store->lastWriteFaultText(), nullptr);
   };
   return answers;
 }

@@ -281,7 +281,12 @@ void FavoriatesCollectionviewController::didSelectItem(int item) {
 
 void FavoriatesCollectionviewController::deleteFavorite(int item) {
   const auto key = (*macroKeys_)[static_cast<size_t>(item)];
-  if (key) MVDataManager::sharedManager()->removeMacroKey(key->_id);
+  auto store = MVDataManager::sharedManager();
+  if (key && !store->removeMacroKey(key->_id)) {
+    // Not stored: the favourite stays, and why is said.
+    MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
+    return;
+  }
   macroKeys_->erase(macroKeys_->begin() + item);
   if (remote_ && key) {
     auto keys = remote_->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});

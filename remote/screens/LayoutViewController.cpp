@@ -437,8 +437,10 @@ void LayoutViewController::saveLayout() {
       }
     }
     layoutChanged_ = false;
-    if (manager) MVDataManager::showToast(manager->lastWriteFaultText(), view().get());
     showRemoteLayout(shown);
+    // Said once the layout is rebuilt (a rebuild empties this view), over
+    // the whole stack.
+    if (manager) MVDataManager::showToast(manager->lastWriteFaultText(), ui::stackHost(*this));
     return;
   }
   if (copying) {

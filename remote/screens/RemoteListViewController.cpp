@@ -29,6 +29,7 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/TextField.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
@@ -61,14 +62,6 @@ bool flagOf(const platform::Notification& n, const std::string& key) {
   if (const auto* b = std::any_cast<bool>(&it->second)) return *b;
   if (const auto* j = std::any_cast<Json>(&it->second)) return j->is_boolean() && j->get<bool>();
   return false;
-}
-
-// The first item of the list of kind T, else nullptr.
-template <class T>
-std::shared_ptr<MVBaseRemote> firstOfKind(const std::vector<MVDataManager::RemoteItem>& list) {
-  for (const auto& item : list)
-    if (std::dynamic_pointer_cast<T>(item)) return item;
-  return nullptr;
 }
 
 std::shared_ptr<MVBaseRemote> firstItem(const std::vector<MVDataManager::RemoteItem>& list) {
@@ -445,20 +438,18 @@ void RemoteListViewController::deleteRow(int row) {
   const int m = hubCount();
   auto& list = store()->remoteList();
   if (row <= m || static_cast<size_t>(row - m - 1) >= list.size()) return;
-  deleting_ = true;
   auto item = list[static_cast<size_t>(row - m - 1)];
   std::shared_ptr<MVBaseRemote> next;
-  if (auto remote = std::dynamic_pointer_cast<MVRemote>(item)) {
-    store()->removeRemoteFromScene(remote, store()->curScene());
-    next = firstOfKind<MVRemote>(store()->remoteList());
-  } else if (auto box = std::dynamic_pointer_cast<MVOttRemote>(item)) {
-    store()->removeWifiRemote(box, store()->curScene());
-    next = firstOfKind<MVOttRemote>(store()->remoteList());
+  if (!store()->removeFromCurrentScene(item, next)) {
+    // Not stored: the row stays, and why is said.
+    tableView_->reloadData();
+    MVDataManager::showToast(store()->lastWriteFaultText(), ui::stackHost(*this));
+    return;
   }
+  deleting_ = true;
   tableView_->beginUpdates();
   tableView_->deleteRows({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
   tableView_->endUpdates();
-  if (!next) next = firstItem(store()->remoteList());
   showRemote(next);
   deleting_ = false;
 }
@@ -479,10 +470,17 @@ void RemoteListViewController::renameRow(int row) {
                                              auto shown = weakAlert.lock();
                                              if (!shown || shown->textFields().empty()) return;
                                              auto machine = remote->machine();
+                                             if (!machine) return;
+                                             const auto before = machine->_serialnumber;
                                              machine->_serialnumber = mvstring::trim(shown->textFields().front()->text());
-                                             store()->updateMachine(machine);
-                                             if (auto self = lockList(weak); self && self->tableView())
-                                               self->tableView()->reloadData();
+                                             const bool stored = store()->updateMachine(machine);
+                                             // Not stored: the stored name stays on screen.
+                                             if (!stored) machine->_serialnumber = before;
+                                             auto self = lockList(weak);
+                                             if (self && self->tableView()) self->tableView()->reloadData();
+                                             if (self && !stored)
+                                               MVDataManager::showToast(store()->lastWriteFaultText(),
+                                                                        ui::stackHost(*self));
                                            }));
   alert->present(this, true);
 }

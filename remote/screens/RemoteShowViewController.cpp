@@ -45,14 +45,6 @@ void rememberLastUsed(const std::optional<std::string>& remoteId) {
   defaults.synchronize();
 }
 
-// The first item of the list that is a T.
-template <class T>
-std::shared_ptr<MVBaseRemote> firstOfKind(const std::vector<MVDataManager::RemoteItem>& items) {
-  for (const auto& item : items)
-    if (std::dynamic_pointer_cast<T>(item)) return item;
-  return nullptr;
-}
-
 }  // namespace
 
 RemoteShowViewController::RemoteShowViewController() = default;
@@ -212,8 +204,10 @@ void RemoteShowViewController::btnSaveAction() {
 
 void RemoteShowViewController::resetLayout() {
   auto manager = MVDataManager::sharedManager();
-  if (manager && curRemote_) manager->removeLayout(curRemote_->getId());
+  const bool reset = !manager || !curRemote_ || manager->removeLayout(curRemote_->getId());
   if (layoutViewController_) layoutViewController_->showRemoteLayout(std::dynamic_pointer_cast<MVRemote>(curRemote_));
+  // Not stored: the stored layout stays on screen, and why is said.
+  if (!reset) MVDataManager::showToast(manager->lastWriteFaultText(), ui::stackHost(*this));
 }
 
 // The answers travel with the request: the store's part of a success holds
@@ -258,15 +252,11 @@ void RemoteShowViewController::deleteRemote() {
   auto manager = MVDataManager::sharedManager();
   if (!manager || !curRemote_) return;
   std::shared_ptr<MVBaseRemote> next;
-  if (auto remote = std::dynamic_pointer_cast<MVRemote>(curRemote_)) {
-    manager->removeRemoteFromScene(remote, manager->curScene());
-    next = firstOfKind<MVRemote>(manager->remoteList());
-  } else if (auto box = std::dynamic_pointer_cast<MVOttRemote>(curRemote_)) {
-    manager->removeWifiRemote(box, manager->curScene());
-    next = firstOfKind<MVOttRemote>(manager->remoteList());
+  if (!manager->removeFromCurrentScene(curRemote_, next)) {
+    // The remote stays, shown as stored; the toast outlives a rebuilt layout.
+    MVDataManager::showToast(manager->lastWriteFaultText(), ui::stackHost(*this));
+    return;
   }
-  const auto& left = manager->remoteList();
-  if (!next && !left.empty()) next = left.front();
   auto& center = platform::NotificationCenter::defaultCenter();
   if (next) {
     center.post("updateRemoteList", {}, {{"showRemote", std::any(next)}});

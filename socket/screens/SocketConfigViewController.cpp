@@ -440,7 +440,9 @@ void SocketConfigViewController::userLogin() {
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (!user) return self->requestFailed(MVWebService::kUserLogin, 0);
-    if (auto store = MVDataManager::sharedManager()) store->login(user);
+    auto store = MVDataManager::sharedManager();
+    // Not recorded: not logged in, and said.
+    if (store && !store->login(user)) return self->toast(store->lastWriteFaultText(), kToastSeconds);
     self->toast(platform::localized("Login success"), kToastSeconds);
     platform::mainQueue().after(2000, [weak] {
       auto screen = lockConfig(weak);

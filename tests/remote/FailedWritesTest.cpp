@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "remote/KeyLayoutPlanner.h"
 #include "store/WriteFailure.h"
 #include "support/TempDir.h"
+#include "tv/MVRoomConfigSetting.h"
 
 namespace store_test {
 namespace {
@@ -340,6 +343,182 @@ TEST_F(FailedWritesTest, FaultsAreToldApartBySQLitesCodeAndTheSystemError) {
     SCOPED_TRACE(std::to_string(c.code) + "/" + std::to_string(c.systemErrno));
     EXPECT_EQ(classifyStoreWriteFault(c.code, c.systemErrno), c.fault);
   }
+}
+
+// ------------------------------------------------------------------ the guide and the session
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Room configurations as the cloud sends them: each with its channel numbers.
+std::shared_ptr<MVRoomConfigSetting> channelBundle(const std::vector<std::pair<int64_t, std::vector<int>>>& rooms) {
+  Json settings = Json::array();
+  for (const auto& [id, numbers] : rooms) {
+    Json nums = Json::array();
+    for (int n : numbers) nums.push_back(Json{{"cfg_id", id}, {"channel_id", n}, {"num", 10 + n}});
+    settings.push_back(Json{{"id", id}, {"config_name", "Room " + std::to_string(id)}, {"city_id", 1},
+                            {"provider_id", 1}, {"remote_id", "shown"}, {"channelNums", nums}});
+  }
+  return MVRoomConfigSetting::objectWithDictionary(Json{{"user_id", "u-1"}, {"app_version", 316}, {"settings", settings}});
+}
+
+// The rows of the guide's configurations, "id:cfg_id/channel=num" each.
+std::vector<std::string> storedChannelConfig(MVDataManager& s) {
+  std::vector<std::string> out;
+  for (const auto& row : s.tvdb()->fetchAll(
+           "SELECT c.id AS id, n.channel_id AS channel, n.num AS num FROM tb_room_config c "
+           "LEFT JOIN tb_channel_num n ON n.cfg_id = c.id ORDER BY c.id, n.channel_id")) {
+    out.push_back(row["id"].dump() + "/" + row["channel"].dump() + "=" + row["num"].dump());
+  }
+  return out;
+}
+
+// A change of the channel configuration on a full disk leaves the guide
+// database byte for byte and the settings as they were, and says why; once
+// space is freed the same change goes through whole, the settings pointing
+// at it.
+TEST_F(FailedWritesTest, AChannelConfigurationOnAFullDiskChangesNeitherTheGuideNorTheSettings) {
+  struct Case {
+    const char* name;
+    std::function<bool(MVDataManager&)> make;
+    std::vector<std::string> stored;  // the guide's rows once it went through
+    int64_t selected;                 // RoomConfigID once it went through
+  };
+  const int64_t big = (int64_t{1} << 31) + 5;  // kept whole
+  const std::vector<Case> cases{
+      {"the cloud's configuration of two rooms",
+       [big](MVDataManager& s) { return s.saveUserChannelConfig(channelBundle({{7, {1, 2}}, {big, {3}}})); },
+       {"7/1=11", "7/2=12", std::to_string(big) + "/3=13"},
+       big},
+      {"one room's configuration",
+       [](MVDataManager& s) {
+         auto config = channelBundle({{0, {4}}})->_settings->front();
+         config->_city_id = 2;
+         return s.saveUserProviderConfig(config, config->_channelNums.value());
+       },
+       {"1/5=15", "2/4=14"},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    auto s = store();
+    // What was there: one room of id 1.
+    ASSERT_TRUE(s->tvdb()->execute("DELETE FROM tb_room_config"));
+    ASSERT_TRUE(s->tvdb()->execute("DELETE FROM tb_channel_num"));
+    ASSERT_TRUE(s->saveUserChannelConfig(channelBundle({{1, {5}}})));
+    restart();
+    s = store();
+    const std::string guide = documents_.guideDatabasePath();
+    const std::string settings = (documents_.path() / "UserDefaults.json").string();
+    const std::string guideBefore = bytesOf(guide), settingsBefore = bytesOf(settings);
+    const auto shownBefore = s->selectedUserProviderConfig();
+    ASSERT_TRUE(shownBefore);
+    ASSERT_EQ(shownBefore->_id, 1);
+    notices_.clear();
+    DataFolderNotice::resetForTesting();
+    {
+      testing_support::ScopedFileSizeLimit full(1);
+      EXPECT_FALSE(c.make(*s));
+    }
+    EXPECT_EQ(s->lastWriteFault(), StoreWriteFault::full);
+    EXPECT_EQ(s->lastWriteFaultText(), "Not enough space to save");
+    EXPECT_EQ(notices_.size(), 1u);
+    EXPECT_TRUE(bytesOf(guide) == guideBefore) << "the guide database was written";
+    EXPECT_EQ(bytesOf(settings), settingsBefore);
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey("RoomConfigID"), 1);
+    EXPECT_EQ(s->selectedUserProviderConfig(), shownBefore);
+    EXPECT_EQ(storedChannelConfig(*s), std::vector<std::string>{"1/5=15"});
+
+    // Space freed: the same change goes through, the settings after it.
+    EXPECT_TRUE(c.make(*s));
+    EXPECT_EQ(storedChannelConfig(*s), c.stored);
+    EXPECT_EQ(s->selectedUserProviderConfig()->_id, c.selected);
+    restart();
+    EXPECT_EQ(storedChannelConfig(*store()), c.stored);
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey("RoomConfigID"), c.selected);
+    ASSERT_TRUE(store()->selectedUserProviderConfig());
+    EXPECT_EQ(store()->selectedUserProviderConfig()->_id, c.selected);
+  }
+}
+
+// A login is stored before the settings say logged in: one whose user row
+// cannot be written is no login, and says why; so is a profile change.
+TEST_F(FailedWritesTest, ALoginWhoseUserRowCannotBeWrittenIsNotALogin) {
+  auto user = std::make_shared<MVUser>();
+  user->_id = "u-9";
+  user->_email = "ann@example.org";
+  user->_token = "tok-9";
+  const std::string settings = (documents_.path() / "UserDefaults.json").string();
+  platform::UserDefaults::standard().synchronize();
+  const std::string settingsBefore = bytesOf(settings);
+  auto s = store();
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    EXPECT_FALSE(s->login(user));
+  }
+  EXPECT_EQ(s->lastWriteFaultText(), "Not enough space to save");
+  EXPECT_FALSE(s->isLogin());
+  EXPECT_EQ(s->curUser(), nullptr);
+  EXPECT_EQ(bytesOf(settings), settingsBefore);
+  restart();
+  EXPECT_FALSE(store()->isLogin());
+  EXPECT_EQ(store()->getCurrentUser(), nullptr);
+
+  // With space: logged in, also after a restart.
+  EXPECT_TRUE(store()->login(user));
+  restart();
+  ASSERT_TRUE(store()->getCurrentUser());
+  EXPECT_EQ(store()->getCurrentUser()->_email, "ann@example.org");
+
+  // A profile change that cannot be stored leaves the stored profile the
+  // current one.
+  auto current = store()->getCurrentUser();
+  auto changed = std::make_shared<MVUser>(*current);
+  changed->_sex = 2;
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    EXPECT_FALSE(store()->updateLoginUser(changed));
+  }
+  EXPECT_EQ(store()->curUser(), current);
+  EXPECT_TRUE(store()->updateLoginUser(changed));
+  EXPECT_EQ(store()->curUser(), changed);
+}
+
+// The copy of another author's remote moves the guide's configuration of
+// the remote with it, as one change: when the guide cannot take it, the copy
+// is not made, and the failure is said.
+TEST_F(FailedWritesTest, TheGuidesRemoteMovesWithTheCopyOrTheCopyIsRefused) {
+  auto s = store();
+  ASSERT_TRUE(s->saveUserChannelConfig(channelBundle({{3, {1}}})));
+  const auto guideRemote = [this] {
+    return store()->tvdb()->getString("SELECT remote_id FROM tb_room_config WHERE id=3").value_or("");
+  };
+  ASSERT_EQ(guideRemote(), "shown");
+  const std::string before = snapshot();
+  const auto guide = std::filesystem::path(documents_.guideDatabasePath());
+  {
+    testing_support::ScopedPermissionsHold hold;
+    ASSERT_EQ(::chmod(guide.c_str(), 0444), 0);
+    restart();
+    auto remote = store()->getRemote("shown");
+    ASSERT_TRUE(remote);
+    EXPECT_FALSE(store()->refreshRemote(remote));
+    EXPECT_EQ(remote->_id, "shown");
+    EXPECT_EQ(store()->lastWriteFault(), StoreWriteFault::readOnly);
+    restart();
+  }
+  ::chmod(guide.c_str(), 0644);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(guideRemote(), "shown");
+
+  auto remote = store()->getRemote("shown");
+  ASSERT_TRUE(store()->refreshRemote(remote));
+  ASSERT_TRUE(remote->_id);
+  EXPECT_NE(*remote->_id, "shown");
+  EXPECT_EQ(guideRemote(), *remote->_id);
 }
 
 }  // namespace

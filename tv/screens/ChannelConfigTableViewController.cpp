@@ -255,14 +255,15 @@ void ChannelConfigTableViewController::saveUserProviderConfig() {
   ui::View* host = navigation ? navigation->view().get() : view().get();
   ui::ProgressHUD::showHUDAddedTo(host, true);
   auto store = MVDataManager::sharedManager();
+  bool stored = true;
   if (store) {
     // Without a configuration the listed entries are those stored under 0.
-    if (config_) store->updateUserProviderConfig(config_);
-    const int64_t configId = config_ ? config_->_id : 0;
-    for (const auto& entry : index_.entries) store->updateChannelNum(entry, configId);
-    store->setSelectedUserProviderConfig(config_);
+    stored = store->updateChannelConfig(config_, index_.entries);
+    if (stored) store->setSelectedUserProviderConfig(config_);
     store->resetProviderConfig();
   }
   ui::ProgressHUD::hideAllHUDsForView(host, true);
+  // Said over the screen this one returns to, which shows what is stored.
+  if (!stored) ui::showToast(store->lastWriteFaultText(), host, kFaultToastSeconds);
   if (navigation) navigation->pop(true);
 }

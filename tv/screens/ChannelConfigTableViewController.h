@@ -23,6 +23,8 @@ class ChannelConfigTableViewController : public ui::ViewController {
   static constexpr int kNameTag = 102;
   static constexpr int kNumberTag = 103;
   static constexpr int kTestTag = 104;
+  // How long a refused save is said over the screen returned to.
+  static constexpr double kFaultToastSeconds = 2;
 
   ChannelConfigTableViewController();
   ~ChannelConfigTableViewController() override;

@@ -299,15 +299,21 @@ void ScanBoxViewController::showExisting(const std::shared_ptr<MVOttRemote>& rem
 }
 
 void ScanBoxViewController::addBox(const std::shared_ptr<MVBoxServer>& box, ui::Button* button) {
+  auto remote = std::make_shared<MVOttRemote>();
+  remote->_mac = box->address;
+  remote->_name = box->name;
+  auto store = MVDataManager::sharedManager();
+  if (!store) return;
+  // "Added" only once stored.
+  if (!store->addWifiRemote(remote, store->curScene())) {
+    ui::showToast(store->lastWriteFaultText(), view().get(), kToastSeconds);
+    return;
+  }
   if (button) {
     button->setTitle(platform::localized("Added"));
     // The button is sized to its title.
     if (auto* cell = findParentCell(button)) cell->setNeedsLayout();
   }
-  auto remote = std::make_shared<MVOttRemote>();
-  remote->_mac = box->address;
-  remote->_name = box->name;
-  if (auto store = MVDataManager::sharedManager()) store->addWifiRemote(remote, store->curScene());
 }
 
 void ScanBoxViewController::didSelectRow(int row) {

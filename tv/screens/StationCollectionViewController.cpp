@@ -446,6 +446,7 @@ void StationCollectionViewController::configFinishedAction() {
   number->_channel_id = channel->_id;
   number->_num = numField_ ? StationForecasts::numberOfText(numField_->text()) : 0;
   number->_enable = false;
+  bool stored = false;
   if (auto config = store->getUserProviderConfigByRemoteId(remoteId)) {
     std::shared_ptr<MVChannelNum> existing;
     for (const auto& entry : store->getChannelNums(config->_id)) {
@@ -454,15 +455,13 @@ void StationCollectionViewController::configFinishedAction() {
         break;
       }
     }
-    if (!existing || existing->_num < 1) {
-      store->saveChannelNum(number, config->_id);
-    } else {
-      store->updateChannelNum(number, config->_id);
-    }
+    stored = !existing || existing->_num < 1 ? store->saveChannelNum(number, config->_id)
+                                              : store->updateChannelNum(number, config->_id);
   } else {
     auto made = std::make_shared<MVRoomConfig>();
     made->_remote_id = remoteId;
-    store->saveUserProviderConfig(made, {number});
+    stored = store->saveUserProviderConfig(made, {number});
   }
   store->resetProviderConfig();
+  if (!stored) ui::showToast(store->lastWriteFaultText(), view().get(), kToastSeconds);
 }

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/SharedViewHelpers.h"
 
+#include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/View.h"
+#include "ui/kit/ViewController.h"
 
 namespace ui {
+
+View* stackHost(ViewController& screen) {
+  auto* navigation = screen.navigationController();
+  return navigation && navigation->isViewLoaded() ? navigation->view().get() : screen.view().get();
+}
 
 std::shared_ptr<ProgressHUD> showToast(const std::string& message, View* view, double seconds) {
   if (!view) return nullptr;

@@ -11,6 +11,7 @@
 namespace ui {
 
 class View;
+class ViewController;
 class ProgressHUD;
 
 // Shows `message` as a text-only HUD over `view` at once (no appearing
@@ -18,6 +19,11 @@ class ProgressHUD;
 // out after `seconds` and is then removed. Each call makes its own HUD, so
 // quick toasts overlap. Without a view nothing is shown.
 std::shared_ptr<ProgressHUD> showToast(const std::string& message, View* view, double seconds);
+
+// Where a message about `screen`'s change is said: the view of its
+// navigation stack (once loaded), else the screen's own view. A toast there
+// stays for its time when the screen closes or rebuilds its view.
+View* stackHost(ViewController& screen);
 
 // The width of `text` drawn in `font` within maxWidth × maxHeight: wrapped at
 // the maximum width, the last visible line truncated. Not rounded.

@@ -1,0 +1,511 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The data folder's faults met on the screens: every change a user makes on
+// a read-only or a full data folder is made on its screen as a user makes it,
+// and is refused with its message (the volume and the interval stay in
+// effect and say that they are not kept). The message is still on screen
+// when it has had time to be read, and what the screen shows after the
+// change is what it shows after a restart on the same folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/screens/MoreTableViewController.h"
+#include "app/screens/SeniorSetTableViewController.h"
+#include "app/screens/ShellScreens.h"
+#include "emitters/MVAudioIrDevice.h"
+#include "emitters/MorvekBlueStd.h"
+#include "model/MVMachine.h"
+#include "model/MVRemote.h"
+#include "model/MVRemoteUtil.h"
+#include "platform/Audio.h"
+#include "platform/Ble.h"
+#include "platform/DataFolderNotice.h"
+#include "platform/SimAudio.h"
+// Qt's "emit" keyword would eat the simulated accessory's member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "platform/SimBle.h"
+#pragma pop_macro("emit")
+#include "platform/Strings.h"
+#include "platform/UserDefaults.h"
+#include "remote/FavoriteKeys.h"
+#include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/KeyButton.h"
+#include "remote/screens/LayoutViewController.h"
+#include "remote/screens/RemoteListCell.h"
+#include "remote/screens/RemoteListViewController.h"
+#include "remote/screens/RemoteShowViewController.h"
+#include "store/MVDataManager.h"
+#include "store/WriteFailure.h"
+#include "support/ShippedDatabases.h"
+#include "support/TempDir.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/Storyboard.h"
+#include "ui/kit/TextField.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace faulty_folder_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Menu = RemoteShowViewController;
+using Grid = FavoriatesCollectionviewController;
+using Item = MoreTableViewController::Item;
+
+constexpr const char* kTvTemplate = "3ec3b70802724cfe9e07a6ded347f9b7";
+constexpr int32_t kPowerKey = 800;
+// A message gone before this is gone before it could be read.
+constexpr double kReadingSeconds = 1.5;
+
+enum class Fault { readOnly, full };
+
+class FaultyFolderChangesTest : public ui::test::AppHarness {
+ public:
+  void SetUp() override {
+    for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
+    audio_ = std::make_shared<platform::SimAudio>();
+    audio_->simSession()->setOutputPorts({"Headphones"});
+    platform::setAudioPlatform(audio_);
+    ble_ = std::make_shared<platform::SimBle>();
+    platform::setBlePlatform(ble_);
+    resetProcessState();
+    registerShellScreens();
+  }
+  void TearDown() override {
+    closeScreens();
+    resetProcessState();
+    loop().runUntilIdle();
+    platform::setBlePlatform(nullptr);
+    platform::setAudioPlatform(nullptr);
+  }
+
+  static void resetProcessState() {
+    MVDataManager::resetForTesting();
+    MorvekBlueStd::resetForTesting();
+    MVAudioIrDevice::resetForTesting();
+    DataFolderNotice::resetForTesting();
+  }
+
+  // ---- the process
+  void closeScreens() {
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    tab_.reset();
+    list_.reset();
+    grid_.reset();
+    menu_.reset();
+    loop().runUntilIdle();
+  }
+  // A new process on the same folder: the store and the settings as the
+  // files hold them.
+  void restart() {
+    closeScreens();
+    resetProcessState();
+    platform::UserDefaults::resetForTesting(documents().string());
+  }
+  static std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
+
+  // The folder takes no change while the returned guard lives: it is made
+  // read-only (and the process restarted on it, as a start on a read-only
+  // folder), or no file may grow.
+  struct Held {
+    std::optional<testing_support::ScopedPermissionsHold> hold;
+    std::optional<testing_support::ScopedFileSizeLimit> limit;
+  };
+  void putFault(Fault fault, Held& held) {
+    if (fault == Fault::full) {
+      held.limit.emplace(1);
+      return;
+    }
+    held.hold.emplace();  // refused also to root
+    for (const auto& entry : fs::directory_iterator(documents()))
+      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0444);
+    ::chmod(documents().c_str(), 0555);
+    restart();
+  }
+  void liftFault() {
+    ::chmod(documents().c_str(), 0755);
+    for (const auto& entry : fs::directory_iterator(documents()))
+      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
+  }
+
+  // ---- what is stored before the change
+  // A TV remote of the user's own with a power key, in the current scene.
+  static void givenRemote(const std::string& id, const std::string& name) {
+    if (store()->getRemote(id)) return;
+    auto remote = std::make_shared<MVRemote>();
+    remote->_id = id;
+    remote->_model_id = kTvTemplate;
+    remote->_machine_id = "machine-" + id;
+    remote->_author_id = std::string(MVRemoteUtil::kAnonymousUserId);
+    auto machine = std::make_shared<MVMachine>();
+    machine->_id = remote->_machine_id;
+    machine->_machineType = 1;
+    machine->_serialnumber = name;
+    remote->setMachine(machine);
+    auto key = std::make_shared<MVIrKey>();
+    key->_id = id + "-800";
+    key->_controller_id = id;
+    key->_keyType = kPowerKey;
+    key->_protocol = 1;  // usable without codes
+    remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{key});
+    ASSERT_TRUE(store()->saveCompletedRemote(remote));
+    ASSERT_TRUE(store()->addRemoteToScene(store()->getRemote(id), store()->curScene()));
+  }
+  static void givenTwoRemotes() {
+    givenRemote("tv-1", "One");
+    givenRemote("tv-2", "Two");
+  }
+
+  // ---- the screens, opened as after each start
+  void stackOf(const ui::ViewControllerPtr& root) {
+    nav_ = ui::make<ui::NavigationController>(root);
+    setRoot(nav_);
+    settle();
+  }
+  void openTab(const std::string& id) {
+    tab_ = ui::make<Menu>();
+    stackOf(tab_);
+    auto remote = store()->getRemote(id);
+    store()->setCurRemote(remote);
+    tab_->showRemote(remote);
+    settle();
+  }
+  // Opens the tab's menu as its button does and taps the item of `key`.
+  bool choose(const std::string& key) {
+    tab_->showMenuHandler();
+    settle();
+    auto menu = frontPopupMenu();
+    if (!menu) return false;
+    const auto& items = menu->items();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].key != key) continue;
+      const bool chosen = choosePopupMenuItem(static_cast<int>(i));
+      settle();
+      return chosen;
+    }
+    return false;
+  }
+  remote::KeyButton* powerKey() {
+    remote::KeyButton* found = nullptr;
+    ui::test::detail::walk(*tab_->layoutViewController()->view(), [&](ui::View& v) {
+      if (auto* b = dynamic_cast<remote::KeyButton*>(&v); b && b->tag() == kPowerKey && !found) found = b;
+    });
+    return found;
+  }
+  std::string powerKeyPlace() {
+    auto* key = powerKey();
+    if (!key || !key->superview()) return "<no power key>";
+    const auto frame = key->superview()->frame();
+    return std::to_string(frame.x()) + "," + std::to_string(frame.y());
+  }
+  void dragPowerKey() {
+    ASSERT_TRUE(powerKey());
+    pan(*powerKey(), {{12, 8}, {20, 13}});
+    settle();
+  }
+  void reLayoutAndSave() {
+    ASSERT_TRUE(choose(Menu::kReLayout));
+    dragPowerKey();
+    ASSERT_TRUE(choose(Menu::kSave));
+  }
+
+  void openList() {
+    list_ = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
+    ASSERT_TRUE(list_);
+    stackOf(list_);
+  }
+  // Each remote row's name, in order.
+  std::string listRows() {
+    std::string out;
+    auto& table = *list_->tableView();
+    for (int row = 0; row < table.numberOfRowsInSection(0); ++row) {
+      table.scrollToRow(ui::IndexPath{0, row}, ui::TableView::ScrollPosition::None, false);
+      settle();
+      auto cell = std::dynamic_pointer_cast<RemoteListCell>(table.cellForRowAtIndexPath(ui::IndexPath{0, row}));
+      if (cell) out += cell->subtitleLabel()->text() + ";";
+    }
+    return out;
+  }
+  void swipeAndTap(int row, const std::string& title) {
+    auto& table = *list_->tableView();
+    auto cell = table.cellForRowAtIndexPath(ui::IndexPath{0, row});
+    ASSERT_TRUE(cell);
+    swipe(*cell, 2);
+    settle();
+    for (const auto& button : table.rowActionButtons())
+      if (button->currentTitle() == title) {
+        tap(*button);
+        settle();
+        return;
+      }
+    ADD_FAILURE() << "row " << row << " offers no " << title;
+  }
+
+  // The favourites of the remote as its favourites key shows them, in edit
+  // mode.
+  void openFavouritesEditing(const std::string& id) {
+    auto remote = store()->getRemote(id);
+    ASSERT_TRUE(remote);
+    auto favourites = std::make_shared<Grid::KeyList>();
+    for (const auto& key : remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{}))
+      if (key && key->_keyType == remote::FavoriteKeys::kFavoriteKeyType) favourites->push_back(key);
+    grid_ = std::dynamic_pointer_cast<Grid>(ui::Storyboard::instantiate("remote", "Favoriate"));
+    ASSERT_TRUE(grid_);
+    grid_->setMacroKeys(favourites);
+    grid_->setRemote(remote);
+    stackOf(grid_);
+    auto right = nav_->navigationBar()->rightViews();
+    ASSERT_FALSE(right.empty());
+    tap(*right.front());
+    settle();
+  }
+  std::string favouriteTiles() {
+    std::string out;
+    auto& grid = *grid_->collectionView();
+    for (int item = 0; item < grid.numberOfItemsInSection(0); ++item) {
+      auto cell = grid.cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
+      auto* name = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(Grid::kNameLabelTag)) : nullptr;
+      out += (name ? name->text() : std::string("<none>")) + ";";
+    }
+    return out;
+  }
+
+  void openSettings() {
+    menu_ = std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more"));
+    ASSERT_TRUE(menu_);
+    stackOf(menu_);
+  }
+  ui::TableViewCellPtr settingsRow(int item) {
+    const auto ip = MoreTableViewController::indexPathForItem(item);
+    menu_->tableView()->scrollToRow(ip, ui::TableView::ScrollPosition::None, false);
+    settle();
+    return menu_->tableView()->cellForRowAtIndexPath(ip);
+  }
+  void tapSettingsRow(int item) {
+    auto row = settingsRow(item);
+    ASSERT_TRUE(row);
+    tap(*row);
+    settle();
+  }
+  // The language row, and whether a restart is asked for.
+  std::string languageShown() {
+    auto row = settingsRow(Item::kAppLanguage);
+    return (row ? row->detailTextLabel()->text() : std::string("<no row>")) +
+           (frontAlert() ? " / restart asked" : "");
+  }
+  SeniorSetTableViewController& advanced() {
+    return *std::dynamic_pointer_cast<SeniorSetTableViewController>(nav_->topViewController());
+  }
+  void openAdvanced() {
+    openSettings();
+    tapSettingsRow(Item::kAdvancedSettings);
+    ASSERT_TRUE(std::dynamic_pointer_cast<SeniorSetTableViewController>(nav_->topViewController()));
+  }
+
+  // The texts of the toasts the window shows: in the window, none of their
+  // views hidden or clear.
+  std::vector<std::string> toastsShown() {
+    std::vector<std::string> out;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      auto* hud = dynamic_cast<ui::ProgressHUD*>(&v);
+      if (!hud || hud->mode() != ui::ProgressHUD::Mode::Text || !v.window()) return;
+      for (ui::View* up = &v; up; up = up->superview())
+        if (up->isHidden() || up->alpha() <= 0) return;
+      out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
+    });
+    return out;
+  }
+
+  std::shared_ptr<platform::SimAudio> audio_;
+  std::shared_ptr<platform::SimBle> ble_;
+  std::shared_ptr<ui::NavigationController> nav_;
+  std::shared_ptr<Menu> tab_;
+  std::shared_ptr<RemoteListViewController> list_;
+  std::shared_ptr<Grid> grid_;
+  std::shared_ptr<MoreTableViewController> menu_;
+};
+
+// One change a user makes: what is stored before it, the screen it is made
+// on (opened again after the restart), the change, and what the screen
+// shows of it.
+struct Change {
+  const char* name;
+  std::function<void(FaultyFolderChangesTest&)> given;
+  std::function<void(FaultyFolderChangesTest&)> open;
+  std::function<void(FaultyFolderChangesTest&)> make;
+  std::function<std::string(FaultyFolderChangesTest&)> shown;
+  // In effect at once though not kept (said so): the volume and the interval.
+  bool inEffectUntilClosed = false;
+};
+
+class FaultyFolderChangesTable : public FaultyFolderChangesTest {
+ protected:
+  using T = FaultyFolderChangesTest;
+  static std::string remoteIds(T&) {
+    std::string out;
+    for (const auto& item : store()->remoteList()) out += item->getId().value_or("?") + ";";
+    return out;
+  }
+  static std::vector<Change> changes() {
+    return {
+        {"Delete in the remote's menu", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openTab("tv-1"); },
+         [](T& t) { ASSERT_TRUE(t.choose(Menu::kDelete)); }, remoteIds},
+        {"Delete in the remote list", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openList(); },
+         [](T& t) { t.swipeAndTap(1, platform::localized("Delete")); }, [](T& t) { return t.listRows(); }},
+        {"Rename in the remote list", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openList(); },
+         [](T& t) {
+           t.swipeAndTap(1, platform::localized("Rename"));
+           auto alert = t.frontOverlay<ui::AlertController>();
+           ASSERT_TRUE(alert);
+           ASSERT_FALSE(alert->textFields().empty());
+           t.typeText(*alert->textFields()[0], "Kitchen");
+           ASSERT_TRUE(t.answerAlert(platform::localized("OK")));
+           t.settle();
+         },
+         [](T& t) { return t.listRows(); }},
+        {"Save of a re-layout", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openTab("tv-1"); },
+         [](T& t) { t.reLayoutAndSave(); }, [](T& t) { return t.powerKeyPlace(); }},
+        {"Reset layout",
+         [](T& t) {
+           givenTwoRemotes();
+           t.openTab("tv-1");
+           t.reLayoutAndSave();
+         },
+         [](T& t) { t.openTab("tv-1"); }, [](T& t) { ASSERT_TRUE(t.choose(Menu::kResetLayout)); },
+         [](T& t) { return t.powerKeyPlace(); }},
+        {"Delete of a favourite in edit mode",
+         [](T&) {
+           givenTwoRemotes();
+           auto remote = store()->getRemote("tv-1");
+           if (store()->db()->getInt("SELECT count(*) FROM tb_key WHERE keyType=-90") > 0) return;
+           ASSERT_TRUE(remote::FavoriteKeys::addMacro(remote, remote->keys().value(), "Evening").stored);
+         },
+         [](T& t) { t.openFavouritesEditing("tv-1"); },
+         [](T& t) {
+           auto cell = t.grid_->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0));
+           ASSERT_TRUE(cell);
+           t.tap(*cell);
+           t.settle();
+         },
+         [](T& t) { return t.favouriteTiles(); }},
+        {"Choice of the language", [](T&) {}, [](T& t) { t.openSettings(); },
+         [](T& t) {
+           t.tapSettingsRow(Item::kAppLanguage);
+           ASSERT_TRUE(t.chooseSheet(0));  // simplified Chinese
+           t.settle();
+         },
+         [](T& t) { return t.languageShown(); }},
+        {"Vibration switched", [](T&) {}, [](T& t) { t.openAdvanced(); },
+         [](T& t) {
+           t.tap(*t.advanced().vibrateSwitch());
+           t.settle();
+         },
+         [](T& t) { return std::string(t.advanced().vibrateSwitch()->isOn() ? "on" : "off"); }},
+        {"Volume", [](T&) {}, [](T& t) { t.openAdvanced(); },
+         [](T& t) {
+           ASSERT_TRUE(t.slide(*t.advanced().volumeSlider(), 55.7));
+           t.settle();
+         },
+         [](T& t) { return t.advanced().volumeLabel()->text(); }, true},
+        {"Interval", [](T&) {}, [](T& t) { t.openAdvanced(); },
+         [](T& t) {
+           ASSERT_TRUE(t.slide(*t.advanced().intervalSlider(), 620.4));
+           t.settle();
+         },
+         [](T& t) { return t.advanced().intervalLabel()->text(); }, true},
+    };
+  }
+};
+
+TEST_F(FaultyFolderChangesTable, WhatTheScreenShowsAfterARefusedChangeIsWhatItShowsAfterARestart) {
+  struct FaultCase {
+    const char* name;
+    Fault fault;
+    StoreWriteFault said;
+  };
+  for (const FaultCase& f : {FaultCase{"read-only folder", Fault::readOnly, StoreWriteFault::readOnly},
+                             FaultCase{"full disk", Fault::full, StoreWriteFault::full}}) {
+    for (const Change& change : changes()) {
+      SCOPED_TRACE(std::string(f.name) + ": " + change.name);
+      restart();
+      change.given(*this);
+      restart();
+      change.open(*this);
+      const std::string before = change.shown(*this);
+
+      std::string afterChange;
+      {
+        Held held;
+        putFault(f.fault, held);
+        if (f.fault == Fault::readOnly) change.open(*this);
+        change.make(*this);
+        afterChange = change.shown(*this);
+        // Still there once it has had time to be read, on whatever screen
+        // the change left in front.
+        advance(kReadingSeconds);
+        std::string expected = storeWriteFaultText(f.said);
+        if (change.inEffectUntilClosed)
+          expected += "\n" + platform::localized(SeniorSetTableViewController::kNotKeptText);
+        EXPECT_EQ(toastsShown(), std::vector<std::string>{expected});
+        closeScreens();
+      }
+      liftFault();
+
+      restart();
+      change.open(*this);
+      const std::string afterRestart = change.shown(*this);
+      if (change.inEffectUntilClosed) {
+        // In effect until the application closes, and said not to be kept.
+        EXPECT_NE(afterChange, before);
+        EXPECT_EQ(afterRestart, before);
+      } else {
+        EXPECT_EQ(afterChange, afterRestart);
+        EXPECT_EQ(afterRestart, before);
+      }
+    }
+  }
+}
+
+// The same changes on a folder that takes them: each is stored, and the
+// screen after a restart shows it (the table's changes are real changes).
+TEST_F(FaultyFolderChangesTable, OnAFolderThatTakesThemEachChangeIsKept) {
+  for (const Change& change : changes()) {
+    SCOPED_TRACE(change.name);
+    // A fresh folder per change: each starts from the shipped databases.
+    restart();
+    for (const auto& entry : fs::directory_iterator(documents())) fs::remove_all(entry.path());
+    for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
+    restart();
+    change.given(*this);
+    restart();
+    change.open(*this);
+    const std::string before = change.shown(*this);
+    change.make(*this);
+    const std::string afterChange = change.shown(*this);
+    EXPECT_NE(afterChange, before);
+    if (std::string(change.name) == "Choice of the language") {
+      // The restart asked for is gone after it: the row is compared.
+      EXPECT_NE(afterChange.find(" / restart asked"), std::string::npos) << afterChange;
+      restart();
+      change.open(*this);
+      EXPECT_EQ(change.shown(*this) + " / restart asked", afterChange);
+      continue;
+    }
+    restart();
+    change.open(*this);
+    EXPECT_EQ(change.shown(*this), afterChange);
+  }
+}
+
+}  // namespace
+}  // namespace faulty_folder_test
