@@ -411,10 +411,12 @@ TEST(KeyNames, AnyStoredNameShowsReadOrAsStoredAndNeverJoinsItsDigits) {
     // All of them on one remote: no two of different names alike.
     const std::vector<std::string> shown = mvkeynames::shownNamesApart(keys);
     ASSERT_EQ(shown.size(), names.size());
-    for (size_t i = 0; i < shown.size(); ++i)
-      for (size_t j = i + 1; j < shown.size(); ++j)
-        if (mvstring::trim(names[i]) != mvstring::trim(names[j]))
-          EXPECT_NE(shown[i], shown[j]) << "'" << names[i] << "' and '" << names[j] << "'";
+    for (size_t i = 0; i < shown.size(); ++i) {
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        if (mvstring::trim(names[i]) == mvstring::trim(names[j])) continue;
+        EXPECT_NE(shown[i], shown[j]) << "'" << names[i] << "' and '" << names[j] << "'";
+      }
+    }
   }
   platform::setLanguage("en", "");
 }
