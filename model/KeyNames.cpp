@@ -7,6 +7,9 @@
 #include <map>
 #include <set>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 
@@ -151,7 +154,8 @@ const Word kWords[] = {
     {textKey("IRKeyName_DisplayMode"), {"displaymode", "dispmode"}},
     {textKey("IRKeyName_PictureMode"), {"picturemode", "picmode", "pmode"}},
     {textKey("IRKeyName_Centre"), {"center", "centre"}},
-    {textKey("IRKeyName_Photos"), {"images", "image", "photo", "photos"}},
+    // Not "image": a TV's or a projector's picture key, a player's photos.
+    {textKey("IRKeyName_Photos"), {"photo", "photos"}},
     {textKey("IRKeyType_AirLight"), {"lights", "lightstoggle", "lighttoggle"}},
     // Key types' names as the players' keys spell them ("Cd Play", "Tape Rew").
     {textKey("IRKeyType_Play"), {"play"}},
@@ -188,17 +192,45 @@ std::string withNumber(const std::string& name, const std::string& number) {
   return platform::format(platform::localized("%1$@ %2$@ (key name and its number)"), {name, number});
 }
 
-// Letters and digits only, letters in lower case; empty for a text with a
-// character beyond ASCII (a name written in another script is its own).
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlnum(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// What a reading may drop between two words ("Sub-Title", "SIZE_MODE",
+// "sys info", "D.Zoom"): nothing else, for a sign, an arrow or a
+// separator between digits tells keys apart ("Zoom+", "Cd >>|", "1-2").
+bool isWordSeparator(char c) { return c == ' ' || c == '_' || c == '-' || c == '.'; }
+
+// Letters and digits only, letters in lower case; empty for a text with
+// anything a reading may not drop: a character beyond ASCII (a name
+// written in another script is its own), a sign, a separator at an end or
+// between two digits.
 std::string fold(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80) return {};
-    if (u >= 'A' && u <= 'Z') out.push_back(static_cast<char>(u - 'A' + 'a'));
-    else if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) out.push_back(c);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (isAsciiAlnum(c)) {
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+      continue;
+    }
+    if (!isWordSeparator(c)) return {};
+    size_t end = i;
+    while (end < text.size() && isWordSeparator(text[end])) ++end;
+    if (i == 0 || end == text.size() || (isAsciiDigit(text[i - 1]) && isAsciiDigit(text[end]))) return {};
+    i = end - 1;
   }
   return out;
+}
+
+// Whether a text kept around a read name holds a letter of any script
+// ("Cd Пуск" is no CD key with a sign).
+bool hasLetter(std::string_view text) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    if (c < 0 || u_isalpha(c)) return true;
+  }
+  return false;
 }
 
 // A name as the appliances print it in every language.
@@ -256,11 +288,55 @@ std::optional<std::string> readWhole(const std::string& text) {
   return readSameInEveryLanguage(fold(text));
 }
 
-// A numbered name: the code data numbers a further key of a type by the
-// type's English name, so those are read first.
-std::optional<std::string> readNumbered(const std::string& word) {
-  if (auto type = readKeyType(word)) return type;
-  return readWord(fold(word));
+// A name as the table reads it, or nothing: a whole name; an appliance's
+// key; the two things a key switches between; a name and its number, the
+// digits and the signs between them as written ("Input 2", "vcr1-2");
+// a read name with the signs or arrows written around it ("Cd >>|",
+// "Tuner Preset +", "Zoom-"), as written.
+std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-no-recursion)
+  if (auto whole = readWhole(text)) return whole;
+  if (auto applianceKey = readApplianceKey(text)) return applianceKey;
+  // The two things a key switches between ("Tv/radio", "Pause/stop"), when
+  // each reads.
+  if (const size_t slash = text.find('/'); slash != std::string::npos && text.find('/', slash + 1) == std::string::npos) {
+    const std::string first = mvstring::trim(text.substr(0, slash));
+    const std::string second = mvstring::trim(text.substr(slash + 1));
+    auto read = [](const std::string& part) { return part.empty() ? std::nullopt : readWhole(part); };
+    if (auto a = read(first)) {
+      if (auto b = read(second)) return *a + "/" + *b;
+    }
+  }
+  // A name followed by a number, after a blank or not ("Input 2", "sys
+  // info2", "Tape1/2"); a name that is no word with its digits ("F11")
+  // stays.
+  const auto isAsciiSign = [](char c) { return !isAsciiAlnum(c) && c != ' ' && static_cast<unsigned char>(c) < 0x80; };
+  size_t number = text.size();
+  while (number > 0 && (isAsciiDigit(text[number - 1]) || isAsciiSign(text[number - 1]))) --number;
+  while (number < text.size() && !isAsciiDigit(text[number])) ++number;
+  if (number > 0 && number < text.size()) {
+    size_t nameEnd = number;
+    while (nameEnd > 0 && isWordSeparator(text[nameEnd - 1])) --nameEnd;
+    const std::string name = text.substr(0, nameEnd);
+    if (!name.empty() && isAsciiAlnum(name.back())) {
+      // The code data numbers a further key of a type by the type's English
+      // name, so those are read first.
+      auto read = readKeyType(name);
+      if (!read) read = readName(name);
+      if (read) return withNumber(*read, text.substr(number));
+    }
+  }
+  // Signs or arrows around a name, kept as written with their blanks.
+  size_t begin = 0;
+  while (begin < text.size() && !isAsciiAlnum(text[begin])) ++begin;
+  size_t end = text.size();
+  while (end > begin && !isAsciiAlnum(text[end - 1])) --end;
+  if (end > begin && (begin > 0 || end < text.size())) {
+    const std::string before = text.substr(0, begin);
+    const std::string after = text.substr(end);
+    if (hasLetter(before) || hasLetter(after)) return std::nullopt;
+    if (auto read = readName(text.substr(begin, end - begin))) return before + *read + after;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -276,32 +352,45 @@ std::optional<std::string> wordKey(std::string_view text) {
 std::string shownName(const std::string& raw) {
   const std::string text = mvstring::trim(raw);
   if (text.empty()) return text;
-  // A name and the sign of its direction ("Tuning+", "date -"): the sign is
-  // kept, or "Zoom+" and "Zoom-" would read alike.
-  if (text.size() > 1 && (text.back() == '+' || text.back() == '-')) {
-    const std::string name = mvstring::trim(text.substr(0, text.size() - 1));
-    if (auto read = readWhole(name)) return *read + text.back();
+  return readName(text).value_or(text);
+}
+
+std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
+  std::vector<std::string> shown;
+  std::vector<std::string> stored;
+  shown.reserve(keys.size());
+  stored.reserve(keys.size());
+  for (const KeyText& key : keys) {
+    stored.push_back(mvstring::trim(key.text));
+    shown.push_back(key.read ? shownName(key.text) : key.text);
   }
-  if (auto whole = readWhole(text)) return *whole;
-  if (auto applianceKey = readApplianceKey(text)) return *applianceKey;
-  // The two things a key switches between ("Tv/radio", "Pause/stop"), when
-  // each reads.
-  if (const size_t slash = text.find('/'); slash != std::string::npos && text.find('/', slash + 1) == std::string::npos) {
-    const std::string first = mvstring::trim(text.substr(0, slash));
-    const std::string second = mvstring::trim(text.substr(slash + 1));
-    auto read = [](const std::string& part) { return part.empty() ? std::nullopt : readWhole(part); };
-    if (auto a = read(first)) {
-      if (auto b = read(second)) return *a + "/" + *b;
+  // One stored name, whatever its case, is one name: its keys are numbered
+  // apart where they are listed (numberRepeatedNames).
+  const auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  const auto sameName = [&](size_t a, size_t b) { return lower(stored[a]) == lower(stored[b]); };
+  // A reading that shows a key like another key of another name gives way
+  // to the stored names; showing a stored name may meet another reading, so
+  // until none is left.
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::map<std::string, std::vector<size_t>> byShown;
+    for (size_t i = 0; i < keys.size(); ++i) byShown[shown[i]].push_back(i);
+    for (const auto& [text, alike] : byShown) {
+      bool apart = false;
+      for (size_t i = 1; i < alike.size() && !apart; ++i) apart = !sameName(alike[0], alike[i]);
+      if (!apart) continue;
+      for (const size_t i : alike) {
+        if (!keys[i].read || shown[i] == stored[i]) continue;
+        shown[i] = stored[i];
+        changed = true;
+      }
     }
   }
-  // A name followed by a number, after a blank or not ("Input 2",
-  // "sys info2"); a name that is no word with its digits ("F11") stays.
-  size_t digits = text.size();
-  while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
-  if (digits == 0 || digits == text.size()) return text;
-  const std::string number = text.substr(digits);
-  const auto name = readNumbered(mvstring::trim(text.substr(0, digits)));
-  return name ? withNumber(*name, number) : text;
+  return shown;
 }
 
 void numberRepeatedNames(std::vector<std::string>& names) {
@@ -310,9 +399,15 @@ void numberRepeatedNames(std::vector<std::string>& names) {
   for (std::string& name : names) {
     if (name.empty() || ++seen[name] == 1) continue;
     // The next number no other name of the list has taken.
+    // A name ending in a digit ("1") takes its number apart from it.
+    const auto numberedName = [&name](int n) {
+      if (!isAsciiDigit(name.back())) return withNumber(name, std::to_string(n));
+      return platform::format(platform::localized("%1$@ (%2$@) (key name ending in a digit and its number)"),
+                              {name, std::to_string(n)});
+    };
     int number = seen[name];
-    std::string numbered = withNumber(name, std::to_string(number));
-    while (used.count(numbered)) numbered = withNumber(name, std::to_string(++number));
+    std::string numbered = numberedName(number);
+    while (used.count(numbered)) numbered = numberedName(++number);
     seen[name] = number;
     used.insert(numbered);
     name = numbered;

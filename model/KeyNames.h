@@ -6,10 +6,13 @@
 // these read it at display time in the user's language.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class MVIrKey;
 
 namespace mvkeynames {
 
@@ -24,6 +27,24 @@ std::optional<std::string> wordKey(std::string_view text);
 // token written in capitals as its appliances print it ("Dvd": "DVD");
 // anything else (model codes, names no word reads) as written, trimmed.
 std::string shownName(const std::string& text);
+
+// A key of one remote as the shown names see it: a code-data name to be
+// read (shownName), or a label shown as it is (a key type's name, a name
+// the user gave).
+struct KeyText {
+  std::string text;
+  bool read = false;
+};
+
+// The names of one remote's keys shown together, in the keys' order: each
+// read as shownName reads it, except where two keys of different names
+// would show alike: the read ones of those show their stored names (a
+// label shown as it is stays), so that no reading merges two keys.
+std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys);
+// The labels of one remote's keys shown together, in order: each key's
+// localeName, except that no two keys of different names show alike
+// (shownNamesApart); an absent key has an empty label.
+std::vector<std::string> localeNamesApart(const std::vector<std::shared_ptr<MVIrKey>>& keys);
 
 // Numbers the names a list shows more than once, from their second showing
 // on, by the table's pattern of a name and its number ("Subtitle",

@@ -70,6 +70,21 @@ std::string MVIrKey::localeName() const {
   return _name ? mvstring::trim(*_name) : std::string();
 }
 
+std::vector<std::string> mvkeynames::localeNamesApart(const std::vector<std::shared_ptr<MVIrKey>>& keys) {
+  std::vector<KeyText> texts;
+  texts.reserve(keys.size());
+  for (const auto& key : keys) {
+    if (!key) {
+      texts.emplace_back();
+      continue;
+    }
+    const bool read = key->_keyType < 0 && key->isCodeDataNamedKey() && key->_displayText &&
+                      !mvstring::trim(*key->_displayText).empty();
+    texts.push_back({read ? *key->_displayText : key->localeName(), read});
+  }
+  return shownNamesApart(texts);
+}
+
 bool MVIrKey::setKeyTypeObject(const Json& value, const std::string& key, int32_t& keyType) {
   if (key == "keyType") {
     if (value.is_number() || value.is_boolean()) mvmodel_detail::readInt32(value, keyType);

@@ -308,24 +308,42 @@ std::vector<PopupButtonSpec> KeyLayoutPlanner::extendedKeyButtons() const {
   const double d = 0.9 * platform::deviceProfile().width;
   const double width = isPad_ ? (d - 50) / 4 : (d - 40) / 3;
   std::vector<PopupButtonSpec> buttons;
+  KeyList onSheet;
   for (const auto& id : *customKeyContainer_) {
     PopupButtonSpec button;
     button.keyId = id;
-    if (auto key = findKeyByKeyID(id)) {
-      button.keyType = key->_keyType;
-      button.title = key->localeName();
-    }
+    auto key = findKeyByKeyID(id);
+    if (key) button.keyType = key->_keyType;
+    onSheet.push_back(std::move(key));
     button.width = width;
     button.height = 44;
     buttons.push_back(std::move(button));
   }
-  // Two keys of one name (a remote with two "Subtitle" keys of different
-  // codes) read apart: "Subtitle", "Subtitle 2".
-  std::vector<std::string> titles;
-  for (const PopupButtonSpec& button : buttons) titles.push_back(button.title);
-  mvkeynames::numberRepeatedNames(titles);
+  const std::vector<std::string> titles =
+      extendedKeyTitles(remote_ ? remote_->keys().value_or(KeyList{}) : KeyList{}, onSheet);
   for (size_t i = 0; i < buttons.size(); ++i) buttons[i].title = titles[i];
   return buttons;
+}
+
+std::vector<std::string> KeyLayoutPlanner::extendedKeyTitles(const KeyList& keys, const KeyList& onSheet) {
+  // The names as the remote's keys show them together: no reading shows a
+  // key like another key of the remote.
+  const std::vector<std::string> names = mvkeynames::localeNamesApart(keys);
+  // The keys off the sheet first: a pad's "1" keeps its bare name and a
+  // second key named "1" on the sheet is numbered apart from it.
+  std::vector<std::string> all;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (std::find(onSheet.begin(), onSheet.end(), keys[i]) == onSheet.end()) all.push_back(names[i]);
+  const size_t first = all.size();
+  for (const auto& key : onSheet) {
+    const auto at = key ? std::find(keys.begin(), keys.end(), key) : keys.end();
+    all.push_back(at != keys.end() ? names[static_cast<size_t>(at - keys.begin())]
+                                   : (key ? key->localeName() : std::string()));
+  }
+  // Two keys of one name (a remote with two "Subtitle" keys of different
+  // codes) read apart: "Subtitle", "Subtitle 2".
+  mvkeynames::numberRepeatedNames(all);
+  return {all.begin() + static_cast<std::ptrdiff_t>(first), all.end()};
 }
 
 MovedOut KeyLayoutPlanner::moveOutOfExtendedKeys(const std::optional<std::string>& keyId) {

@@ -197,6 +197,10 @@ class KeyLayoutPlanner {
   // Extended-key pop-up buttons in list order: (D − 40) ÷ 3 on a phone,
   // (D − 50) ÷ 4 on a pad, × 44 points, D = 0.9 W.
   std::vector<PopupButtonSpec> extendedKeyButtons() const;
+  // The titles of the keys `onSheet` on the extended-key sheet of a remote
+  // whose keys are `keys`: their names as the remote's keys show them
+  // together, two of one name numbered apart.
+  static std::vector<std::string> extendedKeyTitles(const KeyList& keys, const KeyList& onSheet);
   // Edit mode: moves the key of the extended list to the grid (a single
   // key at its last saved place, else template place, else (0, 0); a group
   // key brings its whole group and every key of that group leaves the list).

@@ -12,6 +12,7 @@
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
 #include "model/RecordFakes.h"
+#include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -338,7 +339,7 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
       {"fr", -103, "Cd Stop", "Arrêt CD"},
       {"de", -103, "Tv Vcr", "TV/VCR"},  // switches between two, as the appliances print it
       {"de", -103, "Tuning+", "Abstimmung+"},  // a name and its direction's sign
-      {"ru", -103, "date -", "Дата-"},
+      {"ru", -103, "date -", "Дата -"},
       {"de", -103, "Zoom-", "Zoom-"},
       {"ja", -103, "Zoom+", "ズーム+"},
       {"de", -103, "Program+", "Program+"},  // a channel or a programmed play: not read
@@ -350,6 +351,20 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
       {"de", -103, "I/ii", "I/ii"},
       {"de", -103, "102nd", "102nd"},
       {"de", -103, "RC-5 X12", "RC-5 X12"},
+      // Signs, arrows and a separator between digits are kept around the
+      // read part; a sign a reading cannot keep shows the stored name.
+      {"de", -103, "Tuner Preset +", "Tuner Voreinstellung +"},
+      {"de", -103, "Cd >>|", "CD >>|"},
+      {"de", -103, "Cd |<<", "CD |<<"},
+      {"de", -103, "Cd||", "CD||"},
+      {"de", -103, "Search <<", "Suche <<"},
+      {"de", -103, "vcr1-2", "Videorekorder 1-2"},
+      {"de", -103, "Tape1/2", "Kassette 1/2"},
+      {"de", -103, "Input-2", "Quelle 2"},
+      {"de", -103, "Picture mode\u2212", "Bildmodus\u2212"},
+      {"de", -103, "<< Search", "<< Suche"},
+      {"de", -103, "Cd Пуск", "Cd Пуск"},
+      {"de", -103, "1-2", "1-2"},
       {"de", -91, "Red", "Red"},
       {"de", -90, "Blue", "Blue"},
   };
@@ -359,6 +374,81 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
     auto key = makeKey(c.keyType);
     key->_displayText = c.displayText;
     EXPECT_EQ(key->localeName(), c.shown);
+  }
+  platform::setLanguage("en", "");
+}
+
+TEST(KeyNames, AnyStoredNameShowsReadOrAsStoredAndNeverJoinsItsDigits) {
+  // Bad input: empty, only signs, very long, mixed scripts, digits with
+  // every separator. No crash; the digits a name has stay as written.
+  std::vector<std::string> names = {"", "   ", "+", "<<", "||", "-", "...", "___", std::string(200, 'x'),
+                                    std::string(200, '+'), "Tv " + std::string(190, '9'), "Red\u00A0Blue",
+                                    "Cd Пуск", "Пуск Cd", "\xff\xfe", "Red\xff", "\u0661\u0662"};
+  for (const char sep : std::string(" _-./+|:,;<>*#~")) {
+    names.push_back(std::string("Tv1") + sep + "2");
+    names.push_back(std::string("vcr1") + sep + sep + "2");
+    names.push_back(std::string("1") + sep + "2");
+    names.push_back(std::string("Input") + sep + "2" + sep + "3");
+  }
+  const auto digitRuns = [](const std::string& text) {
+    std::vector<std::string> runs(1);
+    for (const char c : text) {
+      if (c >= '0' && c <= '9') runs.back() += c;
+      else if (!runs.back().empty()) runs.emplace_back();
+    }
+    if (runs.back().empty()) runs.pop_back();
+    return runs;
+  };
+  for (const char* language : {"en", "de", "ja", "ru"}) {
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    std::vector<mvkeynames::KeyText> keys;
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(language) + ": '" + name + "'");
+      const std::string shown = mvkeynames::shownName(name);
+      EXPECT_EQ(digitRuns(shown), digitRuns(mvstring::trim(name)));
+      keys.push_back({name, true});
+    }
+    // All of them on one remote: no two of different names alike.
+    const std::vector<std::string> shown = mvkeynames::shownNamesApart(keys);
+    ASSERT_EQ(shown.size(), names.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        if (mvstring::trim(names[i]) == mvstring::trim(names[j])) continue;
+        EXPECT_NE(shown[i], shown[j]) << "'" << names[i] << "' and '" << names[j] << "'";
+      }
+    }
+  }
+  platform::setLanguage("en", "");
+}
+
+TEST(KeyNames, KeysOfOneRemoteThatAReadingWouldShowAlikeShowTheirStoredNames) {
+  // One remote's keys: the code data's names read, and labels shown as they
+  // are (a key type's name). Where a reading would show two keys of
+  // different names alike, those read show their stored names; one name
+  // twice stays one name (the sheet numbers it).
+  struct Case {
+    std::string what;
+    std::string language;
+    std::vector<mvkeynames::KeyText> keys;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {"two spellings of one word", "de", {{"Rec", true}, {"Record", true}, {"Red", true}},
+       {"Rec", "Record", "Rot"}},
+      {"a reading like a key type's label", "de", {{"Wiedergabe", false}, {"Play", true}},
+       {"Wiedergabe", "Play"}},
+      {"a stored name like another's reading", "de", {{"Rot", true}, {"Red", true}}, {"Rot", "Red"}},
+      {"one name twice", "de", {{"Subtitle", true}, {"subtitle", true}}, {"Untertitel", "Untertitel"}},
+      {"signs keep keys apart", "de", {{"Tuner Preset +", true}, {"Tuner Preset -", true}},
+       {"Tuner Voreinstellung +", "Tuner Voreinstellung -"}},
+      {"a word's two keys of one language", "fr", {{"Stop", true}, {"Off", true}, {"Power", false}},
+       {"Stop", "Off", "Power"}},
+      {"nothing alike", "ja", {{"Blue", true}, {"hold", true}}, {"\u9752", "\u30DB\u30FC\u30EB\u30C9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    EXPECT_EQ(mvkeynames::shownNamesApart(c.keys), c.shown);
   }
   platform::setLanguage("en", "");
 }
@@ -374,6 +464,7 @@ TEST(KeyNames, RepeatedNamesOfAListAreNumberedFromTheirSecondShowing) {
       {{"A", "A 2", "A"}, {"A", "A 2", "A 3"}},  // a number another key has is skipped
       {{"", ""}, {"", ""}},
       {{"Input", "Power"}, {"Input", "Power"}},
+      {{"1", "2", "1"}, {"1", "2", "1 (2)"}},  // a bare digit takes its number apart
   };
   ASSERT_TRUE(platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings"));
   for (const Case& c : cases) {

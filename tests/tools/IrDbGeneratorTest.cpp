@@ -582,6 +582,55 @@ TEST(IrDbGenRules, KeyNameTableReadsTheSpellingsRemotesUse) {
   EXPECT_LT(rank("RIGHT", kTv), rank(">", kTv));
 }
 
+TEST(IrDbGenRules, OtherSpellingsOfATemplatesKeyAreReadAndNamesOfTwoMeaningsAreNot) {
+  using irdbgen::kAmplifier;
+  using irdbgen::kDvd;
+  using irdbgen::kTv;
+  struct Case {
+    const char* name;
+    int machineType;
+    std::optional<int> keyType;  // none: stays unmapped
+  };
+  const std::vector<Case> cases = {
+      // The collection's spellings of keys the templates place.
+      {"KEY_0AV", kTv, 0},
+      {"0/AV", kDvd, 0},
+      {"||", kDvd, 827},
+      {"||", kTv, 827},
+      {"AvanceRap", kDvd, 824},
+      {"RetourArr", kDvd, 825},
+      {"avance_rapide", kDvd, 824},
+      {"spulen_vorw_schnell", kDvd, 824},
+      {"spulen_rueckw_schnell", kDvd, 825},
+      {"Wiedergabe", kDvd, 826},
+      {"Stumm", kTv, 804},
+      {"tonaus", kTv, 804},
+      {"lauter", kAmplifier, 809},
+      {"leiser", kAmplifier, 810},
+      {"lautst+", kTv, 809},
+      {"Kanal-", kTv, 808},
+      // Names that could mean two keys, or no key a template places.
+      {"II", kDvd, std::nullopt},           // a pause, or the second sound of "I/II"
+      {"||>", kDvd, std::nullopt},          // play and pause in one
+      {"||/|>", kDvd, std::nullopt},
+      {"TxtTV||", kTv, std::nullopt},
+      {"10AV", kTv, std::nullopt},
+      {"avanti", kDvd, std::nullopt},       // forward: a track, a step, the menu?
+      {"indietro", kDvd, std::nullopt},
+      {"zurueck", kTv, std::nullopt},       // back or rewind
+      {"Hoch", kTv, std::nullopt},          // an arrow or the next channel
+      {"Runter", kTv, std::nullopt},
+      {"Arret", kDvd, std::nullopt},        // stop: no template key
+      {"|||---", kTv, std::nullopt},
+      {"video_bildsuchlauf_zurueck", kDvd, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " on type " + std::to_string(c.machineType));
+    const auto type = irdbgen::keyTypeOf(irdbgen::normaliseKeyName(c.name), c.machineType);
+    EXPECT_EQ(type ? std::optional<int>(type->first) : std::nullopt, c.keyType);
+  }
+}
+
 TEST(IrDbGenRules, SignsAndAFansBareFanAreReadByTheRemotesOtherKeys) {
   using irdbgen::KeyReadingWay;
   using irdbgen::kAmplifier;
@@ -1354,6 +1403,32 @@ TEST_F(GeneratorTest, TheCheckCountsEachKindsTemplateKeysAndHoldsTheFloor) {
   // Every miss is listed for the table's maintainer.
   const std::string misses = readAll(out() / "key-name-misses.tsv");
   EXPECT_NE(misses.find("3\tmode\tacme/fan.xml\t0\tMODE\n"), std::string::npos) << misses;
+}
+
+TEST_F(GeneratorTest, AKeyStoredUnderAnotherSpellingIsStoredAsTheTemplatesKey) {
+  // Three remotes of the shipped collection as they are: a TV whose 0 is
+  // written "0AV", a recorder whose pause is written "||", and a DVD
+  // player's remote with French names of fast-forward and rewind.
+  copyFromCollection({"grundig/TVP_763.xml", "jvc/LP20465-005.xml", "abit/AU10.xml"});
+  ASSERT_TRUE(run());
+  struct Expected {
+    const char* file;
+    std::vector<std::pair<int, std::string>> stored;  // key type, source name
+  };
+  const std::vector<Expected> remotes = {
+      {"grundig/TVP_763.xml", {{0, "KEY_0AV"}, {827, "||"}, {826, ">"}}},
+      {"jvc/LP20465-005.xml", {{827, "||"}, {0, "KEY_0"}}},
+      {"abit/AU10.xml", {{824, "AvanceRap"}, {825, "RetourArr"}, {827, "KEY_PAUSE"}}},
+  };
+  for (const Expected& e : remotes) {
+    SCOPED_TRACE(e.file);
+    const std::map<int, StoredKey> stored = storedKeys(e.file);
+    for (const auto& [type, name] : e.stored) {
+      SCOPED_TRACE("key type " + std::to_string(type));
+      ASSERT_EQ(stored.count(type), 1u);
+      EXPECT_EQ(stored.at(type).sourceName, name);
+    }
+  }
 }
 
 TEST_F(GeneratorTest, ARemotesSignsAreItsPlayKeyOrItsArrowsAsItsOtherKeysSay) {

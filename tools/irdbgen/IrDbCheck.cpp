@@ -327,25 +327,25 @@ const std::map<int, std::regex>& keyReadings() {
     };
     const std::string up = "(?:UP|\\+|PLUS)";
     const std::string down = "(?:DOWN|DN|DWN|-|MINUS)";
-    const std::string channel = "(?:CH|CHANNEL|CHAN|PROG|PROGRAM|PRG|PR|P|C/P)";
-    const std::string volume = "(?:VOL|VOLUME)";
+    const std::string channel = "(?:CH|CHANNEL|CHAN|PROG|PROGRAM|PRG|PR|P|C/P|KANAL)";
+    const std::string volume = "(?:VOL|VOLUME|LAUTST)";
     const std::string cursor = "(?:CURSOR|CUR|ARROW|ARROWS|MENU|NAV|MOVE|SELECT)";
     std::map<int, std::regex> m;
     const char* words[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
     for (int d = 0; d <= 9; ++d)
       m.emplace(d, std::regex(lead + "(?:(?:(?:NUM|NUMERIC|NUMBER|DIGIT|DIGITS)" + sep + ")?" + std::to_string(d) +
-                                  "|" + words[d] + ")$",
+                                  "|" + words[d] + (d == 0 ? "|0" + sep + "AV" : "") + ")$",
                               std::regex::ECMAScript | std::regex::optimize));
     m.emplace(800, pattern("POWER|PWR|POW|STANDBY|ON~OFF|STANDBY~ON|ON~STANDBY|POWER~ON~OFF|STANDBY~ON~OFF|"
                            "POWER~TOGGLE|OPERATE"));
     m.emplace(801, pattern("INPUT|SOURCE|SRC|INPUT~SEL|INPUT~SELECT|SOURCE~SELECT|SELECT~SOURCE|INPUT~SELECTOR|TV~AV|"
                            "SWITCH~VIDEO~MODE|TV~VIDEO|AV"));
-    m.emplace(804, pattern("MUTE|MUTING|" + volume + "~MUTE|MUTE~UNMUTE|SOUND~MUTE"));
+    m.emplace(804, pattern("MUTE|MUTING|" + volume + "~MUTE|MUTE~UNMUTE|SOUND~MUTE|STUMM|TON~AUS"));
     m.emplace(806, pattern("BACK|RETURN|RET|GO~BACK"));
     m.emplace(807, pattern(channel + "~" + up));
     m.emplace(808, pattern(channel + "~" + down));
-    m.emplace(809, pattern("(?:" + volume + "~(?:" + up + "|INC))|MASTER~" + up));
-    m.emplace(810, pattern("(?:" + volume + "~(?:" + down + "|DEC))|MASTER~" + down));
+    m.emplace(809, pattern("(?:" + volume + "~(?:" + up + "|INC))|MASTER~" + up + "|LAUTER"));
+    m.emplace(810, pattern("(?:" + volume + "~(?:" + down + "|DEC))|MASTER~" + down + "|LEISER"));
     m.emplace(813, pattern("(?:DIGITAL~|D~)?ZOOM~(?:IN|\\+|UP|PLUS|T|TELE)"));
     m.emplace(814, pattern("(?:DIGITAL~|D~)?ZOOM~(?:OUT|-|DOWN|DN|MINUS|W|WIDE)"));
     m.emplace(817, pattern("OK|OKAY|ENTER~OK|OK~SELECT|OK~ENTER"));
@@ -355,10 +355,12 @@ const std::map<int, std::regex>& keyReadings() {
     m.emplace(821, pattern("RIGHT|" + cursor + "~(?:RIGHT|>)|RIGHT~ARROW", true));
     m.emplace(822, pattern("MENU|(?:MAIN|SETUP)~MENU"));
     m.emplace(823, pattern("EXIT|QUIT"));
-    m.emplace(824, pattern("FF|FFWD|FWD|FORWARD|FAST~FORWARD|FAST~FWD"));
-    m.emplace(825, pattern("REW|REWIND|FAST~REWIND|FAST~BACKWARD|FAST~REVERSE"));
-    m.emplace(826, pattern("PLAY|PLAY~PAUSE"));
-    m.emplace(827, pattern("PAUSE|PAUSE~STILL|STILL~PAUSE|PAUSE~STEP|PAUSE~SLOW|STILL"));
+    m.emplace(824, pattern("FF|FFWD|FWD|FORWARD|FAST~FORWARD|FAST~FWD|AVANCE~RAP|AVANCE~RAPIDE|SPULEN~VORW~SCHNELL|"
+                           "VORSPULEN"));
+    m.emplace(825, pattern("REW|REWIND|FAST~REWIND|FAST~BACKWARD|FAST~REVERSE|RETOUR~ARR|RETOUR~ARRIERE|"
+                           "SPULEN~RUECKW~SCHNELL|ZURUECKSPULEN"));
+    m.emplace(826, pattern("PLAY|PLAY~PAUSE|WIEDERGABE"));
+    m.emplace(827, pattern("PAUSE|PAUSE~STILL|STILL~PAUSE|PAUSE~STEP|PAUSE~SLOW|STILL|\\|\\|"));
     m.emplace(828, pattern("PREV|PREVIOUS|PREVIOUS~SONG|PREVIOUS~TRACK|PREV~TRACK|SKIP~BACK|SKIP~BACKWARD|"
                            "SKIP~REV|SKIP~-|(?:SKIP~)?\\|<<"));
     m.emplace(829, pattern("NEXT|NEXT~SONG|NEXT~TRACK|SKIP~FWD|SKIP~FORW|SKIP~FORWARD|SKIP~\\+|(?:SKIP~)?>>\\|"));

@@ -464,8 +464,9 @@ const std::vector<KeyNameRow>& keyNameTable() {
   // Within a row the first spelling a remote has wins; new spellings go to
   // the end of their row so that the ones before keep winning.
   static const std::vector<KeyNameRow> table = [] {
-    const std::vector<std::string> channel = {"CH", "CHANNEL", "CHAN", "PROG", "PROGRAM", "PRG", "PR", "P", "C/P"};
-    const std::vector<std::string> volume = {"VOL", "VOLUME"};
+    const std::vector<std::string> channel = {"CH", "CHANNEL", "CHAN", "PROG", "PROGRAM", "PRG", "PR", "P", "C/P",
+                                              "KANAL"};
+    const std::vector<std::string> volume = {"VOL", "VOLUME", "LAUTST"};
     const std::vector<std::string> up = {"UP", "+", "PLUS"};
     const std::vector<std::string> down = {"DOWN", "DN", "DWN", "-", "MINUS"};
     const std::vector<std::string> cursor = {"CURSOR", "CUR", "ARROW", "MENU", "NAV", "ARROWS", "MOVE", "SELECT"};
@@ -480,6 +481,9 @@ const std::vector<KeyNameRow>& keyNameTable() {
       t.push_back(
           {d, {n, "NUMERIC_" + n, "NUM_" + n, "DIGIT_" + n, "NUMBER_" + n, digitWords[static_cast<size_t>(d)]}});
     }
+    // A "0/AV" key is the 0 of the pad (a press alone may also choose the
+    // AV input).
+    t.push_back({0, {"0/AV"}});
     t.push_back({800,
                  {"POWER", "STANDBY", "ON/OFF", "STANDBY/ON", "ON/STANDBY", "POWER_ON/OFF", "STANDBY_ON/OFF",
                   "POWER_TOGGLE", "PWR", "POW", "OPERATE"}});
@@ -490,16 +494,18 @@ const std::vector<KeyNameRow>& keyNameTable() {
     // chooses other things.
     t.push_back({801, {"AV"}, kTv});
     t.push_back({803, {"LAST", "RECALL", "PRE-CH", "PREV_CH"}});
-    t.push_back({804, {"MUTE", "MUTING", "VOL_MUTE", "VOLUME_MUTE", "MUTE/UNMUTE", "SOUND_MUTE"}});
+    t.push_back({804, {"MUTE", "MUTING", "VOL_MUTE", "VOLUME_MUTE", "MUTE/UNMUTE", "SOUND_MUTE", "STUMM", "TON_AUS"}});
     t.push_back({805, {"-/--", "DIGITS"}});
     t.push_back({806, {"BACK", "RETURN", "GO_BACK", "RET"}});
     t.push_back({807, std::vector<std::string>{"CHANNELUP", "CH+", "P+"} + crossed(channel, up)});
     t.push_back({808, std::vector<std::string>{"CHANNELDOWN", "CH-", "P-"} + crossed(channel, down)});
     // An amplifier's master level ("masterUp") is its volume, not an arrow.
     t.push_back({809, std::vector<std::string>{"VOLUMEUP", "VOL+"} +
-                          crossed(volume, up + std::vector<std::string>{"INC"}) + crossed({"MASTER"}, up)});
+                          crossed(volume, up + std::vector<std::string>{"INC"}) + crossed({"MASTER"}, up) +
+                          std::vector<std::string>{"LAUTER"}});
     t.push_back({810, std::vector<std::string>{"VOLUMEDOWN", "VOL-"} +
-                          crossed(volume, down + std::vector<std::string>{"DEC"}) + crossed({"MASTER"}, down)});
+                          crossed(volume, down + std::vector<std::string>{"DEC"}) + crossed({"MASTER"}, down) +
+                          std::vector<std::string>{"LEISER"}});
     t.push_back({813, {"ZOOMIN", "ZOOM+", "ZOOM_UP", "ZOOM_PLUS", "ZOOM_T", "ZOOM_TELE", "DIGITAL_ZOOM+",
                        "D.ZOOM+"}});
     t.push_back({814, {"ZOOMOUT", "ZOOM-", "ZOOM_DOWN", "ZOOM_DN", "ZOOM_MINUS", "ZOOM_W", "DIGITAL_ZOOM-",
@@ -524,10 +530,15 @@ const std::vector<KeyNameRow>& keyNameTable() {
     }
     t.push_back({822, {"MENU", "MAIN_MENU", "SETUP_MENU"}});
     t.push_back({823, {"EXIT", "QUIT"}});
-    t.push_back({824, {"FASTFORWARD", "FORWARD", "FF", "FFWD", "FWD", "FAST_FWD"}});
-    t.push_back({825, {"REWIND", "REW", "FAST_REWIND", "FAST_BACKWARD", "FAST_REVERSE"}});
-    t.push_back({826, {"PLAY", "PLAYPAUSE"}});
-    t.push_back({827, {"PAUSE", "PAUSE/STILL", "STILL/PAUSE", "PAUSE/STEP", "PAUSE/SLOW"}});
+    // The collection's French and German words: "avance rapide", "retour
+    // arrière", "spulen vorwärts/rückwärts schnell", "Wiedergabe".
+    t.push_back({824, {"FASTFORWARD", "FORWARD", "FF", "FFWD", "FWD", "FAST_FWD", "AVANCERAP", "AVANCE_RAPIDE",
+                       "SPULEN_VORW_SCHNELL", "VORSPULEN"}});
+    t.push_back({825, {"REWIND", "REW", "FAST_REWIND", "FAST_BACKWARD", "FAST_REVERSE", "RETOURARR",
+                       "RETOUR_ARRIERE", "SPULEN_RUECKW_SCHNELL", "ZURUECKSPULEN"}});
+    t.push_back({826, {"PLAY", "PLAYPAUSE", "WIEDERGABE"}});
+    // "||" is drawn on a pause key only; "II" may as well be a second sound.
+    t.push_back({827, {"PAUSE", "PAUSE/STILL", "STILL/PAUSE", "PAUSE/STEP", "PAUSE/SLOW", "||"}});
     // A player's still picture is its pause; a TV's freezes the picture.
     t.push_back({827, {"STILL"}, kDvd});
     t.push_back({828, {"PREVIOUS", "PREVIOUSSONG", "PREV", "PREVIOUS_TRACK", "PREV_TRACK", "SKIP_BACK", "SKIP-",

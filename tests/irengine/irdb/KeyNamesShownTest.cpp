@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -21,19 +23,13 @@
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "platform/Types.h"
+#include "model/KeyNames.h"
+#include "support/BuiltDataSet.h"
 #include "support/TempDir.h"
 
 using namespace ir;
 
 namespace {
-
-LoadResult dataSetTheBuildMade() {
-  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
-  if (!path) return {};
-  std::ifstream in(*path, std::ios::binary);
-  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return loadIrDb(data);
-}
 
 // Two ASCII letters in a row: a word the user would have to read in English
 // (digits, signs and single letters read the same in every language).
@@ -86,10 +82,80 @@ std::set<std::string> namesTheTablesRead(const std::vector<NamedKey>& keys) {
   return read;
 }
 
+// The runs of ASCII digits of a text ("vcr1-2": "1", "2").
+std::multiset<std::string> digitRuns(const std::string& text) {
+  std::multiset<std::string> runs;
+  std::string run;
+  for (const char c : text + " ") {
+    if (c >= '0' && c <= '9') {
+      run += c;
+    } else if (!run.empty()) {
+      runs.insert(run);
+      run.clear();
+    }
+  }
+  return runs;
+}
+
+std::string asciiLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
+TEST(KeyNamesShown, NoReadingShowsTwoKeysOfOneRemoteAlikeOrJoinsTheirDigitsInAnyLanguage) {
+  const LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  ASSERT_GT(remotes.size(), 2000u);
+  const std::vector<std::string> languages = testing_support::offeredLanguages();
+  ASSERT_EQ(languages.size(), 21u);
+  for (const std::string& language : languages) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    size_t merging = 0;
+    size_t joined = 0;
+    std::vector<std::string> examples;
+    for (const testing_support::DataSetRemote& remote : remotes) {
+      const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
+      ASSERT_EQ(shown.size(), remote.keys.size());
+      // The stored name of a key the collection names; a key of a type is
+      // labelled by its type's name.
+      std::vector<std::string> stored;
+      for (size_t i = 0; i < shown.size(); ++i)
+        stored.push_back(remote.keys[i]->_displayText ? mvstring::trim(*remote.keys[i]->_displayText) : shown[i]);
+      bool merges = false;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const bool read = remote.keys[i]->_displayText && shown[i] != stored[i];
+        if (read && digitRuns(shown[i]) != digitRuns(stored[i])) {
+          ++joined;
+          if (examples.size() < 8) examples.push_back(stored[i] + " -> " + shown[i]);
+        }
+        for (size_t j = i + 1; j < shown.size() && read; ++j) {
+          if (shown[i] != shown[j] || asciiLower(stored[i]) == asciiLower(stored[j])) continue;
+          merges = true;
+          if (examples.size() < 8) examples.push_back(remote.where + ": " + stored[i] + " / " + stored[j] + " -> " + shown[i]);
+        }
+        for (size_t j = 0; j < i && read; ++j) {
+          const bool otherRead = remote.keys[j]->_displayText && shown[j] != stored[j];
+          if (otherRead || shown[i] != shown[j] || asciiLower(stored[i]) == asciiLower(stored[j])) continue;
+          merges = true;
+          if (examples.size() < 8) examples.push_back(remote.where + ": " + stored[i] + " / " + stored[j] + " -> " + shown[i]);
+        }
+      }
+      merging += merges ? 1 : 0;
+    }
+    std::string named;
+    for (const std::string& e : examples) named += "\n  " + e;
+    EXPECT_EQ(merging, 0u) << "remotes with two keys of different names shown alike, e.g." << named;
+    EXPECT_EQ(joined, 0u) << "names whose digits the reading joined or changed, e.g." << named;
+  }
+  platform::setLanguage("en", "");
+}
+
 TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) {
-  const LoadResult loaded = dataSetTheBuildMade();
+  const LoadResult loaded = testing_support::builtDataSet();
   ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
   const std::vector<NamedKey> keys = namedKeys(loaded.tables);
   ASSERT_GT(keys.size(), 1000u);
