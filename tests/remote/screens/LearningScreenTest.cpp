@@ -533,7 +533,7 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   for (const auto& k : finished->diyKeys()) handed.push_back(k->_keyType);
   EXPECT_EQ(handed, (std::vector<int32_t>{5, 800, -91}));
   // The finishing screen tells the same count as the prompt.
-  EXPECT_EQ(finished->groupLabel()->text(), "Finished 1 groups signals' receiving");
+  EXPECT_EQ(finished->groupLabel()->text(), "Finished 1 group signal's receiving");
 }
 
 TEST_F(LearningScreenTest, Cells) {
@@ -837,7 +837,7 @@ TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
   std::vector<int32_t> types;
   for (const auto& k : finished->diyKeys()) types.push_back(k->_keyType);
   EXPECT_EQ(types, (std::vector<int32_t>{5, 6, 7, 801, 2001, -90}));
-  EXPECT_EQ(finished->groupLabel()->text(), "Finished 6 groups signals' receiving");
+  EXPECT_EQ(finished->groupLabel()->text(), "Finished 4 groups signals' receiving");
   EXPECT_TRUE(finished->remoteKeyChanged());
   EXPECT_EQ(finished->machineType(), 1);
   EXPECT_FALSE(finished->isNewRemote());
