@@ -815,7 +815,11 @@ class RemoteKeysWalkTest : public ScreenInputsWalkTest {
   void SetUp() override {
     ScreenInputsWalkTest::SetUp();
     audio_->simSession()->setOutputPorts({"Headphones"});
+    audio_->simSession()->postRouteChange(1);
+    MVAudioIrDevice::resetForTesting();
+    runUntilIdle();
     store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+    runUntilIdle();
   }
 
   // A remote of `machineType` on template `modelId` with a key of each type:
