@@ -8,6 +8,8 @@
 #include <set>
 #include <utility>
 
+#include "emitters/BlueAirImageTable.h"
+#include "emitters/MorvekDevUtil.h"
 #include "model/MVInfrared.h"
 #include "model/MVIrKey.h"
 #include "model/MVMachine.h"
@@ -307,6 +309,18 @@ std::shared_ptr<MVLiteKey> PindleKeyMapUtil::makeLiteKey(const std::shared_ptr<M
 
 std::shared_ptr<MVLiteRemote> PindleKeyMapUtil::makeLiteRemote(const std::shared_ptr<MVRemote>& remote) {
   return makeLiteRemote(remote, std::nullopt);
+}
+
+std::string PindleKeyMapUtil::accessoryRefusal(const std::shared_ptr<MVRemote>& remote) {
+  const auto machine = remote ? remote->machine() : nullptr;
+  if (!machine || machine->_machineType != kMachineAir) return {};
+  // As makeLiteRemote() makes it, and its image is built (the protocol of
+  // the id first).
+  if (const int32_t keyed = MVRemoteUtil::isProtocolAirRemote(remote); keyed != 0) {
+    const int32_t ofId = MorvekDevUtil::protocolFromRemoteId(remote->_id);
+    return BlueAirImageTable::shipped().contains(ofId != 0 ? ofId : keyed) ? std::string() : kAirProtocolRefusal;
+  }
+  return MVRemoteUtil::isNoScreenAirRemote(remote) ? std::string() : kLearnedAirRefusal;
 }
 
 std::shared_ptr<MVLiteRemote> PindleKeyMapUtil::makeLiteRemote(const std::shared_ptr<MVRemote>& remote,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "emitters/MVLiteRemote.h"
+#include "platform/Strings.h"
 
 class MVRemote;
 class MVIrKey;
@@ -43,6 +44,18 @@ class PindleKeyMapUtil {
   // remote of machine type 0.
   static std::shared_ptr<MVLiteRemote> makeLiteRemote(const std::shared_ptr<MVRemote>& remote,
                                                       const std::optional<CustomMap>& customMap);
+  // Why the accessory cannot take the air conditioner `remote`, as a text
+  // key, told before its keys are mapped; empty for any other remote and
+  // for an air conditioner it takes. It takes neither one learned with a
+  // display (no key of its own layout to carry the codes) nor one sent by a
+  // protocol whose image its image table lacks (every protocol, while that
+  // table ships empty).
+  static std::string accessoryRefusal(const std::shared_ptr<MVRemote>& remote);
+  static constexpr const char* kLearnedAirRefusal =
+      platform::textKey("Download learned air conditioning remote by other users is currently not supported");
+  static constexpr const char* kAirProtocolRefusal =
+      platform::textKey("PinDle holds no image of this air conditioner's protocol");
+
   // A compact key of the given type and location with a copy of every code
   // of `key`, in the key's order.
   static std::shared_ptr<MVLiteKey> makeLiteKey(const std::shared_ptr<MVIrKey>& key, int32_t keyType, int32_t location);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "irengine/IrDbSearchIndex.h"
 
+#include <unicode/unistr.h>
+
 #include "irengine/MVLocalIrDbConstants.h"
 
 namespace ir {
@@ -123,16 +125,27 @@ IrDbSearchIndex::IrDbSearchIndex(const IrDbTables& t) {
   for (const int type : kIrDbKeywordTypes7) cover(7, type);
 }
 
+std::string IrDbSearchIndex::foldCase(std::string_view text) {
+  icu::UnicodeString unicode =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  std::string out;
+  unicode.foldCase().toUTF8String(out);
+  return out;
+}
+
 void IrDbSearchIndex::search(const std::vector<IrDbSearchToken>& tokens, bool offline,
-                             std::vector<const IrDbSearchEntry*>& out) const {
+                             std::vector<const IrDbSearchEntry*>& out, const std::vector<std::string>& kindNames) const {
   out.clear();
   const size_t n = offline ? entries_.size() : onlineCount_;
   std::vector<char> ok(n, 1);
   std::vector<char> nameFound, brandFound, serialFound[2];
   for (const IrDbSearchToken& token : tokens) {
     bool typeFound[kIrDbMachineTypes];
+    const std::string folded = kindNames.empty() || token.text.empty() ? std::string() : foldCase(token.text);
     for (size_t type = 0; type < kIrDbMachineTypes; ++type)
-      typeFound[type] = type < typeKeywords_.size() && holds(typeKeywords_[type], token);
+      typeFound[type] = (type < typeKeywords_.size() && holds(typeKeywords_[type], token)) ||
+                        (!folded.empty() && type < kindNames.size() &&
+                         kindNames[type].find(folded) != std::string::npos);
     nameFound.assign(brandNames_.size(), 0);
     brandNames_.mark(token.text, nameFound);
     if (!token.pinyin.empty()) brandNames_.mark(token.pinyin, nameFound);

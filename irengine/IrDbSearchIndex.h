@@ -58,8 +58,13 @@ class IrDbSearchIndex {
   // token (as text or pinyin, a plain substring), in the search's order: the
   // air conditioners of kind 0, then, offline only, the kind-7 remotes of
   // TV, set-top box, DVD, IPTV, fan, amplifier, projector, camera, IR switch
-  // and OTT box. No token: every covered remote.
-  void search(const std::vector<IrDbSearchToken>& tokens, bool offline, std::vector<const IrDbSearchEntry*>& out) const;
+  // and OTT box. No token: every covered remote. A token is a type's word
+  // also where it is part of one of `kindNames[type]` (the names the
+  // interface language gives the kind, case-folded by foldCase, one a line).
+  void search(const std::vector<IrDbSearchToken>& tokens, bool offline, std::vector<const IrDbSearchEntry*>& out,
+              const std::vector<std::string>& kindNames = {}) const;
+  // The text case-folded (any script), as kind names are compared.
+  static std::string foldCase(std::string_view text);
 
   size_t size() const { return entries_.size(); }
 

@@ -62,6 +62,10 @@ class MVLocalIrDb {
   // ---- keyword and model search (force: act as if there were no network)
   std::optional<MVSearchCount> getKeywordSearchCount(const MVSearchPageInfo* info, bool force = false);
   int getKeywordSearchCount0(const MVSearchPageInfo* info, bool force);
+  // The names the screens give each kind in the interface language (the
+  // match title and its hand-over to the search), case-folded, one a line,
+  // by machine type: the keyword search finds a kind by them too.
+  static std::vector<std::string> interfaceKindNames();
   Remotes getKeywordSearchRemotes(const MVSearchPageInfo* info, bool force = false);
   int prepareKeywordSerach(const std::string& keyword, int language, bool force);
   int getModelSearchCount(const MVMatchPageInfo* info, bool force = false);

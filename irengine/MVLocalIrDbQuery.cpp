@@ -9,8 +9,10 @@
 #include "irengine/MVLocalIrDbConstants.h"
 #include "irengine/MVLocalIrDbLookups.h"
 #include "irengine/MVLocalIrDbState.h"
+#include "model/MVRemoteUtil.h"
 #include "net/MVNetUtil.h"
 #include "platform/MVStringUtil.h"
+#include "platform/Strings.h"
 
 using namespace ir;
 
@@ -403,9 +405,25 @@ MVLocalIrDb::Remotes MVLocalIrDb::getExactMatchRemotes(const MVExactMatchPageInf
 
 // ---- keyword search -------------------------------------------------------------
 
+std::vector<std::string> MVLocalIrDb::interfaceKindNames() {
+  std::vector<std::string> names(kIrDbMachineTypes);
+  for (int type = 1; type < kIrDbMachineTypes; ++type)
+    names[static_cast<size_t>(type)] =
+        IrDbSearchIndex::foldCase(MVRemoteUtil::localeMachineTypeName(type, std::nullopt, std::nullopt));
+  names[7] += "\n" + IrDbSearchIndex::foldCase(platform::localized("SLR"));
+  return names;
+}
+
 int MVLocalIrDb::getKeywordSearchCount0(const MVSearchPageInfo* info, bool force) {
   try {
     if (!info) return 0;
+    // What was found in another interface language is not remembered.
+    auto kindNames = interfaceKindNames();
+    if (kindNames != state_->kindNames) {
+      reset();
+      state_->tokensSet = false;
+      state_->kindNames = std::move(kindNames);
+    }
     std::string k = info->_keyword.value_or(std::string());
     if (!k.empty()) k = upperAZ(mvstring::trim(k));
     int len = utf8Length(k);
@@ -486,7 +504,7 @@ int MVLocalIrDb::prepareKeywordSerach(const std::string& keyword, int language, 
     if (changed || s.mode != 3 || s.offline != offline) {
       s.hits.clear();
       std::vector<const IrDbSearchEntry*> found;
-      irDbSearchIndex().search(s.tokens, offline, found);
+      irDbSearchIndex().search(s.tokens, offline, found, s.kindNames);
       s.hits.reserve(found.size());
       for (const IrDbSearchEntry* e : found)
         s.hits.push_back({e->kind, e->machineType, e->source, e->group, e->variantKey, e->slot, 0});

@@ -50,5 +50,7 @@ struct MVLocalIrDb::State {
   bool tokensSet = false;
   int tokenLanguage = 0;
   std::vector<IrDbToken> tokens;
+  // The interface language's kind names the tokens were searched with.
+  std::vector<std::string> kindNames;
   std::vector<IrDbQueryItem> hits;
 };

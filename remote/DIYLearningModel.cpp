@@ -442,11 +442,10 @@ DIYLearningModel::KeyList DIYLearningModel::handOffKeys() const {
 int DIYLearningModel::finishCount() const { return finishedCount(handOffKeys()); }
 
 int DIYLearningModel::finishedCount(const KeyList& keys) {
-  // A listed key whose codes were all deleted sends nothing: it is handed on
-  // but not counted.
-  return static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const auto& key) {
-    return key && (key->isLayoutKey() || !codesOf(key).empty());
-  }));
+  // Only a key that will send something counts: a listed key (a layout key
+  // too) whose codes were all deleted is handed on but not counted.
+  return static_cast<int>(
+      std::count_if(keys.begin(), keys.end(), [](const auto& key) { return key && key->needEnable(); }));
 }
 
 // ------------------------------------------------------------------ lifetime

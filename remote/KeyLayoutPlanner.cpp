@@ -220,7 +220,13 @@ void KeyLayoutPlanner::showModelLayout(const std::optional<std::string>& modelId
 void KeyLayoutPlanner::showModelSpecialKey(const std::optional<std::string>& modelId) {
   const GridSize grid = gridSize();
   const double f = factor_;
-  if (hasNumberKey()) addSpecialKey(kNumberPadKey, modelId, {1, grid.rows - 9}, 4 * f, KeyAction::NumberPad);
+  if (hasNumberKey()) {
+    // Live while one of its keys sends something: a pad of dimmed keys only
+    // would open for nothing.
+    const auto pad = numberPadButtons();
+    const bool live = std::any_of(pad.begin(), pad.end(), [](const PopupButtonSpec& b) { return b.enabled; });
+    addSpecialKey(kNumberPadKey, modelId, {1, grid.rows - 9}, 4 * f, KeyAction::NumberPad, live);
+  }
   if (hasMacroKey()) {
     addSpecialKey(kFavoritesKey, modelId, {grid.cols / 2 - static_cast<int32_t>(3 * f), 0}, 6 * f,
                   KeyAction::Favorites);
@@ -230,13 +236,13 @@ void KeyLayoutPlanner::showModelSpecialKey(const std::optional<std::string>& mod
 }
 
 void KeyLayoutPlanner::addSpecialKey(int32_t keyType, const std::optional<std::string>& modelId, GridPoint fallback,
-                                     double size, KeyAction action) {
+                                     double size, KeyAction action, bool enabled) {
   GridPoint at = fallback;
   if (auto model = store()->getModelPositionByKeyType(keyType, modelId)) at = {model->_icol, model->_irow};
   KeyButtonSpec button;
   button.frame = {0, 0, size, size};
   button.keyType = keyType;
-  button.enabled = true;
+  button.enabled = enabled;
   button.imageName = keyImage(keyType);
   button.action = action;
   addContainer({kSpecialKey, {double(at.col), double(at.row), size, size}, {}, false, {button}});

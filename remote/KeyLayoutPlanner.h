@@ -233,7 +233,7 @@ class KeyLayoutPlanner {
   void showModelLayout(const std::optional<std::string>& modelId);
   void showModelSpecialKey(const std::optional<std::string>& modelId);
   void addSpecialKey(int32_t keyType, const std::optional<std::string>& modelId, GridPoint fallback, double size,
-                     KeyAction action);
+                     KeyAction action, bool enabled = true);
   KeyButtonSpec keyButton(const std::shared_ptr<MVIrKey>& key, int32_t keyType, UnitRect frame) const;
   ContainerSpec& addContainer(ContainerSpec spec);
   std::string keyImage(int32_t keyType) const;

@@ -100,6 +100,7 @@ void KeyGroupLayout::showLayout(const std::shared_ptr<MVRemote>& remote) {
   planner_.setReservedTop(reservedTop_);
   planner_.showLayout(remote);
   extendedKeyButtons_.clear();
+  keyButtons_.clear();
   if (!host) return;
   for (const ContainerSpec& spec : planner_.containers()) addContainer(*host, spec);
   if (editEnable_) hideCodelessContainers(true);
@@ -113,7 +114,20 @@ void KeyGroupLayout::updateExtendedKeysButton() {
   const bool holdsKeys = !planner_.customKeyContainer()->empty();
   std::erase_if(extendedKeyButtons_, [](const std::weak_ptr<KeyButton>& b) { return b.expired(); });
   for (const auto& weak : extendedKeyButtons_)
-    if (auto button = weak.lock()) button->setEnabled(holdsKeys);
+    if (auto button = weak.lock()) button->setEnabled(holdsKeys && liveType(button->tag()));
+}
+
+void KeyGroupLayout::setLiveKeyTypes(std::optional<std::set<int32_t>> types) {
+  liveKeyTypes_ = std::move(types);
+  std::erase_if(keyButtons_, [](const auto& kept) { return kept.first.expired(); });
+  for (const auto& [weak, own] : keyButtons_)
+    if (auto button = weak.lock()) button->setEnabled(own && liveType(button->tag()));
+  updateExtendedKeysButton();
+}
+
+void KeyGroupLayout::keepKeyButton(const KeyButtonPtr& button, bool own) {
+  button->setEnabled(own && liveType(button->tag()));
+  keyButtons_.emplace_back(button, own);
 }
 
 void KeyGroupLayout::setEditEnable(bool enable) {
@@ -158,7 +172,12 @@ KeyButtonPtr KeyGroupLayout::makeButton(const KeyButtonSpec& spec) {
   auto button = ui::make<KeyButton>(toRect(planner_.unitsToPoints(spec.frame)));
   button->setTag(spec.keyType);
   button->setKeyid(spec.keyId.value_or(std::string()));
-  button->setEnabled(spec.enabled);
+  // The favourites key opens the favourites, whatever the keys send now;
+  // the extended keys' button follows its list (updateExtendedKeysButton).
+  if (spec.action == KeyAction::Favorites || spec.action == KeyAction::ExtendedKeys)
+    button->setEnabled(spec.enabled);
+  else
+    keepKeyButton(button, spec.enabled);
   const ui::Image image = imageNamed(spec.imageName);
   const ui::Image pressed = spec.pressedFiltered ? highlightedImage(image) : imageNamed(spec.pressedImageName);
   if (spec.imageIsBackground) {
@@ -269,7 +288,7 @@ void KeyGroupLayout::btnNumberClicked(KeyButton& /*button*/) {
     button->setTag(spec.keyType);
     button->setImage(imageNamed(spec.imageName));
     button->setKeyid(spec.keyId.value_or(std::string()));
-    button->setEnabled(spec.enabled);
+    keepKeyButton(button, spec.enabled);
     wire(*button, KeyAction::SendKey, false);
     content.push_back(button);
   }

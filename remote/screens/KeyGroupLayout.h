@@ -15,7 +15,9 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/MVIrKey.h"
@@ -80,6 +82,12 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   // after the list changed.
   void updateExtendedKeysButton();
 
+  // While set, only the keys of these types are drawn live (an air
+  // conditioner switched off takes its power key and its timer only): every
+  // other key, the number pad and the extended keys are drawn disabled, the
+  // favourites key stays. nullopt: each key as its codes say.
+  void setLiveKeyTypes(std::optional<std::set<int32_t>> types);
+
   // ---- button actions
   void onKeyClicked(KeyButton& button);
   void onKeyClickedInContainer(KeyButton& button);
@@ -124,6 +132,10 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   void hideCodelessContainers(bool hide);
   KeyButtonPtr makeButton(const KeyButtonSpec& spec);
   void wire(KeyButton& button, KeyAction action, bool volumeTouches);
+  // A key button drawn live as its codes say (`own`) and as the live key
+  // types allow; kept to be drawn again when they change.
+  void keepKeyButton(const KeyButtonPtr& button, bool own);
+  bool liveType(int32_t keyType) const { return !liveKeyTypes_ || liveKeyTypes_->count(keyType) > 0; }
   // Opens a pop-up over the delegate's navigation controller's view.
   std::shared_ptr<ui::PopupView> openPopup(const std::string& titleKey, std::vector<ui::ViewPtr> content);
 
@@ -135,6 +147,8 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   std::shared_ptr<ui::PopupView> popupViewNums_;
   std::shared_ptr<ui::PopupView> popupViewCustoms_;
   std::vector<std::weak_ptr<KeyButton>> extendedKeyButtons_;
+  std::vector<std::pair<std::weak_ptr<KeyButton>, bool>> keyButtons_;
+  std::optional<std::set<int32_t>> liveKeyTypes_;
 };
 
 }  // namespace remote

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,12 @@ void LayoutViewController::viewDidLoad() {
                                                             });
 }
 
+// The air conditioner's state may have changed while another screen showed.
+void LayoutViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  showAirKeysLive();
+}
+
 // Not observed again when the screen comes back. A running repeat stops
 // too: its key is no longer under the finger.
 void LayoutViewController::viewWillDisappear(bool animated) {
@@ -182,6 +189,7 @@ void LayoutViewController::showRemoteLayout(const std::shared_ptr<MVRemote>& rem
     // A rebuild while editing (a reset) keeps the new engine in edit mode.
     layout_->setEditEnable(editEnable_);
     layout_->showLayout(remote);
+    showAirKeysLive();
     customKeyFrame_ = layout_->customKeyFrame();
     if (isShowSocketLead()) showSocketLead();
   }
@@ -269,6 +277,18 @@ void LayoutViewController::sendAirKey(const std::shared_ptr<MVIrKey>& key) {
   auto codes = MVRemoteUtil::getRemoteHelper()->fetchAirRemoteInfrared(remote_, key, state);
   MVDataManager::sharedManager()->sendSignals(codes);
   airViewController_->updatePanel();
+  showAirKeysLive();
+}
+
+// Switched off, an air conditioner with display takes only its power key
+// and its timer: the other keys are drawn disabled until it is on again.
+void LayoutViewController::showAirKeysLive() {
+  if (!layout_) return;
+  auto state = hasScreenAirCondition_ && airViewController_ ? airViewController_->state() : nullptr;
+  if (state && state->_power == 0)
+    layout_->setLiveKeyTypes(std::set<int32_t>{kPowerKey, kAirTimerKey});
+  else
+    layout_->setLiveKeyTypes(std::nullopt);
 }
 
 std::shared_ptr<MVIrKey> LayoutViewController::findKeyByKeyID(const std::string& keyId) const {
@@ -297,6 +317,7 @@ void LayoutViewController::sendAirTimerSignals(const std::shared_ptr<MVIrKey>& k
         auto codes = MVRemoteUtil::getRemoteHelper()->fetchAirTimerInfrared(key, state, hours * 60 + minutes);
         MVDataManager::sharedManager()->sendSignals(codes);
         self->airViewController_->updatePanel();
+        self->showAirKeysLive();
       },
       [](ui::HQActionSheetStringPicker&) {});
 }

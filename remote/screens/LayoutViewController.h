@@ -51,6 +51,7 @@ class LayoutViewController : public ui::ViewController,
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
   // ---- what the remote tab asks
@@ -112,6 +113,7 @@ class LayoutViewController : public ui::ViewController,
  private:
   void countInvalidPress(const std::shared_ptr<MVIrKey>& key);
   void sendAirKey(const std::shared_ptr<MVIrKey>& key);
+  void showAirKeysLive();
   void stopVolumeRepeat();
   void markKeyDropped(const std::string& keyId);
   void showSocketLead();

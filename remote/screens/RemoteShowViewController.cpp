@@ -2,6 +2,7 @@
 #include "remote/screens/RemoteShowViewController.h"
 
 #include "emitters/screens/SelectStandardRemoteViewController.h"
+#include "emitters/PindleKeyMapUtil.h"
 
 #include "account/MVUser.h"
 #include "tv/MVOttRemote.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr double kAddButtonSide = 120;
 constexpr double kToastSeconds = 2;
-constexpr int32_t kAirConditioner = 2;
 
 // The menu points at the navigation bar's right end.
 constexpr double kMenuInsetFromRight = 50;
@@ -271,11 +271,10 @@ void RemoteShowViewController::downloadToPinDle() {
   auto manager = MVDataManager::sharedManager();
   auto remote = manager ? std::dynamic_pointer_cast<MVRemote>(manager->curRemote()) : nullptr;
   if (!remote) return;
-  auto machine = remote->machine();
-  if (machine && machine->_machineType == kAirConditioner && MVRemoteUtil::isProtocolAirRemote(remote) == 0 &&
-      !MVRemoteUtil::isNoScreenAirRemote(remote)) {
-    ui::showToast(platform::localized("Download learned air conditioning remote by other users is currently not supported"),
-                  view().get(), kToastSeconds);
+  // An air conditioner the accessory cannot take is refused here, with the
+  // reason, before its keys are mapped.
+  if (const std::string refusal = PindleKeyMapUtil::accessoryRefusal(remote); !refusal.empty()) {
+    ui::showToast(platform::localized(refusal), view().get(), kToastSeconds);
     return;
   }
   auto next = ui::Storyboard::make("SelectStandardRemoteViewController");

@@ -4,9 +4,21 @@
 // the air-conditioner state per candidate and the road without an emitter.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
+
 #include "FindingFixture.h"
+#include "app/StartUp.h"
 #include "finding/MVMatchedIrMark.h"
+#include "finding/MVSearchPageInfo.h"
 #include "irengine/IrCodeBlob.h"
+#include "irengine/IrDbTables.h"
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbLookups.h"
+#include "model/MVBrand.h"
+#include "model/MVMachine.h"
+#include "platform/Bundle.h"
 #include "platform/Strings.h"
 
 namespace finding_test {
@@ -524,6 +536,70 @@ TEST_F(MatchSessionTest, WithoutAUsableEmitterTheFirstCandidateIsTakenUntested) 
     ASSERT_FALSE(listener_->titles.empty());
     EXPECT_EQ(listener_->titles.back(), std::nullopt);
     EXPECT_EQ(listener_->screenTitle, earphone ? "" : "Device Not Connected");
+  }
+}
+
+// ---- the hand-over to the search
+
+// In every offered language, the text the match screen hands over to the
+// search (its kind and brand, as the screen names them) finds, in the built-in
+// data set, under the whole text, remotes of that kind and brand, for every
+// kind the data set holds.
+TEST_F(MatchSessionTest, TheHandOverFindsTheKindAndBrandInEveryOfferedLanguage) {
+  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
+  ASSERT_TRUE(path);
+  std::ifstream in(*path, std::ios::binary);
+  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const ir::LoadResult loaded = ir::loadIrDb(data);
+  ASSERT_TRUE(loaded.ok());
+  const ir::IrDbTables& t = loaded.tables;
+  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+  ir::ScopedIrDbTables installed(t);
+  // One maker of each kind the data set holds (its English name, which the
+  // search knows in every language).
+  std::map<int32_t, std::string> makers;
+  for (int32_t type = 1; type < ir::kIrDbMachineTypes; ++type) {
+    const ir::IrDbCollection* c = t.collection(type == MatchSession::kAirConditioner ? 0 : 7, type);
+    if (c == nullptr || !c->present()) continue;
+    for (const auto& group : c->groups) {
+      if (group.variants.empty() || group.brandIndex >= t.brands.size()) continue;
+      const std::string& name = t.brands[group.brandIndex].en;
+      if (name.empty() || name == "Other" || name.find(' ') != std::string::npos) continue;
+      makers[type] = name;
+      break;
+    }
+  }
+  ASSERT_GE(makers.size(), 8u) << "kinds with a maker in the data set";
+  const auto utf8Length = [](const std::string& text) {
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+  };
+  for (const auto& language : startup::interfaceLanguages()) {
+    ASSERT_TRUE(platform::setLanguage(std::string(language.code), MORVEK_SOURCE_DIR "/resources/strings"));
+    for (const auto& [type, maker] : makers) {
+      store()->setMachineType(type);
+      store()->brandName = maker;
+      newSession();
+      start();
+      const std::string text = session_->handOverText();
+      SCOPED_TRACE(std::string(language.code) + " kind " + std::to_string(type) + ": \"" + text + "\"");
+      MVLocalIrDb db;
+      MVSearchPageInfo info;
+      info._keyword = text;
+      info._page_size = 1000;
+      info._page_index = 0;
+      const auto count = db.getKeywordSearchCount(&info, true);
+      ASSERT_TRUE(count);
+      EXPECT_GT(count->count, 0);
+      EXPECT_EQ(count->degree, utf8Length(text)) << "found only under a shorter keyword";
+      const auto remotes = db.getKeywordSearchRemotes(&info, true);
+      const bool kindAndMaker = remotes && std::any_of(remotes->begin(), remotes->end(), [&](const auto& remote) {
+        auto machine = remote ? remote->machine() : nullptr;
+        auto brand = machine ? machine->brand() : nullptr;
+        return machine && machine->_machineType == type && brand && brand->_brand_en == maker;
+      });
+      EXPECT_TRUE(kindAndMaker) << (remotes ? remotes->size() : 0) << " remotes found";
+    }
   }
 }
 

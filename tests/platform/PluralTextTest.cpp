@@ -4,9 +4,13 @@
 // tables write.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/Json.h"
 #include "platform/PluralText.h"
 #include "platform/Strings.h"
 
@@ -63,8 +67,7 @@ TEST_F(PluralTextTest, RemotesCountInEachLanguagesForms) {
        {"1 Fernbedienung", "2 Fernbedienungen", "4 Fernbedienungen", "5 Fernbedienungen", "11 Fernbedienungen",
         "21 Fernbedienungen", "22 Fernbedienungen"}},
       {"ja", {"リモコン1台", "リモコン2台", "リモコン4台", "リモコン5台", "リモコン11台", "リモコン21台", "リモコン22台"}},
-      // English keeps its written text, which has no singular.
-      {"en", {"1 remotes", "2 remotes", "4 remotes", "5 remotes", "11 remotes", "21 remotes", "22 remotes"}},
+      {"en", {"1 remote", "2 remotes", "4 remotes", "5 remotes", "11 remotes", "21 remotes", "22 remotes"}},
       {"zh-Hans", {"1 个遥控器", "2 个遥控器", "4 个遥控器", "5 个遥控器", "11 个遥控器", "21 个遥控器", "22 个遥控器"}},
   };
   for (const Case& c : cases) {
@@ -72,6 +75,49 @@ TEST_F(PluralTextTest, RemotesCountInEachLanguagesForms) {
     ASSERT_TRUE(platform::setLanguage(c.language, kTables));
     std::vector<std::string> texts;
     for (int64_t n : {1, 2, 4, 5, 11, 21, 22}) texts.push_back(platform::pluralText("%ld remotes", n));
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
+// English reads a count of one in the singular, in every text that holds a
+// count (each key a shipped table writes in forms): "1 remote", "1 coin",
+// "1 member".
+TEST_F(PluralTextTest, EnglishCountsOfOneReadInTheSingular) {
+  std::set<std::string> counted;
+  for (const auto& file : std::filesystem::directory_iterator(kTables)) {
+    std::ifstream in(file.path());
+    const Json table = Json::parse(in);
+    for (const auto& item : table.items())
+      if (const auto bar = item.key().rfind('|'); bar != std::string::npos) counted.insert(item.key().substr(0, bar));
+  }
+  ASSERT_GE(counted.size(), 7u);
+  ASSERT_TRUE(platform::setLanguage("en", kTables));
+  // The text for `count` things, its "%@" holding the count too.
+  const auto countText = [](const std::string& key, int64_t count) {
+    return platform::format(platform::pluralText(key, count), {std::to_string(count)});
+  };
+  for (const auto& key : counted) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(platform::hasTranslation(key + "|one")) << "no English singular";
+  }
+  struct Case {
+    const char* key;
+    std::vector<std::string> texts;  // 1, 2, 21 things
+  };
+  const Case cases[] = {
+      {"%ld remotes", {"1 remote", "2 remotes", "21 remotes"}},
+      {"%@金币", {"1 coin", "2 coins", "21 coins"}},
+      {"已有%d金币", {"1 coin", "2 coins", "21 coins"}},
+      {"共%@人", {"1 member", "2 members", "21 members"}},
+      {"Finished %d group signals", {"Finished 1 group signal", "Finished 2 group signals", "Finished 21 group signals"}},
+      {"还差%d金币才可以兑换，请继续努力！",
+       {"1 more coin needed to redeem, keep going!", "2 more coins needed to redeem, keep going!",
+        "21 more coins needed to redeem, keep going!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::vector<std::string> texts;
+    for (int64_t n : {1, 2, 21}) texts.push_back(countText(c.key, n));
     EXPECT_EQ(texts, c.texts);
   }
 }

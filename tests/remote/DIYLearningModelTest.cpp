@@ -132,7 +132,7 @@ TEST_F(LearningModelTest, EntryInBothModes) {
   EXPECT_EQ(types(*m->layoutKeys()), (std::vector<int32_t>{2001, -90, 2003})) << "in the remote's order";
   ASSERT_TRUE(m->keyIrInfo());
   EXPECT_EQ(m->keyIrInfo()->at("r1-k5"), (std::set<std::string>{"r1-k5-c0"}));
-  EXPECT_EQ(m->finishCount(), 6);
+  EXPECT_EQ(m->finishCount(), 3) << "the keys that send: the layout keys hold no code";
 
   // The current item is not a remote: nothing read, nothing to change.
   store()->setCurRemote(nullptr);
@@ -521,7 +521,7 @@ TEST_F(LearningModelTest, HandOffAndDisappearing) {
   auto m = editing(storeRemote("r1", "", {{5, {1}}, {6, {1}}, {-91, {1}, "Lamp"}, {2001, {}}, {-90, {}}}, 1));
   const auto handed = m->handOffKeys();
   EXPECT_EQ(types(handed), (std::vector<int32_t>{5, 6, -91, 2001, -90}));
-  EXPECT_EQ(m->finishCount(), 5);
+  EXPECT_EQ(m->finishCount(), 3) << "handed on, but the layout keys without a code send nothing";
   m->loadMachineKeys();
   m->updateDIYShowKeys();
   m->setConfigSelectedKey(m->diyKeys()[0]);

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include <QImage>
+#include <QPainter>
+#include <QRectF>
 #include <QWidget>
 
 #include "app/StartUp.h"
@@ -42,6 +44,15 @@
 #include "family/MVYuntxIMHelper.h"
 #include "fakes/ScriptedBoxTransport.h"
 #include "model/MVScene.h"
+#include "irengine/CodeCipher.h"
+#include "model/MVInfrared.h"
+#include "model/MVMachine.h"
+#include "model/MVRemoteUtil.h"
+#include "remote/screens/KeyButton.h"
+#include "remote/screens/LayoutViewController.h"
+#include "remote/screens/RemoteShowViewController.h"
+#include "store/MVAirRemoteStateManager.h"
+#include "fakes/AudioSignals.h"
 #include "net/MVDoVavClient.h"
 #include "platform/Audio.h"
 #include "platform/ProjectConstants.h"
@@ -175,12 +186,21 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
     MVIMDataManager::sharedManager()->saveRemotePic(photo);
   }
 
-  // What a screen needs before it shows what it shows in that state.
-  static void stage(const ui::ViewControllerPtr& screen) {
+  // What a screen needs before it shows what it shows in that state: the
+  // socket panel's card open, the remote screens showing `shownRemote_` (an
+  // air conditioner as switched off).
+  void stage(const ui::ViewControllerPtr& screen) {
     if (auto panel = std::dynamic_pointer_cast<SocketViewController>(screen); panel && !panel->socketList().empty()) {
       panel->socketList()[0]->_connectState = socketpanel::kPowerOn;
       if (panel->openSection() != 0) panel->toggleOpenSection(0);
     }
+    if (!shownRemote_) return;
+    if (auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(shownRemote_->_id))
+      state->_power = 0;
+    if (auto layout = std::dynamic_pointer_cast<remote::LayoutViewController>(screen))
+      layout->showRemoteLayout(shownRemote_);
+    else if (auto tab = std::dynamic_pointer_cast<RemoteShowViewController>(screen))
+      tab->showRemote(shownRemote_);
   }
 
   static void resetProcessState() {
@@ -250,6 +270,8 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
   }
 
   ui::ViewControllerPtr current_;
+  // The remote the remote screens show when staged; none: as registered.
+  std::shared_ptr<MVRemote> shownRemote_;
   std::shared_ptr<platform::SimAudio> audio_;
   std::shared_ptr<platform::SimBle> ble_;
   std::shared_ptr<testing_support::NoNetworkHttpClient> http_;
@@ -562,6 +584,40 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     size_t sent = 0;
     bool operator==(const Noticed&) const = default;
   };
+  // The controls drawn pressed now, in window points: a pressed look that
+  // lingers after the touch (a remote's key keeps it a moment) is no outcome.
+  std::vector<ui::Rect> pressedLooks() {
+    std::vector<ui::Rect> out;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      auto* control = dynamic_cast<ui::Control*>(&v);
+      if (control && control->isHighlighted() && ui::test::isShown(v)) out.push_back(v.convertRect(v.bounds(), nullptr));
+    });
+    return out;
+  }
+  // Whether a user tells the two apart, the pressed looks `masked` left out.
+  bool sameAsBefore(const Noticed& a, const Noticed& b, const std::vector<ui::Rect>& masked) {
+    if (a.stack != b.stack || a.layers != b.layers || a.responder != b.responder || a.sent != b.sent) return false;
+    if (a.pixels.size() != b.pixels.size()) return false;
+    if (masked.empty() || a.pixels.isNull()) return a.pixels == b.pixels;
+    QImage left = a.pixels.convertToFormat(QImage::Format_ARGB32);
+    QImage right = b.pixels.convertToFormat(QImage::Format_ARGB32);
+    const double scale = left.width() / window().bounds().width();
+    for (QImage* image : {&left, &right}) {
+      QPainter painter(image);
+      for (const ui::Rect& r : masked)
+        painter.fillRect(QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect(),
+                         Qt::magenta);
+    }
+    return left == right;
+  }
+  // Every control in the window now (shown or not).
+  std::set<const ui::View*> allControls() {
+    std::set<const ui::View*> out;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      if (dynamic_cast<ui::Control*>(&v)) out.insert(&v);
+    });
+    return out;
+  }
   Noticed noticed() {
     Noticed n{stack(), window().subviews(), ui::TextInput::current(), {}, 0};
     const ui::Image shot = window().snapshot();
@@ -618,20 +674,35 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       const std::string name = where + ": " + ui::test::describe(control);
       // Where it sits, taken before the tap: a tap may rebuild the screen and free the control.
       const ui::Rect frame = control->convertRect(control->bounds(), nullptr);
+      const std::string at = "(" + std::to_string(int(frame.x())) + ", " + std::to_string(int(frame.y())) + ")";
+      const auto known = allControls();
       const Noticed before = noticed();
       tap(*control);
       // What shows at once (a "trying again" that ends as before counts), then once all is done.
       const Noticed during = noticed();
+      const auto pressedDuring = pressedLooks();
       settle();
       runUntilIdle();
       const Noticed after = noticed();
-      if (after == before && during == before) {
-        const std::string at = "(" + std::to_string(int(frame.x())) + ", " + std::to_string(int(frame.y())) + ")";
+      if (sameAsBefore(after, before, pressedLooks()) && sameAsBefore(during, before, pressedDuring)) {
         if (visited_.insert(name).second)
           faults_.push_back(name + " at " + at + ": drawn live, a tap changes nothing and says nothing");
         continue;
       }
-      if (after.stack == before.stack && after.layers == before.layers && after.responder == before.responder) continue;
+      // What the tap brought up offers something live: a pad of keys all
+      // drawn disabled opens for nothing.
+      bool broughtUp = false, broughtUpLive = false;
+      ui::test::detail::walk(window(), [&](ui::View& v) {
+        auto* shown = dynamic_cast<ui::Control*>(&v);
+        if (!shown || known.count(&v) || !canTap(v)) return;
+        broughtUp = true;
+        broughtUpLive = broughtUpLive || shown->isEnabled();
+      });
+      if (broughtUp && !broughtUpLive && visited_.insert(name + " brings up").second)
+        faults_.push_back(name + " at " + at + ": brings up only controls drawn disabled");
+      const bool sameLayers =
+          after.stack == before.stack && after.layers == before.layers && after.responder == before.responder;
+      if (sameLayers && !reopenAfterEachTap_) continue;
       const bool layerAdded = std::any_of(after.layers.begin(), after.layers.end(), [&](const ui::ViewPtr& layer) {
         return std::find(before.layers.begin(), before.layers.end(), layer) == before.layers.end();
       });
@@ -651,6 +722,9 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
 
   std::vector<std::string> faults_;
   std::set<std::string> visited_;
+  // Each control is tapped on the screen as staged, opened afresh after
+  // every tap (a remote's key changes what its next keys do).
+  bool reopenAfterEachTap_ = false;
   int exercised_ = 0;
   int dialogs_ = 0;
 };
@@ -729,6 +803,114 @@ TEST_F(ScreenInputsWalkTest, EveryEnabledControlOfEveryScreenAndWhatItBringsUpAc
     EXPECT_TRUE(faults_.empty()) << faults_.size() << " controls:" << listed;
     faults_.clear();
   }
+}
+
+// The remote screens showing a remote in a state where some of its keys
+// can do nothing, the dongle plugged in: every key drawn live acts (sends,
+// or opens what it opens), and nothing a key opens is all keys drawn
+// disabled. An air conditioner switched off takes only power and its timer;
+// a TV whose number-pad keys hold no code opens no pad.
+class RemoteKeysWalkTest : public ScreenInputsWalkTest {
+ public:
+  void SetUp() override {
+    ScreenInputsWalkTest::SetUp();
+    audio_->simSession()->setOutputPorts({"Headphones"});
+    audio_->simSession()->postRouteChange(1);
+    MVAudioIrDevice::resetForTesting();
+    runUntilIdle();
+    store()->irSender()->setDevice(MVAudioIrDevice::getDevice());
+    runUntilIdle();
+  }
+
+  // A remote of `machineType` on template `modelId` with a key of each type:
+  // those of `sending` send an NEC frame, the others hold no code; with
+  // `protocol`, every key is sent by the air-conditioner encoder.
+  static std::shared_ptr<MVRemote> storeRemote(const std::string& id, int32_t machineType, const char* modelId,
+                                               const std::vector<int32_t>& types, const std::set<int32_t>& sending,
+                                               int32_t protocol) {
+    std::vector<int32_t> timings = {9000, 4500};
+    for (int i = 0; i < 32; ++i) {
+      timings.push_back(560);
+      timings.push_back(((0x00FF30CFu >> i) & 1) ? 1690 : 560);
+    }
+    timings.push_back(560);
+    const Bytes blob = ir::engineCipher().blobEncrypt(fakes::runLengthBytes(timings)).value_or(Bytes());
+    auto remote = std::make_shared<MVRemote>();
+    remote->_id = id;
+    remote->_name = "Remote " + id;
+    remote->_model_id = modelId;
+    remote->_machine_id = "machine-" + id;
+    auto machine = std::make_shared<MVMachine>();
+    machine->_id = remote->_machine_id;
+    machine->_machineType = machineType;
+    remote->setMachine(machine);
+    std::vector<std::shared_ptr<MVIrKey>> keys;
+    for (int32_t type : types) {
+      auto key = std::make_shared<MVIrKey>();
+      key->_id = id + "-" + std::to_string(type);
+      key->_controller_id = id;
+      key->_keyType = type;
+      key->_protocol = protocol;
+      if (sending.count(type)) {
+        auto code = std::make_shared<MVInfrared>();
+        code->_id = *key->_id + "-code";
+        code->_key_id = key->_id;
+        code->_freq = 38000;
+        code->_infraredValue = blob;
+        key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
+      }
+      keys.push_back(key);
+    }
+    remote->setKeys(keys);
+    store()->saveCompletedRemote(remote);
+    store()->removeNotAudioRemote(id);
+    return store()->getRemote(id);
+  }
+};
+
+TEST_F(RemoteKeysWalkTest, EveryLiveKeyOfAShownRemoteActs) {
+  allowMisuse(true);  // what a key does is other tests' part; that it does something is this one's
+  ASSERT_TRUE(store()->isConnected()) << "the dongle is plugged in";
+  const std::vector<int32_t> airKeys = {800, 811, 812, 832, 833, 834, 876};
+  std::vector<int32_t> tvKeys = {800, 804, 817, 818, 819, 820, 821, 807, 808, 809, 810, 801, 803, 805};
+  for (int32_t digit = 0; digit <= 9; ++digit) tvKeys.push_back(digit);
+  const std::set<int32_t> padKeys = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 803, 805};
+  std::set<int32_t> tvSending;
+  for (int32_t type : tvKeys)
+    if (!padKeys.count(type)) tvSending.insert(type);
+  struct Shown {
+    const char* what;
+    std::shared_ptr<MVRemote> remote;
+  };
+  const std::vector<Shown> shown = {
+      {"air conditioner switched off",
+       storeRemote("walk-air", 2, MVRemoteUtil::kAirWithScreenTemplateId, airKeys, {}, 1)},
+      {"TV whose number pad keys hold no code",
+       storeRemote("walk-tv", 1, "3ec3b70802724cfe9e07a6ded347f9b7", tvKeys, tvSending, 0)},
+  };
+  std::vector<Screen> screens;
+  for (const auto& screen : registeredScreens())
+    if (screen.name == "remote/layout" || screen.name == "RemoteShowViewController") screens.push_back(screen);
+  ASSERT_EQ(screens.size(), 2u);
+  reopenAfterEachTap_ = true;
+  for (const char* code : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(platform::setLanguage(code));
+    visited_.clear();
+    for (const auto& [what, remote] : shown) {
+      ASSERT_TRUE(remote);
+      shownRemote_ = remote;
+      for (const auto& screen : screens) {
+        const std::string where = std::string(code) + " " + screen.name + " showing an " + what;
+        SCOPED_TRACE(where);
+        tapEachControl(screen, {}, where, 0);
+      }
+    }
+    std::string listed;
+    for (const auto& fault : faults_) listed += "\n  " + fault;
+    EXPECT_TRUE(faults_.empty()) << faults_.size() << " controls:" << listed;
+    faults_.clear();
+  }
+  shownRemote_ = nullptr;
 }
 
 }  // namespace

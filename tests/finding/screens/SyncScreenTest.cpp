@@ -274,7 +274,7 @@ TEST_F(SyncScreenTest, DownloadRunWithItsProgress) {
   EXPECT_DOUBLE_EQ(hud->progress(), 0.5);
   saveSnapshot("sync_download.png");
   advance(CloudSync::kFailedStepMs / 1000.0);
-  EXPECT_EQ(hud->detailsLabelText(), "Downloading 2th remote " + nameOf("Y"));
+  EXPECT_EQ(hud->detailsLabelText(), "Downloading remote 2: " + nameOf("Y"));
   EXPECT_DOUBLE_EQ(hud->progress(), 0.5);
   ASSERT_TRUE(waitFor([&] { return !screen_->sync()->isDownloading(); }));
   settle();

@@ -104,9 +104,10 @@ std::vector<Hit> scanned(const IrDbTables& t, const std::vector<IrDbSearchToken>
   return hits;
 }
 
-std::vector<Hit> indexed(const IrDbSearchIndex& index, const std::vector<IrDbSearchToken>& tokens, bool offline) {
+std::vector<Hit> indexed(const IrDbSearchIndex& index, const std::vector<IrDbSearchToken>& tokens, bool offline,
+                         const std::vector<std::string>& kindNames = {}) {
   std::vector<const IrDbSearchEntry*> found;
-  index.search(tokens, offline, found);
+  index.search(tokens, offline, found, kindNames);
   std::vector<Hit> hits;
   for (const IrDbSearchEntry* e : found)
     hits.push_back({e->kind, e->machineType, e->source, e->group, e->variantKey, e->slot});
@@ -148,12 +149,14 @@ TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
       const std::vector<Hit> want = scanned(loaded.tables, tokens, offline);
       EXPECT_EQ(indexed(index, tokens, offline), want);
       if (!want.empty()) ++nonEmpty;
-      // The facade answers with the same count (offline forced).
+      // The facade answers with the index's count (offline forced), the
+      // kind names of the interface language read too.
       if (offline && !want.empty() && *keyword != 0) {
         MVLocalIrDb db;
         MVSearchPageInfo info;
         info._keyword = keyword;
-        EXPECT_EQ(db.getKeywordSearchCount0(&info, true), static_cast<int>(want.size()));
+        EXPECT_EQ(db.getKeywordSearchCount0(&info, true),
+                  static_cast<int>(indexed(index, tokens, true, MVLocalIrDb::interfaceKindNames()).size()));
       }
     }
   }

@@ -300,6 +300,38 @@ TEST_F(LayoutScreenTest, KeysWithoutACodeAreDimmedAndSendNothing) {
   }
 }
 
+// The number pad's button is live while one of its keys sends something: a
+// pad of dimmed keys only would open for nothing.
+TEST_F(LayoutScreenTest, NumberPadButtonIsLiveWhileOneOfItsKeysSends) {
+  const std::set<int32_t> pad = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 803, 805};
+  struct Row {
+    const char* what;
+    std::set<int32_t> dead;
+    bool live;
+  };
+  std::set<int32_t> allButFive = pad;
+  allButFive.erase(5);
+  const std::vector<Row> rows = {
+      {"every pad key without a code", pad, false},
+      {"one digit with a code", allButFive, true},
+      {"every pad key with a code", {}, true},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    show(tv("pad-" + std::to_string(n++), row.dead));
+    KeyButton* button = key(2002);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->isEnabled(), row.live);
+    touchDown(*button);
+    touchUp();
+    settle();
+    EXPECT_EQ(screen_->layout()->popupViewNums() != nullptr, row.live);
+    screen_->layout()->dismissPopupView();
+    settle();
+  }
+}
+
 TEST_F(LayoutScreenTest, WithoutEmitterThePopupComesAtTheFirstAndEveryFifthPress) {
   show(tv());
   struct Case {
@@ -936,12 +968,22 @@ TEST_F(LayoutScreenTest, AirConditionerWithDisplaySendsOnlyPowerWhileOff) {
   ASSERT_TRUE(state);
   ASSERT_EQ(state->_power, 0);
 
-  // Switched off: every key but power is dropped and the panel shows the
-  // settings dimmed.
-  for (int32_t type : {811, 812, 832}) {
+  // Switched off: every key but power and the timer is drawn disabled and a
+  // press on it sends nothing; the panel shows the settings dimmed.
+  const auto liveKeys = [&]() {
+    std::set<int32_t> live;
+    ui::test::detail::walk(*screen_->view(), [&](ui::View& v) {
+      if (auto* b = dynamic_cast<KeyButton*>(&v); b && ui::test::isShown(*b) && b->isEnabled()) live.insert(b->tag());
+    });
+    return live;
+  };
+  EXPECT_EQ(liveKeys(), (std::set<int32_t>{800, 876}));
+  for (int32_t type : {811, 812, 832, 833, 834}) {
     SCOPED_TRACE(type);
     ASSERT_NE(key(type), nullptr);
-    tap(*key(type));
+    EXPECT_FALSE(key(type)->isEnabled());
+    touchDown(*key(type));
+    touchUp();
     settle();
   }
   EXPECT_TRUE(sentBlobs().empty());
@@ -968,10 +1010,20 @@ TEST_F(LayoutScreenTest, AirConditionerWithDisplaySendsOnlyPowerWhileOff) {
   EXPECT_TRUE(ui::test::isShown(*panel->modeImageView()));
   EXPECT_EQ(panel->modeImageView()->alpha(), 1);
 
-  // Now on, the other keys send.
+  // Now on, every key is live and the other keys send.
+  EXPECT_EQ(liveKeys(), (std::set<int32_t>{800, 811, 812, 832, 833, 834, 876}));
   tap(*key(811));
   settle();
   EXPECT_EQ(sentBlobs().size(), sent.size() + 1);
+
+  // Off again: only power and the timer are live once more, also when the
+  // screen is built anew.
+  tap(*key(800));
+  settle();
+  ASSERT_EQ(state->_power, 0);
+  EXPECT_EQ(liveKeys(), (std::set<int32_t>{800, 876}));
+  show(remote);
+  EXPECT_EQ(liveKeys(), (std::set<int32_t>{800, 876}));
 }
 
 // The keys lie below the whole display on every screen size; the display

@@ -204,7 +204,7 @@ TEST_F(LearningScreenTest, EntryAndLayout) {
   auto remote = storeRemote("tv", 1, "", {{5}, {-91, 1, "Lamp"}, {800}, {2001, 0}, {-90, 0}}, std::string(kTvTemplate));
   openEdit(remote);
   EXPECT_EQ(screen_->tableView()->numberOfSections(), 3);
-  EXPECT_EQ(screen_->learning().finishCount(), 5);
+  EXPECT_EQ(screen_->learning().finishCount(), 3) << "the layout keys hold no code";
   // Without a remote as the current item: nothing to show.
   store()->setCurRemote(nullptr);
   screen_ = ui::make<DIYRemoteViewController>();
@@ -524,7 +524,7 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   ASSERT_TRUE(confirm);
   auto* message = dynamic_cast<ui::Label*>(confirm->customView().get());
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->text(), "Finished 1 group signals");
+  EXPECT_EQ(message->text(), "Finished 1 group signal");
   press(*confirm, 1);
   settle();
   auto finished = std::dynamic_pointer_cast<FinishedViewController>(topViewController());
@@ -533,7 +533,7 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   for (const auto& k : finished->diyKeys()) handed.push_back(k->_keyType);
   EXPECT_EQ(handed, (std::vector<int32_t>{5, 800, -91}));
   // The finishing screen tells the same count as the prompt.
-  EXPECT_EQ(finished->groupLabel()->text(), "Finished 1 groups signals' receiving");
+  EXPECT_EQ(finished->groupLabel()->text(), "Finished 1 group signal's receiving");
 }
 
 TEST_F(LearningScreenTest, Cells) {
@@ -766,6 +766,44 @@ TEST_F(LearningScreenTest, StateKeysOfTheAirConditionerWithADisplay) {
   EXPECT_EQ(codes[0]->_infraredValue, (Bytes{11, 9}));
 }
 
+// The finishing count is the keys that will send something: a number key
+// whose two signals were deleted is no longer counted, nor are the layout
+// keys that hold no code; every key is still handed on.
+TEST_F(LearningScreenTest, FinishingCountLeavesOutAKeyWhoseSignalsWereDeleted) {
+  auto remote =
+      storeRemote("tv", 1, "", {{1, 2}, {5, 1}, {2001, 0}, {-90, 0}}, std::string(kTvTemplate));
+  openEdit(remote);
+  auto& table = *screen_->tableView();
+  ASSERT_EQ(table.numberOfSections(), 2);
+  auto prompt = [&]() -> std::string {
+    tap(*screen_->doneButton());
+    settle();
+    auto confirm = frontPopup();
+    if (!confirm) return "<no prompt>";
+    auto* message = dynamic_cast<ui::Label*>(confirm->customView().get());
+    const std::string text = message ? message->text() : "<no message>";
+    press(*confirm, 0);  // "Cancel"
+    settle();
+    return text;
+  };
+  EXPECT_EQ(prompt(), "Finished 2 group signals");
+
+  // The number key 1's two signals deleted, one after the other.
+  table.tapRow(ui::IndexPath::forRow(0, 0));
+  settle();
+  ASSERT_EQ(table.numberOfRowsInSection(0), 3);
+  for (int left : {1, 0}) {
+    auto detail = std::dynamic_pointer_cast<DiyDetailCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(detail);
+    touchDown(*detail->delBtn());
+    touchUp();
+    settle();
+    EXPECT_EQ(Model::codesOf(learnedKey(1)).size(), static_cast<size_t>(left));
+  }
+  EXPECT_EQ(prompt(), "Finished 1 group signal");
+  EXPECT_EQ(screen_->learning().handOffKeys().size(), 4U);
+}
+
 // ---------------------------------------------------------------- hand-off
 
 TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
@@ -786,7 +824,7 @@ TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
   EXPECT_EQ(confirm->customTitle(), std::optional<std::string>("Prompt"));
   auto* message = dynamic_cast<ui::Label*>(confirm->customView().get());
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->text(), "Finished 6 group signals");
+  EXPECT_EQ(message->text(), "Finished 4 group signals") << "the layout keys hold no code";
   press(*confirm, 0);  // "Cancel"
   EXPECT_EQ(topViewController(), screen_);
   EXPECT_FALSE(screen_->learning().configSelectedKey());
@@ -799,7 +837,7 @@ TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
   std::vector<int32_t> types;
   for (const auto& k : finished->diyKeys()) types.push_back(k->_keyType);
   EXPECT_EQ(types, (std::vector<int32_t>{5, 6, 7, 801, 2001, -90}));
-  EXPECT_EQ(finished->groupLabel()->text(), "Finished 6 groups signals' receiving");
+  EXPECT_EQ(finished->groupLabel()->text(), "Finished 4 groups signals' receiving");
   EXPECT_TRUE(finished->remoteKeyChanged());
   EXPECT_EQ(finished->machineType(), 1);
   EXPECT_FALSE(finished->isNewRemote());

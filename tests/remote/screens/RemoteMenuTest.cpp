@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "emitters/BlueAirImageTable.h"
+#include "emitters/PindleKeyMapUtil.h"
 #include "account/MVUser.h"
 #include "app/ui/HomeScreenFixture.h"
 #include "emitters/screens/SelectStandardRemoteViewController.h"
@@ -502,23 +504,30 @@ TEST_F(RemoteMenuTest, EditIrPushesTheEditorOfTheCurrentRemote) {
   EXPECT_TRUE(ui::Storyboard::hasClass("DIYRemoteViewController"));
 }
 
-TEST_F(RemoteMenuTest, DownloadRefusesOnlyALearnedAirConditioner) {
+// An air conditioner the accessory cannot take is refused with its reason
+// before the key-mapping page: one learned with a display, and one sent by a
+// protocol whose image the accessory's table lacks (the shipped table holds
+// none). One of the accessory's own no-screen layout, and a TV, go on.
+TEST_F(RemoteMenuTest, DownloadRefusesTheAirConditionersTheAccessoryCannotTakeWithTheirReason) {
   struct Row {
     const char* what;
+    int32_t machineType;
     const char* modelId;
     int32_t protocol;
-    bool opens;
+    const char* refusal;  // nullptr: the location picker opens
   };
   const std::vector<Row> rows = {
-      {"learned", kTvModelId, 0, false},
-      {"protocol", kTvModelId, 7, true},
-      {"no screen", MVRemoteUtil::kAirNoScreenTemplateId, 0, true},
+      {"learned with a display", 2, kTvModelId, 0, PindleKeyMapUtil::kLearnedAirRefusal},
+      {"protocol without an image", 2, kTvModelId, 7, PindleKeyMapUtil::kAirProtocolRefusal},
+      {"no screen", 2, MVRemoteUtil::kAirNoScreenTemplateId, 0, nullptr},
+      {"TV", 1, kTvModelId, 0, nullptr},
   };
+  ASSERT_TRUE(BlueAirImageTable::shipped().empty());
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     const std::string id = "air" + std::to_string(n++);
-    auto remote = addRemote(id, 2);
+    auto remote = addRemote(id, row.machineType);
     remote->_model_id = row.modelId;
     auto key = std::make_shared<MVIrKey>();
     key->_id = id + "-800";
@@ -530,11 +539,9 @@ TEST_F(RemoteMenuTest, DownloadRefusesOnlyALearnedAirConditioner) {
     auto tab = showOnHome(store()->getRemote(id));
     const size_t depth = stack().size();
     ASSERT_TRUE(choose(*tab, Menu::kDownloadToPinDle));
-    if (!row.opens) {
+    if (row.refusal) {
       EXPECT_EQ(stack().size(), depth);
-      EXPECT_EQ(toasts(*tab->view()),
-                std::vector<std::string>{platform::localized(
-                    "Download learned air conditioning remote by other users is currently not supported")});
+      EXPECT_EQ(toasts(*tab->view()), std::vector<std::string>{platform::localized(row.refusal)});
       advance(2.5);
       continue;
     }
