@@ -102,6 +102,8 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
   // that read has its answer.
   void beat(const std::shared_ptr<socket_screens::SocketReadBack>& readBack, bool answered = true) {
     if (!readBack || !readBack->armed()) return;
+    // A read still out (its time-out on its way) hears no heartbeat.
+    loop().runUntil([&] { return !readBack->reading(); }, kWaitMs);
     const int before = readBack->reads();
     for (int i = 0; i < 100 && readBack->reads() == before; ++i) {
       sim_->publishSwitches(1000 + i);
