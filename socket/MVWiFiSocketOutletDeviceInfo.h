@@ -15,6 +15,9 @@ class MVWiFiSocketOutletDeviceInfo : public MVModel {
   std::optional<std::string> _sn;
   std::optional<std::string> _version;
   std::optional<std::string> _token;
+  // The name as the socket sent it (`_name` may hold the shown name in its
+  // place); not a field of the record.
+  std::optional<std::string> _sentName;
 
   MV_MODEL(MVWiFiSocketOutletDeviceInfo, MVModel)
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Listens, on a broker connection of its own (client id "beat" followed by
-// the socket's client id), to every stream topic of one smart socket and
+// Listens, on a broker connection of its own (client id "beat", or another
+// prefix, followed by the socket's client id), to every stream topic of one smart socket and
 // hands the live readings of streams 1300 to 1304, 300 and 301 to its
 // delegate on the main queue.
 #pragma once
@@ -25,9 +25,11 @@ class MVWiFiSocketOutletHeartBeatDataListenerDelegate {
 class MVWiFiSocketOutletHeartBeatDataListener
     : public std::enable_shared_from_this<MVWiFiSocketOutletHeartBeatDataListener> {
  public:
-  // Topics from the socket's token; starts connecting at once.
+  // Topics from the socket's token; starts connecting at once. Listeners of
+  // one socket that may be connected at the same time need prefixes of
+  // their own (the broker keeps one connection per client id).
   static std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener> initWithDevice(
-      std::shared_ptr<MVWiFiSocketOutlet> device);
+      std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix = "beat");
   ~MVWiFiSocketOutletHeartBeatDataListener();
 
   void connect(MVWiFiSocketOutletMQTTConnection::Completion completion);
@@ -61,7 +63,8 @@ class MVWiFiSocketOutletHeartBeatDataListener
   MVWiFiSocketOutletHeartBeatDataListener& operator=(const MVWiFiSocketOutletHeartBeatDataListener&) = delete;
 
  private:
-  explicit MVWiFiSocketOutletHeartBeatDataListener(std::shared_ptr<MVWiFiSocketOutlet> device);
+  MVWiFiSocketOutletHeartBeatDataListener(std::shared_ptr<MVWiFiSocketOutlet> device,
+                                          const std::string& clientIdPrefix);
   void onMessage(const std::string& topic, const Bytes& payload);
 
   std::shared_ptr<MVWiFiSocketOutlet> device_;

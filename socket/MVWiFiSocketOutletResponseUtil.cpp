@@ -171,6 +171,10 @@ void MVWiFiSocketOutletResponseUtil::onGetResponse(const Streams& streams, const
   callback(s0 ? s0->_errorcode : kNoReply);
 }
 
+std::string MVWiFiSocketOutletResponseUtil::shownName(const std::string& name) {
+  return name.find("MorVek") != std::string::npos ? std::string(kProductName) : name;
+}
+
 void MVWiFiSocketOutletResponseUtil::onGetDeviceInfo(const Streams& streams, const DeviceInfoCallback& callback) {
   if (!callback) return;
   const auto* s0 = firstStream(streams);
@@ -178,7 +182,8 @@ void MVWiFiSocketOutletResponseUtil::onGetDeviceInfo(const Streams& streams, con
   const Json* value = objectValue(*s0);
   if (!value) return callback(s0->_errorcode, nullptr);
   auto info = MVWiFiSocketOutletDeviceInfo::objectWithDictionary(*value);
-  if (info->_name && info->_name->find("MorVek") != std::string::npos) info->_name = kProductName;
+  info->_sentName = info->_name;
+  if (info->_name) info->_name = shownName(*info->_name);
   callback(0, info);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,8 @@ class MVWiFiSocketOutletResponseUtil {
   static constexpr int32_t kUnusableReply = 100;
   // The name shown for a socket whose reported name holds "MorVek".
   static constexpr const char* kProductName = "Morvek智能遥控插座";
+  // The name shown for a socket that reports `name`.
+  static std::string shownName(const std::string& name);
 
   // ---- the reply text
   // The longest message read; a longer one is dropped before parsing.

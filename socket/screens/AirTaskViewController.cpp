@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "socket/screens/SocketAirChoice.h"
+#include "socket/screens/SocketReadBack.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "ui/kit/NavigationController.h"
 
@@ -86,6 +87,21 @@ void AirTaskViewController::sendWithLoading(
     if (!self) return;
     socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, succeeded, failed,
                                    kToastSeconds);
+    if (code == 0) {
+      if (self->readBack_) self->readBack_->disarm();
+      return;
+    }
+    // The socket may hold the task all the same (a late answer) or another
+    // one: read when it is next heard from.
+    if (!self->readBack_) {
+      self->readBack_ = socket_screens::SocketReadBack::make(
+          self->socket_, [weak](std::function<void(bool)> read) {
+            auto screen = screenOf(weak);
+            if (!screen) return read(false);
+            screen->readTask(std::move(read));
+          });
+    }
+    self->readBack_->arm();
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) {

@@ -4,7 +4,9 @@
 // air conditioner, the left-hand captions, and the switch that turns the
 // task on and off. Every change sends the whole task again, and a change
 // made while the task is off switches it on; while a task is sent the
-// switch cycles its loading pictures, and a failed send turns it back.
+// switch cycles its loading pictures, and a failed send turns it back. After
+// a send said to fail (refused, or answered late or never) the socket's task
+// is read again when the socket is next heard from, and shown as it is.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,10 @@
 class MVAirRemoteState;
 class MVRemote;
 
+namespace socket_screens {
+class SocketReadBack;
+}
+
 class AirTaskViewController : public ui::ViewController {
  public:
   static constexpr double kRowHeight = 56;
@@ -41,6 +47,8 @@ class AirTaskViewController : public ui::ViewController {
   const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
 
   bool enable() const { return enable_; }
+  // The second look at the socket after a failed send, once there was one.
+  const std::shared_ptr<socket_screens::SocketReadBack>& readBack() const { return readBack_; }
   std::shared_ptr<ui::Label> airLabel() const { return airLabel_; }
   std::shared_ptr<ui::ImageView> switchImageView() const { return switchImageView_; }
   std::shared_ptr<ui::Button> airButton() const { return airButton_; }
@@ -68,6 +76,10 @@ class AirTaskViewController : public ui::ViewController {
 
   // Builds and sends the task as it now stands.
   virtual void sendTask() = 0;
+  // Reads the socket's task and shows it. Without `done` (the screen
+  // opening) under a spinner, saying a failure where the screen does; with
+  // it quietly, then `done(answered)`.
+  virtual void readTask(std::function<void(bool answered)> done) = 0;
   // The switch: the task turns on or off and is sent.
   void switchTask();
   // After a change: the task is sent, switched on first when it is off.
@@ -87,4 +99,5 @@ class AirTaskViewController : public ui::ViewController {
   std::shared_ptr<ui::Label> airLabel_;
   std::shared_ptr<ui::ImageView> switchImageView_;
   std::shared_ptr<ui::Button> airButton_;
+  std::shared_ptr<socket_screens::SocketReadBack> readBack_;
 };

@@ -80,7 +80,7 @@ void ConstantTaskViewController::viewDidLoad() {
   tempTenths_ = 275;
   tempLabel_->setText(SocketClimateTask::tempText(tempTenths_ / 10.0));
   showMode();
-  readTask();
+  readTask({});
 }
 
 void ConstantTaskViewController::viewDidLayoutSubviews() {
@@ -92,16 +92,20 @@ void ConstantTaskViewController::viewDidLayoutSubviews() {
   modeButton_->setFrame(ui::Rect(width - kMargin - 42, 10 + 2 * kRowHeight + (kRowHeight - 42) / 2, 42, 42));
 }
 
-void ConstantTaskViewController::readTask() {
+void ConstantTaskViewController::readTask(std::function<void(bool answered)> done) {
   auto service = socket_screens::serviceFor(socket_);
-  if (!service) return;
-  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  if (!service) {
+    if (done) done(false);
+    return;
+  }
+  auto spinner = done ? nullptr : ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  service->getConstTemp([weak, spinner](int32_t code, std::shared_ptr<MVWiFiSocketOutletConstTemp> task) {
+  service->getConstTemp([weak, spinner, done](int32_t code, std::shared_ptr<MVWiFiSocketOutletConstTemp> task) {
     if (spinner) spinner->hide(true);
+    if (done) done(code == 0 && task);
     auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
     if (!self) return;
-    if (code != 0 || !task) return;  // the defaults stay
+    if (code != 0 || !task) return;  // what is shown stays
     const auto reading = SocketClimateTask::readConstTemp(*task);
     self->enable_ = reading.enable;
     socket_screens::showSwitch(*self->switchImageView(), self->enable_);

@@ -4,10 +4,12 @@
 // the target, so that the mean is the target. The screen reads the socket's
 // task once; every change (temperature, mode, air conditioner, switch)
 // sends the whole task again, and a change made while the task is off
-// switches it on. A failed send inverts the switch.
+// switches it on. A failed send inverts the switch, and the task is read
+// again when the socket is next heard from.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +51,11 @@ class ConstantTaskViewController : public AirTaskViewController {
 
  protected:
   void sendTask() override { setConstTmepAction(); }
+  void readTask(std::function<void(bool answered)> done) override;
 
  private:
   class Picker;
   void pickerDidSucceed(const ui::ViewPtr& origin);
-  void readTask();
   void showMode();
 
   std::shared_ptr<Picker> picker_;

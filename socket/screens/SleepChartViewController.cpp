@@ -126,7 +126,7 @@ void SleepChartViewController::viewDidLoad() {
   sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(sleepTimer_));
   showType();
   tempLabel_->setText(degreesText(tempIndex_ + 16));
-  readCurve();
+  readTask({});
 }
 
 void SleepChartViewController::viewDidLayoutSubviews() {
@@ -150,20 +150,30 @@ void SleepChartViewController::showType() {
       ui::Image::named(typeIndex_ == 1 ? socket_screens::kModeHeat : socket_screens::kModeCool));
 }
 
-void SleepChartViewController::readCurve() {
+void SleepChartViewController::readTask(std::function<void(bool answered)> done) {
   auto service = socket_screens::serviceFor(socket_);
-  if (!service) return;
-  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  if (!service) {
+    if (done) done(false);
+    return;
+  }
+  auto spinner = done ? nullptr : ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  service->getSleepCurve([weak, spinner](int32_t code, const std::optional<MVWiFiSocketOutletSleepCurveList>& curves) {
+  service->getSleepCurve([weak, spinner, done](int32_t code,
+                                               const std::optional<MVWiFiSocketOutletSleepCurveList>& curves) {
     if (spinner) spinner->hide(true);
+    if (done) done(code == 0);
     auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
     if (!self) return;
     if (code != 0) {
-      ui::showToast(platform::localized("获取睡眠曲线失败"), self->view().get(), kToastSeconds);
+      if (!done) ui::showToast(platform::localized("获取睡眠曲线失败"), self->view().get(), kToastSeconds);
       return;
     }
-    if (!curves || curves->empty() || !curves->front()) return;
+    if (!curves || curves->empty() || !curves->front()) {
+      // The socket holds no curve: none is shown switched on.
+      self->enable_ = false;
+      socket_screens::showSwitch(*self->switchImageView(), false);
+      return;
+    }
     const auto reading = SocketClimateTask::readSleepCurve(*curves->front());
     if (!reading) return;  // a curve without points changes nothing
     self->enable_ = reading->enable;

@@ -4,11 +4,12 @@
 // hours of the night and bring it back before the end. The user chooses
 // cooling or heating, the bedtime temperature and the night's length (a
 // slider from 1 to 12 hours in half hours). The screen reads the socket's
-// curve once; every change sends the whole curve with fresh times, and a
+// curve when it opens and after a send said to fail; every change sends the whole curve with fresh times, and a
 // change made while the curve is off switches it on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "socket/screens/AirTaskViewController.h"
@@ -50,11 +51,11 @@ class SleepChartViewController : public AirTaskViewController {
 
  protected:
   void sendTask() override { addSleepCurveAction(); }
+  void readTask(std::function<void(bool answered)> done) override;
 
  private:
   class Picker;
   void pickerDidSucceed();
-  void readCurve();
   void showType();
 
   std::shared_ptr<Picker> picker_;

@@ -87,6 +87,7 @@ void SocketViewController::completeConnection(const SocketPtr& socket,
                                               const std::shared_ptr<MVWiFiSocketOutletService>& service,
                                               const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info) {
   if (info) {
+    noteReportedName(info);
     socket->_name = info->_name;
     socket->_ip = info->_ip;
     socket->_mac = info->_mac;

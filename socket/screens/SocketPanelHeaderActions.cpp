@@ -35,7 +35,15 @@ void SocketViewController::operateSocketPower(bool on, int64_t section) {
     if (!self) return;
     const int64_t at = self->sectionOf(socket);
     if (at == kNoSection) return;
-    if (code != 0) return self->markUnreachable(socket);
+    // No answer: the socket cannot be reached.
+    if (code == MVWiFiSocketOutletResponseUtil::kNoReply) return self->markUnreachable(socket);
+    if (code != 0) {
+      // Refused: the socket answered and keeps its power.
+      socket->_connectState = socket->_power ? kPowerOn : kPowerOff;
+      self->updateSocket(socket, at, kMaskHeader);
+      self->toast(platform::localized("设置失败"));
+      return;
+    }
     socket->_power = on;
     socket->_connectState = on ? kPowerOn : kPowerOff;
     self->updateSocket(socket, at, kMaskHeader);
@@ -62,12 +70,17 @@ void SocketViewController::editNameDidClick(int64_t section) {
 namespace {
 
 // A rename the socket and the cloud may not agree on yet, by socket token:
-// the name typed and the name the cloud held. Kept for the process, so that
-// the panel opened again still settles it.
+// the name typed, the socket's own name before it (as the socket sent it)
+// and the name the cloud held. Kept for the process, so that the panel
+// opened again still settles it. Each rename has a tag of its own; only the
+// newest rename of a socket acts on its answers.
 struct UnsettledRename {
+  uint64_t tag = 0;
   std::string typed;
+  std::optional<std::string> former;
   std::optional<std::string> cloudName;
   bool settling = false;  // the socket or the cloud is being asked
+  int tries = 0;          // reads of the socket and put-backs spent on it
 };
 
 std::map<std::string, UnsettledRename>& unsettledRenames() {
@@ -75,7 +88,40 @@ std::map<std::string, UnsettledRename>& unsettledRenames() {
   return renames;
 }
 
+// The newest rename's tag, by socket token.
+std::map<std::string, uint64_t>& renameTags() {
+  static std::map<std::string, uint64_t> tags;
+  return tags;
+}
+
+uint64_t newRenameTag(const std::string& token) {
+  static uint64_t last = 0;
+  return renameTags()[token] = ++last;
+}
+
+bool isNewestRename(const std::string& token, uint64_t tag) {
+  auto it = renameTags().find(token);
+  return it != renameTags().end() && it->second == tag;
+}
+
+// The entry of the rename `tag`, or null when a newer rename replaced it or
+// it has ended.
+UnsettledRename* renameEntry(const std::string& token, uint64_t tag) {
+  auto it = unsettledRenames().find(token);
+  return it != unsettledRenames().end() && it->second.tag == tag ? &it->second : nullptr;
+}
+
+// The socket's own name as it last reported it, by socket token.
+std::map<std::string, std::string>& reportedNames() {
+  static std::map<std::string, std::string> names;
+  return names;
+}
+
 }  // namespace
+
+void SocketViewController::noteReportedName(const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info) {
+  if (info && info->_token && info->_sentName) reportedNames()[*info->_token] = *info->_sentName;
+}
 
 void SocketViewController::renameConfirmed(const std::string& entered) {
   const std::string name = mvstring::trim(entered);
@@ -89,15 +135,21 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
   if (!service) return;
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   auto weak = weakSelf();
+  const std::string token = *socket->_token;
   const std::optional<std::string> cloudName = socket->_name;
-  // A newer rename replaces what an older one left unsettled.
-  unsettledRenames().erase(*socket->_token);
-  service->setDeviceName(name, [weak, socket, name, cloudName](int32_t code) {
+  std::optional<std::string> former;
+  if (auto it = reportedNames().find(token); it != reportedNames().end()) former = it->second;
+  // A newer rename replaces what an older one left unsettled, and the older
+  // one's answers change nothing from now on.
+  unsettledRenames().erase(token);
+  const uint64_t tag = newRenameTag(token);
+  service->setDeviceName(name, [weak, socket, token, tag, name, former, cloudName](int32_t code) {
     auto self = lockPanel(weak);
+    if (!isNewestRename(token, tag)) return;
     if (code == MVWiFiSocketOutletResponseUtil::kNoReply) {
       // No answer: the socket may still take the name later (the broker
       // keeps the request); it is settled when the socket is heard again.
-      unsettledRenames()[socket->_token.value_or(std::string())] = UnsettledRename{name, cloudName};
+      unsettledRenames()[token] = UnsettledRename{tag, name, former, cloudName};
     }
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
@@ -105,15 +157,16 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
       self->toast(platform::localized("插座名称设置失败"));
       return;
     }
-    MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(socket->_token, name, [weak, socket, name,
-                                                                                    cloudName](int32_t cloud) {
+    MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, name, [weak, socket, token, tag, name, former,
+                                                                           cloudName](int32_t cloud) {
       auto panel = lockPanel(weak);
-      if (!panel) return;
+      if (!panel || !isNewestRename(token, tag)) return;
       if (cloud != 10000) {
         // The cloud refused it or could not be reached: the rename failed,
-        // and the socket, which took the name, is given the cloud's back.
+        // and the socket, which took the name, is given its own back.
         panel->toast(platform::localized("插座名称设置失败"));
-        panel->putCloudNameBack(socket, name, cloudName);
+        unsettledRenames()[token] = UnsettledRename{tag, name, former, cloudName};
+        panel->putFormerNameBack(socket, tag);
         return;
       }
       panel->toast(platform::localized("插座名称设置成功"));
@@ -142,48 +195,71 @@ void SocketViewController::showNameAround(const SocketPtr& socket, const std::st
   }
 }
 
-void SocketViewController::putCloudNameBack(const SocketPtr& socket, const std::string& typed,
-                                            const std::optional<std::string>& known) {
+void SocketViewController::putFormerNameBack(const SocketPtr& socket, uint64_t tag) {
   const std::string token = socket->_token.value_or(std::string());
-  unsettledRenames()[token] = UnsettledRename{typed, known, true};
+  UnsettledRename* entry = renameEntry(token, tag);
+  if (!entry) return;
+  if (++entry->tries > kRenameTries) {
+    // It cannot settle: it ends, the panel showing what it showed.
+    unsettledRenames().erase(token);
+    return;
+  }
+  entry->settling = true;
   auto weak = weakSelf();
+  // The socket's own former name, as it sent it, when it reported one;
+  // else the cloud's name (asked for), else the name shown before.
+  auto giveBack = [weak, socket, token, tag](const std::string& sent) {
+    auto panel = lockPanel(weak);
+    UnsettledRename* held = renameEntry(token, tag);
+    if (!held) return;
+    if (!panel) {
+      held->settling = false;
+      return;
+    }
+    const std::string shown = MVWiFiSocketOutletResponseUtil::shownName(sent);
+    held->cloudName = shown;
+    socket->_name = shown;
+    panel->storeSocket(socket);
+    panel->showNameAround(socket, shown);
+    const int64_t section = panel->sectionOf(socket);
+    if (section != kNoSection) panel->updateSocket(socket, section, kMaskHeader);
+    auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(panel->userToken(), socket);
+    if (!service) {
+      held->settling = false;
+      return;
+    }
+    service->setDeviceName(sent, [weak, token, tag](int32_t given) {
+      UnsettledRename* after = renameEntry(token, tag);
+      if (!after) return;
+      if (given == 0) {
+        unsettledRenames().erase(token);
+        return;
+      }
+      // The socket keeps the refused name for now: tried again when it
+      // is next heard from, and said.
+      after->settling = false;
+      if (auto later = lockPanel(weak)) later->toast(platform::localized("插座名称设置失败"));
+    });
+  };
+  if (entry->former) {
+    giveBack(*entry->former);
+    return;
+  }
+  const std::optional<std::string> known = entry->cloudName;
   MVWiFiSocketOutletNetClient::sharedClient().loadUserAuthedDevices(
-      userToken(), [weak, socket, token, typed, known](
+      userToken(), [token, tag, known, giveBack](
                        int32_t code, const std::optional<std::vector<std::shared_ptr<MVWiFiSocketOutletAuthDevice>>>& devices) {
-        // The cloud's own name when it lists the socket, else the name it
-        // held before the rename.
         std::optional<std::string> cloudName = known;
         if (code == 10000) {
           for (const auto& device : devices.value_or(std::vector<std::shared_ptr<MVWiFiSocketOutletAuthDevice>>{})) {
             if (device && device->_device_token == token && device->_device_name) cloudName = device->_device_name;
           }
         }
-        auto panel = lockPanel(weak);
-        if (!panel || !cloudName) {
-          unsettledRenames()[token].settling = false;
+        if (!cloudName) {
+          if (UnsettledRename* held = renameEntry(token, tag)) held->settling = false;
           return;
         }
-        unsettledRenames()[token].cloudName = cloudName;
-        socket->_name = cloudName;
-        panel->storeSocket(socket);
-        panel->showNameAround(socket, *cloudName);
-        const int64_t section = panel->sectionOf(socket);
-        if (section != kNoSection) panel->updateSocket(socket, section, kMaskHeader);
-        auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(panel->userToken(), socket);
-        if (!service) {
-          unsettledRenames()[token].settling = false;
-          return;
-        }
-        service->setDeviceName(cloudName, [weak, token](int32_t given) {
-          if (given == 0) {
-            unsettledRenames().erase(token);
-            return;
-          }
-          // The socket keeps the refused name for now: tried again when it
-          // is next heard from, and said.
-          unsettledRenames()[token].settling = false;
-          if (auto later = lockPanel(weak)) later->toast(platform::localized("插座名称设置失败"));
-        });
+        giveBack(*cloudName);
       });
 }
 
@@ -193,28 +269,42 @@ void SocketViewController::settleRename(const SocketPtr& socket,
   const std::string token = *socket->_token;
   auto found = unsettledRenames().find(token);
   if (found == unsettledRenames().end() || found->second.settling) return;
+  const uint64_t tag = found->second.tag;
   auto weak = weakSelf();
   if (!info) {
+    if (++found->second.tries > kRenameTries) {
+      // Never heard back with a name: it ends.
+      unsettledRenames().erase(found);
+      return;
+    }
     auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(userToken(), socket);
     if (!service) return;
     found->second.settling = true;
-    service->getDeviceInfo([weak, socket, token](int32_t code, std::shared_ptr<MVWiFiSocketOutletDeviceInfo> read) {
-      if (auto entry = unsettledRenames().find(token); entry != unsettledRenames().end()) entry->second.settling = false;
+    service->getDeviceInfo([weak, socket, token, tag](int32_t code, std::shared_ptr<MVWiFiSocketOutletDeviceInfo> read) {
+      UnsettledRename* entry = renameEntry(token, tag);
+      if (!entry) return;
+      entry->settling = false;
       auto panel = lockPanel(weak);
-      if (panel && code == 0 && read) panel->settleRename(socket, read);
+      if (panel && code == 0 && read) {
+        noteReportedName(read);
+        panel->settleRename(socket, read);
+      }
     });
     return;
   }
   const UnsettledRename rename = found->second;
-  if (info->_name != rename.typed) {
-    // The socket did not take it: nothing landed late.
-    if (info->_name == rename.cloudName) unsettledRenames().erase(found);
+  if (info->_sentName != rename.typed && info->_name != rename.typed) {
+    // The socket did not take it (it has its former name, or another one
+    // given since): nothing of this rename landed.
+    unsettledRenames().erase(found);
     return;
   }
   // The socket took the name after all: the cloud follows it.
   found->second.settling = true;
-  MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, rename.typed, [weak, socket, token,
+  MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, rename.typed, [weak, socket, token, tag,
                                                                                  rename](int32_t cloud) {
+    UnsettledRename* entry = renameEntry(token, tag);
+    if (!entry) return;
     auto panel = lockPanel(weak);
     if (cloud == 10000) {
       unsettledRenames().erase(token);
@@ -223,11 +313,9 @@ void SocketViewController::settleRename(const SocketPtr& socket,
       panel->showAcceptedName(socket, rename.typed);
       return;
     }
-    if (!panel) {
-      unsettledRenames()[token].settling = false;
-      return;
-    }
+    entry->settling = false;
+    if (!panel) return;
     panel->toast(platform::localized("插座名称设置失败"));
-    panel->putCloudNameBack(socket, rename.typed, rename.cloudName);
+    panel->putFormerNameBack(socket, tag);
   });
 }

@@ -49,6 +49,9 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   static constexpr int kRemoteSheetTag = 101;  // no remote downloaded
   static constexpr int kAirSheetTag = 0;       // no air-conditioner remote downloaded
   static constexpr int kRenameAlertTag = 102;
+  // How many times an unsettled rename reads the socket's name, or gives
+  // it back, before it ends.
+  static constexpr int kRenameTries = 3;
   // How long a tapped "Connect" shows connecting at least before it says
   // that the socket cannot be reached.
   static constexpr int64_t kConnectingShownMs = 1000;
@@ -150,12 +153,17 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // A rename the socket may have taken after the phone said it failed (its
   // answer did not come, or the cloud refused the name and the socket kept
   // it): once the socket is heard from again, its name is read (`info`, or
-  // asked for) and the cloud follows it, or the socket is given the
-  // cloud's name back. Nothing without such a rename.
+  // asked for) and the cloud follows it, or the socket is given its former
+  // name back. Nothing without such a rename; one that has not settled
+  // after kRenameTries reads or put-backs ends.
   void settleRename(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
-  // The cloud's name (asked for; `known` when the cloud cannot say) given
-  // back to the socket, which has `typed`; the panel shows the cloud's name.
-  void putCloudNameBack(const SocketPtr& socket, const std::string& typed, const std::optional<std::string>& known);
+  // The rename `tag` failed at the cloud after the socket took it: the
+  // socket is given back its own former name as it sent it (else the
+  // cloud's, asked for, else the name shown before), and the panel shows it
+  // in its shown form. Nothing once a newer rename was made.
+  void putFormerNameBack(const SocketPtr& socket, uint64_t tag);
+  // The socket's own name as it reports it, kept for a put-back.
+  static void noteReportedName(const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
   // The cloud took `name`: the panel, the store and the emitter show it.
   void showAcceptedName(const SocketPtr& socket, const std::string& name);
   // The socket renamed to `name`: the emitter's record when the emitter

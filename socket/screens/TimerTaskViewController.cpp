@@ -6,6 +6,7 @@
 #include "socket/screens/AddTimerTaskViewController.h"
 #include "socket/screens/DelayTimerViewController.h"
 #include "socket/screens/SocketAirChoice.h"
+#include "socket/screens/SocketReadBack.h"
 #include "socket/screens/SocketTaskImageNames.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -107,14 +108,22 @@ void TimerTaskViewController::viewWillAppear(bool animated) {
   groupTasks_.clear();
   if (tableView_) tableView_->reloadData();
   spinner_ = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  load({});
+}
+
+void TimerTaskViewController::load(std::function<void(bool answered)> done) {
   auto service = socket_screens::serviceFor(socket_);
   if (!service) {
     loaded(-1, std::nullopt);
+    if (done) done(false);
     return;
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  service->getTimerTask([weak](int32_t code, const std::optional<TaskList>& list) {
+  service->getTimerTask([weak, done](int32_t code, const std::optional<TaskList>& list) {
     if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) self->loaded(code, list);
+    // After the list is shown: a read-back's own unanswered read does not
+    // start its tries again.
+    if (done) done(code == 0 && list);
   });
 }
 
@@ -124,16 +133,35 @@ void TimerTaskViewController::loaded(int32_t code, const std::optional<TaskList>
   auto store = MVDataManager::sharedManager();
   const auto token = socket_ ? socket_->_token : std::nullopt;
   TaskList chosen;
-  if (code == 0 && list && !list->empty()) {
+  const bool answered = code == 0 && list;
+  if (answered) {
+    // The socket's list as it answers it, an empty one too: the phone's
+    // copy follows it.
     chosen = *list;
     if (store) store->setLocalTimerTask(chosen, token);
-  } else if (store) {
-    chosen = store->getLocalTimerTaskWithDeviceToken(token);
+    if (readBack_ && !readBack_->reading()) readBack_->disarm();
+  } else {
+    if (store) chosen = store->getLocalTimerTaskWithDeviceToken(token);
+    // The socket may hold another list: read when it is next heard from.
+    armReadBack();
   }
   // The same list object stays shared with any editor already given it.
   *tasks_ = std::move(chosen);
   groupTasks_ = SocketTaskTime::groupTasks(*tasks_, SocketTaskTime::wholeSeconds(SocketTaskTime::now()));
   setUp();
+}
+
+void TimerTaskViewController::armReadBack() {
+  if (!readBack_) {
+    std::weak_ptr<ui::ViewController> weak = weakSelf();
+    readBack_ = socket_screens::SocketReadBack::make(socket_, [weak](std::function<void(bool)> done) {
+      auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
+      if (!self) return done(false);
+      self->load(std::move(done));
+    });
+  }
+  // A read-back's own unanswered read leaves its count of tries running.
+  if (!readBack_->reading()) readBack_->arm();
 }
 
 void TimerTaskViewController::setUp() {
@@ -380,6 +408,8 @@ void TimerTaskViewController::sendTasks(ui::Switch& taskSwitch, std::vector<Undo
     }
     if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) {
       if (self->tableView_) self->tableView_->reloadData();
+      // Said to fail: the socket may have taken it late.
+      if (code != 0) self->armReadBack();
     }
   };
   auto service = socket_screens::serviceFor(socket_);

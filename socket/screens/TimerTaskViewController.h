@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The timed tasks of one smart socket. Each time the screen shows it asks the
-// socket for its task list (falling back to the copy kept on the phone when
-// the socket gives none), groups the tasks into timers, one row each, done
+// socket for its task list, shows it as answered (an empty list too) and
+// keeps it on the phone; without an answer, or refused, it shows the copy
+// kept on the phone and reads the socket again when the socket is next
+// heard from (also after a switch said to fail). It groups the tasks into timers, one row each, done
 // timers first, and offers switching a timer on or off, opening it in the
 // timer editor or the delay screen, and adding a new one through a pop-up.
 //
@@ -9,6 +11,7 @@
 // The list object is shared with the editors, which change it in place.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,10 @@
 #include "ui/kit/TableView.h"
 #include "ui/kit/ViewController.h"
 #include "ui/widgets/JSPopupView.h"
+
+namespace socket_screens {
+class SocketReadBack;
+}
 
 class TimerTaskViewController : public ui::ViewController,
                                 public TimerTaskNormalCellDelegate,
@@ -50,6 +57,9 @@ class TimerTaskViewController : public ui::ViewController,
   // The socket's whole task list as last loaded; the editors get this very list.
   const std::shared_ptr<TaskList>& tasks() const { return tasks_; }
   const std::vector<TaskList>& groupTasks() const { return groupTasks_; }
+  // The second look at the socket after an unanswered read or a failed
+  // switch, once there was one.
+  const std::shared_ptr<socket_screens::SocketReadBack>& readBack() const { return readBack_; }
 
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
   std::shared_ptr<ui::Label> hintLabel() const { return hintLabel_; }
@@ -76,7 +86,10 @@ class TimerTaskViewController : public ui::ViewController,
     int32_t enable;
     int64_t at;
   };
+  // Asks the socket for its list; `done(answered)` for a read-back.
+  void load(std::function<void(bool answered)> done);
   void loaded(int32_t code, const std::optional<TaskList>& list);
+  void armReadBack();
   void setUp();
   void switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup);
   void sendTasks(ui::Switch& taskSwitch, std::vector<Undo> undo);
@@ -95,4 +108,5 @@ class TimerTaskViewController : public ui::ViewController,
   std::shared_ptr<ui::Label> addTimerLabel_;
   std::shared_ptr<ui::JSPopupView> popupView_;
   std::shared_ptr<ui::ProgressHUD> spinner_;
+  std::shared_ptr<socket_screens::SocketReadBack> readBack_;
 };

@@ -2,6 +2,7 @@
 #include "socket/sim/SimSocketMqtt.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "platform/MainQueue.h"
@@ -77,12 +78,31 @@ void SimSocketMqtt::onConnected(int result) {
 void SimSocketMqtt::onRequest(const std::string& topic, const Bytes& payload) {
   const std::string base = device_->requestTopicBase();
   if (topic.compare(0, base.size(), base) != 0) return;
+  if (paused_) {
+    waiting_.emplace_back(topic, payload);
+    return;
+  }
   requestTopics_.push_back(topic);
   const std::string id = topic.substr(base.size());
   if (!isRequestId(id)) device_->recordCheckFailure("request topic without a 32-digit request id: " + topic);
+  const SimSocketState before = device_->state();
   SimSocketAnswer answer = device_->handleRequest(std::string(payload.begin(), payload.end()));
   deliver(Outgoing{device_->responseTopic(id), std::move(answer.reply), std::move(answer.fault),
                    std::move(answer.upgradeFinish)});
+  // A switch that changed is reported as its heartbeat.
+  const SimSocketState after = device_->state();
+  const auto at = static_cast<int32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(platform::mainQueue().now().time_since_epoch()).count());
+  if (after.power != before.power) publishHeartBeat(1302, after.power, at);
+  if (after.usb != before.usb) publishHeartBeat(1301, after.usb, at);
+  if (after.repeat != before.repeat) publishHeartBeat(1303, after.repeat, at);
+}
+
+void SimSocketMqtt::resume() {
+  paused_ = false;
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (const auto& [topic, payload] : waiting) onRequest(topic, payload);
 }
 
 void SimSocketMqtt::deliver(Outgoing answer) {
@@ -149,6 +169,13 @@ void SimSocketMqtt::publishWithNearMisses(const Outgoing& message) {
 
 void SimSocketMqtt::publishHeartBeat(int32_t streamId, int32_t value, int32_t at) {
   publish(device_->streamTopic(streamId), SimSocketDevice::heartBeatPayload(streamId, value, at));
+}
+
+void SimSocketMqtt::publishSwitches(int32_t at) {
+  const SimSocketState state = device_->state();
+  publishHeartBeat(1302, state.power, at);
+  publishHeartBeat(1301, state.usb, at);
+  publishHeartBeat(1303, state.repeat, at);
 }
 
 void SimSocketMqtt::publishProvisioning(bool valueAsText) {

@@ -5,7 +5,9 @@
 // answer them, and publishes each answer on "v1/feeds/<token>/response/<id>"
 // as the request's scripted fault says. It also publishes what a socket sends
 // by itself: heartbeats, the firmware-upgrade finish and the provisioning
-// record.
+// record. A request that changes a switch (power, USB, repeat) is followed
+// by a heartbeat of that switch, as a socket reports a change whoever made
+// it.
 //
 // Its events are handed to the main queue like the phone's; scripted delays
 // run on the main queue's clock. Ready once the broker has acknowledged the
@@ -41,6 +43,13 @@ class SimSocketMqtt : public std::enable_shared_from_this<SimSocketMqtt> {
   size_t heldAnswers() const { return held_.size(); }
   void releaseHeld();
 
+  // A paused socket (a process stopped by SIGSTOP) reads nothing: the
+  // requests that arrive wait, unapplied and unanswered. Resumed, it applies
+  // and answers them in order, late.
+  void pause() { paused_ = true; }
+  void resume();
+  bool paused() const { return paused_; }
+
   // Upgrade finishes (after accepted upgrades) not published yet.
   size_t pendingUpgradeFinishes() const { return finishes_.size(); }
   // Publishes them on "…/streams/202", each first on the near-miss topics its
@@ -52,6 +61,9 @@ class SimSocketMqtt : public std::enable_shared_from_this<SimSocketMqtt> {
 
   // {"streams": [{"id", "value", "at"}]} on "…/streams/<id>".
   void publishHeartBeat(int32_t streamId, int32_t value, int32_t at);
+  // The switches' heartbeats: power (1302), USB (1301) and repeat (1303)
+  // as the socket now holds them.
+  void publishSwitches(int32_t at);
   // The socket record as the first stream's value (an object, or text
   // holding one) on "v1/feeds/<MAC>/streams/403".
   void publishProvisioning(bool valueAsText);
@@ -91,4 +103,6 @@ class SimSocketMqtt : public std::enable_shared_from_this<SimSocketMqtt> {
   std::vector<Outgoing> afterNext_;
   std::vector<Outgoing> finishes_;
   std::optional<int64_t> finishDelayMs_;
+  bool paused_ = false;
+  std::vector<std::pair<std::string, Bytes>> waiting_;  // requests that came while paused
 };

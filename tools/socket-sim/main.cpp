@@ -2,19 +2,25 @@
 // socket-sim: one simulated smart socket and the services around it, on this
 // machine, so the socket screens can be tried without hardware.
 //
-//   socket-sim [--reset]
+//   socket-sim [--reset] [--cloud=answers|refuses|closes]
 //
 // - the broker at the socket endpoints (127.0.0.1:1883 unless the data
 //   folder's user default "SocketEndpoints" says otherwise), starting
 //   `mosquitto` there when nothing listens;
 // - one socket ("MorVek Socket", firmware "MV_SOCKET_V29", so the panel offers
 //   an upgrade) answering over the broker and over CoAP, publishing a
-//   heartbeat with its temperature every few seconds;
+//   heartbeat with its temperature and its switches (power, USB, repeat)
+//   every few seconds, and a switch's heartbeat as soon as it changes;
 // - the local discovery answer on the discovery port;
 // - on 127.0.0.1:8080 a small socket cloud that keeps what it is told
 //   ("auth", "loadAuthedDevices", "loadDeviceUsers", "buildAuthCode",
 //   "grantByCode", "deleteUser", "modifyDeviceName", "saveDeviceRemote",
 //   "loadSensorData", "upgrade") and a user service that logs in any e-mail.
+//
+// With --cloud=refuses every operation of the socket cloud answers the error
+// 10002, with --cloud=closes its connection is closed without an answer
+// (the user service still logs in); the socket answers as ever. The default,
+// --cloud=answers, is the cloud above.
 //
 // With --reset the socket starts on its own access point: it writes
 // "MorVek_Socket_<4 hex>" to the file "wifi-ssid" of the data folder
@@ -84,6 +90,10 @@ constexpr const char* kHomeAddress = "127.0.0.3";
 constexpr const char* kCloudBase = "/smarthome/shmv/airplug/";
 constexpr const char* kLoginPath = "/iquendar/services/users/login";
 constexpr int kCloudPort = 8080;
+
+// What the socket cloud does with every operation.
+enum class CloudMode { Answers, Refuses, Closes };
+constexpr int kRefusedCode = 10002;
 
 void say(const std::string& text) {
   static std::mutex mutex;
@@ -268,12 +278,19 @@ class Cloud {
 
 int main(int argc, char** argv) {
   bool reset = false;
+  CloudMode cloudMode = CloudMode::Answers;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--reset") {
       reset = true;
+    } else if (arg == "--cloud=answers") {
+      cloudMode = CloudMode::Answers;
+    } else if (arg == "--cloud=refuses") {
+      cloudMode = CloudMode::Refuses;
+    } else if (arg == "--cloud=closes") {
+      cloudMode = CloudMode::Closes;
     } else {
-      std::cerr << "usage: socket-sim [--reset]\n";
+      std::cerr << "usage: socket-sim [--reset] [--cloud=answers|refuses|closes]\n";
       return arg == "--help" || arg == "-h" ? 0 : 2;
     }
   }
@@ -283,6 +300,8 @@ int main(int argc, char** argv) {
   platform::setMainQueue(loop);
   const auto endpoints = SocketEndpoints::fromUserDefaults();
   say("data folder " + platform::Paths::documents());
+  if (cloudMode == CloudMode::Refuses) say("the socket cloud refuses every operation (" + std::to_string(kRefusedCode) + ")");
+  if (cloudMode == CloudMode::Closes) say("the socket cloud closes every connection without an answer");
 
   // ---- the broker
   pid_t broker = -1;
@@ -349,7 +368,14 @@ int main(int argc, char** argv) {
         if (params.is_discarded()) params = Json::object();
       }
     }
-    const Json reply = cloud.handle(operation, params);
+    if (cloudMode == CloudMode::Closes) {
+      // Headers, then the connection closed before the body: no answer.
+      say("cloud " + operation + " " + params.dump() + " -> closed without an answer");
+      response.set_content_provider(
+          1, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+    }
+    const Json reply = cloudMode == CloudMode::Refuses ? Json{{"errcode", kRefusedCode}} : cloud.handle(operation, params);
     say("cloud " + operation + " " + params.dump() + " -> " + std::to_string(reply.value("errcode", 0)));
     response.set_content(reply.dump(), "application/json");
   });
@@ -401,10 +427,9 @@ int main(int argc, char** argv) {
     if (std::chrono::steady_clock::now() >= nextBeat && mqtt->ready()) {
       nextBeat = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       temperatureTenths += static_cast<int>(drift() % 5) - 2;
-      const auto state = device->state();
       const int32_t at = static_cast<int32_t>(std::time(nullptr));
       mqtt->publishHeartBeat(300, temperatureTenths.load(), at);
-      mqtt->publishHeartBeat(1302, state.power, at);
+      mqtt->publishSwitches(at);
     }
   }
 

@@ -4,17 +4,27 @@
 // keyboard: the name reaches the socket, then the cloud, and stays after the
 // panel is opened again; an empty name goes nowhere; a cloud that refuses
 // or is gone leaves the phone with the cloud's name and says the rename
-// failed.
+// failed, and the socket with its own former name. The panel's switches and
+// name end on what the socket holds after a late answer, a refusal or the
+// cloud down; a second copy's switches show on the card; renames in a row
+// end on the newest, with the socket asked a bounded number of times.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "net/MVNetUtil.h"
+#include "platform/MqttClient.h"
+#include "socket/MVWiFiSocketOutletPayloadUtil.h"
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
+#include "socket/screens/SocketTableViewCell.h"
 #include "socket/sim/SimSocketDevice.h"
 #include "socket/sim/SimSocketMqtt.h"
 #include "socket/screens/SocketHeaderView.h"
@@ -124,6 +134,79 @@ class SocketRenamePeerTest : public SocketScreenTest {
   }
   bool toastShown() {
     return waitFor([&] { return !panelToasts().empty(); });
+  }
+
+  // A cloud that keeps the socket's name and lists it, taking renames when
+  // `accepts` says so.
+  struct Cloud {
+    std::mutex mutex;
+    std::string name = "Desk";
+    bool accepts = true;
+    std::string shown() {
+      std::lock_guard<std::mutex> lock(mutex);
+      return name;
+    }
+  };
+  std::shared_ptr<Cloud> keepCloud() {
+    auto cloud = std::make_shared<Cloud>();
+    const std::string token = token_;
+    server_.setHandler([cloud, token](const fakes::RecordedRequest& r) -> std::optional<fakes::ScriptedReply> {
+      std::lock_guard<std::mutex> lock(cloud->mutex);
+      if (r.path == kCloud + "modifyDeviceName") {
+        if (!cloud->accepts || !r.v2Params) return v2(10002);
+        cloud->name = r.v2Params->value("device_name", "");
+        return v2(10000);
+      }
+      if (r.path == kCloud + "loadAuthedDevices")
+        return v2(10000, Json::array({Json{{"device_token", token}, {"device_name", cloud->name}, {"group", 1}}}));
+      return std::nullopt;
+    });
+    return cloud;
+  }
+  // The cloud's server stopped: connections to it are refused from now on.
+  void stopCloud() { server_.stop(); }
+  // Until the socket has answered the switch-status read of a connection
+  // (its first stream is 1302, as a power write's is).
+  void waitForSwitchRead() {
+    auto answered = [&] {
+      for (const auto& r : device_->received())
+        if (!r.streamIds.empty() && r.streamIds.front() == 1302 && r.streamIds.size() == 4) return true;
+      return false;
+    };
+    ASSERT_TRUE(loop().runUntil(answered, kWaitMs));
+    until([] { return false; }, 0.2, 4);
+  }
+  // The socket's device-information reads.
+  size_t deviceInfoReads() const {
+    size_t count = 0;
+    for (const auto& r : device_->received())
+      if (!r.streamIds.empty() && r.streamIds.front() == 200) ++count;
+    return count;
+  }
+  // Real time for the broker, virtual time for the panel, until `done`.
+  bool until(const std::function<bool()>& done, double virtualSeconds = 10.0, int steps = 200) {
+    for (int i = 0; i < steps && !done(); ++i) {
+      loop().runUntil(done, 50);
+      advance(virtualSeconds / steps);
+    }
+    settle();
+    return done();
+  }
+  // Heartbeats of the socket's switches, `count` of them, each heard.
+  void beats(int count) {
+    for (int i = 0; i < count; ++i) {
+      sim_->publishSwitches(3000 + i);
+      loop().runUntil([] { return false; }, 60);
+      advance(5);
+    }
+    settle();
+  }
+  std::shared_ptr<MVWiFiSocketOutlet> shownSocket() { return panel_->socketList().at(0); }
+  // The card's USB switch drawn on; nothing without a card.
+  std::optional<bool> cardShowsUsb() {
+    auto card = panel_->openCard();
+    if (!card) return std::nullopt;
+    return card->usbSwitchImage()->image().sameAs(ui::Image::named("icon_toggle_checked.png"));
   }
 
   static inline testing_support::MosquittoBroker* broker_ = nullptr;
@@ -298,6 +381,252 @@ TEST_F(SocketRenamePeerTest, TheSocketAndTheCloudEndWithTheNameThePanelSays) {
       ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, kWaitMs));
     }
   }
+}
+
+// The panel's changes × the ways the socket meets them: paused while the
+// change is sent and resumed after the phone gave up (it takes it late), a
+// refusal, the socket cloud down. Once the socket is heard from, the panel
+// shows what the socket holds, and it said what happened.
+TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
+  enum class Change { Power, Usb, Rename };
+  enum class Fault { Late, Refused, CloudDown };
+  struct Row {
+    const char* name;
+    Change change;
+    Fault fault;
+    std::vector<std::string> said;
+  };
+  const Row rows[] = {
+      {"power off, late", Change::Power, Fault::Late, {}},
+      {"power off, refused", Change::Power, Fault::Refused, {"设置失败"}},
+      {"USB on, late", Change::Usb, Fault::Late, {"设置失败"}},
+      {"USB on, refused", Change::Usb, Fault::Refused, {"设置失败"}},
+      {"rename, late", Change::Rename, Fault::Late, {"插座名称设置失败", "插座名称设置成功"}},
+      {"rename, refused", Change::Rename, Fault::Refused, {"插座名称设置失败"}},
+      // The cloud's server stops for good from here on.
+      {"power off, cloud down", Change::Power, Fault::CloudDown, {}},
+      {"USB on, cloud down", Change::Usb, Fault::CloudDown, {}},
+      {"rename, cloud down", Change::Rename, Fault::CloudDown, {"插座名称设置失败"}},
+  };
+  const std::set<std::string> reported = {"设置失败", "插座名称设置成功", "插座名称设置失败"};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto cloud = keepCloud();
+    openPanel();
+    waitForSwitchRead();
+    std::vector<std::string> said;
+    auto listen = [&] {
+      for (const auto& text : panelToasts())
+        if (reported.count(text) && (said.empty() || said.back() != text)) said.push_back(text);
+    };
+    const int32_t stream = row.change == Change::Power ? 1302 : row.change == Change::Usb ? 1301 : 201;
+    if (row.fault == Fault::Refused) {
+      SimSocketFault refusal;
+      refusal.stream = stream;
+      refusal.errorcodes = {{stream, 9}};
+      device_->script(refusal);
+    }
+    if (row.fault == Fault::Late) sim_->pause();
+    if (row.fault == Fault::CloudDown) stopCloud();
+
+    if (row.change == Change::Power) {
+      ASSERT_TRUE(tap(*panel_->headerView(0)->connectBtn()));
+    } else if (row.change == Change::Usb) {
+      ASSERT_TRUE(panel_->openCard());
+      ASSERT_TRUE(tap(*panel_->openCard()->usbSwitchImage()));
+    } else {
+      rename("Study");
+    }
+    if (row.fault == Fault::Late) {
+      advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+      settle();
+      listen();
+      sim_->resume();
+    }
+    // Heard from: the socket's heartbeats (the panel's watch reconnects a
+    // socket it marked unreachable).
+    for (int i = 0; i < 8; ++i) {
+      loop().runUntil([] { return false; }, 100);
+      listen();
+      sim_->publishSwitches(4000 + i);
+      loop().runUntil([] { return false; }, 100);
+      listen();
+      advance(2.5);
+      listen();
+    }
+    until([&] {
+      const int32_t state = shownSocket()->_connectState;
+      return state == socketpanel::kPowerOn || state == socketpanel::kPowerOff;
+    });
+    listen();
+    const SimSocketState held = device_->state();
+    EXPECT_EQ(testing::PrintToString(said), testing::PrintToString(row.said));
+    EXPECT_EQ(shownSocket()->_power, held.power != 0) << "power";
+    EXPECT_EQ(panel_->headerView(0)->socketPower(), held.power != 0) << "the header's power";
+    EXPECT_EQ(shownSocket()->_usb, held.usb != 0) << "USB";
+    if (panel_->openCard()) EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB";
+    EXPECT_EQ(shownName(), held.name) << "the name";
+    EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
+    if (row.fault == Fault::Refused) {
+      EXPECT_EQ(held.power, 1);
+      EXPECT_EQ(held.usb, 0);
+      EXPECT_EQ(held.name, "Desk");
+    }
+
+    // The next row starts from the same socket, switched on, named "Desk".
+    window().setRootViewController(nullptr);
+    panel_.reset();
+    server_.setHandler(nullptr);
+    advance(5);
+    loop().runUntilIdle();
+    storeSocket(token_, "Desk");
+    device_->edit([](SimSocketState& s) {
+      s.name = "Desk";
+      s.power = 1;
+      s.usb = 0;
+    });
+  }
+}
+
+// A second copy of the application (another phone) switches USB and repeat
+// over the broker: the socket reports each change at once, and on its beat,
+// and this panel's card follows without a refresh.
+TEST_F(SocketRenamePeerTest, ASecondCopysSwitchesShowOnTheCard) {
+  openPanel();
+  ASSERT_TRUE(panel_->openCard());
+  ASSERT_EQ(cardShowsUsb(), std::optional<bool>(false));
+  platform::MqttSettings settings;
+  settings.clientId = "second-copy-" + MVNetUtil::newStringId();
+  settings.host = broker_->host();
+  settings.port = broker_->port();
+  settings.cleanSession = true;
+  auto other = platform::mqttClientFactory()->makeClient(settings);
+  std::atomic<bool> connected{false};
+  other->setConnectionHandler([&connected](int result) { connected = result == 0; });
+  other->connect();
+  ASSERT_TRUE(loop().runUntil([&] { return connected.load(); }, kWaitMs));
+  const MVWiFiSocketOutletPayloadUtil theirs(std::string("other-user"));
+  auto send = [&](int32_t stream, int32_t value) {
+    const std::string payload = theirs.setSwicth(stream, value);
+    other->publish("v1/feeds/" + token_ + "/request/" + MVNetUtil::newStringId(),
+                   Bytes(payload.begin(), payload.end()), 1, false);
+  };
+  send(1301, 1);
+  EXPECT_TRUE(until([&] { return cardShowsUsb() == std::optional<bool>(true); }, 1.0)) << "USB switched elsewhere";
+  send(1303, 1);
+  EXPECT_TRUE(until([&] { return shownSocket()->_repeat; }, 1.0)) << "repeat switched elsewhere";
+  EXPECT_EQ(device_->state().repeat, 1);
+  // Changed behind the broker's back (the socket's own button): its beat says so.
+  device_->edit([](SimSocketState& s) { s.usb = 0; });
+  sim_->publishSwitches(5000);
+  EXPECT_TRUE(until([&] { return cardShowsUsb() == std::optional<bool>(false); }, 1.0)) << "USB from the beat";
+  other->disconnect();
+}
+
+// Two renames in a row, the first one's answers late: the socket, the cloud
+// and the title end on the second name, and the socket is asked for its
+// name a bounded number of times however often it is heard from.
+TEST_F(SocketRenamePeerTest, TwoRenamesInARowEndOnTheSecondName) {
+  enum class First { PausedThroughBoth, CloudRefusesAndThePutBackIsLate };
+  for (First first : {First::PausedThroughBoth, First::CloudRefusesAndThePutBackIsLate}) {
+    SCOPED_TRACE(first == First::PausedThroughBoth ? "the socket paused through both renames"
+                                                   : "the cloud refuses the first, whose put-back is late");
+    auto cloud = keepCloud();
+    openPanel();
+    if (first == First::PausedThroughBoth) {
+      sim_->pause();
+      rename("One");
+      advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+      settle();
+    } else {
+      {
+        std::lock_guard<std::mutex> lock(cloud->mutex);
+        cloud->accepts = false;
+      }
+      rename("One");
+      // The socket takes "One" and pauses; the cloud refuses the name, and
+      // the socket's former name given back waits.
+      ASSERT_TRUE(loop().runUntil([&] { return device_->state().name == "One"; }, kWaitMs));
+      sim_->pause();
+      ASSERT_TRUE(until([&] { return !renameToasts().empty(); }, 1.0));
+      advance(1);
+      std::lock_guard<std::mutex> lock(cloud->mutex);
+      cloud->accepts = true;
+    }
+    ASSERT_FALSE(renameToasts().empty());
+    EXPECT_EQ(renameToasts().back(), "插座名称设置失败");
+    advance(5);
+    rename("Two");
+    // Still paused: the second rename's answer is late too.
+    advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+    settle();
+    const size_t readsBefore = deviceInfoReads();
+    sim_->resume();
+    for (int i = 0; i < 30; ++i) {
+      sim_->publishSwitches(6000 + i);
+      loop().runUntil([&] { return device_->state().name == "Two" && cloud->shown() == "Two"; }, 100);
+      advance(5);
+    }
+    until([&] { return shownName() == "Two"; }, 1.0);
+    EXPECT_EQ(device_->state().name, "Two") << "the socket";
+    EXPECT_EQ(cloud->shown(), "Two") << "the cloud";
+    EXPECT_EQ(shownName(), "Two") << "the panel";
+    EXPECT_EQ(storedName(), "Two");
+    EXPECT_LE(deviceInfoReads() - readsBefore, static_cast<size_t>(SocketViewController::kRenameTries))
+        << "device-info reads over thirty heartbeats";
+
+    window().setRootViewController(nullptr);
+    panel_.reset();
+    server_.setHandler(nullptr);
+    advance(5);
+    loop().runUntilIdle();
+    storeSocket(token_, "Desk");
+    device_->edit([](SimSocketState& s) { s.name = "Desk"; });
+  }
+}
+
+// The socket's own name is what a failed rename gives back: a socket that
+// calls itself "MorVek Socket" (shown as the product's name) gets "MorVek
+// Socket" back, not the name the panel shows for it; and a socket that,
+// unanswered, turns out to hold yet another name is asked no more.
+TEST_F(SocketRenamePeerTest, AFailedRenameGivesTheSocketItsOwnFormerName) {
+  device_->edit([](SimSocketState& s) { s.name = "MorVek Socket"; });
+  storeSocket(token_, "MorVek Socket");
+  auto cloud = keepCloud();
+  {
+    std::lock_guard<std::mutex> lock(cloud->mutex);
+    cloud->name = "";
+  }
+  openPanel();
+  ASSERT_EQ(shownName(), MVWiFiSocketOutletResponseUtil::kProductName);
+  stopCloud();
+  rename("Study");
+  ASSERT_TRUE(until([&] { return !renameToasts().empty(); }, 1.0));
+  EXPECT_EQ(renameToasts(), std::vector<std::string>{"插座名称设置失败"});
+  EXPECT_TRUE(until([&] { return device_->state().name != "Study"; }, 1.0));
+  EXPECT_EQ(device_->state().name, "MorVek Socket") << "the socket's own name, as it sent it";
+  EXPECT_EQ(shownName(), MVWiFiSocketOutletResponseUtil::kProductName);
+  window().setRootViewController(nullptr);
+  panel_.reset();
+  advance(5);
+  loop().runUntilIdle();
+
+  // Unanswered, then heard from holding a third name (another phone renamed
+  // it): nothing of the rename landed, and heartbeats ask no more.
+  storeSocket(token_, "Desk");
+  device_->edit([](SimSocketState& s) { s.name = "Desk"; });
+  openPanel();
+  sim_->pause();
+  rename("Study");
+  advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+  settle();
+  sim_->resume();
+  loop().runUntil([] { return false; }, 200);
+  device_->edit([](SimSocketState& s) { s.name = "Elsewhere"; });
+  const size_t readsBefore = deviceInfoReads();
+  beats(20);
+  EXPECT_LE(deviceInfoReads() - readsBefore, static_cast<size_t>(SocketViewController::kRenameTries));
+  EXPECT_EQ(device_->state().name, "Elsewhere") << "the socket was given a name it did not ask for";
 }
 
 }  // namespace

@@ -78,7 +78,9 @@ TEST_F(TimerListTest, ALoadedListIsKeptOnThePhoneAndListedDoneTimersFirst) {
   EXPECT_DOUBLE_EQ(screen_->tableView()->rectForRow(ui::IndexPath::forRow(0, 0)).height(), 90);
 }
 
-TEST_F(TimerListTest, WithoutAListFromTheSocketThePhonesCopyIsShown) {
+// A list the socket answers is shown and kept as answered, an empty one too;
+// the phone's copy serves only without an answer or for a refusal.
+TEST_F(TimerListTest, TheSocketsAnsweredListIsShownAndKeptAndThePhonesCopyServesWithoutOne) {
   struct Case {
     const char* name;
     int32_t code;
@@ -87,7 +89,7 @@ TEST_F(TimerListTest, WithoutAListFromTheSocketThePhonesCopyIsShown) {
     size_t rows;
   };
   const std::vector<Case> cases = {
-      {"empty answer", 0, TaskList{}, true, 1},
+      {"empty answer", 0, TaskList{}, true, 0},
       {"no list", 0, std::nullopt, true, 1},
       {"refused", 7, TaskList{task(5, 1, 0, 1302, 1)}, true, 1},
       {"time-out", -1, std::nullopt, true, 1},
@@ -96,6 +98,8 @@ TEST_F(TimerListTest, WithoutAListFromTheSocketThePhonesCopyIsShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store().setLocalTimerTask(c.stored ? TaskList{task(77, 1, 3600, 1302, 1)} : TaskList{}, kSocketToken);
+    // A service of its own for each row, answering as the row says.
+    MVWiFiSocketOutletHelper::resetForTesting();
     answerList(c.code, c.answer);
     open();
     ASSERT_EQ(screen_->groupTasks().size(), c.rows);
@@ -106,6 +110,8 @@ TEST_F(TimerListTest, WithoutAListFromTheSocketThePhonesCopyIsShown) {
     EXPECT_EQ(screen_->addSetTimeBtn()->isHidden(), c.rows != 0);
     EXPECT_EQ(screen_->addTimerLabel()->isHidden(), c.rows != 0);
     EXPECT_EQ(screen_->addTimerLabel()->text(), "添加定时");
+    const size_t kept = c.code == 0 && c.answer ? c.answer->size() : (c.stored ? 1u : 0u);
+    EXPECT_EQ(store().getLocalTimerTaskWithDeviceToken(kSocketToken).size(), kept) << "the phone's copy";
   }
 }
 

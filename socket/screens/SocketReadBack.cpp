@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "socket/screens/SocketReadBack.h"
+
+#include <utility>
+
+#include "platform/MainQueue.h"
+
+namespace socket_screens {
+
+std::shared_ptr<SocketReadBack> SocketReadBack::make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read) {
+  return std::shared_ptr<SocketReadBack>(new SocketReadBack(std::move(socket), std::move(read)));
+}
+
+SocketReadBack::SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read)
+    : socket_(std::move(socket)), read_(std::move(read)) {}
+
+SocketReadBack::~SocketReadBack() { stopListening(); }
+
+void SocketReadBack::arm() {
+  if (!socket_ || !socket_->_token) return;
+  triesLeft_ = kTries;
+  if (!listener_) listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket_, kClientIdPrefix);
+  if (!listener_->started()) {
+    listener_->setDelegate(shared_from_this());
+    listener_->start([](int32_t) {});
+  }
+}
+
+void SocketReadBack::disarm() {
+  triesLeft_ = 0;
+  if (!reading_) stopListening();
+}
+
+void SocketReadBack::stopListening() {
+  if (!listener_) return;
+  listener_->close();
+  // Released after the heartbeat being handed out (if any) has returned.
+  platform::mainQueue().async([listener = std::move(listener_)] {});
+}
+
+void SocketReadBack::onReceiveWiFiSocketOutletHeatBeatData(const std::shared_ptr<MVWiFiSocketOutlet>&,
+                                                           const MVWiFiSocketOutletHeartBeatList&) {
+  if (triesLeft_ <= 0 || reading_ || !read_) return;
+  --triesLeft_;
+  ++reads_;
+  reading_ = true;
+  std::weak_ptr<SocketReadBack> weak = weak_from_this();
+  read_([weak](bool answered) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->reading_ = false;
+    if (answered) self->triesLeft_ = 0;
+    if (self->triesLeft_ <= 0) self->stopListening();
+  });
+}
+
+}  // namespace socket_screens

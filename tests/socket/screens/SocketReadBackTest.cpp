@@ -1,0 +1,334 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The socket's pages after a change said to fail or answered late, against a
+// simulated socket on a real broker and the loopback socket cloud: the
+// thermostat, the sleep curve and the timer list show, once the socket is
+// next heard from (a heartbeat), what
+// the socket holds, whether it took the change late (a paused socket,
+// resumed), refused it, or took it with the cloud down; and they say what
+// happened. Reads that go unanswered end after a few heartbeats.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/MVNetUtil.h"
+#include "socket/SocketEndpoints.h"
+#include "socket/screens/ConstantTaskViewController.h"
+#include "socket/screens/DelayTimerViewController.h"
+#include "socket/screens/SleepChartViewController.h"
+#include "socket/screens/SocketReadBack.h"
+#include "socket/screens/SocketTaskScreenFixture.h"
+#include "socket/screens/TimerTaskViewController.h"
+#include "socket/sim/SimSocketMqtt.h"
+#include "support/SharedBrokerTest.h"
+
+namespace socket_task_screens {
+namespace socket_read_back {
+
+constexpr int64_t kWaitMs = 10'000;
+constexpr int32_t kConstTempStream = 1200;
+constexpr int32_t kSleepCurveStream = 1203;
+constexpr int32_t kTimerStream = 210;
+
+// How the socket meets the change.
+enum class Fault {
+  Late,       // paused while it is sent, resumed after the phone gave up: it takes it late
+  Refused,    // it answers with an errorcode and keeps what it had
+  CloudDown,  // the socket cloud is gone; the socket answers
+};
+
+const char* faultName(Fault fault) {
+  switch (fault) {
+    case Fault::Late: return "late answer";
+    case Fault::Refused: return "refusal";
+    case Fault::CloudDown: return "cloud down";
+  }
+  return "";
+}
+
+class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScreenTest> {
+ protected:
+  void SetUp() override {
+    SharedBrokerOn::SetUp();
+    if (HasFatalFailure()) return;
+    sockets_.uninstall();
+    addAirWithScreen();
+    socket_->_id = "air-1";
+    startCloud();
+  }
+  void TearDown() override {
+    closePages();
+    MVWiFiSocketOutletHelper::sharedInstance()->close();
+    loop().runUntilIdle();
+    sim_.reset();
+    SocketEndpoints::resetForTesting();
+    SocketTaskScreenTest::TearDown();
+  }
+
+  // A simulated socket with a fresh token on the broker.
+  void startSocket() {
+    closePages();
+    sim_.reset();
+    server_.setHandler(nullptr);
+    socket_->_token = "rb-" + MVNetUtil::newStringId();
+    socket_->_ip.reset();
+    device_ = std::make_shared<SimSocketDevice>(*socket_->_token);
+    SocketEndpoints endpoints = SocketEndpoints::defaults();
+    endpoints.brokerHost = broker_->host();
+    endpoints.brokerPort = broker_->port();
+    SocketEndpoints::setCurrent(endpoints);
+    sim_ = SimSocketMqtt::create(device_, broker_->host(), broker_->port());
+    ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, kWaitMs)) << "the simulated socket did not subscribe";
+  }
+  // The socket cloud drops every connection without an answer.
+  void stopCloud() {
+    server_.setHandler([](const fakes::RecordedRequest& r) -> std::optional<fakes::ScriptedReply> {
+      if (r.path.rfind(kCloudPath, 0) != 0) return std::nullopt;
+      fakes::ScriptedReply dropped;
+      dropped.abortMidway = true;
+      return dropped;
+    });
+  }
+  void closePages() {
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+  }
+
+  // The socket is heard from: heartbeats until the page's read-back, if it
+  // waits for one, reads (its subscription may still be on its way), and
+  // that read has its answer.
+  void beat(const std::shared_ptr<socket_screens::SocketReadBack>& readBack, bool answered = true) {
+    if (!readBack || !readBack->armed()) return;
+    // A read still out (its time-out on its way) hears no heartbeat.
+    loop().runUntil([&] { return !readBack->reading(); }, kWaitMs);
+    const int before = readBack->reads();
+    for (int i = 0; i < 100 && readBack->reads() == before; ++i) {
+      sim_->publishSwitches(1000 + i);
+      loop().runUntil([&] { return readBack->reads() > before; }, 100);
+    }
+    ASSERT_GT(readBack->reads(), before) << "the page did not hear the socket";
+    if (answered) loop().runUntil([&] { return !readBack->reading(); }, kWaitMs);
+    settle();
+  }
+
+  static double timeOut(Fault fault, int32_t seconds) { return fault == Fault::Late ? seconds + 1 : 0; }
+  void scriptFault(Fault fault, int32_t stream) {
+    if (fault == Fault::Refused) {
+      SimSocketFault refusal;
+      refusal.stream = stream;
+      refusal.errorcodes = {{stream, 9}};
+      device_->script(refusal);
+    }
+    if (fault == Fault::Late) sim_->pause();
+    if (fault == Fault::CloudDown) stopCloud();
+  }
+  size_t writesOf(int32_t stream) const {
+    size_t count = 0;
+    for (const auto& r : device_->received())
+      if (!r.streamIds.empty() && r.streamIds.front() == stream && r.text.find("\"method\"") == std::string::npos)
+        ++count;
+    return count;
+  }
+  size_t readsOf(int32_t stream) const {
+    size_t count = 0;
+    for (const auto& r : device_->received())
+      if (!r.streamIds.empty() && r.streamIds.front() == stream && r.text.find("\"method\"") != std::string::npos)
+        ++count;
+    return count;
+  }
+  // The toast `screen` shows after a send, `waitSeconds` of the virtual
+  // clock first (a paused socket's request ends with its time-out).
+  std::string said(ui::ViewController& screen, double waitSeconds) {
+    if (waitSeconds > 0) advance(waitSeconds);
+    loop().runUntil([&] { return !toastTexts(*screen.view()).empty(); }, kWaitMs);
+    settle();
+    const auto texts = toastTexts(*screen.view());
+    advance(3);
+    return texts.empty() ? std::string() : texts.back();
+  }
+  // Until the screen's spinners have gone.
+  void waitForRead(ui::ViewController& screen) {
+    loop().runUntil(
+        [&] {
+          for (const auto& hud : ui::ProgressHUD::allHUDsForView(screen.view().get()))
+            if (!hud->isHiding()) return false;
+          return true;
+        },
+        kWaitMs);
+    advance(1);
+    settle();
+  }
+  // A late row: the socket runs again and takes what waited.
+  void resumeIfPaused() {
+    if (!sim_->paused()) return;
+    sim_->resume();
+    loop().runUntil([] { return false; }, 200);
+    settle();
+  }
+
+  bool socketThermostatOn() const {
+    const auto task = device_->state().constTemp;
+    return task && task->value("enable", 0) == 1;
+  }
+  bool socketSleepCurveOn() const {
+    const Json curves = device_->state().sleepCurves;
+    return !curves.empty() && curves[0].value("enable", 0) == 1;
+  }
+  size_t tasksOnTheSocket() const { return device_->state().timerTasks.size(); }
+  void holdTasks(const TaskList& tasks) {
+    Json written = Json::array();
+    for (const auto& t : tasks) written.push_back(t->toJsonObject());
+    device_->edit([&](SimSocketState& s) { s.timerTasks = written; });
+  }
+
+  std::shared_ptr<SimSocketDevice> device_;
+  std::shared_ptr<SimSocketMqtt> sim_;
+};
+
+// Each change × each way the socket meets it: what the open page shows once
+// the socket is heard from equals what the socket holds, and what was said.
+TEST_F(SocketReadBackTest, TheOpenPageShowsWhatTheSocketHoldsAfterTheAnswer) {
+  struct Said {
+    const char* late;
+    const char* refused;
+    const char* cloudDown;
+    std::string of(Fault f) const { return f == Fault::Late ? late : f == Fault::Refused ? refused : cloudDown; }
+  };
+  const std::vector<Fault> faults = {Fault::Late, Fault::Refused, Fault::CloudDown};
+
+  // The thermostat, on, switched off.
+  for (Fault fault : faults) {
+    SCOPED_TRACE(std::string("thermostat off; ") + faultName(fault));
+    startSocket();
+    auto page = ui::make<ConstantTaskViewController>();
+    page->setSocket(socket_);
+    push(page);
+    waitForRead(*page);
+    ASSERT_TRUE(tap(*page->switchImageView()));
+    ASSERT_EQ(said(*page, 0), "恒温设置成功");
+    ASSERT_TRUE(socketThermostatOn());
+
+    scriptFault(fault, kConstTempStream);
+    ASSERT_TRUE(tap(*page->switchImageView()));
+    EXPECT_EQ(said(*page, timeOut(fault, MVWiFiSocketOutletService::kRequestTimeout)),
+              (Said{"恒温设置失败", "恒温设置失败", "恒温设置成功"}.of(fault)));
+    resumeIfPaused();
+    beat(page->readBack());
+    EXPECT_EQ(page->enable(), socketThermostatOn()) << "the page shows the switch "
+                                                    << (page->enable() ? "on" : "off");
+    EXPECT_EQ(socketThermostatOn(), fault == Fault::Refused);
+  }
+
+  // The sleep curve, none on the socket, switched on.
+  for (Fault fault : faults) {
+    SCOPED_TRACE(std::string("sleep curve on; ") + faultName(fault));
+    startSocket();
+    auto page = ui::make<SleepChartViewController>();
+    page->setSocket(socket_);
+    push(page);
+    waitForRead(*page);
+    ASSERT_FALSE(page->enable());
+    scriptFault(fault, kSleepCurveStream);
+    ASSERT_TRUE(tap(*page->switchImageView()));
+    EXPECT_EQ(said(*page, timeOut(fault, MVWiFiSocketOutletService::kRequestTimeout)),
+              (Said{"睡眠曲线设置失败", "睡眠曲线设置失败", "睡眠曲线设置成功"}.of(fault)));
+    resumeIfPaused();
+    beat(page->readBack());
+    EXPECT_EQ(page->enable(), socketSleepCurveOn());
+    EXPECT_EQ(socketSleepCurveOn(), fault != Fault::Refused);
+  }
+
+  // A delay timer added, and the only timer deleted, from the editor over the
+  // list; the user goes back to the list while the socket still does not
+  // answer.
+  for (bool adding : {true, false}) {
+    for (Fault fault : faults) {
+      SCOPED_TRACE(std::string(adding ? "timer added; " : "timer deleted; ") + faultName(fault));
+      startSocket();
+      const TaskPtr only = task(2023837000, 0, kNow + 1500, 1302, 0);
+      holdTasks(adding ? TaskList{} : TaskList{only});
+      auto list = ui::make<TimerTaskViewController>();
+      list->setSocket(socket_);
+      push(list);
+      waitForRead(*list);
+      ASSERT_EQ(list->tasks()->size(), adding ? 0u : 1u);
+      auto editor = ui::make<DelayTimerViewController>();
+      editor->setSocket(socket_);
+      editor->setServiceTimerTasks(list->tasks());
+      if (!adding) editor->setEditTasks(TaskList{list->tasks()->front()});
+      nav_->push(editor, false);
+      settle();
+
+      scriptFault(fault, kTimerStream);
+      if (adding) {
+        ASSERT_TRUE(tap(*editor->saveButton()));
+      } else {
+        auto item = editor->navigationItem().rightBarButtonItem();
+        ASSERT_TRUE(item);
+        item->trigger();
+      }
+      const std::string text = said(*editor, timeOut(fault, MVWiFiSocketOutletService::kTimerTaskTimeout));
+      if (adding) {
+        EXPECT_EQ(text, (Said{"延时定时任务设置失败", "延时定时任务设置失败", "延时定时任务设置成功"}.of(fault)));
+      } else {
+        EXPECT_EQ(text, (Said{"定时任务删除失败", "定时任务删除失败", "定时任务删除成功"}.of(fault)));
+      }
+      // Back on the list (a failed editor stays open; a saved one has closed).
+      if (nav_->topViewController() == editor) nav_->pop(false);
+      settle();
+      if (fault == Fault::Late) advance(MVWiFiSocketOutletService::kTimerTaskTimeout + 1);
+      waitForRead(*list);
+      resumeIfPaused();
+      beat(list->readBack());
+      const size_t held = tasksOnTheSocket();
+      EXPECT_EQ(held, adding == (fault != Fault::Refused) ? 1u : 0u);
+      EXPECT_EQ(list->tasks()->size(), held) << "the list shows what the socket does not hold";
+      EXPECT_EQ(list->groupTasks().size(), held);
+      EXPECT_EQ(list->addTimerLabel()->isHidden(), held != 0);
+      // The phone's copy is the socket's list: opened again without an
+      // answer, the list shows it.
+      EXPECT_EQ(store().getLocalTimerTaskWithDeviceToken(socket_->_token).size(), held);
+    }
+  }
+}
+
+// A socket that never answers again: the page reads it at most a few times,
+// whatever the heartbeats.
+TEST_F(SocketReadBackTest, ReadsThatGoUnansweredEndAfterAFewHeartbeats) {
+  startSocket();
+  auto page = ui::make<ConstantTaskViewController>();
+  page->setSocket(socket_);
+  push(page);
+  waitForRead(*page);
+  // Every read of the task is dropped from now on; writes too.
+  for (int i = 0; i < 20; ++i) {
+    SimSocketFault silent;
+    silent.stream = kConstTempStream;
+    silent.delivery = SimSocketFault::Delivery::Silent;
+    device_->script(silent);
+  }
+  ASSERT_TRUE(tap(*page->switchImageView()));
+  EXPECT_EQ(said(*page, MVWiFiSocketOutletService::kRequestTimeout + 1), "恒温设置失败");
+  const size_t readsBefore = readsOf(kConstTempStream);
+  ASSERT_TRUE(page->readBack());
+  for (int i = 0; i < 10 && page->readBack()->armed(); ++i) {
+    beat(page->readBack(), false);
+    advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+    settle();
+  }
+  // More heartbeats start no read.
+  for (int i = 0; i < 5; ++i) sim_->publishSwitches(2000 + i);
+  loop().runUntil([] { return false; }, 300);
+  settle();
+  EXPECT_FALSE(page->readBack()->listening());
+  EXPECT_EQ(page->readBack()->reads(), socket_screens::SocketReadBack::kTries);
+  EXPECT_EQ(readsOf(kConstTempStream) - readsBefore, static_cast<size_t>(socket_screens::SocketReadBack::kTries));
+  EXPECT_FALSE(page->readBack()->armed());
+  EXPECT_FALSE(page->enable());
+}
+
+}  // namespace socket_read_back
+}  // namespace socket_task_screens
