@@ -101,7 +101,16 @@ DataFolderLock::~DataFolderLock() {
   if (lock_ >= 0) ::close(lock_);
 }
 
-bool answerComeForward(int listener) {
+bool peerIsUser(int connection, uid_t user) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer) return false;
+  return peer.uid == user;
+}
+
+bool answerComeForward(int listener) { return answerComeForwardFor(listener, ::getuid()); }
+
+bool answerComeForwardFor(int listener, uid_t owner) {
   bool asked = false;
   while (true) {
     const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -109,13 +118,21 @@ bool answerComeForward(int listener) {
       if (errno == EINTR) continue;
       return asked;
     }
-    asked = true;
-    [[maybe_unused]] const ssize_t n = ::send(peer, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+    // Another user's program on the machine gets no answer and raises no
+    // window.
+    if (peerIsUser(peer, owner)) {
+      asked = true;
+      [[maybe_unused]] const ssize_t n = ::send(peer, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+    }
     ::close(peer);
   }
 }
 
 bool askToComeForward(const std::string& folder, int waitMs) {
+  return askToComeForwardAs(folder, waitMs, ::getuid());
+}
+
+bool askToComeForwardAs(const std::string& folder, int waitMs, uid_t owner) {
   socklen_t length = 0;
   const sockaddr_un address = addressOf(folder, length);
   int fd = -1;
@@ -126,6 +143,12 @@ bool askToComeForward(const std::string& folder, int waitMs) {
     ::close(fd);
     if (waited >= kConnectTriesMs) return false;
     ::poll(nullptr, 0, kConnectPaceMs);
+  }
+  // The name may have been taken first by another user's program: its
+  // answer is not the holder's.
+  if (!peerIsUser(fd, owner)) {
+    ::close(fd);
+    return false;
   }
   char answer[sizeof kAnswer] = {};
   size_t got = 0;

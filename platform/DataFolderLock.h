@@ -9,8 +9,13 @@
 // The holder also listens on a local socket named after the folder (in the
 // abstract namespace: no file, gone with the process); a second copy that
 // finds the lock taken connects to it and asks the holder to bring its window
-// forward, and the holder answers "ok".
+// forward, and the holder answers "ok". Both ends check the other's user
+// (the kernel's credentials of the connection): the abstract namespace is
+// open to every user of the machine, and only the same user is answered or
+// believed.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -48,13 +53,22 @@ class DataFolderLock {
   int listener_ = -1;
 };
 
-// Takes the requests waiting on `listener` and answers each; true when at
-// least one came (the window should come forward).
+// Whether the program at the other end of the local connection runs as
+// `user`; false when the kernel does not say.
+bool peerIsUser(int connection, uid_t user);
+
+// Takes the requests waiting on `listener` and answers each one made by this
+// user (another user's connection is closed unanswered); true when at least
+// one of this user came (the window should come forward). `owner` stands for
+// this user.
 bool answerComeForward(int listener);
+bool answerComeForwardFor(int listener, uid_t owner);
 
 // Asks the copy holding `folder` to bring its window forward; true when it
-// answered within `waitMs` (the connection is tried for a short while first:
-// the holder starts listening right after it takes the lock).
+// answered within `waitMs` and runs as this user (`owner`) (the connection
+// is tried for a short while first: the holder starts listening right after
+// it takes the lock).
 bool askToComeForward(const std::string& folder, int waitMs);
+bool askToComeForwardAs(const std::string& folder, int waitMs, uid_t owner);
 
 }  // namespace platform

@@ -337,6 +337,7 @@ LoopbackMessagingService::Sent LoopbackMessagingService::accept(const std::strin
   };
   if (!sent.id) return fail(kNoMessageId);
   if (forcedCode && *forcedCode != 200) return fail(*forcedCode);
+  if (!memberOrNotAGroup(sender, message.to.value_or(std::string()))) return fail(kNotAMember);
   if (echo.body && isMediaKind(echo.body->kind)) {
     std::error_code ec;
     const std::string local = echo.body->localPath.value_or(std::string());
@@ -397,6 +398,15 @@ std::optional<std::string> LoopbackMessagingService::newMessageId() {
     ++nextMessage_;
   } while (!mediaFolder_.empty() && fs::exists(fs::path(mediaFolder_) / std::to_string(nextMessage_), ec));
   return std::to_string(nextMessage_);
+}
+
+bool LoopbackMessagingService::memberOrNotAGroup(const std::string& account, const std::string& to) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  groupsReady();
+  const auto group = groups_.find(to);
+  if (group == groups_.end()) return true;
+  const auto& members = group->second.members;
+  return std::find(members.begin(), members.end(), account) != members.end();
 }
 
 void LoopbackMessagingService::route(const std::string& sender, const im::Message& sent) {

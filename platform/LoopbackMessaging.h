@@ -97,6 +97,9 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   // As the messaging service answers a member leaving a group they are not
   // in (any more): the caller may take it as left.
   static constexpr int32_t kNotInGroup = 590019;
+  // A group message from an account that is not (or no longer) a member:
+  // refused, delivered to nobody.
+  static constexpr int32_t kNotAMember = 171010;
 
   static constexpr const char* kMediaScheme = "loopback-media://";
 
@@ -176,6 +179,8 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   void logout(const std::shared_ptr<LoopbackMessagingClient>& client);
   void deliverOffline(const std::shared_ptr<LoopbackMessagingClient>& client, const std::string& account);
   Sent accept(const std::string& sender, const im::Message& message, std::optional<int32_t> forcedCode);
+  // False for a group `to` that `account` is not a member of.
+  bool memberOrNotAGroup(const std::string& account, const std::string& to);
   void route(const std::string& sender, const im::Message& sent);
   std::shared_ptr<LoopbackMessagingClient> onlineClient(const std::string& account) const;  // lock held
   im::Group groupValue(const GroupState& state) const;

@@ -466,6 +466,9 @@ void ScanCodeViewController::loadGroup() {
           }
         }
         auto hub = MVDataManager::sharedManager()->saveMVManagerRemote(group);
+        // The screen stays on its check mark; the progress gives way to the
+        // step's end.
+        me->setResultText(platform::localized("已加入群组，管家已添加"));
         platform::NotificationCenter::defaultCenter().post(
             "updateRemoteList", {}, {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(hub))}});
       });

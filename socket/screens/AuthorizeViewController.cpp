@@ -10,6 +10,7 @@
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/MVWiFiSocketOutletService.h"
+#include "socket/screens/SocketAirChoice.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Font.h"
@@ -149,7 +150,8 @@ void AuthorizeViewController::setUp() {
         auto self = lockPage(weak);
         if (!self) return;
         self->usersAnswered_ = true;
-        if (code != 10000 || !users || users->empty()) return;
+        if (code != 10000) return self->toast(platform::localized(socket_screens::kCloudFailed));
+        if (!users || users->empty()) return;
         self->accountList_.clear();
         for (const auto& user : *users) {
           if (user) self->accountList_.push_back(user);
@@ -183,7 +185,9 @@ void AuthorizeViewController::bringCodeInto() {
       socket_ ? socket_->_token : std::nullopt, userToken(), 1,
       [weak](int32_t code, std::shared_ptr<MVWiFiSocketOutletAuthCode> authCode) {
         auto self = lockPage(weak);
-        if (!self || code != 10000 || !authCode) return;
+        if (!self) return;
+        // The box stays blank and disabled; the line says why.
+        if (code != 10000 || !authCode) return self->toast(platform::localized(socket_screens::kCloudFailed));
         const auto text = shareText(*authCode, self->socket_ ? self->socket_->_token : std::nullopt);
         const auto image = QRCodeGenerator::qrImageForString(text, self->codeBtn_->frame().width());
         if (image.isNull()) return;  // stays blank and disabled

@@ -57,6 +57,10 @@ void openAirBrandList(ui::ViewController& screen) {
   if (auto* navigation = screen.navigationController(); navigation && brands) navigation->push(brands, true);
 }
 
+void sayCloudFailed(ui::ViewController& screen) {
+  if (screen.isViewLoaded()) ui::showToast(platform::localized(kCloudFailed), screen.view().get(), kCloudFailedSeconds);
+}
+
 void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSocketOutlet>& socket,
                      std::function<void(const std::shared_ptr<MVRemote>&)> bound) {
   std::weak_ptr<ui::ViewController> weak = screen.weakSelf();
@@ -80,7 +84,9 @@ void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSoc
         const auto remote = candidates[static_cast<size_t>(index)];
         MVWiFiSocketOutletNetClient::sharedClient().saveDeviceRemote(
             socket ? socket->_token : std::nullopt, remote->_id, [weak, socket, remote, bound](int32_t code) {
-              if (code != MVWiFiSocketOutletNetClient::kSuccess || !weak.lock()) return;
+              auto self = weak.lock();
+              if (!self) return;
+              if (code != MVWiFiSocketOutletNetClient::kSuccess) return sayCloudFailed(*self);
               if (socket) socket->_id = remote->_id;
               if (bound) bound(remote);
             });

@@ -47,6 +47,13 @@ inline constexpr const char* kToggleLoading2 = "toggle_loading2.png";
 inline constexpr const char* kModeHeat = images::kAirHeat;
 inline constexpr const char* kModeCool = images::kAirCool;
 
+// What a step the user started says when the socket cloud refused it or did
+// not answer (the same line for every such step), shown for
+// kCloudFailedSeconds on `screen`.
+inline constexpr const char* kCloudFailed = "插座云端未能完成操作，请稍后重试";
+inline constexpr double kCloudFailedSeconds = 2;
+void sayCloudFailed(ui::ViewController& screen);
+
 // The registry's service for the socket, with the current user's token.
 std::shared_ptr<MVWiFiSocketOutletService> serviceFor(const std::shared_ptr<MVWiFiSocketOutlet>& socket);
 
@@ -60,7 +67,8 @@ std::vector<std::shared_ptr<MVRemote>> airRemotes();
 // "新增遥控器" leading to the brand list of air conditioners) or, without
 // any, the sheet "未发现空调遥控器" ("取消", "新增空调遥控器"). A chosen
 // remote is bound in the socket cloud; only on 10000 is the socket's `_id`
-// (in memory) set to it and `bound` called.
+// (in memory) set to it and `bound` called; otherwise the screen says the
+// cloud failed.
 void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSocketOutlet>& socket,
                      std::function<void(const std::shared_ptr<MVRemote>&)> bound);
 

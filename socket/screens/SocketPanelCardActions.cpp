@@ -142,9 +142,12 @@ void SocketViewController::airTaskEntry(bool constant) {
         auto chosen = remotes[static_cast<size_t>(index)];
         MVWiFiSocketOutletNetClient::sharedClient().saveDeviceRemote(
             socket->_token, chosen->_id, [weak, socket, chosen, constant](int32_t code) {
-              if (code != 10000) return;
-              socket->_id = chosen->_id;
               auto self = lockPanel(weak);
+              if (code != 10000) {
+                if (self) self->toast(platform::localized(socket_screens::kCloudFailed));
+                return;
+              }
+              socket->_id = chosen->_id;
               // The constant-temperature entry stores the binding; the sleep
               // curve keeps it in memory until the next store or refresh.
               if (constant) {

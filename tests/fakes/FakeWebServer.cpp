@@ -179,6 +179,11 @@ bool FakeWebServer::start(int port) {
       if (handler && !queued) computed = handler(rec);
     }
     ScriptedReply reply = computed ? std::move(*computed) : nextReply(req.path);
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      stopped_.wait_for(lock, std::chrono::seconds(10),
+                        [this, &req] { return stopping_ || held_.count(req.path) == 0; });
+    }
     if (reply.stallMs > 0) {
       std::unique_lock<std::mutex> lock(mutex_);
       stopped_.wait_for(lock, std::chrono::milliseconds(reply.stallMs), [this] { return stopping_; });
@@ -229,6 +234,19 @@ bool FakeWebServer::start(int port) {
   while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return server_->is_running();
+}
+
+void FakeWebServer::hold(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_.insert(path);
+}
+
+void FakeWebServer::release(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.erase(path);
+  }
+  stopped_.notify_all();
 }
 
 void FakeWebServer::stop() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -109,6 +110,12 @@ class FakeWebServer {
   using Handler = std::function<std::optional<ScriptedReply>(const RecordedRequest&)>;
   void setHandler(Handler handler);
 
+  // The gate of a path: while held, its requests are recorded and their
+  // answers wait until release() (or stop(); at most ten seconds), so that a
+  // test can look at the state between a request and its answer.
+  void hold(const std::string& path);
+  void release(const std::string& path);
+
   std::vector<RecordedRequest> requests() const;
   size_t requestCount() const;
 
@@ -136,6 +143,7 @@ class FakeWebServer {
   Handler handler_;
   std::vector<RecordedRequest> requests_;
   std::map<std::string, std::string> objects_;
+  std::set<std::string> held_;
 };
 
 }  // namespace fakes

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ReportingChild.h"
@@ -114,6 +116,52 @@ TEST(DataFolderLockTest, AHolderThatDoesNotAnswerIsNotWaitedForLong) {
   ASSERT_EQ(holder.nextWord(30000), 'h');
   EXPECT_EQ(DataFolderLock(dir.str()).state(), State::taken);
   EXPECT_FALSE(askToComeForward(dir.str(), 200));
+}
+
+// The come-forward socket's name is open to every user of the machine: each
+// end believes only a program of its own user. Another user is stood for by
+// an owner id that is not this process's.
+TEST(DataFolderLockTest, TheComeForwardChannelAnswersAndBelievesOnlyItsOwnUser) {
+  const uid_t me = ::getuid();
+  const uid_t stranger = me + 1;
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  EXPECT_TRUE(peerIsUser(pair[0], me));
+  EXPECT_FALSE(peerIsUser(pair[0], stranger));
+  ::close(pair[0]);
+  ::close(pair[1]);
+  int notASocket[2];
+  ASSERT_EQ(::pipe(notASocket), 0);
+  EXPECT_FALSE(peerIsUser(notASocket[0], me)) << "no credentials: not believed";
+  ::close(notASocket[0]);
+  ::close(notASocket[1]);
+
+  testing_support::TempDir dir;
+  DataFolderLock holder(dir.str());
+  ASSERT_EQ(holder.state(), State::held);
+  ASSERT_GE(holder.requests(), 0);
+  // The asker finds a holder of another user (the name taken first): its
+  // answer is not waited for.
+  EXPECT_FALSE(askToComeForwardAs(dir.str(), 30000, stranger));
+
+  struct Row {
+    const char* name;
+    uid_t holderIs;  // whom the holder answers
+    bool answered;
+  };
+  for (const Row& row : {Row{"a request of another user is not answered", stranger, false},
+                         Row{"the holder's own user is answered", me, true}}) {
+    SCOPED_TRACE(row.name);
+    // Drains what the asker above left.
+    answerComeForwardFor(holder.requests(), me);
+    bool asked = false;
+    std::thread asker([&] { asked = askToComeForward(dir.str(), 30000); });
+    pollfd ready{holder.requests(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 30000), 1);
+    EXPECT_EQ(answerComeForwardFor(holder.requests(), row.holderIs), row.answered) << "the window comes forward";
+    asker.join();
+    EXPECT_EQ(asked, row.answered);
+  }
 }
 
 // Where nothing can be locked (a folder that cannot even be opened), the copy

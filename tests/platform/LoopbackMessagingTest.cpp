@@ -362,6 +362,45 @@ TEST_F(LoopbackMessaging, LeavingAGroupAnswersLikeTheService) {
   EXPECT_EQ(service_->groupMembers(group), std::vector<std::string>{"alice"});
 }
 
+// A group message is taken only from a member, as the messaging service
+// takes it: one who left (or never joined) is refused and nobody receives it.
+TEST_F(LoopbackMessaging, AGroupMessageFromAnAccountOutsideTheGroupIsRefused) {
+  User alice = user("alice"), bob = user("bob"), carol = user("carol"), dave = user("dave");
+  const std::string group = groupOf(alice, {&bob, &carol});
+  bob.client->quitGroup(group, nullptr);
+  service_->runPending();
+  struct Case {
+    const char* name;
+    User* who;
+    std::string to;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"a member", &carol, group, true},
+      {"a member who left", &bob, group, false},
+      {"an account that never joined", &dave, group, false},
+      {"the one who left, to an account", &bob, "alice", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t aliceHad = alice.log->received.size();
+    std::optional<im::MaybeError> error;
+    std::optional<int32_t> state;
+    c.who->client->sendMessage(textTo(c.to, c.name), [&](const im::MaybeError& e, const im::Message& m) {
+      error = e;
+      state = m.state;
+    });
+    service_->runPending();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(im::succeeded(*error), c.taken);
+    if (!c.taken) {
+      EXPECT_EQ((*error)->code, Service::kNotAMember);
+    }
+    EXPECT_EQ(state, c.taken ? 0 : -1);
+    EXPECT_EQ(alice.log->received.size(), aliceHad + (c.taken ? 1u : 0u));
+  }
+}
+
 TEST_F(LoopbackMessaging, GroupOperationsAndNotices) {
   User alice = user("alice"), bob = user("bob");
   const std::string group = groupOf(alice, {&bob});

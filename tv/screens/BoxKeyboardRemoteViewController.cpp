@@ -79,21 +79,27 @@ void BoxKeyboardRemoteViewController::viewDidLoad() {
       view()->addSubview(createButtonWithTag(place.code, frame, place.image));
     }
   }
-  // Without a current box a key sends nothing: the keys say so by their
-  // look, and come alive as soon as a box is set.
+  // Under the power key's row, across the remote.
+  silent_.addTo(*view());
+  silent_.layout(view()->bounds(), ui::Rect(0, 45 * pace_, view()->bounds().width(), 6 * pace_));
+  // Without a current box, or with one that does not answer, a key sends
+  // nothing: the keys say so by their look, and come alive as soon as a box
+  // is set or answers again.
   showBoxPresence();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  platform::NotificationCenter::defaultCenter().addObserver(
-      this, MVBoxService::kCurrentBoxChangedNotification, [weak](const platform::Notification&) {
-        if (auto self = std::dynamic_pointer_cast<BoxKeyboardRemoteViewController>(weak.lock())) self->showBoxPresence();
-      });
+  for (const char* name : {MVBoxService::kCurrentBoxChangedNotification, box_answering::kChangedNotification}) {
+    platform::NotificationCenter::defaultCenter().addObserver(this, name, [weak](const platform::Notification&) {
+      if (auto self = std::dynamic_pointer_cast<BoxKeyboardRemoteViewController>(weak.lock())) self->showBoxPresence();
+    });
+  }
 }
 
 void BoxKeyboardRemoteViewController::showBoxPresence() {
-  const bool box = MVBoxService::sharedInstance()->hasCurrentBox();
+  const bool live = box_answering::keysLive();
   for (const auto& place : keyPlaces())
     if (place.code != 0)
-      if (auto* key = dynamic_cast<ui::Button*>(view()->viewWithTag(place.code))) key->setEnabled(box);
+      if (auto* key = dynamic_cast<ui::Button*>(view()->viewWithTag(place.code))) key->setEnabled(live);
+  silent_.show(box_answering::silent());
 }
 
 ui::Rect BoxKeyboardRemoteViewController::getLayoutFrame(double x, double y, double width, double height) const {
@@ -124,5 +130,5 @@ std::shared_ptr<ui::ImageView> BoxKeyboardRemoteViewController::createImageViewW
 }
 
 void BoxKeyboardRemoteViewController::btnKeyDownHandler(ui::Button& button) {
-  MVBoxService::sharedInstance()->clickKey(button.tag(), nullptr);
+  MVBoxService::sharedInstance()->clickKey(button.tag(), box_answering::afterCommand());
 }

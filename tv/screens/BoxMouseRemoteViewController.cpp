@@ -44,6 +44,7 @@ void BoxMouseRemoteViewController::loadView() {
   activityView_->setBackgroundColor(ui::Color::fromWhite(0.92));
   activityView_->setCornerRadius(8);
   root->addSubview(activityView_);
+  silent_.addTo(*root);
   setView(root);
 }
 
@@ -62,20 +63,23 @@ void BoxMouseRemoteViewController::viewDidLoad() {
   });
   activityView_->addGestureRecognizer(pan);
   activityView_->addGestureRecognizer(tap);
-  // Without a current box nothing is sent: the keys and the pad say so by
-  // their look, and come alive as soon as a box is set.
+  // Without a current box, or with one that does not answer, nothing is
+  // sent: the keys and the pad say so by their look, and come alive as soon
+  // as a box is set or answers again.
   showBoxPresence();
-  platform::NotificationCenter::defaultCenter().addObserver(
-      this, MVBoxService::kCurrentBoxChangedNotification, [weak](const platform::Notification&) {
-        if (auto self = std::dynamic_pointer_cast<BoxMouseRemoteViewController>(weak.lock())) self->showBoxPresence();
-      });
+  for (const char* name : {MVBoxService::kCurrentBoxChangedNotification, box_answering::kChangedNotification}) {
+    platform::NotificationCenter::defaultCenter().addObserver(this, name, [weak](const platform::Notification&) {
+      if (auto self = std::dynamic_pointer_cast<BoxMouseRemoteViewController>(weak.lock())) self->showBoxPresence();
+    });
+  }
 }
 
 void BoxMouseRemoteViewController::showBoxPresence() {
-  const bool box = MVBoxService::sharedInstance()->hasCurrentBox();
+  const bool live = box_answering::keysLive();
   for (const auto& key : toolView_->subviews())
-    if (auto* button = dynamic_cast<ui::Button*>(key.get())) button->setEnabled(box);
-  activityView_->setAlpha(box ? 1.0 : ui::kDisabledAlpha);
+    if (auto* button = dynamic_cast<ui::Button*>(key.get())) button->setEnabled(live);
+  activityView_->setAlpha(live ? 1.0 : ui::kDisabledAlpha);
+  silent_.show(box_answering::silent());
 }
 
 void BoxMouseRemoteViewController::viewDidLayoutSubviews() {
@@ -87,6 +91,8 @@ void BoxMouseRemoteViewController::viewDidLayoutSubviews() {
   const double padTop = kToolTop + e + kPadMargin;
   activityView_->setFrame(
       ui::Rect(kPadMargin, padTop, std::max(0.0, w - 2 * kPadMargin), std::max(0.0, h - padTop - kPadMargin)));
+  // The line at the top of the pad.
+  silent_.layout(view()->bounds(), ui::Rect(kPadMargin, padTop + kPadMargin, std::max(0.0, w - 2 * kPadMargin), 44));
 }
 
 void BoxMouseRemoteViewController::createToolbar() {
@@ -113,13 +119,14 @@ void BoxMouseRemoteViewController::panAction(ui::PanGestureRecognizer& recognize
   // Smaller movements add up until they reach a point.
   if (std::fabs(t.x) < 1 && std::fabs(t.y) < 1) return;
   recognizer.setTranslation({0, 0}, activityView_.get());
-  MVBoxService::sharedInstance()->moveCursorWithOffset(kCursorScale * t.x, kCursorScale * t.y, nullptr);
+  MVBoxService::sharedInstance()->moveCursorWithOffset(kCursorScale * t.x, kCursorScale * t.y,
+                                                        box_answering::afterCommand());
 }
 
 void BoxMouseRemoteViewController::tapAction(ui::TapGestureRecognizer&) {
-  MVBoxService::sharedInstance()->clickCursorWithBlock(nullptr);
+  MVBoxService::sharedInstance()->clickCursorWithBlock(box_answering::afterCommand());
 }
 
 void BoxMouseRemoteViewController::keyClickedAction(ui::Button& button) {
-  MVBoxService::sharedInstance()->clickKey(button.tag(), nullptr);
+  MVBoxService::sharedInstance()->clickKey(button.tag(), box_answering::afterCommand());
 }

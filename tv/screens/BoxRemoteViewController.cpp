@@ -6,6 +6,7 @@
 #include "platform/ShareService.h"
 #include "platform/Strings.h"
 #include "ui/kit/NavigationController.h"
+#include "tv/screens/BoxAnswering.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/MVImageUtil.h"
 #include "ui/widgets/ShareOutcome.h"
@@ -31,6 +32,12 @@ void BoxRemoteViewController::loadView() {
 void BoxRemoteViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   showChild("keyboard");
+}
+
+void BoxRemoteViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  // Shown again: a box that did not answer before is asked again.
+  box_answering::askIfSilent();
 }
 
 void BoxRemoteViewController::viewDidLayoutSubviews() {

@@ -20,6 +20,8 @@ class BoxRemoteViewController : public ui::ViewController, public ui::ShowMenuHa
 
   void loadView() override;
   void viewDidLoad() override;
+  // Asks a box that did not answer whether it answers now.
+  void viewWillAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
   uint64_t getRemoteMethod() const { return method_; }

@@ -5,6 +5,9 @@
 
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
+#include "remote/screens/LayoutViewController.h"
+#include "store/MVDataManager.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace guide_grid {
 
@@ -53,6 +56,15 @@ void showEmptyNote(ui::CollectionView& view, bool empty) {
   note->setTextColor(ui::Color::grayColor());
   note->setUserInteractionEnabled(false);
   view.addSubview(note);
+}
+
+void sayChannelKeyedIn(ui::View& view, const std::string& station, int64_t number, double seconds) {
+  auto store = MVDataManager::sharedManager();
+  if (!store || !store->isConnected() || store->isEarphone) {
+    ui::showToast(platform::localized(remote::LayoutViewController::kNoEmitterToast), &view, seconds);
+    return;
+  }
+  ui::showToast(station + "\n\n" + std::to_string(number), &view, seconds);
 }
 
 }  // namespace guide_grid

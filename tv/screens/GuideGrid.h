@@ -4,7 +4,9 @@
 // flow layout, the look of a card with its cover, and the section header.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/Control.h"
@@ -32,6 +34,11 @@ inline constexpr const char* kEmptyNote = "这里还没有内容";
 inline constexpr double kEmptyNoteTop = 60;
 inline constexpr double kEmptyNoteGap = 20;
 void showEmptyNote(ui::CollectionView& view, bool empty);
+
+// After a card's channel `number` was keyed in: the card's station and the
+// number when an emitter sent them, else what a remote's key says when no
+// emitter is connected (nothing was sent).
+void sayChannelKeyedIn(ui::View& view, const std::string& station, int64_t number, double seconds);
 
 }  // namespace guide_grid
 

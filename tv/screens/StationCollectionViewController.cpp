@@ -269,7 +269,7 @@ void StationCollectionViewController::selectItem(ui::IndexPath indexPath) {
   if (!store) return;
   const int64_t number = store->switchChannelByChannelID(forecast->_channel_id);
   if (number >= 0) {
-    ui::showToast(forecast->multiLineName() + "\n\n" + std::to_string(number), view().get(), kToastSeconds);
+    guide_grid::sayChannelKeyedIn(*view(), forecast->multiLineName(), number, kToastSeconds);
   } else if (number == -1 || number == -2) {
     showAlertAction();
   }

@@ -92,5 +92,5 @@ void StationDetailViewController::selectItem(int item) {
   if (!store) return;
   const int64_t number = store->switchChannelByChannelID(forecast._channel_id);
   if (number >= 0)
-    ui::showToast(forecast.multiLineName() + "\n\n" + std::to_string(number), view().get(), kToastSeconds);
+    guide_grid::sayChannelKeyedIn(*view(), forecast.multiLineName(), number, kToastSeconds);
 }

@@ -109,8 +109,11 @@ TEST_F(FeedbackScreenTest, TheSuggestionGoesOutAndSuccessClosesTheScreenLater) {
   chooseCategory(1);
   EXPECT_EQ(screen_->categoryField()->text(), "Need remote code");
   fill("  Codes wanted ", "\nMy old TV\n");
+  // The answer waits until the spinner was looked at.
+  server_.hold(kSuggestPath);
   ASSERT_TRUE(tap(*screen_->submitButton()));
   EXPECT_TRUE(spinnerShown(*nav_->view()));
+  server_.release(kSuggestPath);
   ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
   EXPECT_EQ(shownToasts(), std::vector<std::string>{"Submit success"});
   EXPECT_FALSE(spinnerShown(*nav_->view()));

@@ -92,7 +92,6 @@ TEST_F(LoginScreenTest, TheFormOffersTheLastEmailAndChecksBeforeSending) {
 TEST_F(LoginScreenTest, ALoginRunsTheSequenceAndEndsOnTheRootScreen) {
   const std::string remoteId(32, 'c');
   auto loginReply = result(0, account("acc-7", "a@b.cn"));
-  loginReply.stallMs = 500;  // the spinner is looked at while the reply is on its way
   server_.enqueue(kLoginPath, loginReply);
   server_.enqueue(kMapPath, v2(10000, Json{{"id", 42}}));
   server_.enqueue(kPushPath, v2(10000));
@@ -106,13 +105,16 @@ TEST_F(LoginScreenTest, ALoginRunsTheSequenceAndEndsOnTheRootScreen) {
                              {"name", "Air"},
                              {"machine_id", "m-" + remoteId},
                              {"machine", {{"id", "m-" + remoteId}, {"machineType", 2}, {"serialnumber", "mv77"}}}});
-  late.stallMs = 300;
   server_.enqueue(kDownloadPath, late);
+  server_.hold(kDownloadPath);
 
   open();
   fill(" a@b.cn ", "p w\nd");
+  // The answer waits until the spinner was looked at.
+  server_.hold(kLoginPath);
   ASSERT_TRUE(tap(*screen_->loginButton()));
   EXPECT_TRUE(spinnerShown(*screen_->view()));
+  server_.release(kLoginPath);
   std::weak_ptr<LoginViewController> weak = screen_;
   auto loginView = screen_->view();
   screen_.reset();
@@ -135,6 +137,8 @@ TEST_F(LoginScreenTest, ALoginRunsTheSequenceAndEndsOnTheRootScreen) {
 
   // The screen is gone; the remote is still stored and linked when it comes.
   EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(store().getRemote(remoteId));
+  server_.release(kDownloadPath);
   ASSERT_TRUE(waitFor([&] { return store().getRemote(remoteId) != nullptr; }));
   auto remote = store().getRemote(remoteId);
   EXPECT_EQ(remote->_ctr_source_type, 1);

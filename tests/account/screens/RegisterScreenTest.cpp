@@ -170,10 +170,11 @@ TEST_F(RegisterScreenTest, WithoutADelegateTheScreenSaysSoAndLeavesWithoutLoggin
   open();
   fillValid();
   const std::string day = screen_->birthdayLabel()->text();
-  // The spinner is looked at before the main queue runs: the loopback server
-  // may answer while it does.
+  // The answer waits until the spinner was looked at.
+  server_.hold(kRegisterPath);
   ASSERT_TRUE(tap(*screen_->registerButton()));
   EXPECT_TRUE(spinnerShown(*screen_->view()));
+  server_.release(kRegisterPath);
   ASSERT_TRUE(waitFor([&] { return !toasts(*screen_->view()).empty(); }));
   EXPECT_FALSE(spinnerShown(*screen_->view()));
   EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"Register success"});

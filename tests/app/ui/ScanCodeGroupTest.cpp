@@ -261,7 +261,8 @@ TEST_F(ScanCodeGroupTest, FailedStepsSayWhyAndATapRetriesThem) {
   }
   ASSERT_TRUE(waitFor([&] { return !posted("updateRemoteList").empty(); }));
   EXPECT_TRUE(showsImage(Scan::kCheckImage));
-  EXPECT_EQ(label(), "Getting the group details");
+  EXPECT_EQ(label(), "Joined the group; the hub was added");
+  EXPECT_TRUE(labelShownWhole());
   EXPECT_EQ(stack().back(), "ScanCodeViewController");
   auto hubs = MVDataManager::sharedManager()->getMVManagerList();
   ASSERT_EQ(hubs.size(), 1u);
@@ -317,7 +318,7 @@ TEST_F(ScanCodeGroupTest, AFamilyCodeScannedBeforeFamilyWasOpenedSetsUpTheIdsAnd
   fakes::ScriptedReply dropped = ok();
   dropped.abortMidway = true;
   const std::vector<Row> rows = {
-      {"the service lets the user in", Answer::Yes, std::nullopt, "Getting the group details"},
+      {"the service lets the user in", Answer::Yes, std::nullopt, "Joined the group; the hub was added"},
       {"the service refuses the join", Answer::No, code(12345), "Could not join the group, please try again"},
       {"the join gets no answer", Answer::None, dropped, "Could not join the group, please try again"},
   };

@@ -72,9 +72,12 @@ TEST_F(ChatPictureTest, AReceivedPictureIsFetchedAndOpensInTheBrowser) {
 
   // A failed fetch.
   me_->failNextFetch();
+  // The fetch answers once the progress was looked at.
+  me_->holdNextCompletion();
   ASSERT_TRUE(tap(*cell(0)->bubbleView()));
   ASSERT_TRUE(ui::ProgressHUD::HUDForView(chat_->view().get()));
   EXPECT_EQ(ui::ProgressHUD::HUDForView(chat_->view().get())->labelText(), "正在获取文件");
+  me_->releaseHeld();
   ASSERT_TRUE(waitFor([&] {
     const auto shown = shownToasts();
     return std::find(shown.begin(), shown.end(), "获取文件失败") != shown.end();

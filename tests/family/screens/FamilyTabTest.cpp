@@ -377,6 +377,23 @@ TEST_F(FamilyTabTest, ALeaveTheFamilyServiceRefusedIsToldAndCanBeTriedAgain) {
   EXPECT_EQ(service.group(demo.id)->members.size(), 2u);
   advance(3);
 
+  // Out of the messaging group already: a message to the group is refused
+  // there, and the chat shows it as not sent.
+  ASSERT_TRUE(tap(*card->chatButton()));
+  settle();
+  auto chat = std::dynamic_pointer_cast<ChatViewController>(nav_->topViewController());
+  ASSERT_TRUE(chat);
+  auto& input = *chat->textInput()->internalTextView();
+  typeText(input, "still here?");
+  input.pressReturn();
+  ASSERT_TRUE(waitFor([&] {
+    const auto& shown = chat->messageArray();
+    return !shown.empty() && shown.back() && shown.back()->_messageState != 1;
+  }));
+  EXPECT_EQ(chat->messageArray().back()->_messageState, -1) << "shown as not sent";
+  nav_->pop(false);
+  settle();
+
   tapLeave();
   ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<FamilyManagerViewController>(nav_->topViewController()) != nullptr; }));
   EXPECT_EQ(service.group(demo.id)->members.size(), 1u);

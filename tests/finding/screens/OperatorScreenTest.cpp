@@ -177,9 +177,9 @@ TEST_F(OperatorScreenTest, RealModelNameReturnsAtOnceAndConfigurationArrivesLate
   ASSERT_TRUE(list);
   answer(MVWebService::kRecommendRemotes, v1(700, Json::array({recommendation(kRemoteId, true)})));
   answer(MVWebService::kDownloadRemote, v1(0, stbRemoteJson(kRemoteId, "DVB-C 8000")));
-  auto late = v1(0, providerChannelNumbers());
-  late.stallMs = 500;
-  answer(MVWebService::kProviderConfig, late);
+  // The channel numbers wait until the screen has gone.
+  answer(MVWebService::kProviderConfig, v1(0, providerChannelNumbers()));
+  server_.hold(pathOf(MVWebService::kProviderConfig));
   std::weak_ptr<OperatorList> weak = list;
   list.reset();
   tapRow(*std::dynamic_pointer_cast<OperatorList>(nav_->topViewController()), 0);
@@ -190,6 +190,7 @@ TEST_F(OperatorScreenTest, RealModelNameReturnsAtOnceAndConfigurationArrivesLate
   // The screen has gone before the channel numbers come; they are saved.
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(savedConfigs(kRemoteId), 0);
+  server_.release(pathOf(MVWebService::kProviderConfig));
   ASSERT_TRUE(waitFor([&] { return savedConfigs(kRemoteId) == 1; }));
   EXPECT_EQ(savedNumbers(), 2);
 }

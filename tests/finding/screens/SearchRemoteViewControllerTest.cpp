@@ -210,13 +210,14 @@ TEST_F(SearchScreenTest, DraggingPastTheLastPageComesBackToIt) {
 TEST_F(SearchScreenTest, ADragWhileAPageIsOnItsWayAsksForNothing) {
   answer(kOfficialSearch, page("p0-", 30));
   open();
-  auto slow = fakes::ScriptedReply::v1(reply(0, page("p1-", 5)));
-  slow.stallMs = 300;
-  server_.enqueue(kOfficialSearch, slow);
+  // The page waits until the drags were made.
+  server_.enqueue(kOfficialSearch, fakes::ScriptedReply::v1(reply(0, page("p1-", 5))));
+  server_.hold(kOfficialSearch);
   dragPastEnd();
   ASSERT_TRUE(screen_->isSearching());
   dragPastEnd();
   dragPastEnd();
+  server_.release(kOfficialSearch);
   ASSERT_TRUE(waitForAnswer());
   EXPECT_EQ(pageIndexes(kOfficialSearch), (std::vector<int>{0, 1}));
   EXPECT_EQ(screen_->searchPage()->_page_index, 1);
@@ -246,9 +247,9 @@ TEST_F(SearchScreenTest, AnotherLibraryStartsAgainWithTheSameKeyword) {
 }
 
 TEST_F(SearchScreenTest, AnAnswerToAnEarlierQuestionIsDropped) {
-  auto slow = fakes::ScriptedReply::v1(reply(0, page("o-", 3)));
-  slow.stallMs = 300;
-  server_.enqueue(kOfficialSearch, slow);
+  // The official library's page waits until the user library answered.
+  server_.enqueue(kOfficialSearch, fakes::ScriptedReply::v1(reply(0, page("o-", 3))));
+  server_.hold(kOfficialSearch);
   answer(kUserSearch, page("u-", 2));
   open(std::nullopt, false);
   ASSERT_TRUE(waitFor([&] { return sent(kOfficialSearch).size() == 1; }));
@@ -261,6 +262,7 @@ TEST_F(SearchScreenTest, AnAnswerToAnEarlierQuestionIsDropped) {
   bar.delegate()->selectedScopeButtonIndexDidChange(bar, 1);
   ASSERT_TRUE(waitForAnswer());
   ASSERT_EQ(rowCount(), 2);
+  server_.release(kOfficialSearch);
   // The official library's late page finds the list of the user library.
   ASSERT_TRUE(waitFor([&] { return http_->answered == 2; }));
   EXPECT_EQ(rowCount(), 2);

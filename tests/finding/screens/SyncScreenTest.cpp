@@ -228,7 +228,10 @@ TEST_F(SyncScreenTest, AFailedCloudFetchListsNothing) {
 
 TEST_F(SyncScreenTest, UploadShowsItsOutcomeOnceEveryAnswerIsIn) {
   open();
-  server_.enqueue(kUploadRemotePath, late(refused(), 300));
+  // The remotes' answer waits until the screen was looked at with only the
+  // scenes' answer in.
+  server_.enqueue(kUploadRemotePath, refused());
+  server_.hold(kUploadRemotePath);
   server_.enqueue(kUploadScenesPath, answered());
   tapSync();
   EXPECT_TRUE(spinnerShown());
@@ -236,6 +239,7 @@ TEST_F(SyncScreenTest, UploadShowsItsOutcomeOnceEveryAnswerIsIn) {
   settle();
   EXPECT_TRUE(spinnerShown());
   EXPECT_TRUE(toastTexts().empty());
+  server_.release(kUploadRemotePath);
   ASSERT_TRUE(waitFor([&] { return http_->answered >= 2; }));
   settle();
   EXPECT_FALSE(spinnerShown());
@@ -305,8 +309,10 @@ TEST_F(SyncScreenTest, CloudWithoutScenesOnlySaysSo) {
 TEST_F(SyncScreenTest, LeavingTheScreenTakesTheProgressAwayAndTheRunGoesOn) {
   open();
   showCloud(cloudScenes());
-  server_.enqueue(kDownloadRemotePath, late(answered(remoteJson("X", "X")), 200));
+  // The downloads answer once the screen was left.
+  server_.enqueue(kDownloadRemotePath, answered(remoteJson("X", "X")));
   server_.enqueue(kDownloadRemotePath, answered(remoteJson("Y", "Y")));
+  server_.hold(kDownloadRemotePath);
   tapSync();
   ASSERT_TRUE(answerAlert("OK"));
   settle();
@@ -315,6 +321,7 @@ TEST_F(SyncScreenTest, LeavingTheScreenTakesTheProgressAwayAndTheRunGoesOn) {
   settle();
   screen_.reset();
   EXPECT_FALSE(ring());
+  server_.release(kDownloadRemotePath);
   ASSERT_TRUE(waitFor([&] { return posted("changeScene").size() == 1; }));
   EXPECT_EQ(sceneLinks(store()), (std::vector<std::string>{"c1:P", "c1:X", "c1:Y"}));
   EXPECT_TRUE(store().getRemote("X"));

@@ -393,15 +393,17 @@ TEST_F(RemoteMenuTest, UploadOutcomeShowsItsToastAndStoresOnlyASuccess) {
     defaults().setString(remote::LayoutViewController::kLastUseRemoteKey, "other");
     pointWebServiceAt(row.reply ? server_.baseUrl() : refused);
     if (row.reply) {
-      // The reply waits a little, so the HUD is seen while the request runs.
-      fakes::ScriptedReply reply = *row.reply;
-      reply.stallMs = 150;
-      server_.enqueue(kUploadPath, reply);
+      // The reply waits until the HUD was seen while the request runs.
+      server_.enqueue(kUploadPath, *row.reply);
+      server_.hold(kUploadPath);
     }
     ASSERT_TRUE(choose(*tab, Menu::kUpload));
     // A refused connection may be answered while the menu item is still being
     // chosen, so only a running request is sure to show its HUD here.
-    if (row.reply) { EXPECT_EQ(progressHUDs(*tab->view()), 1u); }
+    if (row.reply) {
+      EXPECT_EQ(progressHUDs(*tab->view()), 1u);
+      server_.release(kUploadPath);
+    }
     ASSERT_TRUE(loop().runUntil([&] { return !toasts(*tab->view()).empty(); }, kWaitMs));
     settle();
     EXPECT_EQ(toasts(*tab->view()), std::vector<std::string>{platform::localized(row.toast)});
@@ -415,17 +417,16 @@ TEST_F(RemoteMenuTest, UploadOutcomeShowsItsToastAndStoresOnlyASuccess) {
 
 TEST_F(RemoteMenuTest, UploadSuccessIsStoredAfterTheTabIsGone) {
   logIn();
-  server_.enqueue(kUploadPath, [] {
-    auto reply = fakes::ScriptedReply::v1(v1Reply(0));
-    reply.stallMs = 300;
-    return reply;
-  }());
+  // The answer waits until the tab has gone.
+  server_.enqueue(kUploadPath, fakes::ScriptedReply::v1(v1Reply(0)));
+  server_.hold(kUploadPath);
   auto tab = showOnHome(tv("first"));
   ASSERT_TRUE(choose(*tab, Menu::kUpload));
   std::weak_ptr<Menu> released = tab;
   tab.reset();
   showOnHome(tv("second"));
   ASSERT_TRUE(released.expired());
+  server_.release(kUploadPath);
   ASSERT_TRUE(loop().runUntil([&] { return uploadedFlag("first") == 1; }, kWaitMs));
   // The late answer leaves the remote shown now as the one the next launch
   // opens: "first" may be in another scene or deleted by then.

@@ -12,6 +12,7 @@
 #include "net/MVNetUtil.h"
 #include "platform/Strings.h"
 #include "socket/screens/AuthorizeViewController.h"
+#include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "support/qt/QrSymbols.h"
 #include "support/qt/ShownTexts.h"
@@ -72,7 +73,7 @@ TEST_F(AuthorizeScreenTest, ThePageShowsItsTextsWholeInBothLanguages) {
 }
 
 TEST_F(AuthorizeScreenTest, TheQrSymbolCarriesTheSocketsOwnToken) {
-  open(v2(10001));
+  open(v2(10000, Json::array()));
   server_.enqueue(kCloud + "buildAuthCode",
                   v2(10000, {{"device_token", "someone-else"}, {"code", "C-77"}, {"remote_id", "5"}, {"wifi_name", "home"}}));
   tap(*page_->codeBtn());
@@ -92,16 +93,43 @@ TEST_F(AuthorizeScreenTest, TheQrSymbolCarriesTheSocketsOwnToken) {
   saveSnapshot("socket-share-code.png");
 }
 
-TEST_F(AuthorizeScreenTest, AFailedCodeLeavesTheButtonBlankAndDisabled) {
-  open(v2(10001));
-  server_.enqueue(kCloud + "buildAuthCode", v2(10010));
-  tap(*page_->codeBtn());
-  ASSERT_TRUE(waitFor([&] { return requestsTo("buildAuthCode") == 1; }));
-  advance(1);
-  runUntilIdle();
-  EXPECT_FALSE(page_->codeBtn()->isEnabled());
-  EXPECT_EQ(page_->codeBtn()->currentTitle(), "");
-  EXPECT_TRUE(page_->codeBtn()->currentImage().isNull());
+// Each step of the page that asks the socket cloud says in one line, the
+// same for all, that the cloud failed: refused, or the connection dropped.
+// A failed code leaves the button blank and disabled.
+TEST_F(AuthorizeScreenTest, EachCloudStepThatFailsSaysSoAndAFailedCodeLeavesTheButtonBlank) {
+  fakes::ScriptedReply dropped = v2(10000, users({"Bo"}));
+  dropped.abortMidway = true;
+  struct Row {
+    const char* name;
+    fakes::ScriptedReply users;
+    std::optional<fakes::ScriptedReply> code;  // then a code is asked for
+  };
+  const std::vector<Row> rows = {
+      {"the list refused", v2(10010), std::nullopt},
+      {"the list's connection dropped", dropped, std::nullopt},
+      {"the code refused", v2(10000, Json::array()), v2(10010)},
+      {"the code's connection dropped", v2(10000, Json::array()), dropped},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    open(row.users);
+    if (row.code) {
+      EXPECT_EQ(toasts(*page_->view()), std::vector<std::string>{});
+      server_.enqueue(kCloud + "buildAuthCode", *row.code);
+      const size_t before = requestsTo("buildAuthCode");
+      tap(*page_->codeBtn());
+      ASSERT_TRUE(waitFor([&] { return requestsTo("buildAuthCode") == before + 1 && !toasts(*page_->view()).empty(); }));
+      EXPECT_FALSE(page_->codeBtn()->isEnabled());
+      EXPECT_EQ(page_->codeBtn()->currentTitle(), "");
+      EXPECT_TRUE(page_->codeBtn()->currentImage().isNull());
+    } else {
+      ASSERT_TRUE(waitFor([&] { return !toasts(*page_->view()).empty(); }));
+      EXPECT_FALSE(page_->tableView()) << "no list shown";
+    }
+    EXPECT_EQ(toasts(*page_->view()), std::vector<std::string>{kCloudFailed});
+    EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+    advance(3);
+  }
 }
 
 TEST_F(AuthorizeScreenTest, RemovalsNeedTheSocketThenTheCloudAndFindTheirOwnRow) {
@@ -155,7 +183,7 @@ TEST_F(AuthorizeScreenTest, RemovalsNeedTheSocketThenTheCloudAndFindTheirOwnRow)
 }
 
 TEST_F(AuthorizeScreenTest, GivingUpTheMainAccountNeedsBothSides) {
-  open(v2(10001));
+  open(v2(10000, Json::array()));
   // Cancelling changes nothing.
   page_->ripAccount();
   auto alert = frontAlert();

@@ -10,6 +10,7 @@
 #include "socket/SocketClimateTask.h"
 #include "socket/screens/ConstantTaskViewController.h"
 #include "socket/screens/SleepChartViewController.h"
+#include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketTaskScreenFixture.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/ActionSheet.h"
@@ -213,8 +214,31 @@ TEST_F(ClimateScreenTest, TheAirConditionerIsBoundBeforeTheTaskIsSent) {
     } else {
       EXPECT_FALSE(socket_->_id);
       EXPECT_TRUE(service()->callsOf("setConstTemp").empty());
+      EXPECT_EQ(toasts(*constant_->view()), std::vector<std::string>{socket_screens::kCloudFailed});
     }
   }
+}
+
+// Inside the sleep curve, a binding whose connection the cloud drops says
+// that the cloud failed, in the line every cloud step says.
+TEST_F(ClimateScreenTest, ABindingTheCloudDropsIsSaidOnTheSleepCurve) {
+  addAirWithScreen();
+  addAirWithoutScreen();
+  startCloud();
+  socket_->_id.reset();
+  openSleep();
+  fakes::ScriptedReply dropped = fakes::ScriptedReply::v2({{"errcode", 10000}});
+  dropped.abortMidway = true;
+  server_.enqueue(std::string(kCloudPath) + "saveDeviceRemote", dropped);
+  ASSERT_TRUE(tap(*sleep_->airButton()));
+  settle();
+  auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+  ASSERT_TRUE(picker->data());
+  spin(*picker->pickerView(), 0, 1);
+  ASSERT_TRUE(tap(*picker->doneButton()));
+  ASSERT_TRUE(loop().runUntil([&] { return !toasts(*sleep_->view()).empty(); }, 10000));
+  EXPECT_EQ(toasts(*sleep_->view()), std::vector<std::string>{socket_screens::kCloudFailed});
+  EXPECT_FALSE(socket_->_id);
 }
 
 TEST_F(ClimateScreenTest, WithoutAnAirConditionerTheSheetLeadsToTheBrandList) {

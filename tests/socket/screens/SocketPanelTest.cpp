@@ -14,6 +14,7 @@
 #include "socket/MVWiFiSocketOutletDeviceInfo.h"
 #include "socket/MVWiFiSocketOutletHeartBeatData.h"
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
+#include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketHeaderView.h"
 #include "socket/screens/SocketTableViewCell.h"
 #include "socket/screens/SocketViewController.h"
@@ -762,19 +763,36 @@ TEST_F(SocketPanelTest, AirTasksOfferTheAirConditionersAndBindOneFirst) {
   // Bound to a remote that is no longer downloaded.
   panel_->socketList()[0]->_id = std::string(32, 'e');
 
-  // Refused: nothing opens, the binding stays.
-  server_.enqueue(kCloud + "saveDeviceRemote", v2(10002));
-  tap(*panel_->openCard()->constantBtn());
+  // The cloud refuses or drops the connection: nothing opens, the binding
+  // stays, and the panel says that the cloud failed.
+  fakes::ScriptedReply dropped = v2(10000);
+  dropped.abortMidway = true;
+  struct Row {
+    const char* name;
+    bool thermostat;  // else the sleep curve
+    fakes::ScriptedReply reply;
+  };
+  const std::vector<Row> rows = {{"the thermostat, refused", true, v2(10002)},
+                                 {"the sleep curve, dropped", false, dropped}};
   auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
-  ASSERT_TRUE(picker->data());
-  EXPECT_EQ(picker->data()->size(), 2u);
-  spin(*picker->pickerView(), 0, 1);
-  tap(*ui::test::findButton(window(), "确定"));
-  ASSERT_TRUE(waitFor([&] { return requestsTo("saveDeviceRemote") == 1; }));
-  advance(0.5);
-  runUntilIdle();
-  EXPECT_EQ(stack().back(), "SocketViewController");
-  EXPECT_EQ(panel_->socketList()[0]->_id, std::string(32, 'e'));
+  size_t asked = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    server_.enqueue(kCloud + "saveDeviceRemote", row.reply);
+    tap(row.thermostat ? *panel_->openCard()->constantBtn() : *panel_->openCard()->sleepBtn());
+    ASSERT_TRUE(picker->data());
+    EXPECT_EQ(picker->data()->size(), 2u);
+    spin(*picker->pickerView(), 0, 1);
+    tap(*ui::test::findButton(window(), "确定"));
+    ++asked;
+    ASSERT_TRUE(waitFor([&] { return requestsTo("saveDeviceRemote") == asked && !panelToasts().empty(); }));
+    EXPECT_EQ(panelToasts(), std::vector<std::string>{socket_screens::kCloudFailed});
+    advance(0.5);
+    runUntilIdle();
+    EXPECT_EQ(stack().back(), "SocketViewController");
+    EXPECT_EQ(panel_->socketList()[0]->_id, std::string(32, 'e'));
+    advance(3);
+  }
 
   server_.enqueue(kCloud + "saveDeviceRemote", v2(10000));
   tap(*panel_->openCard()->constantBtn());
@@ -782,11 +800,11 @@ TEST_F(SocketPanelTest, AirTasksOfferTheAirConditionersAndBindOneFirst) {
   tap(*ui::test::findButton(window(), "确定"));
   ASSERT_TRUE(waitFor([&] { return stack().back() == "ConstantTaskViewController"; }));
   const auto sent = sentTo("saveDeviceRemote");
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[1]["device_token"], "tok-01");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2]["device_token"], "tok-01");
   // Row 1 of the picker, whichever of the two it lists there.
   const std::string chosen = picker->data()->at(1) == air1->localeName() ? *air1->_id : *air2->_id;
-  EXPECT_EQ(sent[1]["remote_id"], chosen);
+  EXPECT_EQ(sent[2]["remote_id"], chosen);
   EXPECT_EQ(panel_->socketList()[0]->_id, chosen);
   // The constant-temperature entry stores the binding.
   EXPECT_EQ(store().getLocalWiFiSocketList()[0]->_id, chosen);

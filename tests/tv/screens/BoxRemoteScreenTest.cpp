@@ -14,7 +14,9 @@
 #include "fakes/ScriptedBoxTransport.h"
 #include "platform/DeviceProfile.h"
 #include "platform/ShareService.h"
+#include "support/qt/ShownTexts.h"
 #include "tv/MVBoxService.h"
+#include "tv/screens/BoxAnswering.h"
 #include "tv/screens/BoxKeyboardRemoteViewController.h"
 #include "tv/screens/BoxMouseRemoteViewController.h"
 #include "tv/screens/BoxRemoteViewController.h"
@@ -236,6 +238,113 @@ TEST_F(BoxRemoteScreenTest, KeysAreDrawnDisabledWhileNoBoxIsCurrent) {
       EXPECT_EQ(framesSince(before).size(), row.box ? 1u : 0u);
     }
   }
+}
+
+// The box stops answering: a key press that fails has the box asked for its
+// version, and with no answer there either both remotes draw their keys
+// disabled, as without a box, with one line saying so. Nothing asks in the
+// background; a tap on the dimmed remote asks again, and so does the remote
+// shown again, where the box back brings the keys to life.
+TEST_F(BoxRemoteScreenTest, ABoxThatStopsAnsweringDimsTheKeysUntilItAnswersAgain) {
+  auto keys = child<BoxKeyboardRemoteViewController>();
+  ASSERT_TRUE(keys);
+  auto* ok = dynamic_cast<ui::Button*>(keys->view()->viewWithTag(66));
+  ASSERT_TRUE(ok);
+  // The latest connection fails (the box stopped), or the box answers the
+  // question for its version.
+  auto stopped = [&] {
+    transport_->drop(transport_->lastConn());
+    settle();
+  };
+  // The second in which the question's connection is judged.
+  auto judged = [&] {
+    advance(1.5);
+    settle();
+  };
+  auto answersVersion = [&] {
+    const auto conn = transport_->lastConn();
+    transport_->connected(conn);
+    judged();
+    const Bytes body = testing_support::text("1.0.9#x");
+    transport_->reply(conn, testing_support::header(static_cast<uint32_t>(body.size())));
+    transport_->reply(conn, body);
+    settle();
+  };
+  struct Look {
+    bool keysLive;
+    bool lineShown;
+  };
+  auto look = [&](const char* when, Look expected) {
+    SCOPED_TRACE(when);
+    std::vector<ui::Button*> buttons;
+    const box_answering::SilentView* silent = nullptr;
+    if (auto k = child<BoxKeyboardRemoteViewController>()) {
+      for (const auto& view : k->view()->subviews())
+        if (auto* b = dynamic_cast<ui::Button*>(view.get()); b && b->tag() != 0) buttons.push_back(b);
+      silent = &k->silentView();
+    }
+    if (auto pointer = child<BoxMouseRemoteViewController>()) {
+      for (const auto& view : pointer->toolView()->subviews())
+        if (auto* b = dynamic_cast<ui::Button*>(view.get())) buttons.push_back(b);
+      EXPECT_DOUBLE_EQ(pointer->activityView()->alpha(), expected.keysLive ? 1.0 : ui::kDisabledAlpha);
+      silent = &pointer->silentView();
+    }
+    ASSERT_TRUE(silent);
+    ASSERT_FALSE(buttons.empty());
+    for (auto* b : buttons) EXPECT_EQ(b->isEnabled(), expected.keysLive) << "key " << b->tag();
+    EXPECT_EQ(ui::test::isShown(*silent->line()), expected.lineShown);
+    EXPECT_EQ(silent->line()->text(), "盒子没有应答，轻点遥控器重试");
+    EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+  };
+  look("the box answered so far", {true, false});
+
+  ASSERT_TRUE(tap(*ok));
+  stopped();  // the key press
+  look("a key press went unanswered, the version not yet asked", {true, false});
+  stopped();  // the question for its version
+  judged();
+  look("the box does not answer", {false, true});
+  saveSnapshot("box-keys-silent.png");
+  const size_t asked = connCount();
+  advance(60);
+  EXPECT_EQ(connCount(), asked) << "nothing asks in the background";
+
+  // The pointer remote shows the same.
+  remote_->changeRemoteMethod();
+  settle();
+  look("the pointer remote", {false, true});
+  remote_->changeRemoteMethod();
+  settle();
+
+  // A tap on the dimmed remote asks again; the box is still stopped.
+  keys = child<BoxKeyboardRemoteViewController>();
+  ASSERT_TRUE(keys);
+  ASSERT_TRUE(tap(*keys->silentView().cover()));
+  EXPECT_EQ(connCount(), asked + 1);
+  EXPECT_EQ(transport_->conn(transport_->lastConn()).writes, std::vector<Bytes>{}) << "asked, not a key sent";
+  stopped();
+  judged();
+  look("asked again by a tap, still stopped", {false, true});
+
+  // Shown again with the box back.
+  nav_->push(ui::make<ui::ViewController>(), false);
+  settle();
+  EXPECT_EQ(connCount(), asked + 1) << "not asked while hidden";
+  nav_->pop(false);
+  settle();
+  EXPECT_EQ(connCount(), asked + 2) << "asked as the remote is shown again";
+  answersVersion();
+  look("the box answers again", {true, false});
+  const size_t before = connCount();
+  ASSERT_TRUE(tap(*child<BoxKeyboardRemoteViewController>()->view()->viewWithTag(66)));
+  EXPECT_EQ(framesSince(before), std::vector<Bytes>{keyFrame(66)});
+
+  // Shown again while it answers: nothing is asked.
+  nav_->push(ui::make<ui::ViewController>(), false);
+  settle();
+  nav_->pop(false);
+  settle();
+  EXPECT_EQ(connCount(), before + 1);
 }
 
 TEST_F(BoxRemoteScreenTest, ShareRecordsOneSheet) {

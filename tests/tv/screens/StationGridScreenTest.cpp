@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "finding/screens/LocationOperatorViewController.h"
+#include "platform/Strings.h"
+#include "remote/screens/LayoutViewController.h"
 #include "support/qt/ShownTexts.h"
 #include "tv/screens/GuideScreenFixture.h"
 #include "tv/screens/StationCollectionViewController.h"
@@ -305,6 +307,41 @@ TEST_F(StationGridTest, NumberTypedByHandMakesTheRemotesConfiguration) {
   tapItem(0, 0);
   EXPECT_EQ(keyedDigits(), (std::vector<int>{3, 6}));
   EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{"综艺大观\n\n36"});
+}
+
+// A card names the channel it keyed in only when an emitter sent it; with
+// none connected it says what a remote's key says then (nothing was sent).
+TEST_F(StationGridTest, TheCardAnnouncesAChannelOnlyWhenAnEmitterSentIt) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
+  openGrid();
+  struct Row {
+    const char* name;
+    bool emitter;
+    std::string said;
+  };
+  const std::vector<Row> rows = {
+      {"no emitter, right after the number was typed", false,
+       platform::localized(remote::LayoutViewController::kNoEmitterToast)},
+      {"an emitter", true, "综艺大观\n\n1"},
+      {"the emitter gone again", false, platform::localized(remote::LayoutViewController::kNoEmitterToast)},
+  };
+  bool typed = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    emitter_->setConnected(row.emitter);
+    tapItem(0, 0);
+    if (!typed) {
+      typeNumberByHand("1");
+      typed = true;
+      EXPECT_TRUE(toasts(*grid_->view()).empty());
+      tapItem(0, 0);
+    }
+    EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{row.said});
+    if (row.emitter) {
+      EXPECT_EQ(keyedDigits(), std::vector<int>{1});
+    }
+    advance(3);
+  }
 }
 
 TEST_F(StationGridTest, UntouchedBoxSavesZeroWhichCountsAsNoNumberAndIsOverwrittenInOneRow) {
