@@ -12,15 +12,20 @@ std::string MVRemoteModel::localeName() const {
   std::vector<std::optional<std::string>> candidates;
   if (_machineType == -1) candidates.emplace_back(platform::localized("Other Layout"));
   const std::optional<std::string> n(typeName);
+  // A stored name is the string table's key of the template's name in the
+  // interface language (one the table lacks reads as stored).
+  const auto named = [](const std::optional<std::string>& stored) {
+    return stored && !stored->empty() ? std::optional<std::string>(platform::localized(*stored)) : stored;
+  };
   switch (mvlookup::curLang()) {
     case 1:
-      candidates.insert(candidates.end(), {_twName, _name, n, _enName});
+      candidates.insert(candidates.end(), {named(_twName), named(_name), n, named(_enName)});
       break;
     case 0:
-      candidates.insert(candidates.end(), {_name, _twName, n, _enName});
+      candidates.insert(candidates.end(), {named(_name), named(_twName), n, named(_enName)});
       break;
     default:
-      candidates.insert(candidates.end(), {_enName, n, _name, _twName});
+      candidates.insert(candidates.end(), {named(_enName), n, named(_name), named(_twName)});
       break;
   }
   for (const auto& c : candidates) {

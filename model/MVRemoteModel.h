@@ -22,8 +22,9 @@ class MVRemoteModel : public MVStringIdModel {
   bool _isMultiModel = false;
   bool _deleted = false;
 
-  // The template's name in the content language; "Other Layout" first for
-  // the template of other appliances.
+  // The template's name in the content language's order of its stored names,
+  // each read through the string table; "Other Layout" first for the
+  // template of other appliances.
   std::string localeName() const;
 
   MV_MODEL(MVRemoteModel, MVStringIdModel)

@@ -2,6 +2,7 @@
 #include "account/screens/LoginViewController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ using form::kButtonGap, form::kButtonHeight, form::kFieldGap, form::kFieldHeight
     form::kLinkHeight, form::kMargin;
 
 constexpr double kTop = 40;
+// The line saying a login is needed, over the fields.
+constexpr double kNoteGap = 12;
+constexpr double kNoteFontSize = 15;
 
 constexpr auto lockScreen = &form::lock<Screen>;
 
@@ -40,7 +44,8 @@ std::string failureText(int64_t requestType, int64_t code) {
 // The fields' delegate: editing scrolls the e-mail or the password clear of
 // the keyboard; Return moves from the e-mail to the password and otherwise
 // closes the keyboard (it never logs in).
-LoginViewController::LoginViewController() : fieldDelegate_(std::make_shared<form::FieldChain>()) {}
+LoginViewController::LoginViewController(Opening opening)
+    : opening_(opening), fieldDelegate_(std::make_shared<form::FieldChain>()) {}
 
 LoginViewController::~LoginViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -55,6 +60,13 @@ void LoginViewController::loadView() {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
 
   scrollView_ = form::scrollView();
+  needsLoginLabel_ = ui::make<ui::Label>();
+  needsLoginLabel_->setIdentifier("needsLoginLabel");
+  needsLoginLabel_->setNumberOfLines(0);
+  needsLoginLabel_->setTextAlignment(ui::TextAlignment::Center);
+  needsLoginLabel_->setFont(ui::Font::system(kNoteFontSize));
+  needsLoginLabel_->setText(platform::localized("You need to log in to use this"));
+  needsLoginLabel_->setHidden(opening_ != Opening::NeedsLogin);
   emailField_ = form::field(platform::textKey("Email"), "emailField", ui::TextField::ReturnKey::Done);
   emailField_->setKeyboardType(ui::TextField::KeyboardType::EmailAddress);
   passwordField_ = form::field(platform::textKey("Password"), "passwordField", ui::TextField::ReturnKey::Go, true);
@@ -70,7 +82,8 @@ void LoginViewController::loadView() {
   registerButton_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockScreen(weak)) self->btnRegisterAction();
   });
-  for (const auto& v : std::vector<ui::ViewPtr>{emailField_, passwordField_, loginButton_, forgetButton_, registerButton_})
+  for (const auto& v :
+       std::vector<ui::ViewPtr>{needsLoginLabel_, emailField_, passwordField_, loginButton_, forgetButton_, registerButton_})
     scrollView_->addSubview(v);
   root->addSubview(scrollView_);
   setView(root);
@@ -104,6 +117,11 @@ void LoginViewController::viewDidLayoutSubviews() {
   const double inner = std::max(0.0, bounds.width() - 2 * kMargin);
   form::fitScrollView(*scrollView_, bounds);
   double y = kTop;
+  if (!needsLoginLabel_->isHidden()) {
+    const double height = std::ceil(needsLoginLabel_->sizeThatFits(ui::Size(inner, 0)).height);
+    needsLoginLabel_->setFrame(ui::Rect(kMargin, y / 2, inner, height));
+    y = std::max(y, y / 2 + height + kNoteGap);
+  }
   emailField_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));
   y += kFieldHeight + kFieldGap;
   passwordField_->setFrame(ui::Rect(kMargin, y, inner, kFieldHeight));

@@ -10,6 +10,9 @@
 // whatever that answer was. The remotes of those sockets are stored when
 // they arrive, also after the screen has gone; the toasts of such late
 // answers are drawn on this screen's view.
+//
+// Opened by a control that works only for a logged-in user ("login_needed"
+// of the storyboard "more"), it says so in one line above the fields.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 
 #include "account/MVUser.h"
 #include "ui/kit/Control.h"
+#include "ui/kit/Label.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
@@ -32,7 +36,10 @@ class LoginViewController : public ui::ViewController {
   // The retrieval pop-up's content width.
   static constexpr double kRetrievalWidth = 240;
 
-  LoginViewController();
+  // Why the page opened: the user asked for it, or a control needs a login.
+  enum class Opening { Asked, NeedsLogin };
+
+  explicit LoginViewController(Opening opening = Opening::Asked);
   ~LoginViewController() override;
 
   void loadView() override;
@@ -42,6 +49,8 @@ class LoginViewController : public ui::ViewController {
   void viewDidLayoutSubviews() override;
 
   std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_; }
+  // The line saying a login is needed; shown only when a control opened the page.
+  std::shared_ptr<ui::Label> needsLoginLabel() const { return needsLoginLabel_; }
   std::shared_ptr<ui::TextField> emailField() const { return emailField_; }
   std::shared_ptr<ui::TextField> passwordField() const { return passwordField_; }
   std::shared_ptr<ui::Button> loginButton() const { return loginButton_; }
@@ -67,8 +76,10 @@ class LoginViewController : public ui::ViewController {
   void hideSpinner();
   void showToast(const std::string& text);
 
+  Opening opening_;
   std::shared_ptr<account::form::FieldChain> fieldDelegate_;
   std::shared_ptr<ui::ScrollView> scrollView_;
+  std::shared_ptr<ui::Label> needsLoginLabel_;
   std::shared_ptr<ui::TextField> emailField_;
   std::shared_ptr<ui::TextField> passwordField_;
   std::shared_ptr<ui::Button> loginButton_;

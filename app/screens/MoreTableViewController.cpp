@@ -207,13 +207,13 @@ void MoreTableViewController::didSelectItem(int item) {
   const bool loggedIn = store && store->isLogin();
   switch (item) {
     case kAccount:
-      push(ui::Storyboard::instantiate("more", loggedIn ? "userinfo" : "login"));
+      push(ui::Storyboard::instantiate("more", loggedIn ? "userinfo" : "login_needed"));
       break;
     case kConfigSync:
-      push(ui::Storyboard::instantiate("more", loggedIn ? "sync" : "login"));
+      push(ui::Storyboard::instantiate("more", loggedIn ? "sync" : "login_needed"));
       break;
     case kFeedback:
-      push(ui::Storyboard::instantiate("more", loggedIn ? "feedback" : "login"));
+      push(ui::Storyboard::instantiate("more", loggedIn ? "feedback" : "login_needed"));
       break;
     case kStandardRemote:
       push(ui::Storyboard::make("StandardRemoteViewController"));
@@ -248,7 +248,7 @@ void MoreTableViewController::didSelectItem(int item) {
 void MoreTableViewController::scanCodeAction() {
   auto store = MVDataManager::sharedManager();
   push(store && store->curUser() ? ui::Storyboard::make("ScanCodeViewController")
-                                 : ui::Storyboard::instantiate("more", "login"));
+                                 : ui::Storyboard::instantiate("more", "login_needed"));
 }
 
 // ---------------------------------------------------------------- the dongle kind

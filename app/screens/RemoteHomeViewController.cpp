@@ -754,7 +754,7 @@ void RemoteHomeViewController::scanCodeAction() {
   if (user && user->hasValidUserId()) {
     pushScreen(ui::Storyboard::make("ScanCodeViewController"));
   } else {
-    pushScreen(ui::Storyboard::instantiate("more", "login"));
+    pushScreen(ui::Storyboard::instantiate("more", "login_needed"));
   }
 }
 

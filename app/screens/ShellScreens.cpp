@@ -178,6 +178,7 @@ void registerShellScreens() {
 
   // The account: login, sign-up and profile; the map screens and the region pickers.
   ui::Storyboard::registerScene("more", "login", factory<LoginViewController>());
+  ui::Storyboard::registerScene("more", "login_needed", factory<LoginViewController>(LoginViewController::Opening::NeedsLogin));
   ui::Storyboard::registerScene("more", "register", factory<RegisterViewController>());
   ui::Storyboard::registerScene("more", "userinfo", factory<UserInfoViewController>());
   // Feedback, opened from the settings menu for a logged-in user.

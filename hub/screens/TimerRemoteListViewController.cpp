@@ -93,7 +93,7 @@ void TimerRemoteListViewController::loadView() {
   hint_->setNumberOfLines(0);
   hint_->setTextAlignment(ui::TextAlignment::Center);
   hint_->setBackgroundColor(ui::Color::fromWhite(0.94));
-  hint_->setText(platform::localized("定时任务可对智能插座进行预约控制,") + "\n" +
+  hint_->setText(platform::localized("定时任务可让管家按预约时间发送遥控按键,") + "\n" +
                  platform::localized("以实现诸如房间提前降温等功能"));
   root->addSubview(hint_);
 

@@ -217,7 +217,7 @@ void RemoteShowViewController::upload() {
   auto manager = MVDataManager::sharedManager();
   auto user = manager ? manager->curUser() : nullptr;
   if (!user || !user->hasValidUserId()) {
-    if (auto* navigation = navigationController()) navigation->push(ui::Storyboard::instantiate("more", "login"), true);
+    if (auto* navigation = navigationController()) navigation->push(ui::Storyboard::instantiate("more", "login_needed"), true);
     return;
   }
   auto remote = std::dynamic_pointer_cast<MVRemote>(curRemote_);

@@ -107,7 +107,8 @@ ChosenSignal signalOfKey(const std::shared_ptr<MVRemote>& remote, const std::sha
 ChosenSignal signalOfAirPower(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key,
                               int power) {
   ChosenSignal signal;
-  signal.text = (remote ? remote->localeName() : std::string()) + " " + (power == 1 ? "电源开" : "电源关");
+  const std::string powerName = power == 1 ? platform::localized("电源开") : platform::localized("电源关");
+  signal.text = (remote ? remote->localeName() : std::string()) + " " + powerName;
   const auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(remote ? remote->_id : std::nullopt);
   if (state) state->_power = power == 0 ? 1 : 0;
   const auto codes = MVRemoteHelper::shared()->fetchAirRemoteInfrared(remote, key, state);

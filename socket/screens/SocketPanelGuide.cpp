@@ -137,6 +137,6 @@ void SocketViewController::socketScanCodeAction() {
   if (user && user->hasValidUserId()) {
     push(ui::Storyboard::make("ScanCodeViewController"));
   } else {
-    push(ui::Storyboard::instantiate("more", "login"));
+    push(ui::Storyboard::instantiate("more", "login_needed"));
   }
 }

@@ -179,7 +179,7 @@ bool SocketViewController::checkUserLogin() {
   auto store = MVDataManager::sharedManager();
   auto user = store ? store->curUser() : nullptr;
   if (user && user->hasValidUserId()) return true;
-  push(ui::Storyboard::instantiate("more", "login"));
+  push(ui::Storyboard::instantiate("more", "login_needed"));
   return false;
 }
 

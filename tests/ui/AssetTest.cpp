@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -299,6 +300,34 @@ TEST_F(AssetTest, EveryShippedNameIsDrawn) {
     std::ofstream(screenshotFolder() / file, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
+}
+
+// A word drawn into a picture as written reads the same in every language,
+// so only the ones printed so on the appliances and their remotes are
+// (a picture's word of the interface is its translated label); a quoted
+// text with no letter (a number, a sign) reads in every language.
+TEST_F(AssetTest, NoPictureDrawsAWordOfOneLanguage) {
+  const fs::path images = fs::path(MORVEK_SOURCE_DIR) / "resources" / "images";
+  ui::AssetCatalog catalog(images.string());
+  ASSERT_GT(catalog.entries().size(), 100u);
+  const std::set<std::string> printed = {"OK", "CH", "VOL", "GIF"};
+  std::vector<std::string> words;
+  for (const auto& entry : catalog.entries()) {
+    if (!entry.art) continue;
+    for (const auto& symbol : entry.art->symbols) {
+      if (symbol.translated || symbol.text.empty() || printed.count(symbol.text)) continue;
+      // A word: two letters in a row (a key's mark such as "C1" is none), or another script's letters.
+      bool word = false;
+      for (size_t i = 0; i < symbol.text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(symbol.text[i]);
+        if (c & 0x80) word = true;
+        if (i + 1 < symbol.text.size() && std::isalpha(c) && std::isalpha(static_cast<unsigned char>(symbol.text[i + 1])))
+          word = true;
+      }
+      if (word) words.push_back(entry.name + ": \"" + symbol.text + "\"");
+    }
+  }
+  EXPECT_EQ(words, std::vector<std::string>{});
 }
 
 TEST_F(AssetTest, PlaceholdersAreDrawnOnceAtScaleTwo) {

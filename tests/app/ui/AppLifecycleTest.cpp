@@ -209,7 +209,7 @@ TEST_F(LifecycleTest, PayloadWhileActiveAsksFirst) {
     EXPECT_TRUE(push().received("didReceiveRemoteNotification"));
     auto alert = appAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->title(), "Prompt");
+    EXPECT_EQ(alert->title(), "Notice");
     EXPECT_EQ(alert->message(), row.message);
     ASSERT_EQ(alert->numberOfButtons(), 2);
     EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), "Cancel");

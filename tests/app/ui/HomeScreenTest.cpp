@@ -726,8 +726,8 @@ TEST_F(HomeBarTest, ScanOpensTheScannerOnlyForALoggedInUser) {
     std::string screen;
   };
   const std::vector<Case> cases = {
-      {"no user", nullptr, "login"},
-      {"a blank user id", user("  \n"), "login"},
+      {"no user", nullptr, "login_needed"},
+      {"a blank user id", user("  \n"), "login_needed"},
       {"a logged-in user", user("u-42"), "ScanCodeViewController"},
   };
   for (const auto& c : cases) {
@@ -761,7 +761,7 @@ TEST_F(HomeBarTest, MenuButtonReachesOnlyTabsThatAnswerIt) {
       {"station grid of a set-top box remote, which opens its own menu", stb, 1, {false, false}, true},
       {"set-top box remote, which opens its own menu", box, 0, {false, false}, true},
       {"video catalogue, which opens its own menu", box, 1, {false, false}, true},
-      {"socket panel, which refreshes once logged in", socket("11:22:33:44:55:66"), 0, {false}, false, "login"},
+      {"socket panel, which refreshes once logged in", socket("11:22:33:44:55:66"), 0, {false}, false, "login_needed"},
       {"hub tab, which does not answer", hub("Home"), 0, {false}},
   };
   for (const auto& c : cases) {

@@ -2,7 +2,8 @@
 // Every registered screen, opened as a user meets it on a navigation stack,
 // in every language the settings offer: no shown text or picture is drawn
 // cut, an interface in a script other than Latin shows no Latin word but the
-// names kept as they are, and one that writes no Han character shows none.
+// names kept as they are, one that writes no Han character shows none, and
+// none shows an English or Chinese text its own table writes otherwise.
 // And every text input of those screens, of the dialogs and screens their
 // buttons (and their "⋮" menus) open, takes typing from the desktop
 // keyboard's real key events, in English and simplified Chinese; a dialog
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -83,7 +86,7 @@ namespace {
 // its accessory and products, units, and words written so on the screens.
 const std::set<std::string> kKeptLatinWords = {
     "Morvek", "PinDle", "MorVek_Socket",  // the application, its accessory, the socket's own network
-    "OK", "TV", "Smart", "Super", "All", "Other", "DIY", "IPTV", "DVD", "WiFi", "Wi", "Fi", "App", "app", "AP",
+    "OK", "TV", "Smart", "Super", "DIY", "IPTV", "DVD", "WiFi", "Wi", "Fi", "App", "app", "AP",
     "ID", "ms", "Hz", "kHz", "dB", "IR", "USB",
     "QR", "OTT", "STB",  // abbreviations read in Latin letters in every language
 };
@@ -91,14 +94,47 @@ const std::set<std::string> kKeptLatinWords = {
 // own words on the language row.
 const std::set<std::string> kKeptHanTexts = {"简体中文", "繁體中文", "日本語"};
 
-// Views showing stored data (brand names and the shipped templates' names,
-// as stored whatever the interface's language), by screen: a table's rows
-// (no identifier) or the view of an identifier. They are not the
-// interface's words.
+// Views showing stored data, by screen: a table's rows (no identifier) or
+// the view of an identifier. They are not the interface's words: the brand
+// list's rows show each brand's name as stored, under it the brand's
+// English name ("All" and "Other" the subtitles of the two rows that stand
+// for every brand and for the rest).
 const std::set<std::pair<std::string, std::string>> kStoredData = {
     {"remote/BrandTableList", ""},
-    {"remote/diy", "remoteTemplateField"},
 };
+
+// The source texts the interfaces keep as they are: product, brand, model
+// and unit names, reviewed one by one (an English text a language's own
+// table writes the same needs no place here).
+const std::set<std::string> kKeptSourceNames = {
+    "Morvek", "PinDle", "Morvek Smart", "Smart Wexo", "Super Wexo", "Morvek Hub", "WiFi", "Wi-Fi", "IPTV", "DVD",
+    "TV", "STB", "OK", "FAQ", "DIY", "QR", "ms", "Hz", "kHz", "dB",
+};
+
+// The texts a language shows as a fault of English or Chinese left in
+// place: each text of the English table and each key (the English or
+// Chinese source a text is written from) that the language's own table
+// writes nowhere, but the kept names.
+std::set<std::string> sourcesLeftInPlace(const std::string& language) {
+  const auto read = [](const std::string& code) {
+    std::ifstream in(std::string(MORVEK_SOURCE_DIR) + "/resources/strings/" + code + ".json", std::ios::binary);
+    const Json table = Json::parse(in, nullptr, false);
+    std::map<std::string, std::string> out;
+    if (table.is_object())
+      for (const auto& [key, text] : table.items())
+        if (text.is_string()) out[key] = text.get<std::string>();
+    return out;
+  };
+  std::set<std::string> sources;
+  for (const auto& [key, text] : read("en")) {
+    // A plural form's key names no text.
+    if (key.find('|') == std::string::npos) sources.insert(key);
+    sources.insert(text);
+  }
+  for (const auto& [key, text] : read(language)) sources.erase(text);
+  for (const auto& name : kKeptSourceNames) sources.erase(name);
+  return sources;
+}
 
 // The names a user gave (the nickname, the socket's name), shown as written
 // in every language.
@@ -331,7 +367,8 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
   }
 
   // No text or picture drawn cut; no Han text or Latin word a language
-  // does not write, but the kept ones and stored data.
+  // does not write, but the kept ones and stored data; no English or
+  // Chinese source text the language writes otherwise.
   void checkShownTexts(const Language& language, const std::string& screenName) {
     EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
@@ -356,8 +393,16 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
       std::erase_if(words, [](const std::string& w) { return kKeptLatinWords.count(w) > 0 || kUserNames.count(w) > 0; });
       EXPECT_EQ(words, std::vector<std::string>{});
     }
+    if (sources_.first != language.code) sources_ = {language.code, sourcesLeftInPlace(language.code)};
+    std::vector<std::string> leftInPlace;
+    for (const auto& text : testing_support::shownTexts(window()))
+      if (sources_.second.count(text)) leftInPlace.push_back(text);
+    EXPECT_EQ(leftInPlace, std::vector<std::string>{}) << "English or Chinese left in place";
     for (auto* row : storedRows) row->setHidden(false);
   }
+
+  // The language the sources were read for, and its sources left in place.
+  std::pair<std::string, std::set<std::string>> sources_;
 };
 
 TEST_F(ScreenTextsWalkTest, EveryOfferedLanguageIsWalked) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "account/screens/LoginViewController.h"
 #include "app/screens/SettingsImageNames.h"
 #include "platform/Bundle.h"
 #include "platform/HttpClient.h"
@@ -21,6 +22,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "support/NoNetworkHttpClient.h"
+#include "support/qt/ShownTexts.h"
 #include "app/ui/SettingsFixture.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Window.h"
@@ -156,9 +158,9 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
       {"account, logged in", true, Item::kAccount, {"more", "userinfo"}},
       {"config sync, logged in", true, Item::kConfigSync, {"more", "sync"}},
       {"feedback, logged in", true, Item::kFeedback, {"more", "feedback"}},
-      {"account, not logged in", false, Item::kAccount, {"more", "login"}},
-      {"config sync, not logged in", false, Item::kConfigSync, {"more", "login"}},
-      {"feedback, not logged in", false, Item::kFeedback, {"more", "login"}},
+      {"account, not logged in", false, Item::kAccount, {"more", "login_needed"}},
+      {"config sync, not logged in", false, Item::kConfigSync, {"more", "login_needed"}},
+      {"feedback, not logged in", false, Item::kFeedback, {"more", "login_needed"}},
       {"accessory manager", false, Item::kStandardRemote, {"more", "StandardRemoteViewController"}},
       {"family", false, Item::kFamily, {"more", "FamilyManagerViewController"}},
       {"rewards", false, Item::kRewards, {"more", "TaskIndexViewController"}},
@@ -166,7 +168,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
       {"faq", false, Item::kFaq, {"more", "FaqViewController"}},
       {"version", true, Item::kVersion, {"more"}},
       {"scan with a current user", true, -1, {"more", "ScanCodeViewController"}},
-      {"scan without a current user", false, -1, {"more", "login"}},
+      {"scan without a current user", false, -1, {"more", "login_needed"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -196,6 +198,57 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
   // The advanced settings are their own screen.
   EXPECT_TRUE(std::dynamic_pointer_cast<SeniorSetTableViewController>(ui::Storyboard::instantiate("more",
                                                                                                    "senior_config")));
+}
+
+// Each control that works only for a logged-in user opens the login page,
+// logged out, with one line saying so: the same line whichever control, over
+// the fields at once (no tap between). The login page the user asks for shows none.
+TEST_F(SettingsMenuTest, AControlThatNeedsALoginSaysSoOnTheLoginPage) {
+  using testing_support::NoNetworkHttpClient;
+  platform::setHttpClient(std::make_shared<NoNetworkHttpClient>(NoNetworkHttpClient::Mode::Refused));
+  // The line shown by the login page on top ("" without one).
+  auto note = [this]() -> std::string {
+    auto login = std::dynamic_pointer_cast<LoginViewController>(topViewController());
+    if (!login) return "<no login page>";
+    auto label = login->needsLoginLabel();
+    if (!label || !ui::test::isShown(*label)) return "";
+    // Over the fields, whole.
+    EXPECT_LE(label->frame().maxY(), login->emailField()->frame().y());
+    EXPECT_EQ(testing_support::cutTexts(*login->view()), std::vector<std::string>{});
+    return label->text();
+  };
+  struct Row {
+    const char* name;
+    int item;  // -1: the scan button
+  };
+  store()->logout();
+  for (const char* language : {"en", "zh-Hans", "ru"}) {
+    ASSERT_TRUE(platform::setLanguage(language));
+    std::vector<std::string> notes;
+    for (const Row& row : {Row{"account", Item::kAccount}, Row{"config sync", Item::kConfigSync},
+                           Row{"feedback", Item::kFeedback}, Row{"the QR icon", -1}}) {
+      SCOPED_TRACE(std::string(language) + " " + row.name);
+      openMenu();
+      if (row.item < 0) {
+        const auto& right = nav().navigationBar()->rightViews();
+        ASSERT_EQ(right.size(), 1u);
+        ASSERT_TRUE(tap(*right.front()));
+        settle();
+      } else {
+        tapItem(row.item);
+      }
+      notes.push_back(note());
+    }
+    const std::string expected = std::string(language) == "en"        ? "You need to log in to use this."
+                                 : std::string(language) == "zh-Hans" ? "需要登录才能使用此功能。"
+                                                                       : "Чтобы пользоваться этой функцией, войдите.";
+    EXPECT_EQ(notes, std::vector<std::string>(4, expected)) << language;
+  }
+  // The login page as such (after a sign-up, from a link) says nothing of it.
+  nav().push(ui::Storyboard::instantiate("more", "login"), false);
+  settle();
+  EXPECT_EQ(note(), "");
+  platform::setHttpClient(nullptr);
 }
 
 // ---------------------------------------------------------------- Device Selection
@@ -416,7 +469,7 @@ TEST_F(SettingsMenuTest, ANewLanguageIsStoredForTheNextStartWithAPrompt) {
     EXPECT_EQ(detail(Item::kAppLanguage), row.name);
     auto prompt = frontAlert();
     ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->title(), "Prompt");
+    EXPECT_EQ(prompt->title(), "Notice");
     EXPECT_EQ(prompt->message(), "For the settings to take effect, please restart Morvek");
     ASSERT_EQ(prompt->numberOfButtons(), 1);
     EXPECT_EQ(prompt->buttonTitleAtIndex(0), "OK");

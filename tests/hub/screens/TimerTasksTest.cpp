@@ -9,6 +9,7 @@
 #include "hub/TimerTaskTime.h"
 #include "hub/screens/AddTimerRemoteViewController.h"
 #include "hub/screens/TimerRemoteListViewController.h"
+#include "platform/Strings.h"
 #include "ui/widgets/LoadFailureView.h"
 #include "socket/screens/TimerTaskCells.h"
 #include "ui/kit/ImageView.h"
@@ -120,6 +121,24 @@ TEST_F(TimerTasksTest, TheHubsListReplacesTheShownAndStoredList) {
   saveSnapshot("hub-timer-list.png");
   advance(20);
   EXPECT_TRUE(listToasts().empty()) << "answered: no time-out";
+}
+
+// The list page's hint speaks of the hub whose timers it lists, in the
+// interface language (the socket's own timers page speaks of the socket).
+TEST_F(TimerTasksTest, TheHintNamesTheHub) {
+  struct Row {
+    const char* language;
+    const char* hint;
+  };
+  for (const Row& row :
+       {Row{"en", "Timers have the hub press a remote's key at the times you set,\nsuch as cooling a room before you arrive"},
+        Row{"ru", "По таймеру хаб нажимает кнопку пульта в заданное время,\nнапример, чтобы охладить комнату к вашему приходу"},
+        Row{"zh-Hans", "定时任务可让管家按预约时间发送遥控按键,\n以实现诸如房间提前降温等功能"}}) {
+    SCOPED_TRACE(row.language);
+    ASSERT_TRUE(platform::setLanguage(row.language));
+    openList();
+    EXPECT_EQ(list_->hintLabel()->text(), row.hint);
+  }
 }
 
 TEST_F(TimerTasksTest, AnswersThatAreNotTheListChangeNothing) {
@@ -318,6 +337,7 @@ TEST_F(AddTimerTest, TrashSendsTheTasksOwnChangeAndNothingForANewTask) {
   EXPECT_EQ(addToasts(), std::vector<std::string>{"修改定时红外遥控任务成功！"});
 }
 
+// In the interface language: the English interface shows no Chinese word.
 TEST_F(AddTimerTest, AnAirConditionerPowerRowIsDescribedByItsPower) {
   downloadRemote("air", "空调");
   openAdd();
@@ -325,11 +345,14 @@ TEST_F(AddTimerTest, AnAirConditionerPowerRowIsDescribedByItsPower) {
   auto power = std::make_shared<MVIrKey>();
   power->_name = "电源";
   struct Row {
+    const char* language;
     int power;
     const char* shown;
   };
-  for (const Row& row : {Row{1, "电源开"}, Row{0, "电源关"}}) {
-    SCOPED_TRACE(row.shown);
+  for (const Row& row : {Row{"zh-Hans", 1, "电源开"}, Row{"zh-Hans", 0, "电源关"}, Row{"en", 1, "Power on"},
+                         Row{"en", 0, "Power off"}, Row{"de", 1, "An"}, Row{"de", 0, "Aus"}}) {
+    SCOPED_TRACE(std::string(row.language) + " " + row.shown);
+    ASSERT_TRUE(platform::setLanguage(row.language));
     add_->didSelectAirRemoteHasScreen(remote, power, row.power);
     pump();
     EXPECT_EQ(add_->selectInfraredBtn()->currentTitle(), remote->localeName() + " " + row.shown);

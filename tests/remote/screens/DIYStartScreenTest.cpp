@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/MVRemoteUtil.h"
+#include "platform/Strings.h"
 #include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/DIYViewController.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
@@ -92,6 +93,58 @@ TEST_F(DIYStartScreenTest, ATypeAndItsTemplatesAreChosenInThePickers) {
   // The fields never start editing.
   EXPECT_FALSE(screen_->remoteTypeField()->becomeFirstResponder());
   EXPECT_FALSE(screen_->remoteTemplateField()->becomeFirstResponder());
+}
+
+// The template names read in the interface language as the type names do:
+// in the field, in the picker (in the order stored) and in the learning
+// screen's header.
+TEST_F(DIYStartScreenTest, TemplateNamesReadInTheInterfaceLanguage) {
+  struct Row {
+    const char* language;
+    int32_t content;  // the store's content language: 0 simplified, 1 traditional Chinese, 2 any other
+    const char* tv;
+    std::vector<std::string> airConditioner;  // the first two templates of an air conditioner
+  };
+  const Row rows[] = {
+      {"en", 2, "TV template", {"Air Cond template", "Air Cond (no screen) template"}},
+      {"de", 2, "TV-Vorlage", {"Klimaanlagen-Vorlage", "Klimaanlagen-Vorlage (ohne Display)"}},
+      {"ru", 2, "Шаблон ТВ", {"Шаблон кондиционера", "Шаблон кондиционера (без дисплея)"}},
+      {"ko", 2, "TV 템플릿", {"에어컨 템플릿", "에어컨(디스플레이 없음) 템플릿"}},
+      {"hi", 2, "TV टेम्पलेट", {"एसी टेम्पलेट", "एसी (बिना डिस्प्ले) टेम्पलेट"}},
+      {"zh-Hans", 0, "电视模板", {"空调模板", "无屏空调模板"}},
+      {"zh-Hant", 1, "電視範本", {"空調範本", "無屏空調範本"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    ASSERT_TRUE(platform::setLanguage(row.language));
+    store()->setCurLang(row.content);
+    open();
+    EXPECT_EQ(screen_->remoteTemplateField()->text(), row.tv);
+    tap(*screen_->nextButton());
+    settle();
+    auto learning = std::dynamic_pointer_cast<DIYRemoteViewController>(topViewController());
+    ASSERT_TRUE(learning);
+    EXPECT_EQ(learning->modelNameLabel()->text(), row.tv);
+    open();
+    // The picker's rows, the second one chosen.
+    const auto pick = [this](ui::Button& button) {
+      tap(button);
+      settle();
+      auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+      if (!picker || !picker->pickerView()) return std::vector<std::string>{};
+      spin(*picker->pickerView(), 0, 1);
+      tap(*picker->doneButton());
+      settle();
+      return picker->data().value_or(std::vector<std::string>{});
+    };
+    pick(*screen_->typeButton());
+    EXPECT_EQ(screen_->remoteTemplateField()->text(), row.airConditioner.front());
+    std::vector<std::string> templateRows = pick(*screen_->templateButton());
+    ASSERT_GE(templateRows.size(), 2U);
+    templateRows.resize(2);
+    EXPECT_EQ(templateRows, row.airConditioner);
+    EXPECT_EQ(screen_->remoteTemplateField()->text(), row.airConditioner.back());
+  }
 }
 
 TEST_F(DIYStartScreenTest, NextOpensTheLearningScreenForANewRemoteOfTheTemplate) {

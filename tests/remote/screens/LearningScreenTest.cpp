@@ -336,7 +336,7 @@ TEST_F(LearningScreenTest, NoEmitterPopUpAndItsShopLink) {
     auto p = screen_->noEmitterPopup();
     ASSERT_TRUE(p);
     if (r.lang == 0) saveSnapshot("learning-no-emitter.png");
-    EXPECT_EQ(p->customTitle(), std::optional<std::string>("Prompt"));
+    EXPECT_EQ(p->customTitle(), std::optional<std::string>("Notice"));
     auto* text = find<ui::Label>(*body(*p), "noEmitterText");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(),
@@ -618,7 +618,7 @@ TEST_F(LearningScreenTest, AssigningThroughThePickerAndTheQuestions) {
   auto question = frontAlert();
   ASSERT_TRUE(question);
   EXPECT_EQ(question->tag(), 101);
-  EXPECT_EQ(question->title(), "Prompt");
+  EXPECT_EQ(question->title(), "Notice");
   EXPECT_EQ(question->message(), "The key already contains the signal");
   ASSERT_TRUE(answerAlert("Add"));
   settle();
@@ -810,7 +810,7 @@ TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
   openNew();
   tap(*screen_->doneButton());
   settle();
-  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"At least learning one key"});
+  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"Learn at least one key"});
   EXPECT_FALSE(frontPopup());
   advance(3);
 
@@ -821,7 +821,7 @@ TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
   settle();
   auto confirm = frontPopup();
   ASSERT_TRUE(confirm);
-  EXPECT_EQ(confirm->customTitle(), std::optional<std::string>("Prompt"));
+  EXPECT_EQ(confirm->customTitle(), std::optional<std::string>("Notice"));
   auto* message = dynamic_cast<ui::Label*>(confirm->customView().get());
   ASSERT_TRUE(message);
   EXPECT_EQ(message->text(), "Finished 4 group signals") << "the layout keys hold no code";

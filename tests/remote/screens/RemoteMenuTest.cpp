@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "account/screens/LoginViewController.h"
 #include "emitters/BlueAirImageTable.h"
 #include "emitters/PindleKeyMapUtil.h"
 #include "account/MVUser.h"
@@ -361,7 +362,12 @@ TEST_F(RemoteMenuTest, EscapeLeavesReLayoutWithoutSaving) {
 TEST_F(RemoteMenuTest, UploadWithoutUserOpensLoginAndSendsNothing) {
   auto tab = showOnHome(tv("tv"));
   ASSERT_TRUE(choose(*tab, Menu::kUpload));
-  EXPECT_EQ(stack().back(), "login");
+  EXPECT_EQ(stack().back(), "login_needed");
+  // The login page says why it opened.
+  auto login = std::dynamic_pointer_cast<LoginViewController>(topViewController());
+  ASSERT_TRUE(login);
+  EXPECT_TRUE(ui::test::isShown(*login->needsLoginLabel()));
+  EXPECT_EQ(login->needsLoginLabel()->text(), platform::localized("You need to log in to use this"));
   EXPECT_EQ(server_.requestCount(), 0u);
   EXPECT_EQ(uploadedFlag("tv"), 0);
 }
