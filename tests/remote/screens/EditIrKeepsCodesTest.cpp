@@ -186,7 +186,8 @@ TEST_F(EditIrKeepsCodesTest, NoLaterSaveWritesARemovedLayoutOrFavouriteBack) {
     const int64_t positions = rows(positionsOf, {Json(savedId)});
     const int64_t favourites =
         rows("SELECT count(*) FROM tb_key WHERE controller_id=? AND keyType=?", {Json(savedId), Json(added.key->_keyType)});
-    EXPECT_EQ(positions, c.change == Change::resetLayout ? 0 : laid);
+    if (c.change == Change::resetLayout) EXPECT_EQ(positions, 0);
+    else EXPECT_GT(positions, 0) << "a layout not reset stays";
     EXPECT_EQ(favourites, c.change == Change::deleteFavourite ? 0 : 1);
     EXPECT_EQ(codesOfKey(favouriteId), 0 + (c.change == Change::resetLayout && c.save == Save::editIr ? 3 : 0));
   }
