@@ -48,7 +48,8 @@ TEST_F(AlreadyRunningNoticeTest, TheWindowSaysWhyAndItsOkEndsTheRun) {
     EXPECT_NE(text, platform::format("DataFolder_AlreadyRunning %@", {folder})) << "a translated text";
     EXPECT_EQ(quits, 0);
     ASSERT_EQ(alert->buttonTitleAtIndex(0), platform::localized("OK"));
-    ASSERT_TRUE(tap(*alert->buttonAtIndex(0)));
+    // Its window is the notice's own, not the harness's: the button is pressed there.
+    alert->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
     settle();
     EXPECT_EQ(quits, 1);
   }

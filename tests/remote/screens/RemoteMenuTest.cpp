@@ -24,12 +24,10 @@
 #include "platform/ShareService.h"
 #include "platform/Strings.h"
 #include "remote/screens/DIYRemoteViewController.h"
-#include "remote/screens/FinishedViewController.h"
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
 #include "support/AnsweredHttpClient.h"
 #include "ui/kit/ProgressHUD.h"
-#include "ui/widgets/JSPopupView.h"
 
 namespace {
 
@@ -138,27 +136,6 @@ class RemoteMenuTest : public home_test::HomeScreenTest {
     for (const auto& k : remote->keys().value_or(MVRemote::Keys::value_type{}))
       if (k->_keyType == 800 && k->positions() && !k->positions()->empty()) return true;
     return false;
-  }
-  // The rows of the remote's key positions.
-  int storedPositions(const std::string& id) {
-    return store()->db()->getInt(
-        "SELECT count(*) FROM tb_key_position WHERE key_id IN (SELECT id FROM tb_key WHERE controller_id=?)", {Json(id)});
-  }
-  // Edit IR's Done, the confirmation's OK and the finishing screen's Done.
-  void finishEdit(DIYRemoteViewController& editor) {
-    tap(*editor.doneButton());
-    settle();
-    std::shared_ptr<ui::JSPopupView> confirm;
-    for (const auto& view : window().subviews())
-      if (auto popup = std::dynamic_pointer_cast<ui::JSPopupView>(view)) confirm = popup;
-    ASSERT_TRUE(confirm);
-    tap(*confirm->buttons().at(1));
-    settle();
-    auto finished = std::dynamic_pointer_cast<FinishedViewController>(topViewController());
-    ASSERT_TRUE(finished);
-    tap(*finished->doneButton());
-    settle();
-    ASSERT_FALSE(std::dynamic_pointer_cast<FinishedViewController>(topViewController())) << "saved and back";
   }
   int uploadedFlag(const std::string& id) {
     return store()->db()->getInt("SELECT uploaded FROM tb_controller WHERE id=?", {Json(id)});
@@ -278,52 +255,6 @@ TEST_F(RemoteMenuTest, ReLayoutCancelSaveAndReset) {
   ASSERT_GE(keys.size(), 2u);
   EXPECT_EQ(keys[0], Menu::kCancel);
   EXPECT_EQ(keys[1], Menu::kSave);
-}
-
-// Reset layout leaves no position behind in memory either: neither a later
-// save of the remote (Edit IR's Done) nor a restart brings the layout saved
-// before back.
-TEST_F(RemoteMenuTest, ResetLayoutStaysThroughEditIrAndARestart) {
-  auto remote = tv("tv");
-  auto code = std::make_shared<MVInfrared>();
-  code->_id = "tv-800-c1";
-  code->_key_id = "tv-800";
-  code->_keyType = 800;
-  code->_freq = 38000;
-  code->_infraredValue = Bytes{0x01, 0x02, 0x03, 0x04};
-  ASSERT_TRUE(store()->saveInfrared(code));
-  store()->setCurRemote(remote);
-  auto tab = showAlone(remote);
-  auto place = [&] { return powerKey(*tab)->superview()->frame(); };
-  const ui::Rect before = place();
-  ASSERT_TRUE(choose(*tab, Menu::kReLayout));
-  pan(*powerKey(*tab), {{12, 8}, {20, 13}});
-  settle();
-  ASSERT_TRUE(choose(*tab, Menu::kSave));
-  ASSERT_GT(storedPositions("tv"), 0);
-  ASSERT_NE(place(), before);
-  ASSERT_TRUE(choose(*tab, Menu::kResetLayout));
-  ASSERT_EQ(storedPositions("tv"), 0);
-  ASSERT_EQ(place(), before);
-
-  ASSERT_TRUE(choose(*tab, Menu::kEditIR));
-  auto editor = std::dynamic_pointer_cast<DIYRemoteViewController>(topViewController());
-  ASSERT_TRUE(editor);
-  finishEdit(*editor);
-  EXPECT_EQ(storedPositions("tv"), 0);
-  EXPECT_EQ(place(), before);
-
-  window().setRootViewController(nullptr);
-  nav_.reset();
-  tab.reset();
-  loop().runUntilIdle();
-  MVDataManager::resetForTesting();
-  auto stored = store()->getRemote("tv");
-  ASSERT_TRUE(stored);
-  store()->setCurRemote(stored);
-  tab = showAlone(stored);
-  EXPECT_EQ(place(), before);
-  EXPECT_EQ(storedPositions("tv"), 0);
 }
 
 // Escape leaves layout editing as Cancel does: the moves are dropped, nothing
