@@ -390,7 +390,8 @@ TEST_F(FailedWritesTest, AChannelConfigurationOnAFullDiskChangesNeitherTheGuideN
   const std::vector<Case> cases{
       {"the cloud's configuration of two rooms",
        [big](MVDataManager& s) { return s.saveUserChannelConfig(channelBundle({{7, {1, 2}}, {big, {3}}})); },
-       {"7/1=11", "7/2=12", std::to_string(big) + "/3=13"},
+       // Each room replaces the stored room of its id; the others stay.
+       {"1/5=15", "7/1=11", "7/2=12", std::to_string(big) + "/3=13"},
        big},
       {"one room's configuration",
        [](MVDataManager& s) {

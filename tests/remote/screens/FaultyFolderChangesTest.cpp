@@ -97,6 +97,11 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
 
   // ---- the process
   void closeScreens() {
+    // A restart asked for ends with the process.
+    for (int i = 0; i < 5 && frontAlert(); ++i) {
+      answerAlert(0);
+      settle();
+    }
     window().setRootViewController(nullptr);
     nav_.reset();
     tab_.reset();
@@ -388,7 +393,7 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
            givenTwoRemotes();
            auto remote = store()->getRemote("tv-1");
            if (store()->db()->getInt("SELECT count(*) FROM tb_key WHERE keyType=-90") > 0) return;
-           ASSERT_TRUE(remote::FavoriteKeys::addMacro(remote, remote->keys().value(), "Evening").stored);
+           ASSERT_TRUE(remote::FavoriteKeys::storeFavoriteKey(remote::FavoriteKeys::makeFavoriteKey("Evening", remote->_id, {})));
          },
          [](T& t) { t.openFavouritesEditing("tv-1"); },
          [](T& t) {
