@@ -68,4 +68,5 @@ class AdviseViewController : public ui::ViewController {
   std::shared_ptr<ui::GestureRecognizer> tap_;
   std::string placeholder_;
   long selected_ = kNoCategory;
+  bool focusedOnce_ = false;
 };

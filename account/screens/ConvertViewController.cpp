@@ -183,6 +183,8 @@ void ConvertViewController::viewDidLoad() {
 void ConvertViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   form::scrollToTopOnKeyboardHide(this, scrollView_);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  if (!focusedOnce_) focusedOnce_ = nameField_->becomeFirstResponder();
 }
 
 void ConvertViewController::viewWillDisappear(bool animated) {

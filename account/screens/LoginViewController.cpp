@@ -102,6 +102,8 @@ void LoginViewController::viewWillAppear(bool animated) {
   emailField_->setText(MVDataManager::sharedManager()->getLastLoginUserName().value_or(std::string()));
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   form::scrollToTopOnKeyboardHide(this, scrollView_, true);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  if (!focusedOnce_) focusedOnce_ = emailField_->becomeFirstResponder();
 }
 
 void LoginViewController::viewWillDisappear(bool animated) {

@@ -124,6 +124,8 @@ void RegisterViewController::viewDidLoad() {
 void RegisterViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   form::scrollToTopOnKeyboardHide(this, scrollView_);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  if (!focusedOnce_) focusedOnce_ = emailField_->becomeFirstResponder();
 }
 
 void RegisterViewController::viewWillDisappear(bool animated) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "emitters/screens/AccessoryScreens.h"
 
+#include <algorithm>
 #include <any>
+#include <cmath>
 
 #include "emitters/MVBlueLeIrDevice.h"
 #include "emitters/MVIrSender.h"
@@ -11,12 +13,19 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/Control.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/View.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace emitters::screens {
+
+double connectButtonWidth(const ui::Button& button, double rowWidth) {
+  constexpr double kWidth = 80;
+  const double title = std::ceil(button.sizeThatFits({}).width) + 8;
+  return std::clamp(title, kWidth, std::max(kWidth, rowWidth / 2));
+}
 
 void toast(ui::View* view, const std::string& text) {
   if (view) ui::showToast(text, view, kToastSeconds);

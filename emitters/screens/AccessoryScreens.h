@@ -14,6 +14,7 @@
 class MorvekBlueStd;
 class SectionInfo;
 namespace ui {
+class Button;
 class View;
 }
 
@@ -42,6 +43,10 @@ void toastRefusal(ui::View* view, int code);
 // The clear cover ("scanCover") laid over a screen while it scans; a tap on
 // it runs `onTap`.
 std::shared_ptr<ui::View> makeScanCover(const ui::Rect& frame, std::function<void()> onTap);
+// The width of a row's Connect button in a row `rowWidth` wide: 80, or as
+// wide as its title needs where a language writes it longer, up to half the
+// row.
+double connectButtonWidth(const ui::Button& button, double rowWidth);
 // Scans for the accessory named as the section's device. The first one found
 // with that name becomes the section's device and `onFound` runs; a scan that
 // ends without it marks the section not connected and `onMissed` runs with

@@ -6,6 +6,7 @@
 
 #include "emitters/MorvekBlueStd.h"
 #include "emitters/screens/AccessoryImageNames.h"
+#include "emitters/screens/AccessoryScreens.h"
 #include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 
@@ -63,7 +64,8 @@ void SDSectionHeaderView::layoutSubviews() {
   const double h = bounds().height();
   const double icon = 28;
   leftImageView_->setFrame(ui::Rect(12, (h - icon) / 2, icon, icon));
-  const double buttonWidth = 80;
+  // As wide as its title needs where a language writes it longer.
+  const double buttonWidth = emitters::screens::connectButtonWidth(*connectBtn_, w);
   connectBtn_->setFrame(ui::Rect(w - buttonWidth - 12, (h - 28) / 2, buttonWidth, 28));
   const double stateWidth = 130;
   stateLabel_->setFrame(ui::Rect(w - stateWidth - 12, 0, stateWidth, h));

@@ -41,8 +41,10 @@ class ScanCell : public ui::TableViewCell {
     ui::TableViewCell::layoutSubviews();
     const double w = contentView()->bounds().width();
     const double h = contentView()->bounds().height();
-    button_->setFrame(ui::Rect(w - 16 - 80, (h - 30) / 2, 80, 30));
-    name_->setFrame(ui::Rect(16, 0, std::max(0.0, w - 16 - 80 - 24), h));
+    // As wide as its title needs where a language writes it longer.
+    const double buttonWidth = connectButtonWidth(*button_, w);
+    button_->setFrame(ui::Rect(w - 16 - buttonWidth, (h - 30) / 2, buttonWidth, 30));
+    name_->setFrame(ui::Rect(16, 0, std::max(0.0, w - 16 - buttonWidth - 24), h));
   }
 
  private:

@@ -68,6 +68,12 @@ void JoinFamilyViewController::viewDidLoad() {
   view()->addGestureRecognizer(tap);
 }
 
+void JoinFamilyViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  if (!focusedOnce_) focusedOnce_ = codeTextField_->becomeFirstResponder();
+}
+
 void JoinFamilyViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const ui::Rect b = view()->bounds();

@@ -30,6 +30,7 @@ class JoinFamilyViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
   void scanCodeAction();
@@ -53,4 +54,5 @@ class JoinFamilyViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> codeTextField_;
   std::shared_ptr<ui::Button> submitButton_;
   QrScanPanel scan_;
+  bool focusedOnce_ = false;
 };

@@ -214,6 +214,12 @@ void AddMemoViewController::viewDidLoad() {
   remindVoiceView_->addGestureRecognizer(onTap(&AddMemoViewController::voiceHandler));
 }
 
+void AddMemoViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  if (!focusedOnce_) focusedOnce_ = memoTextField_->becomeFirstResponder();
+}
+
 void AddMemoViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   const double w = view()->bounds().width();

@@ -84,6 +84,7 @@ class AddMemoViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
   // The 17 types as alternating picture names and titles.
@@ -129,6 +130,7 @@ class AddMemoViewController : public ui::ViewController {
   static void toastOn(ui::View* host, const std::string& key);
 
   std::shared_ptr<ui::TextField> memoTextField_;
+  bool focusedOnce_ = false;
   std::shared_ptr<ui::View> typeView_;
   double typeViewHeight_ = 0;
   std::shared_ptr<ui::View> remindTimeView_;

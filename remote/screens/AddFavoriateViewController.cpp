@@ -94,6 +94,12 @@ void AddFavoriateViewController::viewDidLoad() {
   });
 }
 
+void AddFavoriateViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  if (!focusedOnce_) focusedOnce_ = channelField_->becomeFirstResponder();
+}
+
 // Leaving the screen ends the typing, so the keyboard goes with it.
 void AddFavoriateViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);

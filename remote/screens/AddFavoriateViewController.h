@@ -32,6 +32,7 @@ class AddFavoriateViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
   void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
@@ -57,4 +58,5 @@ class AddFavoriateViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> channelField_;
   std::shared_ptr<ui::TextField> nameField_;
   std::shared_ptr<ui::Button> macroButton_;
+  bool focusedOnce_ = false;
 };

@@ -126,6 +126,12 @@ void AddMacroKeyViewController::viewDidLoad() {
   tableView_->reloadData();
 }
 
+void AddMacroKeyViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  if (!focusedOnce_) focusedOnce_ = nameField_->becomeFirstResponder();
+}
+
 // Leaving the screen ends the typing, so the keyboard goes with it.
 void AddMacroKeyViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);

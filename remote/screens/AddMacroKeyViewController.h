@@ -34,6 +34,7 @@ class AddMacroKeyViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
@@ -58,6 +59,7 @@ class AddMacroKeyViewController : public ui::ViewController {
   std::weak_ptr<FavoriatesCollectionviewController> parent_;
   std::shared_ptr<MVRemote> remote_;
   KeyList macroKeys_;
+  bool focusedOnce_ = false;
   std::shared_ptr<ui::TextField> nameField_;
   std::shared_ptr<ui::Button> addButton_;
   std::shared_ptr<ui::TableView> tableView_;

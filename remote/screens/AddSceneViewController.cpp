@@ -59,17 +59,18 @@ class AddSceneViewController::Source : public ui::TableViewDataSource, public ui
   AddSceneViewController& owner_;
 };
 
-// The name field's delegate: Return ends the editing, and the end of the
-// editing performs Done.
+// The name field's delegate: Return ends the editing and performs Done. An
+// editing that ends otherwise (the user goes back, taps a picture) adds
+// nothing: the field has the focus from the start.
 class AddSceneViewController::FieldDelegate : public ui::TextFieldDelegate {
  public:
   explicit FieldDelegate(AddSceneViewController& owner) : owner_(owner) {}
 
   bool textFieldShouldReturn(ui::TextField& field) override {
     field.resignFirstResponder();
+    owner_.btnDoneAction();
     return true;
   }
-  void textFieldDidEndEditing(ui::TextField&) override { owner_.btnDoneAction(); }
 
  private:
   AddSceneViewController& owner_;
@@ -117,6 +118,23 @@ void AddSceneViewController::viewDidLoad() {
   tableView_->setDataSource(source_);
   tableView_->setDelegate(source_);
   tableView_->reloadData();
+}
+
+// The field on top, the pictures below it down to the view's bottom as the
+// navigation leaves it (below its bar), so that the last one scrolls into
+// sight.
+void AddSceneViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const ui::Rect b = view()->bounds();
+  sceneTextField_->setFrame(ui::Rect(kMargin, kMargin, std::max(0.0, b.width() - 2 * kMargin), kFieldHeight));
+  const double top = kFieldHeight + 2 * kMargin;
+  tableView_->setFrame(ui::Rect(0, top, b.width(), std::max(0.0, b.height() - top)));
+}
+
+void AddSceneViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  if (!focusedOnce_) focusedOnce_ = sceneTextField_->becomeFirstResponder();
 }
 
 void AddSceneViewController::initData() {

@@ -22,6 +22,8 @@ class AddSceneViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
 
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
   std::shared_ptr<ui::TextField> sceneTextField() const { return sceneTextField_; }
@@ -35,8 +37,7 @@ class AddSceneViewController : public ui::ViewController {
 
   void initData();
   // Stores the scene and pops the screen, or shows "Enter the scene name".
-  // After a scene is stored, later calls do nothing: the end of the field's
-  // editing, which also performs Done, may arrive while the screen closes.
+  // After a scene is stored, later calls do nothing (Return, then Done).
   void btnDoneAction();
 
  private:
@@ -55,4 +56,5 @@ class AddSceneViewController : public ui::ViewController {
   int prevSelectedIndex_ = 0;
   int emptyNameIndex_ = 0;
   bool created_ = false;
+  bool focusedOnce_ = false;
 };

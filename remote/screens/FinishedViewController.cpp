@@ -199,6 +199,8 @@ void FinishedViewController::viewWillAppear(bool animated) {
   center.addObserver(this, ui::kKeyboardWillHideNotification, [lock](const platform::Notification&) {
     if (auto self = lock()) self->keyboardWillHide();
   });
+  // The brand is kept when editing: the model's field is the first that takes typing.
+  if (!focusedOnce_) focusedOnce_ = (editing_ ? modelField_ : brandField_)->becomeFirstResponder();
 }
 
 void FinishedViewController::viewWillDisappear(bool animated) {

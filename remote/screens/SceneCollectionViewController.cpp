@@ -187,6 +187,13 @@ void SceneCollectionViewController::viewDidLoad() {
   setTitle(platform::localized("Scene"));
 }
 
+// The grid fills the view as the navigation leaves it (below its bar), so
+// that its last row scrolls into sight.
+void SceneCollectionViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  collectionView_->setFrame(view()->bounds());
+}
+
 void SceneCollectionViewController::viewWillAppear(bool) {
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
   sceneList_ = MVDataManager::sharedManager()->getSceneList();

@@ -33,6 +33,7 @@ class SceneCollectionViewController : public ui::ViewController {
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
 
   std::shared_ptr<ui::CollectionView> collectionView() const { return collectionView_; }
   const std::vector<std::shared_ptr<MVScene>>& sceneList() const { return sceneList_; }

@@ -353,6 +353,8 @@ void SocketConfigViewController::viewWillAppear(bool animated) {
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   if (observing_) return;
   observing_ = true;
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  wifiNameField_->becomeFirstResponder();
   auto weak = weakSelf();
   platform::NotificationCenter::defaultCenter().addObserver(this, kUpdateWiFiInfo, [weak](const platform::Notification&) {
     if (auto self = lockConfig(weak)) self->setConfigProgress();

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -106,6 +107,78 @@ TEST_F(LineBreakingTest, AWordWiderThanALineIsBrokenBetweenWhatAReaderSeesAsChar
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Fernbedienungs");
   EXPECT_EQ(lines[1], "zubehör");
+}
+
+// Long texts (a word of hundreds of characters, words of many scripts) wrap
+// alike at any width: the lines join into the text, each fits, ends where a
+// line may end (a word wider than a line between graphemes) and holds as
+// much as fits: the next place a line may end would not.
+TEST_F(LineBreakingTest, LongTextsFillEveryLineAsFullAsFits) {
+  auto repeated = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  struct Text {
+    std::string text;
+    // Whether the line rules allow no break inside its words: a word wider
+    // than a line is broken at the last grapheme that fits.
+    bool graphemesOnly;
+  };
+  const std::vector<Text> texts = {
+      {repeated("abcdefghij", 40), true},
+      {repeated("0123456789", 30), true},
+      {repeated("กขคงจฉชซ", 30), false},
+      {repeated("遥控器空调电视机顶盒", 20), false},
+      {repeated("Fernbedienungszubehör einlösen ", 12), true},
+      {repeated("e\u0301", 150) + " " + repeated("स्क्री", 40), true},
+  };
+  for (const double size : {12.0, 30.0}) {
+    const ui::Font font = ui::Font::system(size);
+    for (const double room : {40.0, 123.0, 335.0}) {
+      for (const auto& [text, graphemesOnly] : texts) {
+        SCOPED_TRACE(std::to_string(size) + " pt in " + std::to_string(room) + ": " + text.substr(0, 40));
+        const QString whole = QString::fromStdString(text);
+        const std::vector<int> breaks = ui::lineBreaks(text);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+        // The width of [from, to) as a line shows it: its trailing blanks do not count.
+        auto widthOf = [&](int from, int to) {
+          while (to > from && whole.at(to - 1).isSpace()) --to;
+          return ui::textWidth(whole.mid(from, to - from).toStdString(), font);
+        };
+        const auto lines = ui::wrapLines(text, font, room);
+        ASSERT_FALSE(lines.empty());
+        int at = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+          SCOPED_TRACE("line " + std::to_string(i));
+          const int start = lines[i].start, end = lines[i].start + lines[i].length;
+          ASSERT_EQ(start, at);
+          ASSERT_GT(end, start);
+          at = end;
+          graphemes.setPosition(end);
+          EXPECT_TRUE(graphemes.isAtBoundary());
+          const bool atBreak = std::binary_search(breaks.begin(), breaks.end(), end);
+          // One grapheme alone a line may be wider than the room.
+          graphemes.setPosition(start);
+          const bool oneGrapheme = graphemes.toNextBoundary() == end;
+          if (!oneGrapheme) {
+            EXPECT_LE(widthOf(start, end), room);
+          }
+          if (end == static_cast<int>(whole.size())) continue;
+          // The next place this line could have ended at does not fit: the
+          // next word's end, or inside a word the next grapheme's.
+          const int nextWord = *std::upper_bound(breaks.begin(), breaks.end(), end);
+          EXPECT_GT(widthOf(start, nextWord), room) << "the line ends at " << end << " before " << nextWord;
+          if (!atBreak && graphemesOnly) {
+            graphemes.setPosition(end);
+            const int next = static_cast<int>(graphemes.toNextBoundary());
+            EXPECT_GT(widthOf(start, next), room) << "the line ends at " << end << " before " << next;
+          }
+        }
+        EXPECT_EQ(at, static_cast<int>(whole.size()));
+      }
+    }
+  }
 }
 
 // A text cut at its tail (a fixed frame's title at its smallest size) keeps

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/FileChooser.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
@@ -29,6 +30,24 @@ QString startFolder(const std::string& directory) {
   return QDir::homePath();
 }
 
+// The file window as narrow as the application's window (a phone's width)
+// and as tall, over it: without the list of places beside the files and
+// the buttons that switch between the list and the details, its lists of
+// choices as narrow as a few letters (they open wider).
+void fitToWindow(QFileDialog& dialog, const QWidget* window) {
+  for (const char* part : {"sidebar", "listModeButton", "detailModeButton"})
+    if (auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(part))) widget->hide();
+  for (auto* choices : dialog.findChildren<QComboBox*>()) {
+    choices->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    choices->setMinimumContentsLength(6);
+  }
+  if (!window) return;
+  const QSize room = window->size();
+  dialog.setMaximumWidth(room.width());
+  dialog.resize(room);
+  dialog.move(window->mapToGlobal(QPoint(0, 0)));
+}
+
 // The desktop file window, shown without a modal loop; its answer is handed
 // to the main queue once.
 class DialogSession : public FileChooser::Session {
@@ -41,6 +60,8 @@ class DialogSession : public FileChooser::Session {
     dialog->setWindowModality(Qt::NonModal);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own window (not the desktop's), so that it can be fitted.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     QStringList filters;
     for (const auto& f : request.nameFilters) filters << qt::str(f);
     if (!filters.isEmpty()) dialog->setNameFilters(filters);
@@ -54,6 +75,7 @@ class DialogSession : public FileChooser::Session {
       platform::mainQueue().async([completion, path] { completion(path); });
     });
     dialog_ = dialog;
+    fitToWindow(*dialog, parent);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

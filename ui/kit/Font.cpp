@@ -111,6 +111,33 @@ bool hasKana(const icu::UnicodeString& text) {
   return false;
 }
 
+// A file path (a word starting with "/" or "~/") is read by its folders: a
+// line of it ends right after a "/", nowhere else (not at its hyphens).
+void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& places) {
+  const int32_t n = text.length();
+  bool changed = false;
+  for (int32_t start = 0; start < n;) {
+    if (u_isUWhiteSpace(text.charAt(start))) {
+      ++start;
+      continue;
+    }
+    int32_t end = start;
+    while (end < n && !u_isUWhiteSpace(text.charAt(end))) ++end;
+    const bool path = text.charAt(start) == u'/' ||
+                      (text.charAt(start) == u'~' && start + 1 < end && text.charAt(start + 1) == u'/');
+    if (path) {
+      std::erase_if(places, [&](int p) { return p > start && p < end && text.charAt(p - 1) != u'/'; });
+      for (int32_t i = start + 1; i < end; ++i)
+        if (text.charAt(i - 1) == u'/') places.push_back(i);
+      changed = true;
+    }
+    start = end;
+  }
+  if (!changed) return;
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+}
+
 std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
   const std::vector<int> line = boundaries(BreakKind::Line, text);
   const std::vector<int> word = boundaries(BreakKind::Word, text);
@@ -142,6 +169,7 @@ std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
     }
     out.push_back(p);
   }
+  breakPathsAfterSlashes(text, out);
   out.push_back(text.length());
   return out;
 }
@@ -157,23 +185,42 @@ std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, dou
   if (n == 0) return {};
   if (width <= 0) return {{0, n}};
   const QFontMetricsF m(font);
-  // The width of [from, to) without its trailing blanks.
-  auto widthOf = [&](int from, int to) {
+  // Whether [from, to) without its trailing blanks fits the line.
+  auto fits = [&](int from, int to) {
     while (to > from && paragraph.at(to - 1).isSpace()) --to;
-    return m.horizontalAdvance(paragraph.mid(from, to - from));
+    return m.horizontalAdvance(paragraph.mid(from, to - from)) <= width;
   };
   const icu::UnicodeString text = icuText(paragraph);
   const std::vector<int> breaks = lineBreaksOf(text);
+  // Where the line rules and the graphemes allow a break, found once, when a
+  // word wider than a line first needs them.
+  std::vector<int> ruleBreaks, graphemes;
   // The furthest of `places` after `start` up to `limit` where [start, place)
-  // fits, or -1.
+  // fits, or -1. A text is never narrower than its beginning, so the places
+  // are searched by halves, below a length found by doubling that no longer
+  // fits: a line costs a few measures of about its own length, never one of
+  // the whole rest of the paragraph.
   auto furthestFitting = [&](const std::vector<int>& places, int start, int limit) {
-    int found = -1;
-    for (const int p : places) {
-      if (p <= start) continue;
-      if (p > limit || widthOf(start, p) > width) break;
-      found = p;
+    int over = limit + 1;
+    for (int step = 16; start + step < limit; step *= 2) {
+      int probe = start + step;
+      if (paragraph.at(probe).isLowSurrogate()) ++probe;
+      if (probe < limit && !fits(start, probe)) {
+        over = probe;
+        break;
+      }
     }
-    return found;
+    const auto first = std::upper_bound(places.begin(), places.end(), start);
+    auto low = first, high = std::lower_bound(first, places.end(), std::min(over, limit + 1));
+    // Every place before `low` fits, none from `high` on.
+    while (low < high) {
+      const auto middle = low + (high - low) / 2;
+      if (fits(start, *middle))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low == first ? -1 : *(low - 1);
   };
   std::vector<LineSpan> lines;
   int start = 0;
@@ -183,9 +230,10 @@ std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, dou
       // The word is wider than a line: broken where the line rules allow,
       // else between graphemes (at least one a line).
       const int wordEnd = *std::upper_bound(breaks.begin(), breaks.end(), start);
-      end = furthestFitting(boundaries(BreakKind::Line, text), start, wordEnd);
+      if (ruleBreaks.empty()) ruleBreaks = boundaries(BreakKind::Line, text);
+      end = furthestFitting(ruleBreaks, start, wordEnd);
       if (end < 0) {
-        const std::vector<int> graphemes = boundaries(BreakKind::Character, text);
+        if (graphemes.empty()) graphemes = boundaries(BreakKind::Character, text);
         end = furthestFitting(graphemes, start, wordEnd);
         if (end < 0) end = *std::upper_bound(graphemes.begin(), graphemes.end(), start);
       }

@@ -31,6 +31,9 @@ void MarqueeLabel::setRate(double pointsPerSecond) {
 double MarqueeLabel::rate() const { return rate_; }
 
 void MarqueeLabel::setText(const std::string& text) {
+  // The same text again (a state told afresh) keeps its pass running: only
+  // a new text starts again from its start.
+  if (text == this->text()) return;
   Label::setText(text);
   restart();
 }

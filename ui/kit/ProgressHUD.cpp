@@ -22,6 +22,8 @@ ProgressHUD::ProgressHUD(Rect frame) : View(frame) {
   title_->setFont(Font::boldSystem(16));
   title_->setTextColor(Color::whiteColor());
   title_->setTextAlignment(TextAlignment::Center);
+  // A toast's text (its title alone) shows whole: as many lines as it needs.
+  title_->setNumberOfLines(0);
   detail_ = make<Label>();
   detail_->setFont(Font::boldSystem(12));
   detail_->setTextColor(Color::whiteColor());
@@ -155,7 +157,7 @@ void ProgressHUD::layoutSubviews() {
     top = custom_.get();
     indicator = custom_->frame().size;
   }
-  Size title = title_->text().empty() ? Size{} : measureText(title_->text(), title_->font(), {maxWidth, 0}, 1);
+  Size title = title_->text().empty() ? Size{} : measureText(title_->text(), title_->font(), {maxWidth, 0}, 0);
   Size detail =
       detail_->text().empty() ? Size{} : measureText(detail_->text(), detail_->font(), {maxWidth, 0}, 0);
   title = {std::ceil(title.width), std::ceil(title.height)};

@@ -7,13 +7,14 @@
 // And every text input of those screens, of the dialogs and screens their
 // buttons (and their "⋮" menus) open, takes typing from the desktop
 // keyboard's real key events, in English and simplified Chinese; a dialog
-// with a field takes typing as it comes up, and nothing typed reaches a
-// field behind it. And every control drawn live on those screens, and on
+// or a form with a field takes typing as it comes up, before any click, and
+// nothing typed reaches a field behind it. And every control drawn live on those screens, and on
 // what their controls bring up, acts when tapped: it changes what shows,
 // sends something or says something.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -38,10 +39,13 @@
 #include "socket/SocketPanelRules.h"
 #include "socket/screens/SocketViewController.h"
 #include "ui/kit/AlertView.h"
+#include "ui/kit/ProgressHUD.h"
+#include "platform/TextToast.h"
 #include "ui/kit/PopupMenu.h"
 #include "ui/widgets/TabOperations.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
+#include "emitters/ScanDeviceNames.h"
 #include "family/MVIMDataManager.h"
 #include "hub/MVManagerData.h"
 #include "family/MVYuntxIMHelper.h"
@@ -69,6 +73,8 @@
 #include "tv/MVBoxService.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/kit/GrowingTextView.h"
+#include "ui/kit/SearchBar.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/TextInput.h"
@@ -136,8 +142,8 @@ std::set<std::string> sourcesLeftInPlace(const std::string& language) {
   return sources;
 }
 
-// The names a user gave (the nickname, the socket's name), shown as written
-// in every language.
+// The names a user gave (the nickname, the socket's and the accessory's
+// name), shown as written in every language.
 const std::set<std::string> kUserNames = {"Ann", "Desk"};
 
 // The screens behind a login whose buttons' pages and sheets are walked too:
@@ -170,13 +176,18 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
     auto& defaults = platform::UserDefaults::standard();
     defaults.setObject(std::string(project::kSocketEndpointsKey),
                        Json{{"brokerHost", "127.0.0.1"}, {"discoveryHost", "127.0.0.1"}});
+    // An accessory met before: the accessory lists offer to connect it.
+    defaults.setObject(emitters::kLocalBlueDeviceListKey, Json(std::vector<std::string>{"Desk"}));
     defaults.synchronize();
     registerShellScreens();
-    auto scene = std::make_shared<MVScene>();
-    scene->_id = "walk-scene";
-    scene->_name = "101";
-    store()->saveScene(scene);
-    store()->setCurScene(scene);
+    // Scenes enough for the scene grid to scroll.
+    for (int i = 0; i < 9; ++i) {
+      auto scene = std::make_shared<MVScene>();
+      scene->_id = "walk-scene-" + std::to_string(i);
+      scene->_name = std::to_string(101 + i);
+      store()->saveScene(scene);
+      if (i == 0) store()->setCurScene(scene);
+    }
   }
 
   void TearDown() override {
@@ -372,6 +383,12 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
   void checkShownTexts(const Language& language, const std::string& screenName) {
     EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
+    // Every list and grid scrolls to its end (its last row whole), and
+    // what shows there is whole too.
+    EXPECT_EQ(testing_support::unreachableScrollEnds(window()), std::vector<std::string>{});
+    testing_support::atEveryScrollEnd(window(), [&] {
+      EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{}) << "scrolled to the end";
+    });
     // Stored rows are hidden while the interface's own words are read.
     std::vector<ui::View*> storedRows;
     for (const auto& [name, identifier] : kStoredData) {
@@ -425,6 +442,36 @@ TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInO
   walkScreens(language, "logged in", kTappedThroughLoggedIn);
 }
 
+// Any text of the application's tables shown as a toast (over a screen) or
+// as a notice (an alert with one button) shows whole: a toast takes as many
+// lines as its text needs.
+TEST_P(ScreenTextsWalkInLanguageTest, EveryTextShowsWholeAsAToastAndAsANotice) {
+  const Language& language = GetParam();
+  ASSERT_TRUE(platform::setLanguage(language.code));
+  std::ifstream file(std::string(MORVEK_SOURCE_DIR) + "/resources/strings/en.json");
+  const Json table = Json::parse(file, nullptr, false);
+  ASSERT_TRUE(table.is_object());
+  open(ui::make<WalkRoot>());
+  ui::View& screen = *topViewController()->view();
+  std::vector<std::string> cutToasts, cutNotices;
+  for (const auto& [key, english] : table.items()) {
+    const std::string text = platform::localized(key);
+    if (text.empty()) continue;
+    platform::textToast()->show(text, &screen, 2);
+    for (const auto& cut : testing_support::cutTexts(window())) cutToasts.push_back(key + " → " + cut);
+    ui::ProgressHUD::hideAllHUDsForView(&screen, false);
+    auto notice = ui::AlertView::create(platform::localized("Prompt"), text, nullptr, platform::localized("OK"), {});
+    notice->show();
+    settle();
+    for (const auto& cut : testing_support::cutTexts(window())) cutNotices.push_back(key + " → " + cut);
+    notice->dismissWithClickedButtonIndex(0, false);
+    runUntilIdle();
+  }
+  EXPECT_GT(table.size(), 500u);
+  EXPECT_EQ(cutToasts, std::vector<std::string>{});
+  EXPECT_EQ(cutNotices, std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenTextsWalkInLanguageTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) {
                            std::string name = info.param.code;
@@ -457,6 +504,13 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       if (hit == &view) return true;
     return false;
   }
+  // A screen's search bar filters its list, a chat's message box answers
+  // what it shows: neither makes the screen a form.
+  static bool isInSearchBar(ui::View& view) {
+    for (ui::View* v = &view; v; v = v->superview())
+      if (dynamic_cast<ui::SearchBar*>(v) || dynamic_cast<ui::GrowingTextView*>(v)) return true;
+    return false;
+  }
   static bool takesTyping(ui::View& view) {
     if (auto* field = dynamic_cast<ui::TextField*>(&view)) return field->isEnabled();
     if (auto* text = dynamic_cast<ui::TextView*>(&view)) return text->isEditable();
@@ -482,12 +536,13 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     auto top = topViewController();
     return top ? top->view().get() : nullptr;
   }
-  // A dialog with a field takes typing as it comes up: the keys reach its
-  // first field, and nothing typed lands in a field behind it.
-  void checkDialogTakesTyping(ui::View& dialog, ui::View& first, const std::string& where) {
-    const std::string name = where + ": dialog " + ui::test::describe(&dialog);
+  // A dialog or a form (a screen with a field) takes typing as it comes up,
+  // before any click: the keys reach its first field, and nothing typed
+  // lands in a field behind it.
+  void checkTakesTypingAtOnce(ui::View& dialog, ui::View& first, const std::string& where, bool form) {
+    const std::string name = where + (form ? ": form " : ": dialog ") + ui::test::describe(&dialog);
     if (!visited_.insert(name).second) return;
-    ++dialogs_;
+    ++(form ? forms_ : dialogs_);
     auto fault = [&](const std::string& what) { faults_.push_back(name + ": " + what); };
     std::vector<std::pair<ui::TextInput*, std::string>> behind;
     ui::test::detail::walk(window(), [&](ui::View& v) {
@@ -569,7 +624,18 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     if (!layer) return;
     auto inputs = inputsIn(*layer);
     auto top = topViewController();
-    if (!inputs.empty() && (!top || layer != top->view().get())) checkDialogTakesTyping(*layer, *inputs.front(), where);
+    const bool form = top && layer == top->view().get();
+    std::vector<ui::View*> fields = inputs;
+    if (form) std::erase_if(fields, [](ui::View* v) { return isInSearchBar(*v); });
+    if (!fields.empty()) {
+      // The first field as read: the top one, of a row the left one.
+      ui::View* first = *std::min_element(fields.begin(), fields.end(), [](ui::View* a, ui::View* b) {
+        const ui::Rect fa = a->convertRect(a->bounds(), nullptr), fb = b->convertRect(b->bounds(), nullptr);
+        if (std::abs(fa.minY() - fb.minY()) > 1) return fa.minY() < fb.minY();
+        return fa.minX() < fb.minX();
+      });
+      checkTakesTypingAtOnce(*layer, *first, where, form);
+    }
     ui::TextInput* focused = ui::TextInput::current();
     std::stable_partition(inputs.begin(), inputs.end(),
                           [&](ui::View* v) { return dynamic_cast<ui::TextInput*>(v) == focused; });
@@ -772,6 +838,7 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
   bool reopenAfterEachTap_ = false;
   int exercised_ = 0;
   int dialogs_ = 0;
+  int forms_ = 0;
 };
 
 TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenAndItsDialogsTakesTheKeyboard) {
@@ -822,13 +889,18 @@ TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenAndItsDialogsTakesTheKeyboar
       }
       closeAll();
     }
-    EXPECT_EQ(faults_, std::vector<std::string>{});
+    std::string listed;
+    for (const auto& fault : faults_) listed += "\n  " + fault;
+    EXPECT_TRUE(faults_.empty()) << faults_.size() << " faults:" << listed;
     faults_.clear();
   }
   // The walk met inputs: the socket's rename, the searches, the forms; and
   // dialogs with a field (the socket's rename, the login's retrieval).
   EXPECT_GT(exercised_, 20);
   EXPECT_GE(dialogs_, 4);
+  // And forms: adding a scene, a favourite and a macro key, the sign-up,
+  // the learned remote's details.
+  EXPECT_GE(forms_, 5);
 }
 
 TEST_F(ScreenInputsWalkTest, EveryEnabledControlOfEveryScreenAndWhatItBringsUpActs) {

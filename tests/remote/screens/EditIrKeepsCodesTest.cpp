@@ -193,6 +193,34 @@ TEST_F(EditIrKeepsCodesTest, NoLaterSaveWritesARemovedLayoutOrFavouriteBack) {
   }
 }
 
+// The edited remote's form takes typing as it shows: its brand is kept, so
+// the model's field has the focus and what is typed at once lands there,
+// and Done stores it.
+TEST_F(EditIrKeepsCodesTest, TheEditFormTakesTypingInTheModelAtOnce) {
+  auto remote = storeRemote("tv", 1, kAnonymous, digitKeys());
+  openEdit(remote);
+  deleteFirstCode(1);
+  tap(*editor_->doneButton());
+  settle();
+  auto confirm = frontPopup();
+  ASSERT_TRUE(confirm);
+  tap(*confirm->buttons().at(1));
+  settle();
+  auto finished = std::dynamic_pointer_cast<FinishedViewController>(topViewController());
+  ASSERT_TRUE(finished);
+  auto model = finished->remoteModelTextField();
+  ASSERT_TRUE(model->isFirstResponder());
+  const std::string before = model->text();
+  typeKeys("X2");
+  EXPECT_EQ(model->text(), before + "X2");
+  tap(*finished->doneButton());
+  settle();
+  restart();
+  auto stored = store()->getRemote("tv");
+  ASSERT_TRUE(stored && stored->machine());
+  EXPECT_EQ(stored->machine()->_serialnumber.value_or(""), before + "X2");
+}
+
 TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStoresTheRemoval) {
   struct Case {
     const char* name;

@@ -486,6 +486,32 @@ TEST_F(AddSceneTest, DoneThatCannotBeStoredStaysAndSaysWhyThenWorksOnceWritable)
   }
 }
 
+// The name field has the focus as the screen shows: what is typed at once
+// names the scene, and Return adds it. Going back adds nothing and says
+// nothing, whatever was typed.
+TEST_F(AddSceneTest, TypingAtOnceNamesTheSceneAndGoingBackAddsNothing) {
+  for (const bool back : {true, false}) {
+    SCOPED_TRACE(back ? "back" : "Return");
+    openAddScene();
+    const auto before = sceneIds();
+    ASSERT_TRUE(screen_->sceneTextField()->isFirstResponder());
+    typeKeys("Attic");
+    EXPECT_EQ(screen_->sceneTextField()->text(), "Attic");
+    if (back) {
+      nav_->pop(true);
+    } else {
+      pressKey("Return");
+    }
+    settle();
+    EXPECT_EQ(nav_->topViewController(), grid_);
+    EXPECT_EQ(sceneIds().size(), before.size() + (back ? 0 : 1));
+    EXPECT_EQ(toasts(*grid_->view()), std::vector<std::string>{});
+    EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{});
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(AddSceneTest, ReturnThenDoneCreatesOneSceneLastInTheGrid) {
   addScene("Kitchen");
   const auto current = store()->curScene();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "ui/kit/Font.h"
 #include "ui/kit/ImageView.h"
@@ -88,6 +90,11 @@ bool splitsAWord(const std::string& text, const std::vector<std::string>& lines)
     const int place = ui::utf16Length(text.substr(from, next - from));
     const std::vector<int> breaks = ui::lineBreaks(paragraph);
     if (!std::binary_search(breaks.begin(), breaks.end(), place)) return true;
+    // A file path (a word starting at "/" or "~/") is read by its folders:
+    // it breaks only after a "/".
+    const size_t wordStart = text.find_last_of(" \t\n", at == 0 ? 0 : at - 1);
+    const std::string_view word = std::string_view(text).substr(wordStart == std::string::npos ? 0 : wordStart + 1);
+    if (next == at && (word.starts_with("/") || word.starts_with("~/")) && text[at - 1] != '/') return true;
   }
   return false;
 }
@@ -187,6 +194,45 @@ std::vector<std::string> cutTexts(ui::View& root) {
       const ui::Rect drawn(segment.midX() - drawnWidth / 2, segment.minY(), drawnWidth, segment.height());
       if (width > segment.width() + 0.5 || clippedOnScreen(*segments, drawn)) out.push_back(titles[i]);
     }
+  });
+  return out;
+}
+
+void atEveryScrollEnd(ui::View& root, const std::function<void()>& look) {
+  std::vector<std::pair<ui::ScrollView*, ui::Point>> scrolls;
+  forEachShown(root, [&](ui::View& v) {
+    if (auto* scroll = dynamic_cast<ui::ScrollView*>(&v)) scrolls.emplace_back(scroll, scroll->contentOffset());
+  });
+  for (const auto& [scroll, offset] : scrolls) {
+    scroll->setContentOffset(scroll->maximumOffset());
+    scroll->layoutIfNeeded();
+  }
+  look();
+  for (auto it = scrolls.rbegin(); it != scrolls.rend(); ++it) {
+    it->first->setContentOffset(it->second);
+    it->first->layoutIfNeeded();
+  }
+}
+
+std::vector<std::string> unreachableScrollEnds(ui::View& root) {
+  constexpr double kSlack = 1.0;
+  std::vector<std::string> out;
+  atEveryScrollEnd(root, [&] {
+    forEachShown(root, [&](ui::View& v) {
+      auto* scroll = dynamic_cast<ui::ScrollView*>(&v);
+      if (!scroll) return;
+      // The part of the scroll view in sight, cut by the views holding it
+      // (up to one that scrolls it in turn) and the window.
+      ui::Rect seen = scroll->bounds();
+      for (const ui::View* holder = scroll->superview(); holder; holder = holder->superview()) {
+        if (dynamic_cast<const ui::ScrollView*>(holder)) break;
+        seen = seen.intersection(holder->convertRect(holder->bounds(), scroll));
+      }
+      if (seen.isEmpty()) return;  // not in sight at all: another page's
+      const ui::Size content = scroll->contentSize();
+      if (content.height > seen.maxY() + kSlack || content.width > seen.maxX() + kSlack)
+        out.push_back(scroll->identifier().empty() ? std::string("scroll view") : scroll->identifier());
+    });
   });
   return out;
 }

@@ -4,6 +4,7 @@
 // placeholder and segment title under a view.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,20 @@ std::vector<std::string> hanTexts(ui::View& root);
 // ellipsis of the label's own (but for a label whose frame the design fixes,
 // cut at its tail only once shrunk to its smallest size), with whole lines
 // left out, with a word broken across two lines where the language's line
-// breaking does not allow it, or reaching past the label, a view holding it
-// or the window (a scroll view's content excepted: it scrolls).
+// breaking does not allow it (a file path anywhere but after a "/"), or
+// reaching past the label, a view holding it or the window (a scroll view's
+// content excepted: it scrolls).
 std::vector<std::string> cutTexts(ui::View& root);
+
+// The scroll views under `root` (named by identifier) whose content's end
+// cannot be brought into sight: scrolled as far as they go, the part of the
+// content's end (its last row, its right edge) lies past a view holding
+// the scroll view or past the window. Each is left where it was.
+std::vector<std::string> unreachableScrollEnds(ui::View& root);
+
+// Calls `look` with every shown scroll view under `root` scrolled as far as
+// it goes (the others where they are), then puts each back.
+void atEveryScrollEnd(ui::View& root, const std::function<void()>& look);
 
 // The pictures under `root` drawn cut: an image view's picture, placed by its
 // content mode, reaching past the image view, a view holding it or the
