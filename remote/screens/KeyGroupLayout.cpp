@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/screens/KeyGroupLayout.h"
 
-#include <map>
-#include <set>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "remote/screens/RemoteImageNames.h"
-#include "ui/kit/Font.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Misuse.h"
@@ -29,52 +24,6 @@ ui::Image imageNamed(const std::string& name) { return name.empty() ? ui::Image(
 ui::Rect popupFrame() {
   const double w = platform::deviceProfile().width;
   return ui::Rect(0.05 * w, 0.05 * w + 66, 0.9 * w, 0.9 * w + 10);
-}
-
-
-// `text` as one line of `width` in `font`: its start and its end with an
-// ellipsis between, as much of both as fits (whole where it fits).
-std::string cutInTheMiddle(const std::string& text, const ui::Font& font, double width) {
-  if (ui::textWidth(text, font) <= width) return text;
-  // The starts of the text's characters (UTF-8 lead bytes).
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  const std::string ellipsis = "\u2026";
-  size_t head = 0;  // characters kept at the start
-  size_t tail = 0;  // and at the end
-  const auto cut = [&](size_t h, size_t t) {
-    const size_t headEnd = h < starts.size() ? starts[h] : text.size();
-    const size_t tailStart = t == 0 ? text.size() : starts[starts.size() - t];
-    return text.substr(0, headEnd) + ellipsis + text.substr(tailStart);
-  };
-  // One more character at the end, then one at the start, while it fits.
-  for (bool grew = true; grew && head + tail + 1 < starts.size();) {
-    grew = false;
-    if (ui::textWidth(cut(head, tail + 1), font) <= width) ++tail, grew = true;
-    if (head + tail + 1 < starts.size() && ui::textWidth(cut(head + 1, tail), font) <= width) ++head, grew = true;
-  }
-  return cut(head, tail);
-}
-
-// The buttons of one sheet: each whose title its label cuts at the tail
-// like another's is titled with its start and its end instead, so that what
-// tells them apart at the end (a sign, a number) stays on its one line.
-void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
-  std::map<std::string, std::vector<KeyButton*>> byShown;
-  for (const auto& button : buttons) {
-    const auto lines = button->titleLabel()->drawnLines();
-    if (lines.size() == 1 && lines.front() != button->currentTitle()) byShown[lines.front()].push_back(button.get());
-  }
-  for (const auto& [shown, alike] : byShown) {
-    std::set<std::string> titles;
-    for (KeyButton* button : alike) titles.insert(button->currentTitle());
-    if (titles.size() < 2) continue;  // one title twice reads alike whatever the cut
-    for (KeyButton* button : alike) {
-      const auto& label = *button->titleLabel();
-      button->setTitle(cutInTheMiddle(button->currentTitle(), label.fittedFont(), label.bounds().width()));
-    }
-  }
 }
 
 }  // namespace
@@ -295,10 +244,11 @@ void KeyGroupLayout::btnNumberClicked(KeyButton& /*button*/) {
   if (auto popup = openPopup(platform::textKey("Number key"), std::move(content))) popupViewNums_ = popup;
 }
 
-std::vector<std::shared_ptr<KeyButton>> KeyGroupLayout::extendedKeySheetButtons(
-    const std::vector<PopupButtonSpec>& specs) {
-  std::vector<std::shared_ptr<KeyButton>> buttons;
-  for (const PopupButtonSpec& spec : specs) {
+void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
+  if (planner_.customKeyContainer()->empty()) return;
+  std::weak_ptr<KeyGroupLayout> weak = weak_from_this();
+  std::vector<ui::ViewPtr> content;
+  for (const PopupButtonSpec& spec : planner_.extendedKeyButtons()) {
     auto button = ui::make<KeyButton>(ui::Rect(0, 0, spec.width, spec.height));
     button->setTag(spec.keyType);
     button->setKeyid(spec.keyId.value_or(std::string()));
@@ -311,19 +261,6 @@ std::vector<std::shared_ptr<KeyButton>> KeyGroupLayout::extendedKeySheetButtons(
     label->setCutsAtTailByDesign(true);
     button->setBackgroundImage(ui::Image::named(images::kExtendedKey));
     button->setTitleEdgeInsets({4, 6, 4, 6});
-    button->layoutIfNeeded();
-    buttons.push_back(std::move(button));
-  }
-  // Two keys whose titles the cut would show alike keep their ends.
-  cutTitlesApart(buttons);
-  return buttons;
-}
-
-void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
-  if (planner_.customKeyContainer()->empty()) return;
-  std::weak_ptr<KeyGroupLayout> weak = weak_from_this();
-  std::vector<ui::ViewPtr> content;
-  for (const auto& button : extendedKeySheetButtons(planner_.extendedKeyButtons())) {
     button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control& control) {
       auto self = weak.lock();
       if (auto* key = dynamic_cast<KeyButton*>(&control); self && key) self->onKeyClickedInContainer(*key);
