@@ -244,6 +244,10 @@ void AdviseViewController::detailBegan() {
     detailView_->setText("");
     detailView_->setTextColor(ui::Color::blackColor());
   }
+  // The keyboard already up for the title shows no more: the detail moves
+  // clear of it now.
+  const auto& keyboard = ui::Keyboard::shared();
+  if (keyboard.isVisible()) keyboardDidShow(keyboard.frame());
 }
 
 void AdviseViewController::detailEnded() {

@@ -102,7 +102,12 @@ void LoginViewController::viewWillAppear(bool animated) {
   emailField_->setText(MVDataManager::sharedManager()->getLastLoginUserName().value_or(std::string()));
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   form::scrollToTopOnKeyboardHide(this, scrollView_, true);
-  // Ready for typing at once: the first field has the focus as the form first shows.
+}
+
+void LoginViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  // Ready for typing at once: the first field has the focus as the form
+  // first shows, once the screen it came from has let go of the keyboard.
   if (!focusedOnce_) focusedOnce_ = emailField_->becomeFirstResponder();
 }
 

@@ -124,7 +124,12 @@ void RegisterViewController::viewDidLoad() {
 void RegisterViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   form::scrollToTopOnKeyboardHide(this, scrollView_);
-  // Ready for typing at once: the first field has the focus as the form first shows.
+}
+
+void RegisterViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  // Ready for typing at once: the first field has the focus as the form
+  // first shows, once the screen it came from has let go of the keyboard.
   if (!focusedOnce_) focusedOnce_ = emailField_->becomeFirstResponder();
 }
 

@@ -107,12 +107,14 @@ TEST_F(UsersTest, PasswordsNeverReachTheFile) {
   }
 }
 
-TEST_F(UsersTest, LoginIsRecordedEvenWhenTheRowFails) {
+// A login whose user row cannot be stored is no login: the settings saying
+// logged in without the row would log the user out at the next start.
+TEST_F(UsersTest, ALoginWhoseRowFailsIsNotRecorded) {
   auto s = store();
   s->close();
-  s->login(user("u1", "a@b.c", "T"));
-  EXPECT_TRUE(defaults().boolForKey("login"));
-  EXPECT_EQ(s->curUser()->_id, std::optional<std::string>("u1"));
+  EXPECT_FALSE(s->login(user("u1", "a@b.c", "T")));
+  EXPECT_FALSE(defaults().boolForKey("login"));
+  EXPECT_EQ(s->curUser(), nullptr);
   EXPECT_EQ(s->getUser(std::string("")), nullptr);
   EXPECT_EQ(s->getUserByID(""), nullptr);
 }

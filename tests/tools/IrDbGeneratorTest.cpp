@@ -613,6 +613,7 @@ TEST(IrDbGenRules, OtherSpellingsOfATemplatesKeyAreReadAndNamesOfTwoMeaningsAreN
       {"II", kDvd, std::nullopt},           // a pause, or the second sound of "I/II"
       {"||>", kDvd, std::nullopt},          // play and pause in one
       {"||/|>", kDvd, std::nullopt},
+      {"|_|", kDvd, std::nullopt},          // a square: a stop key's picture, not a pause
       {"TxtTV||", kTv, std::nullopt},
       {"10AV", kTv, std::nullopt},
       {"avanti", kDvd, std::nullopt},       // forward: a track, a step, the menu?

@@ -426,10 +426,17 @@ std::string keyNameSpelling(std::string_view normalised) {
   for (const std::string_view lead : {"BTN_", "BUTTON_", "X_KEY_"})
     if (s.rfind(lead, 0) == 0) s.remove_prefix(lead.size());
   auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  // A name drawn in signs alone keeps its strokes: "|_|" (a square, a stop
+  // key's picture) is not the pause key's "||".
+  const bool signsOnly = std::none_of(s.begin(), s.end(), alnum);
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
+    if (c == '_' && signsOnly) {
+      out += c;
+      continue;
+    }
     if (c == '_' || c == '.' || c == '/' || c == ' ' || c == '(' || c == ')' || c == '\'' || c == '"') continue;
     if (c == '-' && i > 0 && i + 1 < s.size() && (alnum(s[i - 1]) || s[i - 1] == '+' || s[i - 1] == '-') &&
         alnum(s[i + 1]))

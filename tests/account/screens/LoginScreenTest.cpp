@@ -308,12 +308,14 @@ TEST_F(LoginScreenTest, RegisterPushesTheSignUpWithoutADelegate) {
   EXPECT_TRUE(ui::Keyboard::shared().isVisible());
   ASSERT_TRUE(tap(*screen_->registerButton()));
   settle();
-  // The keyboard stays behind with the login.
-  EXPECT_FALSE(ui::Keyboard::shared().isVisible());
   EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "login", "register"}));
   auto signUp = std::dynamic_pointer_cast<RegisterViewController>(nav_->topViewController());
   ASSERT_TRUE(signUp);
   EXPECT_FALSE(signUp->delgate());
+  // The login's field lets go; the sign-up's first field takes the keys.
+  EXPECT_FALSE(screen_->passwordField()->isEditing());
+  EXPECT_TRUE(signUp->emailField()->isFirstResponder());
+  EXPECT_TRUE(ui::Keyboard::shared().isVisible());
 }
 
 TEST_F(LoginScreenTest, TheFormScrollsAFieldAboveTheKeyboardAndBackWhenItHides) {

@@ -26,6 +26,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "store/MVDataManager.h"
 #include "store/MVRemoteItemValue.h"
+#include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
@@ -269,11 +270,14 @@ TEST_F(DeviceTypeScreenTest, ALocationFixThatNeverComesFallsBackAfterThirtySecon
 }
 
 TEST_F(DeviceTypeScreenTest, DiyAndTheSocketLeaveTheMachineType) {
-  auto login = [] {
+  // A login stores the user's row: the store works on real database files.
+  testing_support::DocumentsFolder documents;
+  auto login = [&documents] {
+    ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents.path()));
     auto user = std::make_shared<MVUser>();
     user->_id = "user-1";
     user->_token = "account-1";
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user)) << "the user row and the settings are stored";
   };
   auto addSocket = [&] {
     login();
