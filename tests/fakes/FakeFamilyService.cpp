@@ -34,7 +34,17 @@ Json ok(Json data) { return Json{{"errcode", 10000}, {"data", std::move(data)}};
 }  // namespace
 
 FakeFamilyService::FakeFamilyService(FakeWebServer& server, std::string basePath) : base_(std::move(basePath)) {
-  server.setHandler([this](const RecordedRequest& request) { return answer(request); });
+  answering_->service = this;
+  server.setHandler([answering = answering_](const RecordedRequest& request) -> std::optional<ScriptedReply> {
+    std::lock_guard<std::mutex> lock(answering->mutex);
+    if (!answering->service) return std::nullopt;
+    return answering->service->answer(request);
+  });
+}
+
+FakeFamilyService::~FakeFamilyService() {
+  std::lock_guard<std::mutex> lock(answering_->mutex);
+  answering_->service = nullptr;
 }
 
 std::optional<ScriptedReply> FakeFamilyService::answer(const RecordedRequest& request) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ class FakeFamilyService {
 
   // Installs itself as the server's handler under `basePath`.
   explicit FakeFamilyService(FakeWebServer& server, std::string basePath = "/mqir/mvtt/");
+  // A request that reaches the server after the service is gone (a late
+  // one of the screens, while the test ends) gets the server's own reply.
+  ~FakeFamilyService();
+  FakeFamilyService(const FakeFamilyService&) = delete;
+  FakeFamilyService& operator=(const FakeFamilyService&) = delete;
 
   // A group with a host member (messaging account `hostAccount`); answers it.
   Group createGroup(const std::string& name, const std::string& hostAccount, const std::string& hostName);
@@ -57,6 +63,13 @@ class FakeFamilyService {
   Json reply(const std::string& op, const Json& p);
   Json groupJson(const Group& group) const;  // lock held
 
+  // What the server's handler reaches: this service while it lives; an
+  // answer under way holds it until it is given.
+  struct Answering {
+    std::mutex mutex;
+    FakeFamilyService* service = nullptr;
+  };
+  std::shared_ptr<Answering> answering_ = std::make_shared<Answering>();
   std::string base_;
   mutable std::mutex mutex_;
   std::map<std::string, int64_t> userIds_;  // account id text -> user id
