@@ -3,17 +3,22 @@
 // interface language through the system's Qt catalogues.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QString>
 #include <QTranslator>
+#include <QWidget>
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/StartUp.h"
+#include "ui/kit/FileChooser.h"
 #include "ui/kit/QtTranslations.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/kit/testing/FakeFileChooser.h"
 
 namespace {
 
@@ -61,6 +66,35 @@ TEST_F(QtTranslationsTest, EveryOfferedLanguageWithACatalogueTranslatesQtsOwnTex
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
     QCoreApplication::removeTranslator(translator);
     delete translator;
+  }
+}
+
+// The file window opens over the application's phone-wide window and fits
+// it in every offered language: Qt's longest labels and buttons included.
+TEST_F(QtTranslationsTest, TheFileWindowFitsTheApplicationsWindowInEveryLanguage) {
+  ui::test::FakeFileChooser::uninstall();
+  window().makeKeyAndVisible();
+  for (const auto& language : startup::interfaceLanguages()) {
+    const std::string code(language.code);
+    SCOPED_TRACE(code);
+    QTranslator* translator = ui::installQtTranslations(code);
+    auto session = ui::FileChooser::chooseFile(ui::FileChooser::pictures("Pick"), [](auto) {});
+    ASSERT_TRUE(session);
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->parentWidget(), nullptr) << "opened over the application's window";
+    const int room = dialog->parentWidget()->width();
+    EXPECT_LE(room, 375);
+    EXPECT_LE(dialog->width(), room);
+    EXPECT_LE(dialog->minimumSizeHint().width(), room);
+    session->close();
+    runUntilIdle();
+    if (translator) {
+      QCoreApplication::removeTranslator(translator);
+      delete translator;
+    }
   }
 }
 

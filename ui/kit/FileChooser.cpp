@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
@@ -33,13 +34,20 @@ QString startFolder(const std::string& directory) {
 // The file window as narrow as the application's window (a phone's width)
 // and as tall, over it: without the list of places beside the files and
 // the buttons that switch between the list and the details, its lists of
-// choices as narrow as a few letters (they open wider).
+// choices as narrow as a few letters (they open wider), its labels wrapped.
 void fitToWindow(QFileDialog& dialog, const QWidget* window) {
   for (const char* part : {"sidebar", "listModeButton", "detailModeButton"})
     if (auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(part))) widget->hide();
+  // Its labels ("File name:", "Files of type:") take two lines where a
+  // language's words are long.
+  for (const char* part : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+    if (auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(part))) label->setWordWrap(true);
   for (auto* choices : dialog.findChildren<QComboBox*>()) {
     choices->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     choices->setMinimumContentsLength(6);
+    // The filter's whole text ("Pictures (*.png *.jpg ...)") is no minimum:
+    // a few letters and the arrow are.
+    choices->setMinimumWidth(choices->fontMetrics().averageCharWidth() * 6 + 32);
   }
   if (!window) return;
   const QSize room = window->size();
