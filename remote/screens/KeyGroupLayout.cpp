@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/screens/KeyGroupLayout.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "remote/screens/RemoteImageNames.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Misuse.h"
@@ -24,6 +31,72 @@ ui::Image imageNamed(const std::string& name) { return name.empty() ? ui::Image(
 ui::Rect popupFrame() {
   const double w = platform::deviceProfile().width;
   return ui::Rect(0.05 * w, 0.05 * w + 66, 0.9 * w, 0.9 * w + 10);
+}
+
+
+// The byte where `title` parts from the nearest of `others` (the end of the
+// longest start it shares with one of them), at a character's start.
+size_t whereItParts(const std::string& title, const std::set<std::string>& others) {
+  size_t parts = 0;
+  for (const std::string& other : others) {
+    if (other == title) continue;
+    const auto [mine, theirs] = std::mismatch(title.begin(), title.end(), other.begin(), other.end());
+    parts = std::max(parts, static_cast<size_t>(mine - title.begin()));
+  }
+  while (parts > 0 && parts < title.size() && (static_cast<unsigned char>(title[parts]) & 0xC0) == 0x80) --parts;
+  return parts;
+}
+
+// The buttons of one sheet: those whose titles their labels cut at the tail
+// alike are titled with another cut of the same one line, so that what
+// tells them apart stays: their start and their end (a sign, a number), or
+// else the part around where their titles part.
+void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
+  std::map<std::string, std::vector<KeyButton*>> byShown;
+  std::set<std::string> shownOnSheet;
+  for (const auto& button : buttons) {
+    const auto lines = button->titleLabel()->drawnLines();
+    if (lines.size() == 1) shownOnSheet.insert(lines.front());
+    if (lines.size() == 1 && lines.front() != button->currentTitle()) byShown[lines.front()].push_back(button.get());
+  }
+  using Cut = std::function<std::string(KeyButton&, const std::set<std::string>&)>;
+  const std::vector<Cut> cuts = {
+      [](KeyButton& button, const std::set<std::string>&) {
+        const auto& label = *button.titleLabel();
+        return ui::truncateMiddle(button.currentTitle(), label.fittedFont(), label.bounds().width());
+      },
+      [](KeyButton& button, const std::set<std::string>& titles) {
+        const auto& label = *button.titleLabel();
+        return ui::truncateAround(button.currentTitle(), label.fittedFont(), label.bounds().width(),
+                                  whereItParts(button.currentTitle(), titles));
+      },
+  };
+  for (const auto& [shown, alike] : byShown) {
+    std::set<std::string> titles;
+    for (KeyButton* button : alike) titles.insert(button->currentTitle());
+    if (titles.size() < 2) continue;  // one title twice reads alike whatever the cut
+    for (const Cut& cut : cuts) {
+      // A cut serves when it shows each title of the group as no other key
+      // of the sheet is shown.
+      std::map<std::string, std::string> cutTitles;  // title -> as cut
+      std::set<std::string> seen;
+      bool apart = true;
+      for (const std::string& title : titles) {
+        KeyButton* button = *std::find_if(alike.begin(), alike.end(),
+                                          [&](KeyButton* b) { return b->currentTitle() == title; });
+        const std::string cutTitle = cut(*button, titles);
+        apart = apart && seen.insert(cutTitle).second && !shownOnSheet.contains(cutTitle);
+        cutTitles[title] = cutTitle;
+      }
+      if (!apart) continue;
+      for (KeyButton* button : alike) {
+        const std::string cutTitle = cutTitles[button->currentTitle()];
+        shownOnSheet.insert(cutTitle);
+        button->setTitle(cutTitle);
+      }
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -244,11 +317,10 @@ void KeyGroupLayout::btnNumberClicked(KeyButton& /*button*/) {
   if (auto popup = openPopup(platform::textKey("Number key"), std::move(content))) popupViewNums_ = popup;
 }
 
-void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
-  if (planner_.customKeyContainer()->empty()) return;
-  std::weak_ptr<KeyGroupLayout> weak = weak_from_this();
-  std::vector<ui::ViewPtr> content;
-  for (const PopupButtonSpec& spec : planner_.extendedKeyButtons()) {
+std::vector<std::shared_ptr<KeyButton>> KeyGroupLayout::extendedKeySheetButtons(
+    const std::vector<PopupButtonSpec>& specs) {
+  std::vector<std::shared_ptr<KeyButton>> buttons;
+  for (const PopupButtonSpec& spec : specs) {
     auto button = ui::make<KeyButton>(ui::Rect(0, 0, spec.width, spec.height));
     button->setTag(spec.keyType);
     button->setKeyid(spec.keyId.value_or(std::string()));
@@ -261,6 +333,19 @@ void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
     label->setCutsAtTailByDesign(true);
     button->setBackgroundImage(ui::Image::named(images::kExtendedKey));
     button->setTitleEdgeInsets({4, 6, 4, 6});
+    button->layoutIfNeeded();
+    buttons.push_back(std::move(button));
+  }
+  // Two keys whose titles the cut would show alike keep their ends.
+  cutTitlesApart(buttons);
+  return buttons;
+}
+
+void KeyGroupLayout::btnMoreClicked(KeyButton& /*button*/) {
+  if (planner_.customKeyContainer()->empty()) return;
+  std::weak_ptr<KeyGroupLayout> weak = weak_from_this();
+  std::vector<ui::ViewPtr> content;
+  for (const auto& button : extendedKeySheetButtons(planner_.extendedKeyButtons())) {
     button->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control& control) {
       auto self = weak.lock();
       if (auto* key = dynamic_cast<KeyButton*>(&control); self && key) self->onKeyClickedInContainer(*key);

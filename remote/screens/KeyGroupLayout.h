@@ -94,6 +94,10 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   void btnNumberClicked(KeyButton& button);
   void btnMoreClicked(KeyButton& button);
 
+  // The buttons of the extended-key sheet, laid out with their titles (two
+  // titles the cut would show alike cut in the middle); not yet wired.
+  static std::vector<std::shared_ptr<KeyButton>> extendedKeySheetButtons(const std::vector<PopupButtonSpec>& specs);
+
   // The pressed state of a key image.
   static ui::Image highlightedImage(const ui::Image& image);
 

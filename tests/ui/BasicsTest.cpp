@@ -2,6 +2,9 @@
 // Geometry, colours, the device profile and fonts.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/DeviceFacts.h"
 #include "platform/DeviceProfile.h"
 #include "ui/kit/Color.h"
@@ -111,7 +114,7 @@ TEST(DeviceProfile, FeedsTheDeviceFactsScreenSize) {
   platform::setDeviceProfile(platform::DeviceProfile::phone());
 }
 
-TEST(Font, MeasuresWithTheFixedFamilyAndTruncatesTails) {
+TEST(Font, MeasuresWithTheFixedFamilyAndCutsToFit) {
   const ui::Font font = ui::Font::system(17);
   EXPECT_GT(font.lineHeight(), 17);
   EXPECT_LT(font.lineHeight(), 24);
@@ -124,6 +127,34 @@ TEST(Font, MeasuresWithTheFixedFamilyAndTruncatesTails) {
   EXPECT_NE(cut, longText);
   EXPECT_LE(ui::textWidth(cut, font), 100);
   EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+
+  // Cut in the middle or around a character: what is kept stays, whole
+  // characters as the user sees them, and the cut fits.
+  struct Case {
+    std::string text;
+    size_t keep;  // the byte that must stay, or npos for the middle cut
+    std::string start, end;
+  };
+  const std::string hindi = "\u0924\u0938\u094d\u0935\u0940\u0930 \u092e\u094b\u0921 +";  // "picture mode +"
+  for (const Case& c : std::vector<Case>{
+           {"Picture mode adjustments+", std::string::npos, "Pic", "+"},
+           {"IndexSearchBackward(TV/VTR)", 11, "\u2026", "\u2026"},
+           {"IndexSearchBackward(TV/VTR)", 0, "Ind", "\u2026"},
+           {"IndexSearchBackward(TV/VTR)", 26, "\u2026", ")"},
+           {hindi + hindi, std::string::npos, "\u0924", "+"},
+       }) {
+    SCOPED_TRACE(c.text);
+    const std::string shown = c.keep == std::string::npos ? ui::truncateMiddle(c.text, font, 90)
+                                                          : ui::truncateAround(c.text, font, 90, c.keep);
+    EXPECT_LE(ui::textWidth(shown, font), 90);
+    EXPECT_TRUE(shown.starts_with(c.start)) << shown;
+    EXPECT_TRUE(shown.ends_with(c.end)) << shown;
+    if (c.keep != std::string::npos) EXPECT_NE(shown.find(c.text.substr(c.keep, 1)), std::string::npos) << shown;
+    // No vowel sign or virama left without the letter it belongs to.
+    for (const char* mark : {"\u2026\u094d", "\u2026\u0940", "\u2026\u094b"}) EXPECT_EQ(shown.find(mark), std::string::npos) << shown;
+  }
+  EXPECT_EQ(ui::truncateAround("Fits", font, 90, 2), "Fits");
+  EXPECT_EQ(ui::truncateMiddle("Fits", font, 90), "Fits");
 
   // Wrapped into two lines at most, the second truncated.
   const ui::Size two = ui::measureText(longText, font, {120, 0}, 2);

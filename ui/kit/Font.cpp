@@ -287,6 +287,39 @@ std::string truncateTail(const std::string& text, const Font& font, double width
   return qt::str(m.elidedText(q, Qt::ElideRight, std::max(0.0, width)));
 }
 
+std::string truncateMiddle(const std::string& text, const Font& font, double width) {
+  const QFontMetricsF m = metrics(font);
+  const QString q = qt::str(text);
+  if (m.horizontalAdvance(q) <= width) return text;
+  return qt::str(m.elidedText(q, Qt::ElideMiddle, std::max(0.0, width)));
+}
+
+std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep) {
+  const QFontMetricsF m = metrics(font);
+  const QString q = qt::str(text);
+  if (m.horizontalAdvance(q) <= width) return text;
+  // The grapheme boundaries, its start included; the window is [from, to) of them.
+  std::vector<int> bounds = boundaries(BreakKind::Character, icuText(q));
+  bounds.insert(bounds.begin(), 0);
+  const int last = static_cast<int>(bounds.size()) - 1;
+  const int at = static_cast<int>(qt::str(text.substr(0, std::min(keep, text.size()))).size());
+  int to = static_cast<int>(std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin());
+  to = std::min(std::max(to, 1), last);
+  int from = to - 1;
+  const QString ellipsis(QChar(0x2026));
+  const auto shown = [&](int a, int b) {
+    return (a > 0 ? ellipsis : QString()) + q.mid(bounds[a], bounds[b] - bounds[a]) + (b < last ? ellipsis : QString());
+  };
+  const auto fits = [&](int a, int b) { return m.horizontalAdvance(shown(a, b)) <= width; };
+  // One more character after, then one before, while the window fits.
+  for (bool grew = true; grew;) {
+    grew = false;
+    if (to < last && fits(from, to + 1)) ++to, grew = true;
+    if (from > 0 && fits(from - 1, to)) --from, grew = true;
+  }
+  return qt::str(shown(from, to));
+}
+
 std::vector<std::string> wrapText(const std::string& text, const Font& font, double width, int maxLines) {
   std::vector<std::string> lines;
   const QFont qfont = qt::font(font);

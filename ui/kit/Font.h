@@ -33,6 +33,12 @@ double textWidth(const std::string& text, const Font& font);
 // The text cut at the tail with "…" so that it fits `width` (unchanged when
 // it fits).
 std::string truncateTail(const std::string& text, const Font& font, double width);
+// The text cut in the middle with "…" so that it fits `width`: as much of its
+// start and of its end as fits, each whole characters as the user sees them.
+std::string truncateMiddle(const std::string& text, const Font& font, double width);
+// The part of the text around the character at byte `keep` that fits `width`,
+// with "…" where it was cut (before, after or both); unchanged when it fits.
+std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep);
 // A line of a paragraph: its first character and its length (UTF-16 units,
 // its trailing blanks included).
 struct LineSpan {

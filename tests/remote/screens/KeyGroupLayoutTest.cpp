@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/Strings.h"
 #include "remote/PlannerFixture.h"
 #include "remote/screens/KeyGroupLayout.h"
+#include "support/BuiltDataSet.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
@@ -369,6 +372,101 @@ TEST_F(KeyGroupLayoutTest, ExtendedKeysReadInTheUsersLanguageAndTwoOfANameReadAp
   }
   platform::setLanguage("en", "");
 }
+
+// What a key of the extended sheet shows: the lines its title label draws.
+static std::string visibleTitle(const KeyButton& button) {
+  std::string shown;
+  for (const std::string& line : button.titleLabel()->drawnLines()) shown += (shown.empty() ? "" : "\n") + line;
+  return shown;
+}
+
+TEST_F(KeyGroupLayoutTest, TwoTitlesTheCutWouldShowAlikeKeepTheirEnds) {
+  // A long name with its direction's sign, in languages whose reading is
+  // too wide for a key of the sheet: cut in the middle, the sign stays, on
+  // one line; a title that fits shows whole.
+  const std::vector<KeySeed> seeds = {
+      {800, ""}, {-101, "", "Picture mode+"}, {-102, "", "Picture mode-"}, {-103, "", "Blue"},
+      {-104, "", "Tuner Preset +"}, {-105, "", "Tuner Preset -"},
+  };
+  auto remote = storeRemote("cut", 1, kTvTemplate, seeds);
+  for (const char* language : {"ru", "uk", "it", "de", "en", "ja"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    show(remote);
+    tap(*key(2003));
+    auto popup = layout_->popupViewCustoms();
+    ASSERT_TRUE(isOpen(popup));
+    std::vector<std::string> shown;
+    for (KeyButton* b : buttons(popup)) {
+      SCOPED_TRACE(b->currentTitle());
+      EXPECT_EQ(b->titleLabel()->drawnLines().size(), 1u);
+      shown.push_back(visibleTitle(*b));
+      const char end = b->currentTitle().back();
+      if (end == '+' || end == '-') EXPECT_EQ(shown.back().back(), end) << shown.back();
+    }
+    std::vector<std::string> apart = shown;
+    std::sort(apart.begin(), apart.end());
+    EXPECT_EQ(std::adjacent_find(apart.begin(), apart.end()), apart.end());
+    popup->dismiss();
+    settle();
+  }
+  platform::setLanguage("en", "");
+}
+
+// One offered language a run, so that the languages are laid out side by side.
+class ExtendedSheetInLanguageTest : public KeyGroupLayoutTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText) {
+  // Every remote of the built data set with the keys the collection names
+  // on its sheet, on a phone: each key's visible title (after the reading,
+  // the numbering and the cut) is its own, on one line.
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok());
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  ASSERT_GT(remotes.size(), 2000u);
+  const double d = 0.9 * platform::deviceProfile().width;
+  ASSERT_TRUE(platform::setLanguage(GetParam(), MORVEK_SOURCE_DIR "/resources/strings"));
+  size_t alike = 0;
+  size_t wrapped = 0;
+  std::set<std::vector<std::string>> sheetsLaidOut;
+  std::string examples;
+  for (const testing_support::DataSetRemote& remote : remotes) {
+    remote::KeyLayoutPlanner::KeyList onSheet;
+    for (const auto& key : remote.keys)
+      if (key->_displayText) onSheet.push_back(key);
+    if (onSheet.empty()) continue;
+    const std::vector<std::string> titles = remote::KeyLayoutPlanner::extendedKeyTitles(remote.keys, onSheet);
+    if (!sheetsLaidOut.insert(titles).second) continue;  // the same sheet as a remote before
+    std::vector<remote::PopupButtonSpec> specs(titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+      specs[i].title = titles[i];
+      specs[i].width = (d - 40) / 3;
+      specs[i].height = 44;
+    }
+    std::map<std::string, std::string> seen;  // visible title -> the title it shows
+    const auto buttons = KeyGroupLayout::extendedKeySheetButtons(specs);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const std::string shown = visibleTitle(*buttons[i]);
+      wrapped += buttons[i]->titleLabel()->drawnLines().size() > 1 ? 1 : 0;
+      const auto [at, fresh] = seen.emplace(shown, titles[i]);
+      if (fresh) continue;
+      ++alike;
+      if (alike <= 6) examples += "\n  " + remote.where + ": " + at->second + " / " + titles[i] + " -> " + shown;
+    }
+  }
+  EXPECT_GT(sheetsLaidOut.size(), 2000u);
+  EXPECT_EQ(alike, 0u) << "keys of one sheet shown alike, e.g." << examples;
+  EXPECT_EQ(wrapped, 0u);
+  platform::setLanguage("en", "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ExtendedSheetInLanguageTest,
+                         ::testing::ValuesIn(testing_support::offeredLanguages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 TEST_F(KeyGroupLayoutTest, EditModeMovesKeysOutOfTheExtendedKeys) {
   struct Case {
