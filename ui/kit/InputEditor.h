@@ -138,7 +138,7 @@ class InputEditor : public QtEditor {
         break;
     }
     const QString text = e->text();
-    if (!text.isEmpty() && text.at(0).isPrint()) {
+    if (typesText(text)) {
       // A key the input's keyboard does not have (a letter on a number
       // pad) types nothing.
       if (!input_.acceptsTyped(qt::str(text))) return;
@@ -150,6 +150,18 @@ class InputEditor : public QtEditor {
   }
 
  private:
+  // Whether a key's text is typing: no control character in it (what Ctrl
+  // and Alt combinations carry), no half of a pair. A character beyond the
+  // basic plane (an emoji) and the joiners, marks and direction marks of a
+  // sequence type as they come.
+  static bool typesText(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const char32_t c : text.toUcs4()) {
+      const auto category = QChar::category(c);
+      if (category == QChar::Other_Control || category == QChar::Other_Surrogate) return false;
+    }
+    return true;
+  }
   // Hands the editor the composition alone (no commit, no selection of
   // the method's own), so that it draws it at the cursor and leaves the
   // text, which the input owns, as it is.

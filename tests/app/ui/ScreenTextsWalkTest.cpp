@@ -40,6 +40,7 @@
 #include "socket/screens/SocketViewController.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/ProgressHUD.h"
+#include "platform/Pasteboard.h"
 #include "platform/TextToast.h"
 #include "ui/kit/PopupMenu.h"
 #include "ui/widgets/TabOperations.h"
@@ -613,9 +614,52 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       typeKeys("a中%");
       if (input->text() != sample) fault("a number pad took \"a中%\": \"" + input->text() + "\"");
     }
+    if (badInput_ && !digits) exerciseWithBadInput(view, fault);
     pressKey("Ctrl+A");
     pressKey("Backspace");
     if (!input->text().empty()) fault("Ctrl+A and BackSpace leave \"" + input->text() + "\"");
+  }
+  // Texts no form expects, typed or pasted into a field that takes words:
+  // each is kept whole, and the field stays where it was (or, growing with
+  // its text, inside the window).
+  void exerciseWithBadInput(ui::View& view, const std::function<void(const std::string&)>& fault) {
+    auto* input = dynamic_cast<ui::TextInput*>(&view);
+    std::string thousand;
+    while (thousand.size() < 1000) thousand += "Wohnzimmerfernseher ";
+    thousand.resize(1000);
+    struct Bad {
+      const char* what;
+      std::string text;
+      bool pasted;
+    };
+    const Bad bads[] = {
+        {"1,000 characters pasted", thousand, true},
+        {"1,000 letters without a break pasted", std::string(1000, 'W'), true},
+        {"right-to-left text", "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 12", false},
+        {"combining marks", "e\u0301 a\u0308\u0323 Z\u0351\u0364\u0325 \u0915\u094D\u0937\u093F", false},
+        {"emoji sequences",
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1E9\U0001F1EA \U0001F44D\U0001F3FD \u2764\uFE0F", false},
+    };
+    for (const Bad& bad : bads) {
+      pressKey("Ctrl+A");
+      pressKey("Backspace");
+      const ui::Rect before = view.convertRect(view.bounds(), nullptr);
+      if (bad.pasted) {
+        platform::generalPasteboard()->setString(bad.text);
+        pressKey("Ctrl+V");
+      } else {
+        typeKeys(bad.text);
+      }
+      settle();
+      if (input->text() != bad.text)
+        fault(std::string(bad.what) + ": it keeps " + std::to_string(input->text().size()) + " of " +
+              std::to_string(bad.text.size()) + " bytes (\"" + input->text().substr(0, 40) + "\")");
+      const ui::Rect after = view.convertRect(view.bounds(), nullptr);
+      const ui::Rect shown = window().bounds();
+      if (after != before && (after.minX() < shown.minX() || after.maxX() > shown.maxX() || after.minY() < shown.minY() ||
+                              after.maxY() > shown.maxY()))
+        fault(std::string(bad.what) + ": the field grows out of the window");
+    }
   }
   // Every input of the front layer; the first responder first when it was
   // given the focus as the layer came up.
@@ -837,6 +881,8 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
   // every tap (a remote's key changes what its next keys do).
   bool reopenAfterEachTap_ = false;
   int exercised_ = 0;
+  // Whether each field also gets the texts no form expects.
+  bool badInput_ = false;
   int dialogs_ = 0;
   int forms_ = 0;
 };
@@ -848,6 +894,8 @@ TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenAndItsDialogsTakesTheKeyboar
   for (const char* code : {"en", "zh-Hans"}) {
     ASSERT_TRUE(platform::setLanguage(code));
     visited_.clear();
+    // The same fields in both languages: the texts no form expects once.
+    badInput_ = std::string(code) == "en";
     for (const auto& screen : screens) {
       const std::string where = std::string(code) + " " + screen.name;
       SCOPED_TRACE(where);
