@@ -441,8 +441,8 @@ TEST(KeyNames, KeysOfOneRemoteThatAReadingWouldShowAlikeShowTheirStoredNames) {
       {"one name twice", "de", {{"Subtitle", true}, {"subtitle", true}}, {"Untertitel", "Untertitel"}},
       {"signs keep keys apart", "de", {{"Tuner Preset +", true}, {"Tuner Preset -", true}},
        {"Tuner Voreinstellung +", "Tuner Voreinstellung -"}},
-      {"a word's two keys of one language", "fr", {{"Stop", true}, {"Off", true}, {"Power", false}},
-       {"Stop", "Off", "Power"}},
+      {"two keys the language words apart", "fr", {{"Stop", true}, {"Off", true}, {"Power", false}},
+       {"Stop", "Arr\u00eat", "Power"}},
       {"nothing alike", "ja", {{"Blue", true}, {"hold", true}}, {"\u9752", "\u30DB\u30FC\u30EB\u30C9"}},
   };
   for (const Case& c : cases) {

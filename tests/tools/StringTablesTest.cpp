@@ -274,6 +274,7 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
       {"fr", "Satellite", "French word"},
       {"fr", "Signal", "French word"},
       {"fr", "Sport", "French word"},
+      {"fr", "Stop", "French word (on the appliances)"},
       {"fr", "Taxi", "French word"},
       {"fr", "Test", "French word"},
       {"fr", "Thermostat", "French word"},
@@ -393,6 +394,7 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
       {"pl", "Test", "Polish word"},
       {"pl", "Timer", "Polish word"},
       {"pl", "Tuner", "Polish word (on the appliances)"},
+      {"pl", "Zoom", "Polish word (on the appliances)"},
       {"pt", "Macro", "Portuguese word"},
       {"pt", "Menu", "Portuguese word"},
       {"pt", "Mono", "Portuguese word (on the appliances)"},
@@ -419,6 +421,7 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
       {"ro", "Radio", "Romanian word (on the appliances)"},
       {"ro", "Sex", "Romanian word"},
       {"ro", "Sport", "Romanian word"},
+      {"ro", "Start", "Romanian word"},
       {"ro", "Stereo", "Romanian word (on the appliances)"},
       {"ro", "Surround", "Romanian word (on the appliances)"},
       {"ro", "Taxi", "Romanian word"},
@@ -434,6 +437,7 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
       {"tr", "Stereo", "Turkish word (on the appliances)"},
       {"tr", "Test", "Turkish word"},
       {"tr", "Video", "Turkish word (on the appliances)"},
+      {"tr", "Zoom", "Turkish word (on the appliances)"},
       {"vi", "Email", "Vietnamese interfaces' word"},
       {"vi", "Macro", "Vietnamese interfaces' word"},
       {"vi", "Menu", "Vietnamese word"},
@@ -476,6 +480,38 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
     EXPECT_TRUE(left.empty()) << "texts left in English (write them in the language, or name the word and why it "
                                  "is the same in the list of this test):"
                               << joined(left);
+  }
+}
+
+TEST_F(StringTablesTest, KeysOfDifferentMeaningsHaveDifferentWordsInEveryLanguage) {
+  // One remote may hold both keys ("Back" and "Reverse", "Freeze" and
+  // "Still"): a language that words them alike shows them alike, and the
+  // keys then fall back to their stored English names.
+  const auto english = readTable("en");
+  // Without the blanks around it and the case of its Latin letters.
+  auto lowered = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text.erase(0, text.find_first_not_of(' '));
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  for (const std::string& language : languages()) {
+    SCOPED_TRACE(language);
+    std::map<std::string, std::vector<std::string>> byWord;  // the word -> the keys worded so
+    for (const auto& [key, text] : readTable(language))
+      if ((key.starts_with("IRKeyName_") || key.starts_with("IRKeyType_")) && english.contains(key))
+        byWord[lowered(text)].push_back(key);
+    std::vector<std::string> alike;
+    for (const auto& [word, keys] : byWord) {
+      std::set<std::string> meanings;
+      for (const std::string& key : keys) meanings.insert(lowered(english.at(key)));
+      if (meanings.size() < 2) continue;
+      std::string line = word + ":";
+      for (const std::string& key : keys) line += " " + key;
+      alike.push_back(line);
+    }
+    EXPECT_TRUE(alike.empty()) << "one word for keys of different meanings:" << joined(alike);
   }
 }
 
