@@ -20,6 +20,9 @@
 #include "app/screens/ShellScreens.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
+#include "fakes/AudioSignals.h"
+#include "irengine/CodeCipher.h"
+#include "model/MVInfrared.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
@@ -35,6 +38,7 @@
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "remote/FavoriteKeys.h"
+#include "remote/screens/AddFavoriateViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
@@ -157,12 +161,30 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     machine->_machineType = 1;
     machine->_serialnumber = name;
     remote->setMachine(machine);
-    auto key = std::make_shared<MVIrKey>();
-    key->_id = id + "-800";
-    key->_controller_id = id;
-    key->_keyType = kPowerKey;
-    key->_protocol = 1;  // usable without codes
-    remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{key});
+    // Power, usable without codes, and the digits with a code each (a
+    // favourite channel is sent by them).
+    std::vector<int32_t> timings = {9000, 4500};
+    for (int i = 0; i < 32; ++i) timings.insert(timings.end(), {560, ((0x00FF30CFu >> i) & 1) ? 1690 : 560});
+    timings.push_back(560);
+    const Bytes code = ir::engineCipher().blobEncrypt(fakes::runLengthBytes(timings)).value_or(Bytes());
+    std::vector<std::shared_ptr<MVIrKey>> keys;
+    for (const int32_t type : {kPowerKey, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+      auto key = std::make_shared<MVIrKey>();
+      key->_id = id + "-" + std::to_string(type);
+      key->_controller_id = id;
+      key->_keyType = type;
+      key->_protocol = type == kPowerKey ? 1 : 0;
+      if (type != kPowerKey) {
+        auto infrared = std::make_shared<MVInfrared>();
+        infrared->_id = *key->_id + "-code";
+        infrared->_key_id = key->_id;
+        infrared->_freq = 38000;
+        infrared->_infraredValue = code;
+        key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{infrared});
+      }
+      keys.push_back(key);
+    }
+    remote->setKeys(keys);
     ASSERT_TRUE(store()->saveCompletedRemote(remote));
     ASSERT_TRUE(store()->addRemoteToScene(store()->getRemote(id), store()->curScene()));
   }
@@ -259,6 +281,13 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
   // The favourites of the remote as its favourites key shows them, in edit
   // mode.
   void openFavouritesEditing(const std::string& id) {
+    openFavourites(id);
+    auto right = nav_->navigationBar()->rightViews();
+    ASSERT_FALSE(right.empty());
+    tap(*right.front());
+    settle();
+  }
+  void openFavourites(const std::string& id) {
     auto remote = store()->getRemote(id);
     ASSERT_TRUE(remote);
     auto favourites = std::make_shared<Grid::KeyList>();
@@ -269,6 +298,22 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     grid_->setMacroKeys(favourites);
     grid_->setRemote(remote);
     stackOf(grid_);
+  }
+  // The add screen, as the favourites' add tile opens it.
+  void openFavouriteAdding(const std::string& id) {
+    openFavourites(id);
+    auto& grid = *grid_->collectionView();
+    auto addTile = grid.cellForItemAtIndexPath(ui::IndexPath::forItem(grid.numberOfItemsInSection(0) - 1, 0));
+    ASSERT_TRUE(addTile);
+    tap(*addTile);
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<AddFavoriateViewController>(nav_->topViewController()));
+  }
+  void addFavourite(const std::string& channel, const std::string& name) {
+    auto add = std::dynamic_pointer_cast<AddFavoriateViewController>(nav_->topViewController());
+    ASSERT_TRUE(add);
+    typeText(*add->channelNumTextfield(), channel);
+    typeText(*add->customName(), name);
     auto right = nav_->navigationBar()->rightViews();
     ASSERT_FALSE(right.empty());
     tap(*right.front());
@@ -403,6 +448,8 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
            t.settle();
          },
          [](T& t) { return t.favouriteTiles(); }},
+        {"Add of a favourite", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openFavouriteAdding("tv-1"); },
+         [](T& t) { t.addFavourite("12", "News"); }, [](T& t) { return t.favouriteTiles(); }},
         {"Choice of the language", [](T&) {}, [](T& t) { t.openSettings(); },
          [](T& t) {
            t.tapSettingsRow(Item::kAppLanguage);
