@@ -344,18 +344,7 @@ bool MVDataManager::storeSettings(std::initializer_list<std::string_view> keys) 
       }
     }
   }
-  StoreWriteFault fault = StoreWriteFault::io;
-  switch (platform::folderState(folder, 4096)) {
-    case platform::FolderState::full:
-      fault = StoreWriteFault::full;
-      break;
-    case platform::FolderState::readOnly:
-      fault = StoreWriteFault::readOnly;
-      break;
-    case platform::FolderState::writable:
-      break;
-  }
-  reportFault(fault, folder);
+  reportFault(storeWriteFaultOfFolder(folder), folder);
   return false;
 }
 

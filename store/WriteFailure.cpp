@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/DataFiles.h"
 #include "platform/Strings.h"
 
 StoreWriteFault classifyStoreWriteFault(int code, int systemErrno) {
@@ -58,4 +59,16 @@ std::optional<DataFolderProblem> dataFolderProblemOf(StoreWriteFault fault) {
 std::string dataFolderNoticeText(StoreWriteFault fault, const std::string& folder) {
   const auto problem = dataFolderProblemOf(fault);
   return problem ? DataFolderNotice::text(*problem, folder) : std::string();
+}
+
+StoreWriteFault storeWriteFaultOfFolder(const std::string& folder) {
+  switch (platform::folderState(folder, 4096)) {
+    case platform::FolderState::full:
+      return StoreWriteFault::full;
+    case platform::FolderState::readOnly:
+      return StoreWriteFault::readOnly;
+    case platform::FolderState::writable:
+      break;
+  }
+  return StoreWriteFault::io;
 }

@@ -21,6 +21,10 @@ enum class StoreWriteFault {
 // extended) and system error number `systemErrno` (0 when none).
 StoreWriteFault classifyStoreWriteFault(int code, int systemErrno);
 
+// The fault of a failed write of a file in `folder` that gave no reason of
+// its own, as the folder stands now: full, read-only, else an I/O error.
+StoreWriteFault storeWriteFaultOfFolder(const std::string& folder);
+
 // What a failed write is said as on the screen that asked for it, in the
 // current language ("Not enough space to save", "The data folder is
 // read-only", ...).
