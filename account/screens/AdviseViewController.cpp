@@ -125,7 +125,7 @@ void AdviseViewController::viewDidLoad() {
 void AdviseViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   // The category is chosen from a list: the title is the first field typed in.
-  if (!focusedOnce_) focusedOnce_ = titleField_->becomeFirstResponder();
+  focusOnFirstShowing(*titleField_);
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto& center = platform::NotificationCenter::defaultCenter();

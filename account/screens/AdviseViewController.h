@@ -68,5 +68,4 @@ class AdviseViewController : public ui::ViewController {
   std::shared_ptr<ui::GestureRecognizer> tap_;
   std::string placeholder_;
   long selected_ = kNoCategory;
-  bool focusedOnce_ = false;
 };

@@ -184,7 +184,7 @@ void ConvertViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   form::scrollToTopOnKeyboardHide(this, scrollView_);
   // Ready for typing at once: the first field has the focus as the form first shows.
-  if (!focusedOnce_) focusedOnce_ = nameField_->becomeFirstResponder();
+  focusOnFirstShowing(*nameField_);
 }
 
 void ConvertViewController::viewWillDisappear(bool animated) {

@@ -99,5 +99,4 @@ class ConvertViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> codeField_;
   std::shared_ptr<ui::Button> locationButton_;
   std::shared_ptr<ui::Button> convertButton_;
-  bool focusedOnce_ = false;
 };

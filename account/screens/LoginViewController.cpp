@@ -108,7 +108,7 @@ void LoginViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   // Ready for typing at once: the first field has the focus as the form
   // first shows, once the screen it came from has let go of the keyboard.
-  if (!focusedOnce_) focusedOnce_ = emailField_->becomeFirstResponder();
+  focusOnFirstShowing(*emailField_);
 }
 
 void LoginViewController::viewWillDisappear(bool animated) {

@@ -88,5 +88,4 @@ class LoginViewController : public ui::ViewController {
   std::shared_ptr<ui::Button> registerButton_;
   std::shared_ptr<ui::JSPopupView> retrievalPopup_;
   std::shared_ptr<ui::TextField> retrievalField_;
-  bool focusedOnce_ = false;
 };

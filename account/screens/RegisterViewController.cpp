@@ -130,7 +130,7 @@ void RegisterViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   // Ready for typing at once: the first field has the focus as the form
   // first shows, once the screen it came from has let go of the keyboard.
-  if (!focusedOnce_) focusedOnce_ = emailField_->becomeFirstResponder();
+  focusOnFirstShowing(*emailField_);
 }
 
 void RegisterViewController::viewWillDisappear(bool animated) {

@@ -101,5 +101,4 @@ class RegisterViewController : public ui::ViewController {
   std::shared_ptr<ui::Button> registerButton_;
   std::shared_ptr<ui::Button> loginButton_;
   std::optional<Date> birthday_;
-  bool focusedOnce_ = false;
 };

@@ -76,7 +76,7 @@ void JoinFamilyViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   // Ready for typing at once: the first field has the focus as the form
   // first shows, once the screen it came from has let go of the keyboard.
-  if (!focusedOnce_) focusedOnce_ = codeTextField_->becomeFirstResponder();
+  focusOnFirstShowing(*codeTextField_);
 }
 
 void JoinFamilyViewController::viewDidLayoutSubviews() {

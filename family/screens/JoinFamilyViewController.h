@@ -55,5 +55,4 @@ class JoinFamilyViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> codeTextField_;
   std::shared_ptr<ui::Button> submitButton_;
   QrScanPanel scan_;
-  bool focusedOnce_ = false;
 };

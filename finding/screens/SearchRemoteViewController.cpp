@@ -210,9 +210,7 @@ void SearchRemoteViewController::viewDidLoad() {
 // are not lost.
 void SearchRemoteViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  if (focusedOnce_) return;
-  focusedOnce_ = true;
-  searchBar_->becomeFirstResponder();
+  focusOnFirstShowing(*searchBar_);
 }
 
 void SearchRemoteViewController::viewDidLayoutSubviews() {

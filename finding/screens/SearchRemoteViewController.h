@@ -103,7 +103,6 @@ class SearchRemoteViewController : public ui::ViewController {
   std::optional<std::string> searchStr_;
   bool useUserLibrary_ = false;
   bool searching_ = false;
-  bool focusedOnce_ = false;
   // Numbers the questions; only the latest one's answers count.
   uint64_t question_ = 0;
   // The keyword of the latest question, as asked.

@@ -217,7 +217,7 @@ void AddMemoViewController::viewDidLoad() {
 void AddMemoViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   // Ready for typing at once: the first field has the focus as the form first shows.
-  if (!focusedOnce_) focusedOnce_ = memoTextField_->becomeFirstResponder();
+  focusOnFirstShowing(*memoTextField_);
 }
 
 void AddMemoViewController::viewDidLayoutSubviews() {

@@ -130,7 +130,6 @@ class AddMemoViewController : public ui::ViewController {
   static void toastOn(ui::View* host, const std::string& key);
 
   std::shared_ptr<ui::TextField> memoTextField_;
-  bool focusedOnce_ = false;
   std::shared_ptr<ui::View> typeView_;
   double typeViewHeight_ = 0;
   std::shared_ptr<ui::View> remindTimeView_;

@@ -97,7 +97,7 @@ void AddFavoriateViewController::viewDidLoad() {
 void AddFavoriateViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   // Ready for typing at once: the first field has the focus as the form first shows.
-  if (!focusedOnce_) focusedOnce_ = channelField_->becomeFirstResponder();
+  focusOnFirstShowing(*channelField_);
 }
 
 // Leaving the screen ends the typing, so the keyboard goes with it.

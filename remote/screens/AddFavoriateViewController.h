@@ -58,5 +58,4 @@ class AddFavoriateViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> channelField_;
   std::shared_ptr<ui::TextField> nameField_;
   std::shared_ptr<ui::Button> macroButton_;
-  bool focusedOnce_ = false;
 };

@@ -129,7 +129,7 @@ void AddMacroKeyViewController::viewDidLoad() {
 void AddMacroKeyViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   // Ready for typing at once: the first field has the focus as the form first shows.
-  if (!focusedOnce_) focusedOnce_ = nameField_->becomeFirstResponder();
+  focusOnFirstShowing(*nameField_);
 }
 
 // Leaving the screen ends the typing, so the keyboard goes with it.

@@ -59,7 +59,6 @@ class AddMacroKeyViewController : public ui::ViewController {
   std::weak_ptr<FavoriatesCollectionviewController> parent_;
   std::shared_ptr<MVRemote> remote_;
   KeyList macroKeys_;
-  bool focusedOnce_ = false;
   std::shared_ptr<ui::TextField> nameField_;
   std::shared_ptr<ui::Button> addButton_;
   std::shared_ptr<ui::TableView> tableView_;

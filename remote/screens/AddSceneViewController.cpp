@@ -134,7 +134,7 @@ void AddSceneViewController::viewDidLayoutSubviews() {
 void AddSceneViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   // Ready for typing at once: the first field has the focus as the form first shows.
-  if (!focusedOnce_) focusedOnce_ = sceneTextField_->becomeFirstResponder();
+  focusOnFirstShowing(*sceneTextField_);
 }
 
 void AddSceneViewController::initData() {

@@ -56,5 +56,4 @@ class AddSceneViewController : public ui::ViewController {
   int prevSelectedIndex_ = 0;
   int emptyNameIndex_ = 0;
   bool created_ = false;
-  bool focusedOnce_ = false;
 };

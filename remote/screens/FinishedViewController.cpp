@@ -200,7 +200,7 @@ void FinishedViewController::viewWillAppear(bool animated) {
     if (auto self = lock()) self->keyboardWillHide();
   });
   // The brand is kept when editing: the model's field is the first that takes typing.
-  if (!focusedOnce_) focusedOnce_ = (editing_ ? modelField_ : brandField_)->becomeFirstResponder();
+  focusOnFirstShowing(*(editing_ ? modelField_ : brandField_));
 }
 
 void FinishedViewController::viewWillDisappear(bool animated) {

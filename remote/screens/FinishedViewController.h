@@ -96,7 +96,6 @@ class FinishedViewController : public ui::ViewController, public BrandListTableV
   std::string brandPlaceholder_;
   // Whether an existing remote is edited (the current item is a remote).
   bool editing_ = false;
-  bool focusedOnce_ = false;
   remote::DIYRemoteSaver saver_;
   std::shared_ptr<remote::EditSnapshot> editSnapshot_;
   app::JSFormValidation validation_;

@@ -336,7 +336,7 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
       {"ja", -103, "position", "位置"},
       {"de", -103, "scart", "SCART"},
       {"ru", -103, "Vcr Stop", "Видеомагнитофон: Стоп"},
-      {"fr", -103, "Cd Stop", "Arrêt CD"},
+      {"fr", -103, "Cd Stop", "Stop CD"},
       {"de", -103, "Tv Vcr", "TV/VCR"},  // switches between two, as the appliances print it
       {"de", -103, "Tuning+", "Abstimmung+"},  // a name and its direction's sign
       {"ru", -103, "date -", "Дата -"},

@@ -91,12 +91,9 @@ void SearchViewController::viewWillAppear(bool animated) {
   showSearchRecord();
   // The field takes typing at once, the first time the page shows, also
   // while it slides in. The remembered keywords stay in the list below it.
-  if (!focusedOnce_) {
-    focusedOnce_ = true;
-    focusing_ = true;
-    searchBar_->becomeFirstResponder();
-    focusing_ = false;
-  }
+  focusing_ = true;
+  focusOnFirstShowing(*searchBar_);
+  focusing_ = false;
 }
 
 void SearchViewController::viewWillDisappear(bool animated) {

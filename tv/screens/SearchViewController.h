@@ -71,7 +71,6 @@ class SearchViewController : public ui::ViewController {
   std::vector<std::string> searchSuggests_;
   int64_t pages_ = 0;
   bool showSuggest_ = false;
-  bool focusedOnce_ = false;
   bool focusing_ = false;  // the page focuses its field itself
   int itemsPerLine_ = 3;
 };

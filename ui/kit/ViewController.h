@@ -210,6 +210,15 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
  protected:
   // Children that take part in this screen's appearance transitions.
   virtual std::vector<ViewControllerPtr> appearanceChildren() const;
+  // Gives `input` (a field, a text view, a search bar) the keys the first
+  // time the screen shows, so that what the user types at once lands in
+  // it; a later showing leaves the focus where the user put it. Called as
+  // the screen starts to show, or once it shows where the screen before
+  // lets go of the keyboard as this one comes in.
+  template <class Input>
+  void focusOnFirstShowing(Input& input) {
+    if (!focusedOnFirstShowing_) focusedOnFirstShowing_ = input.becomeFirstResponder();
+  }
 
  private:
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
@@ -229,6 +238,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   ViewControllerPtr presented_;
   ViewController* presenting_ = nullptr;
   bool hidesBottomBar_ = false;
+  bool focusedOnFirstShowing_ = false;
 };
 
 }  // namespace ui
