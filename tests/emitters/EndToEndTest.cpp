@@ -15,15 +15,7 @@
 namespace emitters_test {
 namespace {
 
-std::vector<int32_t> necTimings(uint32_t bits) {
-  std::vector<int32_t> t = {9000, 4500};
-  for (int i = 0; i < 32; ++i) {
-    t.push_back(560);
-    t.push_back(((bits >> i) & 1) ? 1690 : 560);
-  }
-  t.push_back(560);
-  return t;
-}
+using fakes::necTimings;
 
 std::vector<int32_t> unitsOf(const Bytes& runLengthBytes) {
   std::vector<int32_t> units(1024);

@@ -13,15 +13,7 @@ namespace {
 
 constexpr int kBuffer = 9216;
 
-std::vector<int32_t> necTimings(uint32_t bits = 0x10EF8877) {
-  std::vector<int32_t> t = {9000, 4500};
-  for (int i = 0; i < 32; ++i) {
-    t.push_back(560);
-    t.push_back(((bits >> i) & 1) ? 1690 : 560);
-  }
-  t.push_back(560);
-  return t;
-}
+std::vector<int32_t> necTimings(uint32_t bits = 0x10EF8877) { return fakes::necTimings(bits); }
 
 // The sample distances between the generator's edges of `timings` (0 first).
 std::vector<int32_t> generatedDistances(const std::vector<int32_t>& timings) {

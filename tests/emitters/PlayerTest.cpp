@@ -8,16 +8,7 @@
 namespace emitters_test {
 namespace {
 
-// An NEC-like frame: 9 ms lead mark, 4.5 ms space, 32 bits, a stop mark.
-std::vector<int32_t> necTimings(uint32_t bits = 0x00FF30CF) {
-  std::vector<int32_t> t = {9000, 4500};
-  for (int i = 0; i < 32; ++i) {
-    t.push_back(560);
-    t.push_back(((bits >> i) & 1) ? 1690 : 560);
-  }
-  t.push_back(560);
-  return t;
-}
+std::vector<int32_t> necTimings(uint32_t bits = 0x00FF30CF) { return fakes::necTimings(bits); }
 
 // A blob whose plain text is empty: one block of pure padding.
 Bytes emptyBlob() {

@@ -21,6 +21,16 @@ std::vector<int16_t> squareWavePcm(const std::vector<int32_t>& markSpaceUs, int3
   return out;
 }
 
+std::vector<int32_t> necTimings(uint32_t bits) {
+  std::vector<int32_t> t = {9000, 4500};
+  for (int i = 0; i < 32; ++i) {
+    t.push_back(560);
+    t.push_back(((bits >> i) & 1) ? 1690 : 560);
+  }
+  t.push_back(560);
+  return t;
+}
+
 Bytes runLengthBytes(const std::vector<int32_t>& markSpaceUs) {
   Bytes out;
   for (size_t i = 0; i < markSpaceUs.size(); ++i) {

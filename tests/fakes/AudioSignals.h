@@ -26,6 +26,10 @@ using platform::demodulateCarrier;
 // starting with a mark, each rounded to whole units (at most 127 a byte).
 Bytes runLengthBytes(const std::vector<int32_t>& markSpaceUs);
 
+// An NEC frame of 32 `bits` (least significant first) as mark and space
+// durations: a 9 ms lead mark, a 4.5 ms space, the bits, a stop mark.
+std::vector<int32_t> necTimings(uint32_t bits);
+
 // Frame counts the dongle plays for runs of `units` (16 us units), with the
 // rounding and the final carry frame of the carrier waveform.
 std::vector<int32_t> expectedFrames(const std::vector<int32_t>& units);

@@ -37,15 +37,7 @@ class RecordingView : public remote::DIYLearnCycleView {
   std::vector<std::shared_ptr<MVIrData>> received;
 };
 
-std::vector<int32_t> necTimings(uint32_t bits = 0x10EF8877) {
-  std::vector<int32_t> t = {9000, 4500};
-  for (int i = 0; i < 32; ++i) {
-    t.push_back(560);
-    t.push_back(((bits >> i) & 1) ? 1690 : 560);
-  }
-  t.push_back(560);
-  return t;
-}
+std::vector<int32_t> necTimings(uint32_t bits = 0x10EF8877) { return fakes::necTimings(bits); }
 
 std::shared_ptr<MVIrData> signal(Bytes bytes = {1, 2, 3}, int quality = 1) {
   auto d = std::make_shared<MVIrData>();

@@ -993,13 +993,8 @@ class RemoteKeysWalkTest : public ScreenInputsWalkTest {
   static std::shared_ptr<MVRemote> storeRemote(const std::string& id, int32_t machineType, const char* modelId,
                                                const std::vector<int32_t>& types, const std::set<int32_t>& sending,
                                                int32_t protocol) {
-    std::vector<int32_t> timings = {9000, 4500};
-    for (int i = 0; i < 32; ++i) {
-      timings.push_back(560);
-      timings.push_back(((0x00FF30CFu >> i) & 1) ? 1690 : 560);
-    }
-    timings.push_back(560);
-    const Bytes blob = ir::engineCipher().blobEncrypt(fakes::runLengthBytes(timings)).value_or(Bytes());
+    const Bytes blob =
+        ir::engineCipher().blobEncrypt(fakes::runLengthBytes(fakes::necTimings(0x00FF30CF))).value_or(Bytes());
     auto remote = std::make_shared<MVRemote>();
     remote->_id = id;
     remote->_name = "Remote " + id;

@@ -163,10 +163,8 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     remote->setMachine(machine);
     // Power, usable without codes, and the digits with a code each (a
     // favourite channel is sent by them).
-    std::vector<int32_t> timings = {9000, 4500};
-    for (int i = 0; i < 32; ++i) timings.insert(timings.end(), {560, ((0x00FF30CFu >> i) & 1) ? 1690 : 560});
-    timings.push_back(560);
-    const Bytes code = ir::engineCipher().blobEncrypt(fakes::runLengthBytes(timings)).value_or(Bytes());
+    const Bytes code =
+        ir::engineCipher().blobEncrypt(fakes::runLengthBytes(fakes::necTimings(0x00FF30CF))).value_or(Bytes());
     std::vector<std::shared_ptr<MVIrKey>> keys;
     for (const int32_t type : {kPowerKey, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
       auto key = std::make_shared<MVIrKey>();

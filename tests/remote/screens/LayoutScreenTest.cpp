@@ -1360,12 +1360,7 @@ class LayoutScreenDongleTest : public LayoutScreenTest {
 
 TEST_F(LayoutScreenDongleTest, TappedKeyPlaysItsCodeOnTheDongle) {
   // An NEC frame as the code of the power key.
-  std::vector<int32_t> timings = {9000, 4500};
-  for (int i = 0; i < 32; ++i) {
-    timings.push_back(560);
-    timings.push_back(((0x00FF30CFu >> i) & 1) ? 1690 : 560);
-  }
-  timings.push_back(560);
+  const std::vector<int32_t> timings = fakes::necTimings(0x00FF30CF);
   const Bytes runs = fakes::runLengthBytes(timings);
   auto remote = planner_test::storeRemote(*store(), "nec", 1, kTvTemplate, {{800, ""}});
   for (const auto& k : remote->keys().value_or(MVRemote::Keys::value_type{})) {

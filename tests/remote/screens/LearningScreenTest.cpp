@@ -43,15 +43,7 @@ using Model = remote::DIYLearningModel;
 constexpr const char* kTvTemplate = "3ec3b70802724cfe9e07a6ded347f9b7";
 constexpr const char* kAirWithScreen = "c5c0c5cbeb034a29834c43d70737f9b3";
 
-std::vector<int32_t> necTimings(uint32_t bits = 0x10EF8877) {
-  std::vector<int32_t> t = {9000, 4500};
-  for (int i = 0; i < 32; ++i) {
-    t.push_back(560);
-    t.push_back(((bits >> i) & 1) ? 1690 : 560);
-  }
-  t.push_back(560);
-  return t;
-}
+std::vector<int32_t> necTimings(uint32_t bits = 0x10EF8877) { return fakes::necTimings(bits); }
 
 bool sameImage(const ui::Image& shown, const char* name) {
   return !shown.isNull() && shown.sameAs(ui::Image::named(name));

@@ -22,6 +22,7 @@
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "fakes/AudioSignals.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
 
 namespace self_made_road_test {
@@ -30,15 +31,7 @@ constexpr const char* kTvTemplate = "3ec3b70802724cfe9e07a6ded347f9b7";
 constexpr int kFavoritesKeyTag = 2001;
 
 // An NEC frame (9 ms lead, 32 bits) as the appliance's own remote sends it.
-std::vector<int32_t> learnedFrame(uint32_t bits = 0x10EF8877) {
-  std::vector<int32_t> t = {9000, 4500};
-  for (int i = 0; i < 32; ++i) {
-    t.push_back(560);
-    t.push_back(((bits >> i) & 1) ? 1690 : 560);
-  }
-  t.push_back(560);
-  return t;
-}
+std::vector<int32_t> learnedFrame(uint32_t bits = 0x10EF8877) { return fakes::necTimings(bits); }
 
 class SelfMadeRoadTest : public home_test::HomeScreenTest {
  protected:
