@@ -39,6 +39,8 @@
 #include "platform/UserDefaults.h"
 #include "remote/FavoriteKeys.h"
 #include "remote/screens/AddFavoriateViewController.h"
+#include "remote/screens/AddMacroKeySignalViewController.h"
+#include "remote/screens/AddMacroKeyViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
@@ -56,6 +58,7 @@
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/HQActionSheetStringPicker.h"
 
 namespace faulty_folder_test {
 namespace {
@@ -317,6 +320,47 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     tap(*right.front());
     settle();
   }
+  // The macro key's screen, as the add screen's button opens it.
+  void openMacroAdding(const std::string& id) {
+    openFavouriteAdding(id);
+    auto add = std::dynamic_pointer_cast<AddFavoriateViewController>(nav_->topViewController());
+    ASSERT_TRUE(add);
+    tap(*add->macroKeyButton());
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<AddMacroKeyViewController>(nav_->topViewController()));
+  }
+  // A macro of one step (the first remote's key of picker row 1), named.
+  void addMacro(const std::string& name) {
+    auto macro = std::dynamic_pointer_cast<AddMacroKeyViewController>(nav_->topViewController());
+    ASSERT_TRUE(macro);
+    tap(*macro->addKeyButton());
+    settle();
+    auto step = std::dynamic_pointer_cast<AddMacroKeySignalViewController>(nav_->topViewController());
+    ASSERT_TRUE(step);
+    tap(*step->remoteButton());
+    settle();
+    auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
+    ASSERT_TRUE(picker);
+    tap(*picker->doneButton());
+    settle();
+    tap(*step->keyButton());
+    settle();
+    auto* keys = step->keySelectHelper();
+    ASSERT_TRUE(keys);
+    auto row = keys->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(row);
+    tap(*row);
+    settle();
+    ASSERT_FALSE(keys->popupView()->buttons().empty());
+    tap(*keys->popupView()->buttons().front());
+    settle();
+    ASSERT_EQ(nav_->topViewController(), macro);
+    typeText(*macro->macroNameTextfield(), name);
+    auto right = nav_->navigationBar()->rightViews();
+    ASSERT_FALSE(right.empty());
+    tap(*right.front());
+    settle();
+  }
   std::string favouriteTiles() {
     std::string out;
     auto& grid = *grid_->collectionView();
@@ -448,6 +492,8 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
          [](T& t) { return t.favouriteTiles(); }},
         {"Add of a favourite", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openFavouriteAdding("tv-1"); },
          [](T& t) { t.addFavourite("12", "News"); }, [](T& t) { return t.favouriteTiles(); }},
+        {"Add of a macro key", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openMacroAdding("tv-1"); },
+         [](T& t) { t.addMacro("Movie"); }, [](T& t) { return t.favouriteTiles(); }},
         {"Choice of the language", [](T&) {}, [](T& t) { t.openSettings(); },
          [](T& t) {
            t.tapSettingsRow(Item::kAppLanguage);
