@@ -99,7 +99,7 @@ class LoopbackMessagingService : public std::enable_shared_from_this<LoopbackMes
   static constexpr int32_t kNotInGroup = 590019;
   // A group message from an account that is not (or no longer) a member:
   // refused, delivered to nobody.
-  static constexpr int32_t kNotAMember = 171010;
+  static constexpr int32_t kNotAMember = 171012;
 
   static constexpr const char* kMediaScheme = "loopback-media://";
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -598,6 +599,16 @@ TEST_F(LoopbackMessaging, NoNewGroupWhenNoNumberIsLeft) {
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), stored) << "nothing written";
   }
+}
+
+// A caller tells the refusals apart by their codes alone.
+TEST(LoopbackMessagingCodes, EachRefusalHasItsOwnCode) {
+  const std::vector<int32_t> codes = {
+      Service::kBadLogin,   Service::kNotLoggedIn,  Service::kMissingMediaFile, Service::kFetchFailed,
+      Service::kUnknownGroup, Service::kNoRecorder, Service::kNotRecording,     Service::kNoPlayer,
+      Service::kNotSaved,   Service::kNoMessageId,  Service::kNoGroupId,        Service::kNotInGroup,
+      Service::kNotAMember};
+  EXPECT_EQ(std::set<int32_t>(codes.begin(), codes.end()).size(), codes.size());
 }
 
 TEST(LoopbackMessagingWorker, CompletesOnTheWorkerThread) {
