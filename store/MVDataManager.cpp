@@ -331,17 +331,18 @@ void MVDataManager::reportFault(StoreWriteFault fault, const std::string& folder
 bool MVDataManager::storeSettings(std::initializer_list<std::string_view> keys) {
   auto& defaults = platform::UserDefaults::standard();
   if (defaults.synchronize()) return true;
+  // A file not read yet takes the change at its replay, as the window said
+  // at the start: the change is held, not refused.
+  if (defaults.isUnread()) return true;
   const std::string folder = defaults.folder();
-  if (!defaults.isUnread()) {
-    // What the screen shows next is what the file holds.
-    platform::UserDefaults stored(folder);
-    for (const auto key : keys) {
-      const std::string name(key);
-      if (auto value = stored.objectForKey(name)) {
-        defaults.setObject(name, *value);
-      } else {
-        defaults.removeObjectForKey(name);
-      }
+  // What the screen shows next is what the file holds.
+  platform::UserDefaults stored(folder);
+  for (const auto key : keys) {
+    const std::string name(key);
+    if (auto value = stored.objectForKey(name)) {
+      defaults.setObject(name, *value);
+    } else {
+      defaults.removeObjectForKey(name);
     }
   }
   reportFault(storeWriteFaultOfFolder(folder), folder);

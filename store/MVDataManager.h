@@ -397,10 +397,10 @@ class MVDataManager : public MVRecordLookup {
   // id, all in one transaction (see saveUserProviderConfig).
   bool saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle);
   // Writes the settings file. When it cannot be written the change is not
-  // kept: each of `keys` takes back the value the file holds (unless the
-  // file is not read yet: then the change waits for its replay), the fault
-  // is kept as lastWriteFault() and a full or read-only data folder is said
-  // in the window once in the run, as for the databases.
+  // kept: each of `keys` takes back the value the file holds, the fault is
+  // kept as lastWriteFault() and a full or read-only data folder is said in
+  // the window once in the run, as for the databases. A file not read yet
+  // holds the change for its replay over the file once read: true.
   bool storeSettings(std::initializer_list<std::string_view> keys);
 
   // ================================================================ device lists

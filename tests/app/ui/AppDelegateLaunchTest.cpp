@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "account/MVUser.h"
 #include "app/Rotation.h"
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MoreTableViewController.h"
@@ -166,10 +167,16 @@ TEST_F(LaunchTest, SettingsReadLateKeepTheUsersValuesAndALogoutMadeMeanwhile) {
       settle();
       EXPECT_EQ(more->detailForItem(MoreTableViewController::kOrientation), platform::localized("Portrait"));
       EXPECT_EQ(app::Rotation::supportedInterfaceOrientations(), app::Rotation::kPortraitMask);
-      // The user logs out and picks a dongle kind meanwhile.
+      // A login, a logout and a dongle kind meanwhile: each held for the
+      // replay, none refused as if it were lost.
+      auto user = std::make_shared<MVUser>();
+      user->_id = "u-late";
+      user->_email = "late@example.com";
+      EXPECT_TRUE(store()->login(user));
+      EXPECT_TRUE(store()->isLogin());
       store()->logout();
       defaults.setInteger("DeviceType", 1);
-      defaults.synchronize();
+      EXPECT_TRUE(store()->storeSettings({"DeviceType"}));
       row.unblock(file);
     }
     endProcess();
