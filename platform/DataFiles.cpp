@@ -161,17 +161,11 @@ bool appendLine(const std::string& path, std::string_view line) {
     text += '\n';
   text.append(line);
   text += '\n';
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  const bool written = writeAll(fd, text.data(), text.size());
   const int error = errno;
   ::close(fd);
   errno = error;
-  return done == text.size();
+  return written;
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {

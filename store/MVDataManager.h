@@ -366,8 +366,9 @@ class MVDataManager : public MVRecordLookup {
   // One room configuration and its channel numbers in one transaction of
   // the guide database, every row checked; the setting that selects it
   // (RoomConfigID) is written after the commit. False when anything could
-  // not be written: the guide database and the settings are then as they
-  // were (lastWriteFault() says why).
+  // not be written (lastWriteFault() says why): the guide database and the
+  // settings are then as they were, or, when only the setting could not be
+  // written, the configuration is stored and not selected.
   bool saveUserProviderConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
   bool saveChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
   bool updateUserProviderConfig(const Ptr<MVRoomConfig>& config);

@@ -154,17 +154,11 @@ bool MVDataManager::storeProviderConfig(MVSQLiteDatabase& h, const Ptr<MVRoomCon
     config->_id = id != 0 ? id : nextRoomConfigId(h);
   }
   // The configuration of this id, with its numbers, gives way to this one.
-  if (replacing && !(h.execute("DELETE FROM tb_room_config WHERE id=?", {Json(config->_id)}) &&
-                     h.execute("DELETE FROM tb_channel_num WHERE cfg_id=?", {Json(config->_id)})))
-    return false;
+  if (replacing && !deleteUserProviderConfig(config->_id)) return false;
   if (!replaceRecord(tvdb_, config, MVRoomConfig::modelClass())) return false;
   for (const auto& number : numbers) {
     if (!number || number->_num == kChannelWithoutNumber) continue;
-    const Json row = {{"channel_id", number->_channel_id},
-                      {"num", number->_num},
-                      {"cfg_id", config->_id},
-                      {"enable", number->_enable}};
-    if (!h.insert(row, "tb_channel_num", "REPLACE")) return false;
+    if (!saveChannelNum(number, config->_id)) return false;
   }
   return true;
 }
@@ -238,10 +232,10 @@ bool MVDataManager::updateChannelConfig(const Ptr<MVRoomConfig>& config, const L
 }
 
 bool MVDataManager::deleteUserProviderConfig(int64_t configId) {
-  return withGuide<bool>(false, [configId](MVSQLiteDatabase& tv) {
-    const bool config = tv.execute("DELETE FROM tb_room_config WHERE id=?", {Json(configId)});
-    const bool numbers = tv.execute("DELETE FROM tb_channel_num WHERE cfg_id=?", {Json(configId)});
-    return config && numbers;
+  std::lock_guard<std::recursive_mutex> lock(tvMutex_);
+  return inTransaction(tvdb_, [configId](MVSQLiteDatabase& tv) {
+    return tv.execute("DELETE FROM tb_room_config WHERE id=?", {Json(configId)}) &&
+           tv.execute("DELETE FROM tb_channel_num WHERE cfg_id=?", {Json(configId)});
   });
 }
 

@@ -396,9 +396,7 @@ bool MVDataManager::removeMacroKey(const std::optional<std::string>& keyId) {
       for (const auto& remote : heldRemotes()) {
         if (!remote->heldKeys()) continue;
         auto keys = *remote->heldKeys();
-        const auto gone = std::remove_if(keys.begin(), keys.end(), [&id](const auto& key) { return key && key->_id == id; });
-        if (gone == keys.end()) continue;
-        keys.erase(gone, keys.end());
+        if (std::erase_if(keys, [&id](const auto& key) { return key && key->_id == id; }) == 0) continue;
         remote->setKeys(std::move(keys));
       }
     });

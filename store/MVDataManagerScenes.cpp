@@ -425,7 +425,7 @@ bool MVDataManager::login(const Ptr<MVUser>& user) {
   if (!user) return false;
   // The user's row first: settings saying logged in without it would log
   // the user out at the next start.
-  if (!inTransaction(db(), [&](MVSQLiteDatabase&) { return saveUser(user); })) return false;
+  if (!saveUser(user)) return false;
   auto& defaults = platform::UserDefaults::standard();
   defaults.setBool("login", true);
   defaults.setString("email", user->_email.value_or(std::string()));
@@ -473,7 +473,7 @@ MVDataManager::Ptr<MVUser> MVDataManager::getCurrentUser() {
 }
 
 bool MVDataManager::updateLoginUser(const Ptr<MVUser>& user) {
-  if (!inTransaction(db(), [&](MVSQLiteDatabase&) { return saveUser(user); })) return false;
+  if (!saveUser(user)) return false;
   curUser_ = user;
   return true;
 }
@@ -481,7 +481,9 @@ bool MVDataManager::updateLoginUser(const Ptr<MVUser>& user) {
 bool MVDataManager::saveUser(const Ptr<MVUser>& user) {
   if (!user) return false;
   // tb_user has no password column: only the stored fields are written.
-  return replaceRecord(db(), user, MVUser::modelClass());
+  return inTransaction(db(), [&](MVSQLiteDatabase& h) {
+    return replaceRecord(h.shared_from_this(), user, MVUser::modelClass());
+  });
 }
 
 MVDataManager::Ptr<MVUser> MVDataManager::getUser(const std::optional<std::string>& email) {
