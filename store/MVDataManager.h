@@ -419,6 +419,8 @@ class MVDataManager : public MVRecordLookup {
   void removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
 
   List<MVManager> getMVManagerList();
+  // The hub of the group, added to the stored hubs; none when it could not
+  // be written (lastWriteFault() says why).
   Ptr<MVManager> saveMVManagerRemote(const Ptr<MVFamilyGroupInfo>& group);
   void removeMVManager(const Ptr<MVManager>& hub);
   // Replaces the stored entry of the hub's group by the hub (stored as not
@@ -475,8 +477,10 @@ class MVDataManager : public MVRecordLookup {
   bool addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
   bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
   int64_t nextRoomConfigId(MVSQLiteDatabase& tv);
-  // The boxes of every scene, written to the settings (storeSettings).
-  bool storeWifiRemotes(const Json& all);
+  // One value of the settings (a list of boxes, sockets or hubs) set and
+  // written; when it cannot be written it takes back the stored value
+  // (storeSettings).
+  bool storeSetting(const char* key, const Json& value);
 
   StoreWriteFault lastWriteFault_ = StoreWriteFault::none;
   bool dataFolderNoticePosted_ = false;

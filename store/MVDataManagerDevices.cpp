@@ -45,12 +45,6 @@ Json storedArray(const char* key) {
   return value && value->is_array() ? *value : Json::array();
 }
 
-void store(const char* key, const Json& value) {
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject(key, value);
-  defaults.synchronize();
-}
-
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;
@@ -109,8 +103,7 @@ bool MVDataManager::addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& 
     if (hasToken(r)) rewritten.push_back(r->toJsonObject());
   }
   all[*token] = rewritten;
-  store(key, all);
-  return true;
+  return storeSetting(key, all);
 }
 
 bool MVDataManager::removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket) {
@@ -127,8 +120,7 @@ bool MVDataManager::removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutl
     if (hasToken(r)) rewritten.push_back(r->toJsonObject());
   }
   all[*token] = rewritten;
-  store(key, all);
-  return true;
+  return storeSetting(key, all);
 }
 
 namespace {
@@ -197,7 +189,7 @@ MVDataManager::Ptr<MVManager> MVDataManager::saveMVManagerRemote(const Ptr<MVFam
   const Json dict = hub->toDictionary();
   if (std::find(list.begin(), list.end(), dict) == list.end()) {
     list.push_back(dict);
-    store(kManagerList, list);
+    if (!storeSetting(kManagerList, list)) return nullptr;
   }
   return hub;
 }
@@ -210,7 +202,7 @@ void MVDataManager::removeMVManager(const Ptr<MVManager>& hub) {
   for (const auto& entry : list) {
     if (entry != dict) kept.push_back(entry);
   }
-  if (kept.size() != list.size()) store(kManagerList, kept);
+  if (kept.size() != list.size()) storeSetting(kManagerList, kept);
 }
 
 void MVDataManager::updateMVManager(const Ptr<MVManager>& hub) {
@@ -227,7 +219,7 @@ void MVDataManager::updateMVManager(const Ptr<MVManager>& hub) {
     replaced = true;
     break;
   }
-  if (replaced) store(kManagerList, list);
+  if (replaced) storeSetting(kManagerList, list);
 }
 
 // ---------------------------------------------------------------- other lists
@@ -237,14 +229,14 @@ void MVDataManager::addConnectedBlueDeviceName(const std::optional<std::string>&
   Json list = storedArray(kBlueDeviceList);
   if (std::find(list.begin(), list.end(), Json(*name)) != list.end()) return;
   list.push_back(*name);
-  store(kBlueDeviceList, list);
+  storeSetting(kBlueDeviceList, list);
 }
 
 void MVDataManager::addNotAudioRemoteIds(const std::optional<std::string>& remoteId) {
   if (!remoteId) return;
   Json list = storedArray(kNotAudioRemoteIdList);
   list.push_back(*remoteId);
-  store(kNotAudioRemoteIdList, list);
+  storeSetting(kNotAudioRemoteIdList, list);
 }
 
 bool MVDataManager::alertNotAudioRemote(const std::optional<std::string>& remoteId) const {
@@ -260,7 +252,7 @@ void MVDataManager::removeNotAudioRemote(const std::optional<std::string>& remot
   for (const auto& entry : list) {
     if (entry != Json(*remoteId)) kept.push_back(entry);
   }
-  if (kept.size() != list.size()) store(kNotAudioRemoteIdList, kept);
+  if (kept.size() != list.size()) storeSetting(kNotAudioRemoteIdList, kept);
 }
 
 // ---------------------------------------------------------------- Documents files

@@ -323,9 +323,9 @@ MVDataManager::List<MVOttRemote> MVDataManager::getWifiRemoteList() {
   return boxes;
 }
 
-bool MVDataManager::storeWifiRemotes(const Json& all) {
-  platform::UserDefaults::standard().setObject("wifiRemotes", all);
-  return storeSettings({"wifiRemotes"});
+bool MVDataManager::storeSetting(const char* key, const Json& value) {
+  platform::UserDefaults::standard().setObject(key, value);
+  return storeSettings({key});
 }
 
 bool MVDataManager::addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene) {
@@ -335,7 +335,7 @@ bool MVDataManager::addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene
   Json entry = sceneEntry(all, sceneId);
   entry[box->_mac.value_or(std::string())] = box->_name.value_or(std::string());
   all[sceneId] = entry;
-  if (!storeWifiRemotes(all)) return false;
+  if (!storeSetting("wifiRemotes", all)) return false;
   remoteList().push_back(box);
   platform::NotificationCenter::defaultCenter().post("updateRemoteList");
   return true;
@@ -349,7 +349,7 @@ bool MVDataManager::removeWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVSc
   Json entry = sceneEntry(all, sceneId);
   entry.erase(box->_mac.value_or(std::string()));
   all[sceneId] = entry;
-  if (!storeWifiRemotes(all)) return false;
+  if (!storeSetting("wifiRemotes", all)) return false;
   if (remoteList_) {
     std::erase_if(*remoteList_, [&box](const RemoteItem& item) {
       auto other = std::dynamic_pointer_cast<MVOttRemote>(item);
@@ -392,7 +392,7 @@ bool MVDataManager::updateWifiRemoteName(const Ptr<MVOttRemote>& box, const Ptr<
   Json entry = sceneEntry(all, sceneId);
   entry[box->_mac.value_or(std::string())] = box->_name.value_or(std::string());
   all[sceneId] = entry;
-  return storeWifiRemotes(all);
+  return storeSetting("wifiRemotes", all);
 }
 
 bool MVDataManager::isWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>&) {

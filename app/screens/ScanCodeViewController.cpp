@@ -465,7 +465,10 @@ void ScanCodeViewController::loadGroup() {
             }
           }
         }
-        auto hub = MVDataManager::sharedManager()->saveMVManagerRemote(group);
+        auto store = MVDataManager::sharedManager();
+        auto hub = store->saveMVManagerRemote(group);
+        // Not kept: said, and a tap loads the group and stores it again.
+        if (!hub) return me->showFailure(store->lastWriteFaultText(), me->loadGroupTap_);
         // The screen stays on its check mark; the progress gives way to the
         // step's end.
         me->setResultText(platform::localized("已加入群组，管家已添加"));

@@ -304,7 +304,12 @@ void AddMvManagerViewController::join(const std::shared_ptr<MVFamilyGroupBriefIn
               }
             }
           }
-          auto hub = MVDataManager::sharedManager()->saveMVManagerRemote(group);
+          auto store = MVDataManager::sharedManager();
+          auto hub = store->saveMVManagerRemote(group);
+          if (!hub) {
+            screen->showAddManagerErrorView(failedTitle(), store->lastWriteFaultText());
+            return;
+          }
           if (auto* navigation = screen->navigationController()) navigation->popToRoot(true);
           platform::NotificationCenter::defaultCenter().post(
               "showRemoteNotification", {}, {{"remote", std::any(std::static_pointer_cast<MVBaseRemote>(hub))}});

@@ -19,6 +19,7 @@
 #include "store/MVDataManager.h"
 #include "support/QrPictures.h"
 #include "support/ShippedDatabases.h"
+#include "support/TempDir.h"
 #include "support/qt/QrSymbols.h"
 #include "support/qt/ShownTexts.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
@@ -401,6 +402,33 @@ TEST_F(ScanCodeGroupTest, LeavingDuringTheJoinStillStoresTheHub) {
   EXPECT_EQ(stack().size(), 1u);
   runUntilIdle();
   EXPECT_TRUE(weak.expired());
+}
+
+// A hub the settings cannot take (a full disk) is not said to be added: the
+// screen says why, and a tap once there is room loads and stores it.
+TEST_F(ScanCodeGroupTest, AHubThatCannotBeStoredIsSaidAndATapStoresIt) {
+  logInMessaging();
+  Json loaded = group(61, "Loft", "g61", Json::array({member(7, "me", "Ann")}));
+  loaded["host_id"] = 7;
+  server_.enqueue(kBase + "quarrent/peekFamily", peeked(61));
+  server_.enqueue(kBase + "quarrent/joinFamily", ok());
+  server_.enqueue(kBase + "quarrent/loadFamily", ok(loaded));
+  server_.enqueue(kBase + "quarrent/loadFamily", ok(loaded));
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    read({qr("1358")});
+    ASSERT_TRUE(waitForLabel("Not enough space to save"));
+  }
+  EXPECT_TRUE(showsImage(Scan::kErrorImage));
+  EXPECT_TRUE(posted("updateRemoteList").empty());
+  EXPECT_TRUE(MVDataManager::sharedManager()->getMVManagerList().empty());
+  ASSERT_TRUE(tapImage());
+  ASSERT_TRUE(waitFor([&] { return !posted("updateRemoteList").empty(); }));
+  EXPECT_EQ(label(), "Joined the group; the hub was added");
+  EXPECT_TRUE(showsImage(Scan::kCheckImage));
+  auto hubs = MVDataManager::sharedManager()->getMVManagerList();
+  ASSERT_EQ(hubs.size(), 1u);
+  EXPECT_EQ(hubs.front()->_groupId, 61);
 }
 
 }  // namespace

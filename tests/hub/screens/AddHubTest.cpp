@@ -6,6 +6,7 @@
 
 #include "fakes/FakeFamilyService.h"
 #include "hub/screens/AddMvManagerViewController.h"
+#include "support/TempDir.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Storyboard.h"
@@ -170,6 +171,28 @@ TEST_F(AddHubTest, FailuresInARowShowTheLastReasonAndRetryOpensTheCamera) {
   reader->deliver({ui::QrSymbol::fromText("QR-Code", "222")});
   ASSERT_TRUE(waitFor([&] { return errorShown(); }));
   EXPECT_EQ(reason(), "您的网络不好或服务器跑飞了");
+}
+
+// A hub the settings cannot take (a full disk) is not shown as added: the
+// error page says why, and the screen stays.
+TEST_F(AddHubTest, AHubThatCannotBeStoredIsSaidNotShown) {
+  logInMessaging();
+  logInUser(8);
+  open();
+  Json loaded = group(51, "Hub", "g51", Json::array({member(7, "me", "Ann")}));
+  loaded["host_id"] = 7;
+  server_.enqueue(kBase + "quarrent/peekFamily", peeked(51));
+  server_.enqueue(kBase + "quarrent/joinFamily", ok());
+  server_.enqueue(kBase + "quarrent/loadFamily", ok(loaded));
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    scan()->deliver({ui::QrSymbol::fromText("QR-Code", "123457")});
+    ASSERT_TRUE(waitFor([&] { return errorShown(); }));
+  }
+  EXPECT_EQ(reason(), "空间不足，无法保存");
+  EXPECT_TRUE(posted("showRemoteNotification").empty());
+  EXPECT_EQ(stack().back(), "AddMvManagerViewController");
+  EXPECT_TRUE(MVDataManager::sharedManager()->getMVManagerList().empty());
 }
 
 TEST_F(AddHubTest, AHubAddedBeforeTheFamilyTabWasOpenedSetsTheUserUp) {
