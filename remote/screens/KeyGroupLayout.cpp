@@ -2,7 +2,6 @@
 #include "remote/screens/KeyGroupLayout.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -34,16 +33,18 @@ ui::Rect popupFrame() {
 }
 
 
-// The byte where `title` parts from the nearest of `others` (the end of the
-// longest start it shares with one of them), at a character's start.
-size_t whereItParts(const std::string& title, const std::set<std::string>& others) {
+// The keys of a sheet whose titles a tail cut shows alike: title -> its buttons.
+using AlikeGroup = std::map<std::string, std::vector<KeyButton*>>;
+
+// The byte where `title` parts from the nearest other title of its group
+// (the end of the longest start it shares with one of them).
+size_t whereItParts(const std::string& title, const AlikeGroup& group) {
   size_t parts = 0;
-  for (const std::string& other : others) {
+  for (const auto& [other, buttons] : group) {
     if (other == title) continue;
     const auto [mine, theirs] = std::mismatch(title.begin(), title.end(), other.begin(), other.end());
     parts = std::max(parts, static_cast<size_t>(mine - title.begin()));
   }
-  while (parts > 0 && parts < title.size() && (static_cast<unsigned char>(title[parts]) & 0xC0) == 0x80) --parts;
   return parts;
 }
 
@@ -52,47 +53,35 @@ size_t whereItParts(const std::string& title, const std::set<std::string>& other
 // tells them apart stays: their start and their end (a sign, a number), or
 // else the part around where their titles part.
 void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
-  std::map<std::string, std::vector<KeyButton*>> byShown;
+  std::map<std::string, AlikeGroup> byShown;  // as the label shows it -> its group
   std::set<std::string> shownOnSheet;
   for (const auto& button : buttons) {
     const auto lines = button->titleLabel()->drawnLines();
-    if (lines.size() == 1) shownOnSheet.insert(lines.front());
-    if (lines.size() == 1 && lines.front() != button->currentTitle()) byShown[lines.front()].push_back(button.get());
+    if (lines.size() != 1) continue;
+    shownOnSheet.insert(lines.front());
+    if (lines.front() != button->currentTitle()) byShown[lines.front()][button->currentTitle()].push_back(button.get());
   }
-  using Cut = std::function<std::string(KeyButton&, const std::set<std::string>&)>;
-  const std::vector<Cut> cuts = {
-      [](KeyButton& button, const std::set<std::string>&) {
-        const auto& label = *button.titleLabel();
-        return ui::truncateMiddle(button.currentTitle(), label.fittedFont(), label.bounds().width());
-      },
-      [](KeyButton& button, const std::set<std::string>& titles) {
-        const auto& label = *button.titleLabel();
-        return ui::truncateAround(button.currentTitle(), label.fittedFont(), label.bounds().width(),
-                                  whereItParts(button.currentTitle(), titles));
-      },
-  };
-  for (const auto& [shown, alike] : byShown) {
-    std::set<std::string> titles;
-    for (KeyButton* button : alike) titles.insert(button->currentTitle());
-    if (titles.size() < 2) continue;  // one title twice reads alike whatever the cut
-    for (const Cut& cut : cuts) {
+  for (const auto& [shown, group] : byShown) {
+    if (group.size() < 2) continue;  // one title twice reads alike whatever the cut
+    for (const bool around : {false, true}) {
       // A cut serves when it shows each title of the group as no other key
       // of the sheet is shown.
       std::map<std::string, std::string> cutTitles;  // title -> as cut
       std::set<std::string> seen;
       bool apart = true;
-      for (const std::string& title : titles) {
-        KeyButton* button = *std::find_if(alike.begin(), alike.end(),
-                                          [&](KeyButton* b) { return b->currentTitle() == title; });
-        const std::string cutTitle = cut(*button, titles);
-        apart = apart && seen.insert(cutTitle).second && !shownOnSheet.contains(cutTitle);
-        cutTitles[title] = cutTitle;
+      for (const auto& [title, same] : group) {
+        const auto& label = *same.front()->titleLabel();
+        const double width = label.bounds().width();
+        const std::string cut = around ? ui::truncateAround(title, label.fittedFont(), width, whereItParts(title, group))
+                                       : ui::truncateMiddle(title, label.fittedFont(), width);
+        apart = seen.insert(cut).second && !shownOnSheet.contains(cut);
+        if (!apart) break;
+        cutTitles[title] = cut;
       }
       if (!apart) continue;
-      for (KeyButton* button : alike) {
-        const std::string cutTitle = cutTitles[button->currentTitle()];
-        shownOnSheet.insert(cutTitle);
-        button->setTitle(cutTitle);
+      for (const auto& [title, same] : group) {
+        shownOnSheet.insert(cutTitles[title]);
+        for (KeyButton* button : same) button->setTitle(cutTitles[title]);
       }
       break;
     }

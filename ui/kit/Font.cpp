@@ -38,6 +38,14 @@ namespace {
 
 QFontMetricsF metrics(const Font& f) { return QFontMetricsF(qt::font(f)); }
 
+// The text cut with "…" by `mode` to fit `width`; unchanged when it fits.
+std::string elidedToFit(const std::string& text, const Font& font, double width, Qt::TextElideMode mode) {
+  const QFontMetricsF m = metrics(font);
+  const QString q = qt::str(text);
+  if (m.horizontalAdvance(q) <= width) return text;
+  return qt::str(m.elidedText(q, mode, std::max(0.0, width)));
+}
+
 // ICU's break iterators of the root locale (the rules and dictionaries go by
 // script), one of each kind per thread: an iterator holds its text.
 enum class BreakKind { Line, Word, Character };
@@ -195,21 +203,21 @@ std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, dou
   // Where the line rules and the graphemes allow a break, found once, when a
   // word wider than a line first needs them.
   std::vector<int> ruleBreaks, graphemes;
-  // The furthest of `places` after `start` up to `limit` where [start, place)
-  // fits, or -1. A text is never narrower than its beginning, so the places
-  // are searched by halves, below a length found by doubling that no longer
-  // fits: a line costs a few measures of about its own length, never one of
-  // the whole rest of the paragraph.
-  auto furthestFitting = [&](const std::vector<int>& places, int start, int limit) {
-    int over = limit + 1;
-    for (int step = 16; start + step < limit; step *= 2) {
+  // A text is never narrower than its beginning, so a line's end is searched
+  // by halves below a length from `start` found by doubling that no longer
+  // fits (n + 1: none): a line costs a few measures of about its own length,
+  // never one of the whole rest of the paragraph.
+  auto firstOver = [&](int start) {
+    for (int step = 16; start + step < n; step *= 2) {
       int probe = start + step;
       if (paragraph.at(probe).isLowSurrogate()) ++probe;
-      if (probe < limit && !fits(start, probe)) {
-        over = probe;
-        break;
-      }
+      if (probe < n && !fits(start, probe)) return probe;
     }
+    return n + 1;
+  };
+  // The furthest of `places` after `start` up to `limit` where [start, place)
+  // fits, or -1; none from `over` on fits.
+  auto furthestFitting = [&](const std::vector<int>& places, int start, int limit, int over) {
     const auto first = std::upper_bound(places.begin(), places.end(), start);
     auto low = first, high = std::lower_bound(first, places.end(), std::min(over, limit + 1));
     // Every place before `low` fits, none from `high` on.
@@ -225,16 +233,17 @@ std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, dou
   std::vector<LineSpan> lines;
   int start = 0;
   while (start < n) {
-    int end = furthestFitting(breaks, start, n);
+    const int over = firstOver(start);
+    int end = furthestFitting(breaks, start, n, over);
     if (end < 0) {
       // The word is wider than a line: broken where the line rules allow,
       // else between graphemes (at least one a line).
       const int wordEnd = *std::upper_bound(breaks.begin(), breaks.end(), start);
       if (ruleBreaks.empty()) ruleBreaks = boundaries(BreakKind::Line, text);
-      end = furthestFitting(ruleBreaks, start, wordEnd);
+      end = furthestFitting(ruleBreaks, start, wordEnd, over);
       if (end < 0) {
         if (graphemes.empty()) graphemes = boundaries(BreakKind::Character, text);
-        end = furthestFitting(graphemes, start, wordEnd);
+        end = furthestFitting(graphemes, start, wordEnd, over);
         if (end < 0) end = *std::upper_bound(graphemes.begin(), graphemes.end(), start);
       }
     }
@@ -281,17 +290,11 @@ double textWidth(const std::string& text, const Font& font) {
 }
 
 std::string truncateTail(const std::string& text, const Font& font, double width) {
-  const QFontMetricsF m = metrics(font);
-  const QString q = qt::str(text);
-  if (m.horizontalAdvance(q) <= width) return text;
-  return qt::str(m.elidedText(q, Qt::ElideRight, std::max(0.0, width)));
+  return elidedToFit(text, font, width, Qt::ElideRight);
 }
 
 std::string truncateMiddle(const std::string& text, const Font& font, double width) {
-  const QFontMetricsF m = metrics(font);
-  const QString q = qt::str(text);
-  if (m.horizontalAdvance(q) <= width) return text;
-  return qt::str(m.elidedText(q, Qt::ElideMiddle, std::max(0.0, width)));
+  return elidedToFit(text, font, width, Qt::ElideMiddle);
 }
 
 std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep) {
@@ -302,7 +305,10 @@ std::string truncateAround(const std::string& text, const Font& font, double wid
   std::vector<int> bounds = boundaries(BreakKind::Character, icuText(q));
   bounds.insert(bounds.begin(), 0);
   const int last = static_cast<int>(bounds.size()) - 1;
-  const int at = static_cast<int>(qt::str(text.substr(0, std::min(keep, text.size()))).size());
+  // At the start of the character `keep` falls in.
+  keep = std::min(keep, text.size());
+  while (keep > 0 && keep < text.size() && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  const int at = static_cast<int>(qt::str(text.substr(0, keep)).size());
   int to = static_cast<int>(std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin());
   to = std::min(std::max(to, 1), last);
   int from = to - 1;
