@@ -49,10 +49,6 @@ void download(const std::string& remoteId, const AfterLogin::Steps& steps) {
   MVWebService::sharedWebService().downloadRemote(remoteId, userId, std::move(answers));
 }
 
-}  // namespace
-
-namespace {
-
 // Records the session; tells the caller when it could not be.
 bool recorded(const std::shared_ptr<MVUser>& user, const AfterLogin::Steps& steps) {
   auto store = MVDataManager::sharedManager();

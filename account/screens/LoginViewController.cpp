@@ -184,8 +184,7 @@ void LoginViewController::socketsLoaded() {
   hideSpinner();
   auto navigation = navigationControllerPtr();
   // Shown over the whole stack, so it is still seen on the root screen.
-  ui::View* host = navigation && navigation->isViewLoaded() ? navigation->view().get() : view().get();
-  ui::showToast(platform::localized("Login success"), host, form::kToastSeconds);
+  ui::showToast(platform::localized("Login success"), ui::stackHost(*this), form::kToastSeconds);
   if (navigation) navigation->popToRoot(true);
 }
 

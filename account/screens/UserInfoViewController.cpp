@@ -372,11 +372,6 @@ void UserInfoViewController::fieldEnded(ui::TextField& field) {
   if (&field == confirmPwdField_.get()) btnModifyAction();
 }
 
-ui::View* UserInfoViewController::toastHost() {
-  auto* navigation = navigationController();
-  return navigation && navigation->isViewLoaded() ? navigation->view().get() : view().get();
-}
-
 void UserInfoViewController::showToast(const std::string& key) {
-  ui::showToast(platform::localized(key), toastHost(), kToastSeconds);
+  ui::showToast(platform::localized(key), ui::stackHost(*this), kToastSeconds);
 }

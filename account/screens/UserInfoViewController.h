@@ -76,8 +76,6 @@ class UserInfoViewController : public ui::ViewController {
   void updateUserInfoFinished();
   void updateFailed();
   void logoutConfirmed();
-  // Where the toasts go: the navigation controller's view, else the screen's.
-  ui::View* toastHost();
   void showToast(const std::string& key);
 
   std::shared_ptr<FieldDelegate> fieldDelegate_;

@@ -307,27 +307,23 @@ void MoreTableViewController::answerOlderDeviceSelection(int buttonIndex) {
 
 // ---------------------------------------------------------------- orientation
 
-ui::View* MoreTableViewController::toastHost() { return ui::stackHost(*this); }
-
 bool MoreTableViewController::keepSetting(std::initializer_list<std::string_view> keys) {
   auto store = MVDataManager::sharedManager();
   if (!store) return defaults().synchronize();
   if (store->storeSettings(keys)) return true;
-  ui::showToast(store->lastWriteFaultText(), toastHost(), kToastSeconds);
+  ui::showToast(store->lastWriteFaultText(), ui::stackHost(*this), kToastSeconds);
   return false;
 }
 
 void MoreTableViewController::toggleOrientation() {
   const bool portrait = !defaults().boolForKey("Portrait");
   defaults().setBool("Portrait", portrait);
-  if (!keepSetting({"Portrait"})) {
-    tableView_->reloadData();
-    return;
-  }
+  const bool kept = keepSetting({"Portrait"});
   tableView_->reloadData();
+  if (!kept) return;
   // Filled with the kind of device the application runs on.
   ui::showToast(platform::format(platform::localized("Now you can rotate your %@!"), {platform::localized("computer")}),
-                toastHost(), kToastSeconds);
+                ui::stackHost(*this), kToastSeconds);
   ui::Application::sharedApplication().setStatusBarOrientation(
       portrait ? ui::InterfaceOrientation::Portrait : ui::InterfaceOrientation::PortraitUpsideDown);
 }

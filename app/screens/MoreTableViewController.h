@@ -89,7 +89,6 @@ class MoreTableViewController : public ui::ViewController {
   // Writes the settings; when they cannot be written, `keys` take back
   // their stored values and why is said.
   bool keepSetting(std::initializer_list<std::string_view> keys);
-  ui::View* toastHost();
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::TableView> tableView_;

@@ -68,10 +68,6 @@ void JoinFamilyViewController::viewDidLoad() {
   view()->addGestureRecognizer(tap);
 }
 
-void JoinFamilyViewController::viewWillAppear(bool animated) {
-  ui::ViewController::viewWillAppear(animated);
-}
-
 void JoinFamilyViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   // Ready for typing at once: the first field has the focus as the form

@@ -30,7 +30,6 @@ class JoinFamilyViewController : public ui::ViewController {
 
   void loadView() override;
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
 

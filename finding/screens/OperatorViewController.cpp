@@ -213,11 +213,11 @@ void OperatorViewController::remoteArrived(const std::shared_ptr<MVRemote>& remo
   for (const auto& item : store->remoteList()) {
     auto listed = std::dynamic_pointer_cast<MVRemote>(item);
     if (listed && listed->_id && MVRemoteUtil::equalsIgnoringCase(*listed->_id, id))
-      ui::showToast(platform::localized("The remote had added to current scene"), toastView(), kToastSeconds);
+      ui::showToast(platform::localized("The remote had added to current scene"), ui::stackHost(*this), kToastSeconds);
   }
   ui::ProgressHUD::hideAllHUDsForView(view().get(), false);
   if (!FoundRemoteAdder::storeAndLink(remote, false)) {
-    ui::showToast(store->lastWriteFaultText(), toastView(), kToastSeconds);
+    ui::showToast(store->lastWriteFaultText(), ui::stackHost(*this), kToastSeconds);
     return;
   }
   finding::nameThenReturnToRoot(this, remote);
@@ -227,11 +227,4 @@ void OperatorViewController::requestFailed() {
   if (!isViewLoaded()) return;
   ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
   ui::showToast(platform::localized("请求失败"), view().get(), kToastSeconds);
-}
-
-// The toasts of a finished choice go onto the navigation stack's view, so
-// they stay in sight when the stack returns to its root.
-ui::View* OperatorViewController::toastView() {
-  auto* navigation = navigationController();
-  return navigation && navigation->isViewLoaded() ? navigation->view().get() : view().get();
 }

@@ -57,7 +57,6 @@ class OperatorViewController : public ui::ViewController {
   void recommendedRemotesArrived(const std::vector<std::shared_ptr<MVCityProviderRemote>>& remotes);
   void remoteArrived(const std::shared_ptr<MVRemote>& remote);
   void requestFailed();
-  ui::View* toastView();
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::TableView> tableView_;

@@ -383,9 +383,7 @@ void SearchRemoteViewController::downloadRemoteFinished(const std::shared_ptr<MV
 }
 
 void SearchRemoteViewController::downloadFailed() {
-  auto* navigation = navigationController();
-  ui::View* onto = navigation && navigation->isViewLoaded() ? navigation->view().get() : view().get();
-  ui::showToast(platform::localized("Download remote failed"), onto, kToastSeconds);
+  ui::showToast(platform::localized("Download remote failed"), ui::stackHost(*this), kToastSeconds);
 }
 
 bool SearchRemoteViewController::canDelete(const std::shared_ptr<MVRemote>& remote) const {

@@ -5,9 +5,7 @@
 #include "emitters/PindleKeyMapUtil.h"
 
 #include "account/MVUser.h"
-#include "tv/MVOttRemote.h"
 #include "model/MVRemote.h"
-#include "model/MVRemoteUtil.h"
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
