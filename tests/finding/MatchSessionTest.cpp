@@ -4,8 +4,6 @@
 // the air-conditioner state per candidate and the road without an emitter.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "FindingFixture.h"
@@ -18,8 +16,8 @@
 #include "irengine/MVLocalIrDbLookups.h"
 #include "model/MVBrand.h"
 #include "model/MVMachine.h"
-#include "platform/Bundle.h"
 #include "platform/Strings.h"
+#include "support/BuiltDataSet.h"
 
 namespace finding_test {
 namespace {
@@ -546,11 +544,7 @@ TEST_F(MatchSessionTest, WithoutAUsableEmitterTheFirstCandidateIsTakenUntested) 
 // data set, under the whole text, remotes of that kind and brand, for every
 // kind the data set holds.
 TEST_F(MatchSessionTest, TheHandOverFindsTheKindAndBrandInEveryOfferedLanguage) {
-  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
-  ASSERT_TRUE(path);
-  std::ifstream in(*path, std::ios::binary);
-  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const ir::LoadResult loaded = ir::loadIrDb(data);
+  const ir::LoadResult loaded = testing_support::builtDataSet();
   ASSERT_TRUE(loaded.ok());
   const ir::IrDbTables& t = loaded.tables;
   if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";

@@ -54,4 +54,14 @@ std::vector<std::string> offeredLanguages() {
   return out;
 }
 
+std::map<std::string, std::string> stringTable(const std::string& language) {
+  std::ifstream in(std::string(MORVEK_SOURCE_DIR) + "/resources/strings/" + language + ".json", std::ios::binary);
+  const Json json = Json::parse(in, nullptr, false);
+  std::map<std::string, std::string> table;
+  if (!json.is_object()) return table;
+  for (const auto& [key, text] : json.items())
+    if (text.is_string()) table[key] = text.get<std::string>();
+  return table;
+}
+
 }  // namespace testing_support

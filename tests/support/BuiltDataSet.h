@@ -3,6 +3,7 @@
 // its remotes' keys: for the checks that walk every remote.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,5 +28,9 @@ std::vector<DataSetRemote> dataSetRemotes(const ir::IrDbTables& tables);
 
 // Every offered language: the string tables of resources/strings, sorted.
 std::vector<std::string> offeredLanguages();
+
+// A language's string table (resources/strings/<language>.json): its texts
+// by key; empty where the table is missing or not an object.
+std::map<std::string, std::string> stringTable(const std::string& language);
 
 }  // namespace testing_support

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +18,7 @@
 #include "app/StartUp.h"
 #include "platform/Types.h"
 #include "platform/Strings.h"
+#include "support/BuiltDataSet.h"
 #include "tools/textkeys/TextKeys.h"
 
 #ifndef MORVEK_SOURCE_DIR
@@ -27,8 +26,6 @@
 #endif
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Every interface language the settings offer.
 std::vector<std::string> languages() {
@@ -62,16 +59,6 @@ std::vector<char32_t> codePoints(const std::string& text) {
 }
 
 bool isHan(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF); }
-
-std::map<std::string, std::string> readTable(const std::string& language) {
-  std::ifstream in(fs::path(MORVEK_SOURCE_DIR) / "resources" / "strings" / (language + ".json"), std::ios::binary);
-  const Json json = Json::parse(in, nullptr, false);
-  std::map<std::string, std::string> table;
-  if (!json.is_object()) return table;
-  for (auto it = json.begin(); it != json.end(); ++it)
-    if (it.value().is_string()) table[it.key()] = it.value().get<std::string>();
-  return table;
-}
 
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
@@ -114,7 +101,7 @@ TEST_F(StringTablesTest, EveryKeyTheCodeUsesIsInEachTable) {
   ASSERT_EQ(codes.size(), 21u);
   for (const std::string& language : codes) {
     SCOPED_TRACE(language);
-    const auto table = readTable(language);
+    const auto table = testing_support::stringTable(language);
     ASSERT_FALSE(table.empty()) << "the settings offer " << language << " but resources/strings has no table for it";
     std::vector<std::string> missing;
     for (const std::string& key : *keys_)
@@ -143,7 +130,7 @@ TEST_F(StringTablesTest, EveryTextKeepsTheArgumentsOfItsKey) {
   for (const std::string& language : languages()) {
     SCOPED_TRACE(language);
     std::vector<std::string> wrong;
-    for (const auto& [key, text] : readTable(language))
+    for (const auto& [key, text] : testing_support::stringTable(language))
       if (!sameMarkers(key, text)) wrong.push_back(key + "\" -> \"" + text);
     EXPECT_TRUE(wrong.empty()) << "texts whose argument markers differ from their key's:" << joined(wrong);
   }
@@ -154,12 +141,12 @@ TEST_F(StringTablesTest, EveryTextKeepsTheArgumentsOfItsKey) {
 // byte-order mark, a text that is only spaces; and only the Chinese and
 // Japanese tables write Han characters where the English text has none.
 TEST_F(StringTablesTest, EveryTextHoldsOnlyCharactersOfItsLanguage) {
-  const auto english = readTable("en");
+  const auto english = testing_support::stringTable("en");
   for (const std::string& language : languages()) {
     SCOPED_TRACE(language);
     const bool han = language.rfind("zh-", 0) == 0 || language == "ja";
     std::vector<std::string> wrong;
-    for (const auto& [key, text] : readTable(language)) {
+    for (const auto& [key, text] : testing_support::stringTable(language)) {
       auto it = english.find(key);
       const std::string& englishText = it != english.end() ? it->second : key;
       const auto englishPoints = codePoints(englishText);
@@ -444,7 +431,7 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
       {"vi", "Taxi", "Vietnamese word"},
       {"vi", "Video", "Vietnamese word (on the appliances)"},
   };
-  const auto english = readTable("en");
+  const auto english = testing_support::stringTable("en");
   // Texts with a word in them: two letters in a row once the markers are gone.
   auto hasWord = [](const std::string& text) {
     std::string bare;
@@ -469,7 +456,7 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
     if (language == "en") continue;
     SCOPED_TRACE(language);
     std::vector<std::string> left;
-    for (const auto& [key, text] : readTable(language)) {
+    for (const auto& [key, text] : testing_support::stringTable(language)) {
       auto it = english.find(key);
       if (it == english.end() || it->second != text || !hasWord(text)) continue;
       const bool known = std::any_of(std::begin(same), std::end(same), [&](const Same& s) {
@@ -487,7 +474,7 @@ TEST_F(StringTablesTest, KeysOfDifferentMeaningsHaveDifferentWordsInEveryLanguag
   // One remote may hold both keys ("Back" and "Reverse", "Freeze" and
   // "Still"): a language that words them alike shows them alike, and the
   // keys then fall back to their stored English names.
-  const auto english = readTable("en");
+  const auto english = testing_support::stringTable("en");
   // Without the blanks around it and the case of its Latin letters.
   auto lowered = [](std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -499,7 +486,7 @@ TEST_F(StringTablesTest, KeysOfDifferentMeaningsHaveDifferentWordsInEveryLanguag
   for (const std::string& language : languages()) {
     SCOPED_TRACE(language);
     std::map<std::string, std::vector<std::string>> byWord;  // the word -> the keys worded so
-    for (const auto& [key, text] : readTable(language))
+    for (const auto& [key, text] : testing_support::stringTable(language))
       if ((key.starts_with("IRKeyName_") || key.starts_with("IRKeyType_")) && english.contains(key))
         byWord[lowered(text)].push_back(key);
     std::vector<std::string> alike;
@@ -517,7 +504,7 @@ TEST_F(StringTablesTest, KeysOfDifferentMeaningsHaveDifferentWordsInEveryLanguag
 
 TEST_F(StringTablesTest, ChineseKeysReadAsThemselvesInSimplifiedChinese) {
   // A text written in Chinese is its own simplified-Chinese text.
-  const auto table = readTable("zh-Hans");
+  const auto table = testing_support::stringTable("zh-Hans");
   std::vector<std::string> changed;
   for (const std::string& key : *keys_) {
     const bool han = key.find("\xE4") != std::string::npos || key.find("\xE5") != std::string::npos ||
@@ -596,7 +583,7 @@ TEST_F(StringTablesTest, ALanguageWithoutATableShowsEnglishForEveryText) {
   const std::string folder = MORVEK_SOURCE_DIR "/resources/strings";
   EXPECT_FALSE(platform::setLanguage("eo", folder));
   EXPECT_EQ(platform::currentLanguage(), "eo");
-  const auto english = readTable("en");
+  const auto english = testing_support::stringTable("en");
   std::vector<std::string> keys(keys_->begin(), keys_->end());
   size_t han = 0;
   for (const std::string& key : keys) {

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +67,7 @@
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
+#include "support/BuiltDataSet.h"
 #include "support/NoNetworkHttpClient.h"
 #include "support/ShippedDatabases.h"
 #include "support/qt/ShownTexts.h"
@@ -123,22 +123,13 @@ const std::set<std::string> kKeptSourceNames = {
 // Chinese source a text is written from) that the language's own table
 // writes nowhere, but the kept names.
 std::set<std::string> sourcesLeftInPlace(const std::string& language) {
-  const auto read = [](const std::string& code) {
-    std::ifstream in(std::string(MORVEK_SOURCE_DIR) + "/resources/strings/" + code + ".json", std::ios::binary);
-    const Json table = Json::parse(in, nullptr, false);
-    std::map<std::string, std::string> out;
-    if (table.is_object())
-      for (const auto& [key, text] : table.items())
-        if (text.is_string()) out[key] = text.get<std::string>();
-    return out;
-  };
   std::set<std::string> sources;
-  for (const auto& [key, text] : read("en")) {
+  for (const auto& [key, text] : testing_support::stringTable("en")) {
     // A plural form's key names no text.
     if (key.find('|') == std::string::npos) sources.insert(key);
     sources.insert(text);
   }
-  for (const auto& [key, text] : read(language)) sources.erase(text);
+  for (const auto& [key, text] : testing_support::stringTable(language)) sources.erase(text);
   for (const auto& name : kKeptSourceNames) sources.erase(name);
   return sources;
 }
@@ -449,13 +440,12 @@ TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInO
 TEST_P(ScreenTextsWalkInLanguageTest, EveryTextShowsWholeAsAToastAndAsANotice) {
   const Language& language = GetParam();
   ASSERT_TRUE(platform::setLanguage(language.code));
-  std::ifstream file(std::string(MORVEK_SOURCE_DIR) + "/resources/strings/en.json");
-  const Json table = Json::parse(file, nullptr, false);
-  ASSERT_TRUE(table.is_object());
+  const auto table = testing_support::stringTable("en");
+  ASSERT_FALSE(table.empty());
   open(ui::make<WalkRoot>());
   ui::View& screen = *topViewController()->view();
   std::vector<std::string> cutToasts, cutNotices;
-  for (const auto& [key, english] : table.items()) {
+  for (const auto& [key, english] : table) {
     const std::string text = platform::localized(key);
     if (text.empty()) continue;
     platform::textToast()->show(text, &screen, 2);
