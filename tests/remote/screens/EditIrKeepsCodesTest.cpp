@@ -62,15 +62,21 @@ class EditIrKeepsCodesTest : public self_made_test::SelfMadeDongleTest {
       if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(*it)) return p;
     return nullptr;
   }
-  // Done, the confirmation's OK and the finishing screen's Done.
-  void finish() {
+  // Done and the confirmation's OK: the finishing screen in front (nullptr
+  // where it is not, or where no confirmation came, which fails the test).
+  std::shared_ptr<FinishedViewController> doneAndConfirm() {
     tap(*editor_->doneButton());
     settle();
     auto confirm = frontPopup();
-    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm);
+    if (!confirm) return nullptr;
     tap(*confirm->buttons().at(1));
     settle();
-    auto finished = std::dynamic_pointer_cast<FinishedViewController>(topViewController());
+    return std::dynamic_pointer_cast<FinishedViewController>(topViewController());
+  }
+  // Done, the confirmation's OK and the finishing screen's Done.
+  void finish() {
+    auto finished = doneAndConfirm();
     ASSERT_TRUE(finished);
     tap(*finished->doneButton());
     settle();
@@ -200,13 +206,7 @@ TEST_F(EditIrKeepsCodesTest, TheEditFormTakesTypingInTheModelAtOnce) {
   auto remote = storeRemote("tv", 1, kAnonymous, digitKeys());
   openEdit(remote);
   deleteFirstCode(1);
-  tap(*editor_->doneButton());
-  settle();
-  auto confirm = frontPopup();
-  ASSERT_TRUE(confirm);
-  tap(*confirm->buttons().at(1));
-  settle();
-  auto finished = std::dynamic_pointer_cast<FinishedViewController>(topViewController());
+  auto finished = doneAndConfirm();
   ASSERT_TRUE(finished);
   auto model = finished->remoteModelTextField();
   ASSERT_TRUE(model->isFirstResponder());

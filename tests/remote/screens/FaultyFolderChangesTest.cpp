@@ -78,7 +78,7 @@ enum class Fault { readOnly, full };
 class FaultyFolderChangesTest : public ui::test::AppHarness {
  public:
   void SetUp() override {
-    for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
+    ASSERT_NO_FATAL_FAILURE(copyShippedDatabases());
     audio_ = std::make_shared<platform::SimAudio>();
     audio_->simSession()->setOutputPorts({"Headphones"});
     platform::setAudioPlatform(audio_);
@@ -93,6 +93,11 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     loop().runUntilIdle();
     platform::setBlePlatform(nullptr);
     platform::setAudioPlatform(nullptr);
+  }
+
+  // The shipped databases the folder starts from.
+  void copyShippedDatabases() {
+    for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
   }
 
   static void resetProcessState() {
@@ -410,9 +415,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     std::vector<std::string> out;
     ui::test::detail::walk(window(), [&](ui::View& v) {
       auto* hud = dynamic_cast<ui::ProgressHUD*>(&v);
-      if (!hud || hud->mode() != ui::ProgressHUD::Mode::Text || !v.window()) return;
-      for (ui::View* up = &v; up; up = up->superview())
-        if (up->isHidden() || up->alpha() <= 0) return;
+      if (!hud || hud->mode() != ui::ProgressHUD::Mode::Text || !ui::test::isShown(v)) return;
       out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
     });
     return out;
@@ -438,6 +441,8 @@ struct Change {
   std::function<std::string(FaultyFolderChangesTest&)> shown;
   // In effect at once though not kept (said so): the volume and the interval.
   bool inEffectUntilClosed = false;
+  // Asks for a restart, which is gone after it: the language.
+  bool asksRestart = false;
 };
 
 class FaultyFolderChangesTable : public FaultyFolderChangesTest {
@@ -500,7 +505,7 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
            ASSERT_TRUE(t.chooseSheet(0));  // simplified Chinese
            t.settle();
          },
-         [](T& t) { return t.languageShown(); }},
+         [](T& t) { return t.languageShown(); }, /*inEffectUntilClosed=*/false, /*asksRestart=*/true},
         {"Vibration switched", [](T&) {}, [](T& t) { t.openAdvanced(); },
          [](T& t) {
            t.tap(*t.advanced().vibrateSwitch());
@@ -580,7 +585,7 @@ TEST_F(FaultyFolderChangesTable, OnAFolderThatTakesThemEachChangeIsKept) {
     // A fresh folder per change: each starts from the shipped databases.
     restart();
     for (const auto& entry : fs::directory_iterator(documents())) fs::remove_all(entry.path());
-    for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
+    ASSERT_NO_FATAL_FAILURE(copyShippedDatabases());
     restart();
     change.given(*this);
     restart();
@@ -589,7 +594,7 @@ TEST_F(FaultyFolderChangesTable, OnAFolderThatTakesThemEachChangeIsKept) {
     change.make(*this);
     const std::string afterChange = change.shown(*this);
     EXPECT_NE(afterChange, before);
-    if (std::string(change.name) == "Choice of the language") {
+    if (change.asksRestart) {
       // The restart asked for is gone after it: the row is compared.
       EXPECT_NE(afterChange.find(" / restart asked"), std::string::npos) << afterChange;
       restart();
