@@ -865,6 +865,15 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     closeAll();
   }
 
+  // No fault met since the last call (the list names them as `what`); the
+  // list starts afresh.
+  void expectNoFaults(const std::string& what) {
+    std::string listed;
+    for (const auto& fault : faults_) listed += "\n  " + fault;
+    EXPECT_TRUE(faults_.empty()) << faults_.size() << " " << what << ":" << listed;
+    faults_.clear();
+  }
+
   std::vector<std::string> faults_;
   std::set<std::string> visited_;
   // Each control is tapped on the screen as staged, opened afresh after
@@ -927,10 +936,7 @@ TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenAndItsDialogsTakesTheKeyboar
       }
       closeAll();
     }
-    std::string listed;
-    for (const auto& fault : faults_) listed += "\n  " + fault;
-    EXPECT_TRUE(faults_.empty()) << faults_.size() << " faults:" << listed;
-    faults_.clear();
+    expectNoFaults("faults");
   }
   // The walk met inputs: the socket's rename, the searches, the forms; and
   // dialogs with a field (the socket's rename, the login's retrieval).
@@ -953,10 +959,7 @@ TEST_F(ScreenInputsWalkTest, EveryEnabledControlOfEveryScreenAndWhatItBringsUpAc
       SCOPED_TRACE(where);
       tapEachControl(screen, {}, where, 0);
     }
-    std::string listed;
-    for (const auto& fault : faults_) listed += "\n  " + fault;
-    EXPECT_TRUE(faults_.empty()) << faults_.size() << " controls:" << listed;
-    faults_.clear();
+    expectNoFaults("controls");
   }
 }
 
@@ -1055,10 +1058,7 @@ TEST_F(RemoteKeysWalkTest, EveryLiveKeyOfAShownRemoteActs) {
         tapEachControl(screen, {}, where, 0);
       }
     }
-    std::string listed;
-    for (const auto& fault : faults_) listed += "\n  " + fault;
-    EXPECT_TRUE(faults_.empty()) << faults_.size() << " controls:" << listed;
-    faults_.clear();
+    expectNoFaults("controls");
   }
   shownRemote_ = nullptr;
 }

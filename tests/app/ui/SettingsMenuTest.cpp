@@ -37,7 +37,20 @@ bool shows(const ui::Image& image, const std::string& name) {
   return !image.isNull() && image.sameAs(ui::Image::named(name));
 }
 
-class SettingsMenuTest : public SettingsTest {};
+class SettingsMenuTest : public SettingsTest {
+ protected:
+  // Taps the item's row, or (item -1) the scan button of the bar.
+  void tapItemOrScan(int item) {
+    if (item >= 0) {
+      tapItem(item);
+      return;
+    }
+    const auto& right = nav().navigationBar()->rightViews();
+    ASSERT_EQ(right.size(), 1u);
+    ASSERT_TRUE(tap(*right.front()));
+    settle();
+  }
+};
 
 TEST_F(SettingsMenuTest, FourSectionsOfTwelveRowsPushedOverTheHomeScreenWithTheBarShown) {
   openMenu();
@@ -178,14 +191,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
       store()->logout();
     }
     openMenu();
-    if (row.item < 0) {
-      const auto& right = nav().navigationBar()->rightViews();
-      ASSERT_EQ(right.size(), 1u);
-      ASSERT_TRUE(tap(*right.front()));
-      settle();
-    } else {
-      tapItem(row.item);
-    }
+    ASSERT_NO_FATAL_FAILURE(tapItemOrScan(row.item));
     std::vector<std::string> expected = {"HomeStandIn"};
     expected.insert(expected.end(), row.stackAfter.begin(), row.stackAfter.end());
     auto shown = stack();
@@ -229,14 +235,7 @@ TEST_F(SettingsMenuTest, AControlThatNeedsALoginSaysSoOnTheLoginPage) {
                            Row{"feedback", Item::kFeedback}, Row{"the QR icon", -1}}) {
       SCOPED_TRACE(std::string(language) + " " + row.name);
       openMenu();
-      if (row.item < 0) {
-        const auto& right = nav().navigationBar()->rightViews();
-        ASSERT_EQ(right.size(), 1u);
-        ASSERT_TRUE(tap(*right.front()));
-        settle();
-      } else {
-        tapItem(row.item);
-      }
+      ASSERT_NO_FATAL_FAILURE(tapItemOrScan(row.item));
       notes.push_back(note());
     }
     const std::string expected = std::string(language) == "en"        ? "You need to log in to use this."

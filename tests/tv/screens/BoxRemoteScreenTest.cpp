@@ -63,6 +63,18 @@ class BoxRemoteScreenTest : public ui::test::AppHarness {
     const auto& children = remote_->childViewControllers();
     return children.empty() ? nullptr : std::dynamic_pointer_cast<T>(children.front());
   }
+  // The keys of the remote shown: the key remote's tagged keys, or the
+  // pointer remote's tool keys.
+  std::vector<ui::Button*> remoteKeys() {
+    std::vector<ui::Button*> buttons;
+    if (auto keys = child<BoxKeyboardRemoteViewController>())
+      for (const auto& view : keys->view()->subviews())
+        if (auto* button = dynamic_cast<ui::Button*>(view.get()); button && button->tag() != 0) buttons.push_back(button);
+    if (auto pointer = child<BoxMouseRemoteViewController>())
+      for (const auto& view : pointer->toolView()->subviews())
+        if (auto* button = dynamic_cast<ui::Button*>(view.get())) buttons.push_back(button);
+    return buttons;
+  }
   std::vector<std::string> menuTitles() {
     remote_->showMenuHandler();
     auto menu = frontPopupMenu();
@@ -221,13 +233,8 @@ TEST_F(BoxRemoteScreenTest, KeysAreDrawnDisabledWhileNoBoxIsCurrent) {
         remote_->changeRemoteMethod();
         settle();
       }
-      std::vector<ui::Button*> buttons;
-      if (auto keys = child<BoxKeyboardRemoteViewController>())
-        for (const auto& view : keys->view()->subviews())
-          if (auto* button = dynamic_cast<ui::Button*>(view.get()); button && button->tag() != 0) buttons.push_back(button);
+      const std::vector<ui::Button*> buttons = remoteKeys();
       if (auto pointer = child<BoxMouseRemoteViewController>()) {
-        for (const auto& view : pointer->toolView()->subviews())
-          if (auto* button = dynamic_cast<ui::Button*>(view.get())) buttons.push_back(button);
         EXPECT_DOUBLE_EQ(pointer->activityView()->alpha(), row.box ? 1.0 : ui::kDisabledAlpha) << "the pad";
       }
       ASSERT_EQ(buttons.size(), pointerRemote ? 6u : 12u);
@@ -276,16 +283,10 @@ TEST_F(BoxRemoteScreenTest, ABoxThatStopsAnsweringDimsTheKeysUntilItAnswersAgain
   };
   auto look = [&](const char* when, Look expected) {
     SCOPED_TRACE(when);
-    std::vector<ui::Button*> buttons;
+    const std::vector<ui::Button*> buttons = remoteKeys();
     const box_answering::SilentView* silent = nullptr;
-    if (auto k = child<BoxKeyboardRemoteViewController>()) {
-      for (const auto& view : k->view()->subviews())
-        if (auto* b = dynamic_cast<ui::Button*>(view.get()); b && b->tag() != 0) buttons.push_back(b);
-      silent = &k->silentView();
-    }
+    if (auto k = child<BoxKeyboardRemoteViewController>()) silent = &k->silentView();
     if (auto pointer = child<BoxMouseRemoteViewController>()) {
-      for (const auto& view : pointer->toolView()->subviews())
-        if (auto* b = dynamic_cast<ui::Button*>(view.get())) buttons.push_back(b);
       EXPECT_DOUBLE_EQ(pointer->activityView()->alpha(), expected.keysLive ? 1.0 : ui::kDisabledAlpha);
       silent = &pointer->silentView();
     }
