@@ -351,10 +351,10 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
 void SocketConfigViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+  // Ready for typing at once: the first field has the focus as the form first shows.
+  focusOnFirstShowing(*wifiNameField_);
   if (observing_) return;
   observing_ = true;
-  // Ready for typing at once: the first field has the focus as the form first shows.
-  wifiNameField_->becomeFirstResponder();
   auto weak = weakSelf();
   platform::NotificationCenter::defaultCenter().addObserver(this, kUpdateWiFiInfo, [weak](const platform::Notification&) {
     if (auto self = lockConfig(weak)) self->setConfigProgress();

@@ -16,6 +16,7 @@
 #include "socket/screens/SocketConfigViewController.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "ui/kit/TextField.h"
+#include "ui/kit/TextInput.h"
 
 namespace socket_config_screen_test {
 
@@ -294,6 +295,36 @@ TEST_F(SocketConfigScreenTest, TabGoesThroughEachPagesFieldsAndReturnInTheLastSu
     row.submitted();
     EXPECT_EQ(first.text(), row.firstText);
   }
+}
+
+// The Wi-Fi name takes the typing as the form first shows; shown again (back
+// from a screen pushed over it) the form leaves the focus where the user
+// left it: on another field, or on none.
+TEST_F(SocketConfigScreenTest, TheWiFiNameTakesTheTypingOnlyAsTheFormFirstShows) {
+  open();
+  ASSERT_EQ(screen_->progress(), Config::kWiFi);
+  EXPECT_TRUE(screen_->wifiNameTextField()->isFirstResponder()) << "the first showing";
+  auto showAgain = [this] {
+    nav_->push(ui::make<ui::ViewController>(), false);
+    settle();
+    nav_->pop(false);
+    settle();
+    ASSERT_EQ(nav_->topViewController(), screen_);
+  };
+
+  // On the password.
+  ASSERT_TRUE(tap(*screen_->wifiPWDTextField()));
+  ASSERT_TRUE(screen_->wifiPWDTextField()->isFirstResponder());
+  showAgain();
+  EXPECT_TRUE(screen_->wifiPWDTextField()->isFirstResponder()) << "the focus left the password";
+  EXPECT_FALSE(screen_->wifiNameTextField()->isFirstResponder());
+
+  // On no field.
+  if (ui::TextInput* focused = ui::TextInput::current()) ASSERT_TRUE(focused->resignFirstResponder());
+  ASSERT_EQ(ui::TextInput::current(), nullptr);
+  showAgain();
+  EXPECT_EQ(ui::TextInput::current(), nullptr) << "a field took the focus";
+  EXPECT_FALSE(screen_->wifiNameTextField()->isFirstResponder());
 }
 
 // "Forgot password?" opens its pop-up with the keys in its e-mail field:
