@@ -150,7 +150,7 @@ void AuthorizeViewController::setUp() {
         auto self = lockPage(weak);
         if (!self) return;
         self->usersAnswered_ = true;
-        if (code != 10000) return self->toast(platform::localized(socket_screens::kCloudFailed));
+        if (code != 10000) return socket_screens::sayCloudFailed(*self);
         if (!users || users->empty()) return;
         self->accountList_.clear();
         for (const auto& user : *users) {
@@ -187,7 +187,7 @@ void AuthorizeViewController::bringCodeInto() {
         auto self = lockPage(weak);
         if (!self) return;
         // The box stays blank and disabled; the line says why.
-        if (code != 10000 || !authCode) return self->toast(platform::localized(socket_screens::kCloudFailed));
+        if (code != 10000 || !authCode) return socket_screens::sayCloudFailed(*self);
         const auto text = shareText(*authCode, self->socket_ ? self->socket_->_token : std::nullopt);
         const auto image = QRCodeGenerator::qrImageForString(text, self->codeBtn_->frame().width());
         if (image.isNull()) return;  // stays blank and disabled

@@ -144,7 +144,7 @@ void SocketViewController::airTaskEntry(bool constant) {
             socket->_token, chosen->_id, [weak, socket, chosen, constant](int32_t code) {
               auto self = lockPanel(weak);
               if (code != 10000) {
-                if (self) self->toast(platform::localized(socket_screens::kCloudFailed));
+                if (self) socket_screens::sayCloudFailed(*self);
                 return;
               }
               socket->_id = chosen->_id;
