@@ -60,7 +60,7 @@ void showEmptyNote(ui::CollectionView& view, bool empty) {
 
 void sayChannelKeyedIn(ui::View& view, const std::string& station, int64_t number, double seconds) {
   auto store = MVDataManager::sharedManager();
-  if (!store || !store->isConnected() || store->isEarphone) {
+  if (!store || !store->isConnected()) {
     ui::showToast(platform::localized(remote::LayoutViewController::kNoEmitterToast), &view, seconds);
     return;
   }
