@@ -14,6 +14,18 @@ constexpr int kPublishQos = 1;
 constexpr int32_t kUpgradeStream = 202;
 constexpr size_t kRequestIdLength = 32;
 
+// The switches a socket reports as heartbeats, in the order it sends them:
+// each one's stream and where the device keeps it.
+struct SwitchStream {
+  int32_t stream;
+  int32_t SimSocketState::*value;
+};
+constexpr SwitchStream kSwitchStreams[] = {
+    {1302, &SimSocketState::power},
+    {1301, &SimSocketState::usb},
+    {1303, &SimSocketState::repeat},
+};
+
 bool isRequestId(const std::string& id) {
   return id.size() == kRequestIdLength &&
          std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -93,9 +105,9 @@ void SimSocketMqtt::onRequest(const std::string& topic, const Bytes& payload) {
   const SimSocketState after = device_->state();
   const auto at = static_cast<int32_t>(
       std::chrono::duration_cast<std::chrono::seconds>(platform::mainQueue().now().time_since_epoch()).count());
-  if (after.power != before.power) publishHeartBeat(1302, after.power, at);
-  if (after.usb != before.usb) publishHeartBeat(1301, after.usb, at);
-  if (after.repeat != before.repeat) publishHeartBeat(1303, after.repeat, at);
+  for (const auto& [stream, value] : kSwitchStreams) {
+    if (after.*value != before.*value) publishHeartBeat(stream, after.*value, at);
+  }
 }
 
 void SimSocketMqtt::resume() {
@@ -173,9 +185,7 @@ void SimSocketMqtt::publishHeartBeat(int32_t streamId, int32_t value, int32_t at
 
 void SimSocketMqtt::publishSwitches(int32_t at) {
   const SimSocketState state = device_->state();
-  publishHeartBeat(1302, state.power, at);
-  publishHeartBeat(1301, state.usb, at);
-  publishHeartBeat(1303, state.repeat, at);
+  for (const auto& [stream, value] : kSwitchStreams) publishHeartBeat(stream, state.*value, at);
 }
 
 void SimSocketMqtt::publishProvisioning(bool valueAsText) {
