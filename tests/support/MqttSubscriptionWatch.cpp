@@ -19,6 +19,7 @@ class MqttSubscriptionWatch::Client final : public platform::MqttClient {
   void setMessageHandler(MessageHandler h) override { real_.setMessageHandler(std::move(h)); }
   void connect() override { real_.connect(); }
   void subscribe(const std::string& topic, int qos, std::function<void()> acknowledged) override {
+    if (auto w = watch_.lock()) w->noteAsked(clientId_);
     real_.subscribe(topic, qos, [watch = watch_, id = clientId_, acknowledged = std::move(acknowledged)] {
       if (acknowledged) acknowledged();
       if (auto w = watch.lock()) w->noteAcknowledged(id);
@@ -44,6 +45,17 @@ int MqttSubscriptionWatch::acknowledged(const std::string& clientId) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = acknowledged_.find(clientId);
   return it == acknowledged_.end() ? 0 : it->second;
+}
+
+int MqttSubscriptionWatch::asked(const std::string& clientId) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = asked_.find(clientId);
+  return it == asked_.end() ? 0 : it->second;
+}
+
+void MqttSubscriptionWatch::noteAsked(const std::string& clientId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++asked_[clientId];
 }
 
 void MqttSubscriptionWatch::noteAcknowledged(const std::string& clientId) {

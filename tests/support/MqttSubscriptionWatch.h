@@ -21,12 +21,16 @@ class MqttSubscriptionWatch final : public platform::MqttClientFactory,
 
   // Subscriptions of clients with this id that the broker has acknowledged.
   int acknowledged(const std::string& clientId) const;
+  // Subscriptions clients with this id have asked for.
+  int asked(const std::string& clientId) const;
 
  private:
   class Client;
+  void noteAsked(const std::string& clientId);
   void noteAcknowledged(const std::string& clientId);
 
   mutable std::mutex mutex_;
+  std::map<std::string, int> asked_;
   std::map<std::string, int> acknowledged_;
 };
 

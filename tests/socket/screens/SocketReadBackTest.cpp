@@ -8,12 +8,15 @@
 // happened. Reads that go unanswered end after a few heartbeats.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "net/MVNetUtil.h"
+#include "platform/MainQueue.h"
+#include "platform/MqttClient.h"
 #include "socket/SocketEndpoints.h"
 #include "socket/screens/ConstantTaskViewController.h"
 #include "socket/screens/DelayTimerViewController.h"
@@ -22,6 +25,7 @@
 #include "socket/screens/SocketTaskScreenFixture.h"
 #include "socket/screens/TimerTaskViewController.h"
 #include "socket/sim/SimSocketMqtt.h"
+#include "support/MqttSubscriptionWatch.h"
 #include "support/SharedBrokerTest.h"
 
 namespace socket_task_screens {
@@ -53,6 +57,7 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
   void SetUp() override {
     SharedBrokerOn::SetUp();
     if (HasFatalFailure()) return;
+    platform::setMqttClientFactory(subscriptions_);
     sockets_.uninstall();
     addAirWithScreen();
     socket_->_id = "air-1";
@@ -63,6 +68,7 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
     MVWiFiSocketOutletHelper::sharedInstance()->close();
     loop().runUntilIdle();
     sim_.reset();
+    platform::setMqttClientFactory(nullptr);
     SocketEndpoints::resetForTesting();
     SocketTaskScreenTest::TearDown();
   }
@@ -97,21 +103,30 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
     settle();
   }
 
-  // The socket is heard from: heartbeats until the page's read-back, if it
-  // waits for one, reads (its subscription may still be on its way), and
-  // that read has its answer.
+  // The socket is heard from: once the page's read-back, if it waits for
+  // one, has its subscription, a heartbeat; the read-back reads, and that
+  // read has its answer. The heartbeat is one message (the power stream):
+  // none is left on its way to start another read once the clock moves on.
   void beat(const std::shared_ptr<socket_screens::SocketReadBack>& readBack, bool answered = true) {
     if (!readBack || !readBack->armed()) return;
     // A read still out (its time-out on its way) hears no heartbeat.
     loop().runUntil([&] { return !readBack->reading(); }, kWaitMs);
+    ASSERT_TRUE(loop().runUntil([&] { return readBackSubscribed(); }, kWaitMs))
+        << "the page's read-back did not subscribe to the heartbeats";
     const int before = readBack->reads();
-    for (int i = 0; i < 100 && readBack->reads() == before; ++i) {
-      sim_->publishSwitches(1000 + i);
-      loop().runUntil([&] { return readBack->reads() > before; }, 100);
-    }
-    ASSERT_GT(readBack->reads(), before) << "the page did not hear the socket";
+    sim_->publishHeartBeat(1302, device_->state().power, 1000 + heartbeats_++);
+    ASSERT_TRUE(loop().runUntil([&] { return readBack->reads() > before; }, kWaitMs))
+        << "the page did not hear the socket";
     if (answered) loop().runUntil([&] { return !readBack->reading(); }, kWaitMs);
     settle();
+  }
+  // Every subscription the socket's read-back listeners asked for has been
+  // acknowledged by the broker (and there was one).
+  bool readBackSubscribed() const {
+    const std::string client = std::string(socket_screens::SocketReadBack::kClientIdPrefix) +
+                               MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(socket_->_token);
+    const int asked = subscriptions_->asked(client);
+    return asked > 0 && subscriptions_->acknowledged(client) >= asked;
   }
 
   static double timeOut(Fault fault, int32_t seconds) { return fault == Fault::Late ? seconds + 1 : 0; }
@@ -122,14 +137,24 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
       refusal.errorcodes = {{stream, 9}};
       device_->script(refusal);
     }
-    if (fault == Fault::Late) sim_->pause();
+    if (fault == Fault::Late) {
+      lateStream_ = stream;
+      writesBeforeLate_ = writesOf(stream);
+      sim_->pause();
+    }
     if (fault == Fault::CloudDown) stopCloud();
   }
+  // The requests of `stream` the socket took that write it: the stream
+  // carries a value (a read carries a method instead; a timer's action
+  // inside a value has one too).
   size_t writesOf(int32_t stream) const {
     size_t count = 0;
-    for (const auto& r : device_->received())
-      if (!r.streamIds.empty() && r.streamIds.front() == stream && r.text.find("\"method\"") == std::string::npos)
-        ++count;
+    for (const auto& r : device_->received()) {
+      if (r.streamIds.empty() || r.streamIds.front() != stream) continue;
+      const Json request = Json::parse(r.text, nullptr, false);
+      const Json* streams = request.is_object() && request.contains("streams") ? &request["streams"] : nullptr;
+      if (streams && streams->is_array() && !streams->empty() && (*streams)[0].contains("value")) ++count;
+    }
     return count;
   }
   size_t readsOf(int32_t stream) const {
@@ -161,12 +186,52 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
     advance(1);
     settle();
   }
-  // A late row: the socket runs again and takes what waited.
+  // A late row: the socket runs again and takes what waited (the change
+  // may still be on its way to it: the phone gave up on the virtual clock).
   void resumeIfPaused() {
     if (!sim_->paused()) return;
     sim_->resume();
-    loop().runUntil([] { return false; }, 200);
+    ASSERT_TRUE(loop().runUntil([&] { return writesOf(lateStream_) > writesBeforeLate_; }, kWaitMs))
+        << "the socket did not take the change late";
     settle();
+  }
+  // A client of the test's own on the socket's stream topics, subscribed
+  // (the broker has acknowledged it) when this returns; `heard` counts the
+  // messages the broker hands it, as it hands them to anyone listening to
+  // the socket's heartbeats. Disconnected with stopWitness().
+  std::shared_ptr<platform::MqttClient> witnessBeats(const std::shared_ptr<std::atomic<int>>& heard) {
+    platform::MqttSettings settings;
+    settings.clientId = "witness-" + MVNetUtil::newStringId();
+    settings.host = broker_->host();
+    settings.port = broker_->port();
+    settings.cleanSession = true;
+    auto client = platform::mqttClientFactory()->makeClient(settings);
+    auto connected = std::make_shared<std::atomic<bool>>(false);
+    auto subscribed = std::make_shared<std::atomic<bool>>(false);
+    // Events come on the client's thread: each wakes the waiting main queue.
+    auto wake = [] { platform::sharedMainQueue()->async([] {}); };
+    client->setConnectionHandler([connected, wake](int result) {
+      if (result != 0) return;
+      *connected = true;
+      wake();
+    });
+    client->setMessageHandler([heard, wake](const std::string&, const Bytes&) {
+      ++*heard;
+      wake();
+    });
+    client->connect();
+    EXPECT_TRUE(loop().runUntil([&] { return connected->load(); }, kWaitMs)) << "the witness did not connect";
+    client->subscribe(SimSocketDevice::kFeedsPrefix + *socket_->_token + "/streams/#", 1, [subscribed, wake] {
+      *subscribed = true;
+      wake();
+    });
+    EXPECT_TRUE(loop().runUntil([&] { return subscribed->load(); }, kWaitMs)) << "the witness did not subscribe";
+    return client;
+  }
+  static void stopWitness(const std::shared_ptr<platform::MqttClient>& client) {
+    client->setConnectionHandler({});
+    client->setMessageHandler({});
+    client->disconnect();
   }
 
   bool socketThermostatOn() const {
@@ -186,6 +251,13 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
 
   std::shared_ptr<SimSocketDevice> device_;
   std::shared_ptr<SimSocketMqtt> sim_;
+  // The stream of the change a paused socket holds back, and how many
+  // writes of it the socket had taken before.
+  int32_t lateStream_ = 0;
+  size_t writesBeforeLate_ = 0;
+  int32_t heartbeats_ = 0;
+  std::shared_ptr<testing_support::MqttSubscriptionWatch> subscriptions_ =
+      std::make_shared<testing_support::MqttSubscriptionWatch>();
 };
 
 // Each change × each way the socket meets it: what the open page shows once
@@ -319,9 +391,17 @@ TEST_F(SocketReadBackTest, ReadsThatGoUnansweredEndAfterAFewHeartbeats) {
     advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
     settle();
   }
-  // More heartbeats start no read.
-  for (int i = 0; i < 5; ++i) sim_->publishSwitches(2000 + i);
-  loop().runUntil([] { return false; }, 300);
+  // More heartbeats start no read: they have crossed the broker (a client
+  // listening as the page did has been handed every message of them: power,
+  // USB and repeat each) and the page read nothing.
+  constexpr int kMoreBeats = 5;
+  constexpr int kMessagesABeat = 3;
+  auto heard = std::make_shared<std::atomic<int>>(0);
+  const auto witness = witnessBeats(heard);
+  for (int i = 0; i < kMoreBeats; ++i) sim_->publishSwitches(2000 + i);
+  EXPECT_TRUE(loop().runUntil([&] { return heard->load() >= kMoreBeats * kMessagesABeat; }, kWaitMs))
+      << "the heartbeats did not cross the broker: " << heard->load() << " messages";
+  stopWitness(witness);
   settle();
   EXPECT_FALSE(page->readBack()->listening());
   EXPECT_EQ(page->readBack()->reads(), socket_screens::SocketReadBack::kTries);

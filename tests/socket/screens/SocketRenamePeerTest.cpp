@@ -21,16 +21,21 @@
 #include <vector>
 
 #include "net/MVNetUtil.h"
+#include "platform/MainQueue.h"
 #include "platform/MqttClient.h"
+#include "socket/MVWiFiSocketOutletMQTTUtil.h"
 #include "socket/MVWiFiSocketOutletPayloadUtil.h"
 #include "socket/MVWiFiSocketOutletResponseUtil.h"
+#include "socket/MVWiFiSocketOutletServiceMQTT.h"
 #include "socket/screens/SocketTableViewCell.h"
 #include "socket/sim/SimSocketDevice.h"
 #include "socket/sim/SimSocketMqtt.h"
 #include "socket/screens/SocketHeaderView.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "socket/screens/SocketViewController.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/MosquittoBroker.h"
+#include "support/MqttSubscriptionWatch.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/TextInput.h"
 
@@ -50,6 +55,8 @@ class SocketRenamePeerTest : public SocketScreenTest {
   void SetUp() override {
     SocketScreenTest::SetUp();
     ASSERT_EQ(startError_, "") << startError_;
+    platform::setHttpClient(http_);
+    platform::setMqttClientFactory(subscriptions_);
     // The real services over the broker, not the scripted ones.
     factory_.uninstall();
     MVWiFiSocketOutletHelper::resetForTesting();
@@ -77,11 +84,19 @@ class SocketRenamePeerTest : public SocketScreenTest {
     MVWiFiSocketOutletHelper::sharedInstance()->close();
     loop().runUntilIdle();
     MVWiFiSocketOutletHelper::resetForTesting();
+    platform::setMqttClientFactory(nullptr);
+    // The HTTP client goes before the cloud's server stops, as the
+    // fixture's own does: the server waits for connections left open.
+    http_.reset();
     SocketScreenTest::TearDown();
   }
 
-  // Opens the panel and waits until the socket shows connected, its card open.
+  // Opens the panel and waits until the socket shows connected, its card
+  // open, and the panel listens to the socket's heartbeats (the broker has
+  // acknowledged the subscription: a heartbeat from now on is heard).
   void openPanel() {
+    const std::string beatClient = "beat" + MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(token_);
+    const int subscribed = subscriptions_->acknowledged(beatClient);
     panel_ = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
     ASSERT_TRUE(panel_);
     showOnStack(panel_);
@@ -90,15 +105,12 @@ class SocketRenamePeerTest : public SocketScreenTest {
       const int32_t state = panel_->socketList()[0]->_connectState;
       return state == socketpanel::kPowerOn || state == socketpanel::kPowerOff;
     };
-    // Real time for the broker's round trips, virtual time for the panel's steps.
-    for (int i = 0; i < 200 && !connected(); ++i) {
-      loop().runUntil(connected, 50);
-      advance(0.05);
-    }
-    ASSERT_TRUE(connected()) << "the socket did not connect: state "
-                             << (panel_->socketList().empty() ? -1 : panel_->socketList()[0]->_connectState);
+    ASSERT_TRUE(until(connected)) << "the socket did not connect: state "
+                                  << (panel_->socketList().empty() ? -1 : panel_->socketList()[0]->_connectState);
     if (panel_->openSection() != 0) panel_->toggleOpenSection(0);
     settle();
+    ASSERT_TRUE(loop().runUntil([&] { return subscriptions_->acknowledged(beatClient) > subscribed; }, kWaitMs))
+        << "the panel does not listen to the socket's heartbeats";
   }
   std::string shownName() { return panel_->headerView(0)->plugNameLabel()->text(); }
   // The name stored for the socket's token.
@@ -166,7 +178,8 @@ class SocketRenamePeerTest : public SocketScreenTest {
   // The cloud's server stopped: connections to it are refused from now on.
   void stopCloud() { server_.stop(); }
   // Until the socket has answered the switch-status read of a connection
-  // (its first stream is 1302, as a power write's is).
+  // (its first stream is 1302, as a power write's is) and the panel has
+  // the answer.
   void waitForSwitchRead() {
     auto answered = [&] {
       for (const auto& r : device_->received())
@@ -174,8 +187,21 @@ class SocketRenamePeerTest : public SocketScreenTest {
       return false;
     };
     ASSERT_TRUE(loop().runUntil(answered, kWaitMs));
-    until([] { return false; }, 0.2, 4);
+    ASSERT_TRUE(loop().runUntil([&] { return quiet(); }, kWaitMs)) << "the switches read got no answer";
+    settle();
   }
+  // The phone's requests to the socket over the broker still waiting for
+  // their answer or their time-out.
+  size_t requestsOut() const {
+    const auto& services = MVWiFiSocketOutletHelper::sharedInstance()->mqttClients();
+    const auto it = services.find(token_);
+    const auto mqtt =
+        it == services.end() ? nullptr : std::dynamic_pointer_cast<MVWiFiSocketOutletServiceMQTT>(it->second);
+    return mqtt ? mqtt->mqtt().pendingRequests() : 0;
+  }
+  // Nothing the phone asked is on its way: every request to the socket and
+  // every post to the cloud has had its outcome handled.
+  bool quiet() const { return requestsOut() == 0 && http_->answered == http_->sent.size(); }
   // The socket's device-information reads.
   size_t deviceInfoReads() const {
     size_t count = 0;
@@ -192,14 +218,41 @@ class SocketRenamePeerTest : public SocketScreenTest {
     settle();
     return done();
   }
-  // Heartbeats of the socket's switches, `count` of them, each heard.
+  // One heartbeat of the socket's switches, `at`, told apart from the one
+  // before by the socket's repeat switch, flipped first: true once the panel
+  // shows the flipped switch (it heard the heartbeat) and what the heartbeat
+  // started has its answer. The virtual clock stands still meanwhile: a
+  // toast shown stays until the caller looks.
+  bool beatHeard(int32_t at) {
+    device_->edit([](SimSocketState& s) { s.repeat = s.repeat != 0 ? 0 : 1; });
+    const bool repeat = device_->state().repeat != 0;
+    sim_->publishSwitches(at);
+    return loop().runUntil([&] { return shownSocket()->_repeat == repeat && quiet(); }, kWaitMs);
+  }
+  // Heartbeats of the socket's switches, `count` of them five seconds apart,
+  // each heard.
   void beats(int count) {
     for (int i = 0; i < count; ++i) {
-      sim_->publishSwitches(3000 + i);
-      loop().runUntil([] { return false; }, 60);
+      ASSERT_TRUE(beatHeard(3000 + i)) << "heartbeat " << i << " went unheard";
       advance(5);
     }
     settle();
+  }
+  // Closes the panel and gives the next round the socket as it began: named
+  // "Desk" on the socket and in the phone's list, switched on, USB off; the
+  // cloud answers nothing scripted.
+  void closePanelAndResetSocket() {
+    window().setRootViewController(nullptr);
+    panel_.reset();
+    server_.setHandler(nullptr);
+    advance(5);
+    loop().runUntilIdle();
+    storeSocket(token_, "Desk");
+    device_->edit([](SimSocketState& s) {
+      s.name = "Desk";
+      s.power = 1;
+      s.usb = 0;
+    });
   }
   std::shared_ptr<MVWiFiSocketOutlet> shownSocket() { return panel_->socketList().at(0); }
   // The card's USB switch drawn on; nothing without a card.
@@ -211,6 +264,9 @@ class SocketRenamePeerTest : public SocketScreenTest {
 
   static inline testing_support::MosquittoBroker* broker_ = nullptr;
   static inline std::string startError_;
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
+  std::shared_ptr<testing_support::MqttSubscriptionWatch> subscriptions_ =
+      std::make_shared<testing_support::MqttSubscriptionWatch>();
   std::string token_;
   std::shared_ptr<SimSocketDevice> device_;
   std::shared_ptr<SimSocketMqtt> sim_;
@@ -369,13 +425,7 @@ TEST_F(SocketRenamePeerTest, TheSocketAndTheCloudEndWithTheNameThePanelSays) {
     }
 
     // The next row starts from the same names, on a socket that runs.
-    window().setRootViewController(nullptr);
-    panel_.reset();
-    server_.setHandler(nullptr);
-    advance(5);
-    loop().runUntilIdle();
-    storeSocket(token_, "Desk");
-    device_->edit([](SimSocketState& s) { s.name = "Desk"; });
+    closePanelAndResetSocket();
     if (!sim_) {
       sim_ = SimSocketMqtt::create(device_, broker_->host(), broker_->port());
       ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, kWaitMs));
@@ -444,12 +494,10 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
       sim_->resume();
     }
     // Heard from: the socket's heartbeats (the panel's watch reconnects a
-    // socket it marked unreachable).
+    // socket it marked unreachable), each heard and what it started answered
+    // before the clock moves on.
     for (int i = 0; i < 8; ++i) {
-      loop().runUntil([] { return false; }, 100);
-      listen();
-      sim_->publishSwitches(4000 + i);
-      loop().runUntil([] { return false; }, 100);
+      ASSERT_TRUE(beatHeard(4000 + i)) << "heartbeat " << i << " went unheard";
       listen();
       advance(2.5);
       listen();
@@ -474,17 +522,7 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
     }
 
     // The next row starts from the same socket, switched on, named "Desk".
-    window().setRootViewController(nullptr);
-    panel_.reset();
-    server_.setHandler(nullptr);
-    advance(5);
-    loop().runUntilIdle();
-    storeSocket(token_, "Desk");
-    device_->edit([](SimSocketState& s) {
-      s.name = "Desk";
-      s.power = 1;
-      s.usb = 0;
-    });
+    closePanelAndResetSocket();
   }
 }
 
@@ -502,7 +540,12 @@ TEST_F(SocketRenamePeerTest, ASecondCopysSwitchesShowOnTheCard) {
   settings.cleanSession = true;
   auto other = platform::mqttClientFactory()->makeClient(settings);
   std::atomic<bool> connected{false};
-  other->setConnectionHandler([&connected](int result) { connected = result == 0; });
+  // The client's events come on its own thread: each wakes the main queue
+  // the test waits on.
+  other->setConnectionHandler([&connected](int result) {
+    connected = result == 0;
+    platform::sharedMainQueue()->async([] {});
+  });
   other->connect();
   ASSERT_TRUE(loop().runUntil([&] { return connected.load(); }, kWaitMs));
   const MVWiFiSocketOutletPayloadUtil theirs(std::string("other-user"));
@@ -575,13 +618,7 @@ TEST_F(SocketRenamePeerTest, TwoRenamesInARowEndOnTheSecondName) {
     EXPECT_LE(deviceInfoReads() - readsBefore, static_cast<size_t>(SocketViewController::kRenameTries))
         << "device-info reads over thirty heartbeats";
 
-    window().setRootViewController(nullptr);
-    panel_.reset();
-    server_.setHandler(nullptr);
-    advance(5);
-    loop().runUntilIdle();
-    storeSocket(token_, "Desk");
-    device_->edit([](SimSocketState& s) { s.name = "Desk"; });
+    closePanelAndResetSocket();
   }
 }
 
@@ -606,22 +643,18 @@ TEST_F(SocketRenamePeerTest, AFailedRenameGivesTheSocketItsOwnFormerName) {
   EXPECT_TRUE(until([&] { return device_->state().name != "Study"; }, 1.0));
   EXPECT_EQ(device_->state().name, "MorVek Socket") << "the socket's own name, as it sent it";
   EXPECT_EQ(shownName(), MVWiFiSocketOutletResponseUtil::kProductName);
-  window().setRootViewController(nullptr);
-  panel_.reset();
-  advance(5);
-  loop().runUntilIdle();
+  closePanelAndResetSocket();
 
   // Unanswered, then heard from holding a third name (another phone renamed
   // it): nothing of the rename landed, and heartbeats ask no more.
-  storeSocket(token_, "Desk");
-  device_->edit([](SimSocketState& s) { s.name = "Desk"; });
   openPanel();
   sim_->pause();
   rename("Study");
   advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
   settle();
   sim_->resume();
-  loop().runUntil([] { return false; }, 200);
+  // The socket takes the rename late, before another phone names it.
+  ASSERT_TRUE(loop().runUntil([&] { return device_->state().name == "Study"; }, kWaitMs));
   device_->edit([](SimSocketState& s) { s.name = "Elsewhere"; });
   const size_t readsBefore = deviceInfoReads();
   beats(20);
