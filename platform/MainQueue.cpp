@@ -158,9 +158,12 @@ struct QueueSlot {
   std::shared_ptr<MainQueue> queue;
 };
 
+// Never destroyed: a worker (an HTTP client's, kept in its own slot for the
+// whole process) may still hand the queue a completion while the statics go
+// at exit.
 QueueSlot& queueSlot() {
-  static QueueSlot slot;
-  return slot;
+  static auto* slot = new QueueSlot();
+  return *slot;
 }
 
 }  // namespace
