@@ -115,7 +115,13 @@ std::vector<std::string> tokenize(std::string_view text, const icu::Locale& loca
   return pieces;
 }
 
-constexpr const char* kPinyinRules = "Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC";
+// The nonspacing marks the text brings are removed first: the outcome is the
+// same (they would go after NFD anyway, and no other step reads them), and a
+// long run of them, which the Han rules read again at each character, costs
+// no more than its length. ("Any-Null" first, so that the set filters only
+// its own step, not the whole chain.)
+constexpr const char* kPinyinRules =
+    "Any-Null; [:Nonspacing Mark:] Remove; Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC";
 
 // The transliterator is built once; every thread works on its own clone,
 // because a transliterator must not be used by two threads at once.

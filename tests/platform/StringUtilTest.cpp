@@ -82,6 +82,12 @@ TEST(StringUtilPinyin, AsciiComesOutAsTheRulesGiveIt) {
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(mvstring::toPinyin("A(B"), "A (B");  // one the rules change
+  // Texts with marks of their own (removed before the Han rules read them)
+  // come out as the rules give them too.
+  const Strings marked = {"Ünïcödé",       "e\u0301\u0323x",  "海\u0301尔",     "A\u0301(B\u0300)", "टेलीविज़न",
+                          "โทรทัศน์",        "Й\u0306щ",        "\u0301\u0301a", "テレビ\u3099",      "각\u0301",
+                          "\u0BC6\u0BBE", "\u1100\u1161\u0301\u11A8"};
+  for (const std::string& text : marked) EXPECT_EQ(mvstring::toPinyin(text), byRules(text)) << text;
 }
 
 // The transliterator made ahead (on a thread of its own) serves the calls
