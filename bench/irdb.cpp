@@ -123,6 +123,33 @@ void BM_KeywordSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_KeywordSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// A keyword of one script and of range(1) characters, nothing found under
+// all of it: Latin and Cyrillic letters run together into one word, Thai and
+// Han text in words of their dictionaries. Its cost grows with its length.
+void BM_LongKeywordCount(benchmark::State& state) {
+  if (!haveTables(state)) return;
+  const char* const units[] = {"qwertzuiop", "щ", "โทรทัศน์", "电视遥控器"};
+  const char* const names[] = {"Latin", "Cyrillic", "Thai", "Han"};
+  const std::string unit = units[state.range(0)];
+  const auto length = static_cast<int>(state.range(1));
+  int unitLength = 0;
+  for (const unsigned char ch : unit) unitLength += (ch & 0xC0) != 0x80;
+  std::string keyword;
+  for (int n = 0; n < length; n += unitLength) keyword += unit;
+  state.SetLabel(names[state.range(0)]);
+  MVLocalIrDb db;
+  MVSearchPageInfo info;
+  info._keyword = keyword;
+  for (auto _ : state) {
+    db.close();
+    benchmark::DoNotOptimize(db.getKeywordSearchCount(&info, true));
+  }
+  state.SetComplexityN(length);
+}
+BENCHMARK(BM_LongKeywordCount)
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000}})
+    ->Unit(benchmark::kMillisecond);
+
 // The same search as the first of a new process, the process timed as a
 // whole (start, loading, search, exit); "in process" is the part from the
 // start of its main to the end of the search.

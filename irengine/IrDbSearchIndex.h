@@ -33,6 +33,31 @@ struct IrDbSearchEntry {
   uint32_t serial = 0;   // the serial index (1-based) into its kind's names
 };
 
+// The names the interface language gives each kind, by machine type
+// (case-folded by IrDbSearchIndex::foldCase, a kind's names one a line), and
+// where a keyword word may match them: from the start of a name or of one of
+// its words (the word-boundary pieces that are not blank), up to the end of a
+// whole written character (a grapheme cluster, not split after a Thai or Lao
+// leading vowel). A short keyword never matches the inside of another kind's
+// name.
+class IrDbKindNames {
+ public:
+  IrDbKindNames() = default;
+  IrDbKindNames(std::vector<std::string> names);  // NOLINT: made from the plain list
+
+  const std::vector<std::string>& names() const { return names_; }
+  bool empty() const { return names_.empty(); }
+  // The bytes of the longest type's names.
+  size_t longest() const;
+  // Whether a name of `type`, or one of its words, begins with `folded`.
+  bool begins(size_t type, std::string_view folded) const;
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::vector<uint32_t>> starts_;  // per type: byte offsets where a name or a word begins
+  std::vector<std::vector<char>> ends_;        // per type and byte offset: a whole character ends there
+};
+
 // Texts searched together: each upper-cased text followed by a 0 byte.
 class IrDbTextRun {
  public:
@@ -41,6 +66,7 @@ class IrDbTextRun {
   void addUpper(std::string_view text);
   void reserve(size_t texts, size_t bytes);
   size_t size() const { return ends_.size(); }
+  std::string_view text(size_t i) const;
   // Sets found[i] for every text i that contains `needle`.
   void mark(std::string_view needle, std::vector<char>& found) const;
 
@@ -59,10 +85,22 @@ class IrDbSearchIndex {
   // air conditioners of kind 0, then, offline only, the kind-7 remotes of
   // TV, set-top box, DVD, IPTV, fan, amplifier, projector, camera, IR switch
   // and OTT box. No token: every covered remote. A token is a type's word
-  // also where it is part of one of `kindNames[type]` (the names the
-  // interface language gives the kind, case-folded by foldCase, one a line).
+  // also where one of `kindNames` of the type, or one of its words, begins
+  // with it (case-folded).
   void search(const std::vector<IrDbSearchToken>& tokens, bool offline, std::vector<const IrDbSearchEntry*>& out,
-              const std::vector<std::string>& kindNames = {}) const;
+              const IrDbKindNames& kindNames = {}) const;
+  // The remotes searched (their positions in the search's order): every
+  // covered one offline, else the leading air conditioners.
+  std::vector<uint32_t> covered(bool offline) const;
+  // Keeps in `left` (ascending positions) the remotes `token` is found for,
+  // as search does; whether any is left.
+  bool narrow(const IrDbSearchToken& token, std::vector<uint32_t>& left, const IrDbKindNames& kindNames = {}) const;
+  // No word of more letters (characters other than nonspacing marks) is
+  // found: not as text (each letter at least a byte of it), not as pinyin
+  // (the transliteration drops only nonspacing marks and composes at most a
+  // few letters into one), not at the start of a kind name.
+  size_t mostLetters(const IrDbKindNames& kindNames = {}) const;
+  static size_t letters(std::string_view word);
   // The text case-folded (any script), as kind names are compared.
   static std::string foldCase(std::string_view text);
 
@@ -71,9 +109,11 @@ class IrDbSearchIndex {
  private:
   std::vector<IrDbSearchEntry> entries_;
   size_t onlineCount_ = 0;        // the leading entries searched with network
+  size_t longestText_ = 0;        // bytes of the longest type keywords, brand or serial name
   std::vector<std::string> typeKeywords_;  // per machine type, upper-cased
   IrDbTextRun brandNames_;        // the names of the brands, each brand's in a row
   std::vector<int32_t> brandOfName_;
+  std::vector<uint32_t> namesOfBrand_;  // per brand and one past: its first name in brandNames_
   size_t brandCount_ = 0;
   IrDbTextRun serials_[2];        // serialNames0, serialNames7
 };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "irengine/MVLocalIrDb.h"
 #include "irengine/MVLocalIrDbConstants.h"
@@ -37,6 +39,87 @@ bool isBlank(const std::string& s) {
   for (unsigned char ch : s)
     if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') return false;
   return true;
+}
+
+// A keyword word as the search reads it: a-z upper-cased, with its pinyin
+// (trimmed and a-z upper-cased; none when it is the word itself).
+IrDbSearchToken searchToken(std::string_view word) {
+  std::string text = upperAZ(std::string(word));
+  std::string pinyin = upperAZ(mvstring::trim(mvstring::toPinyin(text)));
+  if (pinyin == text) pinyin.clear();
+  return {std::move(text), std::move(pinyin)};
+}
+
+// The keyword the count settles on, read from the keyword's words once. The
+// count tries the keyword, then the keyword without its last character
+// (trimmed again), and so on until one finds something or one character is
+// left. A shorter keyword of that row finds at least what a longer one finds:
+// its words are the longer one's first words, the last perhaps cut short,
+// and a word's head is in every text the word is in. So the words narrow
+// the remotes from the first on until one leaves none, and the cut inside
+// that word is found by halving, among the heads short enough to be found
+// at all; the keyword's length costs one reading of it, not one per
+// character dropped.
+std::string shortenedKeyword(const std::string& keyword, bool offline, const IrDbKindNames& kindNames) {
+  const IrDbSearchIndex& index = irDbSearchIndex();
+  struct Word {
+    size_t begin, end;
+  };
+  std::vector<Word> words;
+  size_t at = 0;
+  for (const std::string& piece : mvstring::arrayWithWordTokenize(keyword)) {
+    if (!isBlank(piece)) words.push_back({at, at + piece.size()});
+    at += piece.size();
+  }
+  if (at != keyword.size()) return keyword;  // not pieces of these bytes: the rule itself decides
+  const std::string_view text(keyword);
+  std::vector<uint32_t> left = index.covered(offline), before;
+  const size_t mostLetters = index.mostLetters(kindNames);
+  std::unordered_set<std::string_view> asked;
+  size_t failed = words.size();
+  for (size_t j = 0; j < words.size(); ++j) {
+    const std::string_view word = text.substr(words[j].begin, words[j].end - words[j].begin);
+    if (!asked.insert(word).second) continue;
+    before = left;
+    if (IrDbSearchIndex::letters(word) > mostLetters || !index.narrow(searchToken(word), left, kindNames)) {
+      failed = j;
+      break;
+    }
+  }
+  if (failed == words.size()) return keyword;
+  left.swap(before);  // what the words before it find
+  const Word word = words[failed];
+  // The keyword tried when cut after a character: trimmed again.
+  auto triedEnd = [&](size_t cut) { return mvstring::trim(text.substr(0, cut)).size(); };
+  auto finds = [&](size_t cut) {
+    const size_t end = triedEnd(cut);
+    if (end <= word.begin) return failed > 0;
+    std::vector<uint32_t> narrowed = left;
+    return index.narrow(searchToken(text.substr(word.begin, end - word.begin)), narrowed, kindNames);
+  };
+  // The cuts inside the word, after each of its characters but the last,
+  // while the head may be found at all; those that find something come
+  // first.
+  std::vector<size_t> cuts;
+  for (size_t p = word.begin, letters = 0; p < word.end && letters <= mostLetters;) {
+    size_t next = p + 1;
+    while (next < word.end && (static_cast<unsigned char>(keyword[next]) & 0xC0) == 0x80) ++next;
+    letters += IrDbSearchIndex::letters(text.substr(p, next - p));
+    if (next < word.end && letters <= mostLetters) cuts.push_back(next);
+    p = next;
+  }
+  size_t lo = 0, hi = cuts.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (finds(cuts[mid])) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > 0) return keyword.substr(0, triedEnd(cuts[lo - 1]));
+  if (failed > 0) return keyword.substr(0, triedEnd(word.begin));
+  // Nothing found: the count ends on the first character.
+  size_t first = 1;
+  while (first < keyword.size() && (static_cast<unsigned char>(keyword[first]) & 0xC0) == 0x80) ++first;
+  return keyword.substr(0, first);
 }
 
 bool offlineNow(bool force) { return force || !MVNetUtil::isConnectedToNetwork(); }
@@ -419,10 +502,10 @@ int MVLocalIrDb::getKeywordSearchCount0(const MVSearchPageInfo* info, bool force
     if (!info) return 0;
     // What was found in another interface language is not remembered.
     auto kindNames = interfaceKindNames();
-    if (kindNames != state_->kindNames) {
+    if (kindNames != state_->kindNames.names()) {
       reset();
       state_->tokensSet = false;
-      state_->kindNames = std::move(kindNames);
+      state_->kindNames = IrDbKindNames(std::move(kindNames));
     }
     std::string k = info->_keyword.value_or(std::string());
     if (!k.empty()) k = upperAZ(mvstring::trim(k));
@@ -437,7 +520,14 @@ int MVLocalIrDb::getKeywordSearchCount0(const MVSearchPageInfo* info, bool force
       k.clear();
     }
     prevSearchString_ = len > 0 ? std::optional<std::string>(k) : std::nullopt;
+    if (len > 1) {
+      k = shortenedKeyword(k, offlineNow(force), state_->kindNames);
+      len = utf8Length(k);
+    }
     int count = prepareKeywordSerach(k, info->_langue, force);
+    // Where a word reads otherwise alone than among the keyword's others
+    // (the dictionary scripts), the rule goes on from there one character at
+    // a time.
     while (count == 0 && len > 1) {
       // Drop the last character (a whole UTF-8 sequence).
       size_t cut = k.size() - 1;
@@ -493,10 +583,8 @@ int MVLocalIrDb::prepareKeywordSerach(const std::string& keyword, int language, 
     for (size_t i = 0; !changed && i < words.size(); ++i) changed = words[i] != s.tokens[i].text;
     if (changed) {
       s.tokens.clear();
-      for (const auto& w : words) {
-        std::string py = upperAZ(mvstring::trim(mvstring::toPinyin(w)));
-        s.tokens.push_back({w, py == w ? std::string() : py});
-      }
+      for (const auto& w : words)
+        s.tokens.push_back(!s.tokens.empty() && s.tokens.back().text == w ? s.tokens.back() : searchToken(w));
       s.tokenLanguage = language;
       s.tokensSet = true;
     }

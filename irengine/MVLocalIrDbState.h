@@ -51,6 +51,6 @@ struct MVLocalIrDb::State {
   int tokenLanguage = 0;
   std::vector<IrDbToken> tokens;
   // The interface language's kind names the tokens were searched with.
-  std::vector<std::string> kindNames;
+  ir::IrDbKindNames kindNames;
   std::vector<IrDbQueryItem> hits;
 };

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "IrDbTestUtil.h"
 #include "irengine/IrDbSearchIndex.h"
 #include "irengine/MVLocalIrDbConstants.h"
 #include "platform/Bundle.h"
 #include "platform/MVStringUtil.h"
+#include "platform/Strings.h"
 
 using namespace ir;
 
@@ -123,6 +125,63 @@ const char* const kKeywords[] = {
     "amp",     "stb",     "fan",      "camera",  "AC",      "AC 1",       "air",     "空调",     "电视",
     "索尼",    "名",      "other",    "RM-",     "kdl",     "samsung bn", "lg 6710", "iptv",     "box",
     "b",       "x",       "0",        "9",       "Denon RC", "yamaha",    "p",       "TV DVD",   "ott box",
+};
+
+int characters(const std::string& text) {
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+}
+
+// Where the text's last character begins.
+size_t lastCharacter(const std::string& text) {
+  size_t at = text.empty() ? 0 : text.size() - 1;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+// The count as the rule is written, one character at a time: the keyword
+// trimmed and a-z upper-cased is searched, then, while it finds nothing and
+// is longer than one character, without its last character, trimmed again.
+// The degree is the length of the keyword that found something.
+MVSearchCount oneAtATime(const IrDbSearchIndex& index, const std::string& keyword, const IrDbKindNames& kinds) {
+  std::string k = upperAZ(mvstring::trim(keyword));
+  auto count = [&](const std::string& text) {
+    std::vector<const IrDbSearchEntry*> found;
+    index.search(tokensOf(text), true, found, kinds);
+    return static_cast<int>(found.size());
+  };
+  int n = count(k);
+  while (n == 0 && characters(k) > 1) {
+    k = mvstring::trim(k.substr(0, lastCharacter(k)));
+    if (k.empty()) break;
+    n = count(k);
+  }
+  return {n, n > 0 ? characters(k) : 0};
+}
+
+// The facade's count, asked afresh (offline).
+MVSearchCount facadeCount(const std::string& keyword) {
+  MVLocalIrDb db;
+  MVSearchPageInfo info;
+  info._keyword = keyword;
+  return db.getKeywordSearchCount(&info, true).value_or(MVSearchCount{-1, -1});
+}
+
+std::string repeated(const std::string& unit, int characterCount) {
+  std::string out;
+  int n = 0;
+  for (const int each = characters(unit); n < characterCount; n += each) out += unit;
+  for (; n > characterCount; --n) out.resize(lastCharacter(out));
+  return out;
+}
+
+// Sets an interface language for the test, and English again after it.
+struct InterfaceLanguage {
+  explicit InterfaceLanguage(const std::string& code) {
+    ok = platform::setLanguage(code, MORVEK_SOURCE_DIR "/resources/strings");
+  }
+  ~InterfaceLanguage() { platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings"); }
+  bool ok = false;
 };
 
 // The data set the build made, as loaded.
@@ -251,5 +310,177 @@ TEST(KeywordIndex, TextRunFindsEachTextOnceAndNeverAcrossTwo) {
     std::vector<char> found(run.size(), 0);
     run.mark(c.needle, found);
     EXPECT_EQ(found, c.found);
+  }
+}
+
+// The count settles where the rule, shortening the keyword one character at
+// a time, does: keywords of every script, a word cut inside, words added
+// that find nothing, signs, blanks of other scripts, under interface
+// languages whose kind names the search reads.
+TEST(KeywordIndex, ShortensToWhereTheRuleOneCharacterAtATimeSettles) {
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const IrDbSearchIndex index(loaded.tables);
+  ScopedIrDbTables installed(loaded.tables);
+  const char* const keywords[] = {
+      "Sony",        "SonyXY",       "sony kdlzz",   "tv sonyq",     "philips 42pfl", "zqzqzq",       "RM-ED",
+      "a b c",       "samsung bn59 qq", "LG 6710 xx yy", "Sony!!!",   "tv - sony",     "AC-7",         "%%%",
+      "1.5",         "Sony\u00A0TV", "TV\u3000Sony", "Телевизор",    "Самсунг",       "ТВ Acer",      "ТВ-бокс",
+      "Кондиционер Gree", "щщщ",     "Телевізор",    "โทรทัศน์",      "ทีวี Acer",       "ซัมซุง",         "กล่องรับสัญญาณ",
+      "索尼电视",    "海尔空调遥控器", "格力x",        "电视机",       "名字",          "टीवी",          "सैमसंग",
+      "Sony 📺",     "👨‍👩‍👧",          "テレビ Sony",  "텔레비전",     "Acer テレビ",    "x",            "Á́́́",
+  };
+  for (const char* language : {"en", "ru", "th", "ja"}) {
+    InterfaceLanguage set(language);
+    ASSERT_TRUE(set.ok) << language;
+    const IrDbKindNames kinds(MVLocalIrDb::interfaceKindNames());
+    for (const std::string keyword : keywords) {
+      for (const std::string& asked : {keyword, keyword + "zq", keyword + " zq", keyword + "щ", keyword + " 索尼q"}) {
+        SCOPED_TRACE(std::string(language) + ": \"" + asked + "\"");
+        const MVSearchCount want = oneAtATime(index, asked, kinds);
+        const MVSearchCount got = facadeCount(asked);
+        EXPECT_EQ(got.count, want.count);
+        EXPECT_EQ(got.degree, want.degree);
+      }
+    }
+  }
+}
+
+// A keyword of 10,000 characters of Latin, Cyrillic, Thai or Han letters
+// after words that find something settles where its first 40 characters
+// settle under the rule, and a keyword of any length and make answers.
+TEST(KeywordIndex, ALongKeywordSettlesWhereItsStartDoes) {
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const IrDbSearchIndex index(loaded.tables);
+  ScopedIrDbTables installed(loaded.tables);
+  const IrDbKindNames kinds(MVLocalIrDb::interfaceKindNames());
+  const std::string tails[] = {"zqxj zq ", "щ", "Щука ", "สวัสดีครับ", "你好世界", "ก"};
+  for (const std::string start : {"", "Sony ", "tv", "索尼 ", "TV Sony "}) {
+    for (const std::string& unit : tails) {
+      const std::string shortKeyword = start + repeated(unit, 40);
+      const std::string longKeyword = start + repeated(unit, 10000);
+      SCOPED_TRACE("\"" + shortKeyword + "...\"");
+      const MVSearchCount want = oneAtATime(index, shortKeyword, kinds);
+      ASSERT_LT(want.degree, characters(mvstring::trim(shortKeyword))) << "the tail finds nothing";
+      const MVSearchCount got = facadeCount(longKeyword);
+      EXPECT_EQ(got.count, want.count);
+      EXPECT_EQ(got.degree, want.degree);
+    }
+  }
+  // Any length and any make: an answer, never beyond the keyword.
+  const std::string loneSurrogate = "\xED\xA0\x80";
+  const std::string family = "👨‍👩‍👧‍👦";
+  const std::string flag = "🇺🇦";
+  const std::string keywords[] = {
+      "",
+      " ",
+      std::string("TV\0Sony", 7),
+      repeated("!?%", 3),
+      repeated("-", 100000),
+      repeated("a", 100000),
+      repeated("Щ", 100000),
+      repeated("a ", 100000),
+      repeated("电视", 100000),
+      repeated(loneSurrogate, 1000),
+      "Sony" + loneSurrogate,
+      repeated(family, 2000),
+      "TV " + repeated(flag, 5000),
+      repeated("\u0301", 1000),
+      "A" + repeated("\u0301", 10000),
+      repeated("\u3000x", 1000),
+  };
+  for (const std::string& keyword : keywords) {
+    SCOPED_TRACE(std::to_string(keyword.size()) + " bytes: \"" + keyword.substr(0, 24) + "\"");
+    MVLocalIrDb db;
+    MVSearchPageInfo info;
+    info._keyword = keyword;
+    info._page_size = 30;
+    info._page_index = 0;
+    const auto count = db.getKeywordSearchCount(&info, true);
+    ASSERT_TRUE(count);
+    EXPECT_GE(count->count, 0);
+    EXPECT_GE(count->degree, 0);
+    EXPECT_LE(count->degree, characters(keyword));
+    if (count->count > 0) {
+      const auto page = db.getKeywordSearchRemotes(&info, true);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(page->size(), std::min<size_t>(30, static_cast<size_t>(count->count)));
+    }
+  }
+}
+
+// The names the interface gives the kinds are matched from the start of the
+// name or of one of its words, up to a whole written character: a word cut
+// short never finds another kind inside its name. Everyday words and makers
+// in other scripts list only what they find without the kind names, or the
+// kinds whose names begin with what was used of them; the table's own names
+// and the match screen's hand-over find their kind under the whole keyword.
+TEST(KeywordIndex, AKindNameIsMatchedOnlyFromTheStartOfItsWords) {
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const IrDbTables& t = loaded.tables;
+  const IrDbSearchIndex index(t);
+  ScopedIrDbTables installed(t);
+  struct Row {
+    const char* language;
+    const char* keyword;
+    std::set<int> kinds;  // the kinds the interface's names may bring
+    int whole;            // a kind found under the whole keyword (0: none asked)
+    const char* maker;    // a maker of it among them ("": any)
+  };
+  const Row rows[] = {
+      {"ru", "Телевизор", {1, 11}, 0, ""},
+      {"ru", "Телевизор Acer", {1, 11}, 0, ""},
+      {"ru", "Самсунг", {}, 0, ""},
+      {"ru", "Кондиционер", {2}, 2, ""},
+      {"ru", "ТВ", {1, 11}, 1, ""},
+      {"ru", "ТВ Acer", {1, 11}, 1, "Acer"},
+      {"uk", "Телевізор", {1, 11}, 0, ""},
+      {"uk", "Самсунг", {}, 0, ""},
+      {"uk", "ТВ Acer", {1, 11}, 1, "Acer"},
+      {"th", "โทรทัศน์", {}, 0, ""},
+      {"th", "ซัมซุง", {}, 0, ""},
+      {"th", "ทีวี", {1}, 1, ""},
+      {"th", "ทีวี Acer", {1}, 1, "Acer"},
+      {"hi", "टीवी", {}, 0, ""},
+      {"hi", "टेलीविज़न", {}, 0, ""},
+      {"hi", "सैमसंग", {}, 0, ""},
+      {"hi", "प्रोजेक्टर", {4}, 4, ""},
+      {"ja", "テレビ", {1}, 1, ""},
+      {"ja", "Acer テレビ", {1}, 1, "Acer"},
+      {"ja", "サムスン", {}, 0, ""},
+      {"ko", "텔레비전", {}, 0, ""},
+      {"ko", "삼성", {}, 0, ""},
+      {"ko", "셋톱박스", {5}, 5, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.language) + ": \"" + row.keyword + "\"");
+    InterfaceLanguage set(row.language);
+    ASSERT_TRUE(set.ok);
+    const MVSearchCount count = facadeCount(row.keyword);
+    ASSERT_GE(count.count, 0);
+    // What the count used of the keyword, found with and without the
+    // interface's kind names.
+    std::string used = upperAZ(mvstring::trim(row.keyword));
+    while (characters(used) > count.degree) used.resize(lastCharacter(used));
+    std::vector<const IrDbSearchEntry*> found, plain;
+    if (!used.empty()) {
+      index.search(tokensOf(used), true, found, MVLocalIrDb::interfaceKindNames());
+      index.search(tokensOf(used), true, plain);
+    }
+    EXPECT_EQ(static_cast<int>(found.size()), count.count);
+    const std::set<const IrDbSearchEntry*> plainSet(plain.begin(), plain.end());
+    std::set<int> listed;
+    for (const IrDbSearchEntry* e : found)
+      if (!plainSet.count(e)) listed.insert(e->machineType);
+    for (const int kind : listed) EXPECT_TRUE(row.kinds.count(kind)) << "kind " << kind << " listed by its name";
+    if (row.whole == 0) continue;
+    EXPECT_EQ(count.degree, characters(row.keyword)) << "found only under a shorter keyword";
+    const bool kindFound = std::any_of(found.begin(), found.end(), [&](const IrDbSearchEntry* e) {
+      return e->machineType == row.whole &&
+             (*row.maker == 0 || (e->brand >= 0 && t.brands.at(static_cast<size_t>(e->brand)).en == row.maker));
+    });
+    EXPECT_TRUE(kindFound) << found.size() << " found";
   }
 }
