@@ -123,13 +123,14 @@ void BM_KeywordSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_KeywordSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-// A keyword of one script and of range(1) characters, nothing found under
-// all of it: Latin and Cyrillic letters run together into one word, Thai and
-// Han text in words of their dictionaries. Its cost grows with its length.
+// A keyword of one script and of range(1) characters: Latin and Cyrillic
+// letters run together into one word, Thai and Han text in words of their
+// dictionaries (nothing found under all of them), and, besides, signs and
+// short words found under all of the keyword. Its cost grows with its length.
 void BM_LongKeywordCount(benchmark::State& state) {
   if (!haveTables(state)) return;
-  const char* const units[] = {"qwertzuiop", "щ", "โทรทัศน์", "电视遥控器"};
-  const char* const names[] = {"Latin", "Cyrillic", "Thai", "Han"};
+  const char* const units[] = {"qwertzuiop", "щ", "โทรทัศน์", "电视遥控器", "-", "tv "};
+  const char* const names[] = {"Latin", "Cyrillic", "Thai", "Han", "signs", "words"};
   const std::string unit = units[state.range(0)];
   const auto length = static_cast<int>(state.range(1));
   int unitLength = 0;
@@ -147,7 +148,7 @@ void BM_LongKeywordCount(benchmark::State& state) {
   state.SetComplexityN(length);
 }
 BENCHMARK(BM_LongKeywordCount)
-    ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1000, 10000}})
     ->Unit(benchmark::kMillisecond);
 
 // The same search as the first of a new process, the process timed as a

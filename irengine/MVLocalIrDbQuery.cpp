@@ -583,6 +583,7 @@ int MVLocalIrDb::prepareKeywordSerach(const std::string& keyword, int language, 
     for (size_t i = 0; !changed && i < words.size(); ++i) changed = words[i] != s.tokens[i].text;
     if (changed) {
       s.tokens.clear();
+      s.tokens.reserve(words.size());
       for (const auto& w : words)
         s.tokens.push_back(!s.tokens.empty() && s.tokens.back().text == w ? s.tokens.back() : searchToken(w));
       s.tokenLanguage = language;
