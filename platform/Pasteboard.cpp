@@ -1,7 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Pasteboard.h"
 
+#include "platform/Utf8.h"
+
 namespace platform {
+
+std::string pasteboardUtf8(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size() * 3);
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    mvstring::appendUtf8(out, c);
+  }
+  return out;
+}
 
 void MemoryPasteboard::setString(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);

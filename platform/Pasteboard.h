@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -15,9 +16,15 @@ class Pasteboard {
  public:
   virtual ~Pasteboard() = default;
   virtual void setString(const std::string& text) = 0;
-  // The text on the pasteboard, or nothing when it holds none.
+  // The text on the pasteboard (UTF-8), or nothing when it holds none. A
+  // half of a surrogate pair alone in it, which UTF-8 cannot hold, comes as
+  // the three bytes it would take: no character, for a reader to refuse.
   virtual std::optional<std::string> string() const = 0;
 };
+
+// `units` (UTF-16) as UTF-8, a surrogate half alone written as the three
+// bytes it would take (what a pasteboard hands on, see string()).
+std::string pasteboardUtf8(std::u16string_view units);
 
 // Keeps the text in memory. Thread-safe.
 class MemoryPasteboard final : public Pasteboard {

@@ -7,7 +7,8 @@
 
 namespace mvstring {
 
-// `cp` must be a Unicode scalar value (at most U+10FFFF, not a surrogate).
+// `cp` must be at most U+10FFFF; a surrogate half comes out as the three
+// bytes it would take, which no UTF-8 reader takes for a character.
 inline void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -17,8 +17,9 @@ std::optional<std::string> QtPasteboard::string() const {
   if (!clipboard) return std::nullopt;
   const QMimeData* data = clipboard->mimeData();
   if (!data || !data->hasText()) return std::nullopt;
-  const QByteArray bytes = clipboard->text().toUtf8();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  // A surrogate half alone comes as the bytes it would take (where Qt's
+  // own conversion puts a "?"): whoever reads it can refuse it.
+  return pasteboardUtf8(clipboard->text().toStdU16String());
 }
 
 }  // namespace platform

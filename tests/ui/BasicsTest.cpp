@@ -154,6 +154,25 @@ TEST(Font, MeasuresWithTheFixedFamilyAndCutsToFit) {
     for (const char* mark : {"\u2026\u094d", "\u2026\u0940", "\u2026\u094b"}) EXPECT_EQ(shown.find(mark), std::string::npos) << shown;
   }
   EXPECT_EQ(ui::truncateAround("Fits", font, 90, 2), "Fits");
+  // Any text at any width, the kept byte anywhere (past the end too): an
+  // empty text stays empty; any other keeps at least the character that
+  // holds the kept byte, whole, and nothing it did not have.
+  for (const std::string& text : {std::string(), std::string("x"), std::string("e\u0301"), std::string("IndexSearch"), hindi}) {
+    for (const double width : {-100.0, -1.0, 0.0, 1.0, 20.0, 1000.0}) {
+      for (const size_t keep : {size_t{0}, text.size() / 2, text.size(), text.size() + 5}) {
+        SCOPED_TRACE(text + " in " + std::to_string(width) + " keeping byte " + std::to_string(keep));
+        const std::string shown = ui::truncateAround(text, font, width, keep);
+        if (text.empty()) {
+          EXPECT_EQ(shown, "");
+          continue;
+        }
+        std::string kept = shown;
+        for (size_t at; (at = kept.find("\u2026")) != std::string::npos;) kept.erase(at, 3);
+        EXPECT_FALSE(kept.empty());
+        EXPECT_NE(text.find(kept), std::string::npos) << shown;
+      }
+    }
+  }
   EXPECT_EQ(ui::truncateMiddle("Fits", font, 90), "Fits");
 
   // Wrapped into two lines at most, the second truncated.

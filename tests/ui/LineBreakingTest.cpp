@@ -202,4 +202,48 @@ TEST_F(LineBreakingTest, ATextCutAtItsTailEndsBetweenWhatAReaderSeesAsCharacters
   }
 }
 
+// A combining mark written after a blank belongs to it (one character as a
+// reader sees it): no line ends between them, nor anywhere else inside a
+// cluster, at any width (none, negative, narrower than a character, wide).
+TEST_F(LineBreakingTest, NoLineEndsInsideACluster) {
+  const ui::Font font = ui::Font::system(17);
+  const std::vector<std::string> texts = {
+      "wordy \u0301wordy",
+      "a \u0301\u0301 b \u0308c",
+      "/usr/ \u0301share",
+      "\u0915 \u094D\u0937 \u0E31\u0E0D",
+      "\U0001F468 \u200D\U0001F469 \U0001F44D\U0001F3FD",
+      " \u0301",
+      "",
+  };
+  for (const std::string& text : texts) {
+    const QString whole = QString::fromStdString(text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+    auto onBoundary = [&](int place) {
+      graphemes.setPosition(place);
+      return graphemes.isAtBoundary();
+    };
+    SCOPED_TRACE(text);
+    for (const int place : ui::lineBreaks(text))
+      EXPECT_TRUE(place == whole.size() || onBoundary(place)) << "a break place at " << place;
+    for (const double width : {-10.0, 0.0, 1.0, 30.0, 60.0, 1000.0}) {
+      SCOPED_TRACE(width);
+      int at = 0;
+      for (const ui::LineSpan& line : ui::wrapLines(text, font, width)) {
+        EXPECT_EQ(line.start, at);
+        EXPECT_TRUE(onBoundary(line.start)) << "a line starts at " << line.start;
+        at = line.start + line.length;
+      }
+      EXPECT_EQ(at, static_cast<int>(whole.size()));
+      for (const std::string& line : ui::wrapText(text, font, width)) {
+        const QString shown = QString::fromStdString(line);
+        EXPECT_TRUE(shown.isEmpty() || shown.at(0).category() != QChar::Mark_NonSpacing) << "a line starts with a mark: " << line;
+      }
+    }
+  }
+  // The line that first met it: the accent stays with its blank.
+  for (const std::string& line : ui::wrapText("wordy \u0301wordy", font, 60))
+    EXPECT_FALSE(line.starts_with("\u0301")) << line;
+}
+
 }  // namespace

@@ -22,7 +22,10 @@ namespace qt {
 
 QFont font(const Font& f) {
   QFont q;
-  q.setFamilies(QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+  // Emoji (and their sequences) that neither has come from the colour emoji
+  // font of the package list rather than from whatever font a machine has.
+  q.setFamilies(QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"),
+                            QStringLiteral("Noto Color Emoji")});
   q.setStyleHint(QFont::SansSerif);
   // Sizes are in points of the phone screen, which are logical pixels here.
   q.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pointSize))));
@@ -146,6 +149,15 @@ void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& pl
   places.erase(std::unique(places.begin(), places.end()), places.end());
 }
 
+// Of `places`, those where what a reader sees as one character (a grapheme
+// cluster) ends: ICU's line rules allow a break between a blank and a
+// combining mark after it, which belong together.
+std::vector<int> onClusterBoundaries(std::vector<int> places, const icu::UnicodeString& text) {
+  const std::vector<int> graphemes = boundaries(BreakKind::Character, text);
+  std::erase_if(places, [&](int p) { return !std::binary_search(graphemes.begin(), graphemes.end(), p); });
+  return places;
+}
+
 std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
   const std::vector<int> line = boundaries(BreakKind::Line, text);
   const std::vector<int> word = boundaries(BreakKind::Word, text);
@@ -178,6 +190,7 @@ std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
     out.push_back(p);
   }
   breakPathsAfterSlashes(text, out);
+  out = onClusterBoundaries(std::move(out), text);
   out.push_back(text.length());
   return out;
 }
@@ -239,7 +252,7 @@ std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, dou
       // The word is wider than a line: broken where the line rules allow,
       // else between graphemes (at least one a line).
       const int wordEnd = *std::upper_bound(breaks.begin(), breaks.end(), start);
-      if (ruleBreaks.empty()) ruleBreaks = boundaries(BreakKind::Line, text);
+      if (ruleBreaks.empty()) ruleBreaks = onClusterBoundaries(boundaries(BreakKind::Line, text), text);
       end = furthestFitting(ruleBreaks, start, wordEnd, over);
       if (end < 0) {
         if (graphemes.empty()) graphemes = boundaries(BreakKind::Character, text);
@@ -300,7 +313,8 @@ std::string truncateMiddle(const std::string& text, const Font& font, double wid
 std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep) {
   const QFontMetricsF m = metrics(font);
   const QString q = qt::str(text);
-  if (m.horizontalAdvance(q) <= width) return text;
+  // An empty text has no character to keep: it stays empty at any width.
+  if (q.isEmpty() || m.horizontalAdvance(q) <= width) return text;
   // The grapheme boundaries, its start included; the window is [from, to) of them.
   std::vector<int> bounds = boundaries(BreakKind::Character, icuText(q));
   bounds.insert(bounds.begin(), 0);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts and text measuring. One fixed family (DejaVu Sans, WenQuanYi Micro
-// Hei for Chinese glyphs) so that measured text is the same on every machine.
+// Hei for Chinese glyphs, Noto Color Emoji for emoji) so that measured text
+// is the same on every machine.
 #pragma once
 
 #include <optional>

@@ -13,6 +13,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -31,8 +32,9 @@ inline TextRange editorSelection(const QPlainTextEdit& editor) {
   return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
-// `Input` is a TextInput offering insertText, deleteBackward, pressReturn,
-// setCursor(int) and acceptsTyped(text) (whether a key may type the text).
+// `Input` is a TextInput offering deleteBackward, pressReturn, setCursor(int)
+// and acceptsTyped(text) (whether a key may type the text); what keys and
+// input methods put in goes through its enter.
 template <class QtEditor, class Input>
 class InputEditor : public QtEditor {
  public:
@@ -74,14 +76,13 @@ class InputEditor : public QtEditor {
     if (!committed.isEmpty() || e->replacementLength() > 0) {
       input_.setCursor(editorCursor(*this));
       if (committed.isEmpty() || input_.acceptsTyped(qt::str(committed))) {
+        std::optional<TextRange> range;
         if (e->replacementLength() > 0) {
           const int length = utf16Length(input_.text());
           const int from = std::clamp(editorCursor(*this) + e->replacementStart(), 0, length);
-          const int count = std::clamp(e->replacementLength(), 0, length - from);
-          input_.replaceCharacters({from, count}, qt::str(committed));
-        } else {
-          input_.insertText(qt::str(committed));
+          range = TextRange{from, std::clamp(e->replacementLength(), 0, length - from)};
         }
+        input_.enter(EntryRoad::Composed, committed.toStdU16String(), range);
       }
     }
     const QString preedit = e->preeditString();
@@ -143,24 +144,21 @@ class InputEditor : public QtEditor {
       // pad) types nothing.
       if (!input_.acceptsTyped(qt::str(text))) return;
       input_.setCursor(editorCursor(*this));
-      input_.insertText(qt::str(text));
+      // Its text as the desktop gave it (a surrogate half alone included),
+      // by the rule of what enters a text.
+      input_.enter(EntryRoad::Typed, text.toStdU16String());
       return;
     }
     e->ignore();
   }
 
  private:
-  // Whether a key's text is typing: no control character in it (what Ctrl
-  // and Alt combinations carry), no half of a pair. A character beyond the
-  // basic plane (an emoji) and the joiners, marks and direction marks of a
-  // sequence type as they come.
+  // Whether a key's text is typing: a key carrying a control character
+  // (Escape, Delete, the Ctrl and Alt combinations) is a shortcut for the
+  // views around the input, not typing. Anything else types, by the rule.
   static bool typesText(const QString& text) {
     if (text.isEmpty()) return false;
-    for (const char32_t c : text.toUcs4()) {
-      const auto category = QChar::category(c);
-      if (category == QChar::Other_Control || category == QChar::Other_Surrogate) return false;
-    }
-    return true;
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
   }
   // Hands the editor the composition alone (no commit, no selection of
   // the method's own), so that it draws it at the cursor and leaves the

@@ -169,7 +169,11 @@ bool TextField::replaceCharacters(TextRange range, const std::string& replacemen
   return true;
 }
 
-void TextField::insertText(const std::string& text) { replaceCharacters(typingRange(), text); }
+void TextField::insertText(const std::string& text) { enter(EntryRoad::Typed, text); }
+
+LineBreaks TextField::lineBreaks() const {
+  return keyboard_ == KeyboardType::Default && !secure_ ? LineBreaks::AsSpace : LineBreaks::Refused;
+}
 
 void TextField::deleteBackward() {
   if (selectedRange().length > 0) {

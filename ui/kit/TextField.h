@@ -73,12 +73,16 @@ class TextField : public Control, public TextOffering, public TextInput {
   static TextField* currentFirstResponder();
 
   // ---- the keyboard: each asks the delegate before the text changes
+  // Typed text, by the rule of what enters a text (TextInput::enter).
   void insertText(const std::string& text);
   void deleteBackward();
   void pressReturn();
   // Whether a key of the field's keyboard types `text`: a number pad has
   // digits only.
   bool acceptsTyped(const std::string& text) const;
+  // A line break entering a field of words is a blank; a number, an
+  // address or a password takes none.
+  LineBreaks lineBreaks() const override;
   // Replaces `range` with `replacement` when the delegate agrees.
   bool replaceCharacters(TextRange range, const std::string& replacement) override;
   int cursorPosition() const { return cursor_; }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/Pasteboard.h"
+#include "platform/TextToast.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/MenuController.h"
 #include "ui/kit/QtBridge.h"
@@ -21,6 +22,7 @@ namespace {
 TextInput* gFirstResponder = nullptr;
 bool gHandingOver = false;  // an input is taking over from another
 constexpr size_t kUndoLimit = 100;
+constexpr double kRefusedNoticeSeconds = 2;
 
 // `range` of `text` (UTF-16 units, cut to the text).
 std::string substring(const std::string& text, TextRange range) {
@@ -87,7 +89,40 @@ bool TextInput::cut() { return copy() && replaceCharacters(selection_, ""); }
 bool TextInput::paste() {
   const auto pasted = platform::generalPasteboard()->string();
   if (!pasted || pasted->empty()) return false;
-  return replaceCharacters(typingRange(), *pasted);
+  return enter(EntryRoad::Pasted, *pasted);
+}
+
+EntryPlace TextInput::placeOf(TextRange range) const {
+  const QString q = qt::str(text());
+  const int from = std::clamp(range.location, 0, static_cast<int>(q.size()));
+  const int to = std::clamp(range.location + std::max(0, range.length), from, static_cast<int>(q.size()));
+  EntryPlace place;
+  if (from > 0) {
+    const bool pair = from > 1 && q.at(from - 1).isLowSurrogate() && q.at(from - 2).isHighSurrogate();
+    place.before = pair ? QChar::surrogateToUcs4(q.at(from - 2), q.at(from - 1)) : q.at(from - 1).unicode();
+  }
+  if (to < q.size()) {
+    const bool pair = to + 1 < q.size() && q.at(to).isHighSurrogate() && q.at(to + 1).isLowSurrogate();
+    place.after = pair ? QChar::surrogateToUcs4(q.at(to), q.at(to + 1)) : q.at(to).unicode();
+  }
+  return place;
+}
+
+bool TextInput::enter(EntryRoad road, std::u16string_view units, std::optional<TextRange> range) {
+  const TextRange at = range.value_or(typingRange());
+  return putEntered(enteredText(units, road, lineBreaks(), placeOf(at)), !units.empty(), at);
+}
+
+bool TextInput::enter(EntryRoad road, std::string_view utf8, std::optional<TextRange> range) {
+  const TextRange at = range.value_or(typingRange());
+  return putEntered(enteredText(utf8, road, lineBreaks(), placeOf(at)), !utf8.empty(), at);
+}
+
+bool TextInput::putEntered(const Entry& entry, bool entered, TextRange range) {
+  // Said over the whole window: a field is too small to hold the notice.
+  if (entry.refused) platform::textToast()->show(refusedCharactersNotice(), nullptr, kRefusedNoticeSeconds);
+  if (entered && entry.text.empty()) return false;
+  return replaceCharacters(range, entry.text);
 }
 
 bool TextInput::undo() {

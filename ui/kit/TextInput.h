@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/kit/EnteredText.h"
+
 namespace ui {
 
 // Anything that offers a text (form validation reads it).
@@ -64,6 +66,16 @@ class TextInput {
   virtual std::string text() const = 0;
   virtual bool replaceCharacters(TextRange range, const std::string& replacement) = 0;
 
+  // ---- what enters the text: every road (a key, a paste, an input
+  // method's commit) runs through the one rule (EnteredText.h), in place of
+  // `range` (else the selection, or at the cursor). What the rule refuses is
+  // left out and a short notice says so; nothing is put in when it refuses
+  // all. False when the text did not change.
+  bool enter(EntryRoad road, std::u16string_view units, std::optional<TextRange> range = {});
+  bool enter(EntryRoad road, std::string_view utf8, std::optional<TextRange> range = {});
+  // What the input makes of a line break that enters it.
+  virtual LineBreaks lineBreaks() const = 0;
+
   // ---- desktop editing (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z)
   // The selected characters; length 0 when nothing is selected. Typing,
   // deleting and pasting replace the selection; every change clears it.
@@ -76,7 +88,8 @@ class TextInput {
   bool copy();
   // Copies, then removes the selection as a change.
   bool cut();
-  // The pasteboard's text in place of the selection, or at the cursor.
+  // The pasteboard's text (by the rule) in place of the selection, or at
+  // the cursor.
   bool paste();
   // Takes back the latest change made through the input (characters typed
   // one after another count as one change, and so do Backspaces), as a
@@ -120,6 +133,11 @@ class TextInput {
     bool typing = false;
     bool deleting = false;
   };
+  // `entry` (what the rule let in of a text that was not empty when
+  // `entered` is true) in place of `range`.
+  bool putEntered(const Entry& entry, bool entered, TextRange range);
+  EntryPlace placeOf(TextRange range) const;
+
   TextRange selection_;
   std::vector<Change> history_;
   bool undoing_ = false;

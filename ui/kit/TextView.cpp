@@ -181,7 +181,7 @@ bool TextView::replaceCharacters(TextRange range, const std::string& replacement
   return true;
 }
 
-void TextView::insertText(const std::string& text) { replaceCharacters(typingRange(), text); }
+void TextView::insertText(const std::string& text) { enter(EntryRoad::Typed, text); }
 
 void TextView::deleteBackward() {
   if (selectedRange().length > 0) {

@@ -75,10 +75,13 @@ class TextView : public View, public TextOffering, public TextInput {
   void focusEditor() override;
   // Every key types into a text view.
   bool acceptsTyped(const std::string&) const { return true; }
+  // Its lines are the text's: a line break entering it is kept.
+  LineBreaks lineBreaks() const override { return LineBreaks::Kept; }
   bool resignFirstResponder() override;
   bool isEditing() const { return isFirstResponder(); }
 
   // ---- the keyboard: each asks the delegate before the text changes
+  // Typed text, by the rule of what enters a text (TextInput::enter).
   void insertText(const std::string& text);
   void deleteBackward();
   void pressReturn() { insertText("\n"); }

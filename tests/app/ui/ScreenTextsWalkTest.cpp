@@ -26,7 +26,9 @@
 #include <vector>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QRectF>
 #include <QWidget>
 
@@ -650,6 +652,84 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
                               after.maxY() > shown.maxY()))
         fault(std::string(bad.what) + ": the field grows out of the window");
     }
+    exerciseWithEnteredCharacters(view, fault);
+  }
+  // The characters the one rule of what enters a text refuses or keeps,
+  // entering by each of its roads (typed, pasted, composed by an input
+  // method): the input holds what the rule keeps, its editor shows byte for
+  // byte what it holds, and a short notice says so when something was left
+  // out. A control character is no key's typing (a key carrying one is a
+  // shortcut: Escape closes a dialog), and a line break typed is a Return
+  // (a chat sends its message), so those are pasted and composed only.
+  void exerciseWithEnteredCharacters(ui::View& view, const std::function<void(const std::string&)>& fault) {
+    auto* input = dynamic_cast<ui::TextInput*>(&view);
+    const std::u16string high(1, char16_t{0xD800}), low(1, char16_t{0xDC00});
+    struct Row {
+      const char* what;
+      std::u16string entered;
+      std::string kept;  // "\n": a line break, as the input's kind makes it
+      bool refused;
+      bool typable = true;
+    };
+    const Row rows[] = {
+        {"a right-to-left override", u"Name\u202Eevil", "Nameevil", true},
+        {"the isolates", u"a\u2066b\u2067c\u2068d\u2069", "abcd", true},
+        {"an embedding and its pop", u"x\u202Ay\u202Cz", "xyz", true},
+        {"a zero-width space", u"Tele\u200Bvision", "Television", true},
+        {"a byte order mark", u"\uFEFFKitchen", "Kitchen", true},
+        {"an escape", u"Bed\u001Broom", "Bedroom", true, false},
+        {"a tab", u"Bed\troom", "Bedroom", true, false},
+        {"a line break", u"Living\nroom", "Living\nroom", false, false},
+        {"CR LF", u"Living\r\nroom", "Living\nroom", false, false},
+        {"a paragraph separator", u"Living\u2029room", "Living\nroom", false, false},
+        {"a high surrogate alone", u"Hall" + high + u"way", "Hallway", true},
+        {"a low surrogate alone", low + u"Hall", "Hall", true},
+        {"joiners of an emoji sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467", false},
+        {"a non-joiner inside a Persian word", u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",
+         "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", false},
+        {"a joiner of a Devanagari conjunct", u"\u0915\u094D\u200D\u0937", "\u0915\u094D\u200D\u0937", false},
+        {"a joiner between blanks", u"a \u200D b", "a  b", true},
+        {"a subdivision flag's tags", u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",
+         "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", false},
+        {"a tag after a letter", u"a\U000E0067", "a", true},
+        {"a carrier emoji (private use)", u"\uE04A\uE110", "\uE04A\uE110", false},
+        {"an emoji newer than the tables", u"\U0001FAE9", "\U0001FAE9", false},
+        {"a replacement character", u"\uFFFD", "\uFFFD", false},
+    };
+    const ui::LineBreaks breaks = input->lineBreaks();
+    const auto toasts = std::make_shared<platform::RecordingTextToast>();
+    const auto shownToast = platform::textToast();
+    platform::setTextToast(toasts);
+    for (const ui::EntryRoad road : ui::kEntryRoads) {
+      const char* roadName = road == ui::EntryRoad::Typed ? "typed" : road == ui::EntryRoad::Pasted ? "pasted" : "composed";
+      for (const Row& row : rows) {
+        if (road == ui::EntryRoad::Typed && !row.typable) continue;
+        const std::string what = std::string(row.what) + " " + roadName;
+        pressKey("Ctrl+A");
+        pressKey("Backspace");
+        const size_t said = toasts->shown().size();
+        enterBy(road, row.entered);
+        std::string kept;
+        bool refused = row.refused;
+        for (const char c : row.kept) {
+          if (c != '\n') kept += c;
+          else if (breaks == ui::LineBreaks::Kept) kept += '\n';
+          else if (breaks == ui::LineBreaks::AsSpace) kept += ' ';
+          else refused = true;
+        }
+        if (input->text() != kept) fault(what + ": it holds \"" + input->text() + "\", not \"" + kept + "\"");
+        // What the editor shows, unit for unit (no "?" or U+FFFD where a half was).
+        const QString holds = QString::fromUtf8(input->text());
+        QString shown = holds;
+        if (auto* line = static_cast<QWidget&>(view).findChild<QLineEdit*>()) shown = line->text();
+        if (auto* lines = static_cast<QWidget&>(view).findChild<QPlainTextEdit*>()) shown = lines->toPlainText();
+        if (shown != holds) fault(what + ": it shows \"" + shown.toStdString() + "\" but holds \"" + input->text() + "\"");
+        const bool noticed = toasts->shown().size() > said;
+        if (noticed != refused) fault(what + (refused ? ": left characters out without a word" : ": a notice, yet nothing was left out"));
+      }
+    }
+    platform::setTextToast(shownToast);
   }
   // Every input of the front layer; the first responder first when it was
   // given the focus as the layer came up.

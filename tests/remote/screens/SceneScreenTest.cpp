@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QColor>
+#include <QGlyphRun>
+#include <QLineEdit>
+#include <QRawFont>
+#include <QTextLayout>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -28,6 +34,7 @@
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/QtBridge.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -229,6 +236,57 @@ TEST_F(SceneScreenTest, TilesShowPictureNameAndRemoteCountThenTheAddTile) {
   ASSERT_TRUE(tap(*tile(add)));
   settle();
   EXPECT_EQ(stack().back(), "AddSceneViewController");
+}
+
+// A scene name with emoji draws them with the colour emoji font's glyphs
+// (an emoji sequence as one), not as the missing-glyph box: the tile's
+// name shows colour where a character no font has shows none.
+TEST_F(SceneScreenTest, EmojiInASceneNameAreDrawnAsEmoji) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string flag = "\U0001F1E9\U0001F1EA";
+  const std::string missing = "\U0010FFFD";  // no font of the family has it
+  // The colour pixels (neither grey nor the tile's picture) in the name's
+  // frame, its text set to `name`.
+  auto colourIn = [&](const std::string& name) {
+    auto* label = dynamic_cast<ui::Label*>(tile(0)->viewWithTag(Grid::kNameTag));
+    EXPECT_NE(label, nullptr);
+    if (!label) return -1;
+    label->setText(name);
+    settle();
+    const ui::Image shot = window().snapshot();
+    EXPECT_TRUE(shot.qimage());
+    if (!shot.qimage()) return -1;
+    const QImage pixels = *shot.qimage();
+    const double scale = pixels.width() / window().bounds().width();
+    const ui::Rect frame = label->convertRect(label->bounds(), nullptr);
+    int colour = 0;
+    for (int y = int(frame.minY() * scale); y < int(frame.maxY() * scale); ++y)
+      for (int x = int(frame.minX() * scale); x < int(frame.maxX() * scale); ++x)
+        if (QColor(pixels.pixel(x, y)).hsvSaturation() > 100) ++colour;
+    return colour;
+  };
+  addScene("Family " + family);
+  openGrid();
+  const int plain = colourIn("Family");
+  const int boxes = colourIn("Family " + missing + " " + missing);
+  const int emoji = colourIn("Family " + family + " " + flag);
+  EXPECT_EQ(boxes, plain);
+  EXPECT_GT(emoji, plain + 40) << "no colour drawn for the emoji";
+  // The glyphs come from the emoji font, the sequences shaped whole (one
+  // glyph for the family, one for the flag), none the missing glyph.
+  auto* label = dynamic_cast<ui::Label*>(tile(0)->viewWithTag(Grid::kNameTag));
+  ASSERT_NE(label, nullptr);
+  QTextLayout layout(QString::fromStdString("Family " + family + " " + flag), ui::qt::font(label->font()));
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  std::vector<quint32> emojiGlyphs;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    for (const quint32 glyph : glyphs) EXPECT_NE(glyph, 0u) << run.rawFont().familyName().toStdString();
+    if (run.rawFont().familyName() == "Noto Color Emoji") emojiGlyphs.insert(emojiGlyphs.end(), glyphs.begin(), glyphs.end());
+  }
+  EXPECT_EQ(emojiGlyphs.size(), 2u);
 }
 
 TEST_F(SceneScreenTest, TapMakesTheSceneCurrentPostsAndPopsAfterAMillisecond) {
@@ -458,6 +516,41 @@ TEST_F(AddSceneTest, DoneStoresTrimmedNameWithThePictureOrAsksForAName) {
       EXPECT_EQ(added->_displayImg_path, c.picture);
       EXPECT_EQ(nav_->topViewController(), grid_);
     }
+    TearDown();
+    SetUp();
+  }
+}
+
+// A name entering by any road (typed, pasted, composed by an input method)
+// with characters the rule of what enters a text refuses (an override, a
+// zero-width space, a surrogate half alone) and keeps (an emoji sequence,
+// a carrier emoji): the field shows what it keeps, a notice says what it
+// left out, and the scene read back from the database file bears the name
+// unit for unit as the field showed it.
+TEST_F(AddSceneTest, ANameEnteredByAnyRoadIsStoredAsTheFieldShowedIt) {
+  const std::u16string entered = u"Bed\u202Eroom\u200B " + std::u16string(1, char16_t{0xD800}) +
+                                 u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \uE04A";
+  const std::string kept = "Bedroom \U0001F468\u200D\U0001F469\u200D\U0001F467 \uE04A";
+  for (const ui::EntryRoad road : ui::kEntryRoads) {
+    SCOPED_TRACE(static_cast<int>(road));
+    openAddScene();
+    ASSERT_TRUE(screen_->sceneTextField()->isFirstResponder());
+    enterBy(road, entered);
+    auto* editor = static_cast<QWidget&>(*screen_->sceneTextField()).findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    const QString shown = editor->text();
+    EXPECT_EQ(shown, QString::fromStdString(kept));
+    // Said (typed, once for each key left out).
+    const auto said = toasts(window());
+    EXPECT_FALSE(said.empty());
+    for (const auto& notice : said) EXPECT_EQ(notice, "Some characters can't be used here and were left out");
+    const auto before = sceneIds();
+    pressDone();
+    ASSERT_EQ(sceneIds().size(), before.size() + 1);
+    MVDataManager::resetForTesting();  // read afresh from the file
+    const auto added = store()->getSceneList().back();
+    EXPECT_EQ(QString::fromStdString(added->_name.value_or("")), shown);
+    EXPECT_EQ(added->_name, kept);
     TearDown();
     SetUp();
   }

@@ -2,6 +2,7 @@
 #include "ui/kit/testing/AppHarness.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QtTest/qtestspontaneevent.h>
 #include <QKeySequence>
@@ -586,6 +587,32 @@ void AppHarness::typeKeys(const std::string& text) {
       if (ch.at(0).isUpper()) modifiers = Qt::ShiftModifier;
     }
     sendKey(key, modifiers, ch);
+  }
+}
+
+void AppHarness::enterBy(EntryRoad road, std::u16string_view units) {
+  // The units as they are (QString::fromUtf16 would drop a leading byte order mark).
+  const QString q(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+  switch (road) {
+    case EntryRoad::Typed:
+      for (qsizetype i = 0; i < q.size(); ++i) {
+        const qsizetype n = q.at(i).isHighSurrogate() && i + 1 < q.size() && q.at(i + 1).isLowSurrogate() ? 2 : 1;
+        sendKey(Qt::Key_unknown, Qt::NoModifier, q.mid(i, n));
+        i += n - 1;
+      }
+      return;
+    case EntryRoad::Pasted:
+      platform::generalPasteboard()->setString(platform::pasteboardUtf8(units));
+      pressKey("Ctrl+V");
+      return;
+    case EntryRoad::Composed: {
+      QInputMethodEvent commit;
+      commit.setCommitString(q);
+      QWidget* focus = window_->focusWidget();
+      QCoreApplication::sendEvent(focus ? focus : static_cast<QWidget*>(window_.get()), &commit);
+      pump();
+      return;
+    }
   }
 }
 

@@ -191,6 +191,11 @@ class AppHarness : public ::testing::Test {
   // each character with the character as its text (as an X server sends
   // what a keyboard layout or an input method gives), where the keys go.
   void typeKeys(const std::string& text);
+  // `units` (UTF-16, a surrogate half alone may be among them) entering
+  // where the keys go by `road`: typed a key a character (a lone half its
+  // own key), pasted from the general pasteboard with Ctrl+V, or committed
+  // by an input method at once.
+  void enterBy(EntryRoad road, std::u16string_view units);
   void wheel(Point windowPoint, double dx, double dy);
   // A touchpad pinch over a window point: the fingers' distance grows by
   // `factor` (below 1: they close).

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one rule for text entering an input, whatever road it comes by (a key,
+// a paste, an input method's commit): control characters are refused (a
+// line break goes as the input's kind says), so are the bidirectional
+// overrides, embeddings and isolates, which reorder what shows around the
+// text, and the invisible characters that make two texts that look alike
+// differ (a zero-width space, a byte order mark, a word joiner ...). The
+// joiners (U+200C, U+200D) stay inside a word or an emoji sequence, where a
+// script or the sequence needs them, and the emoji tag characters inside a
+// tag sequence (a subdivision's flag). A half of a surrogate pair alone,
+// which no stored text can hold, is refused rather than stored as "?".
+// Everything else is kept: private-use characters (the chat's carrier
+// emoji), characters newer than the build's Unicode tables, U+FFFD itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// The roads text takes into an input; each one runs through enteredText.
+enum class EntryRoad { Typed, Pasted, Composed };
+inline constexpr EntryRoad kEntryRoads[] = {EntryRoad::Typed, EntryRoad::Pasted, EntryRoad::Composed};
+
+// What an input makes of a line break in what enters it: a text view keeps
+// it (as "\n", whichever break it was), a one-line field of words makes it
+// a blank, a field of a code, a number or an address refuses it.
+enum class LineBreaks { Kept, AsSpace, Refused };
+
+// What the rule lets in (UTF-8), and whether it refused something.
+struct Entry {
+  std::string text;
+  bool refused = false;
+  bool operator==(const Entry&) const = default;
+};
+
+// Where the text goes: its neighbours in the input (0 for none), which
+// decide whether a joiner at its edge sits inside a word.
+struct EntryPlace {
+  char32_t before = 0;
+  char32_t after = 0;
+};
+
+// `units` (UTF-16, as the desktop hands a key's or an input method's text)
+// by the rule; `road` says whether more may follow as it is typed (a joiner
+// typed after a letter waits for what it joins).
+Entry enteredText(std::u16string_view units, EntryRoad road, LineBreaks breaks, EntryPlace place = {});
+// The same for UTF-8 text (the pasteboard's); a byte sequence that is no
+// character (a surrogate half written as UTF-8, a broken sequence) is
+// refused like a surrogate half.
+Entry enteredText(std::string_view utf8, EntryRoad road, LineBreaks breaks, EntryPlace place = {});
+
+// The notice an input shows when the rule refused something.
+std::string refusedCharactersNotice();
+
+}  // namespace ui
