@@ -23,7 +23,7 @@
 #include "irengine/MVLocalIrDb.h"
 #include "irengine/MVLocalIrDbLookups.h"
 #include "irengine/RemoteIdParts.h"
-#include "platform/Bundle.h"
+#include "support/BuiltDataSet.h"
 #include "emitters/screens/StoredKeyCodes.h"
 #include "emitters/MorvekDevUtilFixture.h"
 #include "emitters/PindleKeyMapUtil.h"
@@ -614,11 +614,7 @@ using accessory_screens::typesSending;
 // key whose code the accessory holds at that location, as the simulated
 // accessory reads the image the download sends.
 TEST_F(KeyMapScreenTest, EveryLabelNamesTheKeyTheAccessoryStoresThere) {
-  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
-  ASSERT_TRUE(path);
-  std::ifstream in(*path, std::ios::binary);
-  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const ir::LoadResult loaded = ir::loadIrDb(data);
+  const ir::LoadResult loaded = testing_support::builtDataSet();
   ASSERT_TRUE(loaded.ok());
   const ir::IrDbTables& t = loaded.tables;
   if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
