@@ -653,6 +653,14 @@ bool prefixable(int keyType, std::string_view spelling) { return keyType > 9 && 
 
 constexpr int kInputKey = 801;
 
+// The words of an input key alone, without what it switches between ("AV",
+// "TV/VIDEO").
+bool isInputWord(std::string_view spelling) {
+  return spelling == "INPUT" || spelling == "SOURCE" || spelling == "SRC" || spelling == "INPUTSELECT" ||
+         spelling == "INPUTSEL" || spelling == "SOURCESELECT" || spelling == "SELECTSOURCE" ||
+         spelling == "INPUTSELECTOR";
+}
+
 // The rest of a spelling without an appliance's word (and the digit that may
 // number it: "VTR2_POWER") at its front or at its end ("MUTE-TV", "VOLUME+(TV)"),
 // or nothing; each rest says whether the word stood at the end.
@@ -685,8 +693,10 @@ std::optional<Read> readSpelling(std::string_view s, int machineType) {
         // An input key followed by a source ("SRC_TV", "INPUT_DVD") chooses
         // that source, and another appliance's ("TV_INPUT" on an amplifier's
         // remote) steps through that appliance's inputs: neither is the
-        // remote's own input key.
-        if (found->keyType == kInputKey && (atEnd || rank == kOtherPrefixRank)) continue;
+        // remote's own input key. A TV's "AV/TV" and "AV source" are.
+        if (found->keyType == kInputKey && word != "AV" &&
+            ((atEnd && isInputWord(rest)) || rank == kOtherPrefixRank))
+          continue;
         found->rank += rank;
         found->ownName = true;
         if (!best || found->rank < best->rank) best = found;
