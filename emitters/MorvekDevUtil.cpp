@@ -327,76 +327,117 @@ std::optional<Bytes> MorvekDevUtil::buildBlueRemote(int32_t unused, int32_t vers
   return buildBlueRemote(unused, version, remote, BlueAirImageTable::shipped());
 }
 
+namespace {
+
+// One code of a remote image: its location byte, the key it comes from and
+// its device payload.
+struct ImageCode {
+  uint8_t location;  // bit 7 set for the second half of a toggle pair
+  std::shared_ptr<MVLiteKey> key;
+  Bytes payload;
+};
+
+// What the image of a keyed remote holds, in order: the first key of each
+// valid location that yields a code (at most two codes of it, by `func`
+// then `mark`), until the code budget is spent. The one rule of which key
+// a location keeps, for the image and for the key map alike.
+std::vector<ImageCode> imageCodes(int32_t version, const MVLiteRemote& remote) {
+  std::vector<ImageCode> out;
+  if (!remote.keys) return out;
+  std::vector<std::shared_ptr<MVLiteKey>> keys = *remote.keys;
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const std::shared_ptr<MVLiteKey>& a, const std::shared_ptr<MVLiteKey>& b) {
+                     if (!a || !b) return a && !b;
+                     return a->location < b->location;
+                   });
+  size_t used = 0;  // code bytes so far
+  int32_t lastLocation = 0;
+  for (const auto& key : keys) {
+    if (!key || !key->infrareds || key->infrareds->empty()) continue;
+    if (key->location == lastLocation || !MorvekDevUtil::isValidBlueKeyLocation(version, key->location)) continue;
+    MVLiteKey sorted;
+    sorted.infrareds = key->infrareds;
+    sorted.sortInfrareds();
+    bool kept = false;
+    for (size_t i = 0; i < sorted.infrareds->size() && i < 2; ++i) {
+      const auto& code = (*sorted.infrareds)[i];
+      if (!code || !code->data) continue;
+      Bytes payload;
+      const size_t n = ir::ir_blob_to_device_payload(payload, code->freq, *code->data);
+      if (n < 2) continue;
+      if (used + n + 3 * (out.size() + 1) > kImageCodeBudget) return out;
+      const auto location = static_cast<uint8_t>(code->mark == 2 ? key->location | 0x80 : key->location);
+      used += n;
+      out.push_back({location, key, std::move(payload)});
+      kept = true;
+    }
+    if (kept) lastLocation = key->location;
+  }
+  return out;
+}
+
+bool keyedImage(const MVLiteRemote& remote) {
+  return remote.type == kMachineAir ? remote.kind == MVLiteRemote::kKindAirNoScreen
+                                    : remote.kind == MVLiteRemote::kKindKeyed;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<MVLiteKey>> MorvekDevUtil::imageKeys(int32_t version,
+                                                                 const std::shared_ptr<MVLiteRemote>& remote) {
+  std::vector<std::shared_ptr<MVLiteKey>> keys;
+  try {
+    if (!remote || !keyedImage(*remote)) return keys;
+    for (const ImageCode& code : imageCodes(version, *remote))
+      if (keys.empty() || keys.back() != code.key) keys.push_back(code.key);
+  } catch (...) {
+    keys.clear();
+  }
+  return keys;
+}
+
 std::optional<Bytes> MorvekDevUtil::buildBlueRemote(int32_t /*unused*/, int32_t version,
                                                     const std::shared_ptr<MVLiteRemote>& remote,
                                                     const BlueAirImageTable& airImages) {
   try {
     if (!remote) return std::nullopt;
-    const bool air = remote->type == kMachineAir;
-
-    if (air && remote->kind == MVLiteRemote::kKindAirProtocol) {
+    if (remote->type == kMachineAir && remote->kind == MVLiteRemote::kKindAirProtocol) {
       int32_t protocol = protocolFromRemoteId(remote->_id);
       if (protocol == 0) protocol = remote->protocol;
       return airImages.image(protocol, cipher());
     }
-    const bool keyed = air ? remote->kind == MVLiteRemote::kKindAirNoScreen : remote->kind == MVLiteRemote::kKindKeyed;
-    if (!keyed || !remote->keys || remote->keys->empty()) return std::nullopt;
+    if (!keyedImage(*remote) || !remote->keys || remote->keys->empty()) return std::nullopt;
 
-    struct Code {
-      int32_t location;  // negated for the second half of a toggle pair
-      int32_t carrier;
-      const Bytes* blob;
-    };
-    std::vector<Code> codes;
     remote->sortKeys();
-    int32_t lastLocation = 0;
-    bool numberLayer = false;
-    for (const auto& key : *remote->keys) {
-      if (!key || !key->infrareds || key->infrareds->empty()) continue;
-      if (key->location == lastLocation || !isValidBlueKeyLocation(version, key->location)) continue;
-      key->sortInfrareds();
-      const auto& infrareds = *key->infrareds;
-      for (size_t i = 0; i < infrareds.size() && i < 2; ++i) {
-        const auto& code = infrareds[i];
-        if (!code || !code->data) continue;
-        codes.push_back({code->mark == 2 ? -key->location : key->location, code->freq, &*code->data});
-      }
-      lastLocation = key->location;
-      if (key->location >= PindleKeyMapUtil::kFirstNumberLocation &&
-          key->location <= PindleKeyMapUtil::kLastNumberLocation) {
-        numberLayer = true;
-      }
+    for (const auto& key : *remote->keys)
+      if (key) key->sortInfrareds();
+    const std::vector<ImageCode> codes = imageCodes(version, *remote);
+    for (const ImageCode& code : codes) {
+      const int32_t location = code.location & 0x7F;
+      if (location >= PindleKeyMapUtil::kFirstNumberLocation && location <= PindleKeyMapUtil::kLastNumberLocation)
+        remote->extra_flag |= MVLiteRemote::kExtraFlagNumberLayer;
     }
-    if (numberLayer) remote->extra_flag |= MVLiteRemote::kExtraFlagNumberLayer;
-    if (codes.empty()) return std::nullopt;
+    // No code to convert at all: no image (codes that do not convert give an
+    // empty one).
+    const bool anyCode = std::any_of(remote->keys->begin(), remote->keys->end(), [version](const auto& key) {
+      return key && key->infrareds && isValidBlueKeyLocation(version, key->location) &&
+             std::any_of(key->infrareds->begin(), key->infrareds->end(), [](const auto& c) { return c && c->data; });
+    });
+    if (!anyCode) return std::nullopt;
 
-    Bytes codeBytes;
-    std::vector<uint8_t> locations;
-    std::vector<size_t> positions;
-    for (const Code& code : codes) {
-      Bytes payload;
-      const size_t n = ir::ir_blob_to_device_payload(payload, code.carrier, *code.blob);
-      if (n < 2) continue;
-      if (codeBytes.size() + n + 3 * (locations.size() + 1) > kImageCodeBudget) break;
-      locations.push_back(code.location < 0 ? static_cast<uint8_t>(-code.location | 0x80)
-                                            : static_cast<uint8_t>(code.location));
-      positions.push_back(codeBytes.size());
-      codeBytes.insert(codeBytes.end(), payload.begin(), payload.end());
-    }
-
-    const size_t n = locations.size();
+    const size_t n = codes.size();
     const size_t codesStart = 3 * n + 2;
     Bytes image;
-    image.reserve(codesStart + codeBytes.size());
     image.push_back(static_cast<uint8_t>(remote->kind));
     image.push_back(static_cast<uint8_t>(n));
-    image.insert(image.end(), locations.begin(), locations.end());
-    for (const size_t position : positions) {
-      const size_t offset = codesStart + position;  // big-endian
+    for (const ImageCode& code : codes) image.push_back(code.location);
+    size_t offset = codesStart;
+    for (const ImageCode& code : codes) {  // big-endian
       image.push_back(static_cast<uint8_t>(offset >> 8));
       image.push_back(static_cast<uint8_t>(offset & 0xFF));
+      offset += code.payload.size();
     }
-    image.insert(image.end(), codeBytes.begin(), codeBytes.end());
+    for (const ImageCode& code : codes) image.insert(image.end(), code.payload.begin(), code.payload.end());
     return image;
   } catch (...) {
     return std::nullopt;

@@ -26,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "emitters/MVIrData.h"
 #include "emitters/MVLiteRemote.h"
@@ -71,6 +72,17 @@ class MorvekDevUtil {
   static std::optional<Bytes> buildBlueRemote(int32_t unused, int32_t version,
                                               const std::shared_ptr<MVLiteRemote>& remote,
                                               const BlueAirImageTable& airImages);
+
+  // The keys of a compact remote whose codes its remote image holds, in the
+  // image's order: on each valid location of `version`, the first key (by
+  // location, keys of one location in the compact remote's order) with a
+  // code the accessory can take, until the image is full. The accessory
+  // keeps these and no others; the key-map screen labels its keys with
+  // them. Neither the remote nor its keys are reordered. Empty for a
+  // missing remote and for an air conditioner sent by its protocol (whose
+  // image carries no keys).
+  static std::vector<std::shared_ptr<MVLiteKey>> imageKeys(int32_t version,
+                                                           const std::shared_ptr<MVLiteRemote>& remote);
 
   // The device payload of a code blob for the accessory (at most 901 bytes).
   // The first argument is not read.

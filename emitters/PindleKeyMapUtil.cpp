@@ -22,6 +22,8 @@ constexpr int32_t kMachineTv = 1;
 constexpr int32_t kMachineAir = 2;
 constexpr int32_t kMachineSwitch = 8;
 constexpr int32_t kKeyPower = 800;
+// The key-map version the accessory's images are built for.
+constexpr int32_t kKeyMapVersion = 0;
 
 // ---------------------------------------------------------------- multi-location lists
 
@@ -416,9 +418,14 @@ std::optional<PindleKeyMapUtil::LocationMap> PindleKeyMapUtil::locationKeyMapFro
   try {
     if (!remote || !remote->keys || remote->keys->empty()) return std::nullopt;
     LocationMap map;
-    for (const auto& key : *remote->keys) {
-      if (key && key->location != 0) map[key->location] = key->type;  // the later key wins
+    if (remote->kind == MVLiteRemote::kKindAirProtocol) {
+      // The protocol's image carries no keys: each location shows its first key.
+      for (const auto& key : *remote->keys)
+        if (key && key->location != 0) map.try_emplace(key->location, key->type);
+      return map;
     }
+    // The key the accessory keeps on each location, as the image holds it.
+    for (const auto& key : MorvekDevUtil::imageKeys(kKeyMapVersion, remote)) map[key->location] = key->type;
     return map;
   } catch (...) {
     return std::nullopt;

@@ -71,8 +71,10 @@ class PindleKeyMapUtil {
   static bool needShowFunctionKey(int32_t machineType);
   // What each location shows for a machine type when nothing is placed.
   static LocationMap defaultLocationKeyMap(int32_t machineType);
-  // Location -> key type of a compact remote (a later key of a location
-  // replaces an earlier one); nothing when it is missing or has no keys.
+  // Location -> key type of a compact remote: the key the accessory keeps
+  // on each location (MorvekDevUtil::imageKeys; an air conditioner sent by
+  // its protocol: the first key of each location); nothing when it is
+  // missing or has no keys.
   static std::optional<LocationMap> locationKeyMapFromLiteRemote(const std::shared_ptr<MVLiteRemote>& remote);
   static std::optional<LocationMap> locationKeyMapFromRemote(const std::shared_ptr<MVRemote>& remote);
 

@@ -62,7 +62,7 @@ const Word kWords[] = {
     {textKey("IRKeyType_Favorites"), {"favorites", "favourites", "favorite", "favourite", "fav"}},
     {textKey("IRKeyName_Time"), {"time"}},
     {textKey("IRKeyName_Zoom"), {"zoom"}},
-    {textKey("IRKeyName_Tuner"), {"tuner"}},
+    {textKey("IRKeyName_Tuner"), {"tuner", "tunner"}},
     {textKey("IRKeyName_Radio"), {"radio"}},
     {textKey("IRKeyName_Mode"), {"mode"}},
     {textKey("IRKeyName_Band"), {"band"}},
@@ -162,8 +162,18 @@ const Word kWords[] = {
     {textKey("IRKeyType_Pause"), {"pause"}},
     {textKey("IRKeyType_Next"), {"next"}},
     {textKey("IRKeyType_Previous"), {"prev", "previous"}},
-    {textKey("IRKeyType_Rewind"), {"rew", "rewind"}},
-    {textKey("IRKeyType_FastForward"), {"ff", "fwd", "fastforward"}},
+    {textKey("IRKeyType_Rewind"), {"rew", "rewind", "rwnd", "fastrwnd", "fastrewind"}},
+    {textKey("IRKeyType_FastForward"), {"ff", "fwd", "fastforward", "ffwd", "fastfwd"}},
+    {textKey("IRKeyType_Input"), {"input", "source", "src"}},
+    {textKey("IRKeyType_Exit"), {"exit", "esc", "escape"}},
+    {textKey("IRKeyType_PageUp"), {"pageup"}},
+    {textKey("IRKeyType_PageDown"), {"pagedown", "pagedn"}},
+    {textKey("IRKeyName_Chapter"), {"chapter", "chap"}},
+    {textKey("IRKeyName_ChapterMenu"), {"chaptermenu", "chapmenu"}},
+    {textKey("IRKeyName_Music"), {"music"}},
+    {textKey("IRKeyName_Orange"), {"orange"}},
+    {textKey("IRKeyName_Purple"), {"purple"}},
+    {textKey("IRKeyName_Jog"), {"jog"}},
     {textKey("IRKeyType_Eject"), {"eject"}},
     {textKey("IRKeyType_Power"), {"power"}},
     {textKey("IRKeyType_Mute"), {"mute"}},
@@ -186,13 +196,49 @@ const std::map<std::string_view, std::string_view> kSameInEveryLanguage = {
     {"phono", "Phono"},   {"splp", "SP/LP"}, {"pbc", "PBC"},     {"mts", "MTS"},        {"cc", "CC"},
     {"vps", "VPS"},        {"pty", "PTY"},   {"dvr", "DVR"},       {"tvvcr", "TV/VCR"},   {"vcrtv", "VCR/TV"},
     {"tvsat", "TV/SAT"},   {"tvdvd", "TV/DVD"},  {"srs", "SRS"},       {"scart", "SCART"},    {"mpx", "MPX"},
+    {"splpep", "SP/LP/EP"}, {"avlink", "AV Link"}, {"itimer", "I-Timer"}, {"10channelsup", "+10"},
+    {"10channelsdown", "-10"}, {"vaux", "V.AUX"}, {"hdp", "HDP"},   {"satcbl", "SAT/CBL"}, {"ipod", "iPod"},
+    {"bd", "BD"},
 };
 
-std::string withNumber(const std::string& name, const std::string& number) {
-  return platform::format(platform::localized("%1$@ %2$@ (key name and its number)"), {name, number});
-}
+// Sources an input key may choose ("SRC_TV", "Input Dvd") beside kSources.
+const std::string_view kMoreSources[] = {"tunner", "vaux", "hdp", "satcbl", "ipod", "bd", "hdmi", "usb"};
+// The words an input key is written with, longest first.
+const std::string_view kInputWords[] = {"source", "input", "src"};
+
+// Words that with a sign after them name another key: a recorder's
+// "OFF+"/"OFF-" set the time it switches off at.
+const std::map<std::string_view, const char*> kWordsBeforeASign = {{"off", textKey("IRKeyName_OffTime")}};
+// Names of a word and a direction that fold into one ("jog cw").
+struct WordAndSign {
+  std::string_view folded;
+  const char* key;
+  std::string_view sign;
+};
+const WordAndSign kWordsAndSigns[] = {{"jogcw", textKey("IRKeyName_Jog"), " +"},
+                                      {"jogccw", textKey("IRKeyName_Jog"), " -"}};
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a text's last character is a letter of any script.
+bool endsInLetter(std::string_view text) {
+  if (text.empty()) return false;
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  auto i = static_cast<int32_t>(text.size());
+  UChar32 c = 0;
+  U8_PREV(s, 0, i, c);
+  return c >= 0 && u_isalpha(c);
+}
+
+// A name and its number; a name that ends in a digit or a sign ("1",
+// "Channel +") takes its number apart from it, so that it reads as a second
+// key ("Channel + (2)"), not a sum.
+std::string withNumber(const std::string& name, const std::string& number) {
+  if (!endsInLetter(name))
+    return platform::format(platform::localized("%1$@ (%2$@) (key name ending in a digit and its number)"),
+                            {name, number});
+  return platform::format(platform::localized("%1$@ %2$@ (key name and its number)"), {name, number});
+}
 bool isAsciiAlnum(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // What a reading may drop between two words ("Sub-Title", "SIZE_MODE",
 // "sys info", "D.Zoom"): nothing else, for a sign, an arrow or a
@@ -240,10 +286,35 @@ std::optional<std::string> readSameInEveryLanguage(const std::string& folded) {
   return std::nullopt;
 }
 
+// A word and a direction folded into one name ("jog cw").
+std::optional<std::string> readWordAndSign(const std::string& folded) {
+  for (const WordAndSign& w : kWordsAndSigns)
+    if (w.folded == folded) return platform::localized(w.key) + std::string(w.sign);
+  return std::nullopt;
+}
+
 // A name and whatever the table or the appliances call it.
 std::optional<std::string> readWord(const std::string& folded) {
   if (auto key = wordKey(folded)) return platform::localized(*key);
-  return readSameInEveryLanguage(folded);
+  if (auto same = readSameInEveryLanguage(folded)) return same;
+  return readWordAndSign(folded);
+}
+
+// An input key written with the source it chooses ("Src Tv", "INPUT_DVD"):
+// the input and the source, in the table's words.
+std::optional<std::string> readInputSource(const std::string& text) {
+  const std::string folded = fold(text);
+  for (const std::string_view word : kInputWords) {
+    if (folded.size() <= word.size() || folded.compare(0, word.size(), word) != 0) continue;
+    const std::string rest = folded.substr(word.size());
+    const bool source = std::find(std::begin(kSources), std::end(kSources), rest) != std::end(kSources) ||
+                        std::find(std::begin(kMoreSources), std::end(kMoreSources), rest) != std::end(kMoreSources);
+    if (!source) return std::nullopt;
+    const auto name = readWord(rest);
+    if (!name) return std::nullopt;
+    return platform::format(platform::localized("Input %@ (the source an input key chooses)"), {*name});
+  }
+  return std::nullopt;
 }
 
 // An appliance's key written as one name ("Cd Play", "TAPE_STOP", "tv3"):
@@ -285,7 +356,9 @@ std::optional<std::string> readKeyType(const std::string& text) {
 std::optional<std::string> readWhole(const std::string& text) {
   if (auto key = wordKey(text)) return platform::localized(*key);
   if (auto type = readKeyType(text)) return type;
-  return readSameInEveryLanguage(fold(text));
+  const std::string folded = fold(text);
+  if (auto same = readSameInEveryLanguage(folded)) return same;
+  return readWordAndSign(folded);
 }
 
 // A name as the table reads it, or nothing: a whole name; an appliance's
@@ -295,6 +368,7 @@ std::optional<std::string> readWhole(const std::string& text) {
 // "Tuner Preset +", "Zoom-"), as written.
 std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-no-recursion)
   if (auto whole = readWhole(text)) return whole;
+  if (auto inputSource = readInputSource(text)) return inputSource;
   if (auto applianceKey = readApplianceKey(text)) return applianceKey;
   // The two things a key switches between ("Tv/radio", "Pause/stop"), when
   // each reads.
@@ -334,7 +408,13 @@ std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-n
     const std::string before = text.substr(0, begin);
     const std::string after = text.substr(end);
     if (hasLetter(before) || hasLetter(after)) return std::nullopt;
-    if (auto read = readName(text.substr(begin, end - begin))) return before + *read + after;
+    const std::string inner = text.substr(begin, end - begin);
+    const bool plusOrMinus =
+        after.find_first_of("+-") != std::string::npos || after.find("\u2212") != std::string::npos;
+    if (const auto word = kWordsBeforeASign.find(fold(inner));
+        word != kWordsBeforeASign.end() && before.empty() && plusOrMinus)
+      return platform::localized(word->second) + after;
+    if (auto read = readName(inner)) return before + *read + after;
   }
   return std::nullopt;
 }
@@ -399,12 +479,7 @@ void numberRepeatedNames(std::vector<std::string>& names) {
   for (std::string& name : names) {
     if (name.empty() || ++seen[name] == 1) continue;
     // The next number no other name of the list has taken.
-    // A name ending in a digit ("1") takes its number apart from it.
-    const auto numberedName = [&name](int n) {
-      if (!isAsciiDigit(name.back())) return withNumber(name, std::to_string(n));
-      return platform::format(platform::localized("%1$@ (%2$@) (key name ending in a digit and its number)"),
-                              {name, std::to_string(n)});
-    };
+    const auto numberedName = [&name](int n) { return withNumber(name, std::to_string(n)); };
     int number = seen[name];
     std::string numbered = numberedName(number);
     while (used.count(numbered)) numbered = numberedName(++number);

@@ -61,6 +61,27 @@ void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
     shownOnSheet.insert(lines.front());
     if (lines.front() != button->currentTitle()) byShown[lines.front()][button->currentTitle()].push_back(button.get());
   }
+  // A title cut to a start other titles of the sheet begin with ("Input…"
+  // beside "Input TV") no longer says which key it is: it is cut around
+  // where it parts from them.
+  AlikeGroup sheet;
+  for (const auto& button : buttons) sheet[button->currentTitle()].push_back(button.get());
+  for (const auto& [shown, group] : byShown) {
+    if (group.size() != 1) continue;
+    const std::string& title = group.begin()->first;
+    std::string start = shown;
+    if (const std::string ellipsis = "\u2026"; start.ends_with(ellipsis)) start.resize(start.size() - ellipsis.size());
+    const bool shared = std::any_of(sheet.begin(), sheet.end(), [&](const auto& other) {
+      return other.first != title && other.first.starts_with(start);
+    });
+    if (!shared) continue;
+    const auto& label = *group.begin()->second.front()->titleLabel();
+    const std::string cut =
+        ui::truncateAround(title, label.fittedFont(), label.bounds().width(), whereItParts(title, sheet));
+    if (cut == shown || shownOnSheet.contains(cut)) continue;
+    shownOnSheet.insert(cut);
+    for (KeyButton* button : group.begin()->second) button->setTitle(cut);
+  }
   for (const auto& [shown, group] : byShown) {
     if (group.size() < 2) continue;  // one title twice reads alike whatever the cut
     for (const bool around : {false, true}) {

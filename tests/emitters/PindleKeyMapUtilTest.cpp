@@ -3,10 +3,13 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "emitters/MorvekDevUtil.h"
+#include "emitters/MorvekDevUtilFixture.h"
 #include "emitters/PindleKeyMapUtil.h"
 #include "model/MVInfrared.h"
 #include "model/MVIrKey.h"
@@ -26,7 +29,9 @@ std::shared_ptr<MVIrKey> keyOf(int32_t keyType, std::optional<std::string> remar
   key->_protocol = protocol;
   auto code = std::make_shared<MVInfrared>();
   code->_keyType = keyType;
-  code->_infraredValue = Bytes{static_cast<uint8_t>(keyType & 0xFF)};
+  // A code of its own that the accessory can take.
+  code->_infraredValue =
+      devformats_test::blobOf(devformats_test::runLength({100 + (keyType & 0x3F), 50, 35, 35, 2000}));
   key->setInfrareds(std::vector{code});
   return key;
 }
@@ -109,11 +114,24 @@ TEST(PindleKeyMapUtilTest, PlacesKeysInPriorityOrder) {
   }
 }
 
-TEST(PindleKeyMapUtilTest, LocationMapKeepsTheLastKeyOfALocation) {
+TEST(PindleKeyMapUtilTest, LocationMapShowsTheKeyTheImageKeepsOnEachLocation) {
+  // Channel up and previous both go to location 6 by the priority list: the
+  // image keeps channel up there, and so does the map.
   auto keys = std::vector{keyOf(800), keyOf(807), keyOf(828), keyOf(809), keyOf(810)};
   const auto map = PindleKeyMapUtil::locationKeyMapFromRemote(remoteOf(1, keys));
   ASSERT_TRUE(map);
-  EXPECT_EQ(*map, (PindleKeyMapUtil::LocationMap{{4, 800}, {6, 828}, {22, 809}, {23, 810}}));
+  EXPECT_EQ(*map, (PindleKeyMapUtil::LocationMap{{4, 800}, {6, 807}, {22, 809}, {23, 810}}));
+  std::set<int32_t> imageLocations;
+  for (const auto& key : MorvekDevUtil::imageKeys(0, PindleKeyMapUtil::makeLiteRemote(remoteOf(1, keys))))
+    imageLocations.insert(key->location);
+  EXPECT_EQ(imageLocations, (std::set<int32_t>{4, 6, 22, 23}));
+  // A key whose codes the accessory cannot take leaves its location to the
+  // next key of it.
+  auto unreadable = keyOf(807);
+  (*unreadable->infrareds())[0]->_infraredValue = Bytes{0x01};
+  const auto second = PindleKeyMapUtil::locationKeyMapFromRemote(remoteOf(1, {unreadable, keyOf(828)}));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, (PindleKeyMapUtil::LocationMap{{6, 828}}));
 
   EXPECT_FALSE(PindleKeyMapUtil::locationKeyMapFromRemote(remoteOf(1, {})));
   EXPECT_FALSE(PindleKeyMapUtil::locationKeyMapFromLiteRemote(nullptr));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/KeyNames.h"
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
@@ -374,6 +376,76 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
     auto key = makeKey(c.keyType);
     key->_displayText = c.displayText;
     EXPECT_EQ(key->localeName(), c.shown);
+  }
+  platform::setLanguage("en", "");
+}
+
+TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
+  // An input key with the source it chooses, a chapter key, a recorder's
+  // off-time keys, the leads and short forms of the collection, a second
+  // key whose name ends in a sign (numbered apart, not summed), and a sign
+  // drawing that is no pause. "{key}" stands for the table's word.
+  struct Case {
+    std::string language;
+    std::string displayText;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"en", "Src Tv", "Input TV"},
+      {"ru", "Src Tv", "{Input %@ (the source an input key chooses)|{TV}}"},
+      {"de", "Src Dvd", "Quelle DVD"},
+      {"fr", "INPUT_VCR", "Source {IRKeyName_VideoRecorder}"},
+      {"ja", "Src Tunner", "{IRKeyName_Tuner}入力"},
+      {"en", "Src Satcbl", "Input SAT/CBL"},
+      {"en", "Src Select", "Src Select"},  // no source: as stored
+      {"ru", "Tv Input", "{TV}: {IRKeyType_Input}"},
+      {"de", "Chap+", "Kapitel+"},
+      {"ru", "Chap-", "Глава-"},
+      {"de", "ChapMenu", "Kapitelmenü"},
+      {"ru", "Off +", "Время выкл. +"},
+      {"de", "Off -", "Ausschaltzeit -"},
+      {"de", "Off", "{IRKeyName_Off}"},
+      {"de", "Esc", "{IRKeyType_Exit}"},
+      {"de", "Sp-lp-ep", "SP/LP/EP"},
+      {"ru", "Av Link", "AV Link"},
+      {"de", "Music", "Musik"},
+      {"ru", "Orange", "Оранжевая"},
+      {"de", "Purple", "Lila"},
+      {"ru", "Page Dn", "{IRKeyType_PageDown}"},
+      {"ru", "Cd Ffwd", "CD: {IRKeyType_FastForward}"},
+      {"de", "Rwnd", "{IRKeyType_Rewind}"},
+      {"de", "FastRWND", "{IRKeyType_Rewind}"},
+      {"de", "jog cw", "Jog-Rad +"},
+      {"de", "10channelsup", "+10"},
+      {"en", "I-timer", "I-Timer"},
+      {"ru", "Channel up 2", "{IRKeyType_ChannelUp} (2)"},
+      {"de", "Channel down 3", "{IRKeyType_ChannelDown} (3)"},
+      {"de", "Input 2", "{IRKeyType_Input} 2"},
+      {"en", "|_|", "|_|"},
+  };
+  // "{key}" and "{pattern|value}" as the table words them.
+  const std::function<std::string(const std::string&)> expand = [&expand](const std::string& text) {
+    const size_t open = text.find('{');
+    if (open == std::string::npos) return text;
+    size_t close = open + 1;
+    for (int depth = 1; close < text.size(); ++close) {
+      depth += text[close] == '{' ? 1 : text[close] == '}' ? -1 : 0;
+      if (depth == 0) break;
+    }
+    const std::string inner = text.substr(open + 1, close - open - 1);
+    const size_t bar = inner.find('|');
+    const std::string word =
+        bar == std::string::npos
+            ? platform::localized(inner)
+            : platform::format(platform::localized(inner.substr(0, bar)), {expand(inner.substr(bar + 1))});
+    return text.substr(0, open) + word + expand(text.substr(close + 1));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + ": " + c.displayText);
+    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    auto key = makeKey(-103);
+    key->_displayText = c.displayText;
+    EXPECT_EQ(key->localeName(), expand(c.shown));
   }
   platform::setLanguage("en", "");
 }

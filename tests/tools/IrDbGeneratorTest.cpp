@@ -421,6 +421,13 @@ TEST(IrDbGenRules, MapsKeyNames) {
   EXPECT_EQ(irdbgen::namedKeyText("KEY_SUBTITLE"), "Subtitle");
   EXPECT_EQ(irdbgen::namedKeyText("PIP_SWAP"), "Pip Swap");
   EXPECT_EQ(irdbgen::namedKeyText("key_Zoom_in"), "Zoom in");
+  // The leads some remotes give every key say nothing of it; a name drawn in
+  // signs alone keeps its strokes.
+  EXPECT_EQ(irdbgen::namedKeyText("X_KEY_MUSIC"), "Music");
+  EXPECT_EQ(irdbgen::namedKeyText("BTN_STOP"), "Stop");
+  EXPECT_EQ(irdbgen::namedKeyText("SRC_TV"), "Src Tv");
+  EXPECT_EQ(irdbgen::namedKeyText("|_|"), "|_|");
+  EXPECT_EQ(irdbgen::namedKeyText("BTN_"), "Btn ");
   EXPECT_EQ(irdbgen::brandEnglishName("hampton_bay"), "Hampton Bay");
   EXPECT_EQ(irdbgen::md5Hex("other"), "795f3202b17cb6bc3d4b771d8c6c9eaf");
 }
@@ -624,6 +631,21 @@ TEST(IrDbGenRules, OtherSpellingsOfATemplatesKeyAreReadAndNamesOfTwoMeaningsAreN
       {"Arret", kDvd, std::nullopt},        // stop: no template key
       {"|||---", kTv, std::nullopt},
       {"video_bildsuchlauf_zurueck", kDvd, std::nullopt},
+      // Other spellings of the collection; a chapter key steps as next and
+      // previous do where a player has no keys of those names.
+      {"KEY_ESC", kDvd, 823},
+      {"PAGE_DN", kTv, 831},
+      {"Rwnd", kDvd, 825},
+      {"FastRWND", kDvd, 825},
+      {"Chap+", kDvd, 829},
+      {"Chap-", kDvd, 828},
+      {"CHAPTER_NEXT", kDvd, 829},
+      // An input key with the source it chooses, or another appliance's
+      // input key, is not the remote's own input key.
+      {"SRC_TV", kAmplifier, std::nullopt},
+      {"INPUT_DVD", kTv, std::nullopt},
+      {"TV_INPUT", kAmplifier, std::nullopt},
+      {"TV_INPUT", kTv, 801},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " on type " + std::to_string(c.machineType));
@@ -919,8 +941,11 @@ TEST_F(GeneratorTest, AnotherAppliancesKeyServesOnlyWhereTheRemoteHasNoneOfItsOw
     std::vector<std::string> named;
   };
   const std::vector<Expected> remotes = {
-      {irdbgen::kAmplifier, {{800, 2}, {809, 4}}, {"Power 2", "Volume up 2"}},
-      {irdbgen::kDvd, {{800, 12}, {804, 13}, {826, 14}}, {"Power 2", "Stop"}},
+      // The TV's power key beside the remote's own keeps the name that says
+      // whose it is; a second spelling of the remote's own volume key reads
+      // as the type's name and its number.
+      {irdbgen::kAmplifier, {{800, 2}, {809, 4}}, {"Tv Power", "Volume up 2"}},
+      {irdbgen::kDvd, {{800, 12}, {804, 13}, {826, 14}}, {"Tv Power", "Stop"}},
   };
   for (const Expected& e : remotes) {
     SCOPED_TRACE("type " + std::to_string(e.machineType));
@@ -1419,7 +1444,9 @@ TEST_F(GeneratorTest, AKeyStoredUnderAnotherSpellingIsStoredAsTheTemplatesKey) {
   const std::vector<Expected> remotes = {
       {"grundig/TVP_763.xml", {{0, "KEY_0AV"}, {827, "||"}, {826, ">"}}},
       {"jvc/LP20465-005.xml", {{827, "||"}, {0, "KEY_0"}}},
-      {"abit/AU10.xml", {{824, "AvanceRap"}, {825, "RetourArr"}, {827, "KEY_PAUSE"}}},
+      // Its chapter keys are its only previous and next keys.
+      {"abit/AU10.xml",
+       {{824, "AvanceRap"}, {825, "RetourArr"}, {827, "KEY_PAUSE"}, {828, "Chap-"}, {829, "Chap+"}, {823, "KEY_ESC"}}},
   };
   for (const Expected& e : remotes) {
     SCOPED_TRACE(e.file);

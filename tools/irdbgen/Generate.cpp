@@ -262,7 +262,8 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
       e.keyType = nextNamed--;
       // A further key of a type the remote has shows the type's name and its
       // number (the first one is "Input", this "Input 2"), not its raw name.
-      if (type) e.text = typedKeyText(type->first, 2 + furtherOfType[type->first]++);
+      // A name that says more than its type ("SRC_TV", "CHAP+") keeps it.
+      if (type && !readings[e.key->index].ownName) e.text = typedKeyText(type->first, 2 + furtherOfType[type->first]++);
       if (e.text.empty()) e.text = namedKeyText(kept[i]->name);
     }
     entries.push_back(std::move(e));

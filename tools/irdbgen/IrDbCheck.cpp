@@ -354,16 +354,17 @@ const std::map<int, std::regex>& keyReadings() {
     m.emplace(820, pattern("LEFT|" + cursor + "~(?:LEFT|<)|LEFT~ARROW", true));
     m.emplace(821, pattern("RIGHT|" + cursor + "~(?:RIGHT|>)|RIGHT~ARROW", true));
     m.emplace(822, pattern("MENU|(?:MAIN|SETUP)~MENU"));
-    m.emplace(823, pattern("EXIT|QUIT"));
+    m.emplace(823, pattern("EXIT|QUIT|ESC|ESCAPE"));
     m.emplace(824, pattern("FF|FFWD|FWD|FORWARD|FAST~FORWARD|FAST~FWD|AVANCE~RAP|AVANCE~RAPIDE|SPULEN~VORW~SCHNELL|"
                            "VORSPULEN"));
     m.emplace(825, pattern("REW|REWIND|FAST~REWIND|FAST~BACKWARD|FAST~REVERSE|RETOUR~ARR|RETOUR~ARRIERE|"
-                           "SPULEN~RUECKW~SCHNELL|ZURUECKSPULEN"));
+                           "SPULEN~RUECKW~SCHNELL|ZURUECKSPULEN|RWND|FAST~RWND"));
     m.emplace(826, pattern("PLAY|PLAY~PAUSE|WIEDERGABE"));
     m.emplace(827, pattern("PAUSE|PAUSE~STILL|STILL~PAUSE|PAUSE~STEP|PAUSE~SLOW|STILL|\\|\\|"));
     m.emplace(828, pattern("PREV|PREVIOUS|PREVIOUS~SONG|PREVIOUS~TRACK|PREV~TRACK|SKIP~BACK|SKIP~BACKWARD|"
-                           "SKIP~REV|SKIP~-|(?:SKIP~)?\\|<<"));
-    m.emplace(829, pattern("NEXT|NEXT~SONG|NEXT~TRACK|SKIP~FWD|SKIP~FORW|SKIP~FORWARD|SKIP~\\+|(?:SKIP~)?>>\\|"));
+                           "SKIP~REV|SKIP~-|(?:SKIP~)?\\|<<|CHAP(?:TER)?~(?:-|DOWN|PREV|BACK)|PREV~CHAP(?:TER)?"));
+    m.emplace(829, pattern("NEXT|NEXT~SONG|NEXT~TRACK|SKIP~FWD|SKIP~FORW|SKIP~FORWARD|SKIP~\\+|(?:SKIP~)?>>\\||"
+                           "CHAP(?:TER)?~(?:\\+|UP|NEXT|FWD)|NEXT~CHAP(?:TER)?"));
     m.emplace(836, pattern("MODE|FAN~MODE|WIND~MODE|BREEZE~MODE"));
     m.emplace(837, pattern("SWING|OSCILLATE|OSCILLATION|FAN~SWING|ROTATE|ROTATION"));
     // A bare "FAN" is read by the remote's other keys (readsAsTemplateKey).

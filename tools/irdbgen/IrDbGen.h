@@ -151,6 +151,10 @@ struct KeyNameRow {
   // The rank of the row's first name: a row that is to lose to another row
   // of its key type starts past that row's names.
   int firstRank = 0;
+  // The names say more than the key type: a key read by the row that is not
+  // the remote's key of the type keeps its own name (a DVD's "CHAP+" beside
+  // its "NEXT" is its chapter key, not a second next key).
+  bool ownName = false;
 };
 const std::vector<KeyNameRow>& keyNameTable();
 
@@ -187,6 +191,9 @@ enum class KeyReadingWay {
 struct KeyNameReading {
   std::optional<std::pair<int, int>> type;  // as keyTypeOf
   KeyReadingWay way = KeyReadingWay::None;
+  // Read without a word that tells the key from the type's other keys (an
+  // appliance's, a chapter's): a further key of the type keeps its name.
+  bool ownName = false;
 };
 // The readings of all the normalised key names of one remote, in their
 // order. A name reads as keyTypeOf reads it alone, but for what the remote's

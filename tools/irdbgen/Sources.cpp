@@ -536,13 +536,13 @@ const std::vector<KeyNameRow>& keyNameTable() {
       t.push_back({821, {">"}, type, kSignRank});
     }
     t.push_back({822, {"MENU", "MAIN_MENU", "SETUP_MENU"}});
-    t.push_back({823, {"EXIT", "QUIT"}});
+    t.push_back({823, {"EXIT", "QUIT", "ESC", "ESCAPE"}});
     // The collection's French and German words: "avance rapide", "retour
     // arrière", "spulen vorwärts/rückwärts schnell", "Wiedergabe".
     t.push_back({824, {"FASTFORWARD", "FORWARD", "FF", "FFWD", "FWD", "FAST_FWD", "AVANCERAP", "AVANCE_RAPIDE",
                        "SPULEN_VORW_SCHNELL", "VORSPULEN"}});
     t.push_back({825, {"REWIND", "REW", "FAST_REWIND", "FAST_BACKWARD", "FAST_REVERSE", "RETOURARR",
-                       "RETOUR_ARRIERE", "SPULEN_RUECKW_SCHNELL", "ZURUECKSPULEN"}});
+                       "RETOUR_ARRIERE", "SPULEN_RUECKW_SCHNELL", "ZURUECKSPULEN", "RWND", "FAST_RWND"}});
     t.push_back({826, {"PLAY", "PLAYPAUSE", "WIEDERGABE"}});
     // "||" is drawn on a pause key only; "II" may as well be a second sound.
     t.push_back({827, {"PAUSE", "PAUSE/STILL", "STILL/PAUSE", "PAUSE/STEP", "PAUSE/SLOW", "||"}});
@@ -552,8 +552,16 @@ const std::vector<KeyNameRow>& keyNameTable() {
                        "SKIP_REV", "SKIP_BACKWARD", "|<<", "SKIP_|<<"}});
     t.push_back({829, {"NEXT", "NEXTSONG", "NEXT_TRACK", "SKIP_FWD", "SKIP_FORWARD", "SKIP+", "SKIP_FORW", ">>|",
                        "SKIP_>>|"}});
-    t.push_back({830, {"PAGEUP"}});
-    t.push_back({831, {"PAGEDOWN"}});
+    t.push_back({830, {"PAGEUP", "PAGE+"}});
+    t.push_back({831, {"PAGEDOWN", "PAGE_DN", "PAGE-"}});
+    // A player's chapter keys step as its track keys do: its previous and
+    // next keys where it has no others; beside them they keep their names.
+    t.push_back({828, {"CHAP-", "CHAPTER-", "CHAP_DOWN", "CHAPTER_DOWN", "CHAP_PREV", "CHAPTER_PREV", "PREV_CHAP",
+                       "PREV_CHAPTER", "CHAPTER_BACK"},
+                 kNoType, 100, true});
+    t.push_back({829, {"CHAP+", "CHAPTER+", "CHAP_UP", "CHAPTER_UP", "CHAP_NEXT", "CHAPTER_NEXT", "NEXT_CHAP",
+                       "NEXT_CHAPTER", "CHAPTER_FWD"},
+                 kNoType, 100, true});
     // A fan's keys; on other remotes these names mean other things (a
     // player's tape speed, a TV's picture mode).
     t.push_back({836, {"MODE", "FAN_MODE", "WIND_MODE"}, kFan});
@@ -596,6 +604,7 @@ struct Spelled {
   int machineType;
   int keyType;
   int rank;
+  bool ownName;
 };
 using SpellingMap = std::map<std::string, std::vector<Spelled>, std::less<>>;
 
@@ -604,7 +613,8 @@ const SpellingMap& spellings() {
     SpellingMap m;
     for (const KeyNameRow& row : keyNameTable())
       for (size_t r = 0; r < row.names.size(); ++r)
-        m[keyNameSpelling(row.names[r])].push_back({row.machineType, row.keyType, row.firstRank + static_cast<int>(r)});
+        m[keyNameSpelling(row.names[r])].push_back(
+            {row.machineType, row.keyType, row.firstRank + static_cast<int>(r), row.ownName});
     return m;
   }();
   return map;
@@ -616,6 +626,7 @@ struct Read {
   int keyType = 0;
   int rank = 0;
   bool kindRow = false;
+  bool ownName = false;  // see KeyNameReading
 };
 
 // The first row of the spelling that serves the machine type.
@@ -625,7 +636,7 @@ std::optional<Read> spelled(std::string_view spelling, int machineType) {
   if (it == m.end()) return std::nullopt;
   for (const Spelled& s : it->second)
     if (s.machineType == kNoType || s.machineType == machineType)
-      return Read{s.keyType, s.rank, s.machineType != kNoType};
+      return Read{s.keyType, s.rank, s.machineType != kNoType, s.ownName};
   return std::nullopt;
 }
 
@@ -640,21 +651,31 @@ constexpr int kOtherPrefixRank = 10000;
 // TV and "AV_SELECT" chooses an input, not a digit or the OK key.
 bool prefixable(int keyType, std::string_view spelling) { return keyType > 9 && spelling != "SELECT"; }
 
+constexpr int kInputKey = 801;
+
+// The words of an input key alone, without what it switches between ("AV",
+// "TV/VIDEO").
+bool isInputWord(std::string_view spelling) {
+  return spelling == "INPUT" || spelling == "SOURCE" || spelling == "SRC" || spelling == "INPUTSELECT" ||
+         spelling == "INPUTSEL" || spelling == "SOURCESELECT" || spelling == "SELECTSOURCE" ||
+         spelling == "INPUTSELECTOR";
+}
+
 // The rest of a spelling without an appliance's word (and the digit that may
 // number it: "VTR2_POWER") at its front or at its end ("MUTE-TV", "VOLUME+(TV)"),
-// or nothing.
-std::vector<std::string_view> withoutAppliance(std::string_view s, std::string_view word) {
+// or nothing; each rest says whether the word stood at the end.
+std::vector<std::pair<std::string_view, bool>> withoutAppliance(std::string_view s, std::string_view word) {
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  std::vector<std::string_view> rests;
+  std::vector<std::pair<std::string_view, bool>> rests;
   if (s.size() > word.size() && s.substr(0, word.size()) == word) {
     const std::string_view rest = s.substr(word.size());
-    rests.push_back(rest);
-    if (rest.size() > 1 && isDigit(rest.front())) rests.push_back(rest.substr(1));
+    rests.emplace_back(rest, false);
+    if (rest.size() > 1 && isDigit(rest.front())) rests.emplace_back(rest.substr(1), false);
   }
   std::string_view tail = s;
   if (!tail.empty() && isDigit(tail.back())) tail.remove_suffix(1);
   if (tail.size() > word.size() && tail.substr(tail.size() - word.size()) == word)
-    rests.push_back(tail.substr(0, tail.size() - word.size()));
+    rests.emplace_back(tail.substr(0, tail.size() - word.size()), true);
   return rests;
 }
 
@@ -666,10 +687,18 @@ std::optional<Read> readSpelling(std::string_view s, int machineType) {
   for (const KeyNamePrefix& p : keyNamePrefixes()) {
     const int rank = p.type == kNoType || p.type == machineType ? kOwnPrefixRank : kOtherPrefixRank;
     for (const std::string_view word : p.words)
-      for (const std::string_view rest : withoutAppliance(s, word)) {
+      for (const auto& [rest, atEnd] : withoutAppliance(s, word)) {
         auto found = spelled(rest, machineType);
         if (!found || !prefixable(found->keyType, rest)) continue;
+        // An input key followed by a source ("SRC_TV", "INPUT_DVD") chooses
+        // that source, and another appliance's ("TV_INPUT" on an amplifier's
+        // remote) steps through that appliance's inputs: neither is the
+        // remote's own input key. A TV's "AV/TV" and "AV source" are.
+        if (found->keyType == kInputKey && word != "AV" &&
+            ((atEnd && isInputWord(rest)) || rank == kOtherPrefixRank))
+          continue;
         found->rank += rank;
+        found->ownName = true;
         if (!best || found->rank < best->rank) best = found;
       }
   }
@@ -776,6 +805,7 @@ std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& n
     if (found) {
       out[k].type = std::make_pair(found->keyType, found->rank);
       out[k].way = byOwnWord ? KeyReadingWay::OwnWord : found->kindRow ? KeyReadingWay::KindRow : KeyReadingWay::Table;
+      out[k].ownName = found->ownName;
     }
     transport = transport || stopOrWindSign(s) || (found && (found->keyType == 824 || found->keyType == 825));
     ownPlay = ownPlay || (found && found->keyType == 826);
@@ -819,7 +849,18 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 std::string namedKeyText(std::string_view name) {
   std::string text(name);
   if (text.size() > 4 && normaliseKeyName(text.substr(0, 4)).empty()) text.erase(0, 4);
-  std::replace(text.begin(), text.end(), '_', ' ');
+  // The leads some remotes give every key ("X_KEY_MUSIC", "BTN_STOP") say
+  // nothing of the key.
+  for (const std::string_view lead : {"BTN_", "BUTTON_", "X_KEY_"}) {
+    if (text.size() > lead.size() && normaliseKeyName(text.substr(0, lead.size())) == lead) {
+      text.erase(0, lead.size());
+      break;
+    }
+  }
+  // A name drawn in signs alone keeps its strokes ("|_|" is no "| |").
+  const bool signsOnly =
+      std::none_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  if (!signsOnly) std::replace(text.begin(), text.end(), '_', ' ');
   const bool hasLower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   const bool hasUpper = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (hasUpper && !hasLower) {

@@ -18,6 +18,14 @@
 
 #include "app/screens/ShellScreens.h"
 #include "emitters/KeyMapDrawing.h"
+#include "emitters/MorvekDevUtil.h"
+#include "irengine/IrDbTables.h"
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbLookups.h"
+#include "irengine/RemoteIdParts.h"
+#include "support/BuiltDataSet.h"
+#include "emitters/screens/StoredKeyCodes.h"
+#include "emitters/MorvekDevUtilFixture.h"
 #include "emitters/PindleKeyMapUtil.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
 #include "emitters/screens/StdRemoteImage.h"
@@ -52,7 +60,9 @@ std::shared_ptr<MVIrKey> keyOf(int32_t keyType, std::optional<std::string> displ
   key->_displayText = std::move(displayText);
   auto code = std::make_shared<MVInfrared>();
   code->_keyType = keyType;
-  code->_infraredValue = Bytes{static_cast<uint8_t>(keyType & 0xFF), 0x42};
+  // A code of its own that the accessory can take.
+  code->_infraredValue =
+      devformats_test::blobOf(devformats_test::runLength({100 + (keyType & 0x3F), 50, 35, 35, 2000}));
   key->setInfrareds(std::vector{code});
   return key;
 }
@@ -355,14 +365,14 @@ TEST_F(KeyMapScreenTest, LoadsThePictureOfTheAccessory) {
   EXPECT_EQ(image->image().size(), (ui::Size{375, 938}));
   EXPECT_EQ(image->image().scale(), 1);
 
-  // The remote's machine type and storage location; 828 shows at 6 (the
-  // last key of the location) while the accessory keeps 807, the first.
+  // The remote's machine type and storage location; 807 shows at 6, the
+  // key the accessory keeps there (828 goes there too by the lists).
   EXPECT_EQ(screen_->machineType(), 1);
   EXPECT_EQ(screen_->storeLocation(), 1);
   ASSERT_TRUE(screen_->locationKeyMap());
-  EXPECT_EQ(screen_->locationKeyMap()->at(6), 828);
-  EXPECT_EQ(shownLabels().at(6), "Previous");
-  EXPECT_EQ(typesOf(screen_->missKeys()), std::vector<int32_t>{807});
+  EXPECT_EQ(screen_->locationKeyMap()->at(6), 807);
+  EXPECT_EQ(shownLabels().at(6), "Channel up");
+  EXPECT_EQ(typesOf(screen_->missKeys()), std::vector<int32_t>{828});
   EXPECT_EQ(shownCrosses(), (std::set<int32_t>{12, 10, 11, 9, 2, 18, 5, 13, 21, 7, 14, 15, 16, 24}));
 
   // Each showing draws afresh.
@@ -593,4 +603,79 @@ TEST_F(KeyMapScreenTest, MissingCompactRemote) {
 }
 
 }  // namespace
+}  // namespace keymap_screen_test
+
+namespace keymap_screen_test {
+
+using accessory_screens::storedCodes;
+using accessory_screens::typesSending;
+
+// Over the built-in remotes: every label the key-map screen draws names a
+// key whose code the accessory holds at that location, as the simulated
+// accessory reads the image the download sends.
+TEST_F(KeyMapScreenTest, EveryLabelNamesTheKeyTheAccessoryStoresThere) {
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok());
+  const ir::IrDbTables& t = loaded.tables;
+  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+  ir::ScopedIrDbTables installed(t);
+  size_t remotes = 0;
+  size_t labels = 0;
+  std::vector<std::string> wrong;
+  std::set<std::string> wrongRemotes;
+  size_t refused = 0;
+  for (uint32_t machineType = 1; machineType < 16; ++machineType) {
+    if (machineType == 2) continue;  // air conditioners: the protocol's image, no keys
+    const ir::IrDbCollection* collection = t.collection(7, static_cast<int>(machineType));
+    if (collection == nullptr) continue;
+    for (const ir::IrDbGroup& g : collection->groups) {
+      if (g.brandIndex >= t.brands.size()) continue;
+      const std::string id =
+          ir::formatRemoteId({7, machineType, t.brands[g.brandIndex].brandId, g.countOrSubId, 0, g.brandIndex});
+      const auto remote = MVLocalIrDb::getIrDb()->downloadReomte(id, std::nullopt, 2);
+      if (!remote) continue;
+      // A remote none of whose keys finds a location is not downloaded (the
+      // picture shows the machine type's default).
+      const auto lite = PindleKeyMapUtil::makeLiteRemote(remote);
+      if (!lite || !lite->keys || lite->keys->empty()) {
+        ++refused;
+        continue;
+      }
+      auto screen = std::make_shared<Screen>();
+      screen->setRemote(remote);
+      screen->showLiteRemote(lite);
+      const KeyMapDrawing drawing = screen->makeDrawing();
+      // What the download sends, made afresh as Done makes it.
+      const auto image = MorvekDevUtil::buildBlueRemote(0, 0, PindleKeyMapUtil::makeLiteRemote(remote));
+      const auto stored = image ? storedCodes(*image) : std::map<int32_t, std::vector<int32_t>>{};
+      ++remotes;
+      for (const auto& label : drawing.all<KeyMapDrawing::Label>()) {
+        int32_t location = 0;
+        for (const auto& place : KeyMapDrawing::labelPlaces())
+          if (place.textPoint == label.textPoint) location = place.location;
+        if (location == 0 || (location == 12 && label.text == KeyMapDrawing::keyLabel(1800, 12, 0, nullptr)))
+          continue;  // the TV-power indicator of the storage location
+        ++labels;
+        const auto at = stored.find(location);
+        bool named = false;
+        if (at != stored.end())
+          for (const int32_t type : typesSending(*remote, at->second))
+            named = named || KeyMapDrawing::keyLabel(type, location, static_cast<int32_t>(machineType), nullptr) ==
+                                 label.text;
+        if (!named) wrongRemotes.insert(id);
+        if (!named && wrong.size() < 12)
+          wrong.push_back(id + " " + remote->_name.value_or("") + ": location " + std::to_string(location) + " \"" +
+                          label.text + "\"" + (at == stored.end() ? " (nothing stored)" : ""));
+      }
+    }
+  }
+  EXPECT_GT(remotes, 2000u);
+  EXPECT_LT(refused, 100u);
+  EXPECT_GT(labels, 10000u);
+  std::string named;
+  for (const std::string& w : wrong) named += "\n  " + w;
+  EXPECT_TRUE(wrong.empty()) << wrongRemotes.size() << " of " << remotes
+                             << " remotes label keys the accessory does not hold there, e.g." << named;
+}
+
 }  // namespace keymap_screen_test

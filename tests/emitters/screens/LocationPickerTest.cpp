@@ -21,6 +21,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "emitters/screens/AccessoryScreenFixture.h"
+#include "emitters/screens/StoredKeyCodes.h"
+#include "emitters/KeyMapDrawing.h"
+#include "irengine/MVLocalIrDb.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/ProgressHUD.h"
@@ -206,6 +209,61 @@ TEST_F(LocationPickerTest, AFreeLocationOpensTheKeyMapAndTheDownloadIsRecorded) 
   EXPECT_EQ(stack(), std::vector<std::string>{"RootScreen"});
   EXPECT_FALSE(picker_->remote());
   EXPECT_EQ(states(), (std::vector<int64_t>{0, 5}));
+}
+
+// Three TV remotes of the built-in data set downloaded as a user does, each
+// to the TV's location: every label of the key map names a key whose code
+// the accessory then holds at that location. The many-in-one URC22B puts its
+// channel keys and its rewind and forward on one rocker by the priority
+// lists: the accessory keeps the channel keys there.
+TEST_F(LocationPickerTest, TheKeyMapLabelsTheKeysTheAccessoryStores) {
+  rememberNames({"Bedroom"});
+  connectDirectly("Bedroom");
+  struct Row {
+    const char* id;
+    const char* name;
+    std::map<int32_t, std::string> someLabels;  // location -> label
+  };
+  const std::vector<Row> rows = {
+      {"700101d001300000", "URC22B", {{6, "Channel up"}, {7, "Channel down"}}},
+      {"700100a500d00000", "Grundig TVP 763", {}},
+      {"700100e800f00000", "LG MKJ39170805", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto found = MVLocalIrDb::getIrDb()->downloadReomte(std::string(row.id), std::nullopt, 2);
+    if (!found) GTEST_SKIP() << "the data set was made from the seed remotes";
+    ASSERT_TRUE(store()->saveCompletedRemote(found));
+    ASSERT_TRUE(store()->addRemoteToScene(found, store()->curScene()));
+    auto remote = store()->getRemote(*found->_id);
+    ASSERT_TRUE(remote);
+    open(remote);
+    if (auto* button = locationButton(1)) {  // taken by the remote before
+      touchDown(*button);
+      touchUp();
+      settle();
+    }
+    auto map = keyMap();
+    ASSERT_TRUE(map) << "the key-map screen did not open";
+    std::map<int32_t, std::string> labels;
+    for (const auto& label : map->makeDrawing().all<KeyMapDrawing::Label>())
+      for (const auto& place : KeyMapDrawing::labelPlaces())
+        if (place.textPoint == label.textPoint) labels[place.location] = label.text;
+    for (const auto& [location, text] : row.someLabels) EXPECT_EQ(labels[location], text) << location;
+    tapDone();
+    ASSERT_TRUE(bedroom_->store().count(1));
+    const auto stored = accessory_screens::storedCodes(bedroom_->store().at(1).image);
+    EXPECT_GE(labels.size(), 5u);
+    for (const auto& [location, text] : labels) {
+      SCOPED_TRACE("location " + std::to_string(location) + " \"" + text + "\"");
+      ASSERT_TRUE(stored.count(location)) << "nothing stored there";
+      std::set<std::string> sending;
+      for (const int32_t type : accessory_screens::typesSending(*remote, stored.at(location)))
+        sending.insert(KeyMapDrawing::keyLabel(type, location, 1, nullptr));
+      EXPECT_TRUE(sending.contains(text)) << "the accessory holds the code of another key there";
+    }
+    advance(3);
+  }
 }
 
 // Two downloads one after the other, each from the remote's menu: the second

@@ -413,6 +413,37 @@ TEST_F(KeyGroupLayoutTest, TwoTitlesTheCutWouldShowAlikeKeepTheirEnds) {
   platform::setLanguage("en", "");
 }
 
+TEST_F(KeyGroupLayoutTest, ATitleCutToAStartOtherTitlesShareKeepsWhereItParts) {
+  // An amplifier's input keys with their sources: the longest ("Источник
+  // Видеомагнитофон") cut at its end would read "Источник…", the start of
+  // every other; it is cut around where it parts from them.
+  const std::vector<KeySeed> seeds = {
+      {800, ""}, {-101, "", "Src Vcr"}, {-102, "", "Src Tv"}, {-103, "", "Src Dvd"}, {-104, "", "Src Tunner"},
+  };
+  auto remote = storeRemote("sources", 1, kTvTemplate, seeds);
+  for (const char* language : {"ru", "de", "en"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    show(remote);
+    tap(*key(2003));
+    auto popup = layout_->popupViewCustoms();
+    ASSERT_TRUE(isOpen(popup));
+    const auto shownButtons = buttons(popup);
+    for (KeyButton* b : shownButtons) {
+      std::string visible = visibleTitle(*b);
+      SCOPED_TRACE(visible);
+      for (const std::string ellipsis = "\u2026"; visible.find(ellipsis) != std::string::npos;)
+        visible.erase(visible.find(ellipsis), ellipsis.size());
+      for (KeyButton* other : shownButtons)
+        if (other != b && visibleTitle(*b) != b->currentTitle())
+          EXPECT_FALSE(other->currentTitle().starts_with(visible)) << other->currentTitle();
+    }
+    popup->dismiss();
+    settle();
+  }
+  platform::setLanguage("en", "");
+}
+
 // One offered language a run, so that the languages are laid out side by side.
 class ExtendedSheetInLanguageTest : public KeyGroupLayoutTest, public ::testing::WithParamInterface<std::string> {};
 

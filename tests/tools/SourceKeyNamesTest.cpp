@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The keys of the built data set whose names in the remote collection say
+// which appliance or source they work ("TV_POWER" on a video recorder's
+// remote, an amplifier's "SRC_DVD"): in no language does such a key show
+// only its key type's name, which would read like the remote's own key of
+// the type or like its other sources.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "irengine/IrDbTables.h"
+#include "irengine/RemoteIdParts.h"
+#include "model/KeyNames.h"
+#include "platform/Strings.h"
+#include "support/BuiltDataSet.h"
+#include "tools/irdbgen/IrDbGen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> cellsOf(const std::string& line) {
+  std::vector<std::string> cells;
+  for (size_t start = 0;;) {
+    const size_t tab = line.find('\t', start);
+    cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return cells;
+    start = tab + 1;
+  }
+}
+
+// The words of a key name in upper case: its runs of letters and digits.
+std::vector<std::string> wordsOf(const std::string& name) {
+  std::vector<std::string> words(1);
+  for (const char c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      words.back() += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else if (!words.back().empty()) {
+      words.emplace_back();
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  if (!words.empty() && words.front() == "KEY") words.erase(words.begin());
+  return words;
+}
+
+// Words of the collection's names that name an appliance or a source.
+const std::set<std::string> kSourceWords = {"TV",   "DVD",   "VCR",  "VTR",    "CD",  "TUNER", "TUNNER", "SAT",
+                                            "CBL",  "CABLE", "STB",  "DBS",    "AUX", "VAUX",  "DVR",    "HDP",
+                                            "PHONO", "TAPE", "MD",   "BD",     "LD",  "AMP",   "RCVR",   "GAME",
+                                            "PC",   "RADIO", "SATCBL", "IPOD", "VIDEO", "AUDIO"};
+
+// Whether a key name read as `keyType` names a source beside its type: a
+// source an input key chooses ("SRC_TV"), or an appliance other than the
+// remote's own ("TV_POWER" on a video recorder's remote; "TV_INPUT" on a
+// TV's is its input key). A name the table
+// spells the type with ("TV/AV" is a TV's input key) says nothing more.
+bool namesASource(const std::string& name, int machineType, int keyType, int rank) {
+  if (rank < 100) return false;
+  std::set<std::string> own;
+  for (const irdbgen::KeyNamePrefix& prefix : irdbgen::keyNamePrefixes())
+    if (prefix.type == machineType || prefix.type == irdbgen::kNoType)
+      for (const auto& word : prefix.words) own.insert(std::string(word));
+  // A recorder's switch between its tuner and its input ("VCR-TV/Video") is
+  // its input key.
+  std::string joined;
+  for (const std::string& word : wordsOf(name)) joined += word;
+  if (keyType == 801 && (joined.find("TVVIDEO") != std::string::npos || joined.find("TVAV") != std::string::npos))
+    return false;
+  // After an input key's word, a source it chooses; elsewhere an appliance
+  // that is not the remote's own.
+  bool afterInput = false;
+  for (const std::string& word : wordsOf(name)) {
+    if (kSourceWords.contains(word) && ((keyType == 801 && afterInput) || !own.contains(word))) return true;
+    afterInput = afterInput || word == "INPUT" || word == "SOURCE" || word == "SRC";
+  }
+  return false;
+}
+
+struct SourceKey {
+  std::string where;  // the remote and the name
+  int keyType = 0;    // the type its name reads as
+  std::optional<std::string> text;  // the stored text of a named key; none: labelled by its type
+};
+
+}  // namespace
+
+TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << ir::irDbLoadCodeName(loaded.code);
+  const ir::IrDbTables& t = loaded.tables;
+  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+  std::ifstream manifest(fs::path(MORVEK_BUILT_BRAND_LIST).parent_path() / "manifest.tsv");
+  ASSERT_TRUE(manifest) << "the generator's manifest";
+
+  // Every key of a source-naming name, with how the data set stores it.
+  std::vector<SourceKey> keys;
+  std::string line;
+  std::getline(manifest, line);  // the header
+  while (std::getline(manifest, line)) {
+    const std::vector<std::string> cells = cellsOf(line);
+    if (cells.size() < 5) continue;
+    const auto parts = ir::parseRemoteId(cells[0], t.brands);
+    if (!parts || parts->kind != 7) continue;
+    const int machineType = static_cast<int>(parts->machineType);
+    const ir::IrDbCollection* c = t.collection(7, machineType);
+    if (c == nullptr) continue;
+    const ir::IrDbKeySet* set = nullptr;
+    for (size_t g = 0; g < c->groups.size() && set == nullptr; ++g)
+      if (c->groups[g].brandIndex == parts->brandIndex && c->groups[g].countOrSubId == parts->position)
+        set = &c->keySets.at(g);
+    if (set == nullptr) continue;
+    // The manifest lists the keys as stored: plain, named, toggle, named toggle.
+    std::vector<std::string> names;
+    for (size_t k = 4; k < cells.size(); ++k) names.push_back(cells[k].substr(cells[k].find(' ') + 1));
+    std::vector<std::optional<std::string>> texts;
+    for (size_t k = 0; k < set->plain.size(); ++k) texts.emplace_back();
+    for (const auto& key : set->named) texts.emplace_back(t.texts.at(key.text).en);
+    for (size_t k = 0; k < set->toggle.size(); ++k) texts.emplace_back();
+    for (const auto& key : set->namedToggle) texts.emplace_back(t.texts.at(key.text).en);
+    ASSERT_EQ(names.size(), texts.size()) << cells[0];
+    std::vector<std::string> normalised;
+    for (const std::string& name : names) normalised.push_back(irdbgen::normaliseKeyName(name));
+    const auto readings = irdbgen::readRemoteKeyNames(normalised, machineType);
+    for (size_t k = 0; k < names.size(); ++k) {
+      auto type = readings[k].type;
+      // An input key with its source, read as the input or not ("SRC_DVD").
+      const auto words = wordsOf(names[k]);
+      const bool input = std::any_of(words.begin(), words.end(),
+                                     [](const std::string& w) { return w == "SRC" || w == "SOURCE" || w == "INPUT"; });
+      if (!type && input) type = std::make_pair(801, 100);
+      if (!type || !namesASource(names[k], machineType, type->first, type->second)) continue;
+      // The remote's only key of a type other than the input, read through
+      // another appliance's word, is its key of the type and shows as such.
+      if (!texts[k] && type->first != 801) continue;
+      keys.push_back({cells[1] + " " + names[k], type->first, texts[k]});
+    }
+  }
+  ASSERT_GT(keys.size(), 100u);
+
+  const std::vector<std::string> languages = testing_support::offeredLanguages();
+  ASSERT_EQ(languages.size(), 21u);
+  for (const std::string& language : languages) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    std::vector<std::string> only;
+    for (const SourceKey& key : keys) {
+      // The type's name in the language, alone or numbered ("Input 2").
+      std::string english = irdbgen::typedKeyText(key.keyType, 2);
+      if (english.empty()) continue;
+      english.resize(english.size() - 2);
+      const std::string typeName = mvkeynames::shownName(english);
+      const std::string shown = key.text ? mvkeynames::shownName(*key.text) : typeName;
+      std::string rest = shown.starts_with(typeName) ? shown.substr(typeName.size()) : "-";
+      std::erase_if(rest, [](char c) { return c == ' ' || c == '(' || c == ')' || (c >= '0' && c <= '9'); });
+      if (rest.empty() && only.size() < 500) only.push_back(key.where + " -> " + shown);
+    }
+    std::string named;
+    for (size_t i = 0; i < only.size() && i < 15; ++i) named += "\n  " + only[i];
+    EXPECT_TRUE(only.empty()) << only.size() << " of " << keys.size()
+                              << " keys naming a source show only their type's name, e.g." << named;
+  }
+  platform::setLanguage("en", "");
+}
