@@ -29,7 +29,11 @@ using Outcome = remote::DIYLearningModel::Outcome;
 
 const ui::Color kBackground = ui::Color::fromRGB255(236, 240, 241);
 const ui::Color kButtonColor = ui::Color::fromRGB255(52, 152, 219);
-constexpr double kHeaderMinimumSize = 9;
+// The column headers: 17 points, one line down to 13, else two lines down to 11.
+constexpr double kHeaderSize = 17;
+constexpr double kHeaderOneLineSize = 13;
+constexpr double kHeaderMinimumSize = 11;
+constexpr double kHeaderPadding = 2;
 constexpr double kWaitLabelSize = 15;
 constexpr double kProtocolSize = 13;
 constexpr double kTestSize = 15;
@@ -187,8 +191,14 @@ void DIYRemoteViewController::viewDidLayoutSubviews() {
   modelNameLabel_->setFrame(ui::Rect(nameLeft, kMargin, std::max(0.0, w - nameLeft - kMargin), kPictureSide));
   const double headerTop = kMargin + kPictureSide + kMargin;
   headerView_->setFrame(ui::Rect(0, headerTop, w, kHeaderHeight));
-  for (size_t i = 0; i < headerLabels_.size(); ++i)
+  for (size_t i = 0; i < headerLabels_.size(); ++i) {
     headerLabels_[i]->setFrame(ui::Rect(w / 4 * static_cast<double>(i), 0, w / 4, kHeaderHeight));
+    // A header one line holds only at a small size takes two lines.
+    const ui::Font font = ui::Font::system(kHeaderSize);
+    const double width = std::max(0.0, w / 4 - 2 * kHeaderPadding);
+    if (!ui::fitWordsInLines(*headerLabels_[i], font, kHeaderOneLineSize, width, kHeaderHeight, 1))
+      ui::fitWordsInLines(*headerLabels_[i], font, kHeaderMinimumSize, width, kHeaderHeight, 2);
+  }
   const double tableTop = headerTop + kHeaderHeight;
   tableView_->setFrame(ui::Rect(0, tableTop, w, std::max(0.0, b.height() - kBottomBand - tableTop)));
   const double buttonWidth = std::max(0.0, (w - 3 * kMargin) / 2);
@@ -536,7 +546,7 @@ ui::TableViewCellPtr DIYRemoteViewController::cellForRow(ui::TableView& table, u
     if (!cell) return nullptr;
     auto store = MVDataManager::sharedManager();
     cell->keyImageBtn()->setBackgroundImage(ui::Image::named(store->getKeyImage(key->_keyType)));
-    cell->keyImageBtn()->setTitle(key->isCustomKey() ? key->localeName() : std::string());
+    cell->setKeyTitle(key->isCustomKey() ? key->localeName() : std::string());
     cell->introLabel()->setText(key->localeName());
     cell->siginalCountLabel()->setText(codes.empty() ? platform::localized("0-codes") : std::string());
     cell->withDetail(indexPath.section == learning_->openSectionIndex());

@@ -50,13 +50,14 @@ void DIYViewController::viewDidLoad() {
       ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Cancel, [lock](ui::BarButtonItem&) {
         if (auto self = lock()) self->btnCancelAction();
       }));
-  // "DIY" is a plain text: the navigation controller's title, and this
-  // screen's bar title.
+  // The language's word for a self-made remote: the navigation controller's
+  // title, and this screen's bar title.
+  const std::string title = platform::localized("DIY");
   if (auto* navigation = navigationController()) {
-    navigation->setTitle("DIY");
+    navigation->setTitle(title);
     navigation->setNavigationBarHidden(false, false);
   }
-  setTitle("DIY");
+  setTitle(title);
   choice_ = std::make_unique<remote::DIYTypeChoice>();
   typeField_->setDelegate(fieldDelegate_);
   templateField_->setDelegate(fieldDelegate_);

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr double kKeyTitleSize = 12;
+constexpr double kKeyTitleSmallest = 8;
+// The lines a name takes on the key's picture where one line does not hold it.
+constexpr int kKeyTitleLines = 3;
 constexpr double kIntroMinimumSize = 9;
 constexpr double kCountSize = 14;
 constexpr double kQualityShare = 0.6;
@@ -22,7 +25,7 @@ DiyMainCell::DiyMainCell() : FourColumnCell(kReuseIdentifier) {
   keyImageBtn_->setTitleColor(ui::Color::blackColor());
   keyImageBtn_->titleLabel()->setFont(ui::Font::system(kKeyTitleSize));
   keyImageBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-  keyImageBtn_->titleLabel()->setMinimumScaleFactor(2.0 / 3.0);
+  keyImageBtn_->titleLabel()->setMinimumScaleFactor(kKeyTitleSmallest / kKeyTitleSize);
   keyImageBtn_->titleLabel()->setCutsAtTailByDesign(true);
   keyImageBtn_->setTitleEdgeInsets(ui::EdgeInsets{0, 1, 0, 1});
   // The touch goes to the row.
@@ -81,9 +84,29 @@ void DiyMainCell::prepareForReuse() {
   keyImageBtn_->setTitle("");
 }
 
+void DiyMainCell::setKeyTitle(const std::string& title) {
+  keyImageBtn_->setTitle(title);
+  fitKeyTitle();
+}
+
+// One line shrinking down to the smallest size, else the lines between words
+// the picture holds, so that a name shows whole where it can; only a name
+// those lines do not hold is cut.
+void DiyMainCell::fitKeyTitle() {
+  ui::Label& label = *keyImageBtn_->titleLabel();
+  const ui::Rect room = keyImageBtn_->bounds().inset(keyImageBtn_->titleEdgeInsets());
+  if (label.text().empty() || room.width() <= 0 || room.height() <= 0) return;
+  const ui::Font font = ui::Font::system(kKeyTitleSize);
+  if (!ui::fitWordsInLines(label, font, kKeyTitleSmallest, room.width(), room.height(), 1))
+    ui::fitWordsInLines(label, font, kKeyTitleSmallest, room.width(), room.height(), kKeyTitleLines);
+  keyImageBtn_->setNeedsLayout();
+  keyImageBtn_->layoutIfNeeded();
+}
+
 void DiyMainCell::layoutColumns(double w, double h) {
   const double side = std::max(0.0, h - 2);
   keyImageBtn_->setFrame(ui::Rect((w - side) / 2, 1, side, side));
+  fitKeyTitle();
   introLabel_->setFrame(ui::Rect(0, 0, w, h));
   siginalCountLabel_->setFrame(ui::Rect(0, 0, w, h));
   qualityImageView_->setFrame(ui::Rect(0, 0, w * kQualityShare, h));

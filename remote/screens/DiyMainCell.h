@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "remote/screens/PlainRowCell.h"
 #include "ui/kit/Control.h"
@@ -24,6 +25,8 @@ class DiyMainCell : public FourColumnCell {
   std::shared_ptr<ui::Label> siginalCountLabel() const { return siginalCountLabel_; }
   std::shared_ptr<ui::ImageView> qualityImageView() const { return qualityImageView_; }
   std::shared_ptr<ui::ImageView> accessoryImgView() const { return accessoryImgView_; }
+  // The name on the key's picture (a user-defined key's; empty for others).
+  void setKeyTitle(const std::string& title);
 
   // 0 good, 1 fair, 2 poor; any other value leaves the picture; none (a key
   // without a code) shows no picture.
@@ -35,6 +38,7 @@ class DiyMainCell : public FourColumnCell {
 
  private:
   void layoutColumns(double columnWidth, double height) override;
+  void fitKeyTitle();
 
   std::shared_ptr<ui::Button> keyImageBtn_;
   std::shared_ptr<ui::Label> introLabel_;

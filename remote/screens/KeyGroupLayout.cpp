@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,7 +34,66 @@ ui::Rect popupFrame() {
 }
 
 
-// The keys of a sheet whose titles a tail cut shows alike: title -> its buttons.
+// A key title of the extended sheet: 15 points, shrinking on one line down
+// to 0.6 of that.
+constexpr double kSheetTitlePoints = 15;
+constexpr double kSheetTitleSmallestScale = 0.6;
+// The lines a key of the sheet gives its title where one line does not hold it.
+constexpr int kSheetTitleLines = 2;
+
+ui::Font smallestSheetTitleFont() { return ui::Font::system(kSheetTitlePoints * kSheetTitleSmallestScale); }
+
+// The room the key gives its title: its bounds inside the title insets.
+ui::Size titleRoom(const KeyButton& button) {
+  const ui::EdgeInsets insets = button.titleEdgeInsets();
+  return {button.bounds().width() - insets.left - insets.right, button.bounds().height() - insets.top - insets.bottom};
+}
+
+// What the label shows: its drawn lines, one under the other.
+std::string shownText(const ui::Label& label) {
+  std::string shown;
+  for (const std::string& line : label.drawnLines()) shown += (shown.empty() ? "" : "\n") + line;
+  return shown;
+}
+
+// Whether the label shows its text whole: the same characters, however its
+// lines break it.
+bool showsWhole(const ui::Label& label) {
+  auto dense = [](std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    return text;
+  };
+  return dense(shownText(label)) == dense(label.text());
+}
+
+// A title still too wide for one line at the smallest size takes the key's
+// two lines, at the largest size at which they hold it whole: broken between
+// words where they can, else inside a word. A title that two lines at the
+// smallest size do not hold stays on its one line, to be cut.
+void breakTitleWhereItHasRoom(KeyButton& button) {
+  ui::Label& label = *button.titleLabel();
+  const std::string& title = label.text();
+  const ui::Font smallest = smallestSheetTitleFont();
+  const auto [width, height] = titleRoom(button);
+  if (title.empty() || ui::textWidth(title, smallest) <= width) return;
+  if (kSheetTitleLines * smallest.lineHeight() > height + 0.5) return;
+  const ui::Font font = ui::Font::system(kSheetTitlePoints);
+  std::optional<ui::Font> sized =
+      ui::fontForWordsInLines(title, font, smallest.pointSize, width, height, kSheetTitleLines);
+  for (double size = font.pointSize; !sized && size >= smallest.pointSize - 1e-9; size -= 0.5) {
+    const ui::Font f = font.withSize(size);
+    const size_t lines = ui::wrapLines(title, f, width).size();
+    if (lines <= kSheetTitleLines && lines * f.lineHeight() <= height + 0.5) sized = f;
+  }
+  if (!sized) return;  // cut on its one line (cutTitlesApart)
+  label.setAdjustsFontSizeToFitWidth(false);
+  label.setNumberOfLines(kSheetTitleLines);
+  label.setFont(*sized);
+  button.setNeedsLayout();
+  button.layoutIfNeeded();
+}
+
+// The keys of a sheet whose titles a cut shows alike: title -> its buttons.
 using AlikeGroup = std::map<std::string, std::vector<KeyButton*>>;
 
 // The byte where `title` parts from the nearest other title of its group
@@ -48,42 +108,23 @@ size_t whereItParts(const std::string& title, const AlikeGroup& group) {
   return parts;
 }
 
-// The buttons of one sheet: those whose titles their labels cut at the tail
-// alike are titled with another cut of the same one line, so that what
-// tells them apart stays: their start and their end (a sign, a number), or
-// else the part around where their titles part.
+// The buttons of one sheet whose titles their labels cut at the tail are
+// titled with another cut on one line at the smallest size, so that what
+// says the key and tells it apart stays: its start and its end (a sign, a
+// number), or else, for titles that cut so show alike, the part around
+// where they part.
 void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
   std::map<std::string, AlikeGroup> byShown;  // as the label shows it -> its group
   std::set<std::string> shownOnSheet;
   for (const auto& button : buttons) {
-    const auto lines = button->titleLabel()->drawnLines();
-    if (lines.size() != 1) continue;
-    shownOnSheet.insert(lines.front());
-    if (lines.front() != button->currentTitle()) byShown[lines.front()][button->currentTitle()].push_back(button.get());
+    const auto& label = *button->titleLabel();
+    const std::string shown = shownText(label);
+    if (shown.empty()) continue;
+    shownOnSheet.insert(shown);
+    if (!showsWhole(label)) byShown[shown][button->currentTitle()].push_back(button.get());
   }
-  // A title cut to a start other titles of the sheet begin with ("Input…"
-  // beside "Input TV") no longer says which key it is: it is cut around
-  // where it parts from them.
-  AlikeGroup sheet;
-  for (const auto& button : buttons) sheet[button->currentTitle()].push_back(button.get());
+  const ui::Font smallest = smallestSheetTitleFont();
   for (const auto& [shown, group] : byShown) {
-    if (group.size() != 1) continue;
-    const std::string& title = group.begin()->first;
-    std::string start = shown;
-    if (const std::string ellipsis = "\u2026"; start.ends_with(ellipsis)) start.resize(start.size() - ellipsis.size());
-    const bool shared = std::any_of(sheet.begin(), sheet.end(), [&](const auto& other) {
-      return other.first != title && other.first.starts_with(start);
-    });
-    if (!shared) continue;
-    const auto& label = *group.begin()->second.front()->titleLabel();
-    const std::string cut =
-        ui::truncateAround(title, label.fittedFont(), label.bounds().width(), whereItParts(title, sheet));
-    if (cut == shown || shownOnSheet.contains(cut)) continue;
-    shownOnSheet.insert(cut);
-    for (KeyButton* button : group.begin()->second) button->setTitle(cut);
-  }
-  for (const auto& [shown, group] : byShown) {
-    if (group.size() < 2) continue;  // one title twice reads alike whatever the cut
     for (const bool around : {false, true}) {
       // A cut serves when it shows each title of the group as no other key
       // of the sheet is shown.
@@ -91,10 +132,9 @@ void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
       std::set<std::string> seen;
       bool apart = true;
       for (const auto& [title, same] : group) {
-        const auto& label = *same.front()->titleLabel();
-        const double width = label.bounds().width();
-        const std::string cut = around ? ui::truncateAround(title, label.fittedFont(), width, whereItParts(title, group))
-                                       : ui::truncateMiddle(title, label.fittedFont(), width);
+        const double width = titleRoom(*same.front()).width;
+        const std::string cut = around ? ui::truncateAround(title, smallest, width, whereItParts(title, group))
+                                       : ui::truncateMiddle(title, smallest, width);
         apart = seen.insert(cut).second && !shownOnSheet.contains(cut);
         if (!apart) break;
         cutTitles[title] = cut;
@@ -102,7 +142,11 @@ void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
       if (!apart) continue;
       for (const auto& [title, same] : group) {
         shownOnSheet.insert(cutTitles[title]);
-        for (KeyButton* button : same) button->setTitle(cutTitles[title]);
+        for (KeyButton* button : same) {
+          button->titleLabel()->setNumberOfLines(1);
+          button->titleLabel()->setFont(smallest);
+          button->setTitle(cutTitles[title]);
+        }
       }
       break;
     }
@@ -337,13 +381,14 @@ std::vector<std::shared_ptr<KeyButton>> KeyGroupLayout::extendedKeySheetButtons(
     button->setTitle(spec.title);
     button->setTitleColor(MVExt_UIColor::colorWithRGB(0x2871FF));
     auto label = button->titleLabel();
-    label->setFont(ui::Font::system(15));
+    label->setFont(ui::Font::system(kSheetTitlePoints));
     label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumScaleFactor(0.6);
+    label->setMinimumScaleFactor(kSheetTitleSmallestScale);
     label->setCutsAtTailByDesign(true);
     button->setBackgroundImage(ui::Image::named(images::kExtendedKey));
     button->setTitleEdgeInsets({4, 6, 4, 6});
     button->layoutIfNeeded();
+    breakTitleWhereItHasRoom(*button);
     buttons.push_back(std::move(button));
   }
   // Two keys whose titles the cut would show alike keep their ends.

@@ -316,6 +316,7 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
       {"it", "computer", "Italian word"},
       {"ja", "NEW", "the badge written on the picture"},
       {"ko", "NEW", "the badge written on the picture"},
+      {"ko", "VCR", "what Korean remotes print on the video recorder's key"},
       {"ms", "Anion", "the ioniser's name"},
       {"ms", "Audio", "Malay word (on the appliances)"},
       {"ms", "Demo", "Malay word"},
@@ -367,6 +368,7 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
       {"nl", "Volume", "Dutch word"},
       {"nl", "Zoom", "Dutch word (on the appliances)"},
       {"nl", "computer", "Dutch word"},
+      {"pl", "Audio", "the key's name on Polish remotes"},
       {"pl", "Demo", "Polish word"},
       {"pl", "Menu", "Polish word"},
       {"pl", "Model", "Polish word"},
@@ -419,12 +421,14 @@ TEST_F(StringTablesTest, NoTextIsEnglishLeftInPlace) {
       {"ro", "Urban", "Romanian word"},
       {"ro", "Video", "Romanian word (on the appliances)"},
       {"ro", "Zoom", "Romanian word (on the appliances)"},
+      {"th", "VCR", "what Thai remotes print on the video recorder's key"},
       {"tr", "Demo", "Turkish word"},
       {"tr", "Model", "Turkish word"},
       {"tr", "Mono", "Turkish word (on the appliances)"},
       {"tr", "Normal", "Turkish word"},
       {"tr", "Stereo", "Turkish word (on the appliances)"},
       {"tr", "Test", "Turkish word"},
+      {"tr", "Tuner", "Turkish word (on the appliances)"},
       {"tr", "Video", "Turkish word (on the appliances)"},
       {"tr", "Zoom", "Turkish word (on the appliances)"},
       {"vi", "Email", "Vietnamese interfaces' word"},
@@ -501,6 +505,72 @@ TEST_F(StringTablesTest, KeysOfDifferentMeaningsHaveDifferentWordsInEveryLanguag
       alike.push_back(line);
     }
     EXPECT_TRUE(alike.empty()) << "one word for keys of different meanings:" << joined(alike);
+  }
+}
+
+TEST_F(StringTablesTest, KeysReadAsTheLanguagesRemotesPrintThem) {
+  // Words a reader of the language does not find on a remote or its menus:
+  // a literal sense ("outside" for Exit, "jump!" for Jump), an order word
+  // where the key names a thing, one word for two keys, a singular title over
+  // a sheet of keys. None of them may come back.
+  struct Unprinted {
+    const char* language;
+    const char* key;
+    const char* word;
+  };
+  const Unprinted unprinted[] = {
+      {"hi", "IRKeyType_Pause", "रोकें"},
+      {"hi", "IRKeyName_Resume", "फिर से शुरू करें"},
+      {"hi", "IRKeyType_Exit", "बाहर"},
+      {"hi", "IRKeyName_Close", "बंद करें"},
+      {"hi", "IRKeyName_Angle", "कोण"},
+      {"hi", "IRKeyName_Title", "शीर्षक"},
+      {"ko", "IRKeyName_VideoRecorder", "녹화기"},
+      {"ko", "IRKeyName_Picture", "화면"},
+      {"ko", "IRKeyName_Screen", "스크린"},
+      {"ko", "IRKeyName_Still", "정지 영상"},
+      {"ko", "Mobile infrared", "기기 적외선"},
+      {"ko", "Scenes", "장면"},
+      {"ko", "Scene", "장면"},
+      {"th", "IRKeyName_Guide", "คู่มือรายการ"},
+      {"th", "IRKeyName_Jump", "กระโดด"},
+      {"th", "IRKeyName_Continue", "ต่อไป"},
+      {"th", "IRKeyName_VideoRecorder", "เครื่องเล่นวิดีโอ"},
+      {"ru", "IRKeyType_Home", "Домой"},
+      {"ru", "IRKeyType_Play", "Пуск"},
+      {"ru", "IRKeyName_Mix", "Смешать"},
+      {"uk", "IRKeyType_Home", "Додому"},
+      {"uk", "IRKeyName_More", "Більше"},
+      {"de", "Extended key", "Zusatztaste"},
+      {"de", "IRKeyType_Exit", "Verlassen"},
+      {"de", "IRKeyType_Next", "Weiter"},
+      {"de", "IRKeyType_Previous", "Vorheriger"},
+      {"de", "IRKeyName_Again", "Erneut"},
+      {"fr", "Extended key", "Touche supplémentaire"},
+      {"fr", "IRKeyName_Again", "Encore"},
+      {"es", "Extended key", "Tecla adicional"},
+      {"it", "Extended key", "Tasto aggiuntivo"},
+      {"nl", "Extended key", "Extra toets"},
+      {"pt", "Extended key", "Tecla extra"},
+      {"pl", "IRKeyName_Guide", "Przewodnik"},
+      {"pl", "IRKeyName_Slow", "Zwolnij"},
+      {"pl", "IRKeyType_Home", "Start"},
+      {"pl", "IRKeyName_Audio", "Ścieżka dźwiękowa"},
+      {"es", "IRKeyType_Power", "Encender"},
+      {"tr", "IRKeyName_Tuner", "Alıcı"},
+  };
+  for (const Unprinted& row : unprinted) {
+    SCOPED_TRACE(std::string(row.language) + " " + row.key);
+    const auto table = testing_support::stringTable(row.language);
+    const auto text = table.find(row.key);
+    ASSERT_NE(text, table.end());
+    EXPECT_NE(text->second, row.word);
+  }
+  // Set-top box and tuner are two appliances on one remote list.
+  for (const std::string& language : languages()) {
+    SCOPED_TRACE(language);
+    const auto table = testing_support::stringTable(language);
+    EXPECT_NE(table.at("STB"), table.at("IRKeyName_Tuner"));
   }
 }
 

@@ -260,9 +260,13 @@ Button::ContentFrames Button::contentFrames() const {
   if (!title.empty()) {
     const double room = std::max(0.0, content.width() - i.width);
     const int lines = titleLabel_->numberOfLines();
-    // A title set to take more lines wraps into the room it has.
+    // A title set to take more lines wraps into the room it has, inside its
+    // insets, as its label then draws it.
+    const Size inset{room - titleInsets_.left - titleInsets_.right,
+                     content.height() - titleInsets_.top - titleInsets_.bottom};
     const Size m = lines == 1 ? measureText(title, titleLabel_->font(), {0, 0}, 1)
-                              : measureText(title, titleLabel_->font(), {std::max(1.0, room), content.height()}, lines);
+                              : measureText(title, titleLabel_->font(),
+                                            {std::max(1.0, inset.width), std::max(1.0, inset.height)}, lines);
     t = {std::min(std::ceil(m.width), room), std::ceil(m.height)};
   }
   const double total = i.width + t.width;

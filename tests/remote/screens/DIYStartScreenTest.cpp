@@ -102,29 +102,34 @@ TEST_F(DIYStartScreenTest, TemplateNamesReadInTheInterfaceLanguage) {
   struct Row {
     const char* language;
     int32_t content;  // the store's content language: 0 simplified, 1 traditional Chinese, 2 any other
+    const char* title;  // the screen's, in the language's own word for a self-made remote
     const char* tv;
     std::vector<std::string> airConditioner;  // the first two templates of an air conditioner
   };
   const Row rows[] = {
-      {"en", 2, "TV template", {"Air Cond template", "Air Cond (no screen) template"}},
-      {"de", 2, "TV-Vorlage", {"Klimaanlagen-Vorlage", "Klimaanlagen-Vorlage (ohne Display)"}},
-      {"ru", 2, "Шаблон ТВ", {"Шаблон кондиционера", "Шаблон кондиционера (без дисплея)"}},
-      {"ko", 2, "TV 템플릿", {"에어컨 템플릿", "에어컨(디스플레이 없음) 템플릿"}},
-      {"hi", 2, "TV टेम्पलेट", {"एसी टेम्पलेट", "एसी (बिना डिस्प्ले) टेम्पलेट"}},
-      {"zh-Hans", 0, "电视模板", {"空调模板", "无屏空调模板"}},
-      {"zh-Hant", 1, "電視範本", {"空調範本", "無屏空調範本"}},
+      {"en", 2, "DIY", "TV template", {"Air Cond template", "Air Cond (no screen) template"}},
+      {"de", 2, "DIY", "TV-Vorlage", {"Klimaanlagen-Vorlage", "Klimaanlagen-Vorlage (ohne Display)"}},
+      {"ru", 2, "Свой пульт", "Шаблон ТВ", {"Шаблон кондиционера", "Шаблон кондиционера (без дисплея)"}},
+      {"pl", 2, "Własny pilot", "Szablon TV", {}},
+      {"ko", 2, "DIY", "TV 템플릿", {"에어컨 템플릿", "에어컨(디스플레이 없음) 템플릿"}},
+      {"hi", 2, "DIY", "TV टेम्पलेट", {"एसी टेम्पलेट", "एसी (बिना डिस्प्ले) टेम्पलेट"}},
+      {"zh-Hans", 0, "DIY", "电视模板", {"空调模板", "无屏空调模板"}},
+      {"zh-Hant", 1, "DIY", "電視範本", {"空調範本", "無屏空調範本"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.language);
     ASSERT_TRUE(platform::setLanguage(row.language));
     store()->setCurLang(row.content);
     open();
+    EXPECT_EQ(screen_->title(), row.title);
+    EXPECT_EQ(nav_->title(), row.title);
     EXPECT_EQ(screen_->remoteTemplateField()->text(), row.tv);
     tap(*screen_->nextButton());
     settle();
     auto learning = std::dynamic_pointer_cast<DIYRemoteViewController>(topViewController());
     ASSERT_TRUE(learning);
     EXPECT_EQ(learning->modelNameLabel()->text(), row.tv);
+    if (row.airConditioner.empty()) continue;
     open();
     // The picker's rows, the second one chosen.
     const auto pick = [this](ui::Button& button) {

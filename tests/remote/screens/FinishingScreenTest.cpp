@@ -107,7 +107,7 @@ TEST_F(FinishingScreenTest, TheFormShowsANewOrTheCurrentRemote) {
               MVRemoteUtil::localeMachineTypeName(1, std::string(kTvTemplate), std::nullopt));
     // The count the learning screen's prompt showed: the keys that hold a code.
     const size_t counted = c.currentIsRemote ? keys.size() : 2;
-    EXPECT_EQ(screen_->groupLabel()->text(), "Finished " + std::to_string(counted) + " groups signals' receiving");
+    EXPECT_EQ(screen_->groupLabel()->text(), "Received " + std::to_string(counted) + " groups of signals");
     EXPECT_EQ(screen_->diyKeys().size(), keys.size());
     EXPECT_EQ(screen_->remoteModelTextField()->returnKeyType(), ui::TextField::ReturnKey::Done);
     if (c.isNew && !c.loggedIn) saveSnapshot("finishing-new.png");

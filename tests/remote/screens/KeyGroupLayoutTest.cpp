@@ -22,6 +22,7 @@
 #include "support/BuiltDataSet.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -343,7 +344,7 @@ TEST_F(KeyGroupLayoutTest, ExtendedKeysReadInTheUsersLanguageAndTwoOfANameReadAp
         "Red"}},
       {"ja", {"青", "ホールド", "字幕", "字幕 2", "サイズモード", "CD 再生", "入力切換 2", "+", "RC5 X12", "Red"}},
       {"zh-Hans", {"蓝色", "保持", "字幕", "字幕 2", "尺寸模式", "CD 播放", "信号源 2", "+", "RC5 X12", "Red"}},
-      {"ru", {"Синяя", "Удержание", "Субтитры", "Субтитры 2", "Режим размера", "CD: Пуск", "Источник 2", "+",
+      {"ru", {"Синяя", "Удержание", "Субтитры", "Субтитры 2", "Режим размера", "CD: Воспроизвести", "Источник 2", "+",
               "RC5 X12", "Red"}},
       {"fr", {"Bleu", "Maintien", "Sous-titres", "Sous-titres 2", "Mode de taille", "Lecture CD", "Source 2", "+",
               "RC5 X12", "Red"}},
@@ -380,16 +381,33 @@ static std::string visibleTitle(const KeyButton& button) {
   return shown;
 }
 
-TEST_F(KeyGroupLayoutTest, TwoTitlesTheCutWouldShowAlikeKeepTheirEnds) {
-  // A long name with its direction's sign, in languages whose reading is
-  // too wide for a key of the sheet: cut in the middle, the sign stays, on
-  // one line; a title that fits shows whole.
+// The characters of a text without its blanks and line breaks.
+static std::string dense(std::string text) {
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+  return text;
+}
+
+// Whether a title too wide for one line of the key at the smallest size
+// would show whole on the key's two lines at that size: the key has room for it.
+static bool hasRoomOnTwoLines(const std::string& title, double width) {
+  const ui::Font smallest = ui::Font::system(15 * 0.6);
+  return ui::wrapLines(title, smallest, width).size() <= 2;
+}
+
+TEST_F(KeyGroupLayoutTest, WideTitlesShowWholeWhereTheKeyHasRoom) {
+  // Names of the collection whose readings are wide in some languages (a
+  // TV/VCR switch, teletext and mix, the picture mode and the tuner preset
+  // with their signs, a video recorder): whole, on the key's two lines where
+  // one line at the smallest size does not hold them; a title two lines do
+  // not hold either is cut in the middle, keeping its start and its sign at
+  // the end; no two keys alike.
   const std::vector<KeySeed> seeds = {
-      {800, ""}, {-101, "", "Picture mode+"}, {-102, "", "Picture mode-"}, {-103, "", "Blue"},
-      {-104, "", "Tuner Preset +"}, {-105, "", "Tuner Preset -"},
+      {800, ""},           {-101, "", "Picture mode+"}, {-102, "", "Picture mode-"}, {-103, "", "Blue"},
+      {-104, "", "Tuner Preset +"}, {-105, "", "Tuner Preset -"}, {-106, "", "TV/VCR"}, {-107, "", "Text/Mix"},
+      {-108, "", "VCR"},    {-109, "", "Audio"},  {-110, "", "Slow"},  {-111, "", "Still"},
   };
   auto remote = storeRemote("cut", 1, kTvTemplate, seeds);
-  for (const char* language : {"ru", "uk", "it", "de", "en", "ja"}) {
+  for (const char* language : {"ru", "uk", "pl", "hi", "ko", "th", "it", "de", "en", "ja"}) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
     show(remote);
@@ -399,8 +417,20 @@ TEST_F(KeyGroupLayoutTest, TwoTitlesTheCutWouldShowAlikeKeepTheirEnds) {
     std::vector<std::string> shown;
     for (KeyButton* b : buttons(popup)) {
       SCOPED_TRACE(b->currentTitle());
-      EXPECT_EQ(b->titleLabel()->drawnLines().size(), 1u);
+      const auto lines = b->titleLabel()->drawnLines();
+      EXPECT_LE(lines.size(), 2u);
+      EXPECT_GE(b->titleLabel()->fittedFont().pointSize, 15 * 0.6);
       shown.push_back(visibleTitle(*b));
+      // Whole, or cut in the middle on one line: its start and its end stay.
+      EXPECT_EQ(dense(shown.back()), dense(b->currentTitle()));
+      const size_t cut = shown.back().find("\u2026");
+      if (cut != std::string::npos) {
+        EXPECT_EQ(lines.size(), 1u) << shown.back();
+        EXPECT_GT(cut, 0u) << shown.back();
+        EXPECT_LT(cut + 3, shown.back().size()) << shown.back();
+      }
+      const ui::Rect room = b->bounds().inset(b->titleEdgeInsets());
+      EXPECT_TRUE(b->titleLabel()->frame().size.height <= room.height() + 1e-9) << b->titleLabel()->frame();
       const char end = b->currentTitle().back();
       if (end == '+' || end == '-') EXPECT_EQ(shown.back().back(), end) << shown.back();
     }
@@ -450,7 +480,8 @@ class ExtendedSheetInLanguageTest : public KeyGroupLayoutTest, public ::testing:
 TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText) {
   // Every remote of the built data set with the keys the collection names
   // on its sheet, on a phone: each key's visible title (after the reading,
-  // the numbering and the cut) is its own, on one line.
+  // the numbering and the cut) is its own, and shows whole wherever the
+  // key's two lines hold it at the smallest size.
   const ir::LoadResult loaded = testing_support::builtDataSet();
   ASSERT_TRUE(loaded.ok());
   const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
@@ -458,7 +489,8 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
   const double d = 0.9 * platform::deviceProfile().width;
   ASSERT_TRUE(platform::setLanguage(GetParam(), MORVEK_SOURCE_DIR "/resources/strings"));
   size_t alike = 0;
-  size_t wrapped = 0;
+  size_t cutWithRoom = 0;
+  std::string cutExamples;
   std::set<std::vector<std::string>> sheetsLaidOut;
   std::string examples;
   for (const testing_support::DataSetRemote& remote : remotes) {
@@ -478,7 +510,9 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
     const auto buttons = KeyGroupLayout::extendedKeySheetButtons(specs);
     for (size_t i = 0; i < buttons.size(); ++i) {
       const std::string shown = visibleTitle(*buttons[i]);
-      wrapped += buttons[i]->titleLabel()->drawnLines().size() > 1 ? 1 : 0;
+      const ui::Rect room = buttons[i]->bounds().inset(buttons[i]->titleEdgeInsets());
+      if (dense(shown) != dense(titles[i]) && hasRoomOnTwoLines(titles[i], room.width()) && ++cutWithRoom <= 6)
+        cutExamples += "\n  " + remote.where + ": " + titles[i] + " -> " + shown;
       const auto [at, fresh] = seen.emplace(shown, titles[i]);
       if (fresh) continue;
       ++alike;
@@ -487,7 +521,7 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
   }
   EXPECT_GT(sheetsLaidOut.size(), 2000u);
   EXPECT_EQ(alike, 0u) << "keys of one sheet shown alike, e.g." << examples;
-  EXPECT_EQ(wrapped, 0u);
+  EXPECT_EQ(cutWithRoom, 0u) << "titles cut on keys with room for them, e.g." << cutExamples;
   platform::setLanguage("en", "");
 }
 

@@ -18,6 +18,7 @@
 #include "model/MVRemote.h"
 #include "platform/DeviceProfile.h"
 #include "platform/ProjectConstants.h"
+#include "platform/Strings.h"
 // Qt's "emit" keyword would eat the simulated accessory's member of that name.
 #pragma push_macro("emit")
 #undef emit
@@ -180,6 +181,22 @@ TEST_F(LearningScreenTest, EntryAndLayout) {
   EXPECT_EQ(header, (std::vector<std::string>{"Key", "Note", "Signal Count", "Signal Quality"}));
   EXPECT_EQ(screen_->startDiyBtn()->currentTitle(), "Start Learning");
   EXPECT_EQ(screen_->modelNameLabel()->center().y, screen_->machineImageView()->center().y);
+
+  // The column headers in languages that write them long: whole, at a
+  // readable size (two lines where one would be small).
+  for (const char* language : {"ru", "pl", "de", "en"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language));
+    openNew();
+    for (const auto& l : screen_->headerLabels()) {
+      SCOPED_TRACE(l->text());
+      std::string shown;
+      for (const auto& line : l->drawnLines()) shown += line;
+      EXPECT_EQ(shown.find("\u2026"), std::string::npos) << shown;
+      EXPECT_GE(l->fittedFont().pointSize, 11);
+    }
+  }
+  ASSERT_TRUE(platform::setLanguage("en"));
 
   struct Row {
     const char* name;
@@ -469,7 +486,7 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   auto lamp = main(2);
   ASSERT_TRUE(lamp);
   EXPECT_EQ(lamp->keyImageBtn()->currentTitle(), "Lamp");
-  EXPECT_EQ(lamp->siginalCountLabel()->text(), "0-codes");
+  EXPECT_EQ(lamp->siginalCountLabel()->text(), "No codes");
   // A key without a code has no quality to show.
   EXPECT_TRUE(lamp->qualityImageView()->image().isNull());
 
@@ -497,7 +514,7 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   settle();
   EXPECT_EQ(table.numberOfRowsInSection(1), 1);
 
-  // Deleting on touch-down: the code goes, the key stays with "0-codes".
+  // Deleting on touch-down: the code goes, the key stays with "No codes".
   table.tapRow(ui::IndexPath::forRow(0, 1));
   settle();
   touchDown(*detail(1, 1)->delBtn());
@@ -505,7 +522,7 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   settle();
   EXPECT_TRUE(Model::codesOf(learnedKey(800)).empty());
   EXPECT_EQ(table.numberOfSections(), 3);
-  EXPECT_EQ(main(1)->siginalCountLabel()->text(), "0-codes");
+  EXPECT_EQ(main(1)->siginalCountLabel()->text(), "No codes");
   EXPECT_TRUE(main(1)->qualityImageView()->image().isNull()) << "no tick once its last code is gone";
   EXPECT_TRUE(screen_->learning().checkKeyIrChanged());
 
@@ -525,7 +542,7 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   for (const auto& k : finished->diyKeys()) handed.push_back(k->_keyType);
   EXPECT_EQ(handed, (std::vector<int32_t>{5, 800, -91}));
   // The finishing screen tells the same count as the prompt.
-  EXPECT_EQ(finished->groupLabel()->text(), "Finished 1 group signal's receiving");
+  EXPECT_EQ(finished->groupLabel()->text(), "Received 1 group of signals");
 }
 
 TEST_F(LearningScreenTest, Cells) {
@@ -829,7 +846,7 @@ TEST_F(LearningScreenTest, HandOffToTheFinishingScreen) {
   std::vector<int32_t> types;
   for (const auto& k : finished->diyKeys()) types.push_back(k->_keyType);
   EXPECT_EQ(types, (std::vector<int32_t>{5, 6, 7, 801, 2001, -90}));
-  EXPECT_EQ(finished->groupLabel()->text(), "Finished 4 groups signals' receiving");
+  EXPECT_EQ(finished->groupLabel()->text(), "Received 4 groups of signals");
   EXPECT_TRUE(finished->remoteKeyChanged());
   EXPECT_EQ(finished->machineType(), 1);
   EXPECT_FALSE(finished->isNewRemote());
