@@ -113,6 +113,8 @@ void ChatViewController::viewWillAppear(bool) {
     scrolledOnce_ = true;
     scrollViewToBottom(false);
   }
+  // What the user types as the chat first shows goes into its text.
+  if (textInput_ && !inputArea_->isHidden()) focusOnFirstShowing(*textInput_);
   ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   observe();
   routeAudio(true);
