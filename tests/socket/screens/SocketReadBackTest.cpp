@@ -431,7 +431,10 @@ TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
     startSocket();
     const TaskPtr other = task(2023837001, 0, kNow + 3000, 1302, 1);
     const TaskPtr only = task(2023837000, 0, kNow + 1500, 1302, 0);
-    holdTasks(row.change == Change::Add ? TaskList{other} : TaskList{other, only});
+    // The only timer deleted: the list is left empty, its add button shown.
+    holdTasks(row.change == Change::Add      ? TaskList{other}
+              : row.change == Change::Delete ? TaskList{only}
+                                             : TaskList{other, only});
     auto list = ui::make<TimerTaskViewController>();
     list->setSocket(socket_);
     push(list);
@@ -467,9 +470,12 @@ TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
     beat(editor->readBack());
     EXPECT_EQ(nav_->topViewController(), list) << "the editor stays open on what the socket settled";
     EXPECT_EQ(toastTexts(*list->view()), std::vector<std::string>{row.said});
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::ProgressHUD>(list->view()->subviews().back()))
+        << "what is said is drawn under the list";
     waitForRead(*list);
     const size_t held = tasksOnTheSocket();
-    EXPECT_EQ(held, row.change == Change::Delete || row.change == Change::EditOfAGoneTimer ? 1u : 2u);
+    EXPECT_EQ(held, row.change == Change::Delete ? 0u : row.change == Change::EditOfAGoneTimer ? 1u : 2u);
     EXPECT_EQ(list->tasks()->size(), held);
     EXPECT_EQ(store().getLocalTimerTaskWithDeviceToken(socket_->_token).size(), held);
   }
