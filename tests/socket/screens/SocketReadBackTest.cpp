@@ -373,40 +373,37 @@ TEST_F(SocketReadBackTest, TheOpenPageShowsWhatTheSocketHoldsAfterTheAnswer) {
 // was made after all. A timer editor still open then closes to the list,
 // which says it; one open on a timer the socket no longer has says that.
 TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
-  const double late = MVWiFiSocketOutletService::kRequestTimeout + 1;
-  {
-    SCOPED_TRACE("thermostat switched off");
+  // The air-conditioner task pages: the switch tapped while the socket is
+  // paused (the thermostat first switched on, answered).
+  const auto airTask = [&](auto page, bool switchedOnFirst, int32_t stream, const char* failed, const char* madeLate,
+                           const std::function<bool()>& onTheSocket, bool expectedOn) {
     startSocket();
-    auto page = ui::make<ConstantTaskViewController>();
     page->setSocket(socket_);
     push(page);
     waitForRead(*page);
+    if (switchedOnFirst) {
+      ASSERT_TRUE(tap(*page->switchImageView()));
+      const std::string answered = said(*page, 0);
+      ASSERT_TRUE(onTheSocket()) << answered;
+    }
+    scriptFault(Fault::Late, stream);
     ASSERT_TRUE(tap(*page->switchImageView()));
-    ASSERT_EQ(said(*page, 0), "恒温设置成功");
-    scriptFault(Fault::Late, kConstTempStream);
-    ASSERT_TRUE(tap(*page->switchImageView()));
-    EXPECT_EQ(said(*page, late), "恒温设置失败");
+    EXPECT_EQ(said(*page, MVWiFiSocketOutletService::kRequestTimeout + 1), failed);
     resumeIfPaused();
     beat(page->readBack());
-    EXPECT_FALSE(socketThermostatOn());
-    EXPECT_EQ(page->enable(), socketThermostatOn());
-    EXPECT_EQ(toastTexts(*page->view()), std::vector<std::string>{"插座稍后完成了恒温设置"});
+    EXPECT_EQ(onTheSocket(), expectedOn);
+    EXPECT_EQ(page->enable(), expectedOn);
+    EXPECT_EQ(toastTexts(*page->view()), std::vector<std::string>{madeLate});
+  };
+  {
+    SCOPED_TRACE("thermostat switched off");
+    airTask(ui::make<ConstantTaskViewController>(), true, kConstTempStream, "恒温设置失败", "插座稍后完成了恒温设置",
+            [this] { return socketThermostatOn(); }, false);
   }
   {
     SCOPED_TRACE("sleep curve switched on");
-    startSocket();
-    auto page = ui::make<SleepChartViewController>();
-    page->setSocket(socket_);
-    push(page);
-    waitForRead(*page);
-    scriptFault(Fault::Late, kSleepCurveStream);
-    ASSERT_TRUE(tap(*page->switchImageView()));
-    EXPECT_EQ(said(*page, late), "睡眠曲线设置失败");
-    resumeIfPaused();
-    beat(page->readBack());
-    EXPECT_TRUE(socketSleepCurveOn());
-    EXPECT_EQ(page->enable(), socketSleepCurveOn());
-    EXPECT_EQ(toastTexts(*page->view()), std::vector<std::string>{"插座稍后完成了睡眠曲线设置"});
+    airTask(ui::make<SleepChartViewController>(), false, kSleepCurveStream, "睡眠曲线设置失败",
+            "插座稍后完成了睡眠曲线设置", [this] { return socketSleepCurveOn(); }, true);
   }
 
   // The timer editor over the list, open while the socket answers late.
