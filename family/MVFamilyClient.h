@@ -34,6 +34,10 @@ class MVFamilyClient {
   static constexpr int32_t kGroupSignedUp = 12000;
   static constexpr int32_t kAccountSignedUp = 12011;
   static constexpr int32_t kInvalidCode = 12012;
+  // Refusals of a member's operation on a group: the group (or the member's
+  // account) is not known to the service, or the member is not in the group.
+  static constexpr int32_t kNoSuchGroup = 12003;
+  static constexpr int32_t kNotAMember = 12004;
 
   using CodeCallback = std::function<void(int32_t code)>;
   using UserCallback = std::function<void(int32_t code, const std::shared_ptr<MVFamilyUserInfo>& user)>;

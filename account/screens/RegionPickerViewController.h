@@ -55,7 +55,7 @@ class RegionPickerViewController : public ui::ViewController {
     tableView_->setDataSource(source_);
     tableView_->setDelegate(source_);
     view()->addSubview(tableView_);
-    ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+    LoadFailureView::askAgain(*view());
     std::weak_ptr<ui::ViewController> weak = weakSelf();
     sendRequest([weak](int32_t code, const MVDoVavClient::List<Record>& records) {
       if (auto self = std::dynamic_pointer_cast<RegionPickerViewController>(weak.lock())) self->answered(code, records);

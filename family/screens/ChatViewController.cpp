@@ -116,6 +116,11 @@ void ChatViewController::viewWillAppear(bool) {
   ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   observe();
   routeAudio(true);
+  // What the user types on the desktop keyboard as the chat first shows goes
+  // into its text. An on-screen keyboard is not raised over the messages
+  // unasked: a tap on the field brings it.
+  if (textInput_ && !inputArea_->isHidden() && ui::Keyboard::shared().onScreenHeight() <= 0)
+    focusOnFirstShowing(*textInput_);
 }
 
 void ChatViewController::observe() {

@@ -396,18 +396,39 @@ void TeamCardViewController::leaveTeamAction() {
     MVFamilyClient::sharedClient().quitGroup(MVFamilyIdentity::current().memberId, group->_id, [weak, group](int32_t code) {
       auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
       if (!self) return;
-      if (code != MVFamilyClient::kSuccess) return self->toast(platform::localized("退出家庭失败"));
-      auto store = MVIMDataManager::sharedManager();
-      store->deleteIMSession(group->_im_token);
-      deleteFirstPrivateChat(*group);
-      if (auto list = store->groups()) list->erase(std::remove(list->begin(), list->end(), group), list->end());
-      // The user is no longer in the group: a card opened again on this
-      // record (from a chat still on the stack) says so instead of leaving again.
-      self->isLeave_ = true;
-      forgetMe(*group);
-      self->close(group->_im_token);
+      if (code == MVFamilyClient::kSuccess) return self->left(group);
+      if (code != MVFamilyClient::kNotAMember && code != MVFamilyClient::kNoSuchGroup)
+        return self->toast(platform::localized("退出家庭失败"));
+      // The service holds no such membership (a service that lost its
+      // groups, a member removed, a group deleted): the user's groups as it
+      // lists them decide. No longer listed, the group is left.
+      familygroups::refresh([weak, group](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+        auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+        if (!card) return;
+        const bool held = !listed || (list && std::any_of(list->begin(), list->end(), [&](const auto& g) {
+                                        return g && g->_id == group->_id;
+                                      }));
+        if (held) return card->toast(platform::localized("退出家庭失败"));
+        card->left(group);
+      });
     });
   });
+}
+
+void TeamCardViewController::left(const std::shared_ptr<MVFamilyGroupInfo>& group) {
+  auto store = MVIMDataManager::sharedManager();
+  store->deleteIMSession(group->_im_token);
+  deleteFirstPrivateChat(*group);
+  if (auto list = store->groups()) {
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [&](const auto& g) { return g == group || (g && g->_id == group->_id); }),
+                list->end());
+  }
+  // The user is no longer in the group: a card opened again on this
+  // record (from a chat still on the stack) says so instead of leaving again.
+  isLeave_ = true;
+  forgetMe(*group);
+  close(group->_im_token);
 }
 
 void TeamCardViewController::forgetMe(MVFamilyGroupInfo& group) {

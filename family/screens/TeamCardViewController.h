@@ -119,6 +119,9 @@ class TeamCardViewController : public ui::ViewController,
   static void deleteFirstPrivateChat(const MVFamilyGroupInfo& group);
   // Takes the user's member record (by messaging account or member id) out of the group record.
   static void forgetMe(MVFamilyGroupInfo& group);
+  // The user is out of `group`: its chats and its place in the stored list
+  // go, and the card closes to the family tab.
+  void left(const std::shared_ptr<MVFamilyGroupInfo>& group);
   // After leaving: back to the family page when it is on the stack,
   // otherwise off the card and off the chat of the group left (its
   // messaging group id) when the card was opened from it.

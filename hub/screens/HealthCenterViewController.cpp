@@ -138,7 +138,7 @@ void HealthCenterViewController::viewDidLoad() {
         auto self = std::dynamic_pointer_cast<HealthCenterViewController>(weak.lock());
         if (!self) return;
         if (code == 0) {
-          ui::ProgressHUD::showHUDAddedTo(self->view().get(), true);
+          LoadFailureView::askAgain(*self->view());
         } else {
           ui::showToast(platform::localized("网络请求失败"), self->view().get(), kToastSeconds);
           LoadFailureView::show(*self->view(), platform::localized("网络请求失败"));

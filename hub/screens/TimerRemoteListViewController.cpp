@@ -187,7 +187,7 @@ void TimerRemoteListViewController::sendListOrder() {
         if (sent != self->orderMessage_) return;
         self->receive_ = false;
         self->commandType_ = kListOrder;
-        ui::ProgressHUD::showHUDAddedTo(self->view().get(), true);
+        LoadFailureView::askAgain(*self->view());
         self->armTimeout(commandIdOf(sent).value_or(""), [weak] {
           auto me = std::dynamic_pointer_cast<TimerRemoteListViewController>(weak.lock());
           if (!me) return;

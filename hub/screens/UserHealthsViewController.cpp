@@ -134,7 +134,7 @@ void UserHealthsViewController::viewDidLoad() {
   chartViewController_->didMoveToParentViewController(this);
   chartViewController_->setUserData(user_);
 
-  ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  LoadFailureView::askAgain(*view());
   const int64_t id = user_ ? user_->_id : 0;
   MVManometerClient::sharedClient().getUserMeasureData(
       id, 0, kPageSize, [weak](int32_t code, const MVManometerClient::List<MVManometerUserMeasureData>& readings) {

@@ -347,7 +347,8 @@ void AddTimerTaskViewController::saveTimeAction() {
     ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToastSeconds);
     return;
   }
-  sendTasks(std::move(addTimerTasks), platform::localized("定时任务设置成功"), platform::localized("定时任务设置失败"));
+  sendTasks(std::move(addTimerTasks), platform::localized("定时任务设置成功"), platform::localized("定时任务设置失败"),
+            platform::localized("插座稍后完成了定时任务设置"));
 }
 
 void AddTimerTaskViewController::btnDeleteAction() {
@@ -355,5 +356,6 @@ void AddTimerTaskViewController::btnDeleteAction() {
   if (!first) return;
   const int32_t idSeq = first->_id_seq;
   sendTasks(tasksWithout([idSeq](const SocketTaskTime::TaskPtr& t) { return t && t->_id_seq == idSeq; }),
-            platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"));
+            platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"),
+            platform::localized("插座稍后删除了定时任务"));
 }

@@ -7,6 +7,7 @@
 #include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketReadBack.h"
 #include "store/MVAirRemoteStateManager.h"
+#include "ui/widgets/SharedViewHelpers.h"
 #include "ui/kit/NavigationController.h"
 
 namespace {
@@ -79,18 +80,21 @@ void AirTaskViewController::selectAirAction() {
 }
 
 void AirTaskViewController::sendWithLoading(
-    double cycleSeconds, const std::string& succeeded, const std::string& failed,
+    double cycleSeconds, const std::string& succeeded, const std::string& failed, const std::string& madeLate,
     std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send) {
   socket_screens::startSwitchLoading(*switchImageView_, cycleSeconds);
-  auto done = [weak = weakSelf(), succeeded, failed](int32_t code) {
+  auto done = [weak = weakSelf(), succeeded, failed, madeLate, sent = shownTask()](int32_t code) {
     auto self = screenOf(weak);
     if (!self) return;
     socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, succeeded, failed,
                                    kToastSeconds);
     if (code == 0) {
+      self->unconfirmed_.reset();
       if (self->readBack_) self->readBack_->disarm();
       return;
     }
+    self->unconfirmed_ = sent;
+    self->madeLate_ = madeLate;
     // The socket may hold the task all the same (a late answer) or another
     // one: read when it is next heard from.
     if (!self->readBack_) {
@@ -98,7 +102,15 @@ void AirTaskViewController::sendWithLoading(
           self->socket_, [weak](std::function<void(bool)> read) {
             auto screen = screenOf(weak);
             if (!screen) return read(false);
-            screen->readTask(std::move(read));
+            screen->readTask([weak, read = std::move(read)](bool answered) {
+              if (auto shown = screenOf(weak); shown && answered && shown->unconfirmed_) {
+                // The socket took the change after all: said, as its success.
+                if (*shown->unconfirmed_ == shown->shownTask())
+                  ui::showToast(shown->madeLate_, shown->view().get(), kToastSeconds);
+                shown->unconfirmed_.reset();
+              }
+              read(answered);
+            });
           });
     }
     self->readBack_->arm();

@@ -6,13 +6,16 @@
 // made while the task is off switches it on; while a task is sent the
 // switch cycles its loading pictures, and a failed send turns it back. After
 // a send said to fail (refused, or answered late or never) the socket's task
-// is read again when the socket is next heard from, and shown as it is.
+// is read again when the socket is next heard from, and shown as it is; when
+// it is the task that was sent (the socket took it late), the screen says
+// the change was made after all.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +81,11 @@ class AirTaskViewController : public ui::ViewController {
   virtual void sendTask() = 0;
   // Reads the socket's task and shows it. Without `done` (the screen
   // opening) under a spinner, saying a failure where the screen does; with
-  // it quietly, then `done(answered)`.
+  // it quietly, then, once what was read shows, `done(answered)`.
   virtual void readTask(std::function<void(bool answered)> done) = 0;
+  // The task as the screen shows it (switch, mode, temperature ...), in a
+  // form two showings compare by.
+  virtual std::string shownTask() const = 0;
   // The switch: the task turns on or off and is sent.
   void switchTask();
   // After a change: the task is sent, switched on first when it is off.
@@ -87,8 +93,10 @@ class AirTaskViewController : public ui::ViewController {
   // The switch cycles its loading pictures (a cycle of `cycleSeconds`)
   // while `send` puts the task to the socket's service; the answer shows on
   // the switch and as a toast `succeeded` or `failed` (also without a
-  // service).
+  // service). When the socket shows the sent task after a failure, the
+  // toast `madeLate`.
   void sendWithLoading(double cycleSeconds, const std::string& succeeded, const std::string& failed,
+                       const std::string& madeLate,
                        std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
@@ -100,4 +108,8 @@ class AirTaskViewController : public ui::ViewController {
   std::shared_ptr<ui::ImageView> switchImageView_;
   std::shared_ptr<ui::Button> airButton_;
   std::shared_ptr<socket_screens::SocketReadBack> readBack_;
+  // The task last said to fail, as it was sent, and what to say when the
+  // socket shows it after all.
+  std::optional<std::string> unconfirmed_;
+  std::string madeLate_;
 };

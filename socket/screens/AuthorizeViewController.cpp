@@ -186,8 +186,11 @@ void AuthorizeViewController::bringCodeInto() {
       [weak](int32_t code, std::shared_ptr<MVWiFiSocketOutletAuthCode> authCode) {
         auto self = lockPage(weak);
         if (!self) return;
-        // The box stays blank and disabled; the line says why.
-        if (code != 10000 || !authCode) return socket_screens::sayCloudFailed(*self);
+        // The box stays blank and disabled, and is drawn so; the line says why.
+        if (code != 10000 || !authCode) {
+          self->codeBtn_->setBackgroundColor(disabledBoxColor());
+          return socket_screens::sayCloudFailed(*self);
+        }
         const auto text = shareText(*authCode, self->socket_ ? self->socket_->_token : std::nullopt);
         const auto image = QRCodeGenerator::qrImageForString(text, self->codeBtn_->frame().width());
         if (image.isNull()) return;  // stays blank and disabled

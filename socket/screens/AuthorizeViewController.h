@@ -42,6 +42,9 @@ class AuthorizeViewController : public ui::ViewController {
   void deleteAccount(size_t row);
 
   const std::shared_ptr<ui::Button>& codeBtn() const { return codeBtn_; }
+  // The fill of the code box left blank and disabled after a failure: it
+  // looks as disabled as it is.
+  static ui::Color disabledBoxColor() { return ui::Color::fromWhite(0.9); }
   // The shared-account list; null while nobody shares the socket.
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
   const std::vector<std::shared_ptr<MVWiFiSocketOutletUserToken>>& accountList() const { return accountList_; }

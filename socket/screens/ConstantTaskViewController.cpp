@@ -102,22 +102,29 @@ void ConstantTaskViewController::readTask(std::function<void(bool answered)> don
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   service->getConstTemp([weak, spinner, done](int32_t code, std::shared_ptr<MVWiFiSocketOutletConstTemp> task) {
     if (spinner) spinner->hide(true);
-    if (done) done(code == 0 && task);
+    const bool answered = code == 0 && task;
     auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
-    if (!self) return;
-    if (code != 0 || !task) return;  // what is shown stays
-    const auto reading = SocketClimateTask::readConstTemp(*task);
-    self->enable_ = reading.enable;
-    socket_screens::showSwitch(*self->switchImageView(), self->enable_);
-    if (reading.hot) {
-      self->hotMode_ = *reading.hot;
-      self->showMode();
-    }
-    if (reading.temp) {
-      self->tempTenths_ = SocketClimateTask::tenthsOf(*reading.temp);
-      self->tempLabel_->setText(SocketClimateTask::tempText(*reading.temp));
-    }
+    if (self && answered) self->showTask(*task);  // else what is shown stays
+    if (done) done(answered);
   });
+}
+
+void ConstantTaskViewController::showTask(const MVWiFiSocketOutletConstTemp& task) {
+  const auto reading = SocketClimateTask::readConstTemp(task);
+  enable_ = reading.enable;
+  socket_screens::showSwitch(*switchImageView(), enable_);
+  if (reading.hot) {
+    hotMode_ = *reading.hot;
+    showMode();
+  }
+  if (reading.temp) {
+    tempTenths_ = SocketClimateTask::tenthsOf(*reading.temp);
+    tempLabel_->setText(SocketClimateTask::tempText(*reading.temp));
+  }
+}
+
+std::string ConstantTaskViewController::shownTask() const {
+  return std::to_string(enable_) + " " + std::to_string(hotMode_) + " " + std::to_string(tempTenths_);
 }
 
 void ConstantTaskViewController::showMode() {
@@ -153,6 +160,7 @@ void ConstantTaskViewController::setConstTmepEnable() { switchTask(); }
 void ConstantTaskViewController::setConstTmepAction() {
   const auto task = SocketClimateTask::buildConstTemp(boundRemote(), boundRemoteState(), enable_, hotMode_, tempTenths_);
   sendWithLoading(kSwitchCycle, platform::localized("恒温设置成功"), platform::localized("恒温设置失败"),
+                  platform::localized("插座稍后完成了恒温设置"),
                   [task](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
                     service.setConstTemp(task, std::move(done));
                   });

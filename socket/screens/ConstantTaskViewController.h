@@ -18,6 +18,8 @@
 #include "ui/kit/Control.h"
 #include "ui/kit/Label.h"
 
+class MVWiFiSocketOutletConstTemp;
+
 class ConstantTaskViewController : public AirTaskViewController {
  public:
   // The temperature label and the control that opens the picker (its tag
@@ -52,10 +54,13 @@ class ConstantTaskViewController : public AirTaskViewController {
  protected:
   void sendTask() override { setConstTmepAction(); }
   void readTask(std::function<void(bool answered)> done) override;
+  std::string shownTask() const override;
 
  private:
   class Picker;
   void pickerDidSucceed(const ui::ViewPtr& origin);
+  // The socket's task as read.
+  void showTask(const MVWiFiSocketOutletConstTemp& task);
   void showMode();
 
   std::shared_ptr<Picker> picker_;

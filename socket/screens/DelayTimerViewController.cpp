@@ -402,12 +402,14 @@ void DelayTimerViewController::carryTimerHandler() {
     ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToastSeconds);
     return;
   }
-  sendTasks(std::move(tasks), platform::localized("延时定时任务设置成功"), platform::localized("延时定时任务设置失败"));
+  sendTasks(std::move(tasks), platform::localized("延时定时任务设置成功"), platform::localized("延时定时任务设置失败"),
+            platform::localized("插座稍后完成了定时任务设置"));
 }
 
 void DelayTimerViewController::btnDeleteAction() {
   if (!editTasks_ || editTasks_->empty()) return;
   const auto first = editTasks_->front();
   sendTasks(tasksWithout([&first](const SocketTaskTime::TaskPtr& t) { return t == first; }),
-            platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"));
+            platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"),
+            platform::localized("插座稍后删除了定时任务"));
 }

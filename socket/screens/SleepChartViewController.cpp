@@ -161,37 +161,46 @@ void SleepChartViewController::readTask(std::function<void(bool answered)> done)
   service->getSleepCurve([weak, spinner, done](int32_t code,
                                                const std::optional<MVWiFiSocketOutletSleepCurveList>& curves) {
     if (spinner) spinner->hide(true);
+    if (auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock())) {
+      if (code != 0) {
+        if (!done) ui::showToast(platform::localized("获取睡眠曲线失败"), self->view().get(), kToastSeconds);
+      } else {
+        self->showCurves(curves);
+      }
+    }
     if (done) done(code == 0);
-    auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
-    if (!self) return;
-    if (code != 0) {
-      if (!done) ui::showToast(platform::localized("获取睡眠曲线失败"), self->view().get(), kToastSeconds);
-      return;
-    }
-    if (!curves || curves->empty() || !curves->front()) {
-      // The socket holds no curve: none is shown switched on.
-      self->enable_ = false;
-      socket_screens::showSwitch(*self->switchImageView(), false);
-      return;
-    }
-    const auto reading = SocketClimateTask::readSleepCurve(*curves->front());
-    if (!reading) return;  // a curve without points changes nothing
-    self->enable_ = reading->enable;
-    socket_screens::showSwitch(*self->switchImageView(), self->enable_);
-    if (reading->temp) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%d℃", *reading->temp);
-      self->tempLabel_->setText(buffer);
-      if (*reading->temp >= 16 && *reading->temp <= 31) self->tempIndex_ = *reading->temp - 16;
-    }
-    if (reading->hot) {
-      self->typeIndex_ = *reading->hot ? 1 : 0;
-      self->showType();
-    }
-    self->sleepTimer_ = reading->hours;
-    self->sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(self->sleepTimer_));
-    self->sleepTimerSlider_->setValue(self->sleepTimer_);
   });
+}
+
+void SleepChartViewController::showCurves(const std::optional<MVWiFiSocketOutletSleepCurveList>& curves) {
+  if (!curves || curves->empty() || !curves->front()) {
+    // The socket holds no curve: none is shown switched on.
+    enable_ = false;
+    socket_screens::showSwitch(*switchImageView(), false);
+    return;
+  }
+  const auto reading = SocketClimateTask::readSleepCurve(*curves->front());
+  if (!reading) return;  // a curve without points changes nothing
+  enable_ = reading->enable;
+  socket_screens::showSwitch(*switchImageView(), enable_);
+  if (reading->temp) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d℃", *reading->temp);
+    tempLabel_->setText(buffer);
+    if (*reading->temp >= 16 && *reading->temp <= 31) tempIndex_ = *reading->temp - 16;
+  }
+  if (reading->hot) {
+    typeIndex_ = *reading->hot ? 1 : 0;
+    showType();
+  }
+  sleepTimer_ = reading->hours;
+  sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(sleepTimer_));
+  sleepTimerSlider_->setValue(sleepTimer_);
+}
+
+std::string SleepChartViewController::shownTask() const {
+  return std::to_string(enable_) + " " + std::to_string(typeIndex_) + " " + std::to_string(tempIndex_) + " " +
+         std::to_string(sleepTimer_);
 }
 
 void SleepChartViewController::sliderValueChanged() {
@@ -220,6 +229,7 @@ void SleepChartViewController::addSleepCurveAction() {
                                                         typeIndex_ == 1, static_cast<int32_t>(tempIndex_ + 16),
                                                         SocketTaskTime::wholeSeconds(SocketTaskTime::now()));
   sendWithLoading(kSwitchCycle, platform::localized("睡眠曲线设置成功"), platform::localized("睡眠曲线设置失败"),
+                  platform::localized("插座稍后完成了睡眠曲线设置"),
                   [curve](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
                     service.addSleepCurve({curve}, std::move(done));
                   });

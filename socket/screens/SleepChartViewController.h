@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
 #include "socket/screens/AirTaskViewController.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
@@ -52,10 +55,13 @@ class SleepChartViewController : public AirTaskViewController {
  protected:
   void sendTask() override { addSleepCurveAction(); }
   void readTask(std::function<void(bool answered)> done) override;
+  std::string shownTask() const override;
 
  private:
   class Picker;
   void pickerDidSucceed();
+  // The socket's curves as read.
+  void showCurves(const std::optional<MVWiFiSocketOutletSleepCurveList>& curves);
   void showType();
 
   std::shared_ptr<Picker> picker_;

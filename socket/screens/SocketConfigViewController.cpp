@@ -351,8 +351,9 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
 void SocketConfigViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
-  // Ready for typing at once: the first field has the focus as the form first shows.
-  focusOnFirstShowing(*wifiNameField_);
+  // Ready for typing at once: the first field of the page shown has the
+  // focus as the form first shows.
+  if (auto first = firstFieldOfPage(std::min<int32_t>(progress_, kFailed))) focusOnFirstShowing(*first);
   if (observing_) return;
   observing_ = true;
   auto weak = weakSelf();
@@ -413,6 +414,25 @@ void SocketConfigViewController::showPage(int page, bool animated) {
   if (!isViewLoaded()) return;
   const double w = view()->bounds().width();
   scrollView_->setContentOffset(ui::Point{w * page, 0}, animated);
+  if (!view()->window()) return;
+  // The keys go to the page shown, never to a field of a page out of sight:
+  // a field of this page keeps them, else its first field takes them (none
+  // on a page without fields).
+  const auto fields = fieldsOfPage(page);
+  if (std::any_of(fields.begin(), fields.end(), [](const auto& field) { return field->isFirstResponder(); })) return;
+  endEditing();
+  if (!fields.empty()) fields.front()->becomeFirstResponder();
+}
+
+std::vector<std::shared_ptr<ui::TextField>> SocketConfigViewController::fieldsOfPage(int page) const {
+  if (page == kAccount) return {emailField_, pwdField_};
+  if (page == kWiFi) return {wifiNameField_, wifiPwdField_};
+  return {};
+}
+
+std::shared_ptr<ui::TextField> SocketConfigViewController::firstFieldOfPage(int page) const {
+  const auto fields = fieldsOfPage(page);
+  return fields.empty() ? nullptr : fields.front();
 }
 
 bool SocketConfigViewController::stepDone(int index) const {

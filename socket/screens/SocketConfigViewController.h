@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "socket/SocketProvisioning.h"
 #include "ui/kit/Control.h"
@@ -99,7 +100,12 @@ class SocketConfigViewController : public ui::ViewController {
   void onStepDone(int step);
   void onSearchSocketFail();
   void onFinished();
+  // Scrolls to `page`; the keys go to a field of it (its first one), or to
+  // no field when it has none.
   void showPage(int page, bool animated);
+  // The text fields of `page` in reading order, and the first of them.
+  std::vector<std::shared_ptr<ui::TextField>> fieldsOfPage(int page) const;
+  std::shared_ptr<ui::TextField> firstFieldOfPage(int page) const;
   void toast(const std::string& text, double seconds);
   void endEditing();
   void requestFailed(int64_t requestType, int64_t code);

@@ -7,19 +7,20 @@
 
 namespace socket_screens {
 
-std::shared_ptr<SocketReadBack> SocketReadBack::make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read) {
-  return std::shared_ptr<SocketReadBack>(new SocketReadBack(std::move(socket), std::move(read)));
+std::shared_ptr<SocketReadBack> SocketReadBack::make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read,
+                                                     const char* clientIdPrefix) {
+  return std::shared_ptr<SocketReadBack>(new SocketReadBack(std::move(socket), std::move(read), clientIdPrefix));
 }
 
-SocketReadBack::SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read)
-    : socket_(std::move(socket)), read_(std::move(read)) {}
+SocketReadBack::SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read, const char* clientIdPrefix)
+    : socket_(std::move(socket)), read_(std::move(read)), clientIdPrefix_(clientIdPrefix) {}
 
 SocketReadBack::~SocketReadBack() { stopListening(); }
 
 void SocketReadBack::arm() {
   if (!socket_ || !socket_->_token) return;
   triesLeft_ = kTries;
-  if (!listener_) listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket_, kClientIdPrefix);
+  if (!listener_) listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket_, clientIdPrefix_);
   if (!listener_->started()) {
     listener_->setDelegate(shared_from_this());
     listener_->start([](int32_t) {});

@@ -24,11 +24,15 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   // Reads at most this many times after one arming.
   static constexpr int kTries = 3;
   static constexpr const char* kClientIdPrefix = "back";
+  // The prefix of a timer editor's read-back: it may listen while the timer
+  // list under it does (one client id each on the broker).
+  static constexpr const char* kEditorClientIdPrefix = "backedit";
   // A read: asks the socket and calls `done(true)` when the socket answered
   // it (the page then shows the answer), `done(false)` otherwise.
   using Read = std::function<void(std::function<void(bool answered)> done)>;
 
-  static std::shared_ptr<SocketReadBack> make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read);
+  static std::shared_ptr<SocketReadBack> make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read,
+                                              const char* clientIdPrefix = kClientIdPrefix);
   ~SocketReadBack() override;
 
   // After a change said to fail or answered late: the next kTries times the
@@ -41,6 +45,7 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   bool reading() const { return reading_; }
   // The reads made, answered or not.
   int reads() const { return reads_; }
+  const char* clientIdPrefix() const { return clientIdPrefix_; }
   // Listening to the socket's heartbeats.
   bool listening() const { return listener_ && listener_->started(); }
 
@@ -52,11 +57,12 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   SocketReadBack& operator=(const SocketReadBack&) = delete;
 
  private:
-  SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read);
+  SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read, const char* clientIdPrefix);
   void stopListening();
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   Read read_;
+  const char* clientIdPrefix_;
   std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener> listener_;
   int triesLeft_ = 0;
   int reads_ = 0;

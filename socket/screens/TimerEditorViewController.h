@@ -3,6 +3,11 @@
 // infrared timer, and the delay): the socket, the socket's task list that a
 // save or delete changes, the edited tasks with their "Delete" button, a
 // signal chosen through the remote picker, and sending the socket's list.
+// After a send said to fail the socket's list is read again when the socket
+// is next heard from: when it is the list that was sent (the socket took it
+// late) the editor says the change was made after all and closes to the
+// list; when the socket no longer has the edited timer, it says so and
+// closes to the list as well.
 #pragma once
 
 #include <functional>
@@ -16,6 +21,10 @@
 #include "socket/screens/SelectRemoteViewController.h"
 #include "socket/screens/SocketAirChoice.h"
 #include "ui/kit/ViewController.h"
+
+namespace socket_screens {
+class SocketReadBack;
+}
 
 class TimerEditorViewController : public ui::ViewController,
                                   public SelectRemoteKeyDelegate,
@@ -35,6 +44,8 @@ class TimerEditorViewController : public ui::ViewController,
   const std::optional<TaskList>& editTasks() const { return editTasks_; }
   // The signal chosen through the remote picker, if any.
   const std::shared_ptr<MVInfrared>& infrared() const { return infrared_; }
+  // The second look at the socket after a failed send, once there was one.
+  const std::shared_ptr<socket_screens::SocketReadBack>& readBack() const { return readBack_; }
 
   // "Delete" of the navigation bar, offered while tasks are edited.
   virtual void btnDeleteAction() = 0;
@@ -62,8 +73,9 @@ class TimerEditorViewController : public ui::ViewController,
   // Sends `tasks` as the socket's whole list under a spinner. On 0 a toast
   // `success`, the list screen's list becomes `tasks`, which is also stored
   // as the socket's local list, and the editor closes; otherwise a toast
-  // `failure` and nothing changes.
-  void sendTasks(TaskList tasks, const std::string& success, const std::string& failure);
+  // `failure` and nothing changes until the socket is read again (then
+  // `madeLate` when it holds `tasks` after all).
+  void sendTasks(TaskList tasks, const std::string& success, const std::string& failure, const std::string& madeLate);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   std::shared_ptr<TaskList> serviceTimerTasks_ = std::make_shared<TaskList>();
@@ -72,4 +84,18 @@ class TimerEditorViewController : public ui::ViewController,
 
  private:
   void adoptSignal(const socket_screens::ChosenSignal& signal);
+  // The socket's list read after a failed send.
+  void readAfterFailure(const TaskList& held);
+  // The list screen's list becomes the socket's `held`, kept as its local
+  // list too.
+  void keepList(const TaskList& held);
+  // The list screen's list becomes `held` (kept as the local list too), the
+  // editor closes and the list screen says `said`.
+  void closeOn(const TaskList& held, const std::string& said);
+
+  std::shared_ptr<socket_screens::SocketReadBack> readBack_;
+  // The list last said to fail, as it was sent, and what to say when the
+  // socket holds it after all.
+  std::shared_ptr<const TaskList> unconfirmed_;
+  std::string madeLate_;
 };

@@ -208,6 +208,8 @@ void TimerTaskViewController::setUp() {
   addSetTimeBtn_->setHidden(!empty);
   addTimerLabel_->setHidden(!empty);
   if (empty) view()->bringSubviewToFront(addSetTimeBtn_.get());
+  // A spinner or a toast over the page stays in front of the button.
+  for (const auto& hud : ui::ProgressHUD::allHUDsForView(view().get())) view()->bringSubviewToFront(hud.get());
 }
 
 void TimerTaskViewController::viewDidLayoutSubviews() {

@@ -100,6 +100,23 @@ int64_t FakeFamilyService::addMember(int64_t familyId, int64_t userId, const std
   return a.memberId;
 }
 
+void FakeFamilyService::removeMember(int64_t familyId, int64_t memberId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto g = groups_.find(familyId);
+  if (g == groups_.end()) return;
+  std::erase(g->second.members, memberId);
+  memberships_.erase({familyId, memberId});
+}
+
+void FakeFamilyService::restart() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  userIds_.clear();
+  accounts_.clear();
+  groups_.clear();
+  memberships_.clear();
+  nextId_ = kFirstId;
+}
+
 Json FakeFamilyService::groupJson(const Group& g) const {
   Json members = Json::array();
   for (int64_t memberId : g.members) {

@@ -45,6 +45,12 @@ class FakeFamilyService {
   // the group `familyId`, as after joining it by its code; answers the
   // member id.
   int64_t addMember(int64_t familyId, int64_t userId, const std::string& account, const std::string& name);
+  // The member `memberId` out of the group `familyId`, as a removal by the
+  // group's host leaves it.
+  void removeMember(int64_t familyId, int64_t memberId);
+  // The service as a restart of an in-memory one leaves it: every account,
+  // group and membership forgotten, the ids counted again from the start.
+  void restart();
 
  private:
   struct Account {
@@ -76,7 +82,8 @@ class FakeFamilyService {
   std::map<int64_t, Account> accounts_;     // by member id
   std::map<int64_t, Group> groups_;         // by family id
   std::map<std::pair<int64_t, int64_t>, Membership> memberships_;  // (family, member)
-  int64_t nextId_ = 100;
+  static constexpr int64_t kFirstId = 100;
+  int64_t nextId_ = kFirstId;
 };
 
 }  // namespace fakes

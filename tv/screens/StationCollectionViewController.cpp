@@ -83,10 +83,16 @@ class StationCollectionViewController::Source : public ui::CollectionViewDataSou
 
   // The number box of the pop-up stands for the number pad: digits only
   // (deleting always goes).
-  bool shouldChangeCharacters(ui::TextField&, ui::TextRange, const std::string& replacement) override {
-    return std::all_of(replacement.begin(), replacement.end(), [](char c) { return c >= '0' && c <= '9'; });
+  bool shouldChangeCharacters(ui::TextField&, ui::TextRange range, const std::string& replacement) override {
+    const bool digits =
+        std::all_of(replacement.begin(), replacement.end(), [](char c) { return c >= '0' && c <= '9'; });
+    typedIntoBox = typedIntoBox || (digits && (!replacement.empty() || range.length > 0));
+    return digits;
   }
   void textFieldDidEndEditing(ui::TextField& field) override {
+    // A box left untouched keeps no number (it has the keys from the
+    // start: leaving it is no typing).
+    if (!typedIntoBox && field.text().empty()) return;
     field.setText(StationForecasts::clampChannelNumberText(field.text()));
     if (owner_.stepper_) owner_.stepper_->setValue(StationForecasts::numberOfText(field.text()));
   }
@@ -94,6 +100,9 @@ class StationCollectionViewController::Source : public ui::CollectionViewDataSou
     field.resignFirstResponder();
     return true;
   }
+
+  // Something was typed into (or deleted from) the pop-up's number box.
+  bool typedIntoBox = false;
 
  private:
   StationCollectionViewController& owner_;
@@ -365,6 +374,7 @@ void StationCollectionViewController::showConfigView() {
   numberLabel->setText(platform::localized("编号"));
   card->addSubview(numberLabel);
   const double stepperLeft = width - ui::Stepper::kWidth - 10;
+  source_->typedIntoBox = false;
   numField_ = ui::make<ui::TextField>(ui::Rect(54, rowTop, std::max(40.0, stepperLeft - 64), rowHeight));
   numField_->setBorderWidth(1);
   numField_->setBorderColor(ui::Color::fromRGB255(145, 211, 241));
@@ -407,6 +417,8 @@ void StationCollectionViewController::showConfigView() {
     if (self && index == 1) self->configFinishedAction();
   });
   configPopup_->show();
+  // The number takes typing as the dialog comes up.
+  numField_->takeFocusAsTapped();
 }
 
 void StationCollectionViewController::setChannelInfo(ui::IndexPath indexPath) {

@@ -41,10 +41,18 @@ void LoadFailureView::layoutSubviews() {
 
 std::shared_ptr<LoadFailureView> LoadFailureView::show(ui::View& page, const std::string& failure) {
   hide(page);
+  // The spinners, not the toast that may be saying the failure.
+  for (const auto& hud : ui::ProgressHUD::allHUDsForView(&page))
+    if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(false);
   auto note = ui::make<LoadFailureView>(failure);
   note->setFrame(page.bounds());
   page.addSubview(note);
   return note;
+}
+
+std::shared_ptr<ui::ProgressHUD> LoadFailureView::askAgain(ui::View& page) {
+  hide(page);
+  return ui::ProgressHUD::showHUDAddedTo(&page, true);
 }
 
 void LoadFailureView::hide(ui::View& page) {

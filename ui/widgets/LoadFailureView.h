@@ -9,6 +9,7 @@
 
 #include "platform/Strings.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/View.h"
 
 class LoadFailureView : public ui::View {
@@ -24,8 +25,12 @@ class LoadFailureView : public ui::View {
   void layoutSubviews() override;
 
   // Shows the note for `failure` over the whole of `page` (in front of what
-  // it holds), replacing a note shown before; answers it.
+  // it holds), replacing a note shown before; answers it. The wait is over:
+  // a spinner still over the page goes at once.
   static std::shared_ptr<LoadFailureView> show(ui::View& page, const std::string& failure);
+  // The page asks again: the note of the last failure goes and a spinner
+  // shows over the page's content (never over a failure text); answers it.
+  static std::shared_ptr<ui::ProgressHUD> askAgain(ui::View& page);
   // Takes the note away when an answer came after all.
   static void hide(ui::View& page);
   // The note shown over `page`, if any.

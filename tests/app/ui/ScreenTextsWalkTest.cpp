@@ -77,9 +77,11 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/GrowingTextView.h"
+#include "ui/kit/ScrollView.h"
 #include "ui/kit/SearchBar.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/TableView.h"
+#include "ui/kit/TextField.h"
 #include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
 // Qt's "emit" keyword, defined by a Qt test of the same unity unit, would
@@ -1040,6 +1042,127 @@ TEST_F(ScreenInputsWalkTest, EveryEnabledControlOfEveryScreenAndWhatItBringsUpAc
       tapEachControl(screen, {}, where, 0);
     }
     expectNoFaults("controls");
+  }
+}
+
+// ---------------------------------------------------------------- forms of several pages
+
+// The forms of several pages (text fields on pages side by side, one shown
+// at a time), each with the states that show each of its pages as it opens.
+struct FormPage {
+  const char* what;
+  // Run before the form opens: the state that shows this page.
+  std::function<void()> state;
+};
+struct FormOfSeveralPages {
+  const char* screen;
+  std::vector<FormPage> pages;
+};
+const std::vector<FormOfSeveralPages>& formsOfSeveralPages() {
+  static const std::vector<FormOfSeveralPages> forms = {
+      {"SocketConfigViewController",
+       {{"the account page (logged out)", [] { MVDataManager::sharedManager()->logout(); }},
+        {"the Wi-Fi page (logged in)",
+         [] {
+           auto user = std::make_shared<MVUser>();
+           user->_id = "42";
+           user->_token = "user-token";
+           MVDataManager::sharedManager()->login(user);
+         }}}},
+  };
+  return forms;
+}
+
+// Whether `view` lies on a page of a paged scroll view.
+bool onAPage(ui::View& view) {
+  for (ui::View* v = view.superview(); v; v = v->superview())
+    if (auto* scroll = dynamic_cast<ui::ScrollView*>(v); scroll && scroll->isPagingEnabled()) return true;
+  return false;
+}
+
+// Every registered screen with a text field on a page of a paged view is a
+// form of the list; each page of each form opens with the keys in the first
+// field of the page shown (typing at once lands there, in no field of
+// another page), Tab goes round the page's own fields only, and what is
+// typed into a password field after Tab lands in it and in no field shown.
+TEST_F(ScreenInputsWalkTest, EveryPageOfAFormOfSeveralPagesTakesTypingInItsOwnFields) {
+  allowMisuse(true);
+  std::set<std::string> found;
+  for (const auto& screen : registeredScreens()) {
+    openStaged(screen);
+    bool paged = false;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      // A search bar filters the page it is on, a text shown for reading takes
+      // no typing: neither makes a form.
+      paged = paged || (dynamic_cast<ui::TextInput*>(&v) && takesTyping(v) && !isInSearchBar(v) && onAPage(v));
+    });
+    if (paged) found.insert(screen.name);
+    closeAll();
+  }
+  std::set<std::string> listed;
+  for (const auto& form : formsOfSeveralPages()) listed.insert(form.screen);
+  EXPECT_EQ(found, listed) << "a form of several pages without its row (or a row of no such form)";
+
+  for (const char* code : {"en", "zh-Hans"}) {
+    ASSERT_TRUE(platform::setLanguage(code));
+    for (const auto& form : formsOfSeveralPages()) {
+      for (const auto& page : form.pages) {
+        SCOPED_TRACE(std::string(code) + " " + form.screen + ", " + page.what);
+        page.state();
+        openStaged({form.screen, [name = std::string(form.screen)] { return ui::Storyboard::make(name); }});
+        // The fields a user sees, in reading order, and those out of sight.
+        std::vector<ui::TextInput*> shown, hidden;
+        ui::test::detail::walk(window(), [&](ui::View& v) {
+          auto* input = dynamic_cast<ui::TextInput*>(&v);
+          if (!input || !takesTyping(v)) return;
+          (reachable(v) ? shown : hidden).push_back(input);
+        });
+        std::stable_sort(shown.begin(), shown.end(), [](ui::TextInput* a, ui::TextInput* b) {
+          const ui::Rect fa = dynamic_cast<ui::View*>(a)->convertRect(dynamic_cast<ui::View*>(a)->bounds(), nullptr);
+          const ui::Rect fb = dynamic_cast<ui::View*>(b)->convertRect(dynamic_cast<ui::View*>(b)->bounds(), nullptr);
+          if (std::abs(fa.minY() - fb.minY()) > 1) return fa.minY() < fb.minY();
+          return fa.minX() < fb.minX();
+        });
+        ASSERT_GE(shown.size(), 2u);
+        ASSERT_FALSE(hidden.empty()) << "no other page";
+        const auto texts = [](const std::vector<ui::TextInput*>& inputs) {
+          std::vector<std::string> out;
+          for (auto* input : inputs) out.push_back(input->text());
+          return out;
+        };
+        const auto hiddenBefore = texts(hidden);
+        // Typed at once: the first field of the page takes it.
+        EXPECT_EQ(ui::TextInput::current(), shown.front()) << "the keys are not in the page's first field";
+        EXPECT_TRUE(keysReach(*dynamic_cast<ui::View*>(shown.front())));
+        pressKey("Ctrl+A");
+        pressKey("Backspace");
+        typeKeys("ann@example.com");
+        EXPECT_EQ(shown.front()->text(), "ann@example.com") << "typing at once is lost";
+        // Tab through every field, typing a word into each; round again to the first.
+        for (size_t i = 1; i <= shown.size(); ++i) {
+          pressKey("Tab");
+          ui::TextInput* at = shown[i % shown.size()];
+          ASSERT_EQ(ui::TextInput::current(), at) << "Tab " << i << " leaves the page's fields in order";
+          if (i == shown.size()) break;
+          auto* field = dynamic_cast<ui::TextField*>(at);
+          const bool secret = field && field->isSecureTextEntry();
+          const auto before = texts(shown);
+          pressKey("Ctrl+A");
+          pressKey("Backspace");
+          typeKeys("Secret-42");
+          EXPECT_EQ(at->text(), "Secret-42");
+          for (size_t j = 0; j < shown.size(); ++j) {
+            if (shown[j] == at) continue;
+            EXPECT_EQ(shown[j]->text(), before[j]) << "typing after Tab reached another field";
+            auto* other = dynamic_cast<ui::TextField*>(shown[j]);
+            if (secret && other && !other->isSecureTextEntry())
+              EXPECT_EQ(shown[j]->text().find("Secret-42"), std::string::npos) << "a password shows in clear text";
+          }
+        }
+        EXPECT_EQ(texts(hidden), hiddenBefore) << "typing reached a field of a page out of sight";
+        closeAll();
+      }
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 
 
 #include "fakes/FakeFamilyService.h"
+#include "family/MVFamilyClient.h"
+#include "family/MVFamilyIdentity.h"
 #include "family/MVFamilyGroupParams.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/ChatViewController.h"
@@ -399,6 +401,104 @@ TEST_F(FamilyTabTest, ALeaveTheFamilyServiceRefusedIsToldAndCanBeTriedAgain) {
   EXPECT_EQ(service.group(demo.id)->members.size(), 1u);
   EXPECT_EQ(messaging_->groupMembers(demo.imToken), std::vector<std::string>{"family-host"});
   host->logout(nullptr);
+}
+
+// A leave the family service refuses because it holds no such membership
+// (it lost its groups in a restart, the user was removed, or it says so
+// while it still lists the group): the user's groups are read again, and
+// a group the service no longer lists is left as a leave the service
+// agreed to; one it still lists is kept, and the failure said. Any other
+// refusal is said as well. The application opened again shows what the
+// service lists.
+TEST_F(FamilyTabTest, ALeaveTheServiceNoLongerHoldsEndsOutOfTheFamily) {
+  fakes::FakeFamilyService service(server_);
+  enum class Holds { Restarted, Removed, NotAMemberSaid, NoSuchGroupSaid, OtherRefusal };
+  struct Row {
+    const char* name;
+    Holds holds;
+    bool out;  // the leave ends out of the family
+  };
+  // The same user each time, in a new group each time; the restart last
+  // (the service forgets the user too).
+  const Row rows[] = {
+      {"the user removed from the group: not a member", Holds::Removed, true},
+      {"\"not a member\" while the service lists the group", Holds::NotAMemberSaid, false},
+      {"\"no such group\" while the service lists the group", Holds::NoSuchGroupSaid, false},
+      {"another refusal", Holds::OtherRefusal, false},
+      {"the service restarted: no such group or member", Holds::Restarted, true},
+  };
+  int round = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string name = "Family " + std::to_string(++round);
+    const auto demo = service.createGroup(name, "family-host", "Host");
+    auto host = hostInMessagingGroup(demo);
+    const size_t loadsBefore = posts("quarrent/loadFamiliesByUserId");
+    open();
+    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == loadsBefore + 1; }));
+    joinByCode(demo.code);
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+    ASSERT_TRUE(card);
+    settle();
+    switch (row.holds) {
+      case Holds::Restarted:
+        service.restart();
+        service.createGroup(name, "family-host", "Host");
+        break;
+      case Holds::Removed: service.removeMember(demo.id, MVFamilyIdentity::current().memberId); break;
+      case Holds::NotAMemberSaid: server_.enqueue(kBase + "quarrent/quitFamily", code(MVFamilyClient::kNotAMember)); break;
+      case Holds::NoSuchGroupSaid: server_.enqueue(kBase + "quarrent/quitFamily", code(MVFamilyClient::kNoSuchGroup)); break;
+      case Holds::OtherRefusal: server_.enqueue(kBase + "quarrent/quitFamily", code(12345)); break;
+    }
+    const size_t loadsAtLeave = posts("quarrent/loadFamiliesByUserId");
+    card->leaveTeamAction();
+    if (row.out) {
+      ASSERT_TRUE(waitFor([&] { return nav_->topViewController() == tab_; })) << "the card stays";
+      EXPECT_TRUE(toasts(*card->view()).empty());
+      EXPECT_TRUE(card->isLeave());
+      EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession(demo.imToken)) << "the group chat stays";
+      for (const auto& g : *MVIMDataManager::sharedManager()->groups())
+        EXPECT_NE(g->_id, demo.id) << "the group is still listed";
+    } else {
+      ASSERT_TRUE(waitFor([&] { return !toasts(*card->view()).empty(); }));
+      EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{"退出家庭失败"});
+      EXPECT_EQ(nav_->topViewController(), card);
+      EXPECT_FALSE(card->isLeave());
+      ASSERT_TRUE(MVIMDataManager::sharedManager()->groups());
+      const auto& kept = *MVIMDataManager::sharedManager()->groups();
+      EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const auto& g) { return g->_id == demo.id; }));
+      // The groups are read again only for a refusal of a membership.
+      EXPECT_EQ(posts("quarrent/loadFamiliesByUserId") - loadsAtLeave, row.holds == Holds::OtherRefusal ? 0u : 1u);
+    }
+    advance(3);
+
+    // Opened again: the group page shows what the service lists.
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    tab_.reset();
+    MVIMDataManager::sharedManager()->setGroups(nullptr);
+    MVFamilyClient::resetForTesting();
+    settle();
+    const size_t loads = posts("quarrent/loadFamiliesByUserId");
+    open();
+    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == loads + 1; }));
+    settle();
+    tapSegment(1);
+    const auto shown = groupRows();
+    const bool listed = std::any_of(shown.begin(), shown.end(), [&](const auto& r) { return r.first == name; });
+    EXPECT_EQ(listed, !row.out);
+    if (row.holds == Holds::Restarted) {
+      // The restarted service lists none of the user's groups.
+      EXPECT_TRUE(shown.empty());
+      ASSERT_TRUE(groups().emptyView());
+      EXPECT_TRUE(ui::test::isShown(*groups().emptyView()));
+    }
+    host->logout(nullptr);
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    tab_.reset();
+    settle();
+  }
 }
 
 TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {

@@ -445,6 +445,9 @@ TEST_F(TeamCardTest, TheChatOfTheGroup) {
   EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession("g42"));
   EXPECT_EQ(chat->groupInfo(), card_->groupInfo());
   EXPECT_EQ(chat->name(), "Home");
+  // Its text field takes the keyboard's typing as it opens, before any click.
+  typeKeys("hello");
+  EXPECT_EQ(chat->textInput()->internalTextView()->text(), "hello");
 }
 
 // A group whose members the family service could not list (it was down):

@@ -241,6 +241,39 @@ TEST_F(TimerTasksTest, OnlyThePendingOrdersTimeOutReports) {
   EXPECT_FALSE(LoadFailureView::shownOver(*list_->view()));
 }
 
+// The list asking the hub again (back from the add page) after it failed:
+// while it waits, a spinner over the list and no failure text under it; when
+// that wait fails too, the failure text and no spinner over it.
+TEST_F(TimerTasksTest, NoSpinnerIsDrawnOverTheFailureText) {
+  hub_->setSilent(true);
+  openList();
+  // A spinner (a toast saying the failure is no spinner).
+  const auto spinning = [&] {
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(list_->view().get()))
+      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate && !hud->isHiding() && ui::test::isShown(*hud))
+        return true;
+    return false;
+  };
+  const auto noteShown = [&] {
+    auto note = LoadFailureView::shownOver(*list_->view());
+    return note && ui::test::isShown(*note);
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first opening" : "back from the add page");
+    if (round == 1) {
+      ASSERT_TRUE(tapRightBarButton());
+      pump();
+      nav_->pop(false);
+      pump();
+    }
+    EXPECT_TRUE(spinning());
+    EXPECT_FALSE(noteShown()) << "the spinner is drawn over the failure text";
+    advance(21);
+    EXPECT_TRUE(noteShown());
+    EXPECT_FALSE(spinning()) << "the failure text is under a spinner";
+  }
+}
+
 class AddTimerTest : public TimerTasksTest {
  protected:
   std::shared_ptr<AddTimerRemoteViewController> openAdd(std::shared_ptr<MVManagerTimerRemote> task = nullptr) {

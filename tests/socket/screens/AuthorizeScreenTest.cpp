@@ -122,6 +122,7 @@ TEST_F(AuthorizeScreenTest, EachCloudStepThatFailsSaysSoAndAFailedCodeLeavesTheB
       EXPECT_FALSE(page_->codeBtn()->isEnabled());
       EXPECT_EQ(page_->codeBtn()->currentTitle(), "");
       EXPECT_TRUE(page_->codeBtn()->currentImage().isNull());
+      EXPECT_EQ(page_->codeBtn()->backgroundColor(), AuthorizeViewController::disabledBoxColor()) << "drawn live";
     } else {
       ASSERT_TRUE(waitFor([&] { return !toasts(*page_->view()).empty(); }));
       EXPECT_FALSE(page_->tableView()) << "no list shown";

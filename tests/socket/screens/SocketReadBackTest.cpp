@@ -111,7 +111,7 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
     if (!readBack || !readBack->armed()) return;
     // A read still out (its time-out on its way) hears no heartbeat.
     loop().runUntil([&] { return !readBack->reading(); }, kWaitMs);
-    ASSERT_TRUE(loop().runUntil([&] { return readBackSubscribed(); }, kWaitMs))
+    ASSERT_TRUE(loop().runUntil([&] { return readBackSubscribed(readBack->clientIdPrefix()); }, kWaitMs))
         << "the page's read-back did not subscribe to the heartbeats";
     const int before = readBack->reads();
     sim_->publishHeartBeat(1302, device_->state().power, 1000 + heartbeats_++);
@@ -122,8 +122,8 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
   }
   // Every subscription the socket's read-back listeners asked for has been
   // acknowledged by the broker (and there was one).
-  bool readBackSubscribed() const {
-    const std::string client = std::string(socket_screens::SocketReadBack::kClientIdPrefix) +
+  bool readBackSubscribed(const char* prefix) const {
+    const std::string client = std::string(prefix) +
                                MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(socket_->_token);
     const int asked = subscriptions_->asked(client);
     return asked > 0 && subscriptions_->acknowledged(client) >= asked;
@@ -364,6 +364,117 @@ TEST_F(SocketReadBackTest, TheOpenPageShowsWhatTheSocketHoldsAfterTheAnswer) {
       // answer, the list shows it.
       EXPECT_EQ(store().getLocalTimerTaskWithDeviceToken(socket_->_token).size(), held);
     }
+  }
+}
+
+// Each change the socket takes only after the page's time-out (paused while
+// it is sent, resumed after the page said it failed): once the socket is
+// heard from, the page shows what the socket holds and says that the change
+// was made after all. A timer editor still open then closes to the list,
+// which says it; one open on a timer the socket no longer has says that.
+TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
+  // The air-conditioner task pages: the switch tapped while the socket is
+  // paused (the thermostat first switched on, answered).
+  const auto airTask = [&](auto page, bool switchedOnFirst, int32_t stream, const char* failed, const char* madeLate,
+                           const std::function<bool()>& onTheSocket, bool expectedOn) {
+    startSocket();
+    page->setSocket(socket_);
+    push(page);
+    waitForRead(*page);
+    if (switchedOnFirst) {
+      ASSERT_TRUE(tap(*page->switchImageView()));
+      const std::string answered = said(*page, 0);
+      ASSERT_TRUE(onTheSocket()) << answered;
+    }
+    scriptFault(Fault::Late, stream);
+    ASSERT_TRUE(tap(*page->switchImageView()));
+    EXPECT_EQ(said(*page, MVWiFiSocketOutletService::kRequestTimeout + 1), failed);
+    resumeIfPaused();
+    beat(page->readBack());
+    EXPECT_EQ(onTheSocket(), expectedOn);
+    EXPECT_EQ(page->enable(), expectedOn);
+    EXPECT_EQ(toastTexts(*page->view()), std::vector<std::string>{madeLate});
+  };
+  {
+    SCOPED_TRACE("thermostat switched off");
+    airTask(ui::make<ConstantTaskViewController>(), true, kConstTempStream, "恒温设置失败", "插座稍后完成了恒温设置",
+            [this] { return socketThermostatOn(); }, false);
+  }
+  {
+    SCOPED_TRACE("sleep curve switched on");
+    airTask(ui::make<SleepChartViewController>(), false, kSleepCurveStream, "睡眠曲线设置失败",
+            "插座稍后完成了睡眠曲线设置", [this] { return socketSleepCurveOn(); }, true);
+  }
+
+  // The timer editor over the list, open while the socket answers late.
+  enum class Change { Add, Edit, Delete, EditOfAGoneTimer };
+  struct Row {
+    const char* name;
+    Change change;
+    const char* failed;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"timer added", Change::Add, "延时定时任务设置失败", "插座稍后完成了定时任务设置"},
+      {"timer edited", Change::Edit, "延时定时任务设置失败", "插座稍后完成了定时任务设置"},
+      {"timer deleted", Change::Delete, "定时任务删除失败", "插座稍后删除了定时任务"},
+      // Deleted on the socket (another phone) while the editor is open; the
+      // save is refused.
+      {"timer the socket deleted, edited", Change::EditOfAGoneTimer, "延时定时任务设置失败",
+       "插座上已没有这个定时任务"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    startSocket();
+    const TaskPtr other = task(2023837001, 0, kNow + 3000, 1302, 1);
+    const TaskPtr only = task(2023837000, 0, kNow + 1500, 1302, 0);
+    // The only timer deleted: the list is left empty, its add button shown.
+    holdTasks(row.change == Change::Add      ? TaskList{other}
+              : row.change == Change::Delete ? TaskList{only}
+                                             : TaskList{other, only});
+    auto list = ui::make<TimerTaskViewController>();
+    list->setSocket(socket_);
+    push(list);
+    waitForRead(*list);
+    auto editor = ui::make<DelayTimerViewController>();
+    editor->setSocket(socket_);
+    editor->setServiceTimerTasks(list->tasks());
+    if (row.change != Change::Add) {
+      for (const auto& t : *list->tasks())
+        if (t->_id_seq == only->_id_seq) editor->setEditTasks(TaskList{t});
+      ASSERT_TRUE(editor->editTasks());
+    }
+    nav_->push(editor, false);
+    settle();
+
+    if (row.change == Change::EditOfAGoneTimer) {
+      holdTasks(TaskList{other});
+      scriptFault(Fault::Refused, kTimerStream);
+    } else {
+      scriptFault(Fault::Late, kTimerStream);
+    }
+    if (row.change == Change::Delete) {
+      auto item = editor->navigationItem().rightBarButtonItem();
+      ASSERT_TRUE(item);
+      item->trigger();
+    } else {
+      ASSERT_TRUE(tap(*editor->saveButton()));
+    }
+    const Fault fault = row.change == Change::EditOfAGoneTimer ? Fault::Refused : Fault::Late;
+    EXPECT_EQ(said(*editor, timeOut(fault, MVWiFiSocketOutletService::kTimerTaskTimeout)), row.failed);
+    ASSERT_EQ(nav_->topViewController(), editor) << "a failed editor stays open";
+    resumeIfPaused();
+    beat(editor->readBack());
+    EXPECT_EQ(nav_->topViewController(), list) << "the editor stays open on what the socket settled";
+    EXPECT_EQ(toastTexts(*list->view()), std::vector<std::string>{row.said});
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::ProgressHUD>(list->view()->subviews().back()))
+        << "what is said is drawn under the list";
+    waitForRead(*list);
+    const size_t held = tasksOnTheSocket();
+    EXPECT_EQ(held, row.change == Change::Delete ? 0u : row.change == Change::EditOfAGoneTimer ? 1u : 2u);
+    EXPECT_EQ(list->tasks()->size(), held);
+    EXPECT_EQ(store().getLocalTimerTaskWithDeviceToken(socket_->_token).size(), held);
   }
 }
 

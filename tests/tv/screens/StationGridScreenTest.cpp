@@ -269,6 +269,20 @@ TEST_F(StationGridTest, WithoutANumberTheOperatorPromptOpens) {
   EXPECT_TRUE(std::dynamic_pointer_cast<LocationOperatorViewController>(nav_->topViewController()));
 }
 
+// The number box takes the keyboard's typing as the dialog comes up, before
+// any click.
+TEST_F(StationGridTest, TheNumberBoxTakesTypingAsTheDialogOpens) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
+  openGrid();
+  tapItem(0, 0);
+  press("自设编号");
+  ASSERT_TRUE(grid_->numField());
+  EXPECT_TRUE(grid_->numField()->isFirstResponder());
+  typeKeys("42");
+  EXPECT_EQ(grid_->numField()->text(), "42");
+  press("完成");
+}
+
 TEST_F(StationGridTest, NumberTypedByHandMakesTheRemotesConfiguration) {
   writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
   openGrid();
