@@ -29,8 +29,10 @@ void reconcileScanName(MVBlueDevice& device);
 
 // The text members of "LocalBlueDeviceList", in order.
 std::vector<std::string> localBlueDeviceNames();
-// Removes every text member equal to `name`; other members stay.
-void removeLocalBlueDeviceName(const std::string& name);
+// Removes every text member equal to `name`; other members stay. The list
+// is written at once: whether it is stored (when it is not, the stored list
+// stays, as MVDataManager::storeSettings keeps it).
+bool removeLocalBlueDeviceName(const std::string& name);
 // Appends `name` (a new list when there is none).
 void appendLocalBlueDeviceName(const std::string& name);
 
