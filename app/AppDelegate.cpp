@@ -345,7 +345,9 @@ std::string namesOfSettings(const std::vector<std::string>& keys) {
 
 std::string AppDelegate::settingsNotKeptNotice() {
   auto& d = defaults();
-  if (d.synchronize()) return {};
+  // Settings that can be read refused each change that was not kept, on its
+  // screen: what is left is what the held changes could not keep.
+  if (d.synchronize() || !d.isUnread()) return {};
   const std::vector<std::string> keys = d.unsavedKeys();
   if (keys.empty()) return {};
   return platform::format(platform::localized("SettingsNotKeptAtQuit %@"), {namesOfSettings(keys)});
