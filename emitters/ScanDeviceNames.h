@@ -3,7 +3,8 @@
 // default "ScanDeviceName" (identifier -> name), and the rule every accessory
 // screen applies to an accessory a scan finds: a stored name replaces the
 // advertised one; an unknown identifier gets its advertised name stored.
-// Written without forcing a synchronise.
+// Written without forcing a synchronise, but for a name taken off the
+// remembered list, which is stored at once.
 #pragma once
 
 #include <string>
