@@ -9,9 +9,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/AppDelegate.h"
 #include "app/StartUp.h"
@@ -79,7 +81,9 @@ int startedTwice(int argc, char** argv) {
   platform::setDeviceProfile(platform::DeviceProfile::application());
   platform::setLanguage(startup::stringTableLanguage());
   auto notice = std::make_shared<AlreadyRunningNotice>(
-      folder, ui::quitApplication, [folder] { return platform::askToComeForward(folder, kComeForwardWaitMs); });
+      folder, ui::quitApplication, [folder](std::function<void(bool)> answered) {
+        platform::askToComeForwardInBackground(folder, kComeForwardWaitMs, std::move(answered));
+      });
   ui::Application::run(argc, argv, notice);
   if (notice->answered()) {
     std::cerr << name << " is already running on the data folder " << folder

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/DataFolderNotice.h"
-#include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/ProgressHUD.h"
@@ -12,10 +11,6 @@
 
 AlreadyRunningNotice::AlreadyRunningNotice(std::string folder, std::function<void()> quit, Ask ask)
     : folder_(std::move(folder)), quit_(std::move(quit)), ask_(std::move(ask)) {}
-
-AlreadyRunningNotice::~AlreadyRunningNotice() {
-  if (asking_.joinable()) asking_.join();
-}
 
 bool AlreadyRunningNotice::didFinishLaunching(const Json&) {
   window = ui::make<ui::Window>();
@@ -29,11 +24,8 @@ bool AlreadyRunningNotice::didFinishLaunching(const Json&) {
     return true;
   }
   std::weak_ptr<AlreadyRunningNotice> weak = weak_from_this();
-  asking_ = std::thread([weak, ask = ask_] {
-    const bool answered = ask();
-    platform::mainQueue().async([weak, answered] {
-      if (auto self = weak.lock()) self->answer(answered);
-    });
+  ask_([weak](bool answered) {
+    if (auto self = weak.lock()) self->answer(answered);
   });
   return true;
 }

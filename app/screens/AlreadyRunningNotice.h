@@ -6,11 +6,9 @@
 // read) and ends once the user has read it.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "ui/kit/Window.h"
 
@@ -21,13 +19,12 @@ class ProgressHUD;
 class AlreadyRunningNotice : public ui::ApplicationDelegate,
                              public std::enable_shared_from_this<AlreadyRunningNotice> {
  public:
-  // Asks the running copy to come forward, waiting for its answer: whether
-  // it answered. Run away from the main thread.
-  using Ask = std::function<bool()>;
+  // Asks the running copy to come forward; the callback gets whether it
+  // answered, later, on the main thread.
+  using Ask = std::function<void(std::function<void(bool)> answered)>;
   // `folder`: the data folder the other copy holds; `quit` ends the run;
   // `ask`: none when the copy is known not to answer.
   AlreadyRunningNotice(std::string folder, std::function<void()> quit, Ask ask = nullptr);
-  ~AlreadyRunningNotice() override;
 
   // Shows the window with the wait and starts asking.
   bool didFinishLaunching(const Json& options) override;
@@ -44,6 +41,5 @@ class AlreadyRunningNotice : public ui::ApplicationDelegate,
   std::string folder_;
   std::function<void()> quit_;
   Ask ask_;
-  std::thread asking_;
-  std::atomic<bool> answered_{false};
+  bool answered_ = false;
 };

@@ -3,7 +3,7 @@
 // the interface language, naming the data folder; its OK ends the run.
 #include <gtest/gtest.h>
 
-#include <future>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,10 +64,10 @@ TEST_F(AlreadyRunningNoticeTest, TheWaitShowsAtOnceAndTheAnswerDecides) {
   const std::string folder = "/home/user/.local/share/morvek";
   for (const bool answers : {true, false}) {
     SCOPED_TRACE(answers ? "the running copy answers" : "it does not answer");
-    std::promise<bool> answer;
-    std::shared_future<bool> answered = answer.get_future().share();
+    std::function<void(bool)> answer;
     int quits = 0;
-    notice_ = std::make_shared<AlreadyRunningNotice>(folder, [&quits] { ++quits; }, [answered] { return answered.get(); });
+    notice_ = std::make_shared<AlreadyRunningNotice>(folder, [&quits] { ++quits; },
+                                                     [&answer](std::function<void(bool)> answered) { answer = answered; });
     ui::Application::sharedApplication().setDelegate(notice_);
     ui::Application::sharedApplication().simulateLaunch();
     settle();
@@ -76,8 +76,10 @@ TEST_F(AlreadyRunningNoticeTest, TheWaitShowsAtOnceAndTheAnswerDecides) {
     EXPECT_EQ(notice_->waiting->mode(), ui::ProgressHUD::Mode::Indeterminate);
     EXPECT_EQ(notice_->waiting->detailsLabelText(), platform::localized("AlreadyRunning_Waiting"));
     EXPECT_TRUE(ui::test::isShown(*notice_->waiting));
-    answer.set_value(answers);
-    ASSERT_TRUE(loop().runUntil([&] { return !notice_->waiting; }, 10000)) << "the answer reached the window";
+    ASSERT_TRUE(answer) << "the running copy was asked";
+    answer(answers);
+    settle();
+    EXPECT_FALSE(notice_->waiting);
     std::shared_ptr<ui::AlertView> alert;
     for (const auto& overlay : notice_->window->overlays())
       if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(overlay)) alert = shown;
