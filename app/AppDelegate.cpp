@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppDelegate.h"
 
+#include <algorithm>
 #include <any>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/StartUp.h"
 #include "emitters/MVAudioIrDevice.h"
+#include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
 #include "platform/Analytics.h"
 #include "platform/CrashReporter.h"
@@ -99,6 +102,9 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     {
       times::Phase phase("databases");
       databases = startup::copyData();
+      // The message store is looked at with the databases: a fault of it is
+      // said with theirs.
+      MVIMDataManager::sharedManager();
     }
     // 3. First-launch defaults and the data manager's languages.
     {
@@ -291,11 +297,86 @@ void AppDelegate::willResignActive() {
   }
 }
 
+namespace {
+
+// What the user calls each setting, for a notice that names settings; a key
+// not listed is one of the other settings.
+struct SettingName {
+  std::vector<const char*> keys;
+  const char* name;  // string table key
+};
+
+const std::vector<SettingName>& settingNames() {
+  static const std::vector<SettingName> names = {
+      {{"Language"}, "App Language"},
+      {{"Volume"}, "Volume"},
+      {{"Interval"}, "Interval"},
+      {{"Vibrate"}, "Vibrate"},
+      {{"Portrait"}, "Orientation"},
+      {{"login", "email", "token", "member_id", "user_id"}, "Account"},
+      {{"LocalMVWiFiSocketOutletList", "LocalMVWiFiSocketOutletDeviceList", "kMorvekManagerList", "LocalBlueDeviceList",
+        "ScanDeviceName", "DeviceType"},
+       platform::textKey("Settings_DeviceList")},
+  };
+  return names;
+}
+
+// The names of `keys`, each once, in the order of settingNames().
+std::string namesOfSettings(const std::vector<std::string>& keys) {
+  std::vector<std::string> names;
+  std::vector<bool> named(settingNames().size() + 1, false);
+  for (const std::string& key : keys) {
+    size_t index = 0;
+    while (index < settingNames().size() &&
+           std::find(settingNames()[index].keys.begin(), settingNames()[index].keys.end(), key) ==
+               settingNames()[index].keys.end())
+      ++index;
+    named[index] = true;
+  }
+  for (size_t index = 0; index < settingNames().size(); ++index)
+    if (named[index]) names.push_back(platform::localized(settingNames()[index].name));
+  if (named.back()) names.push_back(platform::localized(platform::textKey("Settings_Other")));
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
+}  // namespace
+
+std::string AppDelegate::settingsNotKeptNotice() {
+  auto& d = defaults();
+  // Settings that can be read refused each change that was not kept, on its
+  // screen: what is left is what the held changes could not keep.
+  if (d.synchronize() || !d.isUnread()) return {};
+  const std::vector<std::string> keys = d.unsavedKeys();
+  if (keys.empty()) return {};
+  return platform::format(platform::localized("SettingsNotKeptAtQuit %@"), {namesOfSettings(keys)});
+}
+
+bool AppDelegate::holdQuit(std::function<void()> quit) {
+  std::string notice;
+  try {
+    notice = settingsNotKeptNotice();
+  } catch (...) {
+  }
+  if (notice.empty() || !window) return false;
+  auto alert = ui::AlertView::create(platform::localized("Prompt"), notice, nullptr, platform::localized("OK"), {});
+  // The window closes once the notice has gone.
+  alert->setOnButton([quit](ui::AlertView&, int) {
+    if (quit) platform::mainQueue().async(quit);
+  });
+  alert->show();
+  return true;
+}
+
 void AppDelegate::didEnterBackground() {
   try {
     closeAccessory();
     if (auto store = MVDataManager::sharedManager()) store->close();
-    defaults().synchronize();
+    if (!defaults().synchronize()) {
+      const std::vector<std::string> keys = defaults().unsavedKeys();
+      if (!keys.empty()) std::cerr << "these settings are not kept: " << namesOfSettings(keys) << "\n";
+    }
     if (auto sockets = MVWiFiSocketOutletHelper::sharedInstance()) sockets->close();
   } catch (...) {
   }

@@ -75,6 +75,13 @@ class AppDelegate : public ui::ApplicationDelegate,
   void willResignActive() override;
   void didEnterBackground() override;
   void willTerminate() override;
+  // The settings are written once more; changes the next start would not
+  // read back (the settings cannot be read and even the held changes could
+  // not be written) are said in the window, and the quit goes on once the
+  // notice is answered.
+  bool holdQuit(std::function<void()> quit) override;
+  // That notice, naming what is not kept; empty when everything is kept.
+  static std::string settingsNotKeptNotice();
   void didReceiveMemoryWarning() {}
 
   // ---- push

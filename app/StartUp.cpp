@@ -30,6 +30,7 @@
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
 #include "store/MVSQLiteDatabase.h"
+#include "store/WriteFailure.h"
 
 namespace startup {
 
@@ -83,114 +84,6 @@ constexpr const char* kGuideDatabase = "tv.db";
 
 // The highest version the upgrade produces.
 constexpr int kCurrentVersion = 270;
-
-// How long a look waits for another process's write to end.
-constexpr int kBusyWaitMs = 2000;
-
-// A read-only look at a database file that the stored-file rule found
-// readable: whether SQLite takes it for a sound database and it holds the
-// tables `needed` names for the version it holds. Nothing is written, except
-// that a journal left by an interrupted write of a sound file is played back
-// as SQLite always does.
-platform::Understood lookAtDatabase(const std::string& path, std::string& why,
-                                    const std::function<std::vector<std::string>(int version)>& needed) {
-  using platform::Understood;
-  struct Connection {
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close(db); }
-  };
-  auto open = [&](Connection& c, int flags) {
-    const int rc = sqlite3_open_v2(path.c_str(), &c.db, flags, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_extended_result_codes(c.db, 1);
-      sqlite3_busy_timeout(c.db, kBusyWaitMs);
-    }
-    return rc;
-  };
-  // Each row's first column; the result code of the last step.
-  auto query = [](sqlite3* db, const char* sql, std::vector<std::string>& rows) {
-    rows.clear();
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-      rc = sqlite3_step(statement);
-      if (rc == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-      }
-    }
-    sqlite3_finalize(statement);
-    return rc;
-  };
-  Connection c;
-  // A file SQLite will never read (a schema format above the one it knows)
-  // is as damaged as one it takes for no database: waiting does not help.
-  auto damaged = [&c](int rc) {
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return true;
-    return primary == SQLITE_ERROR && c.db && std::strcmp(sqlite3_errmsg(c.db), "unsupported file format") == 0;
-  };
-
-  int rc = open(c, SQLITE_OPEN_READONLY);
-  std::vector<std::string> rows;
-  if (rc == SQLITE_OK) rc = query(c.db, "PRAGMA quick_check;", rows);
-  if (rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY) {
-    // An interrupted write left its journal: played back by a connection
-    // that may write, the file is what it was before that write. Only a
-    // database's journal beside a database is played back: anything else
-    // would be written into, or the journal taken away.
-    static constexpr char kDatabaseMagic[] = "SQLite format 3";  // with its ending zero
-    static constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-    const std::optional<std::string> head = platform::readWholeFile(path);
-    const std::optional<std::string> journal = platform::readWholeFile(path + "-journal");
-    const bool sound =
-        head && head->compare(0, sizeof kDatabaseMagic, std::string(kDatabaseMagic, sizeof kDatabaseMagic)) == 0 &&
-        (!journal || journal->compare(0, sizeof kJournalMagic,
-                                      std::string(reinterpret_cast<const char*>(kJournalMagic), sizeof kJournalMagic)) == 0);
-    if (!sound) {
-      why = "a journal that does not belong to a database";
-      return Understood::no;
-    }
-    Connection writer;
-    rc = open(writer, SQLITE_OPEN_READWRITE);
-    if (rc == SQLITE_OK) rc = query(writer.db, "PRAGMA quick_check;", rows);
-    std::swap(c.db, writer.db);
-  }
-  if (damaged(rc)) {
-    why = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
-    return Understood::no;
-  }
-  if (rc != SQLITE_DONE) {
-    why = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
-    return Understood::notNow;
-  }
-  if (rows != std::vector<std::string>{"ok"}) {
-    why = rows.empty() ? "no answer to the integrity check" : rows.front();
-    return Understood::no;
-  }
-  rc = query(c.db, "PRAGMA user_version;", rows);
-  if (damaged(rc)) return Understood::no;
-  if (rc != SQLITE_DONE || rows.size() != 1) {
-    why = sqlite3_errmsg(c.db);
-    return Understood::notNow;
-  }
-  const int version = std::atoi(rows.front().c_str());
-  rc = query(c.db, "SELECT name FROM sqlite_master WHERE type = 'table';", rows);
-  if (damaged(rc)) return Understood::no;
-  if (rc != SQLITE_DONE) {
-    why = sqlite3_errmsg(c.db);
-    return Understood::notNow;
-  }
-  const std::set<std::string> tables(rows.begin(), rows.end());
-  for (const std::string& table : needed(version)) {
-    if (tables.count(table) == 0) {
-      why = "no table " + table + " at version " + std::to_string(version);
-      std::cerr << "copyData: " << path << " is not the database the application keeps there (" << why << ")\n";
-      return Understood::no;
-    }
-  }
-  return Understood::yes;
-}
 
 bool copyResource(const std::string& name, const fs::path& target);
 
@@ -482,6 +375,10 @@ std::string getAppStoreUrl(int32_t interfaceLanguage) {
 
 // ---------------------------------------------------------------- databases
 
+bool DatabaseFound::newerFormat() const {
+  return state == platform::StoredRead::damaged && why == kNewerDatabaseFormat;
+}
+
 void tellDataFolderProblems(const CopyDataReport& report) {
   using platform::StoredRead;
   if (report.folderState == platform::FolderState::readOnly) {
@@ -492,12 +389,16 @@ void tellDataFolderProblems(const CopyDataReport& report) {
   if (report.remote.state == StoredRead::unreadable) {
     DataFolderNotice::report(DataFolderProblem::remotesUnreadable, report.folder);
   } else if (report.remote.state == StoredRead::damaged) {
-    DataFolderNotice::report(DataFolderProblem::remotesSetAside, report.remote.asideAs);
+    DataFolderNotice::report(report.remote.newerFormat() ? DataFolderProblem::remotesNewerFormat
+                                                         : DataFolderProblem::remotesSetAside,
+                             report.remote.asideAs);
   }
   if (report.guide.state == StoredRead::unreadable) {
     DataFolderNotice::report(DataFolderProblem::guideUnreadable, report.folder);
   } else if (report.guide.state == StoredRead::damaged) {
-    DataFolderNotice::report(DataFolderProblem::guideSetAside, report.guide.asideAs);
+    DataFolderNotice::report(report.guide.newerFormat() ? DataFolderProblem::guideNewerFormat
+                                                        : DataFolderProblem::guideSetAside,
+                             report.guide.asideAs);
   }
 }
 

@@ -68,6 +68,8 @@ struct DatabaseFound {
   platform::StoredRead state = platform::StoredRead::absent;  // by the stored-file rule
   std::string asideAs;  // where a damaged file was moved to
   std::string why;      // why it could not be read
+  // Set aside for its format: a newer SQLite made it, and it is whole.
+  bool newerFormat() const;
 };
 
 // What copyData did, for tests and measurements.

@@ -9,9 +9,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/AppDelegate.h"
 #include "app/StartUp.h"
@@ -73,7 +75,17 @@ bool hasSwitch(int argc, char** argv, const char* name) {
 int startedTwice(int argc, char** argv) {
   const std::string folder = platform::Paths::documents();
   const std::string name(project::kApplicationName);
-  if (platform::askToComeForward(folder, kComeForwardWaitMs)) {
+  // A window at once, in the user's language, while the running copy is
+  // asked (a start from a desktop menu has no standard error to read).
+  // Nothing of the data folder is written.
+  platform::setDeviceProfile(platform::DeviceProfile::application());
+  platform::setLanguage(startup::stringTableLanguage());
+  auto notice = std::make_shared<AlreadyRunningNotice>(
+      folder, ui::quitApplication, [folder](std::function<void(bool)> answered) {
+        platform::askToComeForwardInBackground(folder, kComeForwardWaitMs, std::move(answered));
+      });
+  ui::Application::run(argc, argv, notice);
+  if (notice->answered()) {
     std::cerr << name << " is already running on the data folder " << folder
               << ": its window was brought to the front, and this second start ends.\n";
     return 0;
@@ -81,11 +93,6 @@ int startedTwice(int argc, char** argv) {
   std::cerr << name << " is already running on the data folder " << folder
             << " and did not answer. Only one copy can use a data folder at a time: close the other copy (or end it "
                "if it does not respond), or start this one on another data folder (MORVEK_HOME).\n";
-  // Said in a window too, in the user's language: a start from a desktop
-  // menu has no standard error to read. Nothing of the data folder is written.
-  platform::setDeviceProfile(platform::DeviceProfile::application());
-  platform::setLanguage(startup::stringTableLanguage());
-  ui::Application::run(argc, argv, std::make_shared<AlreadyRunningNotice>(folder, ui::quitApplication));
   return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include "emitters/MorvekBlueStd.h"
 #include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
 
 namespace emitters {
 
@@ -34,13 +35,17 @@ std::vector<std::string> localBlueDeviceNames() {
   return out;
 }
 
-void removeLocalBlueDeviceName(const std::string& name) {
-  auto list = platform::UserDefaults::standard().arrayForKey(kLocalBlueDeviceListKey);
-  if (!list) return;
+bool removeLocalBlueDeviceName(const std::string& name) {
+  auto& defaults = platform::UserDefaults::standard();
+  auto list = defaults.arrayForKey(kLocalBlueDeviceListKey);
+  if (!list) return true;
   Json kept = Json::array();
   for (const auto& value : *list)
     if (!(value.is_string() && value.get<std::string>() == name)) kept.push_back(value);
-  platform::UserDefaults::standard().setObject(kLocalBlueDeviceListKey, kept);
+  if (kept.size() == list->size()) return true;
+  defaults.setObject(kLocalBlueDeviceListKey, kept);
+  auto store = MVDataManager::sharedManager();
+  return store ? store->storeSettings({kLocalBlueDeviceListKey}) : defaults.synchronize();
 }
 
 void appendLocalBlueDeviceName(const std::string& name) {

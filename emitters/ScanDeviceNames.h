@@ -3,7 +3,8 @@
 // default "ScanDeviceName" (identifier -> name), and the rule every accessory
 // screen applies to an accessory a scan finds: a stored name replaces the
 // advertised one; an unknown identifier gets its advertised name stored.
-// Written without forcing a synchronise.
+// Written without forcing a synchronise, but for a name taken off the
+// remembered list, which is stored at once.
 #pragma once
 
 #include <string>
@@ -29,8 +30,10 @@ void reconcileScanName(MVBlueDevice& device);
 
 // The text members of "LocalBlueDeviceList", in order.
 std::vector<std::string> localBlueDeviceNames();
-// Removes every text member equal to `name`; other members stay.
-void removeLocalBlueDeviceName(const std::string& name);
+// Removes every text member equal to `name`; other members stay. The list
+// is written at once: whether it is stored (when it is not, the stored list
+// stays, as MVDataManager::storeSettings keeps it).
+bool removeLocalBlueDeviceName(const std::string& name);
 // Appends `name` (a new list when there is none).
 void appendLocalBlueDeviceName(const std::string& name);
 

@@ -2,12 +2,16 @@
 #include "family/MVIMDataManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "net/MVNetUtil.h"
+#include "platform/DataFiles.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/Json.h"
 #include "platform/LoopbackMessaging.h"
 #include "store/MVDataManager.h"
+#include "store/WriteFailure.h"
 
 namespace {
 
@@ -101,6 +105,14 @@ SharedSlot& slot() {
   return *s;
 }
 
+// The tables a message store of `version` holds: the chat's once the schema
+// was set up (version 1 on; the others are added at each open), none before
+// (an empty file).
+std::vector<std::string> messageTables(int version) {
+  if (version <= 0) return {};
+  return {"tb_im_session", "tb_im_message"};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- opening and life
@@ -137,6 +149,22 @@ MVIMDataManager::MVIMDataManager() { open(); }
 MVIMDataManager::~MVIMDataManager() { close(); }
 
 bool MVIMDataManager::open() {
+  // The stored-file rule: a file that cannot be read now stays closed and
+  // untouched (sharedManager() looks again at its next call); a damaged one
+  // is set aside and a new one started. Either is said once in the window.
+  const std::string folder = MVNetUtil::documentDirectory();
+  const std::string path = (std::filesystem::path(folder) / kDatabaseName).string();
+  const platform::StoredCheck check = platform::checkStoredFile(
+      path, [](const std::string& file, std::string& why) { return lookAtDatabase(file, why, messageTables); },
+      {"-wal", "-journal", "-shm"});
+  if (check.state == platform::StoredRead::unreadable) {
+    DataFolderNotice::report(DataFolderProblem::messagesUnreadable, folder);
+    std::lock_guard<std::mutex> lock(mutex_);
+    db_.reset();
+    return false;
+  }
+  if (check.state == platform::StoredRead::damaged)
+    DataFolderNotice::report(DataFolderProblem::messagesSetAside, check.asideAs);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     db_ = MVSQLiteDatabase::create();

@@ -290,6 +290,7 @@ StoredCheck checkStoredFile(const std::string& path,
   check.asideAs = moveAside(path, companions);
   if (check.asideAs.empty()) return unreadable("damaged, and it could not be moved aside");
   check.state = StoredRead::damaged;
+  check.why = why;
   return check;
 }
 

@@ -89,7 +89,7 @@ enum class Understood {
 struct StoredCheck {
   StoredRead state = StoredRead::absent;
   std::string asideAs;  // where a damaged file was moved to
-  std::string why;      // why it could not be read
+  std::string why;      // why it could not be read, or was not understood
 };
 
 // The same rule for a file that is looked at where it lies rather than read

@@ -16,6 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/MainQueue.h"
 
 namespace platform {
 
@@ -130,6 +134,15 @@ bool answerComeForwardFor(int listener, uid_t owner) {
 
 bool askToComeForward(const std::string& folder, int waitMs) {
   return askToComeForwardAs(folder, waitMs, ::getuid());
+}
+
+void askToComeForwardInBackground(const std::string& folder, int waitMs, std::function<void(bool)> answered) {
+  std::thread([folder, waitMs, answered = std::move(answered)] {
+    const bool answer = askToComeForward(folder, waitMs);
+    platform::mainQueue().async([answered, answer] {
+      if (answered) answered(answer);
+    });
+  }).detach();
 }
 
 bool askToComeForwardAs(const std::string& folder, int waitMs, uid_t owner) {

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -70,5 +71,8 @@ bool answerComeForwardFor(int listener, uid_t owner);
 // it takes the lock).
 bool askToComeForward(const std::string& folder, int waitMs);
 bool askToComeForwardAs(const std::string& folder, int waitMs, uid_t owner);
+// Asks as askToComeForward does, on a thread of its own; `answered` gets the
+// answer on the main queue.
+void askToComeForwardInBackground(const std::string& folder, int waitMs, std::function<void(bool)> answered);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/Strings.h"
@@ -39,6 +40,16 @@ const char* textKeyOf(DataFolderProblem problem) {
       return platform::textKey("DataFolder_RemotesSetAside %@");
     case DataFolderProblem::guideSetAside:
       return platform::textKey("DataFolder_GuideSetAside %@");
+    case DataFolderProblem::remotesNewerFormat:
+      return platform::textKey("DataFolder_RemotesNewerFormat %@");
+    case DataFolderProblem::guideNewerFormat:
+      return platform::textKey("DataFolder_GuideNewerFormat %@");
+    case DataFolderProblem::messagesUnreadable:
+      return platform::textKey("DataFolder_MessagesUnreadable %@");
+    case DataFolderProblem::messagesSetAside:
+      return platform::textKey("DataFolder_MessagesSetAside %@");
+    case DataFolderProblem::groupsSetAside:
+      return platform::textKey("DataFolder_GroupsSetAside %@");
     case DataFolderProblem::folderReadOnly:
       return platform::textKey("DataFolder_ReadOnly %@");
     case DataFolderProblem::folderFull:
@@ -99,3 +110,80 @@ void DataFolderNotice::resetForTesting() {
   s.waiting.clear();
   s.presenter = nullptr;
 }
+
+// ---------------------------------------------------------------- the files kept
+
+const std::vector<KeptFile>& keptFiles() {
+  using P = DataFolderProblem;
+  using K = KeptFileKind;
+  static const std::vector<KeptFile> files = {
+      {"morvek.lock", K::lock, {}, {}, {}, "a second copy is not noticed (standard error)"},
+      {"UserDefaults.json", K::userData, P::settingsUnreadable, P::settingsSetAside, {},
+       "the change is refused on its screen and taken back; the folder is said once"},
+      // Changes made while the settings cannot be read, laid over them once
+      // they can.
+      {"UserDefaults.held.json", K::userData, {}, {}, {}, "the quit says which changes are not kept"},
+      {"iquendar.db", K::userData, P::remotesUnreadable, P::remotesSetAside, P::remotesNewerFormat,
+       "the change is rolled back, refused on its screen; the folder is said once"},
+      {"tv.db", K::userData, P::guideUnreadable, P::guideSetAside, P::guideNewerFormat,
+       "the change is rolled back, refused on its screen; the folder is said once"},
+      {"im.db", K::userData, P::messagesUnreadable, P::messagesSetAside, P::messagesSetAside,
+       "the message or memo is not saved, said on its screen"},
+      {"messaging-groups.json", K::userData, {}, P::groupsSetAside, {}, "the group change fails, said on its screen"},
+      {"vendor-id", K::userData, {}, {}, {}, "a new identifier for this run (standard error)"},
+      {"MVWiFiNames.plist", K::localCopy, {}, {}, {}, "skipped (standard error)"},
+      {"MVWiFiSocketOutletTimerTasks.plist", K::localCopy, {}, {}, {}, "skipped (standard error)"},
+      {"program.plist", K::cache, {}, {}, {}, "skipped (standard error)"},
+      {"forecasts", K::cache, {}, {}, {}, "skipped (standard error)"},
+      {"analytics.jsonl", K::record, {}, {}, {}, "the line is dropped"},
+      {"help.pdf", K::media, {}, {}, {}, "the download fails, said on its screen"},
+      {"test.caf", K::media, {}, {}, {}, "the recording fails, said on its screen"},
+      // Chat pictures and voice messages.
+      {"*.jpg", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
+      {"*.png", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
+      {"*.amr", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
+  };
+  return files;
+}
+
+namespace {
+
+// Whether `name` is `pattern`, where a "*" stands for any text of one name.
+bool matches(std::string_view name, std::string_view pattern) {
+  const size_t star = pattern.find('*');
+  if (star == std::string_view::npos) return name == pattern;
+  const std::string_view head = pattern.substr(0, star), tail = pattern.substr(star + 1);
+  return name.size() >= head.size() + tail.size() && name.starts_with(head) && name.ends_with(tail) &&
+         name.find('/') == std::string_view::npos;
+}
+
+// `name` without a copy set aside's ".corrupt" or ".corrupt.<n>".
+std::string_view withoutAside(std::string_view name) {
+  const size_t at = name.rfind(".corrupt");
+  if (at == std::string_view::npos) return name;
+  const std::string_view rest = name.substr(at + 8);
+  if (rest.empty()) return name.substr(0, at);
+  if (rest.front() != '.' || rest.size() == 1) return name;
+  for (const char c : rest.substr(1))
+    if (c < '0' || c > '9') return name;
+  return name.substr(0, at);
+}
+
+}  // namespace
+
+bool isKeptFileName(const std::string& name) {
+  std::string_view kept = name;
+  // The temporary file of a whole write: "<name>.tmp.<process>.<unique>".
+  if (const size_t at = kept.find(".tmp."); at != std::string_view::npos) kept = kept.substr(0, at);
+  for (const std::string_view companion : {"-wal", "-journal", "-shm"}) {
+    if (kept.ends_with(companion)) {
+      kept.remove_suffix(companion.size());
+      break;
+    }
+  }
+  kept = withoutAside(kept);
+  for (const KeptFile& file : keptFiles())
+    if (matches(kept, file.name)) return true;
+  return false;
+}
+

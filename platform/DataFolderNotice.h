@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ enum class DataFolderProblem {
   guideUnreadable,    // "tv.db" could not be read
   remotesSetAside,    // "iquendar.db" was damaged, moved aside, copied afresh
   guideSetAside,      // "tv.db" likewise
+  remotesNewerFormat,  // "iquendar.db" was made by a newer version: kept whole aside, copied afresh
+  guideNewerFormat,    // "tv.db" likewise
+  messagesUnreadable,  // "im.db" (chats, memos) could not be read; messages and memos are not kept
+  messagesSetAside,    // "im.db" was damaged (or of a newer format), moved aside, started afresh
+  groupsSetAside,      // "messaging-groups.json" was damaged and moved aside: no groups
   folderReadOnly,     // nothing can be written in the data folder
   folderFull,         // the data folder's disk has no room left
   folderInUse,        // another copy runs on the data folder and does not answer
@@ -42,3 +48,39 @@ class DataFolderNotice {
   // A new run: nothing told, no presenter.
   static void resetForTesting();
 };
+
+// Every file the application keeps in its data folder (and the caches it
+// reads back as the user's data), each with its rule. A file read back is
+// read by the stored-file rule (platform/DataFiles.h): a damaged one is moved
+// aside (".corrupt", ".corrupt.2", ...), one that cannot be read now is left
+// as it is and never written over; whole writes go through a temporary file
+// renamed over it.
+enum class KeptFileKind {
+  userData,   // what the user made or chose: a write that fails is refused on its screen and said
+  localCopy,  // a copy of what a socket or a server holds: a write that fails is skipped, said on standard error
+  cache,      // fetched again when missing: likewise
+  record,     // appended lines (tracked actions): a line that cannot be written is dropped
+  media,      // pictures, recordings, downloads the user opened: made whole or not at all
+  lock,       // the one-copy lock: never read as data
+};
+
+struct KeptFile {
+  const char* name;  // in the data folder; "*" stands for any text of one name
+  KeptFileKind kind;
+  // What the window says of a file that cannot be read, of one set aside,
+  // and of one set aside for a format this version cannot read (none:
+  // standard error only).
+  std::optional<DataFolderProblem> unreadable;
+  std::optional<DataFolderProblem> setAside;
+  std::optional<DataFolderProblem> newerFormat;
+  // What a write that fails says.
+  const char* failedWrite;
+};
+
+// The list, in the order the application meets the files.
+const std::vector<KeptFile>& keptFiles();
+// Whether a name found in the data folder belongs to one of keptFiles():
+// the file itself, a copy set aside, a database's companions ("-wal",
+// "-journal", "-shm") or the temporary file of a whole write.
+bool isKeptFileName(const std::string& name);
+

@@ -15,6 +15,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DataFiles.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/Json.h"
 #include "platform/ProjectConstants.h"
 
@@ -94,6 +95,8 @@ void LoopbackMessagingService::loadGroups() {
   // A file that cannot be read now is kept: every group change fails until
   // it has been read.
   groupsUnread_ = !read.writable();
+  // The groups are gone from the lists: the window says where they went.
+  if (!read.asideAs.empty()) DataFolderNotice::report(DataFolderProblem::groupsSetAside, read.asideAs);
   if (!read.value) return;
   const Json& stored = *read.value;
   if (!stored.is_object()) return;

@@ -14,9 +14,12 @@
 #include <sstream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/Base64.h"
 #include "platform/Clock.h"
 #include "platform/DataFiles.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/Json.h"
 #include "platform/Paths.h"
 
@@ -27,6 +30,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kFileName = "UserDefaults.json";
+constexpr const char* kHeldFileName = "UserDefaults.held.json";
 constexpr const char* kDataTag = "$data";
 constexpr const char* kDateTag = "$date";
 
@@ -209,17 +213,61 @@ std::optional<Json> storeObject(const std::string& text) {
   return parsed;
 }
 
+// The held changes' file: a list of [key, value] pairs in their order, a
+// null value for a removal.
+std::optional<Json> heldChanges(const std::string& text) {
+  std::optional<Json> parsed = parseJson(text);
+  if (!parsed || !parsed->is_array()) return std::nullopt;
+  for (const Json& change : *parsed) {
+    if (!change.is_array() || change.size() != 2 || !change[0].is_string()) return std::nullopt;
+  }
+  return parsed;
+}
+
+using Changes = std::vector<std::pair<std::string, Json>>;
+
+// The changes a held changes' file holds (read by heldChanges).
+Changes changesOf(const std::optional<Json>& held) {
+  Changes changes;
+  if (held) {
+    for (const Json& change : *held) changes.emplace_back(change[0].get<std::string>(), change[1]);
+  }
+  return changes;
+}
+
+void replay(Json& values, const Changes& changes) {
+  for (const auto& [key, value] : changes) {
+    if (value.is_null()) values.erase(key);
+    else values[key] = value;
+  }
+}
+
 }  // namespace
+
+std::string UserDefaults::heldPath() const { return (fs::path(folder_) / kHeldFileName).string(); }
+
+std::string UserDefaults::heldText() const {
+  Json list = Json::array();
+  for (const auto& [key, value] : changes_) list.push_back(Json::array({key, value}));
+  return dumpJson(list) + "\n";
+}
 
 void UserDefaults::load() {
   values_ = Json::object();
+  // The changes held from a session that could not read the file come
+  // first: they are laid over the file once it is read.
+  const StoredFile held = readStoredFile(heldPath(), heldChanges);
+  heldUnread_ = !held.writable();
+  heldOnDisk_ = held.state == StoredRead::read;
+  changes_ = changesOf(held.value);
   const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
   // A file that cannot be read now is kept: nothing is written over it
   // until it has been read.
   unread_ = !stored.writable();
   setAsideAs_ = stored.asideAs;
-  changes_.clear();
   if (stored.value) values_ = *stored.value;
+  replay(values_, changes_);
+  if (!unread_) changes_.clear();
 }
 
 void UserDefaults::record(const std::string& key, const Json& value) {
@@ -258,35 +306,87 @@ bool fileHolds(const fs::path& path, const std::string& content) {
 }  // namespace
 
 bool UserDefaults::synchronize() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::string setAside;
+  bool written = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    written = writeFile(setAside);
+  }
+  // A damaged file met now is said in the window as one met at the start.
+  if (!setAside.empty()) DataFolderNotice::report(DataFolderProblem::settingsSetAside, setAside);
+  return written;
+}
+
+bool UserDefaults::writeFile(std::string& setAside) {
+  std::error_code ec;
   if (unread_) {
     // The file that could not be read at the start is read again; the
     // changes made since are replayed over its values in their order.
     const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
-    if (!stored.writable()) return false;
-    Json merged = stored.value.value_or(Json::object());
-    for (const auto& [key, value] : changes_) {
-      if (value.is_null()) merged.erase(key);
-      else merged[key] = value;
+    if (!stored.writable()) {
+      holdChanges();
+      return false;
     }
+    if (!stored.asideAs.empty()) setAside = setAsideAs_ = stored.asideAs;
+    Json merged = stored.value.value_or(Json::object());
+    replay(merged, changes_);
     values_ = std::move(merged);
     changes_.clear();
     unread_ = false;
   }
   const std::string text = dumpJsonPretty(values_);
   if (text.empty()) return false;
-  std::error_code ec;
   fs::create_directories(folder_, ec);
   const fs::path path = fs::path(folder_) / kFileName;
   // The file already written with these values is kept: writing it again
   // would only wait for the disk.
   const std::string content = text + "\n";
-  if (fileHolds(path, content)) return true;
-  if (!writeFileAtomically(path.string(), content).written) {
+  if (!fileHolds(path, content) && !writeFileAtomically(path.string(), content).written) {
     sayWriteFailed(path.string(), std::strerror(errno));
     return false;
   }
+  // The held changes are in the file now.
+  if (heldOnDisk_ && !heldUnread_ && ::unlink(heldPath().c_str()) == 0) heldOnDisk_ = false;
   return true;
+}
+
+void UserDefaults::holdChanges() {
+  // A held file that cannot be read is not written over; nothing to hold
+  // is no file.
+  if (heldUnread_ || (changes_.empty() && !heldOnDisk_)) return;
+  const std::string path = heldPath();
+  const std::string content = heldText();
+  if (fileHolds(path, content)) return;
+  if (writeFileAtomically(path, content).written) {
+    heldOnDisk_ = true;
+    return;
+  }
+  sayWriteFailed(path, std::strerror(errno));
+}
+
+std::vector<std::string> UserDefaults::unsavedKeys() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> keys;
+  if (unread_) {
+    // Kept: a change the held changes' file holds.
+    const Changes onDisk = heldUnread_ ? Changes{} : changesOf(readStoredFile(heldPath(), heldChanges).value);
+    for (const auto& change : changes_) {
+      if (std::find(onDisk.begin(), onDisk.end(), change) == onDisk.end()) keys.push_back(change.first);
+    }
+    return keys;
+  }
+  // What the next start reads: the file, and the held changes laid over it.
+  const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
+  Json next = stored.value.value_or(Json::object());
+  if (heldOnDisk_) replay(next, changesOf(readStoredFile(heldPath(), heldChanges).value));
+  for (auto it = values_.begin(); it != values_.end(); ++it) {
+    auto there = next.find(it.key());
+    if (there == next.end() || *there != it.value()) keys.push_back(it.key());
+  }
+  for (auto it = next.begin(); it != next.end(); ++it) {
+    if (!values_.contains(it.key())) keys.push_back(it.key());
+  }
+  return keys;
 }
 
 // ---------------------------------------------------------------- stored forms

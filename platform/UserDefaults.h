@@ -30,7 +30,11 @@ namespace platform {
 // meanwhile, set or removal, is recorded; once the file can be read, the
 // changes are replayed in their order over the file's values, so that what
 // the file held and was not changed comes back, and a key removed meanwhile
-// stays removed.
+// stays removed. A synchronize() while the file still cannot be read keeps
+// those changes in UserDefaults.held.json beside it (written whole by the
+// same rule), so that they outlive the process: the next store reads them
+// first, shows them, and lays them over the file once it can be read; the
+// held file is removed once the file holding them is written.
 //
 // Readers convert:
 //  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading
@@ -88,8 +92,12 @@ class UserDefaults {
   Json dictionaryRepresentation() const;
   // Writes the store to its file. False when the write failed or the file
   // could not be read; the old file then stays whole and the values stay in
-  // memory.
+  // memory (and the changes made while it cannot be read are written to the
+  // held changes' file).
   bool synchronize();
+  // The keys whose value in memory the next start would not read back: none
+  // when everything changed reached the file or the held changes' file.
+  std::vector<std::string> unsavedKeys() const;
 
   std::string folder() const;
   std::string filePath() const;
@@ -105,11 +113,21 @@ class UserDefaults {
   void store(const std::string& key, Json value);
   // With mutex_ held: a change while the file is unread, for the replay.
   void record(const std::string& key, const Json& value);
+  // With mutex_ held: the held changes' file and what it is to hold.
+  std::string heldPath() const;
+  std::string heldText() const;
+  // With mutex_ held: synchronize()'s write; `setAside` is where a damaged
+  // file met at this read was moved to.
+  bool writeFile(std::string& setAside);
+  // With mutex_ held: writes the changes made while unread to their file.
+  void holdChanges();
 
   mutable std::mutex mutex_;
   std::string folder_;
   Json values_;
   bool unread_ = false;  // the file is there but could not be read
+  bool heldUnread_ = false;  // the held changes' file is there but could not be read
+  bool heldOnDisk_ = false;  // the held changes' file was read or written
   std::string setAsideAs_;  // where the last read moved a damaged file
   Json whileUnread_ = Json::object();
   // The changes made while unread_, in order (null: removed). A key changed

@@ -47,10 +47,12 @@ class DefaultEnvironment final : public SocketProvisioningEnvironment {
   platform::CancelHandle after(int64_t ms, std::function<void()> fn) override {
     return platform::mainQueue().after(ms, std::move(fn));
   }
-  void socketBound(const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::string& wifiName) override {
+  bool socketBound(const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::string& wifiName) override {
     MVWiFiSocketOutletHelper::sharedInstance()->updateDeviceWiFi(socket->_token, wifiName);
-    if (auto store = MVDataManager::sharedManager()) store->addWifiSocket(socket);
+    auto store = MVDataManager::sharedManager();
+    const bool kept = store && store->addWifiSocket(socket);
     platform::analytics()->event("插座配置OK", "");
+    return kept;
   }
 
  private:
@@ -255,7 +257,7 @@ void SocketProvisioning::saveAuthInfo() {
       return;
     }
     self->socket_->_group = 1;
-    self->env_->socketBound(self->socket_, self->wifiName_);
+    self->keptHere_ = self->env_->socketBound(self->socket_, self->wifiName_);
     self->finished_ = true;
     self->env_->closeListener();
     if (self->onStepDone) self->onStepDone(kBind);

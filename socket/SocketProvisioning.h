@@ -57,8 +57,9 @@ class SocketProvisioningEnvironment {
   virtual std::optional<std::string> currentSSID() = 0;
   virtual platform::CancelHandle after(int64_t ms, std::function<void()> fn) = 0;
   // The socket is bound: remember its network, add it to the user's list,
-  // record the analytics event.
-  virtual void socketBound(const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::string& wifiName) = 0;
+  // record the analytics event. Whether the list with it is stored on this
+  // computer.
+  virtual bool socketBound(const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::string& wifiName) = 0;
 };
 
 // The real pieces: the registry, the broker listener, the cloud client, the
@@ -95,6 +96,9 @@ class SocketProvisioning : public std::enable_shared_from_this<SocketProvisionin
 
   bool connectSocketFlag() const { return connectSocketFlag_; }
   bool finished() const { return finished_; }
+  // Whether the bound socket is kept in the device lists on this computer
+  // (it is bound in the cloud either way).
+  bool keptHere() const { return keptHere_; }
   const std::shared_ptr<MVWiFiSocketOutlet>& socket() const { return socket_; }
 
   // The socket a 403 message carries: the first stream's value as an object,
@@ -121,6 +125,7 @@ class SocketProvisioning : public std::enable_shared_from_this<SocketProvisionin
   bool checkArmed_ = false;
   bool stopped_ = false;
   bool finished_ = false;
+  bool keptHere_ = false;
   // Step 3: 0 none yet, 1 the LAN search, 2 the broker; failures count 1
   // per LAN failure and 2 per broker failure.
   int found_ = 0;

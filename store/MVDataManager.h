@@ -410,27 +410,30 @@ class MVDataManager : public MVRecordLookup {
   // Nothing (rather than an empty list) without an account token or entry.
   std::optional<List<MVWiFiSocketOutlet>> localWiFiSocketList();
   std::optional<List<MVWiFiSocketOutlet>> localWiFiSocketDeviceList();
+  // Each change of a device list answers whether the list as changed is
+  // stored (a change with nothing to do is): when it could not be written
+  // the stored list is kept, and lastWriteFault() says why (storeSettings).
   bool addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket);
   bool addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
   bool updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
-  void removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  bool removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
   bool addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
   bool updateWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
-  void removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
+  bool removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
 
   List<MVManager> getMVManagerList();
   // The hub of the group, added to the stored hubs; none when it could not
   // be written (lastWriteFault() says why).
   Ptr<MVManager> saveMVManagerRemote(const Ptr<MVFamilyGroupInfo>& group);
-  void removeMVManager(const Ptr<MVManager>& hub);
+  bool removeMVManager(const Ptr<MVManager>& hub);
   // Replaces the stored entry of the hub's group by the hub (stored as not
   // connected); without such an entry nothing changes.
-  void updateMVManager(const Ptr<MVManager>& hub);
+  bool updateMVManager(const Ptr<MVManager>& hub);
 
-  void addConnectedBlueDeviceName(const std::optional<std::string>& name);
-  void addNotAudioRemoteIds(const std::optional<std::string>& remoteId);
+  bool addConnectedBlueDeviceName(const std::optional<std::string>& name);
+  bool addNotAudioRemoteIds(const std::optional<std::string>& remoteId);
   bool alertNotAudioRemote(const std::optional<std::string>& remoteId) const;
-  void removeNotAudioRemote(const std::optional<std::string>& remoteId);
+  bool removeNotAudioRemote(const std::optional<std::string>& remoteId);
 
   void addWifiInfo();
   std::optional<std::vector<std::string>> getWiFiInfos() const;
@@ -476,6 +479,8 @@ class MVDataManager : public MVRecordLookup {
   std::optional<List<MVWiFiSocketOutlet>> socketsOf(const char* key);
   bool addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
   bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
+  // Whether the socket is in the account's list under `key`.
+  bool listed(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
   int64_t nextRoomConfigId(MVSQLiteDatabase& tv);
   // One value of the settings (a list of boxes, sockets or hubs) set and
   // written; when it cannot be written it takes back the stored value

@@ -133,8 +133,7 @@ bool listHasToken(const std::vector<std::shared_ptr<MVWiFiSocketOutlet>>& list, 
 
 bool MVDataManager::addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket) {
   if (!addSocketTo(kSocketList, socket, true)) return false;
-  if (!listHasToken(getLocalWiFiSocketDeviceList(), socket->_token)) addWifiSocketDevice(socket);
-  return true;
+  return listHasToken(getLocalWiFiSocketDeviceList(), socket->_token) || addWifiSocketDevice(socket);
 }
 
 bool MVDataManager::addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
@@ -150,9 +149,9 @@ bool MVDataManager::updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
   return addWifiSocket0(socket);
 }
 
-void MVDataManager::removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
-  if (!removeSocketFrom(kSocketList, socket)) return;
-  if (listHasToken(getLocalWiFiSocketDeviceList(), socket->_token)) removeWifiSocketDevice(socket);
+bool MVDataManager::removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
+  if (!removeSocketFrom(kSocketList, socket)) return !listed(kSocketList, socket);
+  return !listHasToken(getLocalWiFiSocketDeviceList(), socket->_token) || removeWifiSocketDevice(socket);
 }
 
 bool MVDataManager::addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
@@ -163,8 +162,14 @@ bool MVDataManager::updateWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket
   return addSocketTo(kSocketDeviceList, socket, false);
 }
 
-void MVDataManager::removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
-  removeSocketFrom(kSocketDeviceList, socket);
+bool MVDataManager::removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
+  return removeSocketFrom(kSocketDeviceList, socket) || !listed(kSocketDeviceList, socket);
+}
+
+bool MVDataManager::listed(const char* key, const Ptr<MVWiFiSocketOutlet>& socket) {
+  if (!socket) return false;
+  const auto sockets = socketsOf(key).value_or(List<MVWiFiSocketOutlet>{});
+  return std::any_of(sockets.begin(), sockets.end(), [&socket](const auto& s) { return s->isEqual(socket); });
 }
 
 // ---------------------------------------------------------------- hubs
@@ -194,19 +199,19 @@ MVDataManager::Ptr<MVManager> MVDataManager::saveMVManagerRemote(const Ptr<MVFam
   return hub;
 }
 
-void MVDataManager::removeMVManager(const Ptr<MVManager>& hub) {
-  if (!hub) return;
+bool MVDataManager::removeMVManager(const Ptr<MVManager>& hub) {
+  if (!hub) return true;
   const Json dict = hub->toDictionary();
   Json list = storedArray(kManagerList);
   Json kept = Json::array();
   for (const auto& entry : list) {
     if (entry != dict) kept.push_back(entry);
   }
-  if (kept.size() != list.size()) storeSetting(kManagerList, kept);
+  return kept.size() == list.size() || storeSetting(kManagerList, kept);
 }
 
-void MVDataManager::updateMVManager(const Ptr<MVManager>& hub) {
-  if (!hub) return;
+bool MVDataManager::updateMVManager(const Ptr<MVManager>& hub) {
+  if (!hub) return true;
   Json list = storedArray(kManagerList);
   Json dict = hub->toDictionary();
   dict["connected"] = false;
@@ -219,24 +224,24 @@ void MVDataManager::updateMVManager(const Ptr<MVManager>& hub) {
     replaced = true;
     break;
   }
-  if (replaced) storeSetting(kManagerList, list);
+  return !replaced || storeSetting(kManagerList, list);
 }
 
 // ---------------------------------------------------------------- other lists
 
-void MVDataManager::addConnectedBlueDeviceName(const std::optional<std::string>& name) {
-  if (!name || name->empty()) return;
+bool MVDataManager::addConnectedBlueDeviceName(const std::optional<std::string>& name) {
+  if (!name || name->empty()) return true;
   Json list = storedArray(kBlueDeviceList);
-  if (std::find(list.begin(), list.end(), Json(*name)) != list.end()) return;
+  if (std::find(list.begin(), list.end(), Json(*name)) != list.end()) return true;
   list.push_back(*name);
-  storeSetting(kBlueDeviceList, list);
+  return storeSetting(kBlueDeviceList, list);
 }
 
-void MVDataManager::addNotAudioRemoteIds(const std::optional<std::string>& remoteId) {
-  if (!remoteId) return;
+bool MVDataManager::addNotAudioRemoteIds(const std::optional<std::string>& remoteId) {
+  if (!remoteId) return true;
   Json list = storedArray(kNotAudioRemoteIdList);
   list.push_back(*remoteId);
-  storeSetting(kNotAudioRemoteIdList, list);
+  return storeSetting(kNotAudioRemoteIdList, list);
 }
 
 bool MVDataManager::alertNotAudioRemote(const std::optional<std::string>& remoteId) const {
@@ -245,14 +250,14 @@ bool MVDataManager::alertNotAudioRemote(const std::optional<std::string>& remote
   return std::find(list.begin(), list.end(), Json(*remoteId)) != list.end();
 }
 
-void MVDataManager::removeNotAudioRemote(const std::optional<std::string>& remoteId) {
-  if (!remoteId) return;
+bool MVDataManager::removeNotAudioRemote(const std::optional<std::string>& remoteId) {
+  if (!remoteId) return true;
   Json list = storedArray(kNotAudioRemoteIdList);
   Json kept = Json::array();
   for (const auto& entry : list) {
     if (entry != Json(*remoteId)) kept.push_back(entry);
   }
-  if (kept.size() != list.size()) storeSetting(kNotAudioRemoteIdList, kept);
+  return kept.size() == list.size() || storeSetting(kNotAudioRemoteIdList, kept);
 }
 
 // ---------------------------------------------------------------- Documents files

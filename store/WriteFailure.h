@@ -1,14 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What stood in the way of a write to the remote database: a full disk, a
 // read-only data folder or an I/O error, told apart by SQLite's result code
-// and the operating system's error number behind it.
+// and the operating system's error number behind it; and what a look at a
+// stored database found, for the stored-file rule (platform/DataFiles.h).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/DataFiles.h"
 #include "platform/DataFolderNotice.h"
+
+// SQLite's reason for a database file of a schema format above the one it
+// reads (made by a newer SQLite): whole, and not damaged.
+inline constexpr const char* kNewerDatabaseFormat = "unsupported file format";
+
+// A read-only look at a database file that the stored-file rule found
+// readable (platform::checkStoredFile's `look`): whether SQLite takes it for
+// a sound database and it holds the tables `needed` names for the version it
+// holds. A file SQLite will never read is not understood, with
+// kNewerDatabaseFormat in `why` when its format is newer. Nothing is written,
+// except that a journal left by an interrupted write of a sound file is
+// played back as SQLite always does.
+platform::Understood lookAtDatabase(const std::string& path, std::string& why,
+                                    const std::function<std::vector<std::string>(int version)>& needed);
 
 enum class StoreWriteFault {
   none,

@@ -26,6 +26,7 @@
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/MVWiFiSocketOutletService.h"
+#include "socket/screens/SocketConfigViewController.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/NavigationController.h"
@@ -349,7 +350,8 @@ void ScanCodeViewController::onAuthFinish(const std::shared_ptr<MVWiFiSocketOutl
   socket_->_id = code_->_remote_id;
   socket_->_group = 2;
   MVWiFiSocketOutletHelper::sharedInstance()->updateDeviceWiFi(socket_->_token, code_->_wifi_name);
-  MVDataManager::sharedManager()->addWifiSocket(socket_);
+  // Bound in the cloud: a list that cannot be written here is said.
+  if (!MVDataManager::sharedManager()->addWifiSocket(socket_)) showSocketNotKeptHere();
   if (code_->_remote_id) askDownload();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   ui::runAfter(kSocketCloseSeconds, [weak] {

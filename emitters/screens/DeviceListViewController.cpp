@@ -389,10 +389,17 @@ void DeviceListViewController::commitDelete(ui::IndexPath ip) {
     return;
   }
   const std::any entry = deviceList_[static_cast<size_t>(ip.row - 1)];
+  auto store = MVDataManager::sharedManager();
+  // A list that cannot be written keeps the row, and says why.
+  auto refused = [&] {
+    tableView_->hideRowActions();
+    tableView_->reloadData();
+    toast(view().get(), store ? store->lastWriteFaultText() : platform::localized("Save failed"));
+  };
   if (auto socket = socketOf(entry)) {
-    if (auto store = MVDataManager::sharedManager()) store->removeWifiSocketDevice(socket);
+    if (!store || !store->removeWifiSocketDevice(socket)) return refused();
   } else if (const auto* name = nameOf(entry)) {
-    emitters::removeLocalBlueDeviceName(*name);
+    if (!emitters::removeLocalBlueDeviceName(*name)) return refused();
     auto manager = MorvekBlueStd::getDevice();
     if (manager && manager->getName() == *name) {
       manager->close();

@@ -289,7 +289,9 @@ void ScanPindleViewController::connectAction(int64_t row) {
     if (state == 2) {
       if (auto store = MVDataManager::sharedManager()) {
         store->irSender()->useBlueStdDevice();
-        store->addConnectedBlueDeviceName(record->name);
+        // Connected, but not remembered for the device list: said.
+        if (!store->addConnectedBlueDeviceName(record->name) && self)
+          toast(self->view().get(), store->lastWriteFaultText());
       }
       postUpdateTitle();
       if (!listed) return;

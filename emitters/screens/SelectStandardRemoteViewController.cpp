@@ -293,7 +293,9 @@ void SelectStandardRemoteViewController::connectAction(const std::shared_ptr<Sec
       }
       if (auto store = MVDataManager::sharedManager()) {
         store->irSender()->useBlueStdDevice();
-        store->addConnectedBlueDeviceName(info->device->name);
+        // Connected, but not remembered for the device list: said.
+        if (!store->addConnectedBlueDeviceName(info->device->name) && s)
+          toast(s->view().get(), store->lastWriteFaultText());
       }
       postUpdateTitle();
     }

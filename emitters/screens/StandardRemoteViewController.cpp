@@ -248,7 +248,9 @@ void StandardRemoteViewController::connectAction(const std::shared_ptr<SectionIn
           if (s) s->rowsOf(*info, device ? device->devId : std::string());
           if (auto store = MVDataManager::sharedManager()) {
             store->irSender()->useBlueStdDevice();
-            store->addConnectedBlueDeviceName(info->device ? info->device->name : std::string());
+            // Connected, but not remembered for the device list: said.
+            if (!store->addConnectedBlueDeviceName(info->device ? info->device->name : std::string()) && s)
+              toast(s->view().get(), store->lastWriteFaultText());
           }
           postUpdateTitle();
           platform::analytics()->event(kConfiguredEvent, std::string());

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "finding/screens/BrandListTableViewController.h"
 
+#include "net/MVNetUtil.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/Strings.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 
@@ -73,6 +77,24 @@ void BrandListTableViewController::viewDidLoad() {
   tableView_->setDataSource(source_);
   tableView_->setDelegate(source_);
   tableView_->setTableFooterView(ui::make<ui::View>());
+  // The remote database that cannot be read holds the brands: the list says
+  // so, rather than an empty list and a search that can only fail.
+  auto store = MVDataManager::sharedManager();
+  auto remotes = store ? store->db() : nullptr;
+  if (!remotes || remotes->isClosed()) {
+    unreadNotice_ = DataFolderNotice::text(DataFolderProblem::remotesUnreadable, MVNetUtil::documentDirectory());
+    const double width = tableView_->bounds().width();
+    auto label = ui::make<ui::Label>(ui::Rect(16, 0, width - 32, 0));
+    label->setIdentifier("brandsUnread");
+    label->setNumberOfLines(0);
+    label->setFont(ui::Font::system(14));
+    label->setText(unreadNotice_);
+    const double height = label->sizeThatFits(ui::Size{width - 32, 0}).height + 24;
+    label->setFrame(ui::Rect(16, 12, width - 32, height - 24));
+    auto header = ui::make<ui::View>(ui::Rect(0, 0, width, height));
+    header->addSubview(label);
+    tableView_->setTableHeaderView(header);
+  }
 }
 
 void BrandListTableViewController::viewWillAppear(bool animated) {
@@ -90,6 +112,12 @@ void BrandListTableViewController::btnCancelAction() {
 }
 
 void BrandListTableViewController::didSelectRow(ui::IndexPath indexPath) {
+  if (!unreadNotice_.empty() && indexPath.section == 0 && indexPath.row == 0) {
+    // "All" of no brands: what stands in the way is said again.
+    tableView_->deselectRow(indexPath, true);
+    MVDataManager::showLongToast(unreadNotice_, view().get());
+    return;
+  }
   switch (picker_.choose(indexPath.section, indexPath.row, delegate_.lock())) {
     case BrandPicker::Next::Reload:
       tableView_->reloadData();

@@ -31,6 +31,9 @@ class BrandListTableViewController : public ui::ViewController {
   void viewDidLayoutSubviews() override;
 
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
+  // The text above the list when the remote database cannot be read (its
+  // brands are not listed); empty otherwise.
+  std::string unreadNotice() const { return unreadNotice_; }
   const BrandPicker& picker() const { return picker_; }
 
   // What "Cancel" does: back to the previous screen, animated.
@@ -45,4 +48,5 @@ class BrandListTableViewController : public ui::ViewController {
   std::shared_ptr<ui::TableView> tableView_;
   std::weak_ptr<BrandListTableViewControllerDelegate> delegate_;
   BrandPicker picker_;
+  std::string unreadNotice_;
 };

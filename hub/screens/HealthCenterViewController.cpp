@@ -177,7 +177,9 @@ void HealthCenterViewController::onIMReceiveMessage(const std::shared_ptr<MVMess
   receive_ = true;
   if (manager_) {
     manager_->_device = device;
-    MVDataManager::sharedManager()->updateMVManager(manager_);
+    auto store = MVDataManager::sharedManager();
+    // The meter is used now; that it is not remembered is said.
+    if (!store->updateMVManager(manager_)) MVDataManager::showToast(store->lastWriteFaultText(), view().get());
   }
   getUserList(device);
 }

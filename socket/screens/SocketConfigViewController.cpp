@@ -14,6 +14,7 @@
 #include "platform/Strings.h"
 #include "platform/UrlOpener.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/AlertView.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Image.h"
@@ -640,8 +641,17 @@ void SocketConfigViewController::onSearchSocketFail() {
   errorLabel2_->setText(platform::localized("2.复位插座重新配置"));
 }
 
+void showSocketNotKeptHere() {
+  auto store = MVDataManager::sharedManager();
+  const std::string why = store ? store->lastWriteFaultText() : platform::localized("Save failed");
+  ui::AlertView::create(platform::localized("Prompt"), platform::format(platform::localized("SocketNotKeptHere %@"), {why}),
+                        nullptr, platform::localized("OK"), {})
+      ->show();
+}
+
 void SocketConfigViewController::onFinished() {
   progress_ = kDone;
+  if (provisioning_ && !provisioning_->keptHere()) showSocketNotKeptHere();
   doneMarks_[3]->setHidden(false);
   doneMarks_[4]->setHidden(false);
   if (ringView_) ringView_->stop();

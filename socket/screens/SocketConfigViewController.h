@@ -30,6 +30,11 @@ class JSPopupView;
 class JSRingView;
 }  // namespace ui
 
+// Says in the window that a socket bound to the account in the cloud is not
+// kept in the device lists on this computer, and why (the store's last
+// write fault).
+void showSocketNotKeptHere();
+
 class SocketConfigViewController : public ui::ViewController {
  public:
   enum Progress : int32_t { kAccount = 0, kWiFi = 1, kAccessPoint = 2, kConfiguring = 3, kFailed = 4, kDone = 5 };

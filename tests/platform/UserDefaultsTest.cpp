@@ -349,6 +349,58 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreReplayedOverItInOrder
   }
 }
 
+// The changes made while the file cannot be read outlive the process: held
+// in their own file beside it (whole, by the same rule), read back by the
+// next store, laid over the file once it can be read, and gone once the
+// file holds them. Where even that file cannot be written, the store names
+// the keys that would be lost.
+TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreHeldAcrossProcesses) {
+  const fs::path held = dir / "UserDefaults.held.json";
+  writeFile(file(), Json{{"Volume", 40}, {"Interval", 800}, {"Language", 6}}.dump());
+  const fs::path away = dir / "away";
+  fs::rename(file(), away);
+  fs::create_directory(file());  // cannot be read, whoever runs the test
+  {
+    UserDefaults first(dir.str());
+    ASSERT_TRUE(first.isUnread());
+    first.setInteger("Volume", 55);
+    first.removeObjectForKey("Interval");
+    EXPECT_FALSE(first.synchronize()) << "the settings are not written";
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(first.unsavedKeys().empty()) << "everything changed is held";
+  }
+  {
+    // The next process, the file still unread: the held changes show.
+    UserDefaults second(dir.str());
+    ASSERT_TRUE(second.isUnread());
+    EXPECT_EQ(second.integerForKey("Volume"), 55);
+    EXPECT_FALSE(second.objectForKey("Interval"));
+    second.setInteger("Vibrate", 1);
+    EXPECT_FALSE(second.synchronize());
+    {
+      // A folder that takes no file: the change is named as not kept.
+      testing_support::ScopedPermissionsHold permissions;
+      fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+      second.setInteger("Language", 3);
+      EXPECT_FALSE(second.synchronize());
+      EXPECT_EQ(second.unsavedKeys(), std::vector<std::string>({"Language"}));
+      fs::permissions(dir.path(), fs::perms::owner_all);
+    }
+    second.removeObjectForKey("Language");
+    EXPECT_FALSE(second.synchronize());
+    EXPECT_TRUE(second.unsavedKeys().empty());
+  }
+  fs::remove(file());
+  fs::rename(away, file());
+  UserDefaults third(dir.str());
+  EXPECT_FALSE(third.isUnread());
+  const Json merged = {{"Volume", 55}, {"Vibrate", 1}};
+  EXPECT_EQ(third.dictionaryRepresentation(), merged) << "laid over the file in their order";
+  ASSERT_TRUE(third.synchronize());
+  EXPECT_FALSE(fs::exists(held)) << "the file holds them now";
+  EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), merged);
+}
+
 TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
   UserDefaults defaults(dir.str());
   defaults.setString("v", "old");

@@ -70,6 +70,8 @@ class ScriptedEnvironment : public SocketProvisioningEnvironment {
   std::vector<std::shared_ptr<fakes::FakeSocketService>> services;
   std::vector<std::shared_ptr<MVWiFiSocketOutletAuthInfo>> auths;
   std::vector<std::pair<std::shared_ptr<MVWiFiSocketOutlet>, std::string>> bound;
+  // What socketBound answers: whether the socket is kept on this computer.
+  bool keepBound = true;
 
   void searchOverLan(const std::optional<std::string>& mac, SearchCompletion completion) override {
     searchedMacs.push_back(mac);
@@ -110,8 +112,9 @@ class ScriptedEnvironment : public SocketProvisioningEnvironment {
   platform::CancelHandle after(int64_t ms, std::function<void()> fn) override {
     return platform::mainQueue().after(ms, std::move(fn));
   }
-  void socketBound(const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::string& wifiName) override {
+  bool socketBound(const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::string& wifiName) override {
     bound.emplace_back(socket, wifiName);
+    return keepBound;
   }
 
   // The services that were asked for a request, by the address they serve.

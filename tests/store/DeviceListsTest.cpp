@@ -2,8 +2,12 @@
 // Device lists in the user defaults and the property-list files of Documents.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "StoreFixture.h"
+#include "emitters/ScanDeviceNames.h"
+#include "support/TempDir.h"
 #include "platform/PropertyList.h"
 
 namespace store_test {
@@ -261,6 +265,69 @@ TEST_F(DeviceListsTest, NotAudioRemoteIdsAndBluetoothNames) {
 
   for (const char* name : {"Pod", "", "Pod", "Band"}) s->addConnectedBlueDeviceName(std::string(name));
   EXPECT_EQ(*defaults().arrayForKey("LocalBlueDeviceList"), Json::array({"Pod", "Band"}));
+}
+
+// Every change of a device list answers whether it was stored: on a disk
+// with no room each answers false, and the lists (in memory and after a
+// restart) are as stored before it. On a disk with room each answers true.
+TEST_F(DeviceListsTest, EachListChangeAnswersWhetherItWasStored) {
+  using Change = std::function<bool(MVDataManager&)>;
+  struct Row {
+    const char* name;
+    Change change;
+  };
+  auto group = std::make_shared<MVFamilyGroupInfo>();
+  group->_id = 77;
+  group->_name = "Home";
+  const std::vector<Row> rows = {
+      {"addWifiSocket", [](MVDataManager& s) { return s.addWifiSocket(socket("NEW", "t-new")); }},
+      {"removeWifiSocket", [](MVDataManager& s) { return s.removeWifiSocket(socket("AA", "t1")); }},
+      {"removeWifiSocketDevice", [](MVDataManager& s) { return s.removeWifiSocketDevice(socket("AA", "t1")); }},
+      {"removeMVManager", [](MVDataManager& s) { return s.removeMVManager(s.getMVManagerList().at(0)); }},
+      {"updateMVManager",
+       [](MVDataManager& s) {
+         auto hub = s.getMVManagerList().at(0);
+         hub->_device = "hub-device-2";
+         return s.updateMVManager(hub);
+       }},
+      {"addConnectedBlueDeviceName", [](MVDataManager& s) { return s.addConnectedBlueDeviceName(std::string("Band")); }},
+      {"the Bluetooth name removal", [](MVDataManager&) { return emitters::removeLocalBlueDeviceName("Pod"); }},
+      {"addNotAudioRemoteIds", [](MVDataManager& s) { return s.addNotAudioRemoteIds(std::string("r2")); }},
+      {"removeNotAudioRemote", [](MVDataManager& s) { return s.removeNotAudioRemote(std::string("r1")); }},
+  };
+  const auto given = [&] {
+    auto s = store();
+    ASSERT_TRUE(s->addWifiSocket0(socket("AA", "t1")));
+    ASSERT_TRUE(s->saveMVManagerRemote(group));
+    ASSERT_TRUE(s->addConnectedBlueDeviceName(std::string("Pod")));
+    ASSERT_TRUE(s->addNotAudioRemoteIds(std::string("r1")));
+  };
+  const char* keys[] = {"LocalMVWiFiSocketOutletList", "LocalMVWiFiSocketOutletDeviceList", "kMorvekManagerList",
+                        "LocalBlueDeviceList", "NotAudioRemoteIdList"};
+  const auto lists = [&] {
+    Json all = Json::object();
+    for (const char* key : keys) all[key] = defaults().objectForKey(key).value_or(Json());
+    return all;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const char* key : keys) defaults().removeObjectForKey(key);
+    ASSERT_TRUE(defaults().synchronize());
+    given();
+    const Json before = lists();
+    {
+      testing_support::ScopedFileSizeLimit full(1);  // no room for the settings
+      EXPECT_FALSE(row.change(*store())) << "a change not stored answered as stored";
+    }
+    EXPECT_EQ(lists(), before) << "the lists in memory are the stored ones";
+    restart();
+    loginAs("account-1");
+    EXPECT_EQ(lists(), before);
+    EXPECT_TRUE(row.change(*store()));
+    EXPECT_NE(lists(), before);
+    restart();
+    loginAs("account-1");
+  }
 }
 
 }  // namespace

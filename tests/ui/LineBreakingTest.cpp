@@ -56,6 +56,10 @@ TEST_F(LineBreakingTest, LinesEndBetweenWordsByTheLanguagesRules) {
       {"zh-Hans", "遥控|器|配件|兑换", "遥控器配"},
       {"ru", "Гостиная |комната", "Гостиная ко"},
       {"hi", "रिमोट |का |बटन |दबाएँ", "रिमोट का ब"},
+      // A path breaks after a folder's name where the line is full, never
+      // after its leading "/" alone (also inside a bracket).
+      {"en", "The |data |folder |/tmp/|morvek/|data |is |kept", "The data folder /tm"},
+      {"en", "Settings |cannot |be |read |(/home/|user/|settings.json)", "Settings cannot be read (/ho"},
   };
   const ui::Font font = ui::Font::system(17);
   for (const auto& row : rows) {

@@ -122,8 +122,11 @@ bool hasKana(const icu::UnicodeString& text) {
   return false;
 }
 
-// A file path (a word starting with "/" or "~/") is read by its folders: a
-// line of it ends right after a "/", nowhere else (not at its hyphens).
+// A file path (a word starting with "/" or "~/", also inside an opening
+// bracket or quote) is read by its folders: a line of it ends right after a
+// "/" of a folder's name, nowhere else (not at its hyphens, nor after the
+// leading "/" or "~/" alone, which would leave the path's start on a line
+// of its own).
 void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& places) {
   const int32_t n = text.length();
   bool changed = false;
@@ -134,11 +137,18 @@ void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& pl
     }
     int32_t end = start;
     while (end < n && !u_isUWhiteSpace(text.charAt(end))) ++end;
-    const bool path = text.charAt(start) == u'/' ||
-                      (text.charAt(start) == u'~' && start + 1 < end && text.charAt(start + 1) == u'/');
+    int32_t from = start;
+    while (from < end && text.charAt(from) != u'/' && text.charAt(from) != u'~' && u_ispunct(text.charAt(from))) ++from;
+    const bool path = from < end && (text.charAt(from) == u'/' ||
+                                     (text.charAt(from) == u'~' && from + 1 < end && text.charAt(from + 1) == u'/'));
     if (path) {
-      std::erase_if(places, [&](int p) { return p > start && p < end && text.charAt(p - 1) != u'/'; });
-      for (int32_t i = start + 1; i < end; ++i)
+      // The first place a line may end: after the first folder's name.
+      const int32_t first = from + (text.charAt(from) == u'~' ? 2 : 1) + 1;
+      std::erase_if(places, [&](int p) { return p > start && p < end && (p < first || text.charAt(p - 1) != u'/'); });
+      // A line may end before the path (the line rules keep a "/" with the
+      // word before it, even across a blank).
+      if (start > 0) places.push_back(start);
+      for (int32_t i = first; i < end; ++i)
         if (text.charAt(i - 1) == u'/') places.push_back(i);
       changed = true;
     }

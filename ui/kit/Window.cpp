@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWindowStateChangeEvent>
 #include <QImage>
 #include <QPainter>
@@ -211,7 +212,19 @@ void Window::changeEvent(QEvent* event) {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-  Application::sharedApplication().terminate();
+  auto& application = Application::sharedApplication();
+  if (!quitHeld_ && !application.isTerminated()) {
+    quitHeld_ = true;
+    auto delegate = application.delegate();
+    QPointer<Window> self(this);
+    if (delegate && delegate->holdQuit([self] {
+          if (self) self->close();
+        })) {
+      if (event) event->ignore();
+      return;
+    }
+  }
+  application.terminate();
   if (event) event->accept();
 }
 

@@ -67,6 +67,7 @@ class Window : public View {
   std::shared_ptr<ViewController> root_;
   std::vector<WeakView> overlays_;
   std::unique_ptr<TouchDispatcher> dispatcher_;
+  bool quitHeld_ = false;  // the delegate held the close once (holdQuit)
 };
 
 // Lifecycle callbacks of the application; every one has an empty default.
@@ -79,6 +80,10 @@ class ApplicationDelegate {
   virtual void willResignActive() {}
   virtual void didEnterBackground() {}
   virtual void willTerminate() {}
+  // Asked when the window is closed, before the application ends: true when
+  // the delegate first shows something in the window and calls `quit` once
+  // the user has read it (the close then goes on). Asked once per run.
+  virtual bool holdQuit(std::function<void()> /*quit*/) { return false; }
   virtual void didReceiveRemoteNotification(const Json& /*payload*/) {}
   virtual bool openURL(const std::string& /*url*/, const std::string& /*sourceApplication*/) { return false; }
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,107 @@ TEST_F(LaunchTest, DamagedSettingsAreSetAsideAndTheWindowSaysWhere) {
   launch();
   EXPECT_EQ(appAlert(), nullptr);
   EXPECT_TRUE(DataFolderNotice::told().empty());
+  endProcess();
+}
+
+// Settings that cannot be read for a whole session: what the user changed
+// (the language, the volume, a device list) is held in its own file at the
+// quit and laid over the settings at the start that can read them. When
+// even that file cannot be written, the quit says in the window which
+// changes are not kept.
+TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQuitSaysSo) {
+  namespace fs = std::filesystem;
+  struct Row {
+    const char* name;
+    bool folderReadOnly;
+  };
+  const Json users = {{"hasLaunchedOnce", true}, {"hasShowLeadPageOnce", true}, {"Language", 6},
+                      {"Volume", 40},            {"Interval", 800}};
+  for (const Row row : {Row{"the folder takes the held changes", false}, Row{"the folder is read-only too", true}}) {
+    SCOPED_TRACE(row.name);
+    auto& defaults = platform::UserDefaults::standard();
+    for (const auto& [key, value] : users.items()) defaults.setObject(key, value);
+    ASSERT_TRUE(defaults.synchronize());
+    const fs::path file = defaults.filePath();
+    const fs::path away = file.string() + ".away";
+    {
+      testing_support::ScopedPermissionsHold permissions;  // also for root
+      // A folder in the settings' place: they cannot be read, whoever runs the test.
+      fs::rename(file, away);
+      fs::create_directory(file);
+      platform::UserDefaults::resetForTesting(documents().string());
+      ASSERT_TRUE(defaults.isUnread());
+      launch();
+      if (row.folderReadOnly) fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
+      // The changes, as the settings screens and the accessory list make them.
+      defaults.setInteger("Language", 3);
+      EXPECT_TRUE(store()->storeSettings({"Language"}));
+      defaults.setInteger("Volume", 55);
+      EXPECT_TRUE(store()->storeSettings({"Volume"}));
+      EXPECT_TRUE(store()->addConnectedBlueDeviceName(std::string("Bedroom")));
+
+      // The quit: the window holds it only to say what is lost.
+      int quits = 0;
+      const bool held = app().holdQuit([&quits] { ++quits; });
+      EXPECT_EQ(held, row.folderReadOnly);
+      if (row.folderReadOnly) {
+        auto alert = appAlert();
+        ASSERT_NE(alert, nullptr);
+        const std::string names = platform::localized("App Language") + ", " + platform::localized("Volume") + ", " +
+                                  platform::localized("Settings_DeviceList");
+        EXPECT_EQ(alert->message(), platform::format(platform::localized("SettingsNotKeptAtQuit %@"), {names}));
+        ASSERT_EQ(alert->buttonTitleAtIndex(0), platform::localized("OK"));
+        alert->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
+        settle();
+        EXPECT_EQ(quits, 1) << "the quit goes on once the notice is answered";
+      }
+      endProcess();
+      fs::permissions(documents(), fs::perms::owner_all);
+      fs::remove(file);
+      fs::rename(away, file);
+    }
+    // The settings can be read: the changes are there, or, as the quit
+    // said, they are not.
+    platform::UserDefaults::resetForTesting(documents().string());
+    launch();
+    EXPECT_EQ(appAlert(), nullptr);
+    EXPECT_EQ(defaults.integerForKey("Language"), row.folderReadOnly ? 6 : 3);
+    EXPECT_EQ(defaults.integerForKey("Volume"), row.folderReadOnly ? 40 : 55);
+    EXPECT_EQ(defaults.arrayForKey("LocalBlueDeviceList"),
+              row.folderReadOnly ? std::nullopt : std::optional<Json>(Json::array({"Bedroom"})));
+    EXPECT_EQ(defaults.integerForKey("Interval"), 800) << "what was not changed comes back";
+    endProcess();
+    EXPECT_EQ(storedDefaults().value("Volume", Json()), row.folderReadOnly ? 40 : 55) << "written into the settings";
+    EXPECT_FALSE(fs::exists(documents() / "UserDefaults.held.json")) << "the held changes are in the settings now";
+    fs::remove(file);
+    platform::UserDefaults::resetForTesting(documents().string());
+  }
+}
+
+// Settings that become readable during the session but are damaged are set
+// aside then, and the window says where they went, as at a start.
+TEST_F(LaunchTest, DamagedSettingsMetAfterTheStartAreSaidAsAtTheStart) {
+  namespace fs = std::filesystem;
+  auto& defaults = platform::UserDefaults::standard();
+  const fs::path file = defaults.filePath();
+  fs::create_directories(file);
+  platform::UserDefaults::resetForTesting(documents().string());
+  ASSERT_TRUE(defaults.isUnread());
+  launch();
+  fs::remove(file);
+  const std::string damaged = "{\"Volume\": 40, ";
+  std::ofstream(file, std::ios::binary) << damaged;
+  defaults.setInteger("Volume", 55);
+  EXPECT_TRUE(store()->storeSettings({"Volume"}));
+  settle();
+  const std::string aside = file.string() + ".corrupt";
+  EXPECT_EQ(defaults.setAsideAs(), aside);
+  auto alert = appAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message(), DataFolderNotice::text(DataFolderProblem::settingsSetAside, aside));
+  std::ifstream in(aside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "kept aside byte for byte";
+  EXPECT_EQ(storedDefaults().value("Volume", Json()), 55);
   endProcess();
 }
 

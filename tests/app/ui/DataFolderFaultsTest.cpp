@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two databases of the data folder under the faults a start can meet: an
-// absent one is copied; one that cannot be read at the moment (no
-// permission, a folder in its place, a link to a missing file) stays exactly
-// as it is, nothing is written into it and the window says so once; one that
-// is damaged, of another shape or of a format SQLite does not read is moved
-// aside and copied afresh, and the window says where it went. Whatever was
-// met, the application then keeps a new remote across a restart.
+// The files of the data folder (the one list, keptFiles()) under the faults a
+// start can meet. A database: an absent one is made; one that cannot be read
+// at the moment (no permission, a folder in its place, a link to a missing
+// file) stays exactly as it is, nothing is written into it and the window
+// says so once; one that is damaged or of another shape is moved aside and
+// made afresh, and the window says where it went; one of a format only a
+// newer version reads is moved aside whole and said as such. Whatever was
+// met, the application then keeps a new remote or memo across a restart, and
+// what could not be read is listed once the fault is put right. A walk of the
+// application leaves no file the list does not name.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +25,10 @@
 
 #include "ShellFixture.h"
 #include "app/StartUp.h"
+#include "family/MVIMDataManager.h"
+#include "hub/MVManagerData.h"
 #include "platform/DataFolderNotice.h"
+#include "platform/LoopbackMessaging.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
 
@@ -36,12 +43,35 @@ enum class Fault { absent, locked, folder, danglingLink, truncated, randomBytes,
 // What start-up does about a fault.
 enum class Outcome { copied, leftAsIs, setAside };
 
+// What a database holds, which tells how its rows are seen.
+enum class Holds { remotes, guide, messages };
+
 struct Database {
-  const char* file;
-  bool holdsRemotes;  // "iquendar.db", else the guide's "tv.db"
+  std::string file;
+  Holds holds;
   DataFolderProblem unreadable;
   DataFolderProblem setAside;
+  DataFolderProblem newerFormat;
 };
+
+// Every database of the one list, with what it holds: a database added to
+// the list without a row here fails.
+std::vector<Database> listedDatabases() {
+  const std::vector<std::pair<std::string, Holds>> rows = {
+      {"iquendar.db", Holds::remotes}, {"tv.db", Holds::guide}, {"im.db", Holds::messages}};
+  std::vector<Database> databases;
+  for (const KeptFile& file : keptFiles()) {
+    const std::string name = file.name;
+    if (!name.ends_with(".db")) continue;
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == name; });
+    if (row == rows.end() || !file.unreadable || !file.setAside || !file.newerFormat) {
+      ADD_FAILURE() << name << " has no row in the fault table, or no notice of each fault";
+      continue;
+    }
+    databases.push_back({name, row->second, *file.unreadable, *file.setAside, *file.newerFormat});
+  }
+  return databases;
+}
 
 struct FaultCase {
   const char* name;
@@ -107,7 +137,8 @@ class DataFolderFaultsTest : public ShellTest {
   void clearDatabases() {
     for (const auto& entry : fs::directory_iterator(documents())) {
       const std::string name = entry.path().filename().string();
-      if (name.starts_with("iquendar.db") || name.starts_with("tv.db") || name == "unmounted") {
+      if (name.starts_with("iquendar.db") || name.starts_with("tv.db") || name.starts_with("im.db") ||
+          name == "unmounted") {
         if (!fs::is_symlink(entry.path())) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(entry.path());
       }
@@ -208,6 +239,18 @@ class DataFolderFaultsTest : public ShellTest {
     return names;
   }
 
+  static Names memoTitles() {
+    Names titles;
+    for (const auto& memo : MVIMDataManager::sharedManager()->loadMemo(std::nullopt)) titles.insert(memo->_title.value_or(""));
+    return titles;
+  }
+  static bool addMemo(const std::string& title) {
+    auto memo = std::make_shared<MVManagerMemo>();
+    memo->_title = title;
+    memo->_memo = "Water the plants";
+    return MVIMDataManager::sharedManager()->saveMemo(memo);
+  }
+
   // Stores a TV remote in the current scene; whether the store took it.
   bool addRemote(const std::string& id, const std::string& name) {
     auto remote = tvRemote(id, name);
@@ -216,10 +259,6 @@ class DataFolderFaultsTest : public ShellTest {
 };
 
 TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationWorksOn) {
-  const Database databases[] = {
-      {"iquendar.db", true, DataFolderProblem::remotesUnreadable, DataFolderProblem::remotesSetAside},
-      {"tv.db", false, DataFolderProblem::guideUnreadable, DataFolderProblem::guideSetAside},
-  };
   const FaultCase cases[] = {
       {"absent", Fault::absent, Outcome::copied},
       {"unreadable as another user", Fault::locked, Outcome::leftAsIs},
@@ -231,13 +270,18 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
       {"a sound SQLite file of another shape", Fault::otherShape, Outcome::setAside},
       {"a schema format SQLite does not read", Fault::newerFormat, Outcome::setAside},
   };
+  const std::vector<Database> databases = listedDatabases();
+  ASSERT_EQ(databases.size(), 3u);
   for (const Database& db : databases) {
     for (const FaultCase& c : cases) {
-      SCOPED_TRACE(std::string(db.file) + ", " + c.name);
+      // An empty message store is a new one: nothing to set aside.
+      if (db.holds == Holds::messages && c.fault == Fault::empty) continue;
+      SCOPED_TRACE(db.file + ", " + c.name);
       const fs::path path = documents() / db.file;
       clearDatabases();
       launch();
       storeTvRemote("kept", "Kept TV");
+      ASSERT_TRUE(addMemo("Kept memo"));
       endProcess();
       putFault(c.fault, db);
       const std::string before =
@@ -247,10 +291,11 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
         ASSERT_EQ(bytesOf(path), before);
         fs::permissions(path, fs::perms::none);
       }
-      const bool remotesLost = db.holdsRemotes && c.outcome != Outcome::leftAsIs;
-      const bool remotesUnread = db.holdsRemotes && c.outcome == Outcome::leftAsIs;
+      const bool remotes = db.holds == Holds::remotes, messages = db.holds == Holds::messages;
+      const bool lost = c.outcome != Outcome::leftAsIs && c.outcome != Outcome::copied;
+      const bool unread = c.outcome == Outcome::leftAsIs;
 
-      bool saved = false;
+      bool saved = false, memoSaved = false;
       {
         std::optional<testing_support::ScopedPermissionsHold> hold;
         if (c.fault == Fault::locked) hold.emplace();  // refused also to root
@@ -263,25 +308,31 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
             EXPECT_EQ(shownNotice(), DataFolderNotice::text(db.unreadable, documents().string()));
             break;
           case Outcome::setAside:
-            EXPECT_EQ(shownNotice(), DataFolderNotice::text(db.setAside, path.string() + ".corrupt"));
+            EXPECT_EQ(shownNotice(), DataFolderNotice::text(c.fault == Fault::newerFormat ? db.newerFormat : db.setAside,
+                                                            path.string() + ".corrupt"));
             break;
         }
         EXPECT_EQ(DataFolderNotice::told().size(), c.outcome == Outcome::copied ? 0u : 1u);
-        EXPECT_EQ(remoteNames(), remotesLost || remotesUnread ? Names{} : Names{"Kept TV"});
-        const bool guideRead = db.holdsRemotes || c.outcome != Outcome::leftAsIs;
+        EXPECT_EQ(remoteNames(), remotes && (lost || unread || c.outcome == Outcome::copied) ? Names{} : Names{"Kept TV"});
+        const bool guideRead = db.holds != Holds::guide || !unread;
         EXPECT_EQ(store()->getProvinceList().empty(), !guideRead);
+        // A message store set aside or unread lists nothing; the window said why.
+        EXPECT_EQ(memoTitles(), messages ? Names{} : Names{"Kept memo"});
         saved = addRemote("new", "New TV");
+        memoSaved = addMemo("New memo");
         endProcess();
       }
-      EXPECT_EQ(saved, !remotesUnread) << "a change not kept was reported as stored";
+      EXPECT_EQ(saved, !(remotes && unread)) << "a change not kept was reported as stored";
+      EXPECT_EQ(memoSaved, !(messages && unread)) << "a memo not kept was reported as stored";
 
       switch (c.outcome) {
-        case Outcome::copied: {
-          const auto shipped = testing_support::shippedDatabase(db.holdsRemotes ? "iquendar" : "tv");
-          ASSERT_TRUE(shipped);
-          EXPECT_EQ(tablesOf(path), tablesOf(*shipped));
+        case Outcome::copied:
+          if (db.holds != Holds::messages) {
+            const auto shipped = testing_support::shippedDatabase(remotes ? "iquendar" : "tv");
+            ASSERT_TRUE(shipped);
+            EXPECT_EQ(tablesOf(path), tablesOf(*shipped));
+          }
           break;
-        }
         case Outcome::leftAsIs:
           expectUntouched(c.fault, db, before);
           mend(c.fault, db);
@@ -292,21 +343,97 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
       }
 
       // The next start meets a sound file: nothing to say, and what was
-      // stored is there.
+      // stored is there (what could not be read is listed again).
       launch();
       EXPECT_EQ(shownNotice(), "");
-      Names expected{"New TV"};
-      if (!remotesLost) expected.insert("Kept TV");
-      if (remotesUnread) expected = {"Kept TV"};
-      EXPECT_EQ(remoteNames(), expected);
+      const auto expected = [&](const std::string& kept, const std::string& added, bool holds) {
+        if (!holds) return Names{kept, added};
+        if (unread) return Names{kept};
+        if (lost || c.outcome == Outcome::copied) return Names{added};
+        return Names{kept, added};
+      };
+      EXPECT_EQ(remoteNames(), expected("Kept TV", "New TV", remotes));
+      EXPECT_EQ(memoTitles(), expected("Kept memo", "New memo", messages));
       EXPECT_FALSE(store()->getProvinceList().empty());
       EXPECT_TRUE(addRemote("later", "Later TV"));
+      EXPECT_TRUE(addMemo("Later memo"));
       endProcess();
       launch();
       EXPECT_EQ(remoteNames().count("Later TV"), 1u);
+      EXPECT_EQ(memoTitles().count("Later memo"), 1u);
       endProcess();
     }
   }
+}
+
+// A damaged list of the family groups is moved aside whole and said in the
+// window; a sound one is read without a word.
+TEST_F(DataFolderFaultsTest, ADamagedListOfGroupsIsSetAsideAndSaid) {
+  const fs::path file = documents() / "messaging-groups.json";
+  ASSERT_TRUE(std::any_of(keptFiles().begin(), keptFiles().end(), [](const KeptFile& f) {
+    return std::string(f.name) == "messaging-groups.json" && f.setAside == DataFolderProblem::groupsSetAside;
+  }));
+  for (const std::string& damaged : {std::string("{\"groups\": ["), randomBytes(512), std::string()}) {
+    DataFolderNotice::resetForTesting();
+    fs::remove(file.string() + ".corrupt");
+    writeBytes(file, damaged);
+    auto service = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Manual,
+                                                              (documents() / "media").string(), file.string());
+    EXPECT_EQ(DataFolderNotice::told(),
+              std::vector<std::string>{DataFolderNotice::text(DataFolderProblem::groupsSetAside, file.string() + ".corrupt")});
+    EXPECT_EQ(bytesOf(file.string() + ".corrupt"), damaged);
+  }
+  DataFolderNotice::resetForTesting();
+  writeBytes(file, R"({"nextGroup": 1, "groups": []})");
+  auto service = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Manual,
+                                                            (documents() / "media").string(), file.string());
+  EXPECT_TRUE(DataFolderNotice::told().empty());
+}
+
+// Every file of the data folder that the window speaks of has its rows: the
+// databases in the table above, the settings in the launch tests, the groups
+// here.
+TEST_F(DataFolderFaultsTest, EveryFileTheWindowSpeaksOfHasItsRows) {
+  const std::set<std::string> elsewhere = {"UserDefaults.json", "messaging-groups.json"};
+  std::set<std::string> databases;
+  for (const Database& db : listedDatabases()) databases.insert(db.file);
+  for (const KeptFile& file : keptFiles()) {
+    if (!file.unreadable && !file.setAside && !file.newerFormat) continue;
+    SCOPED_TRACE(file.name);
+    EXPECT_TRUE(databases.count(file.name) || elsewhere.count(file.name)) << "no row of its faults";
+  }
+}
+
+// A walk through the application (remotes, the guide, memos, settings
+// changed and kept, a restart) leaves nothing in the data folder that the
+// list of kept files does not name.
+TEST_F(DataFolderFaultsTest, AWalkLeavesNoFileTheListDoesNotName) {
+  clearDatabases();
+  launch();
+  storeTvRemote("kept", "Kept TV");
+  ASSERT_TRUE(addMemo("Kept memo"));
+  platform::UserDefaults::standard().setInteger("Volume", 55);
+  EXPECT_TRUE(store()->storeSettings({"Volume"}));
+  EXPECT_TRUE(store()->addConnectedBlueDeviceName(std::string("Bedroom")));
+  store()->addWifiInfo();
+  EXPECT_FALSE(store()->getProvinceList().empty());
+  endProcess();
+  launch();
+  EXPECT_EQ(remoteNames(), Names{"Kept TV"});
+  endProcess();
+  std::vector<std::string> unnamed;
+  for (const auto& entry : fs::recursive_directory_iterator(documents())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (entry.path().parent_path() != documents() || !isKeptFileName(name)) unnamed.push_back(fs::relative(entry.path(), documents()).string());
+  }
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
+  // The names a fault leaves are the list's too.
+  for (const char* name : {"iquendar.db.corrupt", "iquendar.db.corrupt.2", "iquendar.db.corrupt-journal",
+                           "UserDefaults.json.tmp.42.ab12cd", "im.db-wal", "20261215040000123.jpg"})
+    EXPECT_TRUE(isKeptFileName(name)) << name;
+  for (const char* name : {"notes.txt", "iquendar.db.old", "im.db.corrupt.x", "sub/iquendar.db"})
+    EXPECT_FALSE(isKeptFileName(name)) << name;
 }
 
 // A data folder that takes no change is said once at start, in words that

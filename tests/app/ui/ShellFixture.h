@@ -17,6 +17,7 @@
 #include "app/screens/ShellScreens.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MVIrDevice.h"
+#include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
 #include "fakes/ServiceFakes.h"
 #include "model/MVBaseRemote.h"
@@ -288,6 +289,7 @@ class ShellTest : public ui::test::AppHarness {
     MVAudioIrDevice::resetForTesting();
     MVWiFiSocketOutletHelper::resetForTesting();
     MVYuntxIMHelper::resetForTesting();
+    MVIMDataManager::resetForTesting();
     platform::MessagingDevice::shared().resetForTesting();
   }
 

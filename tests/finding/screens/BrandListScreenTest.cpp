@@ -4,6 +4,7 @@
 // section index at the side jumps to the sections.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,12 @@
 #include "finding/BrandRows.h"
 #include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/OperatorRoadFixture.h"
+#include "net/MVNetUtil.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/Strings.h"
+#include "store/MVDataManager.h"
+#include "support/TempDir.h"
+#include "ui/kit/Label.h"
 
 namespace {
 
@@ -126,6 +132,38 @@ TEST_F(BrandListScreenTest, ChoiceWritesTheStoreAndOpensMatch) {
   EXPECT_EQ(stack().back(), "Match");
   EXPECT_EQ(store()->brandMatchType, -1);
   EXPECT_EQ(store()->brandNumbers.size(), 7u);
+}
+
+// The remote database that cannot be read holds the brands: the list says
+// so above its rows, and "All" says it again rather than opening a search
+// that could only blame the network.
+TEST_F(BrandListScreenTest, AnUnreadableRemoteDatabaseIsSaidOnTheList) {
+  namespace fs = std::filesystem;
+  const fs::path file = documents() / "iquendar.db";
+  {
+    testing_support::ScopedPermissionsHold hold;  // refused also to root
+    fs::permissions(file, fs::perms::none);
+    MVDataManager::resetForTesting();
+    auto list = openList(0);
+    ASSERT_TRUE(list);
+    const std::string notice = DataFolderNotice::text(DataFolderProblem::remotesUnreadable, MVNetUtil::documentDirectory());
+    EXPECT_EQ(list->unreadNotice(), notice);
+    auto* said = ui::test::find<ui::Label>(*list->view(), "brandsUnread");
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text(), notice);
+    EXPECT_TRUE(ui::test::isShown(*said));
+    tapRow(*list, {0, 0});
+    EXPECT_EQ(stack(), (std::vector<std::string>{"placeholder:home", "BrandTableList"})) << "no search was opened";
+    EXPECT_EQ(toasts(*list->view()), std::vector<std::string>{notice});
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  MVDataManager::resetForTesting();
+  nav_->pop(false);
+  settle();
+  auto list = openList(0);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->unreadNotice(), "");
+  EXPECT_FALSE(ui::test::find<ui::Label>(*list->view(), "brandsUnread"));
 }
 
 TEST_F(BrandListScreenTest, CancelReturns) {

@@ -18,6 +18,8 @@
 #include "app/screens/MoreTableViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
 #include "app/screens/ShellScreens.h"
+#include "account/MVUser.h"
+#include "emitters/screens/DeviceListViewController.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
 #include "fakes/AudioSignals.h"
@@ -47,12 +49,14 @@
 #include "remote/screens/RemoteListCell.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "socket/MVWiFiSocketOutlet.h"
 #include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
+#include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
@@ -120,6 +124,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     list_.reset();
     grid_.reset();
     menu_.reset();
+    devices_.reset();
     loop().runUntilIdle();
   }
   // A new process on the same folder: the store and the settings as the
@@ -366,6 +371,45 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     tap(*right.front());
     settle();
   }
+  // A user signed in with a socket in the device list.
+  static void givenSocket() {
+    if (!store()->curUser()) {
+      auto user = std::make_shared<MVUser>();
+      user->_id = "u-1";
+      user->_email = "u1@example.com";
+      user->_token = "user-token-1";
+      ASSERT_TRUE(store()->login(user));
+    }
+    if (!store()->getLocalWiFiSocketDeviceList().empty()) return;
+    auto socket = std::make_shared<MVWiFiSocketOutlet>();
+    socket->_token = "socket-token-1";
+    socket->_name = "Desk socket";
+    socket->_mac = "AA:BB:CC:DD:EE:01";
+    ASSERT_TRUE(store()->addWifiSocketDevice(socket));
+  }
+  // The emitter list, laid over a screen as the remote list lays it.
+  void openDeviceList() {
+    auto host = ui::make<ui::ViewController>();
+    stackOf(host);
+    devices_ = std::dynamic_pointer_cast<DeviceListViewController>(ui::Storyboard::instantiate("remote", "device_list"));
+    ASSERT_TRUE(devices_);
+    host->addChildViewController(devices_);
+    devices_->view()->setFrame(host->view()->bounds());
+    host->view()->addSubview(devices_->view());
+    devices_->didMoveToParentViewController(host.get());
+    settle();
+  }
+  std::string deviceRows() {
+    std::string out;
+    auto& table = *devices_->tableView();
+    for (int row = 0; row < table.numberOfRowsInSection(0); ++row) {
+      auto cell = table.cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+      auto* name = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(DeviceListViewController::kNameTag)) : nullptr;
+      out += (name ? name->text() : std::string("<none>")) + ";";
+    }
+    return out;
+  }
+
   std::string favouriteTiles() {
     std::string out;
     auto& grid = *grid_->collectionView();
@@ -428,6 +472,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
   std::shared_ptr<RemoteListViewController> list_;
   std::shared_ptr<Grid> grid_;
   std::shared_ptr<MoreTableViewController> menu_;
+  std::shared_ptr<DeviceListViewController> devices_;
 };
 
 // One change a user makes: what is stored before it, the screen it is made
@@ -499,6 +544,12 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
          [](T& t) { t.addFavourite("12", "News"); }, [](T& t) { return t.favouriteTiles(); }},
         {"Add of a macro key", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openMacroAdding("tv-1"); },
          [](T& t) { t.addMacro("Movie"); }, [](T& t) { return t.favouriteTiles(); }},
+        {"Socket removed from the device list", [](T&) { givenSocket(); }, [](T& t) { t.openDeviceList(); },
+         [](T& t) {
+           ASSERT_TRUE(t.deleteRow(*t.devices_->tableView(), ui::IndexPath::forRow(1, 0)));
+           t.settle();
+         },
+         [](T& t) { return t.deviceRows(); }},
         {"Choice of the language", [](T&) {}, [](T& t) { t.openSettings(); },
          [](T& t) {
            t.tapSettingsRow(Item::kAppLanguage);

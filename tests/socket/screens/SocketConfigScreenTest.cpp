@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/Strings.h"
 #include "platform/WifiInfo.h"
 #include "socket/ScriptedProvisioning.h"
 #include "socket/screens/SocketConfigViewController.h"
 #include "socket/screens/SocketScreenFixture.h"
+#include "store/MVDataManager.h"
+#include "ui/kit/AlertView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/TextInput.h"
 
@@ -65,6 +68,9 @@ class SocketConfigScreenTest : public SocketScreenTest {
     settle();
   }
 
+  // The user binds a socket through the four steps, to the done page.
+  void runTheFourSteps();
+
   std::shared_ptr<platform::SettableWifiInfo> wifi_ = std::make_shared<platform::SettableWifiInfo>();
   std::shared_ptr<ScriptedEnvironment> env_ = std::make_shared<ScriptedEnvironment>();
   std::shared_ptr<Config> screen_;
@@ -114,6 +120,25 @@ TEST_F(SocketConfigScreenTest, LoggedInUserEntersTheWiFiAndJoinsTheAccessPoint) 
 }
 
 TEST_F(SocketConfigScreenTest, TheFourStepsEndOnTheRootWithTheSocketStored) {
+  ASSERT_NO_FATAL_FAILURE(runTheFourSteps());
+  EXPECT_EQ(frontAlert(), nullptr);
+  advance(1);
+  settle();
+  EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
+}
+
+// A socket bound in the cloud whose lists this computer could not write: the
+// window says it is not kept here, and why.
+TEST_F(SocketConfigScreenTest, ABoundSocketNotKeptHereIsSaid) {
+  env_->keepBound = false;
+  ASSERT_NO_FATAL_FAILURE(runTheFourSteps());
+  auto alert = frontAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message(), platform::format(platform::localized("SocketNotKeptHere %@"),
+                                               {MVDataManager::sharedManager()->lastWriteFaultText()}));
+}
+
+void SocketConfigScreenTest::runTheFourSteps() {
   auto onAccessPoint = socketAt("127.0.0.50");
   auto atHome = socketAt("127.0.0.60");
   env_->accessPointSearches = {Search{0, 0, {onAccessPoint}}};
@@ -147,9 +172,6 @@ TEST_F(SocketConfigScreenTest, TheFourStepsEndOnTheRootWithTheSocketStored) {
   EXPECT_EQ(env_->auths[0]->_user_token, "user-token");
   EXPECT_EQ(env_->auths[0]->_user_name, "Ann");
   EXPECT_EQ(env_->addressesOf("setMainAccount"), std::vector<std::string>{"127.0.0.60"});
-  advance(1);
-  settle();
-  EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
 }
 
 TEST_F(SocketConfigScreenTest, FailurePageHintsAndAFreshStart) {
