@@ -2,14 +2,17 @@
 // "Edit IR" on a stored remote and what it leaves behind: a favourite keeps
 // the codes it copied when one of its source keys loses its code, and an
 // edit left without its Done (Escape) puts the removed code back, so that no
-// later save stores the removal. Each road is read back after a restart of
+// later save stores the removal; a Done after Back from the finishing screen
+// stores every key. Each road is read back after a restart of
 // the store and, for the favourite, heard on the dongle.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "emitters/MVIrData.h"
 #include "remote/FavoriteKeys.h"
 #include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/DiyDetailCell.h"
@@ -93,6 +96,34 @@ class EditIrKeepsCodesTest : public self_made_test::SelfMadeDongleTest {
   }
   int64_t codesOfKey(const std::string& keyId) {
     return rows("SELECT count(*) FROM tb_infrared WHERE key_id=?", {Json(keyId)});
+  }
+  // A signal received and given, through the key picker, to the first key
+  // of the catalogue the list does not hold; that key's type.
+  int32_t learnNewKey() {
+    auto signal = std::make_shared<MVIrData>();
+    signal->_data = Bytes{0x21, 0x43, 0x65, 0x87};
+    signal->_freq = 38000;
+    editor_->showReceivedSignal(signal);
+    settle();
+    EXPECT_TRUE(editor_->popupView());
+    if (!editor_->popupView()) return -1;
+    tap(*editor_->popupView()->buttons().at(0));  // "Config signal"
+    settle();
+    auto* picker = editor_->keySelectHelper();
+    EXPECT_TRUE(picker);
+    if (!picker) return -1;
+    const auto keys = picker->tableView()->keyList();
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const int32_t type = keys[i]->_keyType;
+      if (keys[i]->isCustomKey() || sectionOf(type) >= 0) continue;
+      picker->tableView()->tableView()->tapRow(ui::IndexPath::forRow(static_cast<int>(i), 0));
+      settle();
+      tap(*picker->popupView()->buttons().at(0));  // "OK"
+      settle();
+      return type;
+    }
+    ADD_FAILURE() << "the catalogue offers no key the remote lacks";
+    return -1;
   }
 
   std::shared_ptr<DIYRemoteViewController> editor_;
@@ -219,6 +250,39 @@ TEST_F(EditIrKeepsCodesTest, TheEditFormTakesTypingInTheModelAtOnce) {
   auto stored = store()->getRemote("tv");
   ASSERT_TRUE(stored && stored->machine());
   EXPECT_EQ(stored->machine()->_serialnumber.value_or(""), before + "X2");
+}
+
+// Back from the finishing screen lists the edited remote's keys again, and
+// a Done after it stores every key the remote holds: a key learned then is
+// stored beside them, none of them is dropped.
+TEST_F(EditIrKeepsCodesTest, ADoneAfterBackFromTheFormStoresEveryKeyOfTheRemote) {
+  auto remote = storeRemote("tv", 1, kAnonymous, digitKeys({4}));
+  const auto held = remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
+  openEdit(remote);
+  const size_t listed = editor_->learning().diyKeys().size();
+  ASSERT_EQ(listed, held.size());
+  ASSERT_TRUE(doneAndConfirm());
+  tap(*nav_->navigationBar()->backButton());
+  settle();
+  ASSERT_EQ(topViewController(), editor_);
+  EXPECT_EQ(editor_->learning().diyKeys().size(), listed) << "the keys are listed again";
+  EXPECT_EQ(editor_->tableView()->numberOfSections(), static_cast<int>(listed));
+
+  const int32_t learned = learnNewKey();
+  ASSERT_GE(sectionOf(learned), 0);
+  finish();
+  restart();
+  auto stored = store()->getRemote("tv");
+  ASSERT_TRUE(stored);
+  std::set<int32_t> types;
+  for (const auto& key : stored->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{})) types.insert(key->_keyType);
+  EXPECT_EQ(types.size(), held.size() + 1);
+  EXPECT_TRUE(types.count(learned));
+  for (const auto& key : held) {
+    SCOPED_TRACE(key->_keyType);
+    EXPECT_TRUE(types.count(key->_keyType));
+    EXPECT_EQ(codesOfKey(key->_id.value()), key->_keyType == 4 ? 2 : 1);
+  }
 }
 
 TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStoresTheRemoval) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "app/screens/SeniorSetTableViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "emitters/MVAudioIrDevice.h"
+#include "emitters/MVIrData.h"
 #include "emitters/MorvekBlueStd.h"
 #include "fakes/AudioSignals.h"
 #include "irengine/CodeCipher.h"
@@ -41,12 +43,15 @@
 #include "remote/screens/AddFavoriateViewController.h"
 #include "remote/screens/AddMacroKeySignalViewController.h"
 #include "remote/screens/AddMacroKeyViewController.h"
+#include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/FinishedViewController.h"
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListCell.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "remote/screens/SceneCollectionViewController.h"
 #include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
 #include "support/ShippedDatabases.h"
@@ -59,6 +64,7 @@
 #include "ui/kit/TextField.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
+#include "ui/widgets/JSPopupView.h"
 
 namespace faulty_folder_test {
 namespace {
@@ -120,6 +126,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     list_.reset();
     grid_.reset();
     menu_.reset();
+    scenes_.reset();
     loop().runUntilIdle();
   }
   // A new process on the same folder: the store and the settings as the
@@ -168,6 +175,12 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     machine->_id = remote->_machine_id;
     machine->_machineType = 1;
     machine->_serialnumber = name;
+    // A brand, as Edit IR's form asks for one.
+    machine->_brand_number = "BR-" + id;
+    auto brand = std::make_shared<MVBrand>();
+    brand->_brand_number = machine->_brand_number;
+    brand->_brand_en = brand->_brand_cn = brand->_brand_tw = "Brand " + name;
+    machine->setBrand(brand);
     remote->setMachine(machine);
     // Power, usable without codes, and the digits with a code each (a
     // favourite channel is sent by them).
@@ -209,6 +222,19 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     tab_ = ui::make<Menu>();
     stackOf(tab_);
     auto remote = store()->getRemote(id);
+    store()->setCurRemote(remote);
+    tab_->showRemote(remote);
+    settle();
+  }
+  // The tab on the remote of the drawer's list, as a tap on its row opens it
+  // (the list and the tab show the same remote).
+  void openListedTab(const std::string& id) {
+    tab_ = ui::make<Menu>();
+    stackOf(tab_);
+    std::shared_ptr<MVRemote> remote;
+    for (const auto& item : store()->remoteList())
+      if (item && item->getId() == id) remote = std::dynamic_pointer_cast<MVRemote>(item);
+    ASSERT_TRUE(remote);
     store()->setCurRemote(remote);
     tab_->showRemote(remote);
     settle();
@@ -377,6 +403,122 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     return out;
   }
 
+  // ---- Edit IR, from the tab's menu
+  std::shared_ptr<DIYRemoteViewController> openEditIr() {
+    EXPECT_TRUE(choose(Menu::kEditIR));
+    auto editor = std::dynamic_pointer_cast<DIYRemoteViewController>(nav_->topViewController());
+    EXPECT_TRUE(editor);
+    return editor;
+  }
+  std::shared_ptr<ui::JSPopupView> frontJsPopup() {
+    const auto views = window().subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+      if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(*it)) return p;
+    return nullptr;
+  }
+  // The learning screen's Done and its confirmation's OK: the form in front.
+  std::shared_ptr<FinishedViewController> doneAndConfirm(DIYRemoteViewController& editor) {
+    tap(*editor.doneButton());
+    settle();
+    auto confirm = frontJsPopup();
+    EXPECT_TRUE(confirm);
+    if (!confirm) return nullptr;
+    tap(*confirm->buttons().at(1));
+    settle();
+    auto form = std::dynamic_pointer_cast<FinishedViewController>(nav_->topViewController());
+    EXPECT_TRUE(form);
+    return form;
+  }
+  // A signal received and given, through the key picker, to the first key
+  // of the catalogue the list does not hold.
+  void learnNewKey(DIYRemoteViewController& editor) {
+    auto signal = std::make_shared<MVIrData>();
+    signal->_data = Bytes{0x21, 0x43, 0x65, 0x87};
+    signal->_freq = 38000;
+    editor.showReceivedSignal(signal);
+    settle();
+    ASSERT_TRUE(editor.popupView());
+    tap(*editor.popupView()->buttons().at(0));  // "Config signal"
+    settle();
+    auto* picker = editor.keySelectHelper();
+    ASSERT_TRUE(picker);
+    const auto keys = picker->tableView()->keyList();
+    const auto& listed = editor.learning().diyKeys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const int32_t type = keys[i]->_keyType;
+      if (keys[i]->isCustomKey() ||
+          std::any_of(listed.begin(), listed.end(), [type](const auto& k) { return k->_keyType == type; }))
+        continue;
+      picker->tableView()->tableView()->tapRow(ui::IndexPath::forRow(static_cast<int>(i), 0));
+      settle();
+      tap(*picker->popupView()->buttons().at(0));  // "OK"
+      settle();
+      return;
+    }
+    FAIL() << "the catalogue offers no key the remote lacks";
+  }
+  // The model each remote of the drawer's list is shown with.
+  static std::string remoteModels(FaultyFolderChangesTest&) {
+    std::string out;
+    for (const auto& item : store()->remoteList()) {
+      auto remote = std::dynamic_pointer_cast<MVRemote>(item);
+      out += (remote && remote->machine() ? remote->machine()->_serialnumber.value_or("") : "?") + ";";
+    }
+    return out;
+  }
+  // The key types of the remote on the tab, as it holds them.
+  static std::string tabKeys(FaultyFolderChangesTest&) {
+    auto remote = std::dynamic_pointer_cast<MVRemote>(store()->curRemote());
+    if (!remote) return "<none>";
+    std::vector<int32_t> types;
+    for (const auto& key : remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{}))
+      if (key) types.push_back(key->_keyType);
+    std::sort(types.begin(), types.end());
+    std::string out;
+    for (const int32_t type : types) out += std::to_string(type) + ";";
+    return out;
+  }
+
+  // ---- the scenes' grid, as the remote list opens it
+  void openScenes() {
+    scenes_ = std::dynamic_pointer_cast<SceneCollectionViewController>(ui::Storyboard::instantiate("remote", "Scene"));
+    ASSERT_TRUE(scenes_);
+    stackOf(ui::make<ui::ViewController>());
+    nav_->push(scenes_, false);
+    settle();
+  }
+  std::string sceneTiles() {
+    std::string out;
+    auto& grid = *scenes_->collectionView();
+    for (int item = 0; item < grid.numberOfItemsInSection(0); ++item) {
+      auto cell = grid.cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
+      auto* name = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(SceneCollectionViewController::kNameTag)) : nullptr;
+      out += (name ? name->text() : std::string("<none>")) + ";";
+    }
+    return out;
+  }
+  // A long press on the scene of `name`, then the sheet's Delete.
+  void deleteScene(const std::string& name) {
+    const auto& list = scenes_->sceneList();
+    int item = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->_name == name) item = static_cast<int>(i);
+    ASSERT_GE(item, 0);
+    auto& grid = *scenes_->collectionView();
+    const auto frame = grid.frameForItem({0, item});
+    longPress(grid, ui::Point(frame.x() + frame.width() / 2 - grid.contentOffset().x,
+                              frame.y() + frame.height() / 2 - grid.contentOffset().y));
+    auto sheet = frontActionSheet();
+    ASSERT_TRUE(sheet);
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+      if (sheet->buttonTitleAtIndex(i) != platform::localized("Delete")) continue;
+      chooseSheet(i);
+      settle();
+      return;
+    }
+    FAIL() << "no Delete";
+  }
+
   void openSettings() {
     menu_ = std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more"));
     ASSERT_TRUE(menu_);
@@ -428,6 +570,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
   std::shared_ptr<RemoteListViewController> list_;
   std::shared_ptr<Grid> grid_;
   std::shared_ptr<MoreTableViewController> menu_;
+  std::shared_ptr<SceneCollectionViewController> scenes_;
 };
 
 // One change a user makes: what is stored before it, the screen it is made
@@ -499,6 +642,39 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
          [](T& t) { t.addFavourite("12", "News"); }, [](T& t) { return t.favouriteTiles(); }},
         {"Add of a macro key", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openMacroAdding("tv-1"); },
          [](T& t) { t.addMacro("Movie"); }, [](T& t) { return t.favouriteTiles(); }},
+        {"Rename of the model in Edit IR", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openListedTab("tv-1"); },
+         [](T& t) {
+           auto editor = t.openEditIr();
+           ASSERT_TRUE(editor);
+           auto form = t.doneAndConfirm(*editor);
+           ASSERT_TRUE(form);
+           form->remoteModelTextField()->setText("Kitchen");
+           t.tap(*form->doneButton());
+           t.settle();
+         },
+         remoteModels},
+        {"Done after Back from Edit IR's form", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openListedTab("tv-1"); },
+         [](T& t) {
+           auto editor = t.openEditIr();
+           ASSERT_TRUE(editor);
+           ASSERT_TRUE(t.doneAndConfirm(*editor));
+           t.tap(*t.nav_->navigationBar()->backButton());
+           t.settle();
+           ASSERT_EQ(t.nav_->topViewController(), editor);
+           t.learnNewKey(*editor);
+           auto form = t.doneAndConfirm(*editor);
+           ASSERT_TRUE(form);
+           t.tap(*form->doneButton());
+           t.settle();
+         },
+         tabKeys},
+        {"Delete of a scene",
+         [](T&) {
+           for (const auto& scene : store()->getSceneList())
+             if (scene->_name == "Den") return;
+           ASSERT_TRUE(store()->addScene("Den", "Den", "scene_bedroom.png"));
+         },
+         [](T& t) { t.openScenes(); }, [](T& t) { t.deleteScene("Den"); }, [](T& t) { return t.sceneTiles(); }},
         {"Choice of the language", [](T&) {}, [](T& t) { t.openSettings(); },
          [](T& t) {
            t.tapSettingsRow(Item::kAppLanguage);
