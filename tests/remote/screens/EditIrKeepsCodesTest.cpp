@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "emitters/MVIrData.h"
 #include "remote/FavoriteKeys.h"
 #include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/DiyDetailCell.h"
@@ -59,12 +58,7 @@ class EditIrKeepsCodesTest : public self_made_test::SelfMadeDongleTest {
     touchUp();
     settle();
   }
-  std::shared_ptr<ui::JSPopupView> frontPopup() {
-    const auto views = window().subviews();
-    for (auto it = views.rbegin(); it != views.rend(); ++it)
-      if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(*it)) return p;
-    return nullptr;
-  }
+  std::shared_ptr<ui::JSPopupView> frontPopup() { return self_made_test::frontJsPopup(*this); }
   // Done and the confirmation's OK: the finishing screen in front (nullptr
   // where it is not, or where no confirmation came, which fails the test).
   std::shared_ptr<FinishedViewController> doneAndConfirm() {
@@ -96,34 +90,6 @@ class EditIrKeepsCodesTest : public self_made_test::SelfMadeDongleTest {
   }
   int64_t codesOfKey(const std::string& keyId) {
     return rows("SELECT count(*) FROM tb_infrared WHERE key_id=?", {Json(keyId)});
-  }
-  // A signal received and given, through the key picker, to the first key
-  // of the catalogue the list does not hold; that key's type.
-  int32_t learnNewKey() {
-    auto signal = std::make_shared<MVIrData>();
-    signal->_data = Bytes{0x21, 0x43, 0x65, 0x87};
-    signal->_freq = 38000;
-    editor_->showReceivedSignal(signal);
-    settle();
-    EXPECT_TRUE(editor_->popupView());
-    if (!editor_->popupView()) return -1;
-    tap(*editor_->popupView()->buttons().at(0));  // "Config signal"
-    settle();
-    auto* picker = editor_->keySelectHelper();
-    EXPECT_TRUE(picker);
-    if (!picker) return -1;
-    const auto keys = picker->tableView()->keyList();
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const int32_t type = keys[i]->_keyType;
-      if (keys[i]->isCustomKey() || sectionOf(type) >= 0) continue;
-      picker->tableView()->tableView()->tapRow(ui::IndexPath::forRow(static_cast<int>(i), 0));
-      settle();
-      tap(*picker->popupView()->buttons().at(0));  // "OK"
-      settle();
-      return type;
-    }
-    ADD_FAILURE() << "the catalogue offers no key the remote lacks";
-    return -1;
   }
 
   std::shared_ptr<DIYRemoteViewController> editor_;
@@ -268,7 +234,7 @@ TEST_F(EditIrKeepsCodesTest, ADoneAfterBackFromTheFormStoresEveryKeyOfTheRemote)
   EXPECT_EQ(editor_->learning().diyKeys().size(), listed) << "the keys are listed again";
   EXPECT_EQ(editor_->tableView()->numberOfSections(), static_cast<int>(listed));
 
-  const int32_t learned = learnNewKey();
+  const int32_t learned = self_made_test::learnNewKey(*this, *editor_);
   ASSERT_GE(sectionOf(learned), 0);
   finish();
   restart();

@@ -20,7 +20,6 @@
 #include "app/screens/SeniorSetTableViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "emitters/MVAudioIrDevice.h"
-#include "emitters/MVIrData.h"
 #include "emitters/MorvekBlueStd.h"
 #include "fakes/AudioSignals.h"
 #include "irengine/CodeCipher.h"
@@ -51,6 +50,7 @@
 #include "remote/screens/RemoteListCell.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "remote/screens/SelfMadeScreenFixture.h"
 #include "remote/screens/SceneCollectionViewController.h"
 #include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
@@ -410,17 +410,11 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     EXPECT_TRUE(editor);
     return editor;
   }
-  std::shared_ptr<ui::JSPopupView> frontJsPopup() {
-    const auto views = window().subviews();
-    for (auto it = views.rbegin(); it != views.rend(); ++it)
-      if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(*it)) return p;
-    return nullptr;
-  }
   // The learning screen's Done and its confirmation's OK: the form in front.
   std::shared_ptr<FinishedViewController> doneAndConfirm(DIYRemoteViewController& editor) {
     tap(*editor.doneButton());
     settle();
-    auto confirm = frontJsPopup();
+    auto confirm = self_made_test::frontJsPopup(*this);
     EXPECT_TRUE(confirm);
     if (!confirm) return nullptr;
     tap(*confirm->buttons().at(1));
@@ -428,34 +422,6 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     auto form = std::dynamic_pointer_cast<FinishedViewController>(nav_->topViewController());
     EXPECT_TRUE(form);
     return form;
-  }
-  // A signal received and given, through the key picker, to the first key
-  // of the catalogue the list does not hold.
-  void learnNewKey(DIYRemoteViewController& editor) {
-    auto signal = std::make_shared<MVIrData>();
-    signal->_data = Bytes{0x21, 0x43, 0x65, 0x87};
-    signal->_freq = 38000;
-    editor.showReceivedSignal(signal);
-    settle();
-    ASSERT_TRUE(editor.popupView());
-    tap(*editor.popupView()->buttons().at(0));  // "Config signal"
-    settle();
-    auto* picker = editor.keySelectHelper();
-    ASSERT_TRUE(picker);
-    const auto keys = picker->tableView()->keyList();
-    const auto& listed = editor.learning().diyKeys();
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const int32_t type = keys[i]->_keyType;
-      if (keys[i]->isCustomKey() ||
-          std::any_of(listed.begin(), listed.end(), [type](const auto& k) { return k->_keyType == type; }))
-        continue;
-      picker->tableView()->tableView()->tapRow(ui::IndexPath::forRow(static_cast<int>(i), 0));
-      settle();
-      tap(*picker->popupView()->buttons().at(0));  // "OK"
-      settle();
-      return;
-    }
-    FAIL() << "the catalogue offers no key the remote lacks";
   }
   // The model each remote of the drawer's list is shown with.
   static std::string remoteModels(FaultyFolderChangesTest&) {
@@ -661,7 +627,7 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
            t.tap(*t.nav_->navigationBar()->backButton());
            t.settle();
            ASSERT_EQ(t.nav_->topViewController(), editor);
-           t.learnNewKey(*editor);
+           ASSERT_GE(self_made_test::learnNewKey(t, *editor), 0);
            auto form = t.doneAndConfirm(*editor);
            ASSERT_TRUE(form);
            t.tap(*form->doneButton());
