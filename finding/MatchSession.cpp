@@ -484,7 +484,7 @@ void MatchSession::addFoundRemote(const std::shared_ptr<MVRemote>& remote, bool 
     // Nothing was stored: the user stays here, told why, and may try again.
     if (auto l = listener()) {
       l->setSpinnerVisible(false);
-      l->showToast(MVDataManager::sharedManager()->lastWriteFaultText(), kToastSeconds);
+      l->showToast(MVDataManager::sharedManager()->lastWriteFaultText(), MVDataManager::kToastSeconds);
     }
     return;
   }

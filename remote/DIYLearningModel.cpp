@@ -455,6 +455,12 @@ void DIYLearningModel::clearChosenKeyAndList() {
   if (allKeyList_) allKeyList_->clear();
 }
 
+void DIYLearningModel::reappear(KeyList learned, std::optional<KeyList> layout) {
+  diyKeys_ = std::move(learned);
+  layoutKeys_ = std::move(layout);
+  allKeyList_.reset();
+}
+
 void DIYLearningModel::disappear() {
   if (layoutKeys_) layoutKeys_->clear();
   diyKeys_.clear();

@@ -203,6 +203,10 @@ class DIYLearningModel {
   void clearChosenKeyAndList();
   // The screen disappeared: every list emptied and the chosen key forgotten.
   void disappear();
+  // Back in front after the finishing screen: the keys it was handed (the
+  // learned ones, then the layout keys) are listed again as they were, and
+  // the picker's catalogue is built anew on its next use.
+  void reappear(KeyList learned, std::optional<KeyList> layout);
 
  private:
   void appendCodes(const std::shared_ptr<MVIrKey>& key, const std::shared_ptr<MVInfrared>& record);

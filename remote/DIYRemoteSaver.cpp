@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/SharedHelpers.h"
+#include "model/MVMachine.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/MVStringUtil.h"
 #include "store/MVDataManager.h"
@@ -108,6 +109,14 @@ bool DIYRemoteSaver::saveDIYRemote() {
   const bool copying = present(oldId) && !sameId(oldId, remoteId);
   const bool inPlace = current && !copying;
   auto record = inPlace ? current : std::make_shared<MVRemote>();
+  // Saved in place, the remote the screens show is changed before it is
+  // stored: a save that fails gives it back what is stored.
+  std::optional<MVRemote> remoteBefore;
+  std::optional<MVMachine> machineBefore;
+  if (inPlace) {
+    remoteBefore = *current;
+    if (auto machine = current->machine()) machineBefore = *machine;
+  }
 
   readIntoMemory(diyKeys, copying);
 
@@ -177,7 +186,14 @@ bool DIYRemoteSaver::saveDIYRemote() {
     return ok;
   });
   saveFailed_ = !stored;
-  if (!stored) return false;
+  if (!stored) {
+    if (remoteBefore) {
+      auto machine = current->machine();
+      *current = *remoteBefore;
+      if (machine && machineBefore) *machine = *machineBefore;
+    }
+    return false;
+  }
 
   if (copying) {
     store->updateEpgRemote(oldId, remoteId);

@@ -238,44 +238,91 @@ bool MVDataManager::runInTransaction(const std::function<bool()>& work) {
   return inTransaction(db(), [&](MVSQLiteDatabase&) { return work(); });
 }
 
+MVDataManager::Transaction& MVDataManager::transactionOf(const std::shared_ptr<MVSQLiteDatabase>& handle) {
+  return handle && handle == tvdb() ? guideTransaction_ : remotesTransaction_;
+}
+
+MVDataManager::Transaction& MVDataManager::otherTransaction(const Transaction& one) {
+  return &one == &guideTransaction_ ? remotesTransaction_ : guideTransaction_;
+}
+
+void MVDataManager::runUndo(std::vector<std::function<void()>>& undo) {
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+    if (*it) (*it)();
+  }
+}
+
 bool MVDataManager::inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handle,
                                   const std::function<bool(MVSQLiteDatabase&)>& work) {
   if (!handle || handle->isClosed()) return false;
-  if (handle->isInTransaction()) {
-    // The caller's transaction: its work answers for all of it.
-    if (transactionDepth_ == 0) transactionLost_ = false;  // begun without inTransaction
-    ++transactionDepth_;
+  Transaction& own = transactionOf(handle);
+  Transaction& other = otherTransaction(own);
+  // Runs the work as part of `own`: what it registers (afterCommit,
+  // onRollback) belongs to it.
+  auto run = [&](MVSQLiteDatabase& h) {
+    ++own.depth;
+    running_.push_back(&own);
     bool done = false;
     try {
-      done = work(*handle);
+      done = work(h);
     } catch (...) {
       done = false;
     }
-    --transactionDepth_;
+    running_.pop_back();
+    --own.depth;
+    return done;
+  };
+  if (handle->isInTransaction()) {
+    // The caller's transaction, or the one joined to the other database's
+    // running change: its work answers for all of it.
+    const bool outermost = own.depth == 0;
+    if (outermost && other.joinedHandle != handle) own.lost = false;  // begun without inTransaction
+    const bool done = run(*handle);
     // SQLite may have rolled the whole transaction back itself (a full disk,
     // an I/O error): nothing the caller wrote before is there any more.
-    if (!handle->isInTransaction()) transactionLost_ = true;
-    return done && !transactionLost_;
+    if (!handle->isInTransaction()) own.lost = true;
+    const bool whole = done && !own.lost;
+    // A transaction the caller began itself and commits itself: what the
+    // work began on the other database ends with the work.
+    if (outermost && own.joinedHandle) return endJoined(own, whole) && whole;
+    return whole;
+  }
+  if (other.depth > 0) {
+    // Begun inside a change of the other database: one outcome with it. It
+    // stays open, commits when that one does (just before it) and rolls
+    // back with it; its failure fails that change too.
+    if (other.joinedHandle) return false;  // rolled back by SQLite earlier in this change
+    own.lost = false;
+    own.afterCommit.clear();
+    own.onRollback.clear();
+    const uint64_t errors = handle->errorSerial();
+    if (!handle->beginTransaction()) {
+      reportWriteFailure(*handle);
+      return false;
+    }
+    other.joinedHandle = handle;
+    const bool done = run(*handle) && !own.lost && handle->isInTransaction();
+    if (done) return true;
+    own.lost = true;
+    if (handle->errorSerial() != errors) reportWriteFailure(*handle);
+    return false;
   }
   lastWriteFault_ = StoreWriteFault::none;
-  transactionLost_ = false;
-  afterCommit_.clear();
-  onRollback_.clear();
+  own.lost = false;
+  own.afterCommit.clear();
+  own.onRollback.clear();
   const uint64_t errors = handle->errorSerial();
-  ++transactionDepth_;
   const bool done = handle->executeBlockInTransaction([&](MVSQLiteDatabase& h) {
     // A transaction SQLite ended itself would let the rest of the work run
     // row by row outside any transaction: it counts as failed.
-    return work(h) && !transactionLost_ && h.isInTransaction();
+    return run(h) && !own.lost && h.isInTransaction() && endJoined(own, true);
   });
-  --transactionDepth_;
-  transactionLost_ = false;
-  auto actions = std::exchange(afterCommit_, {});
-  auto undo = std::exchange(onRollback_, {});
+  own.lost = false;
+  auto actions = std::exchange(own.afterCommit, {});
+  auto undo = std::exchange(own.onRollback, {});
   if (!done) {
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-      if (*it) (*it)();
-    }
+    endJoined(own, false);
+    runUndo(undo);
     if (handle->errorSerial() != errors) reportWriteFailure(*handle);
     return false;
   }
@@ -285,17 +332,41 @@ bool MVDataManager::inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handl
   return true;
 }
 
+bool MVDataManager::endJoined(Transaction& outer, bool commit) {
+  auto handle = std::exchange(outer.joinedHandle, nullptr);
+  if (!handle) return true;
+  Transaction& joined = transactionOf(handle);
+  std::unique_lock<std::recursive_mutex> lock(tvMutex_, std::defer_lock);
+  if (&joined == &guideTransaction_) lock.lock();
+  auto actions = std::exchange(joined.afterCommit, {});
+  auto undo = std::exchange(joined.onRollback, {});
+  const bool whole = !joined.lost && handle->isInTransaction();
+  joined.lost = false;
+  if (commit && whole) {
+    const uint64_t errors = handle->errorSerial();
+    if (handle->commit()) {
+      // Run after the outer commit, with its own.
+      for (auto& action : actions) outer.afterCommit.push_back(std::move(action));
+      return true;
+    }
+    if (handle->errorSerial() != errors) reportWriteFailure(*handle);
+  }
+  if (handle->isInTransaction()) handle->rollback();
+  runUndo(undo);
+  return false;
+}
+
 void MVDataManager::afterCommit(std::function<void()> action) {
   if (!action) return;
-  if (transactionDepth_ > 0) {
-    afterCommit_.push_back(std::move(action));
+  if (!running_.empty()) {
+    running_.back()->afterCommit.push_back(std::move(action));
   } else {
     action();
   }
 }
 
 void MVDataManager::onRollback(std::function<void()> action) {
-  if (action && transactionDepth_ > 0) onRollback_.push_back(std::move(action));
+  if (action && !running_.empty()) running_.back()->onRollback.push_back(std::move(action));
 }
 
 void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
@@ -353,9 +424,9 @@ bool MVDataManager::replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handl
                                   const std::shared_ptr<MVModel>& record, const ModelClass& cls,
                                   const char* command) {
   if (!handle || !record) return false;
-  if (transactionDepth_ > 0 && !handle->isInTransaction()) {
+  if (Transaction& own = transactionOf(handle); own.depth > 0 && !handle->isInTransaction()) {
     // Rolled back under the work's feet: a row written now would stay alone.
-    transactionLost_ = true;
+    own.lost = true;
     return false;
   }
   return handle->insertMany(std::vector<std::shared_ptr<MVModel>>{record}, command, cls) == 1;

@@ -377,7 +377,8 @@ class MVDataManager : public MVRecordLookup {
   // channel numbers, in one transaction of the guide database.
   bool updateChannelConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
   bool deleteUserProviderConfig(int64_t configId);
-  void removeProviderConfigByRemoteID(const std::optional<std::string>& remoteId);
+  // Whether the remote's configuration is gone (true when it had none).
+  bool removeProviderConfigByRemoteID(const std::optional<std::string>& remoteId);
   List<MVChannelNum> getChannelNums(int64_t configId);
   int32_t countChannelOfUserProviderConfig(int64_t configId);
   List<MVChannelNum> getAvailableChannelNums();
@@ -481,7 +482,10 @@ class MVDataManager : public MVRecordLookup {
   bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
   // Whether the socket is in the account's list under `key`.
   bool listed(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
-  int64_t nextRoomConfigId(MVSQLiteDatabase& tv);
+  // A free id for a new room configuration: one above the largest when
+  // there is room, else the smallest free one; none when the ids cannot be
+  // read.
+  std::optional<int64_t> nextRoomConfigId(MVSQLiteDatabase& tv);
   // One value of the settings (a list of boxes, sockets or hubs) set and
   // written; when it cannot be written it takes back the stored value
   // (storeSettings).
@@ -489,10 +493,29 @@ class MVDataManager : public MVRecordLookup {
 
   StoreWriteFault lastWriteFault_ = StoreWriteFault::none;
   bool dataFolderNoticePosted_ = false;
-  int transactionDepth_ = 0;  // nesting of inTransaction's work
-  bool transactionLost_ = false;  // SQLite rolled the running transaction back itself
-  std::vector<std::function<void()>> afterCommit_;
-  std::vector<std::function<void()>> onRollback_;
+  // What inTransaction keeps of the transaction running on one database.
+  struct Transaction {
+    int depth = 0;          // nesting of inTransaction's work on it
+    bool lost = false;      // SQLite rolled it back itself
+    std::vector<std::function<void()>> afterCommit;
+    std::vector<std::function<void()>> onRollback;
+    // A transaction of the other database begun inside this one's work: it
+    // stays open until this one ends, commits just before it (its failure
+    // fails this one) and rolls back with it.
+    std::shared_ptr<MVSQLiteDatabase> joinedHandle;
+  };
+  Transaction& transactionOf(const std::shared_ptr<MVSQLiteDatabase>& handle);
+  Transaction& otherTransaction(const Transaction& one);
+  // Ends the other database's transaction joined to `outer`: commits it
+  // when `commit` and it is whole (whether it committed), else rolls it back
+  // and runs its undo actions.
+  bool endJoined(Transaction& outer, bool commit);
+  static void runUndo(std::vector<std::function<void()>>& undo);
+  Transaction remotesTransaction_;  // iquendar.db
+  Transaction guideTransaction_;    // tv.db
+  // The transactions whose work runs, innermost last: afterCommit and
+  // onRollback join the innermost.
+  std::vector<Transaction*> running_;
 
   mutable std::mutex mutex_;            // open, close, isOpen; guards db_
   mutable std::recursive_mutex tvMutex_;  // guards tvdb_ and every tv.db query

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The central store: programme-guide tables and room TV configurations
 // ("tv.db"). Every query holds the guide handle's lock from prepare to close.
+#include <algorithm>
+#include <limits>
+
 #include "model/MVRemoteUtil.h"
 #include "platform/MVStringUtil.h"
 #include "platform/UserDefaults.h"
@@ -115,7 +118,23 @@ MVDataManager::List<MVRoomConfig> MVDataManager::getAllUserProviderConfig() {
   });
 }
 
-int64_t MVDataManager::nextRoomConfigId(MVSQLiteDatabase& tv) { return tv.getLong("SELECT max(id) FROM tb_room_config") + 1; }
+std::optional<int64_t> MVDataManager::nextRoomConfigId(MVSQLiteDatabase& tv) {
+  const uint64_t errors = tv.errorSerial();
+  const auto largest = tv.fetchScalar("SELECT max(id) FROM tb_room_config");
+  if (tv.errorSerial() != errors) return std::nullopt;
+  // 0 is the id of a configuration not numbered yet: ids start at 1.
+  const int64_t top = largest ? MVDatabaseExt::longLongValue(*largest) : 0;
+  if (top < std::numeric_limits<int64_t>::max()) return std::max<int64_t>(top, 0) + 1;
+  // The ids come from the cloud and may take the largest one: the smallest
+  // free id from 1 on (one exists below it while the table has fewer rows).
+  const auto gap = tv.fetchScalar(
+      "SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM tb_room_config WHERE id=1) THEN 1 ELSE "
+      "(SELECT min(a.id)+1 FROM tb_room_config a WHERE a.id>=1 AND a.id<? AND NOT EXISTS "
+      "(SELECT 1 FROM tb_room_config b WHERE b.id=a.id+1)) END",
+      {Json(std::numeric_limits<int64_t>::max())});
+  if (tv.errorSerial() != errors || !gap || gap->is_null()) return std::nullopt;
+  return MVDatabaseExt::longLongValue(*gap);
+}
 
 MVDataManager::Ptr<MVRoomConfig> MVDataManager::getUserProviderConfigByRemoteId(
     const std::optional<std::string>& remoteId) {
@@ -126,12 +145,12 @@ MVDataManager::Ptr<MVRoomConfig> MVDataManager::getUserProviderConfigByRemoteId(
     if (config->_id == 0) {
       // A configuration of id 0 takes the next id, with its numbers, or
       // keeps 0 when that cannot be stored.
-      const int64_t next = nextRoomConfigId(tv);
-      const bool renumbered = tv.executeBlockInTransaction([next](MVSQLiteDatabase& h) {
-        return h.execute("UPDATE tb_room_config SET id=? WHERE id=0", {Json(next)}) &&
-               h.execute("UPDATE tb_channel_num SET cfg_id=? WHERE cfg_id=0", {Json(next)});
+      const auto next = nextRoomConfigId(tv);
+      const bool renumbered = next && tv.executeBlockInTransaction([next](MVSQLiteDatabase& h) {
+        return h.execute("UPDATE tb_room_config SET id=? WHERE id=0", {Json(*next)}) &&
+               h.execute("UPDATE tb_channel_num SET cfg_id=? WHERE cfg_id=0", {Json(*next)});
       });
-      if (renumbered) config->_id = next;
+      if (renumbered) config->_id = *next;
     }
     return config;
   });
@@ -151,7 +170,9 @@ bool MVDataManager::storeProviderConfig(MVSQLiteDatabase& h, const Ptr<MVRoomCon
     }
     const int64_t id = found ? MVDatabaseExt::longLongValue(*found) : 0;
     replacing = replacing || id != 0;
-    config->_id = id != 0 ? id : nextRoomConfigId(h);
+    const auto next = id != 0 ? std::optional<int64_t>(id) : nextRoomConfigId(h);
+    if (!next) return false;  // a guessed id could take another configuration's place
+    config->_id = *next;
   }
   // The configuration of this id, with its numbers, gives way to this one.
   if (replacing && !deleteUserProviderConfig(config->_id)) return false;
@@ -239,8 +260,9 @@ bool MVDataManager::deleteUserProviderConfig(int64_t configId) {
   });
 }
 
-void MVDataManager::removeProviderConfigByRemoteID(const std::optional<std::string>& remoteId) {
-  if (auto config = getUserProviderConfigByRemoteId(remoteId)) deleteUserProviderConfig(config->_id);
+bool MVDataManager::removeProviderConfigByRemoteID(const std::optional<std::string>& remoteId) {
+  auto config = getUserProviderConfigByRemoteId(remoteId);
+  return !config || deleteUserProviderConfig(config->_id);
 }
 
 MVDataManager::List<MVChannelNum> MVDataManager::getChannelNums(int64_t configId) {

@@ -244,7 +244,6 @@ bool MVDataManager::addWifiSocketDownloadRemote(const Ptr<MVRemote>& remote, con
 
 bool MVDataManager::removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene) {
   if (!remote || !scene) return false;
-  bool deleted = false;
   const bool done = inTransaction(db(), [&](MVSQLiteDatabase& h) {
     if (!h.execute("DELETE FROM tb_scene_controller WHERE controller_id =? AND scene_id=?",
                    {text(remote->_id), text(scene->_id)}))
@@ -252,18 +251,19 @@ bool MVDataManager::removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr
     auto left = h.fetchScalar("SELECT count(*) FROM tb_scene_controller WHERE controller_id =?", {text(remote->_id)});
     if (!left) return false;
     if (MVDatabaseExt::longLongValue(*left) != 0) return true;
-    deleted = true;
-    return removeRemote(remote->_id);
+    if (!removeRemote(remote->_id)) return false;
+    // A box's guide configuration goes with it, in the same outcome.
+    const int32_t type = remote->machine() ? remote->machine()->_machineType : 0;
+    return (type != 5 && type != 10) || removeProviderConfigByRemoteID(remote->_id);
   });
   if (!done) return false;
-  if (deleted) {
-    const int32_t type = remote->machine() ? remote->machine()->_machineType : 0;
-    if (type == 5 || type == 10) removeProviderConfigByRemoteID(remote->_id);
-  }
   // What is shown belongs to the current scene: unlinking the remote from
-  // another scene leaves it there.
-  auto current = curScene();
-  if (current && current->_id && scene->_id && MVRemoteUtil::equalsIgnoringCase(*current->_id, *scene->_id)) {
+  // another scene leaves it there. Inside a caller's change (a scene
+  // removed) it goes once that change is stored.
+  afterCommit([this, remote, scene] {
+    auto current = curScene();
+    if (!current || !current->_id || !scene->_id || !MVRemoteUtil::equalsIgnoringCase(*current->_id, *scene->_id))
+      return;
     if (remoteList_) {
       std::erase_if(*remoteList_, [&remote](const RemoteItem& item) { return sameRemote(item, remote); });
     }
@@ -272,7 +272,7 @@ bool MVDataManager::removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr
       std::erase_if(*remotes, [&remote](const Ptr<MVRemote>& r) { return r && r->isEqual(remote); });
       current->setRemotes(remotes);
     }
-  }
+  });
   return true;
 }
 

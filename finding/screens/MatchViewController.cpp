@@ -334,8 +334,11 @@ void MatchViewController::setSpinnerVisible(bool visible) {
   if (!isViewLoaded()) return;
   if (visible) {
     ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-  } else {
-    ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
+    return;
+  }
+  // Only the spinners: a message on show stays its time.
+  for (const auto& hud : ui::ProgressHUD::allHUDsForView(view().get())) {
+    if (hud->mode() != ui::ProgressHUD::Mode::Text) hud->hide(true);
   }
 }
 

@@ -212,15 +212,28 @@ void DIYRemoteViewController::viewWillAppear(bool animated) {
   ui::Application::sharedApplication().setIdleTimerDisabled(true);
   platform::mainQueue().after(kIdleTimerMs, [] { ui::Application::sharedApplication().setIdleTimerDisabled(false); });
   if (cycle_) cycle_->screenAppeared();
+  if (held_) {
+    // Back from the finishing screen: the keys are listed as handed on, so
+    // that a Done stores every one of them again.
+    learning_->reappear(std::move(held_->learned), std::move(held_->layout));
+    held_.reset();
+    if (tableView_) tableView_->reloadData();
+  }
 }
 
 // Every list is emptied, also when the finishing screen is pushed on top
-// (it keeps the list it was handed), and a running learn is stopped. Left
+// (it keeps the list it was handed; the lists come back with this screen),
+// and a running learn is stopped. Left
 // for good (back, Escape) the edited remote gets its codes back: only the
 // finishing screen's Done keeps what was changed here.
 void DIYRemoteViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
-  if (isMovingFromParentViewController() && learning_->editSnapshot()) learning_->editSnapshot()->restore();
+  if (isMovingFromParentViewController()) {
+    if (learning_->editSnapshot()) learning_->editSnapshot()->restore();
+    held_.reset();
+  } else {
+    held_ = Held{learning_->diyKeys(), learning_->layoutKeys()};
+  }
   ui::Application::sharedApplication().setIdleTimerDisabled(false);
   learning_->disappear();
   if (cycle_) cycle_->stop();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,4 +152,10 @@ class DIYRemoteViewController : public ui::ViewController,
   std::weak_ptr<ui::Button> testButton_;
   std::weak_ptr<ui::Button> shopButton_;
   std::unique_ptr<RemoteIrKeySelectHelper> keySelectHelper_;
+  // The lists while a screen pushed on top is in front.
+  struct Held {
+    remote::DIYLearningModel::KeyList learned;
+    std::optional<remote::DIYLearningModel::KeyList> layout;
+  };
+  std::optional<Held> held_;
 };

@@ -278,6 +278,9 @@ void SceneCollectionViewController::deleteScene(const std::shared_ptr<MVScene>& 
       if (!sceneList_.empty()) store->changeScene(sceneList_.front());
       postChangeScene();
     }
+  } else {
+    // The scene stays, as stored, and the user learns why.
+    MVDataManager::showToast(store->lastWriteFaultText(), view().get());
   }
   collectionView_->reloadData();
 }

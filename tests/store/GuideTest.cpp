@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Programme-guide tables and room TV configurations.
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "RemoteFactory.h"
@@ -85,6 +86,78 @@ TEST_F(GuideTest, IdZeroIsRenumberedAndItsNumbersFollow) {
   EXPECT_TRUE(s->getChannelNums(0).empty());
   EXPECT_EQ(s->getUserProviderConfigByRemoteId(std::string("zero"))->_id, 5);
   EXPECT_EQ(s->getUserProviderConfigByRemoteId(std::nullopt), nullptr);
+}
+
+// Ids come from the cloud and may take the largest one there is: a new
+// configuration then takes a free id (never one past the largest), each
+// its own, in a download and when one stored under 0 is numbered.
+TEST_F(GuideTest, NewIdsNextToTheLargestOneAreFreeOnes) {
+  constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
+  auto s = store();
+  auto tv = s->tvdb();
+  ASSERT_TRUE(tv->execute("DELETE FROM tb_room_config"));
+  ASSERT_TRUE(tv->execute("DELETE FROM tb_channel_num"));
+
+  // A download holding the largest id and two new configurations.
+  auto top = config(0, 1, 1, "top");
+  top->_id = kTop;
+  auto bundle = std::make_shared<MVRoomConfigSetting>();
+  bundle->_settings = std::vector<std::shared_ptr<MVRoomConfig>>{top, config(0, 2, 2, "second"), config(0, 3, 3, "third")};
+  int32_t number = 0;
+  for (const auto& c : *bundle->_settings) c->_channelNums = numbers({{1, ++number}});
+  ASSERT_TRUE(s->saveUserChannelConfig(bundle));
+  EXPECT_EQ(tvCount("SELECT count(*) FROM tb_room_config"), 3);
+  EXPECT_EQ(tvCount("SELECT count(DISTINCT id) FROM tb_room_config WHERE id>0"), 3);
+  EXPECT_EQ(tv->getString("SELECT remote_id FROM tb_room_config WHERE id=?", {Json(kTop)}), "top");
+  number = 0;
+  for (const auto& c : *bundle->_settings) {
+    SCOPED_TRACE(c->_remote_id.value_or(""));
+    EXPECT_GT(c->_id, 0);
+    auto stored = s->getUserProviderConfig(c->_id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->_remote_id, c->_remote_id);
+    auto nums = s->getChannelNums(c->_id);
+    ASSERT_EQ(nums.size(), 1u);
+    EXPECT_EQ(nums[0]->_num, ++number);
+  }
+
+  // "tv.db" holding the largest id, 1 and one stored under 0.
+  ASSERT_TRUE(tv->execute("DELETE FROM tb_room_config WHERE id<>?", {Json(kTop)}));
+  ASSERT_TRUE(tv->execute("DELETE FROM tb_channel_num WHERE cfg_id<>?", {Json(kTop)}));
+  ASSERT_TRUE(tv->execute("INSERT INTO tb_room_config (id, city_id, provider_id, remote_id) VALUES (1, 5, 5, 'one'), "
+                          "(0, 6, 6, 'zero')"));
+  ASSERT_TRUE(tv->execute("INSERT INTO tb_channel_num (cfg_id, channel_id, num, enable) VALUES (0, 9, 99, 1)"));
+  auto zero = s->getUserProviderConfigByRemoteId(std::string("zero"));
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(zero->_id, 2);
+  EXPECT_EQ(s->getChannelNums(2).size(), 1u);
+  EXPECT_EQ(tv->getString("SELECT remote_id FROM tb_room_config WHERE id=1"), "one");
+}
+
+// The largest id cannot be read while the rest of the table can: a new
+// configuration is refused, and configuration 1 is not taken for it.
+TEST_F(GuideTest, AFailedReadOfTheLargestIdIsAFailureNotIdOne) {
+  auto s = store();
+  auto tv = s->tvdb();
+  ASSERT_TRUE(tv->execute("DELETE FROM tb_room_config"));
+  ASSERT_TRUE(tv->execute("INSERT INTO tb_room_config (id, config_name, city_id, provider_id, remote_id) VALUES "
+                          "(1, 'first', 1, 1, 'a'), (2, 'unreadable', 9, 9, 'poison')"));
+  // The table as the store reads it: the id of one row fails to compute
+  // (so does the largest id), the rows looked up by city and provider do
+  // not; what is written to it is kept aside.
+  ASSERT_TRUE(tv->execute(
+      "CREATE TEMP VIEW tb_room_config AS SELECT CASE WHEN remote_id='poison' THEN abs(-9223372036854775807-1) "
+      "ELSE id END AS id, config_name, province_id, city_id, provider_id, remote_id, enable FROM main.tb_room_config"));
+  ASSERT_TRUE(tv->execute("CREATE TEMP TABLE written (id INTEGER, remote_id TEXT)"));
+  ASSERT_TRUE(tv->execute("CREATE TEMP TRIGGER write_aside INSTEAD OF INSERT ON tb_room_config BEGIN "
+                          "INSERT INTO written VALUES (NEW.id, NEW.remote_id); END"));
+  auto c = config(0, 5, 5, "b");
+  EXPECT_FALSE(s->saveUserProviderConfig(c, numbers({{1, 3}})));
+  EXPECT_EQ(c->_id, 0);
+  EXPECT_FALSE(tv->isInTransaction());
+  EXPECT_EQ(tvCount("SELECT count(*) FROM temp.written"), 0) << "no configuration written under a guessed id";
+  EXPECT_EQ(tvCount("SELECT count(*) FROM tb_channel_num WHERE cfg_id=1"), 0);
+  EXPECT_EQ(tv->getString("SELECT config_name FROM main.tb_room_config WHERE id=1"), "first");
 }
 
 TEST_F(GuideTest, ChannelNumbers) {

@@ -98,6 +98,64 @@ TEST_F(ScenesTest, RemovingASceneKeepsOnlyTheRemoteSharedWithAnother) {
   EXPECT_EQ(s->sceneList().size(), before - 1);
 }
 
+// A scene holding a set-top box (its guide configuration in "tv.db", its
+// settings under its id) and a TV remote is removed whole or not at all:
+// whichever database refuses its part, the scene list, both databases and
+// the box's settings stay as they were; when both take it, everything of
+// the box is gone, its settings too.
+TEST_F(ScenesTest, ASceneWithABoxIsRemovedWholeOrNotAtAll) {
+  enum class Refusing { none, guide, remotes };
+  struct Case {
+    const char* name;
+    Refusing refusing;
+  };
+  for (const Case& c : {Case{"both databases take it", Refusing::none},
+                        Case{"the guide database refuses its write", Refusing::guide},
+                        Case{"the remotes database refuses its own", Refusing::remotes}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    auto s = store();
+    ASSERT_TRUE(s->tvdb()->execute("DELETE FROM tb_room_config"));
+    auto doomed = newScene("doomed");
+    newScene("kept");
+    auto box = makeRemote("box", 1, 1, /*machineType=*/5);
+    box->_lastUseTime = "2017-01-01 00:00:00";  // removed first
+    ASSERT_TRUE(s->saveCompletedRemote(box));
+    ASSERT_TRUE(s->addRemoteToScene(s->getRemote("box"), doomed));
+    ASSERT_TRUE(s->addRemoteToScene(stored("tv"), doomed));
+    auto config = std::make_shared<MVRoomConfig>();
+    config->_city_id = 3;
+    config->_provider_id = 4;
+    config->_remote_id = "box";
+    ASSERT_TRUE(s->saveUserProviderConfig(config, {}));
+    defaults().setObject("box", Json("the box's own"));
+    ASSERT_TRUE(defaults().synchronize());
+    s->reloadSceneList();
+    const size_t scenes = s->sceneList().size();
+
+    if (c.refusing == Refusing::guide) {
+      ASSERT_TRUE(s->tvdb()->execute(
+          "CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.tb_room_config BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    } else if (c.refusing == Refusing::remotes) {
+      ASSERT_TRUE(s->db()->execute("CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.tb_controller WHEN old.id='tv' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    const bool removed = s->removeScene(doomed);
+    EXPECT_EQ(removed, c.refusing == Refusing::none);
+    EXPECT_FALSE(s->db()->isInTransaction());
+    EXPECT_FALSE(s->tvdb()->isInTransaction());
+    // What the scene screen lists, and what a restart finds.
+    EXPECT_EQ(s->sceneList().size(), removed ? scenes - 1 : scenes);
+    restart();
+    s = store();
+    EXPECT_EQ(static_cast<bool>(s->getSceneByID(std::string("doomed"))), !removed);
+    EXPECT_EQ(static_cast<bool>(s->getRemote("box")), !removed);
+    EXPECT_EQ(static_cast<bool>(s->getRemote("tv")), !removed);
+    EXPECT_EQ(static_cast<bool>(s->getUserProviderConfigByRemoteId(std::string("box"))), !removed);
+    EXPECT_EQ(static_cast<bool>(defaults().objectForKey("box")), !removed);
+  }
+}
+
 // The shown list follows the current scene only: removing another scene
 // leaves a remote it shares with the current one in the list, while the
 // remote only the removed scene held is deleted.

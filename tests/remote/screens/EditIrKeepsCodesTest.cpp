@@ -2,11 +2,13 @@
 // "Edit IR" on a stored remote and what it leaves behind: a favourite keeps
 // the codes it copied when one of its source keys loses its code, and an
 // edit left without its Done (Escape) puts the removed code back, so that no
-// later save stores the removal. Each road is read back after a restart of
+// later save stores the removal; a Done after Back from the finishing screen
+// stores every key. Each road is read back after a restart of
 // the store and, for the favourite, heard on the dongle.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,12 +58,7 @@ class EditIrKeepsCodesTest : public self_made_test::SelfMadeDongleTest {
     touchUp();
     settle();
   }
-  std::shared_ptr<ui::JSPopupView> frontPopup() {
-    const auto views = window().subviews();
-    for (auto it = views.rbegin(); it != views.rend(); ++it)
-      if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(*it)) return p;
-    return nullptr;
-  }
+  std::shared_ptr<ui::JSPopupView> frontPopup() { return self_made_test::frontJsPopup(*this); }
   // Done and the confirmation's OK: the finishing screen in front (nullptr
   // where it is not, or where no confirmation came, which fails the test).
   std::shared_ptr<FinishedViewController> doneAndConfirm() {
@@ -219,6 +216,39 @@ TEST_F(EditIrKeepsCodesTest, TheEditFormTakesTypingInTheModelAtOnce) {
   auto stored = store()->getRemote("tv");
   ASSERT_TRUE(stored && stored->machine());
   EXPECT_EQ(stored->machine()->_serialnumber.value_or(""), before + "X2");
+}
+
+// Back from the finishing screen lists the edited remote's keys again, and
+// a Done after it stores every key the remote holds: a key learned then is
+// stored beside them, none of them is dropped.
+TEST_F(EditIrKeepsCodesTest, ADoneAfterBackFromTheFormStoresEveryKeyOfTheRemote) {
+  auto remote = storeRemote("tv", 1, kAnonymous, digitKeys({4}));
+  const auto held = remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
+  openEdit(remote);
+  const size_t listed = editor_->learning().diyKeys().size();
+  ASSERT_EQ(listed, held.size());
+  ASSERT_TRUE(doneAndConfirm());
+  tap(*nav_->navigationBar()->backButton());
+  settle();
+  ASSERT_EQ(topViewController(), editor_);
+  EXPECT_EQ(editor_->learning().diyKeys().size(), listed) << "the keys are listed again";
+  EXPECT_EQ(editor_->tableView()->numberOfSections(), static_cast<int>(listed));
+
+  const int32_t learned = self_made_test::learnNewKey(*this, *editor_);
+  ASSERT_GE(sectionOf(learned), 0);
+  finish();
+  restart();
+  auto stored = store()->getRemote("tv");
+  ASSERT_TRUE(stored);
+  std::set<int32_t> types;
+  for (const auto& key : stored->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{})) types.insert(key->_keyType);
+  EXPECT_EQ(types.size(), held.size() + 1);
+  EXPECT_TRUE(types.count(learned));
+  for (const auto& key : held) {
+    SCOPED_TRACE(key->_keyType);
+    EXPECT_TRUE(types.count(key->_keyType));
+    EXPECT_EQ(codesOfKey(key->_id.value()), key->_keyType == 4 ? 2 : 1);
+  }
 }
 
 TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStoresTheRemoval) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,13 +44,17 @@
 #include "remote/screens/AddFavoriateViewController.h"
 #include "remote/screens/AddMacroKeySignalViewController.h"
 #include "remote/screens/AddMacroKeyViewController.h"
+#include "remote/screens/DIYRemoteViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/FinishedViewController.h"
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteListCell.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
 #include "socket/MVWiFiSocketOutlet.h"
+#include "remote/screens/SelfMadeScreenFixture.h"
+#include "remote/screens/SceneCollectionViewController.h"
 #include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
 #include "support/ShippedDatabases.h"
@@ -63,6 +68,7 @@
 #include "ui/kit/TextField.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
+#include "ui/widgets/JSPopupView.h"
 
 namespace faulty_folder_test {
 namespace {
@@ -125,6 +131,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     grid_.reset();
     menu_.reset();
     devices_.reset();
+    scenes_.reset();
     loop().runUntilIdle();
   }
   // A new process on the same folder: the store and the settings as the
@@ -173,6 +180,12 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     machine->_id = remote->_machine_id;
     machine->_machineType = 1;
     machine->_serialnumber = name;
+    // A brand, as Edit IR's form asks for one.
+    machine->_brand_number = "BR-" + id;
+    auto brand = std::make_shared<MVBrand>();
+    brand->_brand_number = machine->_brand_number;
+    brand->_brand_en = brand->_brand_cn = brand->_brand_tw = "Brand " + name;
+    machine->setBrand(brand);
     remote->setMachine(machine);
     // Power, usable without codes, and the digits with a code each (a
     // favourite channel is sent by them).
@@ -214,6 +227,19 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     tab_ = ui::make<Menu>();
     stackOf(tab_);
     auto remote = store()->getRemote(id);
+    store()->setCurRemote(remote);
+    tab_->showRemote(remote);
+    settle();
+  }
+  // The tab on the remote of the drawer's list, as a tap on its row opens it
+  // (the list and the tab show the same remote).
+  void openListedTab(const std::string& id) {
+    tab_ = ui::make<Menu>();
+    stackOf(tab_);
+    std::shared_ptr<MVRemote> remote;
+    for (const auto& item : store()->remoteList())
+      if (item && item->getId() == id) remote = std::dynamic_pointer_cast<MVRemote>(item);
+    ASSERT_TRUE(remote);
     store()->setCurRemote(remote);
     tab_->showRemote(remote);
     settle();
@@ -421,6 +447,88 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     return out;
   }
 
+  // ---- Edit IR, from the tab's menu
+  std::shared_ptr<DIYRemoteViewController> openEditIr() {
+    EXPECT_TRUE(choose(Menu::kEditIR));
+    auto editor = std::dynamic_pointer_cast<DIYRemoteViewController>(nav_->topViewController());
+    EXPECT_TRUE(editor);
+    return editor;
+  }
+  // The learning screen's Done and its confirmation's OK: the form in front.
+  std::shared_ptr<FinishedViewController> doneAndConfirm(DIYRemoteViewController& editor) {
+    tap(*editor.doneButton());
+    settle();
+    auto confirm = self_made_test::frontJsPopup(*this);
+    EXPECT_TRUE(confirm);
+    if (!confirm) return nullptr;
+    tap(*confirm->buttons().at(1));
+    settle();
+    auto form = std::dynamic_pointer_cast<FinishedViewController>(nav_->topViewController());
+    EXPECT_TRUE(form);
+    return form;
+  }
+  // The model each remote of the drawer's list is shown with.
+  static std::string remoteModels(FaultyFolderChangesTest&) {
+    std::string out;
+    for (const auto& item : store()->remoteList()) {
+      auto remote = std::dynamic_pointer_cast<MVRemote>(item);
+      out += (remote && remote->machine() ? remote->machine()->_serialnumber.value_or("") : "?") + ";";
+    }
+    return out;
+  }
+  // The key types of the remote on the tab, as it holds them.
+  static std::string tabKeys(FaultyFolderChangesTest&) {
+    auto remote = std::dynamic_pointer_cast<MVRemote>(store()->curRemote());
+    if (!remote) return "<none>";
+    std::vector<int32_t> types;
+    for (const auto& key : remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{}))
+      if (key) types.push_back(key->_keyType);
+    std::sort(types.begin(), types.end());
+    std::string out;
+    for (const int32_t type : types) out += std::to_string(type) + ";";
+    return out;
+  }
+
+  // ---- the scenes' grid, as the remote list opens it
+  void openScenes() {
+    scenes_ = std::dynamic_pointer_cast<SceneCollectionViewController>(ui::Storyboard::instantiate("remote", "Scene"));
+    ASSERT_TRUE(scenes_);
+    stackOf(ui::make<ui::ViewController>());
+    nav_->push(scenes_, false);
+    settle();
+  }
+  std::string sceneTiles() {
+    std::string out;
+    auto& grid = *scenes_->collectionView();
+    for (int item = 0; item < grid.numberOfItemsInSection(0); ++item) {
+      auto cell = grid.cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
+      auto* name = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(SceneCollectionViewController::kNameTag)) : nullptr;
+      out += (name ? name->text() : std::string("<none>")) + ";";
+    }
+    return out;
+  }
+  // A long press on the scene of `name`, then the sheet's Delete.
+  void deleteScene(const std::string& name) {
+    const auto& list = scenes_->sceneList();
+    int item = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->_name == name) item = static_cast<int>(i);
+    ASSERT_GE(item, 0);
+    auto& grid = *scenes_->collectionView();
+    const auto frame = grid.frameForItem({0, item});
+    longPress(grid, ui::Point(frame.x() + frame.width() / 2 - grid.contentOffset().x,
+                              frame.y() + frame.height() / 2 - grid.contentOffset().y));
+    auto sheet = frontActionSheet();
+    ASSERT_TRUE(sheet);
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+      if (sheet->buttonTitleAtIndex(i) != platform::localized("Delete")) continue;
+      chooseSheet(i);
+      settle();
+      return;
+    }
+    FAIL() << "no Delete";
+  }
+
   void openSettings() {
     menu_ = std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more"));
     ASSERT_TRUE(menu_);
@@ -473,6 +581,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
   std::shared_ptr<Grid> grid_;
   std::shared_ptr<MoreTableViewController> menu_;
   std::shared_ptr<DeviceListViewController> devices_;
+  std::shared_ptr<SceneCollectionViewController> scenes_;
 };
 
 // One change a user makes: what is stored before it, the screen it is made
@@ -550,6 +659,39 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
            t.settle();
          },
          [](T& t) { return t.deviceRows(); }},
+        {"Rename of the model in Edit IR", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openListedTab("tv-1"); },
+         [](T& t) {
+           auto editor = t.openEditIr();
+           ASSERT_TRUE(editor);
+           auto form = t.doneAndConfirm(*editor);
+           ASSERT_TRUE(form);
+           form->remoteModelTextField()->setText("Kitchen");
+           t.tap(*form->doneButton());
+           t.settle();
+         },
+         remoteModels},
+        {"Done after Back from Edit IR's form", [](T&) { givenTwoRemotes(); }, [](T& t) { t.openListedTab("tv-1"); },
+         [](T& t) {
+           auto editor = t.openEditIr();
+           ASSERT_TRUE(editor);
+           ASSERT_TRUE(t.doneAndConfirm(*editor));
+           t.tap(*t.nav_->navigationBar()->backButton());
+           t.settle();
+           ASSERT_EQ(t.nav_->topViewController(), editor);
+           ASSERT_GE(self_made_test::learnNewKey(t, *editor), 0);
+           auto form = t.doneAndConfirm(*editor);
+           ASSERT_TRUE(form);
+           t.tap(*form->doneButton());
+           t.settle();
+         },
+         tabKeys},
+        {"Delete of a scene",
+         [](T&) {
+           for (const auto& scene : store()->getSceneList())
+             if (scene->_name == "Den") return;
+           ASSERT_TRUE(store()->addScene("Den", "Den", "scene_bedroom.png"));
+         },
+         [](T& t) { t.openScenes(); }, [](T& t) { t.deleteScene("Den"); }, [](T& t) { return t.sceneTiles(); }},
         {"Choice of the language", [](T&) {}, [](T& t) { t.openSettings(); },
          [](T& t) {
            t.tapSettingsRow(Item::kAppLanguage);

@@ -440,14 +440,15 @@ TEST_F(LearningScreenTest, FinishingAfterABackgroundTapStopsTheLearn) {
   EXPECT_EQ(finished, topViewController());
   EXPECT_FALSE(frontPopup()) << "no dialog";
   EXPECT_EQ(finished->diyKeys().size(), 1U);
-  // Back on the learning screen: every list is empty, as written.
+  // Back on the learning screen: the key handed on is listed again, and the
+  // picker offers the catalogue again.
   nav_->pop(false);
   settle();
-  EXPECT_TRUE(screen_->learning().diyKeys().empty());
-  EXPECT_EQ(screen_->tableView()->numberOfSections(), 0);
+  EXPECT_EQ(screen_->learning().diyKeys().size(), 1U);
+  EXPECT_EQ(screen_->tableView()->numberOfSections(), 1);
   receive(Bytes{1, 2});
   press(popup(), 0);
-  EXPECT_TRUE(screen_->keySelectHelper()->tableView()->keyList().empty());
+  EXPECT_GT(screen_->keySelectHelper()->tableView()->keyList().size(), 1U);
 }
 
 // ---------------------------------------------------------------- table and cells

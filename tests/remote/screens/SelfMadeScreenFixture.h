@@ -16,16 +16,19 @@
 #include "account/MVUser.h"
 #include "app/screens/ShellScreens.h"
 #include "emitters/AudioIrWaveform.h"
+#include "emitters/MVIrData.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "fakes/AudioSignals.h"
 #include "irengine/CodeCipher.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/SimAudio.h"
+#include "remote/screens/DIYRemoteViewController.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/JSPopupView.h"
 
 namespace self_made_test {
 
@@ -219,5 +222,46 @@ class SelfMadeDongleTest : public SelfMadeScreenTest {
 
   std::shared_ptr<platform::SimAudio> audio_ = std::make_shared<platform::SimAudio>();
 };
+
+// The front-most pop-up on the window, if any.
+inline std::shared_ptr<ui::JSPopupView> frontJsPopup(ui::test::AppHarness& app) {
+  const auto views = app.window().subviews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it)
+    if (auto p = std::dynamic_pointer_cast<ui::JSPopupView>(*it)) return p;
+  return nullptr;
+}
+
+// A signal received on the learning screen and given, through its key
+// picker, to the first key of the catalogue the list does not hold; that
+// key's type (-1, and a failure, when none could be chosen).
+inline int32_t learnNewKey(ui::test::AppHarness& app, DIYRemoteViewController& editor) {
+  auto signal = std::make_shared<MVIrData>();
+  signal->_data = Bytes{0x21, 0x43, 0x65, 0x87};
+  signal->_freq = 38000;
+  editor.showReceivedSignal(signal);
+  app.settle();
+  EXPECT_TRUE(editor.popupView());
+  if (!editor.popupView()) return -1;
+  app.tap(*editor.popupView()->buttons().at(0));  // "Config signal"
+  app.settle();
+  auto* picker = editor.keySelectHelper();
+  EXPECT_TRUE(picker);
+  if (!picker) return -1;
+  const auto keys = picker->tableView()->keyList();
+  const auto& listed = editor.learning().diyKeys();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const int32_t type = keys[i]->_keyType;
+    if (keys[i]->isCustomKey() ||
+        std::any_of(listed.begin(), listed.end(), [type](const auto& k) { return k->_keyType == type; }))
+      continue;
+    picker->tableView()->tableView()->tapRow(ui::IndexPath::forRow(static_cast<int>(i), 0));
+    app.settle();
+    app.tap(*picker->popupView()->buttons().at(0));  // "OK"
+    app.settle();
+    return type;
+  }
+  ADD_FAILURE() << "the catalogue offers no key the remote lacks";
+  return -1;
+}
 
 }  // namespace self_made_test
