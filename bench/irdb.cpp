@@ -126,11 +126,12 @@ BENCHMARK(BM_KeywordSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 // A keyword of one script and of range(1) characters: Latin and Cyrillic
 // letters run together into one word, Thai and Han text in words of their
 // dictionaries (nothing found under all of them), and, besides, signs and
-// short words found under all of the keyword. Its cost grows with its length.
+// short words found under all of the keyword, and emoji with a skin tone. Its
+// cost grows with its length.
 void BM_LongKeywordCount(benchmark::State& state) {
   if (!haveTables(state)) return;
-  const char* const units[] = {"qwertzuiop", "щ", "โทรทัศน์", "电视遥控器", "-", "tv "};
-  const char* const names[] = {"Latin", "Cyrillic", "Thai", "Han", "signs", "words"};
+  const char* const units[] = {"qwertzuiop", "щ", "โทรทัศน์", "电视遥控器", "-", "tv ", "a ", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"};
+  const char* const names[] = {"Latin", "Cyrillic", "Thai", "Han", "signs", "words", "letter words", "emoji"};
   const std::string unit = units[state.range(0)];
   const auto length = static_cast<int>(state.range(1));
   int unitLength = 0;
@@ -148,7 +149,7 @@ void BM_LongKeywordCount(benchmark::State& state) {
   state.SetComplexityN(length);
 }
 BENCHMARK(BM_LongKeywordCount)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1000, 10000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond);
 
 // The same search as the first of a new process, the process timed as a

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "finding/MVExactMatchPageInfo.h"
@@ -68,6 +69,9 @@ class MVLocalIrDb {
   static std::vector<std::string> interfaceKindNames();
   Remotes getKeywordSearchRemotes(const MVSearchPageInfo* info, bool force = false);
   int prepareKeywordSerach(const std::string& keyword, int language, bool force);
+  // The same with the keyword's words (its word-boundary pieces that are not
+  // blank) already read.
+  int prepareKeywordSerach(const std::vector<std::string_view>& words, int language, bool force);
   int getModelSearchCount(const MVMatchPageInfo* info, bool force = false);
   Remotes getModelSearchRemotes(const MVMatchPageInfo* info, bool force = false);
 

@@ -35,10 +35,26 @@ int utf8Length(const std::string& s) {
   return n;
 }
 
-bool isBlank(const std::string& s) {
+bool isBlank(std::string_view s) {
   for (unsigned char ch : s)
     if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') return false;
   return true;
+}
+
+// The keyword's words: its word-boundary pieces that are not blank, each
+// once, in the order they first come, as views of its bytes (the same word
+// again narrows nothing more, and a keyword of one word repeated costs one
+// word). False when its pieces are not its own bytes (it is not well-formed
+// UTF-8).
+bool keywordWords(std::string_view keyword, std::vector<std::string_view>& words) {
+  words.clear();
+  std::unordered_set<std::string_view> seen;
+  const bool whole = mvstring::forEachWordPiece(keyword, [&](size_t begin, size_t end) {
+    const std::string_view piece = keyword.substr(begin, end - begin);
+    if (!isBlank(piece) && seen.insert(piece).second) words.push_back(piece);
+  });
+  if (!whole) words.clear();
+  return whole;
 }
 
 // A keyword word as the search reads it: a-z upper-cased, with its pinyin
@@ -60,26 +76,25 @@ IrDbSearchToken searchToken(std::string_view word) {
 // that word is found by halving, among the heads short enough to be found
 // at all; the keyword's length costs one reading of it, not one per
 // character dropped.
-std::string shortenedKeyword(const std::string& keyword, bool offline, const IrDbKindNames& kindNames) {
+// `pieces` are the keyword's words as keywordWords reads them.
+std::string shortenedKeyword(const std::string& keyword, const std::vector<std::string_view>& pieces, bool offline,
+                             const IrDbKindNames& kindNames) {
   const IrDbSearchIndex& index = irDbSearchIndex();
   struct Word {
     size_t begin, end;
   };
   std::vector<Word> words;
-  size_t at = 0;
-  for (const std::string& piece : mvstring::arrayWithWordTokenize(keyword)) {
-    if (!isBlank(piece)) words.push_back({at, at + piece.size()});
-    at += piece.size();
+  words.reserve(pieces.size());
+  for (const std::string_view piece : pieces) {
+    const auto begin = static_cast<size_t>(piece.data() - keyword.data());
+    words.push_back({begin, begin + piece.size()});
   }
-  if (at != keyword.size()) return keyword;  // not pieces of these bytes: the rule itself decides
   const std::string_view text(keyword);
   std::vector<uint32_t> left = index.covered(offline), before;
   const size_t mostLetters = index.mostLetters(kindNames);
-  std::unordered_set<std::string_view> asked;
   size_t failed = words.size();
   for (size_t j = 0; j < words.size(); ++j) {
     const std::string_view word = text.substr(words[j].begin, words[j].end - words[j].begin);
-    if (!asked.insert(word).second) continue;
     before = left;
     if (IrDbSearchIndex::letters(word) > mostLetters || !index.narrow(searchToken(word), left, kindNames)) {
       failed = j;
@@ -520,11 +535,20 @@ int MVLocalIrDb::getKeywordSearchCount0(const MVSearchPageInfo* info, bool force
       k.clear();
     }
     prevSearchString_ = len > 0 ? std::optional<std::string>(k) : std::nullopt;
-    if (len > 1) {
-      k = shortenedKeyword(k, offlineNow(force), state_->kindNames);
-      len = utf8Length(k);
+    // The keyword is read into words once; where all of it is kept, the
+    // search reads the same words.
+    std::vector<std::string_view> words;
+    bool wordsRead = keywordWords(k, words);
+    if (len > 1 && wordsRead) {
+      std::string shortened = shortenedKeyword(k, words, offlineNow(force), state_->kindNames);
+      if (shortened != k) {
+        k = std::move(shortened);
+        len = utf8Length(k);
+        wordsRead = false;
+      }
     }
-    int count = prepareKeywordSerach(k, info->_langue, force);
+    int count = wordsRead ? prepareKeywordSerach(words, info->_langue, force)
+                          : prepareKeywordSerach(k, info->_langue, force);
     // Where a word reads otherwise alone than among the keyword's others
     // (the dictionary scripts), the rule goes on from there one character at
     // a time.
@@ -571,10 +595,24 @@ MVLocalIrDb::Remotes MVLocalIrDb::getKeywordSearchRemotes(const MVSearchPageInfo
 
 int MVLocalIrDb::prepareKeywordSerach(const std::string& keyword, int language, bool force) {
   try {
+    std::vector<std::string_view> views;
+    if (keywordWords(keyword, views)) return prepareKeywordSerach(views, language, force);
+    std::vector<std::string> pieces = mvstring::arrayWithWordTokenize(keyword);
+    views.assign(pieces.begin(), pieces.end());
+    views.erase(std::remove_if(views.begin(), views.end(), isBlank), views.end());
+    return prepareKeywordSerach(views, language, force);
+  } catch (...) {
+    return 0;
+  }
+}
+
+int MVLocalIrDb::prepareKeywordSerach(const std::vector<std::string_view>& views, int language, bool force) {
+  try {
     std::vector<std::string> words;
-    for (auto& w : mvstring::arrayWithWordTokenize(keyword))
-      if (!isBlank(w)) words.push_back(upperAZ(w));
+    words.reserve(views.size());
+    for (const std::string_view w : views) words.push_back(upperAZ(std::string(w)));
     std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
     const bool offline = offlineNow(force);
     auto& s = *state_;
     dropMatchState();
@@ -584,8 +622,7 @@ int MVLocalIrDb::prepareKeywordSerach(const std::string& keyword, int language, 
     if (changed) {
       s.tokens.clear();
       s.tokens.reserve(words.size());
-      for (const auto& w : words)
-        s.tokens.push_back(!s.tokens.empty() && s.tokens.back().text == w ? s.tokens.back() : searchToken(w));
+      for (const auto& w : words) s.tokens.push_back(searchToken(w));
       s.tokenLanguage = language;
       s.tokensSet = true;
     }

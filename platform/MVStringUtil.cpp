@@ -7,6 +7,7 @@
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -205,6 +206,36 @@ std::vector<std::string> arrayWithWordTokenize(std::string_view text, const std:
   } catch (...) {
     return {};
   }
+}
+
+bool forEachWordPiece(std::string_view text, const std::function<void(size_t begin, size_t end)>& piece) {
+  if (text.empty()) return true;
+  if (text.size() > static_cast<size_t>(INT32_MAX) || !isValidUtf8(text)) return false;
+  UText* utext = nullptr;
+  icu::BreakIterator* iterator = nullptr;
+  bool whole = false;
+  try {
+    iterator = wordIterator(icu::Locale::getDefault());
+    if (iterator == nullptr) {
+      piece(0, text.size());
+      return true;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_SUCCESS(status)) iterator->setText(utext, status);
+    if (U_SUCCESS(status)) {
+      int32_t start = iterator->first();
+      for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next())
+        piece(static_cast<size_t>(start), static_cast<size_t>(end));
+      whole = static_cast<size_t>(start) == text.size();
+    }
+  } catch (...) {
+    whole = false;
+  }
+  // The iterator keeps no reference to the caller's text past this call.
+  if (iterator != nullptr) iterator->setText(icu::UnicodeString());
+  utext_close(utext);
+  return whole;
 }
 
 std::string toPinyin(std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ namespace mvstring {
 // (an ICU locale id such as "en_US"). An empty text gives no piece.
 std::vector<std::string> arrayWithWordTokenize(std::string_view text);
 std::vector<std::string> arrayWithWordTokenize(std::string_view text, const std::string& locale);
+// The pieces of arrayWithWordTokenize(text) as byte ranges of the text, in
+// order, read without copying them: piece(begin, end) for each. False when
+// the text is not well-formed UTF-8 (its pieces are not its own bytes) or the
+// rules could not read it; what was reported then is not the whole text.
+bool forEachWordPiece(std::string_view text, const std::function<void(size_t begin, size_t end)>& piece);
 
 // Han characters as toneless pinyin syllables separated by spaces, and other
 // Latin text with its diacritics removed ("海尔空调" -> "hai er kong diao",

@@ -160,6 +160,31 @@ TEST(StringUtilTokenize, PiecesJoinBackToTheText) {
   }
 }
 
+// The pieces read in place are the pieces copied out, in every script the
+// dictionaries read, and an ill-formed text is refused rather than cut
+// elsewhere.
+TEST(StringUtilTokenize, PiecesReadInPlaceAreThePiecesCopiedOut) {
+  ScopedIcuLocale en("en_US");
+  const Strings texts = {"Hello, world!! ok", "TCL电视 遥控器", "海尔空调 KFR-35GW/01 (白色)", "โทรทัศน์ซัมซุง รีโมท",
+                         "टीवी सैमसंग", "Телевизор Acer", "テレビのリモコン", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD tv",
+                         "--- a a a", "e.g. x.y a:b", "\t\n", ""};
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    Strings pieces;
+    size_t at = 0;
+    EXPECT_TRUE(mvstring::forEachWordPiece(text, [&](size_t begin, size_t end) {
+      EXPECT_EQ(begin, at);
+      pieces.push_back(text.substr(begin, end - begin));
+      at = end;
+    }));
+    EXPECT_EQ(pieces, mvstring::arrayWithWordTokenize(text));
+  }
+  for (const std::string text : {"a\xED\xA0\x80b", "tv \xFF", "\xC3"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(mvstring::forEachWordPiece(text, [](size_t, size_t) {}));
+  }
+}
+
 TEST(StringUtilTokenize, FollowsTheDefaultLocaleUnlessOneIsGiven) {
   // Swedish keeps a colon inside a word; English breaks there.
   {
