@@ -150,7 +150,12 @@ void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>&
       if (!me) return;
       if (joined != MVFamilyClient::kSuccess) {
         me->hideProgress();
-        me->toast(platform::localized("获取群组信息失败"));
+        // The code was just found, so "no such group" or "not a member"
+        // here means the service no longer knows the account kept on this
+        // side (it lost it in a restart): only a new login signs it up again.
+        const bool unknownAccount = joined == MVFamilyClient::kNoSuchGroup || joined == MVFamilyClient::kNotAMember;
+        me->toast(unknownAccount ? platform::localized("家庭服务已不认识您的账号，请重新登录后再加入")
+                                 : platform::localized("获取群组信息失败"));
         return;
       }
       MVFamilyClient::sharedClient().loadGroup(

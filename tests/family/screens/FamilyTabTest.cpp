@@ -19,6 +19,7 @@
 #include "tests/family/screens/FamilyScreensFixture.h"
 #include "platform/ProjectConstants.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/LoadFailureView.h"
 
@@ -499,6 +500,46 @@ TEST_F(FamilyTabTest, ALeaveTheServiceNoLongerHoldsEndsOutOfTheFamily) {
     tab_.reset();
     settle();
   }
+}
+
+// After a restart the family service no longer knows the account the
+// application keeps: a join with it is refused, and the join page says so
+// and what to do rather than staying on the page without a word.
+TEST_F(FamilyTabTest, AJoinWithAnAccountTheRestartedServiceNoLongerKnowsIsTold) {
+  fakes::FakeFamilyService service(server_);
+  const auto before = service.createGroup("Family 1", "family-host", "Host");
+  auto host = hostInMessagingGroup(before);
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1; }));
+  joinByCode(before.code);
+  ASSERT_TRUE(std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()));
+  nav_->popToRoot(false);
+  settle();
+  const int64_t kept = MVFamilyIdentity::current().memberId;
+  ASSERT_NE(kept, 0);
+
+  // The restarted service holds a group again (under other ids than the
+  // one the application keeps in its list), but not the user.
+  service.restart();
+  service.createGroup("Family 1", "family-host", "Host");
+  const auto after = service.createGroup("Family 2", "family-host", "Host");
+  ASSERT_NE(after.id, before.id);
+  hostInMessagingGroup(after)->logout(nullptr);
+  tab_->joinFamilyAction();
+  settle();
+  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
+  ASSERT_TRUE(join);
+  typeText(*join->codeTextField(), after.code);
+  ASSERT_TRUE(tap(*join->submitButton()));
+  ASSERT_TRUE(waitFor([&] { return !toasts(*join->view()).empty(); })) << "the join page says nothing";
+  EXPECT_EQ(toasts(*join->view()), std::vector<std::string>{"家庭服务已不认识您的账号，请重新登录后再加入"});
+  EXPECT_EQ(nav_->topViewController(), join);
+  EXPECT_FALSE(ui::ProgressHUD::HUDForView(join->view().get()) &&
+               ui::ProgressHUD::HUDForView(join->view().get())->mode() != ui::ProgressHUD::Mode::Text)
+      << "a spinner stays over the page";
+  EXPECT_EQ(MVFamilyIdentity::current().memberId, kept);
+  EXPECT_EQ(service.group(after.id)->members.size(), 1u);
+  host->logout(nullptr);
 }
 
 TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
