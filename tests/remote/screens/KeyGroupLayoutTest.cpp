@@ -109,6 +109,14 @@ class KeyGroupLayoutTest : public ui::test::AppHarness {
     return popup && popup->backgroundView() && ui::test::isShown(*popup->backgroundView());
   }
 
+  // The remote's "..." sheet opened in an interface language.
+  std::shared_ptr<ui::PopupView> openSheetIn(const std::string& language, const std::shared_ptr<MVRemote>& remote) {
+    EXPECT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    show(remote);
+    tap(*key(2003));
+    return layout_->popupViewCustoms();
+  }
+
   std::vector<ui::Rect> containerFrames() {
     std::vector<ui::Rect> frames;
     for (const auto& view : host_->subviews()) frames.push_back(view->frame());
@@ -352,10 +360,7 @@ TEST_F(KeyGroupLayoutTest, ExtendedKeysReadInTheUsersLanguageAndTwoOfANameReadAp
   auto remote = storeRemote("ext", 1, kTvTemplate, seeds);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
-    show(remote);
-    tap(*key(2003));
-    auto popup = layout_->popupViewCustoms();
+    auto popup = openSheetIn(c.language, remote);
     ASSERT_TRUE(isOpen(popup));
     std::vector<std::string> titles;
     for (KeyButton* b : buttons(popup)) titles.push_back(b->currentTitle());
@@ -409,10 +414,7 @@ TEST_F(KeyGroupLayoutTest, WideTitlesShowWholeWhereTheKeyHasRoom) {
   auto remote = storeRemote("cut", 1, kTvTemplate, seeds);
   for (const char* language : {"ru", "uk", "pl", "hi", "ko", "th", "it", "de", "en", "ja"}) {
     SCOPED_TRACE(language);
-    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
-    show(remote);
-    tap(*key(2003));
-    auto popup = layout_->popupViewCustoms();
+    auto popup = openSheetIn(language, remote);
     ASSERT_TRUE(isOpen(popup));
     std::vector<std::string> shown;
     for (KeyButton* b : buttons(popup)) {
@@ -453,10 +455,7 @@ TEST_F(KeyGroupLayoutTest, ATitleCutToAStartOtherTitlesShareKeepsWhereItParts) {
   auto remote = storeRemote("sources", 1, kTvTemplate, seeds);
   for (const char* language : {"ru", "de", "en"}) {
     SCOPED_TRACE(language);
-    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
-    show(remote);
-    tap(*key(2003));
-    auto popup = layout_->popupViewCustoms();
+    auto popup = openSheetIn(language, remote);
     ASSERT_TRUE(isOpen(popup));
     const auto shownButtons = buttons(popup);
     for (KeyButton* b : shownButtons) {
