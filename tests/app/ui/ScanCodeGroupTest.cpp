@@ -383,6 +383,31 @@ TEST_F(ScanCodeGroupTest, AnInvalidCodeOffersNoRetry) {
   EXPECT_EQ(label(), "Invalid code");
 }
 
+TEST_F(ScanCodeGroupTest, AJoinForAnAccountTheServiceNoLongerKnowsAsksForANewLogin) {
+  // A family service restarted without the user's account answers the join
+  // of a code it has just found as "no such group" or "not a member": a
+  // retry would fail for ever, so none is offered and the way out is said.
+  logInMessaging();
+  size_t joins = 0;
+  for (const int32_t refusal : {MVFamilyClient::kNoSuchGroup, MVFamilyClient::kNotAMember}) {
+    SCOPED_TRACE(refusal);
+    ++joins;
+    server_.enqueue(kBase + "quarrent/peekFamily", peeked(50));
+    server_.enqueue(kBase + "quarrent/joinFamily", code(refusal));
+    read({qr("2468")});
+    ASSERT_TRUE(waitForLabel("The family service no longer knows your account. Log in again, then join"));
+    EXPECT_TRUE(labelShownWhole());
+    EXPECT_TRUE(showsImage(Scan::kErrorImage));
+    tapImage();
+    runUntilIdle();
+    EXPECT_EQ(posts("quarrent/joinFamily"), joins) << "a tap retried a join that cannot succeed";
+    EXPECT_TRUE(MVDataManager::sharedManager()->getMVManagerList().empty());
+    nav_->popToRoot(false);
+    settle();
+    open();
+  }
+}
+
 TEST_F(ScanCodeGroupTest, LeavingDuringTheJoinStillStoresTheHub) {
   logInMessaging();
   Json loaded = group(60, "Flat", "g60", Json::array({member(7, "me", "Ann")}));
