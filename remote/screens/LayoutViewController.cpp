@@ -326,7 +326,9 @@ void LayoutViewController::alertView(ui::AlertView& alert, int buttonIndex) {
   auto manager = MVDataManager::sharedManager();
   if (!manager || !remote_) return;
   if (buttonIndex == 0) {
-    manager->removeNotAudioRemote(remote_->_id);
+    // Not kept, the question comes again at the next opening: said now.
+    if (!manager->removeNotAudioRemote(remote_->_id))
+      MVDataManager::showToast(manager->lastWriteFaultText(), ui::stackHost(*this));
   } else if (buttonIndex == 1) {
     // The question goes before matching opens, not over it.
     alert.dismissWithClickedButtonIndex(buttonIndex, false);

@@ -50,6 +50,7 @@
 #include "store/MVRemoteHelper.h"
 #include "support/NoNetworkHttpClient.h"
 #include "support/ShippedDatabases.h"
+#include "support/TempDir.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -483,6 +484,23 @@ TEST_F(LayoutScreenTest, NotTestedRemoteIsAskedAndAnswered) {
   }
   // The question never holds a key back.
   EXPECT_EQ(sentFrequencies().size(), 3U);
+}
+
+TEST_F(LayoutScreenTest, AYesThatCannotBeKeptIsSaid) {
+  // "Yes" takes the remote off the list of remotes still asked about; where
+  // the list cannot be written the question comes again, and this is said.
+  auto remote = tv();
+  show(remote);
+  store()->addNotAudioRemoteIds(remote->_id);
+  screen_->sendKeySignal("tv-800");
+  ASSERT_TRUE(frontAlert());
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    answerAlert("Yes");
+    settle();
+  }
+  EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{"Not enough space to save"});
+  EXPECT_TRUE(store()->alertNotAudioRemote(remote->_id));
 }
 
 // A held Volume key sends again and again, but asks once: "No" then leaves
