@@ -50,6 +50,8 @@ const char* textKeyOf(DataFolderProblem problem) {
       return platform::textKey("DataFolder_MessagesSetAside %@");
     case DataFolderProblem::groupsSetAside:
       return platform::textKey("DataFolder_GroupsSetAside %@");
+    case DataFolderProblem::groupsUnreadable:
+      return platform::textKey("DataFolder_GroupsUnreadable %@");
     case DataFolderProblem::folderReadOnly:
       return platform::textKey("DataFolder_ReadOnly %@");
     case DataFolderProblem::folderFull:
@@ -129,7 +131,7 @@ const std::vector<KeptFile>& keptFiles() {
        "the change is rolled back, refused on its screen; the folder is said once"},
       {"im.db", K::userData, P::messagesUnreadable, P::messagesSetAside, P::messagesSetAside,
        "the message or memo is not saved, said on its screen"},
-      {"messaging-groups.json", K::userData, {}, P::groupsSetAside, {}, "the group change fails, said on its screen"},
+      {"messaging-groups.json", K::userData, P::groupsUnreadable, P::groupsSetAside, {}, "the group change fails, said on its screen"},
       {"vendor-id", K::userData, {}, {}, {}, "a new identifier for this run (standard error)"},
       {"MVWiFiNames.plist", K::localCopy, {}, {}, {}, "skipped (standard error)"},
       {"MVWiFiSocketOutletTimerTasks.plist", K::localCopy, {}, {}, {}, "skipped (standard error)"},

@@ -24,6 +24,7 @@ enum class DataFolderProblem {
   messagesUnreadable,  // "im.db" (chats, memos) could not be read; messages and memos are not kept
   messagesSetAside,    // "im.db" was damaged (or of a newer format), moved aside, started afresh
   groupsSetAside,      // "messaging-groups.json" was damaged and moved aside: no groups
+  groupsUnreadable,    // "messaging-groups.json" could not be read; kept, group changes fail until it can
   folderReadOnly,     // nothing can be written in the data folder
   folderFull,         // the data folder's disk has no room left
   folderInUse,        // another copy runs on the data folder and does not answer

@@ -95,6 +95,7 @@ void LoopbackMessagingService::loadGroups() {
   // A file that cannot be read now is kept: every group change fails until
   // it has been read.
   groupsUnread_ = !read.writable();
+  if (groupsUnread_) DataFolderNotice::report(DataFolderProblem::groupsUnreadable, groupsFile_);
   // The groups are gone from the lists: the window says where they went.
   if (!read.asideAs.empty()) DataFolderNotice::report(DataFolderProblem::groupsSetAside, read.asideAs);
   if (!read.value) return;

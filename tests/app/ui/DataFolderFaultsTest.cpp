@@ -367,8 +367,9 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
 }
 
 // A damaged list of the family groups is moved aside whole and said in the
-// window; a sound one is read without a word.
-TEST_F(DataFolderFaultsTest, ADamagedListOfGroupsIsSetAsideAndSaid) {
+// window, one that cannot be read is kept and said; a sound one is read
+// without a word.
+TEST_F(DataFolderFaultsTest, ADamagedOrUnreadableListOfGroupsIsSaid) {
   const fs::path file = documents() / "messaging-groups.json";
   ASSERT_TRUE(std::any_of(keptFiles().begin(), keptFiles().end(), [](const KeptFile& f) {
     return std::string(f.name) == "messaging-groups.json" && f.setAside == DataFolderProblem::groupsSetAside;
@@ -383,6 +384,19 @@ TEST_F(DataFolderFaultsTest, ADamagedListOfGroupsIsSetAsideAndSaid) {
               std::vector<std::string>{DataFolderNotice::text(DataFolderProblem::groupsSetAside, file.string() + ".corrupt")});
     EXPECT_EQ(bytesOf(file.string() + ".corrupt"), damaged);
   }
+  // One that cannot be read at the moment (a folder in its place) is kept
+  // where it is and said.
+  fs::remove(file);
+  fs::create_directory(file);
+  {
+    DataFolderNotice::resetForTesting();
+    auto service = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Manual,
+                                                              (documents() / "media").string(), file.string());
+    EXPECT_EQ(DataFolderNotice::told(),
+              std::vector<std::string>{DataFolderNotice::text(DataFolderProblem::groupsUnreadable, file.string())});
+    EXPECT_TRUE(fs::is_directory(file));
+  }
+  fs::remove(file);
   DataFolderNotice::resetForTesting();
   writeBytes(file, R"({"nextGroup": 1, "groups": []})");
   auto service = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Manual,
