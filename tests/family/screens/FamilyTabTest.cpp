@@ -454,7 +454,20 @@ TEST_F(FamilyTabTest, ALeaveTheServiceNoLongerHoldsEndsOutOfTheFamily) {
     const size_t loadsAtLeave = posts("quarrent/loadFamiliesByUserId");
     card->leaveTeamAction();
     if (row.out) {
-      ASSERT_TRUE(waitFor([&] { return nav_->topViewController() == tab_; })) << "the card stays";
+      // The list the leave read, as the tab comes back.
+      std::shared_ptr<MVIMDataManager::GroupList> listedAtLeave;
+      ASSERT_TRUE(waitFor([&] {
+        if (nav_->topViewController() != tab_) return false;
+        if (!listedAtLeave) listedAtLeave = MVIMDataManager::sharedManager()->groups();
+        return true;
+      })) << "the card stays";
+      // Shown again, the tab reads the groups again, and lists the group no
+      // more.
+      ASSERT_TRUE(listedAtLeave);
+      ASSERT_TRUE(waitFor([&] { return groups().groups() && groups().groups() != listedAtLeave; }));
+      EXPECT_EQ(posts("quarrent/loadFamiliesByUserId") - loadsAtLeave, 2u);
+      ASSERT_TRUE(groups().groups());
+      for (const auto& g : *groups().groups()) EXPECT_NE(g->_id, demo.id) << "the tab still lists the group";
       EXPECT_TRUE(toasts(*card->view()).empty());
       EXPECT_TRUE(card->isLeave());
       EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession(demo.imToken)) << "the group chat stays";
