@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/StartUp.h"
+#include "platform/MVStringUtil.h"
 #include "platform/Types.h"
 #include "platform/Strings.h"
 #include "support/BuiltDataSet.h"
@@ -571,6 +572,26 @@ TEST_F(StringTablesTest, KeysReadAsTheLanguagesRemotesPrintThem) {
     SCOPED_TRACE(language);
     const auto table = testing_support::stringTable(language);
     EXPECT_NE(table.at("STB"), table.at("IRKeyName_Tuner"));
+  }
+  // A power key switches on and off: neither it nor the TV's power key reads
+  // as the word of a key that only switches on ("Encender TV" is "switch
+  // the TV on").
+  for (const std::string& language : languages()) {
+    SCOPED_TRACE(language);
+    const auto table = testing_support::stringTable(language);
+    auto lowered = [](std::string text) {
+      for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return text;
+    };
+    const std::set<std::string> switchOn = {lowered(table.at("Power On")), lowered(table.at("电源开")),
+                                            lowered(table.at("IRKeyName_On"))};
+    for (const char* key : {"IRKeyType_Power", "IRKeyType_TVPower", "TV Power"}) {
+      SCOPED_TRACE(key);
+      std::string word = table.at(key);
+      if (const size_t tv = word.find(table.at("TV")); tv != std::string::npos) word.erase(tv, table.at("TV").size());
+      EXPECT_FALSE(switchOn.contains(lowered(mvstring::trim(word)))) << table.at(key);
+    }
   }
 }
 
