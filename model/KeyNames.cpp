@@ -22,7 +22,7 @@ using platform::textKey;
 // A word of the string tables and the ways the remote collection spells it,
 // each folded as fold() does. Only spellings whose meaning is plain: a
 // teletext "hold", an "epg" that is the programme guide; a name that could
-// mean two things ("program", "check", "set") is not read.
+// mean two things ("check", "set") is not read.
 struct Word {
   const char* key;
   std::initializer_list<std::string_view> spellings;
@@ -174,6 +174,10 @@ const Word kWords[] = {
     {textKey("IRKeyName_Orange"), {"orange"}},
     {textKey("IRKeyName_Purple"), {"purple"}},
     {textKey("IRKeyName_Jog"), {"jog"}},
+    // A player's programmed order, a recorder's timer programme, a TV's
+    // programme memory: the languages' one word for a program; read alone
+    // only (kReadAlone).
+    {textKey("IRKeyName_Program"), {"prog", "program", "programme"}},
     {textKey("IRKeyType_Eject"), {"eject"}},
     {textKey("IRKeyType_Power"), {"power"}},
     {textKey("IRKeyType_Mute"), {"mute"}},
@@ -201,6 +205,16 @@ const std::map<std::string_view, std::string_view> kSameInEveryLanguage = {
     {"bd", "BD"},
 };
 
+// Words read only as a whole name: with a sign or a number after it a
+// programme is a channel ("Program+", "Prog 3"), which the word does not say
+// in every language.
+const char* const kReadAlone[] = {textKey("IRKeyName_Program")};
+bool readAloneOnly(const std::string& text) {
+  const auto key = wordKey(text);
+  return key && std::find_if(std::begin(kReadAlone), std::end(kReadAlone),
+                             [&](const char* k) { return *key == k; }) != std::end(kReadAlone);
+}
+
 // Sources an input key may choose ("SRC_TV", "Input Dvd") beside kSources.
 const std::string_view kMoreSources[] = {"tunner", "vaux", "hdp", "satcbl", "ipod", "bd", "hdmi", "usb"};
 // The words an input key is written with, longest first.
@@ -209,14 +223,24 @@ const std::string_view kInputWords[] = {"source", "input", "src"};
 // Words that with a sign after them name another key: a recorder's
 // "OFF+"/"OFF-" set the time it switches off at.
 const std::map<std::string_view, const char*> kWordsBeforeASign = {{"off", textKey("IRKeyName_OffTime")}};
-// Names of a word and a direction that fold into one ("jog cw").
-struct WordAndSign {
+// Keys written as a word and a direction ("jog l", "Index Next", "step
+// rev", "page prev"): the word the table has for each direction. Every
+// spelling of a direction below reads with every word of this list.
+struct DirectedWord {
   std::string_view folded;
-  const char* key;
-  std::string_view sign;
+  const char* back;
+  const char* forward;
 };
-const WordAndSign kWordsAndSigns[] = {{"jogcw", textKey("IRKeyName_Jog"), " +"},
-                                      {"jogccw", textKey("IRKeyName_Jog"), " -"}};
+const DirectedWord kDirectedWords[] = {
+    {"jog", textKey("IRKeyName_JogLeft"), textKey("IRKeyName_JogRight")},
+    {"step", textKey("IRKeyName_StepBack"), textKey("IRKeyName_StepForward")},
+    {"index", textKey("IRKeyName_IndexPrevious"), textKey("IRKeyName_IndexNext")},
+    {"page", textKey("IRKeyType_PageUp"), textKey("IRKeyType_PageDown")},
+};
+// The directions, folded: left, back, previous; right, forward, next (a
+// jog dial's counter-clockwise and clockwise turns).
+const std::string_view kBackwards[] = {"l", "left", "back", "bwd", "rev", "reverse", "prev", "previous", "ccw"};
+const std::string_view kForwards[] = {"r", "right", "fwd", "forward", "next", "nxt", "cw"};
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -286,10 +310,16 @@ std::optional<std::string> readSameInEveryLanguage(const std::string& folded) {
   return std::nullopt;
 }
 
-// A word and a direction folded into one name ("jog cw").
+// A word and a direction folded into one name ("jogl", "indexnext").
 std::optional<std::string> readWordAndSign(const std::string& folded) {
-  for (const WordAndSign& w : kWordsAndSigns)
-    if (w.folded == folded) return platform::localized(w.key) + std::string(w.sign);
+  for (const DirectedWord& w : kDirectedWords) {
+    if (!folded.starts_with(w.folded)) continue;
+    const std::string_view direction = std::string_view(folded).substr(w.folded.size());
+    if (std::find(std::begin(kBackwards), std::end(kBackwards), direction) != std::end(kBackwards))
+      return platform::localized(w.back);
+    if (std::find(std::begin(kForwards), std::end(kForwards), direction) != std::end(kForwards))
+      return platform::localized(w.forward);
+  }
   return std::nullopt;
 }
 
@@ -391,7 +421,7 @@ std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-n
     size_t nameEnd = number;
     while (nameEnd > 0 && isWordSeparator(text[nameEnd - 1])) --nameEnd;
     const std::string name = text.substr(0, nameEnd);
-    if (!name.empty() && isAsciiAlnum(name.back())) {
+    if (!name.empty() && isAsciiAlnum(name.back()) && !readAloneOnly(name)) {
       // The code data numbers a further key of a type by the type's English
       // name, so those are read first.
       auto read = readKeyType(name);
@@ -414,6 +444,9 @@ std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-n
     if (const auto word = kWordsBeforeASign.find(fold(inner));
         word != kWordsBeforeASign.end() && before.empty() && plusOrMinus)
       return platform::localized(word->second) + after;
+    // A word read alone takes no sign; its abbreviation's dot ("Prog.") is
+    // no sign.
+    if (readAloneOnly(inner)) return before.empty() && after == "." ? readName(inner) : std::nullopt;
     if (auto read = readName(inner)) return before + *read + after;
   }
   return std::nullopt;
@@ -471,6 +504,12 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
     }
   }
   return shown;
+}
+
+std::vector<std::string_view> directedWords() {
+  std::vector<std::string_view> words;
+  for (const DirectedWord& w : kDirectedWords) words.push_back(w.folded);
+  return words;
 }
 
 void numberRepeatedNames(std::vector<std::string>& names) {

@@ -344,7 +344,9 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
       {"ru", -103, "date -", "Дата -"},
       {"de", -103, "Zoom-", "Zoom-"},
       {"ja", -103, "Zoom+", "ズーム+"},
-      {"de", -103, "Program+", "Program+"},  // a channel or a programmed play: not read
+      {"de", -103, "Program+", "Program+"},  // a channel step: the word is read alone only
+      {"ja", -103, "Prog 3", "Prog 3"},
+      {"ru", -103, "Prog.", "Программа"},
       {"ja", -103, "Search Fwd", "早送りサーチ"},
       {"de", -103, "Lights Toggle", "Licht"},
       {"th", -103, "Counter Reset", "รีเซ็ตตัวนับ"},
@@ -382,7 +384,8 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
 
 TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
   // An input key with the source it chooses, a chapter key, a recorder's
-  // off-time keys, the leads and short forms of the collection, a second
+  // off-time keys, a word and its direction (a jog dial's turns, a step,
+  // an index or a page back and forward), a programme key, the leads and short forms of the collection, a second
   // key whose name ends in a sign (numbered apart, not summed), and a sign
   // drawing that is no pause. "{key}" stands for the table's word.
   struct Case {
@@ -415,7 +418,19 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"ru", "Cd Ffwd", "CD: {IRKeyType_FastForward}"},
       {"de", "Rwnd", "{IRKeyType_Rewind}"},
       {"de", "FastRWND", "{IRKeyType_Rewind}"},
-      {"de", "jog cw", "Jog-Rad +"},
+      {"de", "jog cw", "Jog-Rad rechts"},
+      {"ru", "jog l", "Джог влево"},
+      {"ja", "jog r", "ジョグ右"},
+      {"pl", "Jog Left", "Pokrętło w lewo"},
+      {"ru", "step l", "Шаг назад"},
+      {"de", "Step-fwd", "Schritt vor"},
+      {"ru", "index next", "След. индекс"},
+      {"de", "Index Prev", "Index zurück"},
+      {"ru", "page next", "{IRKeyType_PageDown}"},
+      {"de", "Page Prev", "{IRKeyType_PageUp}"},
+      {"ru", "Prog", "Программа"},
+      {"ja", "prog", "プログラム"},
+      {"ru", "Jog Up", "Jog Up"},  // up is no direction a jog dial turns
       {"de", "10channelsup", "+10"},
       {"en", "I-timer", "I-Timer"},
       {"ru", "Channel up 2", "{IRKeyType_ChannelUp} (2)"},

@@ -56,10 +56,9 @@ std::vector<NamedKey> namedKeys(const IrDbTables& t) {
   return out;
 }
 
-// The names a string table reads, in any language: shown under a table whose
-// every text is marked, those read show the mark; the others show as stored.
-std::set<std::string> namesTheTablesRead(const std::vector<NamedKey>& keys) {
-  testing_support::TempDir folder;
+// A table whose every text is marked («Text»), in `folder` as language
+// "xx": a name the tables read shows the mark, others show as stored.
+bool useMarkedTable(const testing_support::TempDir& folder) {
   const std::string strings = MORVEK_SOURCE_DIR "/resources/strings/";
   std::ifstream english(strings + "en.json");
   std::ifstream complete(strings + "de.json");  // every key the code uses
@@ -70,8 +69,14 @@ std::set<std::string> namesTheTablesRead(const std::vector<NamedKey>& keys) {
     marked[it.key()] = "\u00AB" + en.value(it.key(), it.key()) + "\u00BB";
   std::ofstream(folder / "en.json") << en.dump();
   std::ofstream(folder / "xx.json") << marked.dump();
+  return platform::setLanguage("xx", folder.str());
+}
+
+// The names a string table reads, in any language.
+std::set<std::string> namesTheTablesRead(const std::vector<NamedKey>& keys) {
+  testing_support::TempDir folder;
   std::set<std::string> read;
-  if (!platform::setLanguage("xx", folder.str())) return read;
+  if (!useMarkedTable(folder)) return read;
   for (const NamedKey& k : keys) {
     MVIrKey key;
     key._keyType = k.keyType;
@@ -164,7 +169,7 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
   // The most a language may leave as stored English, in per mille of the
   // named keys with an English word: the long tail of model codes, makers'
   // own words and names whose meaning the name alone does not tell
-  // ("Program": a channel or a programmed play?). A word the language
+  // ("Check": a check of what?). A word the language
   // writes as English does ("Info" in German) is the table's word.
   struct Case {
     std::string language;
@@ -200,4 +205,62 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
     EXPECT_LE(perMille, static_cast<size_t>(c.mostPerMille));
   }
   platform::setLanguage("en", "");
+}
+
+TEST(KeyNamesShown, EveryWordWrittenWithADirectionOrAsAnAbbreviationShowsRead) {
+  const LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  ASSERT_GT(remotes.size(), 2000u);
+  // The ways the collection writes a direction after a word ("jog l",
+  // "Index Next", "step-rev", "page prev"); up and down are left out: a
+  // remote's "Step Up" or "index down" may step either way.
+  const std::set<std::string> directions = {"l",  "left",  "back",    "bwd",  "rev", "reverse", "prev", "previous",
+                                            "ccw", "r",    "right",   "fwd",  "forward", "next", "nxt", "cw"};
+  // Abbreviations the table reads alone, whatever their case, with their
+  // dot or without ("Prog."); with a sign they step channels ("Program+").
+  const std::set<std::string> abbreviations = {"prog", "program", "programme"};
+  const auto words = [](const std::string& name) {
+    std::vector<std::string> out(1);
+    for (const char c : name) {
+      if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+        out.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (!out.back().empty()) {
+        out.emplace_back();
+      }
+    }
+    if (out.back().empty()) out.pop_back();
+    return out;
+  };
+  const std::vector<std::string_view> directed = mvkeynames::directedWords();
+  const auto readable = [&](const std::string& stored) {
+    const std::vector<std::string> w = words(stored);
+    if (w.size() == 1) return abbreviations.contains(w[0]) && stored.find_first_of("<>+-") == std::string::npos;
+    return w.size() == 2 && std::find(directed.begin(), directed.end(), w[0]) != directed.end() &&
+           directions.contains(w[1]);
+  };
+  size_t checked = 0;
+  for (const testing_support::DataSetRemote& remote : remotes)
+    for (const auto& key : remote.keys) checked += key->_displayText && readable(*key->_displayText) ? 1 : 0;
+  ASSERT_GT(checked, 100u) << "the data set's keys of a word and a direction or an abbreviation";
+
+  // Under a table whose every text is marked, each of them shows the mark:
+  // read, not its stored name (two keys of one remote that read alike show
+  // their stored names, as in every language).
+  testing_support::TempDir folder;
+  ASSERT_TRUE(useMarkedTable(folder));
+  std::vector<std::string> raw;
+  for (const testing_support::DataSetRemote& remote : remotes) {
+    const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (!remote.keys[i]->_displayText) continue;
+      const std::string stored = mvstring::trim(*remote.keys[i]->_displayText);
+      if (readable(stored) && shown[i].find("\u00AB") == std::string::npos)
+        raw.push_back(remote.where + ": " + stored + " -> " + shown[i]);
+    }
+  }
+  platform::setLanguage("en", "");
+  std::string named;
+  for (size_t i = 0; i < raw.size() && i < 12; ++i) named += "\n  " + raw[i];
+  EXPECT_TRUE(raw.empty()) << raw.size() << " of " << checked << " keys show unread, e.g." << named;
 }
