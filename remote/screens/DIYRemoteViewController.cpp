@@ -560,7 +560,7 @@ ui::TableViewCellPtr DIYRemoteViewController::cellForRow(ui::TableView& table, u
     auto store = MVDataManager::sharedManager();
     cell->keyImageBtn()->setBackgroundImage(ui::Image::named(store->getKeyImage(key->_keyType)));
     cell->setKeyTitle(key->isCustomKey() ? key->localeName() : std::string());
-    cell->introLabel()->setText(key->localeName());
+    cell->setNote(key->localeName());
     cell->siginalCountLabel()->setText(codes.empty() ? platform::localized("0-codes") : std::string());
     cell->withDetail(indexPath.section == learning_->openSectionIndex());
     cell->setQualityImage(remote::DIYLearningModel::worstQuality(key));

@@ -14,6 +14,8 @@ constexpr double kKeyTitleSmallest = 8;
 // The lines a name takes on the key's picture where one line does not hold it.
 constexpr int kKeyTitleLines = 3;
 constexpr double kIntroMinimumSize = 9;
+// The lines the name column gives a name one line does not hold.
+constexpr int kIntroLines = 2;
 constexpr double kCountSize = 14;
 constexpr double kQualityShare = 0.6;
 constexpr double kAccessoryShare = 0.3;
@@ -37,6 +39,7 @@ DiyMainCell::DiyMainCell() : FourColumnCell(kReuseIdentifier) {
   introLabel_->setAdjustsFontSizeToFitWidth(true);
   introLabel_->setMinimumFontSize(kIntroMinimumSize);
   introLabel_->setCutsAtTailByDesign(true);
+  noteFont_ = introLabel_->font();
   columns_[1]->addSubview(introLabel_);
 
   siginalCountLabel_ = ui::make<ui::Label>();
@@ -82,25 +85,43 @@ void DiyMainCell::prepareForReuse() {
   accessoryImgView_->setImage(ui::Image());
   keyImageBtn_->setBackgroundImage(ui::Image());
   keyImageBtn_->setTitle("");
+  keyTitle_.clear();
+  note_.clear();
 }
 
 void DiyMainCell::setKeyTitle(const std::string& title) {
+  keyTitle_ = title;
   keyImageBtn_->setTitle(title);
   fitKeyTitle();
 }
 
+void DiyMainCell::setNote(const std::string& note) {
+  note_ = note;
+  introLabel_->setText(note);
+  fitNote();
+}
+
 // One line shrinking down to the smallest size, else the lines between words
-// the picture holds, so that a name shows whole where it can; only a name
-// those lines do not hold is cut.
+// the picture holds, so that a name shows whole where it can; a name those
+// lines do not hold is cut in the middle, never inside a word over lines.
 void DiyMainCell::fitKeyTitle() {
   ui::Label& label = *keyImageBtn_->titleLabel();
   const ui::Rect room = keyImageBtn_->bounds().inset(keyImageBtn_->titleEdgeInsets());
-  if (label.text().empty() || room.width() <= 0 || room.height() <= 0) return;
+  if (keyTitle_.empty() || room.width() <= 0 || room.height() <= 0) return;
   const ui::Font font = ui::Font::system(kKeyTitleSize);
-  if (!ui::fitWordsInLines(label, font, kKeyTitleSmallest, room.width(), room.height(), 1))
-    ui::fitWordsInLines(label, font, kKeyTitleSmallest, room.width(), room.height(), kKeyTitleLines);
+  ui::fitWholeOrCutInMiddle(label, keyTitle_, font, kKeyTitleSmallest, room.width(), room.height(), kKeyTitleLines);
+  keyImageBtn_->setTitle(label.text());
   keyImageBtn_->setNeedsLayout();
   keyImageBtn_->layoutIfNeeded();
+}
+
+// The name column likewise: one line, else two between words, else cut in
+// the middle.
+void DiyMainCell::fitNote() {
+  const ui::Rect room = introLabel_->bounds();
+  if (note_.empty() || room.width() <= 0 || room.height() <= 0) return;
+  ui::fitWholeOrCutInMiddle(*introLabel_, note_, noteFont_, kIntroMinimumSize, room.width(), room.height(),
+                            kIntroLines);
 }
 
 void DiyMainCell::layoutColumns(double w, double h) {
@@ -108,6 +129,7 @@ void DiyMainCell::layoutColumns(double w, double h) {
   keyImageBtn_->setFrame(ui::Rect((w - side) / 2, 1, side, side));
   fitKeyTitle();
   introLabel_->setFrame(ui::Rect(0, 0, w, h));
+  fitNote();
   siginalCountLabel_->setFrame(ui::Rect(0, 0, w, h));
   qualityImageView_->setFrame(ui::Rect(0, 0, w * kQualityShare, h));
   accessoryImgView_->setFrame(ui::Rect(w * kQualityShare, 0, w * kAccessoryShare, h));

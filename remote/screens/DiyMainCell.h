@@ -27,6 +27,8 @@ class DiyMainCell : public FourColumnCell {
   std::shared_ptr<ui::ImageView> accessoryImgView() const { return accessoryImgView_; }
   // The name on the key's picture (a user-defined key's; empty for others).
   void setKeyTitle(const std::string& title);
+  // The key's name in the name column.
+  void setNote(const std::string& note);
 
   // 0 good, 1 fair, 2 poor; any other value leaves the picture; none (a key
   // without a code) shows no picture.
@@ -39,10 +41,15 @@ class DiyMainCell : public FourColumnCell {
  private:
   void layoutColumns(double columnWidth, double height) override;
   void fitKeyTitle();
+  void fitNote();
 
   std::shared_ptr<ui::Button> keyImageBtn_;
   std::shared_ptr<ui::Label> introLabel_;
   std::shared_ptr<ui::Label> siginalCountLabel_;
   std::shared_ptr<ui::ImageView> qualityImageView_;
   std::shared_ptr<ui::ImageView> accessoryImgView_;
+  // The texts as given; the labels show them whole or cut to their room.
+  std::string keyTitle_;
+  std::string note_;
+  ui::Font noteFont_;
 };

@@ -82,7 +82,10 @@ std::vector<int> boundaries(BreakKind kind, const icu::UnicodeString& text) {
   }
   it->setText(text);
   for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(b);
-  it->setText(icu::UnicodeString());
+  // The iterator keeps a reference to its text: it is left on a text that
+  // outlives it, not on the caller's nor on a temporary.
+  static const icu::UnicodeString kNoText;
+  it->setText(kNoText);
   return out;
 }
 

@@ -157,4 +157,17 @@ bool fitWordsInLines(Label& label, const Font& font, double smallest, double wid
   return fitted.has_value();
 }
 
+bool fitWholeOrCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width,
+                           double height, int maxLines) {
+  label.setText(text);
+  if (fitWordsInLines(label, font, smallest, width, height, 1)) return true;
+  if (maxLines > 1 && fitWordsInLines(label, font, smallest, width, height, maxLines)) return true;
+  Font small = font;
+  small.pointSize = std::min(font.pointSize, smallest);
+  label.setNumberOfLines(1);
+  label.setFont(small);
+  label.setText(truncateMiddle(text, small, width));
+  return false;
+}
+
 }  // namespace ui

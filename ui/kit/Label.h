@@ -97,6 +97,13 @@ double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum,
 // is set to `maxLines`. Where no size does, the smallest is taken (and the
 // label cuts at its tail). Answers whether the text fits whole.
 bool fitWordsInLines(Label& label, const Font& font, double smallest, double width, double height, int maxLines);
+// Shows `text` in `label` whole where `width` x `height` holds it: on one
+// line, shrinking from `font` down to `smallest` points; else on up to
+// `maxLines` lines ending between words; else on one line at `smallest`
+// points, cut in the middle, so that its start and its end stay (a tail cut
+// leaves a part that no longer says the whole). Answers whether it is whole.
+bool fitWholeOrCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width,
+                           double height, int maxLines);
 // The font fitWordsInLines gives a label of `text`, or nothing where no size
 // fits the text whole.
 std::optional<Font> fontForWordsInLines(const std::string& text, const Font& font, double smallest, double width,

@@ -546,6 +546,92 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   EXPECT_EQ(finished->groupLabel()->text(), "Received 1 group of signals");
 }
 
+// Whether every line of `lines` is whole words of `text` in order: each
+// ends where `text` has a blank, a slash or a dash, or at its end.
+bool linesEndBetweenWords(const std::vector<std::string>& lines, const std::string& text) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    std::string trimmed = line;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (text.compare(at, trimmed.size(), trimmed) != 0) return false;
+    at += trimmed.size();
+    const bool between = at >= text.size() || text[at] == ' ' || text[at - 1] == '/' || text[at - 1] == '-';
+    if (!between) return false;
+  }
+  return at >= text.size();
+}
+
+TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) {
+  // Remotes whose names run long in Russian and Polish: the collection's
+  // names read in the language (a TV/VCR switch, a video recorder's key,
+  // a picture mode key) and names users gave, one long word or several.
+  // Each name shows on one line, else on lines ending between words, else
+  // on one line cut in the middle; a cut keeps its start and its end.
+  const std::vector<self_made_test::KeyRecipe> keys = {
+      {-101, 1, "Tv/Vcr"},          {-102, 1, "Vcr"},
+      {-103, 1, "Picture mode +"},  {-104, 1, "Teletext/Mix"},
+      {-105, 1, "Timer recording"}, {-106, 1, "Search forward"},
+      {-91, 1, "Видеомагнитофон"},  {-92, 1, "Телевизор в спальне"},
+      {-93, 1, "Przełączanie"},     {-94, 1, "Wzmacniacz dźwięku salon"},
+  };
+  const ui::Font largest = ui::Font::system(17);
+  for (const char* language : {"ru", "pl"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language));
+    openEdit(storeRemote(std::string("wide-") + language, 1, "", keys, std::string(kTvTemplate)));
+    ui::TableView& table = *screen_->tableView();
+    ASSERT_EQ(table.numberOfSections(), static_cast<int>(keys.size()));
+    size_t whole = 0;
+    size_t cut = 0;
+    for (int section = 0; section < table.numberOfSections(); ++section) {
+      table.scrollToRow(ui::IndexPath::forRow(0, section), ui::TableView::ScrollPosition::Middle, false);
+      settle();
+      auto cell = std::dynamic_pointer_cast<DiyMainCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, section)));
+      ASSERT_TRUE(cell);
+      const std::string name = screen_->learning().diyKeys()[static_cast<size_t>(section)]->localeName();
+      struct Column {
+        const char* what;
+        const ui::Label& label;
+        ui::Rect room;
+        double smallest;
+        int lines;
+      };
+      const ui::Button& button = *cell->keyImageBtn();
+      const std::vector<Column> columns = {
+          {"name", *cell->introLabel(), cell->introLabel()->bounds(), 9, 2},
+          {"key", *button.titleLabel(), button.bounds().inset(button.titleEdgeInsets()), 8, 3}};
+      for (const Column& c : columns) {
+        SCOPED_TRACE(std::string(c.what) + ": " + name);
+        const std::vector<std::string> lines = c.label.drawnLines();
+        ASSERT_FALSE(lines.empty());
+        const bool room =
+            ui::fontForWordsInLines(name, largest, c.smallest, c.room.width(), c.room.height(), c.lines).has_value();
+        if (room) {
+          ++whole;
+          EXPECT_EQ(c.label.text(), name);
+          EXPECT_TRUE(linesEndBetweenWords(lines, name)) << lines.size() << " lines, the first " << lines.front();
+        } else {
+          ++cut;
+          ASSERT_EQ(lines.size(), 1u) << lines.front();
+          const std::string& shown = lines.front();
+          const size_t ellipsis = shown.find("\u2026");
+          ASSERT_NE(ellipsis, std::string::npos) << shown;
+          EXPECT_GT(ellipsis, 0u) << shown;
+          EXPECT_LT(ellipsis + 3, shown.size()) << shown << ": the end is kept";
+          EXPECT_TRUE(name.starts_with(shown.substr(0, ellipsis))) << shown;
+          EXPECT_TRUE(name.ends_with(shown.substr(ellipsis + 3))) << shown;
+        }
+      }
+    }
+    EXPECT_GT(whole, 0u);
+    EXPECT_GT(cut, 0u) << "a name too long for its column";
+    // The column headers keep their readable size beside the rows.
+    for (const auto& l : screen_->headerLabels()) EXPECT_GE(l->fittedFont().pointSize, 11) << l->text();
+  }
+  ASSERT_TRUE(platform::setLanguage("en"));
+}
+
 TEST_F(LearningScreenTest, Cells) {
   auto mainCell = ui::make<DiyMainCell>();
   auto detailCell = ui::make<DiyDetailCell>();
