@@ -239,7 +239,7 @@ const DirectedWord kDirectedWords[] = {
 };
 // The directions, folded: left, back, previous; right, forward, next (a
 // jog dial's counter-clockwise and clockwise turns).
-const std::string_view kBackwards[] = {"l", "left", "back", "bwd", "rev", "reverse", "prev", "previous", "ccw"};
+const std::string_view kBackwards[] = {"l", "left", "back", "bwd", "rev", "reverse", "pre", "prev", "previous", "ccw"};
 const std::string_view kForwards[] = {"r", "right", "fwd", "forward", "next", "nxt", "cw"};
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }

@@ -426,6 +426,7 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"de", "Step-fwd", "Schritt vor"},
       {"ru", "index next", "След. индекс"},
       {"de", "Index Prev", "Index zurück"},
+      {"ru", "index pre", "Пред. индекс"},
       {"ru", "page next", "{IRKeyType_PageDown}"},
       {"de", "Page Prev", "{IRKeyType_PageUp}"},
       {"ru", "Prog", "Программа"},
