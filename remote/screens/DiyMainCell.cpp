@@ -109,10 +109,20 @@ void DiyMainCell::fitKeyTitle() {
   const ui::Rect room = keyImageBtn_->bounds().inset(keyImageBtn_->titleEdgeInsets());
   if (keyTitle_.empty() || room.width() <= 0 || room.height() <= 0) return;
   const ui::Font font = ui::Font::system(kKeyTitleSize);
-  ui::fitWholeOrCutInMiddle(label, keyTitle_, font, kKeyTitleSmallest, room.width(), room.height(), kKeyTitleLines);
-  keyImageBtn_->setTitle(label.text());
-  keyImageBtn_->setNeedsLayout();
-  keyImageBtn_->layoutIfNeeded();
+  const auto show = [&] {
+    keyImageBtn_->setTitle(label.text());
+    keyImageBtn_->setNeedsLayout();
+    keyImageBtn_->layoutIfNeeded();
+  };
+  const bool whole =
+      ui::fitWholeOrCutInMiddle(label, keyTitle_, font, kKeyTitleSmallest, room.width(), room.height(), kKeyTitleLines);
+  show();
+  // The button lays its title out in a frame of its own: where that frame
+  // would break a word, the name is cut in the middle instead.
+  if (whole && !ui::drawsWholeAtWords(label)) {
+    ui::showCutInMiddle(label, keyTitle_, font, kKeyTitleSmallest, room.width());
+    show();
+  }
 }
 
 // The name column likewise: one line, else two between words, else cut in
@@ -120,8 +130,10 @@ void DiyMainCell::fitKeyTitle() {
 void DiyMainCell::fitNote() {
   const ui::Rect room = introLabel_->bounds();
   if (note_.empty() || room.width() <= 0 || room.height() <= 0) return;
-  ui::fitWholeOrCutInMiddle(*introLabel_, note_, noteFont_, kIntroMinimumSize, room.width(), room.height(),
-                            kIntroLines);
+  if (ui::fitWholeOrCutInMiddle(*introLabel_, note_, noteFont_, kIntroMinimumSize, room.width(), room.height(),
+                                kIntroLines) &&
+      !ui::drawsWholeAtWords(*introLabel_))
+    ui::showCutInMiddle(*introLabel_, note_, noteFont_, kIntroMinimumSize, room.width());
 }
 
 void DiyMainCell::layoutColumns(double w, double h) {

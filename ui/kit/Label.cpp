@@ -162,12 +162,42 @@ bool fitWholeOrCutInMiddle(Label& label, const std::string& text, const Font& fo
   label.setText(text);
   if (fitWordsInLines(label, font, smallest, width, height, 1)) return true;
   if (maxLines > 1 && fitWordsInLines(label, font, smallest, width, height, maxLines)) return true;
+  showCutInMiddle(label, text, font, smallest, width);
+  return false;
+}
+
+void showCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width) {
   Font small = font;
   small.pointSize = std::min(font.pointSize, smallest);
   label.setNumberOfLines(1);
   label.setFont(small);
   label.setText(truncateMiddle(text, small, width));
-  return false;
+}
+
+bool drawsWholeAtWords(const Label& label) {
+  const std::string& text = label.text();
+  if (text.find('\n') != std::string::npos) return false;
+  // UTF-16 offsets, as lineBreaks gives them.
+  const auto utf16 = [](std::string_view part) {
+    size_t units = 0;
+    for (const char c : part) {
+      const auto u = static_cast<unsigned char>(c);
+      if ((u & 0xC0) != 0x80) units += u >= 0xF0 ? 2 : 1;
+    }
+    return static_cast<int>(units);
+  };
+  const std::vector<int> breaks = lineBreaks(text);
+  size_t at = 0;
+  for (const std::string& line : label.drawnLines()) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (text.compare(at, line.size(), line) != 0) return false;
+    at += line.size();
+    // A line ends after the blanks that follow it.
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (!std::binary_search(breaks.begin(), breaks.end(), utf16(std::string_view(text).substr(0, at)))) return false;
+  }
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at == text.size();
 }
 
 }  // namespace ui

@@ -104,6 +104,12 @@ bool fitWordsInLines(Label& label, const Font& font, double smallest, double wid
 // leaves a part that no longer says the whole). Answers whether it is whole.
 bool fitWholeOrCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width,
                            double height, int maxLines);
+// Shows `text` on one line of `label` at `smallest` points of `font`, cut in
+// the middle to `width`.
+void showCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width);
+// Whether `label` draws its whole text in its frame, each line ending where
+// a line may end (lineBreaks), no word broken inside.
+bool drawsWholeAtWords(const Label& label);
 // The font fitWordsInLines gives a label of `text`, or nothing where no size
 // fits the text whole.
 std::optional<Font> fontForWordsInLines(const std::string& text, const Font& font, double smallest, double width,

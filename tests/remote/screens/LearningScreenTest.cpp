@@ -572,6 +572,7 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
       {-101, 1, "Tv/Vcr"},          {-102, 1, "Vcr"},
       {-103, 1, "Picture mode +"},  {-104, 1, "Teletext/Mix"},
       {-105, 1, "Timer recording"}, {-106, 1, "Search forward"},
+      {-107, 1, "Stop-"},           {-108, 1, "Start+"},
       {-91, 1, "Видеомагнитофон"},  {-92, 1, "Телевизор в спальне"},
       {-93, 1, "Przełączanie"},     {-94, 1, "Wzmacniacz dźwięku salon"},
   };
@@ -605,6 +606,7 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
         SCOPED_TRACE(std::string(c.what) + ": " + name);
         const std::vector<std::string> lines = c.label.drawnLines();
         ASSERT_FALSE(lines.empty());
+
         const bool room =
             ui::fontForWordsInLines(name, largest, c.smallest, c.room.width(), c.room.height(), c.lines).has_value();
         if (room) {
