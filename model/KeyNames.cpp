@@ -311,7 +311,7 @@ std::optional<std::string> readSameInEveryLanguage(const std::string& folded) {
 }
 
 // A word and a direction folded into one name ("jogl", "indexnext").
-std::optional<std::string> readWordAndSign(const std::string& folded) {
+std::optional<std::string> readWordAndDirection(const std::string& folded) {
   for (const DirectedWord& w : kDirectedWords) {
     if (!folded.starts_with(w.folded)) continue;
     const std::string_view direction = std::string_view(folded).substr(w.folded.size());
@@ -327,7 +327,7 @@ std::optional<std::string> readWordAndSign(const std::string& folded) {
 std::optional<std::string> readWord(const std::string& folded) {
   if (auto key = wordKey(folded)) return platform::localized(*key);
   if (auto same = readSameInEveryLanguage(folded)) return same;
-  return readWordAndSign(folded);
+  return readWordAndDirection(folded);
 }
 
 // An input key written with the source it chooses ("Src Tv", "INPUT_DVD"):
@@ -388,7 +388,7 @@ std::optional<std::string> readWhole(const std::string& text) {
   if (auto type = readKeyType(text)) return type;
   const std::string folded = fold(text);
   if (auto same = readSameInEveryLanguage(folded)) return same;
-  return readWordAndSign(folded);
+  return readWordAndDirection(folded);
 }
 
 // A name as the table reads it, or nothing: a whole name; an appliance's

@@ -385,9 +385,9 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
 TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
   // An input key with the source it chooses, a chapter key, a recorder's
   // off-time keys, a word and its direction (a jog dial's turns, a step,
-  // an index or a page back and forward), a programme key, the leads and short forms of the collection, a second
-  // key whose name ends in a sign (numbered apart, not summed), and a sign
-  // drawing that is no pause. "{key}" stands for the table's word.
+  // an index or a page back and forward), a programme key, the leads and
+  // short forms of the collection, a second key whose name ends in a sign
+  // (numbered apart, not summed), and a sign drawing that is no pause. "{key}" stands for the table's word.
   struct Case {
     std::string language;
     std::string displayText;

@@ -215,8 +215,8 @@ TEST(KeyNamesShown, EveryWordWrittenWithADirectionOrAsAnAbbreviationShowsRead) {
   // The ways the collection writes a direction after a word ("jog l",
   // "Index Next", "step-rev", "page prev"); up and down are left out: a
   // remote's "Step Up" or "index down" may step either way.
-  const std::set<std::string> directions = {"l",  "left",  "back",    "bwd",  "rev", "reverse", "pre", "prev", "previous",
-                                            "ccw", "r",    "right",   "fwd",  "forward", "next", "nxt", "cw"};
+  const std::set<std::string> directions = {"l",    "left",    "back", "bwd", "rev",   "reverse", "pre", "prev",
+                                            "previous", "ccw", "r",    "right", "fwd", "forward", "next", "nxt", "cw"};
   // Abbreviations the table reads alone, whatever their case, with their
   // dot or without ("Prog."); with a sign they step channels ("Program+").
   const std::set<std::string> abbreviations = {"prog", "program", "programme"};

@@ -588,7 +588,8 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
     for (int section = 0; section < table.numberOfSections(); ++section) {
       table.scrollToRow(ui::IndexPath::forRow(0, section), ui::TableView::ScrollPosition::Middle, false);
       settle();
-      auto cell = std::dynamic_pointer_cast<DiyMainCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, section)));
+      const auto cell =
+          std::dynamic_pointer_cast<DiyMainCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, section)));
       ASSERT_TRUE(cell);
       const std::string name = screen_->learning().diyKeys()[static_cast<size_t>(section)]->localeName();
       struct Column {
