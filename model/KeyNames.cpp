@@ -202,7 +202,7 @@ const std::map<std::string_view, std::string_view> kSameInEveryLanguage = {
     {"tvsat", "TV/SAT"},   {"tvdvd", "TV/DVD"},  {"srs", "SRS"},       {"scart", "SCART"},    {"mpx", "MPX"},
     {"splpep", "SP/LP/EP"}, {"avlink", "AV Link"}, {"itimer", "I-Timer"}, {"10channelsup", "+10"},
     {"10channelsdown", "-10"}, {"vaux", "V.AUX"}, {"hdp", "HDP"},   {"satcbl", "SAT/CBL"}, {"ipod", "iPod"},
-    {"bd", "BD"},
+    {"bd", "BD"},          {"sp", "SP"},     {"lp", "LP"},        {"ep", "EP"},
 };
 
 // Words read only as a whole name: with a sign or a number after it a

@@ -410,6 +410,7 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"de", "Off", "{IRKeyName_Off}"},
       {"de", "Esc", "{IRKeyType_Exit}"},
       {"de", "Sp-lp-ep", "SP/LP/EP"},
+      {"th", "Sp/lp", "SP/LP"},  // a tape speed written with a slash
       {"ru", "Av Link", "AV Link"},
       {"de", "Music", "Musik"},
       {"ru", "Orange", "Оранжевая"},
