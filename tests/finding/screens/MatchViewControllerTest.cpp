@@ -5,17 +5,13 @@
 // the current one. The title without an emitter and its help, the key
 // coming in and going out, the answer buttons waiting for a test, the
 // download button and its question, the model name, the way back to the
-// root screen, a failed download, an add the data folder refuses, the
-// hand-over to the search screen, the return from a demonstration page and
+// root screen, a failed download (an add the data folder refuses is a row
+// of the faulty-folder change table), the hand-over to the search screen, the return from a demonstration page and
 // the idle timer; and how each match
 // ends with the simulated dongle or the simulated accessory sending.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +22,6 @@
 #include "emitters/MorvekBlueStd.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "store/MVDataManager.h"
-#include "store/WriteFailure.h"
 #include "finding/MatchSession.h"
 #include "finding/screens/FindingScreenFixture.h"
 #include "finding/screens/MatchViewController.h"
@@ -460,73 +455,6 @@ TEST_F(MatchScreenTest, AFailedDownloadSaysSoAndKeepsTheCandidate) {
   // The toast goes after two seconds.
   advance(2.5);
   EXPECT_TRUE(toastTexts().empty());
-}
-
-// The found remote added on a data folder that takes no write (read-only,
-// or a full disk): the refusal is said as long as every other refusal, not
-// swept away with the download's spinner; the candidate stays on show, and
-// the scene lists what it lists after a restart on the same folder.
-TEST_F(MatchScreenTest, AnAddTheDataFolderRefusesIsSaidAndTheSceneIsAsAfterARestart) {
-  struct Case {
-    const char* name;
-    bool full;
-    StoreWriteFault said;
-  };
-  const auto sceneRemotes = [&] {
-    std::string out;
-    for (const auto& item : store()->remoteList()) out += item->getId().value_or("?") + ";";
-    return out;
-  };
-  const auto restart = [&] {
-    window().setRootViewController(nullptr);
-    match_.reset();
-    nav_.reset();
-    loop().runUntilIdle();
-    MVDataManager::resetForTesting();
-    platform::UserDefaults::resetForTesting(documents().string());
-  };
-  for (const Case& c : {Case{"read-only folder", false, StoreWriteFault::readOnly},
-                        Case{"full disk", true, StoreWriteFault::full}}) {
-    SCOPED_TRACE(c.name);
-    restart();
-    const std::string before = sceneRemotes();
-    std::string afterAdd;
-    {
-      std::optional<testing_support::ScopedPermissionsHold> hold;
-      std::optional<testing_support::ScopedFileSizeLimit> limit;
-      if (!c.full) {
-        // A start on a read-only folder (refused also to root).
-        hold.emplace();
-        for (const auto& entry : std::filesystem::directory_iterator(documents()))
-          if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0444);
-        ::chmod(documents().c_str(), 0555);
-        restart();
-      }
-      setConnected(true);
-      choose(1, "Sony", {irdbtest::brandNumber(irdbtest::kSony)});
-      ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
-      if (c.full) limit.emplace(1);
-      answerDownload("c0");
-      tapDownload();
-      ASSERT_TRUE(answerAlert("Yes"));
-      ASSERT_TRUE(waitFor([&] { return frontOverlay<ui::AlertController>() != nullptr; }));
-      ASSERT_TRUE(answerAlert("OK"));
-      settle();
-      afterAdd = sceneRemotes();
-      // Still there once it has had time to be read.
-      advance(1.5);
-      EXPECT_EQ(toastTexts(), std::vector<std::string>{storeWriteFaultText(c.said)});
-      EXPECT_TRUE(onMatch());
-      EXPECT_EQ(session().curRemote()->_id, "c5");
-    }
-    ::chmod(documents().c_str(), 0755);
-    for (const auto& entry : std::filesystem::directory_iterator(documents()))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
-    restart();
-    EXPECT_EQ(sceneRemotes(), afterAdd);
-    EXPECT_EQ(afterAdd, before);
-    EXPECT_FALSE(store()->getRemote("c0"));
-  }
 }
 
 TEST_F(MatchScreenTest, NothingLeftHandsOverToTheSearchScreenWithTypeAndBrand) {
