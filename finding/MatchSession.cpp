@@ -420,12 +420,18 @@ void MatchSession::downloadRemote() {
   auto l = listener();
   const std::string id = lastOKRemote_->_id.value_or(std::string());
   if (id.empty()) {
-    if (l) l->showToast(platform::localized("Download remote failed"), kToastSeconds);
+    if (l) {
+      l->setSpinnerVisible(false);
+      l->showToast(platform::localized("Download remote failed"), kToastSeconds);
+    }
     return;
   }
   if (FoundRemoteAdder::findInCurrentScene(id)) {
     if (notAudioRemote_ && !MVRemoteUtil::equalsIgnoringCase(notAudioRemote_->_id.value_or(std::string()), id)) {
-      if (l) l->showToast(platform::localized("The remote had added to current scene"), kToastSeconds);
+      if (l) {
+        l->setSpinnerVisible(false);
+        l->showToast(platform::localized("The remote had added to current scene"), kToastSeconds);
+      }
       return;
     }
     // The remote to replace is the one found: it only leaves the untested

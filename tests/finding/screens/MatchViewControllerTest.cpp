@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,13 @@ class MatchScreenTest : public finding_screen_test::FindingScreenTest {
     settle();
   }
   std::vector<std::string> toastTexts() { return toasts(*match_->view()); }
+  // Spinners turning over the match screen (not fading out).
+  size_t spinnersShown() {
+    size_t n = 0;
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(match_->view().get()))
+      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate && !hud->isHiding()) ++n;
+    return n;
+  }
 
   std::shared_ptr<MatchViewController> match_;
 };
@@ -417,6 +425,7 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
   answerDownload("c0");
   tapDownload();
   ASSERT_TRUE(answerAlert("Yes"));
+  settle();  // the spinner comes in, then the download starts
   const bool asked = waitFor([&] { return frontOverlay<ui::AlertController>() != nullptr; });
   ASSERT_TRUE(asked);
   auto name = frontOverlay<ui::AlertController>();
@@ -439,6 +448,48 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
   EXPECT_FALSE(store()->alertNotAudioRemote(std::string("c0")));
 }
 
+// "Yes" to "All keys work?" takes the question away and shows a spinner
+// before the download starts (the built-in database answers inside the
+// request, holding the window); the spinner stays until the answer, which is
+// the root screen with the remote, or the refusal of a disk with no room.
+TEST_F(MatchScreenTest, AfterYesASpinnerShowsUntilTheRemoteIsThereOrRefused) {
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "a disk with no room" : "a disk with room");
+    window().setRootViewController(nullptr);
+    match_.reset();
+    useBuiltIn(false);
+    choose(7, "Sony", {irdbtest::brandNumber(irdbtest::kSony)});  // cameras: key after key of one remote
+    open();
+    ASSERT_TRUE(waitFor([&] { return session().currentIrKey() != nullptr; }));
+    pressKey();
+    ASSERT_TRUE(tap(*match_->btnUsefull()));
+    settle();
+    ASSERT_TRUE(onMatch());
+    const auto found = session().lastOKRemote();
+    ASSERT_TRUE(found);
+    tapDownload();
+    std::optional<testing_support::ScopedFileSizeLimit> limit;
+    if (full) limit.emplace(1);
+    ASSERT_TRUE(answerAlert("Yes"));
+    EXPECT_FALSE(frontOverlay<ui::AlertController>()) << "the question stays";
+    EXPECT_EQ(spinnersShown(), 1u);
+    EXPECT_FALSE(store()->getRemote(found->_id)) << "downloaded before the spinner came in";
+    advance(ui::ProgressHUD::kFadeDuration / 2);
+    EXPECT_EQ(spinnersShown(), 1u);
+    settle();
+    limit.reset();
+    if (full) {
+      EXPECT_TRUE(onMatch());
+      EXPECT_EQ(toastTexts(), std::vector<std::string>{"Not enough space to save"});
+      EXPECT_FALSE(store()->getRemote(found->_id));
+      EXPECT_EQ(spinnersShown(), 0u);
+    } else {
+      EXPECT_EQ(stack(), std::vector<std::string>{"add_remote"});
+      EXPECT_TRUE(inScene(*found->_id));
+    }
+  }
+}
+
 TEST_F(MatchScreenTest, AFailedDownloadSaysSoAndKeepsTheCandidate) {
   ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
 
@@ -446,6 +497,7 @@ TEST_F(MatchScreenTest, AFailedDownloadSaysSoAndKeepsTheCandidate) {
   server_.enqueue(kDownloadPath, fakes::ScriptedReply::v1(reply(3)));
   tapDownload();
   ASSERT_TRUE(answerAlert("Yes"));
+  settle();
   ASSERT_TRUE(waitFor([&] { return !toastTexts().empty(); }));
   EXPECT_EQ(toastTexts(), std::vector<std::string>{"Download remote failed"});
   EXPECT_TRUE(onMatch());
