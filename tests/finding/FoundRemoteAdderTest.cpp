@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "store/WriteFailure.h"
 #include "store/RemoteFactory.h"
+#include "support/FolderFaults.h"
 #include "support/TempDir.h"
 
 namespace finding_test {
@@ -83,18 +84,14 @@ class FoundRemoteAdderTest : public FindingTest {
         full.emplace(1);
       } else {
         hold.emplace();
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-          if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0444);
-        ::chmod(dir.c_str(), 0555);
+        testing_support::setFolderReadOnly(dir, true);
         reopen();
       }
       work();
       settle();
       if (hold) reopen();
     }
-    ::chmod(dir.c_str(), 0755);
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
+    testing_support::setFolderReadOnly(dir, false);
   }
 
   platform::ObserverId observer_ = 0;

@@ -24,6 +24,7 @@
 #include "remote/FavoriteKeys.h"
 #include "remote/KeyLayoutPlanner.h"
 #include "store/WriteFailure.h"
+#include "support/FolderFaults.h"
 #include "support/TempDir.h"
 #include "tv/MVRoomConfigSetting.h"
 
@@ -540,9 +541,7 @@ TEST_F(FailedWritesTest, TheUntestedMarkMovesWithTheCopyOrTheCopyIsRefused) {
         full.emplace(1);
       } else {
         hold.emplace();
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-          if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0444);
-        ::chmod(folder.c_str(), 0555);
+        testing_support::setFolderReadOnly(folder, true);
         restart();
       }
       auto remote = store()->getRemote("shown");
@@ -553,9 +552,7 @@ TEST_F(FailedWritesTest, TheUntestedMarkMovesWithTheCopyOrTheCopyIsRefused) {
       EXPECT_TRUE(store()->alertNotAudioRemote(std::string("shown")));
       if (hold) restart();
     }
-    ::chmod(folder.c_str(), 0755);
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
+    testing_support::setFolderReadOnly(folder, false);
     restart();
     EXPECT_TRUE(store()->getRemote("shown"));
     EXPECT_TRUE(store()->alertNotAudioRemote(std::string("shown")));

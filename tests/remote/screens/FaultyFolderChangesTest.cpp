@@ -6,7 +6,6 @@
 // when it has had time to be read, and what the screen shows after the
 // change is what it shows after a restart on the same folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,6 +67,7 @@
 #include "support/IrDbFixture.h"
 #include "support/NoNetworkHttpClient.h"
 #include "support/ShippedDatabases.h"
+#include "support/FolderFaults.h"
 #include "support/TempDir.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
@@ -170,16 +170,10 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
       return;
     }
     held.hold.emplace();  // refused also to root
-    for (const auto& entry : fs::directory_iterator(documents()))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0444);
-    ::chmod(documents().c_str(), 0555);
+    testing_support::setFolderReadOnly(documents(), true);
     restart();
   }
-  void liftFault() {
-    ::chmod(documents().c_str(), 0755);
-    for (const auto& entry : fs::directory_iterator(documents()))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
-  }
+  void liftFault() { testing_support::setFolderReadOnly(documents(), false); }
 
   // ---- what is stored before the change
   // A TV remote of the user's own with a power key, in the current scene.
