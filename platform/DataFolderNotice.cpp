@@ -146,9 +146,9 @@ const std::vector<KeptFile>& keptFiles() {
       {"*.png", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
       {"*.amr", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
       // The caches' folder when the data folder is MORVEK_HOME: pictures of
-      // web addresses, chat files fetched, the in-process chat service's
-      // files. A copy that does not read is thrown away and fetched again,
-      // nothing said.
+      // web addresses (a copy that does not read is thrown away and fetched
+      // again, nothing said), chat files fetched, the in-process chat
+      // service's files, a download's temporary file.
       {"Caches/", K::cache, {}, {}, {}, "not kept; fetched again next time (nothing said)"},
   };
   return files;
