@@ -34,16 +34,21 @@ void FoundRemoteAdder::setModelName(const std::shared_ptr<MVRemote>& remote, con
 
 namespace {
 
-// Links (or stores and links) the remote; without a usable emitter its id
-// joins the untested list first, and leaves it again when nothing was stored.
+// Links (or stores and links) the remote and, without a usable emitter,
+// lists it as untested, in one transaction: a list that cannot be written
+// fails the add (lastWriteFault() says why), and a rolled back add takes the
+// id off the list again.
 bool linkMarked(const std::shared_ptr<MVRemote>& remote, bool mark, bool storeToo) {
   auto store = MVDataManager::sharedManager();
-  const bool listedBefore = store->alertNotAudioRemote(remote->_id);
-  if (mark) store->addNotAudioRemoteIds(remote->_id);
-  const bool done = storeToo ? store->saveRemoteInScene(remote, store->curScene())
-                             : store->addRemoteToScene(remote, store->curScene());
-  if (!done && mark && !listedBefore) store->removeNotAudioRemote(remote->_id);
-  return done;
+  return store->runInTransaction([&] {
+    const bool done = storeToo ? store->saveRemoteInScene(remote, store->curScene())
+                               : store->addRemoteToScene(remote, store->curScene());
+    if (!done) return false;
+    if (!mark || store->alertNotAudioRemote(remote->_id)) return true;
+    if (!store->addNotAudioRemoteIds(remote->_id)) return false;
+    store->onRollback([store, id = remote->_id] { store->removeNotAudioRemote(id); });
+    return true;
+  });
 }
 
 }  // namespace
@@ -72,12 +77,18 @@ std::shared_ptr<MVRemote> FoundRemoteAdder::findInCurrentScene(const std::string
   return nullptr;
 }
 
-void FoundRemoteAdder::replaceUntested(const std::shared_ptr<MVRemote>& untested, const std::string& foundId) {
-  if (!untested) return;
+bool FoundRemoteAdder::replaceUntested(const std::shared_ptr<MVRemote>& untested, const std::string& foundId) {
+  if (!untested) return true;
   auto store = MVDataManager::sharedManager();
-  store->removeNotAudioRemote(untested->_id);
-  if (!MVRemoteUtil::equalsIgnoringCase(untested->_id.value_or(std::string()), foundId))
-    store->removeRemoteFromScene(untested, store->curScene());
+  return store->runInTransaction([&] {
+    const auto id = untested->_id;
+    if (store->alertNotAudioRemote(id)) {
+      if (!store->removeNotAudioRemote(id)) return false;
+      store->onRollback([store, id] { store->addNotAudioRemoteIds(id); });
+    }
+    return MVRemoteUtil::equalsIgnoringCase(id.value_or(std::string()), foundId) ||
+           store->removeRemoteFromScene(untested, store->curScene());
+  });
 }
 
 bool FoundRemoteAdder::usableEmitter() { return MVDataManager::sharedManager()->isConnected(); }

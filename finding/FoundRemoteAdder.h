@@ -36,8 +36,9 @@ class FoundRemoteAdder {
   // `untestedMark` false: not listed as untested (as addToCurrentScene).
   static bool storeAndLink(const std::shared_ptr<MVRemote>& remote, bool untestedMark = true);
   // Links the remote to the current scene (the remote list shows it;
-  // "updateRemoteList" is posted). Without a usable emitter its id first
-  // joins the user default "NotAudioRemoteIdList".
+  // "updateRemoteList" is posted). Without a usable emitter its id joins the
+  // user default "NotAudioRemoteIdList" in the same transaction: a list that
+  // cannot be written fails the link.
   // Whether the link was stored.
   static bool link(const std::shared_ptr<MVRemote>& remote);
   // Links the remote to the current scene as link() does, without listing
@@ -49,9 +50,10 @@ class FoundRemoteAdder {
   // The untested remote gives way to the remote found, once that one is
   // stored and linked: its id leaves "NotAudioRemoteIdList" and, when the
   // remote found is another one (ids differ ignoring case), it is unlinked from the
-  // current scene (and deleted when no scene links it any more). Nothing
-  // for no untested remote.
-  static void replaceUntested(const std::shared_ptr<MVRemote>& untested, const std::string& foundId);
+  // current scene (and deleted when no scene links it any more), all in one
+  // transaction (the caller's, when one runs). Nothing for no untested
+  // remote. Whether it was stored (lastWriteFault() says why not).
+  static bool replaceUntested(const std::shared_ptr<MVRemote>& untested, const std::string& foundId);
   // Whether the current emitter is connected while earphone mode is off.
   static bool usableEmitter();
 };

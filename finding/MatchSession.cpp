@@ -420,16 +420,26 @@ void MatchSession::downloadRemote() {
   auto l = listener();
   const std::string id = lastOKRemote_->_id.value_or(std::string());
   if (id.empty()) {
-    if (l) l->showToast(platform::localized("Download remote failed"), kToastSeconds);
+    if (l) {
+      l->setSpinnerVisible(false);
+      l->showToast(platform::localized("Download remote failed"), kToastSeconds);
+    }
     return;
   }
   if (FoundRemoteAdder::findInCurrentScene(id)) {
     if (notAudioRemote_ && !MVRemoteUtil::equalsIgnoringCase(notAudioRemote_->_id.value_or(std::string()), id)) {
-      if (l) l->showToast(platform::localized("The remote had added to current scene"), kToastSeconds);
+      if (l) {
+        l->setSpinnerVisible(false);
+        l->showToast(platform::localized("The remote had added to current scene"), kToastSeconds);
+      }
       return;
     }
-    // The remote to replace is the one found: it only leaves the untested list.
-    FoundRemoteAdder::replaceUntested(notAudioRemote_, id);
+    // The remote to replace is the one found: it only leaves the untested
+    // list, or the user stays here, told why.
+    if (!FoundRemoteAdder::replaceUntested(notAudioRemote_, id)) {
+      showRefusal();
+      return;
+    }
     notAudioRemote_ = nullptr;
     if (l) l->returnToRoot();
     return;
@@ -479,18 +489,24 @@ void MatchSession::modelNameEntered(const std::string& text) {
 }
 
 void MatchSession::addFoundRemote(const std::shared_ptr<MVRemote>& remote, bool storeToo) {
-  const bool added = storeToo ? FoundRemoteAdder::storeAndLink(remote) : FoundRemoteAdder::link(remote);
+  // The untested remote gives way to the remote found in the same
+  // transaction: both or neither.
+  const bool added = MVDataManager::sharedManager()->runInTransaction([&] {
+    return (storeToo ? FoundRemoteAdder::storeAndLink(remote) : FoundRemoteAdder::link(remote)) &&
+           FoundRemoteAdder::replaceUntested(notAudioRemote_, remote->_id.value_or(std::string()));
+  });
   if (!added) {
     // Nothing was stored: the user stays here, told why, and may try again.
-    if (auto l = listener()) {
-      l->setSpinnerVisible(false);
-      l->showToast(MVDataManager::sharedManager()->lastWriteFaultText(), MVDataManager::kToastSeconds);
-    }
+    showRefusal();
     return;
   }
-  // Only now that the remote found is stored and linked does the untested
-  // one give way.
-  FoundRemoteAdder::replaceUntested(notAudioRemote_, remote->_id.value_or(std::string()));
   notAudioRemote_ = nullptr;
   if (auto l = listener()) l->returnToRoot();
+}
+
+void MatchSession::showRefusal() {
+  if (auto l = listener()) {
+    l->setSpinnerVisible(false);
+    l->showToast(MVDataManager::sharedManager()->lastWriteFaultText(), MVDataManager::kToastSeconds);
+  }
 }

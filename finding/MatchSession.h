@@ -175,9 +175,11 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   void feedback();
   void downloadRemote();
   void remoteDownloaded(const std::shared_ptr<MVRemote>& remote);
-  // Stores (when `storeToo`) and links the remote, then returns home; on a
-  // failed write says why and stays.
+  // Stores (when `storeToo`) and links the remote, the untested one giving
+  // way, then returns home; on a failed write says why and stays.
   void addFoundRemote(const std::shared_ptr<MVRemote>& remote, bool storeToo);
+  // The store's refusal of the last write, said as every refused change is.
+  void showRefusal();
 
   std::shared_ptr<FindingRequests> requests_;
   std::weak_ptr<MatchSessionListener> listener_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/DataFolderNotice.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -144,6 +145,11 @@ const std::vector<KeptFile>& keptFiles() {
       {"*.jpg", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
       {"*.png", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
       {"*.amr", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
+      // The caches' folder when the data folder is MORVEK_HOME: pictures of
+      // web addresses (a copy that does not read is thrown away and fetched
+      // again, nothing said), chat files fetched, the in-process chat
+      // service's files, a download's temporary file.
+      {"Caches/", K::cache, {}, {}, {}, "not kept; fetched again next time (nothing said)"},
   };
   return files;
 }
@@ -175,6 +181,12 @@ std::string_view withoutAside(std::string_view name) {
 
 bool isKeptFileName(const std::string& name) {
   std::string_view kept = name;
+  // A path inside a folder of the list belongs to that folder.
+  if (const size_t slash = kept.find('/'); slash != std::string_view::npos) {
+    const std::string_view folder = kept.substr(0, slash + 1);
+    return slash > 0 && std::any_of(keptFiles().begin(), keptFiles().end(),
+                                    [&](const KeptFile& file) { return folder == file.name; });
+  }
   // The temporary file of a whole write: "<name>.tmp.<process>.<unique>".
   if (const size_t at = kept.find(".tmp."); at != std::string_view::npos) kept = kept.substr(0, at);
   for (const std::string_view companion : {"-wal", "-journal", "-shm"}) {

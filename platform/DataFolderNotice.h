@@ -66,7 +66,9 @@ enum class KeptFileKind {
 };
 
 struct KeptFile {
-  const char* name;  // in the data folder; "*" stands for any text of one name
+  // In the data folder; "*" stands for any text of one name, and a name
+  // ending in "/" is a folder whose whole content follows its rule.
+  const char* name;
   KeptFileKind kind;
   // What the window says of a file that cannot be read, of one set aside,
   // and of one set aside for a format this version cannot read (none:
@@ -80,8 +82,9 @@ struct KeptFile {
 
 // The list, in the order the application meets the files.
 const std::vector<KeptFile>& keptFiles();
-// Whether a name found in the data folder belongs to one of keptFiles():
-// the file itself, a copy set aside, a database's companions ("-wal",
-// "-journal", "-shm") or the temporary file of a whole write.
+// Whether a name found in the data folder (a path relative to it) belongs to
+// one of keptFiles(): the file itself, a copy set aside, a database's
+// companions ("-wal", "-journal", "-shm"), the temporary file of a whole
+// write, or anything inside a folder of the list.
 bool isKeptFileName(const std::string& name);
 

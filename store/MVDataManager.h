@@ -243,7 +243,8 @@ class MVDataManager : public MVRecordLookup {
                              const std::optional<Json>& value);
   bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value) override;
   // Makes the remote the user's own: a copy under new ids replaces it in
-  // every scene, in one transaction. On a failure nothing is stored and the
+  // every scene, and on the list of untested remotes, in one transaction. On
+  // a failure (of a database or of the settings) nothing is stored and the
   // remote in memory keeps its old ids. Whether the copy was stored.
   bool refreshRemote(const Ptr<MVRemote>& remote);
   void updateDIYRemote(const Ptr<MVRemote>& remote);
@@ -435,6 +436,9 @@ class MVDataManager : public MVRecordLookup {
   bool addNotAudioRemoteIds(const std::optional<std::string>& remoteId);
   bool alertNotAudioRemote(const std::optional<std::string>& remoteId) const;
   bool removeNotAudioRemote(const std::optional<std::string>& remoteId);
+  // The untested remote `oldId` listed as `newId` instead, in one write
+  // (nothing to do when `oldId` is not listed).
+  bool moveNotAudioRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
 
   void addWifiInfo();
   std::optional<std::vector<std::string>> getWiFiInfos() const;

@@ -260,6 +260,19 @@ bool MVDataManager::removeNotAudioRemote(const std::optional<std::string>& remot
   return kept.size() == list.size() || storeSetting(kNotAudioRemoteIdList, kept);
 }
 
+bool MVDataManager::moveNotAudioRemote(const std::optional<std::string>& oldId,
+                                       const std::optional<std::string>& newId) {
+  if (!oldId || !newId) return true;
+  Json list = storedArray(kNotAudioRemoteIdList);
+  bool listed = false;
+  for (auto& entry : list) {
+    if (entry != Json(*oldId)) continue;
+    entry = *newId;
+    listed = true;
+  }
+  return !listed || storeSetting(kNotAudioRemoteIdList, list);
+}
+
 // ---------------------------------------------------------------- Documents files
 
 std::string MVDataManager::wifiNamesPath() { return joinPath(MVNetUtil::documentDirectory(), kWifiNamesFile); }

@@ -247,13 +247,17 @@ bool MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
   remote->_ctr_source_type = 2;
   remote->_lastUpdateTime = getCurDateString();
   remote->_id = newId;
-  // The guide's configurations of the remote move with it: last, so that
-  // nothing is left to move back when an earlier step fails, and moved back
-  // when the remotes' transaction does not commit.
+  // The guide's configurations of the remote, then its place on the list
+  // of untested remotes, move with it: last, so that nothing is left to move
+  // back when an earlier step fails, and moved back when the remotes'
+  // transaction does not commit. A list that cannot be written fails the
+  // copy (lastWriteFault() says why).
   const bool stored = inTransaction(db(), [&](MVSQLiteDatabase&) {
     if (!(saveCompletedRemote(remote) && replaceScenesRemoteID(oldId, newId) && removeRemote(oldId))) return false;
     if (!updateEpgRemote(oldId, newId)) return false;
     onRollback([this, oldId, newId] { updateEpgRemote(newId, oldId); });
+    if (!moveNotAudioRemote(oldId, newId)) return false;
+    onRollback([this, oldId, newId] { moveNotAudioRemote(newId, oldId); });
     return true;
   });
   // The remote on screen stays the one that is stored: its ids are put back
@@ -282,14 +286,8 @@ bool MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
     return false;
   }
   onRollback(restore);
-  // What is kept by remote id follows the copy, once it is committed.
-  afterCommit([this, oldId, newId] {
-    MVAirRemoteStateManager::sharedManager()->moveAirRemoteState(oldId, newId);
-    if (alertNotAudioRemote(oldId)) {
-      removeNotAudioRemote(oldId);
-      addNotAudioRemoteIds(newId);
-    }
-  });
+  // The remembered air-conditioner state follows the copy, once it is committed.
+  afterCommit([oldId, newId] { MVAirRemoteStateManager::sharedManager()->moveAirRemoteState(oldId, newId); });
   return true;
 }
 

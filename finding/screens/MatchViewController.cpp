@@ -333,6 +333,9 @@ void MatchViewController::showSending() {
 void MatchViewController::setSpinnerVisible(bool visible) {
   if (!isViewLoaded()) return;
   if (visible) {
+    // One spinner at a time.
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(view().get()))
+      if (hud->mode() != ui::ProgressHUD::Mode::Text && !hud->isHiding()) return;
     ui::ProgressHUD::showHUDAddedTo(view().get(), true);
     return;
   }
@@ -363,10 +366,22 @@ void MatchViewController::handOverToSearch(const std::string& text) {
 void MatchViewController::askAllKeysWork() {
   auto alert = ui::AlertController::create("", platform::localized("All keys work?"));
   alert->addAction(ui::AlertAction::create(platform::localized("No"), ui::AlertAction::Style::Cancel));
-  std::weak_ptr<MatchSession> weak = session_;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
   alert->addAction(
       ui::AlertAction::create(platform::localized("Yes"), ui::AlertAction::Style::Default, [weak](ui::AlertAction&) {
-        if (auto session = weak.lock()) session->allKeysWorkAnswered(true);
+        auto self = lockMatch(weak);
+        if (!self) return;
+        // The question goes and the spinner is in before the download
+        // starts: the built-in code database answers inside the request,
+        // holding the window until the remote is there. A screen left in
+        // the meantime downloads nothing.
+        self->setSpinnerVisible(true);
+        app::runOnMainAfterDelay(
+            [weak] {
+              auto self = lockMatch(weak);
+              if (self && self->isAppeared()) self->session_->allKeysWorkAnswered(true);
+            },
+            ui::ProgressHUD::kFadeDuration);
       }));
   alert->present(this, true);
 }

@@ -7,11 +7,18 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "FindingFixture.h"
 #include "finding/FoundRemoteAdder.h"
+#include "platform/UserDefaults.h"
+#include "store/WriteFailure.h"
 #include "store/RemoteFactory.h"
+#include "support/FolderFaults.h"
 #include "support/TempDir.h"
 
 namespace finding_test {
@@ -53,8 +60,44 @@ class FoundRemoteAdderTest : public FindingTest {
     pressAndAnswer(true);
   }
 
+  // The store opened again, as a start does, with the emitter and the
+  // brand chosen.
+  void reopen() {
+    MVDataManager::resetForTesting();
+    store()->irSender()->setDevice(emitter_);
+    store()->setMachineType(1);
+    store()->brandName = "Sony";
+    store()->brandNumbers = {"B1"};
+    store()->brandMatchType = 1;
+  }
+  std::filesystem::path folder() { return std::filesystem::path(store()->db()->path()).parent_path(); }
+  // Runs `work` on the data folder made read-only (the store opened again on
+  // it, as a start on that folder) or with no room for a byte (`fault_`);
+  // `beforeFault_` first.
+  void withFault(const std::function<void()>& work) {
+    if (beforeFault_) beforeFault_();
+    const auto dir = folder();
+    {
+      std::optional<testing_support::ScopedFileSizeLimit> full;
+      std::optional<testing_support::ScopedPermissionsHold> hold;
+      if (fault_ == StoreWriteFault::full) {
+        full.emplace(1);
+      } else {
+        hold.emplace();
+        testing_support::setFolderReadOnly(dir, true);
+        reopen();
+      }
+      work();
+      settle();
+      if (hold) reopen();
+    }
+    testing_support::setFolderReadOnly(dir, false);
+  }
+
   platform::ObserverId observer_ = 0;
   std::vector<platform::Notification> posted_;
+  StoreWriteFault fault_ = StoreWriteFault::none;
+  std::function<void()> beforeFault_;
 };
 
 TEST_F(FoundRemoteAdderTest, WithoutAnEmitterTheFirstCandidateIsStoredListedAndLinked) {
@@ -205,6 +248,76 @@ TEST_F(FoundRemoteAdderTest, AFullDiskOrAReadOnlyFolderStoresNothingAndTheMatchS
     EXPECT_EQ(listener_->roots, 1);
     TearDown();
     SetUp();
+  }
+}
+
+// The list of untested remotes is written with the remote it marks or the
+// remote that gives way: on a data folder that takes no write (read-only,
+// or a full disk) each add that writes it is refused and said, and nothing
+// of it is kept, the list or the store, also after a restart. The remote
+// found again being the untested one writes the list alone.
+TEST_F(FoundRemoteAdderTest, AnAddWhoseUntestedListTheFolderRefusesIsRefusedAndSaid) {
+  struct Road {
+    const char* name;
+    std::function<void()> make;
+  };
+  const std::vector<Road> roads = {
+      {"the untested remote found again",
+       [&] {
+         auto old = untested("p0");
+         requests_->reply(Remotes{candidate("p0", {kPower})});
+         newSession()->setNotAudioRemote(old);
+         withFault([&] {
+           start();
+           pressAndAnswer(true);
+         });
+       }},
+      {"another remote for the untested one",
+       [&] {
+         auto old = untested("p0");
+         requests_->downloadable["p1"] = downloaded("p1", "KDL-40");
+         requests_->reply(Remotes{candidate("p1", {kPower})});
+         newSession()->setNotAudioRemote(old);
+         withFault([&] {
+           start();
+           pressAndAnswer(true);
+         });
+       }},
+      {"a remote listed as untested, without an emitter",
+       [&] {
+         emitter_->setConnected(false);
+         requests_->downloadable["p1"] = downloaded("p1", "KDL-40");
+         requests_->reply(Remotes{candidate("p1", {kPower})});
+         newSession();
+         withFault([&] { start(); });
+       }},
+  };
+  const auto kept = [&] {
+    std::string out;
+    for (const char* id : {"p0", "p1"})
+      out += std::string(id) + (store()->getRemote(id) ? " stored" : "") + (inCurrentScene(id) ? " linked" : "") +
+             (listedUntested(id) ? " untested" : "") + ";";
+    return out;
+  };
+  for (const bool full : {false, true}) {
+    for (const Road& road : roads) {
+      SCOPED_TRACE(std::string(full ? "full disk: " : "read-only folder: ") + road.name);
+      fault_ = full ? StoreWriteFault::full : StoreWriteFault::readOnly;
+      listener_->toasts.clear();
+      listener_->roots = 0;
+      std::string before;
+      beforeFault_ = [&] { before = kept(); };
+      road.make();
+      EXPECT_EQ(listener_->toasts, std::vector<std::string>{storeWriteFaultText(fault_)});
+      EXPECT_EQ(listener_->roots, 0);
+      EXPECT_EQ(kept(), before);
+      const auto dir = folder();
+      MVDataManager::resetForTesting();
+      platform::UserDefaults::resetForTesting(dir.string());
+      EXPECT_EQ(kept(), before) << "after a restart";
+      TearDown();
+      SetUp();
+    }
   }
 }
 

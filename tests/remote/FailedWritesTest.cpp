@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "remote/FavoriteKeys.h"
 #include "remote/KeyLayoutPlanner.h"
 #include "store/WriteFailure.h"
+#include "support/FolderFaults.h"
 #include "support/TempDir.h"
 #include "tv/MVRoomConfigSetting.h"
 
@@ -520,6 +522,54 @@ TEST_F(FailedWritesTest, TheGuidesRemoteMovesWithTheCopyOrTheCopyIsRefused) {
   ASSERT_TRUE(remote->_id);
   EXPECT_NE(*remote->_id, "shown");
   EXPECT_EQ(guideRemote(), *remote->_id);
+}
+
+// The copy of another author's remote that was added untested stays on the
+// list of untested remotes under its new id, in the copy's one change: on a
+// full disk or a read-only folder the copy is refused, the list keeps the
+// old id and the failure is said; a copy rolled back by the caller's
+// transaction takes the list back with it.
+TEST_F(FailedWritesTest, TheUntestedMarkMovesWithTheCopyOrTheCopyIsRefused) {
+  ASSERT_TRUE(store()->addNotAudioRemoteIds(std::string("shown")));
+  const auto folder = documents_.path();
+  for (const StoreWriteFault fault : {StoreWriteFault::full, StoreWriteFault::readOnly}) {
+    SCOPED_TRACE(storeWriteFaultText(fault));
+    {
+      std::optional<testing_support::ScopedFileSizeLimit> full;
+      std::optional<testing_support::ScopedPermissionsHold> hold;
+      if (fault == StoreWriteFault::full) {
+        full.emplace(1);
+      } else {
+        hold.emplace();
+        testing_support::setFolderReadOnly(folder, true);
+        restart();
+      }
+      auto remote = store()->getRemote("shown");
+      ASSERT_TRUE(remote);
+      EXPECT_FALSE(store()->refreshRemote(remote));
+      EXPECT_EQ(remote->_id, "shown");
+      EXPECT_EQ(store()->lastWriteFault(), fault);
+      EXPECT_TRUE(store()->alertNotAudioRemote(std::string("shown")));
+      if (hold) restart();
+    }
+    testing_support::setFolderReadOnly(folder, false);
+    restart();
+    EXPECT_TRUE(store()->getRemote("shown"));
+    EXPECT_TRUE(store()->alertNotAudioRemote(std::string("shown")));
+  }
+
+  // Rolled back by the caller: the list as before.
+  auto remote = store()->getRemote("shown");
+  EXPECT_FALSE(store()->runInTransaction([&] { return store()->refreshRemote(remote) && false; }));
+  EXPECT_EQ(remote->_id, "shown");
+  EXPECT_TRUE(store()->alertNotAudioRemote(std::string("shown")));
+
+  ASSERT_TRUE(store()->refreshRemote(remote));
+  const std::string copy = remote->_id.value_or("");
+  EXPECT_NE(copy, "shown");
+  restart();
+  EXPECT_TRUE(store()->alertNotAudioRemote(copy));
+  EXPECT_FALSE(store()->alertNotAudioRemote(std::string("shown")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "fakes/FakeWebServer.h"
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
+#include "support/TempDir.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/WebImageCache.h"
@@ -141,6 +143,52 @@ TEST_F(WebImageCacheTest, AFailedOrUnreadableDownloadLeavesThePlaceholderAndNoFi
   // No partial files are left in the folder.
   const auto folder = std::filesystem::path(ui::WebImageCache::diskPath(url("/x"))).parent_path();
   if (std::filesystem::exists(folder)) { EXPECT_TRUE(std::filesystem::is_empty(folder)); }
+}
+
+// The caches' rule of the data folder's list: a kept copy that does not
+// read (damaged, empty, unreadable) is thrown away and fetched again, nothing
+// said; the picture shows and the new copy is kept.
+TEST_F(WebImageCacheTest, AKeptCopyThatDoesNotReadIsFetchedAgain) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool unreadable;
+  };
+  const Case cases[] = {
+      {"random bytes", std::string("\x17\xfe\x00garbage\x9a", 12), false},
+      {"a cut picture", pngOfSize(6, 6).substr(0, 40), false},
+      {"empty", "", false},
+      {"unreadable", pngOfSize(2, 2), true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/kept" + std::to_string(++n) + ".png";
+    serve(path, 200, pngOfSize(6, 6), "image/png");
+    const std::string file = ui::WebImageCache::diskPath(url(path));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << c.bytes;
+    }
+    std::optional<testing_support::ScopedPermissionsHold> hold;
+    if (c.unreadable) {
+      hold.emplace();
+      std::filesystem::permissions(file, std::filesystem::perms::none);
+    }
+    const size_t before = server_.requestCount();
+    auto answer = loadAndWait(url(path));
+    hold.reset();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->isNull() ? 0 : answer->pixelWidth(), 6);
+    EXPECT_EQ(server_.requestCount(), before + 1);
+    // The new copy is kept and read back.
+    ui::WebImageCache::resetForTesting();
+    auto again = loadAndWait(url(path));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->isNull() ? 0 : again->pixelWidth(), 6);
+    EXPECT_EQ(server_.requestCount(), before + 1);
+  }
 }
 
 TEST_F(WebImageCacheTest, OtherSchemesAnswerNothingWithoutARequest) {

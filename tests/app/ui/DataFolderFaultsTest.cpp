@@ -25,12 +25,16 @@
 
 #include "ShellFixture.h"
 #include "app/StartUp.h"
+#include "fakes/FakeWebServer.h"
 #include "family/MVIMDataManager.h"
 #include "hub/MVManagerData.h"
 #include "platform/DataFolderNotice.h"
+#include "platform/HttpClient.h"
 #include "platform/LoopbackMessaging.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
+#include "ui/kit/Image.h"
+#include "ui/kit/WebImageCache.h"
 
 namespace shell_test {
 namespace {
@@ -419,11 +423,24 @@ TEST_F(DataFolderFaultsTest, EveryFileTheWindowSpeaksOfHasItsRows) {
 }
 
 // A walk through the application (remotes, the guide, memos, settings
-// changed and kept, a restart) leaves nothing in the data folder that the
-// list of kept files does not name.
+// changed and kept, a picture of a web address shown, a restart) leaves
+// nothing in the data folder, nor in a folder of it, that the list of kept
+// files does not name.
 TEST_F(DataFolderFaultsTest, AWalkLeavesNoFileTheListDoesNotName) {
   clearDatabases();
+  fakes::FakeWebServer web;
+  ASSERT_TRUE(web.start());
+  const auto picture = ui::Image::render({4, 4}, 1, true, [](ui::Painter&) {}).pngData();
+  web.setDefault("/head.png", fakes::ScriptedReply::raw(200, std::string(picture.begin(), picture.end()), "image/png"));
+  platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
   launch();
+  // Kept in the caches' folder, which is the data folder's own.
+  ui::WebImageCache::resetForTesting();
+  bool shown = false;
+  ui::WebImageCache::shared().load(web.baseUrl() + "/head.png", [&](const ui::Image& image) { shown = !image.isNull(); });
+  ASSERT_TRUE(loop().runUntil([&] { return shown; }, 10000));
+  platform::setHttpClient(nullptr);
+  web.stop();
   storeTvRemote("kept", "Kept TV");
   ASSERT_TRUE(addMemo("Kept memo"));
   platform::UserDefaults::standard().setInteger("Volume", 55);
@@ -436,17 +453,22 @@ TEST_F(DataFolderFaultsTest, AWalkLeavesNoFileTheListDoesNotName) {
   EXPECT_EQ(remoteNames(), Names{"Kept TV"});
   endProcess();
   std::vector<std::string> unnamed;
+  size_t cached = 0;
   for (const auto& entry : fs::recursive_directory_iterator(documents())) {
     if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename().string();
-    if (entry.path().parent_path() != documents() || !isKeptFileName(name)) unnamed.push_back(fs::relative(entry.path(), documents()).string());
+    const std::string name = fs::relative(entry.path(), documents()).string();
+    if (!isKeptFileName(name)) unnamed.push_back(name);
+    if (name.starts_with("Caches/")) ++cached;
   }
   EXPECT_EQ(unnamed, std::vector<std::string>{});
+  EXPECT_GT(cached, 0u) << "the walk filled the caches' folder";
   // The names a fault leaves are the list's too.
   for (const char* name : {"iquendar.db.corrupt", "iquendar.db.corrupt.2", "iquendar.db.corrupt-journal",
-                           "UserDefaults.json.tmp.42.ab12cd", "im.db-wal", "20261215040000123.jpg"})
+                           "UserDefaults.json.tmp.42.ab12cd", "im.db-wal", "20261215040000123.jpg",
+                           "Caches/WebImages/0a1b", "Caches/loopback-media/x.amr"})
     EXPECT_TRUE(isKeptFileName(name)) << name;
-  for (const char* name : {"notes.txt", "iquendar.db.old", "im.db.corrupt.x", "sub/iquendar.db"})
+  for (const char* name : {"notes.txt", "iquendar.db.old", "im.db.corrupt.x", "sub/iquendar.db", "Caches",
+                           "/Caches/x", "caches/x"})
     EXPECT_FALSE(isKeptFileName(name)) << name;
 }
 

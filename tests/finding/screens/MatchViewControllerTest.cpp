@@ -5,18 +5,15 @@
 // the current one. The title without an emitter and its help, the key
 // coming in and going out, the answer buttons waiting for a test, the
 // download button and its question, the model name, the way back to the
-// root screen, a failed download, an add the data folder refuses, the
-// hand-over to the search screen, the return from a demonstration page and
+// root screen, a failed download (an add the data folder refuses is a row
+// of the faulty-folder change table), the hand-over to the search screen, the return from a demonstration page and
 // the idle timer; and how each match
 // ends with the simulated dongle or the simulated accessory sending.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +23,6 @@
 #include "emitters/MorvekBlueStd.h"
 #include "emitters/screens/MVPopupDemoView.h"
 #include "store/MVDataManager.h"
-#include "store/WriteFailure.h"
 #include "finding/MatchSession.h"
 #include "finding/screens/FindingScreenFixture.h"
 #include "finding/screens/MatchViewController.h"
@@ -160,6 +156,13 @@ class MatchScreenTest : public finding_screen_test::FindingScreenTest {
     settle();
   }
   std::vector<std::string> toastTexts() { return toasts(*match_->view()); }
+  // Spinners turning over the match screen (not fading out).
+  size_t spinnersShown() {
+    size_t n = 0;
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(match_->view().get()))
+      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate && !hud->isHiding()) ++n;
+    return n;
+  }
 
   std::shared_ptr<MatchViewController> match_;
 };
@@ -422,6 +425,7 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
   answerDownload("c0");
   tapDownload();
   ASSERT_TRUE(answerAlert("Yes"));
+  settle();  // the spinner comes in, then the download starts
   const bool asked = waitFor([&] { return frontOverlay<ui::AlertController>() != nullptr; });
   ASSERT_TRUE(asked);
   auto name = frontOverlay<ui::AlertController>();
@@ -444,6 +448,48 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
   EXPECT_FALSE(store()->alertNotAudioRemote(std::string("c0")));
 }
 
+// "Yes" to "All keys work?" takes the question away and shows a spinner
+// before the download starts (the built-in database answers inside the
+// request, holding the window); the spinner stays until the answer, which is
+// the root screen with the remote, or the refusal of a disk with no room.
+TEST_F(MatchScreenTest, AfterYesASpinnerShowsUntilTheRemoteIsThereOrRefused) {
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "a disk with no room" : "a disk with room");
+    window().setRootViewController(nullptr);
+    match_.reset();
+    useBuiltIn(false);
+    choose(7, "Sony", {irdbtest::brandNumber(irdbtest::kSony)});  // cameras: key after key of one remote
+    open();
+    ASSERT_TRUE(waitFor([&] { return session().currentIrKey() != nullptr; }));
+    pressKey();
+    ASSERT_TRUE(tap(*match_->btnUsefull()));
+    settle();
+    ASSERT_TRUE(onMatch());
+    const auto found = session().lastOKRemote();
+    ASSERT_TRUE(found);
+    tapDownload();
+    std::optional<testing_support::ScopedFileSizeLimit> limit;
+    if (full) limit.emplace(1);
+    ASSERT_TRUE(answerAlert("Yes"));
+    EXPECT_FALSE(frontOverlay<ui::AlertController>()) << "the question stays";
+    EXPECT_EQ(spinnersShown(), 1u);
+    EXPECT_FALSE(store()->getRemote(found->_id)) << "downloaded before the spinner came in";
+    advance(ui::ProgressHUD::kFadeDuration / 2);
+    EXPECT_EQ(spinnersShown(), 1u);
+    settle();
+    limit.reset();
+    if (full) {
+      EXPECT_TRUE(onMatch());
+      EXPECT_EQ(toastTexts(), std::vector<std::string>{"Not enough space to save"});
+      EXPECT_FALSE(store()->getRemote(found->_id));
+      EXPECT_EQ(spinnersShown(), 0u);
+    } else {
+      EXPECT_EQ(stack(), std::vector<std::string>{"add_remote"});
+      EXPECT_TRUE(inScene(*found->_id));
+    }
+  }
+}
+
 TEST_F(MatchScreenTest, AFailedDownloadSaysSoAndKeepsTheCandidate) {
   ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
 
@@ -451,6 +497,7 @@ TEST_F(MatchScreenTest, AFailedDownloadSaysSoAndKeepsTheCandidate) {
   server_.enqueue(kDownloadPath, fakes::ScriptedReply::v1(reply(3)));
   tapDownload();
   ASSERT_TRUE(answerAlert("Yes"));
+  settle();
   ASSERT_TRUE(waitFor([&] { return !toastTexts().empty(); }));
   EXPECT_EQ(toastTexts(), std::vector<std::string>{"Download remote failed"});
   EXPECT_TRUE(onMatch());
@@ -460,73 +507,6 @@ TEST_F(MatchScreenTest, AFailedDownloadSaysSoAndKeepsTheCandidate) {
   // The toast goes after two seconds.
   advance(2.5);
   EXPECT_TRUE(toastTexts().empty());
-}
-
-// The found remote added on a data folder that takes no write (read-only,
-// or a full disk): the refusal is said as long as every other refusal, not
-// swept away with the download's spinner; the candidate stays on show, and
-// the scene lists what it lists after a restart on the same folder.
-TEST_F(MatchScreenTest, AnAddTheDataFolderRefusesIsSaidAndTheSceneIsAsAfterARestart) {
-  struct Case {
-    const char* name;
-    bool full;
-    StoreWriteFault said;
-  };
-  const auto sceneRemotes = [&] {
-    std::string out;
-    for (const auto& item : store()->remoteList()) out += item->getId().value_or("?") + ";";
-    return out;
-  };
-  const auto restart = [&] {
-    window().setRootViewController(nullptr);
-    match_.reset();
-    nav_.reset();
-    loop().runUntilIdle();
-    MVDataManager::resetForTesting();
-    platform::UserDefaults::resetForTesting(documents().string());
-  };
-  for (const Case& c : {Case{"read-only folder", false, StoreWriteFault::readOnly},
-                        Case{"full disk", true, StoreWriteFault::full}}) {
-    SCOPED_TRACE(c.name);
-    restart();
-    const std::string before = sceneRemotes();
-    std::string afterAdd;
-    {
-      std::optional<testing_support::ScopedPermissionsHold> hold;
-      std::optional<testing_support::ScopedFileSizeLimit> limit;
-      if (!c.full) {
-        // A start on a read-only folder (refused also to root).
-        hold.emplace();
-        for (const auto& entry : std::filesystem::directory_iterator(documents()))
-          if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0444);
-        ::chmod(documents().c_str(), 0555);
-        restart();
-      }
-      setConnected(true);
-      choose(1, "Sony", {irdbtest::brandNumber(irdbtest::kSony)});
-      ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
-      if (c.full) limit.emplace(1);
-      answerDownload("c0");
-      tapDownload();
-      ASSERT_TRUE(answerAlert("Yes"));
-      ASSERT_TRUE(waitFor([&] { return frontOverlay<ui::AlertController>() != nullptr; }));
-      ASSERT_TRUE(answerAlert("OK"));
-      settle();
-      afterAdd = sceneRemotes();
-      // Still there once it has had time to be read.
-      advance(1.5);
-      EXPECT_EQ(toastTexts(), std::vector<std::string>{storeWriteFaultText(c.said)});
-      EXPECT_TRUE(onMatch());
-      EXPECT_EQ(session().curRemote()->_id, "c5");
-    }
-    ::chmod(documents().c_str(), 0755);
-    for (const auto& entry : std::filesystem::directory_iterator(documents()))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
-    restart();
-    EXPECT_EQ(sceneRemotes(), afterAdd);
-    EXPECT_EQ(afterAdd, before);
-    EXPECT_FALSE(store()->getRemote("c0"));
-  }
 }
 
 TEST_F(MatchScreenTest, NothingLeftHandsOverToTheSearchScreenWithTypeAndBrand) {

@@ -6,7 +6,6 @@
 // when it has had time to be read, and what the screen shows after the
 // change is what it shows after a restart on the same folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,14 +23,22 @@
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
 #include "fakes/AudioSignals.h"
+#include "finding/MatchSession.h"
+#include "finding/screens/MatchViewController.h"
 #include "irengine/CodeCipher.h"
+#include "irengine/MVLocalIrDb.h"
+#include "irengine/MVLocalIrDbLookups.h"
 #include "model/MVInfrared.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
+#include "net/LocalIrDbQueries.h"
+#include "net/MVWebService.h"
+#include "net/MVWebServiceFallbacks.h"
 #include "platform/Audio.h"
 #include "platform/Ble.h"
 #include "platform/DataFolderNotice.h"
+#include "platform/Reachability.h"
 #include "platform/SimAudio.h"
 // Qt's "emit" keyword would eat the simulated accessory's member of that name.
 #pragma push_macro("emit")
@@ -57,7 +64,10 @@
 #include "remote/screens/SceneCollectionViewController.h"
 #include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
+#include "support/IrDbFixture.h"
+#include "support/NoNetworkHttpClient.h"
 #include "support/ShippedDatabases.h"
+#include "support/FolderFaults.h"
 #include "support/TempDir.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
@@ -101,6 +111,9 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     closeScreens();
     resetProcessState();
     loop().runUntilIdle();
+    MVWebService::resetForTesting();
+    platform::setHttpClient(nullptr);
+    platform::setReachability(nullptr);
     platform::setBlePlatform(nullptr);
     platform::setAudioPlatform(nullptr);
   }
@@ -132,6 +145,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     menu_.reset();
     devices_.reset();
     scenes_.reset();
+    match_.reset();
     loop().runUntilIdle();
   }
   // A new process on the same folder: the store and the settings as the
@@ -156,16 +170,10 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
       return;
     }
     held.hold.emplace();  // refused also to root
-    for (const auto& entry : fs::directory_iterator(documents()))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0444);
-    ::chmod(documents().c_str(), 0555);
+    testing_support::setFolderReadOnly(documents(), true);
     restart();
   }
-  void liftFault() {
-    ::chmod(documents().c_str(), 0755);
-    for (const auto& entry : fs::directory_iterator(documents()))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
-  }
+  void liftFault() { testing_support::setFolderReadOnly(documents(), false); }
 
   // ---- what is stored before the change
   // A TV remote of the user's own with a power key, in the current scene.
@@ -561,6 +569,55 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     ASSERT_TRUE(std::dynamic_pointer_cast<SeniorSetTableViewController>(nav_->topViewController()));
   }
 
+  // ---- the match screen, answered offline by the built-in code database
+  // The add-remote screen with the match screen over it, on Sony cameras
+  // (tried key by key, one remote after another), its first key come in.
+  void openMatch() {
+    if (!codeTables_) {
+      codeTables_ = std::make_unique<ir::ScopedIrDbTables>(irdbtest::fixtureTables());
+      codes_ = std::make_unique<MVLocalIrDb>();
+    }
+    platform::setHttpClient(
+        std::make_shared<testing_support::NoNetworkHttpClient>(testing_support::NoNetworkHttpClient::Mode::Refused));
+    platform::setReachability(std::make_shared<platform::SimReachability>(false));
+    MVWebService::resetForTesting();
+    MVWebServiceFallbacks::install(MVWebService::sharedWebService(), std::make_shared<MVLocalIrDbQueries>(codes_.get()));
+    store()->setMachineType(7);
+    store()->brandName = "Sony";
+    store()->brandNumbers = {irdbtest::brandNumber(irdbtest::kSony)};
+    store()->brandMatchType = 1;
+    stackOf(ui::Storyboard::instantiate("remote", "add_remote"));
+    match_ = std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match"));
+    ASSERT_TRUE(match_);
+    nav_->push(match_, true);
+    settle();
+    ASSERT_TRUE(loop().runUntil([&] { return match_->session()->currentIrKey() != nullptr; }, 10000));
+    settle();
+  }
+  bool onMatch() { return nav_ && nav_->topViewController() == match_; }
+  // The first key works, the next comes in; "Download", "Yes" to "All keys
+  // work?", and OK to the model name when it is asked.
+  void addFromMatch() {
+    ASSERT_TRUE(tap(*match_->btnTestButton()));
+    advance(MatchViewController::kAnswerDelay);
+    ASSERT_TRUE(tap(*match_->btnUsefull()));
+    settle();
+    ASSERT_TRUE(onMatch());
+    auto right = nav_->navigationBar()->rightViews();
+    ASSERT_FALSE(right.empty());
+    ASSERT_TRUE(tap(*right.front()));
+    settle();
+    auto question = frontOverlay<ui::AlertController>();
+    ASSERT_TRUE(question);
+    ASSERT_EQ(question->message(), platform::localized("All keys work?"));
+    ASSERT_TRUE(answerAlert(platform::localized("Yes")));
+    settle();
+    if (frontOverlay<ui::AlertController>()) {
+      ASSERT_TRUE(answerAlert(platform::localized("OK")));
+      settle();
+    }
+  }
+
   // The texts of the toasts the window shows: in the window, none of their
   // views hidden or clear.
   std::vector<std::string> toastsShown() {
@@ -582,6 +639,9 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
   std::shared_ptr<MoreTableViewController> menu_;
   std::shared_ptr<DeviceListViewController> devices_;
   std::shared_ptr<SceneCollectionViewController> scenes_;
+  std::shared_ptr<MatchViewController> match_;
+  std::unique_ptr<ir::ScopedIrDbTables> codeTables_;
+  std::unique_ptr<MVLocalIrDb> codes_;
 };
 
 // One change a user makes: what is stored before it, the screen it is made
@@ -597,6 +657,8 @@ struct Change {
   bool inEffectUntilClosed = false;
   // Asks for a restart, which is gone after it: the language.
   bool asksRestart = false;
+  // What else holds once the change is refused (the way to try it again).
+  std::function<void(FaultyFolderChangesTest&)> refusedLeaves = nullptr;
 };
 
 class FaultyFolderChangesTable : public FaultyFolderChangesTest {
@@ -692,6 +754,17 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
            ASSERT_TRUE(store()->addScene("Den", "Den", "scene_bedroom.png"));
          },
          [](T& t) { t.openScenes(); }, [](T& t) { t.deleteScene("Den"); }, [](T& t) { return t.sceneTiles(); }},
+        {"Add from the match screen", [](T&) {}, [](T& t) { t.openMatch(); }, [](T& t) { t.addFromMatch(); },
+         remoteIds, false, false,
+         [](T& t) {
+           // Nothing of the remote found is stored; the user stays with it
+           // and may take it again.
+           EXPECT_TRUE(t.onMatch());
+           auto found = t.match_->session()->lastOKRemote();
+           ASSERT_TRUE(found);
+           EXPECT_FALSE(store()->getRemote(found->_id));
+           EXPECT_TRUE(t.match_->downloadItem()->isEnabled());
+         }},
         {"Choice of the language", [](T&) {}, [](T& t) { t.openSettings(); },
          [](T& t) {
            t.tapSettingsRow(Item::kAppLanguage);
@@ -751,6 +824,7 @@ TEST_F(FaultyFolderChangesTable, WhatTheScreenShowsAfterARefusedChangeIsWhatItSh
         if (change.inEffectUntilClosed)
           expected += "\n" + platform::localized(SeniorSetTableViewController::kNotKeptText);
         EXPECT_EQ(toastsShown(), std::vector<std::string>{expected});
+        if (change.refusedLeaves) change.refusedLeaves(*this);
         closeScreens();
       }
       liftFault();
