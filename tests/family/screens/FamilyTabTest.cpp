@@ -495,8 +495,9 @@ TEST_F(FamilyTabTest, ALeaveTheServiceNoLongerHoldsEndsOutOfTheFamily) {
     settle();
     const size_t loads = posts("quarrent/loadFamiliesByUserId");
     open();
-    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == loads + 1; }));
-    settle();
+    // Asked once, and the answer shown.
+    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == loads + 1 && groups().groups(); }));
+    EXPECT_EQ(posts("quarrent/loadFamiliesByUserId"), loads + 1);
     tapSegment(1);
     const auto shown = groupRows();
     const bool listed = std::any_of(shown.begin(), shown.end(), [&](const auto& r) { return r.first == name; });
