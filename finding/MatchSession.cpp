@@ -420,18 +420,12 @@ void MatchSession::downloadRemote() {
   auto l = listener();
   const std::string id = lastOKRemote_->_id.value_or(std::string());
   if (id.empty()) {
-    if (l) {
-      l->setSpinnerVisible(false);
-      l->showToast(platform::localized("Download remote failed"), kToastSeconds);
-    }
+    say(platform::localized("Download remote failed"), kToastSeconds);
     return;
   }
   if (FoundRemoteAdder::findInCurrentScene(id)) {
     if (notAudioRemote_ && !MVRemoteUtil::equalsIgnoringCase(notAudioRemote_->_id.value_or(std::string()), id)) {
-      if (l) {
-        l->setSpinnerVisible(false);
-        l->showToast(platform::localized("The remote had added to current scene"), kToastSeconds);
-      }
+      say(platform::localized("The remote had added to current scene"), kToastSeconds);
       return;
     }
     // The remote to replace is the one found: it only leaves the untested
@@ -457,12 +451,8 @@ void MatchSession::downloadRemote() {
                                 return;
                               }
                               platform::mainQueue().async([weak] {
-                                auto self = weak.lock();
-                                if (!self) return;
-                                if (auto l = self->listener()) {
-                                  l->setSpinnerVisible(false);
-                                  l->showToast(platform::localized("Download remote failed"), kToastSeconds);
-                                }
+                                if (auto self = weak.lock())
+                                  self->say(platform::localized("Download remote failed"), kToastSeconds);
                               });
                             });
 }
@@ -505,8 +495,12 @@ void MatchSession::addFoundRemote(const std::shared_ptr<MVRemote>& remote, bool 
 }
 
 void MatchSession::showRefusal() {
+  say(MVDataManager::sharedManager()->lastWriteFaultText(), MVDataManager::kToastSeconds);
+}
+
+void MatchSession::say(const std::string& text, double seconds) {
   if (auto l = listener()) {
     l->setSpinnerVisible(false);
-    l->showToast(MVDataManager::sharedManager()->lastWriteFaultText(), MVDataManager::kToastSeconds);
+    l->showToast(text, seconds);
   }
 }

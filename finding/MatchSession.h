@@ -180,6 +180,8 @@ class MatchSession : public std::enable_shared_from_this<MatchSession> {
   void addFoundRemote(const std::shared_ptr<MVRemote>& remote, bool storeToo);
   // The store's refusal of the last write, said as every refused change is.
   void showRefusal();
+  // The spinner goes and `text` is said for `seconds`.
+  void say(const std::string& text, double seconds);
 
   std::shared_ptr<FindingRequests> requests_;
   std::weak_ptr<MatchSessionListener> listener_;
