@@ -190,8 +190,7 @@ void AdviseViewController::buttonSubmit() {
   if (selected_ == kNoCategory) return toast(platform::textKey("Please select a category"));
 
   if (auto* host = navigationView()) {
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(host))
-      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(false);
+    ui::ProgressHUD::hideSpinnersForView(host, false);
     ui::ProgressHUD::showHUDAddedTo(host, true);
   }
   auto suggestion = std::make_shared<MVSuggestion>();
@@ -213,9 +212,7 @@ void AdviseViewController::buttonSubmit() {
 }
 
 void AdviseViewController::postSuggestionFinished() {
-  if (auto* host = navigationView())
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(host))
-      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(true);
+  if (auto* host = navigationView()) ui::ProgressHUD::hideSpinnersForView(host, true);
   toast(platform::textKey("Submit success"));
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   platform::mainQueue().after(static_cast<int64_t>(kPopDelaySeconds * 1000), [weak] {
@@ -227,9 +224,7 @@ void AdviseViewController::postSuggestionFinished() {
 }
 
 void AdviseViewController::requestFailed() {
-  if (auto* host = navigationView())
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(host))
-      if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(true);
+  if (auto* host = navigationView()) ui::ProgressHUD::hideSpinnersForView(host, true);
   toast(platform::textKey("Submit failed"));
 }
 

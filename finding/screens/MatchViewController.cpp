@@ -340,9 +340,7 @@ void MatchViewController::setSpinnerVisible(bool visible) {
     return;
   }
   // Only the spinners: a message on show stays its time.
-  for (const auto& hud : ui::ProgressHUD::allHUDsForView(view().get())) {
-    if (hud->mode() != ui::ProgressHUD::Mode::Text) hud->hide(true);
-  }
+  ui::ProgressHUD::hideSpinnersForView(view().get(), true);
 }
 
 // ---------------------------------------------------------------- moving on

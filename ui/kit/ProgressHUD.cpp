@@ -67,6 +67,11 @@ bool ProgressHUD::hideAllHUDsForView(View* view, bool animated) {
   return !all.empty();
 }
 
+void ProgressHUD::hideSpinnersForView(View* view, bool animated) {
+  for (auto& hud : allHUDsForView(view))
+    if (hud->mode() == Mode::Indeterminate) hud->hide(animated);
+}
+
 void ProgressHUD::show(bool animated) {
   hiding_ = false;
   delayed_.cancel();

@@ -30,6 +30,8 @@ class ProgressHUD : public View {
   static std::shared_ptr<ProgressHUD> showHUDAddedTo(View* view, bool animated);
   // Hides every HUD of `view`; answers whether there was one.
   static bool hideAllHUDsForView(View* view, bool animated);
+  // Hides the spinners of `view`, not a message it is showing for its time.
+  static void hideSpinnersForView(View* view, bool animated);
   static std::shared_ptr<ProgressHUD> HUDForView(View* view);  // the front-most
   static std::vector<std::shared_ptr<ProgressHUD>> allHUDsForView(View* view);
 

@@ -42,8 +42,7 @@ void LoadFailureView::layoutSubviews() {
 std::shared_ptr<LoadFailureView> LoadFailureView::show(ui::View& page, const std::string& failure) {
   hide(page);
   // The spinners, not the toast that may be saying the failure.
-  for (const auto& hud : ui::ProgressHUD::allHUDsForView(&page))
-    if (hud->mode() == ui::ProgressHUD::Mode::Indeterminate) hud->hide(false);
+  ui::ProgressHUD::hideSpinnersForView(&page, false);
   auto note = ui::make<LoadFailureView>(failure);
   note->setFrame(page.bounds());
   page.addSubview(note);
