@@ -393,6 +393,12 @@ void StationCollectionViewController::showConfigView() {
   stepper_->setWraps(true);
   stepper_->setContinuous(true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  // A press ends the typing first: the box's number (kept within 1 to 999)
+  // becomes the stepper's, and the step starts from what was typed.
+  stepper_->addTarget(ui::control_event::TouchDown, [weak](ui::Control&) {
+    auto self = std::dynamic_pointer_cast<StationCollectionViewController>(weak.lock());
+    if (self && self->numField_ && self->numField_->isFirstResponder()) self->numField_->resignFirstResponder();
+  });
   stepper_->addTarget(ui::control_event::ValueChanged, [weak](ui::Control&) {
     if (auto self = std::dynamic_pointer_cast<StationCollectionViewController>(weak.lock())) self->stepperChanged();
   });

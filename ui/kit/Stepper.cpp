@@ -62,6 +62,7 @@ void Stepper::decrement() { stepBy(-step_); }
 
 void Stepper::stepBy(double delta) {
   if (!isEnabled()) return;
+  sendActionsForControlEvents(control_event::TouchDown);
   double next = value_ + delta;
   if (next > maximum_) next = wraps_ ? minimum_ : maximum_;
   if (next < minimum_) next = wraps_ ? maximum_ : minimum_;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stepper: a "−" and a "+" half that lower and raise a value by a step
 // within a range, optionally wrapping around at its ends; each change sends
-// value-changed.
+// value-changed. Every press sends touch-down first, before the step is
+// taken from the value, so that an owner can end an edit that feeds the
+// value (a number being typed beside it) and the step starts from there.
 #pragma once
 
 #include <memory>

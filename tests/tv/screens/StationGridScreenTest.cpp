@@ -358,6 +358,48 @@ TEST_F(StationGridTest, TheCardAnnouncesAChannelOnlyWhenAnEmitterSentIt) {
   }
 }
 
+// A press of "+" or "−" while a number is being typed steps from the typed
+// number (kept within 1 to 999 first), and "完成" stores what the box shows
+// (999 stands for a channel without a number: nothing is stored for it).
+TEST_F(StationGridTest, TheStepperStepsFromTheNumberTypedAndTheBoxIsWhatIsStored) {
+  writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
+  openGrid();
+  struct Row {
+    const char* typed;
+    std::string presses;  // '+' and '-' in order
+    const char* shown;
+    std::optional<int32_t> stored;
+  };
+  const std::vector<Row> rows = {
+      {"12", "+", "13", 13}, {"45", "-", "44", 44},       {"45", "++", "47", 47}, {"999", "+", "1", 1},
+      {"1234", "+", "1", 1}, {"0", "+", "2", 2},          {"7", "+-", "7", 7},    {"1", "-", "999", std::nullopt},
+      {"998", "+", "999", std::nullopt},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.typed) + " " + row.presses);
+    // Each row on a remote of its own, which has no number yet.
+    auto remote = boxRemote("stb-step-" + std::to_string(++n), "机顶盒 " + std::to_string(n));
+    store()->setCurRemote(remote);
+    store()->resetProviderConfig();
+    tapItem(0, 0);
+    press("自设编号");
+    ASSERT_TRUE(grid_->numField());
+    ASSERT_TRUE(tap(*grid_->numField()));
+    typeText(*grid_->numField(), row.typed);
+    for (char sign : row.presses) {
+      ASSERT_TRUE(tap(sign == '+' ? *grid_->stepper()->plusButton() : *grid_->stepper()->minusButton()));
+    }
+    EXPECT_EQ(grid_->numField()->text(), row.shown);
+    press("完成");
+    auto config = store()->getUserProviderConfigByRemoteId(remote->_id);
+    ASSERT_TRUE(config);
+    const auto numbers = store()->getChannelNums(config->_id);
+    ASSERT_EQ(numbers.size(), row.stored ? 1u : 0u);
+    if (row.stored) EXPECT_EQ(numbers[0]->_num, *row.stored);
+  }
+}
+
 TEST_F(StationGridTest, UntouchedBoxSavesZeroWhichCountsAsNoNumberAndIsOverwrittenInOneRow) {
   writeCache(Json::array({programme(3, "综艺大观", "56", -1h, 2h)}), 1h);
   openGrid();
