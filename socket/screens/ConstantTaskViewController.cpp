@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/ConstantTaskViewController.h"
 
+#include <algorithm>
+
 #include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutletConstTemp.h"
 #include "socket/SocketClimateTask.h"
@@ -133,7 +135,14 @@ void ConstantTaskViewController::showMode() {
 
 void ConstantTaskViewController::setTemperatureDidClicked(ui::View& origin) {
   ui::ViewPtr from = origin.shared_from_this();
-  ui::HQActionSheetCustomPicker::showPickerWithTitle(platform::localized("温度"), picker_, std::vector<long>{0, 0},
+  // The wheels open at the temperature shown, so that "OK" untouched keeps
+  // it (a whole degree, which the tenths' wheel does not offer, opens at .1).
+  if (numberList_.empty() || decimalList_.empty()) return;
+  const long lowest = std::stol(numberList_.front());
+  numberIndex_ = std::clamp<long>(tempTenths_ / 10 - lowest, 0, static_cast<long>(numberList_.size()) - 1);
+  decimalIndex_ = std::clamp<long>(tempTenths_ % 10 - 1, 0, static_cast<long>(decimalList_.size()) - 1);
+  ui::HQActionSheetCustomPicker::showPickerWithTitle(platform::localized("温度"), picker_,
+                                                     std::vector<long>{numberIndex_, decimalIndex_},
                                                      platform::localized("OK"), platform::localized("Cancel"), from);
 }
 

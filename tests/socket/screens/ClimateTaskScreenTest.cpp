@@ -155,15 +155,24 @@ TEST_F(ClimateScreenTest, AFailedSendTurnsTheSwitchBack) {
   EXPECT_EQ(constTasks().size(), 1u);
 }
 
-TEST_F(ClimateScreenTest, TheTemperaturePickerReopensOnItsFirstRows) {
+TEST_F(ClimateScreenTest, TheTemperaturePickerOpensAtTheTemperatureShown) {
   addAirWithScreen();
   socket_->_id = "air-1";
   openConstant();
-  ASSERT_TRUE(tap(*constant_->tempButton()));
-  settle();
   auto picker = ui::HQActionSheetCustomPicker::sharedPickerView();
-  ASSERT_TRUE(picker->pickerView());
+  auto open = [&] {
+    ASSERT_TRUE(tap(*constant_->tempButton()));
+    settle();
+    ASSERT_TRUE(picker->pickerView());
+  };
+  auto wheels = [&] {
+    return std::make_pair(picker->pickerView()->selectedRowInComponent(0),
+                          picker->pickerView()->selectedRowInComponent(1));
+  };
+  // Untouched, the page shows 27.5: the wheels open there.
+  open();
   EXPECT_EQ(picker->title(), std::optional<std::string>("温度"));
+  EXPECT_EQ(wheels(), std::make_pair(11, 4));
   spin(*picker->pickerView(), 0, 14);
   spin(*picker->pickerView(), 1, 8);
   ASSERT_TRUE(tap(*picker->doneButton()));
@@ -174,14 +183,20 @@ TEST_F(ClimateScreenTest, TheTemperaturePickerReopensOnItsFirstRows) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(stepsOf(sent[0], 4), (std::vector<std::pair<int, int>>{{30, 33}, {32, 27}}));
   advance(3);  // the toast fades
-  // Open again: the wheels show their first rows; "OK" keeps the rows chosen before.
-  ASSERT_TRUE(tap(*constant_->tempButton()));
+
+  // Wheels turned, then cancelled: the next opening shows what the page
+  // shows, and "OK" untouched keeps it.
+  open();
+  EXPECT_EQ(wheels(), std::make_pair(14, 8));
+  spin(*picker->pickerView(), 0, 2);
+  ASSERT_TRUE(tap(*picker->cancelButton()));
   settle();
-  EXPECT_EQ(picker->pickerView()->selectedRowInComponent(0), 0);
-  EXPECT_EQ(picker->pickerView()->selectedRowInComponent(1), 0);
+  open();
+  EXPECT_EQ(wheels(), std::make_pair(14, 8));
   ASSERT_TRUE(tap(*picker->doneButton()));
   answer();
   EXPECT_EQ(constant_->tempTenths(), 309);
+  EXPECT_EQ(constant_->tempLabel()->text(), "30.9 ℃");
 }
 
 TEST_F(ClimateScreenTest, TheAirConditionerIsBoundBeforeTheTaskIsSent) {
