@@ -4,10 +4,13 @@
 #include <mosquitto.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <shared_mutex>
 #include <thread>
 #include <vector>
@@ -95,8 +98,15 @@ class Reaper {
 // Three locks, none held while a handler runs:
 //  - `jobs` guards the worker's queue;
 //  - `state` guards the flags and the handlers;
-//  - `subs` guards the acknowledgements waiting for their SUBACK, and is held
-//    across mosquitto_subscribe so that a quick SUBACK finds its entry.
+//  - `subs` guards the acknowledgements waiting for their SUBACK and the
+//    packets the broker owes an answer, and is held across the call that
+//    sends such a packet so that a quick answer finds its entry.
+//
+// A connection is ended only once the broker has answered what it owes on
+// it (a SUBACK, an UNSUBACK, the acknowledgement of a publish above QoS 0),
+// or kOwedWait has passed, or the connection was lost: a client that closes
+// before the broker's answer is written is dropped by the broker as if it
+// had sent what the broker could not take.
 struct MosquittoClient::Impl {
   MqttSettings settings;
   HostResolver resolve;
@@ -123,6 +133,11 @@ struct MosquittoClient::Impl {
 
   std::mutex subs;
   std::map<int, std::function<void()>> acknowledgements;
+  // Message ids of packets sent on this connection that the broker has not
+  // answered yet (under `subs`).
+  std::set<int> owed;
+  std::condition_variable owedChanged;
+  static constexpr std::chrono::milliseconds kOwedWait{2000};
 
   // Held while a handler runs; the release of the client takes it whole, so
   // that no handler runs once the client is gone.
@@ -174,9 +189,29 @@ struct MosquittoClient::Impl {
     return quitting;
   }
 
+  // Waits (worker or reaper) until the broker has answered what it owes on
+  // this connection, at most kOwedWait.
+  void awaitOwed() {
+    std::unique_lock<std::mutex> lock(subs);
+    owedChanged.wait_for(lock, kOwedWait, [this] { return owed.empty(); });
+  }
+  // An answer came, or none will come on this connection.
+  void settle(std::optional<int> mid) {
+    {
+      std::lock_guard<std::mutex> lock(subs);
+      if (mid) {
+        owed.erase(*mid);
+      } else {
+        owed.clear();
+      }
+    }
+    owedChanged.notify_all();
+  }
+
   // Stops the network thread of an earlier connection.
   void stopThread() {
     if (!threadStarted) return;
+    awaitOwed();
     {
       std::lock_guard<std::mutex> lock(state);
       silenced = true;
@@ -224,6 +259,7 @@ struct MosquittoClient::Impl {
   // reports the end of the connection; without one nothing would, so it is
   // reported here.
   void endConnection() {
+    awaitOwed();
     if (mosquitto_disconnect(mosq) == MOSQ_ERR_SUCCESS) return;
     {
       std::lock_guard<std::mutex> lock(state);
@@ -234,6 +270,7 @@ struct MosquittoClient::Impl {
 
   static void onConnect(mosquitto*, void* obj, int rc) {
     auto* self = static_cast<Impl*>(obj);
+    if (rc != 0) self->settle(std::nullopt);
     {
       std::lock_guard<std::mutex> lock(self->state);
       self->attempting = false;
@@ -244,6 +281,7 @@ struct MosquittoClient::Impl {
 
   static void onDisconnected(mosquitto*, void* obj, int rc) {
     auto* self = static_cast<Impl*>(obj);
+    self->settle(std::nullopt);
     bool failedAttempt = false;
     {
       std::lock_guard<std::mutex> lock(self->state);
@@ -268,8 +306,12 @@ struct MosquittoClient::Impl {
     self->call(&Impl::onMessage, std::string(message->topic), payload);
   }
 
+  // The broker's answer to an unsubscribe or to a publish above QoS 0.
+  static void onAnswered(mosquitto*, void* obj, int mid) { static_cast<Impl*>(obj)->settle(mid); }
+
   static void onSubscribed(mosquitto*, void* obj, int mid, int, const int*) {
     auto* self = static_cast<Impl*>(obj);
+    self->settle(mid);
     std::function<void()> acknowledged;
     {
       std::lock_guard<std::mutex> lock(self->subs);
@@ -299,6 +341,8 @@ MosquittoClient::MosquittoClient(MqttSettings settings, HostResolver resolve) : 
   mosquitto_disconnect_callback_set(impl_->mosq, &Impl::onDisconnected);
   mosquitto_message_callback_set(impl_->mosq, &Impl::onMessageArrived);
   mosquitto_subscribe_callback_set(impl_->mosq, &Impl::onSubscribed);
+  mosquitto_unsubscribe_callback_set(impl_->mosq, &Impl::onAnswered);
+  mosquitto_publish_callback_set(impl_->mosq, &Impl::onAnswered);
   impl_->worker = std::thread([impl = impl_.get()] { impl->runJobs(); });
 }
 
@@ -365,22 +409,30 @@ void MosquittoClient::subscribe(const std::string& topic, int qos, std::function
   impl_->post([impl = impl_.get(), topic, qos, acknowledged = std::move(acknowledged)]() mutable {
     std::lock_guard<std::mutex> lock(impl->subs);
     int mid = 0;
-    if (mosquitto_subscribe(impl->mosq, &mid, topic.c_str(), qos) == MOSQ_ERR_SUCCESS && acknowledged) {
-      impl->acknowledgements[mid] = std::move(acknowledged);
-    }
+    if (mosquitto_subscribe(impl->mosq, &mid, topic.c_str(), qos) != MOSQ_ERR_SUCCESS) return;
+    impl->owed.insert(mid);
+    if (acknowledged) impl->acknowledgements[mid] = std::move(acknowledged);
   });
 }
 
 void MosquittoClient::unsubscribe(const std::string& topic) {
   if (!impl_->mosq) return;
-  impl_->post([impl = impl_.get(), topic] { mosquitto_unsubscribe(impl->mosq, nullptr, topic.c_str()); });
+  impl_->post([impl = impl_.get(), topic] {
+    std::lock_guard<std::mutex> lock(impl->subs);
+    int mid = 0;
+    if (mosquitto_unsubscribe(impl->mosq, &mid, topic.c_str()) == MOSQ_ERR_SUCCESS) impl->owed.insert(mid);
+  });
 }
 
 void MosquittoClient::publish(const std::string& topic, const Bytes& payload, int qos, bool retain) {
   if (!impl_->mosq) return;
   impl_->post([impl = impl_.get(), topic, payload, qos, retain] {
-    mosquitto_publish(impl->mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                      payload.empty() ? nullptr : payload.data(), qos, retain);
+    std::lock_guard<std::mutex> lock(impl->subs);
+    int mid = 0;
+    const int rc = mosquitto_publish(impl->mosq, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                                     payload.empty() ? nullptr : payload.data(), qos, retain);
+    // A publish at QoS 0 is answered by nothing (its callback says it went).
+    if (rc == MOSQ_ERR_SUCCESS && qos > 0) impl->owed.insert(mid);
   });
 }
 

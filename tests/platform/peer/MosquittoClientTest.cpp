@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -171,6 +172,40 @@ TEST_F(MosquittoClientTest, AMessageOverTheLimitIsDroppedAsItArrives) {
   ASSERT_EQ(in.messages_.size(), 2u);
   EXPECT_EQ(in.messages_[0].first, topic + "/at");
   EXPECT_EQ(in.messages_[0].second.size(), kLimit);
+}
+
+// A connection ended right after a packet the broker answers (the client
+// had no time to read the answer) ends only once the answer came: a client
+// that closes first is dropped by the broker, which names that "out of
+// memory".
+TEST_F(MosquittoClientTest, ADisconnectWaitsForWhatTheBrokerOwes) {
+  constexpr int kRounds = 20;
+  struct Row {
+    const char* name;
+    std::function<void(MosquittoClient&, const std::string& topic)> send;
+  };
+  const std::vector<Row> rows = {
+      {"subscribe", [](MosquittoClient& c, const std::string& t) { c.subscribe(t, 1); }},
+      {"unsubscribe", [](MosquittoClient& c, const std::string& t) { c.unsubscribe(t); }},
+      {"publish at QoS 1", [](MosquittoClient& c, const std::string& t) { c.publish(t, Bytes(3, 'x'), 1, false); }},
+      {"publish at QoS 2", [](MosquittoClient& c, const std::string& t) { c.publish(t, Bytes(3, 'x'), 2, false); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (int round = 0; round < kRounds; ++round) {
+      Events events;
+      MosquittoClient client(settingsFor(broker_->port()));
+      events.attach(client);
+      client.connect();
+      row.send(client, "owed/" + MVNetUtil::newStringId().substr(0, 8));
+      client.disconnect();
+      ASSERT_TRUE(events.waitFor([](const Events& e) { return e.disconnects_ == 1; }));
+    }
+  }
+  broker_->stop();  // its log is complete
+  const std::string log = broker_->log();
+  ASSERT_EQ(broker_->start(), "");
+  EXPECT_EQ(droppedClients(log), "");
 }
 
 TEST_F(MosquittoClientTest, ReconnectsByItselfWhenTheBrokerReturns) {
