@@ -127,7 +127,7 @@ const Word kWords[] = {
     {textKey("IRKeyName_Close"), {"close"}},
     {textKey("IRKeyName_More"), {"more"}},
     {textKey("IRKeyName_Loop"), {"loop"}},
-    {textKey("IRKeyName_Reverse"), {"reverse"}},
+    {textKey("IRKeyName_Reverse"), {"reverse", "rev"}},
     {textKey("IRKeyName_Browse"), {"browse"}},
     {textKey("IRKeyName_White"), {"white"}},
     {textKey("IRKeyName_Tone"), {"tone"}},
@@ -150,7 +150,8 @@ const Word kWords[] = {
     {textKey("IRKeyName_Cable"), {"cable", "catv"}},
     {textKey("IRKeyName_Bookmark"), {"bookmark"}},
     {textKey("IRKeyName_SearchForward"), {"searchfwd", "searchforward", "searchforw", "scanforward", "scanfwd"}},
-    {textKey("IRKeyName_SearchBack"), {"searchrev", "searchback", "searchreverse", "searchbwd", "scanback", "scanreverse", "scanrev"}},
+    {textKey("IRKeyName_SearchBack"), {"searchrev", "searchback", "searchreverse", "searchbwd", "scanback", "scanreverse", "scanrev",
+                                             "searchrew", "searchrewind", "scanrew"}},
     {textKey("IRKeyName_DisplayMode"), {"displaymode", "dispmode"}},
     {textKey("IRKeyName_PictureMode"), {"picturemode", "picmode", "pmode"}},
     {textKey("IRKeyName_Centre"), {"center", "centre"}},
@@ -162,7 +163,7 @@ const Word kWords[] = {
     {textKey("IRKeyType_Pause"), {"pause"}},
     {textKey("IRKeyType_Next"), {"next"}},
     {textKey("IRKeyType_Previous"), {"prev", "previous"}},
-    {textKey("IRKeyType_Rewind"), {"rew", "rewind", "rwnd", "fastrwnd", "fastrewind"}},
+    {textKey("IRKeyType_Rewind"), {"rew", "rewind", "rwnd", "fastrwnd", "fastrewind", "fback", "fastback"}},
     {textKey("IRKeyType_FastForward"), {"ff", "fwd", "fastforward", "ffwd", "fastfwd"}},
     {textKey("IRKeyType_Input"), {"input", "source", "src"}},
     {textKey("IRKeyType_Exit"), {"exit", "esc", "escape"}},
@@ -174,6 +175,13 @@ const Word kWords[] = {
     {textKey("IRKeyName_Orange"), {"orange"}},
     {textKey("IRKeyName_Purple"), {"purple"}},
     {textKey("IRKeyName_Jog"), {"jog"}},
+    {textKey("IRKeyName_Balance"), {"balance", "bal"}},
+    {textKey("IRKeyName_Frame"), {"frame"}},
+    {textKey("IRKeyName_Seek"), {"seek"}},
+    {textKey("IRKeyName_Shuttle"), {"shuttle"}},
+    {textKey("IRKeyName_Track"), {"track"}},
+    {textKey("IRKeyName_Deck"), {"deck"}},
+    {textKey("IRKeyName_Dock"), {"dock"}},
     // A player's programmed order, a recorder's timer programme, a TV's
     // programme memory: the languages' one word for a program; read alone
     // only (kReadAlone).
@@ -216,9 +224,9 @@ bool readAloneOnly(const std::string& text) {
 }
 
 // Sources an input key may choose ("SRC_TV", "Input Dvd") beside kSources.
-const std::string_view kMoreSources[] = {"tunner", "vaux", "hdp", "satcbl", "ipod", "bd", "hdmi", "usb"};
-// The words an input key is written with, longest first.
-const std::string_view kInputWords[] = {"source", "input", "src"};
+const std::string_view kMoreSources[] = {"tunner", "vaux", "hdp", "satcbl", "ipod", "bd", "hdmi", "usb", "dock"};
+// The words an input key is written with, longest first ("Input Sel Cd").
+const std::string_view kInputWords[] = {"inputselect", "inputsel", "source", "input", "src"};
 
 // Words that with a sign after them name another key: a recorder's
 // "OFF+"/"OFF-" set the time it switches off at.
@@ -238,9 +246,30 @@ const DirectedWord kDirectedWords[] = {
     {"page", textKey("IRKeyType_PageUp"), textKey("IRKeyType_PageDown")},
 };
 // The directions, folded: left, back, previous; right, forward, next (a
-// jog dial's counter-clockwise and clockwise turns).
-const std::string_view kBackwards[] = {"l", "left", "back", "bwd", "rev", "reverse", "pre", "prev", "previous", "ccw"};
+// jog dial's counter-clockwise and clockwise turns; a dial's "cc" beside
+// its "cw").
+const std::string_view kBackwards[] = {"l",   "left", "back",     "bwd", "rev", "reverse",
+                                       "pre", "prev", "previous", "ccw", "cc"};
 const std::string_view kForwards[] = {"r", "right", "fwd", "forward", "next", "nxt", "cw"};
+
+// Any other key word written with a direction ("Skip Rev", "balance l",
+// "Search Next", "Sat2 left", "Deck Ffwd"): the word as a name reads, and
+// the direction as the remote says it, left or right, back or forward,
+// previous or next. A name that is only a direction after a word, apart
+// from it by a blank or a separator (not a slash: "Tv/r" is TV or radio);
+// a dial's "cc" only with the words above.
+struct Direction {
+  std::initializer_list<std::string_view> spellings;
+  const char* pattern;
+};
+const Direction kDirections[] = {
+    {{"l", "left", "ccw"}, textKey("%@ left (a key word and its direction)")},
+    {{"r", "right", "cw"}, textKey("%@ right (a key word and its direction)")},
+    {{"back", "bwd", "rev", "reverse", "rew", "rwd", "rewind"}, textKey("%@ back (a key word and its direction)")},
+    {{"fwd", "forward", "ff", "ffwd"}, textKey("%@ forward (a key word and its direction)")},
+    {{"pre", "prev", "previous"}, textKey("%@ previous (a key word and its direction)")},
+    {{"next", "nxt"}, textKey("%@ next (a key word and its direction)")},
+};
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -323,6 +352,38 @@ std::optional<std::string> readWordAndDirection(const std::string& folded) {
   return std::nullopt;
 }
 
+std::optional<std::string> readName(const std::string& text);
+
+// The pattern of a direction's spelling, folded, or nothing.
+const char* directionPattern(std::string_view folded) {
+  for (const Direction& d : kDirections)
+    if (std::find(d.spellings.begin(), d.spellings.end(), folded) != d.spellings.end()) return d.pattern;
+  return nullptr;
+}
+
+// A key word and a direction written apart ("Skip Rev", "Balance_L"):
+// the word as the table or the appliances name it, with the direction.
+std::optional<std::string> readKeyWordAndDirection(const std::string& text) {  // NOLINT(misc-no-recursion)
+  size_t end = 0;
+  while (end < text.size() && isAsciiAlnum(text[end])) ++end;
+  size_t next = end;
+  while (next < text.size() && isWordSeparator(text[next])) ++next;
+  // A word starts with a letter: a digit's direction ("1 Fwd") says nothing.
+  if (end == 0 || next == end || next == text.size() || isAsciiDigit(text[0])) return std::nullopt;
+  const std::string direction = fold(text.substr(next));
+  const std::string word = fold(text.substr(0, end));
+  if (direction.empty() || word.empty() || !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(next), text.end(),
+                                                        [](char c) { return isAsciiAlnum(c); }))
+    return std::nullopt;
+  const char* pattern = directionPattern(direction);
+  if (pattern == nullptr || readAloneOnly(word)) return std::nullopt;
+  // The word as one name reads: a word of the table, a key type's name, an
+  // appliance's, a name and its number ("Sat2").
+  const auto name = readName(text.substr(0, end));
+  if (!name) return std::nullopt;
+  return platform::format(platform::localized(pattern), {*name});
+}
+
 // A name and whatever the table or the appliances call it.
 std::optional<std::string> readWord(const std::string& folded) {
   if (auto key = wordKey(folded)) return platform::localized(*key);
@@ -351,6 +412,17 @@ std::optional<std::string> readInputSource(const std::string& text) {
 // the appliance and its key (or number) by the table's pattern.
 std::optional<std::string> readApplianceKey(const std::string& text) {
   const std::string folded = fold(text);
+  // A letter written alone names a part ("Tape B Left" is deck B's left):
+  // it joins no word after it ("b right" is no "bright"; "A-B" stays).
+  for (size_t i = 1; i + 2 < text.size(); ++i) {
+    if (!isAsciiAlnum(text[i]) || isAsciiDigit(text[i]) || isAsciiAlnum(text[i - 1]) || !isWordSeparator(text[i + 1]))
+      continue;
+    size_t word = i + 1;
+    while (word < text.size() && isWordSeparator(text[word])) ++word;
+    size_t end = word;
+    while (end < text.size() && isAsciiAlnum(text[end])) ++end;
+    if (end - word >= 2) return std::nullopt;
+  }
   for (const std::string_view appliance : kAppliances) {
     if (folded.size() <= appliance.size() || folded.compare(0, appliance.size(), appliance) != 0) continue;
     const std::string rest = folded.substr(appliance.size());
@@ -400,6 +472,7 @@ std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-n
   if (auto whole = readWhole(text)) return whole;
   if (auto inputSource = readInputSource(text)) return inputSource;
   if (auto applianceKey = readApplianceKey(text)) return applianceKey;
+  if (auto directed = readKeyWordAndDirection(text)) return directed;
   // The two things a key switches between ("Tv/radio", "Pause/stop"), when
   // each reads.
   if (const size_t slash = text.find('/'); slash != std::string::npos && text.find('/', slash + 1) == std::string::npos) {
@@ -504,12 +577,6 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
     }
   }
   return shown;
-}
-
-std::vector<std::string_view> directedWords() {
-  std::vector<std::string_view> words;
-  for (const DirectedWord& w : kDirectedWords) words.push_back(w.folded);
-  return words;
 }
 
 void numberRepeatedNames(std::vector<std::string>& names) {

@@ -46,10 +46,6 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys);
 // (shownNamesApart); an absent key has an empty label.
 std::vector<std::string> localeNamesApart(const std::vector<std::shared_ptr<MVIrKey>>& keys);
 
-// The words a key name may write with a direction, folded ("jog" of "jog
-// l", "index" of "Index Next"), each read with the direction as one key.
-std::vector<std::string_view> directedWords();
-
 // Numbers the names a list shows more than once, from their second showing
 // on, by the table's pattern of a name and its number ("Subtitle",
 // "Subtitle 2"), so that every key of the list reads apart from the others.

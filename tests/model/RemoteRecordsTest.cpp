@@ -433,6 +433,22 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"ru", "Prog", "Программа"},
       {"ja", "prog", "プログラム"},
       {"ru", "Jog Up", "Jog Up"},  // up is no direction a jog dial turns
+      {"de", "jog cc", "Jog-Rad links"},  // the counter-clockwise turn beside "jog cw"
+      // Any other key word with its direction, in the language's words.
+      {"ru", "Skip Rev", "Пропустить назад"},
+      {"de", "balance l", "Balance links"},
+      {"ru", "Search Next", "{IRKeyName_Search} след."},
+      {"ja", "slow_fwd", "{IRKeyName_Slow} 進む"},
+      {"en", "Tuning Back", "{IRKeyName_Tuning} back"},
+      {"en", "Tv Cc", "TV CC"},  // an appliance's captions: no direction
+      {"en", "Rev Skip", "Rev Skip"},  // a direction first: as stored
+      // Both halves of a pair read ("CD FF" beside "CD Rev").
+      {"ru", "Cd Rev", "CD: {IRKeyName_Reverse}"},
+      {"de", "Deck Ffwd", "Kassettendeck vor"},
+      // An input keeps its number and its source in the language's words.
+      {"en", "Input Av1", "Input AV 1"},
+      {"ru", "Input Sel Cd", "{Input %@ (the source an input key chooses)|CD}"},
+      {"de", "Input Dock", "{Input %@ (the source an input key chooses)|Dockingstation}"},
       {"de", "10channelsup", "+10"},
       {"en", "I-timer", "I-Timer"},
       {"ru", "Channel up 2", "{IRKeyType_ChannelUp} (2)"},
@@ -472,7 +488,10 @@ TEST(KeyNames, AnyStoredNameShowsReadOrAsStoredAndNeverJoinsItsDigits) {
   // every separator. No crash; the digits a name has stay as written.
   std::vector<std::string> names = {"", "   ", "+", "<<", "||", "-", "...", "___", std::string(200, 'x'),
                                     std::string(200, '+'), "Tv " + std::string(190, '9'), "Red\u00A0Blue",
-                                    "Cd Пуск", "Пуск Cd", "\xff\xfe", "Red\xff", "\u0661\u0662"};
+                                    "Cd Пуск", "Пуск Cd", "\xff\xfe", "Red\xff", "\u0661\u0662",
+                                    // a direction in any position
+                                    "Rev", "L", "Rev Skip", "Skip Rev Next", "skip l r", "Skip  Rev", "Skip_Rev_2",
+                                    "Skip Rev", "Skip Back", "Skip Пуск", "Пуск Rev", "2 Rev", "Skip-Rev-"};
   for (const char sep : std::string(" _-./+|:,;<>*#~")) {
     names.push_back(std::string("Tv1") + sep + "2");
     names.push_back(std::string("vcr1") + sep + sep + "2");

@@ -501,6 +501,16 @@ TEST(IrDbGenRules, KeyNameTableReadsTheSpellingsRemotesUse) {
       {"RIGHT_ARROW", kTv, 821},
       {"MAIN_MENU", kTv, 822},
       {"ENTER/OK", kTv, 817},
+      // The centre of the arrows, and a chapter written with any direction.
+      {"NAV_ENTER", kAmplifier, 817},
+      {"CURSOR_OK", kTv, 817},
+      {"chapter_forward", kDvd, 829},
+      {"chapt_next", kDvd, 829},
+      {"chapter_back", kDvd, 828},
+      {"CHAPTER_MINUS", kDvd, 828},
+      {"PrevChapter", kDvd, 828},
+      // An input written with a source and its number chooses that input.
+      {"INPUT_AV1", kAmplifier, 0, false},
       {"PRE-CH", kTv, 803},
       {"-/--", kTv, 805},
       // A toggle digit after a word.
@@ -926,14 +936,13 @@ TEST(IrDbGenRules, EveryTypeNameAFurtherKeyTakesIsTheEnglishTablesName) {
   platform::setLanguage("en", "");
 }
 
-TEST_F(GeneratorTest, AnotherAppliancesKeyServesOnlyWhereTheRemoteHasNoneOfItsOwn) {
-  // An amplifier with its own power key and the TV's; a VCR with the TV's
-  // power and its own, and only the TV's mute; volume under two names.
+TEST_F(GeneratorTest, AnotherAppliancesKeyIsNeverTheRemotesOwnAndSaysWhoseItIs) {
+  // An amplifier with its own power key and the TV's; a VCR whose only
+  // power and mute keys are the TV's; volume under two names.
   writeRemotes(source() / "acme" / "AMP.xml",
                {remoteXml("AMP", {nec("TV_POWER", 1), nec("POWER", 2), nec("VOL_UP", 3), nec("VOL+", 4)})});
   writeRemotes(source() / "acme" / "VCR.xml",
-               {remoteXml("VCR", {nec("TV_POWER", 11), nec("VCR-POWER", 12), nec("TV_MUTE", 13), nec("PLAY", 14),
-                                  nec("STOP", 15)})});
+               {remoteXml("VCR", {nec("TV_POWER", 11), nec("TV_MUTE", 13), nec("PLAY", 14), nec("STOP", 15)})});
   ASSERT_TRUE(run());
   struct Expected {
     int machineType;
@@ -941,11 +950,14 @@ TEST_F(GeneratorTest, AnotherAppliancesKeyServesOnlyWhereTheRemoteHasNoneOfItsOw
     std::vector<std::string> named;
   };
   const std::vector<Expected> remotes = {
-      // The TV's power key beside the remote's own keeps the name that says
-      // whose it is; a second spelling of the remote's own volume key reads
-      // as the type's name and its number.
-      {irdbgen::kAmplifier, {{800, 2}, {809, 4}}, {"Tv Power", "Volume up 2"}},
-      {irdbgen::kDvd, {{800, 12}, {804, 13}, {826, 14}}, {"Tv Power", "Stop"}},
+      // The TV's power key is the key type of the TV's power, beside the
+      // remote's own power key or without one; the TV's other keys keep the
+      // names that say whose they are, even where the remote has no key of
+      // their type (pressing a recorder's "mute" would silence the TV); a
+      // second spelling of the remote's own volume key reads as the type's
+      // name and its number.
+      {irdbgen::kAmplifier, {{1800, 1}, {800, 2}, {809, 4}}, {"Volume up 2"}},
+      {irdbgen::kDvd, {{1800, 11}, {826, 14}}, {"Tv Mute", "Stop"}},
   };
   for (const Expected& e : remotes) {
     SCOPED_TRACE("type " + std::to_string(e.machineType));
@@ -1295,6 +1307,12 @@ TEST(IrDbCheckKeyNames, ReadsTheTemplatesKeysAndEverySpellingTheTableGivesThem) 
       {"10", 1, kTv, false},
       {"KEY_7", irdbgen::kNumberPadKey, kTv, true},
       {"KEY_POWER", irdbgen::kNumberPadKey, kTv, false},
+      // Another appliance's key is that appliance's, not the remote's.
+      {"TV_POWER", 800, kTv, true},
+      {"TV_POWER", 800, kDvd, false},
+      {"VOL+_TV", 809, kDvd, false},
+      {"VCR-POWER", 800, kDvd, true},
+      {"TV/AV", 801, kDvd, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " as " + irdbgen::templateKeyName(c.keyType));

@@ -88,6 +88,7 @@ struct SourceKey {
   std::string where;  // the remote and the name
   int keyType = 0;    // the type its name reads as
   std::optional<std::string> text;  // the stored text of a named key; none: labelled by its type
+  int storedType = 0;  // the type it is stored as: a further key's is a named key's own
 };
 
 }  // namespace
@@ -121,10 +122,23 @@ TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
     std::vector<std::string> names;
     for (size_t k = 4; k < cells.size(); ++k) names.push_back(cells[k].substr(cells[k].find(' ') + 1));
     std::vector<std::optional<std::string>> texts;
-    for (size_t k = 0; k < set->plain.size(); ++k) texts.emplace_back();
-    for (const auto& key : set->named) texts.emplace_back(t.texts.at(key.text).en);
-    for (size_t k = 0; k < set->toggle.size(); ++k) texts.emplace_back();
-    for (const auto& key : set->namedToggle) texts.emplace_back(t.texts.at(key.text).en);
+    std::vector<int> storedTypes;
+    for (const auto& key : set->plain) {
+      texts.emplace_back();
+      storedTypes.push_back(key.keyType);
+    }
+    for (const auto& key : set->named) {
+      texts.emplace_back(t.texts.at(key.text).en);
+      storedTypes.push_back(key.keyType);
+    }
+    for (const auto& key : set->toggle) {
+      texts.emplace_back();
+      storedTypes.push_back(key.keyType);
+    }
+    for (const auto& key : set->namedToggle) {
+      texts.emplace_back(t.texts.at(key.text).en);
+      storedTypes.push_back(key.keyType);
+    }
     ASSERT_EQ(names.size(), texts.size()) << cells[0];
     std::vector<std::string> normalised;
     for (const std::string& name : names) normalised.push_back(irdbgen::normaliseKeyName(name));
@@ -136,11 +150,11 @@ TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
       const bool input = std::any_of(words.begin(), words.end(),
                                      [](const std::string& w) { return w == "SRC" || w == "SOURCE" || w == "INPUT"; });
       if (!type && input) type = std::make_pair(801, 100);
+      // A word every key of the remote carries ("CD_PLAY" on a CD player's
+      // part of a music system) is the remote's own.
+      if (readings[k].way == irdbgen::KeyReadingWay::OwnWord) continue;
       if (!type || !namesASource(names[k], machineType, type->first, type->second)) continue;
-      // The remote's only key of a type other than the input, read through
-      // another appliance's word, is its key of the type and shows as such.
-      if (!texts[k] && type->first != 801) continue;
-      keys.push_back({cells[1] + " " + names[k], type->first, texts[k]});
+      keys.push_back({cells[1] + " " + names[k], type->first, texts[k], storedTypes[k]});
     }
   }
   ASSERT_GT(keys.size(), 100u);
@@ -157,6 +171,9 @@ TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
       if (english.empty()) continue;
       english.resize(english.size() - 2);
       const std::string typeName = mvkeynames::shownName(english);
+      // A key stored as a type of its own (the television's power key)
+      // shows that type's name, not the one it was read as.
+      if (!key.text && key.storedType != key.keyType) continue;
       const std::string shown = key.text ? mvkeynames::shownName(*key.text) : typeName;
       std::string rest = shown.starts_with(typeName) ? shown.substr(typeName.size()) : "-";
       std::erase_if(rest, [](char c) { return c == ' ' || c == '(' || c == ')' || (c >= '0' && c <= '9'); });

@@ -35,6 +35,9 @@ int typeOfTag(std::string_view tag) {
 }
 
 constexpr uint16_t kOtherBrandId = 2475;
+// The power key, and the television's power key on another appliance's remote.
+constexpr int kPowerKey = 800;
+constexpr int kTvPowerKey = 1800;
 constexpr const char* kBrandListHeader = "brand_id\tbrand_number\tkey\tbrand_cn\tbrand_tw\tbrand_en\tpinyin\ttags";
 
 struct BrandRow {
@@ -241,6 +244,15 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
   const std::vector<KeyNameReading> readings = readRemoteKeyNames(names, remote.machineType);
   std::vector<std::optional<std::pair<int, int>>> types;
   for (const ConvertedKey* k : kept) types.push_back(readings[k->index].type);
+  // A key read through another appliance's word works that appliance: the
+  // television's power key on a recorder's remote is the key type of the
+  // television's power (which says so), every other such key keeps its name.
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const KeyNameReading& reading = readings[kept[i]->index];
+    if (!types[i] || reading.otherAppliance < 0) continue;
+    if (reading.otherAppliance == kTv && types[i]->first == kPowerKey) types[i]->first = kTvPowerKey;
+    else types[i].reset();
+  }
   std::map<int, std::pair<int, size_t>> winner;
   for (size_t i = 0; i < kept.size(); ++i) {
     const auto& type = types[i];

@@ -362,9 +362,10 @@ const std::map<int, std::regex>& keyReadings() {
     m.emplace(826, pattern("PLAY|PLAY~PAUSE|WIEDERGABE"));
     m.emplace(827, pattern("PAUSE|PAUSE~STILL|STILL~PAUSE|PAUSE~STEP|PAUSE~SLOW|STILL|\\|\\|"));
     m.emplace(828, pattern("PREV|PREVIOUS|PREVIOUS~SONG|PREVIOUS~TRACK|PREV~TRACK|SKIP~BACK|SKIP~BACKWARD|"
-                           "SKIP~REV|SKIP~-|(?:SKIP~)?\\|<<|CHAP(?:TER)?~(?:-|DOWN|PREV|BACK)|PREV~CHAP(?:TER)?"));
+                           "SKIP~REV|SKIP~-|(?:SKIP~)?\\|<<|CHAP(?:TER|T)?~(?:-|DOWN|PREV|PREVIOUS|BACK|REV|MINUS|<<)|"
+                           "PREV(?:IOUS)?~CHAP(?:TER|T)?"));
     m.emplace(829, pattern("NEXT|NEXT~SONG|NEXT~TRACK|SKIP~FWD|SKIP~FORW|SKIP~FORWARD|SKIP~\\+|(?:SKIP~)?>>\\||"
-                           "CHAP(?:TER)?~(?:\\+|UP|NEXT|FWD)|NEXT~CHAP(?:TER)?"));
+                           "CHAP(?:TER|T)?~(?:\\+|UP|NEXT|FWD|FORWARD|PLUS|>>)|NEXT~CHAP(?:TER|T)?"));
     m.emplace(836, pattern("MODE|FAN~MODE|WIND~MODE|BREEZE~MODE"));
     m.emplace(837, pattern("SWING|OSCILLATE|OSCILLATION|FAN~SWING|ROTATE|ROTATION"));
     // A bare "FAN" is read by the remote's other keys (readsAsTemplateKey).
@@ -510,6 +511,40 @@ bool readsAsKey(std::string_view sourceName, int keyType) {
   return std::regex_match(upper, it->second);
 }
 
+namespace {
+
+// Whether a name reads as the key only through the word of an appliance
+// other than the remote's own ("TV_POWER", "VOL+_TV" on a recorder's
+// remote): that appliance's key, which the data set never stores as the
+// remote's own.
+bool namesAnotherAppliancesKey(std::string_view sourceName, int keyType, int machineType) {
+  static const std::vector<std::pair<std::string_view, int>> words = {
+      {"TV", kTv},         {"VCR", kDvd},        {"VTR", kDvd},        {"DVD", kDvd},         {"BD", kDvd},
+      {"LD", kDvd},        {"SAT", kSetTopBox},  {"STB", kSetTopBox},  {"CBL", kSetTopBox},   {"CABLE", kSetTopBox},
+      {"DBS", kSetTopBox}, {"AMP", kAmplifier},  {"RCVR", kAmplifier}, {"AUDIO", kAmplifier}, {"AV", kAmplifier},
+      {"PROJ", kProjector}, {"PJ", kProjector},  {"CAM", kCamera}};
+  const std::string glyph = glyphOf(sourceName);
+  const auto isSeparator = [](char c) { return c == '-' || c == '_' || c == '.' || c == '/' || c == ' '; };
+  for (const auto& [word, kind] : words) {
+    if (kind == machineType) continue;
+    // "TV/AV" switches between two: no appliance's key.
+    std::string rest;
+    if (glyph.size() > word.size() && glyph.compare(0, word.size(), word) == 0 && glyph[word.size()] != '/') {
+      rest = glyph.substr(word.size());
+      if (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') rest.erase(0, 1);
+      while (!rest.empty() && isSeparator(rest.front())) rest.erase(0, 1);
+    } else if (glyph.size() > word.size() && glyph.compare(glyph.size() - word.size(), word.size(), word) == 0 &&
+               glyph[glyph.size() - word.size() - 1] != '/') {
+      rest = glyph.substr(0, glyph.size() - word.size());
+      while (!rest.empty() && (isSeparator(rest.back()) || rest.back() == '(')) rest.pop_back();
+    }
+    if (!rest.empty() && readsAsKey(rest, keyType)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool readsAsTemplateKey(std::string_view sourceName, int keyType, int machineType, const SourceKeys& keys) {
   const std::string glyph = glyphOf(sourceName);
   if (signGlyph(glyph, keys)) {
@@ -522,7 +557,8 @@ bool readsAsTemplateKey(std::string_view sourceName, int keyType, int machineTyp
   }
   // A fan's bare "FAN" is its power key where the remote has no other.
   if (machineType == kFan && glyph == "FAN") return keyType == 800 && !keys.power;
-  if (keyType != kNumberPadKey) return readsAsKey(sourceName, keyType);
+  if (keyType != kNumberPadKey)
+    return readsAsKey(sourceName, keyType) && !namesAnotherAppliancesKey(sourceName, keyType, machineType);
   for (int d = 0; d <= 9; ++d)
     if (readsAsKey(sourceName, d)) return true;
   return false;
@@ -811,8 +847,13 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
       };
       for (size_t k = 0; k < keyKinds().size(); ++k) {
         const int keyType = keyKinds()[k].keyType;
-        const auto named = std::find_if(sourceRemote->codes.begin(), sourceRemote->codes.end(),
-                                        [keyType](const SourceCode& c) { return readsAsKey(c.name, keyType); });
+        // A key of another appliance ("TV_POWER" on a recorder's remote)
+        // names that appliance's key, not the remote's.
+        const int kind = static_cast<int>(parts->machineType);
+        const auto named = std::find_if(
+            sourceRemote->codes.begin(), sourceRemote->codes.end(), [keyType, kind](const SourceCode& c) {
+              return readsAsKey(c.name, keyType) && !namesAnotherAppliancesKey(c.name, keyType, kind);
+            });
         if (named == sourceRemote->codes.end()) continue;
         ++kindCounts[k].named;
         if (storesType(keyType)) ++kindCounts[k].stored;

@@ -194,6 +194,11 @@ struct KeyNameReading {
   // Read without a word that tells the key from the type's other keys (an
   // appliance's, a chapter's): a further key of the type keeps its name.
   bool ownName = false;
+  // Read through the word of an appliance other than the remote's own
+  // ("TV_POWER" on a recorder's remote): that appliance's machine type, else
+  // -1. Such a key works the other appliance: it is never the remote's own
+  // key of its type.
+  int otherAppliance = -1;
 };
 // The readings of all the normalised key names of one remote, in their
 // order. A name reads as keyTypeOf reads it alone, but for what the remote's

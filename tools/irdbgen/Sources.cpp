@@ -521,7 +521,10 @@ const std::vector<KeyNameRow>& keyNameTable() {
     // picture's width).
     t.push_back({813, {"T", "TELE"}, kCamera});
     t.push_back({814, {"W", "WIDE", "ZOOM_WIDE"}, kCamera});
-    t.push_back({817, {"OK", "SELECT", "ENTER", "OKAY", "ENTER/OK", "OK/SELECT", "OK/ENTER", "ENT"}});
+    // The centre of a remote's arrows: its OK key ("NAV_ENTER", "CURSOR_OK").
+    t.push_back({817, std::vector<std::string>{"OK", "SELECT", "ENTER", "OKAY", "ENTER/OK", "OK/SELECT", "OK/ENTER",
+                                               "ENT"} +
+                          crossed({"NAV", "CURSOR", "CUR", "ARROW"}, {"ENTER", "OK", "SELECT"})});
     t.push_back({818, arrow("UP")});
     t.push_back({819, arrow("DOWN") + std::vector<std::string>{"CURSOR_DN", "CUR_DN", "ARROW_DN", "DN"}});
     t.push_back({820, arrow("LEFT") + std::vector<std::string>{"CURSOR_<"}});
@@ -556,11 +559,18 @@ const std::vector<KeyNameRow>& keyNameTable() {
     t.push_back({831, {"PAGEDOWN", "PAGE_DN", "PAGE-"}});
     // A player's chapter keys step as its track keys do: its previous and
     // next keys where it has no others; beside them they keep their names.
-    t.push_back({828, {"CHAP-", "CHAPTER-", "CHAP_DOWN", "CHAPTER_DOWN", "CHAP_PREV", "CHAPTER_PREV", "PREV_CHAP",
-                       "PREV_CHAPTER", "CHAPTER_BACK"},
+    // Every way of writing a chapter and a direction the collection has
+    // ("chapter_forward", "chapt_prev", "CHAPTER_MINUS").
+    const std::vector<std::string> chapter = {"CHAP", "CHAPTER", "CHAPT"};
+    t.push_back({828, std::vector<std::string>{"CHAP-", "CHAPTER-", "CHAP_DOWN", "CHAPTER_DOWN", "CHAP_PREV",
+                                               "CHAPTER_PREV", "PREV_CHAP", "PREV_CHAPTER", "CHAPTER_BACK"} +
+                          crossed(chapter, {"-", "DOWN", "PREV", "PREVIOUS", "BACK", "REV", "MINUS", "<<"}) +
+                          crossed({"PREV", "PREVIOUS"}, chapter),
                  kNoType, 100, true});
-    t.push_back({829, {"CHAP+", "CHAPTER+", "CHAP_UP", "CHAPTER_UP", "CHAP_NEXT", "CHAPTER_NEXT", "NEXT_CHAP",
-                       "NEXT_CHAPTER", "CHAPTER_FWD"},
+    t.push_back({829, std::vector<std::string>{"CHAP+", "CHAPTER+", "CHAP_UP", "CHAPTER_UP", "CHAP_NEXT",
+                                               "CHAPTER_NEXT", "NEXT_CHAP", "NEXT_CHAPTER", "CHAPTER_FWD"} +
+                          crossed(chapter, {"+", "UP", "NEXT", "FWD", "FORWARD", "PLUS", ">>"}) +
+                          crossed({"NEXT"}, chapter),
                  kNoType, 100, true});
     // A fan's keys; on other remotes these names mean other things (a
     // player's tape speed, a TV's picture mode).
@@ -627,6 +637,9 @@ struct Read {
   int rank = 0;
   bool kindRow = false;
   bool ownName = false;  // see KeyNameReading
+  // Read through the word of another appliance than the remote's: that
+  // appliance's machine type (kTv for a recorder's "TV_POWER"); else -1.
+  int otherAppliance = -1;
 };
 
 // The first row of the spelling that serves the machine type.
@@ -697,8 +710,12 @@ std::optional<Read> readSpelling(std::string_view s, int machineType) {
         if (found->keyType == kInputKey && word != "AV" &&
             ((atEnd && isInputWord(rest)) || rank == kOtherPrefixRank))
           continue;
+        // An input written with a source and its number ("INPUT_AV1" beside
+        // "INPUT_AV2") chooses that input.
+        if (found->keyType == kInputKey && atEnd && s.back() >= '0' && s.back() <= '9') continue;
         found->rank += rank;
         found->ownName = true;
+        if (rank == kOtherPrefixRank) found->otherAppliance = p.type;
         if (!best || found->rank < best->rank) best = found;
       }
   }
@@ -715,6 +732,9 @@ std::optional<Read> readName(std::string_view normalised, int machineType) {
   if (s.size() < 2 || !isDigit(s.back()) || isDigit(s[s.size() - 2])) return std::nullopt;
   auto found = readSpelling(std::string_view(s).substr(0, s.size() - 1), machineType);
   if (!found || found->keyType <= 9) return std::nullopt;
+  // An input written with a source and its number ("INPUT_AV1" beside
+  // "INPUT_AV2") chooses that input: no toggle digit of the input key.
+  if (found->keyType == kInputKey && found->ownName) return std::nullopt;
   found->rank += kDigitRank;
   return found;
 }
@@ -806,6 +826,7 @@ std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& n
       out[k].type = std::make_pair(found->keyType, found->rank);
       out[k].way = byOwnWord ? KeyReadingWay::OwnWord : found->kindRow ? KeyReadingWay::KindRow : KeyReadingWay::Table;
       out[k].ownName = found->ownName;
+      out[k].otherAppliance = found->otherAppliance;
     }
     transport = transport || stopOrWindSign(s) || (found && (found->keyType == 824 || found->keyType == 825));
     ownPlay = ownPlay || (found && found->keyType == 826);

@@ -175,7 +175,10 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
     std::string language;
     int mostPerMille;
   };
-  const std::vector<Case> cases = {{"ja", 450}, {"de", 450}, {"zh-Hans", 450}, {"ru", 450}, {"th", 450}};
+  // Every offered language, each with the count it leaves printed.
+  std::vector<Case> cases;
+  for (const std::string& language : testing_support::offeredLanguages()) cases.push_back({language, 450});
+  ASSERT_EQ(cases.size(), 21u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
@@ -207,24 +210,28 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
   platform::setLanguage("en", "");
 }
 
-TEST(KeyNamesShown, EveryWordWrittenWithADirectionOrAsAnAbbreviationShowsRead) {
+TEST(KeyNamesShown, EveryKeyWordWrittenWithADirectionOrAsAnAbbreviationShowsRead) {
   const LoadResult loaded = testing_support::builtDataSet();
   ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
   const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
   ASSERT_GT(remotes.size(), 2000u);
   // The ways the collection writes a direction after a word ("jog l",
-  // "Index Next", "step-rev", "page prev"); up and down are left out: a
+  // "Skip Rev", "step-fwd", "page prev"); up and down are left out: a
   // remote's "Step Up" or "index down" may step either way.
   const std::set<std::string> directions = {"l",    "left",    "back", "bwd", "rev",   "reverse", "pre", "prev",
                                             "previous", "ccw", "r",    "right", "fwd", "forward", "next", "nxt", "cw"};
   // Abbreviations the table reads alone, whatever their case, with their
   // dot or without ("Prog."); with a sign they step channels ("Program+").
   const std::set<std::string> abbreviations = {"prog", "program", "programme"};
+  // The words of a name written apart by blanks, "_", "-" or "."; none for
+  // a name with any other sign ("Tv/r" is TV or radio).
   const auto words = [](const std::string& name) {
     std::vector<std::string> out(1);
     for (const char c : name) {
       if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
         out.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (c != ' ' && c != '_' && c != '-' && c != '.') {
+        return std::vector<std::string>{};
       } else if (!out.back().empty()) {
         out.emplace_back();
       }
@@ -232,35 +239,118 @@ TEST(KeyNamesShown, EveryWordWrittenWithADirectionOrAsAnAbbreviationShowsRead) {
     if (out.back().empty()) out.pop_back();
     return out;
   };
-  const std::vector<std::string_view> directed = mvkeynames::directedWords();
+  // Under a table whose every text is marked, a name the tables read shows
+  // the mark.
+  testing_support::TempDir folder;
+  ASSERT_TRUE(useMarkedTable(folder));
+  const auto readAlone = [](const std::string& word) {
+    return mvkeynames::shownName(word).find("\u00AB") != std::string::npos;
+  };
+  // The words the data set writes with a direction ("<word> <direction>",
+  // two words and nothing else), found from its names; of them, the key
+  // words: those the tables read alone.
+  std::map<std::string, size_t> keyWords;
+  std::map<std::string, size_t> otherWords;
+  for (const testing_support::DataSetRemote& remote : remotes)
+    for (const auto& key : remote.keys) {
+      if (!key->_displayText) continue;
+      const std::vector<std::string> w = words(mvstring::trim(*key->_displayText));
+      if (w.size() != 2 || !directions.contains(w[1]) || !std::isalpha(static_cast<unsigned char>(w[0][0]))) continue;
+      ++(readAlone(w[0]) ? keyWords : otherWords)[w[0]];
+    }
+  std::string found;
+  for (const auto& [word, count] : keyWords) found += " " + word + "(" + std::to_string(count) + ")";
+  std::string others;
+  for (const auto& [word, count] : otherWords) others += " " + word + "(" + std::to_string(count) + ")";
+  std::cout << "key words written with a direction:" << found << "\nother words written with a direction:" << others
+            << "\n";
+  // The words of the earlier hand-made list and the ones a user met unread
+  // are among them.
+  for (const char* word : {"jog", "step", "index", "skip", "slow", "balance", "frame", "tuning", "seek",
+                           "track", "shuttle", "search"})
+    EXPECT_TRUE(keyWords.contains(word)) << word;
+
   const auto readable = [&](const std::string& stored) {
     const std::vector<std::string> w = words(stored);
     if (w.size() == 1) return abbreviations.contains(w[0]) && stored.find_first_of("<>+-") == std::string::npos;
-    return w.size() == 2 && std::find(directed.begin(), directed.end(), w[0]) != directed.end() &&
-           directions.contains(w[1]);
+    return w.size() == 2 && keyWords.contains(w[0]) && directions.contains(w[1]);
   };
   size_t checked = 0;
-  for (const testing_support::DataSetRemote& remote : remotes)
-    for (const auto& key : remote.keys) checked += key->_displayText && readable(*key->_displayText) ? 1 : 0;
-  ASSERT_GT(checked, 100u) << "the data set's keys of a word and a direction or an abbreviation";
-
-  // Under a table whose every text is marked, each of them shows the mark:
-  // read, not its stored name (two keys of one remote that read alike show
-  // their stored names, as in every language).
-  testing_support::TempDir folder;
-  ASSERT_TRUE(useMarkedTable(folder));
   std::vector<std::string> raw;
   for (const testing_support::DataSetRemote& remote : remotes) {
     const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
     for (size_t i = 0; i < shown.size(); ++i) {
       if (!remote.keys[i]->_displayText) continue;
       const std::string stored = mvstring::trim(*remote.keys[i]->_displayText);
-      if (readable(stored) && shown[i].find("\u00AB") == std::string::npos)
+      if (!readable(stored)) continue;
+      ++checked;
+      // Read, not its stored name (two keys of one remote that read alike
+      // show their stored names, as in every language).
+      if (shown[i].find("\u00AB") == std::string::npos &&
+          mvkeynames::shownName(stored).find("\u00AB") == std::string::npos)
         raw.push_back(remote.where + ": " + stored + " -> " + shown[i]);
     }
   }
   platform::setLanguage("en", "");
+  ASSERT_GT(checked, 500u) << "the data set's keys of a key word and a direction or an abbreviation";
   std::string named;
   for (size_t i = 0; i < raw.size() && i < 12; ++i) named += "\n  " + raw[i];
   EXPECT_TRUE(raw.empty()) << raw.size() << " of " << checked << " keys show unread, e.g." << named;
+}
+
+// The two keys of a pair read together or not at all: where a remote has a
+// name and its twin of the other direction ("jog cw" and "jog cc", "CD FF"
+// and "CD Rev"), both read in the user's words or both show as stored.
+TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
+  const LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  ASSERT_GT(remotes.size(), 2000u);
+  // The last words of the two halves of a pair, as the collection writes
+  // them: left and right, back and forward, previous and next.
+  const std::vector<std::pair<std::set<std::string>, std::set<std::string>>> twins = {
+      {{"l", "left", "ccw", "cc"}, {"r", "right", "cw"}},
+      {{"back", "bwd", "rev", "reverse", "rew", "rwd", "rewind"}, {"fwd", "forward", "ff", "ffwd"}},
+      {{"pre", "prev", "previous"}, {"next", "nxt"}}};
+  const auto areTwins = [&twins](const std::string& a, const std::string& b) {
+    return std::any_of(twins.begin(), twins.end(),
+                       [&](const auto& pair) { return pair.first.contains(a) && pair.second.contains(b); });
+  };
+  // A name's words before its last, and its last.
+  const auto split = [](const std::string& name) {
+    std::string lower;
+    for (const char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t cut = lower.find_last_of(" _-.");
+    if (cut == std::string::npos || cut == 0) return std::make_pair(std::string(), lower);
+    return std::make_pair(lower.substr(0, cut), lower.substr(cut + 1));
+  };
+  testing_support::TempDir folder;
+  ASSERT_TRUE(useMarkedTable(folder));
+  const auto isRead = [](const std::string& shown) { return shown.find("\u00AB") != std::string::npos; };
+  size_t pairs = 0;
+  std::vector<std::string> halves;
+  for (const testing_support::DataSetRemote& remote : remotes) {
+    const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (!remote.keys[i]->_displayText) continue;
+      const auto [stem, last] = split(mvstring::trim(*remote.keys[i]->_displayText));
+      if (stem.empty()) continue;
+      for (size_t j = 0; j < shown.size(); ++j) {
+        if (!remote.keys[j]->_displayText) continue;
+        const auto [twinStem, twinLast] = split(mvstring::trim(*remote.keys[j]->_displayText));
+        if (twinStem != stem || !areTwins(last, twinLast)) continue;
+        ++pairs;
+        // As the reading reads each (where two keys of a remote read alike,
+        // both show their stored names).
+        const std::string a = mvkeynames::shownName(*remote.keys[i]->_displayText);
+        const std::string b = mvkeynames::shownName(*remote.keys[j]->_displayText);
+        if (isRead(a) != isRead(b)) halves.push_back(remote.where + ": " + a + " / " + b);
+      }
+    }
+  }
+  platform::setLanguage("en", "");
+  ASSERT_GT(pairs, 200u);
+  std::string named;
+  for (size_t i = 0; i < halves.size() && i < 12; ++i) named += "\n  " + halves[i];
+  EXPECT_TRUE(halves.empty()) << halves.size() << " of " << pairs << " pairs read by halves, e.g." << named;
 }
