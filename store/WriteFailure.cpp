@@ -169,10 +169,11 @@ StoreWriteFault classifyStoreWriteFault(int code, int systemErrno) {
 }
 
 bool fileTakesWrites(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT;
-  ::close(fd);
-  return true;
+  // Asked, not opened: closing a descriptor of a database this process has
+  // open would drop SQLite's locks on it. The effective rights answer, as
+  // for a write.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  return errno == ENOENT;
 }
 
 StoreWriteFault storeWriteFaultOfFile(StoreWriteFault fault, const std::string& path) {

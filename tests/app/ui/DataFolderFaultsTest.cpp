@@ -477,10 +477,10 @@ TEST_F(DataFolderFaultsTest, ADamagedOrUnreadableListOfGroupsIsSaid) {
 }
 
 // Every file of the data folder that the window speaks of has its rows: the
-// databases in the table above, the settings in the launch tests, the groups
-// here.
+// databases in the table above, the settings and their held changes in the
+// launch tests, the groups here.
 TEST_F(DataFolderFaultsTest, EveryFileTheWindowSpeaksOfHasItsRows) {
-  const std::set<std::string> elsewhere = {"UserDefaults.json", "messaging-groups.json"};
+  const std::set<std::string> elsewhere = {"UserDefaults.json", "UserDefaults.held.json", "messaging-groups.json"};
   std::set<std::string> databases;
   for (const Database& db : listedDatabases()) databases.insert(db.file);
   for (const KeptFile& file : keptFiles()) {
