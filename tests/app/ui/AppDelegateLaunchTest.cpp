@@ -351,7 +351,8 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
   };
   const auto hubs = [this] {
     std::vector<int64_t> ids;
-    for (const auto& hub : store()->getMVManagerList()) ids.push_back(hub->_groupId);
+    for (const auto& hub : store()->getMVManagerList())
+      if (hub->_groupId != 0) ids.push_back(hub->_groupId);
     return ids;
   };
   // What the user has: two accessories, a hub, two sockets.
@@ -363,6 +364,14 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
   ASSERT_TRUE(store()->addWifiSocket(socket("tok-desk", "Desk", "AA:00:00:00:00:01")));
   ASSERT_TRUE(store()->addWifiSocket(socket("tok-lamp", "Lamp", "AA:00:00:00:00:02")));
   endProcess();
+  // Every list and object the settings hold after that, whatever its key.
+  const Json kept = storedDefaults();
+  std::vector<std::string> collections;
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    if (it->is_array() || (it->is_object() && !platform::UserDefaults::bytesFromValue(*it) &&
+                           !platform::UserDefaults::dateFromValue(*it)))
+      collections.push_back(it.key());
+  EXPECT_GE(collections.size(), 4u);
   const fs::path file = defaults.filePath();
   const fs::path away = file.string() + ".away";
   fs::rename(file, away);
@@ -381,6 +390,18 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
     EXPECT_TRUE(store()->addWifiSocket(desk));
     EXPECT_TRUE(store()->removeWifiSocket(desk));
     EXPECT_EQ(defaults.arrayForKey("LocalBlueDeviceList"), Json::array({"Garage"}));
+    // Each of them changed as the session shows it: one item more.
+    for (const std::string& key : collections) {
+      Json value = defaults.objectForKey(key).value_or(Json());
+      if (kept[key].is_array()) {
+        if (!value.is_array()) value = Json::array();
+        value.push_back("session-item");
+      } else {
+        if (!value.is_object()) value = Json::object();
+        value["session-member"] = 1;
+      }
+      defaults.setObject(key, value);
+    }
     EXPECT_FALSE(app().holdQuit([] {})) << "everything is held";
     endProcess();
   }
@@ -389,13 +410,33 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
   platform::UserDefaults::resetForTesting(documents().string());
   launch();
   EXPECT_EQ(appAlert(), nullptr);
-  EXPECT_EQ(defaults.arrayForKey("LocalBlueDeviceList"), Json::array({"Bedroom", "Kitchen", "Garage"}));
+  EXPECT_EQ(defaults.arrayForKey("LocalBlueDeviceList"), Json::array({"Bedroom", "Kitchen", "Garage", "session-item"}));
   EXPECT_EQ(hubs(), (std::vector<int64_t>{1, 2}));
   EXPECT_EQ(tokens(), std::vector<std::string>{"tok-lamp"});
+  for (const std::string& key : collections) {
+    SCOPED_TRACE(key);
+    const Json now = defaults.objectForKey(key).value_or(Json());
+    if (kept[key].is_array()) {
+      ASSERT_TRUE(now.is_array());
+      EXPECT_NE(std::find(now.begin(), now.end(), Json("session-item")), now.end());
+      for (const Json& item : kept[key]) {
+        // The session's own edits above may change the device lists' items.
+        if (key == "LocalMVWiFiSocketOutletList" || key == "LocalMVWiFiSocketOutletDeviceList") continue;
+        EXPECT_NE(std::find(now.begin(), now.end(), item), now.end()) << item.dump();
+      }
+    } else {
+      ASSERT_TRUE(now.is_object());
+      EXPECT_TRUE(now.contains("session-member"));
+      for (auto it = kept[key].begin(); it != kept[key].end(); ++it)
+        if (key != "LocalMVWiFiSocketOutletList" && key != "LocalMVWiFiSocketOutletDeviceList")
+          EXPECT_EQ(now.value(it.key(), Json()), it.value()) << it.key();
+    }
+  }
   endProcess();
   EXPECT_FALSE(fs::exists(documents() / "UserDefaults.held.json"));
   platform::UserDefaults fresh(documents().string());
-  EXPECT_EQ(fresh.arrayForKey("LocalBlueDeviceList"), Json::array({"Bedroom", "Kitchen", "Garage"})) << "written so";
+  EXPECT_EQ(fresh.arrayForKey("LocalBlueDeviceList"), Json::array({"Bedroom", "Kitchen", "Garage", "session-item"}))
+      << "written so";
 }
 
 // The quit on a folder that takes nothing, while the settings cannot be
