@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/StartUp.h"
+#include "app/screens/RemoteHomeViewController.h"
+#include "net/MVWebService.h"
+#include "remote/screens/LayoutViewController.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
@@ -70,6 +73,9 @@ void showDataFolderNotice(const std::string& text) {
   if (queue.isMainThread()) show();
   else queue.async(show);
 }
+
+// The keys of `keys` that are the user's changes (defined with the names below).
+std::vector<std::string> usersKeys(const std::vector<std::string>& keys);
 
 }  // namespace
 
@@ -153,6 +159,7 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     window->setRootViewController(navigationController);
     if (settingsUnread) sayUnreadSettings();
     else saySettingsSetAside();
+    sayHeldSettingsSetAside();
     // A problem of the data folder met so far (and any met later) is said
     // once in the window.
     DataFolderNotice::setPresenter(showDataFolderNotice);
@@ -203,6 +210,16 @@ void AppDelegate::sayUnreadSettings() {
 void AppDelegate::saySettingsSetAside() {
   const std::string aside = defaults().setAsideAs();
   if (!aside.empty()) DataFolderNotice::report(DataFolderProblem::settingsSetAside, aside);
+}
+
+void AppDelegate::sayHeldSettingsSetAside() {
+  const platform::UserDefaults::HeldAside held = defaults().heldSetAside();
+  if (held.asideAs.empty()) return;
+  // What it held, as far as it can be read.
+  const std::vector<std::string> keys = usersKeys(held.keys);
+  const std::string names =
+      keys.empty() ? platform::localized(platform::textKey("Settings_HeldUnknown")) : namesOfSettings(keys);
+  DataFolderNotice::report(DataFolderProblem::heldSettingsSetAside, {names, held.asideAs});
 }
 
 void AppDelegate::config3party() {
@@ -300,29 +317,51 @@ void AppDelegate::willResignActive() {
 namespace {
 
 // What the user calls each setting, for a notice that names settings; a key
-// not listed is one of the other settings.
+// not listed is one of the other settings. A key of no name is the
+// application's own bookkeeping, never a change of the user's: what it
+// remembers for itself (the remote last shown, notices already shown, the
+// first launch, the last download of the forecasts).
 struct SettingName {
   std::vector<const char*> keys;
-  const char* name;  // string table key
+  const char* name;  // string table key; none for the application's own keys
 };
 
 const std::vector<SettingName>& settingNames() {
   static const std::vector<SettingName> names = {
-      {{"Language"}, "App Language"},
+      {{"Language", "AppleLanguages"}, "App Language"},
       {{"Volume"}, "Volume"},
       {{"Interval"}, "Interval"},
       {{"Vibrate"}, "Vibrate"},
       {{"Portrait"}, "Orientation"},
-      {{"login", "email", "token", "member_id", "user_id"}, "Account"},
+      {{"login", "email", "token", "member_id", "user_id", "im_token"}, "Account"},
       {{"LocalMVWiFiSocketOutletList", "LocalMVWiFiSocketOutletDeviceList", "kMorvekManagerList", "LocalBlueDeviceList",
         "ScanDeviceName", "DeviceType"},
        platform::textKey("Settings_DeviceList")},
+      {{RemoteHomeViewController::kLastUseRemoteIdKey, RemoteHomeViewController::kAutoOpenAddRemoteKey,
+        RemoteHomeViewController::kNoticeTimeKey, remote::LayoutViewController::kSocketDemoTimeKey,
+        MVWebService::kForecastsTimeKey, "hasLaunchedOnce", "hasShowLeadPageOnce"},
+       nullptr},
   };
   return names;
 }
 
-// The names of `keys`, each once, in the order of settingNames().
-std::string namesOfSettings(const std::vector<std::string>& keys) {
+// The keys of `keys` that are the user's changes.
+std::vector<std::string> usersKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> mine;
+  for (const std::string& key : keys) {
+    const bool own = std::any_of(settingNames().begin(), settingNames().end(), [&key](const SettingName& setting) {
+      return !setting.name && std::find(setting.keys.begin(), setting.keys.end(), key) != setting.keys.end();
+    });
+    if (!own) mine.push_back(key);
+  }
+  return mine;
+}
+
+}  // namespace
+
+// The names of `keys` that are the user's, each once, in the order of
+// settingNames(); the application's own keys are left out.
+std::string AppDelegate::namesOfSettings(const std::vector<std::string>& keys) {
   std::vector<std::string> names;
   std::vector<bool> named(settingNames().size() + 1, false);
   for (const std::string& key : keys) {
@@ -334,21 +373,21 @@ std::string namesOfSettings(const std::vector<std::string>& keys) {
     named[index] = true;
   }
   for (size_t index = 0; index < settingNames().size(); ++index)
-    if (named[index]) names.push_back(platform::localized(settingNames()[index].name));
+    if (named[index] && settingNames()[index].name) names.push_back(platform::localized(settingNames()[index].name));
   if (named.back()) names.push_back(platform::localized(platform::textKey("Settings_Other")));
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
   return joined;
 }
 
-}  // namespace
-
 std::string AppDelegate::settingsNotKeptNotice() {
   auto& d = defaults();
   // Settings that can be read refused each change that was not kept, on its
   // screen: what is left is what the held changes could not keep.
   if (d.synchronize() || !d.isUnread()) return {};
-  const std::vector<std::string> keys = d.unsavedKeys();
+  // Only what the user changed is named: the application's own keys are
+  // remembered again next time.
+  const std::vector<std::string> keys = usersKeys(d.unsavedKeys());
   if (keys.empty()) return {};
   return platform::format(platform::localized("SettingsNotKeptAtQuit %@"), {namesOfSettings(keys)});
 }
@@ -374,7 +413,7 @@ void AppDelegate::didEnterBackground() {
     closeAccessory();
     if (auto store = MVDataManager::sharedManager()) store->close();
     if (!defaults().synchronize()) {
-      const std::vector<std::string> keys = defaults().unsavedKeys();
+      const std::vector<std::string> keys = usersKeys(defaults().unsavedKeys());
       if (!keys.empty()) std::cerr << "these settings are not kept: " << namesOfSettings(keys) << "\n";
     }
     if (auto sockets = MVWiFiSocketOutletHelper::sharedInstance()) sockets->close();

@@ -59,6 +59,9 @@ class AppDelegate : public ui::ApplicationDelegate,
   void sayUnreadSettings();
   // Says where a damaged settings file found at the start was moved to.
   void saySettingsSetAside();
+  // A held changes' file that was not laid over the settings (damaged, or
+  // older than them): said in the window with what it held.
+  void sayHeldSettingsSetAside();
   // Starts the analytics services and registers the share handlers.
   void config3party();
   // The rating prompt's settings.
@@ -82,6 +85,9 @@ class AppDelegate : public ui::ApplicationDelegate,
   bool holdQuit(std::function<void()> quit) override;
   // That notice, naming what is not kept; empty when everything is kept.
   static std::string settingsNotKeptNotice();
+  // What the user calls the settings of `keys` (the application's own keys
+  // left out), joined by commas.
+  static std::string namesOfSettings(const std::vector<std::string>& keys);
   void didReceiveMemoryWarning() {}
 
   // ---- push

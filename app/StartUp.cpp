@@ -95,9 +95,17 @@ DatabaseFound prepareDatabase(const fs::path& file, const std::string& resource,
       file.string(), [&](const std::string& path, std::string& why) { return lookAtDatabase(path, why, needed); },
       // The files SQLite keeps beside a database go with it.
       {"-wal", "-journal", "-shm"});
-  DatabaseFound found{check.state, check.asideAs, check.why};
+  DatabaseFound found;
+  found.state = check.state;
+  found.asideAs = check.asideAs;
+  found.why = check.why;
+  found.path = file.string();
   if (check.state == platform::StoredRead::absent || check.state == platform::StoredRead::damaged) {
     copied = copyResource(resource, file);
+  } else if (check.state == platform::StoredRead::read) {
+    const auto header = readDatabaseHeader(found.path);
+    found.newerReadOnly = header && header->readOnly();
+    found.fileReadOnly = !found.newerReadOnly && !fileTakesWrites(found.path);
   }
   return found;
 }
@@ -393,6 +401,14 @@ void tellDataFolderProblems(const CopyDataReport& report) {
                                                          : DataFolderProblem::remotesSetAside,
                              report.remote.asideAs);
   }
+  // A file that takes no change in a folder that does is said as that file.
+  for (const DatabaseFound* found : {&report.remote, &report.guide}) {
+    if (found->newerReadOnly) {
+      DataFolderNotice::report(DataFolderProblem::databaseNewerReadOnly, found->path);
+    } else if (found->fileReadOnly && report.folderState == platform::FolderState::writable) {
+      DataFolderNotice::report(DataFolderProblem::fileReadOnly, found->path);
+    }
+  }
   if (report.guide.state == StoredRead::unreadable) {
     DataFolderNotice::report(DataFolderProblem::guideUnreadable, report.folder);
   } else if (report.guide.state == StoredRead::damaged) {
@@ -424,7 +440,8 @@ CopyDataReport copyData() {
     const fs::path remote = documents / kRemoteDatabase;
     // A fresh copy is taken as shipped; the upgrade looks at it from the next launch on.
     report.remote = prepareDatabase(remote, "iquendar", tablesTheUpgradeNeeds, report.copiedRemoteDatabase);
-    if (report.remote.state == platform::StoredRead::read) upgradeRemoteDatabase(report);
+    // A file a newer SQLite made is newer than any step: it is not upgraded.
+    if (report.remote.state == platform::StoredRead::read && !report.remote.newerReadOnly) upgradeRemoteDatabase(report);
     const fs::path guide = documents / kGuideDatabase;
     report.guide = prepareDatabase(guide, "tv", [](int) { return tablesTheGuideNeeds(); }, report.copiedGuideDatabase);
     // What could not be read stays closed for the run: opened later, an

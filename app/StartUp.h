@@ -70,6 +70,11 @@ struct DatabaseFound {
   std::string why;      // why it could not be read
   // Set aside for its format: a newer SQLite made it, and it is whole.
   bool newerFormat() const;
+  // Read, but its changes will be refused: a newer SQLite made it that this
+  // one reads but never writes, or the file alone cannot be written.
+  bool newerReadOnly = false;
+  bool fileReadOnly = false;
+  std::string path;  // the file
 };
 
 // What copyData did, for tests and measurements.
@@ -100,7 +105,8 @@ CopyDataReport copyData();
 
 // Tells the user once in the window (DataFolderNotice) of each problem
 // `report` found: a data folder that is read-only or full, a database that
-// could not be read or was set aside.
+// could not be read or was set aside, one that takes no change of its own
+// (said as that file).
 void tellDataFolderProblems(const CopyDataReport& report);
 
 // The tables the upgrade alters without creating them, for a file of

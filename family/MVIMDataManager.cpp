@@ -9,6 +9,7 @@
 #include "platform/DataFiles.h"
 #include "platform/DataFolderNotice.h"
 #include "platform/Json.h"
+#include "platform/Strings.h"
 #include "platform/LoopbackMessaging.h"
 #include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
@@ -161,12 +162,24 @@ bool MVIMDataManager::open() {
     DataFolderNotice::report(DataFolderProblem::messagesUnreadable, folder);
     std::lock_guard<std::mutex> lock(mutex_);
     db_.reset();
+    unreadableFolder_ = folder;
     return false;
   }
-  if (check.state == platform::StoredRead::damaged)
-    DataFolderNotice::report(DataFolderProblem::messagesSetAside, check.asideAs);
+  if (check.state == platform::StoredRead::damaged) {
+    // A file of a newer format is kept whole aside too, and said as newer.
+    DataFolderNotice::report(check.why == kNewerDatabaseFormat ? DataFolderProblem::messagesNewerFormat
+                                                               : DataFolderProblem::messagesSetAside,
+                             check.asideAs);
+  } else if (check.state == platform::StoredRead::read) {
+    // Readable, but its changes are refused: said as the file's own.
+    if (const auto header = readDatabaseHeader(path); header && header->readOnly())
+      DataFolderNotice::report(DataFolderProblem::databaseNewerReadOnly, path);
+    else if (!fileTakesWrites(path) && platform::folderState(folder, 4096) == platform::FolderState::writable)
+      DataFolderNotice::report(DataFolderProblem::fileReadOnly, path);
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    unreadableFolder_.clear();
     db_ = MVSQLiteDatabase::create();
     db_->openDatabase(kDatabaseName);  // a failed open leaves the handle closed
   }
@@ -195,6 +208,25 @@ void MVIMDataManager::close() {
 std::shared_ptr<MVSQLiteDatabase> MVIMDataManager::db() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return db_;
+}
+
+std::string MVIMDataManager::unreadableText() const {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (db_ && !db_->isClosed()) return {};
+    folder = unreadableFolder_.empty() ? MVNetUtil::documentDirectory() : unreadableFolder_;
+  }
+  return DataFolderNotice::text(DataFolderProblem::messagesUnreadable, folder);
+}
+
+std::string MVIMDataManager::lastWriteFaultText() const {
+  auto handle = db();
+  if (!handle || handle->isClosed()) return platform::localized(platform::textKey("StoreFault_MessagesUnreadable"));
+  const std::string path = handle->path();
+  const StoreWriteFault fault =
+      storeWriteFaultOfFile(classifyStoreWriteFault(handle->lastErrorCode(), handle->lastSystemErrno()), path);
+  return storeWriteFaultText(fault, path);
 }
 
 std::shared_ptr<MVIMDataManager::GroupList> MVIMDataManager::groups() const {

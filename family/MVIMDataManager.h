@@ -50,6 +50,13 @@ class MVIMDataManager {
   bool isOpen() const;
   void close();
   std::shared_ptr<MVSQLiteDatabase> db() const;
+  // Why "im.db" is closed (it could not be read at the last look), as the
+  // window says it; empty while it is open.
+  std::string unreadableText() const;
+  // Why the last change was refused, as the screen that asked says it: the
+  // database closed, a full or read-only folder, a file of its own that
+  // takes no change; "Save failed" when nothing more is known.
+  std::string lastWriteFaultText() const;
 
   // The cached family groups: one shared list object (absent until set), so
   // the screens and the store see the same removals.
@@ -136,6 +143,7 @@ class MVIMDataManager {
 
   mutable std::mutex mutex_;  // the instance lock: db_ and its opening
   std::shared_ptr<MVSQLiteDatabase> db_;
+  std::string unreadableFolder_;  // where im.db could not be read at the last look
   mutable std::mutex groupsMutex_;
   std::shared_ptr<GroupList> groups_;
 };

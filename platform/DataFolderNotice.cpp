@@ -13,7 +13,7 @@ namespace {
 
 struct NoticeState {
   std::mutex mutex;
-  std::set<DataFolderProblem> told;
+  std::set<std::pair<DataFolderProblem, std::string>> told;
   std::vector<std::string> texts;
   std::vector<std::string> waiting;
   DataFolderNotice::Presenter presenter;
@@ -49,6 +49,14 @@ const char* textKeyOf(DataFolderProblem problem) {
       return platform::textKey("DataFolder_MessagesUnreadable %@");
     case DataFolderProblem::messagesSetAside:
       return platform::textKey("DataFolder_MessagesSetAside %@");
+    case DataFolderProblem::messagesNewerFormat:
+      return platform::textKey("DataFolder_MessagesNewerFormat %@");
+    case DataFolderProblem::heldSettingsSetAside:
+      return platform::textKey("DataFolder_HeldSettingsSetAside %1$@ %2$@");
+    case DataFolderProblem::fileReadOnly:
+      return platform::textKey("DataFolder_FileReadOnly %@");
+    case DataFolderProblem::databaseNewerReadOnly:
+      return platform::textKey("DataFolder_DatabaseNewerReadOnly %@");
     case DataFolderProblem::groupsSetAside:
       return platform::textKey("DataFolder_GroupsSetAside %@");
     case DataFolderProblem::groupsUnreadable:
@@ -63,20 +71,34 @@ const char* textKeyOf(DataFolderProblem problem) {
   return "";
 }
 
+// Whether `problem` is said of one file, once for each file.
+bool saidPerFile(DataFolderProblem problem) {
+  return problem == DataFolderProblem::fileReadOnly || problem == DataFolderProblem::databaseNewerReadOnly;
+}
+
 }  // namespace
 
 std::string DataFolderNotice::text(DataFolderProblem problem, const std::string& where) {
-  return platform::format(platform::localized(textKeyOf(problem)), {where});
+  return text(problem, std::vector<std::string>{where});
+}
+
+std::string DataFolderNotice::text(DataFolderProblem problem, const std::vector<std::string>& values) {
+  return platform::format(platform::localized(textKeyOf(problem)), values);
 }
 
 void DataFolderNotice::report(DataFolderProblem problem, const std::string& where) {
+  report(problem, std::vector<std::string>{where});
+}
+
+void DataFolderNotice::report(DataFolderProblem problem, const std::vector<std::string>& values) {
   Presenter presenter;
   std::string shown;
   {
     NoticeState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.told.insert(problem).second) return;
-    shown = text(problem, where);
+    const std::string file = saidPerFile(problem) && !values.empty() ? values.front() : std::string();
+    if (!s.told.insert({problem, file}).second) return;
+    shown = text(problem, values);
     s.texts.push_back(shown);
     if (!s.presenter) {
       s.waiting.push_back(shown);
@@ -125,12 +147,12 @@ const std::vector<KeptFile>& keptFiles() {
        "the change is refused on its screen and taken back; the folder is said once"},
       // Changes made while the settings cannot be read, laid over them once
       // they can.
-      {"UserDefaults.held.json", K::userData, {}, {}, {}, "the quit says which changes are not kept"},
+      {"UserDefaults.held.json", K::userData, {}, P::heldSettingsSetAside, {}, "the quit says which changes are not kept"},
       {"iquendar.db", K::userData, P::remotesUnreadable, P::remotesSetAside, P::remotesNewerFormat,
        "the change is rolled back, refused on its screen; the folder is said once"},
       {"tv.db", K::userData, P::guideUnreadable, P::guideSetAside, P::guideNewerFormat,
        "the change is rolled back, refused on its screen; the folder is said once"},
-      {"im.db", K::userData, P::messagesUnreadable, P::messagesSetAside, P::messagesSetAside,
+      {"im.db", K::userData, P::messagesUnreadable, P::messagesSetAside, P::messagesNewerFormat,
        "the message or memo is not saved, said on its screen"},
       {"messaging-groups.json", K::userData, P::groupsUnreadable, P::groupsSetAside, {}, "the group change fails, said on its screen"},
       {"vendor-id", K::userData, {}, {}, {}, "a new identifier for this run (standard error)"},

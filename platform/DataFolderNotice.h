@@ -2,7 +2,8 @@
 // The one place that tells the user in the window of a problem of the data
 // folder: its settings or databases unreadable, a database damaged, the
 // folder read-only or full. It holds each kind's text and remembers what was
-// said: each kind is said once per run, whoever meets it first (start-up, or
+// said: each kind is said once per run (a kind said of one file, once per
+// file), whoever meets it first (start-up, or
 // a write that fails later); a notice met before the window can show it
 // waits for the window. How it is shown is the window's (setPresenter).
 #pragma once
@@ -22,12 +23,20 @@ enum class DataFolderProblem {
   remotesNewerFormat,  // "iquendar.db" was made by a newer version: kept whole aside, copied afresh
   guideNewerFormat,    // "tv.db" likewise
   messagesUnreadable,  // "im.db" (chats, memos) could not be read; messages and memos are not kept
-  messagesSetAside,    // "im.db" was damaged (or of a newer format), moved aside, started afresh
+  messagesSetAside,    // "im.db" was damaged, moved aside, started afresh
+  messagesNewerFormat,  // "im.db" was made by a newer version: kept whole aside, started afresh
   groupsSetAside,      // "messaging-groups.json" was damaged and moved aside: no groups
   groupsUnreadable,    // "messaging-groups.json" could not be read; kept, group changes fail until it can
   folderReadOnly,     // nothing can be written in the data folder
   folderFull,         // the data folder's disk has no room left
   folderInUse,        // another copy runs on the data folder and does not answer
+  // The changes to the settings held while they could not be read were not
+  // laid over them (damaged, or older than the settings): what they touched
+  // and where they are kept.
+  heldSettingsSetAside,
+  // Said of one file (its path), each file once:
+  fileReadOnly,           // a file the folder would take cannot be written: changes to it are not kept
+  databaseNewerReadOnly,  // a database a newer SQLite made that this one can read but not write
 };
 
 class DataFolderNotice {
@@ -39,8 +48,11 @@ class DataFolderNotice {
   // data folder, for the settings their file, or for a file set aside the
   // name it was moved to.
   static void report(DataFolderProblem problem, const std::string& where);
+  // The same for a text of several values, in the order of its markers.
+  static void report(DataFolderProblem problem, const std::vector<std::string>& values);
   // The text of `problem` in the current language.
   static std::string text(DataFolderProblem problem, const std::string& where);
+  static std::string text(DataFolderProblem problem, const std::vector<std::string>& values);
   // The window's way of showing; the notices waiting are shown at once, in
   // the order met.
   static void setPresenter(Presenter presenter);

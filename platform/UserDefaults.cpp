@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -213,33 +214,182 @@ std::optional<Json> storeObject(const std::string& text) {
   return parsed;
 }
 
-// The held changes' file: a list of [key, value] pairs in their order, a
-// null value for a removal.
+// The held changes' file: a list of changes in their order. A change is
+// [key, value] (the key set to the value; a null value for a removal) or
+// [key, edit, "edit"] (a list or an object edited: see editOf).
 std::optional<Json> heldChanges(const std::string& text) {
   std::optional<Json> parsed = parseJson(text);
   if (!parsed || !parsed->is_array()) return std::nullopt;
   for (const Json& change : *parsed) {
-    if (!change.is_array() || change.size() != 2 || !change[0].is_string()) return std::nullopt;
+    if (!change.is_array() || change.size() < 2 || !change[0].is_string()) return std::nullopt;
+    if (change.size() == 2) continue;
+    if (change.size() != 3 || change[2] != "edit" || !change[1].is_object() || change[1].size() != 1) return std::nullopt;
+    const auto kind = change[1].begin();
+    if ((kind.key() != "list" && kind.key() != "dict") || !kind.value().is_array()) return std::nullopt;
   }
   return parsed;
 }
 
-using Changes = std::vector<std::pair<std::string, Json>>;
-
 // The changes a held changes' file holds (read by heldChanges).
-Changes changesOf(const std::optional<Json>& held) {
-  Changes changes;
+UserDefaults::Changes changesOf(const std::optional<Json>& held) {
+  UserDefaults::Changes changes;
   if (held) {
-    for (const Json& change : *held) changes.emplace_back(change[0].get<std::string>(), change[1]);
+    for (const Json& change : *held)
+      changes.push_back({change[0].get<std::string>(), change[1], change.size() == 3});
   }
   return changes;
 }
 
-void replay(Json& values, const Changes& changes) {
-  for (const auto& [key, value] : changes) {
-    if (value.is_null()) values.erase(key);
-    else values[key] = value;
+// ------------------------------------------------ edits of lists and objects
+//
+// What the user did to a list or an object while the file could not be read
+// is held as an edit, laid over the file's value once it is read, so that
+// nothing the user did not touch is replaced:
+//   {"list": [["add", item], ["remove", item], ...]}: an item added takes the
+//     place of the same item in the list (see sameItem), else is appended;
+//     an item removed goes, with every copy of the same item;
+//   {"dict": [["set", key, value], ["unset", key], ["edit", key, edit], ...]}:
+//     a member set, removed, or itself a list or object edited.
+// A value of another kind under the key is replaced by the edit laid over
+// an empty value of its kind.
+
+bool isPlainObject(const Json& value) { return value.is_object() && !isTagged(value); }
+bool isCollection(const Json& value) { return value.is_array() || isPlainObject(value); }
+bool sameKind(const Json& a, const Json& b) { return (a.is_array() && b.is_array()) || (isPlainObject(a) && isPlainObject(b)); }
+Json emptyOfKind(const Json& value) { return value.is_array() ? Json::array() : Json::object(); }
+
+// What names a record kept as an item of a list (a device's address, its
+// token, a hub's group), the first of them it has; nothing for other items.
+std::optional<Json> identityOf(const Json& item) {
+  if (!isPlainObject(item)) return std::nullopt;
+  for (const char* member : {"_mac", "_token", "_groupId"}) {
+    auto it = item.find(member);
+    if (it == item.end() || it->is_null() || it->is_structured()) continue;
+    if (it->is_string()) {
+      std::string text = it->get<std::string>();
+      if (text.empty()) continue;
+      for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return Json::array({member, text});
+    }
+    return Json::array({member, *it});
   }
+  return std::nullopt;
+}
+
+// Whether two items of a list stand for the same thing: equal, or records
+// of the same name (one changed since the other was written).
+bool sameItem(const Json& a, const Json& b) {
+  if (a == b) return true;
+  const auto identity = identityOf(a);
+  return identity && identity == identityOf(b);
+}
+
+bool holds(const Json& list, const Json& item) { return std::find(list.begin(), list.end(), item) != list.end(); }
+
+// The edit that makes `before` into `after` (both lists, or both objects).
+Json editOf(const Json& before, const Json& after) {
+  Json ops = Json::array();
+  if (after.is_array()) {
+    for (const Json& item : before) {
+      if (holds(after, item)) continue;
+      // One changed is added in its new form below, in the old one's place.
+      if (std::none_of(after.begin(), after.end(), [&item](const Json& kept) { return sameItem(item, kept); }))
+        ops.push_back(Json::array({"remove", item}));
+    }
+    for (const Json& item : after)
+      if (!holds(before, item)) ops.push_back(Json::array({"add", item}));
+    return Json{{"list", ops}};
+  }
+  for (auto it = after.begin(); it != after.end(); ++it) {
+    auto was = before.find(it.key());
+    if (was != before.end() && *was == it.value()) continue;
+    if (isCollection(it.value()) && (was == before.end() || sameKind(*was, it.value()))) {
+      ops.push_back(Json::array(
+          {"edit", it.key(), editOf(was == before.end() ? emptyOfKind(it.value()) : *was, it.value())}));
+    } else {
+      ops.push_back(Json::array({"set", it.key(), it.value()}));
+    }
+  }
+  for (auto it = before.begin(); it != before.end(); ++it) {
+    if (after.contains(it.key())) continue;
+    // A list or an object taken away loses what the user saw of it.
+    if (isCollection(it.value())) ops.push_back(Json::array({"edit", it.key(), editOf(it.value(), emptyOfKind(it.value()))}));
+    else ops.push_back(Json::array({"unset", it.key()}));
+  }
+  return Json{{"dict", ops}};
+}
+
+bool editDoesNothing(const Json& edit) { return edit.begin().value().empty(); }
+
+// `value` with `edit` laid over it. Operations of a shape not written by
+// editOf are skipped.
+void applyEdit(Json& value, const Json& edit) {
+  if (!edit.is_object() || edit.size() != 1 || !edit.begin().value().is_array()) return;
+  const std::string& kind = edit.begin().key();
+  const Json& ops = edit.begin().value();
+  if (kind == "list") {
+    if (!value.is_array()) value = Json::array();
+    for (const Json& op : ops) {
+      if (!op.is_array() || op.size() != 2 || !op[0].is_string()) continue;
+      if (op[0] != "add" && op[0] != "remove") continue;
+      // The same item goes; one added stands where the first of them stood.
+      Json kept = Json::array();
+      std::optional<size_t> place;
+      for (Json& item : value) {
+        if (!sameItem(item, op[1])) kept.push_back(std::move(item));
+        else if (!place) place = kept.size();
+      }
+      if (op[0] == "add") kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(place.value_or(kept.size())), op[1]);
+      value = std::move(kept);
+    }
+  } else if (kind == "dict") {
+    if (!isPlainObject(value)) value = Json::object();
+    for (const Json& op : ops) {
+      if (!op.is_array() || op.size() < 2 || !op[0].is_string() || !op[1].is_string()) continue;
+      const std::string& key = op[1].get_ref<const std::string&>();
+      if (op[0] == "set" && op.size() == 3) value[key] = op[2];
+      else if (op[0] == "unset" && op.size() == 2) value.erase(key);
+      else if (op[0] == "edit" && op.size() == 3) {
+        Json member = value.contains(key) ? value[key] : Json();
+        applyEdit(member, op[2]);
+        value[key] = std::move(member);
+      }
+    }
+  }
+}
+
+void replay(Json& values, const UserDefaults::Changes& changes) {
+  for (const auto& change : changes) {
+    if (change.edit) {
+      Json value = values.contains(change.key) ? values[change.key] : Json();
+      applyEdit(value, change.value);
+      values[change.key] = std::move(value);
+    } else if (change.value.is_null()) {
+      // A list or an object the session never showed is not the user's to
+      // take away: what the user saw of one is removed by an edit.
+      if (auto it = values.find(change.key); it != values.end() && isCollection(*it)) continue;
+      values.erase(change.key);
+    } else {
+      values[change.key] = change.value;
+    }
+  }
+}
+
+// The keys `changes` touch, each once, in order.
+std::vector<std::string> keysOf(const UserDefaults::Changes& changes) {
+  std::vector<std::string> keys;
+  for (const auto& change : changes)
+    if (std::find(keys.begin(), keys.end(), change.key) == keys.end()) keys.push_back(change.key);
+  return keys;
+}
+
+// The last modification time of the file at `path`; nothing when it cannot be told.
+std::optional<fs::file_time_type> modified(const std::string& path) {
+  std::error_code ec;
+  const auto time = fs::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return time;
 }
 
 }  // namespace
@@ -248,19 +398,56 @@ std::string UserDefaults::heldPath() const { return (fs::path(folder_) / kHeldFi
 
 std::string UserDefaults::heldText() const {
   Json list = Json::array();
-  for (const auto& [key, value] : changes_) list.push_back(Json::array({key, value}));
+  for (const auto& change : changes_) {
+    if (change.edit) list.push_back(Json::array({change.key, change.value, "edit"}));
+    else list.push_back(Json::array({change.key, change.value}));
+  }
   return dumpJson(list) + "\n";
 }
 
 void UserDefaults::load() {
   values_ = Json::object();
+  heldAside_ = HeldAside{};
+  const std::string file = (fs::path(folder_) / kFileName).string();
+  const std::string held = heldPath();
   // The changes held from a session that could not read the file come
   // first: they are laid over the file once it is read.
-  const StoredFile held = readStoredFile(heldPath(), heldChanges);
-  heldUnread_ = !held.writable();
-  heldOnDisk_ = held.state == StoredRead::read;
-  changes_ = changesOf(held.value);
-  const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
+  const StoredFile heldFile = readStoredFile(held, heldChanges);
+  heldUnread_ = !heldFile.writable();
+  heldOnDisk_ = heldFile.state == StoredRead::read;
+  changes_ = changesOf(heldFile.value);
+  if (heldFile.state == StoredRead::damaged) {
+    // Kept aside whole; what could be read of it is said.
+    heldAside_.asideAs = heldFile.asideAs;
+    if (const auto text = readWholeFile(heldFile.asideAs)) {
+      if (const auto list = parseJson(*text); list && list->is_array()) {
+        for (const Json& change : *list)
+          if (change.is_array() && !change.empty() && change[0].is_string()) {
+            const std::string key = change[0].get<std::string>();
+            if (std::find(heldAside_.keys.begin(), heldAside_.keys.end(), key) == heldAside_.keys.end())
+              heldAside_.keys.push_back(key);
+          }
+      }
+    }
+  } else if (heldOnDisk_) {
+    // Held changes are never laid over settings written after them (their
+    // file was left by a replay that could not remove it, or could not be
+    // read at a start that then wrote the settings): kept aside, and said.
+    const auto heldTime = modified(held), fileTime = modified(file);
+    if (heldTime && fileTime && *fileTime > *heldTime) {
+      const std::string aside = moveAside(held);
+      std::cerr << held << " is older than " << file << ": not laid over it"
+                << (aside.empty() ? std::string() : ", kept as " + aside) << "\n";
+      heldAside_.asideAs = aside.empty() ? held : aside;
+      heldAside_.keys = keysOf(changes_);
+      heldAside_.older = true;
+      changes_.clear();
+      heldOnDisk_ = false;
+      // One that could not be moved is not written over, nor read again.
+      heldUnread_ = aside.empty();
+    }
+  }
+  const StoredFile stored = readStoredFile(file, storeObject);
   // A file that cannot be read now is kept: nothing is written over it
   // until it has been read.
   unread_ = !stored.writable();
@@ -272,8 +459,38 @@ void UserDefaults::load() {
 
 void UserDefaults::record(const std::string& key, const Json& value) {
   if (!unread_) return;
-  std::erase_if(changes_, [&key](const auto& change) { return change.first == key; });
-  changes_.emplace_back(key, value);
+  // What the user saw under the key before this change.
+  std::optional<Json> before;
+  if (auto it = values_.find(key); it != values_.end()) before = *it;
+  else if (std::none_of(changes_.begin(), changes_.end(), [&key](const Change& c) { return c.key == key; }))
+    if (auto standIn = whileUnread_.find(key); standIn != whileUnread_.end()) before = *standIn;
+  // A list or an object is held as what was done to it.
+  std::optional<Json> edit;
+  if (value.is_null() && before && isCollection(*before)) edit = editOf(*before, emptyOfKind(*before));
+  else if (isCollection(value) && (!before || sameKind(*before, value)))
+    edit = editOf(before ? *before : emptyOfKind(value), value);
+  if (!edit) {
+    std::erase_if(changes_, [&key](const Change& change) { return change.key == key; });
+    changes_.push_back({key, value, false});
+    return;
+  }
+  if (editDoesNothing(*edit)) return;
+  // Joined to the key's last change when that is an edit of the same kind.
+  for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+    if (it->key != key) continue;
+    if (it->edit && it->value.begin().key() == edit->begin().key()) {
+      Json& ops = it->value.begin().value();
+      for (Json& op : edit->begin().value()) ops.push_back(std::move(op));
+      return;
+    }
+    break;
+  }
+  changes_.push_back({key, std::move(*edit), true});
+}
+
+UserDefaults::HeldAside UserDefaults::heldSetAside() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return heldAside_;
 }
 
 bool UserDefaults::isUnread() const {
@@ -345,8 +562,12 @@ bool UserDefaults::writeFile(std::string& setAside) {
     sayWriteFailed(path.string(), std::strerror(errno));
     return false;
   }
-  // The held changes are in the file now.
-  if (heldOnDisk_ && !heldUnread_ && ::unlink(heldPath().c_str()) == 0) heldOnDisk_ = false;
+  // The held changes are in the file now. One that cannot be removed is
+  // older than the file from now on, and is not laid over it again.
+  if (heldOnDisk_ && !heldUnread_) {
+    if (::unlink(heldPath().c_str()) == 0 || errno == ENOENT) heldOnDisk_ = false;
+    else sayWriteFailed(heldPath(), std::string("not removed: ") + std::strerror(errno));
+  }
   return true;
 }
 
@@ -371,7 +592,7 @@ std::vector<std::string> UserDefaults::unsavedKeys() const {
     // Kept: a change the held changes' file holds.
     const Changes onDisk = heldUnread_ ? Changes{} : changesOf(readStoredFile(heldPath(), heldChanges).value);
     for (const auto& change : changes_) {
-      if (std::find(onDisk.begin(), onDisk.end(), change) == onDisk.end()) keys.push_back(change.first);
+      if (std::find(onDisk.begin(), onDisk.end(), change) == onDisk.end()) keys.push_back(change.key);
     }
     return keys;
   }
@@ -460,7 +681,7 @@ std::optional<Json> UserDefaults::objectForKey(const std::string& key) const {
   auto it = values_.find(key);
   if (it != values_.end()) return *it;
   // While the file is unread, a key not changed since answers its stand-in.
-  if (!unread_ || std::any_of(changes_.begin(), changes_.end(), [&key](const auto& c) { return c.first == key; }))
+  if (!unread_ || std::any_of(changes_.begin(), changes_.end(), [&key](const auto& c) { return c.key == key; }))
     return std::nullopt;
   auto standIn = whileUnread_.find(key);
   if (standIn == whileUnread_.end()) return std::nullopt;

@@ -30,11 +30,20 @@ namespace platform {
 // meanwhile, set or removal, is recorded; once the file can be read, the
 // changes are replayed in their order over the file's values, so that what
 // the file held and was not changed comes back, and a key removed meanwhile
-// stays removed. A synchronize() while the file still cannot be read keeps
+// stays removed. A change of a list or an object is recorded as what was
+// done to it (items added and removed, members set and removed, down into
+// nested lists and objects), and laid over the file's list or object: what
+// the file holds there and the session did not touch stays (a list or an
+// object the session never showed is not taken away by a removal). Items
+// that are records of one name (the same "_mac", else "_token", else
+// "_groupId") are one item though other fields differ. A synchronize() while the file still cannot be read keeps
 // those changes in UserDefaults.held.json beside it (written whole by the
 // same rule), so that they outlive the process: the next store reads them
 // first, shows them, and lays them over the file once it can be read; the
-// held file is removed once the file holding them is written.
+// held file is removed once the file holding them is written. A held file
+// older than the settings file is never laid over it (its changes were laid
+// already, or the settings were written since): it is moved aside as a
+// damaged one is, and heldSetAside() says so.
 //
 // Readers convert:
 //  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading
@@ -95,6 +104,14 @@ class UserDefaults {
   // memory (and the changes made while it cannot be read are written to the
   // held changes' file).
   bool synchronize();
+  // A held changes' file met at the last read that was not laid over the
+  // settings: damaged, or older than the settings file.
+  struct HeldAside {
+    std::string asideAs;            // where it is kept; empty when none was met
+    std::vector<std::string> keys;  // the keys its changes touch, as far as they can be read
+    bool older = false;             // whole, but older than the settings
+  };
+  HeldAside heldSetAside() const;
   // The keys whose value in memory the next start would not read back: none
   // when everything changed reached the file or the held changes' file.
   std::vector<std::string> unsavedKeys() const;
@@ -107,6 +124,16 @@ class UserDefaults {
   static Json dateValue(Date date);
   static std::optional<Bytes> bytesFromValue(const Json& value);
   static std::optional<Date> dateFromValue(const Json& value);
+
+  // A change made while the file cannot be read: the key set to `value`
+  // (null: removed), or, when `edit`, the key's list or object edited.
+  struct Change {
+    std::string key;
+    Json value;
+    bool edit = false;
+    bool operator==(const Change&) const = default;
+  };
+  using Changes = std::vector<Change>;
 
  private:
   void load();  // with mutex_ held
@@ -130,9 +157,11 @@ class UserDefaults {
   bool heldOnDisk_ = false;  // the held changes' file was read or written
   std::string setAsideAs_;  // where the last read moved a damaged file
   Json whileUnread_ = Json::object();
-  // The changes made while unread_, in order (null: removed). A key changed
-  // again keeps only its last change, which replays to the same values.
-  std::vector<std::pair<std::string, Json>> changes_;
+  HeldAside heldAside_;
+  // The changes made while unread_, in order. A key set or removed again
+  // keeps only its last change, which replays to the same values; edits of
+  // a key follow each other.
+  Changes changes_;
 };
 
 }  // namespace platform

@@ -308,6 +308,7 @@ bool MVDataManager::inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handl
     return false;
   }
   lastWriteFault_ = StoreWriteFault::none;
+  lastWriteFaultFile_.clear();
   own.lost = false;
   own.afterCommit.clear();
   own.onRollback.clear();
@@ -372,8 +373,9 @@ void MVDataManager::onRollback(std::function<void()> action) {
 void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
   const int code = handle.lastErrorCode();
   const int systemErrno = handle.lastSystemErrno();
-  lastWriteFault_ = classifyStoreWriteFault(code, systemErrno);
   const std::string path = handle.path();
+  // A read-only refusal in a folder that takes changes is the file's own.
+  lastWriteFault_ = storeWriteFaultOfFile(classifyStoreWriteFault(code, systemErrno), path);
   // Standard error may be a file on the same full disk: a message it could
   // not take must not silence the ones after it.
   std::cerr.clear();
@@ -381,14 +383,24 @@ void MVDataManager::reportWriteFailure(const MVSQLiteDatabase& handle) {
   if (systemErrno != 0) std::cerr << " (" << std::strerror(systemErrno) << ")";
   std::cerr << "; the change was rolled back" << std::endl;
   const auto slash = path.find_last_of('/');
+  if (isFileFault(lastWriteFault_)) {
+    reportFault(lastWriteFault_, path);
+    return;
+  }
   reportFault(lastWriteFault_, slash == std::string::npos ? path : path.substr(0, slash));
 }
 
 void MVDataManager::reportFault(StoreWriteFault fault, const std::string& folder) {
   lastWriteFault_ = fault;
-  if (dataFolderNoticePosted_) return;
+  lastWriteFaultFile_ = isFileFault(fault) ? folder : std::string();
   const auto problem = dataFolderProblemOf(fault);
   if (!problem) return;
+  // A file's own fault is said once for each file, by the notice.
+  if (isFileFault(fault)) {
+    DataFolderNotice::report(*problem, folder);
+    return;
+  }
+  if (dataFolderNoticePosted_) return;
   dataFolderNoticePosted_ = true;
   // The same notice as a full or read-only folder met at start: said once
   // in the window (shown once the window is up).

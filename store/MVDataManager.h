@@ -134,7 +134,7 @@ class MVDataManager : public MVRecordLookup {
   // change failed for another reason, or none failed), and how the screen
   // that asked says it ("Save failed" when nothing more is known).
   StoreWriteFault lastWriteFault() const { return lastWriteFault_; }
-  std::string lastWriteFaultText() const { return storeWriteFaultText(lastWriteFault_); }
+  std::string lastWriteFaultText() const { return storeWriteFaultText(lastWriteFault_, lastWriteFaultFile_); }
   // Runs `action` once the transaction `work` of the store runs in is
   // committed (at once when none is running); dropped when it rolls back.
   void afterCommit(std::function<void()> action);
@@ -496,6 +496,7 @@ class MVDataManager : public MVRecordLookup {
   bool storeSetting(const char* key, const Json& value);
 
   StoreWriteFault lastWriteFault_ = StoreWriteFault::none;
+  std::string lastWriteFaultFile_;  // the file of a fault of one file
   bool dataFolderNoticePosted_ = false;
   // What inTransaction keeps of the transaction running on one database.
   struct Transaction {

@@ -3,8 +3,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <iostream>
 #include <set>
@@ -19,6 +24,20 @@ namespace {
 constexpr int kBusyWaitMs = 2000;
 
 }  // namespace
+
+std::optional<DatabaseHeader> readDatabaseHeader(const std::string& path) {
+  static constexpr char kMagic[] = "SQLite format 3";  // with its ending zero
+  std::ifstream in(path, std::ios::binary);
+  char head[100];
+  if (!in || !in.read(head, sizeof head)) return std::nullopt;
+  if (std::memcmp(head, kMagic, sizeof kMagic) != 0) return std::nullopt;
+  const auto byte = [&head](size_t at) { return static_cast<unsigned char>(head[at]); };
+  DatabaseHeader header;
+  header.writeVersion = byte(18);
+  header.readVersion = byte(19);
+  header.schemaFormat = (uint32_t{byte(44)} << 24) | (uint32_t{byte(45)} << 16) | (uint32_t{byte(46)} << 8) | byte(47);
+  return header;
+}
 
 platform::Understood lookAtDatabase(const std::string& path, std::string& why,
                                     const std::function<std::vector<std::string>(int version)>& needed) {
@@ -50,6 +69,12 @@ platform::Understood lookAtDatabase(const std::string& path, std::string& why,
     sqlite3_finalize(statement);
     return rc;
   };
+  // A file whose header asks for a newer reader is whole: SQLite would only
+  // call it no database.
+  if (const auto header = readDatabaseHeader(path); header && header->readVersion > 2) {
+    why = kNewerDatabaseFormat;
+    return Understood::no;
+  }
   Connection c;
   // A file SQLite will never read (a schema format above the one it knows)
   // is set aside as one it takes for no database: waiting does not help.
@@ -143,8 +168,34 @@ StoreWriteFault classifyStoreWriteFault(int code, int systemErrno) {
   }
 }
 
-std::string storeWriteFaultText(StoreWriteFault fault) {
+bool fileTakesWrites(const std::string& path) {
+  // Asked, not opened: closing a descriptor of a database this process has
+  // open would drop SQLite's locks on it. The effective rights answer, as
+  // for a write.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  return errno == ENOENT;
+}
+
+StoreWriteFault storeWriteFaultOfFile(StoreWriteFault fault, const std::string& path) {
+  if (fault != StoreWriteFault::readOnly) return fault;
+  if (const auto header = readDatabaseHeader(path); header && header->readOnly()) return StoreWriteFault::newerFormat;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!fileTakesWrites(path) && platform::folderState(folder.empty() ? "." : folder, 4096) == platform::FolderState::writable)
+    return StoreWriteFault::fileReadOnly;
+  return fault;
+}
+
+bool isFileFault(StoreWriteFault fault) {
+  return fault == StoreWriteFault::fileReadOnly || fault == StoreWriteFault::newerFormat;
+}
+
+std::string storeWriteFaultText(StoreWriteFault fault, const std::string& file) {
+  const std::string name = std::filesystem::path(file).filename().string();
   switch (fault) {
+    case StoreWriteFault::fileReadOnly:
+      return platform::format(platform::localized("StoreFault_FileReadOnly %@"), {name});
+    case StoreWriteFault::newerFormat:
+      return platform::format(platform::localized("StoreFault_NewerFormat %@"), {name});
     case StoreWriteFault::full:
       return platform::localized("Not enough space to save");
     case StoreWriteFault::readOnly:
@@ -163,6 +214,10 @@ std::optional<DataFolderProblem> dataFolderProblemOf(StoreWriteFault fault) {
       return DataFolderProblem::folderFull;
     case StoreWriteFault::readOnly:
       return DataFolderProblem::folderReadOnly;
+    case StoreWriteFault::fileReadOnly:
+      return DataFolderProblem::fileReadOnly;
+    case StoreWriteFault::newerFormat:
+      return DataFolderProblem::databaseNewerReadOnly;
     default:
       return std::nullopt;
   }

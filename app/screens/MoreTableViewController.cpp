@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screens/MoreTableViewController.h"
 
+#include <algorithm>
+
 #include <array>
 
 #include "account/MVUser.h"
@@ -363,8 +365,20 @@ void MoreTableViewController::chooseLanguage(int index) {
   }
   tableView_->reloadData();
 
-  // Said in the table's language and, when that is not English, in English too.
+  // Settings that cannot be read give the next start the system's language:
+  // no restart has the one chosen until they can be read, and none at all
+  // when even the held changes could not be written.
   constexpr const char* kRestart = platform::textKey("For the settings to take effect, please restart WexoRemote");
+  if (store.isUnread()) {
+    const auto unsaved = store.unsavedKeys();
+    const bool held = std::none_of(unsaved.begin(), unsaved.end(),
+                                   [](const std::string& key) { return key == "Language" || key == "AppleLanguages"; });
+    const std::string said = platform::localized(held ? platform::textKey("Language_HeldUntilSettingsRead")
+                                                      : platform::textKey("Language_NotKept"));
+    ui::AlertView::create(platform::localized("Prompt"), said, nullptr, platform::localized("OK"), {})->show();
+    return;
+  }
+  // Said in the table's language and, when that is not English, in English too.
   const std::string english = platform::englishText(kRestart);
   const std::string translated = platform::localized(kRestart);
   const bool inEnglish = platform::currentLanguage().rfind("en", 0) == 0;

@@ -90,6 +90,13 @@ void MemoListViewController::loadView() {
   tableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
   tableView_->setIdentifier("memoTable");
   root->addSubview(tableView_);
+  unreadableLabel_ = ui::make<ui::Label>(ui::Rect{});
+  unreadableLabel_->setIdentifier("memoUnreadable");
+  unreadableLabel_->setNumberOfLines(0);
+  unreadableLabel_->setTextAlignment(ui::TextAlignment::Center);
+  unreadableLabel_->setTextColor(ui::Color::grayColor());
+  unreadableLabel_->setHidden(true);
+  root->addSubview(unreadableLabel_);
   setView(root);
 }
 
@@ -124,11 +131,19 @@ void MemoListViewController::reloadMemos() {
   auto store = MVIMDataManager::sharedManager();
   memoList_ = store ? store->loadMemo(MVDataManager::getCurUserImToken()) : std::vector<std::shared_ptr<MVManagerMemo>>{};
   if (tableView_) tableView_->reloadData();
+  // An empty list says why while the memos cannot be read.
+  const std::string why = store ? store->unreadableText() : std::string();
+  if (unreadableLabel_) {
+    unreadableLabel_->setText(why);
+    unreadableLabel_->setHidden(why.empty());
+  }
 }
 
 void MemoListViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
   tableView_->setFrame(view()->bounds());
+  const ui::Rect b = view()->bounds();
+  unreadableLabel_->setFrame(ui::Rect(20, 40, std::max(0.0, b.width() - 40), 160));
 }
 
 void MemoListViewController::addMemoAction() {
@@ -338,7 +353,13 @@ void AddMemoViewController::saveAction() {
   endVoiceHandler();
   auto memo = currentMemo();
   auto store = MVIMDataManager::sharedManager();
-  if (!store || !store->saveMemo(memo)) return toastOn(view().get(), kSaveFailed);
+  if (!store) return toastOn(view().get(), kSaveFailed);
+  if (!store->saveMemo(memo)) {
+    // Said with its reason; the memo stays on the page.
+    const std::string why = store->lastWriteFaultText();
+    ui::showToast(platform::localized(kSaveFailed) + "\n" + why, view().get(), kMemoToastSeconds);
+    return;
+  }
   auto hub = std::dynamic_pointer_cast<MVManager>(MVDataManager::sharedManager()->curRemote());
   // Back to the list, which tells how it went (its page, not the bar: the
   // back button stays at hand).

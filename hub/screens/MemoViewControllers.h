@@ -60,11 +60,14 @@ class MemoListViewController : public ui::ViewController {
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
   size_t memoCount() const { return memoList_.size(); }
   const std::vector<std::shared_ptr<MVManagerMemo>>& memoList() const { return memoList_; }
+  // Why the list is empty while the memos cannot be read (hidden otherwise).
+  std::shared_ptr<ui::Label> unreadableLabel() const { return unreadableLabel_; }
 
  private:
   class Source;
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::Label> unreadableLabel_;
   std::vector<std::shared_ptr<MVManagerMemo>> memoList_;
 };
 

@@ -201,12 +201,16 @@ TEST_F(FoundRemoteAdderTest, AFoundRemoteInTheSceneWhileAnotherIsToBeReplacedCha
 TEST_F(FoundRemoteAdderTest, AFullDiskOrAReadOnlyFolderStoresNothingAndTheMatchSaysWhy) {
   struct Case {
     const char* name;
+    bool full;
     std::string toast;
   };
-  for (const auto& c : std::vector<Case>{{"full disk", "Not enough space to save"},
-                                         {"read-only folder", "The data folder is read-only"}}) {
+  const std::string path = store()->db()->path();
+  // The remotes' file made read-only in a folder that takes changes: said as
+  // that file.
+  for (const auto& c : std::vector<Case>{{"full disk", true, "Not enough space to save"},
+                                         {"read-only file", false,
+                                          storeWriteFaultText(StoreWriteFault::fileReadOnly, path)}}) {
     SCOPED_TRACE(c.name);
-    const std::string path = store()->db()->path();
     auto old = untested("old");
     requests_->downloadable["new"] = downloaded("new", "KDL-40");
     listener_->toasts.clear();
@@ -214,7 +218,7 @@ TEST_F(FoundRemoteAdderTest, AFullDiskOrAReadOnlyFolderStoresNothingAndTheMatchS
     {
       std::optional<testing_support::ScopedFileSizeLimit> full;
       std::optional<testing_support::ScopedPermissionsHold> hold;
-      if (c.toast == "Not enough space to save") {
+      if (c.full) {
         full.emplace(1);
       } else {
         hold.emplace();

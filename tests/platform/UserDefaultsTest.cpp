@@ -9,6 +9,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -422,6 +424,141 @@ TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"UserDefaults.json"}) << "no temporary file is left behind";
+}
+
+// A list or an object changed while the file cannot be read is held as what
+// was done to it and laid over the file's list or object: the file's items
+// stay beside the session's, in this process and after a restart. Items that
+// are records of one name (a socket's address, a hub's group) are the same
+// item though a field changed.
+TEST_F(UserDefaultsTest, ListsAndObjectsChangedWhileUnreadAreLaidOverTheFilesAsEdits) {
+  const Json desk = {{"_mac", "AA:01"}, {"_name", "Desk"}, {"_createTime", 1}};
+  const Json lamp = {{"_mac", "AA:02"}, {"_name", "Lamp"}, {"_createTime", 2}};
+  const Json stored = {
+      {"LocalBlueDeviceList", {"Bedroom", "Kitchen"}},
+      {"kMorvekManagerList", Json::array({{{"_groupId", 1}, {"_name", "Home"}}})},
+      {"LocalMVWiFiSocketOutletList", {{"user-token", {desk, lamp}}}},
+      {"ScanDeviceName", {{"id1", "Bedroom"}, {"id2", "Kitchen"}}},
+      {"NotAudioRemoteIdList", {"r1", "r2"}},
+      {"Volume", 40},
+  };
+  // What the session does, each change computed from what it shows, as the
+  // store's device lists do.
+  const auto session = [&](UserDefaults& d) {
+    const auto list = [&d](const char* key) { return d.arrayForKey(key).value_or(Json::array()); };
+    const auto object = [&d](const char* key) { return d.dictionaryForKey(key).value_or(Json::object()); };
+    Json names = list("LocalBlueDeviceList");
+    names.push_back("Garage");  // an accessory connected
+    d.setObject("LocalBlueDeviceList", names);
+    Json hubs = list("kMorvekManagerList");
+    hubs.push_back({{"_groupId", 2}, {"_name", "Office"}});  // a hub added
+    d.setObject("kMorvekManagerList", hubs);
+    // The account's sockets as the cloud gives them (stamped now), then one
+    // renamed and one removed.
+    Json sockets = object("LocalMVWiFiSocketOutletList");
+    Json desk2 = desk, lamp2 = lamp;
+    desk2["_mac"] = "aa:01";
+    desk2["_createTime"] = 99;
+    lamp2["_createTime"] = 98;
+    sockets["user-token"] = Json::array({desk2, lamp2});
+    d.setDictionary("LocalMVWiFiSocketOutletList", sockets);
+    lamp2["_name"] = "Lamp 2";
+    sockets["user-token"] = Json::array({lamp2});
+    d.setDictionary("LocalMVWiFiSocketOutletList", sockets);
+    Json scans = object("ScanDeviceName");
+    scans["id3"] = "Garage";
+    d.setObject("ScanDeviceName", scans);
+    // A list the session saw nothing of, taken away whole.
+    d.removeObjectForKey("NotAudioRemoteIdList");
+    d.setInteger("Volume", 55);
+  };
+  Json lampRenamed = lamp;
+  lampRenamed["_name"] = "Lamp 2";
+  lampRenamed["_createTime"] = 98;
+  const Json expected = {
+      {"LocalBlueDeviceList", {"Bedroom", "Kitchen", "Garage"}},
+      {"kMorvekManagerList", Json::array({{{"_groupId", 1}, {"_name", "Home"}}, {{"_groupId", 2}, {"_name", "Office"}}})},
+      {"LocalMVWiFiSocketOutletList", {{"user-token", Json::array({lampRenamed})}}},
+      {"ScanDeviceName", {{"id1", "Bedroom"}, {"id2", "Kitchen"}, {"id3", "Garage"}}},
+      {"NotAudioRemoteIdList", {"r1", "r2"}},
+      {"Volume", 55},
+  };
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "read by the next process" : "read later in the session");
+    fs::remove_all(file());
+    fs::remove(dir / "UserDefaults.held.json");
+    writeFile(file(), stored.dump());
+    const fs::path away = dir / "away";
+    fs::rename(file(), away);
+    fs::create_directory(file());  // cannot be read, whoever runs the test
+    auto defaults = std::make_unique<UserDefaults>(dir.str());
+    ASSERT_TRUE(defaults->isUnread());
+    session(*defaults);
+    EXPECT_EQ(defaults->arrayForKey("LocalBlueDeviceList"), Json::array({"Garage"})) << "the session shows its own";
+    EXPECT_FALSE(defaults->synchronize());
+    EXPECT_TRUE(defaults->unsavedKeys().empty()) << "held";
+    if (restart) {
+      defaults.reset();
+      defaults = std::make_unique<UserDefaults>(dir.str());
+      EXPECT_EQ(defaults->arrayForKey("LocalBlueDeviceList"), Json::array({"Garage"})) << "the held edits show";
+    }
+    fs::remove(file());
+    fs::rename(away, file());
+    if (restart) defaults = std::make_unique<UserDefaults>(dir.str());
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(defaults->dictionaryRepresentation(), expected);
+    EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), expected) << "written so";
+    EXPECT_FALSE(fs::exists(dir / "UserDefaults.held.json"));
+  }
+}
+
+// A held changes' file that cannot be laid over the settings is kept aside
+// whole and named with what it held: one damaged, and one older than the
+// settings (left by a replay that could not remove it, or unread at a start
+// that wrote the settings). The settings keep their newer values.
+TEST_F(UserDefaultsTest, HeldChangesThatCannotBeLaidAreKeptAsideAndNeverLaidOverNewerSettings) {
+  struct Case {
+    const char* name;
+    std::string held;
+    bool older;  // the held file written before the settings
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "[[\"Volume\", 5", false, {}},
+      {"a list of another shape", R"([["Volume", 5], ["Language", 3, "x"]])", false, {"Volume", "Language"}},
+      {"older than the settings", R"([["Volume", 55], ["LocalBlueDeviceList", {"list": [["add", "Garage"]]}, "edit"]])",
+       true, {"Volume", "LocalBlueDeviceList"}},
+  };
+  const fs::path held = dir / "UserDefaults.held.json";
+  const fs::path aside = dir / "UserDefaults.held.json.corrupt";
+  const Json settings = {{"Volume", 40}, {"LocalBlueDeviceList", {"Bedroom"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(aside);
+    writeFile(file(), settings.dump());
+    writeFile(held, c.held);
+    const auto now = fs::last_write_time(file());
+    fs::last_write_time(held, c.older ? now - std::chrono::seconds(60) : now + std::chrono::seconds(60));
+    UserDefaults defaults(dir.str());
+    EXPECT_EQ(defaults.dictionaryRepresentation(), settings) << "nothing laid over the settings";
+    const UserDefaults::HeldAside found = defaults.heldSetAside();
+    EXPECT_EQ(found.asideAs, aside.string());
+    EXPECT_EQ(found.keys, c.keys);
+    EXPECT_EQ(found.older, c.older);
+    EXPECT_EQ(readFile(aside), c.held) << "kept byte for byte";
+    EXPECT_FALSE(fs::exists(held));
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), settings);
+    EXPECT_TRUE(UserDefaults(dir.str()).heldSetAside().asideAs.empty()) << "said once";
+  }
+  // A held file newer than the settings is laid over them, as ever.
+  fs::remove(aside);
+  writeFile(file(), settings.dump());
+  writeFile(held, R"([["Volume", 55]])");
+  fs::last_write_time(held, fs::last_write_time(file()) + std::chrono::seconds(60));
+  UserDefaults defaults(dir.str());
+  EXPECT_EQ(defaults.integerForKey("Volume"), 55);
+  EXPECT_TRUE(defaults.heldSetAside().asideAs.empty());
 }
 
 // ---------------------------------------------------------------- the shared store and threads

@@ -510,7 +510,9 @@ TEST_F(FailedWritesTest, TheGuidesRemoteMovesWithTheCopyOrTheCopyIsRefused) {
     ASSERT_TRUE(remote);
     EXPECT_FALSE(store()->refreshRemote(remote));
     EXPECT_EQ(remote->_id, "shown");
-    EXPECT_EQ(store()->lastWriteFault(), StoreWriteFault::readOnly);
+    // The folder takes changes: the refusal is the file's own, said as it.
+    EXPECT_EQ(store()->lastWriteFault(), StoreWriteFault::fileReadOnly);
+    EXPECT_EQ(store()->lastWriteFaultText(), storeWriteFaultText(StoreWriteFault::fileReadOnly, guide.string()));
     restart();
   }
   ::chmod(guide.c_str(), 0644);

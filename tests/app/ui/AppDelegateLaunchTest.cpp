@@ -5,6 +5,7 @@
 // status bar's starting orientation by device, push registration by system
 // level and the store link handed to the share service.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,12 @@
 #include "ShellFixture.h"
 #include "account/MVUser.h"
 #include "app/Rotation.h"
+#include "hub/MVManager.h"
+#include "platform/DataFolderNotice.h"
+#include "platform/Clock.h"
+#include "socket/MVWiFiSocketOutlet.h"
+#include "family/MVFamilyGroupInfo.h"
+#include "app/screens/RemoteHomeViewController.h"
 #include "app/screens/LeadViewController.h"
 #include "app/screens/MoreTableViewController.h"
 #include "app/screens/SeniorSetTableViewController.h"
@@ -306,6 +313,235 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
     EXPECT_FALSE(fs::exists(documents() / "UserDefaults.held.json")) << "the held changes are in the settings now";
     fs::remove(file);
     platform::UserDefaults::resetForTesting(documents().string());
+  }
+}
+
+// The device lists changed while the settings cannot be read (an accessory
+// connected, a hub added, a socket of the account removed) are laid over the
+// settings' own lists at the start that can read them: what the file holds
+// and the session did not touch is all there, with the session's edits.
+TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesItems) {
+  namespace fs = std::filesystem;
+  auto& defaults = platform::UserDefaults::standard();
+  const auto socket = [](const char* token, const char* name, const char* mac) {
+    auto s = std::make_shared<MVWiFiSocketOutlet>();
+    s->_token = token;
+    s->_name = name;
+    s->_mac = mac;
+    return s;
+  };
+  const auto group = [](int64_t id, const char* name) {
+    auto g = std::make_shared<MVFamilyGroupInfo>();
+    g->_id = id;
+    g->_name = name;
+    return g;
+  };
+  const auto logIn = [this] {
+    auto user = std::make_shared<MVUser>();
+    user->_id = "42";
+    user->_email = "ann@example.org";
+    user->_token = "user-token";
+    store()->login(user);
+  };
+  const auto tokens = [&defaults] {
+    std::vector<std::string> found;
+    const Json all = defaults.dictionaryForKey("LocalMVWiFiSocketOutletList").value_or(Json::object());
+    for (const Json& s : all.value("user-token", Json::array())) found.push_back(s.value("_token", ""));
+    return found;
+  };
+  const auto hubs = [this] {
+    std::vector<int64_t> ids;
+    for (const auto& hub : store()->getMVManagerList())
+      if (hub->_groupId != 0) ids.push_back(hub->_groupId);
+    return ids;
+  };
+  // What the user has: two accessories, a hub, two sockets.
+  launch();
+  logIn();
+  ASSERT_TRUE(store()->addConnectedBlueDeviceName(std::string("Bedroom")));
+  ASSERT_TRUE(store()->addConnectedBlueDeviceName(std::string("Kitchen")));
+  ASSERT_TRUE(store()->saveMVManagerRemote(group(1, "Home")));
+  ASSERT_TRUE(store()->addWifiSocket(socket("tok-desk", "Desk", "AA:00:00:00:00:01")));
+  ASSERT_TRUE(store()->addWifiSocket(socket("tok-lamp", "Lamp", "AA:00:00:00:00:02")));
+  endProcess();
+  // Every list and object the settings hold after that, whatever its key.
+  const Json kept = storedDefaults();
+  std::vector<std::string> collections;
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    if (it->is_array() || (it->is_object() && !platform::UserDefaults::bytesFromValue(*it) &&
+                           !platform::UserDefaults::dateFromValue(*it)))
+      collections.push_back(it.key());
+  EXPECT_GE(collections.size(), 4u);
+  const fs::path file = defaults.filePath();
+  const fs::path away = file.string() + ".away";
+  fs::rename(file, away);
+  fs::create_directory(file);  // cannot be read, whoever runs the test
+  platform::UserDefaults::resetForTesting(documents().string());
+  ASSERT_TRUE(defaults.isUnread());
+  {
+    launch();
+    // The session knows nothing of them: the user logs in again (the
+    // account's desk socket comes from the cloud), connects an accessory,
+    // adds a hub and removes the desk socket.
+    logIn();
+    EXPECT_TRUE(store()->addConnectedBlueDeviceName(std::string("Garage")));
+    EXPECT_TRUE(store()->saveMVManagerRemote(group(2, "Office")));
+    auto desk = socket("tok-desk", "Desk", "aa:00:00:00:00:01");
+    EXPECT_TRUE(store()->addWifiSocket(desk));
+    EXPECT_TRUE(store()->removeWifiSocket(desk));
+    EXPECT_EQ(defaults.arrayForKey("LocalBlueDeviceList"), Json::array({"Garage"}));
+    // Each of them changed as the session shows it: one item more.
+    for (const std::string& key : collections) {
+      Json value = defaults.objectForKey(key).value_or(Json());
+      if (kept[key].is_array()) {
+        if (!value.is_array()) value = Json::array();
+        value.push_back("session-item");
+      } else {
+        if (!value.is_object()) value = Json::object();
+        value["session-member"] = 1;
+      }
+      defaults.setObject(key, value);
+    }
+    EXPECT_FALSE(app().holdQuit([] {})) << "everything is held";
+    endProcess();
+  }
+  fs::remove(file);
+  fs::rename(away, file);
+  platform::UserDefaults::resetForTesting(documents().string());
+  launch();
+  EXPECT_EQ(appAlert(), nullptr);
+  EXPECT_EQ(defaults.arrayForKey("LocalBlueDeviceList"), Json::array({"Bedroom", "Kitchen", "Garage", "session-item"}));
+  EXPECT_EQ(hubs(), (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(tokens(), std::vector<std::string>{"tok-lamp"});
+  for (const std::string& key : collections) {
+    SCOPED_TRACE(key);
+    const Json now = defaults.objectForKey(key).value_or(Json());
+    if (kept[key].is_array()) {
+      ASSERT_TRUE(now.is_array());
+      EXPECT_NE(std::find(now.begin(), now.end(), Json("session-item")), now.end());
+      for (const Json& item : kept[key]) {
+        // The session's own edits above may change the device lists' items.
+        if (key == "LocalMVWiFiSocketOutletList" || key == "LocalMVWiFiSocketOutletDeviceList") continue;
+        EXPECT_NE(std::find(now.begin(), now.end(), item), now.end()) << item.dump();
+      }
+    } else {
+      ASSERT_TRUE(now.is_object());
+      EXPECT_TRUE(now.contains("session-member"));
+      for (auto it = kept[key].begin(); it != kept[key].end(); ++it)
+        if (key != "LocalMVWiFiSocketOutletList" && key != "LocalMVWiFiSocketOutletDeviceList")
+          EXPECT_EQ(now.value(it.key(), Json()), it.value()) << it.key();
+    }
+  }
+  endProcess();
+  EXPECT_FALSE(fs::exists(documents() / "UserDefaults.held.json"));
+  platform::UserDefaults fresh(documents().string());
+  EXPECT_EQ(fresh.arrayForKey("LocalBlueDeviceList"), Json::array({"Bedroom", "Kitchen", "Garage", "session-item"}))
+      << "written so";
+}
+
+// The quit on a folder that takes nothing, while the settings cannot be
+// read, names only what the user changed: the application's own keys (the
+// remote last shown, notices shown, the intro) are no "Other settings", and
+// with no change of the user's there is no notice at all.
+TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
+  namespace fs = std::filesystem;
+  struct Row {
+    const char* name;
+    std::function<void(platform::UserDefaults&)> userChange;
+    std::string names;  // empty: no notice
+  };
+  const std::vector<Row> rows = {
+      {"nothing of the user's", [](platform::UserDefaults&) {}, ""},
+      {"the volume", [](platform::UserDefaults& d) { d.setInteger("Volume", 55); }, "Volume"},
+  };
+  auto& defaults = platform::UserDefaults::standard();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    defaults.setBool("hasLaunchedOnce", true);
+    defaults.setInteger("Volume", 40);
+    ASSERT_TRUE(defaults.synchronize());
+    const fs::path file = defaults.filePath();
+    const fs::path away = file.string() + ".away";
+    {
+      testing_support::ScopedPermissionsHold permissions;  // also for root
+      fs::rename(file, away);
+      fs::create_directory(file);
+      platform::UserDefaults::resetForTesting(documents().string());
+      launch();
+      fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
+      // What the application remembers for itself, as its screens do.
+      defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "r-1");
+      defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
+      defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, platform::currentClock()->now());
+      defaults.setBool("hasShowLeadPageOnce", true);
+      row.userChange(defaults);
+      int quits = 0;
+      const bool held = app().holdQuit([&quits] { ++quits; });
+      EXPECT_EQ(held, !row.names.empty());
+      auto alert = appAlert();
+      if (row.names.empty()) {
+        EXPECT_EQ(alert, nullptr);
+        EXPECT_EQ(AppDelegate::settingsNotKeptNotice(), "");
+      } else {
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(),
+                  platform::format(platform::localized("SettingsNotKeptAtQuit %@"), {platform::localized(row.names)}));
+        alert->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
+        settle();
+        EXPECT_EQ(quits, 1);
+      }
+      endProcess();
+      fs::permissions(documents(), fs::perms::owner_all);
+      fs::remove(file);
+      fs::rename(away, file);
+    }
+    fs::remove(file);
+    platform::UserDefaults::resetForTesting(documents().string());
+  }
+}
+
+// A held changes' file that cannot be laid over the settings (damaged, or
+// older than them) is kept aside and said in the window with what it held;
+// the settings keep their values.
+TEST_F(LaunchTest, AHeldChangesFileThatCannotBeLaidIsSaidWithWhatItHeld) {
+  namespace fs = std::filesystem;
+  struct Row {
+    const char* name;
+    std::string held;
+    bool older;
+    std::string names;
+  };
+  const std::vector<Row> rows = {
+      {"damaged beyond reading", "[[\"Volume\", 5", false, platform::localized("Settings_HeldUnknown")},
+      {"damaged, its keys readable", R"([["Volume", 5], ["Language", 3, "x"]])", false,
+       platform::localized("App Language") + ", " + platform::localized("Volume")},
+      {"older than the settings", R"([["Volume", 5], ["lastUseRemoteID", "r-1"]])", true, platform::localized("Volume")},
+  };
+  auto& defaults = platform::UserDefaults::standard();
+  const fs::path held = documents() / "UserDefaults.held.json";
+  const std::string aside = held.string() + ".corrupt";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(aside);
+    defaults.setBool("hasLaunchedOnce", true);
+    defaults.setBool("hasShowLeadPageOnce", true);
+    defaults.setInteger("Volume", 40);
+    ASSERT_TRUE(defaults.synchronize());
+    std::ofstream(held, std::ios::binary | std::ios::trunc) << row.held;
+    const auto written = fs::last_write_time(defaults.filePath());
+    fs::last_write_time(held, row.older ? written - std::chrono::seconds(60) : written + std::chrono::seconds(60));
+    platform::UserDefaults::resetForTesting(documents().string());
+    launch();
+    auto alert = appAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), DataFolderNotice::text(DataFolderProblem::heldSettingsSetAside, {row.names, aside}));
+    EXPECT_EQ(defaults.integerForKey("Volume"), 40) << "nothing laid over the settings";
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.held) << "kept aside byte for byte";
+    endProcess();
+    launch();
+    EXPECT_EQ(appAlert(), nullptr) << "said once";
+    endProcess();
   }
 }
 

@@ -5,7 +5,11 @@
 // file) stays exactly as it is, nothing is written into it and the window
 // says so once; one that is damaged or of another shape is moved aside and
 // made afresh, and the window says where it went; one of a format only a
-// newer version reads is moved aside whole and said as such. Whatever was
+// newer version reads (its header's schema format, or the reader it asks
+// for) is moved aside whole and said as such; one a newer version made that
+// this one reads but may not write, or a read-only file in a folder that
+// takes changes, is read, kept byte for byte, and each change refused is
+// said as that file's. Whatever was
 // met, the application then keeps a new remote or memo across a restart, and
 // what could not be read is listed once the fault is put right. A walk of the
 // application leaves no file the list does not name.
@@ -31,6 +35,7 @@
 #include "platform/DataFolderNotice.h"
 #include "platform/HttpClient.h"
 #include "platform/LoopbackMessaging.h"
+#include "store/WriteFailure.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
 #include "ui/kit/Image.h"
@@ -42,10 +47,23 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::set<std::string>;
 
-enum class Fault { absent, locked, folder, danglingLink, truncated, randomBytes, empty, otherShape, newerFormat };
+enum class Fault {
+  absent,
+  locked,
+  folder,
+  danglingLink,
+  truncated,
+  randomBytes,
+  empty,
+  otherShape,
+  newerFormat,
+  newerReader,
+  newerWriter,
+  readOnlyFile
+};
 
 // What start-up does about a fault.
-enum class Outcome { copied, leftAsIs, setAside };
+enum class Outcome { copied, leftAsIs, setAside, readOnly };
 
 // What a database holds, which tells how its rows are seen.
 enum class Holds { remotes, guide, messages };
@@ -72,6 +90,7 @@ std::vector<Database> listedDatabases() {
       ADD_FAILURE() << name << " has no row in the fault table, or no notice of each fault";
       continue;
     }
+    EXPECT_NE(*file.newerFormat, *file.setAside) << name << ": a newer format is not said as damage";
     databases.push_back({name, row->second, *file.unreadable, *file.setAside, *file.newerFormat});
   }
   return databases;
@@ -188,6 +207,18 @@ class DataFolderFaultsTest : public ShellTest {
         file.write("\0\0\0\5", 4);
         break;
       }
+      case Fault::newerReader:
+      case Fault::newerWriter: {
+        // Byte 18 (the writer SQLite must be) and byte 19 (the reader) above
+        // 2: a newer SQLite made it. Only the reader's makes it unreadable.
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(18);
+        file.write(fault == Fault::newerReader ? "\3\3" : "\3", fault == Fault::newerReader ? 2 : 1);
+        break;
+      }
+      case Fault::readOnlyFile:
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        break;
     }
   }
 
@@ -226,6 +257,16 @@ class DataFolderFaultsTest : public ShellTest {
     if (fault == Fault::folder) {
       fs::remove_all(path);
       fs::rename(waiting(db), path);
+    } else if (fault == Fault::readOnlyFile) {
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    } else if (fault == Fault::newerWriter) {
+      // The writer's byte as it was: the same as the reader's.
+      std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekg(19);
+      char reader = 1;
+      file.read(&reader, 1);
+      file.seekp(18);
+      file.write(&reader, 1);
     } else if (fault == Fault::danglingLink) {
       fs::create_directories(unmounted(db).parent_path());
       fs::rename(waiting(db), unmounted(db));
@@ -273,6 +314,9 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
       {"empty", Fault::empty, Outcome::setAside},
       {"a sound SQLite file of another shape", Fault::otherShape, Outcome::setAside},
       {"a schema format SQLite does not read", Fault::newerFormat, Outcome::setAside},
+      {"a header asking for a newer reader", Fault::newerReader, Outcome::setAside},
+      {"a header asking for a newer writer only", Fault::newerWriter, Outcome::readOnly},
+      {"a read-only file in a folder that takes changes", Fault::readOnlyFile, Outcome::readOnly},
   };
   const std::vector<Database> databases = listedDatabases();
   ASSERT_EQ(databases.size(), 3u);
@@ -288,21 +332,25 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
       ASSERT_TRUE(addMemo("Kept memo"));
       endProcess();
       putFault(c.fault, db);
-      const std::string before =
-          c.fault == Fault::locked || c.outcome == Outcome::setAside ? bytesOf(path) : std::string();
+      const std::string before = c.fault == Fault::locked || c.outcome == Outcome::setAside ||
+                                         c.outcome == Outcome::readOnly
+                                     ? bytesOf(path)
+                                     : std::string();
       if (c.fault == Fault::locked) {
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
         ASSERT_EQ(bytesOf(path), before);
         fs::permissions(path, fs::perms::none);
       }
       const bool remotes = db.holds == Holds::remotes, messages = db.holds == Holds::messages;
-      const bool lost = c.outcome != Outcome::leftAsIs && c.outcome != Outcome::copied;
+      const bool lost = c.outcome == Outcome::setAside;
       const bool unread = c.outcome == Outcome::leftAsIs;
+      const bool readOnly = c.outcome == Outcome::readOnly;
+      const bool newer = c.fault == Fault::newerFormat || c.fault == Fault::newerReader;
 
       bool saved = false, memoSaved = false;
       {
         std::optional<testing_support::ScopedPermissionsHold> hold;
-        if (c.fault == Fault::locked) hold.emplace();  // refused also to root
+        if (c.fault == Fault::locked || c.fault == Fault::readOnlyFile) hold.emplace();  // refused also to root
         launch();
         switch (c.outcome) {
           case Outcome::copied:
@@ -312,8 +360,14 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
             EXPECT_EQ(shownNotice(), DataFolderNotice::text(db.unreadable, documents().string()));
             break;
           case Outcome::setAside:
-            EXPECT_EQ(shownNotice(), DataFolderNotice::text(c.fault == Fault::newerFormat ? db.newerFormat : db.setAside,
-                                                            path.string() + ".corrupt"));
+            EXPECT_EQ(shownNotice(), DataFolderNotice::text(newer ? db.newerFormat : db.setAside, path.string() + ".corrupt"));
+            break;
+          case Outcome::readOnly:
+            // Said as the file, not as the folder.
+            EXPECT_EQ(shownNotice(), DataFolderNotice::text(c.fault == Fault::newerWriter
+                                                                ? DataFolderProblem::databaseNewerReadOnly
+                                                                : DataFolderProblem::fileReadOnly,
+                                                            path.string()));
             break;
         }
         EXPECT_EQ(DataFolderNotice::told().size(), c.outcome == Outcome::copied ? 0u : 1u);
@@ -321,13 +375,22 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
         const bool guideRead = db.holds != Holds::guide || !unread;
         EXPECT_EQ(store()->getProvinceList().empty(), !guideRead);
         // A message store set aside or unread lists nothing; the window said why.
-        EXPECT_EQ(memoTitles(), messages ? Names{} : Names{"Kept memo"});
+        EXPECT_EQ(memoTitles(), messages && !readOnly ? Names{} : Names{"Kept memo"});
         saved = addRemote("new", "New TV");
         memoSaved = addMemo("New memo");
+        if (readOnly) {
+          // The refusal says why, naming the file.
+          const StoreWriteFault fault =
+              c.fault == Fault::newerWriter ? StoreWriteFault::newerFormat : StoreWriteFault::fileReadOnly;
+          if (remotes) EXPECT_EQ(store()->lastWriteFaultText(), storeWriteFaultText(fault, path.string()));
+          if (messages)
+            EXPECT_EQ(MVIMDataManager::sharedManager()->lastWriteFaultText(), storeWriteFaultText(fault, path.string()));
+          EXPECT_EQ(DataFolderNotice::told().size(), 1u) << "said once, as the file";
+        }
         endProcess();
       }
-      EXPECT_EQ(saved, !(remotes && unread)) << "a change not kept was reported as stored";
-      EXPECT_EQ(memoSaved, !(messages && unread)) << "a memo not kept was reported as stored";
+      EXPECT_EQ(saved, !(remotes && (unread || readOnly))) << "a change not kept was reported as stored";
+      EXPECT_EQ(memoSaved, !(messages && (unread || readOnly))) << "a memo not kept was reported as stored";
 
       switch (c.outcome) {
         case Outcome::copied:
@@ -344,6 +407,11 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
         case Outcome::setAside:
           EXPECT_EQ(bytesOf(path.string() + ".corrupt"), before) << "not kept aside as it was";
           break;
+        case Outcome::readOnly:
+          EXPECT_FALSE(fs::exists(path.string() + ".corrupt")) << "taken for a damaged file";
+          EXPECT_EQ(bytesOf(path), before) << "written into";
+          mend(c.fault, db);
+          break;
       }
 
       // The next start meets a sound file: nothing to say, and what was
@@ -352,7 +420,7 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
       EXPECT_EQ(shownNotice(), "");
       const auto expected = [&](const std::string& kept, const std::string& added, bool holds) {
         if (!holds) return Names{kept, added};
-        if (unread) return Names{kept};
+        if (unread || readOnly) return Names{kept};
         if (lost || c.outcome == Outcome::copied) return Names{added};
         return Names{kept, added};
       };
@@ -409,10 +477,10 @@ TEST_F(DataFolderFaultsTest, ADamagedOrUnreadableListOfGroupsIsSaid) {
 }
 
 // Every file of the data folder that the window speaks of has its rows: the
-// databases in the table above, the settings in the launch tests, the groups
-// here.
+// databases in the table above, the settings and their held changes in the
+// launch tests, the groups here.
 TEST_F(DataFolderFaultsTest, EveryFileTheWindowSpeaksOfHasItsRows) {
-  const std::set<std::string> elsewhere = {"UserDefaults.json", "messaging-groups.json"};
+  const std::set<std::string> elsewhere = {"UserDefaults.json", "UserDefaults.held.json", "messaging-groups.json"};
   std::set<std::string> databases;
   for (const Database& db : listedDatabases()) databases.insert(db.file);
   for (const KeptFile& file : keptFiles()) {

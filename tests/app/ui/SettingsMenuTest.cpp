@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "support/NoNetworkHttpClient.h"
+#include "support/TempDir.h"
 #include "support/qt/ShownTexts.h"
 #include "app/ui/SettingsFixture.h"
 #include "ui/kit/ImageView.h"
@@ -507,6 +509,47 @@ TEST_F(SettingsMenuTest, ATranslatedPromptAddsTheEnglishAndTheScreensKeepTheirLa
   EXPECT_EQ(stored("AppleLanguages"), Json::array({"en"}));
   EXPECT_EQ(detail(Item::kAppLanguage), "English");
   platform::setLanguage("en");
+}
+
+// A language chosen while the settings cannot be read is not asked to be
+// restarted into: the next start takes the system's language until the
+// settings can be read. The prompt says when it is used, or, when even the
+// held changes cannot be written, that it is not kept.
+TEST_F(SettingsMenuTest, ALanguageChosenWhileTheSettingsCannotBeReadSaysWhenItIsUsed) {
+  namespace fs = std::filesystem;
+  given({{"Language", 2}});
+  const fs::path file = defaults().filePath();
+  const fs::path away = file.string() + ".away";
+  struct Row {
+    const char* name;
+    bool folderReadOnly;
+    const char* said;
+  };
+  for (const Row& row : {Row{"the changes are held", false, "Language_HeldUntilSettingsRead"},
+                         Row{"nothing can be written", true, "Language_NotKept"}}) {
+    SCOPED_TRACE(row.name);
+    testing_support::ScopedPermissionsHold permissions;  // also for root
+    fs::rename(file, away);
+    fs::create_directory(file);  // cannot be read, whoever runs the test
+    platform::UserDefaults::resetForTesting(documents().string());
+    ASSERT_TRUE(defaults().isUnread());
+    if (row.folderReadOnly) fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
+    openMenu();
+    tapItem(Item::kAppLanguage);
+    ASSERT_TRUE(chooseSheet(7));
+    settle();
+    auto prompt = frontAlert();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->message(), platform::localized(row.said));
+    EXPECT_EQ(prompt->message().find("restart"), std::string::npos);
+    ASSERT_TRUE(answerAlert("OK"));
+    settle();
+    fs::permissions(documents(), fs::perms::owner_all);
+    fs::remove(file);
+    fs::rename(away, file);
+    fs::remove(documents() / "UserDefaults.held.json");
+    platform::UserDefaults::resetForTesting(documents().string());
+  }
 }
 
 }  // namespace

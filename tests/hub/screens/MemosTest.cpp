@@ -4,13 +4,20 @@
 // repeat pickers, and a memo saved: stored, listed (also after the store is
 // opened again) and sent once to a logged-in hub.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "HubScreensFixture.h"
 #include "hub/MVManagerData.h"
 #include "hub/MemoRepeatRule.h"
 #include "hub/screens/MemoViewControllers.h"
 #include "ui/widgets/HQActionSheetDatePicker.h"
+#include "platform/DataFolderNotice.h"
 #include "platform/DeviceProfile.h"
+#include "net/MVNetUtil.h"
+#include "platform/Strings.h"
+#include "store/WriteFailure.h"
+#include "support/TempDir.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Storyboard.h"
@@ -320,6 +327,71 @@ TEST_F(MemosTest, AMemoWithoutTextIsRefusedAndNothingIsStored) {
   EXPECT_EQ(toasts(*add_->view()), std::vector<std::string>{"请输入备忘内容"});
   EXPECT_TRUE(MVIMDataManager::sharedManager()->loadMemo(kMe).empty());
   EXPECT_EQ(hub_->orderCount(), 0u);
+}
+
+// While the memos cannot be read the empty list says why, and a memo saved
+// then is refused with its reason, the page kept; the same for a store that
+// is read but takes no change (a read-only file, or one a newer version made).
+TEST_F(MemosTest, AMemoStoreThatCannotBeReadOrWrittenIsSaidOnTheListAndAtTheSave) {
+  namespace fs = std::filesystem;
+  enum class Fault { unreadable, readOnlyFile, newerWriter };
+  struct Row {
+    const char* name;
+    Fault fault;
+    bool listSaysWhy;
+  };
+  const fs::path file = documents() / "im.db";
+  for (const Row& row : {Row{"a folder in its place", Fault::unreadable, true},
+                         Row{"a read-only file", Fault::readOnlyFile, false},
+                         Row{"made by a newer version", Fault::newerWriter, false}}) {
+    SCOPED_TRACE(row.name);
+    MVIMDataManager::resetForTesting();
+    fs::remove_all(file);
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->isOpen());
+    MVIMDataManager::resetForTesting();
+    std::string reason;
+    switch (row.fault) {
+      case Fault::unreadable:
+        fs::remove(file);
+        fs::create_directory(file);
+        reason = platform::localized("StoreFault_MessagesUnreadable");
+        break;
+      case Fault::readOnlyFile:
+        fs::permissions(file, fs::perms::owner_read);
+        reason = storeWriteFaultText(StoreWriteFault::fileReadOnly, file.string());
+        break;
+      case Fault::newerWriter: {
+        std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
+        bytes.seekp(18);
+        bytes.write("\3", 1);
+        reason = storeWriteFaultText(StoreWriteFault::newerFormat, file.string());
+        break;
+      }
+    }
+    {
+      testing_support::ScopedPermissionsHold permissions;  // also for root
+      openAdd();
+      const auto why = list_->unreadableLabel();
+      ASSERT_TRUE(why);
+      EXPECT_EQ(why->isHidden(), !row.listSaysWhy);
+      if (row.listSaysWhy) {
+        EXPECT_EQ(why->text(), DataFolderNotice::text(DataFolderProblem::messagesUnreadable, MVNetUtil::documentDirectory()));
+      }
+      typeText(*add_->memoTextField(), "Water the plants");
+      add_->navigationItem().rightBarButtonItem()->trigger();
+      pump();
+      EXPECT_EQ(nav_->topViewController(), add_) << "the memo stays on its page";
+      EXPECT_EQ(toasts(*add_->view()),
+                std::vector<std::string>{platform::localized(AddMemoViewController::kSaveFailed) + "\n" + reason});
+      advance(3);
+      nav_->popToRoot(false);
+      pump();
+    }
+    MVIMDataManager::resetForTesting();
+    if (fs::is_directory(file)) fs::remove_all(file);
+    else fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(file);
+  }
 }
 
 TEST_F(MemosTest, CustomRepeatChoicesReachTheMemoAndShowInTheRow) {
