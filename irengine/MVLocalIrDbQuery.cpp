@@ -7,6 +7,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf8.h>
+
 #include "irengine/MVLocalIrDb.h"
 #include "irengine/MVLocalIrDbConstants.h"
 #include "irengine/MVLocalIrDbLookups.h"
@@ -77,8 +81,8 @@ IrDbSearchToken searchToken(std::string_view word) {
 // at all; the keyword's length costs one reading of it, not one per
 // character dropped.
 // `pieces` are the keyword's words as keywordWords reads them.
-std::string shortenedKeyword(const std::string& keyword, const std::vector<std::string_view>& pieces, bool offline,
-                             const IrDbKindNames& kindNames) {
+std::string halvedKeyword(const std::string& keyword, const std::vector<std::string_view>& pieces, bool offline,
+                          const IrDbKindNames& kindNames) {
   const IrDbSearchIndex& index = irDbSearchIndex();
   struct Word {
     size_t begin, end;
@@ -123,18 +127,95 @@ std::string shortenedKeyword(const std::string& keyword, const std::vector<std::
     if (next < word.end && letters <= mostLetters) cuts.push_back(next);
     p = next;
   }
-  size_t lo = 0, hi = cuts.size();
+  // A head is found in a text wherever a longer head is, but at the start
+  // of a kind name only where it ends on a whole written character of the
+  // name: "ที" and "ทีวี" begin "ทีวี", "ทีว" does not. So the halving holds
+  // only among the heads too long to begin any kind name; the heads short
+  // enough for one (a few, bounded by the longest name) are tried one by
+  // one from the longest, as the rule tries them.
+  auto folded = [&](size_t cut) {
+    const size_t end = triedEnd(cut);
+    return end <= word.begin ? 0 : IrDbSearchIndex::foldCase(text.substr(word.begin, end - word.begin)).size();
+  };
+  const size_t longestName = kindNames.longest();
+  size_t firstLong = 0, past = cuts.size();
+  while (firstLong < past) {
+    const size_t mid = firstLong + (past - firstLong) / 2;
+    if (folded(cuts[mid]) > longestName) past = mid;
+    else firstLong = mid + 1;
+  }
+  size_t lo = firstLong, hi = cuts.size();
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
     if (finds(cuts[mid])) lo = mid + 1;
     else hi = mid;
   }
-  if (lo > 0) return keyword.substr(0, triedEnd(cuts[lo - 1]));
+  if (lo > firstLong) return keyword.substr(0, triedEnd(cuts[lo - 1]));
+  for (size_t i = firstLong; i > 0; --i)
+    if (finds(cuts[i - 1])) return keyword.substr(0, triedEnd(cuts[i - 1]));
   if (failed > 0) return keyword.substr(0, triedEnd(word.begin));
   // Nothing found: the count ends on the first character.
   size_t first = 1;
   while (first < keyword.size() && (static_cast<unsigned char>(keyword[first]) & 0xC0) == 0x80) ++first;
   return keyword.substr(0, first);
+}
+
+// Whether the text holds a character whose words are told apart by a
+// dictionary (Thai, Lao, Khmer, Burmese, Han, kana): there a keyword cut
+// short is read into other words than the whole one.
+bool readByDictionary(std::string_view text) {
+  const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, length, c);
+    if (c < 0) continue;
+    if (u_getIntPropertyValue(c, UCHAR_LINE_BREAK) == U_LB_COMPLEX_CONTEXT) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    if (script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) return true;
+  }
+  return false;
+}
+
+// Whether the keyword, read into words as a whole, finds anything.
+bool findsAsAWhole(std::string_view keyword, bool offline, const IrDbKindNames& kindNames) {
+  std::vector<std::string_view> words;
+  if (!keywordWords(keyword, words) || words.empty()) return false;
+  const IrDbSearchIndex& index = irDbSearchIndex();
+  std::vector<uint32_t> left = index.covered(offline);
+  for (const std::string_view word : words)
+    if (!index.narrow(searchToken(word), left, kindNames)) return false;
+  return !left.empty();
+}
+
+// The keyword the count settles on. Where the word it stops in is read by a
+// dictionary, a keyword cut short may be read into words the halving never
+// tried ("ทีวีซ" is read "ที" and "วีซ", while "ทีวี" is one word): the cuts
+// short enough to begin a kind name, longer than the halving's answer, are
+// read again as the rule reads them, one by one from the longest.
+std::string shortenedKeyword(const std::string& keyword, const std::vector<std::string_view>& pieces, bool offline,
+                             const IrDbKindNames& kindNames) {
+  std::string settled = halvedKeyword(keyword, pieces, offline, kindNames);
+  if (settled == keyword || kindNames.empty()) return settled;
+  const std::string_view* stopped = nullptr;
+  for (const std::string_view& piece : pieces) {
+    const auto end = static_cast<size_t>(piece.data() - keyword.data()) + piece.size();
+    if (end > settled.size() && (!stopped || piece.data() < stopped->data())) stopped = &piece;
+  }
+  if (!stopped || !readByDictionary(*stopped)) return settled;
+  // The cuts from inside that word on (its end and the heads of the words
+  // after it included: "ทีวีที" is read "ทีวี" and "ที"), as far as a kind
+  // name reaches.
+  const auto begin = static_cast<size_t>(stopped->data() - keyword.data());
+  const size_t most = std::min(keyword.size() - 1, begin + kindNames.longest());
+  std::vector<size_t> cuts;
+  for (size_t p = begin + 1; p <= most; ++p)
+    if ((static_cast<unsigned char>(keyword[p]) & 0xC0) != 0x80 && p > settled.size()) cuts.push_back(p);
+  for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+    const std::string tried = mvstring::trim(keyword.substr(0, *it));
+    if (tried.size() > settled.size() && findsAsAWhole(tried, offline, kindNames)) return tried;
+  }
+  return settled;
 }
 
 bool offlineNow(bool force) { return force || !MVNetUtil::isConnectedToNetwork(); }

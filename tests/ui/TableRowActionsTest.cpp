@@ -152,3 +152,35 @@ TEST_F(TableRowActionsTest, DeleteRowOfTheTestKitSwipesAndConfirms) {
 }
 
 }  // namespace
+
+// A table made at one width and shown at another (a list laid into a drawer
+// narrower than the window) keeps its rows within its sides: a sideways
+// stroke on any row, offering buttons or not, moves only that row.
+TEST_F(TableRowActionsTest, ASidewaysStrokeOnANarrowedTableMovesOnlyItsRow) {
+  auto footer = make<ui::View>(Rect(0, 0, 375, 64));
+  table->setTableFooterView(footer);
+  table->setFrame(Rect(0, 64, 265, 500));
+  runUntilIdle();
+  source->actionRows = 1;
+  struct Case {
+    const char* what;
+    int row;
+    bool revealed;
+  };
+  for (const Case c : {Case{"a row with actions", 0, true}, Case{"a row offering nothing", 2, false}}) {
+    SCOPED_TRACE(c.what);
+    pan(cell(c.row), {{-30, 0}, {-70, 0}, {-110, 0}});
+    settle();
+    EXPECT_EQ(table->contentOffset().x, 0) << "the whole list moved sideways";
+    EXPECT_EQ(table->contentSize().width, table->bounds().width());
+    EXPECT_EQ(table->rowActionButtons().empty(), !c.revealed);
+    for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+      if (row == c.row && c.revealed) {
+        EXPECT_LT(cell(row).frame().minX(), 0) << "the swiped row moves";
+        continue;
+      }
+      EXPECT_EQ(cell(row).frame(), table->rectForRow({0, row})) << "row " << row;
+    }
+    table->hideRowActions();
+  }
+}

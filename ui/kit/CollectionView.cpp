@@ -41,6 +41,19 @@ void CollectionViewCell::setSelectedBackgroundView(ViewPtr v) {
   setNeedsLayout();
 }
 
+ViewPtr CollectionViewCell::hostedView() const {
+  return hosted_ && hosted_->superview() == content_.get() ? hosted_ : nullptr;
+}
+
+void CollectionViewCell::setHostedView(ViewPtr v) {
+  if (v && v == hostedView()) return;
+  if (auto old = hostedView()) old->removeFromSuperview();
+  hosted_ = std::move(v);
+  if (!hosted_) return;
+  hosted_->removeFromSuperview();
+  content_->addSubview(hosted_);
+}
+
 void CollectionViewCell::refreshBackground() {
   if (selectedBackground_) selectedBackground_->setHidden(!(selected_ || highlighted_));
   update();
@@ -246,6 +259,7 @@ void CollectionView::computeLayout() {
     items_.push_back(std::move(frames));
   }
   layoutValid_ = true;
+  laidOutWidth_ = bounds().width();
   setContentSize({width, y});
 }
 
@@ -338,6 +352,7 @@ void CollectionView::layoutVisible() {
       auto cell = it->second;
       cell->removeFromSuperview();
       cell->setSelected(false);
+      cell->setHighlighted(false);
       if (!cell->reuseIdentifier().empty()) cellPool_[cell->reuseIdentifier()].push_back(cell);
       it = visible_.erase(it);
     } else {
@@ -391,7 +406,9 @@ void CollectionView::layoutVisible() {
 }
 
 void CollectionView::layoutSubviews() {
-  if (!layoutValid_) computeLayout();
+  // Lines follow the collection's width: one made at one width and shown at
+  // another lays its items out again.
+  if (!layoutValid_ || laidOutWidth_ != bounds().width()) computeLayout();
   layoutVisible();
 }
 

@@ -40,11 +40,19 @@ class CollectionViewCell : public CollectionReusableView {
   void setBackgroundView(ViewPtr v);
   ViewPtr selectedBackgroundView() const { return selectedBackground_; }
   void setSelectedBackgroundView(ViewPtr v);
+  // A view made by the caller for one item, shown in the content view in
+  // place of the one the cell showed before: a cell taken from the reuse
+  // pool for another item shows that item's view alone. A view hosted by
+  // another cell moves here. Null while the cell hosts none (or its view
+  // has moved on to another cell).
+  ViewPtr hostedView() const;
+  void setHostedView(ViewPtr v);
   void layoutSubviews() override;
 
  private:
   void refreshBackground();
   std::shared_ptr<View> content_;
+  ViewPtr hosted_;
   ViewPtr background_, selectedBackground_;
   bool selected_ = false, highlighted_ = false;
 };
@@ -153,6 +161,7 @@ class CollectionView : public ScrollView {
   std::vector<Rect> headerFrames_;
   std::set<IndexPath> selected_;
   bool layoutValid_ = false;
+  double laidOutWidth_ = -1;
   bool allowsSelection_ = true;
   bool multiple_ = false;
   std::shared_ptr<TapGestureRecognizer> tap_;

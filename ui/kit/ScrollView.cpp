@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/ScrollView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -23,6 +24,20 @@ ScrollView::~ScrollView() { stopMotion(); }
 
 void ScrollView::setContentSize(Size size) {
   contentSize_ = size;
+  // Content that shrank under the offset (a new search, a new page, rows
+  // read again in another language) is not left above the view. A view at
+  // rest that still shows some of it comes back to its end, keeping those
+  // rows in view; one that would show none of it starts at its top. A
+  // finger or a settling movement keeps its own course.
+  if (!dragging_ && !decelerating_ && !settle_.pending()) {
+    const Point now = bounds().origin, min = minimumOffset(), max = maximumOffset();
+    auto kept = [](double at, double least, double most, double extent) {
+      if (at <= most) return at;
+      return at >= extent ? least : most;
+    };
+    const Point to{kept(now.x, min.x, max.x, size.width), kept(now.y, min.y, max.y, size.height)};
+    if (to != now) setOffsetInternal(to);
+  }
   setNeedsLayout();
 }
 

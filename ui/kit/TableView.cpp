@@ -832,15 +832,21 @@ void TableView::layoutVisible() {
 
 void TableView::layoutSubviews() {
   {
+    // A layout within a layout (the offset brought back by a shrunk
+    // content) leaves the outer one's mark in place.
     struct Done {
       bool& flag;
-      ~Done() { flag = false; }
-    } done{layingOut_};
+      bool was;
+      ~Done() { flag = was; }
+    } done{layingOut_, layingOut_};
     layingOut_ = true;
-    if (!geometryValid_) computeGeometry();
+    // Rows are as wide as the table: a table made at one width and shown at
+    // another lays its rows out again, so that its content never reaches
+    // past its sides (a sideways stroke on a row would move the whole list).
+    if (!geometryValid_ || contentSize().width != bounds().width()) computeGeometry();
     layoutVisible();
   }
-  if (reloadAfterLayout_) {
+  if (reloadAfterLayout_ && !layingOut_) {
     reloadAfterLayout_ = false;
     reloadData();
   }

@@ -13,13 +13,11 @@ class PopupView::Source : public CollectionViewDataSource, public CollectionView
   int numberOfItems(CollectionView&, int) override { return static_cast<int>(popup_.content_.size()); }
   CollectionViewCellPtr cellForItem(CollectionView& view, IndexPath ip) override {
     auto cell = view.dequeueReusableCell("cell_id", ip);
-    if (ip.item() >= 0 && ip.item() < static_cast<int>(popup_.content_.size())) {
-      const ViewPtr& item = popup_.content_[static_cast<size_t>(ip.item())];
-      if (item->superview() != cell.get()) {
-        item->removeFromSuperview();
-        cell->addSubview(item);
-      }
-    }
+    if (!cell) return nullptr;
+    // A cell from the pool shows this place's view alone, never the one of
+    // the place it showed before.
+    const bool inside = ip.item() >= 0 && ip.item() < static_cast<int>(popup_.content_.size());
+    cell->setHostedView(inside ? popup_.content_[static_cast<size_t>(ip.item())] : nullptr);
     return cell;
   }
 

@@ -283,6 +283,33 @@ TEST_F(EmitterListTest, TheFooterButtonLiesWithinTheDrawer) {
   platform::setLanguage("en");
 }
 
+// In the drawer, a left swipe on an accessory's row moves only that row to
+// show its Delete; the list stays in place and every other name whole.
+TEST_F(EmitterListTest, ASwipeInTheDrawerMovesOnlyItsRow) {
+  rememberNames({"Kitchen", "Bedroom"});
+  open(0.7 * platform::deviceProfile().width);
+  auto& table = *list_->tableView();
+  ASSERT_EQ(rowNames(), (std::vector<std::string>{"Mobile infrared", "Kitchen", "Bedroom"}));
+  for (const int row : {1, 0}) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    auto cell = table.cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+    ASSERT_TRUE(cell);
+    pan(*cell, {{-40, 0}, {-80, 0}, {-120, 0}});
+    settle();
+    EXPECT_EQ(table.contentOffset().x, 0) << "the whole list moved sideways";
+    EXPECT_EQ(table.rowActionButtons().size(), row == 0 ? 0u : 1u);
+    for (int other = 0; other < table.numberOfRowsInSection(0); ++other) {
+      if (other == row && row != 0) continue;
+      auto shown = table.cellForRowAtIndexPath(ui::IndexPath::forRow(other, 0));
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown->frame().minX(), 0) << "row " << other;
+    }
+    table.hideRowActions();
+    settle();
+  }
+  EXPECT_EQ(testing_support::cutTexts(*list_->view()), std::vector<std::string>{});
+}
+
 TEST_F(EmitterListTest, TheStripClosesTheList) {
   open();
   ASSERT_TRUE(tap(*list_->headerView()));

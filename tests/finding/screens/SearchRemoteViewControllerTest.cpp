@@ -207,6 +207,38 @@ TEST_F(SearchScreenTest, DraggingPastTheLastPageComesBackToIt) {
   EXPECT_EQ(pageIndexes(kOfficialSearch), (std::vector<int>{0, 1, 1}));
 }
 
+// A long result scrolled down by the finger to its last row, then another
+// keyword: the new rows show from the first, whether fewer than a screen
+// or as many as before.
+TEST_F(SearchScreenTest, ASearchAfterAScrolledSearchShowsItsRowsFromTheFirst) {
+  for (const int found : {3, 30}) {
+    SCOPED_TRACE(std::to_string(found) + " rows found by the second keyword");
+    answer(kOfficialSearch, page("p0-", 30));
+    open();
+    ASSERT_EQ(rowCount(), 30);
+    scrollTo(table(), table().maximumOffset());
+    settle();
+    ASSERT_GT(table().contentOffset().y, table().frame().height()) << "scrolled down";
+    answer(kOfficialSearch, page("s-", found));
+    search("samsung");
+    ASSERT_EQ(rowCount(), found);
+    EXPECT_EQ(table().contentOffset(), table().minimumOffset());
+    const auto shown = table().indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty()) << "the screen shows empty row lines";
+    EXPECT_EQ(shown.front(), ui::IndexPath::forRow(0, 0));
+    for (int row = 0; row < found; ++row)
+      if (table().rectForRow(ui::IndexPath::forRow(row, 0)).intersects(table().bounds()))
+        EXPECT_TRUE(table().cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0))) << "row " << row << " in view";
+    auto first = table().cellForRowAtIndexPath(shown.front());
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(canTap(*first)) << "the first row shows";
+    window().setRootViewController(nullptr);
+    screen_.reset();
+    nav_.reset();
+    loop().runUntilIdle();
+  }
+}
+
 TEST_F(SearchScreenTest, ADragWhileAPageIsOnItsWayAsksForNothing) {
   answer(kOfficialSearch, page("p0-", 30));
   open();

@@ -329,8 +329,14 @@ TEST(KeywordIndex, ShortensToWhereTheRuleOneCharacterAtATimeSettles) {
       "Кондиционер Gree", "щщщ",     "Телевізор",    "โทรทัศน์",      "ทีวี Acer",       "ซัมซุง",         "กล่องรับสัญญาณ",
       "索尼电视",    "海尔空调遥控器", "格力x",        "电视机",       "名字",          "टीवी",          "सैमसंग",
       "Sony 📺",     "👨‍👩‍👧",          "テレビ Sony",  "텔레비전",     "Acer テレビ",    "x",            "Á́́́",
+      // A kind name begun by a head but not by a shorter one (a written
+      // character of the name left open): Thai vowels above and below,
+      // Chinese and Japanese kind names and their heads.
+      "ทีวีซ",       "ทีวีx",         "ทีวีแอร",       "ทีวีทีว",       "เครื่องปรับอากาศx", "ทีวี ทีวีซ",    "กล่องรับx",
+      "电视x",       "电视机顶盒x",   "空调遥控",     "投影仪q",      "機上盒x",       "テレビx",      "エアコンx",
+      "プロジェクターq", "テレ",       "セットトップボックスx",
   };
-  for (const char* language : {"en", "ru", "th", "ja"}) {
+  for (const char* language : {"en", "ru", "th", "ja", "zh-Hans", "zh-Hant"}) {
     InterfaceLanguage set(language);
     ASSERT_TRUE(set.ok) << language;
     const IrDbKindNames kinds(MVLocalIrDb::interfaceKindNames());

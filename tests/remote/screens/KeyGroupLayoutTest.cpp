@@ -532,6 +532,102 @@ INSTANTIATE_TEST_SUITE_P(Languages, ExtendedSheetInLanguageTest,
                            return name;
                          });
 
+// What a place of the sheet shows and sends: the key button a tap at its
+// centre reaches, by its key and its title.
+struct SheetPlace {
+  std::string keyid;
+  std::string title;
+  bool operator==(const SheetPlace&) const = default;
+};
+
+// Every remote of the built data set whose "…" sheet is longer than two of
+// its pages, scrolled by the finger down to the end, back to the top and
+// down again: every place whole in view shows, on every pass, the key it
+// showed on the first, and a tap on it at the end sends that key.
+TEST_F(KeyGroupLayoutTest, ALongSheetOfTheDataSetKeepsItsKeysInPlaceHoweverScrolled) {
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok());
+  std::set<std::vector<std::pair<int32_t, std::string>>> laidOut;
+  size_t walked = 0;
+  size_t moved = 0;
+  size_t sentOther = 0;
+  int stored = 0;
+  for (const testing_support::DataSetRemote& remote : testing_support::dataSetRemotes(loaded.tables)) {
+    std::vector<std::pair<int32_t, std::string>> keys;
+    for (const auto& k : remote.keys) keys.emplace_back(k->_keyType, k->_displayText.value_or(""));
+    // A sheet needs more keys than a pad and two pages hold.
+    if (keys.size() < 40 || !laidOut.insert(keys).second) continue;
+    const std::string id = "long" + std::to_string(stored++);
+    std::vector<KeySeed> seeds;
+    for (size_t i = 0; i < keys.size(); ++i) seeds.push_back({keys[i].first, id + "-" + std::to_string(i), keys[i].second});
+    show(storeRemote(id, remote.machineType, std::nullopt, seeds));
+    KeyButton* more = key(2003);
+    if (!more || !more->isEnabled()) continue;
+    tap(*more);
+    auto popup = layout_->popupViewCustoms();
+    ASSERT_TRUE(isOpen(popup)) << remote.where;
+    auto grid = popup->collectionView();
+    const double page = grid->bounds().height();
+    if (grid->contentSize().height <= 2 * page) {
+      layout_->dismissPopupView();
+      continue;
+    }
+    ++walked;
+    SCOPED_TRACE(remote.where);
+    std::map<ui::IndexPath, SheetPlace> first;
+    // The places whole in view and what a tap at each reaches.
+    auto look = [&](const std::string& pass) {
+      const ui::Rect shown = grid->bounds();
+      for (int i = 0; i < grid->numberOfItemsInSection(0); ++i) {
+        const ui::IndexPath ip{0, i};
+        const ui::Rect f = grid->frameForItem(ip);
+        if (f.minY() < shown.minY() || f.maxY() > shown.maxY()) continue;
+        const ui::Point at = grid->convertPoint(f.center(), nullptr);
+        SheetPlace place;
+        for (ui::View* v = window().hitTest(at); v; v = v->superview())
+          if (auto* b = dynamic_cast<KeyButton*>(v)) {
+            place = {b->keyid(), b->currentTitle()};
+            break;
+          }
+        const auto [was, fresh] = first.emplace(ip, place);
+        if (!fresh && !(was->second == place) && ++moved <= 6)
+          ADD_FAILURE() << pass << ": place " << i << " shows \"" << place.title << "\" (" << place.keyid
+                        << "), first \"" << was->second.title << "\" (" << was->second.keyid << ")";
+      }
+    };
+    auto scrollThrough = [&](double from, double to, const std::string& pass) {
+      const double step = 0.8 * page * (to > from ? 1 : -1);
+      for (double y = from;; y += step) {
+        const bool last = to > from ? y >= to : y <= to;
+        scrollTo(*grid, {0, last ? to : y});
+        settle();
+        look(pass);
+        if (last) break;
+      }
+    };
+    const double end = grid->maximumOffset().y;
+    look("first pass");
+    scrollThrough(0, end, "first pass");
+    scrollThrough(end, 0, "back to the top");
+    scrollThrough(0, end, "down again");
+    // A tap on each place in view at the end sends the key it first showed.
+    const ui::Rect shown = grid->bounds();
+    for (const auto& [ip, place] : first) {
+      const ui::Rect f = grid->frameForItem(ip);
+      if (f.minY() < shown.minY() || f.maxY() > shown.maxY() || place.keyid.empty()) continue;
+      delegate_->sent.clear();
+      tapAt(grid->convertPoint(f.center(), nullptr));
+      if (delegate_->sent != std::vector<std::string>{place.keyid} && ++sentOther <= 6)
+        ADD_FAILURE() << "place " << ip.item() << " of \"" << place.title << "\" sent "
+                      << (delegate_->sent.empty() ? std::string("nothing") : delegate_->sent.front());
+    }
+    layout_->dismissPopupView();
+  }
+  EXPECT_GT(walked, 10u) << "long sheets walked";
+  EXPECT_EQ(moved, 0u) << "places that showed another key on a later pass";
+  EXPECT_EQ(sentOther, 0u) << "places that sent another key";
+}
+
 TEST_F(KeyGroupLayoutTest, EditModeMovesKeysOutOfTheExtendedKeys) {
   struct Case {
     const char* what;
