@@ -27,6 +27,7 @@
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Ble.h"
+#include "platform/DataFolderDoor.h"
 #include "platform/DataFolderLock.h"
 #include "platform/DeviceProfile.h"
 #include "platform/LaunchTimes.h"
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
   // The data folder holds the user's token, chats and settings: nothing the
   // application writes there is for other accounts of the machine.
   platform::Paths::keepPrivate();
+  // A file of the data folder that the list of kept files misses is still
+  // written (and said on standard error): nothing of the user's is lost to
+  // a missing row. The test programs refuse it instead.
+  platform::setUnlistedWrite(platform::UnlistedWrite::writtenAndSaid);
   // One copy per data folder: a second start brings the running copy's
   // window forward and ends, instead of writing the same files beside it.
   // The lock lives as long as the process.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/DataFolderDoor.h"
+
 namespace {
 
 constexpr uint64_t kDecimation = 6;  // 48 kHz to 8 kHz
@@ -71,7 +73,7 @@ uint64_t MemoVoiceRecorder::samplesWritten() const {
 bool MemoVoiceRecorder::record() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (recording_) return true;
-  file_ = std::ofstream(path_, std::ios::binary | std::ios::trunc);
+  file_ = platform::createStreamedOutput(path_);
   if (!file_) return false;
   writeHeader(file_, -1);
   written_ = 0;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "platform/DataFolderDoor.h"
 #include "platform/MainQueue.h"
 #include "platform/ProjectConstants.h"
 
@@ -173,7 +174,7 @@ void AmrVoiceRecorder::start(const std::string& path, std::function<void(double)
     if (self && s) self->onInput(s, buffer, packets);
   });
   if (!session->queue) return fail(amr::kNoAudioInput);
-  session->file = std::fopen(path.c_str(), "wb");
+  session->file = createStreamedFile(path);
   if (!session->file || std::fwrite(amr::kHeader, 1, amr::kHeaderSize, session->file) != amr::kHeaderSize) {
     if (session->file) std::fclose(session->file);
     session->file = nullptr;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/DataFolderDoor.h"
 #include "platform/HttpClient.h"
 #include "platform/MainQueue.h"
 #include "platform/ServiceSlot.h"
@@ -228,7 +229,7 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
       gCurl->easy_setopt(e, CURLOPT_READDATA, job.get());
       gCurl->easy_setopt(e, CURLOPT_INFILESIZE_LARGE, size);
     } else if (job->isDownload) {
-      job->file = std::fopen(job->temp.c_str(), "wb");
+      job->file = createStreamedFile(job->temp);
       if (!job->file) {
         finish(job, HttpResult{std::nullopt, HttpError::Other});
         return;
@@ -272,7 +273,9 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
     if (job->isDownload) {
       std::error_code ec;
       if (result.ok() && result.response->status >= 200 && result.response->status < 300) {
-        std::filesystem::rename(job->temp, job->dest, ec);
+        // The whole download takes its name, through the door.
+        if (admitWrite(job->dest, WriteWay::whole)) std::filesystem::rename(job->temp, job->dest, ec);
+        else ec = std::make_error_code(std::errc::not_supported);
         if (ec) result = HttpResult{std::nullopt, HttpError::Other};
       } else {
         std::filesystem::remove(job->temp, ec);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -14,9 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
+
+#include "platform/DataFolderDoor.h"
+#include "platform/DataFolderNotice.h"
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -127,11 +133,134 @@ WriteResult replaceWith(const std::string& path, const std::function<bool(int fd
 
 }  // namespace
 
+// ---------------------------------------------------------------- the door
+
+namespace {
+
+std::mutex gDoorMutex;
+UnlistedWrite gUnlisted = UnlistedWrite::refused;
+std::vector<std::string> gUnlistedMet;
+
+const char* wayName(WriteWay way) {
+  switch (way) {
+    case WriteWay::whole: return "whole";
+    case WriteWay::appended: return "appended";
+    case WriteWay::streamed: return "streamed";
+    case WriteWay::database: return "database";
+    case WriteWay::lock: return "lock";
+    case WriteWay::check: return "check";
+  }
+  return "?";
+}
+
+bool kindAllows(KeptFileKind kind, WriteWay way) {
+  switch (kind) {
+    case KeptFileKind::userData: return way == WriteWay::whole || way == WriteWay::database;
+    case KeptFileKind::localCopy: return way == WriteWay::whole;
+    case KeptFileKind::cache: return way == WriteWay::whole || way == WriteWay::streamed;
+    case KeptFileKind::record: return way == WriteWay::appended;
+    case KeptFileKind::media: return way == WriteWay::whole || way == WriteWay::streamed;
+    case KeptFileKind::lock: return way == WriteWay::lock;
+    case KeptFileKind::check: return way == WriteWay::check;
+    case KeptFileKind::leftover: return false;
+  }
+  return false;
+}
+
+// `path` relative to the data folder; nothing when it lies outside.
+std::optional<std::string> inDataFolder(const std::string& path) {
+  std::error_code ec;
+  fs::path file = fs::absolute(fs::path(path), ec);
+  if (ec) file = fs::path(path);
+  file = file.lexically_normal();
+  const fs::path folder = fs::path(Paths::documentsNamed()).lexically_normal();
+  auto f = folder.begin();
+  auto p = file.begin();
+  for (; f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == file.end() || *p != *f) return std::nullopt;
+  }
+  fs::path relative;
+  for (; p != file.end(); ++p) relative /= *p;
+  if (relative.empty() || relative == ".") return std::nullopt;
+  return relative.generic_string();
+}
+
+}  // namespace
+
+bool admitWrite(const std::string& path, WriteWay way) {
+  const std::optional<std::string> name = inDataFolder(path);
+  if (!name) return true;
+  const KeptFile* row = keptFileOf(*name);
+  if (row && kindAllows(row->kind, way)) return true;
+  const std::string met = *name + " (" + wayName(way) + ")";
+  UnlistedWrite what;
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(gDoorMutex);
+    what = gUnlisted;
+    if (std::find(gUnlistedMet.begin(), gUnlistedMet.end(), met) == gUnlistedMet.end()) {
+      gUnlistedMet.push_back(met);
+      first = true;
+    }
+  }
+  const char* why = row ? "its kind of file is not written that way" : "the list of kept files does not name it";
+  if (what == UnlistedWrite::writtenAndSaid) {
+    if (first) std::fprintf(stderr, "%s is written in the data folder, though %s\n", met.c_str(), why);
+    return true;
+  }
+  std::fprintf(stderr, "%s is not written in the data folder: %s\n", met.c_str(), why);
+  errno = ENOTSUP;
+  return false;
+}
+
+void setUnlistedWrite(UnlistedWrite what) {
+  std::lock_guard<std::mutex> lock(gDoorMutex);
+  gUnlisted = what;
+}
+
+std::vector<std::string> unlistedWrites() {
+  std::lock_guard<std::mutex> lock(gDoorMutex);
+  return gUnlistedMet;
+}
+
+void forgetUnlistedWritesForTesting() {
+  std::lock_guard<std::mutex> lock(gDoorMutex);
+  gUnlistedMet.clear();
+}
+
+std::FILE* createStreamedFile(const std::string& path) {
+  if (!admitWrite(path, WriteWay::streamed)) return nullptr;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+std::ofstream createStreamedOutput(const std::string& path) {
+  if (!admitWrite(path, WriteWay::streamed)) return {};
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) {
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ignored);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- whole writes
+
 WriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
+  if (!admitWrite(path, WriteWay::whole)) return {};
   return replaceWith(path, [&](int fd) { return writeAll(fd, contents.data(), contents.size()); });
 }
 
 WriteResult copyFileAtomically(const std::string& source, const std::string& target) {
+  if (!admitWrite(target, WriteWay::whole)) return {};
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return {};
   const WriteResult result = replaceWith(target, [&](int fd) {
@@ -151,6 +280,7 @@ WriteResult copyFileAtomically(const std::string& source, const std::string& tar
 }
 
 bool appendLine(const std::string& path, std::string_view line) {
+  if (!admitWrite(path, WriteWay::appended)) return false;
   const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::string text;
@@ -332,6 +462,7 @@ FolderState folderState(const std::string& folder, size_t bytes) {
     }
   };
   const fs::path target = fs::path(folder) / ".space-check";
+  if (!admitWrite(target.string(), WriteWay::check)) return FolderState::writable;  // nothing to tell
   std::string pattern = (fs::path(folder) / temporaryStem(target, ::getpid())).string() + "XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return byError(errno);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/DataFolderDoor.h"
 #include "platform/MainQueue.h"
 
 namespace platform {
@@ -59,6 +60,10 @@ sockaddr_un addressOf(const std::string& folder, socklen_t& length) {
 }
 
 int openLocked(const std::string& path, int flags, int& error) {
+  if ((flags & O_CREAT) != 0 && !admitWrite(path, WriteWay::lock)) {
+    error = errno;
+    return -1;
+  }
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) {
     error = errno;

@@ -142,36 +142,52 @@ const std::vector<KeptFile>& keptFiles() {
   using P = DataFolderProblem;
   using K = KeptFileKind;
   static const std::vector<KeptFile> files = {
-      {"morvek.lock", K::lock, {}, {}, {}, "a second copy is not noticed (standard error)"},
-      {"UserDefaults.json", K::userData, P::settingsUnreadable, P::settingsSetAside, {},
-       "the change is refused on its screen and taken back; the folder is said once"},
+      // A second copy not noticed is said on standard error.
+      {"morvek.lock", K::lock, {}, {}, {}},
+      // Whether the folder is read-only or full (platform::folderState).
+      {".space-check", K::check, {}, {}, {}},
+      // A change that cannot be written is refused on its screen and taken
+      // back; the folder is said once.
+      {"UserDefaults.json", K::userData, P::settingsUnreadable, P::settingsSetAside, {}},
       // Changes made while the settings cannot be read, laid over them once
-      // they can.
-      {"UserDefaults.held.json", K::userData, {}, P::heldSettingsSetAside, {}, "the quit says which changes are not kept"},
-      {"iquendar.db", K::userData, P::remotesUnreadable, P::remotesSetAside, P::remotesNewerFormat,
-       "the change is rolled back, refused on its screen; the folder is said once"},
-      {"tv.db", K::userData, P::guideUnreadable, P::guideSetAside, P::guideNewerFormat,
-       "the change is rolled back, refused on its screen; the folder is said once"},
-      {"im.db", K::userData, P::messagesUnreadable, P::messagesSetAside, P::messagesNewerFormat,
-       "the message or memo is not saved, said on its screen"},
-      {"messaging-groups.json", K::userData, P::groupsUnreadable, P::groupsSetAside, {}, "the group change fails, said on its screen"},
-      {"vendor-id", K::userData, {}, {}, {}, "a new identifier for this run (standard error)"},
-      {"MVWiFiNames.plist", K::localCopy, {}, {}, {}, "skipped (standard error)"},
-      {"MVWiFiSocketOutletTimerTasks.plist", K::localCopy, {}, {}, {}, "skipped (standard error)"},
-      {"program.plist", K::cache, {}, {}, {}, "skipped (standard error)"},
-      {"forecasts", K::cache, {}, {}, {}, "skipped (standard error)"},
-      {"analytics.jsonl", K::record, {}, {}, {}, "the line is dropped"},
-      {"help.pdf", K::media, {}, {}, {}, "the download fails, said on its screen"},
-      {"test.caf", K::media, {}, {}, {}, "the recording fails, said on its screen"},
-      // Chat pictures and voice messages.
-      {"*.jpg", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
-      {"*.png", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
-      {"*.amr", K::media, {}, {}, {}, "the message is not sent, said on its screen"},
+      // they can; the quit says which changes are not kept.
+      {"UserDefaults.held.json", K::userData, {}, P::heldSettingsSetAside, {}},
+      // A change that cannot be written is rolled back and refused on its
+      // screen; the folder is said once.
+      {"iquendar.db", K::userData, P::remotesUnreadable, P::remotesSetAside, P::remotesNewerFormat},
+      {"tv.db", K::userData, P::guideUnreadable, P::guideSetAside, P::guideNewerFormat},
+      // A message or memo that cannot be written is not saved, said on its screen.
+      {"im.db", K::userData, P::messagesUnreadable, P::messagesSetAside, P::messagesNewerFormat},
+      // A group change that cannot be written fails, said on its screen.
+      {"messaging-groups.json", K::userData, P::groupsUnreadable, P::groupsSetAside, {}},
+      // Not written: a new identifier for this run (standard error).
+      {"vendor-id", K::userData, {}, {}, {}},
+      {"MVWiFiNames.plist", K::localCopy, {}, {}, {}},
+      {"MVWiFiSocketOutletTimerTasks.plist", K::localCopy, {}, {}, {}},
+      {"program.plist", K::cache, {}, {}, {}},
+      {"forecasts", K::cache, {}, {}, {}},
+      {"analytics.jsonl", K::record, {}, {}, {}},
+      // A download or recording that cannot be written fails, said on its screen.
+      {"help.pdf", K::media, {}, {}, {}},
+      {"test.caf", K::media, {}, {}, {}},
+      // Chat pictures and voice messages; a message whose file cannot be
+      // written is not sent, said on its screen.
+      {"*.jpg", K::media, {}, {}, {}},
+      {"*.png", K::media, {}, {}, {}},
+      {"*.amr", K::media, {}, {}, {}},
+      // The small copy a chat picture is shown by in the chat
+      // ("<stamp>.jpg.jpg_thum").
+      {"*.jpg_thum", K::media, {}, {}, {}},
+      // What earlier versions wrote a picture into before renaming it over
+      // the picture, left by a write that was interrupted
+      // ("<stamp>.jpg.tmp-write").
+      {"*.tmp-write", K::leftover, {}, {}, {}},
       // The caches' folder when the data folder is MORVEK_HOME: pictures of
       // web addresses (a copy that does not read is thrown away and fetched
       // again, nothing said), chat files fetched, the in-process chat
-      // service's files, a download's temporary file.
-      {"Caches/", K::cache, {}, {}, {}, "not kept; fetched again next time (nothing said)"},
+      // service's files, a download's temporary file. Not kept; fetched
+      // again next time.
+      {"Caches/", K::cache, {}, {}, {}},
   };
   return files;
 }
@@ -201,13 +217,15 @@ std::string_view withoutAside(std::string_view name) {
 
 }  // namespace
 
-bool isKeptFileName(const std::string& name) {
+const KeptFile* keptFileOf(const std::string& name) {
   std::string_view kept = name;
+  const auto& files = keptFiles();
   // A path inside a folder of the list belongs to that folder.
   if (const size_t slash = kept.find('/'); slash != std::string_view::npos) {
     const std::string_view folder = kept.substr(0, slash + 1);
-    return slash > 0 && std::any_of(keptFiles().begin(), keptFiles().end(),
-                                    [&](const KeptFile& file) { return folder == file.name; });
+    if (slash == 0) return nullptr;
+    const auto row = std::find_if(files.begin(), files.end(), [&](const KeptFile& file) { return folder == file.name; });
+    return row == files.end() ? nullptr : &*row;
   }
   // The temporary file of a whole write: "<name>.tmp.<process>.<unique>".
   if (const size_t at = kept.find(".tmp."); at != std::string_view::npos) kept = kept.substr(0, at);
@@ -218,8 +236,9 @@ bool isKeptFileName(const std::string& name) {
     }
   }
   kept = withoutAside(kept);
-  for (const KeptFile& file : keptFiles())
-    if (matches(kept, file.name)) return true;
-  return false;
+  for (const KeptFile& file : files)
+    if (matches(kept, file.name)) return &file;
+  return nullptr;
 }
 
+bool isKeptFileName(const std::string& name) { return keptFileOf(name) != nullptr; }

@@ -67,14 +67,30 @@ class DataFolderNotice {
 // read by the stored-file rule (platform/DataFiles.h): a damaged one is moved
 // aside (".corrupt", ".corrupt.2", ...), one that cannot be read now is left
 // as it is and never written over; whole writes go through a temporary file
-// renamed over it.
+// renamed over it. Every write in the data folder passes
+// platform::admitWrite, which holds it to its row: its name, and a way of
+// writing its kind allows.
 enum class KeptFileKind {
-  userData,   // what the user made or chose: a write that fails is refused on its screen and said
-  localCopy,  // a copy of what a socket or a server holds: a write that fails is skipped, said on standard error
-  cache,      // fetched again when missing: likewise
-  record,     // appended lines (tracked actions): a line that cannot be written is dropped
-  media,      // pictures, recordings, downloads the user opened: made whole or not at all
-  lock,       // the one-copy lock: never read as data
+  // What the user made or chose: written whole or as a database; a write
+  // that fails is refused on its screen and said.
+  userData,
+  // A copy of what a socket or a server holds: written whole; a write that
+  // fails is skipped, said on standard error.
+  localCopy,
+  // Fetched again when missing: written whole, or streamed as it comes (a
+  // download's temporary file); likewise skipped.
+  cache,
+  // Appended lines (tracked actions): a line that cannot be written is dropped.
+  record,
+  // Pictures, recordings, downloads the user opened: made whole or not at
+  // all, or streamed while recorded; a write that fails is said on its screen.
+  media,
+  // The one-copy lock: never read as data.
+  lock,
+  // Made and removed at once, to see whether the folder takes a write.
+  check,
+  // What earlier versions wrote and this one only finds: never written.
+  leftover,
 };
 
 struct KeptFile {
@@ -88,15 +104,15 @@ struct KeptFile {
   std::optional<DataFolderProblem> unreadable;
   std::optional<DataFolderProblem> setAside;
   std::optional<DataFolderProblem> newerFormat;
-  // What a write that fails says.
-  const char* failedWrite;
 };
 
 // The list, in the order the application meets the files.
 const std::vector<KeptFile>& keptFiles();
-// Whether a name found in the data folder (a path relative to it) belongs to
-// one of keptFiles(): the file itself, a copy set aside, a database's
-// companions ("-wal", "-journal", "-shm"), the temporary file of a whole
-// write, or anything inside a folder of the list.
+// The row of keptFiles() a name found in the data folder (a path relative to
+// it) belongs to: the file itself, a copy set aside, a database's companions
+// ("-wal", "-journal", "-shm"), the temporary file of a whole write, or
+// anything inside a folder of the list; none for a name the list does not
+// hold.
+const KeptFile* keptFileOf(const std::string& name);
+// Whether a name found in the data folder belongs to one of keptFiles().
 bool isKeptFileName(const std::string& name);
-

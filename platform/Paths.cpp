@@ -80,11 +80,13 @@ std::string Paths::home() {
   return absolute(accountHome());
 }
 
-std::string Paths::documents() {
+std::string Paths::documents() { return created(documentsNamed()); }
+
+std::string Paths::documentsNamed() {
   const std::string override = environment("MORVEK_HOME");
-  if (!override.empty()) return created(absolute(override));
+  if (!override.empty()) return absolute(override);
   const fs::path base = xdgBase("XDG_DATA_HOME", ".local/share");
-  return created(absolute((base / std::string(project::kDataFolderName)).string()));
+  return absolute((base / std::string(project::kDataFolderName)).string());
 }
 
 void Paths::keepPrivate() {

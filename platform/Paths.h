@@ -14,6 +14,8 @@ class Paths {
   // ${XDG_DATA_HOME:-$HOME/.local/share}/morvek. When HOME is unset or empty
   // the account's home folder is used. A relative XDG_DATA_HOME is ignored.
   static std::string documents();
+  // The same folder, named without being created.
+  static std::string documentsNamed();
   // $MORVEK_HOME/Caches when MORVEK_HOME is set and not empty, else
   // ${XDG_CACHE_HOME:-$HOME/.cache}/morvek (a relative XDG_CACHE_HOME is ignored).
   static std::string caches();

@@ -3,6 +3,7 @@
 // Table descriptions and inserts by fields are in MVSQLiteTableInfo.cpp.
 #include "store/MVSQLiteDatabase.h"
 
+#include <cerrno>
 #include <execinfo.h>
 #include <sqlite3.h>
 
@@ -17,6 +18,7 @@
 #include <limits>
 
 #include "net/MVNetUtil.h"
+#include "platform/DataFolderDoor.h"
 #include "platform/Json.h"
 #include "platform/MVStringUtil.h"
 
@@ -235,6 +237,15 @@ bool MVSQLiteDatabase::openDb(const std::string& path, int flags, bool useV2) {
     closeDb();
   }
   if (path.empty()) return false;
+  // A database opened for writing in the data folder passes its door.
+  const bool readOnly = useV2 && (flags & SQLITE_OPEN_READONLY) != 0;
+  if (!readOnly && path != ":memory:" && !path.starts_with("file:") && !platform::admitWrite(path, platform::WriteWay::database)) {
+    lastErrorCode_ = SQLITE_CANTOPEN;
+    lastSystemErrno_ = errno;
+    ++errorSerial_;
+    lastErrorMsg_ = path + " \nerror: " + std::to_string(SQLITE_CANTOPEN) + ", detail: not a file the application keeps";
+    return false;
+  }
   sqlite3* handle = nullptr;
   int rc = useV2 ? sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) : sqlite3_open(path.c_str(), &handle);
   if (rc == SQLITE_OK && handle) {

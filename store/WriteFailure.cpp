@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/DataFiles.h"
+#include "platform/DataFolderDoor.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -47,6 +48,8 @@ platform::Understood lookAtDatabase(const std::string& path, std::string& why,
     ~Connection() { sqlite3_close(db); }
   };
   auto open = [&](Connection& c, int flags) {
+    if ((flags & SQLITE_OPEN_READONLY) == 0 && !platform::admitWrite(path, platform::WriteWay::database))
+      return SQLITE_CANTOPEN;
     const int rc = sqlite3_open_v2(path.c_str(), &c.db, flags, nullptr);
     if (rc == SQLITE_OK) {
       sqlite3_extended_result_codes(c.db, 1);

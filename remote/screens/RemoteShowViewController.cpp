@@ -4,6 +4,8 @@
 #include "emitters/screens/SelectStandardRemoteViewController.h"
 #include "emitters/PindleKeyMapUtil.h"
 
+#include <string_view>
+
 #include "account/MVUser.h"
 #include "model/MVRemote.h"
 #include "net/MVWebService.h"
@@ -34,7 +36,11 @@ constexpr double kNavigationBarHeight = 44;
 constexpr double kMenuAnchorWidth = 40;
 constexpr double kMenuAnchorHeight = 20;
 
-ui::PopupMenuItem menuItem(const char* key) { return {platform::localized(key), key}; }
+// "Delete" removes the remote at one tap: the menu draws it as its
+// destructive item, so that it does not read as its neighbour.
+ui::PopupMenuItem menuItem(const char* key) {
+  return {platform::localized(key), key, std::string_view(key) == RemoteShowViewController::kDelete};
+}
 
 void rememberLastUsed(const std::optional<std::string>& remoteId) {
   if (!remoteId) return;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/DataFiles.h"
+
 namespace {
 
 // The socket's own part of the file.
@@ -58,15 +60,8 @@ bool SimSocketKeeper::keep(const SimSocketState& state) {
 }
 
 void SimSocketKeeper::write() const {
-  // Written beside and moved over the file, so a run ended meanwhile leaves
-  // the last whole file.
-  const auto temporary = std::filesystem::path(file_.string() + ".tmp");
+  // Written whole, so a run ended meanwhile leaves the last whole file.
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << kept_.dump(2) << "\n";
-    if (!out) return;
-  }
-  std::filesystem::rename(temporary, file_, ec);
+  (void)platform::writeFileAtomically(file_.string(), kept_.dump(2) + "\n");  // the simulation's own state: best effort
 }

@@ -112,7 +112,7 @@ class MessagingFacade : public ::testing::Test {
     platform::setCurrentClock(loop_->clock());
     MVIMDataManager::resetForTesting();
     MVYuntxIMHelper::resetForTesting();
-    service_ = Service::create(delivery, (documents_ / "media").string());
+    service_ = Service::create(delivery, (documents_ / "Caches" / "loopback-media").string());
     // As the application makes it: ids go past those of the stored messages.
     service_->setStoredMessageNumber([] { return MVIMDataManager::sharedManager()->largestMessageNumber(); });
     mine_ = service_->makeClient();
@@ -297,7 +297,7 @@ TEST_F(MessagingFacade, IdsHeldByStoredMessagesAndMediaAreNeverGivenAgain) {
       {{"9223372036854775807"}, {}, std::nullopt},
       {{"1"}, {"9223372036854775807"}, std::nullopt},
   };
-  const auto media = documents_ / "media";
+  const auto media = documents_ / "Caches" / "loopback-media";
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stored) + " " + ::testing::PrintToString(c.media));
     if (service_) TearDown();

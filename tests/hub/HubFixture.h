@@ -42,7 +42,7 @@ class HubLogicTest : public ::testing::Test {
     MVIMDataManager::resetForTesting();
     MVYuntxIMHelper::resetForTesting();
     MVDataManager::resetForTesting();
-    service_ = Service::create(Service::Delivery::Manual, (documents_ / "media").string());
+    service_ = Service::create(Service::Delivery::Manual, (documents_ / "Caches" / "loopback-media").string());
     mine_ = service_->makeClient();
     auto& device = platform::MessagingDevice::shared();
     device.resetForTesting();

@@ -45,20 +45,24 @@ class ScopedUmask {
   mode_t old_;
 };
 
-// Everything the application may write in a folder.
-void writeWithEveryWriter(const fs::path& folder) {
+// Everything the application may write in a folder, under names of the
+// list of kept files (a writer refuses others in the data folder); a
+// database only where the application keeps one, in the data folder.
+void writeWithEveryWriter(const fs::path& folder, bool database) {
   platform::UserDefaults defaults(folder.string());
   defaults.setString("token", "secret");
   ASSERT_TRUE(defaults.synchronize());
-  ASSERT_TRUE(platform::PropertyList::writeFile((folder / "list.plist").string(), Json::array({"a"})));
-  { std::ofstream(folder / "damaged.plist") << "not a property list"; }
-  EXPECT_FALSE(platform::PropertyList::readStoredFile((folder / "damaged.plist").string()).value);
-  auto db = MVSQLiteDatabase::create();
-  ASSERT_TRUE(db->open((folder / "im.db").string()));
-  ASSERT_TRUE(db->execute("CREATE TABLE t (v TEXT)"));
-  ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('x')"));
-  db->close();
-  ASSERT_TRUE(platform::copyFileAtomically((folder / "list.plist").string(), (folder / "copy.plist").string()));
+  ASSERT_TRUE(platform::PropertyList::writeFile((folder / "MVWiFiNames.plist").string(), Json::array({"a"})));
+  { std::ofstream(folder / "MVWiFiSocketOutletTimerTasks.plist") << "not a property list"; }
+  EXPECT_FALSE(platform::PropertyList::readStoredFile((folder / "MVWiFiSocketOutletTimerTasks.plist").string()).value);
+  if (database) {
+    auto db = MVSQLiteDatabase::create();
+    ASSERT_TRUE(db->open((folder / "im.db").string()));
+    ASSERT_TRUE(db->execute("CREATE TABLE t (v TEXT)"));
+    ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('x')"));
+    db->close();
+  }
+  ASSERT_TRUE(platform::copyFileAtomically((folder / "MVWiFiNames.plist").string(), (folder / "program.plist").string()));
   fs::create_directories(folder / "images" / "small");
   { std::ofstream(folder / "images" / "small" / "a.png") << "png"; }
 }
@@ -97,8 +101,8 @@ TEST(PrivateDataTest, DataAndCacheFoldersAndEveryFileInThemAreTheUsersAlone) {
     EXPECT_EQ(modeOf(data), 0700u);
     EXPECT_EQ(modeOf(caches), 0700u);
 
-    writeWithEveryWriter(data);
-    writeWithEveryWriter(caches);
+    writeWithEveryWriter(data, true);
+    writeWithEveryWriter(caches, false);
     size_t files = 0;
     for (const fs::path& folder : {data, caches}) {
       for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -111,8 +115,8 @@ TEST(PrivateDataTest, DataAndCacheFoldersAndEveryFileInThemAreTheUsersAlone) {
         }
       }
     }
-    EXPECT_GE(files, 12u);
-    EXPECT_TRUE(fs::exists(data / "damaged.plist.corrupt"));
+    EXPECT_GE(files, 11u);
+    EXPECT_TRUE(fs::exists(data / "MVWiFiSocketOutletTimerTasks.plist.corrupt"));
   }
 }
 

@@ -2,7 +2,8 @@
 // Rules of the UI layer that the compiler cannot check, read from the source
 // tree: no nested event loops in the application, no Qt timers or threads in
 // screen and widget code, and Qt headers only in the kit, the Qt adapters and
-// their own tests.
+// their own tests; and every file the application creates, writes or renames
+// asks the data folder's door (platform::admitWrite) first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +96,10 @@ bool isScreenOrWidgetCode(const std::string& path) {
   return startsWith(path, "app/") || startsWith(path, "ui/widgets/") || path.find("screens/") != std::string::npos;
 }
 
+// The words of the calls that make, fill or rename a file.
+constexpr const char* kWritingWords[] = {"ofstream", "fopen",  "O_CREAT",  "O_WRONLY",  "O_RDWR",   "mkstemp",
+                                         "mkostemp", "sqlite3_open", "rename", "copy_file", "QSaveFile"};
+
 // The rule broken by `path` with `text`, one message per rule.
 std::vector<std::string> violations(const std::string& path, const std::string& text) {
   std::vector<std::string> out;
@@ -114,6 +119,22 @@ std::vector<std::string> violations(const std::string& path, const std::string& 
       };
       if (count(exec) > count(appExec)) out.push_back("exec() of a dialog or menu");
     }
+  }
+  if (isApplicationCode(path)) {
+    // Making, filling or renaming a file with the system's or the library's
+    // own calls, in a file that never asks the door: a writer the list of
+    // kept files cannot hold to its rows.
+    static const std::regex writes(
+        R"(\bstd::ofstream\s*(\w+\s*)?[({]|\bfopen\s*\(|\bO_CREAT\b|\bO_WRONLY\b|\bO_RDWR\b|\bmkos?temp\s*\()"
+        R"(|\bmkstemp\s*\(|\bsqlite3_open(_v2)?\s*\(|(\bfs::|\bfilesystem::|\bstd::|[^\w:]::)rename\s*\(|\bcopy_file\s*\(|\bQSaveFile\b)");
+    static const std::regex door(R"(\badmitWrite\s*\()");
+    // The regular expression only where one of its words stands: it is slow
+    // over the whole tree.
+    const bool mayWrite = std::any_of(
+        std::begin(kWritingWords), std::end(kWritingWords),
+        [&](const char* word) { return code.find(word) != std::string::npos; });
+    if (mayWrite && std::regex_search(code, writes) && !std::regex_search(code, door))
+      out.push_back("a file written without asking the data folder's door");
   }
   if (isScreenOrWidgetCode(path)) {
     static const std::regex timing(
@@ -147,6 +168,18 @@ TEST(SourceRules, TheCheckerKnowsEachRule) {
       {"tests/store/screens/StoreScreenTest.cpp", "#include <QString>\n", {}},
       {"store/Store.cpp", "// #include <QString>\nconst char* s = \"#include <QString>\";", {}},
       {"app/Home.cpp", "// no QTimer here, nor processEvents()\nconst char* s = \"QEventLoop\";", {}},
+      {"hub/Recorder.cpp", "void f() { std::ofstream out(path_, std::ios::binary); }",
+       {"a file written without asking the data folder's door"}},
+      {"platform/Voice.cpp", "FILE* f = std::fopen(p.c_str(), \"wb\");", {"a file written without asking the data folder's door"}},
+      {"store/Db.cpp", "int rc = sqlite3_open_v2(p, &db, flags, nullptr);",
+       {"a file written without asking the data folder's door"}},
+      {"net/Get.cpp", "std::filesystem::rename(temp, dest, ec);", {"a file written without asking the data folder's door"}},
+      {"store/Db.cpp", "if (!platform::admitWrite(p, way)) return false;\nsqlite3_open_v2(p, &db, flags, nullptr);", {}},
+      {"hub/Recorder.h", "std::ofstream file_;\nbool rename(const std::string& name);", {}},
+      {"emitters/Device.cpp", "bool Device::rename(const std::string& n) { return device_->rename(n); }", {}},
+      {"platform/Move.cpp", "if (::rename(a, b) != 0) return;", {"a file written without asking the data folder's door"}},
+      {"tools/gen/main.cpp", "std::ofstream out(argv[1]);", {}},
+      {"tests/store/StoreTest.cpp", "std::ofstream(path) << text;", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(violations(c.path, c.text), c.expected) << c.path << ": " << c.text;
 }

@@ -43,9 +43,12 @@ class MemoryDb : public ::testing::Test {
 
 class FileDb : public ::testing::Test {
  protected:
-  std::string file(const std::string& name) const { return (dir / name).string(); }
+  // Files of the tests' own names, beside the data folder: in it a writer
+  // takes only the names of the list of kept files.
+  std::string file(const std::string& name) const { return (files / name).string(); }
 
   TempDir dir;
+  TempDir files;
   ScopedEnv home{"MORVEK_HOME", dir.str().c_str()};
   std::shared_ptr<MVSQLiteDatabase> db = MVSQLiteDatabase::create();
 };
@@ -439,9 +442,13 @@ TEST_F(FileDb, EmptyPathIsRefusedWithoutAnError) {
 }
 
 TEST_F(FileDb, OpenDatabaseUsesTheDocumentsFolder) {
-  ASSERT_TRUE(db->openDatabase("named.db"));
-  EXPECT_TRUE(std::filesystem::exists(dir / "named.db"));
-  EXPECT_EQ(std::filesystem::path(db->path()), dir.path() / "named.db");
+  ASSERT_TRUE(db->openDatabase("tv.db"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "tv.db"));
+  EXPECT_EQ(std::filesystem::path(db->path()), dir.path() / "tv.db");
+  // A name the list of kept files does not hold is not made there.
+  auto other = MVSQLiteDatabase::create();
+  EXPECT_FALSE(other->openDatabase("named.db"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "named.db"));
 }
 
 TEST_F(FileDb, PathSurvivesCloseAndDataSurvivesReopen) {

@@ -67,6 +67,11 @@ class StoredFilesTest : public StoreTest {
   }
 
   std::string inDocuments(const std::string& name) const { return (documents_ / name).string(); }
+  // A folder of user defaults of the test's own, beside the data folder (in
+  // it a writer takes only the names of the list of kept files).
+  std::string defaultsFolder() const { return (beside_ / "defaults").string(); }
+
+  testing_support::TempDir beside_;
 
   std::vector<Row> rows() {
     std::vector<Row> out;
@@ -106,7 +111,7 @@ class StoredFilesTest : public StoreTest {
                      auto stored = platform::PropertyList::readFile(MVWebService::programCachePath());
                      return stored && (*stored)["data"]["1"]["2"][0]["name"] == "new";
                    }});
-    const std::string defaultsFolder = inDocuments("defaults");
+    const std::string defaultsFolder = this->defaultsFolder();
     fs::create_directories(defaultsFolder);
     out.push_back({"user defaults", defaultsFolder + "/UserDefaults.json", "{\n  \"token\": \"kept\"\n}\n",
                    "{\"token\": ",
@@ -119,7 +124,7 @@ class StoredFilesTest : public StoreTest {
                      return platform::UserDefaults(defaultsFolder).stringForKey("remote") == "last used";
                    }});
     const std::string groups = inDocuments("messaging-groups.json");
-    const std::string media = inDocuments("media");
+    const std::string media = inDocuments("Caches/loopback-media");
     out.push_back({"messaging groups", groups, R"({"nextGroup":1,"groups":[{"id":"g1","members":["kept"]}]})",
                    R"({"groups": [)",
                    [groups, media] {
@@ -234,7 +239,7 @@ TEST_F(StoredFilesTest, EveryStoredFileFollowsOneRule) {
 // A file that could not be read for a moment is read again once it can be:
 // nothing it held is lost, and the change made meanwhile is kept with it.
 TEST_F(StoredFilesTest, UserDefaultsReadAgainOnceTheFileCanBeRead) {
-  const fs::path folder = documents_ / "defaults";
+  const fs::path folder = defaultsFolder();
   fs::create_directories(folder);
   const fs::path file = folder / "UserDefaults.json";
   writeText(file, "{\"token\": \"kept\", \"remote\": \"old\"}");

@@ -306,6 +306,41 @@ TEST_F(AssetTest, EveryShippedNameIsDrawn) {
 // so only the ones printed so on the appliances and their remotes are
 // (a picture's word of the interface is its translated label); a quoted
 // text with no letter (a number, a sign) reads in every language.
+// The frames of a demonstration (step=<i>/<n>) are shown in turn: they
+// advance along a bar at their foot and never turn as a busy ring would,
+// which under a failure's text reads as work still going on. Two frames of
+// one animation differ only at their foot.
+TEST_F(AssetTest, TheFramesOfADemonstrationDoNotTurn) {
+  const fs::path images = fs::path(MORVEK_SOURCE_DIR) / "resources" / "images";
+  ui::AssetCatalog catalog(images.string());
+  // Frames by animation: the name without its frame number.
+  std::map<std::string, std::vector<std::string>> animations;
+  for (const auto& entry : catalog.entries()) {
+    if (!entry.art || entry.art->steps == 0) continue;
+    std::string stem = entry.name.substr(0, entry.name.rfind('.'));
+    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
+    animations[stem].push_back(entry.name);
+  }
+  ASSERT_GE(animations.size(), 4u);
+  for (const auto& [stem, frames] : animations) {
+    SCOPED_TRACE(stem);
+    ASSERT_GE(frames.size(), 3u);
+    const ui::Image first = catalog.image(frames.front());
+    const int foot = first.pixelHeight() * 85 / 100;
+    for (const std::string& name : frames) {
+      SCOPED_TRACE(name);
+      const ui::Image frame = catalog.image(name);
+      ASSERT_EQ(frame.pixelWidth(), first.pixelWidth());
+      int differing = 0;
+      for (int y = 0; y < foot; ++y)
+        for (int x = 0; x < first.pixelWidth(); ++x) differing += frame.pixel(x, y) == first.pixel(x, y) ? 0 : 1;
+      EXPECT_EQ(differing, 0) << "pixels above the foot change from frame to frame";
+    }
+    // And the bar does advance.
+    EXPECT_FALSE(catalog.image(frames.back()).pngData() == first.pngData());
+  }
+}
+
 TEST_F(AssetTest, NoPictureDrawsAWordOfOneLanguage) {
   const fs::path images = fs::path(MORVEK_SOURCE_DIR) / "resources" / "images";
   ui::AssetCatalog catalog(images.string());

@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "platform/TextToast.h"
+#include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Painter.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/Spinners.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/View.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/JSRingView.h"
+#include "ui/widgets/LoadFailureView.h"
 #include "ui/widgets/MVExt_UIColor.h"
 #include "ui/widgets/MVImageUtil.h"
 #include "ui/widgets/Scale.h"
@@ -95,6 +99,37 @@ TEST_F(SharedViewHelpersTest, AToastTakesNoInputAndASpinnerHoldsTheScreen) {
     ui::ProgressHUD::hideAllHUDsForView(host.get(), false);
     settle();
   }
+}
+
+// A failure shown on a page leaves nothing turning under its text: the
+// HUD's spinner goes, a spinner of the page stops and hides, a busy ring
+// stands still; the toast saying the failure stays its time.
+TEST_F(SharedViewHelpersTest, AFailureLeavesNoSpinnerUnderItsText) {
+  auto page = std::make_shared<ui::View>(Rect(0, 0, 375, 667));
+  window().addSubview(page);
+  auto spinner = ui::make<ui::ActivityIndicator>(ui::ActivityIndicator::Style::Gray);
+  page->addSubview(spinner);
+  spinner->startAnimating();
+  auto ring = ui::make<ui::JSRingView>(Rect(100, 100, 50, 50));
+  page->addSubview(ring);
+  ring->start();
+  ui::ProgressHUD::showHUDAddedTo(page.get(), false);
+  auto toast = ui::showToast("Loading failed", page.get(), 2);
+  // A hidden spinner is not shown turning.
+  auto hidden = ui::make<ui::ActivityIndicator>(ui::ActivityIndicator::Style::Gray);
+  hidden->setHidesWhenStopped(false);
+  hidden->startAnimating();
+  hidden->setHidden(true);
+  page->addSubview(hidden);
+  EXPECT_EQ(ui::spinnersIn(window()).size(), 3u) << "the HUD's, the page's spinner, the ring";
+
+  LoadFailureView::show(*page, "Loading failed");
+  settle();
+  EXPECT_EQ(ui::spinnersIn(window()), std::vector<ui::View*>{});
+  EXPECT_FALSE(spinner->isAnimating());
+  EXPECT_TRUE(spinner->isHidden());
+  EXPECT_FALSE(ring->isHidden()) << "the ring stands still";
+  EXPECT_TRUE(ui::test::isShown(*toast));
 }
 
 TEST_F(SharedViewHelpersTest, TextWidthIsUnroundedAndWrapsAtTheMaximum) {

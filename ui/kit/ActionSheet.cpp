@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/DestructiveColor.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/Window.h"
@@ -70,7 +71,7 @@ void ActionSheet::rebuild() {
     const int index = static_cast<int>(i);
     const Font font = index == cancelIndex_ ? Font::boldSystem(20) : Font::system(20);
     auto button = addButton(titles_[i], index, font,
-                            index == destructiveIndex_ ? Color::redColor() : Color::rgba(0, 122 / 255.0, 1, 1));
+                            index == destructiveIndex_ ? destructiveColor() : Color::rgba(0, 122 / 255.0, 1, 1));
     // A title longer than the row shows whole in a smaller size, then on two lines.
     const double titleWidth = std::max(0.0, w - 24);
     if (!fitWordsInLines(*button->titleLabel(), font, 16, titleWidth, kRow - 4, 1))

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "ui/kit/DestructiveColor.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Window.h"
 
@@ -302,7 +303,7 @@ void AlertController::rebuild() {
     const auto& a = *actions_[i];
     auto b = addButton(a.title, index,
                        a.style == AlertAction::Style::Cancel ? Font::boldSystem(17) : Font::system(17),
-                       a.style == AlertAction::Style::Destructive ? Color::redColor() : kButtonBlue);
+                       a.style == AlertAction::Style::Destructive ? destructiveColor() : kButtonBlue);
     setHairline(*b);
     b->setEnabled(a.enabled);
   }

@@ -21,8 +21,6 @@ namespace ui {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 Color hex(unsigned rgb) { return Color::fromRGB255((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // The palette the manifest names; "key" is the body of the key family.
@@ -250,15 +248,22 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts) const {
       break;
   }
 
-  // Frame i of n: a track and an arc of i/n turns from the top.
+  // Frame i of n of a demonstration: a track along the foot, i/n of it
+  // filled. Never a ring: frames shown in turn would read as a busy
+  // indicator, a spinner under whatever text stands above them.
   if (steps > 0) {
     const double width = std::max(2.0, side * 0.04);
-    const Rect ring = centred(all, side - width - 1, side - width - 1);
-    p.strokeEllipse(ring, palette().at("lightgrey").withAlpha(0.8), width);
+    const double y = all.maxY() - 1.5 * width;
+    const double left = all.minX() + 2 * width, right = all.maxX() - 2 * width;
+    Path track;
+    track.moveTo({left, y});
+    track.lineTo({right, y});
+    p.strokePath(track, palette().at("lightgrey").withAlpha(0.8), width, LineCap::Round);
     if (step > 0) {
-      Path arc;
-      arc.addArc({ring.midX(), ring.midY()}, ring.width() / 2, -kPi / 2, -kPi / 2 + 2 * kPi * step / steps, true);
-      p.strokePath(arc, fg.value_or(palette().at("accent")), width, LineCap::Round);
+      Path done;
+      done.moveTo({left, y});
+      done.lineTo({left + (right - left) * step / steps, y});
+      p.strokePath(done, fg.value_or(palette().at("accent")), width, LineCap::Round);
     }
     if (shape == Shape::None) part = share > 0 ? share : 0.62;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/DestructiveColor.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Label.h"
@@ -65,8 +66,9 @@ void PopupMenu::rebuild() {
     const int index = static_cast<int>(i);
     auto button = make<Button>();
     button->setTitle(items_[i].title);
-    button->setTitleColor(Color::whiteColor());
-    button->setTitleColor(Color::fromWhite(0.6), control_state::Highlighted);
+    const Color color = items_[i].destructive ? destructiveColor() : Color::whiteColor();
+    button->setTitleColor(color);
+    button->setTitleColor(color.withAlpha(0.6), control_state::Highlighted);
     button->titleLabel()->setFont(font);
     button->setTag(index);
     button->setIdentifier("popupMenuItem");

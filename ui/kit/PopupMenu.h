@@ -19,6 +19,9 @@ namespace ui {
 struct PopupMenuItem {
   std::string title;
   std::string key;
+  // An item that destroys what it names: drawn in the kit's destructive
+  // colour (ui::destructiveColor, ui/kit/DestructiveColor.h), in its place among the others.
+  bool destructive = false;
 };
 
 class PopupMenu : public View {
@@ -47,7 +50,8 @@ class PopupMenu : public View {
   bool isVisible() const { return window() != nullptr; }
   // The rectangle pointed at, in window coordinates.
   Rect targetRect() const { return target_; }
-  // The item buttons, by index (tag = index, identifier "popupMenuItem").
+  // The item buttons, by index (tag = index, identifier "popupMenuItem"; a
+  // destructive item's title in the destructive colour).
   std::shared_ptr<Button> buttonAtIndex(int index) const;
   std::shared_ptr<View> card() const { return card_; }
   // Closes the menu and reports the item of `index`, as a tap on it would.

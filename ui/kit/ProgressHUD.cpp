@@ -6,6 +6,7 @@
 #include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/Animator.h"
 #include "ui/kit/Painter.h"
+#include "ui/kit/Spinners.h"
 #include "ui/kit/Timer.h"
 #include "ui/kit/Window.h"
 
@@ -70,6 +71,31 @@ bool ProgressHUD::hideAllHUDsForView(View* view, bool animated) {
 void ProgressHUD::hideSpinnersForView(View* view, bool animated) {
   for (auto& hud : allHUDsForView(view))
     if (hud->mode() == Mode::Indeterminate) hud->hide(animated);
+}
+
+void stopSpinnersIn(View& view) {
+  for (View* turning : spinnersIn(view)) {
+    if (auto* spinner = dynamic_cast<ActivityIndicator*>(turning)) spinner->stopAnimating();
+    else turning->removeAllAnimations();
+  }
+}
+
+namespace {
+
+void collectSpinners(View& view, std::vector<View*>& out) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (auto* hud = dynamic_cast<ProgressHUD*>(&view); hud && hud->isHiding()) return;
+  if (!view.animationKeys().empty()) out.push_back(&view);
+  for (const auto& subview : view.subviews())
+    if (subview) collectSpinners(*subview, out);
+}
+
+}  // namespace
+
+std::vector<View*> spinnersIn(View& view) {
+  std::vector<View*> out;
+  collectSpinners(view, out);
+  return out;
 }
 
 void ProgressHUD::show(bool animated) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/Strings.h"
+#include "ui/kit/DestructiveColor.h"
 #include "ui/kit/Misuse.h"
 #include "ui/kit/Painter.h"
 
@@ -408,7 +409,7 @@ bool TableView::showActionsForRow(IndexPath ip) {
       fn(*self);
     };
   };
-  const Color destructive = Color::fromRGB255(255, 59, 48), normal = Color::fromRGB255(199, 199, 204);
+  const Color destructive = destructiveColor(), normal = Color::fromRGB255(199, 199, 204);
   std::vector<TableViewRowAction> actions;
   try {
     actions = ds->editActionsForRow(*this, ip);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/CommonToolsImages.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <string_view>
 
+#include "platform/DataFiles.h"
 #include "ui/kit/Painter.h"
 
 namespace CommonToolsImages {
@@ -16,33 +15,12 @@ ui::Image createImageWithColor(const ui::Color& color) {
 
 namespace {
 
-// Writes `data` beside `path` first, then renames it over `path`.
+// Writes `data` whole under `path` (platform::writeFileAtomically): a file
+// of the data folder passes its door.
 bool writeAtomically(const Bytes& data, const std::string& path) {
   if (data.empty() || path.empty()) return false;
-  try {
-    namespace fs = std::filesystem;
-    const std::string temporary = path + ".tmp-write";
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      if (!out) return false;
-      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-      out.flush();
-      if (!out) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-      }
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) {
-      fs::remove(temporary, error);
-      return false;
-    }
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return platform::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))
+      .written;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Strings.h"
+#include "ui/kit/Spinners.h"
 
 namespace {
 
@@ -41,8 +42,10 @@ void LoadFailureView::layoutSubviews() {
 
 std::shared_ptr<LoadFailureView> LoadFailureView::show(ui::View& page, const std::string& failure) {
   hide(page);
-  // The spinners, not the toast that may be saying the failure.
+  // The spinners, not the toast that may be saying the failure; nothing
+  // turns on under the note.
   ui::ProgressHUD::hideSpinnersForView(&page, false);
+  ui::stopSpinnersIn(page);
   auto note = ui::make<LoadFailureView>(failure);
   note->setFrame(page.bounds());
   page.addSubview(note);

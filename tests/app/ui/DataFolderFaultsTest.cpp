@@ -31,10 +31,17 @@
 #include "app/StartUp.h"
 #include "fakes/FakeWebServer.h"
 #include "family/MVIMDataManager.h"
+#include "family/MVMessage.h"
+#include "family/MVYuntxIMHelper.h"
+#include "family/screens/ChatViewController.h"
 #include "hub/MVManagerData.h"
+#include "platform/DataFiles.h"
+#include "platform/DataFolderDoor.h"
 #include "platform/DataFolderNotice.h"
 #include "platform/HttpClient.h"
 #include "platform/LoopbackMessaging.h"
+#include "platform/MessagingDevice.h"
+#include "platform/Paths.h"
 #include "store/WriteFailure.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
@@ -301,6 +308,49 @@ class DataFolderFaultsTest : public ShellTest {
     auto remote = tvRemote(id, name);
     return store()->saveCompletedRemote(remote) && store()->addRemoteToScene(remote, store()->curScene());
   }
+
+  // A picture sent in the chat with Ann, on the in-process messaging
+  // service as the application runs it (its files in the caches' folder, the
+  // groups in the data folder): the picture and its small copy are kept in
+  // the data folder, its copy on the service in the caches' folder.
+  void sendChatPicture() {
+    auto messaging = platform::LoopbackMessagingService::create(
+        platform::LoopbackMessagingService::Delivery::Worker, platform::Paths::caches() + "/loopback-media",
+        (documents() / "messaging-groups.json").string());
+    auto& device = platform::MessagingDevice::shared();
+    device.setClient(messaging->makeClient());
+    device.setDelegate(MVYuntxIMHelper::sharedInstance());
+    std::optional<int32_t> loggedIn;
+    MVYuntxIMHelper::sharedInstance()->login("me", "Me", [&](int32_t code) { loggedIn = code; });
+    ASSERT_TRUE(loop().runUntil([&] { return loggedIn.has_value(); }, 10000));
+    ASSERT_EQ(*loggedIn, 0);
+    auto session = std::make_shared<MVIMSession>();
+    session->_sessionId = "me-ann";
+    session->_isGroup = false;
+    session->_other = "ann";
+    auto chat = ui::make<ChatViewController>();
+    chat->setSession(session);
+    chat->setName("Ann");
+    app().navigationController->push(chat, false);
+    settle();
+    const auto picture = ui::Image::render({120, 80}, 1, false, [](ui::Painter& p) {
+      p.fillRect({0, 0, 120, 80}, ui::Color::rgba(0.2, 0.5, 0.8, 1));
+    });
+    const auto path = ChatViewController::saveToDocument(picture);
+    ASSERT_TRUE(path);
+    chat->sendMediaMessage(MVMessage::imageMessageWithPath(*path, fs::path(*path).filename().string()));
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+          const auto& shown = chat->messageArray();
+          return !shown.empty() && shown.back() && shown.back()->_messageState == 0;
+        },
+        10000));
+    app().navigationController->pop(false);
+    settle();
+    device.resetForTesting();
+    MVYuntxIMHelper::resetForTesting();
+    messaging->waitIdle();
+  }
 };
 
 TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationWorksOn) {
@@ -451,7 +501,7 @@ TEST_F(DataFolderFaultsTest, ADamagedOrUnreadableListOfGroupsIsSaid) {
     fs::remove(file.string() + ".corrupt");
     writeBytes(file, damaged);
     auto service = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Manual,
-                                                              (documents() / "media").string(), file.string());
+                                                              (documents() / "Caches" / "loopback-media").string(), file.string());
     EXPECT_EQ(DataFolderNotice::told(),
               std::vector<std::string>{DataFolderNotice::text(DataFolderProblem::groupsSetAside, file.string() + ".corrupt")});
     EXPECT_EQ(bytesOf(file.string() + ".corrupt"), damaged);
@@ -463,7 +513,7 @@ TEST_F(DataFolderFaultsTest, ADamagedOrUnreadableListOfGroupsIsSaid) {
   {
     DataFolderNotice::resetForTesting();
     auto service = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Manual,
-                                                              (documents() / "media").string(), file.string());
+                                                              (documents() / "Caches" / "loopback-media").string(), file.string());
     EXPECT_EQ(DataFolderNotice::told(),
               std::vector<std::string>{DataFolderNotice::text(DataFolderProblem::groupsUnreadable, file.string())});
     EXPECT_TRUE(fs::is_directory(file));
@@ -472,7 +522,7 @@ TEST_F(DataFolderFaultsTest, ADamagedOrUnreadableListOfGroupsIsSaid) {
   DataFolderNotice::resetForTesting();
   writeBytes(file, R"({"nextGroup": 1, "groups": []})");
   auto service = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Manual,
-                                                            (documents() / "media").string(), file.string());
+                                                            (documents() / "Caches" / "loopback-media").string(), file.string());
   EXPECT_TRUE(DataFolderNotice::told().empty());
 }
 
@@ -491,9 +541,10 @@ TEST_F(DataFolderFaultsTest, EveryFileTheWindowSpeaksOfHasItsRows) {
 }
 
 // A walk through the application (remotes, the guide, memos, settings
-// changed and kept, a picture of a web address shown, a restart) leaves
-// nothing in the data folder, nor in a folder of it, that the list of kept
-// files does not name.
+// changed and kept, a picture of a web address shown, a chat picture sent, a
+// restart) leaves nothing in the data folder, nor in a folder of it, that the
+// list of kept files does not name, and no writer on the way asked for a
+// name the list does not hold.
 TEST_F(DataFolderFaultsTest, AWalkLeavesNoFileTheListDoesNotName) {
   clearDatabases();
   fakes::FakeWebServer web;
@@ -509,6 +560,7 @@ TEST_F(DataFolderFaultsTest, AWalkLeavesNoFileTheListDoesNotName) {
   ASSERT_TRUE(loop().runUntil([&] { return shown; }, 10000));
   platform::setHttpClient(nullptr);
   web.stop();
+  sendChatPicture();
   storeTvRemote("kept", "Kept TV");
   ASSERT_TRUE(addMemo("Kept memo"));
   platform::UserDefaults::standard().setInteger("Volume", 55);
@@ -529,10 +581,20 @@ TEST_F(DataFolderFaultsTest, AWalkLeavesNoFileTheListDoesNotName) {
     if (name.starts_with("Caches/")) ++cached;
   }
   EXPECT_EQ(unnamed, std::vector<std::string>{});
+  EXPECT_EQ(platform::unlistedWrites(), std::vector<std::string>{});
   EXPECT_GT(cached, 0u) << "the walk filled the caches' folder";
+  size_t pictures = 0, thumbnails = 0;
+  for (const auto& entry : fs::directory_iterator(documents())) {
+    pictures += entry.path().extension() == ".jpg" ? 1 : 0;
+    thumbnails += entry.path().extension() == ".jpg_thum" ? 1 : 0;
+  }
+  EXPECT_EQ(pictures, 1u) << "the chat picture is kept";
+  EXPECT_EQ(thumbnails, 1u) << "with its small copy";
   // The names a fault leaves are the list's too.
   for (const char* name : {"iquendar.db.corrupt", "iquendar.db.corrupt.2", "iquendar.db.corrupt-journal",
                            "UserDefaults.json.tmp.42.ab12cd", "im.db-wal", "20261215040000123.jpg",
+                           "20261215040000123.jpg.jpg_thum", "20261215040000123.jpg.tmp-write",
+                           ".space-check.tmp.42.ab12cd",
                            "Caches/WebImages/0a1b", "Caches/loopback-media/x.amr"})
     EXPECT_TRUE(isKeptFileName(name)) << name;
   for (const char* name : {"notes.txt", "iquendar.db.old", "im.db.corrupt.x", "sub/iquendar.db", "Caches",

@@ -220,10 +220,10 @@ TEST_F(ChatPictureTest, MessagesOfTwoRunsKeepTheirOwnRowsAndPictures) {
     SCOPED_TRACE(m->_remotePath.value_or(""));
     // "loopback-media://<id>/<name>": the folder of its id holds its picture alone.
     const std::string key = m->_remotePath.value_or("").substr(std::string(platform::LoopbackMessagingService::kMediaScheme).size());
-    const auto folderOfId = documents() / "media" / key.substr(0, key.find('/'));
+    const auto folderOfId = mediaFolder() / key.substr(0, key.find('/'));
     EXPECT_EQ(key.substr(0, key.find('/')), m->_messageId.value_or(""));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folderOfId), std::filesystem::directory_iterator()), 1);
-    const auto copy = platform::readWholeFile((documents() / "media" / key).string());
+    const auto copy = platform::readWholeFile((mediaFolder() / key).string());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy, platform::readWholeFile(m->_localPath.value_or("")));
   }

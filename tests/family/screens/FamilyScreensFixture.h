@@ -5,6 +5,7 @@
 // message store in the test's Documents folder.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/HttpClient.h"
 #include "platform/LoopbackMessaging.h"
 #include "platform/MessagingDevice.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
@@ -69,17 +71,20 @@ class FamilyScreensTest : public ui::test::AppHarness {
     platform::setCurrentClock(nullptr);
   }
 
-  // The messaging service as the application makes it: its ids go past those
-  // of the stored messages; the application's client on it.
+  // The messaging service as the application makes it (its files in the
+  // caches' folder): its ids go past those of the stored messages; the
+  // application's client on it.
   void startMessaging() {
     messaging_ = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,
-                                                            (documents() / "media").string());
+                                                            mediaFolder().string());
     messaging_->setStoredMessageNumber([] { return MVIMDataManager::sharedManager()->largestMessageNumber(); });
     me_ = messaging_->makeClient();
     auto& device = platform::MessagingDevice::shared();
     device.setClient(me_);
     device.setDelegate(MVYuntxIMHelper::sharedInstance());
   }
+  // Where the service keeps the files sent through it.
+  static std::filesystem::path mediaFolder() { return std::filesystem::path(platform::Paths::caches()) / "loopback-media"; }
   void stopMessaging() {
     platform::MessagingDevice::shared().resetForTesting();
     MVYuntxIMHelper::resetForTesting();

@@ -57,7 +57,7 @@ class HubScreensTest : public ui::test::AppHarness {
     platform::UserDefaults::standard().setObject("ServiceEndpoints",
                                                  Json{{"family", familyServer_.baseUrl() + kFamilyBase}});
     MVFamilyClient::resetForTesting();
-    service_ = Service::create(Service::Delivery::Manual, (documents() / "media").string());
+    service_ = Service::create(Service::Delivery::Manual, (documents() / "Caches" / "loopback-media").string());
     me_ = service_->makeClient();
     auto& device = platform::MessagingDevice::shared();
     device.setClient(me_);

@@ -51,6 +51,7 @@
 #include "support/NoNetworkHttpClient.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
+#include "ui/kit/Spinners.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -363,7 +364,8 @@ TEST_F(LayoutScreenTest, WithoutEmitterThePopupComesAtTheFirstAndEveryFifthPress
 // Every press shows the pressed key, also a click quicker than a frame; with
 // nothing to send through, the press is told each time without blocking the
 // keys: the help pop-up at the first and every fifth press, a short toast at
-// the others.
+// the others; nothing turns under what is told (the pop-up's demonstration
+// advances along a bar, it does not turn).
 TEST_F(LayoutScreenTest, WithoutEmitterEveryPressLooksPressedAndIsTold) {
   show(tv());
   emitter_->setConnected(false);
@@ -377,6 +379,8 @@ TEST_F(LayoutScreenTest, WithoutEmitterEveryPressLooksPressedAndIsTold) {
     const bool popup = press == 1 || press == 6;
     EXPECT_EQ(screen_->demoView() && screen_->demoView()->isShown(), popup);
     EXPECT_EQ(toasts(*screen_->view()), popup ? std::vector<std::string>{} : std::vector<std::string>{toast});
+    // Nothing turns under the text: what is told is over, not under way.
+    EXPECT_EQ(ui::spinnersIn(window()), std::vector<ui::View*>{});
     if (press == 2) saveSnapshot("key-press-no-emitter.png");
     advance(0.2);
     EXPECT_FALSE(key(800)->isHighlighted());

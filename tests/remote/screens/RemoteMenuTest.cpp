@@ -3,6 +3,7 @@
 // real remote screen: the items by editing and owner, layout editing, the
 // upload against a loopback server, deleting, the learned-signal editor, the
 // download to the accessory and the share sheet.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,7 +28,9 @@
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
 #include "support/AnsweredHttpClient.h"
+#include "ui/kit/DestructiveColor.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/Window.h"
 
 namespace {
 
@@ -188,6 +191,54 @@ TEST_F(RemoteMenuTest, ItemsFollowEditingAndOwner) {
     EXPECT_EQ(keysOf(menu->items()), row.keys);
     for (const auto& item : menu->items()) EXPECT_EQ(item.title, platform::localized(item.key));
     EXPECT_EQ(menu->targetRect(), ui::Rect(platform::deviceProfile().width - 50, 44, 40, 20));
+    menu->dismiss();
+    settle();
+  }
+}
+
+// "Delete" removes the remote at one tap, and on the user's own remotes it
+// stands where "Edit IR" stands on the others: it is drawn as the menu's
+// destructive item, in the kit's one destructive colour (that of a row's
+// swipe action and of the scene sheet's button), and read back from the
+// drawn window; every other item keeps the menu's white. Items, order and
+// the one tap stay (the rows above and the delete tests below).
+TEST_F(RemoteMenuTest, DeleteIsDrawnAsTheMenusDestructiveItem) {
+  logIn();
+  const ui::Color red = ui::destructiveColor();
+  auto near = [](const ui::Color& a, const ui::Color& b) {
+    return std::abs(a.red - b.red) < 0.06 && std::abs(a.green - b.green) < 0.06 && std::abs(a.blue - b.blue) < 0.06 &&
+           a.alpha > 0.9;
+  };
+  for (const bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "own remote" : "another's remote");
+    auto tab = showOnHome(tv(owned ? "mine" : "theirs", owned));
+    ASSERT_TRUE(tab);
+    tab->showMenuHandler();
+    settle();
+    auto menu = frontPopupMenu();
+    ASSERT_TRUE(menu && menu->window());
+    const ui::Image shot = menu->window()->snapshot();
+    const double scale = shot.scale();
+    int destructiveItems = 0;
+    for (int i = 0; i < menu->numberOfItems(); ++i) {
+      const auto& item = menu->items()[static_cast<size_t>(i)];
+      SCOPED_TRACE(item.key);
+      const bool isDelete = item.key == Menu::kDelete;
+      destructiveItems += item.destructive ? 1 : 0;
+      EXPECT_EQ(item.destructive, isDelete);
+      auto button = menu->buttonAtIndex(i);
+      ASSERT_TRUE(button);
+      EXPECT_EQ(button->currentTitleColor(), isDelete ? red : ui::Color::whiteColor());
+      // What the window shows of the item: the destructive colour in its
+      // title, and only in that of "Delete".
+      const ui::Rect r = button->convertRect(button->bounds(), nullptr);
+      int reds = 0;
+      for (int y = static_cast<int>(r.minY() * scale); y < static_cast<int>(r.maxY() * scale); ++y)
+        for (int x = static_cast<int>(r.minX() * scale); x < static_cast<int>(r.maxX() * scale); ++x)
+          reds += near(shot.pixel(x, y), red) ? 1 : 0;
+      EXPECT_EQ(reds > 10, isDelete) << reds << " pixels of the destructive colour";
+    }
+    EXPECT_EQ(destructiveItems, 1);
     menu->dismiss();
     settle();
   }
