@@ -3,7 +3,9 @@
 //
 // The session is recorded (MVDataManager::login; when it cannot be, the
 // user is not logged in, Steps::notRecorded is told and nothing follows),
-// then the account's id on
+// the family member account and messaging account of an earlier session
+// are forgotten (the family roads sign the account up again: the service
+// answers an account it knows with that account), then the account's id on
 // the family and task services is fetched ("user/loadUserByOldId"). Its
 // answer, whatever the code, is stored as the current user's `user_id` and
 // as decimal text under the user default "user_id"; then the pending reward

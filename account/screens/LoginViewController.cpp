@@ -109,6 +109,9 @@ void LoginViewController::viewDidAppear(bool animated) {
   // Ready for typing at once: the first field has the focus as the form
   // first shows, once the screen it came from has let go of the keyboard.
   focusOnFirstShowing(*emailField_);
+  // The last login's address is offered selected: typing replaces it, a
+  // movement of the caret keeps it.
+  if (emailField_->isFirstResponder() && !emailField_->text().empty()) emailField_->selectAll();
 }
 
 void LoginViewController::viewWillDisappear(bool animated) {

@@ -138,7 +138,33 @@ void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>&
         }
       }
     }
-    const MVFamilyIdentity identity = MVFamilyIdentity::current();
+    me->joinWithIds(brief);
+  });
+}
+
+void JoinFamilyViewController::joinWithIds(const std::shared_ptr<MVFamilyGroupBriefInfo>& brief) {
+  const MVFamilyIdentity identity = MVFamilyIdentity::current();
+  if (identity.memberId != 0 && identity.imToken && !identity.imToken->empty()) return join(brief);
+  // A login forgets the member account of an earlier session: the account
+  // is set up on the service (signed up again where the service lost it)
+  // before it joins.
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  MVFamilyIdentity::setUpAndLogIn([weak, brief](int32_t) {
+    auto me = std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock());
+    if (!me) return;
+    if (MVFamilyIdentity::current().memberId == 0) {
+      me->hideProgress();
+      return me->toast(platform::localized("获取群组信息失败"));
+    }
+    me->join(brief);
+  });
+}
+
+void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo>& brief) {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto self = [weak] { return std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock()); };
+  const MVFamilyIdentity identity = MVFamilyIdentity::current();
+  {
     MVFamilyGroupJoinParam param;
     param._member_id = identity.memberId;
     param._family_id = brief->_family_id;
@@ -170,7 +196,7 @@ void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>&
             me->showCard(group);
           });
     });
-  });
+  }
 }
 
 void JoinFamilyViewController::showCard(const std::shared_ptr<MVFamilyGroupInfo>& group) {

@@ -18,6 +18,7 @@
 #include "ui/widgets/QrScanPanel.h"
 #include "ui/widgets/ZbarOverlayView.h"
 
+class MVFamilyGroupBriefInfo;
 class MVFamilyGroupInfo;
 
 class JoinFamilyViewController : public ui::ViewController {
@@ -48,6 +49,10 @@ class JoinFamilyViewController : public ui::ViewController {
   void didReadSymbols(const std::vector<ui::QrSymbol>& symbols);
   void showCard(const std::shared_ptr<MVFamilyGroupInfo>& group);
   void toast(const std::string& text);
+  // Joins the group `brief` names, the account set up on the family service
+  // first when it has no member account (yet, or since a login).
+  void joinWithIds(const std::shared_ptr<MVFamilyGroupBriefInfo>& brief);
+  void join(const std::shared_ptr<MVFamilyGroupBriefInfo>& brief);
   void hideProgress();
 
   std::shared_ptr<ui::Button> scanButton_;

@@ -16,6 +16,7 @@
 #include "family/screens/ChatViewController.h"
 #include "family/screens/FamilyManagerViewController.h"
 #include "platform/DeviceProfile.h"
+#include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -304,9 +305,11 @@ void TeamCardViewController::commitEditNameAction() {
   editingName_ = false;
   setEditing(*editNameBtn_, *nameTextField_, false);
   showProgress();
+  const std::string text = nameTextField_->text();
+  const int sent = ++changesSent_;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   MVFamilyClient::sharedClient().modifyGroupMemberName(
-      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, nameTextField_->text(), [weak](int32_t code) {
+      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent](int32_t code) {
         auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
         if (!self) return;
         self->hideProgress();
@@ -315,6 +318,8 @@ void TeamCardViewController::commitEditNameAction() {
           self->toast(platform::localized("修改群名片成功"));
         } else {
           self->toast(platform::localized("修改群名片失败"));
+          if (sent == self->changesSent_)
+            self->readAfterFailure(MyField::Name, text, platform::localized("修改群名片成功"), kLateReads);
         }
       });
 }
@@ -324,13 +329,19 @@ void TeamCardViewController::commitEditRemarkAction() {
   setEditing(*editRemarkBtn_, *remarkTextField_, false);
   showProgress();
   const std::string text = remarkTextField_->text();
+  const int sent = ++changesSent_;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   MVFamilyClient::sharedClient().modifyGroupAlias(
-      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text](int32_t code) {
+      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent](int32_t code) {
         auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
         if (!self) return;
         self->hideProgress();
-        if (code != MVFamilyClient::kSuccess) return self->toast(platform::localized("修改群备注名称失败"));
+        if (code != MVFamilyClient::kSuccess) {
+          self->toast(platform::localized("修改群备注名称失败"));
+          if (sent == self->changesSent_)
+            self->readAfterFailure(MyField::Note, text, platform::localized("修改群备注名称成功"), kLateReads);
+          return;
+        }
         const auto me = MVFamilyIdentity::current().imToken;
         if (self->group_ && self->group_->_members) {
           for (auto& m : *self->group_->_members)
@@ -338,6 +349,42 @@ void TeamCardViewController::commitEditRemarkAction() {
         }
         self->toast(platform::localized("修改群备注名称成功"));
       });
+}
+
+void TeamCardViewController::readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft) {
+  if (triesLeft <= 0 || !group_) return;
+  const int sent = changesSent_;
+  const int64_t familyId = group_->_id;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  platform::mainQueue().after(static_cast<int64_t>(kLateReadSeconds * 1000), [weak, field, typed, made, triesLeft,
+                                                                              sent, familyId] {
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+    if (!card || sent != card->changesSent_) return;
+    MVFamilyClient::sharedClient().loadGroup(familyId, [weak, field, typed, made, triesLeft, sent](
+                                                           int32_t code, const std::shared_ptr<MVFamilyGroupInfo>& read) {
+      auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+      if (!self || sent != self->changesSent_) return;
+      if (code != MVFamilyClient::kSuccess || !read) {
+        return self->readAfterFailure(field, typed, made, triesLeft - 1);
+      }
+      const int64_t memberId = MVFamilyIdentity::current().memberId;
+      std::shared_ptr<MVFamilyMemberInfo> mine;
+      if (read->_members) {
+        for (const auto& m : *read->_members)
+          if (m && m->_member_id == memberId) mine = m;
+      }
+      if (!mine) return;
+      const auto held = field == MyField::Name ? mine->_name : mine->_family_alias;
+      // Not taken: the field keeps what the user typed, as the failure left it.
+      if (held.value_or("") != typed) return;
+      if (auto shown = self->myMember()) {
+        if (field == MyField::Name) shown->_name = typed;
+        else shown->_family_alias = typed;
+      }
+      if (field == MyField::Name) self->sendModifyNameMessage();
+      self->toast(made);
+    });
+  });
 }
 
 void TeamCardViewController::sendModifyNameMessage() {

@@ -10,6 +10,12 @@
 // the picture taken or chosen is reduced, cropped to a square, made upright,
 // saved in Documents, uploaded to the image bucket and given to the family
 // service as the member's portrait, which is announced like a new name.
+//
+// A name or note said to fail (refused, or unanswered: a paused service may
+// take it late) keeps the typed text in its field; the group is then read
+// again a few times, kLateReadSeconds apart, until a read is answered. When
+// the service holds the typed text after all, the card says the change was
+// made (and a new name is announced as a made one is).
 #pragma once
 
 #include <memory>
@@ -99,7 +105,15 @@ class TeamCardViewController : public ui::ViewController,
   std::shared_ptr<ui::Button> editRemarkBtn() const { return editRemarkBtn_; }
   std::shared_ptr<ui::Button> chatButton() const { return chatButton_; }
 
+  // The group's reads after a failed name or note change.
+  static constexpr int kLateReads = 3;
+  static constexpr double kLateReadSeconds = 30;
+
  private:
+  enum class MyField { Name, Note };
+  // Reads the group `triesLeft` more times (kLateReadSeconds apart) until
+  // the service answers; says `made` when it holds `typed` in `field`.
+  void readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft);
   class FieldDelegate;
   void setUp();
   void layoutCard();
@@ -146,4 +160,7 @@ class TeamCardViewController : public ui::ViewController,
   bool editingName_ = false;
   bool editingRemark_ = false;
   bool isLeave_ = false;
+  // Counts the changes sent: a read after a failure is dropped once the
+  // user sends another.
+  int changesSent_ = 0;
 };

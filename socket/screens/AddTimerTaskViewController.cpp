@@ -303,6 +303,12 @@ void AddTimerTaskViewController::saveTimeAction() {
       ui::showToast(platform::localized("请在开关中至少选择一个有效操作"), view().get(), kToastSeconds);
       return;
     }
+    // A switch left on without its time (its picker closed unchosen) would
+    // be dropped from what is sent: it is asked for instead.
+    if ((openSwitch_->isOn() && !openTime_) || (closeSwitch_->isOn() && !closeTime_)) {
+      ui::showToast(platform::localized("请选择时间"), view().get(), kToastSeconds);
+      return;
+    }
     const int repeat = repeatSegment_->selectedSegmentIndex();
     if (repeat == 2 && (!weeks_ || weeks_->empty())) {
       ui::showToast(platform::localized("请选择重复日期"), view().get(), kToastSeconds);
@@ -340,22 +346,16 @@ void AddTimerTaskViewController::saveTimeAction() {
     addTimerTasks.push_back(
         onceOrDailyTask(nowSeconds, infraredRepeatSegment_->selectedSegmentIndex(), action, *infraredTime_, 0));
   }
-  // The edited timer's tasks are replaced by the new ones, in front of the others.
-  const TaskList kept = tasksWithout([this](const TaskPtr& t) { return editTasks_ && t && t->_id_seq == idSeq_; });
-  addTimerTasks.insert(addTimerTasks.end(), kept.begin(), kept.end());
-  if (addTimerTasks.size() > kMaxTasks) {
-    ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToastSeconds);
-    return;
-  }
-  sendTasks(std::move(addTimerTasks), platform::localized("定时任务设置成功"), platform::localized("定时任务设置失败"),
-            platform::localized("插座稍后完成了定时任务设置"));
+  // The edited timer's tasks are replaced by the new ones, in front of the
+  // others the socket holds.
+  sendChange({[this](const TaskPtr& t) { return isEditedTask(t); }, std::move(addTimerTasks), true},
+             platform::localized("定时任务设置成功"), platform::localized("定时任务设置失败"),
+             platform::localized("插座稍后完成了定时任务设置"));
 }
 
 void AddTimerTaskViewController::btnDeleteAction() {
-  const auto first = firstEditTask();
-  if (!first) return;
-  const int32_t idSeq = first->_id_seq;
-  sendTasks(tasksWithout([idSeq](const SocketTaskTime::TaskPtr& t) { return t && t->_id_seq == idSeq; }),
-            platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"),
-            platform::localized("插座稍后删除了定时任务"));
+  if (!firstEditTask()) return;
+  sendChange({[this](const SocketTaskTime::TaskPtr& t) { return isEditedTask(t); }, {}, true},
+             platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"),
+             platform::localized("插座稍后删除了定时任务"));
 }

@@ -86,9 +86,18 @@ void AirTaskViewController::sendWithLoading(
   auto done = [weak = weakSelf(), succeeded, failed, madeLate, sent = shownTask()](int32_t code) {
     auto self = screenOf(weak);
     if (!self) return;
-    socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, succeeded, failed,
-                                   kToastSeconds);
+    if (code != 0 && self->held_) {
+      // What the socket holds as last heard: the failed change is not shown
+      // as made, nor the task as switched the other way.
+      self->held_();
+      ui::showToast(failed, self->view().get(), kToastSeconds);
+      socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+    } else {
+      socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, succeeded, failed,
+                                     kToastSeconds);
+    }
     if (code == 0) {
+      self->holdShown();
       self->unconfirmed_.reset();
       if (self->readBack_) self->readBack_->disarm();
       return;

@@ -4,7 +4,10 @@
 // air conditioner, the left-hand captions, and the switch that turns the
 // task on and off. Every change sends the whole task again, and a change
 // made while the task is off switches it on; while a task is sent the
-// switch cycles its loading pictures, and a failed send turns it back. After
+// switch cycles its loading pictures, and a failed send puts the page back
+// as the socket last showed it (read from it, or taken by it): a failed
+// temperature change leaves a task that was on shown on, at its old
+// temperature. After
 // a send said to fail (refused, or answered late or never) the socket's task
 // is read again when the socket is next heard from, and shown as it is; when
 // it is the task that was sent (the socket took it late), the screen says
@@ -86,6 +89,11 @@ class AirTaskViewController : public ui::ViewController {
   // The task as the screen shows it (switch, mode, temperature ...), in a
   // form two showings compare by.
   virtual std::string shownTask() const = 0;
+  // A way back to the page as it shows now (switch, mode, temperature ...).
+  virtual std::function<void()> shownNow() = 0;
+  // What the page shows is what the socket holds (read from it): a failed
+  // send goes back to it.
+  void holdShown() { held_ = shownNow(); }
   // The switch: the task turns on or off and is sent.
   void switchTask();
   // After a change: the task is sent, switched on first when it is off.
@@ -112,4 +120,6 @@ class AirTaskViewController : public ui::ViewController {
   // socket shows it after all.
   std::optional<std::string> unconfirmed_;
   std::string madeLate_;
+  // The page as the socket last showed it; nothing before the first answer.
+  std::function<void()> held_;
 };

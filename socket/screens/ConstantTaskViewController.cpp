@@ -82,6 +82,7 @@ void ConstantTaskViewController::viewDidLoad() {
   tempTenths_ = 275;
   tempLabel_->setText(SocketClimateTask::tempText(tempTenths_ / 10.0));
   showMode();
+  holdShown();
   readTask({});
 }
 
@@ -123,6 +124,21 @@ void ConstantTaskViewController::showTask(const MVWiFiSocketOutletConstTemp& tas
     tempTenths_ = SocketClimateTask::tenthsOf(*reading.temp);
     tempLabel_->setText(SocketClimateTask::tempText(*reading.temp));
   }
+  holdShown();
+}
+
+std::function<void()> ConstantTaskViewController::shownNow() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  return [weak, enable = enable_, hot = hotMode_, tenths = tempTenths_] {
+    auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
+    if (!self) return;
+    self->enable_ = enable;
+    socket_screens::showSwitch(*self->switchImageView(), enable);
+    self->hotMode_ = hot;
+    self->showMode();
+    self->tempTenths_ = tenths;
+    self->tempLabel_->setText(SocketClimateTask::tempText(tenths / 10.0));
+  };
 }
 
 std::string ConstantTaskViewController::shownTask() const {

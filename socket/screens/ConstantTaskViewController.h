@@ -55,6 +55,7 @@ class ConstantTaskViewController : public AirTaskViewController {
   void sendTask() override { setConstTmepAction(); }
   void readTask(std::function<void(bool answered)> done) override;
   std::string shownTask() const override;
+  std::function<void()> shownNow() override;
 
  private:
   class Picker;

@@ -392,24 +392,16 @@ void DelayTimerViewController::carryTimerHandler() {
     if (first->_action) action->_value = first->_action->_value;
   }
   auto task = SocketTaskTime::delayTask(now, minute_, action);
-  // The edited delay is replaced by the new one.
-  TaskList tasks = tasksWithout([this](const SocketTaskTime::TaskPtr& t) {
-    return editTasks_ && std::find(editTasks_->begin(), editTasks_->end(), t) != editTasks_->end();
-  });
-  tasks.push_back(task);
-  // A socket holds at most 28 tasks; nothing more is sent.
-  if (tasks.size() > SocketTaskTime::kMaxTasks) {
-    ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), view().get(), kToastSeconds);
-    return;
-  }
-  sendTasks(std::move(tasks), platform::localized("延时定时任务设置成功"), platform::localized("延时定时任务设置失败"),
-            platform::localized("插座稍后完成了定时任务设置"));
+  // The edited delay is replaced by the new one, after the others the
+  // socket holds.
+  sendChange({[this](const SocketTaskTime::TaskPtr& t) { return isEditedTask(t); }, {task}, false},
+             platform::localized("延时定时任务设置成功"), platform::localized("延时定时任务设置失败"),
+             platform::localized("插座稍后完成了定时任务设置"));
 }
 
 void DelayTimerViewController::btnDeleteAction() {
-  if (!editTasks_ || editTasks_->empty()) return;
-  const auto first = editTasks_->front();
-  sendTasks(tasksWithout([&first](const SocketTaskTime::TaskPtr& t) { return t == first; }),
-            platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"),
-            platform::localized("插座稍后删除了定时任务"));
+  if (!firstEditTask()) return;
+  sendChange({[this](const SocketTaskTime::TaskPtr& t) { return isEditedTask(t); }, {}, false},
+             platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"),
+             platform::localized("插座稍后删除了定时任务"));
 }

@@ -126,6 +126,7 @@ void SleepChartViewController::viewDidLoad() {
   sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(sleepTimer_));
   showType();
   tempLabel_->setText(degreesText(tempIndex_ + 16));
+  holdShown();
   readTask({});
 }
 
@@ -177,6 +178,7 @@ void SleepChartViewController::showCurves(const std::optional<MVWiFiSocketOutlet
     // The socket holds no curve: none is shown switched on.
     enable_ = false;
     socket_screens::showSwitch(*switchImageView(), false);
+    holdShown();
     return;
   }
   const auto reading = SocketClimateTask::readSleepCurve(*curves->front());
@@ -196,6 +198,24 @@ void SleepChartViewController::showCurves(const std::optional<MVWiFiSocketOutlet
   sleepTimer_ = reading->hours;
   sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(sleepTimer_));
   sleepTimerSlider_->setValue(sleepTimer_);
+  holdShown();
+}
+
+std::function<void()> SleepChartViewController::shownNow() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  return [weak, enable = enable_, type = typeIndex_, temp = tempIndex_, hours = sleepTimer_] {
+    auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock());
+    if (!self) return;
+    self->enable_ = enable;
+    socket_screens::showSwitch(*self->switchImageView(), enable);
+    self->typeIndex_ = type;
+    self->showType();
+    self->tempIndex_ = temp;
+    self->tempLabel_->setText(degreesText(temp + 16));
+    self->sleepTimer_ = hours;
+    self->sleepTimerLabel_->setText(SocketClimateTask::sleepHoursText(hours));
+    self->sleepTimerSlider_->setValue(hours);
+  };
 }
 
 std::string SleepChartViewController::shownTask() const {

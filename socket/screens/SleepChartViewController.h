@@ -56,6 +56,7 @@ class SleepChartViewController : public AirTaskViewController {
   void sendTask() override { addSleepCurveAction(); }
   void readTask(std::function<void(bool answered)> done) override;
   std::string shownTask() const override;
+  std::function<void()> shownNow() override;
 
  private:
   class Picker;

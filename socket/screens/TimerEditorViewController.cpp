@@ -45,20 +45,65 @@ void TimerEditorViewController::didSelectAirRemoteHasScreen(const std::shared_pt
   adoptSignal(socket_screens::signalOfAirPower(remote, key, power));
 }
 
-TimerEditorViewController::TaskList TimerEditorViewController::tasksWithout(
-    const std::function<bool(const SocketTaskTime::TaskPtr&)>& edited) const {
-  TaskList kept;
-  if (!serviceTimerTasks_) return kept;
-  for (const auto& task : *serviceTimerTasks_) {
-    if (!edited(task)) kept.push_back(task);
-  }
-  return kept;
+bool TimerEditorViewController::isEditedTask(const SocketTaskTime::TaskPtr& task) const {
+  if (!task || !editTasks_) return false;
+  return std::any_of(editTasks_->begin(), editTasks_->end(),
+                     [&](const SocketTaskTime::TaskPtr& edited) { return edited && edited->_id_seq == task->_id_seq; });
 }
 
-void TimerEditorViewController::sendTasks(TaskList list, const std::string& success, const std::string& failure,
+TimerEditorViewController::TaskList TimerEditorViewController::changed(const TaskList& held, const ListChange& change) {
+  TaskList kept;
+  for (const auto& task : held) {
+    if (!change.edited || !change.edited(task)) kept.push_back(task);
+  }
+  TaskList out = change.addedFirst ? change.added : kept;
+  const TaskList& rest = change.addedFirst ? kept : change.added;
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+void TimerEditorViewController::sendChange(ListChange change, const std::string& success, const std::string& failure,
+                                           const std::string& madeLate) {
+  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto service = socket_screens::serviceFor(socket_);
+  auto unread = [weak, spinner, failure] {
+    if (spinner) spinner->hide(true);
+    auto self = std::dynamic_pointer_cast<TimerEditorViewController>(weak.lock());
+    // Nothing was sent: the socket keeps what it had.
+    if (self) ui::showToast(failure, self->view().get(), kToastSeconds);
+  };
+  if (!service) return unread();
+  // What the socket holds now is what the change is made over: another
+  // phone's change made while this editor was open stays.
+  service->getTimerTask([weak, spinner, unread, change = std::move(change), success, failure,
+                         madeLate](int32_t code, const std::optional<TaskList>& held) {
+    auto self = std::dynamic_pointer_cast<TimerEditorViewController>(weak.lock());
+    if (!self) {
+      if (spinner) spinner->hide(true);
+      return;
+    }
+    if (code != 0 || !held) return unread();
+    const bool editing = self->firstEditTask() != nullptr;
+    if (editing && std::none_of(held->begin(), held->end(), [&](const auto& t) { return self->isEditedTask(t); })) {
+      if (spinner) spinner->hide(true);
+      return self->closeOn(*held, platform::localized("插座上已没有这个定时任务"));
+    }
+    TaskList tasks = changed(*held, change);
+    if (tasks.size() > SocketTaskTime::kMaxTasks) {
+      if (spinner) spinner->hide(true);
+      ui::showToast(platform::localized("定时任务数量达到插座上限，请先删除一些定时任务！"), self->view().get(),
+                    kToastSeconds);
+      return;
+    }
+    self->sendTasks(std::move(tasks), spinner, success, failure, madeLate);
+  });
+}
+
+void TimerEditorViewController::sendTasks(TaskList list, std::shared_ptr<ui::ProgressHUD> spinner,
+                                          const std::string& success, const std::string& failure,
                                           const std::string& madeLate) {
   auto tasks = std::make_shared<const TaskList>(std::move(list));
-  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto done = [weak, spinner, tasks, success, failure, madeLate](int32_t code) {
     if (spinner) spinner->hide(true);
@@ -116,11 +161,8 @@ void TimerEditorViewController::readAfterFailure(const TaskList& held) {
   unconfirmed_.reset();
   if (taken) return closeOn(held, madeLate_);
   // A timer being edited that the socket no longer has cannot be saved.
-  const auto edited = firstEditTask();
-  if (!edited) return;
-  const bool kept = std::any_of(held.begin(), held.end(), [&](const SocketTaskTime::TaskPtr& task) {
-    return task && task->_id_seq == edited->_id_seq;
-  });
+  if (!firstEditTask()) return;
+  const bool kept = std::any_of(held.begin(), held.end(), [&](const auto& task) { return isEditedTask(task); });
   if (!kept) closeOn(held, platform::localized("插座上已没有这个定时任务"));
 }
 

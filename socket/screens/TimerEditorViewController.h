@@ -3,11 +3,15 @@
 // infrared timer, and the delay): the socket, the socket's task list that a
 // save or delete changes, the edited tasks with their "Delete" button, a
 // signal chosen through the remote picker, and sending the socket's list.
-// After a send said to fail the socket's list is read again when the socket
-// is next heard from: when it is the list that was sent (the socket took it
-// late) the editor says the change was made after all and closes to the
-// list; when the socket no longer has the edited timer, it says so and
-// closes to the list as well.
+// A save or delete is a change made over the list the socket holds at that
+// moment: the list is read first and the change applied to it, so that what
+// another phone changed meanwhile is kept; a timer being edited that the
+// socket no longer has is said and not brought back, and the task limit is
+// checked on the list that would be sent. After a send said to fail the
+// socket's list is read again when the socket is next heard from: when it
+// is the list that was sent (the socket took it late) the editor says the
+// change was made after all and closes to the list; when the socket no
+// longer has the edited timer, it says so and closes to the list as well.
 #pragma once
 
 #include <functional>
@@ -24,6 +28,9 @@
 
 namespace socket_screens {
 class SocketReadBack;
+}
+namespace ui {
+class ProgressHUD;
 }
 
 class TimerEditorViewController : public ui::ViewController,
@@ -66,16 +73,30 @@ class TimerEditorViewController : public ui::ViewController,
   void chooseSignal();
   // Where the editor shows the text of a chosen signal.
   virtual void showSignalText(const std::string& text) = 0;
-  // A copy of the list screen's list without the tasks `edited` picks: the
-  // start of the list to send (the shared list changes only once the socket
-  // has taken the new one).
-  TaskList tasksWithout(const std::function<bool(const SocketTaskTime::TaskPtr&)>& edited) const;
-  // Sends `tasks` as the socket's whole list under a spinner. On 0 a toast
-  // `success`, the list screen's list becomes `tasks`, which is also stored
-  // as the socket's local list, and the editor closes; otherwise a toast
-  // `failure` and nothing changes until the socket is read again (then
-  // `madeLate` when it holds `tasks` after all).
-  void sendTasks(TaskList tasks, const std::string& success, const std::string& failure, const std::string& madeLate);
+  // What a save or delete does to the socket's list: the tasks `edited`
+  // picks (the edited timer's; none when it is empty) are taken out, and
+  // `added` put in front of the others or after them.
+  struct ListChange {
+    std::function<bool(const SocketTaskTime::TaskPtr&)> edited;
+    TaskList added;
+    bool addedFirst = true;
+  };
+  // Whether `task` belongs to the timer being edited (by its id, so that it
+  // is found in a list read again from the socket).
+  bool isEditedTask(const SocketTaskTime::TaskPtr& task) const;
+  // Reads the socket's list under a spinner and sends `change` made over it
+  // as the socket's whole list. Unread, a toast `failure` and nothing is
+  // sent. A timer being edited that the socket no longer has is said and the
+  // editor closes to the socket's list; a list over the socket's limit is
+  // said and not sent. On 0 a toast `success`, the list screen's list
+  // becomes the one sent, which is also stored as the socket's local list,
+  // and the editor closes; otherwise a toast `failure` and nothing changes
+  // until the socket is read again (then `madeLate` when it holds the sent
+  // list after all).
+  void sendChange(ListChange change, const std::string& success, const std::string& failure,
+                  const std::string& madeLate);
+  // `change` made over `held`.
+  static TaskList changed(const TaskList& held, const ListChange& change);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   std::shared_ptr<TaskList> serviceTimerTasks_ = std::make_shared<TaskList>();
@@ -84,6 +105,9 @@ class TimerEditorViewController : public ui::ViewController,
 
  private:
   void adoptSignal(const socket_screens::ChosenSignal& signal);
+  // Sends `tasks` (the change made over what the socket held) under `spinner`.
+  void sendTasks(TaskList tasks, std::shared_ptr<ui::ProgressHUD> spinner, const std::string& success,
+                 const std::string& failure, const std::string& madeLate);
   // The socket's list read after a failed send.
   void readAfterFailure(const TaskList& held);
   // The list screen's list becomes the socket's `held`, kept as its local

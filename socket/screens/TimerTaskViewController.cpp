@@ -12,6 +12,7 @@
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
@@ -349,17 +350,7 @@ void TimerTaskViewController::socketDelayAction() {
 void TimerTaskViewController::switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup) {
   if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= groupTasks_.size()) return;
   const auto first = groupTasks_[static_cast<size_t>(indexPath.row)].front();
-  const bool on = taskSwitch.isOn();
-  const Date now = SocketTaskTime::now();
-  std::vector<Undo> undo;
-  for (const auto& task : *tasks_) {
-    if (!task) continue;
-    if (wholeGroup ? task->_id_seq != first->_id_seq : task != first) continue;
-    undo.push_back({task, task->_enable, task->_at});
-    task->_enable = on ? 1 : 0;
-    if (task->_type == 0 && on) task->_at = SocketTaskTime::renewedOnceAt(task->_at, now, zone_);
-  }
-  sendTasks(taskSwitch, std::move(undo));
+  sendSwitch(taskSwitch, first->_id_seq, wholeGroup, taskSwitch.isOn());
 }
 
 void TimerTaskViewController::timerTaskNormalSwitchChanged(ui::Switch& taskSwitch, ui::IndexPath indexPath) {
@@ -375,15 +366,10 @@ void TimerTaskViewController::delayTimerSwitchChanged(ui::Switch& taskSwitch, ui
     didSelectRow(indexPath.row);
     return;
   }
-  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= groupTasks_.size()) return;
-  const auto first = groupTasks_[static_cast<size_t>(indexPath.row)].front();
-  std::vector<Undo> undo{{first, first->_enable, first->_at}};
-  first->_enable = 0;
-  sendTasks(taskSwitch, std::move(undo));
+  switchGroup(taskSwitch, indexPath, false);
 }
 
-void TimerTaskViewController::sendTasks(ui::Switch& taskSwitch, std::vector<Undo> undo) {
-  const bool on = taskSwitch.isOn();
+void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, bool wholeGroup, bool on) {
   auto switchPtr = std::static_pointer_cast<ui::Switch>(taskSwitch.shared_from_this());
   auto loading = ui::make<ui::ImageView>(taskSwitch.frame());
   loading->setIdentifier("switchLoading");
@@ -395,29 +381,59 @@ void TimerTaskViewController::sendTasks(ui::Switch& taskSwitch, std::vector<Undo
   loading->startAnimating();
   taskSwitch.setHidden(true);
 
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto done = [weak, switchPtr, loading, on, undo = std::move(undo)](int32_t code) {
+  // The switch shows what the socket holds once the answer is in.
+  auto finish = [switchPtr, loading, on](bool taken) {
     loading->stopAnimating();
     loading->removeFromSuperview();
     switchPtr->setHidden(false);
-    if (code != 0) {
-      switchPtr->setOn(!on);
-      // A refused change leaves nothing behind in the list.
-      for (const auto& u : undo) {
-        u.task->_enable = u.enable;
-        u.task->_at = u.at;
-      }
-    }
+    if (!taken) switchPtr->setOn(!on);
+  };
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto unanswered = [weak, finish] {
+    finish(false);
     if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) {
       if (self->tableView_) self->tableView_->reloadData();
       // Said to fail: the socket may have taken it late.
-      if (code != 0) self->armReadBack();
+      self->armReadBack();
     }
   };
   auto service = socket_screens::serviceFor(socket_);
-  if (!service) {
-    done(-1);
-    return;
-  }
-  service->addTimerTask(*tasks_, done);
+  if (!service) return unanswered();
+  std::weak_ptr<MVWiFiSocketOutletService> weakService = service;
+  service->getTimerTask([weak, weakService, finish, unanswered, idSeq, wholeGroup, on](
+                            int32_t code, const std::optional<TaskList>& held) {
+    auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
+    auto service = weakService.lock();
+    if (!self || !service || code != 0 || !held) return unanswered();
+    // The switched copy of the socket's list; the list shown stays the
+    // socket's until it has taken the new one.
+    TaskList tasks;
+    bool found = false;
+    const Date now = SocketTaskTime::now();
+    for (const auto& task : *held) {
+      if (!task || task->_id_seq != idSeq || (found && !wholeGroup)) {
+        tasks.push_back(task);
+        continue;
+      }
+      found = true;
+      auto switched = std::make_shared<MVWiFiSocketOutletTimerTask>(*task);
+      switched->_enable = on ? 1 : 0;
+      if (switched->_type == 0 && on) switched->_at = SocketTaskTime::renewedOnceAt(switched->_at, now, self->zone_);
+      tasks.push_back(std::move(switched));
+    }
+    if (!found) {
+      finish(false);
+      self->loaded(0, held);
+      ui::showToast(platform::localized("插座上已没有这个定时任务"), self->view().get(), 2);
+      return;
+    }
+    service->addTimerTask(tasks, [weak, finish, tasks, held = *held](int32_t sent) {
+      finish(sent == 0);
+      auto shown = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
+      if (!shown) return;
+      shown->loaded(0, sent == 0 ? tasks : held);
+      // Said to fail: the socket may have taken it late.
+      if (sent != 0) shown->armReadBack();
+    });
+  });
 }

@@ -7,8 +7,9 @@
 // timers first, and offers switching a timer on or off, opening it in the
 // timer editor or the delay screen, and adding a new one through a pop-up.
 //
-// The socket keeps one flat task list; every change sends the whole list.
-// The list object is shared with the editors, which change it in place.
+// The socket keeps one flat task list; every change sends the whole list,
+// made over the list read from the socket just before. The list object is
+// shared with the editors, which change it in place.
 #pragma once
 
 #include <functional>
@@ -80,19 +81,16 @@ class TimerTaskViewController : public ui::ViewController,
 
  private:
   class Source;
-  // A change a refused send puts back.
-  struct Undo {
-    SocketTaskTime::TaskPtr task;
-    int32_t enable;
-    int64_t at;
-  };
   // Asks the socket for its list; `done(answered)` for a read-back.
   void load(std::function<void(bool answered)> done);
   void loaded(int32_t code, const std::optional<TaskList>& list);
   void armReadBack();
   void setUp();
   void switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup);
-  void sendTasks(ui::Switch& taskSwitch, std::vector<Undo> undo);
+  // The timer `idSeq` (its tasks, or the first of them) switched `on` over
+  // the list the socket holds now, read first: what another phone changed
+  // meanwhile is kept, and a timer the socket no longer has is said.
+  void sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, bool wholeGroup, bool on);
   std::shared_ptr<ui::View> popupRow(const char* icon, const std::string& title, const std::string& example,
                                      std::function<void()> action);
 

@@ -72,9 +72,10 @@ std::string replyText(const Json& streams) { return platform::dumpJson(Json{{"st
 
 SimSocketDevice::SimSocketDevice(std::string token) : token_(std::move(token)) {}
 
-std::optional<SimSocketFault> SimSocketDevice::takeFault(std::optional<int32_t> firstStream) {
-  auto it = std::find_if(faults_.begin(), faults_.end(),
-                         [&](const SimSocketFault& f) { return !f.stream || f.stream == firstStream; });
+std::optional<SimSocketFault> SimSocketDevice::takeFault(std::optional<int32_t> firstStream, bool writes) {
+  auto it = std::find_if(faults_.begin(), faults_.end(), [&](const SimSocketFault& f) {
+    return (!f.stream || f.stream == firstStream) && (writes || !f.writesOnly);
+  });
   if (it == faults_.end()) return std::nullopt;
   SimSocketFault fault = std::move(*it);
   faults_.erase(it);
@@ -138,7 +139,7 @@ SimSocketAnswer SimSocketDevice::handleRequest(std::string_view requestText) {
 
   const std::optional<int32_t> first =
       received.streamIds.empty() ? std::nullopt : std::optional<int32_t>(received.streamIds.front());
-  answer.fault = takeFault(first).value_or(SimSocketFault{});
+  answer.fault = takeFault(first, readIds.size() < received.streamIds.size()).value_or(SimSocketFault{});
 
   Json replies = Json::array();
   for (const auto& stream : streams) {

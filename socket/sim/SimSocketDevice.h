@@ -60,6 +60,8 @@ struct SimSocketFault {
   // The fault waits for the next request whose first stream has this id;
   // without one it takes the next request.
   std::optional<int32_t> stream;
+  // Waits for a request that writes (reads of the stream pass it by).
+  bool writesOnly = false;
   Delivery delivery = Delivery::Answer;
   Body body = Body::Reply;
   // How long the answer waits. The MQTT front end waits on the main queue's
@@ -194,7 +196,7 @@ class SimSocketDevice {
     std::optional<Json> value;
   };
   // The following run with mutex_ held.
-  std::optional<SimSocketFault> takeFault(std::optional<int32_t> firstStream);
+  std::optional<SimSocketFault> takeFault(std::optional<int32_t> firstStream, bool writes);
   Applied apply(int32_t streamId, bool read, const Json& value);
   Json deviceRecordLocked() const;
 

@@ -119,7 +119,10 @@ void FakeSocketService::addTimerTask(const MVWiFiSocketOutletTimerTaskList& task
 }
 
 void FakeSocketService::getTimerTask(TimerTasksCallback completion) {
-  const Answer answer = take("getTimerTask", Json::object());
+  auto queued = queued_.find("getTimerTask");
+  const bool scripted = queued != queued_.end() && !queued->second.empty();
+  Answer answer = take("getTimerTask", Json::object());
+  if (!scripted && heldTimerTasks_) answer.timerTasks = *heldTimerTasks_;
   if (completion) deliver(answer, [completion, answer] { completion(answer.code, answer.timerTasks); });
 }
 

@@ -80,6 +80,11 @@ class FakeSocketService final : public MVWiFiSocketOutletService,
   void setAnswer(const std::string& operation, Answer answer);
   void queueAnswer(const std::string& operation, Answer answer);
   void setConnected(bool connected) { connected_ = connected; }
+  // A read of the timer tasks without a queued answer answers what `held`
+  // holds at the time of the read (with the standing answer's code and timing).
+  void answerTimerTasksFrom(std::shared_ptr<const MVWiFiSocketOutletTimerTaskList> held) {
+    heldTimerTasks_ = std::move(held);
+  }
 
   // ---- what it was asked
   const std::vector<Call>& calls() const { return calls_; }
@@ -137,6 +142,7 @@ class FakeSocketService final : public MVWiFiSocketOutletService,
   std::vector<Call> calls_;
   std::map<std::string, Answer> standing_;
   std::map<std::string, std::vector<Answer>> queued_;
+  std::shared_ptr<const MVWiFiSocketOutletTimerTaskList> heldTimerTasks_;
 };
 
 // Makes FakeSocketServices for the registry and keeps them, in order.

@@ -89,6 +89,26 @@ TEST_F(LoginScreenTest, TheFormOffersTheLastEmailAndChecksBeforeSending) {
   EXPECT_EQ(server_.requestCount(), 0u);
 }
 
+// The last login's address comes selected in the focused field: what the
+// user types replaces it; with no address kept, typing starts an empty field.
+TEST_F(LoginScreenTest, TheOfferedEmailIsSelectedSoThatTypingReplacesIt) {
+  struct Row {
+    const char* name;
+    const char* kept;
+  };
+  for (const Row& row : {Row{"an address kept", "last@example.org"}, Row{"none kept", ""}}) {
+    SCOPED_TRACE(row.name);
+    platform::UserDefaults::standard().setString("email", row.kept);
+    open();
+    ASSERT_TRUE(screen_->emailField()->isFirstResponder());
+    // ASCII: its UTF-16 length is its byte count.
+    EXPECT_EQ(screen_->emailField()->selectedRange(), (ui::TextRange{0, static_cast<int>(std::string(row.kept).size())}));
+    typeKeys("new@example.org");
+    EXPECT_EQ(screen_->emailField()->text(), "new@example.org");
+    close();
+  }
+}
+
 TEST_F(LoginScreenTest, ALoginRunsTheSequenceAndEndsOnTheRootScreen) {
   const std::string remoteId(32, 'c');
   auto loginReply = result(0, account("acc-7", "a@b.cn"));

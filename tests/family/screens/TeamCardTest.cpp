@@ -281,6 +281,80 @@ TEST_F(TeamCardTest, CommittingTheNameAnnouncesItAndTheRemarkUpdatesTheRecord) {
   EXPECT_EQ(bobPeer_->received().size(), 1u);
 }
 
+// A name or a note said to fail (its answer lost, as from a paused
+// service) that the service took all the same: the field keeps what was
+// typed, the card reads the group again a while later (again when that read
+// goes unanswered) and says the change was made. One the service did not
+// take says nothing more and is read no further.
+TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsReadAgain) {
+  enum class Service { Took, TookAnsweringTheSecondRead, DidNotTake };
+  struct Row {
+    const char* name;
+    bool note;
+    Service service;
+  };
+  const Row rows[] = {
+      {"name, taken", false, Service::Took},
+      {"name, taken, first read unanswered", false, Service::TookAnsweringTheSecondRead},
+      {"name, not taken", false, Service::DidNotTake},
+      {"note, taken", true, Service::Took},
+      {"note, taken, first read unanswered", true, Service::TookAnsweringTheSecondRead},
+      {"note, not taken", true, Service::DidNotTake},
+  };
+  // No answer the client can read (the service's own was lost).
+  const fakes::ScriptedReply lost = fakes::ScriptedReply::raw(500, "down");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    openCard(myGroup());
+    const std::string typed = row.note ? "Nest" : "Nan";
+    server_.enqueue(kBase + (row.note ? "quarrent/modifyFamilyAlias" : "quarrent/modifyFamilyMemberName"), lost);
+    ui::TextField& field = row.note ? *card_->remarkTextField() : *card_->nameTextField();
+    ui::Button& button = row.note ? *card_->editRemarkBtn() : *card_->editNameBtn();
+    ASSERT_TRUE(tap(button));
+    field.setText("");
+    typeText(field, typed);
+    ASSERT_TRUE(tap(button));
+    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{row.note ? "修改群备注名称失败" : "修改群名片失败"});
+    EXPECT_EQ(field.text(), typed);
+    advance(3);
+
+    const Json taken = group(42, "Family42", "g42",
+                             Json::array({member(2, "ann", "Ann"),
+                                          row.note ? member(7, "me", "Annie", "Nest") : member(7, "me", "Nan", "Home"),
+                                          member(3, "bob", "Bob")}));
+    if (row.service == Service::TookAnsweringTheSecondRead) server_.enqueue(kBase + "quarrent/loadFamily", lost);
+    server_.enqueue(kBase + "quarrent/loadFamily", ok(row.service == Service::DidNotTake ? myGroup() : taken));
+    const size_t reads = row.service == Service::TookAnsweringTheSecondRead ? 2 : 1;
+    const size_t readsBefore = posts("quarrent/loadFamily");
+    for (size_t i = 1; i <= reads; ++i) {
+      EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + i - 1) << "read before its time";
+      const size_t requests = server_.requestCount();
+      advance(TeamCardViewController::kLateReadSeconds);
+      ASSERT_TRUE(waitForRequests(requests + 1));
+      EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + i);
+    }
+    if (row.service == Service::DidNotTake) {
+      EXPECT_TRUE(shownToasts().empty());
+    } else {
+      ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+      EXPECT_EQ(shownToasts(), std::vector<std::string>{row.note ? "修改群备注名称成功" : "修改群名片成功"});
+    }
+    EXPECT_EQ(field.text(), typed);
+    if (row.note && row.service != Service::DidNotTake) {
+      EXPECT_EQ(card_->groupInfo()->_members->at(1)->_family_alias, "Nest");
+    }
+    // An answered read is the last.
+    advance(TeamCardViewController::kLateReadSeconds * TeamCardViewController::kLateReads);
+    loop().runUntil([] { return false; }, 200);
+    EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + reads);
+    card_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+  }
+}
+
 TEST_F(TeamCardTest, ChosenPicturesReachTheCropperReducedToAShorterSideOf640) {
   openCard(myGroup());
   struct Case {

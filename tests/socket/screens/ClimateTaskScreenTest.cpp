@@ -330,5 +330,74 @@ TEST_F(ClimateScreenTest, AFailedSleepCurveReadIsToldAndKeepsTheDefaults) {
   EXPECT_FALSE(sleep_->enable());
 }
 
+// A change the socket refuses, on a task that is on: the page goes back to
+// what the socket holds (on, its temperature, mode and length as before),
+// not to the task switched off nor to the value that was not taken.
+TEST_F(ClimateScreenTest, ARefusedChangeOfATaskThatIsOnShowsWhatTheSocketKeeps) {
+  addAirWithScreen();
+  socket_->_id = "air-1";
+  struct Row {
+    const char* name;
+    bool sleep;
+    std::function<void()> change;
+  };
+  auto pickConstant = [&] {
+    ASSERT_TRUE(tap(*constant_->tempButton()));
+    settle();
+    auto picker = ui::HQActionSheetCustomPicker::sharedPickerView();
+    ASSERT_TRUE(picker->pickerView());
+    spin(*picker->pickerView(), 0, 14);
+    spin(*picker->pickerView(), 1, 8);
+    ASSERT_TRUE(tap(*picker->doneButton()));
+  };
+  auto pickSleep = [&] {
+    ASSERT_TRUE(tap(*sleep_->editButton()));
+    settle();
+    auto picker = ui::HQActionSheetCustomPicker::sharedPickerView();
+    ASSERT_TRUE(picker->pickerView());
+    spin(*picker->pickerView(), 0, 1);
+    spin(*picker->pickerView(), 2, 10);
+    ASSERT_TRUE(tap(*picker->doneButton()));
+  };
+  const Row rows[] = {
+      {"thermostat temperature", false, pickConstant},
+      {"thermostat mode", false, [&] { ASSERT_TRUE(tap(*constant_->modeButton())); }},
+      {"sleep curve mode and temperature", true, pickSleep},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.sleep) {
+      openSleep();
+    } else {
+      openConstant();
+    }
+    ui::ViewController& page = row.sleep ? static_cast<ui::ViewController&>(*sleep_) : *constant_;
+    auto shown = [&] {
+      return row.sleep ? std::vector<std::string>{std::to_string(sleep_->enable()), sleep_->typeLabel()->text(),
+                                                  sleep_->tempLabel()->text(), sleep_->sleepTimerLabel()->text()}
+                       : std::vector<std::string>{std::to_string(constant_->enable()),
+                                                  std::to_string(constant_->hotMode()), constant_->tempLabel()->text()};
+    };
+    // Switched on, and taken.
+    auto* switchView = row.sleep ? sleep_->switchImageView().get() : constant_->switchImageView().get();
+    ASSERT_TRUE(tap(*switchView));
+    answer();
+    advance(3);
+    const auto on = shown();
+    ASSERT_EQ(on.front(), "1");
+    service()->queueAnswer(row.sleep ? "addSleepCurve" : "setConstTemp", codeAnswer(-1));
+    row.change();
+    answer();
+    EXPECT_EQ(toastTexts(*page.view()), std::vector<std::string>{row.sleep ? "睡眠曲线设置失败" : "恒温设置失败"});
+    EXPECT_EQ(shown(), on);
+    advance(3);
+    constant_.reset();
+    sleep_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace socket_task_screens

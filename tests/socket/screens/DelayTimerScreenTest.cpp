@@ -15,6 +15,11 @@ namespace {
 
 class DelayScreenTest : public SocketTaskScreenTest {
  protected:
+  // The scripted socket holds the list screen's list.
+  void SetUp() override {
+    SocketTaskScreenTest::SetUp();
+    socketHolds = list_;
+  }
   void open(std::optional<TaskList> edit = std::nullopt) {
     screen_ = ui::make<DelayTimerViewController>();
     screen_->setSocket(socket_);

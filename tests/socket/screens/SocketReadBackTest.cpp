@@ -134,13 +134,24 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
     if (fault == Fault::Refused) {
       SimSocketFault refusal;
       refusal.stream = stream;
+      refusal.writesOnly = true;
       refusal.errorcodes = {{stream, 9}};
       device_->script(refusal);
     }
     if (fault == Fault::Late) {
       lateStream_ = stream;
       writesBeforeLate_ = writesOf(stream);
-      sim_->pause();
+      // A timer change reads the socket's list before it writes: the
+      // socket takes the list it is sent and answers only once let go.
+      if (stream == kTimerStream) {
+        SimSocketFault late;
+        late.stream = stream;
+        late.writesOnly = true;
+        late.delivery = SimSocketFault::Delivery::Hold;
+        device_->script(late);
+      } else {
+        sim_->pause();
+      }
     }
     if (fault == Fault::CloudDown) stopCloud();
   }
@@ -186,9 +197,20 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
     advance(1);
     settle();
   }
+  // A timer change's list has reached the socket (it reads the list first,
+  // over the broker, before the clock moves on to the change's time-out).
+  void awaitTimerWrite() {
+    ASSERT_TRUE(loop().runUntil([&] { return writesOf(kTimerStream) > writesBeforeLate_; }, kWaitMs))
+        << "the timer list was not sent";
+  }
   // A late row: the socket runs again and takes what waited (the change
   // may still be on its way to it: the phone gave up on the virtual clock).
   void resumeIfPaused() {
+    if (sim_->heldAnswers() > 0) {
+      sim_->releaseHeld();
+      settle();
+      return;
+    }
     if (!sim_->paused()) return;
     sim_->resume();
     ASSERT_TRUE(loop().runUntil([&] { return writesOf(lateStream_) > writesBeforeLate_; }, kWaitMs))
@@ -342,6 +364,7 @@ TEST_F(SocketReadBackTest, TheOpenPageShowsWhatTheSocketHoldsAfterTheAnswer) {
         ASSERT_TRUE(item);
         item->trigger();
       }
+      if (fault == Fault::Late) awaitTimerWrite();
       const std::string text = said(*editor, timeOut(fault, MVWiFiSocketOutletService::kTimerTaskTimeout));
       if (adding) {
         EXPECT_EQ(text, (Said{"延时定时任务设置失败", "延时定时任务设置失败", "延时定时任务设置成功"}.of(fault)));
@@ -418,10 +441,9 @@ TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
       {"timer added", Change::Add, "延时定时任务设置失败", "插座稍后完成了定时任务设置"},
       {"timer edited", Change::Edit, "延时定时任务设置失败", "插座稍后完成了定时任务设置"},
       {"timer deleted", Change::Delete, "定时任务删除失败", "插座稍后删除了定时任务"},
-      // Deleted on the socket (another phone) while the editor is open; the
-      // save is refused.
-      {"timer the socket deleted, edited", Change::EditOfAGoneTimer, "延时定时任务设置失败",
-       "插座上已没有这个定时任务"},
+      // Deleted on the socket (another phone) while the editor is open: the
+      // save finds it gone and sends nothing.
+      {"timer the socket deleted, edited", Change::EditOfAGoneTimer, nullptr, "插座上已没有这个定时任务"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -449,7 +471,6 @@ TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
 
     if (row.change == Change::EditOfAGoneTimer) {
       holdTasks(TaskList{other});
-      scriptFault(Fault::Refused, kTimerStream);
     } else {
       scriptFault(Fault::Late, kTimerStream);
     }
@@ -460,11 +481,16 @@ TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
     } else {
       ASSERT_TRUE(tap(*editor->saveButton()));
     }
-    const Fault fault = row.change == Change::EditOfAGoneTimer ? Fault::Refused : Fault::Late;
-    EXPECT_EQ(said(*editor, timeOut(fault, MVWiFiSocketOutletService::kTimerTaskTimeout)), row.failed);
-    ASSERT_EQ(nav_->topViewController(), editor) << "a failed editor stays open";
-    resumeIfPaused();
-    beat(editor->readBack());
+    if (row.failed) {
+      awaitTimerWrite();
+      EXPECT_EQ(said(*editor, timeOut(Fault::Late, MVWiFiSocketOutletService::kTimerTaskTimeout)), row.failed);
+      ASSERT_EQ(nav_->topViewController(), editor) << "a failed editor stays open";
+      resumeIfPaused();
+      beat(editor->readBack());
+    } else {
+      loop().runUntil([&] { return nav_->topViewController() != editor; }, kWaitMs);
+      settle();
+    }
     EXPECT_EQ(nav_->topViewController(), list) << "the editor stays open on what the socket settled";
     EXPECT_EQ(toastTexts(*list->view()), std::vector<std::string>{row.said});
     settle();

@@ -85,6 +85,7 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
     store().login(user);
     MVWiFiSocketOutletHelper::resetForTesting();
     sockets_.prepare = [this](fakes::FakeSocketService& service) {
+      if (socketHolds) service.answerTimerTasksFrom(socketHolds);
       if (prepare) prepare(service);
     };
     sockets_.install();
@@ -220,6 +221,9 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
   }
 
   std::function<void(fakes::FakeSocketService&)> prepare;
+  // The task list the scripted socket answers a read with (as it is at the
+  // read), unless a test scripts another answer.
+  std::shared_ptr<TaskList> socketHolds;
   std::shared_ptr<platform::SettableClock> clock_ =
       std::make_shared<platform::SettableClock>(SocketTaskTime::dateOfSeconds(kNow));
   fakes::FakeSocketServiceFactory sockets_;

@@ -4,6 +4,7 @@
 // target by firmware, and edited infrared timers.
 #include <gtest/gtest.h>
 
+#include "platform/MainQueue.h"
 #include "platform/Strings.h"
 
 #include "socket/screens/AddTimerTaskViewController.h"
@@ -15,6 +16,11 @@ namespace {
 
 class TimerEditorTest : public SocketTaskScreenTest {
  protected:
+  // The scripted socket holds the list screen's list.
+  void SetUp() override {
+    SocketTaskScreenTest::SetUp();
+    socketHolds = list_;
+  }
   void open(std::optional<TaskList> edit = std::nullopt) {
     editor_ = std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
     ASSERT_TRUE(editor_) << "\"addTimerTask\" of \"box\" is not the timer editor";
@@ -94,6 +100,43 @@ TEST_F(TimerEditorTest, WithoutATimeTheToastAsksForASwitchAndItsTime) {
     save();
     EXPECT_EQ(toasts(), std::vector<std::string>{row.said});
     EXPECT_EQ(list_->size(), 1u) << "nothing was added";
+    advance(3);
+  }
+}
+
+// A switch left on while its picker was closed unchosen ("--:--"): the save
+// asks for its time and sends nothing, whichever switch it is, the other
+// one set or not. Each time picker opens at the present moment, also after
+// another time was picked.
+TEST_F(TimerEditorTest, ASwitchLeftOnWithoutItsTimeIsAskedForAndNothingIsSent) {
+  struct Row {
+    const char* name;
+    bool openTimed;   // the open switch on, its time picked
+    bool closeTimed;  // the close switch on, its time picked
+  };
+  for (const Row& row : {Row{"open set, close without a time", true, false},
+                         Row{"close set, open without a time", false, true}}) {
+    SCOPED_TRACE(row.name);
+    open();
+    ASSERT_TRUE(tap(*editor_->openSwitch()));
+    ASSERT_TRUE(tap(*editor_->closeSwitch()));
+    if (row.openTimed) pickTime(*editor_->openTimeBtn(), 8, 0);
+    if (row.closeTimed) pickTime(*editor_->closeTimeBtn(), 22, 0);
+    ui::Button& untimed = row.openTimed ? *editor_->closeTimeBtn() : *editor_->openTimeBtn();
+    ASSERT_TRUE(tap(untimed));
+    settle();
+    auto picker = ui::HQActionSheetDatePicker::sharedPickerView();
+    ASSERT_TRUE(picker->pickerView());
+    EXPECT_EQ(SocketTaskTime::hourMinuteText(picker->pickerView()->date(), "UTC"),
+              SocketTaskTime::hourMinuteText(platform::mainQueue().now(), "UTC"))
+        << "the picker opens at the present moment";
+    pressKey("Esc");
+    settle();
+    EXPECT_EQ(untimed.currentTitle(), "--:--");
+    save();
+    EXPECT_EQ(toasts(), std::vector<std::string>{"请选择时间"});
+    EXPECT_TRUE(sentLists().empty());
+    EXPECT_EQ(topViewController(), editor_);
     advance(3);
   }
 }

@@ -2,7 +2,10 @@
 // The timer editors against a simulated socket on a real broker: the list
 // screen's list changes only when the socket has taken the new list. Over
 // the limit nothing changes; a failed save then a retry puts one new task on
-// the socket; a refused delete keeps the task listed.
+// the socket; a refused delete keeps the task listed. A save is made over
+// the list the socket holds at that moment: what another phone changed while
+// the editor was open stays, a timer it deleted is not brought back, and the
+// limit is that of the list sent.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,6 +56,10 @@ class TimerEditorSocketTest : public testing_support::SharedBrokerOn<SocketTaskS
   // The socket and the list screen both hold `tasks`.
   void holdTasks(const TaskList& tasks) {
     *list_ = tasks;
+    socketTakes(tasks);
+  }
+  // Only the socket: another phone's change.
+  void socketTakes(const TaskList& tasks) {
     Json written = Json::array();
     for (const auto& t : tasks) written.push_back(t->toJsonObject());
     device_->edit([&](SimSocketState& s) { s.timerTasks = written; });
@@ -61,15 +68,29 @@ class TimerEditorSocketTest : public testing_support::SharedBrokerOn<SocketTaskS
   void refuseNextList() {
     SimSocketFault fault;
     fault.stream = kTimerStream;
+    fault.writesOnly = true;
     fault.errorcodes = {{kTimerStream, 9}};
     device_->script(fault);
   }
   size_t tasksOnTheSocket() const { return device_->state().timerTasks.size(); }
+  // Whether a request writes its first stream (a read carries a method
+  // instead; a timer's action inside a value has one too).
+  static bool writes(const std::string& text) {
+    const Json request = Json::parse(text, nullptr, false);
+    const Json* streams = request.is_object() && request.contains("streams") ? &request["streams"] : nullptr;
+    return streams && streams->is_array() && !streams->empty() && (*streams)[0].contains("value");
+  }
+  // The lists written to the socket (reads of it left out).
   size_t listsReceived() const {
     size_t count = 0;
     for (const auto& r : device_->received())
-      if (!r.streamIds.empty() && r.streamIds.front() == kTimerStream) ++count;
+      if (!r.streamIds.empty() && r.streamIds.front() == kTimerStream && writes(r.text)) ++count;
     return count;
+  }
+  std::vector<int32_t> idsOnTheSocket() const {
+    std::vector<int32_t> ids;
+    for (const auto& t : device_->state().timerTasks) ids.push_back(t.value("id_seq", 0));
+    return ids;
   }
 
   // The delay screen, or the timer editor as its storyboard makes it.
@@ -95,12 +116,36 @@ class TimerEditorSocketTest : public testing_support::SharedBrokerOn<SocketTaskS
     advance(3);
     return shown.empty() ? std::string() : shown.back();
   }
-  std::string deleteTask() {
-    return act([&] {
-      auto item = editor_->navigationItem().rightBarButtonItem();
-      ASSERT_TRUE(item);
-      item->trigger();
-    });
+  std::string deleteTask() { return act([&] { triggerDelete(*editor_); }); }
+  static void triggerDelete(ui::ViewController& editor) {
+    auto item = editor.navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(item);
+    item->trigger();
+  }
+  void triggerSave(TimerEditorViewController& editor) {
+    if (auto delay = dynamic_cast<DelayTimerViewController*>(&editor)) {
+      ASSERT_TRUE(tap(*delay->saveButton()));
+    } else if (auto timer = dynamic_cast<AddTimerTaskViewController*>(&editor)) {
+      ASSERT_TRUE(tap(*timer->saveButton()));
+    }
+  }
+  // What is said once the editor has its answer: on the editor (it may
+  // have closed after saying it), or on the page under it when it closed
+  // to say it there.
+  std::string saidAfterAnswer() {
+    const auto said = [&]() -> std::vector<std::string> {
+      auto top = nav_->topViewController();
+      if (top && top != editor_) {
+        auto texts = toastTexts(*top->view());
+        if (!texts.empty()) return texts;
+      }
+      return toastTexts(*editor_->view());
+    };
+    loop().runUntil([&] { return !said().empty(); }, kWaitMs);
+    settle();
+    const auto shown = said();
+    advance(3);
+    return shown.empty() ? std::string() : shown.back();
   }
 
   std::shared_ptr<SimSocketDevice> device_;
@@ -158,8 +203,110 @@ TEST_F(TimerEditorSocketTest, ARefusedDeleteKeepsTheTaskListed) {
     EXPECT_EQ(tasksOnTheSocket(), 2u);
     // Accepted, it goes from the list and the socket.
     EXPECT_EQ(deleteTask(), "定时任务删除成功");
-    EXPECT_EQ(*list_, TaskList{held.front()});
+    ASSERT_EQ(list_->size(), 1u);
+    EXPECT_EQ(list_->front()->toJsonObject(), held.front()->toJsonObject());
     EXPECT_EQ(tasksOnTheSocket(), 1u);
+  }
+}
+
+// Two phones on one socket. The second phone's change reaches the socket
+// while the first phone has a timer open in its editor; the first phone's
+// save or delete then keeps that change: a timer the other phone deleted is
+// said and not brought back, a timer it added stays, and a socket it filled
+// takes no more.
+TEST_F(TimerEditorSocketTest, AChangeFromAnotherPhoneMadeWhileTheEditorIsOpenStays) {
+  enum class Other { DeletesTheEditedTimer, AddsATimer, FillsTheSocket };
+  enum class Here { Saves, Deletes, Adds };
+  struct Row {
+    const char* name;
+    std::function<std::shared_ptr<TimerEditorViewController>()> make;
+    Other other;
+    Here here;
+    const char* said;
+    std::vector<int32_t> held;  // the timers the socket holds after it (ids in order)
+  };
+  constexpr int32_t kKept = 500;
+  constexpr int32_t kEdited = 700;
+  constexpr int32_t kDelay = 2023837000;
+  constexpr int32_t kAdded = 900;
+  const Row rows[] = {
+      {"deleted there, delay saved here", makeDelay, Other::DeletesTheEditedTimer, Here::Saves,
+       "插座上已没有这个定时任务", {kKept}},
+      {"deleted there, timer saved here", makeTimer, Other::DeletesTheEditedTimer, Here::Saves,
+       "插座上已没有这个定时任务", {kKept}},
+      {"deleted there, deleted here", makeDelay, Other::DeletesTheEditedTimer, Here::Deletes,
+       "插座上已没有这个定时任务", {kKept}},
+      {"added there, timer saved here", makeTimer, Other::AddsATimer, Here::Saves, "定时任务设置成功",
+       {static_cast<int32_t>(kNow), kKept, kAdded}},
+      {"added there, delay deleted here", makeDelay, Other::AddsATimer, Here::Deletes, "定时任务删除成功",
+       {kKept, kAdded}},
+      {"filled there, delay added here", makeDelay, Other::FillsTheSocket, Here::Adds,
+       "定时任务数量达到插座上限，请先删除一些定时任务！", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const bool delay = std::dynamic_pointer_cast<DelayTimerViewController>(row.make()) != nullptr;
+    const TaskPtr kept = task(kKept, 1, 3600, 1301, 1);
+    const TaskPtr edited = delay ? task(kDelay, 0, kNow + 1500, 1302, 0) : task(kEdited, 0, kNow + 1500, 1302, 0);
+    holdTasks({kept, edited});
+    const bool editing = row.here != Here::Adds;
+    open(row.make(), editing ? std::optional<TaskList>(TaskList{edited}) : std::nullopt);
+
+    // The other phone, with its own record of the socket and its own pages.
+    std::vector<int32_t> full;
+    if (row.other == Other::DeletesTheEditedTimer) {
+      auto otherSocket = std::make_shared<MVWiFiSocketOutlet>(*socket_);
+      auto otherList = std::make_shared<TaskList>();
+      for (const auto& t : *list_) otherList->push_back(std::make_shared<Task>(*t));
+      auto otherEditor = row.make();
+      otherEditor->setSocket(otherSocket);
+      otherEditor->setServiceTimerTasks(otherList);
+      otherEditor->setEditTasks(TaskList{otherList->back()});
+      auto otherNav = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
+      nav_->presentViewController(otherNav, false);
+      otherNav->push(otherEditor, false);
+      settle();
+      triggerDelete(*otherEditor);
+      loop().runUntil([&] { return otherNav->topViewController() != otherEditor; }, kWaitMs);
+      settle();
+      ASSERT_EQ(idsOnTheSocket(), std::vector<int32_t>{kKept}) << "the other phone's delete";
+      nav_->dismissViewController(false);
+      settle();
+    } else {
+      TaskList more;
+      if (row.other == Other::AddsATimer) more = {kept, edited, task(kAdded, 1, 7200, 1302, 1)};
+      for (int i = 0; row.other == Other::FillsTheSocket && more.size() < SocketTaskTime::kMaxTasks; ++i)
+        more.push_back(task(kAdded + i, 1, 7200, 1302, 1));
+      socketTakes(more);
+      for (const auto& t : more) full.push_back(t->_id_seq);
+    }
+    ASSERT_EQ(nav_->topViewController(), editor_);
+    const size_t writesBefore = listsReceived();
+
+    if (row.here == Here::Deletes) {
+      triggerDelete(*editor_);
+    } else {
+      triggerSave(*editor_);
+    }
+    EXPECT_EQ(saidAfterAnswer(), row.said);
+    const std::vector<int32_t> held = row.other == Other::FillsTheSocket ? full : row.held;
+    EXPECT_EQ(idsOnTheSocket(), held);
+    // The list under an editor that closed is the socket's (one left open
+    // over a full socket stays; the list reads the socket when it shows).
+    if (row.other != Other::FillsTheSocket) {
+      std::vector<int32_t> listed;
+      for (const auto& t : *list_) listed.push_back(t->_id_seq);
+      EXPECT_EQ(listed, held);
+      EXPECT_NE(nav_->topViewController(), editor_);
+    } else {
+      EXPECT_EQ(nav_->topViewController(), editor_);
+    }
+    // What was deleted by the other phone, or is over the limit, was not sent.
+    if (row.other != Other::AddsATimer) EXPECT_EQ(listsReceived(), writesBefore);
+    editor_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
   }
 }
 
