@@ -92,6 +92,8 @@ std::vector<int> boundaries(BreakKind kind, const icu::UnicodeString& text) {
 // A character of a script written without blanks between its words, or of
 // Korean, whose words a line keeps whole.
 bool keepsWordsWithoutBlanks(UChar32 c) {
+  // None of these scripts has a character before Thai's.
+  if (c < 0x0E00) return false;
   UErrorCode status = U_ZERO_ERROR;
   switch (uscript_getScript(c, &status)) {
     case USCRIPT_HAN:
@@ -117,9 +119,15 @@ bool isHan(UChar32 c) {
 }
 
 bool hasKana(const icu::UnicodeString& text) {
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+  const int32_t n = text.length();
+  for (int32_t i = 0; i < n; ++i) {
+    // Kana start at U+3040; a surrogate pair is read whole.
+    const UChar unit = text.charAt(i);
+    if (unit < 0x3040) continue;
+    const UChar32 c = text.char32At(i);
+    if (U_IS_SUPPLEMENTARY(c)) ++i;
     UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(text.char32At(i), &status);
+    const UScriptCode script = uscript_getScript(c, &status);
     if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) return true;
   }
   return false;
@@ -129,9 +137,11 @@ bool hasKana(const icu::UnicodeString& text) {
 // bracket or quote) is read by its folders: a line of it ends right after a
 // "/" of a folder's name, nowhere else (not at its hyphens, nor after the
 // leading "/" or "~/" alone, which would leave the path's start on a line
-// of its own).
+// of its own). `places` is ascending; one pass over it and the text.
 void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& places) {
   const int32_t n = text.length();
+  std::vector<int> out;
+  size_t kept = 0;  // places[0, kept) are decided
   bool changed = false;
   for (int32_t start = 0; start < n;) {
     if (u_isUWhiteSpace(text.charAt(start))) {
@@ -145,45 +155,85 @@ void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& pl
     const bool path = from < end && (text.charAt(from) == u'/' ||
                                      (text.charAt(from) == u'~' && from + 1 < end && text.charAt(from + 1) == u'/'));
     if (path) {
-      // The first place a line may end: after the first folder's name.
-      const int32_t first = from + (text.charAt(from) == u'~' ? 2 : 1) + 1;
-      std::erase_if(places, [&](int p) { return p > start && p < end && (p < first || text.charAt(p - 1) != u'/'); });
+      if (!changed) out.reserve(places.size());
+      changed = true;
+      // The places up to the path's start stay.
+      while (kept < places.size() && places[kept] <= start) out.push_back(places[kept++]);
       // A line may end before the path (the line rules keep a "/" with the
       // word before it, even across a blank).
-      if (start > 0) places.push_back(start);
+      if (start > 0 && (out.empty() || out.back() != start)) out.push_back(start);
+      // Inside the path, only after a "/" that follows the first folder's
+      // name.
+      while (kept < places.size() && places[kept] < end) ++kept;
+      const int32_t first = from + (text.charAt(from) == u'~' ? 2 : 1) + 1;
       for (int32_t i = first; i < end; ++i)
-        if (text.charAt(i - 1) == u'/') places.push_back(i);
-      changed = true;
+        if (text.charAt(i - 1) == u'/') out.push_back(i);
     }
     start = end;
   }
   if (!changed) return;
-  std::sort(places.begin(), places.end());
-  places.erase(std::unique(places.begin(), places.end()), places.end());
+  out.insert(out.end(), places.begin() + static_cast<std::ptrdiff_t>(kept), places.end());
+  places = std::move(out);
 }
 
-// Of `places`, those where what a reader sees as one character (a grapheme
-// cluster) ends: ICU's line rules allow a break between a blank and a
-// combining mark after it, which belong together.
+// A character that joins no neighbour into one cluster (a letter, digit,
+// blank, punctuation or ideograph, or a control): a cluster ends on both
+// sides of it unless the other side's character joins it (a mark, a joiner,
+// a Hangul jamo, a regional indicator...).
+bool joinsNoCluster(UChar32 c) {
+  if (c >= 0x20 && c < 0x7F) return true;
+  const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return kind == U_GCB_OTHER || kind == U_GCB_CONTROL || kind == U_GCB_LF;
+}
+
+// Of `places` (ascending, inside the text), those where what a reader sees as
+// one character (a grapheme cluster) ends: ICU's line rules allow a break
+// between a blank and a combining mark after it, which belong together.
+// Only a place beside a character that may join a cluster asks ICU.
 std::vector<int> onClusterBoundaries(std::vector<int> places, const icu::UnicodeString& text) {
-  const std::vector<int> graphemes = boundaries(BreakKind::Character, text);
-  std::erase_if(places, [&](int p) { return !std::binary_search(graphemes.begin(), graphemes.end(), p); });
+  icu::BreakIterator* graphemes = nullptr;
+  bool ready = false;
+  std::erase_if(places, [&](int p) {
+    if (joinsNoCluster(text.char32At(p - 1)) && joinsNoCluster(text.char32At(p))) return false;
+    if (!ready) {
+      ready = true;
+      graphemes = breakIterator(BreakKind::Character);
+      if (graphemes) graphemes->setText(text);
+    }
+    // Without ICU's data every character boundary is one.
+    if (!graphemes) return U16_IS_TRAIL(text.charAt(p)) != 0;
+    return !graphemes->isBoundary(p);
+  });
+  if (graphemes) {
+    // Left on a text that outlives it (see boundaries()).
+    static const icu::UnicodeString kNoText;
+    graphemes->setText(kNoText);
+  }
   return places;
 }
 
 std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
   const std::vector<int> line = boundaries(BreakKind::Line, text);
-  const std::vector<int> word = boundaries(BreakKind::Word, text);
-  const bool japanese = hasKana(text);
+  // The word boundaries, found when a place beside a script written without
+  // blanks first needs them.
+  std::vector<int> word;
+  bool wordsFound = false;
+  bool japanese = false;
   std::vector<int> out;
+  out.reserve(line.size());
   size_t w = 0;
   for (const int p : line) {
     if (p >= text.length()) break;
-    while (w < word.size() && word[w] < p) ++w;
-    const bool wordBoundary = w < word.size() && word[w] == p;
     const UChar32 before = text.char32At(p - 1);
     const UChar32 after = text.char32At(p);
     if (keepsWordsWithoutBlanks(before) || keepsWordsWithoutBlanks(after)) {
+      if (!wordsFound) {
+        wordsFound = true;
+        word = boundaries(BreakKind::Word, text);
+        japanese = hasKana(text);
+      }
+      while (w < word.size() && word[w] < p) ++w;
+      const bool wordBoundary = w < word.size() && word[w] == p;
       if (!wordBoundary) continue;
       // A word of kana alone after a word (a particle, an ending) goes with it.
       const int next = w + 1 < word.size() ? word[w + 1] : static_cast<int>(text.length());
