@@ -35,6 +35,14 @@ QFont font(const Font& f) {
   return q;
 }
 
+QFont emojiFont(const QFont& font) {
+  QFont e = font;
+  e.setFamilies(QStringList{QStringLiteral("Noto Color Emoji"), QStringLiteral("DejaVu Sans"),
+                            QStringLiteral("WenQuanYi Micro Hei")});
+  e.setBold(false);
+  return e;
+}
+
 }  // namespace qt
 
 namespace {
@@ -45,7 +53,7 @@ QFontMetricsF metrics(const Font& f) { return QFontMetricsF(qt::font(f)); }
 std::string elidedToFit(const std::string& text, const Font& font, double width, Qt::TextElideMode mode) {
   const QFontMetricsF m = metrics(font);
   const QString q = qt::str(text);
-  if (m.horizontalAdvance(q) <= width) return text;
+  if (qt::advance(q, qt::font(font)) <= width) return text;
   return qt::str(m.elidedText(q, mode, std::max(0.0, width)));
 }
 
@@ -264,15 +272,71 @@ std::vector<int> lineBreaks(const std::string& paragraph) { return lineBreaksOf(
 
 namespace qt {
 
+std::vector<EmojiRange> emojiRanges(const QString& text) {
+  // Every emoji character and every unit asking for one lies at U+203C
+  // (‼) or above: most texts need no cluster pass.
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x203C; })) return {};
+  const icu::UnicodeString u = icuText(text);
+  std::vector<EmojiRange> out;
+  int start = 0;
+  for (const int end : boundaries(BreakKind::Character, u)) {
+    const UChar32 first = u.char32At(start);
+    bool emoji = u_hasBinaryProperty(first, UCHAR_EMOJI_PRESENTATION);
+    bool text = false;
+    if (u_hasBinaryProperty(first, UCHAR_EMOJI)) {
+      for (int i = u.moveIndex32(start, 1); i < end; i = u.moveIndex32(i, 1)) {
+        const UChar32 c = u.char32At(i);
+        if (c == 0xFE0E) text = true;
+        if (c == 0xFE0F || c == 0x20E3 || c == 0x200D || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER)) emoji = true;
+      }
+    }
+    if (emoji && !text) {
+      if (!out.empty() && out.back().start + out.back().length == start)
+        out.back().length += end - start;
+      else
+        out.push_back({start, end - start});
+    }
+    start = end;
+  }
+  return out;
+}
+
+double advance(const QString& text, const QFont& font) {
+  const std::vector<EmojiRange> emoji = emojiRanges(text);
+  const QFontMetricsF m(font);
+  if (emoji.empty()) return m.horizontalAdvance(text);
+  const QFontMetricsF e(emojiFont(font));
+  double width = 0;
+  int at = 0;
+  for (const EmojiRange& r : emoji) {
+    if (r.start > at) width += m.horizontalAdvance(text.mid(at, r.start - at));
+    width += e.horizontalAdvance(text.mid(r.start, r.length));
+    at = r.start + r.length;
+  }
+  if (at < text.size()) width += m.horizontalAdvance(text.mid(at));
+  return width;
+}
+
+QList<QTextLayout::FormatRange> emojiFormats(const QString& text, const QFont& font) {
+  QList<QTextLayout::FormatRange> formats;
+  for (const EmojiRange& r : emojiRanges(text)) {
+    QTextLayout::FormatRange f;
+    f.start = r.start;
+    f.length = r.length;
+    f.format.setFont(emojiFont(font));
+    formats.push_back(f);
+  }
+  return formats;
+}
+
 std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, double width) {
   const int n = static_cast<int>(paragraph.size());
   if (n == 0) return {};
   if (width <= 0) return {{0, n}};
-  const QFontMetricsF m(font);
   // Whether [from, to) without its trailing blanks fits the line.
   auto fits = [&](int from, int to) {
     while (to > from && paragraph.at(to - 1).isSpace()) --to;
-    return m.horizontalAdvance(paragraph.mid(from, to - from)) <= width;
+    return advance(paragraph.mid(from, to - from), font) <= width;
   };
   const icu::UnicodeString text = icuText(paragraph);
   const std::vector<int> breaks = lineBreaksOf(text);
@@ -337,10 +401,9 @@ std::vector<LineSpan> wrapLines(const std::string& paragraph, const Font& font, 
 
 std::optional<int> linesAtWords(const std::string& text, const Font& font, double width) {
   const QFont qfont = qt::font(font);
-  const QFontMetricsF m(qfont);
   int count = 0;
   for (const QString& paragraph : qt::str(text).split(QLatin1Char('\n'))) {
-    if (paragraph.isEmpty() || m.horizontalAdvance(paragraph) <= width) {
+    if (paragraph.isEmpty() || qt::advance(paragraph, qfont) <= width) {
       ++count;
       continue;
     }
@@ -361,9 +424,7 @@ double Font::lineHeight() const {
   return m.ascent() + m.descent() + std::max(0.0, m.leading());
 }
 
-double textWidth(const std::string& text, const Font& font) {
-  return metrics(font).horizontalAdvance(qt::str(text));
-}
+double textWidth(const std::string& text, const Font& font) { return qt::advance(qt::str(text), qt::font(font)); }
 
 std::string truncateTail(const std::string& text, const Font& font, double width) {
   return elidedToFit(text, font, width, Qt::ElideRight);
@@ -374,10 +435,9 @@ std::string truncateMiddle(const std::string& text, const Font& font, double wid
 }
 
 std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep) {
-  const QFontMetricsF m = metrics(font);
   const QString q = qt::str(text);
   // An empty text has no character to keep: it stays empty at any width.
-  if (q.isEmpty() || m.horizontalAdvance(q) <= width) return text;
+  if (q.isEmpty() || qt::advance(q, qt::font(font)) <= width) return text;
   // The grapheme boundaries, its start included; the window is [from, to) of them.
   std::vector<int> bounds = boundaries(BreakKind::Character, icuText(q));
   bounds.insert(bounds.begin(), 0);
@@ -393,7 +453,8 @@ std::string truncateAround(const std::string& text, const Font& font, double wid
   const auto shown = [&](int a, int b) {
     return (a > 0 ? ellipsis : QString()) + q.mid(bounds[a], bounds[b] - bounds[a]) + (b < last ? ellipsis : QString());
   };
-  const auto fits = [&](int a, int b) { return m.horizontalAdvance(shown(a, b)) <= width; };
+  const QFont qfont = qt::font(font);
+  const auto fits = [&](int a, int b) { return qt::advance(shown(a, b), qfont) <= width; };
   // One more character after, then one before, while the window fits.
   for (bool grew = true; grew;) {
     grew = false;
@@ -413,7 +474,7 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
     const QString& paragraph = paragraphs[pi];
     if (paragraph.isEmpty()) {
       lines.emplace_back();
-    } else if (QFontMetricsF(qfont).horizontalAdvance(paragraph) <= width) {
+    } else if (qt::advance(paragraph, qfont) <= width) {
       // A paragraph that fits stays whole: the line breaker's own widths can
       // differ by a fraction from the measured one and would split it.
       lines.push_back(qt::str(paragraph));
@@ -443,7 +504,7 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
       const QFontMetricsF m(qfont);
       const QString last = qt::str(lines.back()) + QStringLiteral("\u2026");
       QString elided = m.elidedText(last + QStringLiteral("    "), Qt::ElideRight, std::max(1.0, width));
-      if (m.horizontalAdvance(last) <= width) elided = last;
+      if (qt::advance(last, qfont) <= width) elided = last;
       lines.back() = qt::str(elided);
     }
   }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/Painter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 #include <numbers>
@@ -225,8 +227,33 @@ void Painter::drawText(const std::string& text, const Rect& r, const Font& font,
                      : alignment == TextAlignment::Right ? Qt::AlignRight
                                                          : Qt::AlignLeft) |
                     Qt::AlignVCenter | Qt::TextSingleLine;
+  const QFont qfont = qt::font(font);
   for (const auto& line : lines) {
-    p_.drawText(QRectF(r.minX(), y, r.width(), lineHeight), flags, qt::str(line));
+    const QString q = qt::str(line);
+    const QList<QTextLayout::FormatRange> emoji = qt::emojiFormats(q, qfont);
+    if (emoji.isEmpty()) {
+      p_.drawText(QRectF(r.minX(), y, r.width(), lineHeight), flags, q);
+    } else {
+      // Its emoji from the colour emoji font: laid out with them, placed
+      // as the line would be, its baseline where the text font's is.
+      QTextLayout layout(q, qfont);
+      layout.setFormats(emoji);
+      layout.beginLayout();
+      QTextLine l = layout.createLine();
+      l.setLineWidth(1e6);
+      layout.endLayout();
+      const double width = l.naturalTextWidth();
+      const double x = alignment == TextAlignment::Center  ? r.minX() + (r.width() - width) / 2
+                       : alignment == TextAlignment::Right ? r.maxX() - width
+                                                           : r.minX();
+      const QFontMetricsF m(qfont);
+      const double baseline = y + (lineHeight - m.height()) / 2 + m.ascent();
+      // Cut to the line's box, as a line drawn without emoji is.
+      p_.save();
+      p_.setClipRect(QRectF(r.minX(), y, r.width(), lineHeight), Qt::IntersectClip);
+      layout.draw(&p_, QPointF(x - l.x(), baseline - l.ascent()));
+      p_.restore();
+    }
     y += lineHeight;
   }
   p_.restore();
