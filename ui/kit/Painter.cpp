@@ -18,6 +18,37 @@ namespace ui {
 
 namespace {
 
+// The three spans of one side of a stretchable picture: from the start to
+// the cap, the one column (or row) that stretches, and the rest; in the
+// picture's points and in the room's, the caps shrunk alike when the room
+// is smaller than they are.
+struct Spans {
+  double from[4];  // the picture's
+  double to[4];    // the room's
+};
+Spans stretchSpans(double size, double cap, double room) {
+  // Without a cap the whole side stretches.
+  const double first = cap > 0 ? std::min(cap, size) : 0;
+  const double last = cap > 0 ? std::max(0.0, size - first - 1) : 0;
+  const double shrink = first + last > room && first + last > 0 ? room / (first + last) : 1;
+  return {{0, first, size - last, size}, {0, first * shrink, room - last * shrink, room}};
+}
+
+void drawStretched(QPainter& p, const Image& image, const Rect& r) {
+  const Size size = image.size();
+  const double scale = image.scale();
+  const Spans x = stretchSpans(size.width, image.leftCap(), r.width());
+  const Spans y = stretchSpans(size.height, image.topCap(), r.height());
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const QRectF to(r.x() + x.to[i], r.y() + y.to[j], x.to[i + 1] - x.to[i], y.to[j + 1] - y.to[j]);
+      const QRectF from(x.from[i] * scale, y.from[j] * scale, (x.from[i + 1] - x.from[i]) * scale,
+                        (y.from[j + 1] - y.from[j]) * scale);
+      if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0)
+        p.drawImage(to, *image.qimage(), from);
+    }
+}
+
 QPainterPath toQPath(const Path& path) {
   QPainterPath q;
   for (const auto& e : path.elements()) {
@@ -263,7 +294,9 @@ void Painter::drawImage(const Image& image, const Rect& r) {
   if (image.isNull()) return;
   p_.save();
   p_.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (image.orientation() == ImageOrientation::Up) {
+  if (image.orientation() == ImageOrientation::Up && (image.leftCap() > 0 || image.topCap() > 0)) {
+    drawStretched(p_, image, r);
+  } else if (image.orientation() == ImageOrientation::Up) {
     p_.drawImage(qt::rect(r), *image.qimage());
   } else {
     // The stored pixels laid out at their size in points, turned upright,
