@@ -2,12 +2,14 @@
 #include "ui/kit/Font.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -272,7 +274,11 @@ std::vector<int> lineBreaks(const std::string& paragraph) { return lineBreaksOf(
 
 namespace qt {
 
-std::vector<EmojiRange> emojiRanges(const QString& text) {
+namespace {
+
+// The clusters of `text` that show as emoji (see emojiRanges), one range
+// each.
+std::vector<EmojiRange> emojiClusters(const QString& text) {
   // Every emoji character and every unit asking for one lies at U+203C
   // (‼) or above: most texts need no cluster pass.
   if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x203C; })) return {};
@@ -290,31 +296,75 @@ std::vector<EmojiRange> emojiRanges(const QString& text) {
         if (c == 0xFE0F || c == 0x20E3 || c == 0x200D || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER)) emoji = true;
       }
     }
-    if (emoji && !text) {
-      if (!out.empty() && out.back().start + out.back().length == start)
-        out.back().length += end - start;
-      else
-        out.push_back({start, end - start});
-    }
+    if (emoji && !text) out.push_back({start, end - start});
     start = end;
   }
   return out;
 }
 
-double advance(const QString& text, const QFont& font) {
-  const std::vector<EmojiRange> emoji = emojiRanges(text);
-  const QFontMetricsF m(font);
-  if (emoji.empty()) return m.horizontalAdvance(text);
-  const QFontMetricsF e(emojiFont(font));
-  double width = 0;
-  int at = 0;
-  for (const EmojiRange& r : emoji) {
-    if (r.start > at) width += m.horizontalAdvance(text.mid(at, r.start - at));
-    width += e.horizontalAdvance(text.mid(r.start, r.length));
-    at = r.start + r.length;
-  }
-  if (at < text.size()) width += m.horizontalAdvance(text.mid(at));
+// The width of one emoji cluster in the colour emoji font. The font's
+// glyphs are pictures that the font engine decodes to find a width: each
+// cluster is measured once per size.
+double emojiWidth(const QString& cluster, const QFont& emoji) {
+  thread_local QHash<QString, double> widths;
+  // A size and weight apart from the cluster (no emoji holds a tab).
+  const QString key = QString::number(emoji.pixelSize()) + (emoji.bold() ? u'b' : u'\t') + cluster;
+  if (const auto it = widths.constFind(key); it != widths.constEnd()) return *it;
+  if (widths.size() > 4096) widths.clear();
+  const double width = QFontMetricsF(emoji).horizontalAdvance(cluster);
+  widths.insert(key, width);
   return width;
+}
+
+// Widths of parts of one text in one font, its emoji clusters found once
+// and measured in the colour emoji font.
+class PartWidths {
+ public:
+  PartWidths(const QString& text, const QFont& font)
+      : text_(text), font_(font), metrics_(font), emoji_(emojiClusters(text)) {}
+
+  // The width of [from, to).
+  double operator()(int from, int to) {
+    if (emoji_.empty()) return metrics_.horizontalAdvance(text_.mid(from, to - from));
+    if (!emojiFont_) emojiFont_ = emojiFont(font_);
+    double width = 0;
+    int at = from;
+    auto r = std::lower_bound(emoji_.begin(), emoji_.end(), from,
+                              [](const EmojiRange& e, int p) { return e.start + e.length <= p; });
+    for (; r != emoji_.end() && r->start < to; ++r) {
+      const int a = std::max(r->start, from), b = std::min(r->start + r->length, to);
+      if (a > at) width += metrics_.horizontalAdvance(text_.mid(at, a - at));
+      // A probe may end inside a cluster: that part is measured (and kept) alike.
+      width += emojiWidth(text_.mid(a, b - a), *emojiFont_);
+      at = b;
+    }
+    if (at < to) width += metrics_.horizontalAdvance(text_.mid(at, to - at));
+    return width;
+  }
+
+ private:
+  const QString& text_;
+  QFont font_;
+  QFontMetricsF metrics_;
+  std::vector<EmojiRange> emoji_;
+  std::optional<QFont> emojiFont_;
+};
+
+}  // namespace
+
+std::vector<EmojiRange> emojiRanges(const QString& text) {
+  std::vector<EmojiRange> out;
+  for (const EmojiRange& r : emojiClusters(text)) {
+    if (!out.empty() && out.back().start + out.back().length == r.start)
+      out.back().length += r.length;
+    else
+      out.push_back(r);
+  }
+  return out;
+}
+
+double advance(const QString& text, const QFont& font) {
+  return PartWidths(text, font)(0, static_cast<int>(text.size()));
 }
 
 QList<QTextLayout::FormatRange> emojiFormats(const QString& text, const QFont& font) {
@@ -334,9 +384,10 @@ std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, dou
   if (n == 0) return {};
   if (width <= 0) return {{0, n}};
   // Whether [from, to) without its trailing blanks fits the line.
+  PartWidths widthOf(paragraph, font);
   auto fits = [&](int from, int to) {
     while (to > from && paragraph.at(to - 1).isSpace()) --to;
-    return advance(paragraph.mid(from, to - from), font) <= width;
+    return widthOf(from, to) <= width;
   };
   const icu::UnicodeString text = icuText(paragraph);
   const std::vector<int> breaks = lineBreaksOf(text);
