@@ -77,7 +77,9 @@ TEST(ChatRules, TextRows) {
   struct Case {
     double measured, row, bubble;
   };
-  for (const auto& c : std::vector<Case>{{0, 95, 46}, {18, 95, 46}, {44.9, 95, 54.9}, {45, 95, 55}, {60, 110, 66}, {995, 1045, 1001}}) {
+  // The bubble is the text (at least 40 high) and 6 at any height.
+  for (const auto& c : std::vector<Case>{
+           {0, 95, 46}, {18, 95, 46}, {44.9, 95, 50.9}, {45, 95, 51}, {60, 110, 66}, {995, 1045, 1001}}) {
     SCOPED_TRACE(c.measured);
     EXPECT_DOUBLE_EQ(chat::textRowHeight(c.measured), c.row);
     EXPECT_DOUBLE_EQ(chat::textBubbleHeight(c.measured), c.bubble);
