@@ -16,9 +16,11 @@ namespace {
 
 class StretchableImageTest : public ui::test::AppHarness {};
 
+// Alike as drawn: the channels weighed by their opacity (a nearly clear
+// pixel's colour reads back loosely).
 bool near(const ui::Color& a, const ui::Color& b) {
-  return std::abs(a.red - b.red) < 0.02 && std::abs(a.green - b.green) < 0.02 && std::abs(a.blue - b.blue) < 0.02 &&
-         std::abs(a.alpha - b.alpha) < 0.02;
+  return std::abs(a.red * a.alpha - b.red * b.alpha) < 0.02 && std::abs(a.green * a.alpha - b.green * b.alpha) < 0.02 &&
+         std::abs(a.blue * a.alpha - b.blue * b.alpha) < 0.02 && std::abs(a.alpha - b.alpha) < 0.02;
 }
 
 TEST_F(StretchableImageTest, CornersKeepTheirPixelsAtAnySize) {

@@ -31,7 +31,9 @@ Spans stretchSpans(double size, double cap, double room) {
   const double first = cap > 0 ? std::min(cap, size) : 0;
   const double last = cap > 0 ? std::max(0.0, size - first - 1) : 0;
   const double shrink = first + last > room && first + last > 0 ? room / (first + last) : 1;
-  return {{0, first, size - last, size}, {0, first * shrink, room - last * shrink, room}};
+  // Shrunk edges meet on a whole point: no seam drawn between them.
+  const double head = shrink < 1 ? std::round(first * shrink) : first;
+  return {{0, first, size - last, size}, {0, head, shrink < 1 ? head : room - last, room}};
 }
 
 void drawStretched(QPainter& p, const Image& image, const Rect& r) {
