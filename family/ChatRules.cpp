@@ -46,18 +46,12 @@ std::string timeLineText(uint64_t ms, Date now) {
 }
 
 double textRowHeight(double measuredHeight) {
-  return measuredHeight > 45 ? measuredHeight + 50 + 2 * (textVerticalInset(measuredHeight) - 2) : 95;
+  return measuredHeight > 45 ? measuredHeight + 50 : 95;
 }
 
 double textLabelHeight(double measuredHeight) { return std::max(measuredHeight, kTextMinHeight); }
 
-double textVerticalInset(double measuredHeight) {
-  if (!(measuredHeight > kTextMinHeight)) return 2;
-  // A corner of the text stays inside the rounded end when it is at least
-  // 0.3 of the end's radius in from both sides: 0.06 of the bubble's height
-  // from the top, the bubble being the text, both insets and 2.
-  return std::max(2.0, std::ceil(0.07 * measuredHeight + 0.2));
-}
+double textVerticalInset(double) { return 2; }
 
 std::optional<double> pictureShownWidth(double pixelWidth, double pixelHeight) {
   if (!(pixelHeight > 0) || !(pixelWidth >= 0)) return std::nullopt;

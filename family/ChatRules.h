@@ -30,6 +30,11 @@ bool showsTime(bool firstRow, bool afterMarker, uint64_t timestamp, uint64_t pre
 // same year, else "yyyy-MM-dd HH:mm:ss".
 std::string timeLineText(uint64_t ms, Date now);
 
+// ---- bubbles
+// The bubble pictures' left and top caps: only the column and the row after
+// them stretch.
+inline constexpr double kBubbleCap = 33;
+
 // ---- text rows
 inline constexpr double kTextFontSize = 15;
 inline constexpr double kTextMaxWidth = 180;
@@ -39,10 +44,9 @@ inline constexpr double kTextMinHeight = 40;
 double textRowHeight(double measuredHeight);
 // The height of the text inside its bubble: never below kTextMinHeight.
 double textLabelHeight(double measuredHeight);
-// The space above and below the text inside its bubble. The bubble's
-// picture is stretched to the bubble, and its rounded ends grow with it (a
-// fifth of the height): a text of several lines keeps its first and last
-// lines clear of them. 2 around a text of the smallest height (centred).
+// The space above and below the text inside its bubble: 2. The bubble's
+// picture stretches by its middle only (kBubbleCap), so its rounded ends
+// keep their size and the bubble fits its text at any height.
 double textVerticalInset(double measuredHeight);
 // The bubble around a text of the given measured size.
 inline double textBubbleWidth(double measuredWidth) { return measuredWidth + 25; }

@@ -20,6 +20,12 @@ namespace {
 const ui::Color kRowBackground = ui::Color::fromWhite(0.93);
 const ui::Font kTextFont = ui::Font::system(chat::kTextFontSize);
 
+// A bubble's picture: stretched by its middle, its rounded ends and its
+// tail keep their size at any size of the bubble.
+ui::Image bubblePicture(const char* name) {
+  return ui::Image::named(name).stretchable(chat::kBubbleCap, chat::kBubbleCap);
+}
+
 bool fileExists(const std::optional<std::string>& path) {
   std::error_code ec;
   return path && !path->empty() && std::filesystem::is_regular_file(*path, ec);
@@ -63,7 +69,7 @@ void ChatViewCell::didMake() {
 
   bubbleView_ = ui::make<ui::View>();
   bubbleView_->setIdentifier("chatBubble");
-  bubbleBackground_ = ui::make<ui::ImageView>(ui::Image::named(isSender_ ? "chat_sender_bg" : "chat_receiver_bg"));
+  bubbleBackground_ = ui::make<ui::ImageView>(bubblePicture(isSender_ ? "chat_sender_bg" : "chat_receiver_bg"));
   bubbleBackground_->setTag(kBubbleBackgroundTag);
   bubbleBackground_->setUserInteractionEnabled(false);
   bubbleView_->addSubview(bubbleBackground_);
@@ -361,8 +367,7 @@ void ChatViewVoiceCell::didMake() {
   contentView()->addSubview(lengthLabel_);
   if (!isSender_) {
     // The downloading mark: the bubble flashes.
-    bubbleBackground_->setAnimationImages(
-        {ui::Image::named("chat_receiver_bg_on"), ui::Image::named("chat_receiver_bg")});
+    bubbleBackground_->setAnimationImages({bubblePicture("chat_receiver_bg_on"), bubblePicture("chat_receiver_bg")});
     bubbleBackground_->setAnimationDuration(1);
   }
 }

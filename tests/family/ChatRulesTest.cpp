@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +77,9 @@ TEST(ChatRules, TextRows) {
   struct Case {
     double measured, row, bubble;
   };
-  for (const auto& c : std::vector<Case>{{0, 95, 46}, {18, 95, 46}, {44.9, 95, 54.9}, {45, 95, 55}, {60, 116, 72}}) {
+  // The bubble is the text (at least 40 high) and 6 at any height.
+  for (const auto& c : std::vector<Case>{
+           {0, 95, 46}, {18, 95, 46}, {44.9, 95, 50.9}, {45, 95, 51}, {60, 110, 66}, {995, 1045, 1001}}) {
     SCOPED_TRACE(c.measured);
     EXPECT_DOUBLE_EQ(chat::textRowHeight(c.measured), c.row);
     EXPECT_DOUBLE_EQ(chat::textBubbleHeight(c.measured), c.bubble);
@@ -84,14 +87,17 @@ TEST(ChatRules, TextRows) {
 }
 
 // The bubble's picture (70 × 46 points, its corners rounded by a fifth of
-// 46) is stretched to the bubble, its rounded ends with it. Every corner of
-// the text, placed as the cells place it (9 from the left in a sender's
-// bubble, 16 in a receiver's, the inset from the top), lies inside the
-// stretched shape, for texts of one line to the tallest, narrow to wide; and
-// the row holds the bubble under the sender's name.
+// 46) stretches by its middle column and row only (after caps of 33): its
+// rounded ends keep their size, shrunk alike only where the bubble is
+// narrower than the picture's edges. Every corner of the text, placed as the
+// cells place it (9 from the left in a sender's bubble, 16 in a receiver's,
+// the inset from the top), lies inside that shape, for texts of one line to
+// the tallest, narrow to wide; the bubble fits its text (no band above or
+// below it); and the row holds the bubble under the sender's name.
 TEST(ChatRules, TextStaysInsideItsRoundedBubble) {
   auto inside = [](double x, double y, double width, double height) {
-    const double rx = 9.2 * width / 70, ry = 9.2 * height / 46;
+    const double edges = chat::kBubbleCap + (70 - chat::kBubbleCap - 1);
+    const double rx = 9.2 * std::min(1.0, width / edges), ry = 9.2 * std::min(1.0, height / 46);
     const double cx = x < rx ? rx : x > width - rx ? width - rx : x;
     const double cy = y < ry ? ry : y > height - ry ? height - ry : y;
     const double dx = (x - cx) / rx, dy = (y - cy) / ry;
@@ -111,6 +117,9 @@ TEST(ChatRules, TextStaysInsideItsRoundedBubble) {
         for (double x : {left, left + textWidth})
           for (double y : {first, first + lines}) EXPECT_TRUE(inside(x, y, width, height)) << x << ", " << y;
         EXPECT_LE(30 + height, chat::textRowHeight(measured)) << "the bubble runs out of its row";
+        if (measured >= chat::kTextMinHeight) {
+          EXPECT_DOUBLE_EQ(height - measured, 6) << "a band around the text";
+        }
       }
     }
   }

@@ -11,9 +11,16 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/unistr.h>
 
 #include "ui/kit/Font.h"
 #include "ui/kit/TextLayout.h"
@@ -248,6 +255,145 @@ TEST_F(LineBreakingTest, NoLineEndsInsideACluster) {
   // The line that first met it: the accent stays with its blank.
   for (const std::string& line : ui::wrapText("wordy \u0301wordy", font, 60))
     EXPECT_FALSE(line.starts_with("\u0301")) << line;
+}
+
+
+// The places a line may end, found the straightforward way: every boundary
+// list in full, the path rule removing the places inside each path from the
+// whole list, the cluster rule looking every place up among all grapheme
+// boundaries. The kit finds the same places in one pass over the text.
+namespace straightforward {
+
+std::vector<int> boundaries(icu::BreakIterator* (*make)(const icu::Locale&, UErrorCode&),
+                            const icu::UnicodeString& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(make(icu::Locale::getRoot(), status));
+  EXPECT_TRUE(U_SUCCESS(status));
+  std::vector<int> out;
+  it->setText(text);
+  for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(b);
+  return out;
+}
+
+bool keepsWordsWithoutBlanks(UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  switch (uscript_getScript(c, &status)) {
+    case USCRIPT_HAN:
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_HANGUL:
+    case USCRIPT_THAI:
+    case USCRIPT_LAO:
+    case USCRIPT_KHMER:
+    case USCRIPT_MYANMAR:
+      return true;
+    default:
+      return (c >= 0x3005 && c <= 0x3007) || c == 0x30FC || c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
+  }
+}
+
+bool isHiragana(UChar32 c) { return (c >= 0x3041 && c <= 0x309F) || c == 0x30FC; }
+
+bool isHan(UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(c, &status) == USCRIPT_HAN;
+}
+
+bool hasKana(const icu::UnicodeString& text) {
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(text.char32At(i), &status);
+    if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) return true;
+  }
+  return false;
+}
+
+void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& places) {
+  const int32_t n = text.length();
+  for (int32_t start = 0; start < n;) {
+    if (u_isUWhiteSpace(text.charAt(start))) {
+      ++start;
+      continue;
+    }
+    int32_t end = start;
+    while (end < n && !u_isUWhiteSpace(text.charAt(end))) ++end;
+    int32_t from = start;
+    while (from < end && text.charAt(from) != u'/' && text.charAt(from) != u'~' && u_ispunct(text.charAt(from))) ++from;
+    const bool path = from < end && (text.charAt(from) == u'/' ||
+                                     (text.charAt(from) == u'~' && from + 1 < end && text.charAt(from + 1) == u'/'));
+    if (path) {
+      const int32_t first = from + (text.charAt(from) == u'~' ? 2 : 1) + 1;
+      std::erase_if(places, [&](int p) { return p > start && p < end && (p < first || text.charAt(p - 1) != u'/'); });
+      if (start > 0) places.push_back(start);
+      for (int32_t i = first; i < end; ++i)
+        if (text.charAt(i - 1) == u'/') places.push_back(i);
+    }
+    start = end;
+  }
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+}
+
+std::vector<int> lineBreaks(const std::string& utf8) {
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+  const std::vector<int> line = boundaries(icu::BreakIterator::createLineInstance, text);
+  const std::vector<int> word = boundaries(icu::BreakIterator::createWordInstance, text);
+  const bool japanese = hasKana(text);
+  std::vector<int> out;
+  size_t w = 0;
+  for (const int p : line) {
+    if (p >= text.length()) break;
+    while (w < word.size() && word[w] < p) ++w;
+    const bool wordBoundary = w < word.size() && word[w] == p;
+    const UChar32 before = text.char32At(p - 1);
+    const UChar32 after = text.char32At(p);
+    if (keepsWordsWithoutBlanks(before) || keepsWordsWithoutBlanks(after)) {
+      if (!wordBoundary) continue;
+      const int next = w + 1 < word.size() ? word[w + 1] : static_cast<int>(text.length());
+      bool kana = !u_isUWhiteSpace(before) && !u_ispunct(before);
+      for (int i = p; i < next && kana; i = text.moveIndex32(i, 1)) kana = isHiragana(text.char32At(i));
+      if (kana) continue;
+      if (japanese && (isHan(before) || u_isdigit(before)) && isHan(after)) {
+        bool suffix = true;
+        for (int i = text.moveIndex32(p, 1); i < next && suffix; i = text.moveIndex32(i, 1))
+          suffix = isHiragana(text.char32At(i));
+        if (suffix) continue;
+      }
+    }
+    out.push_back(p);
+  }
+  breakPathsAfterSlashes(text, out);
+  const std::vector<int> graphemes = boundaries(icu::BreakIterator::createCharacterInstance, text);
+  std::erase_if(out, [&](int p) { return !std::binary_search(graphemes.begin(), graphemes.end(), p); });
+  out.push_back(text.length());
+  return out;
+}
+
+}  // namespace straightforward
+
+// Texts pieced together at random from what the rules look at (blanks,
+// slashes and tildes of paths, brackets, marks after blanks, conjuncts,
+// words of the scripts written without blanks, kana after kanji, Hangul
+// jamo, emoji sequences and their joiners, flags, tags, line and paragraph
+// controls) find the same places both ways.
+TEST_F(LineBreakingTest, PlacesAreThoseTheStraightforwardPassesFind) {
+  const std::vector<std::string> pieces = {
+      " ",       " ",         "/",         "/",      "~",      "(",      "\"",     "a",       "bc",      "-",
+      ".",       ",",         "\u0301",    "\u0308", "क",      "्",      "ष",      "ि",       "ก",       "ั",
+      "ญ",       "の",        "テレビ",    "を",     "受信",   "件",     "1",      "8",       "한",      "국어",
+      "\u1100",  "\u1161",    "\u11A8",    "👨",     "\u200D", "👩",     "🏽",     "\uFE0F",  "🇩",       "🇪",
+      "😀",      "\r",        "\n",        "\t",     "\u00A0", "遥控",   "器",     "ー",      "々",      "ຂ",
+      "ក",       "က",         "\u200B",    "\u2060", "?",      "!",      "\u3000", "«",       "»",       "\U0001F3F4",
+      "\U000E0067", "#",      "\u20E3",    "x/y",    "/tmp/",  "~/a",    "/a ",    "ชุดสัญญาณ", "रिमोट ", "e\u0301"};
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 4000; ++round) {
+    // Mostly short texts, every tenth a long one.
+    const int count = 1 + static_cast<int>(random() % (round % 10 == 0 ? 300 : 24));
+    std::string text;
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    SCOPED_TRACE(text);
+    ASSERT_EQ(ui::lineBreaks(text), straightforward::lineBreaks(text));
+  }
 }
 
 }  // namespace

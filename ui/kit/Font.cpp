@@ -2,12 +2,14 @@
 #include "ui/kit/Font.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -35,6 +37,14 @@ QFont font(const Font& f) {
   return q;
 }
 
+QFont emojiFont(const QFont& font) {
+  QFont e = font;
+  e.setFamilies(QStringList{QStringLiteral("Noto Color Emoji"), QStringLiteral("DejaVu Sans"),
+                            QStringLiteral("WenQuanYi Micro Hei")});
+  e.setBold(false);
+  return e;
+}
+
 }  // namespace qt
 
 namespace {
@@ -45,7 +55,7 @@ QFontMetricsF metrics(const Font& f) { return QFontMetricsF(qt::font(f)); }
 std::string elidedToFit(const std::string& text, const Font& font, double width, Qt::TextElideMode mode) {
   const QFontMetricsF m = metrics(font);
   const QString q = qt::str(text);
-  if (m.horizontalAdvance(q) <= width) return text;
+  if (qt::advance(q, qt::font(font)) <= width) return text;
   return qt::str(m.elidedText(q, mode, std::max(0.0, width)));
 }
 
@@ -92,6 +102,8 @@ std::vector<int> boundaries(BreakKind kind, const icu::UnicodeString& text) {
 // A character of a script written without blanks between its words, or of
 // Korean, whose words a line keeps whole.
 bool keepsWordsWithoutBlanks(UChar32 c) {
+  // None of these scripts has a character before Thai's.
+  if (c < 0x0E00) return false;
   UErrorCode status = U_ZERO_ERROR;
   switch (uscript_getScript(c, &status)) {
     case USCRIPT_HAN:
@@ -117,9 +129,15 @@ bool isHan(UChar32 c) {
 }
 
 bool hasKana(const icu::UnicodeString& text) {
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+  const int32_t n = text.length();
+  for (int32_t i = 0; i < n; ++i) {
+    // Kana start at U+3040; a surrogate pair is read whole.
+    const UChar unit = text.charAt(i);
+    if (unit < 0x3040) continue;
+    const UChar32 c = text.char32At(i);
+    if (U_IS_SUPPLEMENTARY(c)) ++i;
     UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(text.char32At(i), &status);
+    const UScriptCode script = uscript_getScript(c, &status);
     if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) return true;
   }
   return false;
@@ -129,9 +147,11 @@ bool hasKana(const icu::UnicodeString& text) {
 // bracket or quote) is read by its folders: a line of it ends right after a
 // "/" of a folder's name, nowhere else (not at its hyphens, nor after the
 // leading "/" or "~/" alone, which would leave the path's start on a line
-// of its own).
+// of its own). `places` is ascending; one pass over it and the text.
 void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& places) {
   const int32_t n = text.length();
+  std::vector<int> out;
+  size_t kept = 0;  // places[0, kept) are decided
   bool changed = false;
   for (int32_t start = 0; start < n;) {
     if (u_isUWhiteSpace(text.charAt(start))) {
@@ -145,45 +165,85 @@ void breakPathsAfterSlashes(const icu::UnicodeString& text, std::vector<int>& pl
     const bool path = from < end && (text.charAt(from) == u'/' ||
                                      (text.charAt(from) == u'~' && from + 1 < end && text.charAt(from + 1) == u'/'));
     if (path) {
-      // The first place a line may end: after the first folder's name.
-      const int32_t first = from + (text.charAt(from) == u'~' ? 2 : 1) + 1;
-      std::erase_if(places, [&](int p) { return p > start && p < end && (p < first || text.charAt(p - 1) != u'/'); });
+      if (!changed) out.reserve(places.size());
+      changed = true;
+      // The places up to the path's start stay.
+      while (kept < places.size() && places[kept] <= start) out.push_back(places[kept++]);
       // A line may end before the path (the line rules keep a "/" with the
       // word before it, even across a blank).
-      if (start > 0) places.push_back(start);
+      if (start > 0 && (out.empty() || out.back() != start)) out.push_back(start);
+      // Inside the path, only after a "/" that follows the first folder's
+      // name.
+      while (kept < places.size() && places[kept] < end) ++kept;
+      const int32_t first = from + (text.charAt(from) == u'~' ? 2 : 1) + 1;
       for (int32_t i = first; i < end; ++i)
-        if (text.charAt(i - 1) == u'/') places.push_back(i);
-      changed = true;
+        if (text.charAt(i - 1) == u'/') out.push_back(i);
     }
     start = end;
   }
   if (!changed) return;
-  std::sort(places.begin(), places.end());
-  places.erase(std::unique(places.begin(), places.end()), places.end());
+  out.insert(out.end(), places.begin() + static_cast<std::ptrdiff_t>(kept), places.end());
+  places = std::move(out);
 }
 
-// Of `places`, those where what a reader sees as one character (a grapheme
-// cluster) ends: ICU's line rules allow a break between a blank and a
-// combining mark after it, which belong together.
+// A character that joins no neighbour into one cluster (a letter, digit,
+// blank, punctuation or ideograph, or a control): a cluster ends on both
+// sides of it unless the other side's character joins it (a mark, a joiner,
+// a Hangul jamo, a regional indicator...).
+bool joinsNoCluster(UChar32 c) {
+  if (c >= 0x20 && c < 0x7F) return true;
+  const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return kind == U_GCB_OTHER || kind == U_GCB_CONTROL || kind == U_GCB_LF;
+}
+
+// Of `places` (ascending, inside the text), those where what a reader sees as
+// one character (a grapheme cluster) ends: ICU's line rules allow a break
+// between a blank and a combining mark after it, which belong together.
+// Only a place beside a character that may join a cluster asks ICU.
 std::vector<int> onClusterBoundaries(std::vector<int> places, const icu::UnicodeString& text) {
-  const std::vector<int> graphemes = boundaries(BreakKind::Character, text);
-  std::erase_if(places, [&](int p) { return !std::binary_search(graphemes.begin(), graphemes.end(), p); });
+  icu::BreakIterator* graphemes = nullptr;
+  bool ready = false;
+  std::erase_if(places, [&](int p) {
+    if (joinsNoCluster(text.char32At(p - 1)) && joinsNoCluster(text.char32At(p))) return false;
+    if (!ready) {
+      ready = true;
+      graphemes = breakIterator(BreakKind::Character);
+      if (graphemes) graphemes->setText(text);
+    }
+    // Without ICU's data every character boundary is one.
+    if (!graphemes) return U16_IS_TRAIL(text.charAt(p)) != 0;
+    return !graphemes->isBoundary(p);
+  });
+  if (graphemes) {
+    // Left on a text that outlives it (see boundaries()).
+    static const icu::UnicodeString kNoText;
+    graphemes->setText(kNoText);
+  }
   return places;
 }
 
 std::vector<int> lineBreaksOf(const icu::UnicodeString& text) {
   const std::vector<int> line = boundaries(BreakKind::Line, text);
-  const std::vector<int> word = boundaries(BreakKind::Word, text);
-  const bool japanese = hasKana(text);
+  // The word boundaries, found when a place beside a script written without
+  // blanks first needs them.
+  std::vector<int> word;
+  bool wordsFound = false;
+  bool japanese = false;
   std::vector<int> out;
+  out.reserve(line.size());
   size_t w = 0;
   for (const int p : line) {
     if (p >= text.length()) break;
-    while (w < word.size() && word[w] < p) ++w;
-    const bool wordBoundary = w < word.size() && word[w] == p;
     const UChar32 before = text.char32At(p - 1);
     const UChar32 after = text.char32At(p);
     if (keepsWordsWithoutBlanks(before) || keepsWordsWithoutBlanks(after)) {
+      if (!wordsFound) {
+        wordsFound = true;
+        word = boundaries(BreakKind::Word, text);
+        japanese = hasKana(text);
+      }
+      while (w < word.size() && word[w] < p) ++w;
+      const bool wordBoundary = w < word.size() && word[w] == p;
       if (!wordBoundary) continue;
       // A word of kana alone after a word (a particle, an ending) goes with it.
       const int next = w + 1 < word.size() ? word[w + 1] : static_cast<int>(text.length());
@@ -214,15 +274,120 @@ std::vector<int> lineBreaks(const std::string& paragraph) { return lineBreaksOf(
 
 namespace qt {
 
+namespace {
+
+// The clusters of `text` that show as emoji (see emojiRanges), one range
+// each.
+std::vector<EmojiRange> emojiClusters(const QString& text) {
+  // Every emoji character and every unit asking for one lies at U+203C
+  // (‼) or above: most texts need no cluster pass.
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x203C; })) return {};
+  const icu::UnicodeString u = icuText(text);
+  std::vector<EmojiRange> out;
+  int start = 0;
+  for (const int end : boundaries(BreakKind::Character, u)) {
+    const UChar32 first = u.char32At(start);
+    bool emoji = u_hasBinaryProperty(first, UCHAR_EMOJI_PRESENTATION);
+    bool text = false;
+    if (u_hasBinaryProperty(first, UCHAR_EMOJI)) {
+      for (int i = u.moveIndex32(start, 1); i < end; i = u.moveIndex32(i, 1)) {
+        const UChar32 c = u.char32At(i);
+        if (c == 0xFE0E) text = true;
+        if (c == 0xFE0F || c == 0x20E3 || c == 0x200D || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER)) emoji = true;
+      }
+    }
+    if (emoji && !text) out.push_back({start, end - start});
+    start = end;
+  }
+  return out;
+}
+
+// The width of one emoji cluster in the colour emoji font. The font's
+// glyphs are pictures that the font engine decodes to find a width: each
+// cluster is measured once per size.
+double emojiWidth(const QString& cluster, const QFont& emoji) {
+  thread_local QHash<QString, double> widths;
+  // A size and weight apart from the cluster (no emoji holds a tab).
+  const QString key = QString::number(emoji.pixelSize()) + (emoji.bold() ? u'b' : u'\t') + cluster;
+  if (const auto it = widths.constFind(key); it != widths.constEnd()) return *it;
+  if (widths.size() > 4096) widths.clear();
+  const double width = QFontMetricsF(emoji).horizontalAdvance(cluster);
+  widths.insert(key, width);
+  return width;
+}
+
+// Widths of parts of one text in one font, its emoji clusters found once
+// and measured in the colour emoji font.
+class PartWidths {
+ public:
+  PartWidths(const QString& text, const QFont& font)
+      : text_(text), font_(font), metrics_(font), emoji_(emojiClusters(text)) {}
+
+  // The width of [from, to).
+  double operator()(int from, int to) {
+    if (emoji_.empty()) return metrics_.horizontalAdvance(text_.mid(from, to - from));
+    if (!emojiFont_) emojiFont_ = emojiFont(font_);
+    double width = 0;
+    int at = from;
+    auto r = std::lower_bound(emoji_.begin(), emoji_.end(), from,
+                              [](const EmojiRange& e, int p) { return e.start + e.length <= p; });
+    for (; r != emoji_.end() && r->start < to; ++r) {
+      const int a = std::max(r->start, from), b = std::min(r->start + r->length, to);
+      if (a > at) width += metrics_.horizontalAdvance(text_.mid(at, a - at));
+      // A probe may end inside a cluster: that part is measured (and kept) alike.
+      width += emojiWidth(text_.mid(a, b - a), *emojiFont_);
+      at = b;
+    }
+    if (at < to) width += metrics_.horizontalAdvance(text_.mid(at, to - at));
+    return width;
+  }
+
+ private:
+  const QString& text_;
+  QFont font_;
+  QFontMetricsF metrics_;
+  std::vector<EmojiRange> emoji_;
+  std::optional<QFont> emojiFont_;
+};
+
+}  // namespace
+
+std::vector<EmojiRange> emojiRanges(const QString& text) {
+  std::vector<EmojiRange> out;
+  for (const EmojiRange& r : emojiClusters(text)) {
+    if (!out.empty() && out.back().start + out.back().length == r.start)
+      out.back().length += r.length;
+    else
+      out.push_back(r);
+  }
+  return out;
+}
+
+double advance(const QString& text, const QFont& font) {
+  return PartWidths(text, font)(0, static_cast<int>(text.size()));
+}
+
+QList<QTextLayout::FormatRange> emojiFormats(const QString& text, const QFont& font) {
+  QList<QTextLayout::FormatRange> formats;
+  for (const EmojiRange& r : emojiRanges(text)) {
+    QTextLayout::FormatRange f;
+    f.start = r.start;
+    f.length = r.length;
+    f.format.setFont(emojiFont(font));
+    formats.push_back(f);
+  }
+  return formats;
+}
+
 std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, double width) {
   const int n = static_cast<int>(paragraph.size());
   if (n == 0) return {};
   if (width <= 0) return {{0, n}};
-  const QFontMetricsF m(font);
   // Whether [from, to) without its trailing blanks fits the line.
+  PartWidths widthOf(paragraph, font);
   auto fits = [&](int from, int to) {
     while (to > from && paragraph.at(to - 1).isSpace()) --to;
-    return m.horizontalAdvance(paragraph.mid(from, to - from)) <= width;
+    return widthOf(from, to) <= width;
   };
   const icu::UnicodeString text = icuText(paragraph);
   const std::vector<int> breaks = lineBreaksOf(text);
@@ -287,10 +452,9 @@ std::vector<LineSpan> wrapLines(const std::string& paragraph, const Font& font, 
 
 std::optional<int> linesAtWords(const std::string& text, const Font& font, double width) {
   const QFont qfont = qt::font(font);
-  const QFontMetricsF m(qfont);
   int count = 0;
   for (const QString& paragraph : qt::str(text).split(QLatin1Char('\n'))) {
-    if (paragraph.isEmpty() || m.horizontalAdvance(paragraph) <= width) {
+    if (paragraph.isEmpty() || qt::advance(paragraph, qfont) <= width) {
       ++count;
       continue;
     }
@@ -311,9 +475,7 @@ double Font::lineHeight() const {
   return m.ascent() + m.descent() + std::max(0.0, m.leading());
 }
 
-double textWidth(const std::string& text, const Font& font) {
-  return metrics(font).horizontalAdvance(qt::str(text));
-}
+double textWidth(const std::string& text, const Font& font) { return qt::advance(qt::str(text), qt::font(font)); }
 
 std::string truncateTail(const std::string& text, const Font& font, double width) {
   return elidedToFit(text, font, width, Qt::ElideRight);
@@ -324,10 +486,9 @@ std::string truncateMiddle(const std::string& text, const Font& font, double wid
 }
 
 std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep) {
-  const QFontMetricsF m = metrics(font);
   const QString q = qt::str(text);
   // An empty text has no character to keep: it stays empty at any width.
-  if (q.isEmpty() || m.horizontalAdvance(q) <= width) return text;
+  if (q.isEmpty() || qt::advance(q, qt::font(font)) <= width) return text;
   // The grapheme boundaries, its start included; the window is [from, to) of them.
   std::vector<int> bounds = boundaries(BreakKind::Character, icuText(q));
   bounds.insert(bounds.begin(), 0);
@@ -343,7 +504,8 @@ std::string truncateAround(const std::string& text, const Font& font, double wid
   const auto shown = [&](int a, int b) {
     return (a > 0 ? ellipsis : QString()) + q.mid(bounds[a], bounds[b] - bounds[a]) + (b < last ? ellipsis : QString());
   };
-  const auto fits = [&](int a, int b) { return m.horizontalAdvance(shown(a, b)) <= width; };
+  const QFont qfont = qt::font(font);
+  const auto fits = [&](int a, int b) { return qt::advance(shown(a, b), qfont) <= width; };
   // One more character after, then one before, while the window fits.
   for (bool grew = true; grew;) {
     grew = false;
@@ -363,7 +525,7 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
     const QString& paragraph = paragraphs[pi];
     if (paragraph.isEmpty()) {
       lines.emplace_back();
-    } else if (QFontMetricsF(qfont).horizontalAdvance(paragraph) <= width) {
+    } else if (qt::advance(paragraph, qfont) <= width) {
       // A paragraph that fits stays whole: the line breaker's own widths can
       // differ by a fraction from the measured one and would split it.
       lines.push_back(qt::str(paragraph));
@@ -393,7 +555,7 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
       const QFontMetricsF m(qfont);
       const QString last = qt::str(lines.back()) + QStringLiteral("\u2026");
       QString elided = m.elidedText(last + QStringLiteral("    "), Qt::ElideRight, std::max(1.0, width));
-      if (m.horizontalAdvance(last) <= width) elided = last;
+      if (qt::advance(last, qfont) <= width) elided = last;
       lines.back() = qt::str(elided);
     }
   }

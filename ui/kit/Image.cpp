@@ -120,6 +120,13 @@ Image Image::fromQImage(const QImage& image, double scale, ImageOrientation orie
   return out;
 }
 
+Image Image::stretchable(double leftCap, double topCap) const {
+  Image out = *this;
+  out.leftCap_ = std::max(0.0, leftCap);
+  out.topCap_ = std::max(0.0, topCap);
+  return out;
+}
+
 Image Image::withOrientation(ImageOrientation orientation) const {
   Image out = *this;
   if (!isNull()) out.orientation_ = orientation;

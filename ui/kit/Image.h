@@ -84,6 +84,15 @@ class Image {
   // transparent; the result keeps this image's orientation.
   Image filledWith(const Color& color) const;
 
+  // The same picture stretched as a bubble is: drawn larger or smaller than
+  // it is, only its column `leftCap` points from the left and its row
+  // `topCap` points from the top grow or shrink; the corners and edges
+  // around them keep their size (shrunk alike when the room is smaller than
+  // they are). A cap of 0 stretches the whole width (or height).
+  Image stretchable(double leftCap, double topCap) const;
+  double leftCap() const { return leftCap_; }
+  double topCap() const { return topCap_; }
+
   // The stored pixels.
   const QImage* qimage() const { return image_.get(); }
   static Image fromQImage(const QImage& image, double scale,
@@ -95,6 +104,8 @@ class Image {
   std::shared_ptr<const QImage> image_;
   double scale_ = 1;
   ImageOrientation orientation_ = ImageOrientation::Up;
+  double leftCap_ = 0;
+  double topCap_ = 0;
 };
 
 }  // namespace ui

@@ -10,6 +10,8 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -32,6 +34,22 @@ inline TextRange editorSelection(const QPlainTextEdit& editor) {
   return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
+// Draws the emoji of a plain text editor's paragraphs from the colour emoji
+// font, at the editor's size.
+class EmojiHighlighter final : public QSyntaxHighlighter {
+ public:
+  using QSyntaxHighlighter::QSyntaxHighlighter;
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    const std::vector<qt::EmojiRange> emoji = qt::emojiRanges(text);
+    if (emoji.empty()) return;
+    QTextCharFormat format;
+    format.setFontFamilies(qt::emojiFont(QFont()).families());
+    for (const qt::EmojiRange& r : emoji) setFormat(r.start, r.length, format);
+  }
+};
+
 // `Input` is a TextInput offering deleteBackward, pressReturn, setCursor(int)
 // and acceptsTyped(text) (whether a key may type the text); what keys and
 // input methods put in goes through its enter.
@@ -41,6 +59,30 @@ class InputEditor : public QtEditor {
   InputEditor(QWidget* parent, Input& input) : QtEditor(parent), input_(input) {
     this->setAttribute(Qt::WA_TransparentForMouseEvents);
     this->setFocusPolicy(Qt::ClickFocus);
+    if constexpr (std::is_base_of_v<QPlainTextEdit, QtEditor>) new EmojiHighlighter(this->document());
+  }
+
+  // Draws the emoji of a line editor's text from the colour emoji font: the
+  // line editor draws its text with the formats an input method hands it
+  // (placed from the cursor), which are the emoji ranges while nothing is
+  // composed. Called after every change of the editor's text.
+  void colourEmoji() {
+    if constexpr (std::is_base_of_v<QLineEdit, QtEditor>) {
+      if (!composing_.isEmpty()) return;
+      QList<QInputMethodEvent::Attribute> formats;
+      if (this->echoMode() == QLineEdit::Normal) {
+        const int cursor = this->cursorPosition();
+        QTextCharFormat format;
+        format.setFont(qt::emojiFont(this->font()));
+        for (const qt::EmojiRange& r : qt::emojiRanges(this->text()))
+          formats.push_back({QInputMethodEvent::TextFormat, r.start - cursor, r.length, format});
+      }
+      // Nothing to draw and nothing drawn before: no event.
+      if (formats.isEmpty() && !emojiFormatted_) return;
+      emojiFormatted_ = !formats.isEmpty();
+      QInputMethodEvent formatted(QString(), formats);
+      QtEditor::inputMethodEvent(&formatted);
+    }
   }
 
  protected:
@@ -171,6 +213,9 @@ class InputEditor : public QtEditor {
     composing_ = preedit;
     QInputMethodEvent shown(preedit, drawn);
     QtEditor::inputMethodEvent(&shown);
+    // The method's formats replaced those of the emoji.
+    emojiFormatted_ = false;
+    colourEmoji();
   }
   void editorDeselect() {
     if constexpr (std::is_base_of_v<QLineEdit, QtEditor>) {
@@ -186,6 +231,7 @@ class InputEditor : public QtEditor {
 
   Input& input_;
   QString composing_;
+  bool emojiFormatted_ = false;  // the line editor holds emoji formats
 };
 
 }  // namespace ui

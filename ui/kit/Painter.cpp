@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/Painter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 #include <numbers>
@@ -15,6 +17,39 @@
 namespace ui {
 
 namespace {
+
+// The three spans of one side of a stretchable picture: from the start to
+// the cap, the one column (or row) that stretches, and the rest; in the
+// picture's points and in the room's, the caps shrunk alike when the room
+// is smaller than they are.
+struct Spans {
+  double from[4];  // the picture's
+  double to[4];    // the room's
+};
+Spans stretchSpans(double size, double cap, double room) {
+  // Without a cap the whole side stretches.
+  const double first = cap > 0 ? std::min(cap, size) : 0;
+  const double last = cap > 0 ? std::max(0.0, size - first - 1) : 0;
+  const double shrink = first + last > room && first + last > 0 ? room / (first + last) : 1;
+  // Shrunk edges meet on a whole point: no seam drawn between them.
+  const double head = shrink < 1 ? std::round(first * shrink) : first;
+  return {{0, first, size - last, size}, {0, head, shrink < 1 ? head : room - last, room}};
+}
+
+void drawStretched(QPainter& p, const Image& image, const Rect& r) {
+  const Size size = image.size();
+  const double scale = image.scale();
+  const Spans x = stretchSpans(size.width, image.leftCap(), r.width());
+  const Spans y = stretchSpans(size.height, image.topCap(), r.height());
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const QRectF to(r.x() + x.to[i], r.y() + y.to[j], x.to[i + 1] - x.to[i], y.to[j + 1] - y.to[j]);
+      const QRectF from(x.from[i] * scale, y.from[j] * scale, (x.from[i + 1] - x.from[i]) * scale,
+                        (y.from[j + 1] - y.from[j]) * scale);
+      if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0)
+        p.drawImage(to, *image.qimage(), from);
+    }
+}
 
 QPainterPath toQPath(const Path& path) {
   QPainterPath q;
@@ -225,8 +260,33 @@ void Painter::drawText(const std::string& text, const Rect& r, const Font& font,
                      : alignment == TextAlignment::Right ? Qt::AlignRight
                                                          : Qt::AlignLeft) |
                     Qt::AlignVCenter | Qt::TextSingleLine;
+  const QFont qfont = qt::font(font);
   for (const auto& line : lines) {
-    p_.drawText(QRectF(r.minX(), y, r.width(), lineHeight), flags, qt::str(line));
+    const QString q = qt::str(line);
+    const QList<QTextLayout::FormatRange> emoji = qt::emojiFormats(q, qfont);
+    if (emoji.isEmpty()) {
+      p_.drawText(QRectF(r.minX(), y, r.width(), lineHeight), flags, q);
+    } else {
+      // Its emoji from the colour emoji font: laid out with them, placed
+      // as the line would be, its baseline where the text font's is.
+      QTextLayout layout(q, qfont);
+      layout.setFormats(emoji);
+      layout.beginLayout();
+      QTextLine l = layout.createLine();
+      l.setLineWidth(1e6);
+      layout.endLayout();
+      const double width = l.naturalTextWidth();
+      const double x = alignment == TextAlignment::Center  ? r.minX() + (r.width() - width) / 2
+                       : alignment == TextAlignment::Right ? r.maxX() - width
+                                                           : r.minX();
+      const QFontMetricsF m(qfont);
+      const double baseline = y + (lineHeight - m.height()) / 2 + m.ascent();
+      // Cut to the line's box, as a line drawn without emoji is.
+      p_.save();
+      p_.setClipRect(QRectF(r.minX(), y, r.width(), lineHeight), Qt::IntersectClip);
+      layout.draw(&p_, QPointF(x - l.x(), baseline - l.ascent()));
+      p_.restore();
+    }
     y += lineHeight;
   }
   p_.restore();
@@ -236,7 +296,9 @@ void Painter::drawImage(const Image& image, const Rect& r) {
   if (image.isNull()) return;
   p_.save();
   p_.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (image.orientation() == ImageOrientation::Up) {
+  if (image.orientation() == ImageOrientation::Up && (image.leftCap() > 0 || image.topCap() > 0)) {
+    drawStretched(p_, image, r);
+  } else if (image.orientation() == ImageOrientation::Up) {
     p_.drawImage(qt::rect(r), *image.qimage());
   } else {
     // The stored pixels laid out at their size in points, turned upright,

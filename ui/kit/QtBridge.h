@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
@@ -37,6 +38,28 @@ QFont font(const Font& font);
 // ui::wrapLines on Qt's text and font (the line breaking the kit's labels,
 // buttons and text layouts share).
 std::vector<LineSpan> wrapLines(const QString& paragraph, const QFont& font, double width);
+// Emoji come from the colour emoji font even where the text font has a
+// glyph of its own (a black-and-white one): the ranges (UTF-16 start and
+// length, ascending, apart) of the clusters of `text` that show as emoji.
+// A cluster does when its character is drawn as an emoji by default (😀,
+// flags, skin tones), or when it asks for it (U+FE0F, a keycap, a skin tone
+// or a joined sequence after an emoji character) and U+FE0E does not ask
+// for text.
+struct EmojiRange {
+  int start = 0;
+  int length = 0;
+  bool operator==(const EmojiRange&) const = default;
+};
+std::vector<EmojiRange> emojiRanges(const QString& text);
+// `font` with the colour emoji font first (at its size, not bold: the
+// emoji are pictures).
+QFont emojiFont(const QFont& font);
+// The width of `text` in `font`, its emoji ranges in emojiFont(font): as
+// the kit draws it.
+double advance(const QString& text, const QFont& font);
+// The formats that draw the emoji ranges of `text` from emojiFont(font), for
+// a QTextLayout of the text in `font`.
+QList<QTextLayout::FormatRange> emojiFormats(const QString& text, const QFont& font);
 
 // Carries a picture's stored pixels, laid from the origin, onto the upright
 // `width` × `height` rectangle from the origin (the size as it shows):

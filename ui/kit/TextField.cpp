@@ -50,11 +50,12 @@ void TextField::syncEditor() {
   if (editor_->text() != q) editor_->setText(q);
   if (!editing) {
     editor_->setCursorPosition(0);
-    return;
+  } else {
+    editor_->setCursorPosition(cursor_);
+    const TextRange selection = selectedRange();
+    if (selection.length > 0) editor_->setSelection(selection.location, selection.length);
   }
-  editor_->setCursorPosition(cursor_);
-  const TextRange selection = selectedRange();
-  if (selection.length > 0) editor_->setSelection(selection.location, selection.length);
+  editor_->colourEmoji();
 }
 
 std::string TextField::composingText() const { return qt::str(editor_->composing()); }

@@ -36,6 +36,9 @@ TextLayout::TextLayout(const std::string& text, const Font& font, double width, 
   d.font = qt::font(font);
   d.lineHeight = font.lineHeight();
   d.layout = std::make_unique<QTextLayout>(d.text, d.font);
+  // Emoji are drawn from the colour emoji font (measured alike by the
+  // line breaking).
+  if (const auto emoji = qt::emojiFormats(d.text, d.font); !emoji.isEmpty()) d.layout->setFormats(emoji);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAnywhere);
   d.layout->setTextOption(option);

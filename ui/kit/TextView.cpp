@@ -93,6 +93,8 @@ std::vector<TextView::LineRoom> laidOutLines(const QString& text, const QFont& f
   for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
     QTextLayout layout(paragraph, font);
     layout.setTextOption(option);
+    // As the editor draws it: its emoji from the colour emoji font.
+    if (const auto emoji = qt::emojiFormats(paragraph, font); !emoji.isEmpty()) layout.setFormats(emoji);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLeadingIncluded(true);
