@@ -164,6 +164,10 @@ const std::vector<KeptFile>& keptFiles() {
       {"vendor-id", K::userData, {}, {}, {}},
       {"MVWiFiNames.plist", K::localCopy, {}, {}, {}},
       {"MVWiFiSocketOutletTimerTasks.plist", K::localCopy, {}, {}, {}},
+      // Left by the simulated socket beside the application: the Wi-Fi name
+      // the application reads as the phone's, and what the socket holds.
+      {"wifi-ssid", K::localCopy, {}, {}, {}},
+      {"socket-sim.json", K::localCopy, {}, {}, {}},
       {"program.plist", K::cache, {}, {}, {}},
       {"forecasts", K::cache, {}, {}, {}},
       {"analytics.jsonl", K::record, {}, {}, {}},
