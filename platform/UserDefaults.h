@@ -94,7 +94,7 @@ class UserDefaults {
   // could not be read; the old file then stays whole and the values stay in
   // memory (and the changes made while it cannot be read are written to the
   // held changes' file).
-  bool synchronize();
+  [[nodiscard]] bool synchronize();
   // The keys whose value in memory the next start would not read back: none
   // when everything changed reached the file or the held changes' file.
   std::vector<std::string> unsavedKeys() const;

@@ -45,10 +45,10 @@ class FoundRemoteAdderTest : public FindingTest {
   }
   // Stored, linked to the current scene and listed as untested.
   std::shared_ptr<MVRemote> untested(const std::string& id) {
-    store()->saveCompletedRemote(downloaded(id, "OLD-1"));
+    EXPECT_TRUE(store()->saveCompletedRemote(downloaded(id, "OLD-1")));
     auto remote = store()->getRemote(id);
     EXPECT_TRUE(store()->addRemoteToScene(remote, store()->curScene()));
-    store()->addNotAudioRemoteIds(id);
+    EXPECT_TRUE(store()->addNotAudioRemoteIds(id));
     posted_.clear();
     return remote;
   }
@@ -122,7 +122,7 @@ TEST_F(FoundRemoteAdderTest, WithoutAnEmitterTheFirstCandidateIsStoredListedAndL
 
 TEST_F(FoundRemoteAdderTest, ARemoteInTheSceneAlreadyIsOnlyShown) {
   untested("p0");
-  store()->removeNotAudioRemote("p0");
+  EXPECT_TRUE(store()->removeNotAudioRemote("p0"));
   confirm("P0");  // the id ignoring case
   EXPECT_TRUE(requests_->downloads.empty());
   EXPECT_TRUE(posted_.empty());
@@ -177,7 +177,7 @@ TEST_F(FoundRemoteAdderTest, AStoredRemoteIsLinkedWithoutAskingAgain) {
   auto old = untested("old");
   auto stored = downloaded("new", std::nullopt);  // a generated name
   stored->_ctr_source_type = 2;
-  store()->saveCompletedRemote(stored);
+  EXPECT_TRUE(store()->saveCompletedRemote(stored));
   confirm("new", old);
   EXPECT_TRUE(requests_->downloads.empty());
   EXPECT_TRUE(listener_->namesAsked.empty());
@@ -331,7 +331,7 @@ TEST_F(FoundRemoteAdderTest, ModelNames) {
     auto remote = downloaded("r", "mv-generated");
     FoundRemoteAdder::store(remote);
     ASSERT_TRUE(FoundRemoteAdder::needsModelName(remote));
-    FoundRemoteAdder::setModelName(remote, c.typed);
+    EXPECT_TRUE(FoundRemoteAdder::setModelName(remote, c.typed));
     EXPECT_EQ(store()->getMachineByMachineID("machine-r")->_serialnumber, std::optional<std::string>(c.stored));
   }
   EXPECT_TRUE(FoundRemoteAdder::needsModelName(downloaded("g", std::nullopt)));

@@ -17,7 +17,7 @@ ui::Image createImageWithColor(const ui::Color& color) {
 namespace {
 
 // Writes `data` beside `path` first, then renames it over `path`.
-bool writeAtomically(const Bytes& data, const std::string& path) {
+[[nodiscard]] bool writeAtomically(const Bytes& data, const std::string& path) {
   if (data.empty() || path.empty()) return false;
   try {
     namespace fs = std::filesystem;
