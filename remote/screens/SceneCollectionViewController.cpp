@@ -21,6 +21,7 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/Timer.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 

@@ -329,7 +329,7 @@ TEST_F(FoundRemoteAdderTest, ModelNames) {
   for (const Case& c : {Case{"001", "001"}, Case{"", "001"}, Case{"   ", "001"}, Case{"  X1 ", "X1"}}) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     auto remote = downloaded("r", "mv-generated");
-    FoundRemoteAdder::store(remote);
+    ASSERT_TRUE(FoundRemoteAdder::store(remote));
     ASSERT_TRUE(FoundRemoteAdder::needsModelName(remote));
     EXPECT_TRUE(FoundRemoteAdder::setModelName(remote, c.typed));
     EXPECT_EQ(store()->getMachineByMachineID("machine-r")->_serialnumber, std::optional<std::string>(c.stored));
@@ -342,7 +342,7 @@ TEST_F(FoundRemoteAdderTest, ModelNames) {
   auto bare = std::make_shared<MVRemote>();
   bare->_id = "bare";
   bare->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
-  FoundRemoteAdder::store(bare);
+  EXPECT_TRUE(FoundRemoteAdder::store(bare));
   EXPECT_EQ(store()->getRemote("bare")->_ctr_source_type, 1);
   EXPECT_FALSE(FoundRemoteAdder::needsModelName(bare));
 }

@@ -150,6 +150,9 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     match_.reset();
     scan_.reset();
     loop().runUntilIdle();
+    // An accessory's link ends with the process that made it.
+    if (pindle_) ble_->central()->dropLink(pindle_->peripheral());
+    loop().runUntilIdle();
   }
   // A new process on the same folder: the store and the settings as the
   // files hold them.
@@ -861,8 +864,8 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
          [](T& t) {
            // The appliance-type grid opened over the scan screen stays, the
            // refusal above it; the phone's own emitter is the one in use.
-           ASSERT_TRUE(t.nav_);
-           EXPECT_EQ(t.nav_->topViewController()->storyboardIdentifier(), "deviceTypeList");
+           ASSERT_FALSE(t.stack().empty());
+           EXPECT_EQ(t.stack().back(), "deviceTypeList");
            EXPECT_TRUE(store()->device() == std::static_pointer_cast<MVIrDevice>(MVAudioIrDevice::getDevice()));
          },
          true},

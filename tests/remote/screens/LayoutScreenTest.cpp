@@ -1468,7 +1468,7 @@ TEST_F(LayoutScreenDongleTest, EveryKindsRemoteOfTheCollectionSendsTheTemplateKe
     ASSERT_TRUE(id) << "not in the data set";
     auto remote = MVLocalIrDb::getIrDb()->downloadReomte(*id, std::nullopt, 2);
     ASSERT_TRUE(remote);
-    FoundRemoteAdder::store(remote);
+    ASSERT_TRUE(FoundRemoteAdder::store(remote));
     show(store()->getRemote(remote->_id));
     ASSERT_TRUE(screen_->layout()->useModelLayout());
 
