@@ -19,6 +19,7 @@
 #error "MORVEK_SOURCE_DIR names the source tree"
 #endif
 
+namespace kept_answer_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,3 +177,4 @@ TEST(KeptAnswers, NoMarkedAnswerIsCastAwayInTheTree) {
 }
 
 }  // namespace
+}  // namespace kept_answer_test

@@ -28,6 +28,7 @@
 #include "ui/kit/TextField.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
 
+namespace socket_faulty_folder_test {
 namespace {
 
 using socket_screens::kCloud;
@@ -245,3 +246,4 @@ TEST_F(SocketFaultyFolderTest, OnAFolderThatTakesThemEachChangeIsKept) {
 }
 
 }  // namespace
+}  // namespace socket_faulty_folder_test
