@@ -464,7 +464,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     nav_->push(scan_, false);
     settle();
   }
-  // A scan, then Connect on the accessory found; the link's exchanges run.
+  // A scan, then Connect on the accessory found, until it is connected.
   void connectAccessory() {
     touchDown(*scan_->scanBtn());
     touchUp();
@@ -475,7 +475,8 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     auto* connect = cell ? dynamic_cast<ui::Button*>(cell->viewWithTag(ScanPindleViewController::kConnectTag)) : nullptr;
     ASSERT_TRUE(connect);
     ASSERT_TRUE(tap(*connect));
-    for (int i = 0; i < 20; ++i) advance(0.1);
+    // Until the link is up and the appliance-type grid opened over the scan.
+    for (int i = 0; i < 30 && stack().back() != "deviceTypeList"; ++i) advance(0.1);
     settle();
   }
   // The emitter list as it lays itself over the screen in front: each row's
