@@ -98,7 +98,9 @@ void AfterLogin::storeUserId(uint64_t userId) {
   if (auto user = MVDataManager::sharedManager()->curUser()) user->_user_id = static_cast<int64_t>(userId);
   auto& defaults = platform::UserDefaults::standard();
   defaults.setString(kUserIdKey, std::to_string(userId));
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the cloud's id, fetched again at the next login.
+  }
 }
 
 void AfterLogin::submitAndRegister(NotSubmitTaskList::Removal removal, const Steps& steps) {
@@ -128,7 +130,10 @@ void AfterLogin::loadAuthorisedSockets(const std::optional<std::string>& userTok
             socket->_group = device->_group;
             socket->_name = given(device->_device_name) ? *device->_device_name
                                                         : std::string(MVWiFiSocketOutletResponseUtil::kProductName);
-            store->addWifiSocket(socket);
+            if (!store->addWifiSocket(socket)) {
+              // Silence is right: a reload from the cloud, which keeps the socket and gives
+              // it again at the next login; the window's notice says the data folder.
+            }
             MVWiFiSocketOutletHelper::sharedInstance()->updateDeviceWiFi(socket->_token, device->_wifi_name);
             if (given(socket->_id) && !listed(*socket->_id)) download(*socket->_id, steps);
           }
@@ -149,6 +154,9 @@ void AfterLogin::storeDownloadedRemote(const std::shared_ptr<MVRemote>& remote) 
   auto machine = remote->machine();
   if (machine && machine->_serialnumber && machine->_serialnumber->rfind("mv", 0) == 0) {
     machine->_serialnumber = "001";
-    store->updateMachine(machine);
+    if (!store->updateMachine(machine)) {
+      // Silence is right: a reload from the cloud; the model name is given again
+      // at the next login.
+    }
   }
 }

@@ -23,7 +23,9 @@ void MVDoVavUtil::saveNoticeMessage(const std::vector<std::shared_ptr<MVNoticeMe
   auto& defaults = platform::UserDefaults::standard();
   if (!banners.empty()) defaults.setArray(kNoticeKey, banners);
   if (!buys.empty()) defaults.setArray(kBuyKey, buys);
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the service's notices, fetched again at the next start.
+  }
 }
 
 namespace {
@@ -65,7 +67,9 @@ std::vector<std::shared_ptr<MVNoticeMessage>> MVDoVavUtil::getAllNoticeMessageOf
   }
   if (kept.size() < stored->size()) {
     defaults.setArray(kNoticeKey, kept);
-    defaults.synchronize();
+    if (!defaults.synchronize()) {
+      // Silence is right: expired notices, dropped again at the next reading.
+    }
   }
   return result;
 }
@@ -99,7 +103,9 @@ void MVDoVavUtil::deleteNoticeMessage(const std::shared_ptr<MVNoticeMessage>& no
   if (collected.empty()) return;
   auto& defaults = platform::UserDefaults::standard();
   defaults.setArray(kNoticeKey, collected);
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the service's notices, fetched again at the next start.
+  }
 }
 
 std::shared_ptr<MVNoticeMessage> MVDoVavUtil::getNoticeMessageH5Buy(int32_t product) {

@@ -28,7 +28,10 @@ void recordAccepted(const MVTask& task) {
 void store(const Json& list) {
   auto& defaults = platform::UserDefaults::standard();
   defaults.setObject(NotSubmitTaskList::kKey, list);
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the application's own list of reward tasks to submit,
+    // kept in memory for this run; the window's notice says the data folder.
+  }
 }
 
 }  // namespace

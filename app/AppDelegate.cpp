@@ -557,7 +557,10 @@ void AppDelegate::handlePlugDeviceWithSelectedIndex(int index) {
       }
       defaults().setInteger("Volume", volume);
       defaults().setInteger("DeviceType", kind);
-      defaults().synchronize();
+      // In effect for this run either way; a choice the next start would not
+      // find is said.
+      if (!store->storeSettings({"Volume", "DeviceType"}))
+        MVDataManager::showToast(store->lastWriteFaultText(), nullptr);
       postTitle();
     };
     switch (index) {

@@ -313,7 +313,9 @@ std::optional<std::string> fixLanguage(const std::string& systemVersion) {
     if (!shouldFixLanguage(defaults.boolForKey("hasLaunchedOnce"), systemVersion)) return std::nullopt;
     std::string code = languageCode(MVDoVavSdk::getCurrentLang());
     defaults.setArray("AppleLanguages", Json::array({code}));
-    defaults.synchronize();
+    if (!defaults.synchronize()) {
+      // Silence is right: the language fixed at start, fixed again at the next start.
+    }
     return code;
   } catch (...) {
     return std::nullopt;
@@ -363,7 +365,9 @@ int32_t configApp() {
       for (const auto& [key, value] : firstLaunch.items()) defaults.setObject(key, value);
       language = MVDoVavSdk::fetchCurrentLang();
       defaults.setInteger("Language", language);
-      defaults.synchronize();
+      if (!defaults.synchronize()) {
+        // Silence is right: the first start's defaults, laid again at the next start.
+      }
     }
     if (manager) {
       manager->uiCurLang = language;

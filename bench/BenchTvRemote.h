@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Kept.h"
 #include "model/MVIrKey.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
@@ -38,7 +39,7 @@ inline std::shared_ptr<MVRemote> tvRemote(const std::string& id, int count) {
     keys.push_back(key);
   }
   remote->setKeys(keys);
-  MVDataManager::sharedManager()->saveCompletedRemote(remote);
+  bench_support::kept(MVDataManager::sharedManager()->saveCompletedRemote(remote), "remote");
   return remote;
 }
 

@@ -16,6 +16,7 @@
 #include "family/MVIMDataManager.h"
 #include "net/WebLinks.h"
 #include "platform/AmrVoice.h"
+#include "bench/Kept.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void BM_ChatPagesOfAThousandMessages(benchmark::State& state) {
     m->_messageState = 2;
     m->_timestamp = 1700000000000ULL + static_cast<uint64_t>(i) * 1000;
     m->_messageId = "m" + std::to_string(i);
-    store->saveInMessage(m);
+    bench_support::kept(store->saveInMessage(m), "message");
   }
   for (auto _ : state) {
     size_t loaded = store->loadMessageInSession("g42").size();

@@ -27,6 +27,7 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
+#include "bench/Kept.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ std::optional<std::string> prepare(const fs::path& home) {
   MVDataManager::resetForTesting();
   bench_support::tvRemote("bench-launch", 40);
   defaults.setString("lastUseRemoteID", "bench-launch");
-  defaults.synchronize();
+  bench_support::kept(defaults.synchronize(), "settings");
   MVDataManager::resetForTesting();
   return std::nullopt;
 }

@@ -19,6 +19,7 @@
 #include "platform/MessagingDevice.h"
 #include "platform/Paths.h"
 #include "platform/ProjectConstants.h"
+#include "bench/Kept.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void BM_StoreThousandReceivedMessages(benchmark::State& state) {
     state.PauseTiming();
     store->deleteAllIMSession();
     state.ResumeTiming();
-    for (int i = 0; i < 1000; ++i) store->saveInMessage(received(i));
+    for (int i = 0; i < 1000; ++i) bench_support::kept(store->saveInMessage(received(i)), "message");
   }
   state.SetItemsProcessed(state.iterations() * 1000);
   MVIMDataManager::resetForTesting();
@@ -53,7 +54,7 @@ void BM_LoadPageOfThirty(benchmark::State& state) {
   std::optional<std::string> session;
   for (int i = 0; i < 1000; ++i) {
     auto message = received(i);
-    store->saveInMessage(message);
+    bench_support::kept(store->saveInMessage(message), "message");
     session = message->_sessionId;
   }
   for (auto _ : state) benchmark::DoNotOptimize(store->loadMessageInSession(session, 3));

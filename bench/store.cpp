@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "remote/DIYRemoteSaver.h"
 #include "store/MVDataManager.h"
+#include "bench/Kept.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void BM_SaveCompletedRemote(benchmark::State& state) {
   }
   auto store = MVDataManager::sharedManager();
   auto remote = bigRemote("bench-remote", 60, 2);
-  for (auto _ : state) store->saveCompletedRemote(remote);
+  for (auto _ : state) bench_support::kept(store->saveCompletedRemote(remote), "remote");
   state.SetItemsProcessed(state.iterations() * 60 * 2);
 }
 BENCHMARK(BM_SaveCompletedRemote)->Unit(benchmark::kMillisecond);
@@ -101,8 +102,8 @@ void BM_FinishDIYRemote(benchmark::State& state) {
       if (mode == 2 || round == 0) {
         auto original = bigRemote(id, 60, 2);
         original->_author_id = mode == 1 ? "0000000000000000000000000000000" : "someone-else";
-        store->saveCompletedRemote(original);
-        store->addRemoteToScene(original, store->curScene());
+        bench_support::kept(store->saveCompletedRemote(original), "remote");
+        bench_support::kept(store->addRemoteToScene(original, store->curScene()), "scene link");
       }
       auto edited = store->getRemote(id);
       store->setCurRemote(edited);
@@ -148,8 +149,8 @@ void BM_BuildRemoteListOf50(benchmark::State& state) {
   auto scene = store->curScene();
   for (int i = 0; i < 50; ++i) {
     auto remote = bigRemote("scene-remote-" + std::to_string(i), 2, 1);
-    store->saveCompletedRemote(remote);
-    store->addRemoteToScene(remote, scene);
+    bench_support::kept(store->saveCompletedRemote(remote), "remote");
+    bench_support::kept(store->addRemoteToScene(remote, scene), "scene link");
   }
   for (auto _ : state) {
     store->reloadRemoteList();

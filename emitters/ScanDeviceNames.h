@@ -33,7 +33,7 @@ std::vector<std::string> localBlueDeviceNames();
 // Removes every text member equal to `name`; other members stay. The list
 // is written at once: whether it is stored (when it is not, the stored list
 // stays, as MVDataManager::storeSettings keeps it).
-bool removeLocalBlueDeviceName(const std::string& name);
+[[nodiscard]] bool removeLocalBlueDeviceName(const std::string& name);
 // Appends `name` (a new list when there is none).
 void appendLocalBlueDeviceName(const std::string& name);
 

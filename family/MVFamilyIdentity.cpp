@@ -40,7 +40,10 @@ void MVFamilyIdentity::storeUserId(int64_t userId) {
   auto& defaults = platform::UserDefaults::standard();
   defaults.setObject("user_id", Json(std::to_string(userId)));
   // Written at once: ids the family service gave are not asked for again.
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the family service's id, asked for again at the next
+    // start when it is not stored.
+  }
   if (auto user = loggedInUser()) user->_user_id = userId;
 }
 
@@ -49,7 +52,10 @@ void MVFamilyIdentity::storeAccount(const MVFamilyUserInfo& account) {
   defaults.setObject("member_id", Json(std::to_string(account._id)));
   if (account._im_token) defaults.setObject("im_token", Json(*account._im_token));
   else defaults.removeObjectForKey("im_token");
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the family service's ids, asked for again at the next
+    // start when they are not stored.
+  }
   if (auto user = loggedInUser()) {
     user->_member_id = account._id;
     user->_im_token = account._im_token;

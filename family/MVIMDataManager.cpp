@@ -318,7 +318,10 @@ void MVIMDataManager::updateIMSessionOnMessageChanged(const std::optional<std::s
     session->_type = last->_messageType;
     session->_brief = last->brief();
   }
-  saveIMSession(session);
+  if (!saveIMSession(session)) {
+    // Silence is right: the session's counts, worked out again from the stored
+    // messages at the next update.
+  }
 }
 
 void MVIMDataManager::deleteIMSession(const std::optional<std::string>& sessionId) {
@@ -385,7 +388,7 @@ bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, boo
   auto session = sessionForMessage(message, isOut);
   if (!session) {
     session = createSessionForMessage(message, isOut);
-    saveIMSession(session);
+    if (!saveIMSession(session)) return false;
   }
   message->_isRead = isOut;
   message->_sessionId = session->_sessionId;

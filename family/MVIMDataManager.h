@@ -68,7 +68,7 @@ class MVIMDataManager {
 
   // ---- sessions
   bool hasIMSession(const std::optional<std::string>& sessionId);
-  bool saveIMSession(const std::shared_ptr<MVIMSession>& session);
+  [[nodiscard]] bool saveIMSession(const std::shared_ptr<MVIMSession>& session);
   std::shared_ptr<MVIMSession> loadIMSession(const std::optional<std::string>& sessionId);
   std::shared_ptr<MVIMSession> loadIMSessionForGroup(const std::optional<std::string>& groupId);
   std::shared_ptr<MVIMSession> loadIMSessionBetweenLocalUser(const std::optional<std::string>& local,
@@ -84,8 +84,8 @@ class MVIMDataManager {
   std::shared_ptr<MVIMSession> createSessionForMessage(const std::shared_ptr<MVMessage>& message, bool isOut);
 
   // ---- messages
-  bool saveOutMessage(const std::shared_ptr<MVMessage>& message, const std::optional<std::string>& oldMessageId);
-  bool saveInMessage(const std::shared_ptr<MVMessage>& message);
+  [[nodiscard]] bool saveOutMessage(const std::shared_ptr<MVMessage>& message, const std::optional<std::string>& oldMessageId);
+  [[nodiscard]] bool saveInMessage(const std::shared_ptr<MVMessage>& message);
   std::shared_ptr<MVMessage> loadMessage(const std::optional<std::string>& messageId);
   bool hasMessage(const std::optional<std::string>& messageId);
   // The largest message number (LoopbackMessagingService::messageNumber) of
@@ -114,13 +114,13 @@ class MVIMDataManager {
 
   // ---- the hub's data (hub/MVIMDataManagerOrder.cpp)
   // Photo requests, keyed by command id (a second save replaces the row).
-  bool saveRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic);
+  [[nodiscard]] bool saveRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic);
   void removeRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic);
   // The account's requests, oldest first.
   std::vector<std::shared_ptr<MVManagerRemotePic>> loadRemotePic(const std::optional<std::string>& imToken);
   std::shared_ptr<MVManagerRemotePic> getRemotePic(const std::optional<std::string>& commandId);
   // Timed tasks, keyed by command id.
-  bool saveTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task);
+  [[nodiscard]] bool saveTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task);
   void removeTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task);
   // The account's tasks, earliest `at` first.
   std::vector<std::shared_ptr<MVManagerTimerRemote>> loadTimerRemoteTask(const std::optional<std::string>& imToken);
@@ -128,15 +128,15 @@ class MVIMDataManager {
   void removeAllTimerRemote();
   // Replaces the current user's tasks by the list, in one transaction: when
   // any save fails, the old rows stay. Nothing for no list.
-  bool setTimerRemoteList(const std::optional<std::vector<std::shared_ptr<MVManagerTimerRemote>>>& tasks);
+  [[nodiscard]] bool setTimerRemoteList(const std::optional<std::vector<std::shared_ptr<MVManagerTimerRemote>>>& tasks);
   // Memos: the record carries no key, so each save stores a new row under a
   // fresh random key (no memo replaces another). The table has no account
   // column: loadMemo answers every stored memo, oldest first.
-  bool saveMemo(const std::shared_ptr<MVManagerMemo>& memo);
+  [[nodiscard]] bool saveMemo(const std::shared_ptr<MVManagerMemo>& memo);
   std::vector<std::shared_ptr<MVManagerMemo>> loadMemo(const std::optional<std::string>& imToken);
 
  private:
-  bool saveMessage(const std::shared_ptr<MVMessage>& message, bool isOut,
+  [[nodiscard]] bool saveMessage(const std::shared_ptr<MVMessage>& message, bool isOut,
                    const std::optional<std::string>& oldMessageId);
   std::shared_ptr<MVIMSession> sessionForMessage(const std::shared_ptr<MVMessage>& message, bool isOut);
   Messages loadMessagesNewestFirst(const std::string& sql, const std::vector<Json>& args);

@@ -207,7 +207,12 @@ std::shared_ptr<MVMessage> MVYuntxIMHelper::send(const std::shared_ptr<MVMessage
         if (state->refused || state->completed) return;
         IMUtil::updateMessage(message, sent);
         if (state->id) message->_messageId = state->id;
-        if (store) MVIMDataManager::sharedManager()->saveOutMessage(message, oldId);
+        if (store) {
+          if (!MVIMDataManager::sharedManager()->saveOutMessage(message, oldId)) {
+            // Silence is right: the service has the message sent; the window's notice
+            // says the data folder that would not keep the local copy.
+          }
+        }
         state->completed = true;
       }
       const int32_t code = sendCode(error);
@@ -228,7 +233,12 @@ std::shared_ptr<MVMessage> MVYuntxIMHelper::send(const std::shared_ptr<MVMessage
       message->_messageId = MVNetUtil::newStringId();
       message->_messageState = -1;
     }
-    if (!state->completed && store) MVIMDataManager::sharedManager()->saveOutMessage(message, oldId);
+    if (!state->completed && store) {
+      if (!MVIMDataManager::sharedManager()->saveOutMessage(message, oldId)) {
+        // Silence is right: the message is shown failed this run, and the window's
+        // notice says the data folder that would not keep it.
+      }
+    }
   }
   if (refused && callback) callback(-1, message);
   return message;
@@ -272,7 +282,12 @@ void MVYuntxIMHelper::fetch(const std::shared_ptr<MVMessage>& message, bool thum
     if (auto self = weak.lock()) {
       std::lock_guard<std::mutex> lock(self->msgSaveLock_);
       IMUtil::updateMessage(message, fetched);
-      if (store) MVIMDataManager::sharedManager()->saveInMessage(message);
+      if (store) {
+        if (!MVIMDataManager::sharedManager()->saveInMessage(message)) {
+          // Silence is right: the service's copy, fetched again when asked; the
+          // window's notice says the data folder that would not keep it.
+        }
+      }
     }
     if (done) done(resultCode(error));
   };
@@ -386,7 +401,12 @@ void MVYuntxIMHelper::receive(const im::Message& library, bool offline) {
   const bool store = offline ? !isGroupControl(message) : storesReceivedMessage(message);
   {
     std::lock_guard<std::mutex> lock(msgSaveLock_);
-    if (store) MVIMDataManager::sharedManager()->saveInMessage(message);
+    if (store) {
+      if (!MVIMDataManager::sharedManager()->saveInMessage(message)) {
+        // Silence is right: a message the service delivered, shown this run; the
+        // window's notice says the data folder that would not keep it.
+      }
+    }
   }
   auto deliver = [message, offline](MVYuntxIMHelperDelegate& delegate) {
     if (offline) delegate.onIMReceiveOfflineMessage(message);

@@ -266,14 +266,16 @@ bool CloudSync::storeDownloadedRemote(MVDataManager& store, const std::shared_pt
   // No link is left to a remote the store lacks: each remote of the run is
   // either stored or dropped from every scene. On a full or read-only disk
   // this is refused too, and the links stay (the scenes show only stored
-  // remotes).
-  store.runInTransaction([&] {
-    if (remote && !store.removeRemoteRelation(remote)) return false;
-    for (const auto& other : notFetched) {
-      if (other && !store.removeRemoteRelation(other)) return false;
-    }
-    return true;
-  });
+  // remotes). The fault said is the save's, kept above.
+  if (!store.runInTransaction([&] {
+        if (remote && !store.removeRemoteRelation(remote)) return false;
+        for (const auto& other : notFetched) {
+          if (other && !store.removeRemoteRelation(other)) return false;
+        }
+        return true;
+      })) {
+    // Silence is right: the links stay as stored, and the save's fault is said.
+  }
   return false;
 }
 
@@ -301,7 +303,12 @@ void CloudSync::remoteFailed() {
   if (auto l = listener())
     l->updateProgress(downloadFailedText(remote->localeName()),
                       static_cast<double>(curRemoteIndex_ + 1) / static_cast<double>(n));
-  if (auto store = MVDataManager::sharedManager()) store->removeRemoteRelation(remote);
+  if (auto store = MVDataManager::sharedManager()) {
+    if (!store->removeRemoteRelation(remote)) {
+      // Silence is right: a reload from the cloud, whose failed remote stays
+      // linked as stored; the fault of the download is said at its end.
+    }
+  }
   auto self = shared_from_this();
   platform::mainQueue().after(kFailedStepMs, [self] {
     ++self->curRemoteIndex_;
@@ -314,7 +321,10 @@ void CloudSync::finishDownload(const std::string& faultText) {
   store->reloadSceneList();
   const auto& scenes = store->sceneList();
   if (!scenes.empty()) {
-    store->changeScene(scenes.front());
+    if (!store->changeScene(scenes.front())) {
+      // Silence is right: a reload from the cloud; the scene is current for this
+      // run, and its stamp of use is the stored one.
+    }
     platform::NotificationCenter::defaultCenter().post("changeScene");
   }
   local_ = store->getLocalSceneRemoteSettings();

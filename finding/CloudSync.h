@@ -103,14 +103,14 @@ class CloudSync : public std::enable_shared_from_this<CloudSync> {
   // list in memory is `scenes` and `missing` the linked remotes the store
   // lacks (each once); on a failure both are left as they were and the
   // store keeps what stood in the way (lastWriteFault).
-  static bool storeScenes(MVDataManager& store, const std::vector<std::shared_ptr<MVScene>>& scenes,
+  [[nodiscard]] static bool storeScenes(MVDataManager& store, const std::vector<std::shared_ptr<MVScene>>& scenes,
                           std::vector<std::shared_ptr<MVRemote>>& missing);
   // Stores a remote the download fetched whole, in one transaction of
   // `store`: all its rows or none. When that fails nothing of it is stored,
   // `fault` is what stood in the way, and it and `notFetched` (the remotes
   // of the run that will not be stored now) are unlinked from every scene in
   // one transaction, when the disk lets that through.
-  static bool storeDownloadedRemote(MVDataManager& store, const std::shared_ptr<MVRemote>& remote,
+  [[nodiscard]] static bool storeDownloadedRemote(MVDataManager& store, const std::shared_ptr<MVRemote>& remote,
                                     const std::vector<std::shared_ptr<MVRemote>>& notFetched, StoreWriteFault& fault);
 
  private:
@@ -121,7 +121,7 @@ class CloudSync : public std::enable_shared_from_this<CloudSync> {
   // Counts one upload answer; the last one tells the outcome.
   void uploadAnswered(bool ok);
   // Replaces the scenes and links by the cloud ones; whether they were stored.
-  bool replaceScenes();
+  [[nodiscard]] bool replaceScenes();
   void downloadRemote();
   void remoteDownloaded(const std::shared_ptr<MVRemote>& remote);
   void remoteFailed();

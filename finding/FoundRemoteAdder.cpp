@@ -5,10 +5,10 @@
 #include "platform/MVStringUtil.h"
 #include "store/MVDataManager.h"
 
-void FoundRemoteAdder::store(const std::shared_ptr<MVRemote>& remote) {
-  if (!remote) return;
+bool FoundRemoteAdder::store(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return false;
   remote->_ctr_source_type = 1;
-  MVDataManager::sharedManager()->saveCompletedRemote(remote);
+  return MVDataManager::sharedManager()->saveCompletedRemote(remote);
 }
 
 bool FoundRemoteAdder::needsModelName(const std::shared_ptr<MVRemote>& remote) {
@@ -26,10 +26,13 @@ void FoundRemoteAdder::nameModel(const std::shared_ptr<MVRemote>& remote, const 
   remote->machine()->_serialnumber = std::move(name);
 }
 
-void FoundRemoteAdder::setModelName(const std::shared_ptr<MVRemote>& remote, const std::string& text) {
-  if (!remote) return;
+bool FoundRemoteAdder::setModelName(const std::shared_ptr<MVRemote>& remote, const std::string& text) {
+  if (!remote || !remote->machine()) return false;
+  const auto former = remote->machine()->_serialnumber;
   nameModel(remote, text);
-  MVDataManager::sharedManager()->updateMachine(remote->machine());
+  if (MVDataManager::sharedManager()->updateMachine(remote->machine())) return true;
+  remote->machine()->_serialnumber = former;
+  return false;
 }
 
 namespace {
@@ -46,7 +49,11 @@ bool linkMarked(const std::shared_ptr<MVRemote>& remote, bool mark, bool storeTo
     if (!done) return false;
     if (!mark || store->alertNotAudioRemote(remote->_id)) return true;
     if (!store->addNotAudioRemoteIds(remote->_id)) return false;
-    store->onRollback([store, id = remote->_id] { store->removeNotAudioRemote(id); });
+    store->onRollback([store, id = remote->_id] {
+      if (!store->removeNotAudioRemote(id)) {
+        // Silence is right: an undo after a failed write that is said already.
+      }
+    });
     return true;
   });
 }
@@ -84,7 +91,11 @@ bool FoundRemoteAdder::replaceUntested(const std::shared_ptr<MVRemote>& untested
     const auto id = untested->_id;
     if (store->alertNotAudioRemote(id)) {
       if (!store->removeNotAudioRemote(id)) return false;
-      store->onRollback([store, id] { store->addNotAudioRemoteIds(id); });
+      store->onRollback([store, id] {
+        if (!store->addNotAudioRemoteIds(id)) {
+          // Silence is right: an undo after a failed write that is said already.
+        }
+      });
     }
     return MVRemoteUtil::equalsIgnoringCase(id.value_or(std::string()), foundId) ||
            store->removeRemoteFromScene(untested, store->curScene());

@@ -19,13 +19,16 @@ class FoundRemoteAdder {
 
   // Marks the remote downloaded (source type 1) and stores it with its
   // machine, author, keys, key positions and codes in one transaction.
-  static void store(const std::shared_ptr<MVRemote>& remote);
+  // Whether it was stored (the store's lastWriteFaultText() says why not).
+  [[nodiscard]] static bool store(const std::shared_ptr<MVRemote>& remote);
   // Whether the user is to be asked for the model name: the remote has a
   // machine (one with an id) whose model name was generated.
   static bool needsModelName(const std::shared_ptr<MVRemote>& remote);
   // The trimmed text, or "001" when nothing is left, becomes the model name
-  // of the remote's machine, which is stored again.
-  static void setModelName(const std::shared_ptr<MVRemote>& remote, const std::string& text);
+  // of the remote's machine, which is stored again. Whether it was stored:
+  // when not, the machine keeps the name it had (the stored one) and the
+  // store's lastWriteFaultText() says why.
+  [[nodiscard]] static bool setModelName(const std::shared_ptr<MVRemote>& remote, const std::string& text);
   // The same name given to the machine in memory only, for storeAndLink.
   static void nameModel(const std::shared_ptr<MVRemote>& remote, const std::string& text);
   // Marks the remote downloaded and stores it whole, linked to the current
@@ -34,16 +37,16 @@ class FoundRemoteAdder {
   // posted. False when any row failed (the store's lastWriteFaultText() says
   // why); its id is then not left on the untested list.
   // `untestedMark` false: not listed as untested (as addToCurrentScene).
-  static bool storeAndLink(const std::shared_ptr<MVRemote>& remote, bool untestedMark = true);
+  [[nodiscard]] static bool storeAndLink(const std::shared_ptr<MVRemote>& remote, bool untestedMark = true);
   // Links the remote to the current scene (the remote list shows it;
   // "updateRemoteList" is posted). Without a usable emitter its id joins the
   // user default "NotAudioRemoteIdList" in the same transaction: a list that
   // cannot be written fails the link.
   // Whether the link was stored.
-  static bool link(const std::shared_ptr<MVRemote>& remote);
+  [[nodiscard]] static bool link(const std::shared_ptr<MVRemote>& remote);
   // Links the remote to the current scene as link() does, without listing
   // it as untested (a remote recommended for the user's TV operator).
-  static bool addToCurrentScene(const std::shared_ptr<MVRemote>& remote);
+  [[nodiscard]] static bool addToCurrentScene(const std::shared_ptr<MVRemote>& remote);
   // The remote of the current scene's list whose id equals `remoteId`
   // ignoring case; null when none.
   static std::shared_ptr<MVRemote> findInCurrentScene(const std::string& remoteId);
@@ -53,7 +56,7 @@ class FoundRemoteAdder {
   // current scene (and deleted when no scene links it any more), all in one
   // transaction (the caller's, when one runs). Nothing for no untested
   // remote. Whether it was stored (lastWriteFault() says why not).
-  static bool replaceUntested(const std::shared_ptr<MVRemote>& untested, const std::string& foundId);
+  [[nodiscard]] static bool replaceUntested(const std::shared_ptr<MVRemote>& untested, const std::string& foundId);
   // Whether the current emitter is connected while earphone mode is off.
   static bool usableEmitter();
 };

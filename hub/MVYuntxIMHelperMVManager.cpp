@@ -125,7 +125,10 @@ std::shared_ptr<MVMessage> MVYuntxIMHelper::sendRemotePictureOrder(const std::op
   request->_from = MVDataManager::getCurUserImToken();
   request->_to = imToken;
   request->_serverTime = static_cast<uint64_t>(std::max<int64_t>(nowSeconds(), 0));
-  MVIMDataManager::sharedManager()->saveRemotePic(request);
+  if (!MVIMDataManager::sharedManager()->saveRemotePic(request)) {
+    // Silence is right: the order goes out either way and its answer is shown
+    // when it comes; the window's notice says the data folder.
+  }
   return sendOrderMessage(orderMessage(commandId, 3, 0, std::nullopt), imToken, std::move(callback));
 }
 

@@ -44,7 +44,7 @@ class MVRecordLookup {
   virtual std::shared_ptr<MVKeyInfo> getKeyInfo(int32_t keyType) = 0;
   virtual std::vector<std::shared_ptr<MVRemote>> getRemotesBySceneID(const std::string& sceneId) = 0;
   // Sets one column of one stored remote; true on success.
-  virtual bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value) = 0;
+  [[nodiscard]] virtual bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value) = 0;
   // The logged-in user, or nullptr.
   virtual std::shared_ptr<MVUser> curUser() = 0;
   // Content language: 0 simplified Chinese, 1 traditional Chinese, 4 Japanese, other values English.
@@ -67,7 +67,7 @@ std::shared_ptr<MVKeyPosition> getKeyPositionByKeyID(const std::string& keyId);
 std::shared_ptr<MVBrand> getBrandByNumber(const std::string& brandNumber);
 std::shared_ptr<MVKeyInfo> getKeyInfo(int32_t keyType);
 std::vector<std::shared_ptr<MVRemote>> getRemotesBySceneID(const std::string& sceneId);
-bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value);
+[[nodiscard]] bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value);
 std::shared_ptr<MVUser> curUser();
 int32_t curLang();
 

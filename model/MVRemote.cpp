@@ -53,7 +53,10 @@ bool MVRemote::belongToCurrentUser() {
   if (MVRemoteUtil::equalsIgnoringCase(ownerId, MVRemoteUtil::kAnonymousUserId)) {
     if (uid) {
       this->*owner = *uid;
-      mvlookup::updateRemote(_id.value_or(std::string()), column, *uid);
+      if (!mvlookup::updateRemote(_id.value_or(std::string()), column, *uid)) {
+        // Silence is right: the owner claimed in memory is claimed again at the
+        // next check while the stored one is anonymous.
+      }
     }
     return true;
   }

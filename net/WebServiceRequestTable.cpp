@@ -136,7 +136,12 @@ Evaluation remoteUploaded(MVWebService& service, const Reply& reply) {
     if (machine) {
       machine->setBrand(brand);
       machine->_brand_number = brand->_brand_number;
-      if (auto store = MVDataManager::sharedManager()) store->saveMachine(machine);
+      if (auto store = MVDataManager::sharedManager()) {
+        if (!store->saveMachine(machine)) {
+          // Silence is right: the brand the service named, given again at the next
+          // upload; the window's notice says the data folder.
+        }
+      }
     }
   }
   ev.deliver = answerWith<&A::uploadRemoteFinished>();
@@ -168,7 +173,10 @@ Evaluation forecastsByDate(MVWebService&, const Reply& reply) {
                                         reply.data())) {
     auto& defaults = platform::UserDefaults::standard();
     defaults.setDate(MVWebService::kForecastsTimeKey, platform::currentClock()->now());
-    defaults.synchronize();
+    if (!defaults.synchronize()) {
+      // Silence is right: the time of a fetch from the service; without it the
+      // forecasts are fetched again.
+    }
   }
   auto list = MVTvForeNotice::objectsWithDictionaryArray(reply.data());
   ev.deliver = answerWith<&A::fetchTVForecastByDateAndChannelFinished>(list);

@@ -15,8 +15,10 @@ namespace {
 // Appends one JSON object as a line of its own to "analytics.jsonl" in the folder.
 void appendRecord(const std::string& folder, const Json& line) {
   if (folder.empty()) return;
-  appendLine((std::filesystem::path(folder) / "analytics.jsonl").string(),
-             line.dump(-1, ' ', false, Json::error_handler_t::replace));
+  if (!appendLine((std::filesystem::path(folder) / "analytics.jsonl").string(),
+                  line.dump(-1, ' ', false, Json::error_handler_t::replace))) {
+    // Silence is right: a usage record, never the user's data.
+  }
 }
 
 Json startLine(const std::string& service, const AnalyticsStartConfig& config) {

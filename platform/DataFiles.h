@@ -30,13 +30,13 @@ struct WriteResult {
 // whole contents. On a failure nothing is written, the old file stays whole
 // and the temporary file is removed. A writer's temporary files left behind
 // by a process that has ended are removed after a write.
-WriteResult writeFileAtomically(const std::string& path, std::string_view contents);
+[[nodiscard]] WriteResult writeFileAtomically(const std::string& path, std::string_view contents);
 // Copies `source` to `target` the same way.
 WriteResult copyFileAtomically(const std::string& source, const std::string& target);
 // Appends `line` and a line break to the file at `path` (created for the
 // user alone): in one write, on a line of its own also when the file's last
 // line was cut short. Whether all of it was written.
-bool appendLine(const std::string& path, std::string_view line);
+[[nodiscard]] bool appendLine(const std::string& path, std::string_view line);
 // The whole contents of the plain file at `path`; nothing when it cannot be
 // opened or read to its end (errno then says why).
 std::optional<std::string> readWholeFile(const std::string& path);

@@ -38,7 +38,7 @@ class PropertyList {
   // Writes atomically and for the user alone (platform::writeFileAtomically).
   // On failure, a value toXml cannot write included, the old file stays and
   // false is answered.
-  static bool writeFile(const std::string& path, const Json& value);
+  [[nodiscard]] static bool writeFile(const std::string& path, const Json& value);
   // The value of the file; nothing when it is missing, unreadable or not a plist.
   static std::optional<Json> readFile(const std::string& path);
   // readFile for a file the application keeps and writes again, by the one

@@ -103,7 +103,7 @@ class UserDefaults {
   // could not be read; the old file then stays whole and the values stay in
   // memory (and the changes made while it cannot be read are written to the
   // held changes' file).
-  bool synchronize();
+  [[nodiscard]] bool synchronize();
   // A held changes' file met at the last read that was not laid over the
   // settings: damaged, or older than the settings file.
   struct HeldAside {

@@ -178,6 +178,16 @@ bool DIYRemoteSaver::saveDIYRemote() {
       ok = ok && db->execute("DELETE FROM tb_machine WHERE id =? AND id NOT IN "
                              "(SELECT machine_id FROM tb_controller WHERE machine_id IS NOT NULL)",
                              {Json(oldMachineId.value_or(""))});
+      // The guide's configurations of the remote move with it, and back when
+      // the remotes' transaction does not commit.
+      ok = ok && store->updateEpgRemote(oldId, remoteId);
+      if (ok) {
+        store->onRollback([store, oldId, remoteId] {
+          if (!store->updateEpgRemote(remoteId, oldId)) {
+            // Silence is right: an undo after a failed write that is said already.
+          }
+        });
+      }
     } else if (ok && scene) {
       // A new remote and its scene link are one change (shown and announced
       // once committed).
@@ -196,7 +206,6 @@ bool DIYRemoteSaver::saveDIYRemote() {
   }
 
   if (copying) {
-    store->updateEpgRemote(oldId, remoteId);
     replaceInList(store->remoteList(), oldId, record);
     if (scene) {
       auto cached = scene->remotes();
@@ -207,7 +216,11 @@ bool DIYRemoteSaver::saveDIYRemote() {
     }
   }
   // The copy took over the original's links: it is shown in its place.
-  if (copying) store->addRemoteToScene(record, scene);
+  if (copying && !store->addRemoteToScene(record, scene)) {
+    // Silence is right: the links moved with the copy in the transaction
+    // above; only its stamp of use in the scene was not written, said on
+    // standard error and in the window's notice.
+  }
   saved_ = record;
   return true;
 }

@@ -57,7 +57,7 @@ class DIYRemoteSaver {
   // Whether finishing must store anything.
   bool checkModification() const;
   // Stores the remote. False when the store failed: nothing of it is kept.
-  bool saveDIYRemote();
+  [[nodiscard]] bool saveDIYRemote();
   // The remote stored by the last successful save, else null.
   const std::shared_ptr<MVRemote>& savedRemote() const { return saved_; }
 

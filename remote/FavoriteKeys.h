@@ -71,14 +71,14 @@ class FavoriteKeys {
   // (an anonymous remote is claimed), else the store's copy with new ids.
   // Answers whether a copy was made; `failed` (when given) tells a copy
   // that could not be stored (nothing changed then).
-  static bool makeOwnFirst(const std::shared_ptr<MVRemote>& remote, bool* failed = nullptr);
+  [[nodiscard]] static bool makeOwnFirst(const std::shared_ptr<MVRemote>& remote, bool* failed = nullptr);
   // A new favourite key: type -90, `displayText` the name, a new string id,
   // `controller_id` the remote's id, the codes given.
   static std::shared_ptr<MVIrKey> makeFavoriteKey(const std::string& name, const std::optional<std::string>& remoteId,
                                                   CodeList codes);
   // Stores the key and its codes (each code's `key_id` set to the key's id)
   // in one store transaction; false (nothing kept) when the store failed.
-  static bool storeFavoriteKey(const std::shared_ptr<MVIrKey>& key);
+  [[nodiscard]] static bool storeFavoriteKey(const std::shared_ptr<MVIrKey>& key);
 
   // A favourite channel of `remote`: codes of the channel, own-first, key,
   // store.

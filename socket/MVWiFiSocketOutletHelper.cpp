@@ -91,7 +91,10 @@ void MVWiFiSocketOutletHelper::syncDeviceWiFi() {
   for (const auto& [token, wifi] : deviceWiFiMap_) map[token] = wifi;
   auto& defaults = platform::UserDefaults::standard();
   defaults.setDictionary(kDeviceWiFiMapKey, map);
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the sockets' network names, learnt again when each
+    // socket is configured or heard.
+  }
 }
 
 void MVWiFiSocketOutletHelper::setServiceFactoryForTesting(ServiceFactory factory) {

@@ -80,7 +80,10 @@ void MVAirRemoteStateManager::synchronize() {
     if (!text) return;
     auto& defaults = platform::UserDefaults::standard();
     defaults.setString(storageKey(), *text);
-    defaults.synchronize();
+    if (!defaults.synchronize()) {
+      // Silence is right: the air conditioners' last states, kept in memory for
+      // this run; the window's notice says the data folder.
+    }
   } catch (...) {
   }
 }

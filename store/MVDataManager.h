@@ -123,13 +123,13 @@ class MVDataManager : public MVRecordLookup {
   std::shared_ptr<MVSQLiteDatabase> db() const;
   std::shared_ptr<MVSQLiteDatabase> tvdb() const;
   // Begin and commit on "iquendar.db".
-  bool beginTransaction();
-  bool endTransaction();
+  [[nodiscard]] bool beginTransaction();
+  [[nodiscard]] bool endTransaction();
   // Runs `work` in one transaction of "iquendar.db", or inside the one
   // already open: commits when it answers true, else rolls everything back
   // (an open transaction of the caller is left to the caller). The store's
   // own operations called from `work` join it.
-  bool runInTransaction(const std::function<bool()>& work);
+  [[nodiscard]] bool runInTransaction(const std::function<bool()>& work);
   // What stood in the way of the last failed write (none when the last
   // change failed for another reason, or none failed), and how the screen
   // that asked says it ("Save failed" when nothing more is known).
@@ -207,22 +207,22 @@ class MVDataManager : public MVRecordLookup {
   void changeChannel(int64_t number);
 
   // ================================================================ remotes
-  bool saveRemote(const Ptr<MVRemote>& remote);
-  bool saveKey(const Ptr<MVIrKey>& key);
-  bool saveInfrared(const Ptr<MVInfrared>& infrared);
-  bool saveKeyPosition(const Ptr<MVKeyPosition>& position);
-  bool saveKeyModelPosition(const Ptr<MVModelPosition>& position);
-  bool saveRemoteAuthor(const Ptr<MVUser>& author);
+  [[nodiscard]] bool saveRemote(const Ptr<MVRemote>& remote);
+  [[nodiscard]] bool saveKey(const Ptr<MVIrKey>& key);
+  [[nodiscard]] bool saveInfrared(const Ptr<MVInfrared>& infrared);
+  [[nodiscard]] bool saveKeyPosition(const Ptr<MVKeyPosition>& position);
+  [[nodiscard]] bool saveKeyModelPosition(const Ptr<MVModelPosition>& position);
+  [[nodiscard]] bool saveRemoteAuthor(const Ptr<MVUser>& author);
   // The remote, its keys with their positions and codes, its author and its
   // machine, in one transaction (or the caller's). Whether all of it was
   // written: at the first row that fails the rest is not tried and the
   // transaction is rolled back (inside a caller's transaction, the caller's
   // work is to answer false so that it rolls back).
-  bool saveCompletedRemote(const Ptr<MVRemote>& remote);
+  [[nodiscard]] bool saveCompletedRemote(const Ptr<MVRemote>& remote);
   // The remote stored whole and linked to the scene in one transaction; once
   // committed it joins the shown list and "updateRemoteList" is posted
   // (as addRemoteToScene). False, with nothing stored, when any row fails.
-  bool saveRemoteInScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
+  [[nodiscard]] bool saveRemoteInScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
 
   Ptr<MVRemote> getRemote(const std::optional<std::string>& remoteId);
   List<MVRemote> getAllRemotes();
@@ -239,26 +239,26 @@ class MVDataManager : public MVRecordLookup {
 
   // Sets one column of tb_controller; names that are not columns change
   // nothing. The text form is the record lookup's.
-  bool updateRemoteAttribute(const std::optional<std::string>& remoteId, const std::optional<std::string>& column,
+  [[nodiscard]] bool updateRemoteAttribute(const std::optional<std::string>& remoteId, const std::optional<std::string>& column,
                              const std::optional<Json>& value);
-  bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value) override;
+  [[nodiscard]] bool updateRemote(const std::string& remoteId, const std::string& column, const std::string& value) override;
   // Makes the remote the user's own: a copy under new ids replaces it in
   // every scene, and on the list of untested remotes, in one transaction. On
   // a failure (of a database or of the settings) nothing is stored and the
   // remote in memory keeps its old ids. Whether the copy was stored.
-  bool refreshRemote(const Ptr<MVRemote>& remote);
+  [[nodiscard]] bool refreshRemote(const Ptr<MVRemote>& remote);
   void updateDIYRemote(const Ptr<MVRemote>& remote);
   // Deletes the remote, its keys, codes and positions and the user-default
   // entry under its id. Whether the deletions succeeded.
-  bool removeRemote(const std::optional<std::string>& remoteId);
+  [[nodiscard]] bool removeRemote(const std::optional<std::string>& remoteId);
   // Deletes the remote's key positions. Once committed, the keys of the
   // remote held in memory (shown, in the remote list) drop the positions they
   // hold, so that no later save of the remote writes them back.
-  bool removeLayout(const std::optional<std::string>& remoteId);
-  bool removeModelLayout(const std::optional<std::string>& modelId);
+  [[nodiscard]] bool removeLayout(const std::optional<std::string>& remoteId);
+  [[nodiscard]] bool removeModelLayout(const std::optional<std::string>& modelId);
   // Deletes the key and its codes. Once committed, the remotes held in memory
   // drop the key likewise.
-  bool removeMacroKey(const std::optional<std::string>& keyId);
+  [[nodiscard]] bool removeMacroKey(const std::optional<std::string>& keyId);
 
   // ================================================================ brands and reference tables
   List<MVBrand> getBrandList(int32_t machineType);
@@ -266,9 +266,9 @@ class MVDataManager : public MVRecordLookup {
   List<MVBrand> getBrandListForTags(const std::string& tags);
   Ptr<MVBrand> getBrandByNumber(const std::string& brandNumber) override;
   Ptr<MVBrand> getBrandByCityName(const std::optional<std::string>& text);
-  bool saveBrand(const Ptr<MVBrand>& brand, int32_t machineType);
-  bool saveMachine(const Ptr<MVMachine>& machine);
-  bool updateMachine(const Ptr<MVMachine>& machine) { return saveMachine(machine); }
+  [[nodiscard]] bool saveBrand(const Ptr<MVBrand>& brand, int32_t machineType);
+  [[nodiscard]] bool saveMachine(const Ptr<MVMachine>& machine);
+  [[nodiscard]] bool updateMachine(const Ptr<MVMachine>& machine) { return saveMachine(machine); }
   Ptr<MVMachine> getMachineByMachineID(const std::string& machineId) override;
   std::optional<std::string> getMachineIDByControllerID(const std::optional<std::string>& remoteId);
   std::string getKeyImage(int32_t keyType);
@@ -281,17 +281,17 @@ class MVDataManager : public MVRecordLookup {
   const List<MVScene>& sceneList() const { return sceneList_; }
   void setSceneList(List<MVScene> list) { sceneList_ = std::move(list); }
   Ptr<MVScene> getSceneByID(const std::optional<std::string>& sceneId);
-  bool saveScene(const Ptr<MVScene>& scene);
+  [[nodiscard]] bool saveScene(const Ptr<MVScene>& scene);
   // Whether the new scene was stored.
-  bool addScene(const std::optional<std::string>& name, const std::optional<std::string>& displayText,
+  [[nodiscard]] bool addScene(const std::optional<std::string>& name, const std::optional<std::string>& displayText,
                 const std::optional<std::string>& image);
   // Stores the scene's name and display text; whether they were written.
-  bool renameScene(const Ptr<MVScene>& scene);
-  bool removeScene(const Ptr<MVScene>& scene);
-  bool updateSceneLastUseTimeBySceneID(const std::optional<std::string>& sceneId);
+  [[nodiscard]] bool renameScene(const Ptr<MVScene>& scene);
+  [[nodiscard]] bool removeScene(const Ptr<MVScene>& scene);
+  [[nodiscard]] bool updateSceneLastUseTimeBySceneID(const std::optional<std::string>& sceneId);
   // Makes the scene the current one and stamps its use; whether the stamp
   // was stored (when not, the scene keeps its stored last use in memory).
-  bool changeScene(const Ptr<MVScene>& scene);
+  [[nodiscard]] bool changeScene(const Ptr<MVScene>& scene);
   // The current scene; when none is set, the first of the scene list (not stored).
   Ptr<MVScene> curScene() const;
   void setCurScene(Ptr<MVScene> scene) { curScene_ = std::move(scene); }
@@ -299,38 +299,38 @@ class MVDataManager : public MVRecordLookup {
   int32_t getRemoteCountBySceneID(const std::optional<std::string>& sceneId);
 
   bool isRemoteInScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
-  bool addRemoteToScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
-  bool addWifiSocketDownloadRemote(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
+  [[nodiscard]] bool addRemoteToScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
+  [[nodiscard]] bool addWifiSocketDownloadRemote(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
   // Whether the unlink (and, for a remote no scene links any more, its
   // deletion) succeeded.
-  bool removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
-  bool removeRemoteRelation(const Ptr<MVRemote>& remote);
-  bool replaceScenesRemoteID(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
+  [[nodiscard]] bool removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
+  [[nodiscard]] bool removeRemoteRelation(const Ptr<MVRemote>& remote);
+  [[nodiscard]] bool replaceScenesRemoteID(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
 
   std::vector<RemoteItem>& remoteList();
   void reloadRemoteList();
   void setRemoteList(std::optional<std::vector<RemoteItem>> list);
   // The set-top boxes of the current scene, in stored order.
   List<MVOttRemote> getWifiRemoteList();
-  bool addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
-  bool removeWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
+  [[nodiscard]] bool addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
+  [[nodiscard]] bool removeWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
   // Takes a remote or a box out of the current scene, as "Delete" does. True
   // once stored, with `next` the item to show (the first one left of its
   // kind, else the first one left, else none; an item of another kind is
   // left as it is); false when it could not be stored: the list is as it
   // was (lastWriteFault() says why).
-  bool removeFromCurrentScene(const RemoteItem& item, RemoteItem& next);
-  bool updateWifiRemoteName(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
+  [[nodiscard]] bool removeFromCurrentScene(const RemoteItem& item, RemoteItem& next);
+  [[nodiscard]] bool updateWifiRemoteName(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
   bool isWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene);
 
   Ptr<MVSceneRemoteSettings> getLocalSceneRemoteSettings();
-  bool deleteSceneRemoteSettings();
+  [[nodiscard]] bool deleteSceneRemoteSettings();
 
   // ================================================================ users
   // Stores the user's row, then the settings that say logged in. False,
   // with nothing saying logged in, when either cannot be written
   // (lastWriteFault() says why).
-  bool login(const Ptr<MVUser>& user);
+  [[nodiscard]] bool login(const Ptr<MVUser>& user);
   void logout();
   bool isLogin() const;
   Ptr<MVUser> curUser() override;
@@ -338,8 +338,8 @@ class MVDataManager : public MVRecordLookup {
   Ptr<MVUser> getCurrentUser();
   // Stores the user's changed profile; the user in memory becomes it only
   // once stored.
-  bool updateLoginUser(const Ptr<MVUser>& user);
-  bool saveUser(const Ptr<MVUser>& user);
+  [[nodiscard]] bool updateLoginUser(const Ptr<MVUser>& user);
+  [[nodiscard]] bool saveUser(const Ptr<MVUser>& user);
   Ptr<MVUser> getUser(const std::optional<std::string>& email);
   Ptr<MVUser> getUserByID(const std::string& userId) override;
   std::optional<std::string> getLastLoginUserName() const;
@@ -370,16 +370,16 @@ class MVDataManager : public MVRecordLookup {
   // not be written (lastWriteFault() says why): the guide database and the
   // settings are then as they were, or, when only the setting could not be
   // written, the configuration is stored and not selected.
-  bool saveUserProviderConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
-  bool saveChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
-  bool updateUserProviderConfig(const Ptr<MVRoomConfig>& config);
-  bool updateChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
+  [[nodiscard]] bool saveUserProviderConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
+  [[nodiscard]] bool saveChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
+  [[nodiscard]] bool updateUserProviderConfig(const Ptr<MVRoomConfig>& config);
+  [[nodiscard]] bool updateChannelNum(const Ptr<MVChannelNum>& number, int64_t configId);
   // The edited configuration (none: the entries stored under 0) and its
   // channel numbers, in one transaction of the guide database.
-  bool updateChannelConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
-  bool deleteUserProviderConfig(int64_t configId);
+  [[nodiscard]] bool updateChannelConfig(const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers);
+  [[nodiscard]] bool deleteUserProviderConfig(int64_t configId);
   // Whether the remote's configuration is gone (true when it had none).
-  bool removeProviderConfigByRemoteID(const std::optional<std::string>& remoteId);
+  [[nodiscard]] bool removeProviderConfigByRemoteID(const std::optional<std::string>& remoteId);
   List<MVChannelNum> getChannelNums(int64_t configId);
   int32_t countChannelOfUserProviderConfig(int64_t configId);
   List<MVChannelNum> getAvailableChannelNums();
@@ -394,17 +394,17 @@ class MVDataManager : public MVRecordLookup {
   // Moves the guide's room configurations of remote `oldId` to `newId`, in
   // the guide database and in memory; false (and said) when it could not be
   // written.
-  bool updateEpgRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
+  [[nodiscard]] bool updateEpgRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
   Ptr<MVRoomConfigSetting> getLocalUserChannelConfig();
   // Every room configuration of the bundle replaces the stored one of its
   // id, all in one transaction (see saveUserProviderConfig).
-  bool saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle);
+  [[nodiscard]] bool saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle);
   // Writes the settings file. When it cannot be written the change is not
   // kept: each of `keys` takes back the value the file holds, the fault is
   // kept as lastWriteFault() and a full or read-only data folder is said in
   // the window once in the run, as for the databases. A file not read yet
   // holds the change for its replay over the file once read: true.
-  bool storeSettings(std::initializer_list<std::string_view> keys);
+  [[nodiscard]] bool storeSettings(std::initializer_list<std::string_view> keys);
 
   // ================================================================ device lists
   List<MVWiFiSocketOutlet> getLocalWiFiSocketList();
@@ -415,30 +415,30 @@ class MVDataManager : public MVRecordLookup {
   // Each change of a device list answers whether the list as changed is
   // stored (a change with nothing to do is): when it could not be written
   // the stored list is kept, and lastWriteFault() says why (storeSettings).
-  bool addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket);
-  bool addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
-  bool updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
-  bool removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
-  bool addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
-  bool updateWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
-  bool removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
+  [[nodiscard]] bool addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket);
+  [[nodiscard]] bool addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  [[nodiscard]] bool updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  [[nodiscard]] bool removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  [[nodiscard]] bool addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
+  [[nodiscard]] bool updateWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
+  [[nodiscard]] bool removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
 
   List<MVManager> getMVManagerList();
   // The hub of the group, added to the stored hubs; none when it could not
   // be written (lastWriteFault() says why).
-  Ptr<MVManager> saveMVManagerRemote(const Ptr<MVFamilyGroupInfo>& group);
-  bool removeMVManager(const Ptr<MVManager>& hub);
+  [[nodiscard]] Ptr<MVManager> saveMVManagerRemote(const Ptr<MVFamilyGroupInfo>& group);
+  [[nodiscard]] bool removeMVManager(const Ptr<MVManager>& hub);
   // Replaces the stored entry of the hub's group by the hub (stored as not
   // connected); without such an entry nothing changes.
-  bool updateMVManager(const Ptr<MVManager>& hub);
+  [[nodiscard]] bool updateMVManager(const Ptr<MVManager>& hub);
 
-  bool addConnectedBlueDeviceName(const std::optional<std::string>& name);
-  bool addNotAudioRemoteIds(const std::optional<std::string>& remoteId);
+  [[nodiscard]] bool addConnectedBlueDeviceName(const std::optional<std::string>& name);
+  [[nodiscard]] bool addNotAudioRemoteIds(const std::optional<std::string>& remoteId);
   bool alertNotAudioRemote(const std::optional<std::string>& remoteId) const;
-  bool removeNotAudioRemote(const std::optional<std::string>& remoteId);
+  [[nodiscard]] bool removeNotAudioRemote(const std::optional<std::string>& remoteId);
   // The untested remote `oldId` listed as `newId` instead, in one write
   // (nothing to do when `oldId` is not listed).
-  bool moveNotAudioRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
+  [[nodiscard]] bool moveNotAudioRemote(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
 
   void addWifiInfo();
   std::optional<std::vector<std::string>> getWiFiInfos() const;
@@ -456,7 +456,7 @@ class MVDataManager : public MVRecordLookup {
   // Runs `work` in a transaction of `handle`, or inside the one already open.
   // On a failure of SQLite the transaction is rolled back and the failure
   // said (reportWriteFailure).
-  bool inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handle,
+  [[nodiscard]] bool inTransaction(const std::shared_ptr<MVSQLiteDatabase>& handle,
                      const std::function<bool(MVSQLiteDatabase&)>& work);
   // Says a write that SQLite refused on `handle` on standard error, keeps its
   // fault, and the first time in the run that the data folder is full or
@@ -467,23 +467,23 @@ class MVDataManager : public MVRecordLookup {
   void reportFault(StoreWriteFault fault, const std::string& folder);
   // The rows of one room configuration, in the guide's open transaction;
   // `replacing`: the stored configuration of its id and its numbers go first.
-  bool storeProviderConfig(MVSQLiteDatabase& tv, const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers,
+  [[nodiscard]] bool storeProviderConfig(MVSQLiteDatabase& tv, const Ptr<MVRoomConfig>& config, const List<MVChannelNum>& numbers,
                            bool replacing);
   // Points the settings at the configuration `config` once it is committed.
-  bool selectStoredConfig(const Ptr<MVRoomConfig>& config);
+  [[nodiscard]] bool selectStoredConfig(const Ptr<MVRoomConfig>& config);
   // Stamps the scene's use in a checked write; the stamp, or nothing when
   // it was not stored.
   std::optional<std::string> storeSceneUse(const std::string& sceneId);
   // REPLACE of one record without a transaction of its own.
-  bool replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle, const std::shared_ptr<MVModel>& record,
+  [[nodiscard]] bool replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle, const std::shared_ptr<MVModel>& record,
                      const ModelClass& cls, const char* command = "REPLACE");
   // Runs `read` on the guide database under its lock; empty handle when closed.
   template <class R>
   R withGuide(R fallback, const std::function<R(MVSQLiteDatabase&)>& read);
   std::optional<std::string> accountToken();
   std::optional<List<MVWiFiSocketOutlet>> socketsOf(const char* key);
-  bool addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
-  bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
+  [[nodiscard]] bool addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
+  [[nodiscard]] bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
   // Whether the socket is in the account's list under `key`.
   bool listed(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
   // A free id for a new room configuration: one above the largest when
@@ -493,7 +493,7 @@ class MVDataManager : public MVRecordLookup {
   // One value of the settings (a list of boxes, sockets or hubs) set and
   // written; when it cannot be written it takes back the stored value
   // (storeSettings).
-  bool storeSetting(const char* key, const Json& value);
+  [[nodiscard]] bool storeSetting(const char* key, const Json& value);
 
   StoreWriteFault lastWriteFault_ = StoreWriteFault::none;
   std::string lastWriteFaultFile_;  // the file of a fault of one file

@@ -255,9 +255,17 @@ bool MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
   const bool stored = inTransaction(db(), [&](MVSQLiteDatabase&) {
     if (!(saveCompletedRemote(remote) && replaceScenesRemoteID(oldId, newId) && removeRemote(oldId))) return false;
     if (!updateEpgRemote(oldId, newId)) return false;
-    onRollback([this, oldId, newId] { updateEpgRemote(newId, oldId); });
+    onRollback([this, oldId, newId] {
+      if (!updateEpgRemote(newId, oldId)) {
+        // Silence is right: an undo after a failed write that is said already.
+      }
+    });
     if (!moveNotAudioRemote(oldId, newId)) return false;
-    onRollback([this, oldId, newId] { moveNotAudioRemote(newId, oldId); });
+    onRollback([this, oldId, newId] {
+      if (!moveNotAudioRemote(newId, oldId)) {
+        // Silence is right: an undo after a failed write that is said already.
+      }
+    });
     return true;
   });
   // The remote on screen stays the one that is stored: its ids are put back
@@ -336,7 +344,10 @@ bool MVDataManager::removeRemote(const std::optional<std::string>& remoteId) {
     auto& defaults = platform::UserDefaults::standard();
     if (defaults.objectForKey(id)) {
       defaults.removeObjectForKey(id);
-      defaults.synchronize();
+      if (!defaults.synchronize()) {
+        // Silence is right: the removed remote's own setting names no remote any
+        // more, and the window's notice says the data folder.
+      }
     }
   });
   return true;

@@ -441,7 +441,10 @@ void MVDataManager::logout() {
   defaults.removeObjectForKey("member_id");
   defaults.removeObjectForKey("user_id");
   defaults.removeObjectForKey("im_token");
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: logging out ends the session in memory at once; a file
+    // that keeps it logged in is said by the window's notice of the data folder.
+  }
   curUser_.reset();
   if (auto current = device(); current && current->isConnected() && current->deviceType() == 4) current->close();
 }

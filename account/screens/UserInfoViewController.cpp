@@ -349,7 +349,12 @@ void UserInfoViewController::logout() {
 void UserInfoViewController::logoutConfirmed() {
   auto store = MVDataManager::sharedManager();
   // The list belongs to the session: it is read before the session ends.
-  for (const auto& socket : store->getLocalWiFiSocketList()) store->removeWifiSocket(socket);
+  for (const auto& socket : store->getLocalWiFiSocketList()) {
+    if (!store->removeWifiSocket(socket)) {
+      // Silence is right: the account's sockets, which its next login
+      // restores from the cloud; the window's notice says the data folder.
+    }
+  }
   store->logout();
   if (std::dynamic_pointer_cast<MVWiFiSocketOutlet>(store->curRemote()))
     platform::NotificationCenter::defaultCenter().post("updateRemoteList");

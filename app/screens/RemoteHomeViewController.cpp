@@ -478,7 +478,10 @@ void RemoteHomeViewController::openAddRemoteOnce() {
     auto nav = self->navigationControllerPtr();
     if (!nav) return;
     defaults.setBool(kAutoOpenAddRemoteKey, true);
-    defaults.synchronize();
+    if (!defaults.synchronize()) {
+      // Silence is right: the application's own mark that the add screen was
+      // opened once; at worst it opens once more at the next start.
+    }
     nav->push(ui::Storyboard::instantiate(self->sceneStoryboard(), "add_remote"), true);
   });
 }
@@ -564,7 +567,10 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
     defaults.removeObjectForKey(kLastUseRemoteIdKey);
     if (remoteTab) remoteTab->showRemote(nullptr);
   }
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the application's own memory of the remote last shown;
+    // the next start shows the first remote instead.
+  }
   updateMenuButton();
 }
 
@@ -649,7 +655,10 @@ void RemoteHomeViewController::loadNoticesWhenDue() {
   MVDoVavClient::sharedClient().loadNoticeMessage([](int32_t, const MVDoVavClient::List<MVNoticeMessage>&) {
     auto& store = platform::UserDefaults::standard();
     store.setDate(kNoticeTimeKey, platform::currentClock()->now());
-    store.synchronize();
+    if (!store.synchronize()) {
+      // Silence is right: the application's own time of the last notice load; it
+      // loads again at the next start at worst.
+    }
   });
 }
 

@@ -68,8 +68,13 @@ class ScanCodeViewController::DownloadHandler {
     if (!machine || !MVRemoteUtil::isGeneratedModelName(machine->_serialnumber)) return;
     auto screen = lock(screen_);
     if (!screen || platform::compareVersionTexts(platform::deviceProfile().platformLevel, "8.0") < 0) {
+      const auto generated = machine->_serialnumber;
       machine->_serialnumber = kDefaultModelName;
-      store->updateMachine(machine);
+      if (!store->updateMachine(machine)) {
+        // No one asked and no screen is left to say it: the generated name
+        // stays, as stored; the window's notice says the data folder.
+        machine->_serialnumber = generated;
+      }
       return;
     }
     auto alert = ui::AlertController::create(platform::localized("Input the model name"), "");
@@ -79,12 +84,19 @@ class ScanCodeViewController::DownloadHandler {
     });
     std::weak_ptr<ui::TextField> field = alert->textFields().empty() ? nullptr : alert->textFields().front();
     alert->addAction(ui::AlertAction::create(platform::localized("OK"), ui::AlertAction::Style::Default,
-                                             [field, machine](ui::AlertAction&) {
+                                             [field, machine, weak = screen_](ui::AlertAction&) {
                                                auto input = field.lock();
                                                std::string name = mvstring::trim(input ? input->text() : "");
                                                if (name.empty()) name = kDefaultModelName;
+                                               const auto former = machine->_serialnumber;
                                                machine->_serialnumber = name;
-                                               MVDataManager::sharedManager()->updateMachine(machine);
+                                               auto store = MVDataManager::sharedManager();
+                                               if (store->updateMachine(machine)) return;
+                                               // Not kept: the stored name, and why, on the stack.
+                                               machine->_serialnumber = former;
+                                               if (auto shown = lock(weak); shown && shown->isViewLoaded())
+                                                 MVDataManager::showToast(store->lastWriteFaultText(),
+                                                                          ui::stackHost(*shown));
                                              }));
     alert->present(screen.get(), true);
   }

@@ -8,6 +8,7 @@
 
 #include "bench/BenchDocuments.h"
 #include "bench/BrandRows.h"
+#include "bench/Kept.h"
 #include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/DeviceTypeViewController.h"
 #include "store/MVSQLiteDatabase.h"
@@ -49,10 +50,10 @@ void BM_BrandListTableLoaded(benchmark::State& state) {
   store->setCurLang(lang);
   store->setMachineType(1);
   store->db()->execute("DELETE FROM tb_brand");
-  store->runInTransaction([&] {
-    for (const auto& brand : bench_support::brandRows()) store->saveBrand(brand, 1);
+  bench_support::kept(store->runInTransaction([&] {
+    for (const auto& brand : bench_support::brandRows()) bench_support::kept(store->saveBrand(brand, 1), "brand");
     return true;
-  });
+  }), "brands");
   loadOnPhone(state, &BrandListTableViewController::tableView);
 }
 BENCHMARK(BM_BrandListTableLoaded)->ArgName("lang")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "model/MVRemote.h"
 #include "remote/screens/RemoteListViewController.h"
 #include "store/MVDataManager.h"
+#include "bench/Kept.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void fillStore() {
     auto group = std::make_shared<MVFamilyGroupInfo>();
     group->_id = id;
     group->_name = "Hub " + std::to_string(id);
-    store->saveMVManagerRemote(group);
+    bench_support::kept(store->saveMVManagerRemote(group) != nullptr, "hub");
   }
   std::vector<MVDataManager::RemoteItem> list;
   for (int i = 0; i < kRemotes; ++i) {

@@ -14,13 +14,14 @@
 #include "model/MVRemote.h"
 #include "remote/screens/SceneCollectionViewController.h"
 #include "store/MVDataManager.h"
+#include "bench/Kept.h"
 
 namespace {
 
 void storeScenes(MVDataManager& store, int count) {
   for (int i = 0; i < count; ++i) {
     const std::string name = "Room " + std::to_string(i);
-    store.addScene(name, name, std::string("scene_z1.png"));
+    bench_support::kept(store.addScene(name, name, std::string("scene_z1.png")), "scene");
     if (i % 2 != 0) continue;
     auto scene = store.getSceneList().front();
     for (int k = 0; k < 2; ++k) {
@@ -32,8 +33,8 @@ void storeScenes(MVDataManager& store, int count) {
       machine->_machineType = 1;
       remote->setMachine(machine);
       remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
-      store.saveCompletedRemote(remote);
-      store.addRemoteToScene(remote, scene);
+      bench_support::kept(store.saveCompletedRemote(remote), "remote");
+      bench_support::kept(store.addRemoteToScene(remote, scene), "scene link");
     }
   }
 }

@@ -26,6 +26,7 @@
 #include "platform/SimAudio.h"
 #include "platform/UserDefaults.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
+#include "bench/Kept.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/Window.h"
@@ -110,7 +111,7 @@ void startFrom(benchmark::State& state, bool prepared) {
     platform::UserDefaults::standard().setBool("hasShowLeadPageOnce", true);
     std::shared_ptr<AppDelegate> first;
     launch(first);
-    platform::UserDefaults::standard().synchronize();
+    bench_support::kept(platform::UserDefaults::standard().synchronize(), "settings");
     ui::Application::sharedApplication().setDelegate(nullptr);
     first.reset();
     settle();

@@ -17,6 +17,7 @@
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/View.h"
+#include "ui/kit/ViewController.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace emitters::screens {
@@ -122,6 +123,18 @@ bool accessoryIsCurrentEmitter() {
   auto store = MVDataManager::sharedManager();
   auto device = store ? store->device() : nullptr;
   return device && device == std::static_pointer_cast<MVIrDevice>(MorvekBlueStd::getDevice());
+}
+
+bool takeConnectedAccessory(const std::string& name, ui::ViewController* screen) {
+  auto store = MVDataManager::sharedManager();
+  if (!store) return false;
+  if (store->addConnectedBlueDeviceName(name)) {
+    store->irSender()->useBlueStdDevice();
+    return true;
+  }
+  store->irSender()->useAudioIrDevice();
+  if (screen && screen->isViewLoaded()) toast(ui::stackHost(*screen), store->lastWriteFaultText());
+  return false;
 }
 
 bool postRemoteChanged() {

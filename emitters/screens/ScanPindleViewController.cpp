@@ -287,12 +287,9 @@ void ScanPindleViewController::connectAction(int64_t row) {
     auto self = std::dynamic_pointer_cast<ScanPindleViewController>(weak.lock());
     const bool listed = self && self->isListedAt(record, row);
     if (state == 2) {
-      if (auto store = MVDataManager::sharedManager()) {
-        store->irSender()->useBlueStdDevice();
-        // Connected, but not remembered for the device list: said.
-        if (!store->addConnectedBlueDeviceName(record->name) && self)
-          toast(self->view().get(), store->lastWriteFaultText());
-      }
+      // A refusal to remember it is said on the stack, where it outlives the
+      // appliance-type grid pushed below.
+      takeConnectedAccessory(record->name, self.get());
       postUpdateTitle();
       if (!listed) return;
       self->connectedIndex_ = row;

@@ -291,12 +291,7 @@ void SelectStandardRemoteViewController::connectAction(const std::shared_ptr<Sec
         const int64_t index = s->indexOf(info);
         if (index != kNoIndex) s->connectIndex_ = index;
       }
-      if (auto store = MVDataManager::sharedManager()) {
-        store->irSender()->useBlueStdDevice();
-        // Connected, but not remembered for the device list: said.
-        if (!store->addConnectedBlueDeviceName(info->device->name) && s)
-          toast(s->view().get(), store->lastWriteFaultText());
-      }
+      takeConnectedAccessory(info->device->name, s.get());
       postUpdateTitle();
     }
     if (!s) return;

@@ -24,6 +24,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
+#include "ui/widgets/SharedViewHelpers.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
@@ -246,12 +247,7 @@ void StandardRemoteViewController::connectAction(const std::shared_ptr<SectionIn
           info->state = SectionInfo::kConnected;
           auto device = reported ? reported : info->device;
           if (s) s->rowsOf(*info, device ? device->devId : std::string());
-          if (auto store = MVDataManager::sharedManager()) {
-            store->irSender()->useBlueStdDevice();
-            // Connected, but not remembered for the device list: said.
-            if (!store->addConnectedBlueDeviceName(info->device ? info->device->name : std::string()) && s)
-              toast(s->view().get(), store->lastWriteFaultText());
-          }
+          takeConnectedAccessory(info->device ? info->device->name : std::string(), s.get());
           postUpdateTitle();
           platform::analytics()->event(kConfiguredEvent, std::string());
         } else if (state == 0) {
@@ -501,8 +497,13 @@ void StandardRemoteViewController::alertView(ui::AlertView& alert, int buttonInd
     }
     for (auto& info : s->sectionInfoArray_) {
       if (info->state != SectionInfo::kConnected || !info->device) continue;
-      emitters::removeLocalBlueDeviceName(info->device->name);
-      emitters::appendLocalBlueDeviceName(name);
+      if (emitters::removeLocalBlueDeviceName(info->device->name)) {
+        emitters::appendLocalBlueDeviceName(name);
+      } else if (auto store = MVDataManager::sharedManager(); store && s->isViewLoaded()) {
+        // The accessory took the name; the emitter list keeps the stored
+        // one, and says why on the stack.
+        toast(ui::stackHost(*s), store->lastWriteFaultText());
+      }
       Json names = emitters::getScanDeviceNames();
       if (!info->device->identifier.empty() && names.contains(info->device->identifier)) {
         names[info->device->identifier] = name;

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/WebImageCache.h"
@@ -36,6 +37,10 @@ void ChatViewController::PickerDelegate::imagePickerControllerDidFinishPickingMe
   if (ext != ".gif") {
     if (const auto path = saveToDocument(info.originalImage)) {
       owner_.sendMediaMessage(MVMessage::imageMessageWithPath(*path, std::filesystem::path(*path).filename().string()));
+    } else if (owner_.isViewLoaded()) {
+      // Not sent: the picture could not be kept, and why is said.
+      MVDataManager::showToast(storeWriteFaultText(storeWriteFaultOfFolder(platform::Paths::documents())),
+                               ui::stackHost(owner_));
     }
   }
   ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::LightContent);
@@ -136,6 +141,11 @@ std::optional<std::string> ChatViewController::saveToDocument(const ui::Image& p
   const ui::Image large = CommonToolsImages::compressImage(upright, {960 * ratio, 960});
   if (!CommonToolsImages::writeJpeg(large, path, 0.5)) return std::nullopt;
   const ui::Image small = CommonToolsImages::compressImage(upright, {90 * ratio, 90});
-  CommonToolsImages::writeJpeg(small, path + ".jpg_thum", 0.5);
+  if (!CommonToolsImages::writeJpeg(small, path + ".jpg_thum", 0.5)) {
+    // Not kept half: the picture goes with its thumbnail.
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return std::nullopt;
+  }
   return path;
 }

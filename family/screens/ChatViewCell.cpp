@@ -344,7 +344,10 @@ void ChatViewImageCell::bubbleViewTapGesture(ui::Point) {
   allowReadDelete_ =
       displayMessage_->_messageState == 2 && mvstring::contains(displayMessage_->userDataString(), "fireMessage");
   defaults.setBool(key, allowReadDelete_);
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the read-once mark of a picture the service deletes
+    // after reading; the window's notice says the data folder.
+  }
 }
 
 // ---------------------------------------------------------------- voice

@@ -5,8 +5,10 @@
 
 #include "finding/FoundRemoteAdder.h"
 #include "platform/Strings.h"
+#include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace finding {
 
@@ -37,8 +39,13 @@ void nameThenReturnToRoot(ui::ViewController* from, const std::shared_ptr<MVRemo
     returnToRoot();
     return;
   }
-  presentModelNameAlert(from, [remote, returnToRoot](const std::string& text) {
-    FoundRemoteAdder::setModelName(remote, text);
+  presentModelNameAlert(from, [remote, returnToRoot, weak = from->weakSelf()](const std::string& text) {
+    // Not kept: the list shows the name stored, and the refusal is said on
+    // the stack, where it outlives the return to its root.
+    if (!FoundRemoteAdder::setModelName(remote, text)) {
+      if (auto screen = weak.lock(); screen && screen->isViewLoaded())
+        MVDataManager::showToast(MVDataManager::sharedManager()->lastWriteFaultText(), ui::stackHost(*screen));
+    }
     returnToRoot();
   });
 }

@@ -187,7 +187,10 @@ void RemotePictureViewController::onIMReceiveMessage(const std::shared_ptr<MVMes
   remotePic_ = MVIMDataManager::sharedManager()->getRemotePic(id);
   if (remotePic_) {
     remotePic_->_remoteUrl = message->_remotePath;
-    MVIMDataManager::sharedManager()->saveRemotePic(remotePic_);
+    if (!MVIMDataManager::sharedManager()->saveRemotePic(remotePic_)) {
+      // Silence is right: the hub's answer is shown now; the hub gives it again
+      // when asked, and the window's notice says the data folder.
+    }
   }
   stopTimer();
   showReceiveResultView();

@@ -301,7 +301,10 @@ void TimerRemoteListViewController::takeList(const std::shared_ptr<MVMessage>& m
     tasks.push_back(task);
   }
   timeRemotes_ = tasks;
-  MVIMDataManager::sharedManager()->setTimerRemoteList(tasks);
+  if (!MVIMDataManager::sharedManager()->setTimerRemoteList(tasks)) {
+    // Silence is right: a reload from the hub, which keeps the timers and gives
+    // them again when asked; the window's notice says the data folder.
+  }
   refreshViews();
 }
 

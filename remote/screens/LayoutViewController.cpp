@@ -89,7 +89,10 @@ int64_t storedSeconds(const std::string& key) {
 
 void store(const std::string& key, int64_t value) {
   defaults().setInteger(key, value);
-  defaults().synchronize();
+  if (!defaults().synchronize()) {
+    // Silence is right: the application's own times of its banners and hints;
+    // at worst one shows again.
+  }
 }
 
 double nowSeconds() { return platform::millisecondsSinceEpoch(platform::currentClock()->now()) / 1000.0; }
@@ -470,7 +473,10 @@ void LayoutViewController::saveLayout() {
     // The next launch finds the copy, not the remote it replaced.
     if (current->_id) {
       defaults().setString(kLastUseRemoteKey, *current->_id);
-      defaults().synchronize();
+      if (!defaults().synchronize()) {
+        // Silence is right: the application's own memory of the remote last shown;
+        // the next start shows the first remote instead.
+      }
     }
     if (shown && shown->_id == oldId) shown = current;
   }
@@ -547,7 +553,10 @@ void LayoutViewController::demoPopupView() {
   char text[64];
   std::snprintf(text, sizeof text, "%f", nowSeconds());
   defaults().setString(kSocketDemoTimeKey, text);
-  defaults().synchronize();
+  if (!defaults().synchronize()) {
+    // Silence is right: the application's own time the banner was tapped; at
+    // worst the banner shows again.
+  }
 }
 
 // The banner comes back at the next build.

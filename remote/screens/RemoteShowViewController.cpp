@@ -46,7 +46,10 @@ void rememberLastUsed(const std::optional<std::string>& remoteId) {
   if (!remoteId) return;
   auto& defaults = platform::UserDefaults::standard();
   defaults.setString(remote::LayoutViewController::kLastUseRemoteKey, *remoteId);
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the application's own memory of the remote last shown;
+    // the next start shows the first remote instead.
+  }
 }
 
 }  // namespace
@@ -232,7 +235,10 @@ void RemoteShowViewController::upload() {
   answers.uploadRemoteFinished = [remote, weak](MVWebService&) {
     remote->_uploaded = true;
     auto store = MVDataManager::sharedManager();
-    if (store) store->updateRemoteAttribute(remote->_id, std::string("uploaded"), Json(true));
+    if (store && !store->updateRemoteAttribute(remote->_id, std::string("uploaded"), Json(true))) {
+      // Silence is right: the service has the remote; the mark only spares
+      // a second upload, and the window's notice says the data folder.
+    }
     // The answer may come after the user went on to another remote or scene,
     // or deleted this one: the next launch opens what is shown now.
     if (store && store->curRemote() == remote) rememberLastUsed(remote->_id);

@@ -21,6 +21,7 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/Timer.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
@@ -213,7 +214,10 @@ void SceneCollectionViewController::selectScene(ui::IndexPath ip) {
     }
     return;
   }
-  MVDataManager::sharedManager()->changeScene(scene);
+  auto store = MVDataManager::sharedManager();
+  // The scene is shown for this run either way; a choice that a restart
+  // would not find is said on the stack, where it outlives the grid.
+  if (!store->changeScene(scene)) MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
   postChangeScene();
   std::weak_ptr<ui::CollectionViewCell> tile = collectionView_->cellForItemAtIndexPath(ip);
   if (auto cell = tile.lock()) {
@@ -275,7 +279,8 @@ void SceneCollectionViewController::deleteScene(const std::shared_ptr<MVScene>& 
     std::erase(sceneList_, scene);
     if (wasCurrent) {
       sceneList_ = store->getSceneList();
-      if (!sceneList_.empty()) store->changeScene(sceneList_.front());
+      if (!sceneList_.empty() && !store->changeScene(sceneList_.front()))
+        MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
       postChangeScene();
     }
   } else {

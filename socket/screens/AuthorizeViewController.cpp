@@ -268,8 +268,12 @@ void AuthorizeViewController::giveUpMainAccount() {
         page->toast(platform::localized("解除主账号失败"));
         return;
       }
-      if (auto store = MVDataManager::sharedManager()) store->removeWifiSocket(page->socket_);
-      page->toast(platform::localized("解除主账号成功"));
+      auto store = MVDataManager::sharedManager();
+      // The cloud let it go; a phone that cannot forget it says why instead.
+      if (store && !store->removeWifiSocket(page->socket_))
+        page->toast(store->lastWriteFaultText());
+      else
+        page->toast(platform::localized("解除主账号成功"));
       platform::NotificationCenter::defaultCenter().post(
           "updateRemoteList", {},
           {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(std::make_shared<MVWiFiSocketOutlet>()))}});

@@ -20,6 +20,7 @@
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 using namespace socketpanel;
 using socket_screens::lockPanel;
@@ -73,7 +74,10 @@ void SocketViewController::remoteDidClicked() {
   for (const auto& device : store->getLocalWiFiSocketDeviceList()) {
     if (device && device->_token == socket->_token) listed = true;
   }
-  if (!listed) store->addWifiSocketDevice(socket);
+  // The socket serves as the emitter this run; one the emitter list cannot
+  // keep is said on the stack, where it outlives the return to the root.
+  if (!listed && !store->addWifiSocketDevice(socket) && isViewLoaded())
+    MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
 }
 
 void SocketViewController::setTimeDidClicked() {
@@ -152,10 +156,16 @@ void SocketViewController::airTaskEntry(bool constant) {
               // curve keeps it in memory until the next store or refresh.
               if (constant) {
                 if (self) {
-                  self->storeSocket(socket);
+                  // Not kept: the panel shows the stored binding and says
+                  // why; the task screen, which would show the new one,
+                  // stays closed.
+                  if (!self->storeUsersChange(socket)) return;
                 } else if (auto store = MVDataManager::sharedManager()) {
                   const int32_t state = socket->_connectState;
-                  store->updateWifiSocket(socket);
+                  if (!store->updateWifiSocket(socket)) {
+                    // No panel is left to say it: the window's notice of the
+                    // data folder says the first refusal of the run.
+                  }
                   socket->_connectState = state;
                 }
               }

@@ -12,6 +12,7 @@
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 using namespace socketpanel;
 using socket_screens::lockPanel;
@@ -47,7 +48,10 @@ void SocketViewController::showMenuHandler() {
         }
         auto store = MVDataManager::sharedManager();
         for (const auto& old : self->socketList_) {
-          if (store) store->removeWifiSocket(old);
+          if (store && !store->removeWifiSocket(old)) {
+            // Silence is right: a reload from the cloud; the window's notice
+            // says the data folder, and the next refresh tries again.
+          }
         }
         self->socketList_.clear();
         self->openSection_ = kNoSection;
@@ -60,7 +64,10 @@ void SocketViewController::showMenuHandler() {
           if (socket->_id && !remoteListHas(*socket->_id)) self->downloadRemote(*socket->_id);
           MVWiFiSocketOutletHelper::sharedInstance()->updateDeviceWiFi(device->_device_token, device->_wifi_name);
           self->socketList_.push_back(socket);
-          if (store) store->addWifiSocket(socket);
+          if (store && !store->addWifiSocket(socket)) {
+            // Silence is right: a reload from the cloud, which gives the
+            // socket again at the next refresh.
+          }
           socket->_connectState = kNotConnected;
           self->removePilotView();
         }
@@ -89,8 +96,10 @@ void SocketViewController::downloadRemote(const std::string& remoteId) {
     if (!FoundRemoteAdder::needsModelName(remote)) return;
     auto self = lockPanel(weak);
     if (!self || !self->isViewLoaded() || !self->view()->window()) return;
-    finding::presentModelNameAlert(self.get(), [remote](const std::string& text) {
-      FoundRemoteAdder::setModelName(remote, text);
+    finding::presentModelNameAlert(self.get(), [remote, weak](const std::string& text) {
+      if (FoundRemoteAdder::setModelName(remote, text)) return;
+      if (auto panel = lockPanel(weak); panel && panel->isViewLoaded())
+        MVDataManager::showToast(MVDataManager::sharedManager()->lastWriteFaultText(), ui::stackHost(*panel));
     });
   };
   answers.requestFailed = [weak](MVWebService&, int64_t, int64_t) {

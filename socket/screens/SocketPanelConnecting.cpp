@@ -96,7 +96,7 @@ void SocketViewController::completeConnection(const SocketPtr& socket,
     socket->_version = info->_version;
   }
   if (socket->_group == 0) socket->_group = socket->_fromShared ? 2 : 1;
-  storeSocket(socket);
+  storeReport(socket);
   auto store = MVDataManager::sharedManager();
   if (store && store->irSender()) {
     auto current = store->device();
@@ -176,7 +176,13 @@ void SocketViewController::deleteFromAccount(const SocketPtr& socket) {
       self->toast(platform::localized("插座删除失败"));
       return;
     }
-    if (auto store = MVDataManager::sharedManager()) store->removeWifiSocket(socket);
+    auto store = MVDataManager::sharedManager();
+    // The cloud let it go; a phone that cannot forget it says why, and
+    // keeps showing it as stored.
+    if (store && !store->removeWifiSocket(socket)) {
+      self->toast(store->lastWriteFaultText());
+      return;
+    }
     self->toast(platform::localized("插座删除成功"));
     self->deleteSocket(socket);
     self->headers_.clear();

@@ -33,7 +33,7 @@ void SocketViewController::upgradeFirmware(const SocketPtr& socket,
       auto panel = lockPanel(weak);
       if (!panel || !info || panel->sectionOf(socket) == kNoSection) return;
       socket->_version = info->_version;
-      panel->storeSocket(socket);
+      panel->storeReport(socket);
     });
   });
 }

@@ -169,18 +169,20 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
         panel->putFormerNameBack(socket, tag);
         return;
       }
-      panel->toast(platform::localized("插座名称设置成功"));
-      panel->showAcceptedName(socket, name);
+      // Said renamed once the name is kept; else the stored name is shown
+      // again with the refusal.
+      if (panel->showAcceptedName(socket, name)) panel->toast(platform::localized("插座名称设置成功"));
     });
   });
 }
 
-void SocketViewController::showAcceptedName(const SocketPtr& socket, const std::string& name) {
+bool SocketViewController::showAcceptedName(const SocketPtr& socket, const std::string& name) {
   socket->_name = name;
-  storeSocket(socket);
+  if (!storeUsersChange(socket)) return false;
   showNameAround(socket, name);
   const int64_t section = sectionOf(socket);
   if (section != kNoSection) updateSocket(socket, section, kMaskHeader);
+  return true;
 }
 
 void SocketViewController::showNameAround(const SocketPtr& socket, const std::string& name) {
@@ -219,7 +221,7 @@ void SocketViewController::putFormerNameBack(const SocketPtr& socket, uint64_t t
     const std::string shown = MVWiFiSocketOutletResponseUtil::shownName(sent);
     held->cloudName = shown;
     socket->_name = shown;
-    panel->storeSocket(socket);
+    panel->storeReport(socket);
     panel->showNameAround(socket, shown);
     const int64_t section = panel->sectionOf(socket);
     if (section != kNoSection) panel->updateSocket(socket, section, kMaskHeader);
@@ -309,8 +311,7 @@ void SocketViewController::settleRename(const SocketPtr& socket,
     if (cloud == 10000) {
       unsettledRenames().erase(token);
       if (!panel) return;
-      panel->toast(platform::localized("插座名称设置成功"));
-      panel->showAcceptedName(socket, rename.typed);
+      if (panel->showAcceptedName(socket, rename.typed)) panel->toast(platform::localized("插座名称设置成功"));
       return;
     }
     entry->settling = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/MainQueue.h"
+#include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/screens/SocketPanelSource.h"
@@ -157,13 +158,44 @@ std::shared_ptr<SocketTableViewCell> SocketViewController::openCard() const {
       tableView_->cellForRowAtIndexPath(ui::IndexPath::forRow(0, static_cast<int>(openSection_))));
 }
 
-void SocketViewController::storeSocket(const SocketPtr& socket) {
+bool SocketViewController::storeSocket(const SocketPtr& socket) {
   auto store = MVDataManager::sharedManager();
-  if (!store || !socket) return;
+  if (!store || !socket) return false;
   const int32_t state = socket->_connectState;
-  store->updateWifiSocket(socket);
-  store->updateWifiSocketDevice(socket);
+  // Both lists are tried: one that takes the change is not left behind.
+  const bool listed = store->updateWifiSocket(socket);
+  const bool asEmitter = store->updateWifiSocketDevice(socket);
   socket->_connectState = state;
+  if (listed && asEmitter) return true;
+  for (const auto& stored : store->getLocalWiFiSocketList()) {
+    if (!stored || stored->_token != socket->_token) continue;
+    socket->_name = stored->_name;
+    socket->_id = stored->_id;
+  }
+  return false;
+}
+
+bool SocketViewController::storeUsersChange(const SocketPtr& socket) {
+  if (storeSocket(socket)) return true;
+  auto store = MVDataManager::sharedManager();
+  const std::string shown = socket && socket->_name ? *socket->_name : MVWiFiSocketOutletResponseUtil::kProductName;
+  if (socket) {
+    showNameAround(socket, shown);
+    const int64_t section = sectionOf(socket);
+    if (section != kNoSection) updateSocket(socket, section, kMaskHeader);
+  }
+  if (isViewLoaded())
+    ui::showToast(store ? store->lastWriteFaultText() : platform::localized("Save failed"), ui::stackHost(*this),
+                  kToastSeconds);
+  return false;
+}
+
+void SocketViewController::storeReport(const SocketPtr& socket) {
+  if (!storeSocket(socket)) {
+    // Silence is right: what the socket or the cloud reported is no change
+    // of the user's, it is reported again at the next connection, and a data
+    // folder that refuses writes is said once by the window's notice.
+  }
 }
 
 void SocketViewController::toast(const std::string& text) {
@@ -200,7 +232,7 @@ void SocketViewController::updateSocket(const SocketPtr& socket, int64_t section
     if (mask & kMaskRepeat) card->setRepeatSwitch(socket->_repeat);
     if (mask & kMaskTemperature) card->setSocketTemp(socket->_deviceTemp);
   }
-  if (mask & kMaskTemperature) storeSocket(socket);
+  if (mask & kMaskTemperature) storeReport(socket);
 }
 
 void SocketViewController::deleteSocket(const SocketPtr& socket) {

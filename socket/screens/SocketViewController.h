@@ -136,8 +136,19 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   int64_t sectionOf(const SocketPtr& socket) const;
   SocketPtr socketAt(int64_t section) const;
   SocketPtr openSocket() const;
-  // Stores the socket keeping the state the panel shows.
-  void storeSocket(const SocketPtr& socket);
+  // Stores the socket in the user's socket lists (the panel's and the
+  // emitters'), keeping the state the panel shows. Whether both were
+  // written; when not, the socket takes back the name and the bound remote
+  // the panel's list holds (what a restart shows) and lastWriteFault() of
+  // the store says why.
+  [[nodiscard]] bool storeSocket(const SocketPtr& socket);
+  // storeSocket for a change the user made (a name, a binding): a refusal
+  // shows the stored name again and is said on the panel's stack, where it
+  // outlives a screen pushed or popped.
+  [[nodiscard]] bool storeUsersChange(const SocketPtr& socket);
+  // storeSocket for what the socket reported (its address, firmware,
+  // temperature): no refusal is said, see the definition.
+  void storeReport(const SocketPtr& socket);
   void completeConnection(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service,
                           const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
   void onSocketConnected(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service);
@@ -164,8 +175,10 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void putFormerNameBack(const SocketPtr& socket, uint64_t tag);
   // The socket's own name as it reports it, kept for a put-back.
   static void noteReportedName(const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
-  // The cloud took `name`: the panel, the store and the emitter show it.
-  void showAcceptedName(const SocketPtr& socket, const std::string& name);
+  // The cloud took `name`: the store keeps it and the panel and the emitter
+  // show it. When it cannot be kept the stored name is shown again and the
+  // refusal said: false.
+  [[nodiscard]] bool showAcceptedName(const SocketPtr& socket, const std::string& name);
   // The socket renamed to `name`: the emitter's record when the emitter
   // serves it, and the home's bar when the bar names it.
   void showNameAround(const SocketPtr& socket, const std::string& name);

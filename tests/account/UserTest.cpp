@@ -177,7 +177,7 @@ TEST_F(StoredUserTest, AUserReadBackFromTheFileHasNoBirthdayPasswordOrPlace) {
                                                 {"sex", "Female"},
                                                 {"location", {{"city", "Hangzhou"}}}});
   ASSERT_EQ(user->_birthday, std::optional<std::string>("1990-01-01"));
-  store()->login(user);
+  EXPECT_TRUE(store()->login(user));
   auto stored = store()->getUser(std::string("a@b.cn"));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->_id, std::optional<std::string>("u1"));

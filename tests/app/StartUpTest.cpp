@@ -266,7 +266,7 @@ TEST_F(StartUpTest, DefaultsAreWrittenAtTheFirstLaunchOnly) {
   defaults().setInteger("Volume", 40);
   defaults().setInteger("Interval", 500);
   defaults().setBool("Portrait", false);
-  defaults().synchronize();
+  EXPECT_TRUE(defaults().synchronize());
   facts_->setPreferredLanguages({"ko-KR"});
   wifi->setCurrentSSID("Office");
   for (int launchNumber = 2; launchNumber <= 3; ++launchNumber) {

@@ -74,7 +74,7 @@ TEST_F(AccessoryDefaultsTest, RecordingADownload) {
   // Written without a synchronise: a restart before the application's own
   // synchronise finds the earlier value.
   defaults().removeObjectForKey(StandardRemoteList::kKey);
-  defaults().synchronize();
+  EXPECT_TRUE(defaults().synchronize());
   StandardRemoteList::record("D1", "r1", 1);
   restart();
   EXPECT_FALSE(defaults().objectForKey(StandardRemoteList::kKey));
@@ -166,7 +166,7 @@ TEST_F(AccessoryDefaultsTest, ScanNamesReconciled) {
 TEST_F(AccessoryDefaultsTest, RememberedNames) {
   defaults().setObject(emitters::kLocalBlueDeviceListKey, Json::array({"Bedroom", 7, "Kitchen", "Bedroom"}));
   EXPECT_EQ(emitters::localBlueDeviceNames(), (std::vector<std::string>{"Bedroom", "Kitchen", "Bedroom"}));
-  emitters::removeLocalBlueDeviceName("Bedroom");
+  EXPECT_TRUE(emitters::removeLocalBlueDeviceName("Bedroom"));
   emitters::appendLocalBlueDeviceName("Study");
   EXPECT_EQ(defaults().objectForKey(emitters::kLocalBlueDeviceListKey), Json::array({7, "Kitchen", "Study"}));
   defaults().setObject(emitters::kLocalBlueDeviceListKey, Json("junk"));

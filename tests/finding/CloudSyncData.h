@@ -104,13 +104,13 @@ inline void seedUserAndBrand(MVDataManager& store) {
   brand->_brand_tw = kBrandName;
   brand->_brand_en = kBrandName;
   brand->_pinyin = kBrandName;
-  store.saveBrand(brand, 1);
+  EXPECT_TRUE(store.saveBrand(brand, 1));
 }
 
 inline std::shared_ptr<MVScene> storeScene(MVDataManager& store, const std::string& id, const std::string& name,
                                            const std::string& lastUse) {
   auto scene = MVScene::objectWithDictionary(sceneJson(id, name, lastUse, Json::array()));
-  store.saveScene(scene);
+  EXPECT_TRUE(store.saveScene(scene));
   return scene;
 }
 
@@ -119,8 +119,8 @@ inline std::shared_ptr<MVRemote> storeRemote(MVDataManager& store, const std::st
                                              const std::string& author, const std::vector<std::string>& sceneIds) {
   auto remote = MVRemote::objectWithDictionary(remoteJson(id, serial));
   remote->_author_id = author;
-  store.saveCompletedRemote(remote);
-  for (const auto& sceneId : sceneIds) store.addRemoteToScene(remote, store.getSceneByID(sceneId));
+  EXPECT_TRUE(store.saveCompletedRemote(remote));
+  for (const auto& sceneId : sceneIds) EXPECT_TRUE(store.addRemoteToScene(remote, store.getSceneByID(sceneId)));
   return store.getRemote(id);
 }
 
@@ -128,7 +128,7 @@ inline std::shared_ptr<MVRemote> storeRemote(MVDataManager& store, const std::st
 inline void storeChannelConfig(MVDataManager& store, const std::vector<int>& numbers) {
   const Json bundle = channelConfig(kLocalConfigId, numbers);
   auto config = MVRoomConfig::objectWithDictionary(bundle["settings"][0]);
-  store.saveUserProviderConfig(config, config->_channelNums.value_or(std::vector<std::shared_ptr<MVChannelNum>>{}));
+  EXPECT_TRUE(store.saveUserProviderConfig(config, config->_channelNums.value_or(std::vector<std::shared_ptr<MVChannelNum>>{})));
 }
 
 inline int linksOf(MVDataManager& store, const std::string& remoteId) {

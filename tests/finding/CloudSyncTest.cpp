@@ -160,7 +160,7 @@ TEST_F(CloudSyncTest, UploadSendsTheUsersRemotesAndSucceedsOnlyWhenEveryRequestD
     storeScene(*store(), "s1", "Living room", "2024-01-02 10:00:00");
     storeRemote(*store(), "mine", "M", MVRemoteUtil::kAnonymousUserId, {"s1"});
     storeRemote(*store(), "theirs", "T", "someone-else", {"s1"});
-    store()->deleteUserProviderConfig(kLocalConfigId);
+    EXPECT_TRUE(store()->deleteUserProviderConfig(kLocalConfigId));
     if (row.withChannels) storeChannelConfig(*store(), {5, 6});
     listener_ = std::make_shared<RecordingSyncListener>();
     sync_ = CloudSync::create();
@@ -454,7 +454,7 @@ TEST_F(CloudDownloadTest, ARemoteThatCannotBeStoredEndsTheRunAndSaysWhy) {
     for (const char* id : {"A", "B", "C"}) EXPECT_TRUE(store()->getRemote(id)) << id;
     EXPECT_EQ(sceneLinks(*store()), allLinks);
     // Missing again for the next row.
-    for (const char* id : {"A", "B", "C"}) store()->removeRemote(std::string(id));
+    for (const char* id : {"A", "B", "C"}) EXPECT_TRUE(store()->removeRemote(std::string(id)));
   }
 }
 

@@ -45,10 +45,10 @@ class FoundRemoteAdderTest : public FindingTest {
   }
   // Stored, linked to the current scene and listed as untested.
   std::shared_ptr<MVRemote> untested(const std::string& id) {
-    store()->saveCompletedRemote(downloaded(id, "OLD-1"));
+    EXPECT_TRUE(store()->saveCompletedRemote(downloaded(id, "OLD-1")));
     auto remote = store()->getRemote(id);
     EXPECT_TRUE(store()->addRemoteToScene(remote, store()->curScene()));
-    store()->addNotAudioRemoteIds(id);
+    EXPECT_TRUE(store()->addNotAudioRemoteIds(id));
     posted_.clear();
     return remote;
   }
@@ -122,7 +122,7 @@ TEST_F(FoundRemoteAdderTest, WithoutAnEmitterTheFirstCandidateIsStoredListedAndL
 
 TEST_F(FoundRemoteAdderTest, ARemoteInTheSceneAlreadyIsOnlyShown) {
   untested("p0");
-  store()->removeNotAudioRemote("p0");
+  EXPECT_TRUE(store()->removeNotAudioRemote("p0"));
   confirm("P0");  // the id ignoring case
   EXPECT_TRUE(requests_->downloads.empty());
   EXPECT_TRUE(posted_.empty());
@@ -177,7 +177,7 @@ TEST_F(FoundRemoteAdderTest, AStoredRemoteIsLinkedWithoutAskingAgain) {
   auto old = untested("old");
   auto stored = downloaded("new", std::nullopt);  // a generated name
   stored->_ctr_source_type = 2;
-  store()->saveCompletedRemote(stored);
+  EXPECT_TRUE(store()->saveCompletedRemote(stored));
   confirm("new", old);
   EXPECT_TRUE(requests_->downloads.empty());
   EXPECT_TRUE(listener_->namesAsked.empty());
@@ -333,9 +333,9 @@ TEST_F(FoundRemoteAdderTest, ModelNames) {
   for (const Case& c : {Case{"001", "001"}, Case{"", "001"}, Case{"   ", "001"}, Case{"  X1 ", "X1"}}) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     auto remote = downloaded("r", "mv-generated");
-    FoundRemoteAdder::store(remote);
+    ASSERT_TRUE(FoundRemoteAdder::store(remote));
     ASSERT_TRUE(FoundRemoteAdder::needsModelName(remote));
-    FoundRemoteAdder::setModelName(remote, c.typed);
+    EXPECT_TRUE(FoundRemoteAdder::setModelName(remote, c.typed));
     EXPECT_EQ(store()->getMachineByMachineID("machine-r")->_serialnumber, std::optional<std::string>(c.stored));
   }
   EXPECT_TRUE(FoundRemoteAdder::needsModelName(downloaded("g", std::nullopt)));
@@ -346,7 +346,7 @@ TEST_F(FoundRemoteAdderTest, ModelNames) {
   auto bare = std::make_shared<MVRemote>();
   bare->_id = "bare";
   bare->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
-  FoundRemoteAdder::store(bare);
+  EXPECT_TRUE(FoundRemoteAdder::store(bare));
   EXPECT_EQ(store()->getRemote("bare")->_ctr_source_type, 1);
   EXPECT_FALSE(FoundRemoteAdder::needsModelName(bare));
 }

@@ -351,7 +351,7 @@ TEST_F(HubOrders, HubReadBackFromTheDefaultsIsNotConnected) {
   group->_owner = kHubOwner;
   auto hub = store->saveMVManagerRemote(group);
   hub->setConnected(true);
-  store->updateMVManager(hub);
+  EXPECT_TRUE(store->updateMVManager(hub));
   auto list = store->getMVManagerList();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_FALSE(list[0]->isConnected());

@@ -455,7 +455,7 @@ TEST_F(FailedWritesTest, ALoginWhoseUserRowCannotBeWrittenIsNotALogin) {
   user->_email = "ann@example.org";
   user->_token = "tok-9";
   const std::string settings = (documents_.path() / "UserDefaults.json").string();
-  platform::UserDefaults::standard().synchronize();
+  EXPECT_TRUE(platform::UserDefaults::standard().synchronize());
   const std::string settingsBefore = bytesOf(settings);
   auto s = store();
   {

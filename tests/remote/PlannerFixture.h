@@ -49,7 +49,7 @@ inline std::shared_ptr<MVRemote> storeRemote(MVDataManager& store, const std::st
     keys.push_back(key);
   }
   remote->setKeys(keys);
-  store.saveCompletedRemote(remote);
+  EXPECT_TRUE(store.saveCompletedRemote(remote));
   return store.getRemote(id);
 }
 

@@ -106,7 +106,7 @@ class RemoteRecordsTest : public store_test::StoreTest {
     user->_id = userId;
     user->_email = "user@example.org";
     user->_nickName = "Tester";
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user));
   }
 
   // Every later write to `table` fails, as a store that cannot write would.

@@ -161,7 +161,7 @@ TEST_F(BrandsTest, KeyImagesAndMatchKeys) {
 
 TEST_F(BrandsTest, MachineIdOfARemote) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   EXPECT_EQ(s->getMachineIDByControllerID(std::string("r1")), std::optional<std::string>("machine-r1"));
   EXPECT_EQ(s->getMachineIDByControllerID(std::string("")), std::nullopt);
 }

@@ -65,7 +65,7 @@ TEST_F(LifecycleTest, StartupLoadsTheDefaultSceneAndTheSelectedConfiguration) {
     config->_city_id = 1101;
     config->_provider_id = 3;
     config->_remote_id = "box";
-    s->saveUserProviderConfig(config, {});
+    EXPECT_TRUE(s->saveUserProviderConfig(config, {}));
   }
   restart();
   auto s = store();

@@ -24,7 +24,7 @@ class DeviceListsTest : public StoreTest {
     auto u = std::make_shared<MVUser>();
     u->_id = "user-" + token;
     u->_token = token;
-    store()->login(u);
+    EXPECT_TRUE(store()->login(u));
   }
 
   static std::shared_ptr<MVWiFiSocketOutlet> socket(const std::string& mac, const std::optional<std::string>& token) {
@@ -63,12 +63,12 @@ TEST_F(DeviceListsTest, SocketAndDeviceListsAreCoupled) {
   auto plug = socket("AA", "t1");
   ASSERT_TRUE(s->addWifiSocket0(plug));
   EXPECT_EQ(macs(s->getLocalWiFiSocketDeviceList()), std::vector<std::string>{"AA"});
-  s->removeWifiSocket(plug);
+  EXPECT_TRUE(s->removeWifiSocket(plug));
   EXPECT_TRUE(s->getLocalWiFiSocketList().empty());
   EXPECT_TRUE(s->getLocalWiFiSocketDeviceList().empty());
 
   ASSERT_TRUE(s->addWifiSocket0(plug));
-  s->removeWifiSocketDevice(plug);
+  EXPECT_TRUE(s->removeWifiSocketDevice(plug));
   EXPECT_TRUE(s->getLocalWiFiSocketDeviceList().empty());
   EXPECT_EQ(s->getLocalWiFiSocketList().size(), 1u);
 
@@ -213,7 +213,7 @@ TEST_F(DeviceListsTest, HubsOfFamilyGroups) {
   group->_name = "Renamed";
   auto renamed = s->saveMVManagerRemote(group);
   EXPECT_EQ(s->getMVManagerList().size(), 2u);
-  s->removeMVManager(renamed);
+  EXPECT_TRUE(s->removeMVManager(renamed));
   EXPECT_EQ(s->getMVManagerList().size(), 1u);
   EXPECT_EQ(s->saveMVManagerRemote(nullptr), nullptr);
 }
@@ -226,7 +226,7 @@ TEST_F(DeviceListsTest, UpdateManagerReplacesTheEntryOfItsGroup) {
   auto hub = s->saveMVManagerRemote(group);
   hub->_device = "hub-device-1";
   hub->_connected = true;
-  s->updateMVManager(hub);
+  EXPECT_TRUE(s->updateMVManager(hub));
   restart();
   auto list = store()->getMVManagerList();
   ASSERT_EQ(list.size(), 1u);
@@ -236,7 +236,7 @@ TEST_F(DeviceListsTest, UpdateManagerReplacesTheEntryOfItsGroup) {
   auto stranger = std::make_shared<MVManager>();
   stranger->_groupId = 5;
   stranger->_device = "x";
-  store()->updateMVManager(stranger);
+  EXPECT_TRUE(store()->updateMVManager(stranger));
   EXPECT_EQ(store()->getMVManagerList().size(), 1u);
 }
 
@@ -254,16 +254,16 @@ TEST_F(DeviceListsTest, WrongKindsInTheDefaultsReadAsEmpty) {
 
 TEST_F(DeviceListsTest, NotAudioRemoteIdsAndBluetoothNames) {
   auto s = store();
-  s->addNotAudioRemoteIds(std::string("r1"));
-  s->addNotAudioRemoteIds(std::string("r1"));
+  EXPECT_TRUE(s->addNotAudioRemoteIds(std::string("r1")));
+  EXPECT_TRUE(s->addNotAudioRemoteIds(std::string("r1")));
   EXPECT_EQ(defaults().arrayForKey("NotAudioRemoteIdList")->size(), 2u);
   EXPECT_TRUE(s->alertNotAudioRemote(std::string("r1")));
   EXPECT_FALSE(s->alertNotAudioRemote(std::nullopt));
-  s->removeNotAudioRemote(std::string("r1"));
+  EXPECT_TRUE(s->removeNotAudioRemote(std::string("r1")));
   EXPECT_FALSE(s->alertNotAudioRemote(std::string("r1")));
   EXPECT_TRUE(defaults().arrayForKey("NotAudioRemoteIdList")->empty());
 
-  for (const char* name : {"Pod", "", "Pod", "Band"}) s->addConnectedBlueDeviceName(std::string(name));
+  for (const char* name : {"Pod", "", "Pod", "Band"}) EXPECT_TRUE(s->addConnectedBlueDeviceName(std::string(name)));
   EXPECT_EQ(*defaults().arrayForKey("LocalBlueDeviceList"), Json::array({"Pod", "Band"}));
 }
 

@@ -37,20 +37,20 @@ class GuideTest : public StoreTest {
 
 TEST_F(GuideTest, NewIdsAreMaxPlusOne) {
   auto s = store();
-  s->saveUserProviderConfig(config(0, 1, 1, "a"), {});
+  EXPECT_TRUE(s->saveUserProviderConfig(config(0, 1, 1, "a"), {}));
   EXPECT_EQ(s->selectedUserProviderConfig()->_id, 1);
   ASSERT_TRUE(s->tvdb()->execute("DELETE FROM tb_room_config"));
   ASSERT_TRUE(s->tvdb()->execute("INSERT INTO tb_room_config (id, city_id, provider_id) VALUES (3, 9, 9), (7, 8, 8)"));
   auto c = config(0, 2, 2, "b");
-  s->saveUserProviderConfig(c, {});
+  EXPECT_TRUE(s->saveUserProviderConfig(c, {}));
   EXPECT_EQ(c->_id, 8);
 }
 
 TEST_F(GuideTest, SameCityAndProviderIsReplacedWithItsNumbers) {
   auto s = store();
-  s->saveUserProviderConfig(config(0, 1101, 5, "a"), numbers({{1, 11}, {2, 12}}));
+  EXPECT_TRUE(s->saveUserProviderConfig(config(0, 1101, 5, "a"), numbers({{1, 11}, {2, 12}})));
   auto replacement = config(0, 1101, 5, "b");
-  s->saveUserProviderConfig(replacement, numbers({{3, 13}}));
+  EXPECT_TRUE(s->saveUserProviderConfig(replacement, numbers({{3, 13}})));
   EXPECT_EQ(replacement->_id, 1);
   EXPECT_EQ(tvCount("SELECT count(*) FROM tb_room_config"), 1);
   auto nums = s->getChannelNums(1);
@@ -61,11 +61,11 @@ TEST_F(GuideTest, SameCityAndProviderIsReplacedWithItsNumbers) {
 
 TEST_F(GuideTest, HandMadeConfigurationsOfTwoRemotesCoexist) {
   auto s = store();
-  s->saveUserProviderConfig(config(0, 0, 0, "a"), numbers({{1, 1}}));
-  s->saveUserProviderConfig(config(0, 0, 0, "b"), numbers({{1, 2}}));
+  EXPECT_TRUE(s->saveUserProviderConfig(config(0, 0, 0, "a"), numbers({{1, 1}})));
+  EXPECT_TRUE(s->saveUserProviderConfig(config(0, 0, 0, "b"), numbers({{1, 2}})));
   EXPECT_EQ(tvCount("SELECT count(*) FROM tb_room_config"), 2);
   auto again = config(0, 0, 0, "a");
-  s->saveUserProviderConfig(again, numbers({{1, 5}, {2, 6}}));
+  EXPECT_TRUE(s->saveUserProviderConfig(again, numbers({{1, 5}, {2, 6}})));
   EXPECT_EQ(again->_id, 1);
   EXPECT_EQ(tvCount("SELECT count(*) FROM tb_room_config"), 2);
   EXPECT_EQ(s->getChannelNums(1).size(), 2u);
@@ -163,7 +163,7 @@ TEST_F(GuideTest, AFailedReadOfTheLargestIdIsAFailureNotIdOne) {
 TEST_F(GuideTest, ChannelNumbers) {
   auto s = store();
   EXPECT_EQ(s->getChannelNum(1), -2);
-  s->saveUserProviderConfig(config(0, 1, 1, "a"), numbers({{1, 11}, {2, MVDataManager::kChannelWithoutNumber}}));
+  EXPECT_TRUE(s->saveUserProviderConfig(config(0, 1, 1, "a"), numbers({{1, 11}, {2, MVDataManager::kChannelWithoutNumber}})));
   EXPECT_EQ(s->getChannelNum(1), 11);
   EXPECT_EQ(s->getChannelNum(2), -1);
   EXPECT_EQ(s->getChannelNum(3), -1);
@@ -198,8 +198,8 @@ TEST_F(GuideTest, NamesMatchTheBeginningOfATextAfterLeadingBlanks) {
 }
 
 TEST_F(GuideTest, TheSelectionSurvivesARestart) {
-  store()->saveUserProviderConfig(config(0, 1, 1, "a"), {});
-  store()->saveUserProviderConfig(config(0, 2, 2, "b"), {});
+  EXPECT_TRUE(store()->saveUserProviderConfig(config(0, 1, 1, "a"), {}));
+  EXPECT_TRUE(store()->saveUserProviderConfig(config(0, 2, 2, "b"), {}));
   restart();
   auto selected = store()->selectedUserProviderConfig();
   ASSERT_TRUE(selected);
@@ -212,9 +212,9 @@ TEST_F(GuideTest, CloudBundleNeedsConfigurationsAndAUser) {
   auto u = std::make_shared<MVUser>();
   u->_id = "u1";
   EXPECT_EQ(s->getLocalUserChannelConfig(), nullptr);
-  s->saveUserProviderConfig(config(0, 1, 1, "a"), numbers({{1, 1}}));
+  EXPECT_TRUE(s->saveUserProviderConfig(config(0, 1, 1, "a"), numbers({{1, 1}})));
   EXPECT_EQ(s->getLocalUserChannelConfig(), nullptr);
-  s->login(u);
+  EXPECT_TRUE(s->login(u));
   auto bundle = s->getLocalUserChannelConfig();
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->_app_version, 316);
@@ -222,7 +222,7 @@ TEST_F(GuideTest, CloudBundleNeedsConfigurationsAndAUser) {
   EXPECT_EQ((*bundle->_settings)[0]->_channelNums->size(), 1u);
 
   ASSERT_TRUE(s->tvdb()->execute("DELETE FROM tb_room_config"));
-  s->saveUserChannelConfig(bundle);
+  EXPECT_TRUE(s->saveUserChannelConfig(bundle));
   EXPECT_EQ(s->getChannelNums(1).size(), 1u);
   EXPECT_EQ(s->selectedUserProviderConfig()->_id, 1);
 }
@@ -230,24 +230,24 @@ TEST_F(GuideTest, CloudBundleNeedsConfigurationsAndAUser) {
 TEST_F(GuideTest, ProviderConfigOfTheRemoteOnScreen) {
   auto s = store();
   auto box = makeRemote("box", 1, 1, 5);
-  s->saveCompletedRemote(box);
-  s->saveUserProviderConfig(config(0, 1, 1, "box"), numbers({{1, 7}}));
+  EXPECT_TRUE(s->saveCompletedRemote(box));
+  EXPECT_TRUE(s->saveUserProviderConfig(config(0, 1, 1, "box"), numbers({{1, 7}})));
   s->setCurRemote(makeRemote("tv", 1, 1, 1));
   EXPECT_EQ(s->providerConfig(), nullptr);
   s->setCurRemote(s->getRemote("box"));
   auto cfg = s->providerConfig();
   ASSERT_TRUE(cfg);
   EXPECT_EQ(cfg->_channelNums->size(), 1u);
-  s->addRemoteToScene(s->getRemote("box"), s->curScene());
+  EXPECT_TRUE(s->addRemoteToScene(s->getRemote("box"), s->curScene()));
   ASSERT_TRUE(s->getEpgRemote());
   EXPECT_EQ(s->getEpgRemote()->getId(), std::optional<std::string>("box"));
-  s->removeProviderConfigByRemoteID(std::string("box"));
+  EXPECT_TRUE(s->removeProviderConfigByRemoteID(std::string("box")));
   EXPECT_TRUE(s->getAllUserProviderConfig().empty());
 }
 
 TEST_F(GuideTest, AWorkerReadsWhileTheMainThreadClosesAndReopens) {
   auto s = store();
-  s->saveUserProviderConfig(config(0, 1, 1, "a"), numbers({{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+  EXPECT_TRUE(s->saveUserProviderConfig(config(0, 1, 1, "a"), numbers({{1, 1}, {2, 2}, {3, 3}, {4, 4}})));
   std::atomic<bool> stop{false};
   std::atomic<int> full{0};
   std::atomic<int> bad{0};

@@ -14,7 +14,7 @@ using RemotePersistenceTest = StoreTest;
 TEST_F(RemotePersistenceTest, SaveCompletedRemoteWritesTheWholeTree) {
   auto s = store();
   auto remote = makeRemote("r1");
-  s->saveCompletedRemote(remote);
+  EXPECT_TRUE(s->saveCompletedRemote(remote));
 
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_controller WHERE id='r1'"), 1);
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_key WHERE controller_id='r1'"), 2);
@@ -49,26 +49,26 @@ TEST_F(RemotePersistenceTest, SaveCompletedRemoteWritesTheWholeTree) {
 
 TEST_F(RemotePersistenceTest, AnAuthorAlreadyStoredStaysUnchanged) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   auto second = makeRemote("r2");
   second->author()->_nickName = "changed";
-  s->saveCompletedRemote(second);
+  EXPECT_TRUE(s->saveCompletedRemote(second));
   EXPECT_EQ(s->getUserByID("author-1")->_nickName, std::optional<std::string>("first name"));
 }
 
 TEST_F(RemotePersistenceTest, RefreshRemoteMakesACopyUnderNewIds) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1", 2, 2, 5));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1", 2, 2, 5)));
   auto scene = s->curScene();
   ASSERT_TRUE(s->addRemoteToScene(s->getRemote("r1"), scene));
   auto config = std::make_shared<MVRoomConfig>();
   config->_city_id = 1101;
   config->_provider_id = 2;
   config->_remote_id = "r1";
-  s->saveUserProviderConfig(config, {});
+  EXPECT_TRUE(s->saveUserProviderConfig(config, {}));
 
   auto remote = s->getRemote("r1");  // keys, codes and positions load from the store
-  s->refreshRemote(remote);
+  EXPECT_TRUE(s->refreshRemote(remote));
   ASSERT_TRUE(remote->_id);
   const std::string newId = *remote->_id;
   EXPECT_NE(newId, "r1");
@@ -99,7 +99,7 @@ TEST_F(RemotePersistenceTest, RefreshRemoteMakesACopyUnderNewIds) {
 
 TEST_F(RemotePersistenceTest, RemoveRemoteDeletesItsRowsAndTidiesItsDefault) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   defaults().setString("r1", "left over");
   EXPECT_TRUE(s->removeRemote("r1"));
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_controller WHERE id='r1'"), 0);
@@ -113,14 +113,14 @@ TEST_F(RemotePersistenceTest, RemoveRemoteDeletesItsRowsAndTidiesItsDefault) {
 
 TEST_F(RemotePersistenceTest, RemoveRemoteAnswersNoOnAClosedDatabase) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   s->close();
   EXPECT_FALSE(s->removeRemote("r1"));
 }
 
 TEST_F(RemotePersistenceTest, RemoveRemoteJoinsTheCallersTransaction) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   ASSERT_TRUE(s->beginTransaction());
   EXPECT_TRUE(s->removeRemote("r1"));
   EXPECT_TRUE(s->db()->isInTransaction());
@@ -135,7 +135,7 @@ TEST_F(RemotePersistenceTest, SavesInsideTheCallersTransactionAreKept) {
   auto key = remote->keys().value()[0];
   EXPECT_TRUE(s->saveKey(key));
   EXPECT_TRUE(s->saveInfrared(key->infrareds().value()[0]));
-  s->saveCompletedRemote(makeRemote("r2"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r2")));
   EXPECT_TRUE(s->endTransaction());
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_key WHERE id='r1-key-0'"), 1);
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_key WHERE controller_id='r2'"), 2);
@@ -143,7 +143,7 @@ TEST_F(RemotePersistenceTest, SavesInsideTheCallersTransactionAreKept) {
 
 TEST_F(RemotePersistenceTest, UpdateDIYRemoteKeepsCodesThatWereNeverRead) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   auto remote = s->getRemote("r1");  // keys load; their codes are not read yet
   s->updateDIYRemote(remote);
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_key WHERE controller_id='r1'"), 2);
@@ -154,7 +154,7 @@ TEST_F(RemotePersistenceTest, UpdateDIYRemoteKeepsCodesThatWereNeverRead) {
 
 TEST_F(RemotePersistenceTest, UpdateRemoteAcceptsOnlyColumnNames) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   EXPECT_TRUE(s->updateRemoteAttribute(std::string("r1"), std::string("uploaded"), Json(1)));
   EXPECT_TRUE(s->getRemote("r1")->_uploaded);
   const std::vector<std::string> bad = {"nope", "uploaded=1, name", "name`='x' --", ""};
@@ -196,7 +196,7 @@ TEST_F(RemotePersistenceTest, TemplatePositionsThroughAliasAndScreenFactor) {
 TEST_F(RemotePersistenceTest, LayoutsAndTemplates) {
   auto s = store();
   EXPECT_TRUE(s->isEmptyLayout("no-such-remote"));
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   EXPECT_FALSE(s->isEmptyLayout("r1"));
   EXPECT_TRUE(s->removeLayout("r1"));
   EXPECT_TRUE(s->isEmptyLayout("r1"));
@@ -211,7 +211,7 @@ TEST_F(RemotePersistenceTest, LayoutsAndTemplates) {
 
 TEST_F(RemotePersistenceTest, RemoveMacroKeyDeletesTheKeyAndItsCodes) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
   EXPECT_TRUE(s->removeMacroKey(std::string("r1-key-0")));
   EXPECT_EQ(s->getKeysByCtrlID("r1").size(), 1u);
   EXPECT_TRUE(s->getKeyInfraredsByKeyID("r1-key-0").empty());
@@ -223,9 +223,9 @@ TEST_F(RemotePersistenceTest, DownloadedRemotesAreThoseOfAScene) {
   a->_ctr_source_type = 1;
   auto b = makeRemote("b");
   b->_ctr_source_type = 1;
-  s->saveCompletedRemote(a);
-  s->saveCompletedRemote(b);
-  s->addRemoteToScene(a, s->curScene());
+  EXPECT_TRUE(s->saveCompletedRemote(a));
+  EXPECT_TRUE(s->saveCompletedRemote(b));
+  EXPECT_TRUE(s->addRemoteToScene(a, s->curScene()));
   auto list = s->getDownloadRemotes();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]->_id, a->_id);
@@ -269,11 +269,11 @@ TEST_F(RemoteDatabaseAloneTest, ACompletedRemoteIsSavedWholeAlsoInsideTheCallers
   ASSERT_TRUE(s->db());
   ASSERT_FALSE(s->db()->isClosed());
 
-  s->saveCompletedRemote(downloadedRemote("r1"));
+  EXPECT_TRUE(s->saveCompletedRemote(downloadedRemote("r1")));
   EXPECT_FALSE(s->db()->isInTransaction());
 
   ASSERT_TRUE(s->beginTransaction());
-  s->saveCompletedRemote(downloadedRemote("r2"));
+  EXPECT_TRUE(s->saveCompletedRemote(downloadedRemote("r2")));
   EXPECT_TRUE(s->db()->isInTransaction()) << "the caller's transaction is still open";
   EXPECT_TRUE(s->endTransaction());
 

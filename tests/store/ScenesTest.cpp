@@ -27,7 +27,7 @@ class ScenesTest : public StoreTest {
 
   std::shared_ptr<MVRemote> stored(const std::string& id, int32_t machineType = 1) {
     auto remote = makeRemote(id, 1, 1, machineType);
-    store()->saveCompletedRemote(remote);
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
     return store()->getRemote(id);
   }
 
@@ -66,7 +66,7 @@ TEST_F(ScenesTest, UnlinkingKeepsRowsUntilTheLastSceneGoes) {
   config->_city_id = 1101;
   config->_provider_id = 1;
   config->_remote_id = "box";
-  s->saveUserProviderConfig(config, {});
+  EXPECT_TRUE(s->saveUserProviderConfig(config, {}));
 
   EXPECT_TRUE(s->removeRemoteFromScene(box, second));
   EXPECT_TRUE(s->getRemote("box"));
@@ -168,7 +168,7 @@ TEST_F(ScenesTest, RemovingAnotherSceneLeavesTheShownListAlone) {
   ASSERT_TRUE(s->addRemoteToScene(s->getRemote("shared"), other));
   ASSERT_TRUE(s->addRemoteToScene(stored("alone"), other));
   s->reloadRemoteList();
-  s->changeScene(current);
+  EXPECT_TRUE(s->changeScene(current));
   ASSERT_EQ(s->remoteList().size(), 1u);
 
   EXPECT_TRUE(s->removeScene(other));
@@ -195,10 +195,10 @@ TEST_F(ScenesTest, ChangeSceneListsNewestUseFirstAndStampsTheScene) {
   for (const auto& [id, time] : remotes) {
     auto r = stored(id);
     ASSERT_TRUE(s->addRemoteToScene(r, scene));
-    s->updateRemoteAttribute(id, std::string("lastUseTime"), Json(time));
+    EXPECT_TRUE(s->updateRemoteAttribute(id, std::string("lastUseTime"), Json(time)));
   }
   loop_->advance(3000);
-  s->changeScene(scene);
+  EXPECT_TRUE(s->changeScene(scene));
   EXPECT_EQ(s->curScene(), scene);
   std::vector<std::string> ids;
   for (const auto& item : s->remoteList()) ids.push_back(item->getId().value_or(""));
@@ -240,8 +240,8 @@ TEST_F(ScenesTest, SetTopBoxesOfTheCurrentScene) {
   EXPECT_FALSE(s->isWifiRemote(probe, scene));
 
   // The boxes survive a restart and lead the rebuilt list.
-  s->saveCompletedRemote(makeRemote("r1"));
-  s->addRemoteToScene(s->getRemote("r1"), scene);
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
+  EXPECT_TRUE(s->addRemoteToScene(s->getRemote("r1"), scene));
   restart();
   auto again = store();
   ASSERT_EQ(again->remoteList().size(), 2u);
@@ -275,7 +275,7 @@ TEST_F(ScenesTest, SocketDownloadRemotePostsTheLastSocketOrNull) {
   auto user = std::make_shared<MVUser>();
   user->_id = "u";
   user->_token = "account";
-  s->login(user);
+  EXPECT_TRUE(s->login(user));
   auto socket = std::make_shared<MVWiFiSocketOutlet>();
   socket->_mac = "AB:CD";
   socket->_token = "dev";
@@ -292,7 +292,7 @@ TEST_F(ScenesTest, SceneBackupNeedsAUser) {
   EXPECT_EQ(s->getLocalSceneRemoteSettings(), nullptr);
   auto user = std::make_shared<MVUser>();
   user->_id = "u1";
-  s->login(user);
+  EXPECT_TRUE(s->login(user));
   auto settings = s->getLocalSceneRemoteSettings();
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->_user_id, std::optional<std::string>("u1"));
@@ -301,7 +301,7 @@ TEST_F(ScenesTest, SceneBackupNeedsAUser) {
 
 TEST_F(ScenesTest, ACallersTransactionAroundRestoreRollsBackToTheOldScenes) {
   auto s = store();
-  s->addRemoteToScene(stored("r1"), s->curScene());
+  EXPECT_TRUE(s->addRemoteToScene(stored("r1"), s->curScene()));
   auto db = s->db();
   const bool committed = db->executeBlockInTransaction([&](MVSQLiteDatabase&) {
     EXPECT_TRUE(s->deleteSceneRemoteSettings());
@@ -340,18 +340,18 @@ TEST_F(ScenesTest, TheSceneInUseIsTheOneOpenedAfterARestart) {
   };
   const std::vector<Case> cases = {
       {"a scene added and renamed", [&](MVDataManager& s, const auto&) { addKids(s); }, "Living"},
-      {"changed to the new scene", [&](MVDataManager& s, const auto&) { s.changeScene(addKids(s)); }, "Kids"},
+      {"changed to the new scene", [&](MVDataManager& s, const auto&) { EXPECT_TRUE(s.changeScene(addKids(s))); }, "Kids"},
       {"changed to the new scene and back",
        [&](MVDataManager& s, const auto& living) {
-         s.changeScene(addKids(s));
-         s.changeScene(s.getSceneByID(living->_id));
+         EXPECT_TRUE(s.changeScene(addKids(s)));
+         EXPECT_TRUE(s.changeScene(s.getSceneByID(living->_id)));
        },
        "Living"},
       {"a remote added to another scene",
        [&](MVDataManager& s, const auto&) {
          auto kids = addKids(s);
          auto remote = makeRemote("kids-tv", 1, 1, 1);
-         s.saveCompletedRemote(remote);
+         EXPECT_TRUE(s.saveCompletedRemote(remote));
          EXPECT_TRUE(s.addRemoteToScene(s.getRemote("kids-tv"), kids));
        },
        "Living"},
@@ -364,7 +364,7 @@ TEST_F(ScenesTest, TheSceneInUseIsTheOneOpenedAfterARestart) {
     ASSERT_TRUE(living);
     living->_name = "Living";
     ASSERT_TRUE(store()->renameScene(living));
-    store()->changeScene(living);
+    EXPECT_TRUE(store()->changeScene(living));
     c.act(*store(), living);
     restart();
     auto opened = store()->curScene();

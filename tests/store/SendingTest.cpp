@@ -183,7 +183,7 @@ class StoredKeySendingTest : public StoreTest {
 
 TEST_F(StoredKeySendingTest, SendsAKeysStoredCodesInPriorityOrder) {
   auto s = store();
-  s->saveCompletedRemote(makeRemote("r1", 2, 3));
+  EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1", 2, 3)));
 
   s->sendSignalsByKeyID(std::string("r1-key-1"));
   for (int i = 0; i < 10 && !emitter_->pending.empty(); ++i) {

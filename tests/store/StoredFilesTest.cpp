@@ -60,7 +60,7 @@ class StoredFilesTest : public StoreTest {
     auto user = std::make_shared<MVUser>();
     user->_id = "user-1";
     user->_token = "account-1";
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user));
     auto wifi = std::make_shared<platform::SettableWifiInfo>();
     wifi->setCurrentSSID(std::string("home"));
     platform::setWifiInfo(wifi);

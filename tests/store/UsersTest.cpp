@@ -19,7 +19,7 @@ std::shared_ptr<MVUser> user(const std::string& id, const std::string& email, co
 }
 
 TEST_F(UsersTest, LoginSurvivesARestart) {
-  store()->login(user("u1", "a@b.c", "T"));
+  EXPECT_TRUE(store()->login(user("u1", "a@b.c", "T")));
   restart();
   auto s = store();
   EXPECT_TRUE(s->isLogin());
@@ -40,7 +40,7 @@ TEST_F(UsersTest, LogoutKeepsTheEmailAndTokenAndClosesOnlyAConnectedSocketEmitte
   const std::vector<Case> cases = {{4, true, 1}, {4, false, 0}, {1, true, 0}, {3, true, 0}};
   for (const auto& c : cases) {
     auto s = store();
-    s->login(user("u1", "a@b.c", "T"));
+    EXPECT_TRUE(s->login(user("u1", "a@b.c", "T")));
     defaults().setInteger("user_id", 7);
     defaults().setInteger("member_id", 8);
     defaults().setString("im_token", "im");
@@ -61,7 +61,7 @@ TEST_F(UsersTest, LogoutKeepsTheEmailAndTokenAndClosesOnlyAConnectedSocketEmitte
 
 TEST_F(UsersTest, CurUserFillsItsIdentityFromTheDefaults) {
   auto s = store();
-  s->login(user("u1", "a@b.c", "T"));
+  EXPECT_TRUE(s->login(user("u1", "a@b.c", "T")));
   auto current = s->curUser();
   current->_token = "";
   EXPECT_EQ(s->curUser()->_token, std::optional<std::string>("T"));
@@ -93,8 +93,8 @@ TEST_F(UsersTest, PasswordsNeverReachTheFile) {
   auto u = user("u1", "a@b.c", "T");
   u->_password = "Secret-Passw0rd-xyz";
   u->_passwordNew = "Other-Secret-abc";
-  s->login(u);
-  s->updateLoginUser(u);
+  EXPECT_TRUE(s->login(u));
+  EXPECT_TRUE(s->updateLoginUser(u));
   EXPECT_TRUE(s->saveUser(u));
   EXPECT_EQ(s->curUser()->_password, std::optional<std::string>("Secret-Passw0rd-xyz"));
   s->close();

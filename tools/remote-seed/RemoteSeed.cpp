@@ -134,8 +134,7 @@ std::vector<SeedResult> seedRemotes(const std::vector<std::string>& names) {
     // the user's own remotes (the socket's thermostat, the accessory's
     // "Add") take it as any other.
     remote->_ctr_source_type = 1;
-    store->saveCompletedRemote(remote);
-    if (!store->getRemote(remote->_id)) {
+    if (!store->saveCompletedRemote(remote) || !store->getRemote(remote->_id)) {
       result.error = "remote " + remote->_id.value_or("") + " could not be stored";
       continue;
     }

@@ -322,7 +322,10 @@ void PPPCollectionViewController::changeCategoryAction(int64_t index) {
   const std::string name = categorys()[static_cast<size_t>(index)]->_name.value_or(std::string());
   auto& defaults = platform::UserDefaults::standard();
   defaults.setObject(kSelectedCategoryKey, Json{{std::to_string(index), name}});
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: the category last looked at, a view's memory; the next
+    // start shows the first one, and the window's notice says the data folder.
+  }
   titleTab(platform::localized(name));
   // The category shown (the first one before any choice) is named and kept,
   // and not asked for again.

@@ -7,6 +7,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
+#include "store/MVDataManager.h"
 #include "tv/CataloguePaging.h"
 #include "tv/StationForecasts.h"
 #include "tv/screens/GuideGrid.h"
@@ -15,6 +16,7 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/DropDownList.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
@@ -165,7 +167,10 @@ void SearchViewController::showSearchRecord() { showList(readRecords(), true); }
 void SearchViewController::deleteSearchRecordAction() {
   auto& defaults = platform::UserDefaults::standard();
   defaults.removeObjectForKey(kRecordsKey);
-  defaults.synchronize();
+  // Not kept: the records take back what is stored, shown with the reason.
+  auto store = MVDataManager::sharedManager();
+  if (!store->storeSettings({kRecordsKey}) && isViewLoaded())
+    MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
   showSearchRecord();
 }
 
@@ -177,7 +182,11 @@ void SearchViewController::addSearchRecordAction() {
   for (const auto& record : records) list.push_back(record);
   auto& defaults = platform::UserDefaults::standard();
   defaults.setObject(kRecordsKey, list);
-  defaults.synchronize();
+  if (!MVDataManager::sharedManager()->storeSettings({kRecordsKey})) {
+    // Silence is right: the search itself goes on, and its record, which
+    // takes back what is stored, is the application's note of it; the
+    // window's notice says the data folder.
+  }
 }
 
 void SearchViewController::searchBarTextDidChange(const std::string& text) {

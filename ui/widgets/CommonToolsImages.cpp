@@ -17,7 +17,7 @@ namespace {
 
 // Writes `data` whole under `path` (platform::writeFileAtomically): a file
 // of the data folder passes its door.
-bool writeAtomically(const Bytes& data, const std::string& path) {
+[[nodiscard]] bool writeAtomically(const Bytes& data, const std::string& path) {
   if (data.empty() || path.empty()) return false;
   return platform::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))
       .written;

@@ -17,10 +17,10 @@ ui::Image createImageWithColor(const ui::Color& color);
 // "png", else JPEG at quality 0.7. Answers whether the file was written (NO
 // for a null image, an empty path, an encoding that gives nothing or a write
 // that fails).
-bool writeImage(const ui::Image& image, const std::string& path);
+[[nodiscard]] bool writeImage(const ui::Image& image, const std::string& path);
 // Writes `image` to `path` atomically as JPEG at `quality` (0-1); answers
 // whether the file was written, as writeImage does.
-bool writeJpeg(const ui::Image& image, const std::string& path, double quality);
+[[nodiscard]] bool writeJpeg(const ui::Image& image, const std::string& path, double quality);
 // A new image of exactly `size` at scale 1, not opaque: the picture scaled to
 // cover the size with its proportions kept, centred, the overflow cut off
 // equally on both sides. A null or empty picture or size gives a null image.

@@ -241,7 +241,7 @@ TEST_F(AfterLoginTest, AuthorisedSocketsJoinTheUsersListWithTheirNetworks) {
       Json{{"id", "abcd" + userRemoteId('e')}, {"name", "TV"}, {"machine", {{"id", "m-tv"}, {"machineType", 1}}}});
   ASSERT_TRUE(store().saveCompletedRemote(listedRemote));
   ASSERT_TRUE(store().addRemoteToScene(listedRemote, store().curScene()));
-  store().login(user());
+  EXPECT_TRUE(store().login(user()));
 
   server_.enqueue(kSocketsPath,
                   devices(Json::array({
@@ -290,7 +290,7 @@ TEST_F(AfterLoginTest, DownloadedRemotesAreStoredAndLinkedAsTheyArrive) {
       {"upper-case MV is kept", userRemoteId('u'), "MV01", "MV01"},
       {"another serial number is kept", userRemoteId('o'), "KT-9", "KT-9"},
   };
-  store().login(user());
+  EXPECT_TRUE(store().login(user()));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server_.enqueue(kSocketsPath, devices(Json::array({{{"device_token", "dev-" + c.remoteId},
@@ -322,7 +322,7 @@ TEST_F(AfterLoginTest, DownloadedRemotesAreStoredAndLinkedAsTheyArrive) {
 }
 
 TEST_F(AfterLoginTest, AFailedDownloadIsHeardAndAFailedSocketListAddsNothing) {
-  store().login(user());
+  EXPECT_TRUE(store().login(user()));
   server_.enqueue(kSocketsPath,
                   devices(Json::array({{{"device_token", "d9"}, {"remote_id", userRemoteId('g')}, {"group", 1}}})));
   server_.enqueue(kDownloadPath, fakes::ScriptedReply::v1(Json{{"responseType", 0}, {"data", {{"resultType", -1}}}}));
@@ -335,8 +335,8 @@ TEST_F(AfterLoginTest, AFailedDownloadIsHeardAndAFailedSocketListAddsNothing) {
   EXPECT_FALSE(store().getRemote(userRemoteId('g')));
 
   // A refused list: no socket, and the caller still hears the answer.
-  store().login(user());
-  for (const auto& s : store().getLocalWiFiSocketList()) store().removeWifiSocket(s);
+  EXPECT_TRUE(store().login(user()));
+  for (const auto& s : store().getLocalWiFiSocketList()) EXPECT_TRUE(store().removeWifiSocket(s));
   server_.enqueue(kSocketsPath, code(10003));
   std::optional<int32_t> loaded;
   steps.socketsLoaded = [&](int32_t got) { loaded = got; };

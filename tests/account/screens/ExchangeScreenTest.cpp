@@ -43,7 +43,7 @@ class ExchangeScreenTest : public AccountScreenTest {
     user->_user_id = 55;
     user->_email = "ann@example.org";
     user->_token = "tok-17";
-    store().login(user);
+    EXPECT_TRUE(store().login(user));
     // The reward service's number of the account, as the login mapped it.
     platform::UserDefaults::standard().setInteger("user_id", 55);
     store().setCurUserGold(800);

@@ -29,7 +29,7 @@ class FeedbackScreenTest : public AccountScreenTest {
     user->_id = "u-17";
     user->_email = "ann@example.org";
     user->_token = "tok-17";
-    store().login(user);
+    EXPECT_TRUE(store().login(user));
     screen_ = std::dynamic_pointer_cast<AdviseViewController>(ui::Storyboard::instantiate("more", "feedback"));
     ASSERT_TRUE(screen_) << "\"feedback\" of \"more\" is not the feedback screen";
     showOnStack(screen_);

@@ -33,7 +33,7 @@ class OfferWallScreenTest : public ui::test::AppHarness {
     user->_id = "u-17";
     user->_email = "ann@example.org";
     user->_token = "tok-17";
-    MVDataManager::sharedManager()->login(user);
+    EXPECT_TRUE(MVDataManager::sharedManager()->login(user));
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger("user_id", 123);
     defaults.setObject("ServiceEndpoints", Json{{"offerwall", "http://127.0.0.1:9/wall/"}});

@@ -67,7 +67,7 @@ class TaskPageTest : public AccountScreenTest {
     user->_user_id = userId;
     user->_email = "ann@example.org";
     user->_token = "tok-17";
-    store().login(user);
+    EXPECT_TRUE(store().login(user));
     platform::UserDefaults::standard().setInteger("user_id", userId);
   }
   static void keep(uint64_t taskId, int32_t gold) {

@@ -80,7 +80,7 @@ class UserInfoScreenTest : public ui::test::AppHarness {
     user->_emailVerified = true;
     user->_birthday = "1990-01-01";
     user->_sex = 1;
-    store().login(user);
+    EXPECT_TRUE(store().login(user));
     return user;
   }
   void open() {

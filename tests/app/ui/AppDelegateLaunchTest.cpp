@@ -650,7 +650,7 @@ TEST_F(LaunchTest, StoreLinkOfTheInterfaceLanguageGoesToBothShareHandlers) {
   auto& defaults = platform::UserDefaults::standard();
   defaults.setBool("hasLaunchedOnce", true);
   defaults.setInteger("Language", 16);
-  defaults.synchronize();
+  EXPECT_TRUE(defaults.synchronize());
   launch();
   const auto wechat = share().callsNamed("setWeChat");
   const auto qq = share().callsNamed("setQQ");

@@ -100,7 +100,7 @@ class HomeScreenTest : public ui::test::AppHarness {
     auto& d = defaults();
     d.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
     d.setDate(RemoteHomeViewController::kNoticeTimeKey, now());
-    d.synchronize();
+    EXPECT_TRUE(d.synchronize());
   }
 
   void TearDown() override {
@@ -143,7 +143,7 @@ class HomeScreenTest : public ui::test::AppHarness {
   // and it was never opened by itself).
   void launchOpeningTheAddScreen() {
     defaults().removeObjectForKey(RemoteHomeViewController::kAutoOpenAddRemoteKey);
-    defaults().synchronize();
+    EXPECT_TRUE(defaults().synchronize());
     launch();
     settle();
   }
@@ -210,7 +210,7 @@ class HomeScreenTest : public ui::test::AppHarness {
     machine->_brand_number = "BR-" + id;
     remote->setMachine(machine);
     remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{});
-    store()->saveCompletedRemote(remote);
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
     EXPECT_TRUE(store()->addRemoteToScene(remote, store()->curScene())) << id;
     return remote;
   }

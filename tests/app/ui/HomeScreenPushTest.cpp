@@ -138,7 +138,7 @@ class HomeNoticeLoadTest : public HomeScreenTest {
   }
   void pointTaskServiceAt(const std::string& origin) {
     defaults().setObject("ServiceEndpoints", Json{{"task", origin + kBasePath}});
-    defaults().synchronize();
+    EXPECT_TRUE(defaults().synchronize());
     MVDoVavClient::resetForTesting();
   }
   void setLoadTime(std::optional<Date> date) {
@@ -147,7 +147,7 @@ class HomeNoticeLoadTest : public HomeScreenTest {
     } else {
       defaults().removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey);
     }
-    defaults().synchronize();
+    EXPECT_TRUE(defaults().synchronize());
   }
   std::optional<Date> loadTime() { return defaults().dateForKey(RemoteHomeViewController::kNoticeTimeKey); }
   // Waits (bounded, for the loopback reply) until the load time is `date`.

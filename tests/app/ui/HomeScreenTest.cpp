@@ -190,7 +190,7 @@ TEST_F(HomeScreenTest, StartShowsTheRememberedItemOrTheFirstOne) {
     } else {
       defaults().removeObjectForKey(RemoteHomeViewController::kLastUseRemoteIdKey);
     }
-    defaults().synchronize();
+    EXPECT_TRUE(defaults().synchronize());
     relaunch();
     settle();
     EXPECT_EQ(identity(home().remote()), c.shown);
@@ -687,7 +687,7 @@ TEST_F(HomeDrawerTest, AnAddedHubIsListedAtOnceAndAfterARestartTheFirstItemIsSho
     } else {
       defaults().removeObjectForKey(RemoteHomeViewController::kLastUseRemoteIdKey);
     }
-    defaults().synchronize();
+    EXPECT_TRUE(defaults().synchronize());
     relaunch();
     settle();
     ASSERT_NE(home().remote(), nullptr) << "the add prompt over a stored list";

@@ -46,7 +46,7 @@ class HonestOutcomesTest : public ui::test::AppHarness {
     user->_id = "u-5";
     user->_email = "ann@example.org";
     user->_token = "tok-5";
-    MVDataManager::sharedManager()->login(user);
+    EXPECT_TRUE(MVDataManager::sharedManager()->login(user));
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger("user_id", 5);
     // Nothing listens on the discard port: the intro's notices fail at once.

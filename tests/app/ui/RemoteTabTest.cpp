@@ -41,7 +41,7 @@ class RemoteTabTest : public HomeScreenTest {
       keys.push_back(key);
     }
     remote->setKeys(keys);
-    store()->saveCompletedRemote(remote);
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
     return store()->getRemote(id);
   }
 

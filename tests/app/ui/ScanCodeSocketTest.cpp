@@ -129,7 +129,7 @@ TEST_F(ScanCodeSocketTest, AShareCodeStoresTheSocketAndItsRemoteThenCloses) {
   auto machine = std::make_shared<MVMachine>();
   machine->_id = "m-77";
   machine->_serialnumber = "KT-100";
-  store().saveMachine(machine);
+  EXPECT_TRUE(store().saveMachine(machine));
   openAndRead(shareCode(true));
   EXPECT_EQ(label(), "Getting control permission");
   EXPECT_EQ(scan_->state(), 0u);
@@ -237,7 +237,7 @@ TEST_F(ScanCodeSocketTest, AGeneratedModelNameIsAskedFor) {
       auto machine = std::make_shared<MVMachine>();
       machine->_id = machineId;
       machine->_serialnumber = c.model;
-      store().saveMachine(machine);
+      EXPECT_TRUE(store().saveMachine(machine));
     }
     download_ = downloaded(machineId);
     openAndRead(shareCode(true));
@@ -254,7 +254,7 @@ TEST_F(ScanCodeSocketTest, AGeneratedModelNameIsAskedFor) {
     EXPECT_EQ(remote->machine()->_serialnumber, c.stored);
     advance(3.5);
     settle();
-    store().removeRemote(kRemoteId);
+    EXPECT_TRUE(store().removeRemote(kRemoteId));
   }
 }
 

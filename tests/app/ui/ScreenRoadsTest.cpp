@@ -142,7 +142,7 @@ class ScreenRoadsTest : public HomeScreenTest {
     user->_email = "ann@example.org";
     user->_nickName = "Ann";
     user->_token = "tok-17";
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user));
     defaults().setInteger("user_id", 55);
     auto group = std::make_shared<MVFamilyGroupInfo>();
     group->_id = 31;
@@ -173,8 +173,8 @@ class ScreenRoadsTest : public HomeScreenTest {
     elsewhere->_id = "scene-elsewhere";
     ASSERT_TRUE(store()->addRemoteToScene(air, elsewhere));
     socket->_id = air->_id;
-    store()->addWifiSocket(socket);
-    defaults().synchronize();
+    EXPECT_TRUE(store()->addWifiSocket(socket));
+    EXPECT_TRUE(defaults().synchronize());
   }
 
   bool waitFor(const std::function<bool()>& done) {
@@ -513,7 +513,7 @@ TEST_F(ScreenRoadsTest, AFamilyIsJoinedAndLeftAgainAfterARestart) {
   if (HasFatalFailure()) return;
 
   // A new process: the messaging service reads its groups back.
-  defaults().synchronize();
+  EXPECT_TRUE(defaults().synchronize());
   startMessaging();
   relaunch();
   settle();

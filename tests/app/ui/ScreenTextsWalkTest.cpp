@@ -174,14 +174,14 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
                        Json{{"brokerHost", "127.0.0.1"}, {"discoveryHost", "127.0.0.1"}});
     // An accessory met before: the accessory lists offer to connect it.
     defaults.setObject(emitters::kLocalBlueDeviceListKey, Json(std::vector<std::string>{"Desk"}));
-    defaults.synchronize();
+    EXPECT_TRUE(defaults.synchronize());
     registerShellScreens();
     // Scenes enough for the scene grid to scroll.
     for (int i = 0; i < 9; ++i) {
       auto scene = std::make_shared<MVScene>();
       scene->_id = "walk-scene-" + std::to_string(i);
       scene->_name = std::to_string(101 + i);
-      store()->saveScene(scene);
+      EXPECT_TRUE(store()->saveScene(scene));
       if (i == 0) store()->setCurScene(scene);
     }
   }
@@ -205,14 +205,14 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
     user->_id = "42";
     user->_nickName = "Ann";
     user->_token = "user-token";
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user));
     auto socket = std::make_shared<MVWiFiSocketOutlet>();
     socket->_token = "tok-01";
     socket->_name = "Desk";
     socket->_mac = "AA:BB:CC:00:00:01";
     socket->_version = "MV_SOCKET_V30";
     socket->_power = true;
-    store()->addWifiSocket(socket);
+    EXPECT_TRUE(store()->addWifiSocket(socket));
     sockets_.prepare = [](fakes::FakeSocketService& service) { service.setConnected(true); };
     sockets_.install();
   }
@@ -220,13 +220,13 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
   static void askHubForPhoto() {
     auto& defaults = platform::UserDefaults::standard();
     defaults.setObject("im_token", Json("me"));
-    defaults.synchronize();
+    EXPECT_TRUE(defaults.synchronize());
     auto photo = std::make_shared<MVManagerRemotePic>();
     photo->_commandId = "1000";
     photo->_from = "me";
     photo->_to = "hub-owner";
     photo->_serverTime = 1765000000;
-    MVIMDataManager::sharedManager()->saveRemotePic(photo);
+    EXPECT_TRUE(MVIMDataManager::sharedManager()->saveRemotePic(photo));
   }
 
   // What a screen needs before it shows what it shows in that state: the
@@ -1067,7 +1067,7 @@ const std::vector<FormOfSeveralPages>& formsOfSeveralPages() {
            auto user = std::make_shared<MVUser>();
            user->_id = "42";
            user->_token = "user-token";
-           MVDataManager::sharedManager()->login(user);
+           EXPECT_TRUE(MVDataManager::sharedManager()->login(user));
          }}}},
   };
   return forms;
@@ -1218,8 +1218,8 @@ class RemoteKeysWalkTest : public ScreenInputsWalkTest {
       keys.push_back(key);
     }
     remote->setKeys(keys);
-    store()->saveCompletedRemote(remote);
-    store()->removeNotAudioRemote(id);
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
+    EXPECT_TRUE(store()->removeNotAudioRemote(id));
     return store()->getRemote(id);
   }
 };

@@ -84,7 +84,7 @@ class SettingsTest : public ui::test::AppHarness {
   // Writes the values as a settings screen would, synchronised.
   static void given(const std::vector<std::pair<std::string, Json>>& values) {
     for (const auto& [key, value] : values) defaults().setObject(key, value);
-    defaults().synchronize();
+    EXPECT_TRUE(defaults().synchronize());
   }
   // What the defaults file holds: the value of `key`, or null.
   Json stored(const std::string& key) const {
@@ -100,7 +100,7 @@ class SettingsTest : public ui::test::AppHarness {
     user->_nickName = nickname;
     user->_token = "tok-17";
     user->_type = 2;
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user));
   }
 
   // ---- the emitters

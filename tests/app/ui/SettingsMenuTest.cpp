@@ -270,7 +270,7 @@ TEST_F(SettingsMenuTest, DeviceSelectionMakesTheDongleTheEmitterWithTheKindChose
     SCOPED_TRACE(row.answer);
     given({{"Volume", 60}});
     defaults().removeObjectForKey("DeviceType");
-    defaults().synchronize();
+    EXPECT_TRUE(defaults().synchronize());
     MVAudioIrDevice::getDevice()->setWexoType(1);
     audio().simVolume()->setVolume(0.6f);
     sender()->useBlueStdDevice();
@@ -323,7 +323,7 @@ TEST_F(SettingsMenuTest, BelowPlatformLevel8TheOlderDialogSwitchesToTheDongleOnA
   for (const auto& row : rows) {
     SCOPED_TRACE(row.answer);
     defaults().removeObjectForKey("DeviceType");
-    defaults().synchronize();
+    EXPECT_TRUE(defaults().synchronize());
     audio().simVolume()->setVolume(0.3f);
     sender()->useBlueStdDevice();
     openMenu();

@@ -89,7 +89,7 @@ TEST_F(WholeApplicationTest, EveryLaunchOfAPreparedFolderShowsTheLastUsedRemote)
   beginPreparing("tv-1", "tv-2");
   auto& defaults = platform::UserDefaults::standard();
   defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "tv-2");
-  defaults.synchronize();
+  EXPECT_TRUE(defaults.synchronize());
   endProcess();
   audio().simSession()->setOutputPorts({"Headphones"});
 
@@ -111,7 +111,7 @@ TEST_F(WholeApplicationTest, ALaunchWhoseSavedRemoteIsNotInTheSceneShowsTheScene
     if (scene && scene->_name == std::optional<std::string>("Bedroom")) bedroom = scene;
   ASSERT_TRUE(bedroom);
   storeTvRemote("tv-bedroom", "Bedroom TV", bedroom);
-  platform::UserDefaults::standard().synchronize();
+  EXPECT_TRUE(platform::UserDefaults::standard().synchronize());
   endProcess();
 
   const std::vector<std::pair<const char*, const char*>> saved = {
@@ -122,7 +122,7 @@ TEST_F(WholeApplicationTest, ALaunchWhoseSavedRemoteIsNotInTheSceneShowsTheScene
     SCOPED_TRACE(what);
     auto& d = platform::UserDefaults::standard();
     d.setString(RemoteHomeViewController::kLastUseRemoteIdKey, id);
-    d.synchronize();
+    EXPECT_TRUE(d.synchronize());
     for (int run = 0; run < 3; ++run) {
       SCOPED_TRACE(run);
       launchShows("tv-here", 1);

@@ -57,7 +57,7 @@ class AccessoryScreenTest : public ui::test::AppHarness {
     auto scene = std::make_shared<MVScene>();
     scene->_id = "scene-1";
     scene->_name = "Home";
-    store()->saveScene(scene);
+    EXPECT_TRUE(store()->saveScene(scene));
     store()->setCurScene(scene);
   }
 

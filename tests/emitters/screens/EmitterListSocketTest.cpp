@@ -51,7 +51,7 @@ class EmitterListSocketTest : public accessory_screens::AccessoryScreenTest {
     auto user = std::make_shared<MVUser>();
     user->_id = "u-1";
     user->_token = "user-token-" + MVNetUtil::newStringId();
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user));
   }
   void TearDown() override {
     list_.reset();

@@ -180,14 +180,14 @@ TEST_F(ChatVoiceTest, PlayingStoppingAndFetching) {
   mine->_isGroup = true;
   mine->_timestamp = t;
   mine->_messageId = "v1";
-  MVIMDataManager::sharedManager()->saveOutMessage(mine, std::nullopt);
+  EXPECT_TRUE(MVIMDataManager::sharedManager()->saveOutMessage(mine, std::nullopt));
   auto gone = MVMessage::voiceMessageWithPath((documents() / "gone.amr").string(), "gone.amr");
   gone->_from = "me";
   gone->_to = "g42";
   gone->_isGroup = true;
   gone->_timestamp = t + 1;
   gone->_messageId = "v2";
-  MVIMDataManager::sharedManager()->saveOutMessage(gone, std::nullopt);
+  EXPECT_TRUE(MVIMDataManager::sharedManager()->saveOutMessage(gone, std::nullopt));
   openChat();
   ASSERT_EQ(rows(), 2);
   // The length comes from the file size.

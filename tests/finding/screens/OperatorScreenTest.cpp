@@ -200,7 +200,7 @@ TEST_F(OperatorScreenTest, RemoteAlreadyInTheSceneIsToldAndLinkedAgain) {
   ASSERT_TRUE(list);
   auto remote = std::make_shared<MVRemote>();
   remote->_id = kRemoteId;
-  store()->saveCompletedRemote(remote);
+  EXPECT_TRUE(store()->saveCompletedRemote(remote));
   ASSERT_TRUE(store()->addRemoteToScene(store()->getRemote(kRemoteId), store()->curScene()));
   answer(MVWebService::kRecommendRemotes, v1(700, Json::array({recommendation(kRemoteId, true)})));
   answer(MVWebService::kDownloadRemote, v1(0, stbRemoteJson(kRemoteId, "DVB-C 8000")));

@@ -66,8 +66,8 @@ class SearchScreenTest : public finding_screen_test::FindingScreenTest {
   std::shared_ptr<MVRemote> storeRemote(const std::string& id, bool linked) {
     auto remote = MVRemote::objectWithDictionary(remoteJson(id));
     remote->_ctr_source_type = 1;
-    store()->saveCompletedRemote(remote);
-    if (linked) store()->addRemoteToScene(remote, store()->curScene());
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
+    if (linked) EXPECT_TRUE(store()->addRemoteToScene(remote, store()->curScene()));
     return store()->getRemote(id);
   }
 

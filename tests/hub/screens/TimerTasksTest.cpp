@@ -156,8 +156,8 @@ TEST_F(TimerTasksTest, AnswersThatAreNotTheListChangeNothing) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    MVIMDataManager::sharedManager()->setTimerRemoteList(
-        std::vector<std::shared_ptr<MVManagerTimerRemote>>{stored("kept", 1, 900, true)});
+    EXPECT_TRUE(MVIMDataManager::sharedManager()->setTimerRemoteList(
+        std::vector<std::shared_ptr<MVManagerTimerRemote>>{stored("kept", 1, 900, true)}));
     hub_->setAnswerCommandId(std::nullopt);
     hub_->setListText(std::nullopt);
     hub_->setTasks(Json::array({taskObject("1", 1, 0, 1, "x")}));

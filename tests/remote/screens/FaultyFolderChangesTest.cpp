@@ -19,7 +19,9 @@
 #include "app/screens/SeniorSetTableViewController.h"
 #include "app/screens/ShellScreens.h"
 #include "account/MVUser.h"
+#include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/DeviceListViewController.h"
+#include "emitters/screens/ScanPindleViewController.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
 #include "fakes/AudioSignals.h"
@@ -146,6 +148,10 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     devices_.reset();
     scenes_.reset();
     match_.reset();
+    scan_.reset();
+    loop().runUntilIdle();
+    // An accessory's link ends with the process that made it.
+    if (pindle_) ble_->central()->dropLink(pindle_->peripheral());
     loop().runUntilIdle();
   }
   // A new process on the same folder: the store and the settings as the
@@ -444,6 +450,65 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     return out;
   }
 
+  // ---- an accessory, from the scan screen
+  void openScan() {
+    if (!pindle_) {
+      platform::SimPindleOptions options;
+      options.name = " Bedroom";
+      options.identifier = "ID-BEDROOM";
+      pindle_ = platform::SimPindle::create(ble_->central(), options);
+    }
+    scan_ = std::dynamic_pointer_cast<ScanPindleViewController>(ui::Storyboard::make("ScanPindleViewController"));
+    ASSERT_TRUE(scan_);
+    stackOf(ui::make<ui::ViewController>());
+    nav_->push(scan_, false);
+    settle();
+  }
+  // A scan, then Connect on the accessory found, until it is connected.
+  void connectAccessory() {
+    touchDown(*scan_->scanBtn());
+    touchUp();
+    loop().runUntilIdle();
+    settle();
+    ASSERT_FALSE(scan_->deviceList().empty());
+    auto cell = scan_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    auto* connect = cell ? dynamic_cast<ui::Button*>(cell->viewWithTag(ScanPindleViewController::kConnectTag)) : nullptr;
+    ASSERT_TRUE(connect);
+    ASSERT_TRUE(tap(*connect));
+    // Until the link is up and the appliance-type grid opened over the scan.
+    for (int i = 0; i < 30 && stack().back() != "deviceTypeList"; ++i) advance(0.1);
+    settle();
+  }
+  // The emitter list as it lays itself over the screen in front: each row's
+  // name and whether it is checked, then (after "|") the names alone.
+  std::string emitterRows() {
+    auto host = nav_ ? nav_->topViewController() : nullptr;
+    if (!host) return "<no screen>";
+    auto list = std::dynamic_pointer_cast<DeviceListViewController>(ui::Storyboard::instantiate("remote", "device_list"));
+    if (!list) return "<no emitter list>";
+    host->addChildViewController(list);
+    list->view()->setFrame(host->view()->bounds());
+    host->view()->addSubview(list->view());
+    list->didMoveToParentViewController(host.get());
+    settle();
+    std::string checks;
+    std::string names;
+    auto& table = *list->tableView();
+    for (int row = 0; row < table.numberOfRowsInSection(0); ++row) {
+      auto cell = table.cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+      auto* name = cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(DeviceListViewController::kNameTag)) : nullptr;
+      auto* check = cell ? dynamic_cast<ui::Button*>(cell->viewWithTag(DeviceListViewController::kCheckTag)) : nullptr;
+      const std::string text = name ? name->text() : std::string("<none>");
+      const bool checked = check && check->currentImage().sameAs(ui::Image::named(emitters::images::kCheckboxChecked));
+      checks += text + (checked ? " (checked);" : ";");
+      names += text + ";";
+    }
+    list->view()->removeFromSuperview();
+    list->removeFromParentViewController();
+    settle();
+    return checks + "|" + names;
+  }
+
   std::string favouriteTiles() {
     std::string out;
     auto& grid = *grid_->collectionView();
@@ -640,6 +705,8 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
   std::shared_ptr<DeviceListViewController> devices_;
   std::shared_ptr<SceneCollectionViewController> scenes_;
   std::shared_ptr<MatchViewController> match_;
+  std::shared_ptr<ScanPindleViewController> scan_;
+  std::shared_ptr<platform::SimPindle> pindle_;
   std::unique_ptr<ir::ScopedIrDbTables> codeTables_;
   std::unique_ptr<MVLocalIrDb> codes_;
 };
@@ -659,6 +726,9 @@ struct Change {
   bool asksRestart = false;
   // What else holds once the change is refused (the way to try it again).
   std::function<void(FaultyFolderChangesTest&)> refusedLeaves = nullptr;
+  // What a restart ends though it is kept (an accessory's connection): only
+  // what `shown` gives before a "|" is compared after one.
+  bool restartEndsPart = false;
 };
 
 class FaultyFolderChangesTable : public FaultyFolderChangesTest {
@@ -790,6 +860,16 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
            t.settle();
          },
          [](T& t) { return t.advanced().intervalLabel()->text(); }, true},
+        {"An accessory connected on the scan screen", [](T&) {}, [](T& t) { t.openScan(); },
+         [](T& t) { t.connectAccessory(); }, [](T& t) { return t.emitterRows(); }, false, false,
+         [](T& t) {
+           // The appliance-type grid opened over the scan screen stays, the
+           // refusal above it; the phone's own emitter is the one in use.
+           ASSERT_FALSE(t.stack().empty());
+           EXPECT_EQ(t.stack().back(), "deviceTypeList");
+           EXPECT_TRUE(store()->device() == std::static_pointer_cast<MVIrDevice>(MVAudioIrDevice::getDevice()));
+         },
+         true},
     };
   }
 };
@@ -871,6 +951,11 @@ TEST_F(FaultyFolderChangesTable, OnAFolderThatTakesThemEachChangeIsKept) {
     }
     restart();
     change.open(*this);
+    if (change.restartEndsPart) {
+      const std::string after = change.shown(*this);
+      EXPECT_EQ(after.substr(after.find('|')), afterChange.substr(afterChange.find('|')));
+      continue;
+    }
     EXPECT_EQ(change.shown(*this), afterChange);
   }
 }

@@ -125,7 +125,7 @@ class LayoutScreenTest : public ui::test::AppHarness {
       key->_protocol = 0;
       key->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
     }
-    store()->saveCompletedRemote(remote);
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
     return store()->getRemote(id);
   }
 
@@ -464,7 +464,7 @@ TEST_F(LayoutScreenTest, NotTestedRemoteIsAskedAndAnswered) {
   };
   for (const auto& c : {Case{"Try again", true, false}, Case{"No", true, true}, Case{"Yes", false, false}}) {
     SCOPED_TRACE(c.answer);
-    store()->addNotAudioRemoteIds(remote->_id);
+    EXPECT_TRUE(store()->addNotAudioRemoteIds(remote->_id));
     screen_->sendKeySignal("tv-800");
     auto alert = frontAlert();
     ASSERT_TRUE(alert);
@@ -495,7 +495,7 @@ TEST_F(LayoutScreenTest, AYesThatCannotBeKeptIsSaid) {
   // the list cannot be written the question comes again, and this is said.
   auto remote = tv();
   show(remote);
-  store()->addNotAudioRemoteIds(remote->_id);
+  EXPECT_TRUE(store()->addNotAudioRemoteIds(remote->_id));
   screen_->sendKeySignal("tv-800");
   ASSERT_TRUE(frontAlert());
   {
@@ -512,7 +512,7 @@ TEST_F(LayoutScreenTest, AYesThatCannotBeKeptIsSaid) {
 TEST_F(LayoutScreenTest, AHeldVolumeKeyAsksOnce) {
   auto remote = tv();
   show(remote);
-  store()->addNotAudioRemoteIds(remote->_id);
+  EXPECT_TRUE(store()->addNotAudioRemoteIds(remote->_id));
   KeyButton* up = key(809);
   ASSERT_NE(up, nullptr);
   touchDown(*up);
@@ -534,7 +534,7 @@ TEST_F(LayoutScreenTest, AHeldVolumeKeyAsksOnce) {
 TEST_F(LayoutScreenTest, TheQuestionComesAgainAtTheNextPressAfterTryAgain) {
   auto remote = tv();
   show(remote);
-  store()->addNotAudioRemoteIds(remote->_id);
+  EXPECT_TRUE(store()->addNotAudioRemoteIds(remote->_id));
   screen_->sendKeySignal("tv-800");
   ASSERT_TRUE(answerAlert("Try again"));
   settle();
@@ -752,13 +752,13 @@ TEST_F(LayoutScreenTest, RebuildWhileEditingKeepsTheEngineInEditMode) {
 TEST_F(LayoutScreenTest, SavingADownloadedRemoteMakesTheUsersCopy) {
   auto remote = tv();
   remote->_mender_id = MVRemoteUtil::kOfficialUserId;
-  store()->saveCompletedRemote(remote);
+  EXPECT_TRUE(store()->saveCompletedRemote(remote));
   remote = store()->getRemote("tv");
   ASSERT_FALSE(remote->belongToCurrentUser());
   auto state = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(remote->_id);
   state->_power = 1;
   state->_temp = 24;
-  store()->addNotAudioRemoteIds(remote->_id);
+  EXPECT_TRUE(store()->addNotAudioRemoteIds(remote->_id));
   show(remote);
   screen_->enableEdit(true);
   pan(*key(801), {{12, 8}, {20, 13}});
@@ -1163,7 +1163,7 @@ TEST_F(LayoutScreenTest, AirConditionerWithoutDisplayTakesThePlainRoad) {
     k->_protocol = 0;
     k->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
   }
-  store()->saveCompletedRemote(remote);
+  EXPECT_TRUE(store()->saveCompletedRemote(remote));
   remote = store()->getRemote("air");
   show(remote);
   EXPECT_FALSE(screen_->hasScreenAirCondition());
@@ -1196,7 +1196,7 @@ TEST_F(LayoutScreenTest, ToggleKeyAlternatesItsHalvesThroughTheHelper) {
     }
     k->setInfrareds(halves);
   }
-  store()->saveCompletedRemote(remote);
+  EXPECT_TRUE(store()->saveCompletedRemote(remote));
   remote = store()->getRemote("tv");
   show(remote);
   MVRemoteHelper helper;  // a fresh helper answers as the shared one does for a new remote
@@ -1394,7 +1394,7 @@ TEST_F(LayoutScreenDongleTest, TappedKeyPlaysItsCodeOnTheDongle) {
     code->_infraredValue = ir::engineCipher().blobEncrypt(runs).value_or(Bytes());
     k->setInfrareds(std::vector<std::shared_ptr<MVInfrared>>{code});
   }
-  store()->saveCompletedRemote(remote);
+  EXPECT_TRUE(store()->saveCompletedRemote(remote));
   show(store()->getRemote("nec"));
   ASSERT_TRUE(store()->isConnected());
   ASSERT_NE(key(800), nullptr);
@@ -1472,7 +1472,7 @@ TEST_F(LayoutScreenDongleTest, EveryKindsRemoteOfTheCollectionSendsTheTemplateKe
     ASSERT_TRUE(id) << "not in the data set";
     auto remote = MVLocalIrDb::getIrDb()->downloadReomte(*id, std::nullopt, 2);
     ASSERT_TRUE(remote);
-    FoundRemoteAdder::store(remote);
+    ASSERT_TRUE(FoundRemoteAdder::store(remote));
     show(store()->getRemote(remote->_id));
     ASSERT_TRUE(screen_->layout()->useModelLayout());
 

@@ -114,7 +114,7 @@ class RemoteListTest : public ui::test::AppHarness {
     auto group = std::make_shared<MVFamilyGroupInfo>();
     group->_id = id;
     group->_name = name;
-    store()->saveMVManagerRemote(group);
+    EXPECT_TRUE(store()->saveMVManagerRemote(group));
   }
 
   // A Sony TV remote in the current scene, named `serial` by the user.
@@ -123,7 +123,7 @@ class RemoteListTest : public ui::test::AppHarness {
     auto machine = remote->machine();
     machine->_brand_number = kSonyBrand;
     machine->_serialnumber = serial;
-    store()->updateMachine(machine);
+    EXPECT_TRUE(store()->updateMachine(machine));
     EXPECT_TRUE(store()->addRemoteToScene(store()->getRemote(id), store()->curScene()));
     return std::dynamic_pointer_cast<MVRemote>(store()->remoteList().back());
   }

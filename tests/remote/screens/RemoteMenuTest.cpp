@@ -76,7 +76,7 @@ class RemoteMenuTest : public home_test::HomeScreenTest {
     key->_controller_id = id;
     key->_keyType = 800;
     remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{key});
-    store()->saveCompletedRemote(remote);
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
     return store()->getRemote(id);
   }
   void logIn() {
@@ -524,7 +524,7 @@ TEST_F(RemoteMenuTest, DownloadRefusesTheAirConditionersTheAccessoryCannotTakeWi
     key->_keyType = 800;
     key->_protocol = row.protocol;
     remote->setKeys(std::vector<std::shared_ptr<MVIrKey>>{key});
-    store()->saveCompletedRemote(remote);
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
     auto tab = showOnHome(store()->getRemote(id));
     const size_t depth = stack().size();
     ASSERT_TRUE(choose(*tab, Menu::kDownloadToPinDle));

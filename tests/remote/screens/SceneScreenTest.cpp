@@ -83,7 +83,7 @@ class SceneScreenTest : public ui::test::AppHarness {
   // A remote linked to each of `scenes`.
   std::shared_ptr<MVRemote> addRemote(const std::string& id, const std::vector<std::shared_ptr<MVScene>>& scenes) {
     auto remote = store_test::makeRemote(id, 0, 0, 1, "");
-    store()->saveCompletedRemote(remote);
+    EXPECT_TRUE(store()->saveCompletedRemote(remote));
     for (const auto& scene : scenes) EXPECT_TRUE(store()->addRemoteToScene(remote, scene)) << id;
     return remote;
   }
@@ -292,7 +292,7 @@ TEST_F(SceneScreenTest, EmojiInASceneNameAreDrawnAsEmoji) {
 TEST_F(SceneScreenTest, TapMakesTheSceneCurrentPostsAndPopsAfterAMillisecond) {
   auto kitchen = addScene("Kitchen");
   auto office = addScene("Office room");
-  store()->changeScene(kitchen);
+  EXPECT_TRUE(store()->changeScene(kitchen));
   openGrid();
   const int item = itemOf(*office->_id);
   auto cell = tile(item);
@@ -330,9 +330,9 @@ TEST_F(SceneScreenTest, DeleteKeepsTheLastSceneAndFollowsTheCurrentOne) {
   auto bedroom = addScene("Bedroom");
   auto kitchen = addScene("Kitchen");
   auto office = addScene("Office room");
-  store()->changeScene(kitchen);
+  EXPECT_TRUE(store()->changeScene(kitchen));
   clock_->advance(std::chrono::minutes(1));
-  store()->changeScene(bedroom);  // bedroom is now used last, kitchen before it
+  EXPECT_TRUE(store()->changeScene(bedroom));  // bedroom is now used last, kitchen before it
   openGrid();
   chooseOnTile(itemOf(*bedroom->_id), "Delete");
   EXPECT_EQ(frontAlert(), nullptr);
@@ -355,7 +355,7 @@ TEST_F(SceneScreenTest, DeletingAnotherSceneLeavesTheShownListAsItWas) {
   addRemote("shared", {living, kitchen});
   addRemote("alone", {kitchen});
   addRemote("own", {living});
-  store()->changeScene(living);
+  EXPECT_TRUE(store()->changeScene(living));
   const auto shown = [&] {
     std::vector<std::string> ids;
     for (const auto& item : store()->remoteList()) ids.push_back(item->getId().value_or(""));

@@ -185,7 +185,7 @@ class SelfMadeScreenTest : public ui::test::AppHarness {
     user->_id = userId;
     user->_email = "user@example.org";
     user->_nickName = "Tester";
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user));
   }
 
   // Every later write to `table` fails, as a store that cannot write would.

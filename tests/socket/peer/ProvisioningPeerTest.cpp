@@ -43,7 +43,7 @@ class ProvisioningPeerTest : public SocketMqttPeerTest {
     user->_email = "ann@example.org";
     user->_nickName = "Ann";
     user->_token = "user-token";
-    MVDataManager::sharedManager()->login(user);
+    EXPECT_TRUE(MVDataManager::sharedManager()->login(user));
     platform::setAnalytics(analytics_);
     platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
     ASSERT_TRUE(cloud_.start());

@@ -61,7 +61,7 @@ TEST_F(SocketPanelLanguageTest, TheGuideAndACardSpeakTheChosenLanguage) {
     const bool english = std::string(language.code) == "en";
 
     // No socket yet: the guide.
-    for (const auto& s : store().getLocalWiFiSocketList()) store().removeWifiSocket(s);
+    for (const auto& s : store().getLocalWiFiSocketList()) EXPECT_TRUE(store().removeWifiSocket(s));
     openPanel();
     ASSERT_TRUE(panel_->blankView());
     if (english) {

@@ -231,7 +231,7 @@ TEST_F(SocketPanelTest, TemperatureFromTheSensorHistoryAndTheFirmwareUpgrade) {
 TEST_F(SocketPanelTest, UpToDateOrUnknownFirmwareIsLeftAlone) {
   for (const auto* version : {"MV_SOCKET_V30", "unknown"}) {
     SCOPED_TRACE(version);
-    store().removeWifiSocket(storeSocket("tok-01", "Desk"));
+    EXPECT_TRUE(store().removeWifiSocket(storeSocket("tok-01", "Desk")));
     storeSocket("tok-01", "Desk");
     answerAllConnected(version);
     openConnected();
@@ -739,7 +739,7 @@ TEST_F(SocketPanelTest, TheRemoteButtonMakesTheSocketTheEmitter) {
   // Another emitter is connected: the button takes over all the same.
   auto other = mqttOf("tok-01");
   ASSERT_EQ(store().device(), other);
-  store().removeWifiSocketDevice(panel_->socketList()[0]);
+  EXPECT_TRUE(store().removeWifiSocketDevice(panel_->socketList()[0]));
   tap(*panel_->openCard()->remoteBtn());
   settle();
   EXPECT_EQ(store().device(), MVWiFiSocketOutletHelper::sharedInstance()->connect("user-token", panel_->socketList()[0]));

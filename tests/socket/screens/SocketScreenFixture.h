@@ -108,7 +108,7 @@ class SocketScreenTest : public ui::test::AppHarness {
     user->_email = "ann@example.org";
     user->_nickName = "Ann";
     user->_token = "user-token";
-    store().login(user);
+    EXPECT_TRUE(store().login(user));
   }
 
   // A socket stored in the user's list (oldest first as stored).
@@ -122,7 +122,7 @@ class SocketScreenTest : public ui::test::AppHarness {
     socket->_group = group;
     socket->_deviceTemp = temp;
     socket->_power = true;
-    store().addWifiSocket(socket);
+    EXPECT_TRUE(store().addWifiSocket(socket));
     loop().advance(1000);  // distinct creation times
     return socket;
   }

@@ -82,7 +82,7 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
     auto user = std::make_shared<MVUser>();
     user->_id = "u-1";
     user->_token = kUserToken;
-    store().login(user);
+    EXPECT_TRUE(store().login(user));
     MVWiFiSocketOutletHelper::resetForTesting();
     sockets_.prepare = [this](fakes::FakeSocketService& service) {
       if (socketHolds) service.answerTimerTasksFrom(socketHolds);

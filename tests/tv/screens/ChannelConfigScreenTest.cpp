@@ -29,14 +29,14 @@ class ChannelConfigTest : public guide_screens::GuideScreenTest {
       entries.push_back(entry);
     }
     if (!forRemote) {
-      for (const auto& e : entries) store()->saveChannelNum(e, 0);
+      for (const auto& e : entries) EXPECT_TRUE(store()->saveChannelNum(e, 0));
       return 0;
     }
     auto config = std::make_shared<MVRoomConfig>();
     config->_remote_id = remote_->_id;
     config->_city_id = 1101;
     config->_provider_id = 7;
-    store()->saveUserProviderConfig(config, entries);
+    EXPECT_TRUE(store()->saveUserProviderConfig(config, entries));
     auto stored = store()->getUserProviderConfigByRemoteId(remote_->_id);
     return stored ? stored->_id : -1;
   }

@@ -94,7 +94,7 @@ TEST_F(GuideSearchTest, FoundProgrammesSwitchOnlyWithANumber) {
   auto number = std::make_shared<MVChannelNum>();
   number->_channel_id = 1;
   number->_num = 7;
-  store()->saveUserProviderConfig(config, {number});
+  EXPECT_TRUE(store()->saveUserProviderConfig(config, {number}));
   store()->resetProviderConfig();
   writeCache(Json::array({programme(1, "NBA 常规赛", "57", -1h, 2h), programme(2, "NBA 集锦", "57", -1h, 3h)}), 1h);
   openSearch();

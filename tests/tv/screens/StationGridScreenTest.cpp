@@ -79,7 +79,7 @@ class StationGridTest : public guide_screens::GuideScreenTest {
     auto number = std::make_shared<MVChannelNum>();
     number->_channel_id = 5;
     number->_num = 15;
-    store()->saveUserProviderConfig(config, {number});
+    EXPECT_TRUE(store()->saveUserProviderConfig(config, {number}));
     store()->resetProviderConfig();
   }
   int rowsOf(int64_t configId, int32_t channelId) {
@@ -246,7 +246,7 @@ TEST_F(StationGridTest, WithoutANumberTheOperatorPromptOpens) {
   for (bool configured : {false, true}) {
     SCOPED_TRACE(configured);
     if (configured) {
-      store()->saveUserProviderConfig(config, {number});
+      EXPECT_TRUE(store()->saveUserProviderConfig(config, {number}));
       store()->resetProviderConfig();
     }
     tapItem(0, 0);
