@@ -57,7 +57,10 @@ void forgetFamilyAccount(MVUser& user) {
   auto& defaults = platform::UserDefaults::standard();
   defaults.removeObjectForKey("member_id");
   defaults.removeObjectForKey("im_token");
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // Silence is right: an account kept by mistake is asked of the service
+    // again by the family roads, which answer the one it knows.
+  }
   user._member_id = 0;
   user._im_token.reset();
 }
