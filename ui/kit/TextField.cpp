@@ -76,7 +76,7 @@ std::string TextField::shownText() const {
 }
 
 void TextField::setText(const std::string& text) {
-  text_ = text;
+  text_ = givenText(text);
   cursor_ = static_cast<int>(qt::str(text_).size());
   forgetChanges();
   syncEditor();
