@@ -41,14 +41,6 @@ namespace {
 
 QFontMetricsF metrics(const Font& f) { return QFontMetricsF(qt::font(f)); }
 
-// The text cut with "…" by `mode` to fit `width`; unchanged when it fits.
-std::string elidedToFit(const std::string& text, const Font& font, double width, Qt::TextElideMode mode) {
-  const QFontMetricsF m = metrics(font);
-  const QString q = qt::str(text);
-  if (m.horizontalAdvance(q) <= width) return text;
-  return qt::str(m.elidedText(q, mode, std::max(0.0, width)));
-}
-
 // ICU's break iterators of the root locale (the rules and dictionaries go by
 // script), one of each kind per thread: an iterator holds its text.
 enum class BreakKind { Line, Word, Character };
@@ -315,10 +307,6 @@ double textWidth(const std::string& text, const Font& font) {
   return metrics(font).horizontalAdvance(qt::str(text));
 }
 
-std::string truncateTail(const std::string& text, const Font& font, double width) {
-  return elidedToFit(text, font, width, Qt::ElideRight);
-}
-
 namespace {
 
 // The text cut with "…" so that it fits `width`, unchanged when it fits:
@@ -356,6 +344,10 @@ std::string cutToFit(const std::string& text, const Font& font, double width, bo
 }
 
 }  // namespace
+
+std::string truncateTail(const std::string& text, const Font& font, double width) {
+  return cutToFit(text, font, width, false);
+}
 
 std::string truncateMiddle(const std::string& text, const Font& font, double width) {
   return cutToFit(text, font, width, true);
