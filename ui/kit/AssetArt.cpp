@@ -302,8 +302,10 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts, std::vector<Dr
     for (size_t i = 0; i < texts.size(); ++i) {
       const Rect row(textArea.x(), textArea.y() + line * static_cast<double>(i), textArea.width(), line);
       const std::string text = texts[i]->translated ? platform::localized(texts[i]->text) : texts[i]->text;
-      const double fontSize = fittingFontSize(text, true, row.width(), std::max(kSmallestTextSize, row.height() * 0.8),
-                                              0.5, kSmallestTextSize);
+      // (The series ends at the first size at or below its floor: no smaller.)
+      const double fontSize = std::max(
+          kSmallestTextSize,
+          fittingFontSize(text, true, row.width(), std::max(kSmallestTextSize, row.height() * 0.8), 0.5, kSmallestTextSize));
       const Font font = Font::boldSystem(fontSize);
       std::vector<std::string> lines{text};
       if (textWidth(text, font) <= row.width()) {

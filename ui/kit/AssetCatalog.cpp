@@ -237,8 +237,9 @@ Image placeholder(const AssetCatalog::Entry& e, PixelStore* store) {
       const Rect inner = all.inset(std::min(4.0, all.width() / 8), std::min(2.0, all.height() / 8));
       // No smaller than a picture's texts are drawn; a label still too wide is cut at its tail.
       const double smallest = AssetArt::kSmallestTextSize;
-      const double size = fittingFontSize(e.label, false, inner.width(),
-                                          std::min(14.0, std::max(smallest, inner.height() * 0.6)), 1, smallest);
+      const double size = std::max(smallest, fittingFontSize(e.label, false, inner.width(),
+                                                             std::min(14.0, std::max(smallest, inner.height() * 0.6)), 1,
+                                                             smallest));
       const Font font = Font::system(size);
       p.drawText(truncateTail(e.label, font, inner.width()), inner, font, Color::whiteColor(), TextAlignment::Center, 1);
     }

@@ -102,8 +102,8 @@ Entry byRule(const std::vector<char32_t>& in, EntryRoad road, LineBreaks breaks,
       // The refused run walked here lies before any later joiner: each
       // character is walked past at most once.
       size_t nextKept = i + 1;
-      while (nextKept < in.size() &&
-             (refusedAnywhere(in[nextKept]) || (isLineBreak(in[nextKept]) && breaks == LineBreaks::Refused)))
+      while (nextKept < in.size() && (isLineBreak(in[nextKept]) ? breaks == LineBreaks::Refused
+                                                                 : refusedAnywhere(in[nextKept])))
         ++nextKept;
       const char32_t after = nextKept < in.size() ? in[nextKept] : place.after;
       // Typed, what it joins comes with the next key.
