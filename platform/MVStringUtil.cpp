@@ -116,11 +116,13 @@ std::vector<std::string> tokenize(std::string_view text, const icu::Locale& loca
   return pieces;
 }
 
-// The nonspacing marks the text brings are removed first: the outcome is the
-// same (they would go after NFD anyway, and no other step reads them), and a
-// long run of them, which the Han rules read again at each character, costs
-// no more than its length. ("Any-Null" first, so that the set filters only
-// its own step, not the whole chain.)
+// The nonspacing marks the text brings are removed first, so that a long run
+// of them, which the Han rules would read again at each character, costs no
+// more than its length. That is not the same outcome as reading them: the
+// Han rules read the characters around a mark as one word once it is gone,
+// so "重\u0301庆" reads "chong qing" as "重庆" does (with the mark in place
+// each character was read alone, "zhong qing"). ("Any-Null" first, so that
+// the set filters only its own step, not the whole chain.)
 constexpr const char* kPinyinRules =
     "Any-Null; [:Nonspacing Mark:] Remove; Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC";
 

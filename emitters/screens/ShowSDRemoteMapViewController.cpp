@@ -152,6 +152,7 @@ class ShowSDRemoteMapViewController::PickerSource : public ui::HQActionSheetCust
       button->titleLabel()->setFont(ui::Font::system(12));
       button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
       button->titleLabel()->setMinimumScaleFactor(2.0 / 3.0);
+      button->titleLabel()->setHasWrittenMinimum(true);
       button->titleLabel()->setCutsAtTailByDesign(true);
     }
     return container;
@@ -269,7 +270,8 @@ ui::Image ShowSDRemoteMapViewController::generateImage() { return render(makeDra
 ShowSDRemoteMapViewController::LabelText ShowSDRemoteMapViewController::placeLabelText(
     const KeyMapDrawing::Label& label, double unit, double width) {
   constexpr double kEdge = 2;          // kept clear along the picture's sides
-  constexpr double kSmallestFont = 8;  // a word too wide at this size stays cut
+  // The smallest size text is read at; a word too wide at it stays cut.
+  constexpr double kSmallestFont = ui::Label::kReadableSmallest;
   LabelText out;
   out.font = labelFont();
   if (label.text.empty()) return out;

@@ -129,6 +129,7 @@ void MatchViewController::viewDidLoad() {
   auto title = btnTestButton_->titleLabel();
   title->setAdjustsFontSizeToFitWidth(true);
   title->setMinimumScaleFactor(8.0 / title->font().pointSize);
+  title->setHasWrittenMinimum(true);
   title->setCutsAtTailByDesign(true);
   title->setTextAlignment(ui::TextAlignment::Center);
   btnTestButton_->setCenter({-10, -10});

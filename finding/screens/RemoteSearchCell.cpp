@@ -14,6 +14,8 @@ std::shared_ptr<ui::Label> makeLabel(double points, double smallest, ui::TextAli
   label->setNumberOfLines(1);
   label->setAdjustsFontSizeToFitWidth(true);
   label->setMinimumScaleFactor(smallest / points);
+  // Each column's smallest size is the row's design, the subtitle's 8 too.
+  label->setHasWrittenMinimum(true);
   label->setCutsAtTailByDesign(true);
   return label;
 }

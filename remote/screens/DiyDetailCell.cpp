@@ -23,6 +23,7 @@ DiyDetailCell::DiyDetailCell() : FourColumnCell(kReuseIdentifier) {
   siginalLengthLabel_->setFont(ui::Font::system(kLengthSize));
   siginalLengthLabel_->setAdjustsFontSizeToFitWidth(true);
   siginalLengthLabel_->setMinimumScaleFactor(2.0 / 3.0);
+  siginalLengthLabel_->setHasWrittenMinimum(true);
   siginalLengthLabel_->setCutsAtTailByDesign(true);
   columns_[2]->addSubview(siginalLengthLabel_);
 

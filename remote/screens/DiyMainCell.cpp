@@ -28,6 +28,7 @@ DiyMainCell::DiyMainCell() : FourColumnCell(kReuseIdentifier) {
   keyImageBtn_->titleLabel()->setFont(ui::Font::system(kKeyTitleSize));
   keyImageBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
   keyImageBtn_->titleLabel()->setMinimumScaleFactor(kKeyTitleSmallest / kKeyTitleSize);
+  keyImageBtn_->titleLabel()->setHasWrittenMinimum(true);
   keyImageBtn_->titleLabel()->setCutsAtTailByDesign(true);
   keyImageBtn_->setTitleEdgeInsets(ui::EdgeInsets{0, 1, 0, 1});
   // The touch goes to the row.

@@ -56,11 +56,9 @@ class FavoriteCell : public ui::CollectionViewCell {
 
     name_ = std::make_shared<ui::Label>(ui::Rect{});
     name_->setTag(Grid::kNameLabelTag);
-    name_->setFont(ui::Font::system(14));
+    name_->setFont(ui::Font::system(kNamePoints));
     name_->setTextColor(ui::Color::darkGrayColor());
     name_->setTextAlignment(ui::TextAlignment::Center);
-    name_->setAdjustsFontSizeToFitWidth(true);
-    name_->setMinimumScaleFactor(0.6);
     contentView()->addSubview(name_);
 
     deleteMark_ = std::make_shared<ui::Label>(ui::Rect{});
@@ -78,12 +76,16 @@ class FavoriteCell : public ui::CollectionViewCell {
   std::shared_ptr<ui::ImageView> image() const { return image_; }
   std::shared_ptr<ui::Label> top() const { return top_; }
   std::shared_ptr<ui::Label> name() const { return name_; }
+  void setName(const std::string& name) {
+    name_->setText(name);
+    fitName();
+  }
   std::shared_ptr<ui::Label> deleteMark() const { return deleteMark_; }
 
   void prepareForReuse() override {
     image_->setImage(ui::Image());
     top_->setText("");
-    name_->setText("");
+    setName("");
     deleteMark_->setHidden(true);
   }
 
@@ -97,6 +99,7 @@ class FavoriteCell : public ui::CollectionViewCell {
     top_->setFrame(ui::Rect(4, imageTop + side + 4, std::max(0.0, w - 8), 16));
     name_->setFrame(ui::Rect(4, std::max(imageTop + side + 20, h - 34), std::max(0.0, w - 8), 22));
     deleteMark_->setFrame(ui::Rect(w - 26, 4, 22, 22));
+    fitName();
   }
 
  private:
@@ -104,6 +107,18 @@ class FavoriteCell : public ui::CollectionViewCell {
   std::shared_ptr<ui::Label> top_;
   std::shared_ptr<ui::Label> name_;
   std::shared_ptr<ui::Label> deleteMark_;
+
+  // The name shrinks on its line down to the smallest readable size, then
+  // takes the tile's two lines (cut at the second one's tail where even
+  // they do not hold it).
+  void fitName() {
+    const ui::Rect room = name_->bounds();
+    if (name_->text().empty() || room.width() <= 0 || room.height() <= 0) return;
+    const ui::Font font = ui::Font::system(kNamePoints);
+    if (!ui::fitWordsInLines(*name_, font, ui::Label::kReadableSmallest, room.width(), room.height(), 1))
+      ui::fitWordsInLines(*name_, font, ui::Label::kReadableSmallest, room.width(), room.height(), 2);
+  }
+  static constexpr double kNamePoints = 14;
 };
 
 }  // namespace
@@ -127,12 +142,12 @@ class FavoriatesCollectionviewController::Source : public ui::CollectionViewData
     tile->top()->setText("");
     if (item >= count) {
       tile->image()->setImage(ui::Image::named(remote::images::kFavoriteAddTile));
-      tile->name()->setText(platform::localized("Add favourites"));
+      tile->setName(platform::localized("Add favourites"));
       tile->deleteMark()->setHidden(true);
     } else {
       const auto& key = (*owner_.macroKeys_)[item];
       tile->image()->setImage(ui::Image::named(remote::images::kFavoriteTile));
-      tile->name()->setText(key ? key->localeName() : std::string());
+      tile->setName(key ? key->localeName() : std::string());
       tile->deleteMark()->setHidden(!owner_.canEdit_);
     }
     tile->setBorderColor(ui::Color::lightGrayColor());

@@ -38,6 +38,7 @@ void KeyButton::setKeyTitle(const std::string& title) {
   auto label = titleLabel();
   label->setAdjustsFontSizeToFitWidth(true);
   label->setMinimumScaleFactor(8.0 / label->font().pointSize);
+  label->setHasWrittenMinimum(true);
   label->setCutsAtTailByDesign(true);
 }
 

@@ -68,11 +68,13 @@ bool showsWhole(const ui::Label& label) {
 
 // A title still too wide for one line at the smallest size takes the key's
 // two lines, at the largest size at which they hold it whole: broken between
-// words where they can, else inside a word. A title that two lines at the
-// smallest size do not hold stays on its one line, to be cut.
+// words where they can, else inside a word where it must (after a sign, else
+// between two characters), each line then ended by a line break of the
+// title. A title that two lines at the smallest size do not hold stays on
+// its one line, to be cut.
 void breakTitleWhereItHasRoom(KeyButton& button) {
   ui::Label& label = *button.titleLabel();
-  const std::string& title = label.text();
+  const std::string title = label.text();
   const ui::Font smallest = smallestSheetTitleFont();
   const auto [width, height] = titleRoom(button);
   if (title.empty() || ui::textWidth(title, smallest) <= width) return;
@@ -80,15 +82,19 @@ void breakTitleWhereItHasRoom(KeyButton& button) {
   const ui::Font font = ui::Font::system(kSheetTitlePoints);
   std::optional<ui::Font> sized =
       ui::fontForWordsInLines(title, font, smallest.pointSize, width, height, kSheetTitleLines);
-  for (double size = font.pointSize; !sized && size >= smallest.pointSize - 1e-9; size -= 0.5) {
-    const ui::Font f = font.withSize(size);
-    const size_t lines = ui::wrapLines(title, f, width).size();
-    if (lines <= kSheetTitleLines && lines * f.lineHeight() <= height + 0.5) sized = f;
+  std::string shown = title;
+  if (!sized) {
+    const auto lines =
+        ui::sizedLinesBreakingWords(title, font, smallest.pointSize, width, height, kSheetTitleLines);
+    if (!lines) return;  // cut on its one line (cutTitlesApart)
+    sized = lines->font;
+    shown.clear();
+    for (const std::string& line : lines->lines) shown += (shown.empty() ? "" : "\n") + line;
   }
-  if (!sized) return;  // cut on its one line (cutTitlesApart)
   label.setAdjustsFontSizeToFitWidth(false);
   label.setNumberOfLines(kSheetTitleLines);
   label.setFont(*sized);
+  if (shown != title) button.setTitle(shown);
   button.setNeedsLayout();
   button.layoutIfNeeded();
 }

@@ -31,6 +31,7 @@ RemoteListCell::RemoteListCell() : PlainRowCell(kReuseIdentifier) {
   subtitleLabel_->setTextAlignment(ui::TextAlignment::Left);
   subtitleLabel_->setAdjustsFontSizeToFitWidth(true);
   subtitleLabel_->setMinimumScaleFactor(0.6);
+  subtitleLabel_->setHasWrittenMinimum(true);
   subtitleLabel_->setCutsAtTailByDesign(true);
   contentView()->addSubview(typeImageView_);
   contentView()->addSubview(titleLabel_);

@@ -53,6 +53,10 @@ TEST(StringUtilPinyin, TransliteratesHanAndStripsMarks) {
       {"Ünïcödé", "Unicode"},
       {"TCL", "TCL"},
       {"", ""},
+      // A mark between two Han characters is gone before they are read:
+      // they read as the word they make, not each alone ("zhong qing").
+      {"重庆", "chong qing"},
+      {"重\u0301庆", "chong qing"},
   };
   for (const auto& c : cases) EXPECT_EQ(mvstring::toPinyin(c.text), c.expected) << c.text;
 }

@@ -572,6 +572,63 @@ TEST_F(AssetTest, ALabelIsDrawnInTheInterfaceLanguage) {
   platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings");
 }
 
+// No picture draws a text smaller than it is read at, in any language the
+// settings offer: a word too wide for its row at that size takes two lines
+// where the row holds them, else it is cut at its tail, never shrunk on
+// (the key pictures' and the page pictures' words, the quoted marks).
+TEST_F(AssetTest, EveryPictureDrawsItsWordsAtAReadableSizeInEveryLanguage) {
+  const fs::path images = fs::path(MORVEK_SOURCE_DIR) / "resources" / "images";
+  ui::AssetCatalog catalog(images.string());
+  std::vector<std::string> languages;
+  for (const auto& file : fs::directory_iterator(fs::path(MORVEK_SOURCE_DIR) / "resources" / "strings"))
+    if (file.path().extension() == ".json") languages.push_back(file.path().stem().string());
+  ASSERT_GT(languages.size(), 20u);
+  size_t texts = 0;
+  std::vector<std::string> small;
+  for (const std::string& language : languages) {
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    for (const auto& entry : catalog.entries()) {
+      if (!entry.art) continue;
+      std::vector<ui::AssetArt::DrawnText> drawn;
+      ui::Image::render(entry.size, 1, false, [&](ui::Painter& p) { entry.art->draw(p, entry.size, ui::IconFonts::shared(), &drawn); });
+      for (const auto& text : drawn) {
+        ++texts;
+        if (text.font.pointSize < ui::AssetArt::kSmallestTextSize - 1e-9 || text.lines.empty() || text.lines.size() > 2)
+          small.push_back(language + " " + entry.name + ": " + (text.lines.empty() ? "" : text.lines.front()) + " @ " +
+                          std::to_string(text.font.pointSize));
+      }
+    }
+  }
+  platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings");
+  EXPECT_GT(texts, 100u);
+  EXPECT_EQ(small, std::vector<std::string>{});
+  // Long words on a key take its two lines at the smallest size, the second
+  // cut at its tail; a page's picture holds them on two lines whole.
+  struct Row {
+    const char* words;
+    ui::Size size;
+    size_t lines;
+    bool cut;
+  };
+  const Row rows[] = {
+      {"key \"Enregistrement programm\u00e9\"", {60, 60}, 2, true},
+      {"card mdi:remote \"Enregistrement programm\u00e9 du lundi au vendredi\"", {240, 240}, 2, false},
+      {"key \"802\"", {60, 60}, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.words);
+    std::string error;
+    auto art = ui::AssetArt::parse(row.words, "", ui::IconFonts::shared(), error);
+    ASSERT_TRUE(art) << error;
+    std::vector<ui::AssetArt::DrawnText> drawn;
+    ui::Image::render(row.size, 1, false, [&](ui::Painter& p) { art->draw(p, row.size, ui::IconFonts::shared(), &drawn); });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_GE(drawn[0].font.pointSize, ui::AssetArt::kSmallestTextSize);
+    EXPECT_EQ(drawn[0].lines.size(), row.lines);
+    EXPECT_EQ(drawn[0].lines.back().ends_with("\u2026"), row.cut) << drawn[0].lines.back();
+  }
+}
+
 TEST_F(AssetTest, StringTablesByLanguage) {
   write(dir / "strings" / "zh-Hans.json", R"({"Cancel": "取消", "%@ is empty": "%@为空", "n": 3})");
   write(dir / "strings" / "bad.json", "{not json");

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+#include <QTextBoundaryFinder>
+
 #include "platform/DeviceFacts.h"
 #include "platform/DeviceProfile.h"
 #include "ui/kit/Color.h"
@@ -185,6 +188,54 @@ TEST(Font, MeasuresWithTheFixedFamilyAndCutsToFit) {
   EXPECT_EQ(ui::measureText("", font, {100, 100}).height, 0);
   // Chinese glyphs are measured too (fallback family).
   EXPECT_GT(ui::textWidth("遥控器", font), 30);
+}
+
+// A cut text, middle or tail, at any width: never wider than its room, and
+// what it keeps is the text's start and end cut between two characters as
+// the user sees them (no mark, virama or joiner left without its letter).
+// Rows of the texts fuzzing found: a Devanagari word whose comma carries a
+// virama, emoji sequences, combining marks, a surrogate pair.
+TEST(Font, ACutIsNeverWiderThanItsRoomNorStartsInsideACharacter) {
+  const std::string texts[] = {
+      "\u0930\u093F\u092E\u094B\u091F \u0915\u093E \u092C\u091F\u0928,\u094D\u0930\u0940",  // "remote's key," + virama
+      "e\u0301\u0301\u0301 a\u0308\u0323 Z\u0351\u0364\u0325 \u0915\u094D\u0937\u093F \u0915\u094D\u0937\u093F",
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1E9\U0001F1EA \U0001F44D\U0001F3FD \u2764\uFE0F end",
+      "IndexSearchBackward(TV/VTR)",
+      "\u0E42\u0E17\u0E23\u0E17\u0E31\u0E28\u0E19\u0E4C \u0E23\u0E35\u0E42\u0E21\u0E17",
+      "\U00010400\U00010401\U00010402\U00010403\U00010404\U00010405",
+  };
+  const auto atBoundary = [](const QString& text, qsizetype at) {
+    QTextBoundaryFinder places(QTextBoundaryFinder::Grapheme, text);
+    places.setPosition(at);
+    return places.isAtBoundary();
+  };
+  const std::string ellipsis = "\u2026";
+  for (const std::string& text : texts) {
+    for (const double points : {9.0, 12.0, 19.0}) {
+      const ui::Font font = ui::Font::system(points);
+      for (const double width : {0.0, 5.0, 12.0, 30.0, 60.0, 90.0}) {
+        for (const bool middle : {true, false}) {
+          SCOPED_TRACE(text + (middle ? " middle" : " tail") + " at " + std::to_string(points) + " in " +
+                       std::to_string(width));
+          const std::string cut = middle ? ui::truncateMiddle(text, font, width) : ui::truncateTail(text, font, width);
+          EXPECT_LE(ui::textWidth(cut, font), width) << cut;
+          if (cut == text || cut.empty()) continue;
+          const size_t at = cut.find(ellipsis);
+          ASSERT_NE(at, std::string::npos) << cut;
+          const std::string head = cut.substr(0, at), tail = cut.substr(at + ellipsis.size());
+          EXPECT_TRUE(text.starts_with(head)) << cut;
+          EXPECT_TRUE(text.ends_with(tail)) << cut;
+          if (!middle) EXPECT_EQ(tail, "") << cut;
+          const QString whole = QString::fromStdString(text);
+          EXPECT_TRUE(atBoundary(whole, QString::fromStdString(head).size())) << cut;
+          EXPECT_TRUE(atBoundary(whole, whole.size() - QString::fromStdString(tail).size())) << cut;
+        }
+      }
+    }
+  }
+  // The row the fuzzing found: 69.9 points wide in a room of 60.
+  const std::string found = texts[0];
+  EXPECT_LE(ui::textWidth(ui::truncateMiddle(found, ui::Font::system(19), 60), ui::Font::system(19)), 60);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <QTextCharFormat>
 
 #include "platform/Pasteboard.h"
+#include "platform/TextToast.h"
+#include "ui/kit/EnteredText.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/QtBridge.h"
 #include "ui/kit/Keyboard.h"
@@ -505,6 +507,109 @@ TEST_F(EditingKeysTest, ALongTextShowsItsStartOutOfEditing) {
     } else {
       EXPECT_EQ(shown, row.text);
     }
+  }
+}
+
+
+// The edges of the rule of what enters a text: a joiner is judged by what
+// is kept around it, a text set in code goes by the rule as a paste does,
+// and a character the desktop could not convert (a surrogate half typed,
+// which reaches a key as one U+FFFD for each of its three bytes) is left
+// out and said, in a field and in a text view alike.
+TEST_F(EditingKeysTest, WhatEntersIsDecidedOnTheTextKeptByEveryRoadAndSetter) {
+  const auto toasts = std::make_shared<platform::RecordingTextToast>();
+  const auto shownToast = platform::textToast();
+  platform::setTextToast(toasts);
+  struct Input {
+    const char* name;
+    TextInput* input;
+    std::function<void(const std::string&)> set;
+  };
+  const Input inputs[] = {
+      {"field", field_.get(), [this](const std::string& t) { field_->setText(t); }},
+      {"text view", view_.get(), [this](const std::string& t) { view_->setText(t); }},
+  };
+  enum class Road { Pasted, Typed, Set };
+  struct Row {
+    const char* what;
+    Road road;
+    std::string text;
+    std::string kept;
+    bool said;
+  };
+  const std::string surrogate = "\xED\xA0\x80";  // U+D800 written as UTF-8
+  const Row rows[] = {
+      {"a joiner before a refused character, pasted", Road::Pasted, "a\u200D\uFFFE", "a", true},
+      {"a joiner before a refused character, set", Road::Set, "a\u200D\uFFFE", "a", true},
+      {"a joiner past a refused character to a letter, pasted", Road::Pasted, "\u0915\u094D\u200D\u200B\u0937",
+       "\u0915\u094D\u200D\u0937", true},
+      {"a joiner before a refused override and a blank", Road::Pasted, "a\u200D\u202E b", "a b", true},
+      {"a surrogate half typed", Road::Typed, "Hall" + surrogate + "way", "Hallway", true},
+      {"a replacement character typed", Road::Typed, "a\uFFFD", "a\uFFFD", false},
+      {"a surrogate half set", Road::Set, "Hall" + surrogate + "way", "Hallway", true},
+      {"an override set", Road::Set, "Name\u202Eevil", "Nameevil", true},
+      {"a clean text set", Road::Set, "Living room \U0001F468\u200D\U0001F469", "Living room \U0001F468\u200D\U0001F469",
+       false},
+  };
+  for (const Input& in : inputs) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(in.name) + ": " + row.what);
+      in.set("");
+      const size_t said = toasts->shown().size();
+      switch (row.road) {
+        case Road::Pasted:
+          ASSERT_TRUE(in.input->takeFocusAsTapped());
+          platform::generalPasteboard()->setString(row.text);
+          pressKey("Ctrl+V");
+          break;
+        case Road::Typed:
+          ASSERT_TRUE(in.input->takeFocusAsTapped());
+          typeKeys(row.text);
+          break;
+        case Road::Set:
+          in.set(row.text);
+          break;
+      }
+      EXPECT_EQ(in.input->text(), row.kept);
+      EXPECT_EQ(toasts->shown().size() > said, row.said);
+      // The editor shows what the input holds, no U+FFFD where a half was.
+      QString shown;
+      if (auto* line = static_cast<QWidget&>(*field_).findChild<QLineEdit*>(); line && in.input == field_.get())
+        shown = line->text();
+      if (auto* lines = static_cast<QWidget&>(*view_).findChild<QPlainTextEdit*>(); lines && in.input == view_.get())
+        shown = lines->toPlainText();
+      EXPECT_EQ(qt::str(shown), row.kept);
+      in.input->resignFirstResponder();
+    }
+  }
+  platform::setTextToast(shownToast);
+}
+
+// The rule itself, by each road: a joiner's neighbours are those of the
+// text kept, whatever was refused between.
+TEST(EnteredTextRule, AJoinerIsJudgedByTheTextKept) {
+  struct Row {
+    const char* what;
+    std::u16string units;
+    EntryRoad road;
+    LineBreaks breaks;
+    std::string kept;
+  };
+  const Row rows[] = {
+      {"before a non-character", u"a\u200D\uFFFE", EntryRoad::Pasted, LineBreaks::AsSpace, "a"},
+      {"before a non-character, composed", u"a\u200D\uFFFE", EntryRoad::Composed, LineBreaks::AsSpace, "a"},
+      {"before a refused line break, then a letter", u"a\u200Db\u200D\nc", EntryRoad::Pasted, LineBreaks::Refused,
+       "a\u200Db\u200Dc"},
+      {"before a kept line break", u"a\u200D\nb", EntryRoad::Pasted, LineBreaks::Kept, "a\nb"},
+      {"before a lone surrogate, then a letter", u"a\u200D" + std::u16string(1, char16_t{0xD800}) + u"b",
+       EntryRoad::Pasted, LineBreaks::AsSpace, "a\u200Db"},
+      {"typed last, waiting for its next key", u"a\u200D", EntryRoad::Typed, LineBreaks::AsSpace, "a\u200D"},
+      {"typed before refused characters only", u"a\u200D\u202E", EntryRoad::Typed, LineBreaks::AsSpace, "a\u200D"},
+      {"pasted last", u"a\u200D", EntryRoad::Pasted, LineBreaks::AsSpace, "a"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(enteredText(row.units, row.road, row.breaks).text, row.kept);
   }
 }
 

@@ -2,6 +2,10 @@
 // Views: float frames placed at rounded edges, the tree, hit testing, life.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Image.h"
@@ -186,6 +190,88 @@ TEST_F(ViewTest, LabelShrinksAndTruncates) {
   const ui::Size fit = lines->sizeThatFits({80, 0});
   EXPECT_LE(fit.width, 80);
   EXPECT_GT(fit.height, 21);
+}
+
+// A label shrinking to fit goes no smaller than text is read at, unless its
+// screen's design writes its smaller minimum, which it then reaches exactly;
+// a text still too wide is cut at its tail on its line.
+TEST_F(ViewTest, ALabelShrinksNoSmallerThanItIsReadUnlessItsMinimumIsWritten) {
+  struct Row {
+    const char* what;
+    double points, scale, minimumSize;
+    bool written;
+    double smallest;
+  };
+  const Row rows[] = {
+      {"a favourite's name at 0.6 of 14", 14, 0.6, 0, false, 9},
+      {"the drawer's model line at 0.6 of 12, written", 12, 0.6, 0, true, 7.2},
+      {"a key's title down to 8 points, written", 12, 8.0 / 12, 0, true, 8},
+      {"a minimum size of 6", 12, 0, 6, false, 9},
+      {"a minimum above the readable size", 20, 0.5, 0, false, 10},
+      {"a font smaller than the readable size", 8, 0.5, 0, false, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto label = make<ui::Label>(Rect(0, 0, 40, 21));
+    label->setFont(ui::Font::system(row.points));
+    label->setAdjustsFontSizeToFitWidth(true);
+    if (row.scale > 0) label->setMinimumScaleFactor(row.scale);
+    if (row.minimumSize > 0) label->setMinimumFontSize(row.minimumSize);
+    label->setHasWrittenMinimum(row.written);
+    label->setText("Wohnzimmerfernseher im zweiten Stock");
+    EXPECT_DOUBLE_EQ(label->smallestPointSize(), row.smallest);
+    EXPECT_NEAR(label->fittedFont().pointSize, row.smallest, 1e-9);
+    ASSERT_EQ(label->drawnLines().size(), 1u);
+    EXPECT_TRUE(label->drawnLines().front().ends_with("\u2026")) << label->drawnLines().front();
+    EXPECT_LE(ui::textWidth(label->drawnLines().front(), label->fittedFont()), 40);
+  }
+}
+
+// A text no line holds between words takes the lines it is given, broken
+// inside a word only where it must: after a sign first, else between two
+// characters; each line ends at a line break of the label's text, so the
+// label draws the lines as chosen; where even those lines do not hold it,
+// it is cut in the middle on one line.
+TEST_F(ViewTest, ATitleTakesItsLinesBreakingAWordOnlyWhereItMust) {
+  struct Row {
+    const char* what;
+    std::string text;
+    double width;
+    int lines;
+    std::vector<std::string> shown;  // empty: cut in the middle
+  };
+  const ui::Font nine = ui::Font::system(9);
+  const double sourceWidth = std::ceil(ui::textWidth("\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D", nine)) + 1;
+  const Row rows[] = {
+      {"a source after a slash", "\u0418\u0441\u0442\u043E\u0447\u043D\u0438\u043A \u0422\u0412/\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D",
+       sourceWidth, 2,
+       {"\u0418\u0441\u0442\u043E\u0447\u043D\u0438\u043A \u0422\u0412/", "\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D"}},
+      {"one long word between two characters", "IndexForward", ui::textWidth("IndexFor", nine) + 1, 2,
+       {"IndexFor", "ward"}},
+      {"words where they hold it", "Index Forward", ui::textWidth("Forward", nine) + 1, 2, {"Index", "Forward"}},
+      {"too long for its lines", "IndexSearchForwardAndBackward", ui::textWidth("Index", nine) + 1, 2, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto lines = ui::linesBreakingWordsWhereNeeded(row.text, nine, row.width, row.lines);
+    if (row.shown.empty()) {
+      EXPECT_FALSE(lines.has_value());
+    } else {
+      ASSERT_TRUE(lines.has_value());
+      EXPECT_EQ(*lines, row.shown);
+    }
+    auto label = make<ui::Label>(Rect(0, 0, row.width, 2 * nine.lineHeight() + 1));
+    const bool whole = ui::fitWholeOrCutInMiddle(*label, row.text, nine, 9, row.width, label->bounds().height(), row.lines);
+    EXPECT_EQ(whole, !row.shown.empty());
+    if (whole) {
+      EXPECT_EQ(label->drawnLines(), row.shown);
+      EXPECT_TRUE(ui::drawsWholeAtWords(*label));
+    } else {
+      ASSERT_EQ(label->drawnLines().size(), 1u);
+      EXPECT_NE(label->text().find("\u2026"), std::string::npos) << label->text();
+      EXPECT_TRUE(row.text.starts_with(label->text().substr(0, 1)));
+    }
+  }
 }
 
 // Title insets take room from the title's area: a short title in a wide button

@@ -198,7 +198,7 @@ std::optional<AssetArt> AssetArt::parse(const std::string& words, const std::str
   return art;
 }
 
-void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts) const {
+void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts, std::vector<DrawnText>* drawnTexts) const {
   const Rect all(0, 0, box.width, box.height);
   const double side = std::min(box.width, box.height);
   const Color keyColour = palette().at("key");
@@ -307,9 +307,27 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts) const {
     for (size_t i = 0; i < texts.size(); ++i) {
       const Rect row(textArea.x(), textArea.y() + line * static_cast<double>(i), textArea.width(), line);
       const std::string text = texts[i]->translated ? platform::localized(texts[i]->text) : texts[i]->text;
-      const double fontSize =
-          fittingFontSize(text, true, row.width(), std::max(4.0, row.height() * 0.8), 0.5, 4);
-      p.drawText(text, row, Font::boldSystem(fontSize), drawn, TextAlignment::Center, 1);
+      // (The series ends at the first size at or below its floor: no smaller.)
+      const double fontSize = std::max(
+          kSmallestTextSize,
+          fittingFontSize(text, true, row.width(), std::max(kSmallestTextSize, row.height() * 0.8), 0.5, kSmallestTextSize));
+      const Font font = Font::boldSystem(fontSize);
+      std::vector<std::string> lines{text};
+      if (textWidth(text, font) <= row.width()) {
+        p.drawText(text, row, font, drawn, TextAlignment::Center, 1);
+      } else {
+        // Still too wide at the smallest size: two lines where the row holds
+        // them, else one cut at its tail; centred on the row either way.
+        const double lineHeight = font.lineHeight();
+        lines = 2 * lineHeight <= row.height() + 0.5 ? wrapText(text, font, row.width(), 2)
+                                                     : std::vector<std::string>{truncateTail(text, font, row.width())};
+        double y = row.midY() - lineHeight * static_cast<double>(lines.size()) / 2;
+        for (const std::string& shown : lines) {
+          p.drawText(shown, Rect(row.x(), y, row.width(), lineHeight), font, drawn, TextAlignment::Center, 1);
+          y += lineHeight;
+        }
+      }
+      if (drawnTexts) drawnTexts->push_back({lines, font});
     }
   }
   q.restore();

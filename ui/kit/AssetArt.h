@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ui/kit/Color.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/Geometry.h"
 
 namespace ui {
@@ -59,8 +60,18 @@ struct AssetArt {
   // glyph the font lacks.
   static std::optional<AssetArt> parse(const std::string& words, const std::string& label, const IconFonts& fonts,
                                        std::string& error, std::string* missingFont = nullptr);
-  // Draws into `size` points (origin 0, 0).
-  void draw(Painter& p, Size size, const IconFonts& fonts) const;
+  // The smallest size a text is drawn at: one too wide for its row at that
+  // size takes two lines where the row holds them, else it is cut at its
+  // tail.
+  static constexpr double kSmallestTextSize = 9;
+  // A text as drawn: its lines and their font.
+  struct DrawnText {
+    std::vector<std::string> lines;
+    Font font;
+  };
+  // Draws into `size` points (origin 0, 0); the texts as drawn go to
+  // `texts` when it is given.
+  void draw(Painter& p, Size size, const IconFonts& fonts, std::vector<DrawnText>* texts = nullptr) const;
   // The mask shape alone: an alpha sweep round the centre.
   static void drawSweepMask(Painter& p, Size size);
 };

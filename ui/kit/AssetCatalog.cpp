@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -235,9 +236,13 @@ Image placeholder(const AssetCatalog::Entry& e, PixelStore* store) {
     }
     if (!e.label.empty()) {
       const Rect inner = all.inset(std::min(4.0, all.width() / 8), std::min(2.0, all.height() / 8));
-      const double size =
-          fittingFontSize(e.label, false, inner.width(), std::min(14.0, std::max(4.0, inner.height() * 0.6)), 1, 4);
-      p.drawText(e.label, inner, Font::system(size), Color::whiteColor(), TextAlignment::Center, 1);
+      // No smaller than a picture's texts are drawn; a label still too wide is cut at its tail.
+      const double smallest = AssetArt::kSmallestTextSize;
+      const double size = std::max(smallest, fittingFontSize(e.label, false, inner.width(),
+                                                             std::min(14.0, std::max(smallest, inner.height() * 0.6)), 1,
+                                                             smallest));
+      const Font font = Font::system(size);
+      p.drawText(truncateTail(e.label, font, inner.width()), inner, font, Color::whiteColor(), TextAlignment::Center, 1);
     }
   };
   return store ? renderKept(*store, e.size, 2, false, drawing) : Image::render(e.size, 2, false, drawing);

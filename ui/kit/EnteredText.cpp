@@ -73,13 +73,21 @@ bool joins(char32_t c) {
 // The base of an emoji tag sequence (the black flag) or a tag before.
 bool takesTag(char32_t c) { return isTag(c) || (c != 0 && c <= 0x10FFFF && QChar::category(c) == QChar::Symbol_Other); }
 
+// A character refused wherever it stands.
+bool refusedAnywhere(char32_t c) {
+  return c == kBroken || isControl(c) || isNonCharacter(c) || inSpans(c, kDirectionControls) ||
+         inSpans(c, kInvisibles);
+}
+
 Entry byRule(const std::vector<char32_t>& in, EntryRoad road, LineBreaks breaks, EntryPlace place) {
   std::u32string kept;
   bool refused = false;
   for (size_t i = 0; i < in.size(); ++i) {
     const char32_t c = in[i];
+    // A joiner is judged by its neighbours in the text that is kept: the
+    // character before it as kept, the next one the rule lets in after it
+    // (one refused in between leaves the joiner before what follows).
     const char32_t before = kept.empty() ? place.before : kept.back();
-    const char32_t after = i + 1 < in.size() ? in[i + 1] : place.after;
     if (isLineBreak(c)) {
       if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;  // CR LF: one break
       if (breaks == LineBreaks::Kept) kept += U'\n';
@@ -88,11 +96,18 @@ Entry byRule(const std::vector<char32_t>& in, EntryRoad road, LineBreaks breaks,
       continue;
     }
     bool keep = true;
-    if (c == kBroken || isControl(c) || isNonCharacter(c) || inSpans(c, kDirectionControls) || inSpans(c, kInvisibles)) {
+    if (refusedAnywhere(c)) {
       keep = false;
     } else if (isJoiner(c)) {
+      // The refused run walked here lies before any later joiner: each
+      // character is walked past at most once.
+      size_t nextKept = i + 1;
+      while (nextKept < in.size() && (isLineBreak(in[nextKept]) ? breaks == LineBreaks::Refused
+                                                                 : refusedAnywhere(in[nextKept])))
+        ++nextKept;
+      const char32_t after = nextKept < in.size() ? in[nextKept] : place.after;
       // Typed, what it joins comes with the next key.
-      const bool more = road == EntryRoad::Typed && i + 1 == in.size() && place.after == 0;
+      const bool more = road == EntryRoad::Typed && nextKept == in.size() && place.after == 0;
       keep = joins(before) && (joins(after) || more);
     } else if (isTag(c)) {
       keep = takesTag(before);

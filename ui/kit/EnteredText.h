@@ -6,9 +6,12 @@
 // text, and the invisible characters that make two texts that look alike
 // differ (a zero-width space, a byte order mark, a word joiner ...). The
 // joiners (U+200C, U+200D) stay inside a word or an emoji sequence, where a
-// script or the sequence needs them, and the emoji tag characters inside a
+// script or the sequence needs them, judged by their neighbours in the text
+// that is kept (a joiner before a refused character goes with it unless what
+// follows joins), and the emoji tag characters inside a
 // tag sequence (a subdivision's flag). A half of a surrogate pair alone,
-// which no stored text can hold, is refused rather than stored as "?".
+// which no stored text can hold, is refused rather than stored as "?" (or
+// as the U+FFFD a conversion would make of each of its bytes).
 // Everything else is kept: private-use characters (the chat's carrier
 // emoji), characters newer than the build's Unicode tables, U+FFFD itself.
 #pragma once
@@ -19,6 +22,8 @@
 namespace ui {
 
 // The roads text takes into an input; each one runs through enteredText.
+// A text an input is given by the program (a name read from the store, a
+// scanned code) goes by the pasted road: it comes from outside as a whole.
 enum class EntryRoad { Typed, Pasted, Composed };
 inline constexpr EntryRoad kEntryRoads[] = {EntryRoad::Typed, EntryRoad::Pasted, EntryRoad::Composed};
 

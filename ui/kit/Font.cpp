@@ -51,14 +51,6 @@ namespace {
 
 QFontMetricsF metrics(const Font& f) { return QFontMetricsF(qt::font(f)); }
 
-// The text cut with "…" by `mode` to fit `width`; unchanged when it fits.
-std::string elidedToFit(const std::string& text, const Font& font, double width, Qt::TextElideMode mode) {
-  const QFontMetricsF m = metrics(font);
-  const QString q = qt::str(text);
-  if (qt::advance(q, qt::font(font)) <= width) return text;
-  return qt::str(m.elidedText(q, mode, std::max(0.0, width)));
-}
-
 // ICU's break iterators of the root locale (the rules and dictionaries go by
 // script), one of each kind per thread: an iterator holds its text.
 enum class BreakKind { Line, Word, Character };
@@ -477,12 +469,50 @@ double Font::lineHeight() const {
 
 double textWidth(const std::string& text, const Font& font) { return qt::advance(qt::str(text), qt::font(font)); }
 
+namespace {
+
+// The text cut with "…" so that it fits `width`, unchanged when it fits:
+// as many characters as the user sees them as fit, from the start alone
+// (`middle` false) or from both ends, the larger half from the start. Never
+// wider than `width` (nothing at all where not even "…" fits), and never
+// cut inside a character.
+std::string cutToFit(const std::string& text, const Font& font, double width, bool middle) {
+  const QFont qf = qt::font(font);
+  const QString q = qt::str(text);
+  if (qt::advance(q, qf) <= width) return text;
+  std::vector<int> bounds = boundaries(BreakKind::Character, icuText(q));
+  bounds.insert(bounds.begin(), 0);
+  const int clusters = static_cast<int>(bounds.size()) - 1;
+  const QString ellipsis(QChar(0x2026));
+  const auto shown = [&](int kept) {
+    const int head = middle ? (kept + 1) / 2 : kept, tail = kept - head;
+    return q.left(bounds[head]) + ellipsis + q.mid(bounds[clusters - tail]);
+  };
+  // Measured whole, as drawn (shaping joins the parts), searched by halves
+  // for the most characters whose cut fits; the width answered with is
+  // checked, whatever shaping did to the halving.
+  int low = 0, high = clusters - 1;
+  while (low < high) {
+    const int kept = low + (high - low + 1) / 2;
+    if (qt::advance(shown(kept), qf) <= width)
+      low = kept;
+    else
+      high = kept - 1;
+  }
+  while (low > 0 && qt::advance(shown(low), qf) > width) --low;
+  const QString cut = shown(low);
+  if (qt::advance(cut, qf) > width) return {};
+  return qt::str(cut);
+}
+
+}  // namespace
+
 std::string truncateTail(const std::string& text, const Font& font, double width) {
-  return elidedToFit(text, font, width, Qt::ElideRight);
+  return cutToFit(text, font, width, false);
 }
 
 std::string truncateMiddle(const std::string& text, const Font& font, double width) {
-  return elidedToFit(text, font, width, Qt::ElideMiddle);
+  return cutToFit(text, font, width, true);
 }
 
 std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep) {

@@ -32,10 +32,13 @@ struct Font {
 // Width of one line of text, unwrapped.
 double textWidth(const std::string& text, const Font& font);
 // The text cut at the tail with "…" so that it fits `width` (unchanged when
-// it fits).
+// it fits): as much of its start as fits, whole characters as the user sees
+// them. Never wider than `width`: empty where not even "…" fits.
 std::string truncateTail(const std::string& text, const Font& font, double width);
 // The text cut in the middle with "…" so that it fits `width`: as much of its
-// start and of its end as fits, each whole characters as the user sees them.
+// start and of its end as fits, each whole characters as the user sees them,
+// the larger half (by characters) from the start. Never wider than `width`:
+// empty where not even "…" fits.
 std::string truncateMiddle(const std::string& text, const Font& font, double width);
 // The part of the text around the character at byte `keep` that fits `width`,
 // with "…" where it was cut (before, after or both); unchanged when it fits.

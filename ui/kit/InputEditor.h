@@ -180,7 +180,7 @@ class InputEditor : public QtEditor {
       default:
         break;
     }
-    const QString text = e->text();
+    const QString text = asTyped(e->text());
     if (typesText(text)) {
       // A key the input's keyboard does not have (a letter on a number
       // pad) types nothing.
@@ -201,6 +201,16 @@ class InputEditor : public QtEditor {
   static bool typesText(const QString& text) {
     if (text.isEmpty()) return false;
     return std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  }
+  // A key's text as it was typed. The desktop hands a character it could
+  // not convert from UTF-8 (a surrogate half written as its three bytes) as
+  // one U+FFFD for each byte: such a text is the half alone, which the rule
+  // refuses and says, not a run of replacement characters.
+  static QString asTyped(const QString& text) {
+    const bool broken = text.size() > 1 && std::all_of(text.begin(), text.end(), [](QChar c) {
+                          return c == QChar::ReplacementCharacter;
+                        });
+    return broken ? QString(QChar(char16_t{0xD800})) : text;
   }
   // Hands the editor the composition alone (no commit, no selection of
   // the method's own), so that it draws it at the cursor and leaves the

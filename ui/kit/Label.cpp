@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/Label.h"
 
+#include <QFontMetricsF>
+#include <QString>
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "ui/kit/QtBridge.h"
 
 namespace ui {
 
@@ -54,12 +61,23 @@ void Label::setHighlighted(bool h) {
   update();
 }
 
-Font Label::fittedFont() const {
-  if (!adjusts_ || lines_ != 1 || text_.empty()) return font_;
-  const double width = bounds().width();
+void Label::setHasWrittenMinimum(bool value) {
+  writtenMinimum_ = value;
+  update();
+}
+
+double Label::smallestPointSize() const {
   double minimum = font_.pointSize;
   if (minScale_ > 0) minimum = font_.pointSize * minScale_;
   else if (minFontSize_ > 0) minimum = std::min(font_.pointSize, minFontSize_);
+  if (!writtenMinimum_) minimum = std::max(minimum, std::min(font_.pointSize, kReadableSmallest));
+  return minimum;
+}
+
+Font Label::fittedFont() const {
+  if (!adjusts_ || lines_ != 1 || text_.empty()) return font_;
+  const double width = bounds().width();
+  const double minimum = smallestPointSize();
   Font f = font_;
   // Whole-half-point steps down to the minimum.
   while (f.pointSize > minimum && textWidth(text_, f) > width) {
@@ -157,13 +175,128 @@ bool fitWordsInLines(Label& label, const Font& font, double smallest, double wid
   return fitted.has_value();
 }
 
+namespace {
+
+// A sign after which a word may be broken where it must: a slash, a hyphen,
+// a dot, an underscore and the like, with more of the word after it.
+bool breaksAfterSign(QChar c) {
+  switch (c.unicode()) {
+    case u'/': case u'\\': case u'-': case u'_': case u'.': case u',': case u':': case u';': case u'+': case u'&':
+    case u')': case u']': case 0x2010: case 0x2013: case 0x2014:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std::string& text, const Font& font,
+                                                                      double width, int maxLines) {
+  const QString q = qt::str(text);
+  if (q.isEmpty() || maxLines < 1 || q.contains(QLatin1Char('\n'))) return std::nullopt;
+  // The places a line may end: between two characters as the user sees them.
+  std::vector<int> at{0};
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, q);
+  for (qsizetype b = graphemes.toNextBoundary(); b > 0; b = graphemes.toNextBoundary()) at.push_back(static_cast<int>(b));
+  if (at.back() != q.size()) at.push_back(static_cast<int>(q.size()));
+  const int places = static_cast<int>(at.size());
+  // A long text is cut rather than weighed at every place.
+  if (places > 400) return std::nullopt;
+  // What a break at each place costs: none where a line may end, a little
+  // after a sign inside a word, more between two letters.
+  const std::vector<int> words = lineBreaks(text);
+  std::vector<int> cost(static_cast<size_t>(places), 2);
+  for (int i = 1; i < places; ++i) {
+    if (std::binary_search(words.begin(), words.end(), at[i])) cost[i] = 0;
+    else if (breaksAfterSign(q.at(at[i] - 1)) && !q.at(at[i]).isSpace()) cost[i] = 1;
+  }
+  const QFontMetricsF m(qt::font(font));
+  const auto line = [&](int from, int to) {
+    QString part = q.mid(at[from], at[to] - at[from]);
+    return part.trimmed();
+  };
+  const auto fits = [&](int from, int to) { return m.horizontalAdvance(line(from, to)) <= width; };
+  // The furthest place a line from `from` may end at (a text is never
+  // narrower than its start), or `from` where not even one character fits.
+  std::vector<int> furthest(static_cast<size_t>(places), -1);
+  const auto reach = [&](int from) {
+    int& found = furthest[static_cast<size_t>(from)];
+    if (found >= 0) return found;
+    int low = from, high = places - 1;
+    while (low < high) {
+      const int middle = low + (high - low + 1) / 2;
+      if (fits(from, middle))
+        low = middle;
+      else
+        high = middle - 1;
+    }
+    return found = low;
+  };
+  // best[k][i]: the least cost of the text from place i on at most k lines.
+  constexpr int kNone = std::numeric_limits<int>::max() / 2;
+  std::vector<std::vector<int>> best(static_cast<size_t>(maxLines) + 1,
+                                     std::vector<int>(static_cast<size_t>(places), kNone));
+  std::vector<std::vector<int>> next(best.size(), std::vector<int>(static_cast<size_t>(places), -1));
+  for (int k = 1; k <= maxLines; ++k) {
+    best[k][places - 1] = 0;
+    for (int i = places - 2; i >= 0; --i) {
+      const int far = reach(i);
+      // The furthest end first: of breaks that cost the same, the longest line.
+      for (int j = far; j > i; --j) {
+        const int rest = j == places - 1 ? 0 : (k > 1 ? best[k - 1][j] : kNone);
+        if (rest >= kNone) continue;
+        const int total = (j == places - 1 ? 0 : cost[j]) + rest;
+        if (total < best[k][i]) {
+          best[k][i] = total;
+          next[k][i] = j;
+        }
+      }
+    }
+  }
+  if (best[maxLines][0] >= kNone) return std::nullopt;
+  std::vector<std::string> lines;
+  for (int i = 0, k = maxLines; i < places - 1; --k) {
+    const int j = next[k][i];
+    lines.push_back(qt::str(line(i, j)));
+    i = j;
+  }
+  return lines;
+}
+
+std::optional<SizedLines> sizedLinesBreakingWords(const std::string& text, const Font& font, double smallest,
+                                                  double width, double height, int maxLines) {
+  for (double size = font.pointSize; size >= smallest - 1e-9; size -= 0.5) {
+    const Font sized = font.withSize(size);
+    const int fitting = std::min(maxLines, static_cast<int>(std::floor((height + 0.5) / sized.lineHeight())));
+    if (fitting < 1) continue;
+    if (auto lines = linesBreakingWordsWhereNeeded(text, sized, width, fitting)) return SizedLines{sized, *lines};
+  }
+  return std::nullopt;
+}
+
 bool fitWholeOrCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width,
                            double height, int maxLines) {
   label.setText(text);
   if (fitWordsInLines(label, font, smallest, width, height, 1)) return true;
   if (maxLines > 1 && fitWordsInLines(label, font, smallest, width, height, maxLines)) return true;
+  if (maxLines > 1) {
+    if (auto sized = sizedLinesBreakingWords(text, font, smallest, width, height, maxLines)) {
+      showOnLines(label, *sized);
+      return true;
+    }
+  }
   showCutInMiddle(label, text, font, smallest, width);
   return false;
+}
+
+void showOnLines(Label& label, const SizedLines& sized) {
+  std::string text;
+  for (const std::string& line : sized.lines) text += (text.empty() ? "" : "\n") + line;
+  label.setAdjustsFontSizeToFitWidth(false);
+  label.setNumberOfLines(static_cast<int>(sized.lines.size()));
+  label.setFont(sized.font);
+  label.setText(text);
 }
 
 void showCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width) {
@@ -176,7 +309,6 @@ void showCutInMiddle(Label& label, const std::string& text, const Font& font, do
 
 bool drawsWholeAtWords(const Label& label) {
   const std::string& text = label.text();
-  if (text.find('\n') != std::string::npos) return false;
   // UTF-16 offsets, as lineBreaks gives them.
   const auto utf16 = [](std::string_view part) {
     size_t units = 0;
@@ -186,18 +318,36 @@ bool drawsWholeAtWords(const Label& label) {
     }
     return static_cast<int>(units);
   };
-  const std::vector<int> breaks = lineBreaks(text);
-  size_t at = 0;
-  for (const std::string& line : label.drawnLines()) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    if (text.compare(at, line.size(), line) != 0) return false;
-    at += line.size();
-    // A line ends after the blanks that follow it.
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    if (!std::binary_search(breaks.begin(), breaks.end(), utf16(std::string_view(text).substr(0, at)))) return false;
+  const std::vector<std::string> drawn = label.drawnLines();
+  size_t line = 0;
+  // Each paragraph (a line break of the text ends one) on lines of its own,
+  // each ending where a line may end.
+  for (size_t from = 0; from <= text.size();) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string paragraph = text.substr(from, end - from);
+    const std::vector<int> breaks = lineBreaks(paragraph);
+    size_t at = 0;
+    const auto blanks = [&] {
+      while (at < paragraph.size() && (paragraph[at] == ' ' || paragraph[at] == '\t')) ++at;
+    };
+    blanks();
+    while (at < paragraph.size()) {
+      if (line >= drawn.size()) return false;
+      const std::string& shown = drawn[line++];
+      if (shown.empty() || paragraph.compare(at, shown.size(), shown) != 0) return false;
+      at += shown.size();
+      // A line ends after the blanks that follow it.
+      blanks();
+      if (at < paragraph.size() &&
+          !std::binary_search(breaks.begin(), breaks.end(), utf16(std::string_view(paragraph).substr(0, at))))
+        return false;
+    }
+    if (paragraph.empty()) ++line;  // an empty paragraph is an empty line
+    if (end == text.size()) break;
+    from = end + 1;
   }
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  return at == text.size();
+  return line == drawn.size();
 }
 
 }  // namespace ui

@@ -34,6 +34,19 @@ class Label : public View {
   void setMinimumScaleFactor(double value);
   double minimumFontSize() const { return minFontSize_; }
   void setMinimumFontSize(double value);
+  // The smallest size text is read at: a label shrinking to fit goes no
+  // smaller (a text still too wide is cut, or takes more lines where its
+  // screen gives them), unless its screen's design writes a smaller minimum.
+  static constexpr double kReadableSmallest = 9;
+  // Whether the minimum scale factor or font size is the one the screen's
+  // design writes, kept even below kReadableSmallest (a key's title, a
+  // drawer row's model line).
+  bool hasWrittenMinimum() const { return writtenMinimum_; }
+  void setHasWrittenMinimum(bool value);
+  // The size the label shrinks to at most: its minimum scale factor or
+  // font size, but no smaller than kReadableSmallest without a written
+  // minimum (nor larger than its font).
+  double smallestPointSize() const;
   // Whether the screen's design fixes the label's frame and smallest size:
   // a text still too wide at that size is cut at its tail rather than given
   // more room (a column header, a key's title). Every other label is laid
@@ -78,6 +91,7 @@ class Label : public View {
   double minFontSize_ = 0;
   bool highlighted_ = false;
   bool cutByDesign_ = false;
+  bool writtenMinimum_ = false;
   LineBreakMode breakMode_ = LineBreakMode::WordWrap;
   std::vector<TextRun> runs_;
 
@@ -97,18 +111,42 @@ double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum,
 // is set to `maxLines`. Where no size does, the smallest is taken (and the
 // label cuts at its tail). Answers whether the text fits whole.
 bool fitWordsInLines(Label& label, const Font& font, double smallest, double width, double height, int maxLines);
+// `text` (one paragraph) on at most `maxLines` lines of `width`, each line
+// ending where a line may end (lineBreaks) where it can, else after a sign
+// inside a word ("TV/", "Wi-"), else between two characters as the user
+// sees them: the fewest and mildest breaks inside words, each line as long
+// as that allows. Its lines (blanks at a break left out), or nothing where
+// no such lines hold it.
+std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std::string& text, const Font& font,
+                                                                      double width, int maxLines);
+// The font and lines of the largest size of `font` from its own point size
+// down to `smallest` points at which linesBreakingWordsWhereNeeded holds
+// `text` on `maxLines` lines of `width` within `height`.
+struct SizedLines {
+  Font font;
+  std::vector<std::string> lines;
+};
+std::optional<SizedLines> sizedLinesBreakingWords(const std::string& text, const Font& font, double smallest,
+                                                  double width, double height, int maxLines);
 // Shows `text` in `label` whole where `width` x `height` holds it: on one
 // line, shrinking from `font` down to `smallest` points; else on up to
-// `maxLines` lines ending between words; else on one line at `smallest`
-// points, cut in the middle, so that its start and its end stay (a tail cut
-// leaves a part that no longer says the whole). Answers whether it is whole.
+// `maxLines` lines ending between words; else on up to `maxLines` lines
+// broken inside a word where they must (sizedLinesBreakingWords, each line
+// ended by a line break of the label's text); else on one line at
+// `smallest` points, cut in the middle, so that its start and its end stay
+// (a tail cut leaves a part that no longer says the whole). Answers whether
+// it is whole.
 bool fitWholeOrCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width,
                            double height, int maxLines);
+// Shows the lines in `label`, each ended by a line break of its text, in
+// their font, the label taking as many lines.
+void showOnLines(Label& label, const SizedLines& sized);
 // Shows `text` on one line of `label` at `smallest` points of `font`, cut in
 // the middle to `width`.
 void showCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width);
 // Whether `label` draws its whole text in its frame, each line ending where
-// a line may end (lineBreaks), no word broken inside.
+// a line may end (lineBreaks) or at a line break of its text, no word
+// broken inside otherwise.
 bool drawsWholeAtWords(const Label& label);
 // The font fitWordsInLines gives a label of `text`, or nothing where no size
 // fits the text whole.

@@ -73,11 +73,11 @@ std::string TextField::shownText() const {
   if (isFirstResponder() || secure_) return text_;
   const int room = editor_->width() - 2 * kEditorTextMargin;
   if (room <= 0) return text_;
-  return qt::str(QFontMetricsF(qt::font(font_)).elidedText(qt::str(text_), Qt::ElideRight, room));
+  return truncateTail(text_, font_, room);
 }
 
 void TextField::setText(const std::string& text) {
-  text_ = text;
+  text_ = givenText(text);
   cursor_ = static_cast<int>(qt::str(text_).size());
   forgetChanges();
   syncEditor();

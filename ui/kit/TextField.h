@@ -38,7 +38,8 @@ class TextField : public Control, public TextOffering, public TextInput {
   ~TextField() override;
 
   std::string text() const override { return text_; }
-  // Sets the text as it is (no delegate call), the cursor at its end.
+  // Sets the text (no delegate call), the cursor at its end: what the rule
+  // of entered text keeps of it, said as a paste's refusal is.
   void setText(const std::string& text);
   std::string placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& text);

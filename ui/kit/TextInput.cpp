@@ -118,6 +118,12 @@ bool TextInput::enter(EntryRoad road, std::string_view utf8, std::optional<TextR
   return putEntered(enteredText(utf8, road, lineBreaks(), placeOf(at)), !utf8.empty(), at);
 }
 
+std::string TextInput::givenText(std::string_view utf8) const {
+  Entry entry = enteredText(utf8, EntryRoad::Pasted, lineBreaks());
+  if (entry.refused) platform::textToast()->show(refusedCharactersNotice(), nullptr, kRefusedNoticeSeconds);
+  return std::move(entry.text);
+}
+
 bool TextInput::putEntered(const Entry& entry, bool entered, TextRange range) {
   // Said over the whole window: a field is too small to hold the notice.
   if (entry.refused) platform::textToast()->show(refusedCharactersNotice(), nullptr, kRefusedNoticeSeconds);

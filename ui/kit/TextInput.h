@@ -75,6 +75,10 @@ class TextInput {
   bool enter(EntryRoad road, std::string_view utf8, std::optional<TextRange> range = {});
   // What the input makes of a line break that enters it.
   virtual LineBreaks lineBreaks() const = 0;
+  // A whole text the program gives the input (its setText: a stored name, a
+  // scanned code) by the same rule, as pasted over everything: what it
+  // keeps, with the notice when it refused something.
+  std::string givenText(std::string_view utf8) const;
 
   // ---- desktop editing (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z)
   // The selected characters; length 0 when nothing is selected. Typing,

@@ -53,7 +53,7 @@ void TextView::syncEditor() {
 std::string TextView::composingText() const { return qt::str(editor_->composing()); }
 
 void TextView::setText(const std::string& text) {
-  text_ = text;
+  text_ = givenText(text);
   cursor_ = utf16Length(text_);
   forgetChanges();
   syncEditor();

@@ -35,7 +35,8 @@ class TextView : public View, public TextOffering, public TextInput {
   ~TextView() override;
 
   std::string text() const override { return text_; }
-  // Sets the text as it is (no delegate call), the cursor at its end.
+  // Sets the text (no delegate call), the cursor at its end: what the rule
+  // of entered text keeps of it, said as a paste's refusal is.
   void setText(const std::string& text);
   Font font() const { return font_; }
   void setFont(const Font& font);

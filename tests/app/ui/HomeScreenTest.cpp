@@ -344,6 +344,52 @@ TEST_F(HomeScreenTest, ALongTitleRestsAtItsStartCutAtItsEnd) {
   EXPECT_EQ(title->drawnText(), name);
 }
 
+// A long title scrolls through whole in every language, the bar's words
+// beside it as wide as they are written: at rest it shows its start, and
+// a pass later its end stands at the label's right edge, inside the bar
+// and beside every shown button. A frame between (both ends out of the
+// label) is the pass, not a cut.
+TEST_F(HomeScreenTest, ALongTitleScrollsThroughWholeInEveryLanguage) {
+  auto tv = addRemote("tv01", 1);
+  tv->machine()->_serialnumber = "Denon RC-1120 DENON living room television by the window";
+  launch();
+  settle();
+  setConnected(true);
+  for (const char* code : {"en", "ru", "de", "pl", "hi"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(platform::setLanguage(code));
+    showItem(tv);
+    settle();
+    auto title = home().titleLabel();
+    ASSERT_TRUE(title->isScrolling());
+    title->setText("");
+    title->setText(tv->localeName());  // a pass from its start
+    settle();
+    const std::string name = title->text();
+    EXPECT_DOUBLE_EQ(title->scrollOffset(), 0);
+    EXPECT_EQ(name.rfind(title->drawnText().substr(0, title->drawnText().size() - 3), 0), 0u);
+    // Inside the bar and the window, beside the shown buttons.
+    ui::View* bar = title->superview();
+    ASSERT_NE(bar, nullptr);
+    const ui::Rect inBar = title->convertRect(title->bounds(), bar);
+    EXPECT_TRUE(bar->bounds().contains(inBar)) << inBar;
+    EXPECT_TRUE(window().bounds().contains(title->convertRect(title->bounds(), nullptr)));
+    for (const auto& sibling : bar->subviews()) {
+      if (sibling.get() == title.get() || sibling->isHidden() || sibling->alpha() < 0.01) continue;
+      if (!dynamic_cast<ui::Button*>(sibling.get())) continue;
+      const ui::Rect overlap = sibling->frame().intersection(inBar);
+      EXPECT_TRUE(overlap.isEmpty() || overlap.width() < 0.5) << sibling->identifier() << " " << sibling->frame();
+    }
+    // The end comes in: the whole overflow is travelled at 40 points a second.
+    const double overflow = title->textWidth() - title->bounds().width();
+    ASSERT_GT(overflow, 0);
+    advance(1 + overflow / 40 + 0.5);
+    EXPECT_NEAR(title->scrollOffset(), overflow, 1e-6);
+    EXPECT_EQ(title->drawnText(), name);
+  }
+  platform::setLanguage("en");
+}
+
 TEST_F(HomeScreenTest, TitleNotificationsChangeTheBarAndCloseTheHelpPopUp) {
   auto tv = addRemote("tv01", 1);
   launch();

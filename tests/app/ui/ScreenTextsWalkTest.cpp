@@ -378,12 +378,14 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
   // Chinese source text the language writes otherwise.
   void checkShownTexts(const Language& language, const std::string& screenName) {
     EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
     // Every list and grid scrolls to its end (its last row whole), and
     // what shows there is whole too.
     EXPECT_EQ(testing_support::unreachableScrollEnds(window()), std::vector<std::string>{});
     testing_support::atEveryScrollEnd(window(), [&] {
       EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{}) << "scrolled to the end";
+      EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{}) << "scrolled to the end";
     });
     // Stored rows are hidden while the interface's own words are read.
     std::vector<ui::View*> storedRows;
@@ -436,6 +438,78 @@ TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInO
   logInWithSocket();
   askHubForPhoto();
   walkScreens(language, "logged in", kTappedThroughLoggedIn);
+}
+
+// A recorder's remote on the remote screen and its "..." sheet of keys the
+// collection names in words (a programme guide, a timer recording, a
+// subtitle, long names of the sources): every title reads at a readable
+// size (a key's title at its written smallest) and shows whole where its
+// key's lines hold it, in German and Hindi, whose words run long, and in
+// Russian and Polish.
+TEST_F(ScreenTextsWalkTest, ARecordersKeysAndItsSheetReadWholeAndReadably) {
+  const std::vector<std::pair<int32_t, std::string>> named = {
+      {-101, "guide"},         {-102, "timerrec"},       {-103, "Subtitle"},    {-104, "Src Vcr"},
+      {-105, "Src Tv"},        {-106, "Input TV/VCR"},   {-107, "IndexForward"}, {-108, "Index Backward"},
+      {-109, "Picture mode+"}, {-110, "Picture mode-"},  {-111, "Slow Forward"}, {-112, "Slow Reverse"},
+      {-113, "Audio"},         {-114, "Tuner Preset +"}, {-115, "Skip Forward"}, {-116, "Chapter Forward"},
+  };
+  auto remote = std::make_shared<MVRemote>();
+  remote->_id = "walk-recorder";
+  remote->_name = "Recorder";
+  remote->_model_id = "3ec3b70802724cfe9e07a6ded347f9b7";
+  remote->_machine_id = "machine-walk-recorder";
+  auto machine = std::make_shared<MVMachine>();
+  machine->_id = remote->_machine_id;
+  machine->_machineType = 6;  // a video recorder or disc player
+  remote->setMachine(machine);
+  std::vector<std::shared_ptr<MVIrKey>> keys;
+  for (const int32_t type : {800, 804, 817, 818, 819, 820, 821, 807, 808, 809, 810, 801}) {
+    auto key = std::make_shared<MVIrKey>();
+    key->_id = "walk-recorder-" + std::to_string(type);
+    key->_controller_id = remote->_id;
+    key->_keyType = type;
+    key->_protocol = 1;  // usable without codes
+    keys.push_back(key);
+  }
+  for (const auto& [type, text] : named) {
+    auto key = std::make_shared<MVIrKey>();
+    key->_id = "walk-recorder-" + std::to_string(type);
+    key->_controller_id = remote->_id;
+    key->_keyType = type;
+    key->_protocol = 1;
+    key->_displayText = text;
+    keys.push_back(key);
+  }
+  remote->setKeys(keys);
+  store()->saveCompletedRemote(remote);
+  shownRemote_ = store()->getRemote("walk-recorder");
+  ASSERT_TRUE(shownRemote_);
+  const auto screens = registeredScreens();
+  const auto layout = std::find_if(screens.begin(), screens.end(), [](const Screen& s) { return s.name == "remote/layout"; });
+  ASSERT_NE(layout, screens.end());
+  for (const char* language : {"de", "hi", "ru", "pl"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language));
+    openStaged(*layout);
+    EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{}) << "the remote's keys";
+    EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{}) << "the remote's keys";
+    ui::Button* more = nullptr;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      if (auto* b = dynamic_cast<ui::Button*>(&v); b && b->tag() == 2003 && !more) more = b;
+    });
+    ASSERT_TRUE(more) << "the sheet's key";
+    tap(*more);
+    settle();
+    size_t titles = 0;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      if (auto* key = dynamic_cast<remote::KeyButton*>(&v); key && key->tag() < 0 && !key->currentTitle().empty()) ++titles;
+    });
+    EXPECT_GE(titles, 4u) << "the sheet is open";
+    EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{}) << "the sheet";
+    EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{}) << "the sheet";
+    closeAll();
+  }
+  shownRemote_ = nullptr;
 }
 
 // Any text of the application's tables shown as a toast (over a screen) or

@@ -293,9 +293,9 @@ class KeyMapScreenTest : public ui::test::AppHarness {
   std::shared_ptr<Screen> screen_;
 };
 
-// Each label's words stand whole inside the picture, in both languages:
-// broken at spaces into lines where their side is too narrow, never cut by
-// the picture's edges or inside a word.
+// Each label's words stand whole inside the picture, in both languages, at
+// a readable size: broken at spaces into lines where their side is too
+// narrow, never cut by the picture's edges or inside a word.
 TEST_F(KeyMapScreenTest, LabelTextsStandWholeInsideThePicture) {
   std::vector<int32_t> everyKey;
   for (int32_t t = 800; t <= 830; ++t) everyKey.push_back(t);
@@ -313,6 +313,7 @@ TEST_F(KeyMapScreenTest, LabelTextsStandWholeInsideThePicture) {
         SCOPED_TRACE(label.text);
         const auto text = Screen::placeLabelText(label, drawing.unit(), drawing.width());
         ASSERT_FALSE(text.lines.empty());
+        EXPECT_GE(text.font.pointSize, ui::Label::kReadableSmallest);
         EXPECT_GE(text.box.minX(), 0);
         EXPECT_LE(text.box.maxX(), drawing.width());
         std::string joined;

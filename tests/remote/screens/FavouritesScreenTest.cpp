@@ -105,6 +105,37 @@ TEST_F(FavouritesGridTest, TheLayoutFollowsTheWidthAndTheDevice) {
   }
 }
 
+// A favourite's name shrinks on its tile's line no smaller than text is
+// read at, then takes the tile's two lines; a name they do not hold either
+// is cut at the second one's tail.
+TEST_F(FavouritesGridTest, ALongNameReadsAtAReadableSizeOnTheTilesTwoLines) {
+  auto remote = storeRemote("tv", 1, kAnonymous, digitKeys());
+  showGrid(remote);
+  favourite(remote, 12, "Nachrichten");
+  favourite(remote, 7, "Programmf\u00FChrer Timer-Aufnahme");
+  favourite(remote, 5, "Wohnzimmerfernseherprogrammf\u00FChreraufnahmetimerwiederholung");
+  ASSERT_EQ(grid_->collectionView()->numberOfItemsInSection(0), 4);
+  struct Row {
+    size_t lines;
+    bool whole;
+  };
+  const Row rows[] = {{1, true}, {2, true}, {2, false}};
+  for (int item = 0; item < 3; ++item) {
+    SCOPED_TRACE(item);
+    auto* name = part<ui::Label>(item, Grid::kNameLabelTag);
+    ASSERT_TRUE(name);
+    const auto lines = name->drawnLines();
+    EXPECT_GE(name->fittedFont().pointSize, ui::Label::kReadableSmallest);
+    EXPECT_EQ(lines.size(), rows[item].lines);
+    std::string shown;
+    for (const auto& line : lines) {
+      shown += line;
+      EXPECT_LE(ui::textWidth(line, name->fittedFont()), name->bounds().width()) << line;
+    }
+    EXPECT_EQ(shown.find("\u2026") == std::string::npos, rows[item].whole) << shown;
+  }
+}
+
 TEST_F(FavouritesGridTest, TilesShowTheFavouritesAndTheAddTileLast) {
   auto remote = storeRemote("tv", 1, kAnonymous, digitKeys());
   showGrid(remote);

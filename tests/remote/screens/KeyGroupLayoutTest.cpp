@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+#include <QTextBoundaryFinder>
+
 #include "platform/Strings.h"
 #include "remote/PlannerFixture.h"
 #include "remote/screens/KeyGroupLayout.h"
@@ -393,10 +396,17 @@ static std::string dense(std::string text) {
 }
 
 // Whether a title too wide for one line of the key at the smallest size
-// would show whole on the key's two lines at that size: the key has room for it.
+// would show whole on the key's two lines at that size, broken anywhere
+// between two characters: the key has room for it. Every place is tried.
 static bool hasRoomOnTwoLines(const std::string& title, double width) {
   const ui::Font smallest = ui::Font::system(15 * 0.6);
-  return ui::wrapLines(title, smallest, width).size() <= 2;
+  const QString q = QString::fromStdString(title);
+  const auto fits = [&](const QString& line) { return ui::textWidth(line.trimmed().toStdString(), smallest) <= width; };
+  if (fits(q)) return true;
+  QTextBoundaryFinder places(QTextBoundaryFinder::Grapheme, q);
+  for (qsizetype at = places.toNextBoundary(); at > 0 && at < q.size(); at = places.toNextBoundary())
+    if (fits(q.left(at)) && fits(q.mid(at))) return true;
+  return false;
 }
 
 TEST_F(KeyGroupLayoutTest, WideTitlesShowWholeWhereTheKeyHasRoom) {
@@ -443,6 +453,41 @@ TEST_F(KeyGroupLayoutTest, WideTitlesShowWholeWhereTheKeyHasRoom) {
     settle();
   }
   platform::setLanguage("en", "");
+}
+
+// Titles walked cut on one small line where the key's two lines hold them:
+// a source after a slash, one long word; each now whole on two lines, a
+// word broken after its sign or between two characters only where no line
+// holds it, at a readable size.
+TEST_F(KeyGroupLayoutTest, TitlesTheKeysTwoLinesHoldShowWholeBreakingAWordWhereTheyMust) {
+  const double d = 0.9 * platform::deviceProfile().width;
+  const std::vector<std::string> titles = {
+      "\u0418\u0441\u0442\u043E\u0447\u043D\u0438\u043A \u0422\u0412/\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D",
+      "\u0422\u0412/\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D",
+      "IndexSearchForward",
+      "Programmf\u00FChrer Timer-Aufnahme",
+      "\u0930\u093F\u092E\u094B\u091F \u0915\u093E \u092C\u091F\u0928",
+  };
+  std::vector<remote::PopupButtonSpec> specs(titles.size());
+  for (size_t i = 0; i < titles.size(); ++i) {
+    specs[i].title = titles[i];
+    specs[i].width = (d - 40) / 3;
+    specs[i].height = 44;
+  }
+  const auto buttons = KeyGroupLayout::extendedKeySheetButtons(specs);
+  ASSERT_EQ(buttons.size(), titles.size());
+  for (size_t i = 0; i < titles.size(); ++i) {
+    SCOPED_TRACE(titles[i]);
+    const ui::Rect room = buttons[i]->bounds().inset(buttons[i]->titleEdgeInsets());
+    ASSERT_TRUE(hasRoomOnTwoLines(titles[i], room.width()));
+    const std::string shown = visibleTitle(*buttons[i]);
+    EXPECT_EQ(dense(shown), dense(titles[i])) << shown;
+    EXPECT_EQ(shown.find("\u2026"), std::string::npos) << shown;
+    EXPECT_LE(buttons[i]->titleLabel()->drawnLines().size(), 2u);
+    EXPECT_GE(buttons[i]->titleLabel()->fittedFont().pointSize, 15 * 0.6);
+    for (const std::string& line : buttons[i]->titleLabel()->drawnLines())
+      EXPECT_LE(ui::textWidth(line, buttons[i]->titleLabel()->fittedFont()), room.width()) << line;
+  }
 }
 
 TEST_F(KeyGroupLayoutTest, ATitleCutToAStartOtherTitlesShareKeepsWhereItParts) {

@@ -8,9 +8,15 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QString>
+#include <QTextBoundaryFinder>
 
 #include "emitters/MorvekBlueStd.h"
 #include "fakes/AudioSignals.h"
@@ -546,28 +552,43 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   EXPECT_EQ(finished->groupLabel()->text(), "Received 1 group of signals");
 }
 
-// Whether every line of `lines` is whole words of `text` in order: each
-// ends where `text` has a blank, a slash or a dash, or at its end.
-bool linesEndBetweenWords(const std::vector<std::string>& lines, const std::string& text) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    std::string trimmed = line;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (text.compare(at, trimmed.size(), trimmed) != 0) return false;
-    at += trimmed.size();
-    const bool between = at >= text.size() || text[at] == ' ' || text[at - 1] == '/' || text[at - 1] == '-';
-    if (!between) return false;
-  }
-  return at >= text.size();
+// Whether `text` shows whole on at most `maxLines` lines of `width` at
+// `font` within `height`, broken anywhere between two characters: every way
+// of breaking it is tried.
+bool holdsOnLines(const std::string& text, const ui::Font& font, double width, double height, int maxLines) {
+  const int lines = std::min(maxLines, static_cast<int>(std::floor((height + 0.5) / font.lineHeight())));
+  const QString q = QString::fromStdString(text);
+  std::vector<qsizetype> places{0};
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, q);
+  for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) places.push_back(at);
+  const auto fits = [&](size_t from, size_t to) {
+    return ui::textWidth(q.mid(places[from], places[to] - places[from]).trimmed().toStdString(), font) <= width;
+  };
+  std::function<bool(size_t, int)> rest = [&](size_t from, int left) {
+    if (left <= 0) return false;
+    if (fits(from, places.size() - 1)) return true;
+    for (size_t to = from + 1; to + 1 < places.size() && fits(from, to); ++to)
+      if (rest(to, left - 1)) return true;
+    return false;
+  };
+  return rest(0, lines);
+}
+
+// The characters of a text without its blanks and line breaks.
+std::string withoutBlanks(std::string text) {
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+  return text;
 }
 
 TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) {
   // Remotes whose names run long in Russian and Polish: the collection's
   // names read in the language (a TV/VCR switch, a video recorder's key,
   // a picture mode key) and names users gave, one long word or several.
-  // Each name shows on one line, else on lines ending between words, else
-  // on one line cut in the middle; a cut keeps its start and its end.
+  // Each name shows on one line, else on its column's lines (between words
+  // where they hold it, else a word broken where it must), else on one line
+  // cut in the middle; a cut keeps its start and its end. A name is cut
+  // only where no way of breaking it over the lines at the smallest size
+  // holds it.
   const std::vector<self_made_test::KeyRecipe> keys = {
       {-101, 1, "Tv/Vcr"},          {-102, 1, "Vcr"},
       {-103, 1, "Picture mode +"},  {-104, 1, "Teletext/Mix"},
@@ -575,6 +596,7 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
       {-107, 1, "Stop-"},           {-108, 1, "Start+"},
       {-91, 1, "Видеомагнитофон"},  {-92, 1, "Телевизор в спальне"},
       {-93, 1, "Przełączanie"},     {-94, 1, "Wzmacniacz dźwięku salon"},
+      {-95, 1, "IndexSearchForward"}, {-96, 1, "Wzmacniaczdźwiękusalonowegoprzedpokojuzkuchnią"},
   };
   const ui::Font largest = ui::Font::system(17);
   for (const char* language : {"ru", "pl"}) {
@@ -608,12 +630,15 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
         const std::vector<std::string> lines = c.label.drawnLines();
         ASSERT_FALSE(lines.empty());
 
-        const bool room =
-            ui::fontForWordsInLines(name, largest, c.smallest, c.room.width(), c.room.height(), c.lines).has_value();
+        const bool room = holdsOnLines(name, largest.withSize(c.smallest), c.room.width(), c.room.height(), c.lines);
         if (room) {
           ++whole;
-          EXPECT_EQ(c.label.text(), name);
-          EXPECT_TRUE(linesEndBetweenWords(lines, name)) << lines.size() << " lines, the first " << lines.front();
+          EXPECT_EQ(withoutBlanks(c.label.text()), withoutBlanks(name));
+          std::string shown;
+          for (const std::string& line : lines) shown += line;
+          EXPECT_EQ(withoutBlanks(shown), withoutBlanks(name)) << lines.size() << " lines, the first " << lines.front();
+          EXPECT_LE(lines.size(), static_cast<size_t>(c.lines));
+          EXPECT_GE(c.label.fittedFont().pointSize, c.smallest - 1e-9);
         } else {
           ++cut;
           ASSERT_EQ(lines.size(), 1u) << lines.front();

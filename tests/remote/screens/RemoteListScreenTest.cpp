@@ -430,6 +430,19 @@ TEST_F(RemoteListTest, RenameStoresTheTrimmedSerialNumber) {
     EXPECT_EQ(row->subtitleLabel()->text(), stored);
     EXPECT_EQ(row->titleLabel()->text(), "Sony TV");
   }
+  // The long name's line shrinks exactly to its written smallest size (0.6
+  // of 12 points), below the size other text keeps, and is cut at its tail;
+  // the title above it keeps its own (0.5 of 20 points).
+  {
+    auto row = std::dynamic_pointer_cast<RemoteListCell>(cell(1));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->subtitleLabel()->hasWrittenMinimum());
+    EXPECT_DOUBLE_EQ(row->subtitleLabel()->fittedFont().pointSize, 12 * 0.6);
+    const auto lines = row->subtitleLabel()->drawnLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines.front().ends_with("\u2026")) << lines.front();
+    EXPECT_DOUBLE_EQ(row->titleLabel()->smallestPointSize(), 20 * 0.5);
+  }
   // Cancel changes nothing.
   swipeAndTap(1, "Rename");
   settle();

@@ -103,11 +103,7 @@ bool splitsAWord(const std::string& text, const std::vector<std::string>& lines)
 // it has shrunk to its smallest size (a column header, a key's title).
 bool cutByDesignAtItsSmallest(const ui::Label& label) {
   if (!label.cutsAtTailByDesign() || !label.adjustsFontSizeToFitWidth() || label.numberOfLines() != 1) return false;
-  const ui::Font font = label.font();
-  const double minimum = label.minimumScaleFactor() > 0 ? font.pointSize * label.minimumScaleFactor()
-                         : label.minimumFontSize() > 0  ? std::min(font.pointSize, label.minimumFontSize())
-                                                        : font.pointSize;
-  return label.fittedFont().pointSize <= minimum + 1e-9;
+  return label.fittedFont().pointSize <= label.smallestPointSize() + 1e-9;
 }
 
 // Whether what a view draws (`drawn`, in its own coordinates) reaches past
@@ -193,6 +189,29 @@ std::vector<std::string> cutTexts(ui::View& root) {
       const double drawnWidth = std::min(width, segment.width());
       const ui::Rect drawn(segment.midX() - drawnWidth / 2, segment.minY(), drawnWidth, segment.height());
       if (width > segment.width() + 0.5 || clippedOnScreen(*segments, drawn)) out.push_back(titles[i]);
+    }
+  });
+  return out;
+}
+
+std::vector<std::string> unreadableTexts(ui::View& root) {
+  std::vector<std::string> out;
+  const auto add = [&out](const std::string& text, double size) {
+    std::ostringstream said;
+    said << text << " @ " << size;
+    out.push_back(said.str());
+  };
+  forEachShown(root, [&](ui::View& v) {
+    if (auto* label = dynamic_cast<ui::Label*>(&v); label && !label->text().empty()) {
+      const double size = label->fittedFont().pointSize;
+      if (size < ui::Label::kReadableSmallest - 1e-9 && !label->hasWrittenMinimum()) add(label->text(), size);
+    }
+    if (auto* segments = dynamic_cast<ui::SegmentedControl*>(&v)) {
+      const auto& titles = segments->sectionTitles();
+      for (size_t i = 0; i < titles.size(); ++i) {
+        const double size = segments->drawnTitleFont(static_cast<int>(i)).pointSize;
+        if (!titles[i].empty() && size < ui::Label::kReadableSmallest - 1e-9) add(titles[i], size);
+      }
     }
   });
   return out;

@@ -33,6 +33,12 @@ std::vector<std::string> hanTexts(ui::View& root);
 // content excepted: it scrolls).
 std::vector<std::string> cutTexts(ui::View& root);
 
+// The shown labels' and segment titles' texts drawn smaller than text is
+// read at (ui::Label::kReadableSmallest), each with the size it is drawn
+// at ("text @ 8.4"), but a label whose screen's design writes a smaller
+// minimum it shrinks to.
+std::vector<std::string> unreadableTexts(ui::View& root);
+
 // The scroll views under `root` (named by identifier) whose content's end
 // cannot be brought into sight: scrolled as far as they go, the part of the
 // content's end (its last row, its right edge) lies past a view holding

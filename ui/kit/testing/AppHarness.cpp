@@ -574,12 +574,15 @@ void AppHarness::sendKey(int key, Qt::KeyboardModifiers modifiers, const QString
 }
 
 void AppHarness::typeKeys(const std::string& text) {
-  const QString q = qt::str(text);
-  for (qsizetype i = 0; i < q.size(); ++i) {
-    // One character a key (a pair of UTF-16 units for one beyond the basic plane).
-    const qsizetype n = q.at(i).isHighSurrogate() && i + 1 < q.size() ? 2 : 1;
-    const QString ch = q.mid(i, n);
-    i += n - 1;
+  for (size_t at = 0; at < text.size();) {
+    // One character a key: a lead byte and the continuation bytes after it,
+    // converted as the desktop converts a key's UTF-8 (bytes that are no
+    // character, a surrogate half's, come as Qt's conversion makes them).
+    size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const QString ch = QString::fromUtf8(text.data() + at, static_cast<qsizetype>(end - at));
+    at = end;
+    const qsizetype n = ch.size();
     int key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     if (n == 1 && ch.at(0).unicode() >= 0x20 && ch.at(0).unicode() < 0x7F) {

@@ -189,7 +189,9 @@ class AppHarness : public ::testing::Test {
   void pressKey(const std::string& keys);
   // Types `text` on the desktop keyboard, a key press (and release) for
   // each character with the character as its text (as an X server sends
-  // what a keyboard layout or an input method gives), where the keys go.
+  // what a keyboard layout or an input method gives; the bytes of a
+  // surrogate half as one key, converted as the desktop converts them),
+  // where the keys go.
   void typeKeys(const std::string& text);
   // `units` (UTF-16, a surrogate half alone may be among them) entering
   // where the keys go by `road`: typed a key a character (a lone half its
