@@ -341,7 +341,7 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
     user->_id = "42";
     user->_email = "ann@example.org";
     user->_token = "user-token";
-    store()->login(user);
+    EXPECT_TRUE(store()->login(user));
   };
   const auto tokens = [&defaults] {
     std::vector<std::string> found;

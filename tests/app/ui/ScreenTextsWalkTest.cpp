@@ -481,7 +481,7 @@ TEST_F(ScreenTextsWalkTest, ARecordersKeysAndItsSheetReadWholeAndReadably) {
     keys.push_back(key);
   }
   remote->setKeys(keys);
-  store()->saveCompletedRemote(remote);
+  ASSERT_TRUE(store()->saveCompletedRemote(remote));
   shownRemote_ = store()->getRemote("walk-recorder");
   ASSERT_TRUE(shownRemote_);
   const auto screens = registeredScreens();
