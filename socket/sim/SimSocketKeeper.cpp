@@ -63,5 +63,7 @@ void SimSocketKeeper::write() const {
   // Written whole, so a run ended meanwhile leaves the last whole file.
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  (void)platform::writeFileAtomically(file_.string(), kept_.dump(2) + "\n");  // the simulation's own state: best effort
+  if (!platform::writeFileAtomically(file_.string(), kept_.dump(2) + "\n").written) {
+    // Silence is right: the simulation's own state, written again at its next change.
+  }
 }
