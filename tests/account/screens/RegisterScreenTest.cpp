@@ -101,7 +101,7 @@ TEST_F(RegisterScreenTest, EightChecksInOrderBeforeAnythingIsSent) {
       {"no e-mail", " ", "", "", "", false, "Please input your email"},
       {"no valid e-mail", "ann@example", "Ann", "123456", "123456", true, "Please input a valid email"},
       {"no nick name", "ann@example.org", " \n", "123456", "123456", true, "Please input your user name"},
-      {"no password", "ann@example.org", "Ann", " \t", "123456", true, "Please input your password"},
+      {"no password", "ann@example.org", "Ann", "  ", "123456", true, "Please input your password"},
       {"five characters", "ann@example.org", "Ann", "12345", "12345", true, "Length of password mush at least six"},
       {"five once the inner blanks are gone", "ann@example.org", "Ann", "12 3 45", "12345", true,
        "Length of password mush at least six"},

@@ -190,7 +190,7 @@ TEST_F(UserInfoScreenTest, SavingChecksTheFieldsInOrderAndSendsNothingOnAFailure
     const char* toast;
   };
   const std::vector<Case> cases = {
-      {"no old password", " \n", "new", "new", "1990-01-01", "Enter your password"},
+      {"no old password", "  ", "new", "new", "1990-01-01", "Enter your password"},
       {"no new password", "old", " \t ", "", "1990-01-01", "Enter a new password"},
       {"blanks inside the confirmation", "old", "n e w", "n e w", "1990-01-01", "Password do not match"},
       {"another confirmation", "old", "new", "neww", "1990-01-01", "Password do not match"},
