@@ -168,7 +168,7 @@ class SceneScreenTest : public ui::test::AppHarness {
   };
   static std::vector<FaultCase> faults() {
     return {{"full disk", true, "Not enough space to save"},
-            {"read-only folder", false, "The data folder is read-only"}};
+            {"read-only database file", false, "iquendar.db is read-only: nothing was saved"}};
   }
   std::string databasePath() { return (documents() / "iquendar.db").string(); }
 
