@@ -309,14 +309,18 @@ TEST_F(AssetTest, EveryShippedNameIsDrawn) {
 // The frames of a demonstration (step=<i>/<n>) are shown in turn: they
 // advance along a bar at their foot and never turn as a busy ring would,
 // which under a failure's text reads as work still going on. Two frames of
-// one animation differ only at their foot.
+// one animation that show the same thing (the same label) differ only at
+// their foot; frames that show something else (a louder speaker) may differ
+// above it too.
 TEST_F(AssetTest, TheFramesOfADemonstrationDoNotTurn) {
   const fs::path images = fs::path(MORVEK_SOURCE_DIR) / "resources" / "images";
   ui::AssetCatalog catalog(images.string());
   // Frames by animation: the name without its frame number.
   std::map<std::string, std::vector<std::string>> animations;
+  std::map<std::string, std::string> labels;
   for (const auto& entry : catalog.entries()) {
     if (!entry.art || entry.art->steps == 0) continue;
+    labels[entry.name] = entry.label;
     std::string stem = entry.name.substr(0, entry.name.rfind('.'));
     while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
     animations[stem].push_back(entry.name);
@@ -324,11 +328,14 @@ TEST_F(AssetTest, TheFramesOfADemonstrationDoNotTurn) {
   ASSERT_GE(animations.size(), 4u);
   for (const auto& [stem, frames] : animations) {
     SCOPED_TRACE(stem);
-    ASSERT_GE(frames.size(), 3u);
+    // A picture drawn as one step of a progress (img_wifi_probing) is no
+    // animation: nothing is shown in turn with it.
+    if (frames.size() < 2) continue;
     const ui::Image first = catalog.image(frames.front());
     const int foot = first.pixelHeight() * 85 / 100;
     for (const std::string& name : frames) {
       SCOPED_TRACE(name);
+      if (labels[name] != labels[frames.front()]) continue;
       const ui::Image frame = catalog.image(name);
       ASSERT_EQ(frame.pixelWidth(), first.pixelWidth());
       int differing = 0;

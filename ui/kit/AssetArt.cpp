@@ -253,7 +253,7 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts, std::vector<Dr
   // indicator, a spinner under whatever text stands above them.
   if (steps > 0) {
     const double width = std::max(2.0, side * 0.04);
-    const double y = all.maxY() - 1.5 * width;
+    const double y = all.maxY() - width;
     const double left = all.minX() + 2 * width, right = all.maxX() - 2 * width;
     Path track;
     track.moveTo({left, y});
