@@ -40,6 +40,9 @@ SocketHeaderView::SocketHeaderView(ui::Rect frame) : ui::View(frame) {
   // rather than being cut.
   ipAddressLabel_->setAdjustsFontSizeToFitWidth(true);
   ipAddressLabel_->setMinimumScaleFactor(0.6);
+  // Below the readable size, for now: the header has no room for a second
+  // line at that size.
+  ipAddressLabel_->setHasWrittenMinimum(true);
   addSubview(ipAddressLabel_);
 
   editNameBtn_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
