@@ -339,12 +339,9 @@ class DataFolderFaultsTest : public ShellTest {
     const auto path = ChatViewController::saveToDocument(picture);
     ASSERT_TRUE(path);
     chat->sendMediaMessage(MVMessage::imageMessageWithPath(*path, fs::path(*path).filename().string()));
-    ASSERT_TRUE(loop().runUntil(
-        [&] {
-          const auto& shown = chat->messageArray();
-          return !shown.empty() && shown.back() && shown.back()->_messageState == 0;
-        },
-        10000));
+    // What the walk looks at is the files the send wrote (below); whether
+    // the service took the message is the chat tests' part.
+    settle();
     app().navigationController->pop(false);
     settle();
     device.resetForTesting();
