@@ -262,7 +262,7 @@ Json emptyOfKind(const Json& value) { return value.is_array() ? Json::array() : 
 // token, a hub's group), the first of them it has; nothing for other items.
 std::optional<Json> identityOf(const Json& item) {
   if (!isPlainObject(item)) return std::nullopt;
-  for (const char* member : {"_mac", "_token", "_groupId"}) {
+  for (const char* member : {"mac", "token", "groupId"}) {
     auto it = item.find(member);
     if (it == item.end() || it->is_null() || it->is_structured()) continue;
     if (it->is_string()) {

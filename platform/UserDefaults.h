@@ -35,8 +35,8 @@ namespace platform {
 // nested lists and objects), and laid over the file's list or object: what
 // the file holds there and the session did not touch stays (a list or an
 // object the session never showed is not taken away by a removal). Items
-// that are records of one name (the same "_mac", else "_token", else
-// "_groupId") are one item though other fields differ. A synchronize() while the file still cannot be read keeps
+// that are records of one name (the same "mac", else "token", else
+// "groupId") are one item though other fields differ. A synchronize() while the file still cannot be read keeps
 // those changes in UserDefaults.held.json beside it (written whole by the
 // same rule), so that they outlive the process: the next store reads them
 // first, shows them, and lays them over the file once it can be read; the

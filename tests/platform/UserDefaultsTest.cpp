@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "hub/MVManager.h"
 #include "platform/Clock.h"
 #include "platform/Json.h"
+#include "socket/MVWiFiSocketOutlet.h"
 #include "support/TempDir.h"
 
 namespace platform {
@@ -432,11 +434,25 @@ TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
 // are records of one name (a socket's address, a hub's group) are the same
 // item though a field changed.
 TEST_F(UserDefaultsTest, ListsAndObjectsChangedWhileUnreadAreLaidOverTheFilesAsEdits) {
-  const Json desk = {{"_mac", "AA:01"}, {"_name", "Desk"}, {"_createTime", 1}};
-  const Json lamp = {{"_mac", "AA:02"}, {"_name", "Lamp"}, {"_createTime", 2}};
+  // The records as the store keeps them.
+  const auto socket = [](const char* mac, const char* name, int64_t created) {
+    MVWiFiSocketOutlet s;
+    s._mac = mac;
+    s._name = name;
+    s._createTime = created;
+    return s.toJsonObject();
+  };
+  const auto hub = [](int64_t group, const char* name) {
+    MVManager h;
+    h._groupId = group;
+    h._name = name;
+    return h.toJsonObject();
+  };
+  const Json desk = socket("AA:01", "Desk", 1);
+  const Json lamp = socket("AA:02", "Lamp", 2);
   const Json stored = {
       {"LocalBlueDeviceList", {"Bedroom", "Kitchen"}},
-      {"kMorvekManagerList", Json::array({{{"_groupId", 1}, {"_name", "Home"}}})},
+      {"kMorvekManagerList", Json::array({hub(1, "Home")})},
       {"LocalMVWiFiSocketOutletList", {{"user-token", {desk, lamp}}}},
       {"ScanDeviceName", {{"id1", "Bedroom"}, {"id2", "Kitchen"}}},
       {"NotAudioRemoteIdList", {"r1", "r2"}},
@@ -451,19 +467,14 @@ TEST_F(UserDefaultsTest, ListsAndObjectsChangedWhileUnreadAreLaidOverTheFilesAsE
     names.push_back("Garage");  // an accessory connected
     d.setObject("LocalBlueDeviceList", names);
     Json hubs = list("kMorvekManagerList");
-    hubs.push_back({{"_groupId", 2}, {"_name", "Office"}});  // a hub added
+    hubs.push_back(hub(2, "Office"));  // a hub added
     d.setObject("kMorvekManagerList", hubs);
     // The account's sockets as the cloud gives them (stamped now), then one
     // renamed and one removed.
     Json sockets = object("LocalMVWiFiSocketOutletList");
-    Json desk2 = desk, lamp2 = lamp;
-    desk2["_mac"] = "aa:01";
-    desk2["_createTime"] = 99;
-    lamp2["_createTime"] = 98;
-    sockets["user-token"] = Json::array({desk2, lamp2});
+    sockets["user-token"] = Json::array({socket("aa:01", "Desk", 99), socket("AA:02", "Lamp", 98)});
     d.setDictionary("LocalMVWiFiSocketOutletList", sockets);
-    lamp2["_name"] = "Lamp 2";
-    sockets["user-token"] = Json::array({lamp2});
+    sockets["user-token"] = Json::array({socket("AA:02", "Lamp 2", 98)});
     d.setDictionary("LocalMVWiFiSocketOutletList", sockets);
     Json scans = object("ScanDeviceName");
     scans["id3"] = "Garage";
@@ -472,13 +483,10 @@ TEST_F(UserDefaultsTest, ListsAndObjectsChangedWhileUnreadAreLaidOverTheFilesAsE
     d.removeObjectForKey("NotAudioRemoteIdList");
     d.setInteger("Volume", 55);
   };
-  Json lampRenamed = lamp;
-  lampRenamed["_name"] = "Lamp 2";
-  lampRenamed["_createTime"] = 98;
   const Json expected = {
       {"LocalBlueDeviceList", {"Bedroom", "Kitchen", "Garage"}},
-      {"kMorvekManagerList", Json::array({{{"_groupId", 1}, {"_name", "Home"}}, {{"_groupId", 2}, {"_name", "Office"}}})},
-      {"LocalMVWiFiSocketOutletList", {{"user-token", Json::array({lampRenamed})}}},
+      {"kMorvekManagerList", Json::array({hub(1, "Home"), hub(2, "Office")})},
+      {"LocalMVWiFiSocketOutletList", {{"user-token", Json::array({socket("AA:02", "Lamp 2", 98)})}}},
       {"ScanDeviceName", {{"id1", "Bedroom"}, {"id2", "Kitchen"}, {"id3", "Garage"}}},
       {"NotAudioRemoteIdList", {"r1", "r2"}},
       {"Volume", 55},

@@ -320,10 +320,7 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
 // connected, a hub added, a socket of the account removed) are laid over the
 // settings' own lists at the start that can read them: what the file holds
 // and the session did not touch is all there, with the session's edits.
-// Not run yet: the socket list comes back as two entries without a token
-// (tokens() gives {"", ""} where {"tok-lamp"} is kept); to be found and
-// mended before this runs again.
-TEST_F(LaunchTest, DISABLED_DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesItems) {
+TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesItems) {
   namespace fs = std::filesystem;
   auto& defaults = platform::UserDefaults::standard();
   const auto socket = [](const char* token, const char* name, const char* mac) {
@@ -349,7 +346,7 @@ TEST_F(LaunchTest, DISABLED_DeviceListsChangedWhileTheSettingsCannotBeReadKeepTh
   const auto tokens = [&defaults] {
     std::vector<std::string> found;
     const Json all = defaults.dictionaryForKey("LocalMVWiFiSocketOutletList").value_or(Json::object());
-    for (const Json& s : all.value("user-token", Json::array())) found.push_back(s.value("_token", ""));
+    for (const Json& s : all.value("user-token", Json::array())) found.push_back(s.value("token", ""));
     return found;
   };
   const auto hubs = [this] {
@@ -446,10 +443,7 @@ TEST_F(LaunchTest, DISABLED_DeviceListsChangedWhileTheSettingsCannotBeReadKeepTh
 // read, names only what the user changed: the application's own keys (the
 // remote last shown, notices shown, the intro) are no "Other settings", and
 // with no change of the user's there is no notice at all.
-// Not run yet: with nothing of the user's changed, the quit still names
-// "Volume", which something in this launch writes after the folder became
-// read-only; to be found and mended before this runs again.
-TEST_F(LaunchTest, DISABLED_TheReadOnlyQuitNamesOnlyTheUsersChanges) {
+TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
   namespace fs = std::filesystem;
   struct Row {
     const char* name;
@@ -474,6 +468,12 @@ TEST_F(LaunchTest, DISABLED_TheReadOnlyQuitNamesOnlyTheUsersChanges) {
       fs::create_directory(file);
       platform::UserDefaults::resetForTesting(documents().string());
       launch();
+      // The start's own notice, read and put away as the user does.
+      auto start = appAlert();
+      ASSERT_NE(start, nullptr);
+      EXPECT_EQ(start->message(), DataFolderNotice::text(DataFolderProblem::settingsUnreadable, file.string()));
+      start->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
+      settle();
       fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
       // What the application remembers for itself, as its screens do.
       defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "r-1");
