@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/SocketHeaderView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "platform/Strings.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -14,6 +18,7 @@ constexpr const char* kLoading1 = "toggle_loading1.png";
 constexpr const char* kLoading2 = "toggle_loading2.png";
 constexpr const char* kPlugConnected = "wifiplug_icon_connected.png";
 constexpr const char* kPlug = "wifiplug_icon.png";
+const ui::Font kAddressFont = ui::Font::system(12);
 
 }  // namespace
 
@@ -33,16 +38,14 @@ SocketHeaderView::SocketHeaderView(ui::Rect frame) : ui::View(frame) {
   addSubview(plugNameLabel_);
 
   ipAddressLabel_ = ui::make<ui::Label>(ui::Rect{});
-  ipAddressLabel_->setFont(ui::Font::system(12));
+  ipAddressLabel_->setFont(kAddressFont);
   ipAddressLabel_->setTextColor(ui::Color::grayColor());
   ipAddressLabel_->setIdentifier("ipAddress");
   // The unreachable note is longer than an address: it shrinks a little
-  // rather than being cut.
+  // rather than being cut, and takes a second line where the smallest
+  // readable size does not hold it on one (layoutSubviews).
   ipAddressLabel_->setAdjustsFontSizeToFitWidth(true);
   ipAddressLabel_->setMinimumScaleFactor(0.6);
-  // Below the readable size, for now: the header has no room for a second
-  // line at that size.
-  ipAddressLabel_->setHasWrittenMinimum(true);
   addSubview(ipAddressLabel_);
 
   editNameBtn_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
@@ -56,6 +59,9 @@ SocketHeaderView::SocketHeaderView(ui::Rect frame) : ui::View(frame) {
   connectBtn_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   connectBtn_->setTitleColor(ui::Color::fromRGB255(0, 122, 255));
   connectBtn_->titleLabel()->setFont(ui::Font::system(15));
+  // A "Connect" longer in the user's language shrinks to fit the toggle's room.
+  connectBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+  connectBtn_->titleLabel()->setMinimumScaleFactor(0.6);
   connectBtn_->setImage(ui::Image::named(kToggleOff));
   connectBtn_->setIdentifier("connectButton");
   addSubview(connectBtn_);
@@ -80,12 +86,28 @@ void SocketHeaderView::layoutSubviews() {
   plugNameLabel_->setFrame(ui::Rect(textX, 7, textWidth, 22));
   // The address line reaches the switch where no rename button stands beside it.
   const double lineWidth = editNameBtn_->isHidden() ? std::max(0.0, w - textX - buttonWidth - 14) : textWidth;
-  ipAddressLabel_->setFrame(ui::Rect(textX, 30, lineWidth, 16));
+  // A line the readable size cannot hold goes on two, at that size, in the
+  // room under the name.
+  const ui::Font small = kAddressFont.withSize(ui::Label::kReadableSmallest);
+  if (ui::textWidth(ipAddressLabel_->text(), small) > lineWidth) {
+    ipAddressLabel_->setFont(small);
+    ipAddressLabel_->setNumberOfLines(2);
+    ipAddressLabel_->setFrame(ui::Rect(textX, 29, lineWidth, std::min(h - 29, 2 * small.lineHeight())));
+  } else {
+    ipAddressLabel_->setFont(kAddressFont);
+    ipAddressLabel_->setNumberOfLines(1);
+    ipAddressLabel_->setFrame(ui::Rect(textX, 30, lineWidth, 16));
+  }
   if (animatedImage_) animatedImage_->setFrame(connectBtn_->bounds());
   if (ringView_) {
     const auto f = plugIconImage_->frame();
     ringView_->setFrame(ui::Rect(f.x() - 1, f.y() - 1, f.width() + 2, f.height() + 2));
   }
+}
+
+void SocketHeaderView::setAddress(const std::string& text) {
+  ipAddressLabel_->setText(text);
+  setNeedsLayout();  // one line or two
 }
 
 void SocketHeaderView::connectAction(int32_t state) {
@@ -99,14 +121,14 @@ void SocketHeaderView::connectAction(int32_t state) {
     animatedImage_->removeFromSuperview();
   }
   connectBtn_->removeAllTargets();
+  setNeedsLayout();  // the toggle's title and the rename button may change
   // Unreachable: the header greys and says so where the address was.
   const bool unreachable = state == 1;
   setBackgroundColor(unreachable ? ui::Color::fromWhite(0.92) : ui::Color::whiteColor());
   plugNameLabel_->setTextColor(unreachable ? ui::Color::grayColor() : ui::Color::blackColor());
   ipAddressLabel_->setTextColor(unreachable ? ui::Color::fromRGB255(204, 51, 51) : ui::Color::grayColor());
   if (unreachable) {
-    setNeedsLayout();  // the rename button may have gone
-    ipAddressLabel_->setText(platform::localized(kUnreachableText));
+    setAddress(platform::localized(kUnreachableText));
     plugIconImage_->setImage(ui::Image::named(kPlug));
   }
   switch (state) {

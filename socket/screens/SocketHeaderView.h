@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
@@ -46,6 +47,8 @@ class SocketHeaderView : public ui::View {
 
   const std::shared_ptr<ui::Label>& plugNameLabel() const { return plugNameLabel_; }
   const std::shared_ptr<ui::Label>& ipAddressLabel() const { return ipAddressLabel_; }
+  // The line under the name: the socket's address, or the unreachable note.
+  void setAddress(const std::string& text);
   const std::shared_ptr<ui::Button>& connectBtn() const { return connectBtn_; }
   const std::shared_ptr<ui::Button>& editNameBtn() const { return editNameBtn_; }
   const std::shared_ptr<ui::ImageView>& plugIconImage() const { return plugIconImage_; }

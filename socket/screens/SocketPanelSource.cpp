@@ -32,7 +32,7 @@ ui::ViewPtr SocketViewController::Source::viewForHeader(ui::TableView&, int sect
   if (!socket) return nullptr;
   auto header = ui::make<SocketHeaderView>(ui::Rect(0, 0, owner_.tableView_->bounds().width(), SocketHeaderView::kHeight));
   header->plugNameLabel()->setText(socket->_name.value_or(MVWiFiSocketOutletResponseUtil::kProductName));
-  header->ipAddressLabel()->setText(socket->_ip.value_or(std::string()));
+  header->setAddress(socket->_ip.value_or(std::string()));
   header->setSection(section);
   header->setDelegate(owner_.source_);
   header->editNameBtn()->setHidden(

@@ -222,7 +222,7 @@ void SocketViewController::updateSocket(const SocketPtr& socket, int64_t section
   if (mask & kMaskHeader) {
     if (auto header = headerView(section)) {
       header->plugNameLabel()->setText(socket->_name.value_or(MVWiFiSocketOutletResponseUtil::kProductName));
-      header->ipAddressLabel()->setText(socket->_ip.value_or(std::string()));
+      header->setAddress(socket->_ip.value_or(std::string()));
       header->connectAction(socket->_connectState);
     }
   }

@@ -11,6 +11,7 @@
 
 #include "platform/Strings.h"
 #include "socket/screens/SocketHeaderView.h"
+#include "support/BuiltDataSet.h"
 #include "support/qt/ShownTexts.h"
 #include "socket/screens/SocketTableViewCell.h"
 #include "ui/kit/Image.h"
@@ -102,24 +103,32 @@ TEST_F(SocketRowsTest, HeaderLooksAndSingleActionPerState) {
 }
 
 TEST_F(SocketRowsTest, TheUnreachableNoteIsDrawnWholeInEveryLanguage) {
-  struct Row {
-    const char* language;
-    double width;
-    bool renameShown;
-  };
-  for (const Row& row : {Row{"en", 375, false}, Row{"en", 320, false}, Row{"en", 320, true}, Row{"zh-Hans", 320, true},
-                         Row{"zh-Hant", 320, false}}) {
-    SCOPED_TRACE(std::string(row.language) + " " + std::to_string(row.width) + (row.renameShown ? " rename" : ""));
-    ASSERT_TRUE(platform::setLanguage(row.language));
-    header_->setFrame(ui::Rect(0, 100, row.width, SocketHeaderView::kHeight));
-    header_->editNameBtn()->setHidden(!row.renameShown);
-    header_->connectAction(1);
-    header_->layoutIfNeeded();
-    EXPECT_EQ(header_->ipAddressLabel()->text(), platform::localized(SocketHeaderView::kUnreachableText));
-    EXPECT_EQ(testing_support::cutTexts(*header_), std::vector<std::string>{});
-    // Beside the rename button, never under it.
-    if (row.renameShown) {
-      EXPECT_LE(header_->ipAddressLabel()->frame().maxX(), header_->editNameBtn()->frame().minX());
+  // Every offered language, on the wide and the narrow phone, with and
+  // without the rename button beside the line.
+  for (const std::string& language : testing_support::offeredLanguages()) {
+    for (const double width : {375.0, 320.0}) {
+      for (const bool renameShown : {false, true}) {
+        SCOPED_TRACE(language + " " + std::to_string(width) + (renameShown ? " rename" : ""));
+        ASSERT_TRUE(platform::setLanguage(language));
+        header_->setFrame(ui::Rect(0, 100, width, SocketHeaderView::kHeight));
+        header_->editNameBtn()->setHidden(!renameShown);
+        header_->connectAction(1);
+        header_->layoutIfNeeded();
+        const auto& note = *header_->ipAddressLabel();
+        EXPECT_EQ(note.text(), platform::localized(SocketHeaderView::kUnreachableText));
+        EXPECT_EQ(testing_support::cutTexts(*header_), std::vector<std::string>{});
+        EXPECT_GE(note.fittedFont().pointSize, ui::Label::kReadableSmallest);
+        // Under the name, inside the header, beside the rename button.
+        EXPECT_GE(note.frame().minY(), header_->plugNameLabel()->frame().maxY());
+        EXPECT_LE(note.frame().maxY(), SocketHeaderView::kHeight);
+        if (renameShown) EXPECT_LE(note.frame().maxX(), header_->editNameBtn()->frame().minX());
+        // Reachable again: the address takes one line.
+        header_->connectAction(4);
+        header_->setAddress("192.168.100.200");
+        header_->layoutIfNeeded();
+        EXPECT_EQ(note.drawnLines(), std::vector<std::string>{"192.168.100.200"});
+        EXPECT_GE(note.fittedFont().pointSize, ui::Label::kReadableSmallest);
+      }
     }
   }
 }
