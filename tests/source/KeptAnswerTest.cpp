@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/SourceTree.h"
 
 #ifndef MORVEK_SOURCE_DIR
 #error "MORVEK_SOURCE_DIR names the source tree"
@@ -23,47 +23,7 @@ namespace kept_answer_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The text with comments and string/character literals blanked out (line
-// breaks kept), so that words inside them never count.
-std::string codeOnly(const std::string& text) {
-  std::string out = text;
-  enum { Code, Line, Block, Str, Chr } state = Code;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const char c = out[i];
-    const char next = i + 1 < out.size() ? out[i + 1] : '\0';
-    switch (state) {
-      case Code:
-        if (c == '/' && next == '/') state = Line, out[i] = ' ';
-        else if (c == '/' && next == '*') state = Block, out[i] = ' ', out[++i] = ' ';
-        else if (c == '"') state = Str;
-        else if (c == '\'') state = Chr;
-        break;
-      case Line:
-        if (c == '\n') state = Code;
-        else out[i] = ' ';
-        break;
-      case Block:
-        if (c == '*' && next == '/') state = Code, out[i] = ' ', out[++i] = ' ';
-        else if (c != '\n') out[i] = ' ';
-        break;
-      case Str:
-      case Chr:
-        if (c == '\\') {
-          out[i] = ' ';
-          if (i + 1 < out.size() && out[i + 1] != '\n') out[++i] = ' ';
-        } else if ((state == Str && c == '"') || (state == Chr && c == '\'')) {
-          state = Code;
-        } else if (c != '\n') {
-          out[i] = ' ';
-        }
-        break;
-    }
-  }
-  return out;
-}
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+using testing_support::codeOnly;
 
 // The names of the functions `code` declares [[nodiscard]].
 std::set<std::string> markedNames(const std::string& code) {
@@ -132,33 +92,13 @@ TEST(KeptAnswers, TheCheckerFindsEveryWayAroundAMarkedAnswer) {
 TEST(KeptAnswers, NoMarkedAnswerIsCastAwayInTheTree) {
   const fs::path root = MORVEK_SOURCE_DIR;
   ASSERT_TRUE(fs::is_directory(root / "store")) << root;
-  struct File {
-    std::string path;
-    std::string code;
-  };
-  std::vector<File> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (it->is_directory()) {
-      if (name.front() == '.' || startsWith(name, "build") || name == "resources" || name == "data")
-        it.disable_recursion_pending();
-      continue;
-    }
-    const std::string ext = it->path().extension().string();
-    if (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    files.push_back({fs::relative(it->path(), root).generic_string(), codeOnly(text.str())});
-  }
+  std::vector<testing_support::SourceFile> files = testing_support::sourceFiles(root);
+  for (auto& f : files) f.text = codeOnly(f.text);
   std::set<std::string> names;
   for (const auto& f : files) {
     // This check's own cases name made-up functions.
     if (f.path == "tests/source/KeptAnswerTest.cpp") continue;
-    const auto own = markedNames(f.code);
+    const auto own = markedNames(f.text);
     names.insert(own.begin(), own.end());
   }
   // The store's and the settings' writes are among them: the marks are read
@@ -169,7 +109,7 @@ TEST(KeptAnswers, NoMarkedAnswerIsCastAwayInTheTree) {
   std::vector<std::string> broken;
   for (const auto& f : files) {
     if (f.path == "tests/source/KeptAnswerTest.cpp") continue;
-    for (const auto& statement : droppedAnswers(f.code, names)) broken.push_back(f.path + ": " + statement);
+    for (const auto& statement : droppedAnswers(f.text, names)) broken.push_back(f.path + ": " + statement);
   }
   std::string list;
   for (const auto& b : broken) list += "\n  " + b;

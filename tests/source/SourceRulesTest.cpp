@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/SourceTree.h"
 
 #ifndef MORVEK_SOURCE_DIR
 #error "MORVEK_SOURCE_DIR names the source tree"
@@ -21,45 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The text with comments and string/character literals blanked out (line
-// breaks kept), so that words inside them never count.
-std::string codeOnly(const std::string& text) {
-  std::string out = text;
-  enum { Code, Line, Block, Str, Chr } state = Code;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const char c = out[i];
-    const char next = i + 1 < out.size() ? out[i + 1] : '\0';
-    switch (state) {
-      case Code:
-        if (c == '/' && next == '/') state = Line, out[i] = ' ';
-        else if (c == '/' && next == '*') state = Block, out[i] = ' ', out[++i] = ' ';
-        else if (c == '"') state = Str;
-        else if (c == '\'') state = Chr;
-        break;
-      case Line:
-        if (c == '\n') state = Code;
-        else out[i] = ' ';
-        break;
-      case Block:
-        if (c == '*' && next == '/') state = Code, out[i] = ' ', out[++i] = ' ';
-        else if (c != '\n') out[i] = ' ';
-        break;
-      case Str:
-      case Chr:
-        if (c == '\\') {
-          out[i] = ' ';
-          if (i + 1 < out.size() && out[i + 1] != '\n') out[++i] = ' ';
-        } else if ((state == Str && c == '"') || (state == Chr && c == '\'')) {
-          state = Code;
-        } else if (c != '\n') {
-          out[i] = ' ';
-        }
-        break;
-    }
-  }
-  return out;
-}
+using testing_support::codeOnly;
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -188,27 +150,10 @@ TEST(SourceRules, TheSourceTreeKeepsThem) {
   const fs::path root = MORVEK_SOURCE_DIR;
   ASSERT_TRUE(fs::is_directory(root / "ui" / "kit")) << root;
   std::vector<std::string> broken;
-  size_t files = 0;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (it->is_directory()) {
-      // Hidden folders, build output and data.
-      if (name.front() == '.' || startsWith(name, "build") || name == "resources") it.disable_recursion_pending();
-      continue;
-    }
-    const std::string ext = it->path().extension().string();
-    if (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string path = fs::relative(it->path(), root).generic_string();
-    ++files;
-    for (const auto& v : violations(path, text.str())) broken.push_back(path + ": " + v);
-  }
-  EXPECT_GT(files, 100u) << "the source tree was not found under " << root;
+  const auto files = testing_support::sourceFiles(root);
+  for (const auto& file : files)
+    for (const auto& v : violations(file.path, file.text)) broken.push_back(file.path + ": " + v);
+  EXPECT_GT(files.size(), 100u) << "the source tree was not found under " << root;
   std::sort(broken.begin(), broken.end());
   std::string list;
   for (const auto& b : broken) list += "\n  " + b;
