@@ -683,17 +683,6 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     }
   }
 
-  // The texts of the toasts the window shows: in the window, none of their
-  // views hidden or clear.
-  std::vector<std::string> toastsShown() {
-    std::vector<std::string> out;
-    ui::test::detail::walk(window(), [&](ui::View& v) {
-      auto* hud = dynamic_cast<ui::ProgressHUD*>(&v);
-      if (!hud || hud->mode() != ui::ProgressHUD::Mode::Text || !ui::test::isShown(v)) return;
-      out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
-    });
-    return out;
-  }
 
   std::shared_ptr<platform::SimAudio> audio_;
   std::shared_ptr<platform::SimBle> ble_;

@@ -112,16 +112,6 @@ class SocketFaultyFolderTest : public socket_screens::SocketScreenTest {
     restart();
   }
 
-  // The texts of the toasts the window shows.
-  std::vector<std::string> toastsShown() {
-    std::vector<std::string> out;
-    ui::test::detail::walk(window(), [&](ui::View& v) {
-      auto* hud = dynamic_cast<ui::ProgressHUD*>(&v);
-      if (!hud || hud->mode() != ui::ProgressHUD::Mode::Text || !ui::test::isShown(v)) return;
-      out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
-    });
-    return out;
-  }
 
   // ---- the changes
   void rename() {

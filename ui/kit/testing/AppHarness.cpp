@@ -783,6 +783,16 @@ std::vector<std::string> AppHarness::toasts(View& view) {
   return out;
 }
 
+std::vector<std::string> AppHarness::toastsShown() {
+  std::vector<std::string> out;
+  detail::walk(window(), [&](View& v) {
+    auto* hud = dynamic_cast<ProgressHUD*>(&v);
+    if (!hud || hud->mode() != ProgressHUD::Mode::Text || !isShown(v)) return;
+    out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
+  });
+  return out;
+}
+
 // ------------------------------------------------------------ time
 
 void AppHarness::advance(double seconds) {

@@ -235,6 +235,8 @@ class AppHarness : public ::testing::Test {
   // line, or its detail line where it has no title (as ui::showToast shows
   // its message).
   std::vector<std::string> toasts(View& view);
+  // The same for every toast the user sees anywhere in the window.
+  std::vector<std::string> toastsShown();
 
   // ---- time
   // Moves the virtual clock, running due timers, deferred blocks and
