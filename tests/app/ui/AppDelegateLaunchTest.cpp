@@ -39,6 +39,22 @@ namespace {
 
 class LaunchTest : public ShellTest {
  protected:
+  // A folder in the settings' place: they cannot be read, whoever runs the
+  // test. The file waits under the path answered.
+  std::filesystem::path makeSettingsUnreadable() {
+    const std::filesystem::path file = platform::UserDefaults::standard().filePath();
+    const std::filesystem::path away = file.string() + ".away";
+    std::filesystem::rename(file, away);
+    std::filesystem::create_directory(file);
+    platform::UserDefaults::resetForTesting(documents().string());
+    return away;
+  }
+  // The settings' file back in its place, as the next start finds it.
+  void putSettingsBack(const std::filesystem::path& away) {
+    const std::filesystem::path file = platform::UserDefaults::standard().filePath();
+    std::filesystem::remove(file);
+    std::filesystem::rename(away, file);
+  }
   static long indexOf(const std::vector<std::string>& log, const std::string& entry) {
     auto it = std::find(log.begin(), log.end(), entry);
     return it == log.end() ? -1 : static_cast<long>(it - log.begin());
@@ -261,13 +277,9 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
     for (const auto& [key, value] : users.items()) defaults.setObject(key, value);
     ASSERT_TRUE(defaults.synchronize());
     const fs::path file = defaults.filePath();
-    const fs::path away = file.string() + ".away";
     {
       testing_support::ScopedPermissionsHold permissions;  // also for root
-      // A folder in the settings' place: they cannot be read, whoever runs the test.
-      fs::rename(file, away);
-      fs::create_directory(file);
-      platform::UserDefaults::resetForTesting(documents().string());
+      const fs::path away = makeSettingsUnreadable();
       ASSERT_TRUE(defaults.isUnread());
       launch();
       if (row.folderReadOnly) fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -295,8 +307,7 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       }
       endProcess();
       fs::permissions(documents(), fs::perms::owner_all);
-      fs::remove(file);
-      fs::rename(away, file);
+      putSettingsBack(away);
     }
     // The settings can be read: the changes are there, or, as the quit
     // said, they are not.
@@ -372,11 +383,7 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
                            !platform::UserDefaults::dateFromValue(*it)))
       collections.push_back(it.key());
   EXPECT_GE(collections.size(), 4u);
-  const fs::path file = defaults.filePath();
-  const fs::path away = file.string() + ".away";
-  fs::rename(file, away);
-  fs::create_directory(file);  // cannot be read, whoever runs the test
-  platform::UserDefaults::resetForTesting(documents().string());
+  const fs::path away = makeSettingsUnreadable();
   ASSERT_TRUE(defaults.isUnread());
   {
     launch();
@@ -405,8 +412,7 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
     EXPECT_FALSE(app().holdQuit([] {})) << "everything is held";
     endProcess();
   }
-  fs::remove(file);
-  fs::rename(away, file);
+  putSettingsBack(away);
   platform::UserDefaults::resetForTesting(documents().string());
   launch();
   EXPECT_EQ(appAlert(), nullptr);
@@ -427,9 +433,11 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
     } else {
       ASSERT_TRUE(now.is_object());
       EXPECT_TRUE(now.contains("session-member"));
-      for (auto it = kept[key].begin(); it != kept[key].end(); ++it)
-        if (key != "LocalMVWiFiSocketOutletList" && key != "LocalMVWiFiSocketOutletDeviceList")
+      for (auto it = kept[key].begin(); it != kept[key].end(); ++it) {
+        if (key != "LocalMVWiFiSocketOutletList" && key != "LocalMVWiFiSocketOutletDeviceList") {
           EXPECT_EQ(now.value(it.key(), Json()), it.value()) << it.key();
+        }
+      }
     }
   }
   endProcess();
@@ -461,12 +469,9 @@ TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
     defaults.setInteger("Volume", 40);
     ASSERT_TRUE(defaults.synchronize());
     const fs::path file = defaults.filePath();
-    const fs::path away = file.string() + ".away";
     {
       testing_support::ScopedPermissionsHold permissions;  // also for root
-      fs::rename(file, away);
-      fs::create_directory(file);
-      platform::UserDefaults::resetForTesting(documents().string());
+      const fs::path away = makeSettingsUnreadable();
       launch();
       // The start's own notice, read and put away as the user does.
       auto start = appAlert();
@@ -498,8 +503,7 @@ TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
       }
       endProcess();
       fs::permissions(documents(), fs::perms::owner_all);
-      fs::remove(file);
-      fs::rename(away, file);
+      putSettingsBack(away);
     }
     fs::remove(file);
     platform::UserDefaults::resetForTesting(documents().string());
