@@ -186,18 +186,10 @@ TEST_F(ReplacedContentTest, AGridOfViewsShowsEachPlacesOwnViewHoweverScrolled) {
   };
   for (const double stroke : {0.3, 0.9, 2.5}) {
     SCOPED_TRACE("strokes of " + std::to_string(stroke) + " pages");
-    const double page = grid->bounds().height(), end = grid->maximumOffset().y;
+    const double end = grid->maximumOffset().y;
     for (const auto& [from, to, pass] : std::vector<std::tuple<double, double, std::string>>{
-             {0, end, "down"}, {end, 0, "back up"}, {0, end, "down again"}}) {
-      const double step = stroke * page * (to > from ? 1 : -1);
-      for (double y = from;; y += step) {
-        const bool last = to > from ? y >= to : y <= to;
-        scrollTo(*grid, {0, last ? to : y});
-        settle();
-        look(pass);
-        if (last) break;
-      }
-    }
+             {0, end, "down"}, {end, 0, "back up"}, {0, end, "down again"}})
+      scrollInStrokes(*grid, from, to, stroke, [&, pass = pass] { look(pass); });
   }
   EXPECT_EQ(wrong, 0u);
 }

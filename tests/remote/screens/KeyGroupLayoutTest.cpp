@@ -641,14 +641,7 @@ TEST_F(KeyGroupLayoutTest, ALongSheetOfTheDataSetKeepsItsKeysInPlaceHoweverScrol
       }
     };
     auto scrollThrough = [&](double from, double to, const std::string& pass) {
-      const double step = 0.8 * page * (to > from ? 1 : -1);
-      for (double y = from;; y += step) {
-        const bool last = to > from ? y >= to : y <= to;
-        scrollTo(*grid, {0, last ? to : y});
-        settle();
-        look(pass);
-        if (last) break;
-      }
+      scrollInStrokes(*grid, from, to, 0.8, [&] { look(pass); });
     };
     const double end = grid->maximumOffset().y;
     look("first pass");

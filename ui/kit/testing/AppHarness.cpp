@@ -433,6 +433,18 @@ bool AppHarness::slide(Slider& slider, double value) {
   return true;
 }
 
+void AppHarness::scrollInStrokes(ScrollView& scrollView, double from, double to, double stroke,
+                                 const std::function<void()>& look) {
+  const double step = std::max(1.0, stroke * scrollView.bounds().height()) * (to > from ? 1 : -1);
+  for (double y = from;; y += step) {
+    const bool last = to > from ? y >= to : y <= to;
+    scrollTo(scrollView, {scrollView.contentOffset().x, last ? to : y});
+    settle();
+    look();
+    if (last) break;
+  }
+}
+
 void AppHarness::scrollTo(ScrollView& scrollView, Point offset) {
   const Point from = scrollView.contentOffset();
   // The finger moves against the content.

@@ -159,6 +159,10 @@ class AppHarness : public ::testing::Test {
   // too short for a flick, ends as a plain drag). Paging views end on the
   // page of `offset`.
   void scrollTo(ScrollView& scrollView, Point offset);
+  // Scrolls from the content's offset `from` down (or up) to `to` in
+  // strokes of `stroke` pages of the view's height, as a user reads a long
+  // list, calling `look` after each stroke has settled.
+  void scrollInStrokes(ScrollView& scrollView, double from, double to, double stroke, const std::function<void()>& look);
   // Turns the wheel's column to `row` with a vertical drag.
   void spin(PickerView& picker, int column, int row);
   // Takes the slider's thumb and drags it, in a few moves 0.05 s apart, to
