@@ -331,7 +331,10 @@ class MVDataManager : public MVRecordLookup {
   // with nothing saying logged in, when either cannot be written
   // (lastWriteFault() says why).
   [[nodiscard]] bool login(const Ptr<MVUser>& user);
-  void logout();
+  // Ends the session in memory at once. Answers whether the next start
+  // finds it ended (or will, once the settings can be read); refused, the
+  // file still holds the login and lastWriteFault() says why.
+  [[nodiscard]] bool logout();
   bool isLogin() const;
   Ptr<MVUser> curUser() override;
   void setCurUser(Ptr<MVUser> user) { curUser_ = std::move(user); }

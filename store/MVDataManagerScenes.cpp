@@ -435,18 +435,17 @@ bool MVDataManager::login(const Ptr<MVUser>& user) {
   return true;
 }
 
-void MVDataManager::logout() {
+bool MVDataManager::logout() {
   auto& defaults = platform::UserDefaults::standard();
   defaults.setBool("login", false);
   defaults.removeObjectForKey("member_id");
   defaults.removeObjectForKey("user_id");
   defaults.removeObjectForKey("im_token");
-  if (!defaults.synchronize()) {
-    // Silence is right: logging out ends the session in memory at once; a file
-    // that keeps it logged in is said by the window's notice of the data folder.
-  }
+  const bool kept = defaults.synchronize() || defaults.isUnread();
+  if (!kept) reportFault(storeWriteFaultOfFolder(defaults.folder()), defaults.folder());
   curUser_.reset();
   if (auto current = device(); current && current->isConnected() && current->deviceType() == 4) current->close();
+  return kept;
 }
 
 bool MVDataManager::isLogin() const { return platform::UserDefaults::standard().boolForKey("login"); }

@@ -355,11 +355,15 @@ void UserInfoViewController::logoutConfirmed() {
       // restores from the cloud; the window's notice says the data folder.
     }
   }
-  store->logout();
+  const bool kept = store->logout();
   if (std::dynamic_pointer_cast<MVWiFiSocketOutlet>(store->curRemote()))
     platform::NotificationCenter::defaultCenter().post("updateRemoteList");
   MVWiFiSocketOutletHelper::sharedInstance()->close();
-  if (auto* navigation = navigationController()) navigation->pop(true);
+  if (auto* navigation = navigationController()) {
+    navigation->pop(true);
+    // A logout the next start would not find is said where it stays seen.
+    if (!kept) ui::showToast(store->lastWriteFaultText(), navigation->view().get(), kToastSeconds);
+  }
 }
 
 void UserInfoViewController::fieldReturned(ui::TextField& field) {

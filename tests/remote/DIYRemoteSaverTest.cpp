@@ -119,7 +119,7 @@ TEST_F(DIYRemoteSaverTest, EveryWayOfSavingLeavesOneConsistentRemoteInTheScene) 
     SCOPED_TRACE(c.name);
     const std::string originalId = "tv" + std::to_string(n++);
     if (c.loggedIn) logIn();
-    else store()->logout();
+    else EXPECT_TRUE(store()->logout());
     store()->setCurLang(2);
     const std::string owner = c.loggedIn ? kUserId : MVRemoteUtil::kAnonymousUserId;
     DIYRemoteSaver saver;

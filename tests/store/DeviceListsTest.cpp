@@ -96,7 +96,7 @@ TEST_F(DeviceListsTest, TwoAccountsAreIsolated) {
   EXPECT_EQ(macs(s->getLocalWiFiSocketList()), std::vector<std::string>{"two"});
   loginAs("account-1");
   EXPECT_EQ(macs(s->getLocalWiFiSocketList()), std::vector<std::string>{"one"});
-  s->logout();
+  EXPECT_TRUE(s->logout());
   EXPECT_FALSE(s->addWifiSocket0(socket("three", "t3")));
   EXPECT_EQ(s->localWiFiSocketList(), std::nullopt);
 }

@@ -48,7 +48,7 @@ TEST_F(UsersTest, LogoutKeepsTheEmailAndTokenAndClosesOnlyAConnectedSocketEmitte
     emitter->type = c.type;
     emitter->connected = c.connected;
     s->irSender()->setDevice(emitter);
-    s->logout();
+    EXPECT_TRUE(s->logout());
     EXPECT_EQ(emitter->closeCount, c.closes) << c.type << " " << c.connected;
     EXPECT_FALSE(s->isLogin());
     EXPECT_EQ(s->curUser(), nullptr);

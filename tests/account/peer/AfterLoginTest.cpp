@@ -181,7 +181,7 @@ TEST_F(AfterLoginTest, TheMappedIdIsStoredAndThePendingTasksGoOutUnderIt) {
     EXPECT_EQ(push.back().v2Params, (Json{{"user_id", 77}, {"push_token", MVDoVavSdk::getDeviceId()}}));
     EXPECT_EQ(requestsTo(kSocketsPath).size(), socketsBefore + (c.signUp ? 0 : 1));
     EXPECT_EQ(keptBriefs(), c.kept);
-    store().logout();
+    EXPECT_TRUE(store().logout());
   }
 }
 

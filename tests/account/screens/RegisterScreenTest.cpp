@@ -242,7 +242,7 @@ TEST_F(RegisterScreenTest, WithADelegateTheNewAccountLogsInAndItsRewardGoesOutUn
     advance(3);
     settle();
     EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "register"}));
-    store().logout();
+    EXPECT_TRUE(store().logout());
     window().setRootViewController(nullptr);
   }
   EXPECT_TRUE(requestsTo(kSocketsPath).empty());

@@ -138,7 +138,7 @@ TEST_F(TaskPageTest, RowsComeFromThePendingListThenFromTheCompletedTasks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::UserDefaults::standard().removeObjectForKey(NotSubmitTaskList::kKey);
-    if (c.loggedIn) login(55); else store().logout();
+    if (c.loggedIn) login(55); else EXPECT_TRUE(store().logout());
     if (c.pendingGift) keep(1, 30);
     open(c.completed, v2(10000, 700));
     EXPECT_EQ(Page::isDone(*page_->firstTaskView()), c.gift);

@@ -23,6 +23,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "store/MVDataManager.h"
+#include "support/FolderFaults.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
@@ -399,6 +400,29 @@ TEST_F(UserInfoScreenTest, LogoutWithAnotherCurrentRemotePostsNothing) {
   EXPECT_FALSE(store().isLogin());
   EXPECT_EQ(posted("updateRemoteList").size(), before);
   EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
+}
+
+// A logout on a folder that takes nothing ends the session at once and says
+// that the next start will find the account still logged in, as it does.
+TEST_F(UserInfoScreenTest, ALogoutTheFolderCannotKeepEndsTheSessionAndSaysSo) {
+  logIn();
+  open();
+  {
+    testing_support::ScopedPermissionsHold permissions;  // also for root
+    testing_support::setFolderReadOnly(documents(), true);
+    ASSERT_TRUE(tapLogout());
+    ASSERT_TRUE(answerAlert("OK"));
+    settle();
+    EXPECT_FALSE(store().isLogin());
+    EXPECT_FALSE(store().getCurrentUser());
+    EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
+    EXPECT_EQ(toastTexts(*nav_->view()), std::vector<std::string>{store().lastWriteFaultText()});
+    EXPECT_NE(store().lastWriteFaultText(), "");
+    testing_support::setFolderReadOnly(documents(), false);
+  }
+  // The next start: logged in, as said.
+  platform::UserDefaults next(documents().string());
+  EXPECT_TRUE(next.boolForKey("login"));
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST_F(LaunchTest, SettingsReadLateKeepTheUsersValuesAndALogoutMadeMeanwhile) {
       user->_email = "late@example.com";
       EXPECT_TRUE(store()->login(user));
       EXPECT_TRUE(store()->isLogin());
-      store()->logout();
+      EXPECT_TRUE(store()->logout());
       defaults.setInteger("DeviceType", 1);
       EXPECT_TRUE(store()->storeSettings({"DeviceType"}));
       row.unblock(file);

@@ -1135,7 +1135,7 @@ struct FormOfSeveralPages {
 const std::vector<FormOfSeveralPages>& formsOfSeveralPages() {
   static const std::vector<FormOfSeveralPages> forms = {
       {"SocketConfigViewController",
-       {{"the account page (logged out)", [] { MVDataManager::sharedManager()->logout(); }},
+       {{"the account page (logged out)", [] { EXPECT_TRUE(MVDataManager::sharedManager()->logout()); }},
         {"the Wi-Fi page (logged in)",
          [] {
            auto user = std::make_shared<MVUser>();

@@ -102,7 +102,7 @@ TEST_F(SettingsMenuTest, DetailsFromTheDefaultsAndTheDataManager) {
       platform::Bundle::main().shortVersion() + " (" + platform::Bundle::main().buildVersion() + ")";
   const std::vector<Row> rows = {
       {"logged in", [](auto&) { logIn("Ann"); }, Item::kAccount, "Ann"},
-      {"not logged in", [](auto&) { store()->logout(); }, Item::kAccount, "Not login"},
+      {"not logged in", [](auto&) { EXPECT_TRUE(store()->logout()); }, Item::kAccount, "Not login"},
       {"accessory manager current, nothing connected", [](auto&) { sender()->useBlueStdDevice(); }, Item::kDevice,
        ""},
       {"connected accessory current",
@@ -190,7 +190,7 @@ TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
     if (row.loggedIn) {
       logIn();
     } else {
-      store()->logout();
+      EXPECT_TRUE(store()->logout());
     }
     openMenu();
     ASSERT_NO_FATAL_FAILURE(tapItemOrScan(row.item));
@@ -229,7 +229,7 @@ TEST_F(SettingsMenuTest, AControlThatNeedsALoginSaysSoOnTheLoginPage) {
     const char* name;
     int item;  // -1: the scan button
   };
-  store()->logout();
+  EXPECT_TRUE(store()->logout());
   for (const char* language : {"en", "zh-Hans", "ru"}) {
     ASSERT_TRUE(platform::setLanguage(language));
     std::vector<std::string> notes;

@@ -227,7 +227,7 @@ TEST_F(SocketConfigScreenTest, CancellingAtEachStage) {
   EXPECT_EQ(stack(), (std::vector<std::string>{"ViewController", "SocketConfigViewController"}));
 
   // Not logged in, on page 0: back.
-  store().logout();
+  EXPECT_TRUE(store().logout());
   open();
   EXPECT_EQ(screen_->progress(), Config::kAccount);
   screen_->btnCancel();
@@ -236,7 +236,7 @@ TEST_F(SocketConfigScreenTest, CancellingAtEachStage) {
 }
 
 TEST_F(SocketConfigScreenTest, LoggingInFirst) {
-  store().logout();
+  EXPECT_TRUE(store().logout());
   open();
   EXPECT_EQ(page(), 0);
   tap(*ui::test::find<ui::Button>(*screen_->view(), "loginButton"));
@@ -291,7 +291,7 @@ TEST_F(SocketConfigScreenTest, TabGoesThroughEachPagesFieldsAndReturnInTheLastSu
   for (const Row& row : rows) {
     SCOPED_TRACE(row.page);
     if (!row.loggedIn) {
-      store().logout();
+      EXPECT_TRUE(store().logout());
       server_.enqueue("/iquendar/services/users/login",
                       v1Result(0, Json{{"id", "acc-7"}, {"email", "ann@example.org"}, {"nickName", "Ann"}, {"token", "tok-7"}}));
     }
@@ -353,7 +353,7 @@ TEST_F(SocketConfigScreenTest, TheWiFiNameTakesTheTypingOnlyAsTheFormFirstShows)
 // typing lands there, not in the password field behind it, and Return
 // presses "OK".
 TEST_F(SocketConfigScreenTest, TheRetrievalPopUpTakesTypingAtOnceAndReturnSendsIt) {
-  store().logout();
+  EXPECT_TRUE(store().logout());
   open();
   typeText(*screen_->pwdTextfield(), "secret");
   tap(*ui::test::find<ui::Button>(*screen_->view(), "forgetButton"));
