@@ -183,15 +183,18 @@ bool MVIMDataManager::open() {
     db_ = MVSQLiteDatabase::create();
     db_->openDatabase(kDatabaseName);  // a failed open leaves the handle closed
   }
-  setupTable();
+  if (!setupTable()) {
+    // Silence is right: a file that takes no writes keeps the tables it has;
+    // each change then answers for itself and says why.
+  }
   return true;
 }
 
-void MVIMDataManager::setupTable() {
+bool MVIMDataManager::setupTable() {
   auto handle = db();
-  if (!handle) return;
-  handle->execute(kSchema);
+  if (!handle || !handle->execute(kSchema)) return false;
   if (handle->userVersion() <= 0) handle->setUserVersion(1);
+  return true;
 }
 
 bool MVIMDataManager::isOpen() const {
@@ -324,29 +327,30 @@ void MVIMDataManager::updateIMSessionOnMessageChanged(const std::optional<std::s
   }
 }
 
-void MVIMDataManager::deleteIMSession(const std::optional<std::string>& sessionId) {
+bool MVIMDataManager::deleteIMSession(const std::optional<std::string>& sessionId) {
   auto handle = db();
-  if (!handle) return;
-  handle->executeBlockInTransaction([&](MVSQLiteDatabase& database) {
-    database.execute("DELETE FROM tb_im_session WHERE sessionId=?", {bound(sessionId)});
-    database.execute("DELETE FROM tb_im_message WHERE sessionId=?", {bound(sessionId)});
-    return true;
+  if (!handle) return false;
+  return handle->executeBlockInTransaction([&](MVSQLiteDatabase& database) {
+    return database.execute("DELETE FROM tb_im_session WHERE sessionId=?", {bound(sessionId)}) &&
+           database.execute("DELETE FROM tb_im_message WHERE sessionId=?", {bound(sessionId)});
   });
 }
 
-void MVIMDataManager::deleteAllIMSession() {
+bool MVIMDataManager::deleteAllIMSession() {
   auto handle = db();
-  if (!handle) return;
-  handle->truncateTable("tb_im_session");
-  handle->truncateTable("tb_im_message");
+  if (!handle) return false;
+  return handle->executeBlockInTransaction([](MVSQLiteDatabase& database) {
+    return database.truncateTable("tb_im_session") && database.truncateTable("tb_im_message");
+  });
 }
 
-void MVIMDataManager::deleteAllIMSessionBefore(uint64_t time) {
+bool MVIMDataManager::deleteAllIMSessionBefore(uint64_t time) {
   auto handle = db();
-  if (!handle) return;
+  if (!handle) return false;
   const std::string t = std::to_string(time);
-  handle->executeInTransaction("DELETE FROM tb_im_session WHERE updateTime<" + t +
-                               ";DELETE FROM tb_im_message WHERE sessionId NOT IN (SELECT sessionId FROM tb_im_session)");
+  return handle->executeInTransaction(
+      "DELETE FROM tb_im_session WHERE updateTime<" + t +
+      ";DELETE FROM tb_im_message WHERE sessionId NOT IN (SELECT sessionId FROM tb_im_session)");
 }
 
 std::shared_ptr<MVIMSession> MVIMDataManager::createSessionForMessage(const std::shared_ptr<MVMessage>& message,
@@ -395,8 +399,9 @@ bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, boo
   // The row under the old id goes when the id changed. Ids that differ only
   // in case count as changed too: they are two keys to SQLite, and the old
   // row would stay behind as a copy of the message.
-  if (isOut && oldMessageId && *oldMessageId != message->_messageId.value_or(std::string())) {
-    deleteMessageById(oldMessageId);
+  if (isOut && oldMessageId && *oldMessageId != message->_messageId.value_or(std::string()) &&
+      !deleteMessageById(oldMessageId)) {
+    return false;
   }
   const bool saved = handle->replaceAll(std::vector<std::shared_ptr<MVMessage>>{message});
   updateIMSessionOnMessageChanged(session->_sessionId);
@@ -473,51 +478,62 @@ MVIMDataManager::Messages MVIMDataManager::loadMessageInSession(const std::optio
       {bound(sessionId), Json(kPageSize), Json(static_cast<int64_t>(page) * kPageSize)});
 }
 
-void MVIMDataManager::setMessageIsRead(const std::shared_ptr<MVMessage>& message) {
+bool MVIMDataManager::setMessageIsRead(const std::shared_ptr<MVMessage>& message) {
   auto handle = db();
-  if (!message || !handle) return;
+  if (!message || !handle) return false;
   message->_isRead = true;
-  handle->execute("UPDATE tb_im_message SET isRead=1 WHERE messageId=?", {bound(message->_messageId)});
+  if (!handle->execute("UPDATE tb_im_message SET isRead=1 WHERE messageId=?", {bound(message->_messageId)}))
+    return false;
   updateIMSessionOnMessageChanged(message->_sessionId);
+  return true;
 }
 
-void MVIMDataManager::setSessionMessageIsRead(const std::optional<std::string>& sessionId) {
+bool MVIMDataManager::setSessionMessageIsRead(const std::optional<std::string>& sessionId) {
   auto handle = db();
-  if (!handle || !hasIMSession(sessionId)) return;
-  handle->execute("UPDATE tb_im_message SET isRead=1 WHERE sessionId=? AND userData LIKE ?",
-                  {bound(sessionId), Json("%\"burn\":true%")});
+  if (!handle || !hasIMSession(sessionId)) return false;
+  if (!handle->execute("UPDATE tb_im_message SET isRead=1 WHERE sessionId=? AND userData LIKE ?",
+                       {bound(sessionId), Json("%\"burn\":true%")}))
+    return false;
   updateIMSessionOnMessageChanged(sessionId);
+  return true;
 }
 
-void MVIMDataManager::deleteMessage(const std::shared_ptr<MVMessage>& message) {
+bool MVIMDataManager::deleteMessage(const std::shared_ptr<MVMessage>& message) {
   auto handle = db();
-  if (!message || !handle) return;
-  handle->execute("DELETE FROM tb_im_message WHERE messageId=?", {bound(message->_messageId)});
+  if (!message || !handle) return false;
+  if (!handle->execute("DELETE FROM tb_im_message WHERE messageId=?", {bound(message->_messageId)})) return false;
   updateIMSessionOnMessageChanged(message->_sessionId);
+  return true;
 }
 
-void MVIMDataManager::deleteMessageById(const std::optional<std::string>& messageId) {
-  if (auto message = loadMessage(messageId)) deleteMessage(message);
+bool MVIMDataManager::deleteMessageById(const std::optional<std::string>& messageId) {
+  // One that is not stored is not there to delete.
+  auto message = loadMessage(messageId);
+  return !message || deleteMessage(message);
 }
 
-void MVIMDataManager::deleteAllMessageInSession(const std::optional<std::string>& sessionId, uint64_t before) {
+bool MVIMDataManager::deleteAllMessageInSession(const std::optional<std::string>& sessionId, uint64_t before) {
   auto handle = db();
-  if (!handle) return;
-  handle->executeInTransaction("DELETE FROM tb_im_message WHERE sessionId=? AND `timestamp`<?",
-                               {bound(sessionId), Json(static_cast<int64_t>(before))});
+  if (!handle) return false;
+  if (!handle->executeInTransaction("DELETE FROM tb_im_message WHERE sessionId=? AND `timestamp`<?",
+                                    {bound(sessionId), Json(static_cast<int64_t>(before))}))
+    return false;
   updateIMSessionOnMessageChanged(sessionId);
+  return true;
 }
 
-void MVIMDataManager::deleteAllMessageBefore(uint64_t time) {
+bool MVIMDataManager::deleteAllMessageBefore(uint64_t time) {
   auto handle = db();
-  if (!handle) return;
-  handle->executeInTransaction(
-      "DELETE FROM tb_im_message WHERE timestamp<" + std::to_string(time) +
-      ";DELETE FROM tb_im_session WHERE sessionId NOT IN (SELECT DISTINCT sessionId FROM tb_im_message)");
+  if (!handle) return false;
+  if (!handle->executeInTransaction(
+          "DELETE FROM tb_im_message WHERE timestamp<" + std::to_string(time) +
+          ";DELETE FROM tb_im_session WHERE sessionId NOT IN (SELECT DISTINCT sessionId FROM tb_im_message)"))
+    return false;
   // The remaining sessions lost messages too: their counts and briefs follow.
   for (const auto& id : handle->fetchArray("SELECT sessionId FROM tb_im_session")) {
     updateIMSessionOnMessageChanged(mvmodel_detail::readText(id));
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- groups

@@ -46,7 +46,8 @@ class MVIMDataManager {
   ~MVIMDataManager();
 
   bool open();
-  void setupTable();
+  // Whether the tables are there (made where missing).
+  bool setupTable();
   bool isOpen() const;
   void close();
   std::shared_ptr<MVSQLiteDatabase> db() const;
@@ -66,6 +67,9 @@ class MVIMDataManager {
   // Each element escaped (quotes doubled), joined by "','".
   static std::string joinStringIdList(std::vector<std::string>& ids);
 
+  // Each change below answers whether the store kept it; refused,
+  // lastWriteFaultText() says why.
+
   // ---- sessions
   bool hasIMSession(const std::optional<std::string>& sessionId);
   [[nodiscard]] bool saveIMSession(const std::shared_ptr<MVIMSession>& session);
@@ -78,9 +82,9 @@ class MVIMDataManager {
   Sessions loadIMSession();
   Sessions loadIMSessionForPage(int page);
   void updateIMSessionOnMessageChanged(const std::optional<std::string>& sessionId);
-  void deleteIMSession(const std::optional<std::string>& sessionId);
-  void deleteAllIMSession();
-  void deleteAllIMSessionBefore(uint64_t time);
+  [[nodiscard]] bool deleteIMSession(const std::optional<std::string>& sessionId);
+  [[nodiscard]] bool deleteAllIMSession();
+  [[nodiscard]] bool deleteAllIMSessionBefore(uint64_t time);
   std::shared_ptr<MVIMSession> createSessionForMessage(const std::shared_ptr<MVMessage>& message, bool isOut);
 
   // ---- messages
@@ -96,13 +100,13 @@ class MVIMDataManager {
   // The 30 newest messages (of that page), oldest first.
   Messages loadMessageInSession(const std::optional<std::string>& sessionId);
   Messages loadMessageInSession(const std::optional<std::string>& sessionId, int page);
-  void setMessageIsRead(const std::shared_ptr<MVMessage>& message);
-  void setSessionMessageIsRead(const std::optional<std::string>& sessionId);
-  void deleteMessage(const std::shared_ptr<MVMessage>& message);
-  void deleteMessageById(const std::optional<std::string>& messageId);
-  void deleteAllMessageInSession(const std::optional<std::string>& sessionId, uint64_t before);
+  [[nodiscard]] bool setMessageIsRead(const std::shared_ptr<MVMessage>& message);
+  [[nodiscard]] bool setSessionMessageIsRead(const std::optional<std::string>& sessionId);
+  [[nodiscard]] bool deleteMessage(const std::shared_ptr<MVMessage>& message);
+  [[nodiscard]] bool deleteMessageById(const std::optional<std::string>& messageId);
+  [[nodiscard]] bool deleteAllMessageInSession(const std::optional<std::string>& sessionId, uint64_t before);
   // Also recomputes every remaining session.
-  void deleteAllMessageBefore(uint64_t time);
+  [[nodiscard]] bool deleteAllMessageBefore(uint64_t time);
 
   // ---- groups: no table exists; these do nothing
   void saveGroup(const std::shared_ptr<MVFamilyGroupInfo>& group);
@@ -115,17 +119,17 @@ class MVIMDataManager {
   // ---- the hub's data (hub/MVIMDataManagerOrder.cpp)
   // Photo requests, keyed by command id (a second save replaces the row).
   [[nodiscard]] bool saveRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic);
-  void removeRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic);
+  [[nodiscard]] bool removeRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic);
   // The account's requests, oldest first.
   std::vector<std::shared_ptr<MVManagerRemotePic>> loadRemotePic(const std::optional<std::string>& imToken);
   std::shared_ptr<MVManagerRemotePic> getRemotePic(const std::optional<std::string>& commandId);
   // Timed tasks, keyed by command id.
   [[nodiscard]] bool saveTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task);
-  void removeTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task);
+  [[nodiscard]] bool removeTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task);
   // The account's tasks, earliest `at` first.
   std::vector<std::shared_ptr<MVManagerTimerRemote>> loadTimerRemoteTask(const std::optional<std::string>& imToken);
   // Removes the current user's tasks only.
-  void removeAllTimerRemote();
+  [[nodiscard]] bool removeAllTimerRemote();
   // Replaces the current user's tasks by the list, in one transaction: when
   // any save fails, the old rows stay. Nothing for no list.
   [[nodiscard]] bool setTimerRemoteList(const std::optional<std::vector<std::shared_ptr<MVManagerTimerRemote>>>& tasks);

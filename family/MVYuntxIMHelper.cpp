@@ -438,7 +438,8 @@ void MVYuntxIMHelper::onMessageNotice(int32_t kind, const std::string& messageId
     std::lock_guard<std::mutex> lock(msgSaveLock_);
     auto store = MVIMDataManager::sharedManager();
     burnt = store->loadMessage(messageId);
-    if (burnt) store->deleteMessageById(messageId);
+    // One the store still holds stays shown, as the next start shows it.
+    if (burnt && !store->deleteMessageById(messageId)) burnt.reset();
   }
   if (!burnt) return;
   notifyDelegate([burnt](MVYuntxIMHelperDelegate& delegate) { delegate.onIMBurnMessageFinished(burnt); });

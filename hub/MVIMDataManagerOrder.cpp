@@ -27,9 +27,9 @@ std::vector<std::shared_ptr<T>> oldestFirst(std::vector<std::shared_ptr<T>> reco
 
 bool MVIMDataManager::saveRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic) { return replaceOne(db(), pic); }
 
-void MVIMDataManager::removeRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic) {
-  if (!pic || !db()) return;
-  db()->execute("DELETE FROM tb_manager_remote_pic WHERE commandId=?", {textOrEmpty(pic->_commandId)});
+bool MVIMDataManager::removeRemotePic(const std::shared_ptr<MVManagerRemotePic>& pic) {
+  if (!pic || !db()) return false;
+  return db()->execute("DELETE FROM tb_manager_remote_pic WHERE commandId=?", {textOrEmpty(pic->_commandId)});
 }
 
 std::vector<std::shared_ptr<MVManagerRemotePic>> MVIMDataManager::loadRemotePic(
@@ -51,9 +51,9 @@ bool MVIMDataManager::saveTimerRemote(const std::shared_ptr<MVManagerTimerRemote
   return replaceOne(db(), task);
 }
 
-void MVIMDataManager::removeTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task) {
-  if (!task || !db()) return;
-  db()->execute("DELETE FROM tb_manager_timer_remote WHERE commandId=?", {textOrEmpty(task->_commandId)});
+bool MVIMDataManager::removeTimerRemote(const std::shared_ptr<MVManagerTimerRemote>& task) {
+  if (!task || !db()) return false;
+  return db()->execute("DELETE FROM tb_manager_timer_remote WHERE commandId=?", {textOrEmpty(task->_commandId)});
 }
 
 std::vector<std::shared_ptr<MVManagerTimerRemote>> MVIMDataManager::loadTimerRemoteTask(
@@ -64,11 +64,12 @@ std::vector<std::shared_ptr<MVManagerTimerRemote>> MVIMDataManager::loadTimerRem
       "SELECT * FROM tb_manager_timer_remote WHERE imToken = ? ORDER BY at DESC", {textOrEmpty(imToken)})));
 }
 
-void MVIMDataManager::removeAllTimerRemote() {
+bool MVIMDataManager::removeAllTimerRemote() {
   if (auto handle = db()) {
-    handle->execute("DELETE FROM tb_manager_timer_remote WHERE imToken=?",
-                    {textOrEmpty(MVDataManager::getCurUserImToken())});
+    return handle->execute("DELETE FROM tb_manager_timer_remote WHERE imToken=?",
+                           {textOrEmpty(MVDataManager::getCurUserImToken())});
   }
+  return false;
 }
 
 bool MVIMDataManager::setTimerRemoteList(

@@ -677,8 +677,11 @@ bool MVSQLiteDatabase::dropTrigger(const std::string& name) {
 }
 
 bool MVSQLiteDatabase::truncateTable(const std::string& table) {
-  bool deleted = execute("DELETE FROM `" + unquote(table) + "`;");
-  if (deleted) execute("UPDATE OR IGNORE sqlite_sequence SET seq=0 WHERE name='" + table + "';");
+  const bool deleted = execute("DELETE FROM `" + unquote(table) + "`;");
+  if (deleted && !execute("UPDATE OR IGNORE sqlite_sequence SET seq=0 WHERE name='" + table + "';")) {
+    // Silence is right: a database without counted keys has no sequence
+    // table; the rows are gone either way.
+  }
   return deleted;
 }
 

@@ -145,18 +145,18 @@ class MVSQLiteDatabase : public std::enable_shared_from_this<MVSQLiteDatabase> {
   // through SQLite's one-shot execution; an empty text is true without
   // touching the connection, a closed database is false without an error.
   // The forms with arguments prepare one statement.
-  bool execute(const std::string& sql);
-  bool execute(const std::string& sql, const std::vector<Json>& args);
-  bool executeWithDict(const std::string& sql, const Json& dict);
+  [[nodiscard]] bool execute(const std::string& sql);
+  [[nodiscard]] bool execute(const std::string& sql, const std::vector<Json>& args);
+  [[nodiscard]] bool executeWithDict(const std::string& sql, const Json& dict);
   // The same between BEGIN TRANSACTION and COMMIT, rolled back on failure.
-  bool executeInTransaction(const std::string& sql);
-  bool executeInTransaction(const std::string& sql, const std::vector<Json>& args);
-  bool executeInTransactionWithDict(const std::string& sql, const Json& dict);
+  [[nodiscard]] bool executeInTransaction(const std::string& sql);
+  [[nodiscard]] bool executeInTransaction(const std::string& sql, const std::vector<Json>& args);
+  [[nodiscard]] bool executeInTransactionWithDict(const std::string& sql, const Json& dict);
 
   // Runs `block` inside a transaction: commits when it returns true, rolls
   // back when it returns false or throws (an exception is reported on stderr
   // and caught). No block: true.
-  bool executeBlockInTransaction(const std::function<bool(MVSQLiteDatabase&)>& block);
+  [[nodiscard]] bool executeBlockInTransaction(const std::function<bool(MVSQLiteDatabase&)>& block);
 
   // All rows of the record class's table as records of that class.
   template <class T>

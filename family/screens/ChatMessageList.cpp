@@ -38,7 +38,10 @@ void ChatViewController::refreshTableView(const std::shared_ptr<MVMessage>& mess
     const auto id = session_ ? session_->_sessionId : std::nullopt;
     auto loaded = store->loadMessageInSession(id);
     for (const auto& m : loaded)
-      if (m && !m->_isRead && m->_messageState == 2) store->setMessageIsRead(m);
+      if (m && !m->_isRead && m->_messageState == 2 && !store->setMessageIsRead(m)) {
+        // Silence is right: a read mark not kept shows the message unread
+        // again at the next look, nothing of it is lost.
+      }
     // A full page: older messages may wait behind the marker.
     if (static_cast<int>(loaded.size()) >= MVIMDataManager::kPageSize) messageArray_.push_back(nullptr);
     messageArray_.insert(messageArray_.end(), loaded.begin(), loaded.end());

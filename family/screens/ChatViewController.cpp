@@ -186,7 +186,11 @@ void ChatViewController::onIMReceiveOfflineMessage(const std::shared_ptr<MVMessa
 void ChatViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupNotice>& notice) {
   if (!notice || notice->_type != 5) return;
   auto store = MVIMDataManager::sharedManager();
-  store->deleteIMSession(notice->_groupId);
+  if (!store->deleteIMSession(notice->_groupId)) {
+    // Silence is right: the conversation of a group that is gone stays
+    // listed while the store takes no change, as the window's notice of the
+    // data folder says.
+  }
   if (auto list = store->groups()) {
     for (const auto& g : *list) {
       if (!g || g->_im_token != notice->_groupId) continue;
@@ -197,7 +201,9 @@ void ChatViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupN
           if (!m) continue;
           if (auto chat = store->loadIMSessionBetweenOtherUser(m->_im_token)) {
             if (session_ && chat->_sessionId == session_->_sessionId) isLeave_ = true;
-            store->deleteIMSession(chat->_sessionId);
+            if (!store->deleteIMSession(chat->_sessionId)) {
+              // Silence is right: as for the group's own conversation above.
+            }
             break;
           }
         }
@@ -348,8 +354,10 @@ void ChatViewController::deleteMenuAction() {
   if (!message) return;
   stopPlaying();
   auto store = MVIMDataManager::sharedManager();
-  if (*row == static_cast<int>(messageArray_.size()) - 1) store->deleteMessage(message);
-  else store->deleteMessageById(message->_messageId);
+  const bool deleted = *row == static_cast<int>(messageArray_.size()) - 1 ? store->deleteMessage(message)
+                                                                         : store->deleteMessageById(message->_messageId);
+  // Refused, the message stays, as the next start shows it.
+  if (!deleted) return toast(store->lastWriteFaultText());
   messageArray_.erase(messageArray_.begin() + *row);
   tableView_->deleteRows({{0, *row}}, ui::TableViewRowAnimation::Fade);
 }

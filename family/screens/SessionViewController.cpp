@@ -315,7 +315,11 @@ void SessionViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGro
   if (!notice || notice->_type != 5) return;
   auto store = MVIMDataManager::sharedManager();
   const auto groupId = notice->_groupId;
-  store->deleteIMSession(groupId);
+  if (!store->deleteIMSession(groupId)) {
+    // Silence is right: the conversation of a group that is gone stays
+    // listed while the store takes no change, as the window's notice of the
+    // data folder says.
+  }
   auto list = store->groups();
   if (auto group = groupWithImToken(list.get(), groupId)) {
     if (group->_type != 1) list->erase(std::remove(list->begin(), list->end(), group), list->end());
@@ -329,7 +333,9 @@ void SessionViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGro
           auto& live = *group->_members;
           live.erase(std::remove(live.begin(), live.end(), member), live.end());
         } else if (auto chat = store->loadIMSessionBetweenOtherUser(member->_im_token)) {
-          store->deleteIMSession(chat->_sessionId);
+          if (!store->deleteIMSession(chat->_sessionId)) {
+            // Silence is right: as for the group's own conversation above.
+          }
         }
       }
     }

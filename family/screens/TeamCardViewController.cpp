@@ -421,7 +421,11 @@ void TeamCardViewController::deleteFirstPrivateChat(const MVFamilyGroupInfo& gro
   for (const auto& m : *group._members) {
     if (!m) continue;
     if (auto chat = store->loadIMSessionBetweenOtherUser(m->_im_token)) {
-      store->deleteIMSession(chat->_sessionId);
+      if (!store->deleteIMSession(chat->_sessionId)) {
+        // Silence is right: the conversation of a group that is gone stays
+        // listed while the store takes no change, as the window's notice of the
+        // data folder says.
+      }
       return;
     }
   }
@@ -464,7 +468,11 @@ void TeamCardViewController::leaveTeamAction() {
 
 void TeamCardViewController::left(const std::shared_ptr<MVFamilyGroupInfo>& group) {
   auto store = MVIMDataManager::sharedManager();
-  store->deleteIMSession(group->_im_token);
+  if (!store->deleteIMSession(group->_im_token)) {
+    // Silence is right: the conversation of a group that is gone stays
+    // listed while the store takes no change, as the window's notice of the
+    // data folder says.
+  }
   deleteFirstPrivateChat(*group);
   if (auto list = store->groups()) {
     list->erase(std::remove_if(list->begin(), list->end(),
@@ -523,7 +531,11 @@ void TeamCardViewController::close(const std::optional<std::string>& leftChat) {
 void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupNotice>& notice) {
   if (!notice || notice->_type != 5) return;
   auto store = MVIMDataManager::sharedManager();
-  store->deleteIMSession(notice->_groupId);
+  if (!store->deleteIMSession(notice->_groupId)) {
+    // Silence is right: the conversation of a group that is gone stays
+    // listed while the store takes no change, as the window's notice of the
+    // data folder says.
+  }
   if (group_ && notice->_groupId == group_->_im_token) isLeave_ = true;
   auto list = store->groups();
   if (!list) return;

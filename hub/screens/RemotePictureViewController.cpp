@@ -378,7 +378,12 @@ void ShowRemotePicViewController::loadPicture() {
 }
 
 void ShowRemotePicViewController::removeRemotePic() {
-  if (remotePic_) MVIMDataManager::sharedManager()->removeRemotePic(remotePic_);
+  auto store = MVIMDataManager::sharedManager();
+  // Refused, the picture stays on its page, as the next start shows it.
+  if (remotePic_ && !store->removeRemotePic(remotePic_)) {
+    ui::showToast(store->lastWriteFaultText(), view().get(), kToastSeconds);
+    return;
+  }
   backAction();
 }
 

@@ -128,7 +128,7 @@ TEST_F(MessageStore, OldIdIsReplacedIgnoringCase) {
   const Case cases[] = {{"local-1", "srv-1", {"srv-1"}}, {"ABC", "abc", {"abc"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.oldId);
-    store_->deleteAllIMSession();
+    EXPECT_TRUE(store_->deleteAllIMSession());
     auto message = text(c.oldId, kMe, "bob", 10);
     ASSERT_TRUE(store_->saveOutMessage(message, std::nullopt));
     message->_messageId = c.newId;
@@ -143,8 +143,8 @@ TEST_F(MessageStore, OldIdIsReplacedIgnoringCase) {
 TEST_F(MessageStore, DeletingTheOnlyMessageKeepsTheSessionSummary) {
   auto message = text("only", "carol", kMe, 4000);
   ASSERT_TRUE(store_->saveInMessage(message));
-  store_->deleteMessageById("only");
-  store_->deleteMessageById("not-stored");
+  EXPECT_TRUE(store_->deleteMessageById("only"));
+  EXPECT_TRUE(store_->deleteMessageById("not-stored"));
   auto session = store_->loadIMSession(message->_sessionId);
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(session->_sumCount, 0);
@@ -192,19 +192,19 @@ TEST_F(MessageStore, PurgesByTime) {
   auto erinLate = text("e2", "erin", kMe, 800);
   for (const auto& m : {early, late, lateToo, erinLate}) ASSERT_TRUE(store_->saveInMessage(m));
 
-  store_->deleteAllMessageBefore(500);
+  EXPECT_TRUE(store_->deleteAllMessageBefore(500));
   EXPECT_FALSE(store_->hasMessage("e1"));
   auto erin = store_->loadIMSession(early->_sessionId);
   ASSERT_NE(erin, nullptr);
   EXPECT_EQ(erin->_sumCount, 1) << "remaining sessions are recomputed";
   EXPECT_EQ(erin->_unreadCount, 1);
 
-  store_->deleteAllIMSessionBefore(900);  // erin's session (updated 800) goes, with its message
+  EXPECT_TRUE(store_->deleteAllIMSessionBefore(900));  // erin's session (updated 800) goes, with its message
   EXPECT_FALSE(store_->hasIMSession(early->_sessionId));
   EXPECT_FALSE(store_->hasMessage("e2"));
   EXPECT_TRUE(store_->hasMessage("l1"));
 
-  store_->deleteAllMessageBefore(10000);
+  EXPECT_TRUE(store_->deleteAllMessageBefore(10000));
   EXPECT_EQ(count("SELECT count(*) FROM tb_im_message"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM tb_im_session"), 0);
 }
@@ -212,7 +212,7 @@ TEST_F(MessageStore, PurgesByTime) {
 TEST_F(MessageStore, ReadFlags) {
   auto message = text("r1", "gina", kMe, 10);
   ASSERT_TRUE(store_->saveInMessage(message));
-  store_->setMessageIsRead(message);
+  EXPECT_TRUE(store_->setMessageIsRead(message));
   EXPECT_EQ(store_->loadIMSession(message->_sessionId)->_unreadCount, 0);
   ASSERT_TRUE(store_->saveInMessage(message));
   EXPECT_FALSE(store_->loadMessage("r1")->_isRead) << "stored again as received: unread";
@@ -223,7 +223,7 @@ TEST_F(MessageStore, ReadFlags) {
   burn->_messageUserData = std::make_shared<MVMessageObjectUserData>(
       Json::parse(R"({"morvekMessageType":0,"commandId":"c","burn":true})"));
   ASSERT_TRUE(store_->saveInMessage(burn));
-  store_->setSessionMessageIsRead(message->_sessionId);
+  EXPECT_TRUE(store_->setSessionMessageIsRead(message->_sessionId));
   EXPECT_FALSE(store_->loadMessage("r1")->_isRead);
   EXPECT_TRUE(store_->loadMessage("r2")->_isRead);
   EXPECT_EQ(store_->loadIMSession(message->_sessionId)->_unreadCount, 1);
@@ -233,10 +233,10 @@ TEST_F(MessageStore, DeletingASessionTakesItsMessages) {
   auto message = text("d1", "hank", kMe, 10);
   ASSERT_TRUE(store_->saveInMessage(message));
   ASSERT_TRUE(store_->saveInMessage(text("d2", "ivy", kMe, 10)));
-  store_->deleteIMSession(message->_sessionId);
+  EXPECT_TRUE(store_->deleteIMSession(message->_sessionId));
   EXPECT_FALSE(store_->hasMessage("d1"));
   EXPECT_TRUE(store_->hasMessage("d2"));
-  store_->deleteAllIMSession();
+  EXPECT_TRUE(store_->deleteAllIMSession());
   EXPECT_EQ(count("SELECT count(*) FROM tb_im_message"), 0);
 }
 

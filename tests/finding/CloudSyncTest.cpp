@@ -397,7 +397,7 @@ TEST_F(CloudDownloadTest, ARemoteThatCannotBeStoredEndsTheRunAndSaysWhy) {
          EXPECT_TRUE(store()->db()->execute(
              "CREATE TEMP TRIGGER refuse_remote BEFORE INSERT ON main.tb_controller BEGIN "
              "SELECT RAISE(ABORT, 'refused'); END"));
-         return std::function<void()>([this] { store()->db()->execute("DROP TRIGGER temp.refuse_remote"); });
+         return std::function<void()>([this] { EXPECT_TRUE(store()->db()->execute("DROP TRIGGER temp.refuse_remote")); });
        },
        "Save failed", {"c1:", "c2:P", "c3:"}, false},
   };

@@ -70,7 +70,7 @@ TEST_F(HubStore, PhotoRequestsAreKeyedByCommandIdAndListedOldestFirst) {
   EXPECT_EQ(listed[1]->_serverTime, 30u);
   EXPECT_TRUE(store()->loadRemotePic("someone else").empty());
 
-  store()->removeRemotePic(older);
+  EXPECT_TRUE(store()->removeRemotePic(older));
   EXPECT_EQ(store()->getRemotePic("900"), nullptr);
   EXPECT_NE(store()->getRemotePic("1000"), nullptr);
 }
@@ -84,7 +84,7 @@ TEST_F(HubStore, TimedTasksRoundTripAndLoadEarliestFirst) {
   EXPECT_EQ(back->_infrared, (std::optional<Bytes>(Bytes{0, 1, 2})));
   EXPECT_EQ(store()->db()->fetchScalar("SELECT weekAt FROM tb_manager_timer_remote WHERE commandId='k100'"),
             std::optional<Json>(Json("1,3")));
-  store()->removeTimerRemote(task("k200", "me", 0));
+  EXPECT_TRUE(store()->removeTimerRemote(task("k200", "me", 0)));
   EXPECT_EQ(keysOf("me"), (std::vector<std::string>{"k100", "k300"}));
 }
 

@@ -483,8 +483,8 @@ TEST_F(MemoryDb, AFailedOrThrowingCallbackLeavesNothingBehind) {
     SCOPED_TRACE(c.name);
     testing::internal::CaptureStderr();
     bool result = db->executeBlockInTransaction([&](MVSQLiteDatabase& d) {
-      d.execute("INSERT INTO t VALUES (1)");
-      d.execute("INSERT INTO t VALUES (2)");
+      EXPECT_TRUE(d.execute("INSERT INTO t VALUES (1)"));
+      EXPECT_TRUE(d.execute("INSERT INTO t VALUES (2)"));
       return c.ending();
     });
     std::string err = testing::internal::GetCapturedStderr();
@@ -505,9 +505,9 @@ TEST_F(MemoryDb, AFailedStatementInsideASucceedingCallbackCommitsTheRest) {
   bool inside = false;
   EXPECT_TRUE(db->executeBlockInTransaction([&](MVSQLiteDatabase& d) {
     inside = d.isInTransaction();
-    d.execute("INSERT INTO t VALUES (1)");
-    d.execute("INSERT INTO nowhere VALUES (2)");
-    d.execute("INSERT INTO t VALUES (3)");
+    EXPECT_TRUE(d.execute("INSERT INTO t VALUES (1)"));
+    EXPECT_FALSE(d.execute("INSERT INTO nowhere VALUES (2)"));
+    EXPECT_TRUE(d.execute("INSERT INTO t VALUES (3)"));
     return true;
   }));
   EXPECT_TRUE(inside);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "support/FolderFaults.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/MenuController.h"
 
@@ -167,6 +168,30 @@ TEST_F(ChatScreenTest, CopyAndDelete) {
   settle();
   EXPECT_EQ(storedTexts(), std::vector<std::string>{"copy me"});
   EXPECT_EQ(MVIMDataManager::sharedManager()->loadIMSession("g42")->_brief.value_or(""), "copy me");
+}
+
+// A delete the store does not keep (a folder that takes nothing) leaves the
+// message in its place, as the next start shows it, and says why.
+TEST_F(ChatScreenTest, ADeleteTheStoreRefusesKeepsTheMessageAndSaysWhy) {
+  const uint64_t t = now() - 60000;
+  stored("ann", "first", t);
+  stored("me", "last", t + 1);
+  openChat();
+  ASSERT_EQ(rows(), 2);
+  testing_support::ScopedPermissionsHold permissions;  // also for root
+  testing_support::setFolderReadOnly(documents(), true);
+  for (const int row : {1, 0}) {  // the last message, and one before it
+    SCOPED_TRACE(row);
+    longPress(*cell(row)->bubbleView());
+    ASSERT_TRUE(chooseMenuItem("删除"));
+    settle();
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(storedTexts(), (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{MVIMDataManager::sharedManager()->lastWriteFaultText()});
+    EXPECT_NE(MVIMDataManager::sharedManager()->lastWriteFaultText(), "");
+    advance(3);
+  }
+  testing_support::setFolderReadOnly(documents(), false);
 }
 
 TEST_F(ChatScreenTest, DeletingTheLastMessagesKeepsTheListInView) {

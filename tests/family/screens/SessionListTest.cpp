@@ -193,7 +193,7 @@ TEST_F(SessionListTest, RemovedFromAGroup) {
       EXPECT_EQ(list_->sessionList().size(), 4u);
       EXPECT_EQ(kept->_members->size(), 3u);
     }
-    store->deleteAllIMSession();
+    EXPECT_TRUE(store->deleteAllIMSession());
   }
 }
 
