@@ -144,10 +144,25 @@ void SocketViewController::airTaskEntry(bool constant) {
       [weak, socket, remotes, constant](ui::HQActionSheetStringPicker&, long index, std::optional<std::string>) {
         if (index < 0 || static_cast<size_t>(index) >= remotes.size()) return;
         auto chosen = remotes[static_cast<size_t>(index)];
+        const auto formerId = socket->_id;
+        if (constant) {
+          // The folder keeps the binding before the cloud is asked, as a
+          // rename: refused, nothing is sent (said, the stored binding shown).
+          auto self = lockPanel(weak);
+          if (!self) return;
+          socket->_id = chosen->_id;
+          if (!self->storeUsersChange(socket)) return;
+          socket->_id = formerId;
+        }
         MVWiFiSocketOutletNetClient::sharedClient().saveDeviceRemote(
             socket->_token, chosen->_id, [weak, socket, chosen, constant](int32_t code) {
               auto self = lockPanel(weak);
               if (code != 10000) {
+                // The cloud keeps the former binding: so does the folder.
+                if (constant && !SocketViewController::storeSocket(socket)) {
+                  // Silence is right: the folder took the binding a moment
+                  // ago; the cloud's list puts it right at the next refresh.
+                }
                 if (self) socket_screens::sayCloudFailed(*self);
                 return;
               }

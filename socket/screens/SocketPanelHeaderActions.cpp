@@ -133,6 +133,21 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
   if (!socket || !socket->_token) return;
   auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(userToken(), socket);
   if (!service) return;
+  // The folder keeps the name before the socket and the cloud are asked: a
+  // name they took that the next start does not show would come back from
+  // them unasked. Refused, nothing is sent (said, the stored name shown);
+  // until they answer, the panel shows the former name.
+  const std::optional<std::string> shownName = socket->_name;
+  socket->_name = name;
+  if (!storeUsersChange(socket)) return;
+  socket->_name = shownName;
+  // A rename that failed leaves the former name stored, as the socket keeps it.
+  const auto keepFormer = [socket] {
+    if (!storeSocket(socket)) {
+      // Silence is right: the folder took the new name a moment ago; what it
+      // holds now is what the cloud's list puts right at the next refresh.
+    }
+  };
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   auto weak = weakSelf();
   const std::string token = *socket->_token;
@@ -143,7 +158,7 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
   // one's answers change nothing from now on.
   unsettledRenames().erase(token);
   const uint64_t tag = newRenameTag(token);
-  service->setDeviceName(name, [weak, socket, token, tag, name, former, cloudName](int32_t code) {
+  service->setDeviceName(name, [weak, socket, token, tag, name, former, cloudName, keepFormer](int32_t code) {
     auto self = lockPanel(weak);
     if (!isNewestRename(token, tag)) return;
     if (code == MVWiFiSocketOutletResponseUtil::kNoReply) {
@@ -151,6 +166,7 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
       // keeps the request); it is settled when the socket is heard again.
       unsettledRenames()[token] = UnsettledRename{tag, name, former, cloudName};
     }
+    if (code != 0) keepFormer();
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (code != 0) {
@@ -158,7 +174,8 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
       return;
     }
     MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, name, [weak, socket, token, tag, name, former,
-                                                                           cloudName](int32_t cloud) {
+                                                                           cloudName, keepFormer](int32_t cloud) {
+      if (cloud != 10000 && isNewestRename(token, tag)) keepFormer();
       auto panel = lockPanel(weak);
       if (!panel || !isNewestRename(token, tag)) return;
       if (cloud != 10000) {

@@ -141,7 +141,7 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // written; when not, the socket takes back the name and the bound remote
   // the panel's list holds (what a restart shows) and lastWriteFault() of
   // the store says why.
-  [[nodiscard]] bool storeSocket(const SocketPtr& socket);
+  [[nodiscard]] static bool storeSocket(const SocketPtr& socket);
   // storeSocket for a change the user made (a name, a binding): a refusal
   // shows the stored name again and is said on the panel's stack, where it
   // outlives a screen pushed or popped.

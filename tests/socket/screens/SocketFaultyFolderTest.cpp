@@ -149,19 +149,29 @@ class SocketFaultyFolderTest : public socket_screens::SocketScreenTest {
     auto picker = ui::HQActionSheetStringPicker::sharedPickerView();
     ASSERT_TRUE(picker && picker->data());
     tap(*ui::test::findButton(window(), "确定"));
-    ASSERT_TRUE(waitFor([&] { return requestsTo("saveDeviceRemote") > 0 && (!toastsShown().empty() || stack().back() != "SocketViewController"); }));
+    ASSERT_TRUE(waitFor([&] { return !toastsShown().empty() || stack().back() != "SocketViewController"; }));
   }
 
   struct Change {
     const char* name;
     std::function<void(SocketFaultyFolderTest&)> given;
     std::function<void(SocketFaultyFolderTest&)> make;
+    // What the peers would be asked: the cloud's call and the socket's.
+    const char* cloudCall;
+    const char* socketCall;
   };
+  // How often the sockets made so far were asked `operation`.
+  size_t socketCalls(const char* operation) const {
+    size_t n = 0;
+    for (const auto& s : factory_.made()) n += operation ? s->callsOf(operation).size() : 0;
+    return n;
+  }
   static std::vector<Change> changes() {
     return {
-        {"rename of the socket", [](SocketFaultyFolderTest&) {}, [](SocketFaultyFolderTest& t) { t.rename(); }},
+        {"rename of the socket", [](SocketFaultyFolderTest&) {}, [](SocketFaultyFolderTest& t) { t.rename(); },
+         "modifyDeviceName", "setDeviceName"},
         {"air conditioner bound for the thermostat", [](SocketFaultyFolderTest& t) { t.givenAirConditioner(); },
-         [](SocketFaultyFolderTest& t) { t.bindForTheThermostat(); }},
+         [](SocketFaultyFolderTest& t) { t.bindForTheThermostat(); }, "saveDeviceRemote", nullptr},
     };
   }
   // A fresh folder with one socket of the user's and what the change needs.
@@ -198,6 +208,10 @@ TEST_F(SocketFaultyFolderTest, ARefusedChangeIsSaidAndThePanelShowsWhatARestartS
         if (f.fault == Fault::readOnly) openPanel();
         change.make(*this);
         afterChange = shown();
+        // Nothing the folder cannot keep is sent: the socket and the cloud
+        // would give it back at the next refresh.
+        EXPECT_EQ(requestsTo(change.cloudCall), 0u);
+        EXPECT_EQ(socketCalls(change.socketCall), 0u);
         advance(kReadingSeconds);
         EXPECT_EQ(toastsShown(), std::vector<std::string>{storeWriteFaultText(f.said)});
         // The panel stays in front: nothing opens on what was not kept.
