@@ -15,6 +15,7 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Base64.h"
@@ -384,12 +385,29 @@ std::vector<std::string> keysOf(const UserDefaults::Changes& changes) {
   return keys;
 }
 
-// The last modification time of the file at `path`; nothing when it cannot be told.
-std::optional<fs::file_time_type> modified(const std::string& path) {
-  std::error_code ec;
-  const auto time = fs::last_write_time(path, ec);
-  if (ec) return std::nullopt;
-  return time;
+// The member of the settings file naming the held changes' file that was
+// there when the settings were written (laid over them, or unreadable
+// then): bookkeeping of this class, never a setting, and dropped on reading.
+constexpr const char* kHeldMarkMember = "__heldChangesSeen";
+
+// What tells the held changes' file at `path` from any other without
+// reading it: its inode, size and modification time. Nothing when absent.
+std::optional<std::string> fingerprintOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+// The settings as read, without the bookkeeping member; its value apart.
+std::optional<std::string> takeHeldMark(std::optional<Json>& settings) {
+  if (!settings || !settings->is_object()) return std::nullopt;
+  auto it = settings->find(kHeldMarkMember);
+  if (it == settings->end()) return std::nullopt;
+  std::optional<std::string> mark;
+  if (it->is_string()) mark = it->get<std::string>();
+  settings->erase(it);
+  return mark;
 }
 
 }  // namespace
@@ -429,25 +447,25 @@ void UserDefaults::load() {
           }
       }
     }
-  } else if (heldOnDisk_) {
-    // Held changes are never laid over settings written after them (their
-    // file was left by a replay that could not remove it, or could not be
-    // read at a start that then wrote the settings): kept aside, and said.
-    const auto heldTime = modified(held), fileTime = modified(file);
-    if (heldTime && fileTime && *fileTime > *heldTime) {
-      const std::string aside = moveAside(held);
-      std::cerr << held << " is older than " << file << ": not laid over it"
-                << (aside.empty() ? std::string() : ", kept as " + aside) << "\n";
-      heldAside_.asideAs = aside.empty() ? held : aside;
-      heldAside_.keys = keysOf(changes_);
-      heldAside_.older = true;
-      changes_.clear();
-      heldOnDisk_ = false;
-      // One that could not be moved is not written over, nor read again.
-      heldUnread_ = aside.empty();
-    }
   }
-  const StoredFile stored = readStoredFile(file, storeObject);
+  StoredFile stored = readStoredFile(file, storeObject);
+  const std::optional<std::string> seen = takeHeldMark(stored.value);
+  if (heldOnDisk_ && seen && seen == fingerprintOf(held)) {
+    // Held changes are never laid over settings written while this very
+    // file was there (a replay that could not remove it, a start that could
+    // not read it): kept aside, and said. A settings file put back from a
+    // copy names no such file, and takes the changes.
+    const std::string aside = moveAside(held);
+    std::cerr << held << " is older than " << file << ": not laid over it"
+              << (aside.empty() ? std::string() : ", kept as " + aside) << "\n";
+    heldAside_.asideAs = aside.empty() ? held : aside;
+    heldAside_.keys = keysOf(changes_);
+    heldAside_.older = true;
+    changes_.clear();
+    heldOnDisk_ = false;
+    // One that could not be moved is not written over, nor read again.
+    heldUnread_ = aside.empty();
+  }
   // A file that cannot be read now is kept: nothing is written over it
   // until it has been read.
   unread_ = !stored.writable();
@@ -539,11 +557,12 @@ bool UserDefaults::writeFile(std::string& setAside) {
   if (unread_) {
     // The file that could not be read at the start is read again; the
     // changes made since are replayed over its values in their order.
-    const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
+    StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
     if (!stored.writable()) {
       holdChanges();
       return false;
     }
+    takeHeldMark(stored.value);
     if (!stored.asideAs.empty()) setAside = setAsideAs_ = stored.asideAs;
     Json merged = stored.value.value_or(Json::object());
     replay(merged, changes_);
@@ -551,7 +570,13 @@ bool UserDefaults::writeFile(std::string& setAside) {
     changes_.clear();
     unread_ = false;
   }
-  const std::string text = dumpJsonPretty(values_);
+  // A held changes' file still there is named in the settings: the next
+  // start does not lay it over what they now hold.
+  std::optional<std::string> heldMark;
+  if (heldOnDisk_ || heldUnread_) heldMark = fingerprintOf(heldPath());
+  Json written = values_;
+  if (heldMark) written[kHeldMarkMember] = *heldMark;
+  const std::string text = dumpJsonPretty(written);
   if (text.empty()) return false;
   fs::create_directories(folder_, ec);
   const fs::path path = fs::path(folder_) / kFileName;
@@ -597,7 +622,8 @@ std::vector<std::string> UserDefaults::unsavedKeys() const {
     return keys;
   }
   // What the next start reads: the file, and the held changes laid over it.
-  const StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
+  StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
+  takeHeldMark(stored.value);
   Json next = stored.value.value_or(Json::object());
   if (heldOnDisk_) replay(next, changesOf(readStoredFile(heldPath(), heldChanges).value));
   for (auto it = values_.begin(); it != values_.end(); ++it) {

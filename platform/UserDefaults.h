@@ -41,9 +41,11 @@ namespace platform {
 // same rule), so that they outlive the process: the next store reads them
 // first, shows them, and lays them over the file once it can be read; the
 // held file is removed once the file holding them is written. A held file
-// older than the settings file is never laid over it (its changes were laid
-// already, or the settings were written since): it is moved aside as a
-// damaged one is, and heldSetAside() says so.
+// the settings were written over (laid already but not removed, or unread at
+// a start that wrote them) is never laid over them: the settings file names
+// the held file it saw (inode, size, time), it is moved aside as a damaged
+// one is, and heldSetAside() says so. Settings put back from a copy name no
+// held file and take its changes, whatever the files' times.
 //
 // Readers convert:
 //  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading

@@ -521,21 +521,22 @@ TEST_F(UserDefaultsTest, ListsAndObjectsChangedWhileUnreadAreLaidOverTheFilesAsE
 }
 
 // A held changes' file that cannot be laid over the settings is kept aside
-// whole and named with what it held: one damaged, and one older than the
-// settings (left by a replay that could not remove it, or unread at a start
-// that wrote the settings). The settings keep their newer values.
+// whole and named with what it held: one damaged, and one the settings were
+// written over (unread at a start that wrote them, or left by a replay that
+// could not remove it). The settings keep their newer values.
 TEST_F(UserDefaultsTest, HeldChangesThatCannotBeLaidAreKeptAsideAndNeverLaidOverNewerSettings) {
   struct Case {
     const char* name;
     std::string held;
-    bool older;  // the held file written before the settings
+    bool older;  // the settings were written while the held file was there
     std::vector<std::string> keys;
   };
   const std::vector<Case> cases = {
       {"not JSON", "[[\"Volume\", 5", false, {}},
       {"a list of another shape", R"([["Volume", 5], ["Language", 3, "x"]])", false, {"Volume", "Language"}},
-      {"older than the settings", R"([["Volume", 55], ["LocalBlueDeviceList", {"list": [["add", "Garage"]]}, "edit"]])",
-       true, {"Volume", "LocalBlueDeviceList"}},
+      {"written over by a start that could not read it",
+       R"([["Volume", 55], ["LocalBlueDeviceList", {"list": [["add", "Garage"]]}, "edit"]])", true,
+       {"Volume", "LocalBlueDeviceList"}},
   };
   const fs::path held = dir / "UserDefaults.held.json";
   const fs::path aside = dir / "UserDefaults.held.json.corrupt";
@@ -545,10 +546,20 @@ TEST_F(UserDefaultsTest, HeldChangesThatCannotBeLaidAreKeptAsideAndNeverLaidOver
     fs::remove(aside);
     writeFile(file(), settings.dump());
     writeFile(held, c.held);
-    const auto now = fs::last_write_time(file());
-    fs::last_write_time(held, c.older ? now - std::chrono::seconds(60) : now + std::chrono::seconds(60));
+    if (c.older) {
+      // A start that cannot read the held file writes the settings.
+      testing_support::ScopedPermissionsHold permissions;  // also for root
+      fs::permissions(held, fs::perms::none);
+      UserDefaults unread(dir.str());
+      unread.setInteger("Volume", 40);
+      unread.setInteger("Interval", 300);
+      ASSERT_TRUE(unread.synchronize());
+      fs::permissions(held, fs::perms::owner_read | fs::perms::owner_write);
+    }
     UserDefaults defaults(dir.str());
-    EXPECT_EQ(defaults.dictionaryRepresentation(), settings) << "nothing laid over the settings";
+    Json expected = settings;
+    if (c.older) expected["Interval"] = 300;
+    EXPECT_EQ(defaults.dictionaryRepresentation(), expected) << "nothing laid over the settings";
     const UserDefaults::HeldAside found = defaults.heldSetAside();
     EXPECT_EQ(found.asideAs, aside.string());
     EXPECT_EQ(found.keys, c.keys);
@@ -556,17 +567,26 @@ TEST_F(UserDefaultsTest, HeldChangesThatCannotBeLaidAreKeptAsideAndNeverLaidOver
     EXPECT_EQ(readFile(aside), c.held) << "kept byte for byte";
     EXPECT_FALSE(fs::exists(held));
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), settings);
+    EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), expected);
     EXPECT_TRUE(UserDefaults(dir.str()).heldSetAside().asideAs.empty()) << "said once";
   }
-  // A held file newer than the settings is laid over them, as ever.
-  fs::remove(aside);
-  writeFile(file(), settings.dump());
-  writeFile(held, R"([["Volume", 55]])");
-  fs::last_write_time(held, fs::last_write_time(file()) + std::chrono::seconds(60));
-  UserDefaults defaults(dir.str());
-  EXPECT_EQ(defaults.integerForKey("Volume"), 55);
-  EXPECT_TRUE(defaults.heldSetAside().asideAs.empty());
+  // Held changes are laid over settings that never saw them, whatever the
+  // files' times: the settings put back by a copy (newer than the held file)
+  // or older than it.
+  for (const int seconds : {60, -60}) {
+    SCOPED_TRACE(seconds);
+    fs::remove(aside);
+    writeFile(held, R"([["Volume", 55]])");
+    writeFile(file(), settings.dump());
+    fs::last_write_time(file(), fs::last_write_time(held) + std::chrono::seconds(seconds));
+    UserDefaults defaults(dir.str());
+    EXPECT_EQ(defaults.integerForKey("Volume"), 55);
+    EXPECT_TRUE(defaults.heldSetAside().asideAs.empty());
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(fs::exists(held)) << "laid, and gone";
+    EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), (Json{{"Volume", 55}, {"LocalBlueDeviceList", {"Bedroom"}}}))
+        << "no bookkeeping among the settings";
+  }
 }
 
 // ---------------------------------------------------------------- the shared store and threads

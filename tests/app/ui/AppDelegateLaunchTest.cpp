@@ -525,7 +525,8 @@ TEST_F(LaunchTest, AHeldChangesFileThatCannotBeLaidIsSaidWithWhatItHeld) {
       {"damaged beyond reading", "[[\"Volume\", 5", false, platform::localized("Settings_HeldUnknown")},
       {"damaged, its keys readable", R"([["Volume", 5], ["Language", 3, "x"]])", false,
        platform::localized("App Language") + ", " + platform::localized("Volume")},
-      {"older than the settings", R"([["Volume", 5], ["lastUseRemoteID", "r-1"]])", true, platform::localized("Volume")},
+      {"written over by a start that could not read it", R"([["Volume", 5], ["lastUseRemoteID", "r-1"]])", true,
+       platform::localized("Volume")},
   };
   auto& defaults = platform::UserDefaults::standard();
   const fs::path held = documents() / "UserDefaults.held.json";
@@ -538,8 +539,15 @@ TEST_F(LaunchTest, AHeldChangesFileThatCannotBeLaidIsSaidWithWhatItHeld) {
     defaults.setInteger("Volume", 40);
     ASSERT_TRUE(defaults.synchronize());
     std::ofstream(held, std::ios::binary | std::ios::trunc) << row.held;
-    const auto written = fs::last_write_time(defaults.filePath());
-    fs::last_write_time(held, row.older ? written - std::chrono::seconds(60) : written + std::chrono::seconds(60));
+    if (row.older) {
+      // A start that cannot read the held file, and quits.
+      testing_support::ScopedPermissionsHold permissions;  // also for root
+      fs::permissions(held, fs::perms::none);
+      platform::UserDefaults::resetForTesting(documents().string());
+      launch();
+      endProcess();
+      fs::permissions(held, fs::perms::owner_read | fs::perms::owner_write);
+    }
     platform::UserDefaults::resetForTesting(documents().string());
     launch();
     auto alert = appAlert();
