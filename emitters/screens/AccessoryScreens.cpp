@@ -128,11 +128,8 @@ bool accessoryIsCurrentEmitter() {
 bool takeConnectedAccessory(const std::string& name, ui::ViewController* screen) {
   auto store = MVDataManager::sharedManager();
   if (!store) return false;
-  if (store->addConnectedBlueDeviceName(name)) {
-    store->irSender()->useBlueStdDevice();
-    return true;
-  }
-  store->irSender()->useAudioIrDevice();
+  store->irSender()->useBlueStdDevice();
+  if (store->addConnectedBlueDeviceName(name)) return true;
   if (screen && screen->isViewLoaded()) toast(ui::stackHost(*screen), store->lastWriteFaultText());
   return false;
 }

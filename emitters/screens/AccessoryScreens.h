@@ -64,12 +64,12 @@ void postUpdateTitle();
 void postCurrentDeviceDisconnected();
 // Whether the infrared sender's current emitter is the accessory manager.
 bool accessoryIsCurrentEmitter();
-// The accessory named `name` has just connected: it is remembered for the
-// emitter list and becomes the emitter in use. When the list cannot be
-// written the phone's own emitter is in use instead (as after a restart,
-// which does not list the accessory), and the refusal is said on the stack
-// of `screen` (when there is one), where it outlives the screen pushed next.
-// Whether the accessory was remembered.
+// The accessory named `name` has just connected: it becomes the emitter in
+// use and is remembered for the emitter list. When the list cannot be
+// written it serves this run all the same (the emitter list shows it while
+// it is connected), and the refusal, which a restart would show, is said on
+// the stack of `screen` (when there is one), where it outlives the screen
+// pushed next. Whether the accessory was remembered.
 bool takeConnectedAccessory(const std::string& name, ui::ViewController* screen);
 // After an emitter became usable: "updateRemoteList" {"showRemote",
 // "remoteChanged": YES} when there is a current remote and a remote list,

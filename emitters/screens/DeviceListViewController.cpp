@@ -211,6 +211,12 @@ void DeviceListViewController::reloadDeviceList() {
     deviceList_.emplace_back(name);
     accessoryListed = accessoryListed || (record && record->name == name);
   }
+  // The accessory in use that the folder could not remember: listed while
+  // it is connected, as it serves.
+  if (record && !accessoryListed && accessoryIsCurrentEmitter()) {
+    deviceList_.emplace_back(record->name);
+    accessoryListed = true;
+  }
   auto current = store ? store->device() : nullptr;
   if (accessoryListed && store && !accessoryIsCurrentEmitter()) store->irSender()->useBlueStdDevice();
   auto socketDevice = std::dynamic_pointer_cast<MVSocketIrDevice>(current);

@@ -718,6 +718,9 @@ struct Change {
   // What a restart ends though it is kept (an accessory's connection): only
   // what `shown` gives before a "|" is compared after one.
   bool restartEndsPart = false;
+  // Serves this run though not kept (an accessory connected): shown until a
+  // restart, which shows what was there before.
+  bool servesThisRun = false;
 };
 
 class FaultyFolderChangesTable : public FaultyFolderChangesTest {
@@ -853,12 +856,12 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
          [](T& t) { t.connectAccessory(); }, [](T& t) { return t.emitterRows(); }, false, false,
          [](T& t) {
            // The appliance-type grid opened over the scan screen stays, the
-           // refusal above it; the phone's own emitter is the one in use.
+           // refusal above it; the accessory connected is the one in use.
            ASSERT_FALSE(t.stack().empty());
            EXPECT_EQ(t.stack().back(), "deviceTypeList");
-           EXPECT_TRUE(store()->device() == std::static_pointer_cast<MVIrDevice>(MVAudioIrDevice::getDevice()));
+           EXPECT_TRUE(store()->device() == std::static_pointer_cast<MVIrDevice>(MorvekBlueStd::getDevice()));
          },
-         true},
+         true, true},
     };
   }
 };
@@ -901,7 +904,7 @@ TEST_F(FaultyFolderChangesTable, WhatTheScreenShowsAfterARefusedChangeIsWhatItSh
       restart();
       change.open(*this);
       const std::string afterRestart = change.shown(*this);
-      if (change.inEffectUntilClosed) {
+      if (change.inEffectUntilClosed || change.servesThisRun) {
         // In effect until the application closes, and said not to be kept.
         EXPECT_NE(afterChange, before);
         EXPECT_EQ(afterRestart, before);
