@@ -306,26 +306,30 @@ TEST_F(AssetTest, EveryShippedNameIsDrawn) {
 // so only the ones printed so on the appliances and their remotes are
 // (a picture's word of the interface is its translated label); a quoted
 // text with no letter (a number, a sign) reads in every language.
-// The frames of a demonstration (step=<i>/<n>) are shown in turn: they
-// advance along a bar at their foot and never turn as a busy ring would,
-// which under a failure's text reads as work still going on. Two frames of
-// one animation that show the same thing (the same label) differ only at
-// their foot; frames that show something else (a louder speaker) may differ
-// above it too.
-TEST_F(AssetTest, TheFramesOfADemonstrationDoNotTurn) {
+// Frames shown in turn never read as work going on: a level (step=<i>/<n>)
+// advances along a bar at its foot and two of its frames that show the same
+// thing (the same label) differ only there; a demonstration
+// (approach=<i>/<n>), shown under a failure's text, draws nothing at its
+// foot and moves its glyphs, so that no bar or ring fills under the text.
+TEST_F(AssetTest, FramesShownInTurnNeverReadAsWorkGoingOn) {
   const fs::path images = fs::path(MORVEK_SOURCE_DIR) / "resources" / "images";
   ui::AssetCatalog catalog(images.string());
   // Frames by animation: the name without its frame number.
   std::map<std::string, std::vector<std::string>> animations;
   std::map<std::string, std::string> labels;
+  std::map<std::string, bool> demonstrations;
   for (const auto& entry : catalog.entries()) {
-    if (!entry.art || entry.art->steps == 0) continue;
+    if (!entry.art || (entry.art->steps == 0 && entry.art->approaches == 0)) continue;
     labels[entry.name] = entry.label;
     std::string stem = entry.name.substr(0, entry.name.rfind('.'));
     while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
     animations[stem].push_back(entry.name);
+    demonstrations[stem] = entry.art->approaches > 0;
   }
   ASSERT_GE(animations.size(), 4u);
+  // The demonstrations under the missing emitter's text and the socket
+  // panel's guide are among them.
+  for (const char* stem : {"Audio_GIF_", "GIF_Socket_", "Socket_GIF_"}) EXPECT_TRUE(demonstrations[stem]) << stem;
   for (const auto& [stem, frames] : animations) {
     SCOPED_TRACE(stem);
     // A picture drawn as one step of a progress (img_wifi_probing) is no
@@ -335,15 +339,22 @@ TEST_F(AssetTest, TheFramesOfADemonstrationDoNotTurn) {
     const int foot = first.pixelHeight() * 85 / 100;
     for (const std::string& name : frames) {
       SCOPED_TRACE(name);
-      if (labels[name] != labels[frames.front()]) continue;
       const ui::Image frame = catalog.image(name);
       ASSERT_EQ(frame.pixelWidth(), first.pixelWidth());
+      if (demonstrations[stem]) {
+        int drawn = 0;
+        for (int y = foot; y < frame.pixelHeight(); ++y)
+          for (int x = 0; x < frame.pixelWidth(); ++x) drawn += frame.pixel(x, y).alpha > 0 ? 1 : 0;
+        EXPECT_EQ(drawn, 0) << "something drawn at the foot of a demonstration";
+        continue;
+      }
+      if (labels[name] != labels[frames.front()]) continue;
       int differing = 0;
       for (int y = 0; y < foot; ++y)
         for (int x = 0; x < first.pixelWidth(); ++x) differing += frame.pixel(x, y) == first.pixel(x, y) ? 0 : 1;
       EXPECT_EQ(differing, 0) << "pixels above the foot change from frame to frame";
     }
-    // And the bar does advance.
+    // And the frames do move on.
     EXPECT_FALSE(catalog.image(frames.back()).pngData() == first.pngData());
   }
 }

@@ -172,16 +172,16 @@ std::optional<AssetArt> AssetArt::parse(const std::string& words, const std::str
           error = "turn takes degrees, not \"" + value + "\"";
           return std::nullopt;
         }
-      } else if (key == "step") {
+      } else if (key == "step" || key == "approach") {
         const size_t slash = value.find('/');
         const int i = slash == std::string::npos ? 0 : std::atoi(value.substr(0, slash).c_str());
         const int n = slash == std::string::npos ? 0 : std::atoi(value.substr(slash + 1).c_str());
         if (n <= 0 || i < 0 || i > n) {
-          error = "step takes <i>/<n>, not \"" + value + "\"";
+          error = key + " takes <i>/<n>, not \"" + value + "\"";
           return std::nullopt;
         }
-        art.step = i;
-        art.steps = n;
+        (key == "step" ? art.step : art.approach) = i;
+        (key == "step" ? art.steps : art.approaches) = n;
       } else {
         error = "no setting \"" + key + "\"";
         return std::nullopt;
@@ -248,9 +248,9 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts, std::vector<Dr
       break;
   }
 
-  // Frame i of n of a demonstration: a track along the foot, i/n of it
-  // filled. Never a ring: frames shown in turn would read as a busy
-  // indicator, a spinner under whatever text stands above them.
+  // Frame i of n of a level (a microphone's, a speaker's): a track along the
+  // foot, i/n of it filled. Never a ring: frames shown in turn would read as
+  // a busy indicator. A demonstration moves its glyphs instead (below).
   if (steps > 0) {
     const double width = std::max(2.0, side * 0.04);
     const double y = all.maxY() - width;
@@ -290,12 +290,17 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts, std::vector<Dr
   }
   if (!glyphs.empty()) {
     const double n = static_cast<double>(glyphs.size());
-    const double g = std::min(glyphArea.height(), glyphArea.width() / n);
+    // A demonstration's last glyph starts most of a glyph away from the
+    // others and comes to them frame by frame.
+    const double room = approaches > 0 && glyphs.size() > 1 ? 0.9 : 0.0;
+    // The glyphs together stand in the middle, where the demonstration ends.
+    const double g = std::min(glyphArea.height(), glyphArea.width() / (n + 2 * room));
     const double left = glyphArea.midX() - g * n / 2;
+    const double away = room > 0 ? g * room * (1.0 - static_cast<double>(approach) / approaches) : 0.0;
     for (size_t i = 0; i < glyphs.size(); ++i) {
       const QPainterPath unit = fonts.outline(glyphs[i]->font, glyphs[i]->codepoint);
       QTransform t;
-      t.translate(left + g * static_cast<double>(i), glyphArea.midY() - g / 2);
+      t.translate(left + g * static_cast<double>(i) + (i + 1 == glyphs.size() ? away : 0.0), glyphArea.midY() - g / 2);
       t.scale(g, g);
       q.setPen(Qt::NoPen);
       q.setBrush(qt::color(drawn));

@@ -15,8 +15,11 @@
 //            green orange blue yellow
 //   options  cut (symbols cut out of the shape, a tenth of it left),
 //            size=<0-1> (symbols' share of the shape), step=<i>/<n> (frame
-//            i of n: an arc of i/n turns round the picture, in fg or
-//            accent), turn=<degrees> (symbols turned clockwise)
+//            i of n of a level: a bar along the foot, i/n of it filled, in
+//            fg or accent), approach=<i>/<n> (frame i of n of a
+//            demonstration: the last glyph moves to the others, touching
+//            them at n; nothing that reads as work going on),
+//            turn=<degrees> (symbols turned clockwise)
 // Glyphs and texts share the picture: glyphs side by side above, texts in
 // lines below.
 #pragma once
@@ -52,6 +55,7 @@ struct AssetArt {
   bool cut = false;
   double share = 0;  // the symbols' share of the shape; 0: the shape's default
   int step = 0, steps = 0;
+  int approach = 0, approaches = 0;
   double turn = 0;
 
   // Parses the drawing words of a line; `label` is what "label" stands for.
