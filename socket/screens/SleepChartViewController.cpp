@@ -186,9 +186,7 @@ void SleepChartViewController::showCurves(const std::optional<MVWiFiSocketOutlet
   enable_ = reading->enable;
   socket_screens::showSwitch(*switchImageView(), enable_);
   if (reading->temp) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%d℃", *reading->temp);
-    tempLabel_->setText(buffer);
+    tempLabel_->setText(degreesText(*reading->temp));
     if (*reading->temp >= 16 && *reading->temp <= 31) tempIndex_ = *reading->temp - 16;
   }
   if (reading->hot) {

@@ -234,7 +234,7 @@ TEST_F(ClimateTaskSocketTest, ASleepCurveReachesTheSocketAndReadsBack) {
     EXPECT_EQ(sleep_->sleepTimerLabel()->text(), "6.5 H");
     EXPECT_DOUBLE_EQ(sleep_->sleepTimer(), 6.5);
     EXPECT_EQ(sleep_->typeIndex(), 0);
-    EXPECT_EQ(sleep_->tempLabel()->text(), "16℃");
+    EXPECT_EQ(sleep_->tempLabel()->text(), "16 ℃") << "as the page writes it itself";
   }
 }
 
