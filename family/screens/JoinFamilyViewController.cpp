@@ -183,8 +183,10 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
         // here means the service no longer knows the account kept on this
         // side (it lost it in a restart): only a new login signs it up again.
         const bool unknownAccount = joined == MVFamilyClient::kNoSuchGroup || joined == MVFamilyClient::kNotAMember;
+        using peer_actions::PeerAction;
+        using peer_actions::Said;
         me->toast(unknownAccount ? platform::localized("家庭服务已不认识您的账号，请重新登录后再加入")
-                                 : peer_actions::said(peer_actions::PeerAction::FamilyJoin, peer_actions::Said::Failed));
+                                 : peer_actions::said(PeerAction::FamilyJoin, Said::Failed));
         // No answer: the service may still take it.
         if (joined == MVFamilyClient::kFailed) me->readJoinLater(familyId, TeamCardViewController::kLateReads);
         return;

@@ -537,8 +537,8 @@ TEST_F(TeamCardTest, APortraitSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRe
 
     Json me = member(7, "me", "Annie", "Home");
     if (taken) me["portrait_url"] = url;
-    server_.enqueue(kBase + "quarrent/loadFamily",
-                    ok(group(42, "Family42", "g42", Json::array({member(2, "ann", "Ann"), me, member(3, "bob", "Bob")}))));
+    const Json members = Json::array({member(2, "ann", "Ann"), me, member(3, "bob", "Bob")});
+    server_.enqueue(kBase + "quarrent/loadFamily", ok(group(42, "Family42", "g42", members)));
     const size_t requests = server_.requestCount();
     advance(TeamCardViewController::kLateReadSeconds);
     ASSERT_TRUE(waitForRequests(requests + 1));

@@ -193,7 +193,8 @@ std::optional<ActionRun> SocketActionsTest::open(PeerAction action) {
       if (action == PeerAction::SocketDelayTimerSave) {
         editor = ui::make<DelayTimerViewController>();
       } else {
-        editor = std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
+        editor =
+            std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
         editing = daily->_id_seq;
       }
       pushEditor(list, editor, editing);
