@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "app/PeerActions.h"
 #include "app/SharedHelpers.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/MVIMDataManager.h"
 #include "family/screens/TeamCardViewController.h"
+#include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/NavigationController.h"
@@ -116,6 +118,7 @@ void JoinFamilyViewController::codeSubmitAction() {
 }
 
 void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>& code) {
+  ++attempts_;
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock()); };
@@ -180,8 +183,12 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
         // here means the service no longer knows the account kept on this
         // side (it lost it in a restart): only a new login signs it up again.
         const bool unknownAccount = joined == MVFamilyClient::kNoSuchGroup || joined == MVFamilyClient::kNotAMember;
+        using peer_actions::PeerAction;
+        using peer_actions::Said;
         me->toast(unknownAccount ? platform::localized("家庭服务已不认识您的账号，请重新登录后再加入")
-                                 : platform::localized("获取群组信息失败"));
+                                 : peer_actions::said(PeerAction::FamilyJoin, Said::Failed));
+        // No answer: the service may still take it.
+        if (joined == MVFamilyClient::kFailed) me->readJoinLater(familyId, TeamCardViewController::kLateReads);
         return;
       }
       MVFamilyClient::sharedClient().loadGroup(
@@ -191,7 +198,8 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
             me->hideProgress();
             // A success without a group cannot be listed or shown: it counts
             // as a failed load.
-            if (loaded != MVFamilyClient::kSuccess || !group) return me->toast(platform::localized("获取群组信息失败"));
+            if (loaded != MVFamilyClient::kSuccess || !group)
+              return me->toast(peer_actions::said(peer_actions::PeerAction::FamilyJoin, peer_actions::Said::Failed));
             if (auto cached = MVIMDataManager::sharedManager()->groups()) cached->push_back(group);
             me->showCard(group);
           });
@@ -199,15 +207,54 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
   }
 }
 
-void JoinFamilyViewController::showCard(const std::shared_ptr<MVFamilyGroupInfo>& group) {
+std::shared_ptr<ui::ViewController> JoinFamilyViewController::showCard(
+    const std::shared_ptr<MVFamilyGroupInfo>& group) {
   auto card = ui::make<TeamCardViewController>();
   card->setGroupInfo(group);
   auto* navigation = navigationController();
-  if (!navigation) return;
+  if (!navigation) return nullptr;
   auto stack = navigation->viewControllers();
   if (!stack.empty()) stack.back() = card;
   else stack.push_back(card);
   navigation->setViewControllers(stack, true);
+  return card;
+}
+
+void JoinFamilyViewController::readJoinLater(int64_t familyId, int triesLeft) {
+  if (triesLeft <= 0) return;
+  const int attempt = attempts_;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto current = [weak, attempt] {
+    auto me = std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock());
+    return me && me->attempts_ == attempt ? me : nullptr;
+  };
+  platform::mainQueue().after(
+      static_cast<int64_t>(TeamCardViewController::kLateReadSeconds * 1000), [current, familyId, triesLeft] {
+        if (!current()) return;
+        MVFamilyClient::sharedClient().loadGroup(
+            familyId, [current, familyId, triesLeft](int32_t code, const std::shared_ptr<MVFamilyGroupInfo>& group) {
+              auto me = current();
+              if (!me) return;
+              if (code != MVFamilyClient::kSuccess || !group) return me->readJoinLater(familyId, triesLeft - 1);
+              const int64_t memberId = MVFamilyIdentity::current().memberId;
+              const bool member = group->_members && std::any_of(group->_members->begin(), group->_members->end(),
+                                                                 [memberId](const auto& m) {
+                                                                   return m && m->_member_id == memberId;
+                                                                 });
+              // Not taken: the screen stays as the failure left it.
+              if (!member || memberId == 0) return;
+              if (auto cached = MVIMDataManager::sharedManager()->groups()) {
+                if (std::none_of(cached->begin(), cached->end(),
+                                 [&](const auto& g) { return g && g->_id == group->_id; }))
+                  cached->push_back(group);
+              }
+              // Said on the stack: the card's own loading clears its view's notes.
+              if (auto card = me->showCard(group))
+                ui::showToast(
+                    peer_actions::said(peer_actions::PeerAction::FamilyJoin, peer_actions::Said::MadeLate),
+                    ui::stackHost(*card), kToastSeconds);
+            });
+      });
 }
 
 void JoinFamilyViewController::toast(const std::string& text) {

@@ -3,8 +3,13 @@
 // and confirmed. The code is peeked on the family service; a group already
 // in the cached list simply opens its card, any other is joined (messaging
 // group, then the family service), loaded, appended to the cached list and
-// opened. The card takes this screen's place on the navigation stack.
+// opened. The card takes this screen's place on the navigation stack. A join
+// whose answer never came (the service may take it late) is followed by
+// reads of the group a while later: once the group holds the user, its card
+// opens and says the join was made after all.
 #pragma once
+
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -47,7 +52,12 @@ class JoinFamilyViewController : public ui::ViewController {
  private:
   void initCamera();
   void didReadSymbols(const std::vector<ui::QrSymbol>& symbols);
-  void showCard(const std::shared_ptr<MVFamilyGroupInfo>& group);
+  // The card of `group` in this screen's place on the stack (null without a stack).
+  std::shared_ptr<ui::ViewController> showCard(const std::shared_ptr<MVFamilyGroupInfo>& group);
+  // Reads the group `familyId` `triesLeft` more times, a while apart, until
+  // the service answers; when it holds the user, its card opens and says so.
+  // A newer code tried on the screen ends it.
+  void readJoinLater(int64_t familyId, int triesLeft);
   void toast(const std::string& text);
   // Joins the group `brief` names, the account set up on the family service
   // first when it has no member account (yet, or since a login).
@@ -59,4 +69,6 @@ class JoinFamilyViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> codeTextField_;
   std::shared_ptr<ui::Button> submitButton_;
   QrScanPanel scan_;
+  // Codes tried on the screen: a late read acts only for the newest.
+  int attempts_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "account/screens/MapViewController.h"
+#include "app/PeerActions.h"
 #include "family/FamilyGroups.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyIdentity.h"
@@ -31,6 +32,10 @@
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
+
+using peer_actions::PeerAction;
+using peer_actions::Said;
+using peer_actions::said;
 
 constexpr double kToastSeconds = 2;
 
@@ -315,11 +320,11 @@ void TeamCardViewController::commitEditNameAction() {
         self->hideProgress();
         if (code == MVFamilyClient::kSuccess) {
           self->sendModifyNameMessage();
-          self->toast(platform::localized("修改群名片成功"));
+          self->toast(said(PeerAction::FamilyGroupCard, Said::Succeeded));
         } else {
-          self->toast(platform::localized("修改群名片失败"));
+          self->toast(said(PeerAction::FamilyGroupCard, Said::Failed));
           if (sent == self->changesSent_)
-            self->readAfterFailure(MyField::Name, text, platform::localized("修改群名片成功"), kLateReads);
+            self->readAfterFailure(MyField::Name, text, said(PeerAction::FamilyGroupCard, Said::MadeLate), kLateReads);
         }
       });
 }
@@ -337,9 +342,9 @@ void TeamCardViewController::commitEditRemarkAction() {
         if (!self) return;
         self->hideProgress();
         if (code != MVFamilyClient::kSuccess) {
-          self->toast(platform::localized("修改群备注名称失败"));
+          self->toast(said(PeerAction::FamilyGroupNote, Said::Failed));
           if (sent == self->changesSent_)
-            self->readAfterFailure(MyField::Note, text, platform::localized("修改群备注名称成功"), kLateReads);
+            self->readAfterFailure(MyField::Note, text, said(PeerAction::FamilyGroupNote, Said::MadeLate), kLateReads);
           return;
         }
         const auto me = MVFamilyIdentity::current().imToken;
@@ -347,7 +352,7 @@ void TeamCardViewController::commitEditRemarkAction() {
           for (auto& m : *self->group_->_members)
             if (m && m->_im_token == me) m->_family_alias = text;
         }
-        self->toast(platform::localized("修改群备注名称成功"));
+        self->toast(said(PeerAction::FamilyGroupNote, Said::Succeeded));
       });
 }
 
@@ -374,12 +379,20 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
           if (m && m->_member_id == memberId) mine = m;
       }
       if (!mine) return;
-      const auto held = field == MyField::Name ? mine->_name : mine->_family_alias;
+      const auto held = field == MyField::Name   ? mine->_name
+                        : field == MyField::Note ? mine->_family_alias
+                                                 : mine->_portrait_url;
+      if (field == MyField::Portrait) {
+        // The picture the group holds, whoever set it.
+        if (auto shown = self->myMember()) shown->_portrait_url = held;
+        ui::WebImageCache::shared().setImage(self->headImageView_, held.value_or(""),
+                                             ui::Image::named(kDefaultHead));
+      }
       // Not taken: the field keeps what the user typed, as the failure left it.
       if (held.value_or("") != typed) return;
       if (auto shown = self->myMember()) {
         if (field == MyField::Name) shown->_name = typed;
-        else shown->_family_alias = typed;
+        else if (field == MyField::Note) shown->_family_alias = typed;
       }
       if (field == MyField::Name) self->sendModifyNameMessage();
       self->toast(made);
@@ -440,7 +453,7 @@ void TeamCardViewController::leaveTeamAction() {
     if (left != 0) {
       // The family service's group is kept: the user is still a member there.
       if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock()))
-        self->toast(platform::localized("退出家庭失败"));
+        self->toast(said(PeerAction::FamilyLeave, Said::Failed));
       return;
     }
     if (!weak.lock()) return;
@@ -448,8 +461,12 @@ void TeamCardViewController::leaveTeamAction() {
       auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
       if (!self) return;
       if (code == MVFamilyClient::kSuccess) return self->left(group);
-      if (code != MVFamilyClient::kNotAMember && code != MVFamilyClient::kNoSuchGroup)
-        return self->toast(platform::localized("退出家庭失败"));
+      if (code != MVFamilyClient::kNotAMember && code != MVFamilyClient::kNoSuchGroup) {
+        self->toast(said(PeerAction::FamilyLeave, Said::Failed));
+        // No answer: the service may still take it.
+        if (code == MVFamilyClient::kFailed) self->readLeaveLater(group, kLateReads);
+        return;
+      }
       // The service holds no such membership (a service that lost its
       // groups, a member removed, a group deleted): the user's groups as it
       // lists them decide. No longer listed, the group is left.
@@ -459,9 +476,37 @@ void TeamCardViewController::leaveTeamAction() {
         const bool held = !listed || (list && std::any_of(list->begin(), list->end(), [&](const auto& g) {
                                         return g && g->_id == group->_id;
                                       }));
-        if (held) return card->toast(platform::localized("退出家庭失败"));
+        if (held) return card->toast(said(PeerAction::FamilyLeave, Said::Failed));
         card->left(group);
       });
+    });
+  });
+}
+
+void TeamCardViewController::readLeaveLater(const std::shared_ptr<MVFamilyGroupInfo>& group, int triesLeft) {
+  if (triesLeft <= 0 || !group) return;
+  const int sent = ++leavesSent_;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto current = [weak, sent] {
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+    return card && card->leavesSent_ == sent && !card->isLeave_ ? card : nullptr;
+  };
+  platform::mainQueue().after(static_cast<int64_t>(kLateReadSeconds * 1000), [current, group, triesLeft] {
+    if (!current()) return;
+    familygroups::refresh([current, group, triesLeft](bool listed,
+                                                      const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+      auto card = current();
+      if (!card) return;
+      if (!listed) return card->readLeaveLater(group, triesLeft - 1);
+      const bool held = list && std::any_of(list->begin(), list->end(),
+                                            [&](const auto& g) { return g && g->_id == group->_id; });
+      // Still a member: the card stays as the failure left it.
+      if (held) return;
+      // The service took it late: the card closes, and the stack it closes
+      // on says so (the page below may reload its view's notes away).
+      ui::View* host = ui::stackHost(*card);
+      card->left(group);
+      ui::showToast(said(PeerAction::FamilyLeave, Said::MadeLate), host, kToastSeconds);
     });
   });
 }
@@ -621,18 +666,22 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
           return self->toast(platform::localized("上传头像失败"));
         }
         MVFamilyClient::sharedClient().modifyGroupMemberPortrait(
-            group ? group->_id : 0, MVFamilyIdentity::current().memberId, url, [weak](int32_t result) {
+            group ? group->_id : 0, MVFamilyIdentity::current().memberId, url, [weak, url](int32_t result) {
               auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
               if (!card) return;
               card->hideProgress();
               if (result == MVFamilyClient::kSuccess) {
                 card->sendModifyNameMessage();
-                card->toast(platform::localized("头像修改成功"));
+                card->toast(said(PeerAction::FamilyPortrait, Said::Succeeded));
               } else {
                 // The upload went through, but the group keeps no new
-                // portrait: the card shows the default picture again.
+                // portrait: the card shows the default picture again, until
+                // the group read a while later shows what it holds (the new
+                // one, said, when the service took it late).
                 card->headImageView_->setImage(ui::Image::named(kDefaultHead));
-                card->toast(platform::localized("修改头像失败"));
+                card->toast(said(PeerAction::FamilyPortrait, Said::Failed));
+                card->readAfterFailure(MyField::Portrait, *url, said(PeerAction::FamilyPortrait, Said::MadeLate),
+                                       kLateReads);
               }
             });
       });

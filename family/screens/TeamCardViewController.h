@@ -105,15 +105,20 @@ class TeamCardViewController : public ui::ViewController,
   std::shared_ptr<ui::Button> editRemarkBtn() const { return editRemarkBtn_; }
   std::shared_ptr<ui::Button> chatButton() const { return chatButton_; }
 
-  // The group's reads after a failed name or note change.
+  // The group's reads after a failed name, note or portrait change.
   static constexpr int kLateReads = 3;
   static constexpr double kLateReadSeconds = 30;
 
  private:
-  enum class MyField { Name, Note };
+  enum class MyField { Name, Note, Portrait };
   // Reads the group `triesLeft` more times (kLateReadSeconds apart) until
   // the service answers; says `made` when it holds `typed` in `field`.
   void readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft);
+  // After a leave that got no answer: the user's groups are read
+  // `triesLeft` more times (kLateReadSeconds apart) until the service
+  // answers; when the group is no longer among them, the card closes as
+  // after a leave and says it was made after all.
+  void readLeaveLater(const std::shared_ptr<MVFamilyGroupInfo>& group, int triesLeft);
   class FieldDelegate;
   void setUp();
   void layoutCard();
@@ -163,4 +168,6 @@ class TeamCardViewController : public ui::ViewController,
   // Counts the changes sent: a read after a failure is dropped once the
   // user sends another.
   int changesSent_ = 0;
+  // Leaves that got no answer: only the newest is read again.
+  int leavesSent_ = 0;
 };

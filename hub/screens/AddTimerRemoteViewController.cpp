@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/PeerActions.h"
 #include "family/MVYuntxIMHelper.h"
 #include "hub/MVManager.h"
 #include "hub/TimerTaskTime.h"
@@ -18,6 +19,9 @@
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
+
+using peer_actions::PeerAction;
+using peer_actions::Said;
 
 constexpr double kToastSeconds = 2;
 constexpr double kMargin = 20;
@@ -242,8 +246,7 @@ void AddTimerRemoteViewController::saveTimeAction() {
       // Only this order's own time-out reports, while it is unanswered.
       if (!me || me->receive_ || commandIdOf(me->orderMessage_) != id) return;
       ui::ProgressHUD::hideAllHUDsForView(me->view().get(), true);
-      me->toast(adding ? platform::localized("添加定时红外遥控任务失败！")
-                       : platform::localized("修改定时红外遥控任务失败！"));
+      me->toast(peer_actions::said(adding ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit, Said::Failed));
     });
   };
   auto helper = MVYuntxIMHelper::sharedInstance();
@@ -271,8 +274,7 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
   if (!id || !orderMessage_ || id != commandIdOf(orderMessage_)) return;
   receive_ = true;
   ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
-  toast(editTimerRemote_ ? platform::localized("修改定时红外遥控任务成功！")
-                         : platform::localized("添加定时红外遥控任务成功！"));
+  toast(peer_actions::said(editTimerRemote_ ? PeerAction::HubTimerEdit : PeerAction::HubTimerAdd, Said::Succeeded));
 }
 
 void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

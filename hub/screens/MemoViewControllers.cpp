@@ -8,6 +8,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/PeerActions.h"
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
 #include "hub/MVManager.h"
@@ -28,6 +29,9 @@
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
+
+using peer_actions::PeerAction;
+using peer_actions::Said;
 
 constexpr double kRowHeight = 44;
 constexpr double kMemoToastSeconds = 2;
@@ -368,10 +372,15 @@ void AddMemoViewController::saveAction() {
     navigation->pop(true);
     if (auto below = navigation->topViewController()) host = below->view();
   }
-  if (!hub || !hub->isConnected() || !hub->_owner || hub->_owner->empty()) return toastOn(host.get(), kSavedNotSent);
+  if (!hub || !hub->isConnected() || !hub->_owner || hub->_owner->empty()) {
+    if (host) ui::showToast(peer_actions::said(PeerAction::HubMemo, Said::Failed), host.get(), kMemoToastSeconds);
+    return;
+  }
   std::weak_ptr<ui::View> weakHost = host;
   MVYuntxIMHelper::sharedInstance()->sendAddMemo(memo, hub->_owner, [weakHost](int32_t code, const auto&) {
-    if (auto shown = weakHost.lock()) toastOn(shown.get(), code == 0 ? kSaved : kSavedNotSent);
+    if (auto shown = weakHost.lock())
+      ui::showToast(peer_actions::said(PeerAction::HubMemo, code == 0 ? Said::Succeeded : Said::Failed), shown.get(),
+                    kMemoToastSeconds);
   });
 }
 

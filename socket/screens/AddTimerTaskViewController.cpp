@@ -349,13 +349,11 @@ void AddTimerTaskViewController::saveTimeAction() {
   // The edited timer's tasks are replaced by the new ones, in front of the
   // others the socket holds.
   sendChange({[this](const TaskPtr& t) { return isEditedTask(t); }, std::move(addTimerTasks), true},
-             platform::localized("定时任务设置成功"), platform::localized("定时任务设置失败"),
-             platform::localized("插座稍后完成了定时任务设置"));
+             peer_actions::PeerAction::SocketTimerSave);
 }
 
 void AddTimerTaskViewController::btnDeleteAction() {
   if (!firstEditTask()) return;
   sendChange({[this](const SocketTaskTime::TaskPtr& t) { return isEditedTask(t); }, {}, true},
-             platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"),
-             platform::localized("插座稍后删除了定时任务"));
+             peer_actions::PeerAction::SocketTimerDelete);
 }

@@ -71,7 +71,10 @@ void AirTaskViewController::switchTask() {
   sendTask();
 }
 
-void AirTaskViewController::taskChanged() { enable_ ? sendTask() : switchTask(); }
+void AirTaskViewController::taskChanged() {
+  enable_ = true;  // a change made while the task is off switches it on
+  sendTask();
+}
 
 void AirTaskViewController::selectAirAction() {
   socket_screens::chooseAirRemoteAndResend(*this, socket_, airLabel_, [](ui::ViewController& screen) {
@@ -80,8 +83,12 @@ void AirTaskViewController::selectAirAction() {
 }
 
 void AirTaskViewController::sendWithLoading(
-    double cycleSeconds, const std::string& succeeded, const std::string& failed, const std::string& madeLate,
+    double cycleSeconds, peer_actions::PeerAction action,
     std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send) {
+  using peer_actions::Said;
+  const std::string succeeded = peer_actions::said(action, Said::Succeeded);
+  const std::string failed = peer_actions::said(action, Said::Failed);
+  const std::string madeLate = peer_actions::said(action, Said::MadeLate);
   socket_screens::startSwitchLoading(*switchImageView_, cycleSeconds);
   auto done = [weak = weakSelf(), succeeded, failed, madeLate, sent = shownTask()](int32_t code) {
     auto self = screenOf(weak);

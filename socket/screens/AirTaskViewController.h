@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PeerActions.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletService.h"
 #include "ui/kit/Control.h"
@@ -95,16 +96,15 @@ class AirTaskViewController : public ui::ViewController {
   // send goes back to it.
   void holdShown() { held_ = shownNow(); }
   // The switch: the task turns on or off and is sent.
-  void switchTask();
+  virtual void switchTask();
   // After a change: the task is sent, switched on first when it is off.
   void taskChanged();
   // The switch cycles its loading pictures (a cycle of `cycleSeconds`)
   // while `send` puts the task to the socket's service; the answer shows on
-  // the switch and as a toast `succeeded` or `failed` (also without a
-  // service). When the socket shows the sent task after a failure, the
-  // toast `madeLate`.
-  void sendWithLoading(double cycleSeconds, const std::string& succeeded, const std::string& failed,
-                       const std::string& madeLate,
+  // the switch and as a toast of `action`'s success or failure (also
+  // without a service). When the socket shows the sent task after a
+  // failure, the toast of its late answer.
+  void sendWithLoading(double cycleSeconds, peer_actions::PeerAction action,
                        std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;

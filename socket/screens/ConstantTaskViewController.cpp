@@ -182,10 +182,19 @@ void ConstantTaskViewController::changeAirModelAction() {
 
 void ConstantTaskViewController::setConstTmepEnable() { switchTask(); }
 
+void ConstantTaskViewController::switchTask() {
+  switching_ = true;
+  AirTaskViewController::switchTask();
+}
+
 void ConstantTaskViewController::setConstTmepAction() {
   const auto task = SocketClimateTask::buildConstTemp(boundRemote(), boundRemoteState(), enable_, hotMode_, tempTenths_);
-  sendWithLoading(kSwitchCycle, platform::localized("恒温设置成功"), platform::localized("恒温设置失败"),
-                  platform::localized("插座稍后完成了恒温设置"),
+  // The switch, or a change of the task's temperature, mode or air
+  // conditioner.
+  const auto action = switching_ ? peer_actions::PeerAction::SocketThermostatSwitch
+                                 : peer_actions::PeerAction::SocketThermostatTemperature;
+  switching_ = false;
+  sendWithLoading(kSwitchCycle, action,
                   [task](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
                     service.setConstTemp(task, std::move(done));
                   });

@@ -53,6 +53,7 @@ class ConstantTaskViewController : public AirTaskViewController {
 
  protected:
   void sendTask() override { setConstTmepAction(); }
+  void switchTask() override;
   void readTask(std::function<void(bool answered)> done) override;
   std::string shownTask() const override;
   std::function<void()> shownNow() override;
@@ -65,6 +66,9 @@ class ConstantTaskViewController : public AirTaskViewController {
   void showMode();
 
   std::shared_ptr<Picker> picker_;
+  // The send under way comes from the switch (not from a change of the
+  // task's settings, which switches it on when off).
+  bool switching_ = false;
   bool hotMode_ = false;
   int32_t tempTenths_ = 275;
   std::vector<std::string> numberList_;

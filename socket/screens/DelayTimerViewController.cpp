@@ -395,13 +395,11 @@ void DelayTimerViewController::carryTimerHandler() {
   // The edited delay is replaced by the new one, after the others the
   // socket holds.
   sendChange({[this](const SocketTaskTime::TaskPtr& t) { return isEditedTask(t); }, {task}, false},
-             platform::localized("延时定时任务设置成功"), platform::localized("延时定时任务设置失败"),
-             platform::localized("插座稍后完成了定时任务设置"));
+             peer_actions::PeerAction::SocketDelayTimerSave);
 }
 
 void DelayTimerViewController::btnDeleteAction() {
   if (!firstEditTask()) return;
   sendChange({[this](const SocketTaskTime::TaskPtr& t) { return isEditedTask(t); }, {}, false},
-             platform::localized("定时任务删除成功"), platform::localized("定时任务删除失败"),
-             platform::localized("插座稍后删除了定时任务"));
+             peer_actions::PeerAction::SocketTimerDelete);
 }

@@ -246,8 +246,7 @@ void SleepChartViewController::addSleepCurveAction() {
   const auto curve = SocketClimateTask::buildSleepCurve(boundRemote(), boundRemoteState(), enable_, sleepTimer_,
                                                         typeIndex_ == 1, static_cast<int32_t>(tempIndex_ + 16),
                                                         SocketTaskTime::wholeSeconds(SocketTaskTime::now()));
-  sendWithLoading(kSwitchCycle, platform::localized("睡眠曲线设置成功"), platform::localized("睡眠曲线设置失败"),
-                  platform::localized("插座稍后完成了睡眠曲线设置"),
+  sendWithLoading(kSwitchCycle, peer_actions::PeerAction::SocketSleepCurve,
                   [curve](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
                     service.addSleepCurve({curve}, std::move(done));
                   });

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "app/PeerActions.h"
 #include "emitters/MVIrSender.h"
+#include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
@@ -42,13 +44,40 @@ void SocketViewController::switchCard(bool usb) {
     if (!self) return;
     if (code == 0) {
       (usb ? socket->_usb : socket->_repeat) = wanted;
+      if (usb && socket->_token) self->unsettledUsb_.erase(*socket->_token);
     } else {
-      self->toast(platform::localized("设置失败"));
+      self->toast(usb ? peer_actions::said(peer_actions::PeerAction::SocketUsb, peer_actions::Said::Failed)
+                      : platform::localized("设置失败"));
+      // The socket may still take it (a late answer): its next report says.
+      if (usb && socket->_token) {
+        static uint64_t lastTag = 0;
+        const std::string token = *socket->_token;
+        const uint64_t tag = ++lastTag;
+        self->unsettledUsb_[token] = UnsettledUsb{wanted, tag};
+        // Not heard of by then: taken as not made.
+        platform::mainQueue().after(kUsbSettleMs, [weak, token, tag] {
+          auto panel = lockPanel(weak);
+          if (!panel) return;
+          auto it = panel->unsettledUsb_.find(token);
+          if (it != panel->unsettledUsb_.end() && it->second.tag == tag) panel->unsettledUsb_.erase(it);
+        });
+      }
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
     // No answer at all: the socket cannot be reached.
     if (code == -1) self->markUnreachable(socket);
   });
+}
+
+void SocketViewController::settleUsb(const SocketPtr& socket, bool reported) {
+  if (!socket || !socket->_token) return;
+  auto it = unsettledUsb_.find(*socket->_token);
+  if (it == unsettledUsb_.end()) return;
+  // The report shows the switch as the socket holds it, either way; one of
+  // the former state may have left before the socket came to the change.
+  if (reported != it->second.sent) return;
+  unsettledUsb_.erase(it);
+  toast(peer_actions::said(peer_actions::PeerAction::SocketUsb, peer_actions::Said::MadeLate));
 }
 
 // ------------------------------------------------------------------ card entries

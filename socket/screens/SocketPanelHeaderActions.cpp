@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "app/PeerActions.h"
 #include "emitters/MVSocketIrDevice.h"
 #include "platform/MVStringUtil.h"
 #include "platform/NotificationCenter.h"
@@ -20,6 +21,8 @@
 #include "ui/kit/TextField.h"
 
 using namespace socketpanel;
+using peer_actions::PeerAction;
+using peer_actions::Said;
 using socket_screens::lockPanel;
 
 void SocketViewController::operateSocketPower(bool on, int64_t section) {
@@ -170,7 +173,7 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (code != 0) {
-      self->toast(platform::localized("插座名称设置失败"));
+      self->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
       return;
     }
     MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, name, [weak, socket, token, tag, name, former,
@@ -181,14 +184,15 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
       if (cloud != 10000) {
         // The cloud refused it or could not be reached: the rename failed,
         // and the socket, which took the name, is given its own back.
-        panel->toast(platform::localized("插座名称设置失败"));
+        panel->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
         unsettledRenames()[token] = UnsettledRename{tag, name, former, cloudName};
         panel->putFormerNameBack(socket, tag);
         return;
       }
       // Said renamed once the name is kept; else the stored name is shown
       // again with the refusal.
-      if (panel->showAcceptedName(socket, name)) panel->toast(platform::localized("插座名称设置成功"));
+      if (panel->showAcceptedName(socket, name))
+        panel->toast(peer_actions::said(PeerAction::SocketRename, Said::Succeeded));
     });
   });
 }
@@ -257,7 +261,7 @@ void SocketViewController::putFormerNameBack(const SocketPtr& socket, uint64_t t
       // The socket keeps the refused name for now: tried again when it
       // is next heard from, and said.
       after->settling = false;
-      if (auto later = lockPanel(weak)) later->toast(platform::localized("插座名称设置失败"));
+      if (auto later = lockPanel(weak)) later->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
     });
   };
   if (entry->former) {
@@ -328,12 +332,13 @@ void SocketViewController::settleRename(const SocketPtr& socket,
     if (cloud == 10000) {
       unsettledRenames().erase(token);
       if (!panel) return;
-      if (panel->showAcceptedName(socket, rename.typed)) panel->toast(platform::localized("插座名称设置成功"));
+      if (panel->showAcceptedName(socket, rename.typed))
+        panel->toast(peer_actions::said(PeerAction::SocketRename, Said::MadeLate));
       return;
     }
     entry->settling = false;
     if (!panel) return;
-    panel->toast(platform::localized("插座名称设置失败"));
+    panel->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
     panel->putFormerNameBack(socket, tag);
   });
 }

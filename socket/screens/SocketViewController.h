@@ -52,6 +52,9 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // How many times an unsettled rename reads the socket's name, or gives
   // it back, before it ends.
   static constexpr int kRenameTries = 3;
+  // How long after a USB change said to fail a report of the change is
+  // said as the socket's late answer.
+  static constexpr int64_t kUsbSettleMs = 60'000;
   // How long a tapped "Connect" shows connecting at least before it says
   // that the socket cannot be reached.
   static constexpr int64_t kConnectingShownMs = 1000;
@@ -182,7 +185,14 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // The socket renamed to `name`: the emitter's record when the emitter
   // serves it, and the home's bar when the bar names it.
   void showNameAround(const SocketPtr& socket, const std::string& name);
+  // The USB or repeat switch of the open card: sent, and shown as the
+  // socket answered. A USB change said to fail is settled by the socket's
+  // reports of its USB (heartbeats, which show it as it is): when one shows
+  // the change within kUsbSettleMs (the socket took it late), that is said;
+  // reports of the former state say nothing (one may have left the socket
+  // before it came to the change).
   void switchCard(bool usb);
+  void settleUsb(const SocketPtr& socket, bool reported);
   void airTaskEntry(bool constant);
   void pushTaskScreen(bool constant, const SocketPtr& socket);
   void downloadRemote(const std::string& remoteId);
@@ -206,4 +216,11 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   std::shared_ptr<ui::JSPopupView> popup_;
   std::shared_ptr<platform::Timer> watch_;
   std::set<std::string> probing_;  // tokens of the sockets being asked quietly
+  // USB changes said to fail, by socket token: the state that was sent
+  // (and the change's own tag).
+  struct UnsettledUsb {
+    bool sent = false;
+    uint64_t tag = 0;
+  };
+  std::map<std::string, UnsettledUsb> unsettledUsb_;
 };

@@ -62,8 +62,11 @@ TimerEditorViewController::TaskList TimerEditorViewController::changed(const Tas
   return out;
 }
 
-void TimerEditorViewController::sendChange(ListChange change, const std::string& success, const std::string& failure,
-                                           const std::string& madeLate) {
+void TimerEditorViewController::sendChange(ListChange change, peer_actions::PeerAction action) {
+  using peer_actions::Said;
+  const std::string success = peer_actions::said(action, Said::Succeeded);
+  const std::string failure = peer_actions::said(action, Said::Failed);
+  const std::string madeLate = peer_actions::said(action, Said::MadeLate);
   auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto service = socket_screens::serviceFor(socket_);

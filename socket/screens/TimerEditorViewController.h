@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "app/PeerActions.h"
 #include "model/MVInfrared.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/SocketTaskTime.h"
@@ -88,13 +89,12 @@ class TimerEditorViewController : public ui::ViewController,
   // as the socket's whole list. Unread, a toast `failure` and nothing is
   // sent. A timer being edited that the socket no longer has is said and the
   // editor closes to the socket's list; a list over the socket's limit is
-  // said and not sent. On 0 a toast `success`, the list screen's list
-  // becomes the one sent, which is also stored as the socket's local list,
-  // and the editor closes; otherwise a toast `failure` and nothing changes
-  // until the socket is read again (then `madeLate` when it holds the sent
-  // list after all).
-  void sendChange(ListChange change, const std::string& success, const std::string& failure,
-                  const std::string& madeLate);
+  // said and not sent. On 0 a toast of `action`'s success, the list
+  // screen's list becomes the one sent, which is also stored as the socket's
+  // local list, and the editor closes; otherwise a toast of its failure and
+  // nothing changes until the socket is read again (then its late answer's
+  // words when it holds the sent list after all).
+  void sendChange(ListChange change, peer_actions::PeerAction action);
   // `change` made over `held`.
   static TaskList changed(const TaskList& held, const ListChange& change);
 

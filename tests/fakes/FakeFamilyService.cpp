@@ -51,9 +51,57 @@ std::optional<ScriptedReply> FakeFamilyService::answer(const RecordedRequest& re
   if (request.path.rfind(base_, 0) != 0 || request.method != "POST") return std::nullopt;
   const std::string op = request.path.substr(base_.size());
   const Json params = request.v2Params && request.v2Params->is_object() ? *request.v2Params : Json::object();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if ((outage_ == Outage::PauseAt || outage_ == Outage::StopAt) && (outageOp_.empty() || op == outageOp_))
+      outage_ = outage_ == Outage::PauseAt ? Outage::Paused : Outage::Stopped;
+    if (outage_ == Outage::Paused || outage_ == Outage::Stopped) {
+      if (outage_ == Outage::Paused) waiting_.emplace_back(op, params);
+      // No answer the client can read: its time-out, without the wait.
+      return ScriptedReply::raw(503, "no answer");
+    }
+  }
   Json body = reply(op, params);
   if (body.is_null()) return std::nullopt;
   return ScriptedReply::v2(std::move(body), true, "application/json");
+}
+
+Json FakeFamilyService::groupRecord(int64_t id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = groups_.find(id);
+  return it == groups_.end() ? Json() : groupJson(it->second);
+}
+
+void FakeFamilyService::pauseAt(std::string op) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outage_ = Outage::PauseAt;
+  outageOp_ = std::move(op);
+}
+
+void FakeFamilyService::resume() {
+  std::vector<std::pair<std::string, Json>> waiting;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outage_ = Outage::None;
+    waiting.swap(waiting_);
+  }
+  for (const auto& [op, params] : waiting) reply(op, params);
+}
+
+void FakeFamilyService::stopAt(std::string op) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outage_ = Outage::StopAt;
+  outageOp_ = std::move(op);
+}
+
+void FakeFamilyService::start() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outage_ = Outage::None;
+}
+
+size_t FakeFamilyService::waiting() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_.size();
 }
 
 FakeFamilyService::Group FakeFamilyService::createGroup(const std::string& name, const std::string& hostAccount,

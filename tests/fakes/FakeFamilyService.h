@@ -41,6 +41,8 @@ class FakeFamilyService {
   // A group with a host member (messaging account `hostAccount`); answers it.
   Group createGroup(const std::string& name, const std::string& hostAccount, const std::string& hostName);
   std::optional<Group> group(int64_t id) const;
+  // The group `id` as loadFamily answers it (null without one).
+  Json groupRecord(int64_t id) const;
   // The family user `userId` (messaging account `account`) signed up and in
   // the group `familyId`, as after joining it by its code; answers the
   // member id.
@@ -51,6 +53,21 @@ class FakeFamilyService {
   // The service as a restart of an in-memory one leaves it: every account,
   // group and membership forgotten, the ids counted again from the start.
   void restart();
+
+  // From the first request of `op` on (any request when empty), the
+  // service is paused, as a process stopped by SIGSTOP: the requests that
+  // arrive wait, unapplied, and their clients get no answer they can read
+  // (at once, standing for the client's time-out). Resumed, it applies them
+  // in order, late; their answers reach no one.
+  void pauseAt(std::string op = {});
+  void resume();
+  // From the first request of `op` on (any when empty), the service is
+  // stopped: what arrives is dropped, never applied. Started again, it
+  // answers with what it held (its store outlives the process).
+  void stopAt(std::string op = {});
+  void start();
+  // Requests waiting for a resume.
+  size_t waiting() const;
 
  private:
   struct Account {
@@ -82,6 +99,10 @@ class FakeFamilyService {
   std::map<int64_t, Account> accounts_;     // by member id
   std::map<int64_t, Group> groups_;         // by family id
   std::map<std::pair<int64_t, int64_t>, Membership> memberships_;  // (family, member)
+  enum class Outage { None, PauseAt, Paused, StopAt, Stopped };
+  Outage outage_ = Outage::None;
+  std::string outageOp_;
+  std::vector<std::pair<std::string, Json>> waiting_;  // (op, params) that came while paused
   static constexpr int64_t kFirstId = 100;
   int64_t nextId_ = kFirstId;
 };

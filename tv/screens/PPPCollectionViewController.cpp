@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/PeerActions.h"
 #include "finding/MVSearchPageInfo.h"
 #include "net/MVWebService.h"
 #include "platform/DeviceProfile.h"
@@ -251,14 +252,16 @@ void PPPCollectionViewController::openBox(const std::shared_ptr<MVOttRemote>& re
       } else if (version > kRequiredVersion) {
         message = platform::localized("请升级客户端");
       } else {
-        message = platform::localized("盒子初始化成功");
+        message = peer_actions::said(peer_actions::PeerAction::BoxSetUp, peer_actions::Said::Succeeded);
         box->setBoxConnectStatus(1);
       }
       if (host) ui::showToast(message, host, kToastSeconds);
       return;
     }
     box->setServer(nullptr);
-    if (host) ui::showToast(platform::localized("盒子初始化失败"), host, kToastSeconds);
+    if (host)
+      ui::showToast(peer_actions::said(peer_actions::PeerAction::BoxSetUp, peer_actions::Said::Failed), host,
+                    kToastSeconds);
     platform::NotificationCenter::defaultCenter().post(
         kUpdateTitleNotification, {},
         {{"type", std::string("openBoxFail")},

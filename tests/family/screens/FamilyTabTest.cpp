@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 
+#include "app/PeerActions.h"
 #include "fakes/FakeFamilyService.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyIdentity.h"
@@ -648,6 +649,181 @@ TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   EXPECT_TRUE(ui::test::isShown(*groups().emptyView())) << "no family left: the page offers joining";
   EXPECT_FALSE(MVIMDataManager::sharedManager()->loadIMSession(demo.imToken)) << "the group chat went";
   host->logout(nullptr);
+}
+
+// The family actions of the list of peer actions against the family
+// service's fake, with the service paused at the action's request and
+// resumed after the page gave up on it, and with it stopped there and
+// started again: once the page has read the service again, what it shows
+// is what the service holds, and the words say what the service did (the
+// late answer's words when it took the change, nothing more when it did
+// not). A field the user typed into keeps the typed text either way.
+TEST_F(FamilyTabTest, EveryFamilyActionEndsOnWhatTheServiceHoldsAndSaysWhatItDid) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  enum class Road { Card, Note, Join, Leave, Elsewhere };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+  const auto roadOf = [](PeerAction action) {
+    switch (action) {
+      case PeerAction::FamilyGroupCard: return Road::Card;
+      case PeerAction::FamilyGroupNote: return Road::Note;
+      case PeerAction::FamilyJoin: return Road::Join;
+      case PeerAction::FamilyLeave: return Road::Leave;
+      // The picture road needs the object storage: TeamCardTest runs it.
+      case PeerAction::FamilyPortrait:
+      // Other peers' actions.
+      case PeerAction::SocketThermostatSwitch:
+      case PeerAction::SocketThermostatTemperature:
+      case PeerAction::SocketSleepCurve:
+      case PeerAction::SocketTimerSave:
+      case PeerAction::SocketDelayTimerSave:
+      case PeerAction::SocketTimerDelete:
+      case PeerAction::SocketTimerSwitch:
+      case PeerAction::SocketUsb:
+      case PeerAction::SocketRename:
+      case PeerAction::HubMemo:
+      case PeerAction::HubTimerAdd:
+      case PeerAction::HubTimerEdit:
+      case PeerAction::BoxSetUp:
+        return Road::Elsewhere;
+    }
+    return Road::Elsewhere;
+  };
+#pragma GCC diagnostic pop
+  const auto opOf = [](Road road) -> std::string {
+    switch (road) {
+      case Road::Card: return "quarrent/modifyFamilyMemberName";
+      case Road::Note: return "quarrent/modifyFamilyAlias";
+      case Road::Join: return "quarrent/joinFamily";
+      case Road::Leave: return "quarrent/quitFamily";
+      case Road::Elsewhere: break;
+    }
+    return "";
+  };
+
+  fakes::FakeFamilyService service(server_);
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  int ran = 0;
+  int groups = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const Road road = roadOf(action);
+    if (road == Road::Elsewhere) continue;
+    for (bool paused : {true, false}) {
+      SCOPED_TRACE(std::string(peer_actions::peerAction(action).name) +
+                   (paused ? "; paused, then resumed" : "; stopped, then started again"));
+      const auto demo = service.createGroup("Family " + std::to_string(++groups), "family-host", "Host");
+      std::shared_ptr<TeamCardViewController> card;
+      if (road != Road::Join) {
+        joinByCode(demo.code);
+        card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+        ASSERT_TRUE(card);
+        settle();
+      }
+      const int64_t me = MVFamilyIdentity::current().memberId;
+      // What the service holds of the user in the group: absent when not in it.
+      const auto held = [&]() -> std::optional<Json> {
+        const Json group = service.groupRecord(demo.id);
+        for (const auto& m : group.value("members", Json::array()))
+          if (m.value("member_id", int64_t{0}) == me) return m;
+        return std::nullopt;
+      };
+      const std::optional<Json> before = held();
+      if (paused) service.pauseAt(opOf(road));
+      else service.stopAt(opOf(road));
+
+      std::shared_ptr<ui::ViewController> page = card;
+      const std::string typed = road == Road::Card ? "Nan " + std::to_string(groups) : "Nest " + std::to_string(groups);
+      if (road == Road::Card || road == Road::Note) {
+        ui::TextField& field = road == Road::Note ? *card->remarkTextField() : *card->nameTextField();
+        ui::Button& button = road == Road::Note ? *card->editRemarkBtn() : *card->editNameBtn();
+        ASSERT_TRUE(tap(button));
+        field.setText("");
+        typeText(field, typed);
+        ASSERT_TRUE(tap(button));
+      } else if (road == Road::Leave) {
+        const auto& right = nav_->navigationBar()->rightViews();
+        ASSERT_FALSE(right.empty());
+        ASSERT_TRUE(tap(*right[0]));
+      } else {
+        tab_->joinFamilyAction();
+        settle();
+        auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
+        ASSERT_TRUE(join);
+        typeText(*join->codeTextField(), demo.code);
+        ASSERT_TRUE(tap(*join->submitButton()));
+        page = join;
+      }
+      ASSERT_TRUE(waitFor([&] { return !toasts(*page->view()).empty(); })) << "the failure was not said";
+      EXPECT_EQ(toasts(*page->view()), std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+      advance(3);
+
+      if (paused) service.resume();
+      else service.start();
+      const std::optional<Json> after = held();
+      const bool took = after != before;
+      EXPECT_EQ(took, paused) << "what the service did";
+      // The page reads the service again a while later.
+      const size_t requests = server_.requestCount();
+      advance(TeamCardViewController::kLateReadSeconds);
+      ASSERT_TRUE(waitForRequests(requests + 1)) << "the service was not read again";
+      // What is said on the page it ends on, or on its stack.
+      const auto said = [&] {
+        auto texts = toasts(*nav_->topViewController()->view());
+        for (const auto& text : toasts(*nav_->view())) texts.push_back(text);
+        return texts;
+      };
+      std::vector<std::string> words;
+      if (took) {
+        words.push_back(peer_actions::said(action, Said::MadeLate));
+        waitFor([&] { return !said().empty(); });  // once the read's answer is in
+      }
+      auto top = nav_->topViewController();
+      EXPECT_EQ(said(), words);
+
+      switch (road) {
+        case Road::Card:
+        case Road::Note: {
+          const char* key = road == Road::Card ? "name" : "family_alias";
+          const auto mine = card->groupInfo() && card->groupInfo()->_members
+                                ? *std::find_if(card->groupInfo()->_members->begin(),
+                                                card->groupInfo()->_members->end(),
+                                                [&](const auto& m) { return m && m->_member_id == me; })
+                                : nullptr;
+          ASSERT_TRUE(mine);
+          const auto shown = road == Road::Card ? mine->_name : mine->_family_alias;
+          EXPECT_EQ(shown.value_or(""), after ? after->value(key, std::string()) : "") << "the card's record";
+          ui::TextField& field = road == Road::Note ? *card->remarkTextField() : *card->nameTextField();
+          EXPECT_EQ(field.text(), typed) << "the typed text is kept";
+          EXPECT_EQ(top, card);
+          break;
+        }
+        case Road::Join: {
+          auto shown = std::dynamic_pointer_cast<TeamCardViewController>(top);
+          EXPECT_EQ(shown != nullptr, after.has_value()) << "the group's card shows when the user is in the group";
+          if (shown) EXPECT_EQ(shown->groupInfo()->_id, demo.id);
+          if (!shown) EXPECT_EQ(top, page) << "the join page stays";
+          break;
+        }
+        case Road::Leave: {
+          EXPECT_EQ(top == card, after.has_value()) << "the card stays while the user is in the group";
+          auto cached = MVIMDataManager::sharedManager()->groups();
+          const bool listed = cached && std::any_of(cached->begin(), cached->end(),
+                                                    [&](const auto& g) { return g && g->_id == demo.id; });
+          EXPECT_EQ(listed, after.has_value()) << "the group list";
+          break;
+        }
+        case Road::Elsewhere: break;
+      }
+      advance(3);
+      nav_->popToRoot(false);
+      settle();
+      ++ran;
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_EQ(ran, 8) << "the family actions run here, twice each";
 }
 
 }  // namespace

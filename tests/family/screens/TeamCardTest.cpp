@@ -508,6 +508,58 @@ TEST_F(TeamCardTest, AFailedUploadKeepsTheNewPictureAndARefusedChangeRestoresThe
   EXPECT_EQ(savedPictures().size(), 2u);
 }
 
+// A new portrait said to fail (the change's answer lost, as from a paused
+// service) that the service took all the same: once the group is read again
+// a while later, the card's record holds the new portrait and the change is
+// said as made; one the service did not take says nothing more and the card
+// keeps the default picture.
+TEST_F(TeamCardTest, APortraitSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsReadAgain) {
+  const std::string photo = picture("photo.png", testing_support::quadrantPicture(300, 300));
+  const fakes::ScriptedReply lost = fakes::ScriptedReply::raw(500, "down");
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    openCard(myGroup());
+    const int defaultWidth = card_->headImageView()->image().pixelWidth();
+    objectStorage(true);
+    server_.enqueue(kBase + "quarrent/modifyFamilyMemberPortrait", lost);
+    auto cropper = choosePicture(photo);
+    ASSERT_TRUE(cropper);
+    ASSERT_TRUE(tap(*cropper->doneButton()));
+    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{"修改头像失败"});
+    EXPECT_EQ(card_->headImageView()->image().pixelWidth(), defaultWidth);
+    std::string url;
+    for (const auto& r : server_.requests())
+      if (r.path == kBase + "quarrent/modifyFamilyMemberPortrait" && r.v2Params)
+        url = r.v2Params->value("portrait_url", std::string());
+    ASSERT_FALSE(url.empty());
+    advance(3);
+
+    Json me = member(7, "me", "Annie", "Home");
+    if (taken) me["portrait_url"] = url;
+    const Json members = Json::array({member(2, "ann", "Ann"), me, member(3, "bob", "Bob")});
+    server_.enqueue(kBase + "quarrent/loadFamily", ok(group(42, "Family42", "g42", members)));
+    const size_t requests = server_.requestCount();
+    advance(TeamCardViewController::kLateReadSeconds);
+    ASSERT_TRUE(waitForRequests(requests + 1));
+    const auto mine = card_->groupInfo()->_members->at(1);
+    if (taken) {
+      ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+      EXPECT_EQ(shownToasts(), std::vector<std::string>{"头像修改成功"});
+      EXPECT_EQ(mine->_portrait_url, std::optional<std::string>(url));
+    } else {
+      EXPECT_TRUE(shownToasts().empty());
+      EXPECT_FALSE(mine->_portrait_url.value_or("") == url);
+      EXPECT_EQ(card_->headImageView()->image().pixelWidth(), defaultWidth);
+    }
+    advance(3);
+    card_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+  }
+}
+
 TEST_F(TeamCardTest, TheChatOfTheGroup) {
   openCard(myGroup());
   ASSERT_TRUE(tap(*card_->chatButton()));

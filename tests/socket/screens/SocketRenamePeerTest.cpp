@@ -10,6 +10,7 @@
 // end on the newest, with the socket asked a bounded number of times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PeerActions.h"
 #include "net/MVNetUtil.h"
 #include "platform/MainQueue.h"
 #include "platform/MqttClient.h"
@@ -136,6 +138,17 @@ class SocketRenamePeerTest : public SocketScreenTest {
     EXPECT_FALSE(frontAlert()) << "Return did not confirm the dialog";
   }
   std::vector<std::string> panelToasts() { return toasts(*panel_->view()); }
+  // The texts of the panel's toasts not seen before, in the order shown,
+  // that are among `words`; each toast counted once however often looked at.
+  void collectToasts(const std::set<std::string>& words, std::vector<std::string>& said) {
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(panel_->view().get())) {
+      if (hud->mode() != ui::ProgressHUD::Mode::Text) continue;
+      if (std::find(seenToasts_.begin(), seenToasts_.end(), hud) != seenToasts_.end()) continue;
+      seenToasts_.push_back(hud);  // held: no later toast takes its place in memory
+      const std::string text = hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText();
+      if (words.count(text)) said.push_back(text);
+    }
+  }
   // What the panel says about a rename (a switch read that went unanswered
   // while the socket was stopped says so too, and is not counted here).
   std::vector<std::string> renameToasts() {
@@ -271,6 +284,7 @@ class SocketRenamePeerTest : public SocketScreenTest {
   std::shared_ptr<SimSocketDevice> device_;
   std::shared_ptr<SimSocketMqtt> sim_;
   std::shared_ptr<SocketViewController> panel_;
+  std::vector<std::shared_ptr<ui::ProgressHUD>> seenToasts_;
 };
 
 TEST_F(SocketRenamePeerTest, TheTypedNameReachesTheSocketAndTheCloudAndStays) {
@@ -449,7 +463,7 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
   const Row rows[] = {
       {"power off, late", Change::Power, Fault::Late, {}},
       {"power off, refused", Change::Power, Fault::Refused, {"设置失败"}},
-      {"USB on, late", Change::Usb, Fault::Late, {"设置失败"}},
+      {"USB on, late", Change::Usb, Fault::Late, {"设置失败", "插座稍后完成了USB设置"}},
       {"USB on, refused", Change::Usb, Fault::Refused, {"设置失败"}},
       {"rename, late", Change::Rename, Fault::Late, {"插座名称设置失败", "插座名称设置成功"}},
       {"rename, refused", Change::Rename, Fault::Refused, {"插座名称设置失败"}},
@@ -458,17 +472,14 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
       {"USB on, cloud down", Change::Usb, Fault::CloudDown, {}},
       {"rename, cloud down", Change::Rename, Fault::CloudDown, {"插座名称设置失败"}},
   };
-  const std::set<std::string> reported = {"设置失败", "插座名称设置成功", "插座名称设置失败"};
+  const std::set<std::string> reported = {"设置失败", "插座稍后完成了USB设置", "插座名称设置成功", "插座名称设置失败"};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     auto cloud = keepCloud();
     openPanel();
     waitForSwitchRead();
     std::vector<std::string> said;
-    auto listen = [&] {
-      for (const auto& text : panelToasts())
-        if (reported.count(text) && (said.empty() || said.back() != text)) said.push_back(text);
-    };
+    auto listen = [&] { collectToasts(reported, said); };
     const int32_t stream = row.change == Change::Power ? 1302 : row.change == Change::Usb ? 1301 : 201;
     if (row.fault == Fault::Refused) {
       SimSocketFault refusal;
@@ -492,6 +503,13 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
       settle();
       listen();
       sim_->resume();
+      if (row.change == Change::Usb) {
+        // The socket reports the switch it took: heard before the clock
+        // moves on (what is said then stays until it is looked at).
+        ASSERT_TRUE(loop().runUntil([&] { return shownSocket()->_usb == (device_->state().usb != 0); }, kWaitMs));
+        settle();
+        listen();
+      }
     }
     // Heard from: the socket's heartbeats (the panel's watch reconnects a
     // socket it marked unreachable), each heard and what it started answered
@@ -660,6 +678,122 @@ TEST_F(SocketRenamePeerTest, AFailedRenameGivesTheSocketItsOwnFormerName) {
   beats(20);
   EXPECT_LE(deviceInfoReads() - readsBefore, static_cast<size_t>(SocketViewController::kRenameTries));
   EXPECT_EQ(device_->state().name, "Elsewhere") << "the socket was given a name it did not ask for";
+}
+
+// The panel's actions of the list of peer actions, with the socket paused
+// while the change is sent and resumed after the panel gave up, and with the
+// socket stopped and started again: once the socket is heard from, the panel
+// shows what the socket holds, and says what the socket did (the late
+// answer's words when it took the change).
+TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhatItDid) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  enum class Outage { PausedThenResumed, StoppedThenRestarted };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+  const auto onThePanel = [](PeerAction action) {
+    switch (action) {
+      case PeerAction::SocketUsb:
+      case PeerAction::SocketRename:
+        return true;
+      // The task pages' actions: SocketActionsTest runs them.
+      case PeerAction::SocketThermostatSwitch:
+      case PeerAction::SocketThermostatTemperature:
+      case PeerAction::SocketSleepCurve:
+      case PeerAction::SocketTimerSave:
+      case PeerAction::SocketDelayTimerSave:
+      case PeerAction::SocketTimerDelete:
+      case PeerAction::SocketTimerSwitch:
+      // Other peers' actions.
+      case PeerAction::FamilyGroupCard:
+      case PeerAction::FamilyGroupNote:
+      case PeerAction::FamilyPortrait:
+      case PeerAction::FamilyJoin:
+      case PeerAction::FamilyLeave:
+      case PeerAction::HubMemo:
+      case PeerAction::HubTimerAdd:
+      case PeerAction::HubTimerEdit:
+      case PeerAction::BoxSetUp:
+        return false;
+    }
+    return false;
+  };
+#pragma GCC diagnostic pop
+  int ran = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    if (!onThePanel(action)) continue;
+    const auto& row = peer_actions::peerAction(action);
+    const std::set<std::string> words = {peer_actions::said(action, Said::Succeeded),
+                                         peer_actions::said(action, Said::Failed),
+                                         peer_actions::said(action, Said::MadeLate)};
+    for (Outage outage : {Outage::PausedThenResumed, Outage::StoppedThenRestarted}) {
+      const bool paused = outage == Outage::PausedThenResumed;
+      SCOPED_TRACE(std::string(row.name) + (paused ? "; paused, then resumed" : "; stopped, then started again"));
+      auto cloud = keepCloud();
+      openPanel();
+      waitForSwitchRead();
+      const SimSocketState before = device_->state();
+      std::vector<std::string> said;
+      auto listen = [&] { collectToasts(words, said); };
+      if (paused) {
+        sim_->pause();
+      } else {
+        // What reaches it before its connection has gone is lost with it.
+        sim_->pause();
+        sim_->close();
+        settle();
+        sim_.reset();
+      }
+      if (action == PeerAction::SocketUsb) {
+        ASSERT_TRUE(panel_->openCard());
+        ASSERT_TRUE(tap(*panel_->openCard()->usbSwitchImage()));
+      } else {
+        rename("Study");
+      }
+      advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+      settle();
+      listen();
+      if (paused) {
+        sim_->resume();
+      } else {
+        sim_ = SimSocketMqtt::create(device_, broker_->host(), broker_->port());
+        ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, kWaitMs)) << "the socket did not start again";
+      }
+      if (paused && action == PeerAction::SocketUsb) {
+        // The socket reports the switch it took: heard before the clock
+        // moves on (what is said then stays until it is looked at).
+        ASSERT_TRUE(loop().runUntil([&] { return shownSocket()->_usb == (device_->state().usb != 0); }, kWaitMs));
+        settle();
+        listen();
+      }
+      for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(beatHeard(5000 + i)) << "heartbeat " << i << " went unheard";
+        listen();
+        advance(2.5);
+        listen();
+      }
+      until([&] {
+        const int32_t state = shownSocket()->_connectState;
+        return state == socketpanel::kPowerOn || state == socketpanel::kPowerOff;
+      });
+      listen();
+      const SimSocketState held = device_->state();
+      const bool took = action == PeerAction::SocketUsb ? held.usb != before.usb : held.name != before.name;
+      // A stopped socket mostly never hears of the change; one the broker
+      // still handed it as it went is said as the socket's, as it should be.
+      if (paused) EXPECT_TRUE(took) << "the socket did not take the change late";
+      std::vector<std::string> expected = {peer_actions::said(action, Said::Failed)};
+      if (took) expected.push_back(peer_actions::said(action, Said::MadeLate));
+      EXPECT_EQ(testing::PrintToString(said), testing::PrintToString(expected));
+      EXPECT_EQ(shownSocket()->_usb, held.usb != 0) << "USB";
+      if (panel_->openCard()) EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB";
+      EXPECT_EQ(shownName(), held.name) << "the name";
+      EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
+      closePanelAndResetSocket();
+      ++ran;
+    }
+  }
+  EXPECT_EQ(ran, 4) << "the panel's actions, twice each";
 }
 
 }  // namespace

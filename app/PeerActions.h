@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every change the application makes on a peer (the smart socket, the
+// family service, the home hub, the set-top box), listed once as data: what
+// is sent, how the page reads the peer again after a failure or no answer,
+// what the page shows after a success, a failure and a late answer, and the
+// words it says for each. The pages take their words from here
+// (peer_actions::said), and the table test runs every row against its peer
+// paused then resumed and stopped then restarted.
+//
+// How an action joins
+// -------------------
+// 1. Add its member to PeerAction, after the last one, and move
+//    kLastPeerAction to it.
+// 2. Give it its row in peerAction(): the switch there has no default, and
+//    the build turns a missing case into an error.
+// 3. Have its page say its words through said(action, Said::...), and give
+//    it its scenario in the table test of its peer (the tests switch over
+//    the actions the same way).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "platform/Strings.h"
+
+namespace peer_actions {
+
+enum class Peer { Socket, Family, Hub, Box };
+
+enum class PeerAction {
+  // The socket.
+  SocketThermostatSwitch,
+  SocketThermostatTemperature,
+  SocketSleepCurve,
+  SocketTimerSave,       // the timer editor: a timer added or changed
+  SocketDelayTimerSave,  // the delay timer editor
+  SocketTimerDelete,
+  SocketTimerSwitch,  // a timer's switch in the list
+  SocketUsb,
+  SocketRename,
+  // The family service.
+  FamilyGroupCard,  // my name in the group
+  FamilyGroupNote,
+  FamilyPortrait,
+  FamilyJoin,
+  FamilyLeave,
+  // The home hub.
+  HubMemo,
+  HubTimerAdd,
+  HubTimerEdit,
+  // The set-top box.
+  BoxSetUp,
+};
+inline constexpr PeerAction kLastPeerAction = PeerAction::BoxSetUp;
+inline constexpr std::size_t kPeerActionCount = static_cast<std::size_t>(kLastPeerAction) + 1;
+
+// How the page meets an answer that comes after it gave up on it.
+enum class LateAnswer {
+  // The page reads the peer again and shows what it holds; when that is
+  // the change, it says madeLate.
+  ReadAndSaid,
+  // The peer's own reports show it (the socket's heartbeats) and the page
+  // says madeLate when they show the change.
+  Reported,
+  // The page does not read the peer again after a failure: what it shows
+  // stays until it is opened again.
+  NotRead,
+};
+
+// The steps, as the page takes them (for a reader; the tests check them).
+struct Steps {
+  const char* send;
+  const char* readBack;   // after a failure or no answer
+  const char* onSuccess;  // what the page shows
+  const char* onFailure;
+  const char* onLate;
+};
+
+// String-table keys; null where the page says nothing.
+struct Words {
+  const char* succeeded;
+  const char* failed;
+  const char* madeLate;
+};
+
+struct PeerActionRow {
+  PeerAction action;
+  Peer peer;
+  const char* name;
+  Steps steps;
+  Words words;
+  LateAnswer late;
+};
+
+enum class Said { Succeeded, Failed, MadeLate };
+
+// The row of `action`; a value that is no member answers a row with an
+// empty name.
+const PeerActionRow& peerAction(PeerAction action);
+
+// Every action, in the order of the enumeration.
+inline std::array<PeerAction, kPeerActionCount> allPeerActions() {
+  std::array<PeerAction, kPeerActionCount> all{};
+  for (std::size_t i = 0; i < kPeerActionCount; ++i) all[i] = static_cast<PeerAction>(i);
+  return all;
+}
+
+// The words of `action` for `outcome` in the current language; empty where
+// the page says nothing.
+inline std::string said(PeerAction action, Said outcome) {
+  const Words& words = peerAction(action).words;
+  const char* key = outcome == Said::Succeeded ? words.succeeded
+                    : outcome == Said::Failed  ? words.failed
+                                               : words.madeLate;
+  return key ? platform::localized(key) : std::string();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+inline const PeerActionRow& peerAction(PeerAction action) {
+  using platform::textKey;
+  using L = LateAnswer;
+  using P = Peer;
+  using A = PeerAction;
+  switch (action) {
+    case A::SocketThermostatSwitch: {
+      static const PeerActionRow row{
+          action, P::Socket, "thermostat switch",
+          {"the whole constant-temperature task, switched", "the task, when the socket is next heard from",
+           "the switch as sent", "the task as the socket last showed it", "the task as read"},
+          {textKey("恒温设置成功"), textKey("恒温设置失败"), textKey("插座稍后完成了恒温设置")}, L::ReadAndSaid};
+      return row;
+    }
+    case A::SocketThermostatTemperature: {
+      static const PeerActionRow row{
+          action, P::Socket, "thermostat temperature",
+          {"the whole constant-temperature task, at the temperature picked (switched on when off)",
+           "the task, when the socket is next heard from", "the temperature as sent",
+           "the switch and temperature as the socket last showed them", "the task as read"},
+          {textKey("恒温设置成功"), textKey("恒温设置失败"), textKey("插座稍后完成了恒温设置")}, L::ReadAndSaid};
+      return row;
+    }
+    case A::SocketSleepCurve: {
+      static const PeerActionRow row{
+          action, P::Socket, "sleep curve",
+          {"the whole sleep curve, switched", "the curve, when the socket is next heard from", "the switch as sent",
+           "the curve as the socket last showed it", "the curve as read"},
+          {textKey("睡眠曲线设置成功"), textKey("睡眠曲线设置失败"), textKey("插座稍后完成了睡眠曲线设置")},
+          L::ReadAndSaid};
+      return row;
+    }
+    case A::SocketTimerSave: {
+      static const PeerActionRow row{
+          action, P::Socket, "timer saved",
+          {"the socket's list read, the timer put into it, the list sent",
+           "the list, when the socket is next heard from", "the list as sent, the editor closed",
+           "the editor open on what was typed", "the list as read; the editor closed when the socket took it"},
+          {textKey("定时任务设置成功"), textKey("定时任务设置失败"), textKey("插座稍后完成了定时任务设置")},
+          L::ReadAndSaid};
+      return row;
+    }
+    case A::SocketDelayTimerSave: {
+      static const PeerActionRow row{
+          action, P::Socket, "delay timer saved",
+          {"the socket's list read, the timer put into it, the list sent",
+           "the list, when the socket is next heard from", "the list as sent, the editor closed",
+           "the editor open on what was typed", "the list as read; the editor closed when the socket took it"},
+          {textKey("延时定时任务设置成功"), textKey("延时定时任务设置失败"), textKey("插座稍后完成了定时任务设置")},
+          L::ReadAndSaid};
+      return row;
+    }
+    case A::SocketTimerDelete: {
+      static const PeerActionRow row{
+          action, P::Socket, "timer deleted",
+          {"the socket's list read, the timer taken out, the list sent",
+           "the list, when the socket is next heard from", "the list as sent, the editor closed",
+           "the editor open", "the list as read; the editor closed when the socket took it"},
+          {textKey("定时任务删除成功"), textKey("定时任务删除失败"), textKey("插座稍后删除了定时任务")},
+          L::ReadAndSaid};
+      return row;
+    }
+    case A::SocketTimerSwitch: {
+      static const PeerActionRow row{
+          action, P::Socket, "timer switch",
+          {"the socket's list read, the timer switched in it, the list sent",
+           "the list, when the socket is next heard from", "the list as sent", "the list as the socket last showed it",
+           "the list as read"},
+          {nullptr, nullptr, nullptr}, L::ReadAndSaid};
+      return row;
+    }
+    case A::SocketUsb: {
+      static const PeerActionRow row{
+          action, P::Socket, "USB switch",
+          {"the USB switch", "the socket's next heartbeat of its USB", "the switch as sent",
+           "the switch as the socket last showed it", "the switch as the heartbeat shows it"},
+          {nullptr, textKey("设置失败"), textKey("插座稍后完成了USB设置")}, L::Reported};
+      return row;
+    }
+    case A::SocketRename: {
+      static const PeerActionRow row{
+          action, P::Socket, "socket renamed",
+          {"the name to the socket, then to the socket cloud", "the socket's own name, when it is next heard from",
+           "the name typed", "the name the socket and the cloud hold", "the name typed, once the cloud took it too"},
+          {textKey("插座名称设置成功"), textKey("插座名称设置失败"), textKey("插座名称设置成功")}, L::ReadAndSaid};
+      return row;
+    }
+    case A::FamilyGroupCard: {
+      static const PeerActionRow row{
+          action, P::Family, "my name in the group",
+          {"the name to the family service", "the group, a while later (a few times)", "the name typed",
+           "the name typed, kept in its field", "the group as read"},
+          {textKey("修改群名片成功"), textKey("修改群名片失败"), textKey("修改群名片成功")}, L::ReadAndSaid};
+      return row;
+    }
+    case A::FamilyGroupNote: {
+      static const PeerActionRow row{
+          action, P::Family, "group note",
+          {"the note to the family service", "the group, a while later (a few times)", "the note typed",
+           "the note typed, kept in its field", "the group as read"},
+          {textKey("修改群备注名称成功"), textKey("修改群备注名称失败"), textKey("修改群备注名称成功")},
+          L::ReadAndSaid};
+      return row;
+    }
+    case A::FamilyPortrait: {
+      static const PeerActionRow row{
+          action, P::Family, "portrait",
+          {"the picture to the object storage, then its address to the family service",
+           "the group, a while later (a few times), after a change said to fail", "the new picture",
+           "the new picture kept (an upload that failed) or the default picture (a change said to fail)",
+           "the portrait the group holds"},
+          {textKey("头像修改成功"), textKey("修改头像失败"), textKey("头像修改成功")}, L::ReadAndSaid};
+      return row;
+    }
+    case A::FamilyJoin: {
+      static const PeerActionRow row{
+          action, P::Family, "join",
+          {"the code looked up, the messaging group joined, the family group joined, the group loaded",
+           "the group, a while later (a few times), after a join that got no answer", "the group's card",
+           "the join page with the code typed", "the group's card, when the group holds the user"},
+          {nullptr, textKey("获取群组信息失败"), textKey("家庭服务稍后完成了加入家庭")}, L::ReadAndSaid};
+      return row;
+    }
+    case A::FamilyLeave: {
+      static const PeerActionRow row{
+          action, P::Family, "leave",
+          {"the messaging group left, then the family group",
+           "the user's groups, when the service holds no such membership or a while later after no answer",
+           "the card closed, the group gone", "the card open",
+           "the card closed, the group gone, when the user's groups no longer hold it"},
+          {nullptr, textKey("退出家庭失败"), textKey("家庭服务稍后完成了退出家庭")}, L::ReadAndSaid};
+      return row;
+    }
+    case A::HubMemo: {
+      static const PeerActionRow row{
+          action, P::Hub, "hub memo",
+          {"the memo kept on the phone, then sent to the hub over the messaging service", "",
+           "the memo list (the memo kept)", "the memo list (the memo kept, not on the hub)", ""},
+          {textKey("备忘录已保存"), textKey("备忘录已保存，但未能发送到管家"), nullptr}, L::NotRead};
+      return row;
+    }
+    case A::HubTimerAdd: {
+      static const PeerActionRow row{
+          action, P::Hub, "hub timer added",
+          {"the timer order to the hub over the messaging service", "", "the timer page, said",
+           "the timer page open, after the order's time-out", ""},
+          {textKey("添加定时红外遥控任务成功！"), textKey("添加定时红外遥控任务失败！"), nullptr}, L::NotRead};
+      return row;
+    }
+    case A::HubTimerEdit: {
+      static const PeerActionRow row{
+          action, P::Hub, "hub timer changed",
+          {"the timer order to the hub over the messaging service", "", "the timer page, said",
+           "the timer page open, after the order's time-out", ""},
+          {textKey("修改定时红外遥控任务成功！"), textKey("修改定时红外遥控任务失败！"), nullptr}, L::NotRead};
+      return row;
+    }
+    case A::BoxSetUp: {
+      static const PeerActionRow row{
+          action, P::Box, "set-top box set up",
+          {"the box's set-up over its link", "", "the box listed", "the box listed as failed", ""},
+          {textKey("盒子初始化成功"), textKey("盒子初始化失败"), nullptr}, L::NotRead};
+      return row;
+    }
+  }
+  static const PeerActionRow none{action, Peer::Socket, "", {"", "", "", "", ""}, {nullptr, nullptr, nullptr},
+                                  LateAnswer::NotRead};
+  return none;
+}
+#pragma GCC diagnostic pop
+
+}  // namespace peer_actions

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The list of peer actions: a row for every member and none past the last,
+// and every row that reads its peer again after a failure says what a late
+// answer did (the pages and the table tests rely on both).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/PeerActions.h"
+
+namespace {
+
+using peer_actions::LateAnswer;
+using peer_actions::PeerAction;
+
+TEST(PeerActionsTest, EveryMemberHasItsOwnRowAndNothingPastTheLastHasOne) {
+  std::set<std::string> names;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& row = peer_actions::peerAction(action);
+    SCOPED_TRACE(static_cast<int>(action));
+    EXPECT_EQ(row.action, action) << "a row given to another member";
+    EXPECT_FALSE(std::string(row.name).empty());
+    EXPECT_TRUE(names.insert(row.name).second) << "two rows named " << row.name;
+    EXPECT_FALSE(std::string(row.steps.send).empty()) << row.name;
+    EXPECT_FALSE(std::string(row.steps.onFailure).empty()) << row.name;
+  }
+  // A member added after the last without moving kLastPeerAction would be
+  // left out of every walk of the list: it would have a row here.
+  for (int past = 0; past < 4; ++past) {
+    const auto beyond = static_cast<PeerAction>(peer_actions::kPeerActionCount + past);
+    EXPECT_EQ(std::string(peer_actions::peerAction(beyond).name), "") << "a member past kLastPeerAction";
+  }
+}
+
+TEST(PeerActionsTest, ARowThatReadsItsPeerAgainSaysWhatALateAnswerDid) {
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& row = peer_actions::peerAction(action);
+    SCOPED_TRACE(row.name);
+    const bool reads = row.late != LateAnswer::NotRead;
+    EXPECT_EQ(!std::string(row.steps.readBack).empty(), reads) << "how the peer is read again";
+    EXPECT_EQ(!std::string(row.steps.onLate).empty(), reads) << "what the page shows after a late answer";
+    // Said where the page says the failure (a timer's switch says neither:
+    // it shows the socket's list).
+    if (reads && row.words.failed) EXPECT_NE(row.words.madeLate, nullptr) << "the late answer's words";
+    if (!reads) EXPECT_EQ(row.words.madeLate, nullptr) << "words for a late answer no page reads";
+  }
+}
+
+}  // namespace
