@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Row heights of the chat: measuring 1,000 text messages of mixed length in
-// the bubble's font within 180 × 1000 points, breaking at any character.
+// the bubble's font within 180 points of width, breaking at any character.
 // Built into bench_ui, whose main makes the QApplication.
 #include <benchmark/benchmark.h>
 
