@@ -28,4 +28,15 @@ void BM_ChatTextRowHeights(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatTextRowHeights)->Unit(benchmark::kMillisecond);
 
+// The row height of one long message of path-like words: every line of it
+// is laid out, so that its bubble holds the whole text.
+void BM_ChatLongTextRowHeight(benchmark::State& state) {
+  std::string text;
+  while (text.size() < static_cast<size_t>(state.range(0))) text += "Hello /usr/local/share/very/long/path/to/the/chat/folder/";
+  text.resize(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ChatViewTextCell::getHightOfCellViewWith(text));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ChatLongTextRowHeight)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
