@@ -38,7 +38,6 @@ inline constexpr double kBubbleCap = 33;
 // ---- text rows
 inline constexpr double kTextFontSize = 15;
 inline constexpr double kTextMaxWidth = 180;
-inline constexpr double kTextMaxHeight = 1000;
 inline constexpr double kTextMinHeight = 40;
 // The row height (without the time line) of a text measured `h` high.
 double textRowHeight(double measuredHeight);

@@ -49,7 +49,7 @@ void BM_BrandListTableLoaded(benchmark::State& state) {
   store->uiCurLang = lang;
   store->setCurLang(lang);
   store->setMachineType(1);
-  store->db()->execute("DELETE FROM tb_brand");
+  bench_support::kept(store->db()->execute("DELETE FROM tb_brand"), "emptied brand table");
   bench_support::kept(store->runInTransaction([&] {
     for (const auto& brand : bench_support::brandRows()) bench_support::kept(store->saveBrand(brand, 1), "brand");
     return true;

@@ -202,8 +202,9 @@ void ChatViewTextCell::didMake() {
 }
 
 ui::Size ChatViewTextCell::measure(const std::optional<std::string>& text) {
-  return ui::measureText(text.value_or(""), kTextFont, ui::Size{chat::kTextMaxWidth, chat::kTextMaxHeight},
-                         ui::LineBreakMode::CharWrap);
+  // No height limit: the label draws only the lines its height holds, so a
+  // bubble measured shorter than its text would hide the text's end.
+  return ui::measureText(text.value_or(""), kTextFont, ui::Size{chat::kTextMaxWidth, 0}, ui::LineBreakMode::CharWrap);
 }
 
 double ChatViewTextCell::getHightOfCellViewWith(const std::optional<std::string>& text) {

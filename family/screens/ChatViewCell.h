@@ -93,8 +93,8 @@ class ChatViewTextCell : public ChatViewCell {
   using ChatViewCell::ChatViewCell;
   void didMake() override;
 
-  // The text's size in the system font 15 within 180 × 1000, breaking at
-  // any character.
+  // The text's size in the system font 15 within 180 wide, breaking at any
+  // character: every line of it, however long the text.
   static ui::Size measure(const std::optional<std::string>& text);
   static double getHightOfCellViewWith(const std::optional<std::string>& text);
 

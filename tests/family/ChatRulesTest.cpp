@@ -92,7 +92,7 @@ TEST(ChatRules, TextRows) {
 // narrower than the picture's edges. Every corner of the text, placed as the
 // cells place it (9 from the left in a sender's bubble, 16 in a receiver's,
 // the inset from the top), lies inside that shape, for texts of one line to
-// the tallest, narrow to wide; the bubble fits its text (no band above or
+// the longest, narrow to wide; the bubble fits its text (no band above or
 // below it); and the row holds the bubble under the sender's name.
 TEST(ChatRules, TextStaysInsideItsRoundedBubble) {
   auto inside = [](double x, double y, double width, double height) {
@@ -103,7 +103,8 @@ TEST(ChatRules, TextStaysInsideItsRoundedBubble) {
     const double dx = (x - cx) / rx, dy = (y - cy) / ry;
     return x >= 0 && y >= 0 && x <= width && y <= height && dx * dx + dy * dy <= 1.0;
   };
-  for (double measured = 18; measured <= chat::kTextMaxHeight; measured += 18) {
+  // One line to some thousand lines (a text of 100,000 characters).
+  for (double measured = 18; measured <= 80000; measured = measured < 1000 ? measured + 18 : measured * 2) {
     for (double textWidth : {20.0, 100.0, chat::kTextMaxWidth}) {
       for (double left : {9.0, 16.0}) {
         SCOPED_TRACE("text " + std::to_string(textWidth) + " × " + std::to_string(measured) + " at " +

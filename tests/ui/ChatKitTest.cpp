@@ -204,4 +204,38 @@ TEST_F(ChatKitTest, MeasuringAndHitTestingAgree) {
   EXPECT_GT(ui::measureText("ab\xff\xfe" "cd", font, {180, 1000}, ui::LineBreakMode::CharWrap).width, 0);
 }
 
+// A character-wrapped label tells the lines it draws: its layout's, which
+// joined (a hard break between paragraphs) are its text. A line of emoji
+// alone is placed as a line of text: its extent reaches as low as a text
+// line's, not only the emoji font's smaller ascent below the line's top.
+TEST_F(ChatKitTest, ACharacterWrappedLabelTellsItsLinesAndEmojiSitOnTheTextBaseline) {
+  const ui::Font font = ui::Font::system(15);
+  const std::string text = "/usr/local/share/very/long/path/\U0001F600\U0001F600 नमस्ते दुनिया\n第二段文字";
+  auto label = ui::make<ui::Label>(ui::Rect(0, 0, 90, 400));
+  label->setFont(font);
+  label->setNumberOfLines(0);
+  label->setLineBreakMode(ui::LineBreakMode::CharWrap);
+  label->setText(text);
+  const ui::TextLayout layout(text, font, 90, ui::LineBreakMode::CharWrap, 0, 400);
+  const std::vector<std::string> lines = label->drawnLines();
+  EXPECT_EQ(lines, layout.lines());
+  EXPECT_GE(lines.size(), 4u);
+  std::string joined;
+  for (const auto& line : lines) joined += line;
+  EXPECT_EQ(joined, "/usr/local/share/very/long/path/\U0001F600\U0001F600 नमस्ते दुनिया第二段文字");
+  // The lowest point that still finds the line's character.
+  const auto lowest = [&](const std::string& one) {
+    const ui::TextLayout l(one, font, 180, ui::LineBreakMode::CharWrap);
+    double y = -1;
+    for (double at = 0; at <= font.lineHeight() + 2; at += 0.25)
+      if (l.characterIndexAt({2, at})) y = at;
+    return y;
+  };
+  const double text_ = lowest("H"), emoji = lowest("\U0001F600");
+  SCOPED_TRACE("text to " + std::to_string(text_) + ", emoji to " + std::to_string(emoji));
+  EXPECT_GE(emoji, font.ascender());
+  EXPECT_GE(emoji, text_ - 1);
+  EXPECT_LE(emoji, text_);
+}
+
 }  // namespace chat_kit_test

@@ -88,6 +88,7 @@ Font Label::fittedFont() const {
 
 std::vector<std::string> Label::drawnLines() const {
   if (text_.empty()) return {};
+  if (usesLayout()) return layout()->lines();
   const Font f = fittedFont();
   const double lineHeight = f.lineHeight();
   int fit = lineHeight > 0 ? std::max(1, static_cast<int>(std::floor(bounds().height() / lineHeight + 1e-9))) : 1;

@@ -73,7 +73,8 @@ class Label : public View {
 
   // The font the text is drawn in (shrunk when adjusting to the width).
   Font fittedFont() const;
-  // The lines as drawn (wrapped and truncated).
+  // The lines as drawn (wrapped and truncated; through ui::TextLayout where
+  // the label draws through it).
   std::vector<std::string> drawnLines() const;
 
   Size sizeThatFits(Size size) const override;

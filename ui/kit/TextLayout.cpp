@@ -21,6 +21,7 @@ struct TextLayout::Impl {
   std::unique_ptr<QTextLayout> layout;
   Font kitFont;
   double lineHeight = 0;
+  double ascent = 0;
   int kept = 0;
   double width = 0;
 };
@@ -35,6 +36,7 @@ TextLayout::TextLayout(const std::string& text, const Font& font, double width, 
   d.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
   d.font = qt::font(font);
   d.lineHeight = font.lineHeight();
+  d.ascent = font.ascender();
   d.layout = std::make_unique<QTextLayout>(d.text, d.font);
   // Emoji are drawn from the colour emoji font (measured alike by the
   // line breaking).
@@ -74,7 +76,11 @@ TextLayout::TextLayout(const std::string& text, const Font& font, double width, 
       line.setNumColumns(lengths[static_cast<size_t>(d.kept)]);
     else
       line.setLineWidth(std::max(1.0, lineWidth));
-    line.setPosition(QPointF(0, y));
+    // Every line's baseline lies where the text font's does in its slot: a
+    // line holding only glyphs of a font with a smaller ascent (emoji alone,
+    // a fallback script) would otherwise sit at the top of its slot. A line
+    // with a taller glyph keeps the baseline its tallest font gives it.
+    line.setPosition(QPointF(0, y + std::max(0.0, d.ascent - line.ascent())));
     y += d.lineHeight;
     ++d.kept;
     d.width = std::max(d.width, line.naturalTextWidth());
@@ -89,6 +95,20 @@ TextLayout::~TextLayout() = default;
 Size TextLayout::size() const { return {impl_->width, impl_->kept * impl_->lineHeight}; }
 
 int TextLayout::lineCount() const { return impl_->kept; }
+
+std::vector<std::string> TextLayout::lines() const {
+  const auto& d = *impl_;
+  std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(d.kept));
+  for (int i = 0; i < d.kept; ++i) {
+    const QTextLine line = d.layout->lineAt(i);
+    QString text = d.text.mid(line.textStart(), line.textLength());
+    // A hard break ends its line; it is not drawn.
+    if (text.endsWith(QChar::LineSeparator)) text.chop(1);
+    out.push_back(qt::str(text));
+  }
+  return out;
+}
 
 std::optional<int> TextLayout::characterIndexAt(Point p) const {
   const auto& d = *impl_;

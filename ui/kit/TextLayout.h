@@ -4,8 +4,10 @@
 // character under a point. Measuring, drawing and hit-testing share one
 // layout, so what is measured is what is drawn and what a touch finds.
 //
-// Lines are stacked from the top, each the font's line height apart; a line
-// break in the text starts a new line. Character indexes and run ranges
+// Lines are stacked from the top, each the font's line height apart, each
+// baseline at least the font's ascent below its line's top (a line of emoji
+// alone sits where a line of text does); a line break in the text starts a
+// new line. Character indexes and run ranges
 // count UTF-16 units.
 #pragma once
 
@@ -49,6 +51,9 @@ class TextLayout {
   // The bounding size of the kept lines (not rounded); empty text: 0 × 0.
   Size size() const;
   int lineCount() const;
+  // The text of each kept line, as drawn (a hard break that ends a line
+  // left out).
+  std::vector<std::string> lines() const;
   // The character under `p` (layout coordinates, origin at the top left of
   // the first line), or nothing for a point on no line: above, below or
   // between the lines' typographic extents (ascent and descent, rounded

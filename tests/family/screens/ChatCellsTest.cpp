@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +11,8 @@
 #include "family/screens/ChatViewCell.h"
 #include "platform/DeviceProfile.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
 
 namespace chat_cells_test {
@@ -170,6 +174,106 @@ TEST_F(ChatCellsTest, VoiceLengthFromTheFileSize) {
   EXPECT_FALSE(isShown(*other->voicePlayImgView()));
   EXPECT_TRUE(other->bubbleBackground()->isAnimating());
   EXPECT_EQ(other->bubbleView()->frame().width(), 140);
+}
+
+// A text as many times as it takes to reach `units` UTF-16 units.
+std::string repeated(const std::string& piece, int units) {
+  std::string out;
+  while (ui::utf16Length(out) < units) out += piece;
+  return out;
+}
+
+// A long text shows whole: the label draws every line of it (its drawn
+// lines, joined, are the text), they fit the label's height, the label lies
+// inside its bubble and the bubble inside its row, for own and received
+// messages, in words, path-like words, text without a blank, emoji chains,
+// Hindi and Chinese, of one line to 10,000 characters.
+TEST_F(ChatCellsTest, ALongTextShowsEveryLineInsideItsBubble) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"one line", "hi"},
+      {"paths", repeated("Hello /usr/local/share/very/long/path/to/the/chat/folder/", 2052)},
+      {"words", repeated("The remote for the living room television is on the shelf by the window. ", 1829)},
+      {"no blank", repeated("abcdefghijklmnopqrstuvwxyz0123456789", 2000)},
+      {"emoji chains", repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F1E9\U0001F1EA"
+                                "\U0001F44D\U0001F3FD\U0001F600",
+                                2000)},
+      {"Hindi short", repeated("रिमोट का बटन दबाएँ और टीवी चालू करें। ", 1170)},
+      {"Hindi", repeated("रिमोट का बटन दबाएँ और टीवी चालू करें। ", 2000)},
+      {"Chinese", repeated("家里的空调开了吗好的", 2000)},
+      {"paths, 10,000", repeated("/usr/local/share/very/long/path/", 10000)},
+  };
+  const double lineHeight = ui::Font::system(chat::kTextFontSize).lineHeight();
+  double y = 0;
+  for (const Case& c : cases) {
+    for (const int state : {0, 2}) {
+      SCOPED_TRACE(std::string(c.name) + (state == 2 ? ", received" : ", own"));
+      auto cell = show<ChatViewTextCell>(text(c.text, state), y);
+      const double row = ChatViewTextCell::getHightOfCellViewWith(c.text);
+      cell->setFrame(ui::Rect(0, y, cell->frame().width(), row));
+      cell->layoutIfNeeded();
+      auto label = cell->textLabel();
+      const std::vector<std::string> lines = label->drawnLines();
+      std::string drawn;
+      for (const auto& line : lines) drawn += line;
+      EXPECT_EQ(drawn.size(), c.text.size()) << "of " << lines.size() << " lines drawn";
+      EXPECT_TRUE(drawn == c.text) << "the drawn lines are not the text";
+      EXPECT_LE(static_cast<double>(lines.size()) * lineHeight, label->bounds().height() + 1e-6);
+      const ui::Rect bubble = cell->bubbleView()->bounds();
+      EXPECT_TRUE(bubble.contains(label->frame())) << "the text runs out of its bubble";
+      EXPECT_LE(cell->bubbleView()->frame().maxY(), row + 1e-6) << "the bubble runs out of its row";
+      EXPECT_EQ(cell->bubbleBackground()->frame(), bubble);
+      y += row;
+      cell->removeFromSuperview();
+    }
+  }
+}
+
+// An emoji alone is a one-line text: its bubble is measured as any text's
+// (the same height as a word's) and the emoji sits where a line of text
+// does, centred in the bubble's text, not at the top of its line.
+TEST_F(ChatCellsTest, AnEmojiAloneSitsAsALineOfText) {
+  auto emoji = show<ChatViewTextCell>(text("\U0001F600", 2), 20);
+  auto word = show<ChatViewTextCell>(text("Hg", 2), 120);
+  const ui::Size measured = ChatViewTextCell::measure("\U0001F600");
+  EXPECT_EQ(emoji->bubbleView()->frame().size,
+            (ui::Size{chat::textBubbleWidth(std::ceil(measured.width)), chat::textBubbleHeight(measured.height)}));
+  EXPECT_EQ(emoji->bubbleView()->frame().height(), word->bubbleView()->frame().height());
+  EXPECT_EQ(emoji->textLabel()->frame().height(), word->textLabel()->frame().height());
+  // The rows of the window's picture, in the label's coordinates, where the
+  // label's text leaves ink (the received bubble is white under the text).
+  const ui::Image shot = window().snapshot();
+  const double scale = static_cast<double>(shot.pixelWidth()) / window().bounds().width();
+  struct Ink {
+    double top = 1e9, bottom = -1e9;
+  };
+  auto inkOf = [&](const ChatViewTextCell& cell) {
+    const ui::Label& label = *cell.textLabel();
+    const ui::Rect r = label.convertRect(label.bounds(), nullptr);
+    Ink ink;
+    for (int py = static_cast<int>(r.minY() * scale); py < static_cast<int>(r.maxY() * scale); ++py)
+      for (int px = static_cast<int>(r.minX() * scale); px < static_cast<int>(r.maxX() * scale); ++px) {
+        const ui::Color c = shot.pixel(px, py);
+        if (c.red + c.green + c.blue > 2.4) continue;
+        ink.top = std::min(ink.top, py / scale - r.minY());
+        ink.bottom = std::max(ink.bottom, (py + 1) / scale - r.minY());
+      }
+    return ink;
+  };
+  const Ink e = inkOf(*emoji), w = inkOf(*word);
+  ASSERT_LT(e.top, e.bottom) << "no emoji drawn";
+  ASSERT_LT(w.top, w.bottom) << "no text drawn";
+  const double height = emoji->textLabel()->bounds().height();
+  SCOPED_TRACE("emoji " + std::to_string(e.top) + " to " + std::to_string(e.bottom) + ", text " +
+               std::to_string(w.top) + " to " + std::to_string(w.bottom) + " in " + std::to_string(height));
+  // Within the band of a line of text (its capital's top to its descender's
+  // foot) and about as far from the label's top as from its bottom.
+  EXPECT_GE(e.top, w.top - 0.5);
+  EXPECT_LE(e.bottom, w.bottom + 0.5);
+  EXPECT_LE(std::abs(e.top - (height - e.bottom)), 2.5);
 }
 
 }  // namespace chat_cells_test
