@@ -378,7 +378,9 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
         for (const auto& m : *read->_members)
           if (m && m->_member_id == memberId) mine = m;
       }
-      if (!mine) return;
+      // Not there, or not taken yet (a paused service may answer this read
+      // before the change sent first): read again while tries are left.
+      if (!mine) return self->readAfterFailure(field, typed, made, triesLeft - 1);
       const auto held = field == MyField::Name   ? mine->_name
                         : field == MyField::Note ? mine->_family_alias
                                                  : mine->_portrait_url;
@@ -388,8 +390,8 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
         ui::WebImageCache::shared().setImage(self->headImageView_, held.value_or(""),
                                              ui::Image::named(kDefaultHead));
       }
-      // Not taken: the field keeps what the user typed, as the failure left it.
-      if (held.value_or("") != typed) return;
+      // The field keeps what the user typed, as the failure left it.
+      if (held.value_or("") != typed) return self->readAfterFailure(field, typed, made, triesLeft - 1);
       if (auto shown = self->myMember()) {
         if (field == MyField::Name) shown->_name = typed;
         else if (field == MyField::Note) shown->_family_alias = typed;

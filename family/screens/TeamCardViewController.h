@@ -13,7 +13,8 @@
 //
 // A name or note said to fail (refused, or unanswered: a paused service may
 // take it late) keeps the typed text in its field; the group is then read
-// again a few times, kLateReadSeconds apart, until a read is answered. When
+// again a few times, kLateReadSeconds apart, until a read holds it (a
+// paused service may answer a read before the change sent first). When
 // the service holds the typed text after all, the card says the change was
 // made (and a new name is announced as a made one is).
 #pragma once
@@ -112,7 +113,7 @@ class TeamCardViewController : public ui::ViewController,
  private:
   enum class MyField { Name, Note, Portrait };
   // Reads the group `triesLeft` more times (kLateReadSeconds apart) until
-  // the service answers; says `made` when it holds `typed` in `field`.
+  // it holds `typed` in `field`, and then says `made`.
   void readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft);
   // After a leave that got no answer: the user's groups are read
   // `triesLeft` more times (kLateReadSeconds apart) until the service

@@ -284,22 +284,29 @@ TEST_F(TeamCardTest, CommittingTheNameAnnouncesItAndTheRemarkUpdatesTheRecord) {
 // A name or a note said to fail (its answer lost, as from a paused
 // service) that the service took all the same: the field keeps what was
 // typed, the card reads the group again a while later (again when that read
-// goes unanswered) and says the change was made. One the service did not
-// take says nothing more and is read no further.
+// goes unanswered or does not hold the change yet: a paused service may
+// answer a read before the change it was sent first) and says the change
+// was made. One the service never takes says nothing more once the reads
+// are spent.
 TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsReadAgain) {
-  enum class Service { Took, TookAnsweringTheSecondRead, DidNotTake };
+  // What each read of the group gets: no answer, the group without the
+  // change, the group with it.
+  enum class Read { Lost, Old, Taken };
   struct Row {
     const char* name;
     bool note;
-    Service service;
+    std::vector<Read> reads;
   };
+  const std::vector<Read> never(TeamCardViewController::kLateReads, Read::Old);
   const Row rows[] = {
-      {"name, taken", false, Service::Took},
-      {"name, taken, first read unanswered", false, Service::TookAnsweringTheSecondRead},
-      {"name, not taken", false, Service::DidNotTake},
-      {"note, taken", true, Service::Took},
-      {"note, taken, first read unanswered", true, Service::TookAnsweringTheSecondRead},
-      {"note, not taken", true, Service::DidNotTake},
+      {"name, taken", false, {Read::Taken}},
+      {"name, taken, first read unanswered", false, {Read::Lost, Read::Taken}},
+      {"name, taken after a read that did not hold it yet", false, {Read::Old, Read::Taken}},
+      {"name, not taken", false, never},
+      {"note, taken", true, {Read::Taken}},
+      {"note, taken, first read unanswered", true, {Read::Lost, Read::Taken}},
+      {"note, taken after a read that did not hold it yet", true, {Read::Old, Read::Taken}},
+      {"note, not taken", true, never},
   };
   // No answer the client can read (the service's own was lost).
   const fakes::ScriptedReply lost = fakes::ScriptedReply::raw(500, "down");
@@ -323,9 +330,10 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
                              Json::array({member(2, "ann", "Ann"),
                                           row.note ? member(7, "me", "Annie", "Nest") : member(7, "me", "Nan", "Home"),
                                           member(3, "bob", "Bob")}));
-    if (row.service == Service::TookAnsweringTheSecondRead) server_.enqueue(kBase + "quarrent/loadFamily", lost);
-    server_.enqueue(kBase + "quarrent/loadFamily", ok(row.service == Service::DidNotTake ? myGroup() : taken));
-    const size_t reads = row.service == Service::TookAnsweringTheSecondRead ? 2 : 1;
+    for (const Read read : row.reads)
+      server_.enqueue(kBase + "quarrent/loadFamily", read == Read::Lost ? lost : ok(read == Read::Old ? myGroup() : taken));
+    const bool took = row.reads.back() == Read::Taken;
+    const size_t reads = row.reads.size();
     const size_t readsBefore = posts("quarrent/loadFamily");
     for (size_t i = 1; i <= reads; ++i) {
       EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + i - 1) << "read before its time";
@@ -334,17 +342,17 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
       ASSERT_TRUE(waitForRequests(requests + 1));
       EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + i);
     }
-    if (row.service == Service::DidNotTake) {
+    if (!took) {
       EXPECT_TRUE(shownToasts().empty());
     } else {
       ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
       EXPECT_EQ(shownToasts(), std::vector<std::string>{row.note ? "修改群备注名称成功" : "修改群名片成功"});
     }
     EXPECT_EQ(field.text(), typed);
-    if (row.note && row.service != Service::DidNotTake) {
+    if (row.note && took) {
       EXPECT_EQ(card_->groupInfo()->_members->at(1)->_family_alias, "Nest");
     }
-    // An answered read is the last.
+    // A read that finds the change is the last, as is the last try.
     advance(TeamCardViewController::kLateReadSeconds * TeamCardViewController::kLateReads);
     loop().runUntil([] { return false; }, 200);
     EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + reads);
