@@ -283,7 +283,7 @@ TEST_F(ClimateScreenTest, ASleepCurveReadBackIsSentAgainWithItsTypeAndTemperatur
   openSleep();
   EXPECT_EQ(sleep_->title(), "睡眠曲线");
   EXPECT_EQ(sleep_->typeLabel()->text(), "制热");
-  EXPECT_EQ(sleep_->tempLabel()->text(), "24℃");
+  EXPECT_EQ(sleep_->tempLabel()->text(), "24 ℃");
   EXPECT_EQ(sleep_->sleepTimerLabel()->text(), "6.5 H");
   EXPECT_TRUE(sleep_->enable());
   ASSERT_TRUE(slide(*sleep_->sleepTimerSlider(), 7.3));
