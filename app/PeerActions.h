@@ -186,7 +186,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           {"the socket's list read, the timer switched in it, the list sent",
            "the list, when the socket is next heard from", "the list as sent", "the list as the socket last showed it",
            "the list as read"},
-          {nullptr, nullptr, nullptr}, L::ReadAndSaid};
+          // Taken, the switch says it.
+          {nullptr, textKey("定时任务设置失败"), textKey("插座稍后完成了定时任务设置")}, L::ReadAndSaid};
       return row;
     }
     case A::SocketUsb: {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/TimerTaskViewController.h"
 
+#include "app/PeerActions.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "socket/screens/AddTimerTaskViewController.h"
@@ -152,13 +153,29 @@ void TimerTaskViewController::loaded(int32_t code, const std::optional<TaskList>
   setUp();
 }
 
+void TimerTaskViewController::sayLateSwitch() {
+  if (!unsettledSwitch_ || !tasks_) return;
+  const auto [idSeq, on] = *unsettledSwitch_;
+  for (const auto& task : *tasks_) {
+    if (!task || task->_id_seq != idSeq) continue;
+    if ((task->_enable != 0) != on) return;
+    unsettledSwitch_.reset();
+    ui::showToast(peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::MadeLate), view().get(), 2);
+    return;
+  }
+}
+
 void TimerTaskViewController::armReadBack() {
   if (!readBack_) {
     std::weak_ptr<ui::ViewController> weak = weakSelf();
     readBack_ = socket_screens::SocketReadBack::make(socket_, [weak](std::function<void(bool)> done) {
       auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
       if (!self) return done(false);
-      self->load(std::move(done));
+      self->load([weak, done = std::move(done)](bool answered) {
+        if (auto shown = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock()); shown && answered)
+          shown->sayLateSwitch();
+        done(answered);
+      });
     });
   }
   // A read-back's own unanswered read leaves its count of tries running.
@@ -381,6 +398,7 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
   loading->startAnimating();
   taskSwitch.setHidden(true);
 
+  unsettledSwitch_.reset();
   // The switch shows what the socket holds once the answer is in.
   auto finish = [switchPtr, loading, on](bool taken) {
     loading->stopAnimating();
@@ -389,18 +407,23 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
     if (!taken) switchPtr->setOn(!on);
   };
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto unanswered = [weak, finish] {
+  // Said to fail: the socket may have taken it late, which its list tells.
+  auto failed = [idSeq, on](TimerTaskViewController& self) {
+    ui::showToast(peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::Failed), self.view().get(), 2);
+    self.unsettledSwitch_ = std::make_pair(idSeq, on);
+    self.armReadBack();
+  };
+  auto unanswered = [weak, finish, failed] {
     finish(false);
     if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) {
       if (self->tableView_) self->tableView_->reloadData();
-      // Said to fail: the socket may have taken it late.
-      self->armReadBack();
+      failed(*self);
     }
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) return unanswered();
   std::weak_ptr<MVWiFiSocketOutletService> weakService = service;
-  service->getTimerTask([weak, weakService, finish, unanswered, idSeq, wholeGroup, on](
+  service->getTimerTask([weak, weakService, finish, failed, unanswered, idSeq, wholeGroup, on](
                             int32_t code, const std::optional<TaskList>& held) {
     auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
     auto service = weakService.lock();
@@ -427,13 +450,12 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
       ui::showToast(platform::localized("插座上已没有这个定时任务"), self->view().get(), 2);
       return;
     }
-    service->addTimerTask(tasks, [weak, finish, tasks, held = *held](int32_t sent) {
+    service->addTimerTask(tasks, [weak, finish, failed, tasks, held = *held](int32_t sent) {
       finish(sent == 0);
       auto shown = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
       if (!shown) return;
       shown->loaded(0, sent == 0 ? tasks : held);
-      // Said to fail: the socket may have taken it late.
-      if (sent != 0) shown->armReadBack();
+      if (sent != 0) failed(*shown);
     });
   });
 }

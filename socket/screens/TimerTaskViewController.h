@@ -85,6 +85,8 @@ class TimerTaskViewController : public ui::ViewController,
   void load(std::function<void(bool answered)> done);
   void loaded(int32_t code, const std::optional<TaskList>& list);
   void armReadBack();
+  // Says a switch said to fail that the socket's list now shows made.
+  void sayLateSwitch();
   void setUp();
   void switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup);
   // The timer `idSeq` (its tasks, or the first of them) switched `on` over
@@ -107,4 +109,7 @@ class TimerTaskViewController : public ui::ViewController,
   std::shared_ptr<ui::JSPopupView> popupView_;
   std::shared_ptr<ui::ProgressHUD> spinner_;
   std::shared_ptr<socket_screens::SocketReadBack> readBack_;
+  // A timer's switch said to fail (its first task's id, the state sent),
+  // until a read shows it made or another switch is sent.
+  std::optional<std::pair<int32_t, bool>> unsettledSwitch_;
 };

@@ -40,8 +40,7 @@ TEST(PeerActionsTest, ARowThatReadsItsPeerAgainSaysWhatALateAnswerDid) {
     const bool reads = row.late != LateAnswer::NotRead;
     EXPECT_EQ(!std::string(row.steps.readBack).empty(), reads) << "how the peer is read again";
     EXPECT_EQ(!std::string(row.steps.onLate).empty(), reads) << "what the page shows after a late answer";
-    // Said where the page says the failure (a timer's switch says neither:
-    // it shows the socket's list).
+    // Said where the page says the failure.
     if (reads && row.words.failed) EXPECT_NE(row.words.madeLate, nullptr) << "the late answer's words";
     if (!reads) EXPECT_EQ(row.words.madeLate, nullptr) << "words for a late answer no page reads";
   }
