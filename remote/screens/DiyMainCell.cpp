@@ -102,9 +102,10 @@ void DiyMainCell::setNote(const std::string& note) {
   fitNote();
 }
 
-// One line shrinking down to the smallest size, else the lines between words
-// the picture holds, so that a name shows whole where it can; a name those
-// lines do not hold is cut in the middle, never inside a word over lines.
+// The lines between words the picture holds at the largest size down to the
+// smallest (one line where it holds the name as large), so that a name shows
+// whole where it can; a name those lines do not hold is cut in the middle,
+// never inside a word over lines.
 void DiyMainCell::fitKeyTitle() {
   ui::Label& label = *keyImageBtn_->titleLabel();
   const ui::Rect room = keyImageBtn_->bounds().inset(keyImageBtn_->titleEdgeInsets());
@@ -126,8 +127,8 @@ void DiyMainCell::fitKeyTitle() {
   }
 }
 
-// The name column likewise: one line, else two between words, else cut in
-// the middle.
+// The name column likewise: one or two lines between words, else cut in the
+// middle.
 void DiyMainCell::fitNote() {
   const ui::Rect room = introLabel_->bounds();
   if (note_.empty() || room.width() <= 0 || room.height() <= 0) return;

@@ -66,20 +66,22 @@ bool showsWhole(const ui::Label& label) {
   return dense(shownText(label)) == dense(label.text());
 }
 
-// A title still too wide for one line at the smallest size takes the key's
-// two lines, at the largest size at which they hold it whole: broken between
-// words where they can, else inside a word where it must (after a sign, else
-// between two characters), each line then ended by a line break of the
-// title. A title that two lines at the smallest size do not hold stays on
-// its one line, to be cut.
+// A title too wide for one line of the key at its full size takes the
+// largest size at which the key's lines hold it whole between words: one
+// line, or two where they hold it at a larger size than one line does (two
+// readable lines win over one tiny line). Where no size down to the
+// smallest does, it takes the two lines at the largest size at which they
+// hold it broken inside a word after a sign, else between two characters,
+// each line then ended by a line break of the title. A title that two
+// lines at the smallest size do not hold stays on its one line, to be cut.
 void breakTitleWhereItHasRoom(KeyButton& button) {
   ui::Label& label = *button.titleLabel();
   const std::string title = label.text();
+  const ui::Font font = ui::Font::system(kSheetTitlePoints);
   const ui::Font smallest = smallestSheetTitleFont();
   const auto [width, height] = titleRoom(button);
-  if (title.empty() || ui::textWidth(title, smallest) <= width) return;
+  if (title.empty() || ui::textWidth(title, font) <= width) return;
   if (kSheetTitleLines * smallest.lineHeight() > height + 0.5) return;
-  const ui::Font font = ui::Font::system(kSheetTitlePoints);
   std::optional<ui::Font> sized =
       ui::fontForWordsInLines(title, font, smallest.pointSize, width, height, kSheetTitleLines);
   std::string shown = title;

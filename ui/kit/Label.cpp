@@ -178,22 +178,19 @@ bool fitWordsInLines(Label& label, const Font& font, double smallest, double wid
 
 namespace {
 
-// A sign after which a word may be broken where it must: a slash, a hyphen,
-// a dot, an underscore and the like, with more of the word after it.
+// A sign after which a word may be broken where it must: a punctuation mark
+// or a symbol ("TV/", "Wi-", "<<", "nell'"), but not one that opens a
+// bracket or a quotation, which belongs to what follows it.
 bool breaksAfterSign(QChar c) {
-  switch (c.unicode()) {
-    case u'/': case u'\\': case u'-': case u'_': case u'.': case u',': case u':': case u';': case u'+': case u'&':
-    case u')': case u']': case 0x2010: case 0x2013: case 0x2014:
-      return true;
-    default:
-      return false;
-  }
+  if (c.category() == QChar::Punctuation_Open || c.category() == QChar::Punctuation_InitialQuote) return false;
+  return c.isPunct() || c.isSymbol();
 }
 
 }  // namespace
 
 std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std::string& text, const Font& font,
-                                                                      double width, int maxLines) {
+                                                                      double width, int maxLines,
+                                                                      WordBreaks inside) {
   const QString q = qt::str(text);
   if (q.isEmpty() || maxLines < 1 || q.contains(QLatin1Char('\n'))) return std::nullopt;
   // The places a line may end: between two characters as the user sees them.
@@ -212,6 +209,8 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
     if (std::binary_search(words.begin(), words.end(), at[i])) cost[i] = 0;
     else if (breaksAfterSign(q.at(at[i] - 1)) && !q.at(at[i]).isSpace()) cost[i] = 1;
   }
+  // A break dearer than the caller allows is no place to end a line.
+  const int dearest = inside == WordBreaks::AfterSigns ? 1 : 2;
   const QFontMetricsF m(qt::font(font));
   const auto line = [&](int from, int to) {
     QString part = q.mid(at[from], at[to] - at[from]);
@@ -246,7 +245,7 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
       // The furthest end first: of breaks that cost the same, the longest line.
       for (int j = far; j > i; --j) {
         const int rest = j == places - 1 ? 0 : (k > 1 ? best[k - 1][j] : kNone);
-        if (rest >= kNone) continue;
+        if (rest >= kNone || (j < places - 1 && cost[j] > dearest)) continue;
         const int total = (j == places - 1 ? 0 : cost[j]) + rest;
         if (total < best[k][i]) {
           best[k][i] = total;
@@ -267,11 +266,17 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
 
 std::optional<SizedLines> sizedLinesBreakingWords(const std::string& text, const Font& font, double smallest,
                                                   double width, double height, int maxLines) {
-  for (double size = font.pointSize; size >= smallest - 1e-9; size -= 0.5) {
-    const Font sized = font.withSize(size);
-    const int fitting = std::min(maxLines, static_cast<int>(std::floor((height + 0.5) / sized.lineHeight())));
-    if (fitting < 1) continue;
-    if (auto lines = linesBreakingWordsWhereNeeded(text, sized, width, fitting)) return SizedLines{sized, *lines};
+  // The kind of break is weighed before the size: a word broken after its
+  // sign at the smallest size reads better than one broken between two
+  // letters at a larger size.
+  for (const WordBreaks inside : {WordBreaks::AfterSigns, WordBreaks::AnyCharacter}) {
+    for (double size = font.pointSize; size >= smallest - 1e-9; size -= 0.5) {
+      const Font sized = font.withSize(size);
+      const int fitting = std::min(maxLines, static_cast<int>(std::floor((height + 0.5) / sized.lineHeight())));
+      if (fitting < 1) continue;
+      if (auto lines = linesBreakingWordsWhereNeeded(text, sized, width, fitting, inside))
+        return SizedLines{sized, *lines};
+    }
   }
   return std::nullopt;
 }
@@ -279,8 +284,9 @@ std::optional<SizedLines> sizedLinesBreakingWords(const std::string& text, const
 bool fitWholeOrCutInMiddle(Label& label, const std::string& text, const Font& font, double smallest, double width,
                            double height, int maxLines) {
   label.setText(text);
-  if (fitWordsInLines(label, font, smallest, width, height, 1)) return true;
-  if (maxLines > 1 && fitWordsInLines(label, font, smallest, width, height, maxLines)) return true;
+  // The largest size at which the lines hold it between words: one line,
+  // or more where they hold it at a larger size than one line does.
+  if (fitWordsInLines(label, font, smallest, width, height, std::max(1, maxLines))) return true;
   if (maxLines > 1) {
     if (auto sized = sizedLinesBreakingWords(text, font, smallest, width, height, maxLines)) {
       showOnLines(label, *sized);

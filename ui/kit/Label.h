@@ -112,26 +112,34 @@ double captionColumnWidth(const std::vector<LabelPtr>& captions, double minimum,
 // is set to `maxLines`. Where no size does, the smallest is taken (and the
 // label cuts at its tail). Answers whether the text fits whole.
 bool fitWordsInLines(Label& label, const Font& font, double smallest, double width, double height, int maxLines);
+// Where a word may be broken inside: only after a sign, or also between any
+// two characters as the user sees them.
+enum class WordBreaks { AfterSigns, AnyCharacter };
 // `text` (one paragraph) on at most `maxLines` lines of `width`, each line
 // ending where a line may end (lineBreaks) where it can, else after a sign
-// inside a word ("TV/", "Wi-"), else between two characters as the user
-// sees them: the fewest and mildest breaks inside words, each line as long
-// as that allows. Its lines (blanks at a break left out), or nothing where
-// no such lines hold it.
+// inside a word ("TV/", "Wi-"), else (where `inside` allows) between two
+// characters as the user sees them: the fewest and mildest breaks inside
+// words, each line as long as that allows. Its lines (blanks at a break left
+// out), or nothing where no such lines hold it.
 std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std::string& text, const Font& font,
-                                                                      double width, int maxLines);
-// The font and lines of the largest size of `font` from its own point size
-// down to `smallest` points at which linesBreakingWordsWhereNeeded holds
-// `text` on `maxLines` lines of `width` within `height`.
+                                                                      double width, int maxLines,
+                                                                      WordBreaks inside = WordBreaks::AnyCharacter);
+// The font and lines of `text` on `maxLines` lines of `width` within
+// `height` by linesBreakingWordsWhereNeeded, at a size of `font` from its own
+// point size down to `smallest` points: the largest size at which breaks
+// after signs hold it, else the largest at which breaks between any two
+// characters do. The kind of break goes first, the size second.
 struct SizedLines {
   Font font;
   std::vector<std::string> lines;
 };
 std::optional<SizedLines> sizedLinesBreakingWords(const std::string& text, const Font& font, double smallest,
                                                   double width, double height, int maxLines);
-// Shows `text` in `label` whole where `width` x `height` holds it: on one
-// line, shrinking from `font` down to `smallest` points; else on up to
-// `maxLines` lines ending between words; else on up to `maxLines` lines
+// Shows `text` in `label` whole where `width` x `height` holds it: on up to
+// `maxLines` lines ending between words at the largest size of `font` from
+// its own point size down to `smallest` points (one line where it holds the
+// text at that size: more readable lines win over one tiny line); else on
+// up to `maxLines` lines
 // broken inside a word where they must (sizedLinesBreakingWords, each line
 // ended by a line break of the label's text); else on one line at
 // `smallest` points, cut in the middle, so that its start and its end stay

@@ -12,8 +12,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -488,6 +490,196 @@ TEST_F(KeyGroupLayoutTest, TitlesTheKeysTwoLinesHoldShowWholeBreakingAWordWhereT
     for (const std::string& line : buttons[i]->titleLabel()->drawnLines())
       EXPECT_LE(ui::textWidth(line, buttons[i]->titleLabel()->fittedFont()), room.width()) << line;
   }
+}
+
+// How a key of the sheet may show a title, found by trying every way of
+// splitting it, apart from the sheet's own fitting: one line, or two lines
+// split at a place between two characters as the user sees them. A split is
+// between words where a line may end there (the language's line breaking),
+// after a sign where the character before it is punctuation or a symbol,
+// else between two letters. Sizes from 15 points down to 9 by half points.
+class SheetTitleSplits {
+ public:
+  enum Kind { kWords = 0, kAfterSign = 1, kLetters = 2 };
+  static constexpr double kLargest = 15;
+  static constexpr double kSmallest = 15 * 0.6;
+
+  SheetTitleSplits(const std::string& title, double width, double height)
+      : title_(QString::fromStdString(title)), width_(width), height_(height) {
+    const std::vector<int> words = ui::lineBreaks(title);
+    QTextBoundaryFinder places(QTextBoundaryFinder::Grapheme, title_);
+    for (qsizetype at = places.toNextBoundary(); at > 0 && at < title_.size(); at = places.toNextBoundary()) {
+      const int p = static_cast<int>(at);
+      // A split before a blank is the split after it.
+      if (title_.at(p).isSpace()) continue;
+      const QChar before = title_.at(p - 1);
+      const Kind kind = std::binary_search(words.begin(), words.end(), p) ? kWords
+                        : opensSomething(before)                ? kLetters
+                        : before.isPunct() || before.isSymbol() ? kAfterSign
+                                                                : kLetters;
+      splits_.push_back({p, kind});
+    }
+  }
+
+  // A bracket or quote that opens belongs to what follows it.
+  static bool opensSomething(QChar c) {
+    return c.category() == QChar::Punctuation_Open || c.category() == QChar::Punctuation_InitialQuote;
+  }
+
+  // Whether the title shows whole at `size` split with a break of `kind`
+  // (one line counts among the splits between words).
+  bool holdsAt(double size, Kind kind) const {
+    const ui::Font font = ui::Font::system(size);
+    if (kind == kWords && fits(title_, font)) return true;
+    if (2 * font.lineHeight() > height_ + 0.5) return false;
+    for (const auto& [at, k] : splits_)
+      if (k == kind && fits(title_.left(at), font) && fits(title_.mid(at), font)) return true;
+    return false;
+  }
+  // The largest size at which a split of `kind` holds it.
+  std::optional<double> largestSize(Kind kind) const {
+    for (double size = kLargest; size >= kSmallest - 1e-9; size -= 0.5)
+      if (holdsAt(size, kind)) return size;
+    return std::nullopt;
+  }
+  // The kind of the split that makes `lines` of the title, or nothing where
+  // the lines are not the title split once.
+  std::optional<Kind> kindOf(const std::vector<std::string>& lines) const {
+    if (lines.size() == 1) return lines[0] == title_.trimmed().toStdString() ? std::optional(kWords) : std::nullopt;
+    if (lines.size() != 2) return std::nullopt;
+    for (const auto& [at, kind] : splits_)
+      if (title_.left(at).trimmed().toStdString() == lines[0] && title_.mid(at).trimmed().toStdString() == lines[1])
+        return kind;
+    return std::nullopt;
+  }
+
+ private:
+  bool fits(const QString& line, const ui::Font& font) const {
+    return ui::textWidth(line.trimmed().toStdString(), font) <= width_;
+  }
+  QString title_;
+  double width_;
+  double height_;
+  std::vector<std::pair<int, Kind>> splits_;
+};
+
+// What went wrong with a title on a key of the sheet, or nothing: the title
+// is whole wherever a way of splitting holds it, broken inside a word only
+// where no split between words (then after a sign) holds it at any size,
+// and at the largest size its kind of split holds it.
+static std::optional<std::string> sheetTitleFault(const std::string& title, const KeyButton& button) {
+  const ui::Rect room = button.bounds().inset(button.titleEdgeInsets());
+  const SheetTitleSplits splits(title, room.width(), room.height());
+  const std::vector<std::string> lines = button.titleLabel()->drawnLines();
+  const ui::Font font = button.titleLabel()->fittedFont();
+  std::string shown;
+  for (const std::string& line : lines) shown += (shown.empty() ? "" : " | ") + line;
+  const auto fault = [&](const std::string& what) { return std::optional(what + ": \"" + shown + "\" at " +
+                                                                         std::to_string(font.pointSize)); };
+  for (const std::string& line : lines)
+    if (ui::textWidth(line, font) > room.width() + 1e-9) return fault("a line wider than the key");
+  const std::optional<SheetTitleSplits::Kind> drawn = splits.kindOf(lines);
+  std::optional<SheetTitleSplits::Kind> holding;
+  for (const auto kind : {SheetTitleSplits::kWords, SheetTitleSplits::kAfterSign, SheetTitleSplits::kLetters})
+    if (!holding && splits.largestSize(kind)) holding = kind;
+  if (!drawn) return holding ? fault("cut or changed although a split holds it") : std::nullopt;
+  if (!holding || *holding < *drawn)
+    return fault(*holding == SheetTitleSplits::kWords ? "broken inside a word although a split between words holds it"
+                                                      : "broken between letters although a split after a sign holds it");
+  if (const auto largest = splits.largestSize(*drawn); !largest || *largest > font.pointSize + 1e-9)
+    return fault("smaller than the " + std::to_string(largest.value_or(0)) + " points its split holds it at");
+  return std::nullopt;
+}
+
+// The widths of a key of the sheet: three to a row on a phone, four on a
+// tablet.
+static double phoneSheetKeyWidth() { return (0.9 * platform::deviceProfile().width - 40) / 3; }
+static double tabletSheetKeyWidth() { return (0.9 * platform::DeviceProfile::pad().width - 50) / 4; }
+
+// The sheet's key of one title, as the sheet lays it out (a phone's by
+// default).
+static std::shared_ptr<KeyButton> sheetKey(const std::string& title, double width = phoneSheetKeyWidth()) {
+  std::vector<remote::PopupButtonSpec> specs(1);
+  specs[0].title = title;
+  specs[0].width = width;
+  specs[0].height = 44;
+  return KeyGroupLayout::extendedKeySheetButtons(specs).front();
+}
+
+// Titles walked in Russian broken inside a word where a split after the
+// sign or between words holds them at a smaller size, and titles shrunk to
+// one tiny line where two lines between words hold them larger. On a
+// phone's key "Видеомагнитофон" and "Оставшееся время" are wider than the
+// key even at the smallest size, so there the break between two letters is
+// the one that holds them; a tablet's key holds them after the sign.
+TEST_F(KeyGroupLayoutTest, ASheetTitleBreaksBetweenWordsBeforeInsideAWordAndTakesTwoLinesBeforeATinyOne) {
+  struct Row {
+    std::string title;
+    double width;
+    std::vector<std::string> lines;  // as drawn; empty: only the rule is checked
+  };
+  const std::string tvVcr =
+      "\u0422\u0412/\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D";
+  const std::string timeLeft =
+      "\u041A\u0430\u0441\u0441\u0435\u0442\u0430: \u041E\u0441\u0442\u0430\u0432\u0448\u0435\u0435\u0441\u044F "
+      "\u0432\u0440\u0435\u043C\u044F";
+  const double phone = phoneSheetKeyWidth();
+  const double tablet = tabletSheetKeyWidth();
+  const Row rows[] = {
+      {tvVcr, tablet,
+       {"\u0422\u0412/", "\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D"}},
+      {tvVcr, phone, {}},
+      {timeLeft, phone, {}},
+      {timeLeft, tablet, {}},
+      {"Usb Source Power", phone, {"Usb Source", "Power"}},
+      {"Tuner Preset Down", phone, {"Tuner Preset", "Down"}},
+      {"Dsp Sur Decode", phone, {}},
+      {"TheatreMode BBE", phone, {"TheatreMode", "BBE"}},
+      {"\u0418\u0441\u0442\u043E\u0447\u043D\u0438\u043A HDMI 4", phone, {}},
+      {"CD: Wy\u015Bwietlacz", phone, {"CD:", "Wy\u015Bwietlacz"}},
+      {"Radio Source Power", phone, {}},
+      {"<<Videoregistratore", phone, {"<<", "Videoregistratore"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title + (row.width == phone ? " on a phone" : " on a tablet"));
+    const auto key = sheetKey(row.title, row.width);
+    const std::vector<std::string> lines = key->titleLabel()->drawnLines();
+    if (!row.lines.empty()) EXPECT_EQ(lines, row.lines);
+    const std::optional<std::string> fault = sheetTitleFault(row.title, *key);
+    EXPECT_FALSE(fault.has_value()) << fault.value_or("");
+  }
+}
+
+TEST_F(KeyGroupLayoutTest, EveryKeyNameOfTheDataSetInEveryLanguageShowsWholeAtTheMildestBreakAndTheLargestSize) {
+  // Every title a key of the built data set takes on the sheet in every
+  // offered language, on a key of a phone's sheet (all alike wide), against
+  // every way of splitting it; a title met in several languages is laid out
+  // once.
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok());
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  std::set<std::string> checked;
+  size_t faults = 0;
+  std::string examples;
+  for (const std::string& language : testing_support::offeredLanguages()) {
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    size_t titles = 0;
+    for (const testing_support::DataSetRemote& remote : remotes) {
+      remote::KeyLayoutPlanner::KeyList onSheet;
+      for (const auto& key : remote.keys)
+        if (key->_displayText) onSheet.push_back(key);
+      if (onSheet.empty()) continue;
+      for (const std::string& title : remote::KeyLayoutPlanner::extendedKeyTitles(remote.keys, onSheet)) {
+        ++titles;
+        if (!checked.insert(title).second) continue;
+        const auto fault = sheetTitleFault(title, *sheetKey(title));
+        if (fault && ++faults <= 10) examples += "\n  " + language + ": " + title + " -> " + *fault;
+      }
+    }
+    EXPECT_GT(titles, 5000u) << language;
+  }
+  EXPECT_EQ(faults, 0u) << "of " << checked.size() << " titles, e.g." << examples;
+  platform::setLanguage("en", "");
 }
 
 TEST_F(KeyGroupLayoutTest, ATitleCutToAStartOtherTitlesShareKeepsWhereItParts) {
