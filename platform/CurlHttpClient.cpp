@@ -200,6 +200,12 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
     gCurl->easy_setopt(e, CURLOPT_URL, job->url.c_str());
     gCurl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     gCurl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, job->options.timeoutMs)));
+    if (job->options.stallMs > 0) {
+      // Below a byte a second for that long: stalled.
+      gCurl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      gCurl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::max<int64_t>(1, (job->options.stallMs + 999) / 1000)));
+    }
     gCurl->easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
     gCurl->easy_setopt(e, CURLOPT_WRITEDATA, job.get());
     gCurl->easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);

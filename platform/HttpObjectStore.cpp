@@ -149,6 +149,9 @@ void HttpObjectStore::putObject(const std::string& bucket, const std::string& ke
   call->url = endpoint_ + "/" + bucket + "/" + key;
   call->file = filePath;
   call->options = signedOptions("PUT", "/" + bucket + "/" + key, contentMd5, contentType, config_.transferTimeoutMs);
+  // A whole file may take long; one that moves nothing for a request's time
+  // has stalled (a service that stopped answering).
+  call->options.stallMs = config_.requestTimeoutMs;
   call->completion = std::move(completion);
   call->retriesLeft = config_.maxRetries;
   run(std::move(call));
@@ -162,6 +165,7 @@ void HttpObjectStore::getObject(const std::string& bucket, const std::string& ke
   call->url = endpoint_ + "/" + bucket + "/" + key;
   call->file = filePath;
   call->options = signedOptions("GET", "/" + bucket + "/" + key, "", "", config_.transferTimeoutMs);
+  call->options.stallMs = config_.requestTimeoutMs;
   call->completion = std::move(completion);
   call->retriesLeft = config_.maxRetries;
   run(std::move(call));

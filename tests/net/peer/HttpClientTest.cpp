@@ -93,6 +93,13 @@ TEST_F(HttpClientTest, TransportErrors) {
   auto timedOut = post("/stall", {}, shortWait);
   ASSERT_TRUE(timedOut);
   EXPECT_EQ(timedOut->error, platform::HttpError::TimedOut);
+  // A long whole time, but a second without a byte: stalled.
+  platform::HttpOptions longButStalled;
+  longButStalled.timeoutMs = 60000;
+  longButStalled.stallMs = 1000;
+  auto stalled = post("/stall", {}, longButStalled);
+  ASSERT_TRUE(stalled);
+  EXPECT_EQ(stalled->error, platform::HttpError::TimedOut);
 
   fakes::ScriptedReply aborted = fakes::ScriptedReply::raw(200, "partial");
   aborted.abortMidway = true;

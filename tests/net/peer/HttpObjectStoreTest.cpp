@@ -166,4 +166,27 @@ TEST_F(HttpObjectStoreTest, TransportFailuresAreRetriedThreeTimes) {
   EXPECT_EQ(server_.requestCount(), 4u);
 }
 
+// A transfer may take a day, but one the service stops answering (a paused
+// service) ends after a request's time without a byte, and says so.
+TEST_F(HttpObjectStoreTest, ATransferThatMovesNothingForARequestsTimeEnds) {
+  platform::ObjectStoreConfig config;
+  config.maxRetries = 0;
+  config.requestTimeoutMs = 1000;
+  auto store = std::make_shared<platform::HttpObjectStore>(endpoint(), platform::ObjectStoreCredentials{"id", "secret"},
+                                                           config);
+  fakes::ScriptedReply stall = fakes::ScriptedReply::raw(200, "");
+  stall.stallMs = 60000;
+  server_.setDefault("/oss/iquendar-imgs/quarrent/paused.jpg", stall);
+  const std::string picture = (dir_ / "paused.jpg").string();
+  std::ofstream(picture, std::ios::binary) << "jpeg bytes";
+  std::optional<std::optional<ObjectStoreError>> result;
+  store->putObject("iquendar-imgs", "quarrent/paused.jpg", picture, "image/jpeg", "",
+                   [&](const std::optional<ObjectStoreError>& error) { result = error; });
+  // The transport tells a stall by its speed over its last seconds, which
+  // still hold the bytes sent: a few seconds more than the second.
+  ASSERT_TRUE(loop_->runUntil([&] { return result.has_value(); }, 30000));
+  ASSERT_TRUE(result->has_value()) << "not taken as stored";
+  EXPECT_EQ((*result)->code, -1);
+}
+
 }  // namespace

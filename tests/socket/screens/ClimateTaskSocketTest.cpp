@@ -109,24 +109,7 @@ class ClimateTaskSocketTest : public testing_support::SharedBrokerOn<SocketTaskS
   std::string toastAfterSend(ui::ViewController& screen, int32_t stream, Answer answer) {
     EXPECT_TRUE(loop().runUntil([&] { return writesOf(stream) >= 1; }, kWaitMs)) << "nothing reached the socket";
     // The request's time-out; its toast then shows for 2 s.
-    if (answer == Answer::None) advance(21);
-    loop().runUntil([&] { return !toastTexts(*screen.view()).empty(); }, kWaitMs);
-    settle();
-    const auto texts = toastTexts(*screen.view());
-    advance(3);
-    return texts.empty() ? std::string() : texts.back();
-  }
-  // Until the screen's read of the socket's task has its answer (the spinner goes).
-  void waitForRead(ui::ViewController& screen) {
-    loop().runUntil(
-        [&] {
-          for (const auto& hud : ui::ProgressHUD::allHUDsForView(screen.view().get()))
-            if (!hud->isHiding()) return false;
-          return true;
-        },
-        kWaitMs);
-    advance(1);
-    settle();
+    return toastAfter(screen, answer == Answer::None ? 21 : 0);
   }
   void openConstant() {
     constant_ = ui::make<ConstantTaskViewController>();

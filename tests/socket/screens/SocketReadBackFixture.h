@@ -174,26 +174,7 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
   }
   // The toast `screen` shows after a send, `waitSeconds` of the virtual
   // clock first (a paused socket's request ends with its time-out).
-  std::string said(ui::ViewController& screen, double waitSeconds) {
-    if (waitSeconds > 0) advance(waitSeconds);
-    loop().runUntil([&] { return !toastTexts(*screen.view()).empty(); }, kWaitMs);
-    settle();
-    const auto texts = toastTexts(*screen.view());
-    advance(3);
-    return texts.empty() ? std::string() : texts.back();
-  }
-  // Until the screen's spinners have gone.
-  void waitForRead(ui::ViewController& screen) {
-    loop().runUntil(
-        [&] {
-          for (const auto& hud : ui::ProgressHUD::allHUDsForView(screen.view().get()))
-            if (!hud->isHiding()) return false;
-          return true;
-        },
-        kWaitMs);
-    advance(1);
-    settle();
-  }
+  std::string said(ui::ViewController& screen, double waitSeconds) { return toastAfter(screen, waitSeconds); }
   // A timer change's list has reached the socket (it reads the list first,
   // over the broker, before the clock moves on to the change's time-out).
   void awaitTimerWrite() {

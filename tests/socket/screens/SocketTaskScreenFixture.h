@@ -149,11 +149,37 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
     return lists;
   }
 
+  static constexpr int64_t kToastWaitMs = 10'000;
+
   std::vector<std::string> toastTexts(ui::View& view) {
     std::vector<std::string> out;
     for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
       if (hud->mode() == ui::ProgressHUD::Mode::Text && !hud->isHiding()) out.push_back(hud->detailsLabelText());
     return out;
+  }
+
+  // The last toast `screen` shows after a send, `waitSeconds` of the
+  // virtual clock first (a paused socket's request ends with its
+  // time-out); it is let fade.
+  std::string toastAfter(ui::ViewController& screen, double waitSeconds) {
+    if (waitSeconds > 0) advance(waitSeconds);
+    loop().runUntil([&] { return !toastTexts(*screen.view()).empty(); }, kToastWaitMs);
+    settle();
+    const auto texts = toastTexts(*screen.view());
+    advance(3);
+    return texts.empty() ? std::string() : texts.back();
+  }
+  // Until the screen's read of the socket has its answer (its spinners go).
+  void waitForRead(ui::ViewController& screen) {
+    loop().runUntil(
+        [&] {
+          for (const auto& hud : ui::ProgressHUD::allHUDsForView(screen.view().get()))
+            if (!hud->isHiding()) return false;
+          return true;
+        },
+        kToastWaitMs);
+    advance(1);
+    settle();
   }
 
   // ---- fixture remotes
