@@ -14,6 +14,7 @@
 #include "support/BuiltDataSet.h"
 #include "support/qt/ShownTexts.h"
 #include "socket/screens/SocketTableViewCell.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -100,6 +101,26 @@ TEST_F(SocketRowsTest, HeaderLooksAndSingleActionPerState) {
   EXPECT_EQ(header_->backgroundColor(), ui::Color::fromWhite(0.92));
   header_->connectAction(4);
   EXPECT_EQ(header_->backgroundColor(), ui::Color::whiteColor());
+}
+
+// A name far longer than the header (300 characters, emoji, a path) stays on
+// its line, inside the header, ending in an ellipsis where it is cut.
+TEST_F(SocketRowsTest, ALongNameEndsInAnEllipsisOnItsLine) {
+  std::string name = "Küche 😀👍🏽🇩🇪 /usr/local/share/sockets/";
+  while (name.size() < 300) name += "Steckdose am Fenster ";
+  for (const double width : {375.0, 320.0}) {
+    SCOPED_TRACE(width);
+    header_->setFrame(ui::Rect(0, 100, width, SocketHeaderView::kHeight));
+    header_->plugNameLabel()->setText(name);
+    header_->connectAction(4);
+    header_->layoutIfNeeded();
+    const auto& label = *header_->plugNameLabel();
+    const auto lines = label.drawnLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines.front().ends_with("…")) << lines.front();
+    EXPECT_LE(ui::textWidth(lines.front(), label.fittedFont()), label.bounds().width() + 0.5);
+    EXPECT_LE(label.frame().maxX(), header_->connectBtn()->frame().minX());
+  }
 }
 
 TEST_F(SocketRowsTest, TheUnreachableNoteIsDrawnWholeInEveryLanguage) {
