@@ -410,6 +410,15 @@ std::optional<std::string> takeHeldMark(std::optional<Json>& settings) {
   return mark;
 }
 
+// The settings file of `folder` as read, its bookkeeping member taken out
+// (its value to `mark`): the one way this class reads the file.
+StoredFile readSettingsFile(const std::string& folder, std::optional<std::string>* mark = nullptr) {
+  StoredFile stored = readStoredFile((fs::path(folder) / kFileName).string(), storeObject);
+  std::optional<std::string> taken = takeHeldMark(stored.value);
+  if (mark) *mark = std::move(taken);
+  return stored;
+}
+
 }  // namespace
 
 std::string UserDefaults::heldPath() const { return (fs::path(folder_) / kHeldFileName).string(); }
@@ -448,8 +457,8 @@ void UserDefaults::load() {
       }
     }
   }
-  StoredFile stored = readStoredFile(file, storeObject);
-  const std::optional<std::string> seen = takeHeldMark(stored.value);
+  std::optional<std::string> seen;
+  const StoredFile stored = readSettingsFile(folder_, &seen);
   if (heldOnDisk_ && seen && seen == fingerprintOf(held)) {
     // Held changes are never laid over settings written while this very
     // file was there (a replay that could not remove it, a start that could
@@ -557,12 +566,11 @@ bool UserDefaults::writeFile(std::string& setAside) {
   if (unread_) {
     // The file that could not be read at the start is read again; the
     // changes made since are replayed over its values in their order.
-    StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
+    const StoredFile stored = readSettingsFile(folder_);
     if (!stored.writable()) {
       holdChanges();
       return false;
     }
-    takeHeldMark(stored.value);
     if (!stored.asideAs.empty()) setAside = setAsideAs_ = stored.asideAs;
     Json merged = stored.value.value_or(Json::object());
     replay(merged, changes_);
@@ -622,8 +630,7 @@ std::vector<std::string> UserDefaults::unsavedKeys() const {
     return keys;
   }
   // What the next start reads: the file, and the held changes laid over it.
-  StoredFile stored = readStoredFile((fs::path(folder_) / kFileName).string(), storeObject);
-  takeHeldMark(stored.value);
+  const StoredFile stored = readSettingsFile(folder_);
   Json next = stored.value.value_or(Json::object());
   if (heldOnDisk_) replay(next, changesOf(readStoredFile(heldPath(), heldChanges).value));
   for (auto it = values_.begin(); it != values_.end(); ++it) {
