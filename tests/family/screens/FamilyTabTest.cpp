@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 
+#include "account/AfterLogin.h"
 #include "app/PeerActions.h"
 #include "fakes/FakeFamilyService.h"
 #include "family/MVFamilyClient.h"
@@ -18,6 +19,7 @@
 #include "family/screens/GroupViewController.h"
 #include "family/screens/SessionViewController.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
+#include "tests/support/ShippedDatabases.h"
 #include "platform/ProjectConstants.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ProgressHUD.h"
@@ -554,6 +556,28 @@ TEST_F(FamilyTabTest, AJoinWithAnAccountTheRestartedServiceNoLongerKnowsIsTold) 
       << "a spinner stays over the page";
   EXPECT_EQ(MVFamilyIdentity::current().memberId, kept);
   EXPECT_EQ(service.group(after.id)->members.size(), 1u);
+
+  // The advice followed: a new login of the same account (what the login
+  // page does once the account service answers), then the same code again
+  // on the page that said it. The join takes the user into the group.
+  ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
+  auto again = std::make_shared<MVUser>();
+  again->_id = "acc-1";
+  again->_nickName = "Ann";
+  std::optional<int32_t> mapped;
+  AfterLogin::Steps steps;
+  steps.userIdAnswered = [&mapped](int32_t code, uint64_t) { mapped = code; };
+  std::optional<std::string> notRecorded;
+  steps.notRecorded = [&notRecorded](const std::string& why) { notRecorded = why; };
+  AfterLogin::afterLogin(again, steps);
+  ASSERT_TRUE(waitFor([&] { return mapped.has_value() || notRecorded; })) << "the login's steps did not run";
+  ASSERT_FALSE(notRecorded) << *notRecorded;
+  ASSERT_TRUE(tap(*join->submitButton()));
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }))
+      << "the join after a new login ends elsewhere; the page says: "
+      << (toasts(*join->view()).empty() ? std::string("nothing") : toasts(*join->view()).back());
+  EXPECT_EQ(service.group(after.id)->members.size(), 2u);
+  EXPECT_NE(MVFamilyIdentity::current().memberId, kept);
   host->logout(nullptr);
 }
 
