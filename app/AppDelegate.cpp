@@ -204,7 +204,12 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
 }
 
 void AppDelegate::sayUnreadSettings() {
-  DataFolderNotice::report(DataFolderProblem::settingsUnreadable, defaults().filePath());
+  // Changes are held aside in the data folder until the settings can be
+  // read; a folder that takes nothing holds none, and the notice promises
+  // none.
+  const bool holds = platform::folderState(defaults().folder()) == platform::FolderState::writable;
+  DataFolderNotice::report(holds ? DataFolderProblem::settingsUnreadable : DataFolderProblem::settingsUnreadableNotHeld,
+                           defaults().filePath());
 }
 
 void AppDelegate::saySettingsSetAside() {

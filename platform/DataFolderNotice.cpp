@@ -31,6 +31,8 @@ const char* textKeyOf(DataFolderProblem problem) {
     case DataFolderProblem::settingsUnreadable:
       return platform::textKey(
           "Your settings cannot be read at the moment (%@). Default settings are used until then; what you change now is added to your settings once they can be read.");
+    case DataFolderProblem::settingsUnreadableNotHeld:
+      return platform::textKey("DataFolder_SettingsUnreadableNotHeld %@");
     case DataFolderProblem::settingsSetAside:
       return platform::textKey("DataFolder_SettingsSetAside %@");
     case DataFolderProblem::remotesUnreadable:

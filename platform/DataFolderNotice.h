@@ -15,6 +15,9 @@
 
 enum class DataFolderProblem {
   settingsUnreadable,  // "UserDefaults.json" could not be read; defaults until it can
+  // "UserDefaults.json" could not be read and the folder takes no change:
+  // defaults, and what the user changes is lost at the quit.
+  settingsUnreadableNotHeld,
   settingsSetAside,    // "UserDefaults.json" was damaged and moved aside; settings start afresh
   remotesUnreadable,  // "iquendar.db" could not be read; changes are not kept
   guideUnreadable,    // "tv.db" could not be read

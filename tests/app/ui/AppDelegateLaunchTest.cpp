@@ -447,6 +447,44 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
       << "written so";
 }
 
+// The start's notice of settings it cannot read promises that changes are
+// held only where the data folder takes them: on a folder that takes
+// nothing it says they are lost at the quit, beside the folder's own notice.
+TEST_F(LaunchTest, TheStartPromisesHeldChangesOnlyWhereTheFolderTakesThem) {
+  namespace fs = std::filesystem;
+  struct Row {
+    const char* name;
+    bool folderTakesChanges;
+    DataFolderProblem said;
+  };
+  const std::vector<Row> rows = {
+      {"a writable folder", true, DataFolderProblem::settingsUnreadable},
+      {"a folder that takes nothing", false, DataFolderProblem::settingsUnreadableNotHeld},
+  };
+  auto& defaults = platform::UserDefaults::standard();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    defaults.setBool("hasLaunchedOnce", true);
+    ASSERT_TRUE(defaults.synchronize());
+    const fs::path file = defaults.filePath();
+    {
+      testing_support::ScopedPermissionsHold permissions;  // also for root
+      const fs::path away = makeSettingsUnreadable();
+      if (!row.folderTakesChanges) fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
+      launch();
+      const std::vector<std::string> told = DataFolderNotice::told();
+      EXPECT_NE(std::find(told.begin(), told.end(), DataFolderNotice::text(row.said, file.string())), told.end());
+      const std::string promise = DataFolderNotice::text(DataFolderProblem::settingsUnreadable, file.string());
+      EXPECT_EQ(std::find(told.begin(), told.end(), promise) != told.end(), row.folderTakesChanges)
+          << "the promise that changes are added later";
+      fs::permissions(documents(), fs::perms::owner_all);
+      endProcess();
+      putSettingsBack(away);
+    }
+    platform::UserDefaults::resetForTesting(documents().string());
+  }
+}
+
 // The quit on a folder that takes nothing, while the settings cannot be
 // read, names only what the user changed: the application's own keys (the
 // remote last shown, notices shown, the intro) are no "Other settings", and
