@@ -256,7 +256,11 @@ TEST_F(FamilyTabTest, TheChatsPageShowsItsRowsAndEachOpensItsChat) {
     ASSERT_TRUE(MVIMDataManager::sharedManager()->saveInMessage(message));
   }
   open();
-  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  // The rows take their titles from the groups' answer, read after the
+  // request is seen.
+  ASSERT_TRUE(waitFor([&] {
+    return posts("quarrent/loadFamiliesByUserId") == 1 && groups().groups() != nullptr && !sessions().linkView();
+  }));
   auto& table = *sessions().tableView();
   ASSERT_EQ(table.numberOfRowsInSection(0), 2);
   saveSnapshot("family-tab-chats.png");
