@@ -203,7 +203,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "socket renamed",
           {"the name to the socket, then to the socket cloud", "the socket's own name, when it is next heard from",
            "the name typed", "the name the socket and the cloud hold", "the name typed, once the cloud took it too"},
-          {textKey("插座名称设置成功"), textKey("插座名称设置失败"), textKey("插座名称设置成功")}, L::ReadAndSaid};
+          {textKey("插座名称设置成功"), textKey("插座名称设置失败"), textKey("插座稍后完成了名称设置")}, L::ReadAndSaid};
       return row;
     }
     case A::FamilyGroupCard: {
@@ -211,7 +211,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Family, "my name in the group",
           {"the name to the family service", "the group, a while later (a few times)", "the name typed",
            "the name typed, kept in its field", "the group as read"},
-          {textKey("修改群名片成功"), textKey("修改群名片失败"), textKey("修改群名片成功")}, L::ReadAndSaid};
+          {textKey("修改群名片成功"), textKey("修改群名片失败"), textKey("家庭服务稍后完成了修改群名片")}, L::ReadAndSaid};
       return row;
     }
     case A::FamilyGroupNote: {
@@ -219,7 +219,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Family, "group note",
           {"the note to the family service", "the group, a while later (a few times)", "the note typed",
            "the note typed, kept in its field", "the group as read"},
-          {textKey("修改群备注名称成功"), textKey("修改群备注名称失败"), textKey("修改群备注名称成功")},
+          {textKey("修改群备注名称成功"), textKey("修改群备注名称失败"), textKey("家庭服务稍后完成了修改群备注名称")},
           L::ReadAndSaid};
       return row;
     }
@@ -230,7 +230,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the group, a while later (a few times), after a change said to fail", "the new picture",
            "the new picture kept (an upload that failed) or the default picture (a change said to fail)",
            "the portrait the group holds"},
-          {textKey("头像修改成功"), textKey("修改头像失败"), textKey("头像修改成功")}, L::ReadAndSaid};
+          {textKey("头像修改成功"), textKey("修改头像失败"), textKey("家庭服务稍后完成了修改头像")}, L::ReadAndSaid};
       return row;
     }
     case A::FamilyJoin: {
