@@ -263,17 +263,25 @@ inline const PeerActionRow& peerAction(PeerAction action) {
     case A::HubTimerAdd: {
       static const PeerActionRow row{
           action, P::Hub, "hub timer added",
-          {"the timer order to the hub over the messaging service", "", "the timer page, said",
-           "the timer page open, after the order's time-out", ""},
-          {textKey("添加定时红外遥控任务成功！"), textKey("添加定时红外遥控任务失败！"), nullptr}, L::NotRead};
+          {"the timer order to the hub over the messaging service",
+           "the hub's own reply to the order after its time-out; the timer list then asks the hub for its list",
+           "the timer page, said", "the timer page open on what was chosen, after the order's time-out",
+           "the timer page as sent, or the timer list as the hub lists it, where the user is"},
+          {textKey("添加定时红外遥控任务成功！"), textKey("添加定时红外遥控任务失败！"),
+           textKey("管家稍后添加了定时红外遥控任务")},
+          L::ReadAndSaid};
       return row;
     }
     case A::HubTimerEdit: {
       static const PeerActionRow row{
           action, P::Hub, "hub timer changed",
-          {"the timer order to the hub over the messaging service", "", "the timer page, said",
-           "the timer page open, after the order's time-out", ""},
-          {textKey("修改定时红外遥控任务成功！"), textKey("修改定时红外遥控任务失败！"), nullptr}, L::NotRead};
+          {"the timer order to the hub over the messaging service",
+           "the hub's own reply to the order after its time-out; the timer list then asks the hub for its list",
+           "the timer page, said", "the timer page open on what was chosen, after the order's time-out",
+           "the timer page as sent, or the timer list as the hub lists it, where the user is"},
+          {textKey("修改定时红外遥控任务成功！"), textKey("修改定时红外遥控任务失败！"),
+           textKey("管家稍后修改了定时红外遥控任务")},
+          L::ReadAndSaid};
       return row;
     }
     case A::BoxSetUp: {
