@@ -63,9 +63,10 @@ enum class LateAnswer {
   // The peer's own reports show it (the socket's heartbeats) and the page
   // says madeLate when they show the change.
   Reported,
-  // The page does not read the peer again after a failure: what it shows
-  // stays until it is opened again.
-  NotRead,
+  // No answer can come after the page gave up: the peer answers no such
+  // order at all, or its reply travels on a connection the time-out has
+  // closed. The row's onLate says what the page does instead.
+  NeverLate,
 };
 
 // The steps, as the page takes them (for a reader; the tests check them).
@@ -253,11 +254,14 @@ inline const PeerActionRow& peerAction(PeerAction action) {
       return row;
     }
     case A::HubMemo: {
+      // The hub answers no memo order: whether the messaging service took
+      // it is known when it is sent, and nothing comes later.
       static const PeerActionRow row{
           action, P::Hub, "hub memo",
           {"the memo kept on the phone, then sent to the hub over the messaging service", "",
-           "the memo list (the memo kept)", "the memo list (the memo kept, not on the hub)", ""},
-          {textKey("备忘录已保存"), textKey("备忘录已保存，但未能发送到管家"), nullptr}, L::NotRead};
+           "the memo list (the memo kept)", "the memo list (the memo kept, not on the hub)",
+           "nothing comes: what the messaging service did with the order is said at once, where the user is"},
+          {textKey("备忘录已保存"), textKey("备忘录已保存，但未能发送到管家"), nullptr}, L::NeverLate};
       return row;
     }
     case A::HubTimerAdd: {
@@ -285,15 +289,18 @@ inline const PeerActionRow& peerAction(PeerAction action) {
       return row;
     }
     case A::BoxSetUp: {
+      // The box replies on the set-up's own connection, which the time-out
+      // closes: a reply that comes later finds no one to read it.
       static const PeerActionRow row{
           action, P::Box, "set-top box set up",
-          {"the box's set-up over its link", "", "the box listed", "the box listed as failed", ""},
-          {textKey("盒子初始化成功"), textKey("盒子初始化失败"), nullptr}, L::NotRead};
+          {"the box's set-up over its link", "", "the box listed", "the box listed as failed, no box current",
+           "nothing comes: the page stays on the failure; opening the box again sets it up anew"},
+          {textKey("盒子初始化成功"), textKey("盒子初始化失败"), nullptr}, L::NeverLate};
       return row;
     }
   }
   static const PeerActionRow none{action, Peer::Socket, "", {"", "", "", "", ""}, {nullptr, nullptr, nullptr},
-                                  LateAnswer::NotRead};
+                                  LateAnswer::NeverLate};
   return none;
 }
 #pragma GCC diagnostic pop

@@ -38,12 +38,18 @@ TEST(PeerActionsTest, ARowThatReadsItsPeerAgainSaysWhatALateAnswerDid) {
   for (PeerAction action : peer_actions::allPeerActions()) {
     const auto& row = peer_actions::peerAction(action);
     SCOPED_TRACE(row.name);
-    const bool reads = row.late != LateAnswer::NotRead;
+    const bool reads = row.late != LateAnswer::NeverLate;
     EXPECT_EQ(!std::string(row.steps.readBack).empty(), reads) << "how the peer is read again";
-    EXPECT_EQ(!std::string(row.steps.onLate).empty(), reads) << "what the page shows after a late answer";
+    // What the page shows after a late answer, or, where none can come,
+    // what it does instead.
+    EXPECT_FALSE(std::string(row.steps.onLate).empty()) << "after a late answer";
     // Said where the page says the failure.
-    if (reads && row.words.failed) EXPECT_NE(row.words.madeLate, nullptr) << "the late answer's words";
-    if (!reads) EXPECT_EQ(row.words.madeLate, nullptr) << "words for a late answer no page reads";
+    if (reads && row.words.failed) {
+      EXPECT_NE(row.words.madeLate, nullptr) << "the late answer's words";
+    }
+    if (!reads) {
+      EXPECT_EQ(row.words.madeLate, nullptr) << "words for a late answer that cannot come";
+    }
   }
 }
 
