@@ -183,6 +183,7 @@ void TimerRemoteListViewController::sendListOrder() {
         if (code != 0) {
           self->toast(platform::localized("网络请求失败！"));
           LoadFailureView::show(*self->view(), platform::localized("网络请求失败！"));
+          self->sayLate();
           return;
         }
         if (sent != self->orderMessage_) return;

@@ -557,5 +557,63 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
   EXPECT_EQ(ran, 8) << "the hub's timer actions, four ways each";
 }
 
+// The hub's late answer to an add order while a switch on the list still
+// waits: the switch keeps its own order (its row stops cycling at its
+// answer), and the list is read after it, then said.
+TEST_F(AddTimerTest, ALateAnswerWhileASwitchWaitsReadsTheListAfterTheSwitch) {
+  auto remote = downloadRemote("r1", "电视");
+  auto key = std::make_shared<MVIrKey>();
+  key->_name = "音量+";
+  auto code = std::make_shared<MVInfrared>();
+  code->_infraredValue = Bytes{4, 5, 6};
+  key->setInfrareds(std::vector{code});
+  hub_->setTasks(Json::array({taskObject("a", 1, 900, 1, "电视 电源")}));
+  openList();
+  list_->openAddPage(nullptr);
+  pump();
+  add_ = std::dynamic_pointer_cast<AddTimerRemoteViewController>(nav_->topViewController());
+  ASSERT_TRUE(add_);
+  add_->setInfraredTime(local(7, 30));
+  add_->didSelectRemote(remote, key);
+  pump();
+  const size_t ordersBefore = hub_->orderCount();
+  hub_->setSilent(true);
+  ASSERT_TRUE(tap(*add_->saveBtn()));
+  pump();
+  advance(21);
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"添加定时红外遥控任务失败！"});
+  advance(3);
+  nav_->pop(false);
+  pump();
+  // The hub answers the list first (it holds the add unanswered).
+  auto orders = hub_->orders();
+  ASSERT_EQ(orders.size(), ordersBefore + 2);
+  hub_->answer(orders.back());
+  pump();
+  ASSERT_EQ(list_->timeRemotes().size(), 1u);
+  advance(1);  // an order's id is its second: the switch's is not the list's
+  ASSERT_TRUE(tap(*cell(0)->taskSwitch()));
+  pump();
+  ASSERT_TRUE(cycling(0));
+
+  // Then the add, late, while the switch waits; then the switch.
+  orders = hub_->orders();
+  ASSERT_EQ(orders.size(), ordersBefore + 3);
+  hub_->setSilent(false);
+  hub_->answer(orders[ordersBefore]);
+  pump();
+  EXPECT_EQ(hub_->orderCount(), ordersBefore + 3) << "the list read while the switch waits";
+  EXPECT_TRUE(cycling(0)) << "the switch's order was dropped";
+  hub_->answer(orders.back());
+  pump();
+  EXPECT_FALSE(cycling(0));
+  EXPECT_EQ(hub_->orderCount(), ordersBefore + 4) << "the list is read after the switch";
+  EXPECT_EQ(hub_->lastOrder().commandType(), 1u);
+  EXPECT_EQ(listToasts(), std::vector<std::string>{"管家稍后添加了定时红外遥控任务"});
+  ASSERT_EQ(list_->timeRemotes().size(), 2u);
+  EXPECT_FALSE(list_->timeRemotes()[0]->_enable) << "the switch the hub took";
+  EXPECT_FALSE(LoadFailureView::shownOver(*list_->view()));
+}
+
 }  // namespace
 }  // namespace hub_screens
