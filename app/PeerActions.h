@@ -12,7 +12,9 @@
 // 1. Add its member to PeerAction, after the last one, and move
 //    kLastPeerAction to it.
 // 2. Give it its row in peerAction(): the switch there has no default, and
-//    the build turns a missing case into an error.
+//    the build turns a missing case into an error. The row says how its page
+//    meets an answer that comes after the page gave up; there is no way to
+//    leave one unheard, and where none can come, onLate says why.
 // 3. Have its page say its words through said(action, Said::...), and give
 //    it its scenario in the table test of its peer (the tests switch over
 //    the actions the same way).
