@@ -12,7 +12,9 @@
 // 1. Add its member to PeerAction, after the last one, and move
 //    kLastPeerAction to it.
 // 2. Give it its row in peerAction(): the switch there has no default, and
-//    the build turns a missing case into an error.
+//    the build turns a missing case into an error. The row says how its page
+//    meets an answer that comes after the page gave up; there is no way to
+//    leave one unheard, and where none can come, onLate says why.
 // 3. Have its page say its words through said(action, Said::...), and give
 //    it its scenario in the table test of its peer (the tests switch over
 //    the actions the same way).
@@ -63,9 +65,10 @@ enum class LateAnswer {
   // The peer's own reports show it (the socket's heartbeats) and the page
   // says madeLate when they show the change.
   Reported,
-  // The page does not read the peer again after a failure: what it shows
-  // stays until it is opened again.
-  NotRead,
+  // No answer can come after the page gave up: the peer answers no such
+  // order at all, or its reply travels on a connection the time-out has
+  // closed. The row's onLate says what the page does instead.
+  NeverLate,
 };
 
 // The steps, as the page takes them (for a reader; the tests check them).
@@ -203,7 +206,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "socket renamed",
           {"the name to the socket, then to the socket cloud", "the socket's own name, when it is next heard from",
            "the name typed", "the name the socket and the cloud hold", "the name typed, once the cloud took it too"},
-          {textKey("插座名称设置成功"), textKey("插座名称设置失败"), textKey("插座名称设置成功")}, L::ReadAndSaid};
+          {textKey("插座名称设置成功"), textKey("插座名称设置失败"), textKey("插座稍后完成了名称设置")}, L::ReadAndSaid};
       return row;
     }
     case A::FamilyGroupCard: {
@@ -211,7 +214,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Family, "my name in the group",
           {"the name to the family service", "the group, a while later (a few times)", "the name typed",
            "the name typed, kept in its field", "the group as read"},
-          {textKey("修改群名片成功"), textKey("修改群名片失败"), textKey("修改群名片成功")}, L::ReadAndSaid};
+          {textKey("修改群名片成功"), textKey("修改群名片失败"), textKey("家庭服务稍后完成了修改群名片")}, L::ReadAndSaid};
       return row;
     }
     case A::FamilyGroupNote: {
@@ -219,7 +222,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Family, "group note",
           {"the note to the family service", "the group, a while later (a few times)", "the note typed",
            "the note typed, kept in its field", "the group as read"},
-          {textKey("修改群备注名称成功"), textKey("修改群备注名称失败"), textKey("修改群备注名称成功")},
+          {textKey("修改群备注名称成功"), textKey("修改群备注名称失败"), textKey("家庭服务稍后完成了修改群备注名称")},
           L::ReadAndSaid};
       return row;
     }
@@ -230,7 +233,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the group, a while later (a few times), after a change said to fail", "the new picture",
            "the new picture kept (an upload that failed) or the default picture (a change said to fail)",
            "the portrait the group holds"},
-          {textKey("头像修改成功"), textKey("修改头像失败"), textKey("头像修改成功")}, L::ReadAndSaid};
+          {textKey("头像修改成功"), textKey("修改头像失败"), textKey("家庭服务稍后完成了修改头像")}, L::ReadAndSaid};
       return row;
     }
     case A::FamilyJoin: {
@@ -253,39 +256,53 @@ inline const PeerActionRow& peerAction(PeerAction action) {
       return row;
     }
     case A::HubMemo: {
+      // The hub answers no memo order: whether the messaging service took
+      // it is known when it is sent, and nothing comes later.
       static const PeerActionRow row{
           action, P::Hub, "hub memo",
           {"the memo kept on the phone, then sent to the hub over the messaging service", "",
-           "the memo list (the memo kept)", "the memo list (the memo kept, not on the hub)", ""},
-          {textKey("备忘录已保存"), textKey("备忘录已保存，但未能发送到管家"), nullptr}, L::NotRead};
+           "the memo list (the memo kept)", "the memo list (the memo kept, not on the hub)",
+           "nothing comes: what the messaging service did with the order is said at once, where the user is"},
+          {textKey("备忘录已保存"), textKey("备忘录已保存，但未能发送到管家"), nullptr}, L::NeverLate};
       return row;
     }
     case A::HubTimerAdd: {
       static const PeerActionRow row{
           action, P::Hub, "hub timer added",
-          {"the timer order to the hub over the messaging service", "", "the timer page, said",
-           "the timer page open, after the order's time-out", ""},
-          {textKey("添加定时红外遥控任务成功！"), textKey("添加定时红外遥控任务失败！"), nullptr}, L::NotRead};
+          {"the timer order to the hub over the messaging service",
+           "the hub's own reply to the order after its time-out; the timer list then asks the hub for its list",
+           "the timer page, said", "the timer page open on what was chosen, after the order's time-out",
+           "the timer page as sent, or the timer list as the hub lists it, where the user is"},
+          {textKey("添加定时红外遥控任务成功！"), textKey("添加定时红外遥控任务失败！"),
+           textKey("管家稍后添加了定时红外遥控任务")},
+          L::ReadAndSaid};
       return row;
     }
     case A::HubTimerEdit: {
       static const PeerActionRow row{
           action, P::Hub, "hub timer changed",
-          {"the timer order to the hub over the messaging service", "", "the timer page, said",
-           "the timer page open, after the order's time-out", ""},
-          {textKey("修改定时红外遥控任务成功！"), textKey("修改定时红外遥控任务失败！"), nullptr}, L::NotRead};
+          {"the timer order to the hub over the messaging service",
+           "the hub's own reply to the order after its time-out; the timer list then asks the hub for its list",
+           "the timer page, said", "the timer page open on what was chosen, after the order's time-out",
+           "the timer page as sent, or the timer list as the hub lists it, where the user is"},
+          {textKey("修改定时红外遥控任务成功！"), textKey("修改定时红外遥控任务失败！"),
+           textKey("管家稍后修改了定时红外遥控任务")},
+          L::ReadAndSaid};
       return row;
     }
     case A::BoxSetUp: {
+      // The box replies on the set-up's own connection, which the time-out
+      // closes: a reply that comes later finds no one to read it.
       static const PeerActionRow row{
           action, P::Box, "set-top box set up",
-          {"the box's set-up over its link", "", "the box listed", "the box listed as failed", ""},
-          {textKey("盒子初始化成功"), textKey("盒子初始化失败"), nullptr}, L::NotRead};
+          {"the box's set-up over its link", "", "the box listed", "the box listed as failed, no box current",
+           "nothing comes: the page stays on the failure; opening the box again sets it up anew"},
+          {textKey("盒子初始化成功"), textKey("盒子初始化失败"), nullptr}, L::NeverLate};
       return row;
     }
   }
   static const PeerActionRow none{action, Peer::Socket, "", {"", "", "", "", ""}, {nullptr, nullptr, nullptr},
-                                  LateAnswer::NotRead};
+                                  LateAnswer::NeverLate};
   return none;
 }
 #pragma GCC diagnostic pop

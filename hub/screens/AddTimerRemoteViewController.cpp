@@ -247,6 +247,9 @@ void AddTimerRemoteViewController::saveTimeAction() {
       if (!me || me->receive_ || commandIdOf(me->orderMessage_) != id) return;
       ui::ProgressHUD::hideAllHUDsForView(me->view().get(), true);
       me->toast(peer_actions::said(adding ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit, Said::Failed));
+      // The hub may still do it: its reply, when it comes, is said as late
+      // by whichever timer page is open then.
+      if (me->manager_ && id) me->manager_->quietTimerOrders[*id] = adding;
     });
   };
   auto helper = MVYuntxIMHelper::sharedInstance();
@@ -271,10 +274,28 @@ void AddTimerRemoteViewController::removeTimerRemote() {
 
 void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMessage>& message) {
   const auto id = commandIdOf(message);
-  if (!id || !orderMessage_ || id != commandIdOf(orderMessage_)) return;
+  if (!id) return;
+  if (auto late = takeLateTimerReply(manager_.get(), *id)) {
+    // A reply after its order's time-out: the hub did it after all. This
+    // page's own order ends here; another page's is only said.
+    if (orderMessage_ && id == commandIdOf(orderMessage_)) receive_ = true;
+    return toast(peer_actions::said(*late, Said::MadeLate));
+  }
+  if (!orderMessage_ || id != commandIdOf(orderMessage_)) return;
+  if (receive_) return;  // answered already
   receive_ = true;
   ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
   toast(peer_actions::said(editTimerRemote_ ? PeerAction::HubTimerEdit : PeerAction::HubTimerAdd, Said::Succeeded));
+}
+
+std::optional<peer_actions::PeerAction> AddTimerRemoteViewController::takeLateTimerReply(MVManager* hub,
+                                                                                        const std::string& commandId) {
+  if (!hub) return std::nullopt;
+  auto quiet = hub->quietTimerOrders.find(commandId);
+  if (quiet == hub->quietTimerOrders.end()) return std::nullopt;
+  const bool added = quiet->second;
+  hub->quietTimerOrders.erase(quiet);
+  return added ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit;
 }
 
 void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

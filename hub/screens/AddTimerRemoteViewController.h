@@ -2,7 +2,8 @@
 // Adding a timed infrared task to the hub, or changing one: a time, a repeat
 // rule (once, every day, every week on chosen days) and a signal picked
 // from a downloaded remote's keys. Saving sends the order; the page shows
-// the hub's answer, or a failure after 20 s. The Trash button sends the
+// the hub's answer, or a failure after 20 s; a reply after that is said
+// as the hub's late answer. The Trash button sends the
 // delete order for the task being changed (on a new task it does nothing).
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PeerActions.h"
 #include "hub/MVManagerData.h"
 #include "model/MVInfrared.h"
 #include "ui/kit/Control.h"
@@ -49,6 +51,10 @@ class AddTimerRemoteViewController : public ui::ViewController {
   void saveTimeAction();
   void removeTimerRemote();
   void onIMReceiveMessage(const std::shared_ptr<MVMessage>& message);
+  // A reply to one of `hub`'s timer orders that had timed out (the order is
+  // then no longer awaited): the action it finished. Nothing for any other
+  // reply, or a second one.
+  static std::optional<peer_actions::PeerAction> takeLateTimerReply(MVManager* hub, const std::string& commandId);
 
   std::shared_ptr<ui::Button> infraredTimeBtn() const { return infraredTimeBtn_; }
   std::shared_ptr<ui::SegmentedControl> repeatSegment() const { return repeatSegment_; }

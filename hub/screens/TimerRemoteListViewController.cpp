@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
@@ -182,6 +183,7 @@ void TimerRemoteListViewController::sendListOrder() {
         if (code != 0) {
           self->toast(platform::localized("网络请求失败！"));
           LoadFailureView::show(*self->view(), platform::localized("网络请求失败！"));
+          self->sayLate();
           return;
         }
         if (sent != self->orderMessage_) return;
@@ -196,6 +198,7 @@ void TimerRemoteListViewController::sendListOrder() {
           // The page ends on what failed rather than on a list that may be
           // out of date.
           LoadFailureView::show(*me->view(), platform::localized("获取定时任务列表失败！"));
+          me->sayLate();
         });
       });
 }
@@ -240,8 +243,26 @@ void TimerRemoteListViewController::timerTaskInfraredSwitchChanged(bool on, ui::
           me->toast(platform::localized("设置定时任务失败！"));
           me->endCycling();
           me->tableView_->reloadData();
+          if (std::exchange(me->readAfterSwitch_, false)) me->sendListOrder();
         });
       });
+}
+
+void TimerRemoteListViewController::readHubAgain() {
+  // A switch still waiting keeps its order (a newer one would leave its row
+  // cycling): the list is read once the switch has its answer or gives up.
+  if (!receive_ && commandType_ == kSwitchOrder) {
+    readAfterSwitch_ = true;
+    return;
+  }
+  sendListOrder();
+}
+
+void TimerRemoteListViewController::sayLate() {
+  if (!lateWord_) return;
+  const std::string word = *lateWord_;
+  lateWord_.reset();
+  toast(word);
 }
 
 void TimerRemoteListViewController::endCycling() {
@@ -261,16 +282,26 @@ void TimerRemoteListViewController::endCycling() {
 
 void TimerRemoteListViewController::onIMReceiveMessage(const std::shared_ptr<MVMessage>& message) {
   const auto id = commandIdOf(message);
-  if (!id || !orderMessage_ || id != commandIdOf(orderMessage_)) return;
+  if (!id) return;
+  if (auto late = AddTimerRemoteViewController::takeLateTimerReply(manager_.get(), *id)) {
+    // The hub added or changed a task after the page that sent it gave up:
+    // the list is read again so that it shows what the hub holds, and that
+    // is said once the read ends (its end clears the page's spinners).
+    lateWord_ = peer_actions::said(*late, peer_actions::Said::MadeLate);
+    return readHubAgain();
+  }
+  if (!orderMessage_ || id != commandIdOf(orderMessage_)) return;
   if (receive_) return;  // answered already
   receive_ = true;
   if (commandType_ == kSwitchOrder) {
     endCycling();
     tableView_->reloadData();
+    if (std::exchange(readAfterSwitch_, false)) sendListOrder();
   } else if (commandType_ == kListOrder) {
     ui::ProgressHUD::hideAllHUDsForView(view().get(), true);
     LoadFailureView::hide(*view());
     takeList(message);
+    sayLate();
   }
 }
 

@@ -4,7 +4,8 @@
 // the hub's answer replaces the shown list and the stored one. A switch
 // changes a task on the hub; its row shows a cycling picture until the hub
 // answers. Every order waits 20 s for its own answer: a newer order makes
-// an older one's time-out silent.
+// an older one's time-out silent. A reply to an add or change order that
+// had timed out is said as the hub's late answer, and the list read again.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,8 @@ class TimerRemoteListViewController : public ui::ViewController {
  private:
   class Listener;
   void sendListOrder();
+  void readHubAgain();
+  void sayLate();
   void takeList(const std::shared_ptr<MVMessage>& message);
   void endCycling();
   void armTimeout(const std::string& commandId, std::function<void()> report);
@@ -72,4 +75,8 @@ class TimerRemoteListViewController : public ui::ViewController {
   std::shared_ptr<MVManager> manager_;
   // The task whose switch change waits for the hub.
   std::optional<std::string> pendingTaskId_;
+  // The hub's list is to be read once the waiting switch is answered.
+  bool readAfterSwitch_ = false;
+  // The hub's late answer, said when the list read after it ends.
+  std::optional<std::string> lateWord_;
 };

@@ -4,6 +4,7 @@
 // answer did (the pages and the table tests rely on both).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -37,12 +38,44 @@ TEST(PeerActionsTest, ARowThatReadsItsPeerAgainSaysWhatALateAnswerDid) {
   for (PeerAction action : peer_actions::allPeerActions()) {
     const auto& row = peer_actions::peerAction(action);
     SCOPED_TRACE(row.name);
-    const bool reads = row.late != LateAnswer::NotRead;
+    const bool reads = row.late != LateAnswer::NeverLate;
     EXPECT_EQ(!std::string(row.steps.readBack).empty(), reads) << "how the peer is read again";
-    EXPECT_EQ(!std::string(row.steps.onLate).empty(), reads) << "what the page shows after a late answer";
+    // What the page shows after a late answer, or, where none can come,
+    // what it does instead.
+    EXPECT_FALSE(std::string(row.steps.onLate).empty()) << "after a late answer";
     // Said where the page says the failure.
-    if (reads && row.words.failed) EXPECT_NE(row.words.madeLate, nullptr) << "the late answer's words";
-    if (!reads) EXPECT_EQ(row.words.madeLate, nullptr) << "words for a late answer no page reads";
+    if (reads && row.words.failed) {
+      EXPECT_NE(row.words.madeLate, nullptr) << "the late answer's words";
+    }
+    if (!reads) {
+      EXPECT_EQ(row.words.madeLate, nullptr) << "words for a late answer that cannot come";
+    }
+  }
+}
+
+// A late answer comes after the page said the failure: its words say that
+// the peer did it after all, never a plain success (which reads as a second
+// try of the user's) nor the failure again.
+TEST(PeerActionsTest, ALateAnswerHasWordsOfItsOwn) {
+  std::set<std::string> plain;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& words = peer_actions::peerAction(action).words;
+    for (const char* key : {words.succeeded, words.failed})
+      if (key) plain.insert(key);
+  }
+  std::map<std::string, peer_actions::Peer> peerOf;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& row = peer_actions::peerAction(action);
+    SCOPED_TRACE(row.name);
+    if (!row.words.madeLate) continue;
+    const std::string late = row.words.madeLate;
+    EXPECT_EQ(plain.count(late), 0u) << late << " is also a success or failure word";
+    // Actions of one peer may share it (the thermostat's switch and its
+    // temperature); it names its peer, so no other peer's action does.
+    auto [it, fresh] = peerOf.emplace(late, row.peer);
+    if (!fresh) {
+      EXPECT_EQ(it->second, row.peer) << late << " said for two peers";
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -73,6 +74,10 @@ std::shared_ptr<HubPeer> HubPeer::create(const std::shared_ptr<platform::Loopbac
 void HubPeer::setTasks(Json tasks) {
   std::lock_guard<std::mutex> lock(mutex_);
   tasks_ = std::move(tasks);
+}
+Json HubPeer::tasks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tasks_;
 }
 void HubPeer::setListText(std::optional<std::string> text) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -173,6 +178,19 @@ void HubPeer::send(const Order& order, const std::string& commandId) {
     content["taskObj"] = tasks_;
     textBody(listText_.value_or(content.dump()));
   } else if (task == 2 && (command == 0 || command == 2)) {
+    // The hub keeps what it was told before it says so: an added task joins
+    // its list, a changed one replaces the task of its id.
+    const Json given = order.taskObj();
+    if (given.is_object() && tasks_.is_array()) {
+      auto same = std::find_if(tasks_.begin(), tasks_.end(), [&given](const Json& kept) {
+        return kept.is_object() && kept.value("taskId", Json()) == given.value("taskId", Json());
+      });
+      if (same != tasks_.end()) {
+        *same = given;
+      } else if (command == 0) {
+        tasks_.push_back(given);
+      }
+    }
     textBody(content.dump());
   } else if (task == 3 && command == 0) {
     body.kind = 4;

@@ -3,7 +3,8 @@
 // as the hub's account (its group's owner) that notes every order it gets
 // and answers as a hub does, by command id:
 //   2/1 (list the timed tasks)  a text whose taskObj is the scripted task list;
-//   2/0, 2/2 (add, change)      a text;
+//   2/0, 2/2 (add, change)      a text, once the task is kept in its list
+//                               (added, or put in place of its id's);
 //   3/0 (take a photo)          a picture message (a small PNG it writes);
 //   4/1 (health-centre device)  a text whose taskObj is the scripted meter id;
 //   1/0, 5/0 and anything else  no answer.
@@ -48,6 +49,7 @@ class HubPeer : public platform::MessagingDelegate, public std::enable_shared_fr
 
   // ---- script
   void setTasks(Json tasks);                           // the taskObj of a list answer
+  Json tasks() const;                                  // the tasks it holds
   void setListText(std::optional<std::string> text);  // a raw text instead of the list body
   void setMeterId(std::string id);
   void setSilent(bool silent);

@@ -258,6 +258,8 @@ void PPPCollectionViewController::openBox(const std::shared_ptr<MVOttRemote>& re
       if (host) ui::showToast(message, host, kToastSeconds);
       return;
     }
+    // The box answers on the set-up's own connection, closed by now: no
+    // answer comes later, and the failure stands until the box is opened again.
     box->setServer(nullptr);
     if (host)
       ui::showToast(peer_actions::said(peer_actions::PeerAction::BoxSetUp, peer_actions::Said::Failed), host,

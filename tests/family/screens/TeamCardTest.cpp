@@ -346,7 +346,8 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
       EXPECT_TRUE(shownToasts().empty());
     } else {
       ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
-      EXPECT_EQ(shownToasts(), std::vector<std::string>{row.note ? "修改群备注名称成功" : "修改群名片成功"});
+      EXPECT_EQ(shownToasts(),
+                std::vector<std::string>{row.note ? "家庭服务稍后完成了修改群备注名称" : "家庭服务稍后完成了修改群名片"});
     }
     EXPECT_EQ(field.text(), typed);
     if (row.note && took) {
@@ -553,7 +554,7 @@ TEST_F(TeamCardTest, APortraitSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRe
     const auto mine = card_->groupInfo()->_members->at(1);
     if (taken) {
       ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
-      EXPECT_EQ(shownToasts(), std::vector<std::string>{"头像修改成功"});
+      EXPECT_EQ(shownToasts(), std::vector<std::string>{"家庭服务稍后完成了修改头像"});
       EXPECT_EQ(mine->_portrait_url, std::optional<std::string>(url));
     } else {
       EXPECT_TRUE(shownToasts().empty());

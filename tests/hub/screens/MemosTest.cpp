@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "HubScreensFixture.h"
+#include "app/PeerActions.h"
 #include "hub/MVManagerData.h"
 #include "hub/MemoRepeatRule.h"
 #include "hub/screens/MemoViewControllers.h"
@@ -425,6 +426,56 @@ TEST_F(MemosTest, CustomRepeatChoicesReachTheMemoAndShowInTheRow) {
   repeat = std::dynamic_pointer_cast<RepeatViewController>(nav_->topViewController());
   ASSERT_TRUE(repeat);
   EXPECT_EQ(repeat->checkedRow(), RepeatViewController::kCustomRow);
+}
+
+// The hub answers no memo order, so no answer can come late: the page says
+// at once what the messaging service did with it. A hub that is paused or
+// stopped when the memo goes gets it when it is back (the service keeps it
+// for a hub that is logged out), and nothing more is said.
+TEST_F(MemosTest, AMemoToAHubThatIsAwayReachesItWhenItIsBackAndNothingMoreIsSaid) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  ASSERT_EQ(peer_actions::peerAction(PeerAction::HubMemo).late, peer_actions::LateAnswer::NeverLate);
+  int32_t code = 99;
+  MVYuntxIMHelper::sharedInstance()->login(kMe, "", [&code](int32_t c) { code = c; });
+  pump();
+  ASSERT_EQ(code, 0);
+  for (const bool paused : {true, false}) {
+    SCOPED_TRACE(paused ? "paused, then resumed" : "stopped, then started again");
+    chooseHub()->setConnected(true);
+    const std::string text = paused ? "买菜" : "交电费";
+    const size_t ordersBefore = hub_->orderCount();
+    if (paused) {
+      hub_->setSilent(true);
+    } else {
+      hub_->client()->logout(nullptr);
+      pump();
+      hub_.reset();
+    }
+    openAdd();
+    typeText(*add_->memoTextField(), text);
+    add_->navigationItem().rightBarButtonItem()->trigger();
+    pump();
+    ASSERT_EQ(nav_->topViewController(), list_);
+    EXPECT_EQ(toasts(*list_->view()), std::vector<std::string>{peer_actions::said(PeerAction::HubMemo, Said::Succeeded)});
+    advance(30);
+    if (paused) {
+      hub_->setSilent(false);
+    } else {
+      hub_ = fakes::HubPeer::create(service_, kHubOwner, (folder() / "hub").string());
+    }
+    pump();
+    advance(30);
+    pump();
+    const auto orders = hub_->orders();
+    ASSERT_FALSE(orders.empty());
+    EXPECT_EQ(orders.back().taskType(), 5u);
+    EXPECT_EQ(orders.back().taskObj()["memo"], text) << "the hub did not get the memo";
+    if (paused) {
+      EXPECT_EQ(orders.size(), ordersBefore + 1);
+    }
+    EXPECT_TRUE(toasts(*list_->view()).empty()) << "something said after the memo went";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the add-or-change page, against the simulated hub on the virtual clock.
 #include <cstdlib>
 #include <ctime>
+#include <tuple>
 
 #include "HubScreensFixture.h"
 #include "hub/TimerTaskTime.h"
@@ -414,6 +415,204 @@ TEST_F(AddTimerTest, AChangeKeepsTheTasksOwnSignalAndAnOldAnswerIsIgnored) {
   EXPECT_TRUE(addToasts().empty()) << "an answer to another order";
   advance(20);
   EXPECT_EQ(addToasts(), std::vector<std::string>{"修改定时红外遥控任务失败！"});
+}
+
+// Every hub timer action against a hub that goes quiet after the order left,
+// paused (it holds the order unanswered) or stopped (logged out: the
+// messaging service keeps the order for it), and comes back: the page that
+// sent it says the failure at the order's time-out; the hub's reply that
+// then comes is said as its late answer where the user is (still on the
+// timer page, or back on the list), and the list ends on what the hub
+// holds. The timer page the user left is never changed.
+TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  auto remote = downloadRemote("r1", "电视");
+  auto key = std::make_shared<MVIrKey>();
+  key->_name = "音量+";
+  auto code = std::make_shared<MVInfrared>();
+  code->_infraredValue = Bytes{4, 5, 6};
+  key->setInfrareds(std::vector{code});
+  enum class Outage { PausedThenResumed, StoppedThenRestarted };
+  enum class Where { OnTheTimerPage, BackOnTheList };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+  const auto onTheTimerPage = [](PeerAction action) {
+    switch (action) {
+      case PeerAction::HubTimerAdd:
+      case PeerAction::HubTimerEdit:
+        return true;
+      // A memo order has no reply at all: MemosTest holds its row.
+      case PeerAction::HubMemo:
+      // Other peers' actions.
+      case PeerAction::SocketThermostatSwitch:
+      case PeerAction::SocketThermostatTemperature:
+      case PeerAction::SocketSleepCurve:
+      case PeerAction::SocketTimerSave:
+      case PeerAction::SocketDelayTimerSave:
+      case PeerAction::SocketTimerDelete:
+      case PeerAction::SocketTimerSwitch:
+      case PeerAction::SocketUsb:
+      case PeerAction::SocketRename:
+      case PeerAction::FamilyGroupCard:
+      case PeerAction::FamilyGroupNote:
+      case PeerAction::FamilyPortrait:
+      case PeerAction::FamilyJoin:
+      case PeerAction::FamilyLeave:
+      case PeerAction::BoxSetUp:
+        return false;
+    }
+    return false;
+  };
+#pragma GCC diagnostic pop
+  // A task as the list shows it and as the hub holds it.
+  using Held = std::tuple<std::string, int64_t, bool>;
+  const auto listed = [&] {
+    std::vector<Held> shown;
+    for (const auto& task : list_->timeRemotes())
+      shown.emplace_back(task->_taskId.value_or(""), static_cast<int64_t>(task->_at), task->_enable);
+    return shown;
+  };
+  const auto onTheHub = [&] {
+    std::vector<Held> held;
+    for (const auto& task : hub_->tasks())
+      held.emplace_back(task.value("taskId", ""), task.value("at", int64_t{0}), task.value("enable", 0) != 0);
+    return held;
+  };
+  int ran = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    if (!onTheTimerPage(action)) continue;
+    const bool adding = action == PeerAction::HubTimerAdd;
+    for (Outage outage : {Outage::PausedThenResumed, Outage::StoppedThenRestarted}) {
+      for (Where where : {Where::OnTheTimerPage, Where::BackOnTheList}) {
+        const bool paused = outage == Outage::PausedThenResumed;
+        const bool onPage = where == Where::OnTheTimerPage;
+        SCOPED_TRACE(std::string(peer_actions::peerAction(action).name) +
+                     (paused ? "; paused, then resumed" : "; stopped, then started again") +
+                     (onPage ? "; on the timer page" : "; back on the list"));
+        hub_->setSilent(false);
+        hub_->setTasks(Json::array({taskObject("a", 1, 900, 1, "电视 电源")}));
+        openList();
+        ASSERT_EQ(listed(), onTheHub());
+        list_->openAddPage(adding ? nullptr : list_->timeRemotes().at(0));
+        pump();
+        add_ = std::dynamic_pointer_cast<AddTimerRemoteViewController>(nav_->topViewController());
+        ASSERT_TRUE(add_);
+        add_->setInfraredTime(local(7, 30));
+        if (adding) add_->didSelectRemote(remote, key);
+        pump();
+        const size_t ordersBefore = hub_->orderCount();
+        const Json kept = hub_->tasks();
+        if (paused) {
+          hub_->setSilent(true);
+        } else {
+          hub_->client()->logout(nullptr);
+          pump();
+          hub_.reset();
+        }
+
+        ASSERT_TRUE(tap(*add_->saveBtn()));
+        pump();
+        advance(21);
+        EXPECT_EQ(addToasts(), std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+        advance(3);
+        if (!onPage) {
+          nav_->pop(false);
+          pump();
+        }
+        const std::vector<Held> shownBefore = listed();
+
+        if (paused) {
+          hub_->setSilent(false);
+          const auto orders = hub_->orders();
+          ASSERT_GT(orders.size(), ordersBefore) << "the order did not reach the hub";
+          for (size_t i = ordersBefore; i < orders.size(); ++i) hub_->answer(orders[i]);
+        } else {
+          hub_ = fakes::HubPeer::create(service_, kHubOwner, (folder() / "hub").string());
+          hub_->setTasks(kept);
+        }
+        pump();
+        const ui::ViewControllerPtr shown =
+            onPage ? ui::ViewControllerPtr(add_) : ui::ViewControllerPtr(list_);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(toasts(*shown->view()), std::vector<std::string>{peer_actions::said(action, Said::MadeLate)});
+        EXPECT_EQ(onTheHub().size(), adding ? 2u : 1u) << "the hub did not take the order";
+        if (onPage) {
+          EXPECT_EQ(add_->infraredTimeBtn()->currentTitle(), "07 : 30") << "the timer page shows what was sent";
+          EXPECT_EQ(listed(), shownBefore) << "the list changed while it was not shown";
+          advance(3);
+          nav_->pop(false);
+          pump();
+        } else {
+          EXPECT_FALSE(LoadFailureView::shownOver(*list_->view()));
+        }
+        EXPECT_EQ(listed(), onTheHub()) << "the list is not what the hub holds";
+        EXPECT_EQ(MVIMDataManager::sharedManager()->loadTimerRemoteTask(kMe).size(), onTheHub().size());
+        advance(3);
+        add_.reset();
+        ++ran;
+      }
+    }
+  }
+  EXPECT_EQ(ran, 8) << "the hub's timer actions, four ways each";
+}
+
+// The hub's late answer to an add order while a switch on the list still
+// waits: the switch keeps its own order (its row stops cycling at its
+// answer), and the list is read after it, then said.
+TEST_F(AddTimerTest, ALateAnswerWhileASwitchWaitsReadsTheListAfterTheSwitch) {
+  auto remote = downloadRemote("r1", "电视");
+  auto key = std::make_shared<MVIrKey>();
+  key->_name = "音量+";
+  auto code = std::make_shared<MVInfrared>();
+  code->_infraredValue = Bytes{4, 5, 6};
+  key->setInfrareds(std::vector{code});
+  hub_->setTasks(Json::array({taskObject("a", 1, 900, 1, "电视 电源")}));
+  openList();
+  list_->openAddPage(nullptr);
+  pump();
+  add_ = std::dynamic_pointer_cast<AddTimerRemoteViewController>(nav_->topViewController());
+  ASSERT_TRUE(add_);
+  add_->setInfraredTime(local(7, 30));
+  add_->didSelectRemote(remote, key);
+  pump();
+  const size_t ordersBefore = hub_->orderCount();
+  hub_->setSilent(true);
+  ASSERT_TRUE(tap(*add_->saveBtn()));
+  pump();
+  advance(21);
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"添加定时红外遥控任务失败！"});
+  advance(3);
+  nav_->pop(false);
+  pump();
+  // The hub answers the list first (it holds the add unanswered).
+  auto orders = hub_->orders();
+  ASSERT_EQ(orders.size(), ordersBefore + 2);
+  hub_->answer(orders.back());
+  pump();
+  ASSERT_EQ(list_->timeRemotes().size(), 1u);
+  advance(1);  // an order's id is its second: the switch's is not the list's
+  ASSERT_TRUE(tap(*cell(0)->taskSwitch()));
+  pump();
+  ASSERT_TRUE(cycling(0));
+
+  // Then the add, late, while the switch waits; then the switch.
+  orders = hub_->orders();
+  ASSERT_EQ(orders.size(), ordersBefore + 3);
+  hub_->setSilent(false);
+  hub_->answer(orders[ordersBefore]);
+  pump();
+  EXPECT_EQ(hub_->orderCount(), ordersBefore + 3) << "the list read while the switch waits";
+  EXPECT_TRUE(cycling(0)) << "the switch's order was dropped";
+  hub_->answer(orders.back());
+  pump();
+  EXPECT_FALSE(cycling(0));
+  EXPECT_EQ(hub_->orderCount(), ordersBefore + 4) << "the list is read after the switch";
+  EXPECT_EQ(hub_->lastOrder().commandType(), 1u);
+  EXPECT_EQ(listToasts(), std::vector<std::string>{"管家稍后添加了定时红外遥控任务"});
+  ASSERT_EQ(list_->timeRemotes().size(), 2u);
+  EXPECT_FALSE(list_->timeRemotes()[0]->_enable) << "the switch the hub took";
+  EXPECT_FALSE(LoadFailureView::shownOver(*list_->view()));
 }
 
 }  // namespace

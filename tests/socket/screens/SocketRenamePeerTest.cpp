@@ -154,7 +154,8 @@ class SocketRenamePeerTest : public SocketScreenTest {
   std::vector<std::string> renameToasts() {
     std::vector<std::string> said;
     for (const auto& text : panelToasts())
-      if (text == "插座名称设置成功" || text == "插座名称设置失败") said.push_back(text);
+      if (text == "插座名称设置成功" || text == "插座名称设置失败" || text == "插座稍后完成了名称设置")
+        said.push_back(text);
     return said;
   }
   bool toastShown() {
@@ -362,7 +363,7 @@ TEST_F(SocketRenamePeerTest, TheSocketAndTheCloudEndWithTheNameThePanelSays) {
       {"the socket answers", Socket::Answers, true, {"插座名称设置成功"}, "Study"},
       {"the socket refuses", Socket::Refuses, true, {"插座名称设置失败"}, "Desk"},
       {"the socket is stopped", Socket::Stopped, true, {"插座名称设置失败"}, "Desk"},
-      {"paused, then resumed", Socket::PausedThenResumed, true, {"插座名称设置失败", "插座名称设置成功"}, "Study"},
+      {"paused, then resumed", Socket::PausedThenResumed, true, {"插座名称设置失败", "插座稍后完成了名称设置"}, "Study"},
       {"paused, then resumed; the cloud refuses", Socket::PausedThenResumed, false,
        {"插座名称设置失败", "插座名称设置失败"}, "Desk"},
   };
@@ -465,14 +466,15 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
       {"power off, refused", Change::Power, Fault::Refused, {"设置失败"}},
       {"USB on, late", Change::Usb, Fault::Late, {"设置失败", "插座稍后完成了USB设置"}},
       {"USB on, refused", Change::Usb, Fault::Refused, {"设置失败"}},
-      {"rename, late", Change::Rename, Fault::Late, {"插座名称设置失败", "插座名称设置成功"}},
+      {"rename, late", Change::Rename, Fault::Late, {"插座名称设置失败", "插座稍后完成了名称设置"}},
       {"rename, refused", Change::Rename, Fault::Refused, {"插座名称设置失败"}},
       // The cloud's server stops for good from here on.
       {"power off, cloud down", Change::Power, Fault::CloudDown, {}},
       {"USB on, cloud down", Change::Usb, Fault::CloudDown, {}},
       {"rename, cloud down", Change::Rename, Fault::CloudDown, {"插座名称设置失败"}},
   };
-  const std::set<std::string> reported = {"设置失败", "插座稍后完成了USB设置", "插座名称设置成功", "插座名称设置失败"};
+  const std::set<std::string> reported = {"设置失败", "插座稍后完成了USB设置", "插座名称设置成功", "插座名称设置失败",
+                                           "插座稍后完成了名称设置"};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     auto cloud = keepCloud();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PeerActions.h"
 #include "platform/Strings.h"
 #include "tv/screens/CatalogueScreenFixture.h"
 #include "tv/screens/PPPCollectionViewController.h"
@@ -102,6 +103,94 @@ TEST_F(CatalogueTest, UnreachableBoxLeavesNoCurrentBox) {
   auto alert = frontAlert();
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->message(), "Vantelo尚未打开，请打开应用");
+}
+
+// The box answers the set-up on the set-up's own connection, which the
+// set-up's time-out closes: no answer can come after it. A box that answers
+// too late (paused, then resumed) or fails and comes back (stopped, then
+// started again) changes nothing: the page stays on the failure, with no box
+// current, until the box is opened again, which sets it up anew.
+TEST_F(CatalogueTest, ABoxThatAnswersTooLateStaysFailedUntilItIsOpenedAgain) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+  const auto onTheCatalogue = [](PeerAction action) {
+    switch (action) {
+      case PeerAction::BoxSetUp:
+        return true;
+      // Other peers' actions.
+      case PeerAction::SocketThermostatSwitch:
+      case PeerAction::SocketThermostatTemperature:
+      case PeerAction::SocketSleepCurve:
+      case PeerAction::SocketTimerSave:
+      case PeerAction::SocketDelayTimerSave:
+      case PeerAction::SocketTimerDelete:
+      case PeerAction::SocketTimerSwitch:
+      case PeerAction::SocketUsb:
+      case PeerAction::SocketRename:
+      case PeerAction::FamilyGroupCard:
+      case PeerAction::FamilyGroupNote:
+      case PeerAction::FamilyPortrait:
+      case PeerAction::FamilyJoin:
+      case PeerAction::FamilyLeave:
+      case PeerAction::HubMemo:
+      case PeerAction::HubTimerAdd:
+      case PeerAction::HubTimerEdit:
+        return false;
+    }
+    return false;
+  };
+#pragma GCC diagnostic pop
+  int ran = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    if (!onTheCatalogue(action)) continue;
+    ASSERT_EQ(peer_actions::peerAction(action).late, peer_actions::LateAnswer::NeverLate);
+    for (const bool paused : {true, false}) {
+      SCOPED_TRACE(paused ? "paused, then resumed" : "stopped, then started again");
+      const size_t failuresBefore = posted("updateTitleNotification").size();
+      openCatalogue();
+      const auto conn = transport_->lastConn();
+      if (paused) {
+        // Taken by the box's system, the question goes out and waits.
+        transport_->connected(conn);
+        advance(1);
+        settle();
+        advance(MVBoxService::Config().readMs / 1000 + 1);
+        settle();
+      } else {
+        refuseVersion();
+      }
+      EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+      EXPECT_EQ(box_->boxConnectStatus(), 3);
+      EXPECT_FALSE(box_->boxServer());
+      advance(3);
+
+      if (paused) {
+        const Bytes body = testing_support::text("1.0.7#");
+        transport_->reply(conn, testing_support::header(static_cast<uint32_t>(body.size())));
+        transport_->reply(conn, body);
+        settle();
+      }
+      advance(1);
+      settle();
+      EXPECT_TRUE(toasts(*nav_->view()).empty()) << "said after the failure";
+      EXPECT_EQ(box_->boxConnectStatus(), 3);
+      EXPECT_FALSE(box_->boxServer()) << "a box current that failed its set-up";
+      EXPECT_EQ(posted("updateTitleNotification").size(), failuresBefore + 1);
+
+      // Opened again, the box answering.
+      openCatalogue();
+      answerVersion("1.0.7");
+      EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{peer_actions::said(action, Said::Succeeded)});
+      EXPECT_EQ(box_->boxConnectStatus(), 1);
+      ASSERT_TRUE(box_->boxServer());
+      EXPECT_EQ(box_->boxServer()->address, "127.0.0.2");
+      advance(3);
+      ++ran;
+    }
+  }
+  EXPECT_EQ(ran, 2);
 }
 
 TEST_F(CatalogueTest, UncheckedBoxPlaysTheWholeProgramme) {
