@@ -529,7 +529,12 @@ TEST(KeyNames, AnyStoredNameShowsReadOrAsStoredAndNeverJoinsItsDigits) {
                                     "Cd Пуск", "Пуск Cd", "\xff\xfe", "Red\xff", "\u0661\u0662",
                                     // a direction in any position
                                     "Rev", "L", "Rev Skip", "Skip Rev Next", "skip l r", "Skip  Rev", "Skip_Rev_2",
-                                    "Skip Rev", "Skip Back", "Skip Пуск", "Пуск Rev", "2 Rev", "Skip-Rev-"};
+                                    "Skip Rev", "Skip Back", "Skip Пуск", "Пуск Rev", "2 Rev", "Skip-Rev-",
+                                    "r l shuttle", "l shuttle r", "Rev 2", "Cd Rev Skip Fwd", "Index SkipBack2",
+                                    "Usb Rev 3", "Input Multi 2", "Input Multi/2",
+                                    // words written together, in every length
+                                    "SkipBackSkipFwd", "IndexSkipBack", "xSkipBack"};
+  for (int i = 0; i < 100; ++i) names.back() += "aB";
   for (const char sep : std::string(" _-./+|:,;<>*#~")) {
     names.push_back(std::string("Tv1") + sep + "2");
     names.push_back(std::string("vcr1") + sep + sep + "2");
