@@ -465,7 +465,8 @@ const std::vector<std::string_view>& appliances() {
   static const std::vector<std::string_view> all = [] {
     std::vector<std::string_view> out(std::begin(kSources), std::end(kSources));
     out.insert(out.end(), std::begin(kMoreSources), std::end(kMoreSources));
-    std::stable_sort(out.begin(), out.end(), [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
     return out;
   }();
   return all;

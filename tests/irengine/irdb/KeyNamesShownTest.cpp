@@ -218,7 +218,8 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
       const auto en = english.find(key);
       if ((!key.starts_with("IRKeyName_") && !key.starts_with("IRKeyType_")) || en == english.end() ||
           en->second == text || en->second.size() < 2 ||
-          !std::all_of(en->second.begin(), en->second.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+          !std::all_of(en->second.begin(), en->second.end(),
+                       [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
         continue;
       if (!written.contains(asciiLower(en->second))) ownWords.insert(asciiLower(en->second));
     }
@@ -273,7 +274,8 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
     const size_t inEnglishPerMille = worded ? inEnglish * 1000 / worded : 0;
     std::cout << c.language << ": " << asStored << " of " << worded << " named keys with an English word show it "
               << "as stored (" << perMille << " per mille); " << inEnglish << " show an English word the language "
-              << "has its own word for (" << inEnglishPerMille << " per mille); most often as stored:" << mostOften(left)
+              << "has its own word for (" << inEnglishPerMille << " per mille); most often as stored:"
+              << mostOften(left)
               << "; with the language's own word:" << mostOften(leftInEnglish) << "\n";
     EXPECT_LE(perMille, static_cast<size_t>(c.mostPerMille));
     EXPECT_LE(inEnglishPerMille, static_cast<size_t>(c.mostWithOwnWordPerMille));
@@ -470,7 +472,10 @@ TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
   for (const testing_support::DataSetRemote& remote : remotes) {
     std::vector<std::pair<std::string, std::vector<std::string>>> named;
     for (const auto& key : remote.keys)
-      if (key->_displayText) named.emplace_back(mvstring::trim(*key->_displayText), nameWords(mvstring::trim(*key->_displayText)));
+      if (key->_displayText) {
+        const std::string stored = mvstring::trim(*key->_displayText);
+        named.emplace_back(stored, nameWords(stored));
+      }
     for (const auto& [name, words] : named)
       for (const auto& [twin, twinWords] : named) {
         const auto at = onlyDifference(words, twinWords);
