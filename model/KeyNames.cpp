@@ -236,8 +236,8 @@ const std::string_view kInputWords[] = {"inputselect", "inputsel", "source", "in
 const std::map<std::string_view, const char*> kWordsBeforeASign = {{"off", textKey("IRKeyName_OffTime")}};
 // Keys written as a word and a direction ("jog l", "Index Next", "step
 // rev", "page prev"): the word the table has for each direction. Every
-// spelling of a direction below reads with every word of this list.
-// A search or a scan has a word for its winding back and forward only
+// spelling of a direction below reads with every word of this list, but a
+// search or a scan has a word for its winding back and forward only
 // ("Search Rew", "Search Ff"); its left, right, previous and next read by
 // the direction's pattern ("Search Next").
 struct DirectedWord {
@@ -528,6 +528,7 @@ std::optional<std::string> readApplianceKey(const std::string& text) {  // NOLIN
   }
   return std::nullopt;
 }
+
 // A key type's English name, as the table writes it ("Timer") or in the
 // collection's capitals ("TIMER", "timer", "Channel Up").
 std::optional<std::string> readKeyType(const std::string& text) {
