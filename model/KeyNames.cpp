@@ -192,10 +192,10 @@ const Word kWords[] = {
     {textKey("IRKeyType_Menu"), {"menu"}},
 };
 
-// The appliances and sources a key name may start with: "Cd Play" is the CD
-// player's play key, "Tv 3" the TV's 3; and what may not follow them ("Tv
-// Vcr" switches between two, it is neither's key).
-const std::string_view kAppliances[] = {"tuner", "tape", "video", "vcr", "vtr", "dvd", "sat", "cd", "md", "tv"};
+// The appliances and sources a key name may start with, with kMoreSources:
+// "Cd Play" is the CD player's play key, "Usb Play" the USB source's, "Tv 3"
+// the TV's 3; and what may not follow them ("Tv Vcr" switches between two,
+// it is neither's key).
 const std::string_view kSources[] = {"tuner", "tape", "video", "vcr",   "vtr", "dvd", "sat", "cd", "md",  "tv",
                                      "radio", "audio", "phono", "aux",  "av",  "pc",  "game", "dvr", "satellite"};
 
@@ -223,8 +223,11 @@ bool readAloneOnly(const std::string& text) {
                              [&](const char* k) { return *key == k; }) != std::end(kReadAlone);
 }
 
-// Sources an input key may choose ("SRC_TV", "Input Dvd") beside kSources.
-const std::string_view kMoreSources[] = {"tunner", "vaux", "hdp", "satcbl", "ipod", "bd", "hdmi", "usb", "dock"};
+// Sources an input key may choose ("SRC_TV", "Input Dvd") beside kSources;
+// an amplifier's multichannel input ("Input Multi") has no word of the
+// table and shows as written after the input's.
+const std::string_view kMoreSources[] = {"tunner", "vaux", "hdp",  "satcbl", "ipod",
+                                         "bd",     "hdmi", "usb",  "dock",   "multi"};
 // The words an input key is written with, longest first ("Input Sel Cd").
 const std::string_view kInputWords[] = {"inputselect", "inputsel", "source", "input", "src"};
 
@@ -233,43 +236,59 @@ const std::string_view kInputWords[] = {"inputselect", "inputsel", "source", "in
 const std::map<std::string_view, const char*> kWordsBeforeASign = {{"off", textKey("IRKeyName_OffTime")}};
 // Keys written as a word and a direction ("jog l", "Index Next", "step
 // rev", "page prev"): the word the table has for each direction. Every
-// spelling of a direction below reads with every word of this list.
+// spelling of a direction below reads with every word of this list, but a
+// search or a scan has a word for its winding back and forward only
+// ("Search Rew", "Search Ff"); its left, right, previous and next read by
+// the direction's pattern ("Search Next").
 struct DirectedWord {
   std::string_view folded;
   const char* back;
   const char* forward;
+  bool windsOnly = false;
 };
 const DirectedWord kDirectedWords[] = {
     {"jog", textKey("IRKeyName_JogLeft"), textKey("IRKeyName_JogRight")},
     {"step", textKey("IRKeyName_StepBack"), textKey("IRKeyName_StepForward")},
     {"index", textKey("IRKeyName_IndexPrevious"), textKey("IRKeyName_IndexNext")},
     {"page", textKey("IRKeyType_PageUp"), textKey("IRKeyType_PageDown")},
+    {"search", textKey("IRKeyName_SearchBack"), textKey("IRKeyName_SearchForward"), true},
+    {"scan", textKey("IRKeyName_SearchBack"), textKey("IRKeyName_SearchForward"), true},
 };
-// The directions, folded: left, back, previous; right, forward, next (a
-// jog dial's counter-clockwise and clockwise turns; a dial's "cc" beside
-// its "cw").
-const std::string_view kBackwards[] = {"l",   "left", "back",     "bwd", "rev", "reverse",
-                                       "pre", "prev", "previous", "ccw", "cc"};
-const std::string_view kForwards[] = {"r", "right", "fwd", "forward", "next", "nxt", "cw"};
-
-// Any other key word written with a direction ("Skip Rev", "balance l",
-// "Search Next", "Sat2 left", "Deck Ffwd"): the word as a name reads, and
-// the direction as the remote says it, left or right, back or forward,
-// previous or next. A name that is only a direction after a word, apart
-// from it by a blank or a separator (not a slash: "Tv/r" is TV or radio);
-// a dial's "cc" only with the words above.
+// Any key word written with a direction ("Skip Rev", "balance l",
+// "Search Next", "Sat2 left", "Deck Ffwd"), after the word or before it
+// ("r shuttle", "Fwd Skip"): the word as a name reads, and the direction
+// as the remote says it, left or right, back or forward, previous or next.
+// Every spelling of a direction reads by the one road of its word: the
+// words above by their own key ("jog cw", "jog rew"), any other word by the
+// direction's pattern ("Cd Back" and "Cd Fwd" alike, not one of them as the
+// fast-forward key). A direction is apart from its word by a blank or a
+// separator (not a slash: "Tv/r" is TV or radio); a dial's "cc" only with
+// the words above (kCounterClockwise).
 struct Direction {
   std::initializer_list<std::string_view> spellings;
   const char* pattern;
+  bool forward;
+  bool winds = false;  // back or forward, as a tape winds
 };
 const Direction kDirections[] = {
-    {{"l", "left", "ccw"}, textKey("%@ left (a key word and its direction)")},
-    {{"r", "right", "cw"}, textKey("%@ right (a key word and its direction)")},
-    {{"back", "bwd", "rev", "reverse", "rew", "rwd", "rewind"}, textKey("%@ back (a key word and its direction)")},
-    {{"fwd", "forward", "ff", "ffwd"}, textKey("%@ forward (a key word and its direction)")},
-    {{"pre", "prev", "previous"}, textKey("%@ previous (a key word and its direction)")},
-    {{"next", "nxt"}, textKey("%@ next (a key word and its direction)")},
+    {{"l", "left", "ccw"}, textKey("%@ left (a key word and its direction)"), false},
+    {{"r", "right", "cw"}, textKey("%@ right (a key word and its direction)"), true},
+    {{"back", "bwd", "rev", "reverse", "rew", "rwd", "rewind"}, textKey("%@ back (a key word and its direction)"),
+     false, true},
+    {{"fwd", "forward", "ff", "ffwd"}, textKey("%@ forward (a key word and its direction)"), true, true},
+    {{"pre", "prev", "previous"}, textKey("%@ previous (a key word and its direction)"), false},
+    {{"next", "nxt"}, textKey("%@ next (a key word and its direction)"), true},
 };
+// A jog dial's counter-clockwise turn beside its "cw" ("jog cc"); with any
+// other word "cc" is captions ("Tv Cc").
+constexpr std::string_view kCounterClockwise = "cc";
+
+// Words a direction before them does not step: it names a mode or a part of
+// them ("Rew Stop", "rev mode", "left-red"); after them it reads.
+const char* const kNoDirectionBefore[] = {textKey("IRKeyName_Stop"),   textKey("IRKeyName_Record"),
+                                          textKey("IRKeyName_Mode"),   textKey("IRKeyName_Red"),
+                                          textKey("IRKeyName_Green"),  textKey("IRKeyName_Yellow"),
+                                          textKey("IRKeyName_Blue")};
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -339,30 +358,41 @@ std::optional<std::string> readSameInEveryLanguage(const std::string& folded) {
   return std::nullopt;
 }
 
-// A word and a direction folded into one name ("jogl", "indexnext").
+// The direction a spelling names, folded, or nothing.
+const Direction* directionOf(std::string_view folded) {
+  for (const Direction& d : kDirections)
+    if (std::find(d.spellings.begin(), d.spellings.end(), folded) != d.spellings.end()) return &d;
+  return nullptr;
+}
+
+// A word and a direction folded into one name ("jogl", "indexnext", "jog
+// cc"): the table's word for the word's turn or step that way.
 std::optional<std::string> readWordAndDirection(const std::string& folded) {
   for (const DirectedWord& w : kDirectedWords) {
     if (!folded.starts_with(w.folded)) continue;
     const std::string_view direction = std::string_view(folded).substr(w.folded.size());
-    if (std::find(std::begin(kBackwards), std::end(kBackwards), direction) != std::end(kBackwards))
-      return platform::localized(w.back);
-    if (std::find(std::begin(kForwards), std::end(kForwards), direction) != std::end(kForwards))
-      return platform::localized(w.forward);
+    if (direction == kCounterClockwise && !w.windsOnly) return platform::localized(w.back);
+    if (const Direction* d = directionOf(direction); d != nullptr && (d->winds || !w.windsOnly))
+      return platform::localized(d->forward ? w.forward : w.back);
   }
   return std::nullopt;
 }
 
 std::optional<std::string> readName(const std::string& text);
 
-// The pattern of a direction's spelling, folded, or nothing.
-const char* directionPattern(std::string_view folded) {
-  for (const Direction& d : kDirections)
-    if (std::find(d.spellings.begin(), d.spellings.end(), folded) != d.spellings.end()) return d.pattern;
-  return nullptr;
+// Whether a direction may stand before a word ("Fwd Skip", "l shuttle",
+// "Back Tape"): a word of the table, none of kNoDirectionBefore, and no key
+// type's name ("Rev Play", "Back Up").
+bool takesADirectionBefore(const std::string& folded) {
+  const auto key = wordKey(folded);
+  if (!key || !std::string_view(*key).starts_with("IRKeyName_") || readAloneOnly(folded)) return false;
+  return std::find_if(std::begin(kNoDirectionBefore), std::end(kNoDirectionBefore),
+                      [&](const char* k) { return *key == k; }) == std::end(kNoDirectionBefore);
 }
 
-// A key word and a direction written apart ("Skip Rev", "Balance_L"):
-// the word as the table or the appliances name it, with the direction.
+// A key word and a direction written apart, the direction after the word
+// ("Skip Rev", "Balance_L") or before it ("r shuttle", "Fwd Skip"): the
+// word as the table or the appliances name it, with the direction.
 std::optional<std::string> readKeyWordAndDirection(const std::string& text) {  // NOLINT(misc-no-recursion)
   size_t end = 0;
   while (end < text.size() && isAsciiAlnum(text[end])) ++end;
@@ -370,18 +400,28 @@ std::optional<std::string> readKeyWordAndDirection(const std::string& text) {  /
   while (next < text.size() && isWordSeparator(text[next])) ++next;
   // A word starts with a letter: a digit's direction ("1 Fwd") says nothing.
   if (end == 0 || next == end || next == text.size() || isAsciiDigit(text[0])) return std::nullopt;
-  const std::string direction = fold(text.substr(next));
-  const std::string word = fold(text.substr(0, end));
-  if (direction.empty() || word.empty() || !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(next), text.end(),
-                                                        [](char c) { return isAsciiAlnum(c); }))
+  if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(next), text.end(),
+                   [](char c) { return isAsciiAlnum(c); }))
     return std::nullopt;
-  const char* pattern = directionPattern(direction);
-  if (pattern == nullptr || readAloneOnly(word)) return std::nullopt;
-  // The word as one name reads: a word of the table, a key type's name, an
-  // appliance's, a name and its number ("Sat2").
-  const auto name = readName(text.substr(0, end));
-  if (!name) return std::nullopt;
-  return platform::format(platform::localized(pattern), {*name});
+  const std::string first = fold(text.substr(0, end));
+  const std::string second = fold(text.substr(next));
+  if (first.empty() || second.empty()) return std::nullopt;
+  // The word's directed key where it has one ("Jog Rew": the jog dial's
+  // left turn), else the word as one name reads: a word of the table, a key
+  // type's name, an appliance's, a name and its number ("Sat2").
+  if (const Direction* d = directionOf(second)) {
+    if (readAloneOnly(first)) return std::nullopt;
+    if (auto directed = readWordAndDirection(first + second)) return directed;
+    const auto name = readName(text.substr(0, end));
+    if (!name) return std::nullopt;
+    return platform::format(platform::localized(d->pattern), {*name});
+  }
+  if (const Direction* d = directionOf(first); d != nullptr && !isAsciiDigit(second[0])) {
+    if (auto directed = readWordAndDirection(second + first)) return directed;
+    if (!takesADirectionBefore(second)) return std::nullopt;
+    return platform::format(platform::localized(d->pattern), {platform::localized(*wordKey(second))});
+  }
+  return std::nullopt;
 }
 
 // A name and whatever the table or the appliances call it.
@@ -391,26 +431,53 @@ std::optional<std::string> readWord(const std::string& folded) {
   return readWordAndDirection(folded);
 }
 
+// Whether a folded word is a source an input key may choose.
+bool isSource(std::string_view folded) {
+  return std::find(std::begin(kSources), std::end(kSources), folded) != std::end(kSources) ||
+         std::find(std::begin(kMoreSources), std::end(kMoreSources), folded) != std::end(kMoreSources);
+}
+
 // An input key written with the source it chooses ("Src Tv", "INPUT_DVD"):
-// the input and the source, in the table's words.
+// the input and the source, in the table's words; a source the table has no
+// word for as written ("Input Multi").
 std::optional<std::string> readInputSource(const std::string& text) {
   const std::string folded = fold(text);
   for (const std::string_view word : kInputWords) {
     if (folded.size() <= word.size() || folded.compare(0, word.size(), word) != 0) continue;
     const std::string rest = folded.substr(word.size());
-    const bool source = std::find(std::begin(kSources), std::end(kSources), rest) != std::end(kSources) ||
-                        std::find(std::begin(kMoreSources), std::end(kMoreSources), rest) != std::end(kMoreSources);
-    if (!source) return std::nullopt;
-    const auto name = readWord(rest);
-    if (!name) return std::nullopt;
+    if (!isSource(rest)) return std::nullopt;
+    auto name = readWord(rest);
+    if (!name) {
+      // The source's letters as stored, after the input's word.
+      size_t letters = text.size();
+      for (size_t n = 0; letters > 0 && n < rest.size(); --letters)
+        n += isAsciiAlnum(text[letters - 1]) ? 1 : 0;
+      name = text.substr(letters);
+    }
     return platform::format(platform::localized("Input %@ (the source an input key chooses)"), {*name});
   }
   return std::nullopt;
 }
 
-// An appliance's key written as one name ("Cd Play", "TAPE_STOP", "tv3"):
-// the appliance and its key (or number) by the table's pattern.
-std::optional<std::string> readApplianceKey(const std::string& text) {
+// The appliances and sources a key name may start with, longest first (a
+// "Satcbl" is no "Sat").
+const std::vector<std::string_view>& appliances() {
+  static const std::vector<std::string_view> all = [] {
+    std::vector<std::string_view> out(std::begin(kSources), std::end(kSources));
+    out.insert(out.end(), std::begin(kMoreSources), std::end(kMoreSources));
+    std::stable_sort(out.begin(), out.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    return out;
+  }();
+  return all;
+}
+
+// An appliance's key written as one name ("Cd Play", "TAPE_STOP", "tv3",
+// "Usb Play"): the appliance and its key (or number) by the table's
+// pattern; a direction after it as every word's ("Cd Fwd": "CD forward");
+// a key word and a direction after it ("Cd Skip Fwd", "Bd Back Skip"), and
+// so after any word of the table ("Index SkipBack"), as that word's key.
+std::optional<std::string> readApplianceKey(const std::string& text) {  // NOLINT(misc-no-recursion)
   const std::string folded = fold(text);
   // A letter written alone names a part ("Tape B Left" is deck B's left):
   // it joins no word after it ("b right" is no "bright"; "A-B" stays).
@@ -423,17 +490,41 @@ std::optional<std::string> readApplianceKey(const std::string& text) {
     while (end < text.size() && isAsciiAlnum(text[end])) ++end;
     if (end - word >= 2) return std::nullopt;
   }
-  for (const std::string_view appliance : kAppliances) {
+  // The first word and the rest written apart from it, for a rest of a key
+  // word and its direction.
+  size_t headEnd = 0;
+  while (headEnd < text.size() && isAsciiAlnum(text[headEnd])) ++headEnd;
+  size_t restBegin = headEnd;
+  while (restBegin < text.size() && isWordSeparator(text[restBegin])) ++restBegin;
+  const auto directedRest = [&]() -> std::optional<std::string> {
+    if (restBegin == headEnd || restBegin == text.size()) return std::nullopt;
+    return readKeyWordAndDirection(text.substr(restBegin));
+  };
+  const std::string_view head = std::string_view(folded).substr(0, std::min(folded.size(), headEnd));
+  for (const std::string_view appliance : appliances()) {
     if (folded.size() <= appliance.size() || folded.compare(0, appliance.size(), appliance) != 0) continue;
     const std::string rest = folded.substr(appliance.size());
     const auto name = readWord(std::string(appliance));
     if (!name) continue;
     if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return withNumber(*name, rest);
-    if (std::find(std::begin(kSources), std::end(kSources), rest) != std::end(kSources)) return std::nullopt;
+    if (isSource(rest)) return std::nullopt;
+    // A direction written apart from the appliance ("Cdr" is a CD recorder).
+    if (const Direction* d = directionOf(rest))
+      return head == appliance ? std::optional(platform::format(platform::localized(d->pattern), {*name}))
+                               : std::nullopt;
     if (const auto key = readWord(rest))
       return platform::format(platform::localized("%1$@ %2$@ (appliance and its key)"), {*name, *key});
+    if (head == appliance) {
+      if (const auto key = directedRest())
+        return platform::format(platform::localized("%1$@ %2$@ (appliance and its key)"), {*name, *key});
+    }
     return std::nullopt;
+  }
+  if (const auto word = wordKey(head); word && !readAloneOnly(std::string(head)) && !directionOf(head)) {
+    if (const auto key = directedRest())
+      return platform::format(platform::localized("%1$@ %2$@ (appliance and its key)"),
+                              {platform::localized(*word), *key});
   }
   return std::nullopt;
 }
@@ -448,8 +539,14 @@ std::optional<std::string> readKeyType(const std::string& text) {
     if (u >= 0x80) return std::nullopt;
     sentence[i] = static_cast<char>(i == 0 ? std::toupper(u) : std::tolower(u));
   }
-  if (sentence == text) return std::nullopt;
-  if (auto key = platform::keyWithEnglishText("IRKeyType_", sentence)) return platform::localized(*key);
+  if (sentence != text) {
+    if (auto key = platform::keyWithEnglishText("IRKeyType_", sentence)) return platform::localized(*key);
+  }
+  // A short name the table writes in capitals, written as a word ("Ok").
+  std::string capitals = text;
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (capitals == text) return std::nullopt;
+  if (auto key = platform::keyWithEnglishText("IRKeyType_", capitals)) return platform::localized(*key);
   return std::nullopt;
 }
 
@@ -461,6 +558,17 @@ std::optional<std::string> readWhole(const std::string& text) {
   const std::string folded = fold(text);
   if (auto same = readSameInEveryLanguage(folded)) return same;
   return readWordAndDirection(folded);
+}
+
+// A text with a blank between a small letter and the capital after it
+// ("SkipBack": "Skip Back"); the text as it is where there is none.
+std::string camelCaseApart(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && text[i - 1] >= 'a' && text[i - 1] <= 'z' && text[i] >= 'A' && text[i] <= 'Z') out.push_back(' ');
+    out.push_back(text[i]);
+  }
+  return out;
 }
 
 // A name as the table reads it, or nothing: a whole name; an appliance's
@@ -522,6 +630,9 @@ std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-n
     if (readAloneOnly(inner)) return before.empty() && after == "." ? readName(inner) : std::nullopt;
     if (auto read = readName(inner)) return before + *read + after;
   }
+  // Words written together, each with a capital ("SkipBack", "Index
+  // SkipForward"): apart where the case changes, where that reads.
+  if (const std::string apart = camelCaseApart(text); apart != text) return readName(apart);
   return std::nullopt;
 }
 

@@ -416,7 +416,7 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"ru", "Orange", "Оранжевая"},
       {"de", "Purple", "Lila"},
       {"ru", "Page Dn", "{IRKeyType_PageDown}"},
-      {"ru", "Cd Ffwd", "CD: {IRKeyType_FastForward}"},
+      {"ru", "Cd Ffwd", "CD вперёд"},
       {"de", "Rwnd", "{IRKeyType_Rewind}"},
       {"de", "FastRWND", "{IRKeyType_Rewind}"},
       {"de", "jog cw", "Jog-Rad rechts"},
@@ -441,14 +441,52 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"ja", "slow_fwd", "{IRKeyName_Slow} 進む"},
       {"en", "Tuning Back", "{IRKeyName_Tuning} back"},
       {"en", "Tv Cc", "TV CC"},  // an appliance's captions: no direction
-      {"en", "Rev Skip", "Rev Skip"},  // a direction first: as stored
-      // Both halves of a pair read ("CD FF" beside "CD Rev").
-      {"ru", "Cd Rev", "CD: {IRKeyName_Reverse}"},
+      // A direction before its word, as after it; not before a word it
+      // would name a mode or a part of, nor before a key type's name.
+      {"en", "Rev Skip", "{IRKeyName_Skip} back"},
+      {"ru", "r shuttle", "Шаттл вправо"},
+      {"pl", "l shuttle", "Pierścień shuttle w lewo"},
+      {"de", "Fwd Skip", "Überspringen vor"},
+      {"en", "Rew Stop", "Rew Stop"},
+      {"en", "rev mode", "rev mode"},
+      {"en", "left-red", "left-red"},
+      {"en", "Rev Play", "Rev Play"},
+      {"en", "Back Up", "Back Up"},
+      // Both halves of a pair read, and by one road: every spelling of a
+      // direction after an appliance as the direction ("CD FF" beside "CD
+      // Rev", "Cd Fwd" beside "Cd Back"); a search's winding by its words.
+      {"ru", "Cd Rev", "CD назад"},
+      {"ru", "Cd Back", "CD назад"},
+      {"ru", "Cd Fwd", "CD вперёд"},
       {"de", "Deck Ffwd", "Kassettendeck vor"},
+      {"en", "Cdr Right", "Cdr Right"},  // a CD recorder, no CD's right
+      {"de", "Search Ff", "{IRKeyName_SearchForward}"},
+      {"de", "search-rew", "{IRKeyName_SearchBack}"},
+      {"ru", "Jog Rew", "Джог влево"},
+      // An appliance or a source with its key, as a CD's; with a key word
+      // and its direction; words written together apart where the case
+      // changes, where that reads.
+      {"de", "Usb Play", "USB Wiedergabe"},
+      {"ru", "Dock Stop", "Док-станция: Стоп"},
+      {"pl", "Bd Play", "BD: Odtwórz"},
+      {"ru", "Bd Back Skip", "BD: Пропустить назад"},
+      {"pl", "Cd Skip Fwd", "CD: Pomiń naprzód"},
+      {"ru", "Index SkipBack", "Индекс: Пропустить назад"},
+      {"pl", "Index SkipForward", "Indeks: Pomiń naprzód"},
+      {"ru", "TAPE PrevChapter", "{IRKeyName_Tape}: Глава пред."},
+      {"de", "SkipBack", "Überspringen zurück"},
+      {"en", "nexTView", "nexTView"},
+      {"en", "TuneDown", "TuneDown"},
+      // Two key words of a switch, each read; words the table has not
+      // stay as stored.
+      {"ru", "Ok/start", "OK/Старт"},
+      {"en", "In/out", "In/out"},
       // An input keeps its number and its source in the language's words.
       {"en", "Input Av1", "Input AV 1"},
       {"ru", "Input Sel Cd", "{Input %@ (the source an input key chooses)|CD}"},
       {"de", "Input Dock", "{Input %@ (the source an input key chooses)|Dockingstation}"},
+      {"pl", "Input Multi", "Źródło Multi"},  // no word of the table: as written
+      {"ru", "input multi", "Источник multi"},
       {"de", "10channelsup", "+10"},
       {"en", "I-timer", "I-Timer"},
       {"ru", "Channel up 2", "{IRKeyType_ChannelUp} (2)"},
@@ -491,7 +529,12 @@ TEST(KeyNames, AnyStoredNameShowsReadOrAsStoredAndNeverJoinsItsDigits) {
                                     "Cd Пуск", "Пуск Cd", "\xff\xfe", "Red\xff", "\u0661\u0662",
                                     // a direction in any position
                                     "Rev", "L", "Rev Skip", "Skip Rev Next", "skip l r", "Skip  Rev", "Skip_Rev_2",
-                                    "Skip Rev", "Skip Back", "Skip Пуск", "Пуск Rev", "2 Rev", "Skip-Rev-"};
+                                    "Skip Rev", "Skip Back", "Skip Пуск", "Пуск Rev", "2 Rev", "Skip-Rev-",
+                                    "r l shuttle", "l shuttle r", "Rev 2", "Cd Rev Skip Fwd", "Index SkipBack2",
+                                    "Usb Rev 3", "Input Multi 2", "Input Multi/2",
+                                    // words written together, in every length
+                                    "SkipBackSkipFwd", "IndexSkipBack", "xSkipBack"};
+  for (int i = 0; i < 100; ++i) names.back() += "aB";
   for (const char sep : std::string(" _-./+|:,;<>*#~")) {
     names.push_back(std::string("Tv1") + sep + "2");
     names.push_back(std::string("vcr1") + sep + sep + "2");

@@ -170,21 +170,81 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
   // named keys with an English word: the long tail of model codes, makers'
   // own words and names whose meaning the name alone does not tell
   // ("Check": a check of what?). A word the language
-  // writes as English does ("Info" in German) is the table's word.
+  // writes as English does ("Info" in German) is the table's word. This
+  // counts what the reading leaves, the same in every language; the second
+  // figure counts what the language leaves: the keys shown with an English
+  // word its own table has a word of its own for ("Dsp Music" in German,
+  // where "Music" is "Musik"), none in English.
   struct Case {
     std::string language;
     int mostPerMille;
+    int mostWithOwnWordPerMille;
   };
-  // Every offered language, each with the count it leaves printed.
+  // Every offered language, each with the counts it leaves printed.
+  const std::map<std::string, int> withOwnWord = {
+      {"de", 126}, {"en", 0},   {"es", 136}, {"fr", 121}, {"hi", 141}, {"id", 124},      {"it", 127},
+      {"ja", 142}, {"ko", 136}, {"ms", 134}, {"nl", 124}, {"pl", 130}, {"pt", 133},      {"ro", 125},
+      {"ru", 141}, {"th", 136}, {"tr", 134}, {"uk", 141}, {"vi", 138}, {"zh-Hans", 142}, {"zh-Hant", 142}};
   std::vector<Case> cases;
-  for (const std::string& language : testing_support::offeredLanguages()) cases.push_back({language, 450});
+  for (const std::string& language : testing_support::offeredLanguages()) {
+    ASSERT_TRUE(withOwnWord.contains(language)) << language;
+    cases.push_back({language, 392, withOwnWord.at(language)});
+  }
   ASSERT_EQ(cases.size(), 21u);
+  const std::map<std::string, std::string> english = testing_support::stringTable("en");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
+    // The English words of the table's key names that this language writes
+    // otherwise, in lower case.
+    // Not a word the language's own key names write ("Info del sistema").
+    std::set<std::string> ownWords;
+    const std::map<std::string, std::string> table = testing_support::stringTable(c.language);
+    std::set<std::string> written;
+    for (const auto& [key, text] : table) {
+      if (!key.starts_with("IRKeyName_") && !key.starts_with("IRKeyType_")) continue;
+      std::string word;
+      for (const char ch : text + " ") {
+        const auto u = static_cast<unsigned char>(ch);
+        if (std::isalpha(u) != 0 || u >= 0x80) {
+          word += static_cast<char>(std::tolower(u));
+        } else {
+          written.insert(word);
+          word.clear();
+        }
+      }
+    }
+    for (const auto& [key, text] : table) {
+      const auto en = english.find(key);
+      if ((!key.starts_with("IRKeyName_") && !key.starts_with("IRKeyType_")) || en == english.end() ||
+          en->second == text || en->second.size() < 2 ||
+          !std::all_of(en->second.begin(), en->second.end(),
+                       [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+        continue;
+      if (!written.contains(asciiLower(en->second))) ownWords.insert(asciiLower(en->second));
+    }
+    // A word written in capitals is printed so on the appliances ("TV/VCR").
+    const auto hasOwnWordInEnglish = [&ownWords](const std::string& shown) {
+      std::string word;
+      bool small = false;
+      for (const char ch : shown + " ") {
+        const auto u = static_cast<unsigned char>(ch);
+        if (std::isalpha(u) != 0 || u >= 0x80) {
+          word += static_cast<char>(std::tolower(u));
+          small = small || std::islower(u) != 0;
+        } else {
+          if (small && ownWords.contains(word)) return true;
+          word.clear();
+          small = false;
+        }
+      }
+      return false;
+    };
     size_t worded = 0;
     size_t asStored = 0;
+    size_t inEnglish = 0;
     std::map<std::string, size_t> left;
+    std::map<std::string, size_t> leftInEnglish;
     for (const NamedKey& k : keys) {
       MVIrKey key;
       key._keyType = k.keyType;
@@ -192,20 +252,33 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
       const std::string stored = mvstring::trim(k.text);
       if (!hasEnglishWord(stored)) continue;
       ++worded;
-      if (key.localeName() != stored || read.count(k.text)) continue;
+      const std::string shown = key.localeName();
+      if (hasOwnWordInEnglish(shown)) {
+        ++inEnglish;
+        ++leftInEnglish[shown];
+      }
+      if (shown != stored || read.count(k.text)) continue;
       ++asStored;
       ++left[stored];
     }
-    std::vector<std::pair<size_t, std::string>> most;
-    for (const auto& [text, count] : left) most.emplace_back(count, text);
-    std::sort(most.rbegin(), most.rend());
-    std::string named;
-    for (size_t i = 0; i < most.size() && i < 12; ++i)
-      named += " " + most[i].second + "(" + std::to_string(most[i].first) + ")";
+    const auto mostOften = [](const std::map<std::string, size_t>& counts) {
+      std::vector<std::pair<size_t, std::string>> most;
+      for (const auto& [text, count] : counts) most.emplace_back(count, text);
+      std::sort(most.rbegin(), most.rend());
+      std::string named;
+      for (size_t i = 0; i < most.size() && i < 12; ++i)
+        named += " " + most[i].second + "(" + std::to_string(most[i].first) + ")";
+      return named;
+    };
     const size_t perMille = worded ? asStored * 1000 / worded : 0;
+    const size_t inEnglishPerMille = worded ? inEnglish * 1000 / worded : 0;
     std::cout << c.language << ": " << asStored << " of " << worded << " named keys with an English word show it "
-              << "as stored (" << perMille << " per mille); most often:" << named << "\n";
+              << "as stored (" << perMille << " per mille); " << inEnglish << " show an English word the language "
+              << "has its own word for (" << inEnglishPerMille << " per mille); most often as stored:"
+              << mostOften(left)
+              << "; with the language's own word:" << mostOften(leftInEnglish) << "\n";
     EXPECT_LE(perMille, static_cast<size_t>(c.mostPerMille));
+    EXPECT_LE(inEnglishPerMille, static_cast<size_t>(c.mostWithOwnWordPerMille));
   }
   platform::setLanguage("en", "");
 }
@@ -298,16 +371,78 @@ TEST(KeyNamesShown, EveryKeyWordWrittenWithADirectionOrAsAnAbbreviationShowsRead
   EXPECT_TRUE(raw.empty()) << raw.size() << " of " << checked << " keys show unread, e.g." << named;
 }
 
-// The two keys of a pair read together or not at all: where a remote has a
-// name and its twin of the other direction ("jog cw" and "jog cc", "CD FF"
-// and "CD Rev"), both read in the user's words or both show as stored.
+namespace {
+
+// A table whose every text names the road a reading took: a word as «w», a
+// pattern as its placeholders and its note («%1$@ %2$@ (appliance and its
+// key)»), in `folder` as language "xx". Two names read by one road show
+// alike where they differ only in a word the table reads.
+bool useRoadTable(const testing_support::TempDir& folder) {
+  const std::string strings = MORVEK_SOURCE_DIR "/resources/strings/";
+  std::ifstream english(strings + "en.json");
+  std::ifstream complete(strings + "de.json");  // every key the code uses
+  const Json en = Json::parse(english, nullptr, false);
+  const Json de = Json::parse(complete, nullptr, false);
+  Json roads = Json::object();
+  for (auto it = de.begin(); it != de.end(); ++it) {
+    const std::string& key = it.key();
+    if (key.find('%') == std::string::npos) {
+      roads[key] = "\u00ABw\u00BB";
+      continue;
+    }
+    std::string road;
+    for (size_t at = key.find('%'); at != std::string::npos; at = key.find('%', at + 1)) {
+      const size_t end = key.find('@', at);
+      if (end != std::string::npos) road += key.substr(at, end - at + 1) + " ";
+    }
+    const size_t note = key.rfind('(');
+    road += note == std::string::npos ? std::string() : key.substr(note);
+    roads[key] = "\u00AB" + road + "\u00BB";
+  }
+  std::ofstream(folder / "en.json") << en.dump();
+  std::ofstream(folder / "xx.json") << roads.dump();
+  return platform::setLanguage("xx", folder.str());
+}
+
+// The words of a stored name, in lower case: apart at blanks, "_", "-" and
+// "." and where a small letter meets a capital ("Index SkipBack": index,
+// skip, back); none for a name with any other sign.
+std::vector<std::string> nameWords(const std::string& name) {
+  std::vector<std::string> out(1);
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (std::isalnum(c) != 0) {
+      if (i > 0 && std::islower(static_cast<unsigned char>(name[i - 1])) != 0 && std::isupper(c) != 0 &&
+          !out.back().empty())
+        out.emplace_back();
+      out.back() += static_cast<char>(std::tolower(c));
+    } else if (c != ' ' && c != '_' && c != '-' && c != '.') {
+      return {};
+    } else if (!out.back().empty()) {
+      out.emplace_back();
+    }
+  }
+  if (out.back().empty()) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+// The two keys of a pair read together or not at all, and by one road:
+// where a remote has a name and its twin of the other direction ("jog cw"
+// and "jog cc", "Cd Fwd" and "Cd Back", "l shuttle" and "r shuttle", "Index
+// SkipBack" and "Index SkipForward"), both read in the user's words the same
+// way (not one as the fast-forward key and the other as a word and its
+// direction) or both show as stored. The pairs are found from the data
+// set's names: two names of one remote whose words differ in one place only,
+// one direction and its twin there.
 TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
   const LoadResult loaded = testing_support::builtDataSet();
   ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
   const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
   ASSERT_GT(remotes.size(), 2000u);
-  // The last words of the two halves of a pair, as the collection writes
-  // them: left and right, back and forward, previous and next.
+  // The two halves of a pair as the collection writes them: left and right,
+  // back and forward, previous and next.
   const std::vector<std::pair<std::set<std::string>, std::set<std::string>>> twins = {
       {{"l", "left", "ccw", "cc"}, {"r", "right", "cw"}},
       {{"back", "bwd", "rev", "reverse", "rew", "rwd", "rewind"}, {"fwd", "forward", "ff", "ffwd"}},
@@ -316,41 +451,54 @@ TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
     return std::any_of(twins.begin(), twins.end(),
                        [&](const auto& pair) { return pair.first.contains(a) && pair.second.contains(b); });
   };
-  // A name's words before its last, and its last.
-  const auto split = [](const std::string& name) {
-    std::string lower;
-    for (const char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const size_t cut = lower.find_last_of(" _-.");
-    if (cut == std::string::npos || cut == 0) return std::make_pair(std::string(), lower);
-    return std::make_pair(lower.substr(0, cut), lower.substr(cut + 1));
+  // The place two names' words differ at, where they differ at one only.
+  const auto onlyDifference = [](const std::vector<std::string>& a,
+                                 const std::vector<std::string>& b) -> std::optional<size_t> {
+    if (a.size() != b.size() || a.size() < 2) return std::nullopt;
+    std::optional<size_t> at;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      if (at) return std::nullopt;
+      at = i;
+    }
+    return at;
   };
   testing_support::TempDir folder;
-  ASSERT_TRUE(useMarkedTable(folder));
+  ASSERT_TRUE(useRoadTable(folder));
   const auto isRead = [](const std::string& shown) { return shown.find("\u00AB") != std::string::npos; };
   size_t pairs = 0;
+  std::set<std::string> shapes;  // where in the name the direction stands
   std::vector<std::string> halves;
   for (const testing_support::DataSetRemote& remote : remotes) {
-    const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
-    for (size_t i = 0; i < shown.size(); ++i) {
-      if (!remote.keys[i]->_displayText) continue;
-      const auto [stem, last] = split(mvstring::trim(*remote.keys[i]->_displayText));
-      if (stem.empty()) continue;
-      for (size_t j = 0; j < shown.size(); ++j) {
-        if (!remote.keys[j]->_displayText) continue;
-        const auto [twinStem, twinLast] = split(mvstring::trim(*remote.keys[j]->_displayText));
-        if (twinStem != stem || !areTwins(last, twinLast)) continue;
+    std::vector<std::pair<std::string, std::vector<std::string>>> named;
+    for (const auto& key : remote.keys)
+      if (key->_displayText) {
+        const std::string stored = mvstring::trim(*key->_displayText);
+        named.emplace_back(stored, nameWords(stored));
+      }
+    for (const auto& [name, words] : named)
+      for (const auto& [twin, twinWords] : named) {
+        const auto at = onlyDifference(words, twinWords);
+        if (!at || !areTwins(words[*at], twinWords[*at])) continue;
         ++pairs;
+        shapes.insert(*at + 1 == words.size() ? "after" : *at == 0 ? "before" : "inside");
         // As the reading reads each (where two keys of a remote read alike,
         // both show their stored names).
-        const std::string a = mvkeynames::shownName(*remote.keys[i]->_displayText);
-        const std::string b = mvkeynames::shownName(*remote.keys[j]->_displayText);
-        if (isRead(a) != isRead(b)) halves.push_back(remote.where + ": " + a + " / " + b);
+        const std::string a = mvkeynames::shownName(name);
+        const std::string b = mvkeynames::shownName(twin);
+        if (isRead(a) != isRead(b) || (isRead(a) && a != b))
+          halves.push_back(remote.where + ": " + name + " -> " + a + " / " + twin + " -> " + b);
+        // A pair written with its directions before the word ("l shuttle",
+        // "r shuttle") reads where the same words the other way round do.
+        if (*at == 0 && words.size() == 2 && !isRead(a) && isRead(mvkeynames::shownName(words[1] + " " + words[0])))
+          halves.push_back(remote.where + ": " + name + " unread, " + words[1] + " " + words[0] + " read");
       }
-    }
   }
   platform::setLanguage("en", "");
   ASSERT_GT(pairs, 200u);
+  EXPECT_EQ(shapes, (std::set<std::string>{"after", "before", "inside"}));
   std::string named;
   for (size_t i = 0; i < halves.size() && i < 12; ++i) named += "\n  " + halves[i];
-  EXPECT_TRUE(halves.empty()) << halves.size() << " of " << pairs << " pairs read by halves, e.g." << named;
+  EXPECT_TRUE(halves.empty()) << halves.size() << " of " << pairs << " pairs read by halves or by two roads, e.g."
+                              << named;
 }
