@@ -201,6 +201,11 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
     gCurl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     gCurl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, job->options.timeoutMs)));
     if (job->options.stallMs > 0) {
+      // A connection not made in that time has stalled as well (a service
+      // that takes no connection leaves its callers' SYNs unanswered, and
+      // the transport would wait minutes for it).
+      gCurl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(std::min(job->options.stallMs, std::max<int64_t>(1, job->options.timeoutMs))));
       // Below a byte a second for that long: stalled.
       gCurl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
       gCurl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME,

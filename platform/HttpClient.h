@@ -39,7 +39,8 @@ struct HttpResult {
 struct HttpOptions {
   int64_t timeoutMs = 30000;
   // A transfer that moves no byte for this long (whole seconds, at least
-  // one) ends as timed out, whatever its whole time allows; 0: none.
+  // one), or whose connection is not made in this time, ends as timed out,
+  // whatever its whole time allows; 0: none.
   int64_t stallMs = 0;
   HttpFields headers;
   std::string acceptEncoding;  // empty: none asked for

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image bucket through the HTTP object-store adapter against a loopback
 // fake server.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -185,6 +190,46 @@ TEST_F(HttpObjectStoreTest, ATransferThatMovesNothingForARequestsTimeEnds) {
   // The transport tells a stall by its speed over its last seconds, which
   // still hold the bytes sent: a few seconds more than the second.
   ASSERT_TRUE(loop_->runUntil([&] { return result.has_value(); }, 30000));
+  ASSERT_TRUE(result->has_value()) << "not taken as stored";
+  EXPECT_EQ((*result)->code, -1);
+}
+
+// A service that takes no connection (paused: its queue of connections
+// full, callers' SYNs unanswered) ends the transfer after a request's time,
+// not after the transport's minutes of trying to connect.
+TEST_F(HttpObjectStoreTest, AServiceThatTakesNoConnectionEndsTheTransferAfterARequestsTime) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  // Connections nobody accepts fill its queue.
+  std::vector<int> waiting;
+  for (int i = 0; i < 3; ++i) {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(c, 0);
+    (void)::connect(c, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    waiting.push_back(c);
+  }
+  platform::ObjectStoreConfig config;
+  config.maxRetries = 0;
+  config.requestTimeoutMs = 1000;
+  const std::string paused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/oss";
+  auto store = std::make_shared<platform::HttpObjectStore>(paused, platform::ObjectStoreCredentials{"id", "secret"},
+                                                           config);
+  const std::string picture = (dir_ / "paused.jpg").string();
+  std::ofstream(picture, std::ios::binary) << "jpeg bytes";
+  std::optional<std::optional<ObjectStoreError>> result;
+  store->putObject("iquendar-imgs", "quarrent/paused.jpg", picture, "image/jpeg", "",
+                   [&](const std::optional<ObjectStoreError>& error) { result = error; });
+  const bool ended = loop_->runUntil([&] { return result.has_value(); }, 20000);
+  for (const int c : waiting) ::close(c);
+  ::close(listener);
+  ASSERT_TRUE(ended) << "still connecting";
   ASSERT_TRUE(result->has_value()) << "not taken as stored";
   EXPECT_EQ((*result)->code, -1);
 }
