@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "family/MVFamilyClient.h"
+#include "family/MVFamilyIdentity.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "model/MVRemoteUtil.h"
@@ -49,27 +50,13 @@ void download(const std::string& remoteId, const AfterLogin::Steps& steps) {
   MVWebService::sharedWebService().downloadRemote(remoteId, userId, std::move(answers));
 }
 
-// The family service's member account and messaging account kept from an
-// earlier session are not carried into this one: the family roads ask the
-// service for the account again (it answers one it knows with that account,
-// and signs up anew one it lost, as a restarted service has).
-void forgetFamilyAccount(MVUser& user) {
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.removeObjectForKey("member_id");
-  defaults.removeObjectForKey("im_token");
-  if (!defaults.synchronize()) {
-    // Silence is right: an account kept by mistake is asked of the service
-    // again by the family roads, which answer the one it knows.
-  }
-  user._member_id = 0;
-  user._im_token.reset();
-}
-
 // Records the session; tells the caller when it could not be.
 bool recorded(const std::shared_ptr<MVUser>& user, const AfterLogin::Steps& steps) {
   auto store = MVDataManager::sharedManager();
   if (store->login(user)) {
-    forgetFamilyAccount(*user);
+    // The family accounts of an earlier session are not carried into this
+    // one: the family roads ask the service for them again.
+    MVFamilyIdentity::forgetAccount();
     return true;
   }
   if (steps.notRecorded) steps.notRecorded(store->lastWriteFaultText());

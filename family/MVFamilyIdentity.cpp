@@ -3,6 +3,7 @@
 
 #include "account/MVUser.h"
 #include "family/MVFamilyClient.h"
+#include "family/MVFamilyGroupParams.h"
 #include "family/MVFamilyUserInfo.h"
 #include "family/MVYuntxIMHelper.h"
 #include "platform/UserDefaults.h"
@@ -88,4 +89,33 @@ void MVFamilyIdentity::setUpAndLogIn(std::function<void(int32_t code)> done) {
   const MVFamilyIdentity me = current();
   if (me.userId != 0 && me.memberId != 0 && me.imToken && !me.imToken->empty()) return logIn();
   setUpOnService(me, std::move(logIn));
+}
+
+void MVFamilyIdentity::forgetAccount() {
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.removeObjectForKey("member_id");
+  defaults.removeObjectForKey("im_token");
+  if (!defaults.synchronize()) {
+    // Silence is right: an account kept by mistake is asked of the service
+    // again by the family roads, which answer the one it knows.
+  }
+  if (auto user = loggedInUser()) {
+    user->_member_id = 0;
+    user->_im_token.reset();
+  }
+}
+
+void MVFamilyIdentity::joinGroup(const MVFamilyGroupJoinParam& param, std::function<void(int32_t code)> done) {
+  MVFamilyClient::sharedClient().joinGroup(param, [param, done = std::move(done)](int32_t code) mutable {
+    if (code != MVFamilyClient::kNoSuchGroup && code != MVFamilyClient::kNotAMember) return done(code);
+    forgetAccount();
+    setUpAndLogIn([param, done = std::move(done), code](int32_t) mutable {
+      const MVFamilyIdentity me = current();
+      // No account could be made: the service's refusal stands.
+      if (me.memberId == 0 || !me.imToken || me.imToken->empty()) return done(code);
+      MVFamilyGroupJoinParam again = param;
+      again._member_id = me.memberId;
+      MVFamilyClient::sharedClient().joinGroup(again, std::move(done));
+    });
+  });
 }

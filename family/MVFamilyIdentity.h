@@ -10,6 +10,7 @@
 #include <string>
 
 class MVFamilyUserInfo;
+class MVFamilyGroupJoinParam;
 
 struct MVFamilyIdentity {
   std::optional<std::string> accountId;  // the application account (_id)
@@ -39,4 +40,16 @@ struct MVFamilyIdentity {
   // the login's code (0: logged in) on the main thread, at once when there
   // is no messaging account to log in with.
   static void setUpAndLogIn(std::function<void(int32_t code)> done);
+  // Forgets the member account and messaging account kept on this side (the
+  // user defaults and the logged-in user): the next setUpAndLogIn asks the
+  // service for them again, which answers an account it knows with it and
+  // signs up anew one it lost. A login does this.
+  static void forgetAccount();
+  // The service's join of `param` (MVFamilyClient::joinGroup) as the current
+  // member. A service that answers "no such group" or "not a member" for a
+  // group just found no longer knows the member account kept here (it lost
+  // it in a restart): the account is set up again as a login does
+  // (forgetAccount, setUpAndLogIn) and the join asked once more as the new
+  // member. `done` hears the last answer on the main thread.
+  static void joinGroup(const MVFamilyGroupJoinParam& param, std::function<void(int32_t code)> done);
 };

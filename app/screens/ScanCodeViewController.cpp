@@ -454,11 +454,11 @@ void ScanCodeViewController::joinWithIds() {
   param._member_name = identity.nickName;
   param._groupId = groupInfo_->_im_token;
   auto me = lock(weakSelf());
-  MVFamilyClient::sharedClient().joinGroup(param, [me](int32_t result) {
+  MVFamilyIdentity::joinGroup(param, [me](int32_t result) {
     if (result == MVFamilyClient::kSuccess) return me->loadGroup();
     // The code was just found, so "no such group" or "not a member" here
-    // means the service no longer knows the account kept on this side: a
-    // retry cannot succeed, only a new login signs it up again.
+    // means the service no longer knows the account kept on this side, and
+    // setting it up again did not make it known: a retry cannot succeed.
     if (result == MVFamilyClient::kNoSuchGroup || result == MVFamilyClient::kNotAMember)
       return me->showFailure(platform::localized("家庭服务已不认识您的账号，请重新登录后再加入"), nullptr);
     me->showFailure(platform::localized("加入群组失败,请重新尝试"), me->joinGroupTap_);

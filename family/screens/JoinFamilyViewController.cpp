@@ -174,14 +174,14 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
     param._member_name = identity.nickName;
     param._groupId = brief->_im_token;
     const int64_t familyId = brief->_family_id;
-    MVFamilyClient::sharedClient().joinGroup(param, [self, familyId](int32_t joined) {
+    MVFamilyIdentity::joinGroup(param, [self, familyId](int32_t joined) {
       auto me = self();
       if (!me) return;
       if (joined != MVFamilyClient::kSuccess) {
         me->hideProgress();
         // The code was just found, so "no such group" or "not a member"
         // here means the service no longer knows the account kept on this
-        // side (it lost it in a restart): only a new login signs it up again.
+        // side, and setting it up again did not make it known.
         const bool unknownAccount = joined == MVFamilyClient::kNoSuchGroup || joined == MVFamilyClient::kNotAMember;
         using peer_actions::PeerAction;
         using peer_actions::Said;

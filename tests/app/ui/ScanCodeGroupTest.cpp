@@ -385,22 +385,29 @@ TEST_F(ScanCodeGroupTest, AnInvalidCodeOffersNoRetry) {
 
 TEST_F(ScanCodeGroupTest, AJoinForAnAccountTheServiceNoLongerKnowsAsksForANewLogin) {
   // A family service restarted without the user's account answers the join
-  // of a code it has just found as "no such group" or "not a member": a
-  // retry would fail for ever, so none is offered and the way out is said.
+  // of a code it has just found as "no such group" or "not a member". The
+  // account is set up again (as a login does) and the join asked once more;
+  // where the service makes no new account, the refusal stands: a retry
+  // would fail for ever, so none is offered and the way out is said.
   logInMessaging();
   size_t joins = 0;
   for (const int32_t refusal : {MVFamilyClient::kNoSuchGroup, MVFamilyClient::kNotAMember}) {
     SCOPED_TRACE(refusal);
     ++joins;
+    logInUser(8);  // the account kept on this side
+    const size_t signUps = posts("quarrent/signUp4Iquendar");
     server_.enqueue(kBase + "quarrent/peekFamily", peeked(50));
     server_.enqueue(kBase + "quarrent/joinFamily", code(refusal));
+    server_.enqueue(kBase + "user/loadUserByOldId", ok({{"id", 9}}));
+    server_.enqueue(kBase + "quarrent/signUp4Iquendar", code(500));
     read({qr("2468")});
     ASSERT_TRUE(waitForLabel("The family service no longer knows your account. Log in again, then join"));
+    EXPECT_EQ(posts("quarrent/signUp4Iquendar"), signUps + 1) << "the account was not set up again";
     EXPECT_TRUE(labelShownWhole());
     EXPECT_TRUE(showsImage(Scan::kErrorImage));
     tapImage();
     runUntilIdle();
-    EXPECT_EQ(posts("quarrent/joinFamily"), joins) << "a tap retried a join that cannot succeed";
+    EXPECT_EQ(posts("quarrent/joinFamily"), joins) << "a join asked again without an account, or a tap retried it";
     EXPECT_TRUE(MVDataManager::sharedManager()->getMVManagerList().empty());
     nav_->popToRoot(false);
     settle();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 
-#include "account/AfterLogin.h"
 #include "app/PeerActions.h"
 #include "fakes/FakeFamilyService.h"
 #include "family/MVFamilyClient.h"
@@ -19,7 +18,6 @@
 #include "family/screens/GroupViewController.h"
 #include "family/screens/SessionViewController.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
-#include "tests/support/ShippedDatabases.h"
 #include "platform/ProjectConstants.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ProgressHUD.h"
@@ -524,65 +522,68 @@ TEST_F(FamilyTabTest, ALeaveTheServiceNoLongerHoldsEndsOutOfTheFamily) {
 }
 
 // After a restart the family service no longer knows the account the
-// application keeps: a join with it is refused, and the join page says so
-// and what to do rather than staying on the page without a word.
-TEST_F(FamilyTabTest, AJoinWithAnAccountTheRestartedServiceNoLongerKnowsIsTold) {
-  fakes::FakeFamilyService service(server_);
-  const auto before = service.createGroup("Family 1", "family-host", "Host");
-  auto host = hostInMessagingGroup(before);
-  open();
-  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1; }));
-  joinByCode(before.code);
-  ASSERT_TRUE(std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()));
-  nav_->popToRoot(false);
-  settle();
-  const int64_t kept = MVFamilyIdentity::current().memberId;
-  ASSERT_NE(kept, 0);
+// application keeps, and refuses a join with it. The join sets the account
+// up again, as a login does, and joins as the new member; where the service
+// makes no new account either, the join page says so and what to do rather
+// than staying on the page without a word.
+TEST_F(FamilyTabTest, AJoinWithAnAccountTheRestartedServiceNoLongerKnowsSetsItUpAgain) {
+  struct Row {
+    const char* name;
+    bool signUpRefused;
+  };
+  for (const Row& row : {Row{"set up again and joined", false}, Row{"no account made: said", true}}) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeFamilyService service(server_);
+    const auto before = service.createGroup("Family 1", "family-host", "Host");
+    auto host = hostInMessagingGroup(before);
+    const size_t loads = posts("quarrent/loadFamiliesByUserId");
+    open();
+    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == loads + 1; }));
+    joinByCode(before.code);
+    ASSERT_TRUE(std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()));
+    nav_->popToRoot(false);
+    settle();
+    const int64_t kept = MVFamilyIdentity::current().memberId;
+    ASSERT_NE(kept, 0);
 
-  // The restarted service holds a group again (under other ids than the
-  // one the application keeps in its list), but not the user.
-  service.restart();
-  service.createGroup("Family 1", "family-host", "Host");
-  const auto after = service.createGroup("Family 2", "family-host", "Host");
-  ASSERT_NE(after.id, before.id);
-  hostInMessagingGroup(after)->logout(nullptr);
-  tab_->joinFamilyAction();
-  settle();
-  auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
-  ASSERT_TRUE(join);
-  typeText(*join->codeTextField(), after.code);
-  ASSERT_TRUE(tap(*join->submitButton()));
-  ASSERT_TRUE(waitFor([&] { return !toasts(*join->view()).empty(); })) << "the join page says nothing";
-  EXPECT_EQ(toasts(*join->view()), std::vector<std::string>{"家庭服务已不认识您的账号，请重新登录后再加入"});
-  EXPECT_EQ(nav_->topViewController(), join);
-  EXPECT_FALSE(ui::ProgressHUD::HUDForView(join->view().get()) &&
-               ui::ProgressHUD::HUDForView(join->view().get())->mode() != ui::ProgressHUD::Mode::Text)
-      << "a spinner stays over the page";
-  EXPECT_EQ(MVFamilyIdentity::current().memberId, kept);
-  EXPECT_EQ(service.group(after.id)->members.size(), 1u);
-
-  // The advice followed: a new login of the same account (what the login
-  // page does once the account service answers), then the same code again
-  // on the page that said it. The join takes the user into the group.
-  ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
-  auto again = std::make_shared<MVUser>();
-  again->_id = "acc-1";
-  again->_nickName = "Ann";
-  std::optional<int32_t> mapped;
-  AfterLogin::Steps steps;
-  steps.userIdAnswered = [&mapped](int32_t code, uint64_t) { mapped = code; };
-  std::optional<std::string> notRecorded;
-  steps.notRecorded = [&notRecorded](const std::string& why) { notRecorded = why; };
-  AfterLogin::afterLogin(again, steps);
-  ASSERT_TRUE(waitFor([&] { return mapped.has_value() || notRecorded; })) << "the login's steps did not run";
-  ASSERT_FALSE(notRecorded) << *notRecorded;
-  ASSERT_TRUE(tap(*join->submitButton()));
-  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr; }))
-      << "the join after a new login ends elsewhere; the page says: "
-      << (toasts(*join->view()).empty() ? std::string("nothing") : toasts(*join->view()).back());
-  EXPECT_EQ(service.group(after.id)->members.size(), 2u);
-  EXPECT_NE(MVFamilyIdentity::current().memberId, kept);
-  host->logout(nullptr);
+    // The restarted service holds a group again (under other ids than the
+    // one the application keeps in its list), but not the user.
+    service.restart();
+    service.createGroup("Family 1", "family-host", "Host");
+    const auto after = service.createGroup("Family 2", "family-host", "Host");
+    ASSERT_NE(after.id, before.id);
+    auto afterHost = hostInMessagingGroup(after);
+    if (row.signUpRefused) server_.enqueue(kBase + "quarrent/signUp4Iquendar", code(500));
+    tab_->joinFamilyAction();
+    settle();
+    auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
+    ASSERT_TRUE(join);
+    typeText(*join->codeTextField(), after.code);
+    ASSERT_TRUE(tap(*join->submitButton()));
+    if (!row.signUpRefused) {
+      ASSERT_TRUE(waitFor([&] {
+        return std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()) != nullptr;
+      })) << "the join ends elsewhere; the page says: "
+          << (toasts(*join->view()).empty() ? std::string("nothing") : toasts(*join->view()).back());
+      EXPECT_EQ(service.group(after.id)->members.size(), 2u);
+      EXPECT_NE(MVFamilyIdentity::current().memberId, kept);
+      EXPECT_NE(MVFamilyIdentity::current().memberId, 0);
+    } else {
+      ASSERT_TRUE(waitFor([&] { return !toasts(*join->view()).empty(); })) << "the join page says nothing";
+      EXPECT_EQ(toasts(*join->view()), std::vector<std::string>{"家庭服务已不认识您的账号，请重新登录后再加入"});
+      EXPECT_EQ(nav_->topViewController(), join);
+      EXPECT_FALSE(ui::ProgressHUD::HUDForView(join->view().get()) &&
+                   ui::ProgressHUD::HUDForView(join->view().get())->mode() != ui::ProgressHUD::Mode::Text)
+          << "a spinner stays over the page";
+      EXPECT_EQ(service.group(after.id)->members.size(), 1u);
+    }
+    afterHost->logout(nullptr);
+    host->logout(nullptr);
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    tab_.reset();
+    settle();
+  }
 }
 
 TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
