@@ -369,6 +369,9 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
                                                            int32_t code, const std::shared_ptr<MVFamilyGroupInfo>& read) {
       auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
       if (!self || sent != self->changesSent_) return;
+      // The service holds no such group, or the user not in it: the card
+      // shows a membership that is gone.
+      if (code == MVFamilyClient::kNoSuchGroup || code == MVFamilyClient::kNotAMember) return self->notHeld();
       if (code != MVFamilyClient::kSuccess || !read) {
         return self->readAfterFailure(field, typed, made, triesLeft - 1);
       }
@@ -378,9 +381,7 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
         for (const auto& m : *read->_members)
           if (m && m->_member_id == memberId) mine = m;
       }
-      // Not there, or not taken yet (a paused service may answer this read
-      // before the change sent first): read again while tries are left.
-      if (!mine) return self->readAfterFailure(field, typed, made, triesLeft - 1);
+      if (!mine) return self->notHeld();
       const auto held = field == MyField::Name   ? mine->_name
                         : field == MyField::Note ? mine->_family_alias
                                                  : mine->_portrait_url;
@@ -531,6 +532,23 @@ void TeamCardViewController::left(const std::shared_ptr<MVFamilyGroupInfo>& grou
   isLeave_ = true;
   forgetMe(*group);
   close(group->_im_token);
+}
+
+void TeamCardViewController::notHeld() {
+  if (!group_ || isLeave_) return;
+  const auto group = group_;
+  if (auto list = MVIMDataManager::sharedManager()->groups()) {
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [&](const auto& g) { return g == group || (g && g->_id == group->_id); }),
+                list->end());
+  }
+  isLeave_ = true;
+  forgetMe(*group);
+  // Said on the stack the card closes on (the page below may reload its
+  // view's notes away).
+  ui::View* host = ui::stackHost(*this);
+  close(std::nullopt);
+  ui::showToast(platform::localized("您已不在这个家庭群组中"), host, kToastSeconds);
 }
 
 void TeamCardViewController::forgetMe(MVFamilyGroupInfo& group) {

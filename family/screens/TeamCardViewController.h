@@ -142,6 +142,10 @@ class TeamCardViewController : public ui::ViewController,
   // The user is out of `group`: its chats and its place in the stored list
   // go, and the card closes to the family tab.
   void left(const std::shared_ptr<MVFamilyGroupInfo>& group);
+  // The service's read says the group no longer holds the user (gone in a
+  // restart, or left from another copy): the card closes on the group list
+  // without it and says so. The group's chat stays on this side.
+  void notHeld();
   // After leaving: back to the family page when it is on the stack,
   // otherwise off the card and off the chat of the group left (its
   // messaging group id) when the card was opened from it.

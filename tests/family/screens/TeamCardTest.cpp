@@ -287,11 +287,13 @@ TEST_F(TeamCardTest, CommittingTheNameAnnouncesItAndTheRemarkUpdatesTheRecord) {
 // goes unanswered or does not hold the change yet: a paused service may
 // answer a read before the change it was sent first) and says the change
 // was made. One the service never takes says nothing more once the reads
-// are spent.
+// are spent. A read that finds the user no longer in the group (a service
+// restarted without it, or a leave from another copy) closes the card on
+// the tab and says so.
 TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsReadAgain) {
   // What each read of the group gets: no answer, the group without the
-  // change, the group with it.
-  enum class Read { Lost, Old, Taken };
+  // change, the group with it, no such group, the group without the user.
+  enum class Read { Lost, Old, Taken, NoGroup, NotIn };
   struct Row {
     const char* name;
     bool note;
@@ -307,6 +309,8 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
       {"note, taken, first read unanswered", true, {Read::Lost, Read::Taken}},
       {"note, taken after a read that did not hold it yet", true, {Read::Old, Read::Taken}},
       {"note, not taken", true, never},
+      {"name, the service holds no such group", false, {Read::NoGroup}},
+      {"note, the group no longer holds the user", true, {Read::Lost, Read::NotIn}},
   };
   // No answer the client can read (the service's own was lost).
   const fakes::ScriptedReply lost = fakes::ScriptedReply::raw(500, "down");
@@ -330,9 +334,18 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
                              Json::array({member(2, "ann", "Ann"),
                                           row.note ? member(7, "me", "Annie", "Nest") : member(7, "me", "Nan", "Home"),
                                           member(3, "bob", "Bob")}));
-    for (const Read read : row.reads)
-      server_.enqueue(kBase + "quarrent/loadFamily", read == Read::Lost ? lost : ok(read == Read::Old ? myGroup() : taken));
+    const Json withoutMe =
+        group(42, "Family42", "g42", Json::array({member(2, "ann", "Ann"), member(3, "bob", "Bob")}));
+    for (const Read read : row.reads) {
+      const fakes::ScriptedReply reply = read == Read::Lost      ? lost
+                                         : read == Read::Old     ? ok(myGroup())
+                                         : read == Read::Taken   ? ok(taken)
+                                         : read == Read::NoGroup ? code(MVFamilyClient::kNoSuchGroup)
+                                                                 : ok(withoutMe);
+      server_.enqueue(kBase + "quarrent/loadFamily", reply);
+    }
     const bool took = row.reads.back() == Read::Taken;
+    const bool gone = row.reads.back() == Read::NoGroup || row.reads.back() == Read::NotIn;
     const size_t reads = row.reads.size();
     const size_t readsBefore = posts("quarrent/loadFamily");
     for (size_t i = 1; i <= reads; ++i) {
@@ -342,14 +355,21 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
       ASSERT_TRUE(waitForRequests(requests + 1));
       EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + i);
     }
-    if (!took) {
+    if (gone) {
+      ASSERT_TRUE(waitFor([&] { return stack().back() != "TeamCardViewController"; })) << "the card stays";
+      EXPECT_EQ(stack().back(), "FamilyManagerViewController");
+      EXPECT_EQ(toastsShown(), std::vector<std::string>{"您已不在这个家庭群组中"});
+      auto kept = MVIMDataManager::sharedManager()->groups();
+      EXPECT_TRUE(!kept || std::none_of(kept->begin(), kept->end(), [](const auto& g) { return g && g->_id == 42; }))
+          << "the group stays listed";
+    } else if (!took) {
       EXPECT_TRUE(shownToasts().empty());
     } else {
       ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
       EXPECT_EQ(shownToasts(),
                 std::vector<std::string>{row.note ? "家庭服务稍后完成了修改群备注名称" : "家庭服务稍后完成了修改群名片"});
     }
-    EXPECT_EQ(field.text(), typed);
+    if (!gone) EXPECT_EQ(field.text(), typed);
     if (row.note && took) {
       EXPECT_EQ(card_->groupInfo()->_members->at(1)->_family_alias, "Nest");
     }
