@@ -115,17 +115,22 @@ void AirTaskViewController::sendWithLoading(
     // one: read when it is next heard from.
     if (!self->readBack_) {
       self->readBack_ = socket_screens::SocketReadBack::make(
-          self->socket_, [weak](std::function<void(bool)> read) {
+          self->socket_, [weak](std::function<void(socket_screens::SocketReadBack::Answer)> read) {
+            using Answer = socket_screens::SocketReadBack::Answer;
             auto screen = screenOf(weak);
-            if (!screen) return read(false);
+            if (!screen) return read(Answer::Unanswered);
             screen->readTask([weak, read = std::move(read)](bool answered) {
-              if (auto shown = screenOf(weak); shown && answered && shown->unconfirmed_) {
-                // The socket took the change after all: said, as its success.
-                if (*shown->unconfirmed_ == shown->shownTask())
-                  ui::showToast(shown->madeLate_, shown->view().get(), kToastSeconds);
-                shown->unconfirmed_.reset();
-              }
-              read(answered);
+              if (!answered) return read(Answer::Unanswered);
+              auto shown = screenOf(weak);
+              if (!shown || !shown->unconfirmed_) return read(Answer::Settled);
+              // The task as the socket holds it now; the change sent may
+              // still reach it after this read (an order waiting for the
+              // socket to come back): the next heartbeat is read again.
+              if (*shown->unconfirmed_ != shown->shownTask()) return read(Answer::NotYet);
+              // The socket took the change after all: said, as its success.
+              ui::showToast(shown->madeLate_, shown->view().get(), kToastSeconds);
+              shown->unconfirmed_.reset();
+              read(Answer::Settled);
             });
           });
     }

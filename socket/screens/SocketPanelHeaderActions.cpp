@@ -317,8 +317,15 @@ void SocketViewController::settleRename(const SocketPtr& socket,
   }
   const UnsettledRename rename = found->second;
   if (info->_sentName != rename.typed && info->_name != rename.typed) {
-    // The socket did not take it (it has its former name, or another one
-    // given since): nothing of this rename landed.
+    // Still its name from before: the name sent may reach it after this
+    // read (an order kept for it while it was away, or one it comes to
+    // behind the read), so it is read again the next time it is heard
+    // from, until the tries run out.
+    const bool unchanged = rename.former ? (info->_sentName == rename.former || info->_name == rename.former)
+                                         : info->_name == rename.cloudName;
+    if (unchanged && found->second.tries < kRenameTries) return;
+    // Another name, given since, or no more tries: nothing of this rename
+    // landed.
     unsettledRenames().erase(found);
     return;
   }

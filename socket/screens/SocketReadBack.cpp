@@ -20,6 +20,7 @@ SocketReadBack::~SocketReadBack() { stopListening(); }
 void SocketReadBack::arm() {
   if (!socket_ || !socket_->_token) return;
   triesLeft_ = kTries;
+  staleLeft_ = kStaleReads;
   if (!listener_) listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket_, clientIdPrefix_);
   if (!listener_->started()) {
     listener_->setDelegate(shared_from_this());
@@ -29,6 +30,7 @@ void SocketReadBack::arm() {
 
 void SocketReadBack::disarm() {
   triesLeft_ = 0;
+  staleLeft_ = 0;
   if (!reading_) stopListening();
 }
 
@@ -41,17 +43,28 @@ void SocketReadBack::stopListening() {
 
 void SocketReadBack::onReceiveWiFiSocketOutletHeatBeatData(const std::shared_ptr<MVWiFiSocketOutlet>&,
                                                            const MVWiFiSocketOutletHeartBeatList&) {
-  if (triesLeft_ <= 0 || reading_ || !read_) return;
-  --triesLeft_;
+  if (!armed() || reading_ || !read_) return;
   ++reads_;
   reading_ = true;
   std::weak_ptr<SocketReadBack> weak = weak_from_this();
-  read_([weak](bool answered) {
+  read_([weak](Answer answer) {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || !self->reading_) return;
     self->reading_ = false;
-    if (answered) self->triesLeft_ = 0;
-    if (self->triesLeft_ <= 0) self->stopListening();
+    switch (answer) {
+      case Answer::Unanswered:
+        --self->triesLeft_;
+        break;
+      case Answer::NotYet:
+        ++self->staleReads_;
+        --self->staleLeft_;
+        break;
+      case Answer::Settled:
+        self->triesLeft_ = 0;
+        self->staleLeft_ = 0;
+        break;
+    }
+    if (!self->armed()) self->stopListening();
   });
 }
 

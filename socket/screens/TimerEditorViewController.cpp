@@ -119,15 +119,15 @@ void TimerEditorViewController::sendTasks(TaskList list, std::shared_ptr<ui::Pro
       self->unconfirmed_ = tasks;
       self->madeLate_ = madeLate;
       if (!self->readBack_) {
-        self->readBack_ = socket_screens::SocketReadBack::make(self->socket_, [weak](std::function<void(bool)> read) {
+        using Answer = socket_screens::SocketReadBack::Answer;
+        self->readBack_ = socket_screens::SocketReadBack::make(self->socket_, [weak](std::function<void(Answer)> read) {
           auto editor = std::dynamic_pointer_cast<TimerEditorViewController>(weak.lock());
           auto service = editor ? socket_screens::serviceFor(editor->socket_) : nullptr;
-          if (!service) return read(false);
+          if (!service) return read(Answer::Unanswered);
           service->getTimerTask([weak, read](int32_t answer, const std::optional<TaskList>& held) {
-            const bool answered = answer == 0 && held;
+            if (answer != 0 || !held) return read(Answer::Unanswered);
             auto shown = std::dynamic_pointer_cast<TimerEditorViewController>(weak.lock());
-            if (shown && answered) shown->readAfterFailure(*held);
-            read(answered);
+            read(shown && !shown->readAfterFailure(*held) ? Answer::NotYet : Answer::Settled);
           });
         }, socket_screens::SocketReadBack::kEditorClientIdPrefix);
       }
@@ -158,15 +158,23 @@ Json tasksJson(const SocketTaskTime::TaskList& tasks) {
 
 }  // namespace
 
-void TimerEditorViewController::readAfterFailure(const TaskList& held) {
-  if (!unconfirmed_) return;
-  const bool taken = tasksJson(held) == tasksJson(*unconfirmed_);
-  unconfirmed_.reset();
-  if (taken) return closeOn(held, madeLate_);
+bool TimerEditorViewController::readAfterFailure(const TaskList& held) {
+  if (!unconfirmed_) return true;
+  if (tasksJson(held) == tasksJson(*unconfirmed_)) {
+    unconfirmed_.reset();
+    closeOn(held, madeLate_);
+    return true;
+  }
   // A timer being edited that the socket no longer has cannot be saved.
-  if (!firstEditTask()) return;
-  const bool kept = std::any_of(held.begin(), held.end(), [&](const auto& task) { return isEditedTask(task); });
-  if (!kept) closeOn(held, platform::localized("插座上已没有这个定时任务"));
+  if (firstEditTask() &&
+      std::none_of(held.begin(), held.end(), [&](const auto& task) { return isEditedTask(task); })) {
+    unconfirmed_.reset();
+    closeOn(held, platform::localized("插座上已没有这个定时任务"));
+    return true;
+  }
+  // Not taken yet: the list sent may still reach the socket after this
+  // read. The editor stays open on what was typed.
+  return false;
 }
 
 void TimerEditorViewController::keepList(const TaskList& held) {

@@ -108,8 +108,10 @@ class TimerEditorViewController : public ui::ViewController,
   // Sends `tasks` (the change made over what the socket held) under `spinner`.
   void sendTasks(TaskList tasks, std::shared_ptr<ui::ProgressHUD> spinner, const std::string& success,
                  const std::string& failure, const std::string& madeLate);
-  // The socket's list read after a failed send.
-  void readAfterFailure(const TaskList& held);
+  // The socket's list read after a failed send: true when it settles the
+  // send (taken late, or the timer edited is gone), false while the socket
+  // holds neither.
+  bool readAfterFailure(const TaskList& held);
   // The list screen's list becomes the socket's `held`, kept as its local
   // list too.
   void keepList(const TaskList& held);

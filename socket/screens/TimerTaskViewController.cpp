@@ -153,28 +153,33 @@ void TimerTaskViewController::loaded(int32_t code, const std::optional<TaskList>
   setUp();
 }
 
-void TimerTaskViewController::sayLateSwitch() {
-  if (!unsettledSwitch_ || !tasks_) return;
+bool TimerTaskViewController::sayLateSwitch() {
+  if (!unsettledSwitch_ || !tasks_) return true;
   const auto [idSeq, on] = *unsettledSwitch_;
   for (const auto& task : *tasks_) {
     if (!task || task->_id_seq != idSeq) continue;
-    if ((task->_enable != 0) != on) return;
+    // Not switched yet: the list sent may still reach the socket.
+    if ((task->_enable != 0) != on) return false;
     unsettledSwitch_.reset();
     ui::showToast(peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::MadeLate), view().get(), 2);
-    return;
+    return true;
   }
+  // The timer is gone from the socket: nothing is left to wait for.
+  unsettledSwitch_.reset();
+  return true;
 }
 
 void TimerTaskViewController::armReadBack() {
   if (!readBack_) {
     std::weak_ptr<ui::ViewController> weak = weakSelf();
-    readBack_ = socket_screens::SocketReadBack::make(socket_, [weak](std::function<void(bool)> done) {
+    using Answer = socket_screens::SocketReadBack::Answer;
+    readBack_ = socket_screens::SocketReadBack::make(socket_, [weak](std::function<void(Answer)> done) {
       auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
-      if (!self) return done(false);
+      if (!self) return done(Answer::Unanswered);
       self->load([weak, done = std::move(done)](bool answered) {
-        if (auto shown = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock()); shown && answered)
-          shown->sayLateSwitch();
-        done(answered);
+        if (!answered) return done(Answer::Unanswered);
+        auto shown = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
+        done(shown && !shown->sayLateSwitch() ? Answer::NotYet : Answer::Settled);
       });
     });
   }

@@ -85,8 +85,9 @@ class TimerTaskViewController : public ui::ViewController,
   void load(std::function<void(bool answered)> done);
   void loaded(int32_t code, const std::optional<TaskList>& list);
   void armReadBack();
-  // Says a switch said to fail that the socket's list now shows made.
-  void sayLateSwitch();
+  // Says a switch said to fail that the socket's list now shows made:
+  // false while the list shows the timer not switched yet.
+  bool sayLateSwitch();
   void setUp();
   void switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup);
   // The timer `idSeq` (its tasks, or the first of them) switched `on` over

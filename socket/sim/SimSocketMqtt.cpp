@@ -31,6 +31,18 @@ bool isRequestId(const std::string& id) {
          std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+// The request writes `stream`: its first stream carries a value (a read
+// carries a method instead).
+bool writesStream(const Bytes& payload, int32_t stream) {
+  const Json request = Json::parse(payload.begin(), payload.end(), nullptr, false);
+  if (!request.is_object() || !request.contains("streams")) return false;
+  const Json& streams = request["streams"];
+  if (!streams.is_array() || streams.empty() || !streams[0].is_object()) return false;
+  const Json& first = streams[0];
+  return first.contains("id") && first["id"].is_number_integer() && first["id"].get<int32_t>() == stream &&
+         first.contains("value");
+}
+
 void onMain(const std::weak_ptr<SimSocketMqtt>& weak, std::function<void(SimSocketMqtt&)> event) {
   platform::sharedMainQueue()->async([weak, event = std::move(event)] {
     if (auto self = weak.lock()) event(*self);
@@ -94,6 +106,10 @@ void SimSocketMqtt::onRequest(const std::string& topic, const Bytes& payload) {
     waiting_.emplace_back(topic, payload);
     return;
   }
+  if (heldWriteStream_ && writesStream(payload, *heldWriteStream_)) {
+    heldWrites_.emplace_back(topic, payload);
+    return;
+  }
   requestTopics_.push_back(topic);
   const std::string id = topic.substr(base.size());
   if (!isRequestId(id)) device_->recordCheckFailure("request topic without a 32-digit request id: " + topic);
@@ -108,6 +124,13 @@ void SimSocketMqtt::onRequest(const std::string& topic, const Bytes& payload) {
   for (const auto& [stream, value] : kSwitchStreams) {
     if (after.*value != before.*value) publishHeartBeat(stream, after.*value, at);
   }
+}
+
+void SimSocketMqtt::releaseWrites() {
+  heldWriteStream_.reset();
+  auto held = std::move(heldWrites_);
+  heldWrites_.clear();
+  for (const auto& [topic, payload] : held) onRequest(topic, payload);
 }
 
 void SimSocketMqtt::resume() {

@@ -49,6 +49,13 @@ class SimSocketMqtt : public std::enable_shared_from_this<SimSocketMqtt> {
   void pause() { paused_ = true; }
   void resume();
   bool paused() const { return paused_; }
+  // Orders that write `stream` wait, unapplied and unanswered, while the
+  // socket answers everything else, reads of that stream too: a socket that
+  // comes to an order only after a read sent behind it. Let go, they are
+  // applied and answered in the order they came.
+  void holdWrites(int32_t stream) { heldWriteStream_ = stream; }
+  void releaseWrites();
+  size_t heldWrites() const { return heldWrites_.size(); }
 
   // Upgrade finishes (after accepted upgrades) not published yet.
   size_t pendingUpgradeFinishes() const { return finishes_.size(); }
@@ -99,6 +106,8 @@ class SimSocketMqtt : public std::enable_shared_from_this<SimSocketMqtt> {
   std::atomic<bool> ready_{false};
   // Main thread only.
   std::vector<std::string> requestTopics_;
+  std::optional<int32_t> heldWriteStream_;
+  std::vector<std::pair<std::string, Bytes>> heldWrites_;
   std::vector<Outgoing> held_;
   std::vector<Outgoing> afterNext_;
   std::vector<Outgoing> finishes_;

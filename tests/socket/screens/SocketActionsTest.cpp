@@ -7,9 +7,12 @@
 // answer's words when it took the change, nothing more when it did not.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/PeerActions.h"
@@ -31,6 +34,20 @@ using peer_actions::PeerAction;
 using peer_actions::Said;
 
 enum class Outage { PausedThenResumed, StoppedThenRestarted };
+
+// How an order the page gave up on reaches the socket after all.
+enum class LateOrder {
+  // The socket was stopped as it was sent; it comes to it after it started
+  // again and answered a read with the state before it.
+  AfterRestart,
+  // The socket answers a read sent after it before it comes to it.
+  AfterAReadOfTheOldState,
+};
+
+const char* lateOrderName(LateOrder order) {
+  return order == LateOrder::AfterRestart ? "the order reaches the socket after its restart"
+                                          : "the order reaches the socket after a read of the state before it";
+}
 
 const char* outageName(Outage outage) {
   return outage == Outage::PausedThenResumed ? "paused, then resumed" : "stopped, then started again";
@@ -129,6 +146,70 @@ class SocketActionsTest : public SocketReadBackTest {
 
   // False for an action another table runs.
   bool runRow(PeerAction action, Outage outage);
+  bool runLateOrderRow(PeerAction action, LateOrder order);
+
+  // A client of the test's own on the socket's request topics: it keeps
+  // every order published to the socket, as the broker or the phone's own
+  // client keeps one for a socket that is away, and hands those that write
+  // `stream` to the socket again when told.
+  struct OrderKeeper {
+    std::shared_ptr<platform::MqttClient> client;
+    std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
+    std::shared_ptr<std::vector<std::pair<std::string, Bytes>>> kept =
+        std::make_shared<std::vector<std::pair<std::string, Bytes>>>();
+  };
+  OrderKeeper keepOrders() {
+    OrderKeeper keeper;
+    platform::MqttSettings settings;
+    settings.clientId = "keeper-" + MVNetUtil::newStringId();
+    settings.host = broker_->host();
+    settings.port = broker_->port();
+    settings.cleanSession = true;
+    keeper.client = platform::mqttClientFactory()->makeClient(settings);
+    auto connected = std::make_shared<std::atomic<bool>>(false);
+    auto subscribed = std::make_shared<std::atomic<bool>>(false);
+    auto wake = [] { platform::sharedMainQueue()->async([] {}); };
+    keeper.client->setConnectionHandler([connected, wake](int result) {
+      if (result != 0) return;
+      *connected = true;
+      wake();
+    });
+    keeper.client->setMessageHandler([lock = keeper.lock, kept = keeper.kept, wake](const std::string& topic,
+                                                                                     const Bytes& payload) {
+      {
+        std::lock_guard<std::mutex> held(*lock);
+        kept->emplace_back(topic, payload);
+      }
+      wake();
+    });
+    keeper.client->connect();
+    EXPECT_TRUE(loop().runUntil([&] { return connected->load(); }, kWaitMs)) << "the keeper did not connect";
+    keeper.client->subscribe(device_->requestTopicBase() + "+", 1, [subscribed, wake] {
+      *subscribed = true;
+      wake();
+    });
+    EXPECT_TRUE(loop().runUntil([&] { return subscribed->load(); }, kWaitMs)) << "the keeper did not subscribe";
+    return keeper;
+  }
+  // The orders kept that write `stream`, published again; their count.
+  static size_t handOrdersAgain(const OrderKeeper& keeper, int32_t stream) {
+    std::vector<std::pair<std::string, Bytes>> kept;
+    {
+      std::lock_guard<std::mutex> held(*keeper.lock);
+      kept = *keeper.kept;
+    }
+    size_t handed = 0;
+    for (const auto& [topic, payload] : kept) {
+      const Json request = Json::parse(payload.begin(), payload.end(), nullptr, false);
+      const Json* streams = request.is_object() && request.contains("streams") ? &request["streams"] : nullptr;
+      if (!streams || !streams->is_array() || streams->empty() || !(*streams)[0].contains("value") ||
+          (*streams)[0].value("id", 0) != stream)
+        continue;
+      keeper.client->publish(topic, payload, 1, false);
+      ++handed;
+    }
+    return handed;
+  }
 };
 
 #pragma GCC diagnostic push
@@ -339,6 +420,86 @@ bool SocketActionsTest::runRow(PeerAction action, Outage outage) {
   }
   closePages();
   return true;
+}
+
+bool SocketActionsTest::runLateOrderRow(PeerAction action, LateOrder order) {
+  startSocket();
+  std::optional<ActionRun> opened = open(action);
+  if (!opened) return false;
+  ActionRun& run = *opened;
+  if (!run.outcomePage) run.outcomePage = run.page;
+  const std::string before = run.held();
+  EXPECT_EQ(run.shown(), before) << "the page opened on what the socket does not hold";
+  const size_t writesBefore = writesOf(run.stream);
+
+  OrderKeeper keeper;
+  sim_->holdWrites(run.stream);
+  if (order == LateOrder::AfterRestart) {
+    keeper = keepOrders();
+    if (!run.readsFirst) stopSocket();
+  }
+  run.act();
+  if (run.readsFirst) {
+    // The socket answers the list read; the list sent waits behind it.
+    EXPECT_TRUE(loop().runUntil([&] { return sim_ && sim_->heldWrites() > 0; }, kWaitMs)) << "the list was not sent";
+    if (order == LateOrder::AfterRestart) stopSocket();  // the list goes with it
+  }
+  EXPECT_EQ(said(*run.page, run.timeOut + 1), peer_actions::said(action, Said::Failed));
+  EXPECT_EQ(writesOf(run.stream), writesBefore);
+
+  if (order == LateOrder::AfterRestart) restartSocket();
+  // Heard from: the read answers the state before the change, which the
+  // page shows, saying nothing; it waits for the order still on its way.
+  beat(run.readBack());
+  EXPECT_EQ(run.shown(), before) << "the page does not show what the socket holds before the order";
+  EXPECT_EQ(toastTexts(*run.outcomePage->view()), std::vector<std::string>{});
+  if (!run.readBack() || !run.readBack()->armed()) {
+    ADD_FAILURE() << "the page stopped reading before the order came";
+    closePages();
+    return true;
+  }
+
+  // The order reaches the socket.
+  if (order == LateOrder::AfterRestart) {
+    EXPECT_GT(handOrdersAgain(keeper, run.stream), 0u) << "no order was kept";
+    stopWitness(keeper.client);
+  } else {
+    sim_->releaseWrites();
+  }
+  EXPECT_TRUE(loop().runUntil([&] { return writesOf(run.stream) > writesBefore; }, kWaitMs))
+      << "the socket did not take the order";
+  settle();
+  const std::string after = run.held();
+  EXPECT_NE(after, before);
+
+  beat(run.readBack());
+  if (run.outcomePage != run.page) {
+    loop().runUntil([&] { return nav_->topViewController() == run.outcomePage; }, kWaitMs);
+    settle();
+  }
+  EXPECT_EQ(run.shown(), after) << "the page does not show what the socket took";
+  EXPECT_EQ(toastTexts(*run.outcomePage->view()),
+            std::vector<std::string>{peer_actions::said(action, Said::MadeLate)});
+  closePages();
+  return true;
+}
+
+// An order that reaches the socket after the page read the state before it
+// (after the socket's restart, or behind a read sent after it): the page
+// reads again on the next heartbeats, shows the change and says it.
+TEST_F(SocketActionsTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSaid) {
+  int ran = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& row = peer_actions::peerAction(action);
+    if (row.peer != peer_actions::Peer::Socket) continue;
+    for (LateOrder order : {LateOrder::AfterRestart, LateOrder::AfterAReadOfTheOldState}) {
+      SCOPED_TRACE(std::string(row.name) + "; " + lateOrderName(order));
+      if (!runLateOrderRow(action, order)) break;  // the panel's table runs it
+      ++ran;
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_EQ(ran, 14) << "socket actions run here, twice each";
 }
 
 // Every socket action of the list whose page is a task page, paused then

@@ -235,47 +235,66 @@ TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
   }
 }
 
-// A socket that never answers again: the page reads it at most a few times,
-// whatever the heartbeats.
-TEST_F(SocketReadBackTest, ReadsThatGoUnansweredEndAfterAFewHeartbeats) {
-  startSocket();
-  auto page = ui::make<ConstantTaskViewController>();
-  page->setSocket(socket_);
-  push(page);
-  waitForRead(*page);
-  // Every read of the task is dropped from now on; writes too.
-  for (int i = 0; i < 20; ++i) {
-    SimSocketFault silent;
-    silent.stream = kConstTempStream;
-    silent.delivery = SimSocketFault::Delivery::Silent;
-    device_->script(silent);
-  }
-  ASSERT_TRUE(tap(*page->switchImageView()));
-  EXPECT_EQ(said(*page, MVWiFiSocketOutletService::kRequestTimeout + 1), "恒温设置失败");
-  const size_t readsBefore = readsOf(kConstTempStream);
-  ASSERT_TRUE(page->readBack());
-  for (int i = 0; i < 10 && page->readBack()->armed(); ++i) {
-    beat(page->readBack(), false);
-    advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+// A socket that never answers again, or one that answers each read without
+// the change (it refused it): the page reads it at most a few times,
+// whatever the heartbeats, and says nothing more.
+TEST_F(SocketReadBackTest, ReadsThatGoUnansweredOrShowNoChangeEndAfterAFewHeartbeats) {
+  struct Row {
+    const char* name;
+    bool answered;  // the reads are answered (the change refused), or dropped
+    int reads;
+  };
+  for (const Row& row : {Row{"reads dropped", false, socket_screens::SocketReadBack::kTries},
+                         Row{"the change refused, reads answered", true,
+                             socket_screens::SocketReadBack::kStaleReads}}) {
+    SCOPED_TRACE(row.name);
+    startSocket();
+    auto page = ui::make<ConstantTaskViewController>();
+    page->setSocket(socket_);
+    push(page);
+    waitForRead(*page);
+    double timeOut = 0;
+    if (row.answered) {
+      scriptFault(Fault::Refused, kConstTempStream);
+    } else {
+      // Every read of the task is dropped from now on; writes too.
+      for (int i = 0; i < 20; ++i) {
+        SimSocketFault silent;
+        silent.stream = kConstTempStream;
+        silent.delivery = SimSocketFault::Delivery::Silent;
+        device_->script(silent);
+      }
+      timeOut = MVWiFiSocketOutletService::kRequestTimeout + 1;
+    }
+    ASSERT_TRUE(tap(*page->switchImageView()));
+    EXPECT_EQ(said(*page, timeOut), "恒温设置失败");
+    const size_t readsBefore = readsOf(kConstTempStream);
+    ASSERT_TRUE(page->readBack());
+    for (int i = 0; i < 20 && page->readBack()->armed(); ++i) {
+      beat(page->readBack(), row.answered);
+      advance(row.answered ? 5 : MVWiFiSocketOutletService::kRequestTimeout + 1);
+      settle();
+    }
+    // More heartbeats start no read: they have crossed the broker (a client
+    // listening as the page did has been handed every message of them:
+    // power, USB and repeat each) and the page read nothing.
+    constexpr int kMoreBeats = 5;
+    constexpr int kMessagesABeat = 3;
+    auto heard = std::make_shared<std::atomic<int>>(0);
+    const auto witness = witnessBeats(heard);
+    for (int i = 0; i < kMoreBeats; ++i) sim_->publishSwitches(2000 + i);
+    EXPECT_TRUE(loop().runUntil([&] { return heard->load() >= kMoreBeats * kMessagesABeat; }, kWaitMs))
+        << "the heartbeats did not cross the broker: " << heard->load() << " messages";
+    stopWitness(witness);
     settle();
+    EXPECT_FALSE(page->readBack()->listening());
+    EXPECT_EQ(page->readBack()->reads(), row.reads);
+    EXPECT_EQ(readsOf(kConstTempStream) - readsBefore, static_cast<size_t>(row.reads));
+    EXPECT_FALSE(page->readBack()->armed());
+    EXPECT_FALSE(page->enable());
+    EXPECT_EQ(toastTexts(*page->view()), std::vector<std::string>{});
+    closePages();
   }
-  // More heartbeats start no read: they have crossed the broker (a client
-  // listening as the page did has been handed every message of them: power,
-  // USB and repeat each) and the page read nothing.
-  constexpr int kMoreBeats = 5;
-  constexpr int kMessagesABeat = 3;
-  auto heard = std::make_shared<std::atomic<int>>(0);
-  const auto witness = witnessBeats(heard);
-  for (int i = 0; i < kMoreBeats; ++i) sim_->publishSwitches(2000 + i);
-  EXPECT_TRUE(loop().runUntil([&] { return heard->load() >= kMoreBeats * kMessagesABeat; }, kWaitMs))
-      << "the heartbeats did not cross the broker: " << heard->load() << " messages";
-  stopWitness(witness);
-  settle();
-  EXPECT_FALSE(page->readBack()->listening());
-  EXPECT_EQ(page->readBack()->reads(), socket_screens::SocketReadBack::kTries);
-  EXPECT_EQ(readsOf(kConstTempStream) - readsBefore, static_cast<size_t>(socket_screens::SocketReadBack::kTries));
-  EXPECT_FALSE(page->readBack()->armed());
-  EXPECT_FALSE(page->enable());
 }
 
 }  // namespace socket_read_back

@@ -682,6 +682,66 @@ TEST_F(SocketRenamePeerTest, AFailedRenameGivesTheSocketItsOwnFormerName) {
   EXPECT_EQ(device_->state().name, "Elsewhere") << "the socket was given a name it did not ask for";
 }
 
+// A panel action whose order the socket comes to only after it answered a
+// read of the state before it (the order queued behind the read, as after
+// a pause or a restart): the panel keeps listening, and once the socket
+// took the change it shows it and says it.
+TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSaid) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  struct Row {
+    PeerAction action;
+    int32_t stream;  // what the order writes
+  };
+  for (const Row& row : std::vector<Row>{{PeerAction::SocketUsb, 1301}, {PeerAction::SocketRename, 201}}) {
+    SCOPED_TRACE(peer_actions::peerAction(row.action).name);
+    const std::set<std::string> words = {peer_actions::said(row.action, Said::Succeeded),
+                                         peer_actions::said(row.action, Said::Failed),
+                                         peer_actions::said(row.action, Said::MadeLate)};
+    auto cloud = keepCloud();
+    openPanel();
+    waitForSwitchRead();
+    const SimSocketState before = device_->state();
+    std::vector<std::string> said;
+    auto listen = [&] { collectToasts(words, said); };
+    sim_->holdWrites(row.stream);
+    if (row.action == PeerAction::SocketUsb) {
+      ASSERT_TRUE(panel_->openCard());
+      ASSERT_TRUE(tap(*panel_->openCard()->usbSwitchImage()));
+    } else {
+      rename("Study");
+    }
+    advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+    settle();
+    listen();
+    // Heard from: the socket answers with what it held.
+    ASSERT_TRUE(beatHeard(6000)) << "the heartbeat before the order went unheard";
+    listen();
+    EXPECT_EQ(shownName(), before.name);
+    EXPECT_EQ(shownSocket()->_usb, before.usb != 0);
+    // It comes to the order.
+    ASSERT_EQ(sim_->heldWrites(), 1u);
+    sim_->releaseWrites();
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+          const SimSocketState now = device_->state();
+          return row.action == PeerAction::SocketUsb ? now.usb != before.usb : now.name != before.name;
+        },
+        kWaitMs));
+    ASSERT_TRUE(beatHeard(6100)) << "the heartbeat after the order went unheard";
+    until([&] { return quiet(); });
+    listen();
+    const SimSocketState held = device_->state();
+    EXPECT_EQ(testing::PrintToString(said),
+              testing::PrintToString(std::vector<std::string>{peer_actions::said(row.action, Said::Failed),
+                                                              peer_actions::said(row.action, Said::MadeLate)}));
+    EXPECT_EQ(shownSocket()->_usb, held.usb != 0) << "USB";
+    EXPECT_EQ(shownName(), held.name) << "the name";
+    EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
+    closePanelAndResetSocket();
+  }
+}
+
 // The panel's actions of the list of peer actions, with the socket paused
 // while the change is sent and resumed after the panel gave up, and with the
 // socket stopped and started again: once the socket is heard from, the panel
