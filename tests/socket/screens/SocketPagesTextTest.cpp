@@ -75,8 +75,10 @@ class SocketTaskPagesTextTest : public SocketTaskScreenTest {
     SocketTaskScreenTest::TearDown();
   }
   // Opens a fresh page made by `make` in every language and width and calls
-  // `look` on it, settled and its toasts gone.
-  void walk(const std::function<ui::ViewControllerPtr()>& make, const std::function<void(ui::ViewController&)>& look) {
+  // `look` on it, settled and its toasts gone; in Russian, Polish and German
+  // a snapshot named after `name` is kept for a person to look at.
+  void walk(const std::string& name, const std::function<ui::ViewControllerPtr()>& make,
+            const std::function<void(ui::ViewController&)>& look) {
     for (const auto& size : kWidths) {
       auto profile = platform::DeviceProfile::phone();
       profile.width = size.width;
@@ -94,6 +96,8 @@ class SocketTaskPagesTextTest : public SocketTaskScreenTest {
         settle();
         look(*page);
         if (HasFatalFailure()) return;
+        if (language == "ru" || language == "pl" || language == "de")
+          saveSnapshot(name + "-" + language + "-" + std::to_string(static_cast<int>(size.width)) + ".png");
       }
     }
   }
@@ -113,6 +117,7 @@ TEST_F(SocketTaskPagesTextTest, TheTimerListWithEveryKindOfRow) {
     service.setAnswer("getTimerTask", answer);
   };
   walk(
+      "socket-timers",
       [this] {
         auto screen = ui::make<TimerTaskViewController>();
         screen->setSocket(socket_);
@@ -128,6 +133,7 @@ TEST_F(SocketTaskPagesTextTest, TheTimerEditorAndTheDelayPage) {
   auto none = std::make_shared<TaskList>();
   socketHolds = none;
   walk(
+      "socket-timer-editor",
       [this, none] {
         auto editor = std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
         EXPECT_TRUE(editor);
@@ -140,6 +146,7 @@ TEST_F(SocketTaskPagesTextTest, TheTimerEditorAndTheDelayPage) {
         expectReadable(window(), *nav_);
       });
   walk(
+      "socket-delay",
       [this, none] {
         auto delay = ui::make<DelayTimerViewController>();
         delay->setSocket(socket_);
@@ -169,6 +176,7 @@ TEST_F(SocketTaskPagesTextTest, TheThermostatAndTheSleepCurveBesideALongAirCondi
     }
   };
   walk(
+      "socket-thermostat",
       [this] {
         auto page = ui::make<ConstantTaskViewController>();
         page->setSocket(socket_);
@@ -176,6 +184,7 @@ TEST_F(SocketTaskPagesTextTest, TheThermostatAndTheSleepCurveBesideALongAirCondi
       },
       look);
   walk(
+      "socket-sleep-curve",
       [this] {
         auto page = ui::make<SleepChartViewController>();
         page->setSocket(socket_);
@@ -220,6 +229,8 @@ TEST_F(SocketRightsPageTextTest, TheBarButtonLeavesTheTitleItsRoom) {
       ASSERT_TRUE(waitFor([&] { return page->usersAnswered(); }));
       settle();
       socket_pages_text_test::expectReadable(window(), *nav_);
+      if (language == "ru" || language == "pl" || language == "de")
+        saveSnapshot("socket-rights-" + language + "-" + std::to_string(static_cast<int>(size.width)) + ".png");
       // The button is still there to press, whole or on two lines.
       auto bar = nav_->navigationBar();
       ASSERT_EQ(bar->rightViews().size(), 1u);
