@@ -20,6 +20,9 @@
 #include "socket/screens/SleepChartViewController.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "socket/screens/SocketTaskScreenFixture.h"
+#include "socket/screens/SocketTableViewCell.h"
+#include "socket/screens/SocketViewController.h"
+#include "socket/MVWiFiSocketOutletDeviceInfo.h"
 #include "socket/screens/TimerTaskViewController.h"
 #include "support/BuiltDataSet.h"
 #include "support/qt/ShownTexts.h"
@@ -54,7 +57,8 @@ void expectReadable(ui::Window& window, ui::NavigationController& nav, const std
   auto bar = nav.navigationBar();
   ASSERT_TRUE(bar);
   const auto& title = *bar->titleLabel();
-  if (!title.isHidden() && ui::textWidth(title.text(), bar->titleFont()) <= bar->bounds().width() * 0.4) {
+  if (!bar->isHidden() && !title.isHidden() && !title.text().empty() &&
+      ui::textWidth(title.text(), bar->titleFont()) <= bar->bounds().width() * 0.4) {
     EXPECT_EQ(title.fittedFont().pointSize, bar->titleFont().pointSize) << title.text();
     EXPECT_EQ(title.drawnLines(), std::vector<std::string>{title.text()});
   }
@@ -235,6 +239,61 @@ TEST_F(SocketRightsPageTextTest, TheBarButtonLeavesTheTitleItsRoom) {
       auto bar = nav_->navigationBar();
       ASSERT_EQ(bar->rightViews().size(), 1u);
       EXPECT_LE(bar->titleLabel()->frame().maxX(), bar->rightViews().front()->frame().minX() + 0.5);
+    }
+  }
+}
+
+// The panel: the guide with no socket, then a socket that cannot be reached
+// above one connected with its card open.
+TEST_F(SocketRightsPageTextTest, ThePanelItsGuideAndACard) {
+  for (const auto& size : socket_pages_text_test::kWidths) {
+    auto profile = platform::DeviceProfile::phone();
+    profile.width = size.width;
+    profile.height = size.height;
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    useProfile(profile);
+    for (const std::string& language : testing_support::offeredLanguages()) {
+      SCOPED_TRACE(language + " " + std::to_string(static_cast<int>(size.width)));
+      ASSERT_TRUE(platform::setLanguage(language));
+      for (const auto& s : store().getLocalWiFiSocketList()) EXPECT_TRUE(store().removeWifiSocket(s));
+      prepare = nullptr;
+      auto guide = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
+      ASSERT_TRUE(guide);
+      showOnStack(guide);
+      advance(0.01);
+      runUntilIdle();
+      ASSERT_TRUE(guide->blankView());
+      socket_pages_text_test::expectReadable(window(), *nav_);
+
+      storeSocket("tok-01", "Desk");
+      storeSocket("tok-02", "Lamp");
+      const std::string first = store().getLocalWiFiSocketList().front()->_token.value_or("");
+      prepare = [first](fakes::FakeSocketService& service) {
+        const auto token = service.currentDevice()->_token.value_or("");
+        fakes::FakeSocketService::Answer answer;
+        if (token == first) {
+          answer.code = -1;
+        } else {
+          auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();
+          info->_token = token;
+          info->_name = "Lamp";
+          info->_version = "MV_SOCKET_V30";
+          answer.deviceInfo = info;
+        }
+        service.setAnswer("getDeviceInfo", answer);
+      };
+      auto panel = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
+      showOnStack(panel);
+      advance(0.01);
+      runUntilIdle();
+      ASSERT_TRUE(panel->openCard());
+      advance(5);  // the reading's toasts fade
+      settle();
+      socket_pages_text_test::expectReadable(window(), *nav_);
+      if (language == "ru" || language == "pl" || language == "de")
+        saveSnapshot("socket-panel-" + language + "-" + std::to_string(static_cast<int>(size.width)) + ".png");
+      prepare = nullptr;
     }
   }
 }
