@@ -17,6 +17,7 @@
 #include "socket/screens/AuthorizeViewController.h"
 #include "socket/screens/ConstantTaskViewController.h"
 #include "socket/screens/DelayTimerViewController.h"
+#include "socket/screens/SelectRemoteViewController.h"
 #include "socket/screens/SleepChartViewController.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "socket/screens/SocketTaskScreenFixture.h"
@@ -195,6 +196,20 @@ TEST_F(SocketTaskPagesTextTest, TheThermostatAndTheSleepCurveBesideALongAirCondi
         return page;
       },
       look);
+}
+
+// The remote picker of an infrared timer, with a television and an air
+// conditioner.
+TEST_F(SocketTaskPagesTextTest, TheRemotePicker) {
+  addTelevision();
+  addAirWithScreen();
+  walk(
+      "socket-remote-picker",
+      [] { return ui::make<SelectRemoteViewController>(); },
+      [this](ui::ViewController& page) {
+        ASSERT_EQ(static_cast<SelectRemoteViewController&>(page).remoteList().size(), 2u);
+        expectReadable(window(), *nav_);
+      });
 }
 
 }  // namespace
