@@ -26,46 +26,12 @@
 #include "socket/MVWiFiSocketOutletDeviceInfo.h"
 #include "socket/screens/TimerTaskViewController.h"
 #include "support/BuiltDataSet.h"
+#include "socket/screens/SocketPageChecks.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 
-namespace socket_pages_text_test {
-
-using testing_support::cutTexts;
-using testing_support::overlappingTexts;
-using testing_support::unreadableTexts;
-
-struct Width {
-  double width;
-  double height;
-};
-const std::vector<Width> kWidths = {{375, 667}, {320, 568}};
-
-// What every page must show, checked on the window as it stands. `allowedCut`
-// is a text the page may cut because its room cannot hold it (a remote's
-// long name), checked by the caller.
-void expectReadable(ui::Window& window, ui::NavigationController& nav, const std::string& allowedCut = {}) {
-  EXPECT_EQ(overlappingTexts(window), std::vector<std::string>{});
-  auto cut = cutTexts(window);
-  std::erase(cut, allowedCut);
-  EXPECT_EQ(cut, std::vector<std::string>{});
-  EXPECT_EQ(unreadableTexts(window), std::vector<std::string>{});
-  // The bar's title keeps its own size and shows whole beside the bar's
-  // buttons, however long their texts, while it is shorter than two fifths
-  // of the bar.
-  auto bar = nav.navigationBar();
-  ASSERT_TRUE(bar);
-  const auto& title = *bar->titleLabel();
-  if (!bar->isHidden() && !title.isHidden() && !title.text().empty() &&
-      ui::textWidth(title.text(), bar->titleFont()) <= bar->bounds().width() * 0.4) {
-    EXPECT_EQ(title.fittedFont().pointSize, bar->titleFont().pointSize) << title.text();
-    EXPECT_EQ(title.drawnLines(), std::vector<std::string>{title.text()});
-  }
-}
-
-}  // namespace socket_pages_text_test
 
 namespace socket_task_screens {
 namespace {
