@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketReadBack.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "ui/widgets/SharedViewHelpers.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/NavigationController.h"
 
 namespace {
@@ -54,10 +56,49 @@ void AirTaskViewController::layoutAirTaskRows(double captionWidth) {
     captionWidth = std::max(captionWidth, std::ceil(caption->sizeThatFits(ui::Size{width, kRowHeight}).width));
   captionWidth = std::min(captionWidth, std::max(0.0, width / 2 - kMargin));
   for (size_t i = 0; i < captions_.size(); ++i) {
+    captions_[i]->setNumberOfLines(1);
     captions_[i]->setFrame(ui::Rect(kMargin, 10 + i * kRowHeight, captionWidth, kRowHeight));
   }
-  socket_screens::layoutAirRow(*airButton_, *airLabel_, width, 10, kRowHeight, kMargin);
+  socket_screens::layoutAirRow(*airButton_, *airLabel_, width, 10, kRowHeight, kMargin, valuesStart(0));
   switchImageView_->setFrame(ui::Rect(width - kMargin - 52, 10 + 3 * kRowHeight + (kRowHeight - 32) / 2, 52, 32));
+  captionBefore(3, switchImageView_->frame().minX());
+}
+
+namespace {
+constexpr double kCaptionGap = 8;
+}  // namespace
+
+double AirTaskViewController::valuesStart(size_t row) const {
+  if (row >= captions_.size()) return kMargin;
+  // Past the caption's text as drawn (the column is as wide as the widest).
+  const auto& caption = *captions_[row];
+  double drawn = 0;
+  for (const std::string& line : caption.drawnLines())
+    drawn = std::max(drawn, std::ceil(ui::textWidth(line, caption.fittedFont())));
+  return caption.frame().minX() + std::min(drawn, caption.frame().width()) + kCaptionGap;
+}
+
+double AirTaskViewController::captionBefore(size_t row, double limit) {
+  if (row >= captions_.size()) return kMargin;
+  auto& caption = *captions_[row];
+  const ui::Rect frame = caption.frame();
+  // The caption's room runs to where its row's values start: wider than the
+  // column where its text needs it, narrower where the values need it, and
+  // then on two lines (no narrower than its widest word).
+  const double room = std::max(0.0, limit - kCaptionGap - frame.minX());
+  const double need = std::ceil(ui::textWidth(caption.text(), caption.font()));
+  double width = std::min(room, std::max(frame.width(), need));
+  const double smallest = caption.font().pointSize * caption.minimumScaleFactor();
+  if (ui::textWidth(caption.text(), ui::Font::system(smallest)) > width) {
+    double widestWord = 0;
+    std::istringstream words(caption.text());
+    for (std::string word; words >> word;)
+      widestWord = std::max(widestWord, std::ceil(ui::textWidth(word, caption.font())));
+    width = std::max(width, std::min(widestWord, frame.width()));
+    caption.setNumberOfLines(2);
+  }
+  caption.setFrame(ui::Rect(frame.minX(), frame.minY(), width, frame.height()));
+  return valuesStart(row);
 }
 
 std::shared_ptr<MVRemote> AirTaskViewController::boundRemote() const { return socket_screens::boundRemote(socket_); }

@@ -76,6 +76,11 @@ class AirTaskViewController : public ui::ViewController {
   // The captions `captionWidth` wide, the air-conditioner row first and the
   // switch in the fourth row.
   void layoutAirTaskRows(double captionWidth);
+  // Where the values of row `row` may start: past its caption, with a gap.
+  double valuesStart(size_t row) const;
+  // The caption of row `row` made to end before `limit` where it reaches
+  // past it, taking two lines; returns where the row's values may start.
+  double captionBefore(size_t row, double limit);
 
   // The bound remote and its shared state, for building the task.
   std::shared_ptr<MVRemote> boundRemote() const;

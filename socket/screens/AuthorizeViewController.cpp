@@ -137,6 +137,9 @@ void AuthorizeViewController::setUp() {
   codeBtn_->setBorderColor(ui::Color::lightGrayColor());
   codeBtn_->setTitle(platform::localized("点击生成二维码"));
   codeBtn_->setTitleColor(ui::Color::darkGrayColor());
+  // A longer translation takes more lines of the square.
+  codeBtn_->titleLabel()->setNumberOfLines(0);
+  codeBtn_->titleLabel()->setTextAlignment(ui::TextAlignment::Center);
   codeBtn_->setIdentifier("codeButton");
   auto weak = weakSelf();
   codeBtn_->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {

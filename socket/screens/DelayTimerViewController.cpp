@@ -209,7 +209,14 @@ void DelayTimerViewController::viewDidLayoutSubviews() {
   const double width = view()->bounds().width();
   double y = 10;
   for (int tag : {kPowerSection, kUsbSection, kInfraredSection}) {
-    if (auto* section = view()->viewWithTag(tag)) section->setFrame(ui::Rect(0, y, width, kSectionHeight));
+    if (auto* section = view()->viewWithTag(tag)) {
+      section->setFrame(ui::Rect(0, y, width, kSectionHeight));
+      // The section's name takes the row past its check box.
+      for (const auto& sub : section->subviews()) {
+        if (auto* title = dynamic_cast<ui::Label*>(sub.get()))
+          title->setFrame(ui::Rect(kMargin + 34, 0, std::max(0.0, width - 2 * kMargin - 34), kSectionHeight));
+      }
+    }
     y += kSectionHeight + 1;
     if (tag == kInfraredSection) {
       infraredView_->setFrame(ui::Rect(0, y, width, infraredViewHeight_));
@@ -222,6 +229,9 @@ void DelayTimerViewController::viewDidLayoutSubviews() {
     if (!detail) continue;
     detail->setFrame(ui::Rect(0, y, width, kDetailHeight));
     if (auto* toggle = detail->viewWithTag(tag + 4)) toggle->setFrame(ui::Rect(width - kMargin - 52, 6, 52, 32));
+    // The on/off word up to the toggle.
+    if (auto* state = detail->viewWithTag(tag + 3))
+      state->setFrame(ui::Rect(kMargin + 34, 0, std::max(0.0, width - 2 * kMargin - 34 - 52 - 8), kDetailHeight));
     if (!detail->isHidden()) y += kDetailHeight + 1;
   }
   y += 20;

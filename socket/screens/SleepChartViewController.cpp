@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/SleepChartViewController.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/DeviceProfile.h"
@@ -9,6 +10,7 @@
 #include "socket/SocketClimateTask.h"
 #include "socket/SocketTaskTime.h"
 #include "socket/screens/SocketAirChoice.h"
+#include "ui/kit/Font.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
 #include "ui/widgets/SharedViewHelpers.h"
@@ -92,6 +94,8 @@ void SleepChartViewController::loadView() {
   typeLabel_ = ui::make<ui::Label>(ui::Rect{});
   typeLabel_->setUserInteractionEnabled(false);
   typeLabel_->setTextColor(ui::Color::darkGrayColor());
+  typeLabel_->setAdjustsFontSizeToFitWidth(true);
+  typeLabel_->setMinimumScaleFactor(0.6);
   view()->addSubview(typeLabel_);
   tempLabel_ = ui::make<ui::Label>(ui::Rect{});
   tempLabel_->setUserInteractionEnabled(false);
@@ -136,17 +140,28 @@ void SleepChartViewController::viewDidLayoutSubviews() {
   const double width = view()->bounds().width();
   const double y1 = 10 + kRowHeight;
   editButton_->setFrame(ui::Rect(0, y1, width, kRowHeight));
-  tempLabel_->setFrame(ui::Rect(width - kMargin - 60, y1, 60, kRowHeight));
-  typeLabel_->setFrame(ui::Rect(width - kMargin - 110, y1, 45, kRowHeight));
-  modeImageView_->setFrame(ui::Rect(width - kMargin - 150, y1 + (kRowHeight - 32) / 2, 32, 32));
+  // From the right: the temperature, the mode's name and its picture. The
+  // caption gives way to them (taking two lines), the name shrinks where it
+  // must, and is cut only after that.
+  constexpr double kGap = 8;
+  const double tempStart = socket_screens::placeValue(*tempLabel_, 0, width - kMargin, y1, kRowHeight, 45);
+  const double typeNeed = std::ceil(ui::textWidth(typeLabel_->text(), typeLabel_->font())) + 1;
+  const double modeStart = captionBefore(1, tempStart - kGap - typeNeed - kGap - 32) + 32 + kGap;
+  const double typeStart = socket_screens::placeValue(*typeLabel_, modeStart, tempStart - kGap, y1, kRowHeight);
+  modeImageView_->setFrame(ui::Rect(typeStart - kGap - 32, y1 + (kRowHeight - 32) / 2, 32, 32));
   const double y2 = 10 + 2 * kRowHeight;
-  sleepTimerLabel_->setFrame(ui::Rect(width - kMargin - 60, y2, 60, kRowHeight));
-  sleepTimerSlider_->setFrame(
-      ui::Rect(130, y2 + (kRowHeight - ui::Slider::kHeight) / 2, std::max(0.0, width - 130 - 80), ui::Slider::kHeight));
+  // The slider between the caption and the hours, at least kSlider long
+  // where the caption can give way.
+  constexpr double kSlider = 100;
+  const double sliderEnd = socket_screens::placeValue(*sleepTimerLabel_, 0, width - kMargin, y2, kRowHeight, 60) - kGap;
+  const double sliderStart = captionBefore(2, sliderEnd - kSlider);
+  sleepTimerSlider_->setFrame(ui::Rect(sliderStart, y2 + (kRowHeight - ui::Slider::kHeight) / 2,
+                                       std::max(0.0, sliderEnd - sliderStart), ui::Slider::kHeight));
 }
 
 void SleepChartViewController::showType() {
   typeLabel_->setText(typeIndex_ == 1 ? platform::localized("Hot") : platform::localized("Cool"));
+  if (isViewLoaded()) view()->setNeedsLayout();  // the name takes its own width
   modeImageView_->setImage(
       ui::Image::named(typeIndex_ == 1 ? socket_screens::kModeHeat : socket_screens::kModeCool));
 }

@@ -2,6 +2,7 @@
 #include "socket/screens/SocketAirChoice.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/MVMachine.h"
 #include "platform/DeviceProfile.h"
@@ -131,12 +132,13 @@ void chooseAirRemoteAndResend(ui::ViewController& screen, const std::shared_ptr<
   });
 }
 
-void setAirLabelText(ui::Label& label, const std::string& text) {
-  label.setText(text);
-  const double limit = std::max(0.0, platform::deviceProfile().width - 110);
-  const double width = std::min(ui::textWidthForFont(label.font(), text, limit, label.frame().height()) + 5, limit);
-  ui::Rect frame = label.frame();
-  label.setFrame(ui::Rect(frame.x(), frame.y(), width, frame.height()));
+void setAirLabelText(ui::Label& label, const std::string& text) { label.setText(text); }
+
+double placeValue(ui::Label& label, double left, double right, double top, double height, double atLeast) {
+  const double room = std::max(0.0, right - left);
+  const double width = std::min(std::max(std::ceil(ui::textWidth(label.text(), label.font())) + 1, atLeast), room);
+  label.setFrame(ui::Rect(right - width, top, width, height));
+  return right - width;
 }
 
 void showSwitch(ui::ImageView& view, bool on) {
@@ -178,10 +180,10 @@ void addAirRow(ui::View& view, std::shared_ptr<ui::Button>& button, std::shared_
   view.addSubview(label);
 }
 
-void layoutAirRow(ui::Button& button, ui::Label& label, double width, double top, double rowHeight, double margin) {
+void layoutAirRow(ui::Button& button, ui::Label& label, double width, double top, double rowHeight, double margin,
+                  double captionEnd) {
   button.setFrame(ui::Rect(0, top, width, rowHeight));
-  const ui::Rect air = label.frame();
-  label.setFrame(ui::Rect(width - margin - air.width(), top + (rowHeight - 30) / 2, air.width(), 30));
+  placeValue(label, captionEnd, width - margin, top + (rowHeight - 30) / 2, 30);
 }
 
 std::shared_ptr<ui::ImageView> addSwitch(ui::View& view, std::function<void()> toggle) {

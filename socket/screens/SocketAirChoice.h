@@ -81,9 +81,14 @@ void chooseAirRemoteAndResend(ui::ViewController& screen, const std::shared_ptr<
 // brand list ("BrandTableList" of "remote").
 void openAirBrandList(ui::ViewController& screen);
 
-// The label shows `text`, as wide as the text plus 5 points, at most the
-// screen width less 110 points.
+// The label shows `text`; the row's layout gives it its room.
 void setAirLabelText(ui::Label& label, const std::string& text);
+
+// A value of a row: as wide as its text (at least `atLeast`, for a value
+// whose width should not jump as it changes), ending at `right`, starting
+// no further left than `left` (the end of the row's caption), where a
+// longer text is cut. Returns where the label starts.
+double placeValue(ui::Label& label, double left, double right, double top, double height, double atLeast = 0);
 
 // The switch picture: on, off, or cycling the two loading pictures.
 void showSwitch(ui::ImageView& view, bool on);
@@ -97,9 +102,10 @@ void addCaptions(ui::View& view, std::initializer_list<std::string> captions,
 // calls `choose`, and the label with the remote's name on its right.
 void addAirRow(ui::View& view, std::shared_ptr<ui::Button>& button, std::shared_ptr<ui::Label>& label,
                std::function<void()> choose);
-// The row at `top`, `rowHeight` high; the label keeps its width, `margin`
-// from the right.
-void layoutAirRow(ui::Button& button, ui::Label& label, double width, double top, double rowHeight, double margin);
+// The row at `top`, `rowHeight` high; the label `margin` from the right, in
+// the room right of `captionEnd`.
+void layoutAirRow(ui::Button& button, ui::Label& label, double width, double top, double rowHeight, double margin,
+                  double captionEnd);
 
 // The switch picture, a tap on which calls `toggle`.
 std::shared_ptr<ui::ImageView> addSwitch(ui::View& view, std::function<void()> toggle);

@@ -221,6 +221,9 @@ void SocketConfigViewController::buildPages() {
   }));
   auto change = form::mainButton("Change WiFi", "changeWiFiButton");
   change->setTitle(platform::localized("去连接插座WiFi"));
+  // A language that writes it wider than the button shrinks it a little.
+  change->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+  change->titleLabel()->setMinimumScaleFactor(0.75);
   change->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = lockConfig(weak)) self->changeWiFiAction();
   });
@@ -325,11 +328,15 @@ void SocketConfigViewController::viewDidLayoutSubviews() {
   // Page 3.
   scanBtn_->setFrame(ui::Rect((w - 100) / 2, 30, 100, 100));
   probeImage_->setFrame(scanBtn_->frame());
+  double rowY = 160;
   for (size_t i = 0; i < stepLabels_.size(); ++i) {
-    const double rowY = 160 + static_cast<double>(i) * 44;
-    // Room for a step that takes two lines, centred on its row as the mark is.
-    stepLabels_[i]->setFrame(ui::Rect(kMargin + 30, rowY - 5, std::max(0.0, inner - 30), 40));
+    // Room for a step that takes two lines, centred on its row as the mark
+    // is; a step a language writes on more lines moves the next ones down.
+    const double textWidth = std::max(0.0, inner - 30);
+    const double height = std::max(40.0, std::ceil(stepLabels_[i]->sizeThatFits(ui::Size(textWidth, 0)).height));
+    stepLabels_[i]->setFrame(ui::Rect(kMargin + 30, rowY - 5, textWidth, height));
     doneMarks_[i]->setFrame(ui::Rect(kMargin, rowY, 24, 30));
+    rowY += 44 + (height - 40);
   }
   if (ringView_) {
     const auto f = ringView_->frame();

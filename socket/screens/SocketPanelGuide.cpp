@@ -38,7 +38,9 @@ void SocketViewController::initPilotView() {
   blankView_->setBackgroundColor(ui::Color::clearColor());
   blankView_->setIdentifier("socketGuide");
 
-  auto strip = ui::make<ui::View>(ui::Rect(0, 0, width, 44));
+  // The strip is 44 points high, or as high as its text takes in a language
+  // that writes it on more lines.
+  auto strip = ui::make<ui::View>(ui::Rect{});
   strip->setBackgroundColor(ui::Color::whiteColor());
   // The demo button is 80 points wide, or as wide as its word in a language
   // that writes it longer (up to a third of the strip); the text yields.
@@ -46,11 +48,15 @@ void SocketViewController::initPilotView() {
   demo->setTitle(platform::localized("Demo"));
   const double title = demo->sizeThatFits({}).width;
   const double demoWidth = title <= 80 - 20 ? 80.0 : std::min(title + 20, std::max(80.0, width / 3));
-  demo->setFrame(ui::Rect(width - demoWidth - 5, 7, demoWidth, 30));
-  auto label = ui::make<ui::Label>(ui::Rect(5, 0, std::max(0.0, width - demoWidth - 15), 44));
+  const double textWidth = std::max(0.0, width - demoWidth - 15);
+  auto label = ui::make<ui::Label>(ui::Rect{});
   label->setNumberOfLines(0);
   label->setFont(ui::Font::system(13));
   label->setText(platform::localized("Upgrading air conditioning for the intelligent air conditioning"));
+  const double stripHeight = std::max(44.0, label->sizeThatFits({textWidth, 0}).height + 8);
+  strip->setFrame(ui::Rect(0, 0, width, stripHeight));
+  label->setFrame(ui::Rect(5, 0, textWidth, stripHeight));
+  demo->setFrame(ui::Rect(width - demoWidth - 5, (stripHeight - 30) / 2, demoWidth, 30));
   strip->addSubview(label);
   demo->setTitleColor(ui::Color::fromRGB255(255, 128, 0));
   demo->setBorderColor(ui::Color::lightGrayColor());
@@ -64,7 +70,7 @@ void SocketViewController::initPilotView() {
   strip->addSubview(demo);
   blankView_->addSubview(strip);
 
-  auto animation = ui::make<ui::ImageView>(ui::Rect(0, 46, width, width));
+  auto animation = ui::make<ui::ImageView>(ui::Rect(0, stripHeight + 2, width, width));
   animation->setBackgroundColor(ui::Color::whiteColor());
   animation->setContentMode(ui::ContentMode::ScaleAspectFit);
   std::vector<ui::Image> frames;
@@ -81,7 +87,7 @@ void SocketViewController::initPilotView() {
   animation->startAnimating();
 
   const double buttonWidth = std::max(0.0, (width - 2) / 2);
-  const double y = 46 + width + 5;
+  const double y = stripHeight + 2 + width + 5;
   auto makeButton = [&](const char* image, const std::string& title, const char* identifier, double x,
                         void (SocketViewController::*action)()) {
     auto button = ui::make<ui::Button>(ui::Rect(x, y, buttonWidth, 44), ui::Button::Type::Custom);

@@ -50,6 +50,7 @@ class TimerTaskViewController::Source : public ui::TableViewDataSource, public u
         cell->taskSwitch()->setOn(row.on);
         cell->stateLabel()->setText(row.state);
         if (row.on) cell->setStateSubTitle(row.subtitle);
+        cell->setNeedsLayout();  // its texts take their own widths
         return cell;
       }
       case RowKind::Infrared: {
@@ -63,6 +64,7 @@ class TimerTaskViewController::Source : public ui::TableViewDataSource, public u
         cell->remoteLabel()->setText(row.remote);
         cell->timeLabel()->setText(row.time);
         cell->repeatLabel()->setText(row.repeat);
+        cell->setNeedsLayout();  // its texts take their own widths
         return cell;
       }
       case RowKind::Switch: {
@@ -76,6 +78,7 @@ class TimerTaskViewController::Source : public ui::TableViewDataSource, public u
         cell->closeTimeLabel()->setText(row.closeTime);
         cell->taskSwitch()->setOn(row.on);
         cell->repeatLabel()->setText(row.repeat);
+        cell->setNeedsLayout();  // its texts take their own widths
         return cell;
       }
     }

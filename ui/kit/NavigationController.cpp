@@ -33,6 +33,91 @@ class BackArrowButton : public Button {
 
 constexpr double kItemGap = 8;
 
+// A bar button made for an item's title or image: it gives up width to the
+// bar's title, its title shrinking down to kSmallest, then taking two lines
+// (and cut only where even two lines are too narrow).
+class BarItemButton : public Button {
+ public:
+  using Button::Button;
+  static constexpr double kSmallest = 12;
+  static constexpr double kNarrowest = 30;
+  Font natural = Font::system(17);
+
+  // Back to the item's own font on one line, as wide as that needs.
+  double restore() {
+    titleLabel()->setFont(natural);
+    titleLabel()->setNumberOfLines(1);
+    const double width = std::max(sizeThatFits({}).width, kNarrowest);
+    setFrame(Rect(0, 0, width, NavigationBar::kHeight));
+    return width;
+  }
+  // Narrowed to `width`: the largest size from the item's own down to
+  // kSmallest whose title fits on one line, or two lines at kSmallest.
+  void narrow(double width) {
+    width = std::max(width, kNarrowest);
+    const double imageWidth = currentImage().isNull() ? 0 : currentImage().size().width;
+    const double room = std::max(0.0, width - imageWidth);
+    Font font = natural;
+    while (font.pointSize > kSmallest && textWidth(currentTitle(), font) > room)
+      font.pointSize = std::max(kSmallest, font.pointSize - 0.5);
+    titleLabel()->setFont(font);
+    titleLabel()->setNumberOfLines(textWidth(currentTitle(), font) > room ? 2 : 1);
+    setFrame(Rect(0, 0, width, NavigationBar::kHeight));
+  }
+};
+
+// Narrows the buttons made for items' titles where, at their own size, they
+// would leave the bar's title less than its room.
+void fitItemsBesideTitle(NavigationBar& bar, const ViewPtr& titleView) {
+  // The title's room: its whole width in the title font, but no more than
+  // kTitleShare of the bar (a longer title takes two lines).
+  constexpr double kTitleShare = 0.4;
+  const Rect b = bar.bounds();
+  double titleNeed = 0;
+  const std::string& title = bar.titleLabel()->text();
+  if (titleView) {
+    titleNeed = titleView->frame().width();
+  } else if (!title.empty()) {
+    titleNeed = std::min(std::ceil(textWidth(title, bar.titleFont())), b.width() * kTitleShare);
+  }
+  std::vector<BarItemButton*> ours;
+  double used = (bar.backButton()->isHidden() ? kItemGap : 44.0) + kItemGap;
+  for (const auto* views : {&bar.leftViews(), &bar.rightViews()}) {
+    for (const auto& v : *views) {
+      if (auto* button = dynamic_cast<BarItemButton*>(v.get())) {
+        used += button->restore();
+        if (!button->currentTitle().empty()) ours.push_back(button);
+      } else {
+        used += v->frame().width();
+      }
+      used += kItemGap;
+    }
+  }
+  const double excess = used + titleNeed - b.width();
+  if (excess <= 0 || ours.empty()) return;
+  // The widest buttons give up width first, down to one width `cap` shared
+  // by all that were wider: the largest cap that frees the excess.
+  auto freed = [&ours](double cap) {
+    double total = 0;
+    for (auto* button : ours) total += std::max(0.0, button->frame().width() - cap);
+    return total;
+  };
+  double low = BarItemButton::kNarrowest, high = 0;
+  for (auto* button : ours) high = std::max(high, button->frame().width());
+  if (freed(low) < excess) {
+    high = low;
+  } else {
+    for (int i = 0; i < 40; ++i) {
+      const double mid = (low + high) / 2;
+      (freed(mid) >= excess ? low : high) = mid;
+    }
+    high = low;
+  }
+  for (auto* button : ours) {
+    if (button->frame().width() > high) button->narrow(std::floor(high));
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ NavigationBar
@@ -83,14 +168,14 @@ void NavigationBar::show(NavigationItem* item, bool showBack, std::function<void
 
 ViewPtr NavigationBar::viewForItem(const BarButtonItemPtr& item) {
   if (item->customView()) return item->customView();
-  auto button = make<Button>();
+  auto button = make<BarItemButton>();
   button->setTitle(item->title());
   const Color tint = item->tintColor().isClear() ? tint_ : item->tintColor();
   button->setTitleColor(tint);
   button->setTitleColor(tint.withAlpha(0.3), control_state::Highlighted);
   button->setTitleColor(Color::fromWhite(0.5, 0.5), control_state::Disabled);
-  button->titleLabel()->setFont(item->systemItem() == BarButtonItem::SystemItem::Done ? Font::boldSystem(17)
-                                                                                      : Font::system(17));
+  button->natural = item->systemItem() == BarButtonItem::SystemItem::Done ? Font::boldSystem(17) : Font::system(17);
+  button->titleLabel()->setFont(button->natural);
   if (!item->image().isNull()) button->setImage(item->image());
   button->setEnabled(item->isEnabled());
   std::weak_ptr<BarButtonItem> weak = item;
@@ -142,6 +227,7 @@ void NavigationBar::refresh() {
 
 void NavigationBar::layoutSubviews() {
   const Rect b = bounds();
+  fitItemsBesideTitle(*this, titleView_);
   double left = 0;
   if (!backButton_->isHidden()) {
     backButton_->setFrame(Rect(0, 0, 44, kHeight));

@@ -18,8 +18,11 @@ namespace {
 // its share; where a language writes a title wider, each title's width (and a
 // little room) with what is left shared equally, or, where even the titles
 // together are wider than the control, shares in proportion to them.
+// The room a title leaves between itself and its segment's edges, so that
+// two titles never run into each other.
+constexpr double kRoom = 8;
+
 std::vector<double> segmentWidths(const std::vector<std::string>& titles, const Font& font, double width) {
-  constexpr double kRoom = 8;
   const size_t n = titles.size();
   if (n == 0) return {};
   const double share = width / static_cast<double>(n);
@@ -166,7 +169,9 @@ void SegmentedControl::touchEnded(Point p) {
 Font SegmentedControl::drawnTitleFont(int index) const {
   if (index < 0 || index >= static_cast<int>(titles_.size())) return font_;
   const std::string& title = titles_[static_cast<size_t>(index)];
-  const double width = segmentFrame(index).width();
+  // The title's room is its segment less the gap kept to its neighbours; a
+  // title still too wide at the smallest size is cut there.
+  const double width = std::max(0.0, segmentFrame(index).width() - kRoom);
   if (textWidth(title, font_) <= width) return font_;
   Font f = font_;
   const double floor = std::min(font_.pointSize, std::max(11.0, font_.pointSize * 0.6));
@@ -184,7 +189,9 @@ void SegmentedControl::draw(Painter& painter, const Rect&) {
   }
   for (int i = 0; i < count; ++i) {
     const Rect segment = segmentFrame(i);
-    painter.drawText(titles_[i], segment, drawnTitleFont(i), i == selected_ ? selectedTitleColor_ : titleColor_,
+    const double inset = std::min(kRoom / 2, segment.width() / 2);
+    painter.drawText(titles_[i], Rect(segment.minX() + inset, segment.minY(), segment.width() - 2 * inset, segment.height()),
+                     drawnTitleFont(i), i == selected_ ? selectedTitleColor_ : titleColor_,
                      TextAlignment::Center, 1);
   }
   if (dividerEnabled_ && dividerWidth_ > 0) {

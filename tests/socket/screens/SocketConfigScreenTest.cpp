@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "platform/WifiInfo.h"
 #include "socket/ScriptedProvisioning.h"
 #include "socket/screens/SocketConfigViewController.h"
+#include "socket/screens/SocketPageChecks.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "store/MVDataManager.h"
+#include "support/BuiltDataSet.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/TextInput.h"
@@ -369,6 +372,34 @@ TEST_F(SocketConfigScreenTest, TheRetrievalPopUpTakesTypingAtOnceAndReturnSendsI
   EXPECT_EQ(ui::test::find<ui::TextField>(window(), "findPasswordField"), nullptr);
   ASSERT_TRUE(waitFor([&] { return !screenToasts().empty(); }));
   EXPECT_EQ(screenToasts(), std::vector<std::string>{platform::localized("Your password has send to your email")});
+}
+
+// The Wi-Fi page and the access-point page in every language, on both
+// phone widths: readable, nothing drawn over anything else.
+TEST_F(SocketConfigScreenTest, ItsPagesAreReadableInEveryLanguage) {
+  for (const auto& size : socket_pages_text_test::kWidths) {
+    auto profile = platform::DeviceProfile::phone();
+    profile.width = size.width;
+    profile.height = size.height;
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    useProfile(profile);
+    for (const std::string& language : testing_support::offeredLanguages()) {
+      SCOPED_TRACE(language + " " + std::to_string(static_cast<int>(size.width)));
+      ASSERT_TRUE(platform::setLanguage(language));
+      wifi_->setCurrentSSID("home");
+      open();
+      advance(5);  // the opening's toasts fade
+      settle();
+      socket_pages_text_test::expectReadable(window(), *nav_);
+      enterWiFi();
+      ASSERT_EQ(screen_->progress(), Config::kAccessPoint);
+      advance(5);
+      settle();
+      socket_pages_text_test::expectReadable(window(), *nav_);
+    }
+  }
+  platform::setLanguage("zh-Hans");
 }
 
 }  // namespace socket_config_screen_test

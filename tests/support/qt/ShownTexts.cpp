@@ -13,6 +13,8 @@
 #include "ui/kit/Label.h"
 #include "ui/kit/ScrollView.h"
 #include "ui/kit/SegmentedControl.h"
+#include "ui/kit/Slider.h"
+#include "ui/kit/Switch.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/TextLayout.h"
 
@@ -129,7 +131,56 @@ bool clippedOnScreen(const ui::View& view, const ui::Rect& drawn) {
   return false;
 }
 
+// The part of `drawn` (in `view`'s coordinates) in sight, in the window's
+// coordinates: cut by every view holding it.
+ui::Rect inSight(const ui::View& view, const ui::Rect& drawn) {
+  ui::Rect seen = view.convertRect(drawn.intersection(view.bounds()), nullptr);
+  for (const ui::View* holder = view.superview(); holder && !seen.isEmpty(); holder = holder->superview())
+    seen = seen.intersection(holder->convertRect(holder->bounds(), nullptr));
+  return seen;
+}
+
 }  // namespace
+
+std::vector<std::string> overlappingTexts(ui::View& root) {
+  constexpr double kSlack = 0.5;  // glyph side bearings, rounding
+  constexpr double kSegmentGap = 2;
+  struct Thing {
+    std::string name;
+    ui::Rect rect;
+    bool text;
+  };
+  std::vector<Thing> things;
+  std::vector<std::string> out;
+  forEachShown(root, [&](ui::View& v) {
+    if (auto* label = dynamic_cast<ui::Label*>(&v); label && !label->text().empty()) {
+      const ui::Rect seen = inSight(*label, drawnText(*label).rect);
+      if (!seen.isEmpty()) things.push_back({label->text(), seen, true});
+    } else if (dynamic_cast<ui::Slider*>(&v) || dynamic_cast<ui::Switch*>(&v)) {
+      const ui::Rect seen = inSight(v, v.bounds());
+      if (!seen.isEmpty()) things.push_back({dynamic_cast<ui::Slider*>(&v) ? "slider" : "switch", seen, false});
+    } else if (auto* segments = dynamic_cast<ui::SegmentedControl*>(&v)) {
+      const auto& titles = segments->sectionTitles();
+      std::vector<ui::Rect> drawn;
+      for (size_t i = 0; i < titles.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const ui::Rect segment = segments->segmentFrame(index);
+        const double width = std::min(ui::textWidth(titles[i], segments->drawnTitleFont(index)), segment.width());
+        drawn.emplace_back(segment.midX() - width / 2, segment.minY(), width, segment.height());
+        if (i > 0 && drawn[i].minX() - drawn[i - 1].maxX() < kSegmentGap)
+          out.push_back(titles[i - 1] + " × " + titles[i]);
+      }
+    }
+  });
+  for (size_t i = 0; i < things.size(); ++i) {
+    for (size_t k = i + 1; k < things.size(); ++k) {
+      if (!things[i].text && !things[k].text) continue;
+      const ui::Rect both = things[i].rect.intersection(things[k].rect);
+      if (both.width() > kSlack && both.height() > kSlack) out.push_back(things[i].name + " × " + things[k].name);
+    }
+  }
+  return out;
+}
 
 bool hasHan(std::string_view text) {
   for (size_t i = 0; i < text.size();) {

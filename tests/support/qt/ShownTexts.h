@@ -39,6 +39,12 @@ std::vector<std::string> cutTexts(ui::View& root);
 // minimum it shrinks to.
 std::vector<std::string> unreadableTexts(ui::View& root);
 
+// The pairs of things drawn over each other under `root`, each as
+// "<text> × <other>": two shown labels' drawn texts (as far as they are in
+// sight), a label's text and a slider's track or a switch, or two segment
+// titles of one control closer than a readable gap (they read as one word).
+std::vector<std::string> overlappingTexts(ui::View& root);
+
 // The scroll views under `root` (named by identifier) whose content's end
 // cannot be brought into sight: scrolled as far as they go, the part of the
 // content's end (its last row, its right edge) lies past a view holding
