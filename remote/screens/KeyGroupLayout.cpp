@@ -71,8 +71,9 @@ bool showsWhole(const ui::Label& label) {
 // line, or two where they hold it at a larger size than one line does (two
 // readable lines win over one tiny line). Where no size down to the
 // smallest does, it takes the two lines at the largest size at which they
-// hold it broken inside a word after a sign, else between two characters,
-// each line then ended by a line break of the title. A title that two
+// hold it broken inside a word after a sign, else between two characters
+// (a line ending between two letters ends in a hyphen), each line then
+// ended by a line break of the title. A title that two
 // lines at the smallest size do not hold stays on its one line, to be cut.
 void breakTitleWhereItHasRoom(KeyButton& button) {
   ui::Label& label = *button.titleLabel();

@@ -246,8 +246,8 @@ TEST_F(ViewTest, ATitleTakesItsLinesBreakingAWordOnlyWhereItMust) {
       {"a source after a slash", "\u0418\u0441\u0442\u043E\u0447\u043D\u0438\u043A \u0422\u0412/\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D",
        sourceWidth, 2,
        {"\u0418\u0441\u0442\u043E\u0447\u043D\u0438\u043A \u0422\u0412/", "\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D"}},
-      {"one long word between two characters", "IndexForward", ui::textWidth("IndexFor", nine) + 1, 2,
-       {"IndexFor", "ward"}},
+      {"one long word between two letters, ending in a hyphen", "IndexForward", ui::textWidth("IndexFor", nine) + 1, 2,
+       {"IndexFo-", "rward"}},
       {"words where they hold it", "Index Forward", ui::textWidth("Forward", nine) + 1, 2, {"Index", "Forward"}},
       {"too long for its lines", "IndexSearchForwardAndBackward", ui::textWidth("Index", nine) + 1, 2, {}},
   };
@@ -271,6 +271,62 @@ TEST_F(ViewTest, ATitleTakesItsLinesBreakingAWordOnlyWhereItMust) {
       EXPECT_NE(label->text().find("\u2026"), std::string::npos) << label->text();
       EXPECT_TRUE(row.text.starts_with(label->text().substr(0, 1)));
     }
+  }
+}
+
+// A line that must end inside a word between two letters ends in a hyphen
+// where the word's script takes one, the hyphen counted in the line's width,
+// and the break leaves two letters before it and three after where one
+// does; scripts that break between any two characters, digits and signs
+// take none.
+TEST_F(ViewTest, ALineEndingBetweenTwoLettersEndsInAHyphenWhereItsScriptTakesOne) {
+  struct Row {
+    const char* what;
+    std::string text;
+    std::string roomFor;  // the widest line the width holds
+    std::vector<std::string> shown;
+  };
+  const ui::Font nine = ui::Font::system(9);
+  const std::string vcr = "\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D";
+  const Row rows[] = {
+      {"a Russian word", vcr, "\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438-",
+       {"\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438-", "\u0442\u043E\u0444\u043E\u043D"}},
+      {"the hyphen takes its room", vcr, "\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438",
+       {"\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D-", "\u0438\u0442\u043E\u0444\u043E\u043D"}},
+      {"three letters left after it", "Fernbedienung", "Fernbedienu-", {"Fernbedien-", "ung"}},
+      {"a Greek word", "\u03A4\u03B7\u03BB\u03B5\u03CC\u03C1\u03B1\u03C3\u03B7", "\u03A4\u03B7\u03BB\u03B5\u03CC-",
+       {"\u03A4\u03B7\u03BB\u03B5\u03CC-", "\u03C1\u03B1\u03C3\u03B7"}},
+      {"between digits", "Preset12345678", "Preset1234", {"Preset1234", "5678"}},
+      {"after a sign", "TV/Videorecorder", "TV/Videorecord", {"TV/", "Videorecorder"}},
+      {"Chinese", "\u9065\u63A7\u5668\u7535\u89C6\u673A\u9876\u76D2", "\u9065\u63A7\u5668\u7535\u89C6",
+       {"\u9065\u63A7\u5668\u7535\u89C6", "\u673A\u9876\u76D2"}},
+      {"Japanese", "\u30EA\u30E2\u30B3\u30F3\u30C6\u30EC\u30D3", "\u30EA\u30E2\u30B3\u30F3",
+       {"\u30EA\u30E2\u30B3\u30F3", "\u30C6\u30EC\u30D3"}},
+      {"Korean", "\uB9AC\uBAA8\uCEE8\uD154\uB808\uBE44\uC804", "\uB9AC\uBAA8\uCEE8\uD154",
+       {"\uB9AC\uBAA8\uCEE8\uD154", "\uB808\uBE44\uC804"}},
+      {"Thai", "\u0E23\u0E35\u0E42\u0E21\u0E17\u0E04\u0E2D\u0E19\u0E42\u0E17\u0E23\u0E25",
+       "\u0E23\u0E35\u0E42\u0E21\u0E17\u0E04\u0E2D\u0E19", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const double width = ui::textWidth(row.roomFor, nine) + 0.25;
+    const auto lines = ui::linesBreakingWordsWhereNeeded(row.text, nine, width, 2);
+    ASSERT_TRUE(lines.has_value());
+    if (!row.shown.empty()) {
+      EXPECT_EQ(*lines, row.shown);
+    }
+    std::string joined;
+    for (const std::string& line : *lines) {
+      EXPECT_LE(ui::textWidth(line, nine), width) << line;
+      joined += line;
+    }
+    // Thai takes no hyphen wherever it breaks.
+    if (row.shown.empty()) {
+      EXPECT_EQ(joined, row.text);
+    }
+    auto label = make<ui::Label>(Rect(0, 0, width, 2 * nine.lineHeight() + 1));
+    ASSERT_TRUE(ui::fitWholeOrCutInMiddle(*label, row.text, nine, 9, width, label->bounds().height(), 2));
+    EXPECT_EQ(label->drawnLines(), *lines);
   }
 }
 

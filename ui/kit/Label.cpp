@@ -186,6 +186,21 @@ bool breaksAfterSign(QChar c) {
   return c.isPunct() || c.isSymbol();
 }
 
+// The character a grapheme of `text` starting at `at` is built on.
+char32_t baseCharacter(const QString& text, int at) {
+  const QChar c = text.at(at);
+  if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+    return QChar::surrogateToUcs4(c, text.at(at + 1));
+  return c.unicode();
+}
+
+// A letter of an alphabet that writes capitals (Latin, Cyrillic, Greek,
+// Armenian, Georgian): the scripts whose words a hyphen breaks. Scripts
+// read a character or a syllable at a time (Chinese, Japanese, Korean,
+// Thai) break between any two of them without one, as do those that do
+// not hyphenate (Arabic, Hebrew, Devanagari).
+bool isCasedLetter(char32_t c) { return QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c); }
+
 }  // namespace
 
 std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std::string& text, const Font& font,
@@ -201,22 +216,44 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
   const int places = static_cast<int>(at.size());
   // A long text is cut rather than weighed at every place.
   if (places > 400) return std::nullopt;
+  // Whether the place is between two letters of an alphabet with capitals,
+  // where a line ending there ends in a hyphen; and how many such letters
+  // run back from it (the letters a break there leaves before it).
+  std::vector<char> hyphenates(static_cast<size_t>(places), 0);
+  std::vector<int> lettersBefore(static_cast<size_t>(places), 0);
+  std::vector<char> cased(static_cast<size_t>(places), 0);  // the grapheme from the place on
+  for (int i = 0; i + 1 < places; ++i) cased[i] = isCasedLetter(baseCharacter(q, at[i]));
+  for (int i = 1; i < places; ++i) lettersBefore[i] = cased[i - 1] ? lettersBefore[i - 1] + 1 : 0;
+  std::vector<int> lettersAfter(static_cast<size_t>(places), 0);
+  for (int i = places - 2; i >= 0; --i) lettersAfter[i] = cased[i] ? lettersAfter[i + 1] + 1 : 0;
   // What a break at each place costs: none where a line may end, a little
-  // after a sign inside a word, more between two letters.
+  // after a sign inside a word, more between two characters, and more again
+  // where a hyphen leaves fewer than two letters before it or three after.
   const std::vector<int> words = lineBreaks(text);
   std::vector<int> cost(static_cast<size_t>(places), 2);
   for (int i = 1; i < places; ++i) {
-    if (std::binary_search(words.begin(), words.end(), at[i])) cost[i] = 0;
-    else if (breaksAfterSign(q.at(at[i] - 1)) && !q.at(at[i]).isSpace()) cost[i] = 1;
+    if (std::binary_search(words.begin(), words.end(), at[i])) {
+      cost[i] = 0;
+    } else if (breaksAfterSign(q.at(at[i] - 1)) && !q.at(at[i]).isSpace()) {
+      cost[i] = 1;
+    } else if (i < places - 1 && cased[i - 1] && cased[i]) {
+      hyphenates[i] = 1;
+      if (lettersBefore[i] < 2 || lettersAfter[i] < 3) cost[i] = 3;
+    }
   }
   // A break dearer than the caller allows is no place to end a line.
-  const int dearest = inside == WordBreaks::AfterSigns ? 1 : 2;
+  const int dearest = inside == WordBreaks::AfterSigns ? 1 : 3;
   const QFontMetricsF m(qt::font(font));
   const auto line = [&](int from, int to) {
-    QString part = q.mid(at[from], at[to] - at[from]);
-    return part.trimmed();
+    QString part = q.mid(at[from], at[to] - at[from]).trimmed();
+    if (to < places - 1 && hyphenates[to]) part += QLatin1Char('-');
+    return part;
   };
   const auto fits = [&](int from, int to) { return m.horizontalAdvance(line(from, to)) <= width; };
+  // Without the hyphen a line may end with: how far its text reaches.
+  const auto fitsBare = [&](int from, int to) {
+    return m.horizontalAdvance(q.mid(at[from], at[to] - at[from]).trimmed()) <= width;
+  };
   // The furthest place a line from `from` may end at (a text is never
   // narrower than its start), or `from` where not even one character fits.
   std::vector<int> furthest(static_cast<size_t>(places), -1);
@@ -226,7 +263,7 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
     int low = from, high = places - 1;
     while (low < high) {
       const int middle = low + (high - low + 1) / 2;
-      if (fits(from, middle))
+      if (fitsBare(from, middle))
         low = middle;
       else
         high = middle - 1;
@@ -246,6 +283,8 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
       for (int j = far; j > i; --j) {
         const int rest = j == places - 1 ? 0 : (k > 1 ? best[k - 1][j] : kNone);
         if (rest >= kNone || (j < places - 1 && cost[j] > dearest)) continue;
+        // The hyphen takes its room on the line it ends.
+        if (j < places - 1 && hyphenates[j] && !fits(i, j)) continue;
         const int total = (j == places - 1 ? 0 : cost[j]) + rest;
         if (total < best[k][i]) {
           best[k][i] = total;

@@ -119,8 +119,13 @@ enum class WordBreaks { AfterSigns, AnyCharacter };
 // ending where a line may end (lineBreaks) where it can, else after a sign
 // inside a word ("TV/", "Wi-"), else (where `inside` allows) between two
 // characters as the user sees them: the fewest and mildest breaks inside
-// words, each line as long as that allows. Its lines (blanks at a break left
-// out), or nothing where no such lines hold it.
+// words, each line as long as that allows. A line that ends between two
+// letters of an alphabet with capitals (Latin, Cyrillic, Greek, Armenian,
+// Georgian) ends in a hyphen, counted in its width, and such a break leaves
+// at least two letters before it and three after where any does; scripts
+// that break between any two characters without one (Chinese, Japanese,
+// Korean, Thai) or do not hyphenate take none. Its lines (blanks at a break
+// left out), or nothing where no such lines hold it.
 std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std::string& text, const Font& font,
                                                                       double width, int maxLines,
                                                                       WordBreaks inside = WordBreaks::AnyCharacter);

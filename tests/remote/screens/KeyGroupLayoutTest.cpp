@@ -27,6 +27,7 @@
 #include "support/BuiltDataSet.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
+#include "support/qt/WordBreaks.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/testing/AppHarness.h"
@@ -399,15 +400,18 @@ static std::string dense(std::string text) {
 
 // Whether a title too wide for one line of the key at the smallest size
 // would show whole on the key's two lines at that size, broken anywhere
-// between two characters: the key has room for it. Every place is tried.
+// between two characters (with a hyphen between two letters): the key has
+// room for it. Every place is tried.
 static bool hasRoomOnTwoLines(const std::string& title, double width) {
   const ui::Font smallest = ui::Font::system(15 * 0.6);
   const QString q = QString::fromStdString(title);
   const auto fits = [&](const QString& line) { return ui::textWidth(line.trimmed().toStdString(), smallest) <= width; };
   if (fits(q)) return true;
   QTextBoundaryFinder places(QTextBoundaryFinder::Grapheme, q);
-  for (qsizetype at = places.toNextBoundary(); at > 0 && at < q.size(); at = places.toNextBoundary())
-    if (fits(q.left(at)) && fits(q.mid(at))) return true;
+  for (qsizetype at = places.toNextBoundary(); at > 0 && at < q.size(); at = places.toNextBoundary()) {
+    const int p = static_cast<int>(at);
+    if (fits(q.left(p) + (testing_support::takesAHyphen(q, p) ? "-" : "")) && fits(q.mid(p))) return true;
+  }
   return false;
 }
 
@@ -483,7 +487,7 @@ TEST_F(KeyGroupLayoutTest, TitlesTheKeysTwoLinesHoldShowWholeBreakingAWordWhereT
     const ui::Rect room = buttons[i]->bounds().inset(buttons[i]->titleEdgeInsets());
     ASSERT_TRUE(hasRoomOnTwoLines(titles[i], room.width()));
     const std::string shown = visibleTitle(*buttons[i]);
-    EXPECT_EQ(dense(shown), dense(titles[i])) << shown;
+    EXPECT_TRUE(testing_support::showsWholeWithHyphens(shown, titles[i])) << shown;
     EXPECT_EQ(shown.find("\u2026"), std::string::npos) << shown;
     EXPECT_LE(buttons[i]->titleLabel()->drawnLines().size(), 2u);
     EXPECT_GE(buttons[i]->titleLabel()->fittedFont().pointSize, 15 * 0.6);
@@ -497,7 +501,9 @@ TEST_F(KeyGroupLayoutTest, TitlesTheKeysTwoLinesHoldShowWholeBreakingAWordWhereT
 // split at a place between two characters as the user sees them. A split is
 // between words where a line may end there (the language's line breaking),
 // after a sign where the character before it is punctuation or a symbol,
-// else between two letters. Sizes from 15 points down to 9 by half points.
+// else between two characters; a line ending between two letters of a
+// script with capitals ends in a hyphen, which takes its room on the line.
+// Sizes from 15 points down to 9 by half points.
 class SheetTitleSplits {
  public:
   enum Kind { kWords = 0, kAfterSign = 1, kLetters = 2 };
@@ -518,6 +524,7 @@ class SheetTitleSplits {
                         : before.isPunct() || before.isSymbol() ? kAfterSign
                                                                 : kLetters;
       splits_.push_back({p, kind});
+      if (kind == kLetters && testing_support::takesAHyphen(title_, p)) hyphenated_.insert(p);
     }
   }
 
@@ -533,7 +540,7 @@ class SheetTitleSplits {
     if (kind == kWords && fits(title_, font)) return true;
     if (2 * font.lineHeight() > height_ + 0.5) return false;
     for (const auto& [at, k] : splits_)
-      if (k == kind && fits(title_.left(at), font) && fits(title_.mid(at), font)) return true;
+      if (k == kind && fits(firstLine(at), font) && fits(title_.mid(at), font)) return true;
     return false;
   }
   // The largest size at which a split of `kind` holds it.
@@ -542,18 +549,29 @@ class SheetTitleSplits {
       if (holdsAt(size, kind)) return size;
     return std::nullopt;
   }
-  // The kind of the split that makes `lines` of the title, or nothing where
-  // the lines are not the title split once.
-  std::optional<Kind> kindOf(const std::vector<std::string>& lines) const {
-    if (lines.size() == 1) return lines[0] == title_.trimmed().toStdString() ? std::optional(kWords) : std::nullopt;
+  // The split that makes `lines` of the title: its kind, and whether its
+  // first line ends in a hyphen exactly where the split takes one; nothing
+  // where the lines are not the title split once.
+  struct Drawn {
+    Kind kind;
+    bool hyphenRight;
+  };
+  std::optional<Drawn> kindOf(const std::vector<std::string>& lines) const {
+    if (lines.size() == 1)
+      return lines[0] == title_.trimmed().toStdString() ? std::optional(Drawn{kWords, true}) : std::nullopt;
     if (lines.size() != 2) return std::nullopt;
-    for (const auto& [at, kind] : splits_)
-      if (title_.left(at).trimmed().toStdString() == lines[0] && title_.mid(at).trimmed().toStdString() == lines[1])
-        return kind;
+    for (const auto& [at, kind] : splits_) {
+      if (title_.mid(at).trimmed().toStdString() != lines[1]) continue;
+      const std::string bare = title_.left(at).trimmed().toStdString();
+      if (firstLine(at).toStdString() == lines[0]) return Drawn{kind, true};
+      if (lines[0] == bare || lines[0] == bare + "-") return Drawn{kind, false};
+    }
     return std::nullopt;
   }
 
  private:
+  // The first line of the split at `at`, with its hyphen where it takes one.
+  QString firstLine(int at) const { return title_.left(at).trimmed() + (hyphenated_.contains(at) ? "-" : ""); }
   bool fits(const QString& line, const ui::Font& font) const {
     return ui::textWidth(line.trimmed().toStdString(), font) <= width_;
   }
@@ -561,12 +579,14 @@ class SheetTitleSplits {
   double width_;
   double height_;
   std::vector<std::pair<int, Kind>> splits_;
+  std::set<int> hyphenated_;
 };
 
 // What went wrong with a title on a key of the sheet, or nothing: the title
 // is whole wherever a way of splitting holds it, broken inside a word only
 // where no split between words (then after a sign) holds it at any size,
-// and at the largest size its kind of split holds it.
+// and at the largest size its kind of split holds it; a line that ends
+// between two letters ends in a hyphen, and no other line gains one.
 static std::optional<std::string> sheetTitleFault(const std::string& title, const KeyButton& button) {
   const ui::Rect room = button.bounds().inset(button.titleEdgeInsets());
   const SheetTitleSplits splits(title, room.width(), room.height());
@@ -578,11 +598,15 @@ static std::optional<std::string> sheetTitleFault(const std::string& title, cons
                                                                          std::to_string(font.pointSize)); };
   for (const std::string& line : lines)
     if (ui::textWidth(line, font) > room.width() + 1e-9) return fault("a line wider than the key");
-  const std::optional<SheetTitleSplits::Kind> drawn = splits.kindOf(lines);
+  const std::optional<SheetTitleSplits::Drawn> split = splits.kindOf(lines);
   std::optional<SheetTitleSplits::Kind> holding;
   for (const auto kind : {SheetTitleSplits::kWords, SheetTitleSplits::kAfterSign, SheetTitleSplits::kLetters})
     if (!holding && splits.largestSize(kind)) holding = kind;
-  if (!drawn) return holding ? fault("cut or changed although a split holds it") : std::nullopt;
+  if (!split) return holding ? fault("cut or changed although a split holds it") : std::nullopt;
+  if (!split->hyphenRight)
+    return fault(lines[0].ends_with('-') ? "a hyphen where the break is not between two letters"
+                                         : "broken between two letters without a hyphen");
+  const std::optional<SheetTitleSplits::Kind> drawn = split->kind;
   if (!holding || *holding < *drawn)
     return fault(*holding == SheetTitleSplits::kWords ? "broken inside a word although a split between words holds it"
                                                       : "broken between letters although a split after a sign holds it");
@@ -611,7 +635,9 @@ static std::shared_ptr<KeyButton> sheetKey(const std::string& title, double widt
 // one tiny line where two lines between words hold them larger. On a
 // phone's key "Видеомагнитофон" and "Оставшееся время" are wider than the
 // key even at the smallest size, so there the break between two letters is
-// the one that holds them; a tablet's key holds them after the sign.
+// the one that holds them, at the largest size it does, its line ending in
+// a hyphen so that the word does not read as two; a tablet's key holds them
+// after the sign or between the words.
 TEST_F(KeyGroupLayoutTest, ASheetTitleBreaksBetweenWordsBeforeInsideAWordAndTakesTwoLinesBeforeATinyOne) {
   struct Row {
     std::string title;
@@ -628,9 +654,15 @@ TEST_F(KeyGroupLayoutTest, ASheetTitleBreaksBetweenWordsBeforeInsideAWordAndTake
   const Row rows[] = {
       {tvVcr, tablet,
        {"\u0422\u0412/", "\u0412\u0438\u0434\u0435\u043E\u043C\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D"}},
-      {tvVcr, phone, {}},
-      {timeLeft, phone, {}},
-      {timeLeft, tablet, {}},
+      {tvVcr, phone,
+       {"\u0422\u0412/\u0412\u0438\u0434\u0435\u043E\u043C-",
+        "\u0430\u0433\u043D\u0438\u0442\u043E\u0444\u043E\u043D"}},
+      {timeLeft, phone,
+       {"\u041A\u0430\u0441\u0441\u0435\u0442\u0430: \u041E\u0441\u0442\u0430-",
+        "\u0432\u0448\u0435\u0435\u0441\u044F \u0432\u0440\u0435\u043C\u044F"}},
+      {timeLeft, tablet,
+       {"\u041A\u0430\u0441\u0441\u0435\u0442\u0430:",
+        "\u041E\u0441\u0442\u0430\u0432\u0448\u0435\u0435\u0441\u044F \u0432\u0440\u0435\u043C\u044F"}},
       {"Usb Source Power", phone, {"Usb Source", "Power"}},
       {"Tuner Preset Down", phone, {"Tuner Preset", "Down"}},
       {"Dsp Sur Decode", phone, {}},
@@ -747,7 +779,8 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
     for (size_t i = 0; i < buttons.size(); ++i) {
       const std::string shown = visibleTitle(*buttons[i]);
       const ui::Rect room = buttons[i]->bounds().inset(buttons[i]->titleEdgeInsets());
-      if (dense(shown) != dense(titles[i]) && hasRoomOnTwoLines(titles[i], room.width()) && ++cutWithRoom <= 6)
+      if (!testing_support::showsWholeWithHyphens(shown, titles[i]) && hasRoomOnTwoLines(titles[i], room.width()) &&
+          ++cutWithRoom <= 6)
         cutExamples += "\n  " + remote.where + ": " + titles[i] + " -> " + shown;
       const auto [at, fresh] = seen.emplace(shown, titles[i]);
       if (fresh) continue;

@@ -37,6 +37,7 @@
 #include "remote/screens/FinishedViewController.h"
 #include "remote/screens/LearningImageNames.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
+#include "support/qt/WordBreaks.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
@@ -553,8 +554,9 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
 }
 
 // Whether `text` shows whole on at most `maxLines` lines of `width` at
-// `font` within `height`, broken anywhere between two characters: every way
-// of breaking it is tried.
+// `font` within `height`, broken anywhere between two characters, a line
+// ending between two letters with its hyphen: every way of breaking it is
+// tried.
 bool holdsOnLines(const std::string& text, const ui::Font& font, double width, double height, int maxLines) {
   const int lines = std::min(maxLines, static_cast<int>(std::floor((height + 0.5) / font.lineHeight())));
   const QString q = QString::fromStdString(text);
@@ -562,7 +564,9 @@ bool holdsOnLines(const std::string& text, const ui::Font& font, double width, d
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, q);
   for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) places.push_back(at);
   const auto fits = [&](size_t from, size_t to) {
-    return ui::textWidth(q.mid(places[from], places[to] - places[from]).trimmed().toStdString(), font) <= width;
+    QString line = q.mid(places[from], places[to] - places[from]).trimmed();
+    if (testing_support::takesAHyphen(q, static_cast<int>(places[to]))) line += '-';
+    return ui::textWidth(line.toStdString(), font) <= width;
   };
   std::function<bool(size_t, int)> rest = [&](size_t from, int left) {
     if (left <= 0) return false;
@@ -574,18 +578,13 @@ bool holdsOnLines(const std::string& text, const ui::Font& font, double width, d
   return rest(0, lines);
 }
 
-// The characters of a text without its blanks and line breaks.
-std::string withoutBlanks(std::string text) {
-  std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
-  return text;
-}
-
 TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) {
   // Remotes whose names run long in Russian and Polish: the collection's
   // names read in the language (a TV/VCR switch, a video recorder's key,
   // a picture mode key) and names users gave, one long word or several.
   // Each name shows on one line, else on its column's lines (between words
-  // where they hold it, else a word broken where it must), else on one line
+  // where they hold it, else a word broken where it must, between two
+  // letters with a hyphen), else on one line
   // cut in the middle; a cut keeps its start and its end. A name is cut
   // only where no way of breaking it over the lines at the smallest size
   // holds it.
@@ -607,6 +606,7 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
     ASSERT_EQ(table.numberOfSections(), static_cast<int>(keys.size()));
     size_t whole = 0;
     size_t cut = 0;
+    size_t hyphenated = 0;
     for (int section = 0; section < table.numberOfSections(); ++section) {
       table.scrollToRow(ui::IndexPath::forRow(0, section), ui::TableView::ScrollPosition::Middle, false);
       settle();
@@ -633,10 +633,13 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
         const bool room = holdsOnLines(name, largest.withSize(c.smallest), c.room.width(), c.room.height(), c.lines);
         if (room) {
           ++whole;
-          EXPECT_EQ(withoutBlanks(c.label.text()), withoutBlanks(name));
-          std::string shown;
-          for (const std::string& line : lines) shown += line;
-          EXPECT_EQ(withoutBlanks(shown), withoutBlanks(name)) << lines.size() << " lines, the first " << lines.front();
+          EXPECT_TRUE(testing_support::showsWholeWithHyphens(c.label.text(), name)) << c.label.text();
+          EXPECT_TRUE(testing_support::showsWholeWithHyphens(lines, name))
+              << lines.size() << " lines, the first " << lines.front();
+          // A word broken between two letters ends its line in a hyphen.
+          const std::optional<std::string> wrong = testing_support::lineHyphenatedWrongly(lines, name);
+          EXPECT_FALSE(wrong.has_value()) << wrong.value_or("");
+          if (lines.size() > 1 && lines.front().ends_with('-')) ++hyphenated;
           EXPECT_LE(lines.size(), static_cast<size_t>(c.lines));
           EXPECT_GE(c.label.fittedFont().pointSize, c.smallest - 1e-9);
         } else {
@@ -654,6 +657,7 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
     }
     EXPECT_GT(whole, 0u);
     EXPECT_GT(cut, 0u) << "a name too long for its column";
+    EXPECT_GT(hyphenated, 0u) << "a name whose word its column breaks between two letters";
     // The column headers keep their readable size beside the rows.
     for (const auto& l : screen_->headerLabels()) EXPECT_GE(l->fittedFont().pointSize, 11) << l->text();
   }
