@@ -163,8 +163,9 @@ const Word kWords[] = {
     {textKey("IRKeyType_Pause"), {"pause"}},
     {textKey("IRKeyType_Next"), {"next"}},
     {textKey("IRKeyType_Previous"), {"prev", "previous"}},
-    {textKey("IRKeyType_Rewind"), {"rew", "rewind", "rwnd", "fastrwnd", "fastrewind", "fback", "fastback"}},
-    {textKey("IRKeyType_FastForward"), {"ff", "fwd", "fastforward", "ffwd", "fastfwd"}},
+    {textKey("IRKeyType_Rewind"),
+     {"rew", "rewind", "rwnd", "fastrwnd", "fastrewind", "fback", "fastback", "fastbackward"}},
+    {textKey("IRKeyType_FastForward"), {"ff", "fwd", "fastforward", "ffwd", "fastfwd", "fastforw"}},
     {textKey("IRKeyType_Input"), {"input", "source", "src"}},
     {textKey("IRKeyType_Exit"), {"exit", "esc", "escape"}},
     {textKey("IRKeyType_PageUp"), {"pageup"}},
@@ -273,9 +274,9 @@ struct Direction {
 const Direction kDirections[] = {
     {{"l", "left", "ccw"}, textKey("%@ left (a key word and its direction)"), false},
     {{"r", "right", "cw"}, textKey("%@ right (a key word and its direction)"), true},
-    {{"back", "bwd", "rev", "reverse", "rew", "rwd", "rewind"}, textKey("%@ back (a key word and its direction)"),
-     false, true},
-    {{"fwd", "forward", "ff", "ffwd"}, textKey("%@ forward (a key word and its direction)"), true, true},
+    {{"back", "bwd", "backward", "backwards", "backw", "rev", "reverse", "rew", "rwd", "rewind"},
+     textKey("%@ back (a key word and its direction)"), false, true},
+    {{"fwd", "forward", "forw", "ff", "ffwd"}, textKey("%@ forward (a key word and its direction)"), true, true},
     {{"pre", "prev", "previous"}, textKey("%@ previous (a key word and its direction)"), false},
     {{"next", "nxt"}, textKey("%@ next (a key word and its direction)"), true},
 };
@@ -459,12 +460,21 @@ std::optional<std::string> readInputSource(const std::string& text) {
   return std::nullopt;
 }
 
-// The appliances and sources a key name may start with, longest first (a
-// "Satcbl" is no "Sat").
+// Parts of an appliance with keys of their own, read as an appliance's
+// ("Counter Display" beside "Counter Reset"); no source an input chooses.
+const std::string_view kParts[] = {"counter"};
+
+bool isPart(std::string_view folded) {
+  return std::find(std::begin(kParts), std::end(kParts), folded) != std::end(kParts);
+}
+
+// The appliances, sources and parts a key name may start with, longest
+// first (a "Satcbl" is no "Sat").
 const std::vector<std::string_view>& appliances() {
   static const std::vector<std::string_view> all = [] {
     std::vector<std::string_view> out(std::begin(kSources), std::end(kSources));
     out.insert(out.end(), std::begin(kMoreSources), std::end(kMoreSources));
+    out.insert(out.end(), std::begin(kParts), std::end(kParts));
     std::stable_sort(out.begin(), out.end(),
                      [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
     return out;
@@ -508,7 +518,9 @@ std::optional<std::string> readApplianceKey(const std::string& text) {  // NOLIN
     if (!name) continue;
     if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return withNumber(*name, rest);
-    if (isSource(rest)) return std::nullopt;
+    // Two sources switch between them ("Tv Vcr"); a part's source is its
+    // key ("Counter Tape").
+    if (isSource(rest) && !isPart(appliance)) return std::nullopt;
     // A direction written apart from the appliance ("Cdr" is a CD recorder).
     if (const Direction* d = directionOf(rest))
       return head == appliance ? std::optional(platform::format(platform::localized(d->pattern), {*name}))
@@ -608,6 +620,22 @@ std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-n
       auto read = readKeyType(name);
       if (!read) read = readName(name);
       if (read) return withNumber(*read, text.substr(number));
+    }
+  }
+  // A name with the appliance or the part it works written after it in
+  // brackets ("Fwd(Jog)", "Pause/Still(Jog)", "CounterReset(VTR)"): as the
+  // same words written the other way round, the part first ("Jog Fwd"), or
+  // else the part and the key as an appliance's key.
+  if (const size_t open = text.rfind('('); open != std::string::npos && text.back() == ')' && open > 0) {
+    const std::string part = mvstring::trim(text.substr(open + 1, text.size() - open - 2));
+    const std::string key = mvstring::trim(text.substr(0, open));
+    const std::string foldedPart = fold(part);
+    if (!key.empty() && !foldedPart.empty() && !readAloneOnly(part)) {
+      if (auto directed = readKeyWordAndDirection(part + " " + key)) return directed;
+      const auto partName = readWord(foldedPart);
+      const auto keyName = partName ? readName(key) : std::nullopt;
+      if (keyName)
+        return platform::format(platform::localized("%1$@ %2$@ (appliance and its key)"), {*partName, *keyName});
     }
   }
   // Signs or arrows around a name, kept as written with their blanks.

@@ -347,8 +347,26 @@ std::vector<std::string> KeyLayoutPlanner::extendedKeyTitles(const KeyList& keys
                                    : (key ? key->localeName() : std::string()));
   }
   // Two keys of one name (a remote with two "Subtitle" keys of different
-  // codes) read apart: "Subtitle", "Subtitle 2".
-  mvkeynames::numberRepeatedNames(all);
+  // codes) read apart: "Subtitle", "Subtitle 2", numbered in the order the
+  // remote stores them, as a further key of a type is ("OK", "OK 2"). The
+  // sheet lists keys by their type, and the code data's named keys take
+  // their types downwards in the order stored (-101, -102, ...): the sheet
+  // lists those last stored first, so they are numbered nearest the zero
+  // first. Other keys keep the sheet's order.
+  std::vector<size_t> order(all.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto storedRank = [&](size_t i) -> int64_t {
+    if (i < first) return 0;
+    const auto& key = onSheet[i - first];
+    if (!key || !MVIrKey::isCodeDataNamedKey(key->_keyType)) return 0;
+    return -static_cast<int64_t>(key->_keyType);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return storedRank(a) < storedRank(b); });
+  std::vector<std::string> numbered;
+  numbered.reserve(all.size());
+  for (const size_t i : order) numbered.push_back(all[i]);
+  mvkeynames::numberRepeatedNames(numbered);
+  for (size_t n = 0; n < order.size(); ++n) all[order[n]] = numbered[n];
   return {all.begin() + static_cast<std::ptrdiff_t>(first), all.end()};
 }
 

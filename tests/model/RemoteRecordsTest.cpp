@@ -477,6 +477,30 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"de", "SkipBack", "Überspringen zurück"},
       {"en", "nexTView", "nexTView"},
       {"en", "TuneDown", "TuneDown"},
+      // A part with keys of its own, as an appliance ("Counter Display"
+      // beside "Counter Reset"); a key with the part or the appliance it
+      // works in brackets after it, as the same words the other way round
+      // (a jog's forward and reverse) or as that part's key; a bracket
+      // the table has no word for stays as stored.
+      {"pl", "Counter Display", "{IRKeyName_Counter}: {IRKeyName_Display}"},
+      {"ru", "Counter_Memory", "{IRKeyName_Counter}: {IRKeyName_Memory}"},
+      {"pl", "Counter_Reset", "Zeruj licznik"},
+      {"en", "CounterClockwise", "CounterClockwise"},
+      {"pl", "Fwd(Jog)", "Pokrętło w prawo"},
+      {"pl", "Rev(Jog)", "Pokrętło w lewo"},
+      {"en", "Fwd(Jog)", "Jog right"},
+      {"pl", "Pause/Still(Jog)", "Pokrętło: {IRKeyType_Pause}/Klatka"},
+      {"ru", "CounterReset(VTR)", "{IRKeyName_VideoRecorder}: {IRKeyName_CounterReset}"},
+      {"en", "scan(unused)", "scan(unused)"},
+      // Every spelling of back and forward the collection pairs ("Search
+      // Forward" beside "Search Backward", "fast back" beside "fast forw").
+      {"ru", "Search Backward", "{IRKeyName_SearchBack}"},
+      {"pl", "Step Backward", "{IRKeyName_StepBack}"},
+      {"de", "Frame Backw", "{%@ back (a key word and its direction)|{IRKeyName_Frame}}"},
+      {"de", "fast forw", "{IRKeyType_FastForward}"},
+      {"ru", "Tape Fast Backward", "{IRKeyName_Tape}: {IRKeyType_Rewind}"},
+      {"en", "X_KEY_9(Tuner)", "X_KEY_9(Tuner)"},
+      {"en", "Play(Prog)", "Play(Prog)"},  // a programme read alone only
       // Two key words of a switch, each read; words the table has not
       // stay as stored.
       {"ru", "Ok/start", "OK/Старт"},

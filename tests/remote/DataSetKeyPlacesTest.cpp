@@ -13,6 +13,7 @@
 #include "irengine/MVLocalIrDbConstants.h"
 #include "irengine/RemoteIdParts.h"
 #include "model/MVInfrared.h"
+#include "model/KeyNames.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/Strings.h"
 #include "remote/PlannerFixture.h"
@@ -239,6 +240,70 @@ TEST_F(DataSetKeyPlacesTest, TheTelevisionsPowerKeyOnARecordersRemoteSaysSoInEve
     EXPECT_EQ(titles, std::vector<std::string>{tvPower});
   }
   platform::setLanguage("en", "");
+}
+
+// Two keys of one name on the sheet (a remote that stores two "Sleep" keys
+// of different codes) are numbered in the order the remote stores them, as
+// a further key of a type is ("OK", "OK 2"): the bare name sends the first
+// stored key's code. Where the pad shows a key of the name, every key of it
+// on the sheet is numbered.
+TEST_F(DataSetKeyPlacesTest, KeysOfOneNameOnTheSheetAreNumberedInTheOrderStored) {
+  if (loaded_.tables.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+  size_t groups = 0;
+  std::vector<std::string> faults;
+  std::set<std::string> seen;  // "<brand> <serial>: <name>"
+  for (const BuiltRemote& built : remotes_) {
+    const auto remote = download(built.id);
+    if (!remote || MVRemoteUtil::isMultiAirRemote(remote) ||
+        (remote->machine() && remote->machine()->_machineType == 2))
+      continue;
+    // As downloaded: in the order the remote stores its keys.
+    const KeyLayoutPlanner::KeyList stored = remote->keys().value_or(KeyLayoutPlanner::KeyList{});
+    const std::vector<std::string> names = mvkeynames::localeNamesApart(stored);
+    KeyLayoutPlanner planner(kPhoneHostWidth, kPhoneHostHeight);
+    planner.showLayout(remote);
+    std::map<std::string, std::vector<std::pair<size_t, std::string>>> onSheet;  // name -> (stored at, title)
+    std::set<const MVIrKey*> sheetKeys;
+    for (const auto& button : planner.extendedKeyButtons()) {
+      const auto key = planner.findKeyByKeyID(button.keyId);
+      const auto at = std::find(stored.begin(), stored.end(), key);
+      if (!key || at == stored.end()) continue;
+      sheetKeys.insert(key.get());
+      const auto i = static_cast<size_t>(at - stored.begin());
+      onSheet[names[i]].emplace_back(i, button.title);
+    }
+    std::set<std::string> offSheet;
+    for (size_t i = 0; i < stored.size(); ++i)
+      if (!sheetKeys.contains(stored[i].get())) offSheet.insert(names[i]);
+    // A group with a named key the code data lists among the keys labelled
+    // by their types (Thomson ROC3205's 21st "DVD", listed first) is left
+    // out: there the list's place does not tell the order of the file,
+    // which the key's type keeps.
+    const auto byType = [&](size_t i) { return stored[i]->_displayText.value_or("").empty(); };
+    const auto amongTyped = [&](size_t i) {
+      return i + 1 < stored.size() && byType(i + 1) && (i == 0 || byType(i - 1));
+    };
+    for (auto& [name, keys] : onSheet) {
+      if (keys.size() < 2 ||
+          std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return amongTyped(k.first); }))
+        continue;
+      ++groups;
+      seen.insert(built.brand + " " + built.serial + ": " + name);
+      std::sort(keys.begin(), keys.end());
+      const std::string where = built.brand + " " + built.serial + ": \"" + name + "\"";
+      for (size_t n = 0; n < keys.size(); ++n) {
+        const bool bare = keys[n].second == name;
+        if (bare != (n == 0 && !offSheet.contains(name)))
+          faults.push_back(where + " stored " + std::to_string(n + 1) + " of " + std::to_string(keys.size()) +
+                           " shows \"" + keys[n].second + "\"");
+      }
+    }
+  }
+  EXPECT_GT(groups, 10u);
+  EXPECT_TRUE(seen.contains("Onkyo RC-447M: Sleep")) << "its two KEY_SLEEP codes";
+  std::string examples;
+  for (size_t i = 0; i < faults.size() && i < 8; ++i) examples += "\n  " + faults[i];
+  EXPECT_TRUE(faults.empty()) << faults.size() << " keys numbered against the order stored, e.g." << examples;
 }
 
 }  // namespace

@@ -291,8 +291,9 @@ TEST(KeyNamesShown, EveryKeyWordWrittenWithADirectionOrAsAnAbbreviationShowsRead
   // The ways the collection writes a direction after a word ("jog l",
   // "Skip Rev", "step-fwd", "page prev"); up and down are left out: a
   // remote's "Step Up" or "index down" may step either way.
-  const std::set<std::string> directions = {"l",    "left",    "back", "bwd", "rev",   "reverse", "pre", "prev",
-                                            "previous", "ccw", "r",    "right", "fwd", "forward", "next", "nxt", "cw"};
+  const std::set<std::string> directions = {"l",   "left",    "back",     "bwd", "backward", "rev",   "reverse",
+                                            "pre", "prev",    "previous", "ccw", "r",        "right", "fwd",
+                                            "forward", "next", "nxt", "cw"};
   // Abbreviations the table reads alone, whatever their case, with their
   // dot or without ("Prog."); with a sign they step channels ("Program+").
   const std::set<std::string> abbreviations = {"prog", "program", "programme"};
@@ -404,9 +405,10 @@ bool useRoadTable(const testing_support::TempDir& folder) {
   return platform::setLanguage("xx", folder.str());
 }
 
-// The words of a stored name, in lower case: apart at blanks, "_", "-" and
-// "." and where a small letter meets a capital ("Index SkipBack": index,
-// skip, back); none for a name with any other sign.
+// The words of a stored name, in lower case: apart at blanks, "_", "-",
+// ".", brackets and where a small letter meets a capital ("Index SkipBack":
+// index, skip, back; "Fwd(Jog)": fwd, jog); none for a name with any other
+// sign.
 std::vector<std::string> nameWords(const std::string& name) {
   std::vector<std::string> out(1);
   for (size_t i = 0; i < name.size(); ++i) {
@@ -416,7 +418,7 @@ std::vector<std::string> nameWords(const std::string& name) {
           !out.back().empty())
         out.emplace_back();
       out.back() += static_cast<char>(std::tolower(c));
-    } else if (c != ' ' && c != '_' && c != '-' && c != '.') {
+    } else if (c != ' ' && c != '_' && c != '-' && c != '.' && c != '(' && c != ')') {
       return {};
     } else if (!out.back().empty()) {
       out.emplace_back();
@@ -445,7 +447,8 @@ TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
   // back and forward, previous and next.
   const std::vector<std::pair<std::set<std::string>, std::set<std::string>>> twins = {
       {{"l", "left", "ccw", "cc"}, {"r", "right", "cw"}},
-      {{"back", "bwd", "rev", "reverse", "rew", "rwd", "rewind"}, {"fwd", "forward", "ff", "ffwd"}},
+      {{"back", "bwd", "backward", "backwards", "backw", "rev", "reverse", "rew", "rwd", "rewind"},
+       {"fwd", "forward", "forw", "ff", "ffwd"}},
       {{"pre", "prev", "previous"}, {"next", "nxt"}}};
   const auto areTwins = [&twins](const std::string& a, const std::string& b) {
     return std::any_of(twins.begin(), twins.end(),
@@ -501,4 +504,60 @@ TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
   for (size_t i = 0; i < halves.size() && i < 12; ++i) named += "\n  " + halves[i];
   EXPECT_TRUE(halves.empty()) << halves.size() << " of " << pairs << " pairs read by halves or by two roads, e.g."
                               << named;
+}
+
+// Keys of one remote whose names start with one word ("Counter Reset",
+// "Counter Display"), some read and some shown as stored: a user meets the
+// group read by halves. Not every such group is a fault (a maker's own word
+// after a key word stays as written), so the groups are counted and the
+// words they start with most often printed; the count may not grow.
+TEST(KeyNamesShown, GroupsOfKeysSharingAFirstWordThatReadOnlyInPartAreCounted) {
+  const LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  ASSERT_GT(remotes.size(), 2000u);
+  testing_support::TempDir folder;
+  ASSERT_TRUE(useMarkedTable(folder));
+  const auto isRead = [](const std::string& shown) { return shown.find("\u00AB") != std::string::npos; };
+  size_t groups = 0;
+  size_t halves = 0;
+  std::map<std::string, size_t> byWord;
+  std::vector<std::string> examples;
+  for (const testing_support::DataSetRemote& remote : remotes) {
+    // First word -> the stored names of two words or more starting with it.
+    std::map<std::string, std::set<std::string>> named;
+    for (const auto& key : remote.keys) {
+      if (!key->_displayText) continue;
+      const std::string stored = mvstring::trim(*key->_displayText);
+      const std::vector<std::string> words = nameWords(stored);
+      if (words.size() >= 2 && std::isalpha(static_cast<unsigned char>(words[0][0])) != 0)
+        named[words[0]].insert(stored);
+    }
+    for (const auto& [word, names] : named) {
+      if (names.size() < 2) continue;
+      ++groups;
+      std::string read;
+      std::string unread;
+      for (const std::string& name : names)
+        (isRead(mvkeynames::shownName(name)) ? read : unread) += " \"" + name + "\"";
+      if (read.empty() || unread.empty()) continue;
+      ++halves;
+      ++byWord[word];
+      if (examples.size() < 10) examples.push_back(remote.where + ": read" + read + ", as stored" + unread);
+    }
+  }
+  platform::setLanguage("en", "");
+  std::vector<std::pair<size_t, std::string>> most;
+  for (const auto& [word, count] : byWord) most.emplace_back(count, word);
+  std::sort(most.rbegin(), most.rend());
+  std::string words;
+  for (size_t i = 0; i < most.size() && i < 20; ++i)
+    words += " " + most[i].second + "(" + std::to_string(most[i].first) + ")";
+  std::string named;
+  for (const std::string& e : examples) named += "\n  " + e;
+  std::cout << halves << " of " << groups << " groups of keys of one remote sharing a first word read only in part; "
+            << "most often:" << words << "; e.g." << named << "\n";
+  ASSERT_GT(groups, 1000u);
+  EXPECT_FALSE(byWord.contains("counter")) << "a counter's keys read by halves";
+  EXPECT_LE(halves, 493u);
 }

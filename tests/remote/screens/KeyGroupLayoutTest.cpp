@@ -375,10 +375,12 @@ TEST_F(KeyGroupLayoutTest, ExtendedKeysReadInTheUsersLanguageAndTwoOfANameReadAp
     std::sort(sorted.begin(), sorted.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted, expected);
-    // The first of the two keys named "Subtitle" keeps the bare name.
-    const auto first = std::find(titles.begin(), titles.end(), c.titles[2]);
-    const auto second = std::find(titles.begin(), titles.end(), c.titles[3]);
-    EXPECT_LT(first, second);
+    // The first stored of the two keys named "Subtitle" keeps the bare
+    // name, wherever the sheet lists it.
+    std::map<std::string, std::string> byKey;
+    for (KeyButton* b : buttons(popup)) byKey[b->keyid()] = b->currentTitle();
+    EXPECT_EQ(byKey["ext--103"], c.titles[2]);
+    EXPECT_EQ(byKey["ext--104"], c.titles[3]);
     popup->dismiss();
     settle();
   }
