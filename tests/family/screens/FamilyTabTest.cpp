@@ -553,7 +553,10 @@ TEST_F(FamilyTabTest, AJoinWithAnAccountTheRestartedServiceNoLongerKnowsSetsItUp
     const auto after = service.createGroup("Family 2", "family-host", "Host");
     ASSERT_NE(after.id, before.id);
     auto afterHost = hostInMessagingGroup(after);
-    if (row.signUpRefused) server_.enqueue(kBase + "quarrent/signUp4Iquendar", code(500));
+    // Refused for whichever road asks first (the tab may set the account
+    // up too once the messaging account is forgotten).
+    if (row.signUpRefused)
+      for (int i = 0; i < 3; ++i) server_.enqueue(kBase + "quarrent/signUp4Iquendar", code(500));
     tab_->joinFamilyAction();
     settle();
     auto join = std::dynamic_pointer_cast<JoinFamilyViewController>(nav_->topViewController());
