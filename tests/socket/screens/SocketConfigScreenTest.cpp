@@ -377,28 +377,24 @@ TEST_F(SocketConfigScreenTest, TheRetrievalPopUpTakesTypingAtOnceAndReturnSendsI
 // The Wi-Fi page and the access-point page in every language, on both
 // phone widths: readable, nothing drawn over anything else.
 TEST_F(SocketConfigScreenTest, ItsPagesAreReadableInEveryLanguage) {
-  for (const auto& size : socket_pages_text_test::kWidths) {
-    auto profile = platform::DeviceProfile::phone();
-    profile.width = size.width;
-    profile.height = size.height;
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    useProfile(profile);
-    for (const std::string& language : testing_support::offeredLanguages()) {
-      SCOPED_TRACE(language + " " + std::to_string(static_cast<int>(size.width)));
-      ASSERT_TRUE(platform::setLanguage(language));
-      wifi_->setCurrentSSID("home");
-      open();
-      advance(5);  // the opening's toasts fade
-      settle();
-      socket_pages_text_test::expectReadable(window(), *nav_);
-      enterWiFi();
-      ASSERT_EQ(screen_->progress(), Config::kAccessPoint);
-      advance(5);
-      settle();
-      socket_pages_text_test::expectReadable(window(), *nav_);
-    }
-  }
+  socket_pages_text_test::inEveryWidthAndLanguage(
+      [&](const platform::DeviceProfile& profile) {
+        window().setRootViewController(nullptr);
+        nav_.reset();
+        useProfile(profile);
+      },
+      [&](const std::string&, int) {
+        wifi_->setCurrentSSID("home");
+        open();
+        advance(5);  // the opening's toasts fade
+        settle();
+        socket_pages_text_test::expectReadable(window(), *nav_);
+        enterWiFi();
+        ASSERT_EQ(screen_->progress(), Config::kAccessPoint);
+        advance(5);
+        settle();
+        socket_pages_text_test::expectReadable(window(), *nav_);
+      });
   platform::setLanguage("zh-Hans");
 }
 

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
+#include "support/BuiltDataSet.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/NavigationController.h"
@@ -26,6 +30,33 @@ struct Width {
   double height;
 };
 inline const std::vector<Width> kWidths = {{375, 667}, {320, 568}};
+
+// Each phone width, then every offered language in it: `atWidth` is given
+// the width's profile to put in use on an empty window, then `inLanguage`
+// runs with the language set and named in the failure trace. It stops at
+// the first fatal failure.
+inline void inEveryWidthAndLanguage(const std::function<void(const platform::DeviceProfile&)>& atWidth,
+                                    const std::function<void(const std::string& language, int width)>& inLanguage) {
+  for (const Width& size : kWidths) {
+    auto profile = platform::DeviceProfile::phone();
+    profile.width = size.width;
+    profile.height = size.height;
+    atWidth(profile);
+    for (const std::string& language : testing_support::offeredLanguages()) {
+      const int width = static_cast<int>(size.width);
+      SCOPED_TRACE(language + " " + std::to_string(width));
+      ASSERT_TRUE(platform::setLanguage(language));
+      inLanguage(language, width);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// The languages whose snapshots of the walked pages are kept for a person
+// to look at.
+inline bool snapshotKept(const std::string& language) {
+  return language == "ru" || language == "pl" || language == "de";
+}
 
 // What every page must show, checked on the window as it stands. `allowedCut`
 // is a text the page may cut because its room cannot hold it (a remote's

@@ -50,27 +50,23 @@ class SocketTaskPagesTextTest : public SocketTaskScreenTest {
   // a snapshot named after `name` is kept for a person to look at.
   void walk(const std::string& name, const std::function<ui::ViewControllerPtr()>& make,
             const std::function<void(ui::ViewController&)>& look) {
-    for (const auto& size : kWidths) {
-      auto profile = platform::DeviceProfile::phone();
-      profile.width = size.width;
-      profile.height = size.height;
-      window().setRootViewController(nullptr);
-      nav_.reset();
-      useProfile(profile);
-      for (const std::string& language : testing_support::offeredLanguages()) {
-        SCOPED_TRACE(language + " " + std::to_string(static_cast<int>(size.width)));
-        ASSERT_TRUE(platform::setLanguage(language));
-        auto page = make();
-        push(page);
-        runUntilIdle();
-        advance(5);  // the reading's toasts fade
-        settle();
-        look(*page);
-        if (HasFatalFailure()) return;
-        if (language == "ru" || language == "pl" || language == "de")
-          saveSnapshot(name + "-" + language + "-" + std::to_string(static_cast<int>(size.width)) + ".png");
-      }
-    }
+    socket_pages_text_test::inEveryWidthAndLanguage(
+        [&](const platform::DeviceProfile& profile) {
+          window().setRootViewController(nullptr);
+          nav_.reset();
+          useProfile(profile);
+        },
+        [&](const std::string& language, int width) {
+          auto page = make();
+          push(page);
+          runUntilIdle();
+          advance(5);  // the reading's toasts fade
+          settle();
+          look(*page);
+          if (HasFatalFailure()) return;
+          if (socket_pages_text_test::snapshotKept(language))
+            saveSnapshot(name + "-" + language + "-" + std::to_string(width) + ".png");
+        });
   }
 };
 
@@ -190,93 +186,83 @@ class SocketRightsPageTextTest : public SocketScreenTest {
     platform::setLanguage("en");
     SocketScreenTest::TearDown();
   }
+  // An empty window at the width of `profile`.
+  void atWidth(const platform::DeviceProfile& profile) {
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    useProfile(profile);
+  }
 };
 
 // The rights page: its bar's button gives up the main account, a long text
 // in most languages.
 TEST_F(SocketRightsPageTextTest, TheBarButtonLeavesTheTitleItsRoom) {
   auto socket = storeSocket("tok-01", "Desk");
-  for (const auto& size : socket_pages_text_test::kWidths) {
-    auto profile = platform::DeviceProfile::phone();
-    profile.width = size.width;
-    profile.height = size.height;
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    useProfile(profile);
-    for (const std::string& language : testing_support::offeredLanguages()) {
-      SCOPED_TRACE(language + " " + std::to_string(static_cast<int>(size.width)));
-      ASSERT_TRUE(platform::setLanguage(language));
-      server_.enqueue(kCloud + "loadDeviceUsers", v2(10000, Json::array({{{"group", 2}, {"user_token", "ut-Bo"},
-                                                                          {"user_name", "Bo"}}})));
-      auto page = ui::make<AuthorizeViewController>();
-      page->setSocket(socket);
-      showOnStack(page);
-      ASSERT_TRUE(waitFor([&] { return page->usersAnswered(); }));
-      settle();
-      socket_pages_text_test::expectReadable(window(), *nav_);
-      if (language == "ru" || language == "pl" || language == "de")
-        saveSnapshot("socket-rights-" + language + "-" + std::to_string(static_cast<int>(size.width)) + ".png");
-      // The button is still there to press, whole or on two lines.
-      auto bar = nav_->navigationBar();
-      ASSERT_EQ(bar->rightViews().size(), 1u);
-      EXPECT_LE(bar->titleLabel()->frame().maxX(), bar->rightViews().front()->frame().minX() + 0.5);
-    }
-  }
+  socket_pages_text_test::inEveryWidthAndLanguage(
+      [&](const platform::DeviceProfile& profile) { atWidth(profile); },
+      [&](const std::string& language, int width) {
+        server_.enqueue(kCloud + "loadDeviceUsers", v2(10000, Json::array({{{"group", 2}, {"user_token", "ut-Bo"},
+                                                                            {"user_name", "Bo"}}})));
+        auto page = ui::make<AuthorizeViewController>();
+        page->setSocket(socket);
+        showOnStack(page);
+        ASSERT_TRUE(waitFor([&] { return page->usersAnswered(); }));
+        settle();
+        socket_pages_text_test::expectReadable(window(), *nav_);
+        if (socket_pages_text_test::snapshotKept(language))
+          saveSnapshot("socket-rights-" + language + "-" + std::to_string(width) + ".png");
+        // The button is still there to press, whole or on two lines.
+        auto bar = nav_->navigationBar();
+        ASSERT_EQ(bar->rightViews().size(), 1u);
+        EXPECT_LE(bar->titleLabel()->frame().maxX(), bar->rightViews().front()->frame().minX() + 0.5);
+      });
 }
 
 // The panel: the guide with no socket, then a socket that cannot be reached
 // above one connected with its card open.
 TEST_F(SocketRightsPageTextTest, ThePanelItsGuideAndACard) {
-  for (const auto& size : socket_pages_text_test::kWidths) {
-    auto profile = platform::DeviceProfile::phone();
-    profile.width = size.width;
-    profile.height = size.height;
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    useProfile(profile);
-    for (const std::string& language : testing_support::offeredLanguages()) {
-      SCOPED_TRACE(language + " " + std::to_string(static_cast<int>(size.width)));
-      ASSERT_TRUE(platform::setLanguage(language));
-      for (const auto& s : store().getLocalWiFiSocketList()) EXPECT_TRUE(store().removeWifiSocket(s));
-      prepare = nullptr;
-      auto guide = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
-      ASSERT_TRUE(guide);
-      showOnStack(guide);
-      advance(0.01);
-      runUntilIdle();
-      ASSERT_TRUE(guide->blankView());
-      socket_pages_text_test::expectReadable(window(), *nav_);
+  socket_pages_text_test::inEveryWidthAndLanguage(
+      [&](const platform::DeviceProfile& profile) { atWidth(profile); },
+      [&](const std::string& language, int width) {
+        for (const auto& s : store().getLocalWiFiSocketList()) EXPECT_TRUE(store().removeWifiSocket(s));
+        prepare = nullptr;
+        auto guide = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
+        ASSERT_TRUE(guide);
+        showOnStack(guide);
+        advance(0.01);
+        runUntilIdle();
+        ASSERT_TRUE(guide->blankView());
+        socket_pages_text_test::expectReadable(window(), *nav_);
 
-      storeSocket("tok-01", "Desk");
-      storeSocket("tok-02", "Lamp");
-      const std::string first = store().getLocalWiFiSocketList().front()->_token.value_or("");
-      prepare = [first](fakes::FakeSocketService& service) {
-        const auto token = service.currentDevice()->_token.value_or("");
-        fakes::FakeSocketService::Answer answer;
-        if (token == first) {
-          answer.code = -1;
-        } else {
-          auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();
-          info->_token = token;
-          info->_name = "Lamp";
-          info->_version = "MV_SOCKET_V30";
-          answer.deviceInfo = info;
-        }
-        service.setAnswer("getDeviceInfo", answer);
-      };
-      auto panel = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
-      showOnStack(panel);
-      advance(0.01);
-      runUntilIdle();
-      ASSERT_TRUE(panel->openCard());
-      advance(5);  // the reading's toasts fade
-      settle();
-      socket_pages_text_test::expectReadable(window(), *nav_);
-      if (language == "ru" || language == "pl" || language == "de")
-        saveSnapshot("socket-panel-" + language + "-" + std::to_string(static_cast<int>(size.width)) + ".png");
-      prepare = nullptr;
-    }
-  }
+        storeSocket("tok-01", "Desk");
+        storeSocket("tok-02", "Lamp");
+        const std::string first = store().getLocalWiFiSocketList().front()->_token.value_or("");
+        prepare = [first](fakes::FakeSocketService& service) {
+          const auto token = service.currentDevice()->_token.value_or("");
+          fakes::FakeSocketService::Answer answer;
+          if (token == first) {
+            answer.code = -1;
+          } else {
+            auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();
+            info->_token = token;
+            info->_name = "Lamp";
+            info->_version = "MV_SOCKET_V30";
+            answer.deviceInfo = info;
+          }
+          service.setAnswer("getDeviceInfo", answer);
+        };
+        auto panel = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
+        showOnStack(panel);
+        advance(0.01);
+        runUntilIdle();
+        ASSERT_TRUE(panel->openCard());
+        advance(5);  // the reading's toasts fade
+        settle();
+        socket_pages_text_test::expectReadable(window(), *nav_);
+        if (socket_pages_text_test::snapshotKept(language))
+          saveSnapshot("socket-panel-" + language + "-" + std::to_string(width) + ".png");
+        prepare = nullptr;
+      });
 }
 
 }  // namespace
