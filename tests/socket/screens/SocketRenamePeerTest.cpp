@@ -137,6 +137,18 @@ class SocketRenamePeerTest : public SocketScreenTest {
     pressKey("Return");
     EXPECT_FALSE(frontAlert()) << "Return did not confirm the dialog";
   }
+  // The panel's change of `action` (the USB switch, or a rename to
+  // "Study"), its answer then waited for until the request's time is out.
+  void changeAndOutwait(peer_actions::PeerAction action) {
+    if (action == peer_actions::PeerAction::SocketUsb) {
+      ASSERT_TRUE(panel_->openCard());
+      ASSERT_TRUE(tap(*panel_->openCard()->usbSwitchImage()));
+    } else {
+      rename("Study");
+    }
+    advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
+    settle();
+  }
   std::vector<std::string> panelToasts() { return toasts(*panel_->view()); }
   // The texts of the panel's toasts not seen before, in the order shown,
   // that are among `words`; each toast counted once however often looked at.
@@ -705,14 +717,8 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
     std::vector<std::string> said;
     auto listen = [&] { collectToasts(words, said); };
     sim_->holdWrites(row.stream);
-    if (row.action == PeerAction::SocketUsb) {
-      ASSERT_TRUE(panel_->openCard());
-      ASSERT_TRUE(tap(*panel_->openCard()->usbSwitchImage()));
-    } else {
-      rename("Study");
-    }
-    advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
-    settle();
+    changeAndOutwait(row.action);
+    if (HasFatalFailure()) return;
     listen();
     // Heard from: the socket answers with what it held.
     ASSERT_TRUE(beatHeard(6000)) << "the heartbeat before the order went unheard";
@@ -806,14 +812,8 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
         settle();
         sim_.reset();
       }
-      if (action == PeerAction::SocketUsb) {
-        ASSERT_TRUE(panel_->openCard());
-        ASSERT_TRUE(tap(*panel_->openCard()->usbSwitchImage()));
-      } else {
-        rename("Study");
-      }
-      advance(MVWiFiSocketOutletService::kRequestTimeout + 1);
-      settle();
+      changeAndOutwait(action);
+      if (HasFatalFailure()) return;
       listen();
       if (paused) {
         sim_->resume();
