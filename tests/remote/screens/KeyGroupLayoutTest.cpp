@@ -734,9 +734,11 @@ TEST_F(KeyGroupLayoutTest, ATitleCutToAStartOtherTitlesShareKeepsWhereItParts) {
       SCOPED_TRACE(visible);
       for (const std::string ellipsis = "\u2026"; visible.find(ellipsis) != std::string::npos;)
         visible.erase(visible.find(ellipsis), ellipsis.size());
-      for (KeyButton* other : shownButtons)
-        if (other != b && visibleTitle(*b) != b->currentTitle())
+      for (KeyButton* other : shownButtons) {
+        if (other != b && visibleTitle(*b) != b->currentTitle()) {
           EXPECT_FALSE(other->currentTitle().starts_with(visible)) << other->currentTitle();
+        }
+      }
     }
     popup->dismiss();
     settle();
