@@ -257,8 +257,9 @@ TEST_F(KeyGroupLayoutTest, NumberPopupByMachineType) {
       EXPECT_TRUE(b->bounds().contains(b->imageView()->frame())) << b->tag() << " " << b->imageView()->frame();
       const ui::Size picture = b->currentImage().size();
       const ui::Size drawn = b->imageView()->frame().size;
-      if (picture.height > 0 && drawn.height > 0)
+      if (picture.height > 0 && drawn.height > 0) {
         EXPECT_NEAR(drawn.width / drawn.height, picture.width / picture.height, 1e-6) << b->tag();
+      }
     }
     EXPECT_EQ(order, c.order);
     delegate_->sent.clear();
@@ -452,7 +453,9 @@ TEST_F(KeyGroupLayoutTest, WideTitlesShowWholeWhereTheKeyHasRoom) {
       const ui::Rect room = b->bounds().inset(b->titleEdgeInsets());
       EXPECT_TRUE(b->titleLabel()->frame().size.height <= room.height() + 1e-9) << b->titleLabel()->frame();
       const char end = b->currentTitle().back();
-      if (end == '+' || end == '-') EXPECT_EQ(shown.back().back(), end) << shown.back();
+      if (end == '+' || end == '-') {
+        EXPECT_EQ(shown.back().back(), end) << shown.back();
+      }
     }
     std::vector<std::string> apart = shown;
     std::sort(apart.begin(), apart.end());
@@ -678,7 +681,9 @@ TEST_F(KeyGroupLayoutTest, ASheetTitleBreaksBetweenWordsBeforeInsideAWordAndTake
     SCOPED_TRACE(row.title + (row.width == phone ? " on a phone" : " on a tablet"));
     const auto key = sheetKey(row.title, row.width);
     const std::vector<std::string> lines = key->titleLabel()->drawnLines();
-    if (!row.lines.empty()) EXPECT_EQ(lines, row.lines);
+    if (!row.lines.empty()) {
+      EXPECT_EQ(lines, row.lines);
+    }
     const std::optional<std::string> fault = sheetTitleFault(row.title, *key);
     EXPECT_FALSE(fault.has_value()) << fault.value_or("");
   }
