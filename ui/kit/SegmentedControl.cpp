@@ -14,14 +14,14 @@ namespace ui {
 
 namespace {
 
-// The segments' widths across `width`: equal shares while every title fits
-// its share; where a language writes a title wider, each title's width (and a
-// little room) with what is left shared equally, or, where even the titles
-// together are wider than the control, shares in proportion to them.
 // The room a title leaves between itself and its segment's edges, so that
 // two titles never run into each other.
 constexpr double kRoom = 8;
 
+// The segments' widths across `width`: equal shares while every title fits
+// its share; where a language writes a title wider, each title's width (and a
+// little room) with what is left shared equally, or, where even the titles
+// together are wider than the control, shares in proportion to them.
 std::vector<double> segmentWidths(const std::vector<std::string>& titles, const Font& font, double width) {
   const size_t n = titles.size();
   if (n == 0) return {};
