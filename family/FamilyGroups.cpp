@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "family/FamilyGroups.h"
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,15 @@ std::shared_ptr<MVFamilyGroupInfo> withImToken(const std::shared_ptr<MVIMDataMan
   for (const auto& g : *groups)
     if (g && g->_im_token == imToken) found = g;
   return found;
+}
+
+bool holds(const std::shared_ptr<MVIMDataManager::GroupList>& groups, int64_t familyId) {
+  return groups && std::any_of(groups->begin(), groups->end(), [familyId](const auto& g) { return g && g->_id == familyId; });
+}
+
+void drop(const std::shared_ptr<MVIMDataManager::GroupList>& groups, const std::shared_ptr<MVFamilyGroupInfo>& group) {
+  if (!groups || !group) return;
+  std::erase_if(*groups, [&](const auto& g) { return g == group || (g && g->_id == group->_id); });
 }
 
 }  // namespace familygroups

@@ -25,5 +25,9 @@ void refresh(Done done = nullptr);
 // or none.
 std::shared_ptr<MVFamilyGroupInfo> withImToken(const std::shared_ptr<MVIMDataManager::GroupList>& groups,
                                                const std::optional<std::string>& imToken);
+// Whether `groups` holds the group of family id `familyId`.
+bool holds(const std::shared_ptr<MVIMDataManager::GroupList>& groups, int64_t familyId);
+// Takes `group` out of `groups`: that record and any other of its family id.
+void drop(const std::shared_ptr<MVIMDataManager::GroupList>& groups, const std::shared_ptr<MVFamilyGroupInfo>& group);
 
 }  // namespace familygroups

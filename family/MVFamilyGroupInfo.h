@@ -33,5 +33,8 @@ class MVFamilyGroupInfo : public MVLongIdModel {
   // family user id and owned by the user's messaging account, type 1.
   static std::shared_ptr<MVFamilyGroupInfo> create();
 
+  // The member of id `memberId` (the last such), or none; none for id 0.
+  std::shared_ptr<MVFamilyMemberInfo> member(int64_t memberId) const;
+
   MV_MODEL(MVFamilyGroupInfo, MVLongIdModel)
 };

@@ -5,6 +5,7 @@
 
 #include "app/PeerActions.h"
 #include "app/SharedHelpers.h"
+#include "family/FamilyGroups.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/MVIMDataManager.h"
@@ -236,17 +237,10 @@ void JoinFamilyViewController::readJoinLater(int64_t familyId, int triesLeft) {
               auto me = current();
               if (!me) return;
               if (code != MVFamilyClient::kSuccess || !group) return me->readJoinLater(familyId, triesLeft - 1);
-              const int64_t memberId = MVFamilyIdentity::current().memberId;
-              const bool member = group->_members && std::any_of(group->_members->begin(), group->_members->end(),
-                                                                 [memberId](const auto& m) {
-                                                                   return m && m->_member_id == memberId;
-                                                                 });
               // Not taken: the screen stays as the failure left it.
-              if (!member || memberId == 0) return;
+              if (!group->member(MVFamilyIdentity::current().memberId)) return;
               if (auto cached = MVIMDataManager::sharedManager()->groups()) {
-                if (std::none_of(cached->begin(), cached->end(),
-                                 [&](const auto& g) { return g && g->_id == group->_id; }))
-                  cached->push_back(group);
+                if (!familygroups::holds(cached, group->_id)) cached->push_back(group);
               }
               // Said on the stack: the card's own loading clears its view's notes.
               if (auto card = me->showCard(group))

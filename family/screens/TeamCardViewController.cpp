@@ -375,12 +375,7 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
       if (code != MVFamilyClient::kSuccess || !read) {
         return self->readAfterFailure(field, typed, made, triesLeft - 1);
       }
-      const int64_t memberId = MVFamilyIdentity::current().memberId;
-      std::shared_ptr<MVFamilyMemberInfo> mine;
-      if (read->_members) {
-        for (const auto& m : *read->_members)
-          if (m && m->_member_id == memberId) mine = m;
-      }
+      const std::shared_ptr<MVFamilyMemberInfo> mine = read->member(MVFamilyIdentity::current().memberId);
       if (!mine) return self->notHeld();
       const auto held = field == MyField::Name   ? mine->_name
                         : field == MyField::Note ? mine->_family_alias
@@ -476,9 +471,7 @@ void TeamCardViewController::leaveTeamAction() {
       familygroups::refresh([weak, group](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
         auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
         if (!card) return;
-        const bool held = !listed || (list && std::any_of(list->begin(), list->end(), [&](const auto& g) {
-                                        return g && g->_id == group->_id;
-                                      }));
+        const bool held = !listed || familygroups::holds(list, group->_id);
         if (held) return card->toast(said(PeerAction::FamilyLeave, Said::Failed));
         card->left(group);
       });
@@ -501,10 +494,8 @@ void TeamCardViewController::readLeaveLater(const std::shared_ptr<MVFamilyGroupI
       auto card = current();
       if (!card) return;
       if (!listed) return card->readLeaveLater(group, triesLeft - 1);
-      const bool held = list && std::any_of(list->begin(), list->end(),
-                                            [&](const auto& g) { return g && g->_id == group->_id; });
       // Still a member: the card stays as the failure left it.
-      if (held) return;
+      if (familygroups::holds(list, group->_id)) return;
       // The service took it late: the card closes, and the stack it closes
       // on says so (the page below may reload its view's notes away).
       ui::View* host = ui::stackHost(*card);
@@ -522,28 +513,21 @@ void TeamCardViewController::left(const std::shared_ptr<MVFamilyGroupInfo>& grou
     // data folder says.
   }
   deleteFirstPrivateChat(*group);
-  if (auto list = store->groups()) {
-    list->erase(std::remove_if(list->begin(), list->end(),
-                               [&](const auto& g) { return g == group || (g && g->_id == group->_id); }),
-                list->end());
-  }
+  dropMembership(group);
+  close(group->_im_token);
+}
+
+void TeamCardViewController::dropMembership(const std::shared_ptr<MVFamilyGroupInfo>& group) {
+  familygroups::drop(MVIMDataManager::sharedManager()->groups(), group);
   // The user is no longer in the group: a card opened again on this
   // record (from a chat still on the stack) says so instead of leaving again.
   isLeave_ = true;
   forgetMe(*group);
-  close(group->_im_token);
 }
 
 void TeamCardViewController::notHeld() {
   if (!group_ || isLeave_) return;
-  const auto group = group_;
-  if (auto list = MVIMDataManager::sharedManager()->groups()) {
-    list->erase(std::remove_if(list->begin(), list->end(),
-                               [&](const auto& g) { return g == group || (g && g->_id == group->_id); }),
-                list->end());
-  }
-  isLeave_ = true;
-  forgetMe(*group);
+  dropMembership(group_);
   // Said on the stack the card closes on (the page below may reload its
   // view's notes away).
   ui::View* host = ui::stackHost(*this);

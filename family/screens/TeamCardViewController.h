@@ -146,6 +146,8 @@ class TeamCardViewController : public ui::ViewController,
   // restart, or left from another copy): the card closes on the group list
   // without it and says so. The group's chat stays on this side.
   void notHeld();
+  // Out of the user's list of groups, and the user out of its record.
+  void dropMembership(const std::shared_ptr<MVFamilyGroupInfo>& group);
   // After leaving: back to the family page when it is on the stack,
   // otherwise off the card and off the chat of the group left (its
   // messaging group id) when the card was opened from it.
