@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -247,10 +246,7 @@ void TeamCardViewController::layoutCard() {
   double widestWord = 0;
   for (const auto& view : labels_) {
     auto label = std::dynamic_pointer_cast<ui::Label>(view);
-    if (!label) continue;
-    std::istringstream words(label->text());
-    for (std::string word; words >> word;)
-      widestWord = std::max(widestWord, std::ceil(ui::textWidth(word, label->font())));
+    if (label) widestWord = std::max(widestWord, ui::widestWordWidth(label->text(), label->font()));
   }
   const double caption = widestWord <= 90 ? 90.0 : std::min(widestWord + 4, std::max(90.0, w / 3));
   double buttonWidth = 50;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketReadBack.h"
@@ -90,11 +89,7 @@ double AirTaskViewController::captionBefore(size_t row, double limit) {
   double width = std::min(room, std::max(frame.width(), need));
   const double smallest = caption.font().pointSize * caption.minimumScaleFactor();
   if (ui::textWidth(caption.text(), ui::Font::system(smallest)) > width) {
-    double widestWord = 0;
-    std::istringstream words(caption.text());
-    for (std::string word; words >> word;)
-      widestWord = std::max(widestWord, std::ceil(ui::textWidth(word, caption.font())));
-    width = std::max(width, std::min(widestWord, frame.width()));
+    width = std::max(width, std::min(ui::widestWordWidth(caption.text(), caption.font()), frame.width()));
     caption.setNumberOfLines(2);
   }
   caption.setFrame(ui::Rect(frame.minX(), frame.minY(), width, frame.height()));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -468,6 +469,13 @@ double Font::lineHeight() const {
 }
 
 double textWidth(const std::string& text, const Font& font) { return qt::advance(qt::str(text), qt::font(font)); }
+
+double widestWordWidth(const std::string& text, const Font& font) {
+  double widest = 0;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) widest = std::max(widest, std::ceil(textWidth(word, font)));
+  return widest;
+}
 
 namespace {
 

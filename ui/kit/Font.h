@@ -31,6 +31,9 @@ struct Font {
 
 // Width of one line of text, unwrapped.
 double textWidth(const std::string& text, const Font& font);
+// The width of the widest of `text`'s words (parts between blanks), whole
+// points up; 0 for a text of blanks.
+double widestWordWidth(const std::string& text, const Font& font);
 // The text cut at the tail with "…" so that it fits `width` (unchanged when
 // it fits): as much of its start as fits, whole characters as the user sees
 // them. Never wider than `width`: empty where not even "…" fits.
