@@ -789,16 +789,19 @@ TEST_F(FamilyTabTest, EveryFamilyActionEndsOnWhatTheServiceHoldsAndSaysWhatItDid
       }
       ASSERT_TRUE(waitFor([&] { return !toasts(*page->view()).empty(); })) << "the failure was not said";
       EXPECT_EQ(toasts(*page->view()), std::vector<std::string>{peer_actions::said(action, Said::Failed)});
-      advance(3);
+      const double sinceFailure = 3;
+      advance(sinceFailure);
 
       if (paused) service.resume();
       else service.start();
       const std::optional<Json> after = held();
       const bool took = after != before;
       EXPECT_EQ(took, paused) << "what the service did";
-      // The page reads the service again a while later.
+      // The page reads the service again a while later: the clock goes to
+      // that read and no further, or an answer that comes while it moves
+      // would have its words gone before they are looked at.
       const size_t requests = server_.requestCount();
-      advance(TeamCardViewController::kLateReadSeconds);
+      advance(TeamCardViewController::kLateReadSeconds - sinceFailure);
       ASSERT_TRUE(waitForRequests(requests + 1)) << "the service was not read again";
       // What is said on the page it ends on, or on its stack.
       const auto said = [&] {

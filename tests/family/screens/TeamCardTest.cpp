@@ -328,7 +328,8 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
     ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
     EXPECT_EQ(shownToasts(), std::vector<std::string>{row.note ? "修改群备注名称失败" : "修改群名片失败"});
     EXPECT_EQ(field.text(), typed);
-    advance(3);
+    double sinceFailure = 3;
+    advance(sinceFailure);
 
     const Json taken = group(42, "Family42", "g42",
                              Json::array({member(2, "ann", "Ann"),
@@ -351,7 +352,10 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
     for (size_t i = 1; i <= reads; ++i) {
       EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + i - 1) << "read before its time";
       const size_t requests = server_.requestCount();
-      advance(TeamCardViewController::kLateReadSeconds);
+      // To the read and no further: words an answer says while the clock
+      // still moves would be gone before they are looked at.
+      advance(TeamCardViewController::kLateReadSeconds - sinceFailure);
+      sinceFailure = 0;
       ASSERT_TRUE(waitForRequests(requests + 1));
       EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + i);
     }
@@ -562,14 +566,15 @@ TEST_F(TeamCardTest, APortraitSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRe
       if (r.path == kBase + "quarrent/modifyFamilyMemberPortrait" && r.v2Params)
         url = r.v2Params->value("portrait_url", std::string());
     ASSERT_FALSE(url.empty());
-    advance(3);
+    const double sinceFailure = 3;
+    advance(sinceFailure);
 
     Json me = member(7, "me", "Annie", "Home");
     if (taken) me["portrait_url"] = url;
     const Json members = Json::array({member(2, "ann", "Ann"), me, member(3, "bob", "Bob")});
     server_.enqueue(kBase + "quarrent/loadFamily", ok(group(42, "Family42", "g42", members)));
     const size_t requests = server_.requestCount();
-    advance(TeamCardViewController::kLateReadSeconds);
+    advance(TeamCardViewController::kLateReadSeconds - sinceFailure);
     ASSERT_TRUE(waitForRequests(requests + 1));
     const auto mine = card_->groupInfo()->_members->at(1);
     if (taken) {

@@ -719,6 +719,8 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
     sim_->holdWrites(row.stream);
     changeAndOutwait(row.action);
     if (HasFatalFailure()) return;
+    // The order crosses the broker on its own time: it is held once there.
+    ASSERT_TRUE(loop().runUntil([&] { return sim_->heldWrites() > 0; }, kWaitMs)) << "the order was not sent";
     listen();
     // Heard from: the socket answers with what it held.
     ASSERT_TRUE(beatHeard(6000)) << "the heartbeat before the order went unheard";
