@@ -233,7 +233,7 @@ TEST_F(EnvelopeTest, NumbersOutsideInt32MakeTheReplyAnError) {
     EXPECT_EQ(result.resultType(), read.value_or(-1));
     const auto type = MVHttpClientUtilV1::responseFromObject(Json{{"responseType", number}, {"data", {{"resultType", 0}}}});
     EXPECT_EQ(type.resultType(), read ? 0 : -1);
-    if (read) EXPECT_EQ(type.responseType(), *read);
+    if (read) { EXPECT_EQ(type.responseType(), *read); }
   });
   // A numeric text beyond int32 is refused as well.
   EXPECT_EQ(MVHttpClientUtilV1::responseFromObject(Json{{"data", {{"resultType", "4294967296"}}}}).resultType(), -1);

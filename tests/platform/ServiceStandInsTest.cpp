@@ -323,7 +323,7 @@ TEST(ServiceStandIns, AnalyticsRecordsStartOnTheirOwnLineAfterACutOne) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     const size_t cut = c.before.empty() || c.before.back() == '\n' ? 0 : 1;
     ASSERT_EQ(lines.size(), c.wholeBefore + cut + 2);
-    if (cut) EXPECT_EQ(lines[c.wholeBefore], c.before.substr(c.before.rfind('\n') + 1)) << "the cut line kept as it was";
+    if (cut) { EXPECT_EQ(lines[c.wholeBefore], c.before.substr(c.before.rfind('\n') + 1)) << "the cut line kept as it was"; }
     EXPECT_EQ(Json::parse(lines[lines.size() - 2]), (Json{{"event", "next"}, {"label", "one"}, {"id", ""}}));
     EXPECT_EQ(Json::parse(lines.back()), (Json{{"event", "next"}, {"label", "two"}, {"id", ""}}));
   }

@@ -183,7 +183,7 @@ TEST(StringUtilTokenize, PiecesReadInPlaceAreThePiecesCopiedOut) {
     }));
     EXPECT_EQ(pieces, mvstring::arrayWithWordTokenize(text));
   }
-  for (const std::string text : {"a\xED\xA0\x80b", "tv \xFF", "\xC3"}) {
+  for (const std::string text : {"a\xED\xA0\x80" "b", "tv \xFF", "\xC3"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(mvstring::forEachWordPiece(text, [](size_t, size_t) {}));
   }

@@ -615,7 +615,7 @@ TEST_F(UserDefaultsTest, ConcurrentWritersAllLand) {
       for (int i = 0; i < 200; ++i) {
         defaults.setInteger("t" + std::to_string(t) + "-" + std::to_string(i), i);
         (void)defaults.integerForKey("t0-0");
-        if (i % 50 == 0) EXPECT_TRUE(defaults.synchronize());
+        if (i % 50 == 0) { EXPECT_TRUE(defaults.synchronize()); }
       }
     });
   for (auto& thread : threads) thread.join();

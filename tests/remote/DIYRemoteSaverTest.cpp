@@ -319,7 +319,7 @@ TEST_F(DIYRemoteSaverTest, FinishingWithoutAChangeWritesNothing) {
   };
   const auto before = counts();
   auto saver = editOf(remote);
-  if (saver.checkModification()) EXPECT_TRUE(saver.saveDIYRemote());
+  if (saver.checkModification()) { EXPECT_TRUE(saver.saveDIYRemote()); }
   EXPECT_EQ(counts(), before);
   EXPECT_EQ(store()->getRemote("tv")->_lastUpdateTime, std::optional<std::string>("2020-02-02 10:00:00"));
   EXPECT_FALSE(saver.savedRemote());

@@ -233,7 +233,7 @@ TEST_F(DataSetKeyPlacesTest, TheTelevisionsPowerKeyOnARecordersRemoteSaysSoInEve
     // television.
     for (const auto& c : planner.containers())
       for (const auto& b : c.buttons)
-        if (b.keyType == 800) EXPECT_FALSE(b.enabled);
+        if (b.keyType == 800) { EXPECT_FALSE(b.enabled); }
     std::vector<std::string> titles;
     for (const auto& b : planner.extendedKeyButtons())
       if (b.keyType == 1800) titles.push_back(b.title);

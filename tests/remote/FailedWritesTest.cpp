@@ -128,7 +128,7 @@ class FailedWritesTest : public StoreTest {
            auto steps = remote->keys().value();
            const auto added = remote::FavoriteKeys::addMacro(remote, steps, "Evening");
            // What failed leaves the remote in memory as it is stored.
-           if (!added.stored) EXPECT_EQ(remote->_id, "shown");
+           if (!added.stored) { EXPECT_EQ(remote->_id, "shown"); }
            return added.stored;
          },
          [](MVDataManager& s) {
@@ -219,7 +219,7 @@ TEST_F(FailedWritesTest, AFullDiskRefusesEachChangeWholeAndFreedSpaceLetsItThrou
 
     // Space freed: the same change goes through (a remote added is announced).
     EXPECT_TRUE(change.make(*store()));
-    if (std::string(change.name) == "adding a remote found") EXPECT_EQ(listUpdates_, 1);
+    if (std::string(change.name) == "adding a remote found") { EXPECT_EQ(listUpdates_, 1); }
     change.check(*store());
     EXPECT_NE(snapshot(), before);
   }

@@ -167,7 +167,7 @@ TEST_F(FavoriteKeysTest, AFavouriteWithADigitOrStepWithoutACodeIsRefusedAndNothi
     ASSERT_TRUE(added.codelessKey);
     if (c.namedKey) {
       for (const auto& key : keys)
-        if (key->_keyType == *c.namedKey) EXPECT_EQ(*added.codelessKey, key->localeName());
+        if (key->_keyType == *c.namedKey) { EXPECT_EQ(*added.codelessKey, key->localeName()); }
     } else {
       EXPECT_EQ(*added.codelessKey, c.missingDigit);
     }

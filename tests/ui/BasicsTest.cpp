@@ -152,7 +152,7 @@ TEST(Font, MeasuresWithTheFixedFamilyAndCutsToFit) {
     EXPECT_LE(ui::textWidth(shown, font), 90);
     EXPECT_TRUE(shown.starts_with(c.start)) << shown;
     EXPECT_TRUE(shown.ends_with(c.end)) << shown;
-    if (c.keep != std::string::npos) EXPECT_NE(shown.find(c.text.substr(c.keep, 1)), std::string::npos) << shown;
+    if (c.keep != std::string::npos) { EXPECT_NE(shown.find(c.text.substr(c.keep, 1)), std::string::npos) << shown; }
     // No vowel sign or virama left without the letter it belongs to.
     for (const char* mark : {"\u2026\u094d", "\u2026\u0940", "\u2026\u094b"}) EXPECT_EQ(shown.find(mark), std::string::npos) << shown;
   }
@@ -225,7 +225,7 @@ TEST(Font, ACutIsNeverWiderThanItsRoomNorStartsInsideACharacter) {
           const std::string head = cut.substr(0, at), tail = cut.substr(at + ellipsis.size());
           EXPECT_TRUE(text.starts_with(head)) << cut;
           EXPECT_TRUE(text.ends_with(tail)) << cut;
-          if (!middle) EXPECT_EQ(tail, "") << cut;
+          if (!middle) { EXPECT_EQ(tail, "") << cut; }
           const QString whole = QString::fromStdString(text);
           EXPECT_TRUE(atBoundary(whole, QString::fromStdString(head).size())) << cut;
           EXPECT_TRUE(atBoundary(whole, whole.size() - QString::fromStdString(tail).size())) << cut;

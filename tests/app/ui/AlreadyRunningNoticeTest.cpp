@@ -86,7 +86,7 @@ TEST_F(AlreadyRunningNoticeTest, TheWaitShowsAtOnceAndTheAnswerDecides) {
     EXPECT_EQ(notice_->answered(), answers);
     EXPECT_EQ(quits, answers ? 1 : 0);
     ASSERT_EQ(alert != nullptr, !answers);
-    if (alert) EXPECT_EQ(alert->message(), DataFolderNotice::text(DataFolderProblem::folderInUse, folder));
+    if (alert) { EXPECT_EQ(alert->message(), DataFolderNotice::text(DataFolderProblem::folderInUse, folder)); }
     ui::Application::sharedApplication().setDelegate(nullptr);
     notice_.reset();
   }

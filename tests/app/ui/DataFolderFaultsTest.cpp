@@ -429,9 +429,10 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
           // The refusal says why, naming the file.
           const StoreWriteFault fault =
               c.fault == Fault::newerWriter ? StoreWriteFault::newerFormat : StoreWriteFault::fileReadOnly;
-          if (remotes) EXPECT_EQ(store()->lastWriteFaultText(), storeWriteFaultText(fault, path.string()));
-          if (messages)
+          if (remotes) { EXPECT_EQ(store()->lastWriteFaultText(), storeWriteFaultText(fault, path.string())); }
+          if (messages) {
             EXPECT_EQ(MVIMDataManager::sharedManager()->lastWriteFaultText(), storeWriteFaultText(fault, path.string()));
+          }
           EXPECT_EQ(DataFolderNotice::told().size(), 1u) << "said once, as the file";
         }
         endProcess();

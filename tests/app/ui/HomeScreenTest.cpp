@@ -576,7 +576,7 @@ TEST_F(HomeDrawerTest, EscapeLeavesTheBarATapBesideTheDrawerLeaves) {
     if (emitterList) {
       // The list stays in the drawer once opened.
       auto shownList = list->deviceListViewController();
-      if (!shownList || !isShown(*shownList->view())) ASSERT_TRUE(tap(*list->footerView()));
+      if (!shownList || !isShown(*shownList->view())) { ASSERT_TRUE(tap(*list->footerView())); }
       settle();
       ASSERT_TRUE(list->deviceListViewController());
       EXPECT_TRUE(isShown(*list->deviceListViewController()->view()));
@@ -738,7 +738,7 @@ TEST_F(HomeDrawerTest, AnAddedHubIsListedAtOnceAndAfterARestartTheFirstItemIsSho
     settle();
     ASSERT_NE(home().remote(), nullptr) << "the add prompt over a stored list";
     EXPECT_EQ(shownHub(), l.hub);
-    if (l.remote) EXPECT_EQ(identity(home().remote()), *l.remote);
+    if (l.remote) { EXPECT_EQ(identity(home().remote()), *l.remote); }
     EXPECT_EQ(list()->tableView()->numberOfRowsInSection(0), 4);
     EXPECT_EQ(list()->rowTexts(0).title, "Home hub");
   }

@@ -340,8 +340,9 @@ TEST_F(ScanCodeGroupTest, AFamilyCodeScannedBeforeFamilyWasOpenedSetsUpTheIdsAnd
 
     const size_t updatesBefore = posted("updateRemoteList").size();
     read({qr(group.code)});
-    if (row.answer == Answer::Yes)
+    if (row.answer == Answer::Yes) {
       ASSERT_TRUE(waitFor([&] { return posted("updateRemoteList").size() > updatesBefore; }));
+    }
     ASSERT_TRUE(waitForLabel(row.shown));
     // The ids were made on the service before the join was asked for.
     const auto me = MVFamilyIdentity::current();

@@ -1229,8 +1229,9 @@ TEST_F(ScreenInputsWalkTest, EveryPageOfAFormOfSeveralPagesTakesTypingInItsOwnFi
             if (shown[j] == at) continue;
             EXPECT_EQ(shown[j]->text(), before[j]) << "typing after Tab reached another field";
             auto* other = dynamic_cast<ui::TextField*>(shown[j]);
-            if (secret && other && !other->isSecureTextEntry())
+            if (secret && other && !other->isSecureTextEntry()) {
               EXPECT_EQ(shown[j]->text().find("Secret-42"), std::string::npos) << "a password shows in clear text";
+            }
           }
         }
         EXPECT_EQ(texts(hidden), hiddenBefore) << "typing reached a field of a page out of sight";

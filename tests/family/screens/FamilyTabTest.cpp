@@ -837,8 +837,8 @@ TEST_F(FamilyTabTest, EveryFamilyActionEndsOnWhatTheServiceHoldsAndSaysWhatItDid
         case Road::Join: {
           auto shown = std::dynamic_pointer_cast<TeamCardViewController>(top);
           EXPECT_EQ(shown != nullptr, after.has_value()) << "the group's card shows when the user is in the group";
-          if (shown) EXPECT_EQ(shown->groupInfo()->_id, demo.id);
-          if (!shown) EXPECT_EQ(top, page) << "the join page stays";
+          if (shown) { EXPECT_EQ(shown->groupInfo()->_id, demo.id); }
+          if (!shown) { EXPECT_EQ(top, page) << "the join page stays"; }
           break;
         }
         case Road::Leave: {

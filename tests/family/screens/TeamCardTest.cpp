@@ -373,7 +373,7 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
       EXPECT_EQ(shownToasts(),
                 std::vector<std::string>{row.note ? "家庭服务稍后完成了修改群备注名称" : "家庭服务稍后完成了修改群名片"});
     }
-    if (!gone) EXPECT_EQ(field.text(), typed);
+    if (!gone) { EXPECT_EQ(field.text(), typed); }
     if (row.note && took) {
       EXPECT_EQ(card_->groupInfo()->_members->at(1)->_family_alias, "Nest");
     }

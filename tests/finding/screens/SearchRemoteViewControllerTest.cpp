@@ -67,7 +67,7 @@ class SearchScreenTest : public finding_screen_test::FindingScreenTest {
     auto remote = MVRemote::objectWithDictionary(remoteJson(id));
     remote->_ctr_source_type = 1;
     EXPECT_TRUE(store()->saveCompletedRemote(remote));
-    if (linked) EXPECT_TRUE(store()->addRemoteToScene(remote, store()->curScene()));
+    if (linked) { EXPECT_TRUE(store()->addRemoteToScene(remote, store()->curScene())); }
     return store()->getRemote(id);
   }
 
@@ -227,8 +227,9 @@ TEST_F(SearchScreenTest, ASearchAfterAScrolledSearchShowsItsRowsFromTheFirst) {
     ASSERT_FALSE(shown.empty()) << "the screen shows empty row lines";
     EXPECT_EQ(shown.front(), ui::IndexPath::forRow(0, 0));
     for (int row = 0; row < found; ++row)
-      if (table().rectForRow(ui::IndexPath::forRow(row, 0)).intersects(table().bounds()))
+      if (table().rectForRow(ui::IndexPath::forRow(row, 0)).intersects(table().bounds())) {
         EXPECT_TRUE(table().cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0))) << "row " << row << " in view";
+      }
     auto first = table().cellForRowAtIndexPath(shown.front());
     ASSERT_TRUE(first);
     EXPECT_TRUE(canTap(*first)) << "the first row shows";

@@ -294,7 +294,7 @@ TEST_F(EditIrKeepsCodesTest, LeavingWithoutDonePutsTheCodesBackSoNoLaterSaveStor
     ASSERT_TRUE(stored);
     const auto storedKeys = stored->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{});
     for (const auto& key : storedKeys)
-      if (key->_keyType == 2) EXPECT_FALSE(key->needEnable()) << "a key without a code is drawn dimmed";
+      if (key->_keyType == 2) { EXPECT_FALSE(key->needEnable()) << "a key without a code is drawn dimmed"; }
   }
 }
 

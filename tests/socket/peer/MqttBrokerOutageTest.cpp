@@ -23,7 +23,7 @@ class MqttBrokerOutageTest : public SocketMqttPeerTest {
   static constexpr int64_t kNoticeMs = 10'000;
 
   void TearDown() override {
-    if (!broker_->running()) EXPECT_EQ(broker_->start(), "");
+    if (!broker_->running()) { EXPECT_EQ(broker_->start(), ""); }
     SocketMqttPeerTest::TearDown();
   }
 

@@ -169,7 +169,7 @@ TEST_F(ClimateTaskSocketTest, AThermostatWithoutStepsKeepsTwentySevenAndAHalf) {
       EXPECT_EQ(said, "恒温设置失败");
       EXPECT_FALSE(constant_->enable());
       // Refused, the socket keeps its task; unanswered, it may have taken it.
-      if (row.answer == Answer::No) EXPECT_EQ(kept, stored);
+      if (row.answer == Answer::No) { EXPECT_EQ(kept, stored); }
     }
     EXPECT_EQ(constant_->tempLabel()->text(), "27.5 ℃");
   }
@@ -198,7 +198,7 @@ TEST_F(ClimateTaskSocketTest, ASleepCurveReachesTheSocketAndReadsBack) {
     if (row.answer != Answer::Yes) {
       EXPECT_EQ(said, "睡眠曲线设置失败");
       EXPECT_FALSE(sleep_->enable());
-      if (row.answer == Answer::No) EXPECT_EQ(kept, Json::array());
+      if (row.answer == Answer::No) { EXPECT_EQ(kept, Json::array()); }
       continue;
     }
     EXPECT_EQ(said, "睡眠曲线设置成功");

@@ -407,7 +407,7 @@ bool SocketActionsTest::runRow(PeerAction action, Outage outage) {
   const bool took = writesOf(run.stream) > writesBefore;
   // A stopped socket mostly never hears of the change; one the broker still
   // handed it as it went is said as the socket's, as it should be.
-  if (outage == Outage::PausedThenResumed) EXPECT_TRUE(took) << "the socket did not take the change late";
+  if (outage == Outage::PausedThenResumed) { EXPECT_TRUE(took) << "the socket did not take the change late"; }
   EXPECT_EQ(after != before, took);
   EXPECT_EQ(run.shown(), after) << "the page does not show what the socket holds";
   std::vector<std::string> words;

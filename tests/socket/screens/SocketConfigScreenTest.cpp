@@ -345,7 +345,7 @@ TEST_F(SocketConfigScreenTest, TheWiFiNameTakesTheTypingOnlyAsTheFormFirstShows)
   EXPECT_FALSE(screen_->wifiNameTextField()->isFirstResponder());
 
   // On no field.
-  if (ui::TextInput* focused = ui::TextInput::current()) ASSERT_TRUE(focused->resignFirstResponder());
+  if (ui::TextInput* focused = ui::TextInput::current()) { ASSERT_TRUE(focused->resignFirstResponder()); }
   ASSERT_EQ(ui::TextInput::current(), nullptr);
   showAgain();
   EXPECT_EQ(ui::TextInput::current(), nullptr) << "a field took the focus";

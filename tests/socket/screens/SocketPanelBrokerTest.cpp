@@ -29,7 +29,7 @@ class SocketPanelBrokerTest : public testing_support::SharedBrokerOn<socket_scre
   void SetUp() override {
     SharedBrokerOn::SetUp();
     if (HasFatalFailure()) return;
-    if (!broker_->running()) ASSERT_EQ(broker_->start(), "");
+    if (!broker_->running()) { ASSERT_EQ(broker_->start(), ""); }
     // The real broker services, not the scripted ones.
     factory_.uninstall();
     MVWiFiSocketOutletHelper::resetForTesting();
@@ -44,7 +44,7 @@ class SocketPanelBrokerTest : public testing_support::SharedBrokerOn<socket_scre
     sim_.reset();
     MVWiFiSocketOutletHelper::sharedInstance()->close();
     loop().runUntilIdle();
-    if (!broker_->running()) EXPECT_EQ(broker_->start(), "");
+    if (!broker_->running()) { EXPECT_EQ(broker_->start(), ""); }
     socket_screens::SocketScreenTest::TearDown();
   }
 

@@ -544,7 +544,7 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
     EXPECT_EQ(shownSocket()->_power, held.power != 0) << "power";
     EXPECT_EQ(panel_->headerView(0)->socketPower(), held.power != 0) << "the header's power";
     EXPECT_EQ(shownSocket()->_usb, held.usb != 0) << "USB";
-    if (panel_->openCard()) EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB";
+    if (panel_->openCard()) { EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB"; }
     EXPECT_EQ(shownName(), held.name) << "the name";
     EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
     if (row.fault == Fault::Refused) {
@@ -845,12 +845,12 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
       const bool took = action == PeerAction::SocketUsb ? held.usb != before.usb : held.name != before.name;
       // A stopped socket mostly never hears of the change; one the broker
       // still handed it as it went is said as the socket's, as it should be.
-      if (paused) EXPECT_TRUE(took) << "the socket did not take the change late";
+      if (paused) { EXPECT_TRUE(took) << "the socket did not take the change late"; }
       std::vector<std::string> expected = {peer_actions::said(action, Said::Failed)};
       if (took) expected.push_back(peer_actions::said(action, Said::MadeLate));
       EXPECT_EQ(testing::PrintToString(said), testing::PrintToString(expected));
       EXPECT_EQ(shownSocket()->_usb, held.usb != 0) << "USB";
-      if (panel_->openCard()) EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB";
+      if (panel_->openCard()) { EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB"; }
       EXPECT_EQ(shownName(), held.name) << "the name";
       EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
       closePanelAndResetSocket();

@@ -142,7 +142,7 @@ TEST_F(SocketRowsTest, TheUnreachableNoteIsDrawnWholeInEveryLanguage) {
         // Under the name, inside the header, beside the rename button.
         EXPECT_GE(note.frame().minY(), header_->plugNameLabel()->frame().maxY());
         EXPECT_LE(note.frame().maxY(), SocketHeaderView::kHeight);
-        if (renameShown) EXPECT_LE(note.frame().maxX(), header_->editNameBtn()->frame().minX());
+        if (renameShown) { EXPECT_LE(note.frame().maxX(), header_->editNameBtn()->frame().minX()); }
         // Reachable again: the address takes one line.
         header_->connectAction(4);
         header_->setAddress("192.168.100.200");

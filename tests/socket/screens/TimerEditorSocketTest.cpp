@@ -302,7 +302,7 @@ TEST_F(TimerEditorSocketTest, AChangeFromAnotherPhoneMadeWhileTheEditorIsOpenSta
       EXPECT_EQ(nav_->topViewController(), editor_);
     }
     // What was deleted by the other phone, or is over the limit, was not sent.
-    if (row.other != Other::AddsATimer) EXPECT_EQ(listsReceived(), writesBefore);
+    if (row.other != Other::AddsATimer) { EXPECT_EQ(listsReceived(), writesBefore); }
     editor_.reset();
     window().setRootViewController(nullptr);
     nav_.reset();

@@ -216,7 +216,7 @@ TEST_F(CatalogueTest, SectionsFollowTheTagsWhateverTheOrderOfTheReplies) {
   EXPECT_TRUE(ppp_->showPPPForecasts().empty());
   for (size_t i = 5; i-- > 0;) {
     held_->release(i);
-    if (i > 0) EXPECT_TRUE(ppp_->showPPPForecasts().empty()) << "reloaded before every tag answered";
+    if (i > 0) { EXPECT_TRUE(ppp_->showPPPForecasts().empty()) << "reloaded before every tag answered"; }
   }
   settle();
   ASSERT_EQ(ppp_->collectionView()->numberOfSections(), 5);

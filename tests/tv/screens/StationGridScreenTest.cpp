@@ -379,7 +379,8 @@ TEST_F(StationGridTest, TheStepperStepsFromTheNumberTypedAndTheBoxIsWhatIsStored
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.typed) + " " + row.presses);
     // Each row on a remote of its own, which has no number yet.
-    auto remote = boxRemote("stb-step-" + std::to_string(++n), "机顶盒 " + std::to_string(n));
+    ++n;
+    auto remote = boxRemote("stb-step-" + std::to_string(n), "机顶盒 " + std::to_string(n));
     store()->setCurRemote(remote);
     store()->resetProviderConfig();
     tapItem(0, 0);
@@ -396,7 +397,7 @@ TEST_F(StationGridTest, TheStepperStepsFromTheNumberTypedAndTheBoxIsWhatIsStored
     ASSERT_TRUE(config);
     const auto numbers = store()->getChannelNums(config->_id);
     ASSERT_EQ(numbers.size(), row.stored ? 1u : 0u);
-    if (row.stored) EXPECT_EQ(numbers[0]->_num, *row.stored);
+    if (row.stored) { EXPECT_EQ(numbers[0]->_num, *row.stored); }
   }
 }
 

@@ -53,10 +53,10 @@ TEST_F(TvLanguageTest, TheBoxScanSpeaksTheChosenLanguage) {
     ASSERT_TRUE(scan);
     open(scan);
     EXPECT_EQ(scan->scanLabel()->text(), row.scan);
-    if (english(row)) EXPECT_EQ(hanTexts(window()), std::vector<std::string>{});
+    if (english(row)) { EXPECT_EQ(hanTexts(window()), std::vector<std::string>{}); }
 
     ASSERT_TRUE(tap(*scan->scanButton()));
-    if (english(row)) EXPECT_EQ(hanTexts(window()), std::vector<std::string>{});
+    if (english(row)) { EXPECT_EQ(hanTexts(window()), std::vector<std::string>{}); }
     const auto conn = static_cast<MVBoxTransport::ConnId>(900 + transport_->conns.size());
     transport_->accept(conn, "127.0.0.3");
     transport_->reply(conn, testing_support::text("Living box#1.0.7"));
@@ -65,7 +65,7 @@ TEST_F(TvLanguageTest, TheBoxScanSpeaksTheChosenLanguage) {
     ASSERT_EQ(scan->tableView()->numberOfRowsInSection(0), 1);
     ASSERT_TRUE(scan->helpButton());
     EXPECT_EQ(scan->helpButton()->currentTitle(), row.help);
-    if (english(row)) EXPECT_EQ(hanTexts(window()), std::vector<std::string>{});
+    if (english(row)) { EXPECT_EQ(hanTexts(window()), std::vector<std::string>{}); }
   }
 }
 
@@ -82,7 +82,7 @@ TEST_F(TvLanguageTest, TheCatalogueSpeaksTheChosenLanguage) {
     ppp->tabDidChanged();
     ASSERT_TRUE(waitFor([&] { return !ppp->showPPPForecasts().empty(); }));
     settle();
-    if (english(row)) EXPECT_EQ(hanTexts(window()), std::vector<std::string>{});
+    if (english(row)) { EXPECT_EQ(hanTexts(window()), std::vector<std::string>{}); }
 
     ppp->collectionView()->tapItem(ui::IndexPath::forItem(0, 0));
     settle();
