@@ -287,14 +287,20 @@ std::shared_ptr<ui::View> TimerTaskViewController::popupRow(const char* icon, co
   image->setImage(ui::Image::named(icon));
   image->setContentMode(ui::ContentMode::ScaleAspectFit);
   row->addSubview(image);
-  auto titleLabel = ui::make<ui::Label>(ui::Rect(70, 12, width - 120, 24));
+  const double textWidth = width - 120;
+  auto titleLabel = ui::make<ui::Label>(ui::Rect(70, 12, textWidth, 24));
   titleLabel->setText(title);
-  titleLabel->setFont(ui::Font::system(17));
+  ui::fitWordsInLines(*titleLabel, ui::Font::system(17), 12, textWidth, 24, 1);
   row->addSubview(titleLabel);
-  auto exampleLabel = ui::make<ui::Label>(ui::Rect(70, 38, width - 120, 20));
+  // The example on its line, a little smaller where it must be; a language
+  // that writes it longer takes the row's second line too.
+  auto exampleLabel = ui::make<ui::Label>(ui::Rect(70, 38, textWidth, 20));
   exampleLabel->setText(example);
-  exampleLabel->setFont(ui::Font::system(13));
   exampleLabel->setTextColor(ui::Color::darkGrayColor());
+  if (!ui::fitWordsInLines(*exampleLabel, ui::Font::system(13), 11, textWidth, 20, 1)) {
+    exampleLabel->setFrame(ui::Rect(70, 36, textWidth, kPopupRowHeight - 38));
+    ui::fitWordsInLines(*exampleLabel, ui::Font::system(13), 10, textWidth, kPopupRowHeight - 38, 2);
+  }
   row->addSubview(exampleLabel);
   auto radio = ui::make<ui::ImageView>(ui::Rect(width - 40, (kPopupRowHeight - 22) / 2, 22, 22));
   radio->setImage(ui::Image::named(socket_screens::images::kRadioNormal));

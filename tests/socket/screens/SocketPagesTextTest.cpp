@@ -91,8 +91,19 @@ TEST_F(SocketTaskPagesTextTest, TheTimerListWithEveryKindOfRow) {
         return screen;
       },
       [this](ui::ViewController& page) {
-        ASSERT_GE(static_cast<TimerTaskViewController&>(page).groupTasks().size(), 4u);
+        auto& list = static_cast<TimerTaskViewController&>(page);
+        ASSERT_GE(list.groupTasks().size(), 4u);
         expectReadable(window(), *nav_);
+        // The choice of a timer's kind, with an example under each kind.
+        list.addSetTimeAction();
+        settle();
+        ASSERT_TRUE(list.popupView() && list.popupView()->customView());
+        ui::View& kinds = *list.popupView()->customView();
+        EXPECT_EQ(testing_support::overlappingTexts(kinds), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::cutTexts(kinds), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::unreadableTexts(kinds), std::vector<std::string>{});
+        list.popupView()->dismiss();
+        settle();
       });
 }
 
