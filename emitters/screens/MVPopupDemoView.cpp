@@ -117,9 +117,9 @@ void MVPopupDemoView::build() {
   message_ = ui::make<ui::Label>(ui::Rect(0, 10, s, 54));
   message_->setTextColor(ui::Color::redColor());
   message_->setTextAlignment(ui::TextAlignment::Center);
-  message_->setNumberOfLines(0);
-  message_->setFont(ui::Font::system(15));
   message_->setText(platform::localized("IPhone no infra-red remote controller, connect the infrared parts and try again"));
+  // Three lines at most, a smaller size where a language writes it longer.
+  ui::fitWordsInLines(*message_, ui::Font::system(15), 10, s, message_->frame().height(), 3);
   message_->setIdentifier("popupDemoMessage");
   content_->addSubview(message_);
 

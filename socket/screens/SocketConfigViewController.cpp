@@ -705,11 +705,13 @@ void SocketConfigErrorViewController::loadView() {
   root->addSubview(picture);
   auto text = textLabel(platform::localized("对不起，您中断了插座配置\n请长按电源键以复位插座"), 15, "resumeText");
   text->setTextAlignment(ui::TextAlignment::Center);
-  text->setFrame(ui::Rect(20, 220, w - 40, 60));
+  // The text takes the lines its words need; the button follows it.
+  const double textHeight = std::max(60.0, std::ceil(text->sizeThatFits(ui::Size(w - 40, 1e9)).height));
+  text->setFrame(ui::Rect(20, 220, w - 40, textHeight));
   root->addSubview(text);
   auto again = form::mainButton("Configure again", "socketConfigButton");
   again->setTitle(platform::localized("重新配置"));
-  again->setFrame(ui::Rect(kMargin, 310, w - 2 * kMargin, kFieldHeight));
+  again->setFrame(ui::Rect(kMargin, std::max(310.0, text->frame().maxY() + 30), w - 2 * kMargin, kFieldHeight));
   auto weak = weakSelf();
   again->addTarget(ui::control_event::TouchUpInside, [weak](ui::Control&) {
     if (auto self = std::dynamic_pointer_cast<SocketConfigErrorViewController>(weak.lock())) self->socketConfig();

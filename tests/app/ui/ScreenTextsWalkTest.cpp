@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every registered screen, opened as a user meets it on a navigation stack,
-// in every language the settings offer: no shown text or picture is drawn
+// and what each of its buttons brings up (a page, a sheet, a pop-up), in
+// every language the settings offer: no shown text or picture is drawn
 // cut, an interface in a script other than Latin shows no Latin word but the
 // names kept as they are, one that writes no Han character shows none, and
 // none shows an English or Chinese text its own table writes otherwise.
@@ -105,14 +106,12 @@ const std::set<std::string> kKeptLatinWords = {
 // own words on the language row.
 const std::set<std::string> kKeptHanTexts = {"简体中文", "繁體中文", "日本語"};
 
-// Views showing stored data, by screen: a table's rows (no identifier) or
-// the view of an identifier. They are not the interface's words: the brand
-// list's rows show each brand's name as stored, under it the brand's
-// English name ("All" and "Other" the subtitles of the two rows that stand
-// for every brand and for the rest).
-const std::set<std::pair<std::string, std::string>> kStoredData = {
-    {"remote/BrandTableList", ""},
-};
+// Lists showing stored data, by identifier, on whichever screen they show
+// (opened, or brought up by a button): their rows are not the interface's
+// words. The brand list's rows show each brand's name as stored, under it
+// the brand's English name ("All" and "Other" the subtitles of the two rows
+// that stand for every brand and for the rest).
+const std::set<std::string> kStoredDataLists = {"brandTable"};
 
 // The source texts the interfaces keep as they are: product, brand, model
 // and unit names, reviewed one by one (an English text a language's own
@@ -141,15 +140,6 @@ std::set<std::string> sourcesLeftInPlace(const std::string& language) {
 // The names a user gave (the nickname, the socket's and the accessory's
 // name), shown as written in every language.
 const std::set<std::string> kUserNames = {"Ann", "Desk"};
-
-// The screens behind a login whose buttons' pages and sheets are walked too:
-// the socket panel's card (its timers, authorization, remote, constant
-// temperature and sleep curve), the family and its chats, the hub's pages.
-const std::set<std::string> kTappedThroughLoggedIn = {
-    "SocketViewController", "FamilyManagerViewController", "SessionViewController", "ChatViewController",
-    "TeamCardViewController", "MVManagerViewController", "RemotePictureViewController",
-    "RemotePicListViewController", "TimerRemoteListViewController",
-};
 
 class WalkRoot final : public ui::ViewController {};
 
@@ -343,16 +333,15 @@ const Language kLanguages[] = {
 class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testing::WithParamInterface<Language> {
  protected:
   // Opens every registered screen, in the state set up, and reads what it
-  // shows; on the screens `tappedThrough` names, also what each of its
-  // buttons brings up (the screen opened afresh for each).
-  void walkScreens(const Language& language, const std::string& state, const std::set<std::string>& tappedThrough) {
+  // shows, and what each of its buttons brings up (the screen opened afresh
+  // for each).
+  void walkScreens(const Language& language, const std::string& state) {
     for (const auto& screen : registeredScreens()) {
       const std::string where = std::string(language.code) + " " + state + " " + screen.name;
       SCOPED_TRACE(where);
       openStaged(screen);
-      checkShownTexts(language, screen.name);
-      const bool tapThrough = tappedThrough.count(screen.name) > 0;
-      for (size_t i = 0; tapThrough; ++i) {
+      checkShownTexts(language);
+      for (size_t i = 0;; ++i) {
         auto buttons = buttonsOnScreen();
         if (i >= buttons.size()) break;
         // Named before the tap: a tap may rebuild the screen and free the button.
@@ -365,7 +354,7 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
         settle();
         if (stack() == stackBefore && window().subviews() == layersBefore) continue;
         SCOPED_TRACE(where + " → " + tapped);
-        checkShownTexts(language, screen.name);
+        checkShownTexts(language);
         closeAll();
         openStaged(screen);
       }
@@ -376,7 +365,7 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
   // No text or picture drawn cut; no Han text or Latin word a language
   // does not write, but the kept ones and stored data; no English or
   // Chinese source text the language writes otherwise.
-  void checkShownTexts(const Language& language, const std::string& screenName) {
+  void checkShownTexts(const Language& language) {
     EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
@@ -389,14 +378,12 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     });
     // Stored rows are hidden while the interface's own words are read.
     std::vector<ui::View*> storedRows;
-    for (const auto& [name, identifier] : kStoredData) {
-      if (name != screenName) continue;
-      ui::test::detail::walk(window(), [&](ui::View& v) {
-        const bool stored = identifier.empty() ? dynamic_cast<ui::TableViewCell*>(&v) != nullptr
-                                               : v.identifier() == identifier;
-        if (stored && !v.isHidden()) storedRows.push_back(&v);
+    ui::test::detail::walk(window(), [&](ui::View& list) {
+      if (!kStoredDataLists.count(list.identifier())) return;
+      ui::test::detail::walk(list, [&](ui::View& v) {
+        if (dynamic_cast<ui::TableViewCell*>(&v) && !v.isHidden()) storedRows.push_back(&v);
       });
-    }
+    });
     for (auto* row : storedRows) row->setHidden(true);
     if (!language.han) {
       auto texts = testing_support::hanTexts(window());
@@ -427,17 +414,17 @@ TEST_F(ScreenTextsWalkTest, EveryOfferedLanguageIsWalked) {
   EXPECT_EQ(walked.size(), startup::interfaceLanguages().size());
 }
 
-// Each screen as a user meets it logged out with no socket, then logged in
-// with a socket that answers (the socket panel and its card, the hub's
-// pages, the family and its chats).
+// Each screen, and what each of its buttons brings up, as a user meets it
+// logged out with no socket, then logged in with a socket that answers (the
+// socket panel and its card, the hub's pages, the family and its chats).
 TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInOneLanguage) {
   const Language& language = GetParam();
   ASSERT_GT(registeredScreens().size(), 60u);
   ASSERT_TRUE(platform::setLanguage(language.code));
-  walkScreens(language, "logged out", {});
+  walkScreens(language, "logged out");
   logInWithSocket();
   askHubForPhoto();
-  walkScreens(language, "logged in", kTappedThroughLoggedIn);
+  walkScreens(language, "logged in");
 }
 
 // A recorder's remote on the remote screen and its "..." sheet of keys the
