@@ -62,7 +62,7 @@ class HubScreensTest : public ui::test::AppHarness {
     auto& device = platform::MessagingDevice::shared();
     device.setClient(me_);
     device.setDelegate(MVYuntxIMHelper::sharedInstance());
-    hub_ = fakes::HubPeer::create(service_, kHubOwner, (folder() / "hub").string());
+    startHub();
     pump();
   }
   void TearDown() override {
@@ -81,6 +81,16 @@ class HubScreensTest : public ui::test::AppHarness {
     MVDataManager::resetForTesting();
     platform::setCurrentClock(nullptr);
   }
+
+  // The simulated hub's process stopped: its messaging account logged out
+  // and gone, what is sent to it lost. startHub() runs it again on the same
+  // folder, which keeps what it held.
+  void stopHub() {
+    hub_->client()->logout(nullptr);
+    pump();
+    hub_.reset();
+  }
+  void startHub() { hub_ = fakes::HubPeer::create(service_, kHubOwner, (folder() / "hub").string()); }
 
   // Runs the service's and the main queue's ready work until both rest.
   void pump() {

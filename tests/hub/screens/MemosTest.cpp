@@ -448,9 +448,7 @@ TEST_F(MemosTest, AMemoToAHubThatIsAwayReachesItWhenItIsBackAndNothingMoreIsSaid
     if (paused) {
       hub_->setSilent(true);
     } else {
-      hub_->client()->logout(nullptr);
-      pump();
-      hub_.reset();
+      stopHub();
     }
     openAdd();
     typeText(*add_->memoTextField(), text);
@@ -462,7 +460,7 @@ TEST_F(MemosTest, AMemoToAHubThatIsAwayReachesItWhenItIsBackAndNothingMoreIsSaid
     if (paused) {
       hub_->setSilent(false);
     } else {
-      hub_ = fakes::HubPeer::create(service_, kHubOwner, (folder() / "hub").string());
+      startHub();
     }
     pump();
     advance(30);

@@ -38,6 +38,15 @@ class TimerTasksTest : public HubScreensTest {
     setenv("TZ", "UTC", 1);
     tzset();
   }
+  // A remote's key with one code, as the key picker hands it over.
+  static std::shared_ptr<MVIrKey> volumeUpKey() {
+    auto key = std::make_shared<MVIrKey>();
+    key->_name = "音量+";
+    auto code = std::make_shared<MVInfrared>();
+    code->_infraredValue = Bytes{4, 5, 6};
+    key->setInfrareds(std::vector{code});
+    return key;
+  }
 
   static Json taskObject(const std::string& taskId, int type, int64_t at, int enable, const std::string& desc) {
     return Json{{"taskId", taskId},
@@ -330,11 +339,7 @@ TEST_F(AddTimerTest, AWeeklyTaskOfAPickedKeyIsAddedOnTheHub) {
   pump();
   EXPECT_EQ(stack().back(), "SelectRemoteViewController");
   auto remote = MVDataManager::sharedManager()->getRemote("r1");
-  auto key = std::make_shared<MVIrKey>();
-  key->_name = "音量+";
-  auto code = std::make_shared<MVInfrared>();
-  code->_infraredValue = Bytes{4, 5, 6};
-  key->setInfrareds(std::vector{code});
+  auto key = volumeUpKey();
   add_->didSelectRemote(remote, key);
   pump();
   EXPECT_EQ(stack().back(), "AddTimerRemoteViewController");
@@ -428,11 +433,7 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
   using peer_actions::PeerAction;
   using peer_actions::Said;
   auto remote = downloadRemote("r1", "电视");
-  auto key = std::make_shared<MVIrKey>();
-  key->_name = "音量+";
-  auto code = std::make_shared<MVInfrared>();
-  code->_infraredValue = Bytes{4, 5, 6};
-  key->setInfrareds(std::vector{code});
+  auto key = volumeUpKey();
   enum class Outage { PausedThenResumed, StoppedThenRestarted };
   enum class Where { OnTheTimerPage, BackOnTheList };
 #pragma GCC diagnostic push
@@ -506,9 +507,7 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
         if (paused) {
           hub_->setSilent(true);
         } else {
-          hub_->client()->logout(nullptr);
-          pump();
-          hub_.reset();
+          stopHub();
         }
 
         ASSERT_TRUE(tap(*add_->saveBtn()));
@@ -528,7 +527,7 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
           ASSERT_GT(orders.size(), ordersBefore) << "the order did not reach the hub";
           for (size_t i = ordersBefore; i < orders.size(); ++i) hub_->answer(orders[i]);
         } else {
-          hub_ = fakes::HubPeer::create(service_, kHubOwner, (folder() / "hub").string());
+          startHub();
           hub_->setTasks(kept);
         }
         pump();
@@ -562,11 +561,7 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
 // answer), and the list is read after it, then said.
 TEST_F(AddTimerTest, ALateAnswerWhileASwitchWaitsReadsTheListAfterTheSwitch) {
   auto remote = downloadRemote("r1", "电视");
-  auto key = std::make_shared<MVIrKey>();
-  key->_name = "音量+";
-  auto code = std::make_shared<MVInfrared>();
-  code->_infraredValue = Bytes{4, 5, 6};
-  key->setInfrareds(std::vector{code});
+  auto key = volumeUpKey();
   hub_->setTasks(Json::array({taskObject("a", 1, 900, 1, "电视 电源")}));
   openList();
   list_->openAddPage(nullptr);
