@@ -70,23 +70,7 @@ TEST_F(SocketPanelLanguageTest, TheGuideAndACardSpeakTheChosenLanguage) {
 
     // Two sockets: the older cannot be reached, the other connects and
     // opens its card.
-    storeSocket("tok-01", "Desk");
-    storeSocket("tok-02", "Lamp");
-    const std::string first = store().getLocalWiFiSocketList().front()->_token.value_or("");
-    prepare = [first](fakes::FakeSocketService& service) {
-      const auto token = service.currentDevice()->_token.value_or("");
-      fakes::FakeSocketService::Answer answer;
-      if (token == first) {
-        answer.code = -1;
-      } else {
-        auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();
-        info->_token = token;
-        info->_name = "Lamp";
-        info->_version = "MV_SOCKET_V30";
-        answer.deviceInfo = info;
-      }
-      service.setAnswer("getDeviceInfo", answer);
-    };
+    storeAnUnreachableSocketAndAConnectedOne();
     openPanel();
     auto card = panel_->openCard();
     ASSERT_TRUE(card);

@@ -245,23 +245,7 @@ TEST_F(SocketRightsPageTextTest, ThePanelItsGuideAndACard) {
         ASSERT_TRUE(guide->blankView());
         socket_pages_text_test::expectReadable(window(), *nav_);
 
-        storeSocket("tok-01", "Desk");
-        storeSocket("tok-02", "Lamp");
-        const std::string first = store().getLocalWiFiSocketList().front()->_token.value_or("");
-        prepare = [first](fakes::FakeSocketService& service) {
-          const auto token = service.currentDevice()->_token.value_or("");
-          fakes::FakeSocketService::Answer answer;
-          if (token == first) {
-            answer.code = -1;
-          } else {
-            auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();
-            info->_token = token;
-            info->_name = "Lamp";
-            info->_version = "MV_SOCKET_V30";
-            answer.deviceInfo = info;
-          }
-          service.setAnswer("getDeviceInfo", answer);
-        };
+        storeAnUnreachableSocketAndAConnectedOne();
         auto panel = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
         showOnStack(panel);
         advance(0.01);

@@ -175,6 +175,28 @@ class SocketScreenTest : public ui::test::AppHarness {
     return ids;
   }
 
+  // Two sockets stored, "Desk" then "Lamp": the older cannot be reached,
+  // the other answers its device information and connects.
+  void storeAnUnreachableSocketAndAConnectedOne() {
+    storeSocket("tok-01", "Desk");
+    storeSocket("tok-02", "Lamp");
+    const std::string first = store().getLocalWiFiSocketList().front()->_token.value_or("");
+    prepare = [first](fakes::FakeSocketService& service) {
+      const auto token = service.currentDevice()->_token.value_or("");
+      fakes::FakeSocketService::Answer answer;
+      if (token == first) {
+        answer.code = -1;
+      } else {
+        auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();
+        info->_token = token;
+        info->_name = "Lamp";
+        info->_version = "MV_SOCKET_V30";
+        answer.deviceInfo = info;
+      }
+      service.setAnswer("getDeviceInfo", answer);
+    };
+  }
+
   std::function<void(fakes::FakeSocketService&)> prepare;
   fakes::FakeSocketServiceFactory factory_;
   fakes::FakeWebServer server_;
