@@ -289,6 +289,8 @@ TEST_F(SocketReadBackTest, ReadsThatGoUnansweredOrShowNoChangeEndAfterAFewHeartb
     settle();
     EXPECT_FALSE(page->readBack()->listening());
     EXPECT_EQ(page->readBack()->reads(), row.reads);
+    // The last read crosses the broker on its own time: counted once there.
+    loop().runUntil([&] { return readsOf(kConstTempStream) - readsBefore >= static_cast<size_t>(row.reads); }, kWaitMs);
     EXPECT_EQ(readsOf(kConstTempStream) - readsBefore, static_cast<size_t>(row.reads));
     EXPECT_FALSE(page->readBack()->armed());
     EXPECT_FALSE(page->enable());
