@@ -424,7 +424,9 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"ru", "jog l", "Джог влево"},
       {"ja", "jog r", "ジョグ右"},
       {"pl", "Jog Left", "Pokrętło w lewo"},
-      {"ru", "step l", "Шаг назад"},
+      // Alone, no remote pairs a letter's direction: as stored (beside
+      // their twins they read: ADirectionReadsOnlyWhereTheRemoteSaysSo...).
+      {"ru", "step l", "step l"},
       {"de", "Step-fwd", "Schritt vor"},
       {"ru", "index next", "След. индекс"},
       {"de", "Index Prev", "Index zurück"},
@@ -437,7 +439,7 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"de", "jog cc", "Jog-Rad links"},  // the counter-clockwise turn beside "jog cw"
       // Any other key word with its direction, in the language's words.
       {"ru", "Skip Rev", "Пропустить назад"},
-      {"de", "balance l", "Balance links"},
+      {"de", "balance l", "balance l"},
       {"ru", "Search Next", "{IRKeyName_Search} след."},
       {"ja", "slow_fwd", "{IRKeyName_Slow} 進む"},
       {"en", "Tuning Back", "{IRKeyName_Tuning} back"},
@@ -666,6 +668,7 @@ TEST(KeyNames, ADirectionReadsOnlyWhereTheRemoteSaysSoAndAPairReadsAsOne) {
       {"a letter and its twin", {"R-Tune", "L-Tune"}, {read(kRight, "IRKeyName_Tuning"), read(kLeft, "IRKeyName_Tuning")}},
       {"a letter and its twin in words", {"balance l", "Balance Right"},
        {read(kLeft, "IRKeyName_Balance"), read(kRight, "IRKeyName_Balance")}},
+      {"a step's letter and its twin", {"step l", "step r"}, {read("IRKeyName_StepBack"), read("IRKeyName_StepForward")}},
       {"a key that always turns", {"r shuttle", "Jog L"}, {read(kRight, "IRKeyName_Shuttle"), read("IRKeyName_JogLeft")}},
       {"a search's own spelling of back", {"Search Rw", "Search FF"},
        {read("IRKeyName_SearchBack"), read("IRKeyName_SearchForward")}},
