@@ -601,6 +601,45 @@ TEST_F(LaunchTest, AHeldChangesFileThatCannotBeLaidIsSaidWithWhatItHeld) {
   }
 }
 
+// Held changes that were laid over the settings but whose file outlived the
+// write (its removal failed, or the process ended between the two) are in
+// effect: the next start says nothing of them, and they stay in effect.
+TEST_F(LaunchTest, HeldChangesInEffectAreNeverSaidAsNotApplied) {
+  namespace fs = std::filesystem;
+  auto& defaults = platform::UserDefaults::standard();
+  const fs::path held = documents() / "UserDefaults.held.json";
+  const fs::path link = documents() / "held-link";
+  defaults.setBool("hasLaunchedOnce", true);
+  defaults.setBool("hasShowLeadPageOnce", true);
+  defaults.setInteger("Volume", 40);
+  ASSERT_TRUE(defaults.synchronize());
+  std::ofstream(held, std::ios::binary | std::ios::trunc) << R"([["Volume", 51]])";
+  // The same file, which the write's removal does not reach.
+  fs::create_hard_link(held, link);
+  {
+    // A run that lays them over the settings and writes them, and ends
+    // before it removes the held file.
+    platform::UserDefaults laid(documents().string());
+    EXPECT_EQ(laid.integerForKey("Volume"), 51);
+    ASSERT_TRUE(laid.synchronize());
+  }
+  ASSERT_FALSE(fs::exists(held));
+  fs::create_hard_link(link, held);
+  fs::remove(link);
+  platform::UserDefaults::resetForTesting(documents().string());
+  launch();
+  EXPECT_EQ(appAlert(), nullptr) << "nothing is said as not applied";
+  EXPECT_EQ(defaults.integerForKey("Volume"), 51);
+  EXPECT_FALSE(fs::exists(held));
+  EXPECT_FALSE(fs::exists(held.string() + ".corrupt"));
+  endProcess();
+  platform::UserDefaults::resetForTesting(documents().string());
+  launch();
+  EXPECT_EQ(appAlert(), nullptr);
+  EXPECT_EQ(defaults.integerForKey("Volume"), 51);
+  endProcess();
+}
+
 // Settings that become readable during the session but are damaged are set
 // aside then, and the window says where they went, as at a start.
 TEST_F(LaunchTest, DamagedSettingsMetAfterTheStartAreSaidAsAtTheStart) {
