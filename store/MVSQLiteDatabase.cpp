@@ -558,7 +558,8 @@ bool MVSQLiteDatabase::executeWithDict(const std::string& sql, const Json& dict)
 bool MVSQLiteDatabase::executeInTransaction(const std::string& sql) {
   if (!beginTransaction()) return false;
   if (execute(sql) && commit()) return true;
-  rollback();
+  // As below: a transaction SQLite ended itself is not rolled back again.
+  if (isInTransaction()) rollback();
   return false;
 }
 bool MVSQLiteDatabase::executeInTransaction(const std::string& sql, const std::vector<Json>& args) {
