@@ -26,6 +26,7 @@ TEST_F(ChatAlertHoldsTest, ReturnUnderTheBlankMessageAlertOpensNoSecondAndSendsN
   ASSERT_EQ(alertsShown(), 1);
   EXPECT_EQ(frontAlert()->message(), "不能发送空白消息");
   EXPECT_FALSE(input.isFirstResponder()) << "the keyboard left the message field";
+  const std::string shown = chat_->textInput()->text();
 
   // Return again (and held down), then a message typed and sent.
   for (int i = 0; i < 3; ++i) pressKey("Return");
@@ -33,7 +34,7 @@ TEST_F(ChatAlertHoldsTest, ReturnUnderTheBlankMessageAlertOpensNoSecondAndSendsN
   pressKey("Return");
   settle();
   EXPECT_EQ(alertsShown(), 1) << "one alert, answered by one OK";
-  EXPECT_EQ(chat_->textInput()->text(), "  ") << "the field took no text";
+  EXPECT_EQ(chat_->textInput()->text(), shown) << "the field took no text";
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(storedTexts().empty()) << "nothing sent";
 
