@@ -283,12 +283,14 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       ASSERT_TRUE(defaults.isUnread());
       launch();
       if (row.folderReadOnly) fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
-      // The changes, as the settings screens and the accessory list make them.
+      // The changes, as the settings screens and the accessory list make them:
+      // held, or, where even that cannot be written, refused as they are
+      // made (the settings in use for this run, the accessory list as it was).
       defaults.setInteger("Language", 3);
-      EXPECT_TRUE(store()->storeSettings({"Language"}));
+      EXPECT_EQ(store()->storeSettings({"Language"}), !row.folderReadOnly);
       defaults.setInteger("Volume", 55);
-      EXPECT_TRUE(store()->storeSettings({"Volume"}));
-      EXPECT_TRUE(store()->addConnectedBlueDeviceName(std::string("Bedroom")));
+      EXPECT_EQ(store()->storeSettings({"Volume"}), !row.folderReadOnly);
+      EXPECT_EQ(store()->addConnectedBlueDeviceName(std::string("Bedroom")), !row.folderReadOnly);
 
       // The quit: the window holds it only to say what is lost.
       int quits = 0;
@@ -297,8 +299,7 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       if (row.folderReadOnly) {
         auto alert = appAlert();
         ASSERT_NE(alert, nullptr);
-        const std::string names = platform::localized("App Language") + ", " + platform::localized("Volume") + ", " +
-                                  platform::localized("Settings_DeviceList");
+        const std::string names = platform::localized("App Language") + ", " + platform::localized("Volume");
         EXPECT_EQ(alert->message(), platform::format(platform::localized("SettingsNotKeptAtQuit %@"), {names}));
         ASSERT_EQ(alert->buttonTitleAtIndex(0), platform::localized("OK"));
         alert->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
