@@ -324,17 +324,8 @@ MVDataManager::List<MVOttRemote> MVDataManager::getWifiRemoteList() {
 }
 
 bool MVDataManager::storeSetting(const char* key, const Json& value) {
-  auto& defaults = platform::UserDefaults::standard();
-  const std::optional<Json> before = defaults.objectForKey(key);
-  defaults.setObject(key, value);
-  if (storeSettings({key})) return true;
-  // Not kept while the file is unread: the list stays as it was, as when
-  // the file is read and refuses the write.
-  if (defaults.isUnread()) {
-    if (before) defaults.setObject(key, *before);
-    else defaults.removeObjectForKey(key);
-  }
-  return false;
+  platform::UserDefaults::standard().setObject(key, value);
+  return storeSettings({key});
 }
 
 bool MVDataManager::addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene) {

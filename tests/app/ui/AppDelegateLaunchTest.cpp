@@ -285,7 +285,7 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       if (row.folderReadOnly) fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
       // The changes, as the settings screens and the accessory list make them:
       // held, or, where even that cannot be written, refused as they are
-      // made (the settings in use for this run, the accessory list as it was).
+      // made (in use for this run all the same).
       defaults.setInteger("Language", 3);
       EXPECT_EQ(store()->storeSettings({"Language"}), !row.folderReadOnly);
       defaults.setInteger("Volume", 55);
@@ -299,7 +299,8 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       if (row.folderReadOnly) {
         auto alert = appAlert();
         ASSERT_NE(alert, nullptr);
-        const std::string names = platform::localized("App Language") + ", " + platform::localized("Volume");
+        const std::string names = platform::localized("App Language") + ", " + platform::localized("Volume") + ", " +
+                                  platform::localized("Settings_DeviceList");
         EXPECT_EQ(alert->message(), platform::format(platform::localized("SettingsNotKeptAtQuit %@"), {names}));
         ASSERT_EQ(alert->buttonTitleAtIndex(0), platform::localized("OK"));
         alert->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
