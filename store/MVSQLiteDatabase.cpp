@@ -558,7 +558,8 @@ bool MVSQLiteDatabase::executeWithDict(const std::string& sql, const Json& dict)
 bool MVSQLiteDatabase::executeInTransaction(const std::string& sql) {
   if (!beginTransaction()) return false;
   if (execute(sql) && commit()) return true;
-  rollback();
+  // As below: a transaction SQLite ended itself is not rolled back again.
+  if (isInTransaction()) rollback();
   return false;
 }
 bool MVSQLiteDatabase::executeInTransaction(const std::string& sql, const std::vector<Json>& args) {
@@ -572,7 +573,9 @@ bool MVSQLiteDatabase::executeBlockInTransaction(const std::function<bool(MVSQLi
   if (!block) return true;
   if (!beginTransaction()) return false;
   try {
-    if (block(*this) && commit()) return true;
+    // A transaction SQLite ended itself meanwhile (a full disk) is not
+    // committed: a COMMIT then would only replace the failure's cause.
+    if (block(*this) && isInTransaction() && commit()) return true;
   } catch (const std::exception& e) {
     std::cerr << "executeBlockInTransaction Exception:" << e.what() << "\n"
               << "StackTrace: " << stackTrace() << std::endl;

@@ -52,8 +52,19 @@ TextInput::~TextInput() {
 
 TextInput* TextInput::current() { return gFirstResponder; }
 
+bool TextInput::heldBack() const {
+  const auto* view = dynamic_cast<const View*>(this);
+  const Window* window = view ? view->window() : nullptr;
+  return window && window->isHeldBack(*view);
+}
+
 bool TextInput::takeFirstResponder() {
   if (gFirstResponder == this) return true;
+  // Behind an alert (or another overlay that holds the window) the input
+  // is given the keyboard when that overlay has gone, not now.
+  if (auto* view = dynamic_cast<View*>(this)) {
+    if (Window* window = view->window(); window && window->focusWhenReleased(*view)) return false;
+  }
   if (gFirstResponder) {
     gHandingOver = true;
     const bool resigned = gFirstResponder->resignFirstResponder();

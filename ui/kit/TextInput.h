@@ -61,6 +61,10 @@ class TextInput {
   // whatever took the focus meanwhile (a field given first responder before
   // its screen was in the window, a click beside it).
   virtual void focusEditor() = 0;
+  // Whether the input lies behind a view that holds what is behind it (an
+  // alert, a sheet, a pop-up menu, a HUD that waits: Window::isHeldBack):
+  // no key reaches it then.
+  bool heldBack() const;
 
   // ---- the text, changed as by the keyboard: the delegate may refuse
   virtual std::string text() const = 0;
