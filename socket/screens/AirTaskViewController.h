@@ -127,7 +127,10 @@ class AirTaskViewController : public ui::ViewController {
   // while `send` puts the task to the socket's service; the answer shows on
   // the switch and as a toast of `action`'s success or failure (also
   // without a service). When the socket shows the sent task after a
-  // failure, the toast of its late answer.
+  // failure, the toast of its late answer, on the screen in front. A page
+  // closed before the answer has it said on the screen in front too; an
+  // older send's answer that comes after a newer send is left to the newer
+  // one (it sent the whole task again).
   void sendWithLoading(double cycleSeconds, peer_actions::PeerAction action,
                        std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send);
 

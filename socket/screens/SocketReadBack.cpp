@@ -61,7 +61,10 @@ std::shared_ptr<SocketReadBack> SocketReadBack::make(std::shared_ptr<MVWiFiSocke
 SocketReadBack::SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read, std::string clientIdPrefix)
     : socket_(std::move(socket)), read_(std::move(read)), clientIdPrefix_(std::move(clientIdPrefix)) {}
 
-SocketReadBack::~SocketReadBack() { stopListening(); }
+SocketReadBack::~SocketReadBack() {
+  lifetime_.cancel();
+  stopListening();
+}
 
 size_t SocketReadBack::running() { return runningReadBacks().size(); }
 
@@ -73,6 +76,7 @@ void SocketReadBack::endAll() {
     readBack->staleLeft_ = 0;
     readBack->reading_ = false;
     ++readBack->generation_;
+    readBack->lifetime_.cancel();
     readBack->stopListening();
   }
 }
@@ -100,10 +104,26 @@ void SocketReadBack::arm() {
     listener_->setDelegate(shared_from_this());
     listener_->start([](int32_t) {});
   }
+  lifetime_.cancel();
+  lifetime_ = platform::mainQueue().after(kLifetimeMs, [weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->expire();
+  });
+  keepWhileRunning();
+}
+
+void SocketReadBack::expire() {
+  if (!armed()) return;
+  ++generation_;
+  triesLeft_ = 0;
+  staleLeft_ = 0;
+  // A read still out answers for nothing now.
+  reading_ = false;
+  stopListening();
   keepWhileRunning();
 }
 
 void SocketReadBack::disarm() {
+  lifetime_.cancel();
   ++generation_;
   triesLeft_ = 0;
   staleLeft_ = 0;

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/MainQueue.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
 
@@ -82,6 +83,9 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   // (about half a minute of the heartbeats of a socket that beats every
   // five seconds).
   static constexpr int kStaleReads = 6;
+  // How long one arming listens at most: a socket not heard from again
+  // (gone, or away for longer) leaves nothing running after it.
+  static constexpr int64_t kLifetimeMs = 180'000;
   static constexpr const char* kClientIdPrefix = "back";
   // The prefix of a timer editor's read-back.
   static constexpr const char* kEditorClientIdPrefix = "backedit";
@@ -147,6 +151,8 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   void stopListening();
   // Kept while armed or reading; let go otherwise.
   void keepWhileRunning();
+  // Nothing more is read after this arming's lifetime.
+  void expire();
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   Read read_;
@@ -161,6 +167,7 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   // generation answers for a change that is no longer the latest.
   uint64_t generation_ = 0;
   bool reading_ = false;
+  platform::CancelHandle lifetime_;
 };
 
 }  // namespace socket_screens

@@ -163,7 +163,8 @@ std::shared_ptr<socket_screens::SocketReadBack> TimerEditorViewController::makeR
         auto service = socket_screens::serviceFor(socket);
         if (!service) return read(Answer::Unanswered);
         const uint64_t ticket = pending->changes.readIssued();
-        service->getTimerTask([socket, pending, editor, ticket, read](int32_t answer, const std::optional<TaskList>& held) {
+        service->getTimerTask([socket, pending, editor, ticket, read](int32_t answer,
+                                                                      const std::optional<TaskList>& held) {
           if (answer != 0 || !held) return read(Answer::Unanswered);
           // Issued before a newer change, or while one was out.
           if (!pending->changes.current(ticket)) return read(Answer::Superseded);
@@ -239,7 +240,8 @@ bool TimerEditorViewController::readAfterFailure(const TaskList& held) {
 void TimerEditorViewController::keepList(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
                                          const std::shared_ptr<Pending>& pending, const TaskList& held) {
   if (auto shown = pending->listShown.lock()) *shown = held;
-  if (auto store = MVDataManager::sharedManager()) store->setLocalTimerTask(held, socket ? socket->_token : std::nullopt);
+  if (auto store = MVDataManager::sharedManager())
+    store->setLocalTimerTask(held, socket ? socket->_token : std::nullopt);
 }
 
 void TimerEditorViewController::closeOn(const TaskList& held, const std::string& said) {

@@ -325,6 +325,31 @@ std::string sleepRows(const SleepChartViewController& page) {
 
 }  // namespace
 
+// A socket that is not heard from again after a failed change, the page
+// closed: the read-back it left listens for a bounded time, then ends.
+TEST_F(SocketReadBackTest, AReadBackLeftByAClosedPageEndsWhenTheSocketIsNotHeardFromAgain) {
+  startSocket();
+  auto page = ui::make<ConstantTaskViewController>();
+  page->setSocket(socket_);
+  push(page);
+  waitForRead(*page);
+  sim_->pause();
+  ASSERT_TRUE(tap(*page->switchImageView()));
+  EXPECT_EQ(said(*page, MVWiFiSocketOutletService::kRequestTimeout + 1), "恒温设置失败");
+  const std::weak_ptr<socket_screens::SocketReadBack> readBack = page->readBack();
+  page.reset();
+  closePages();
+  ASSERT_FALSE(readBack.expired()) << "the read-back ended with its page";
+  EXPECT_TRUE(readBack.lock()->listening());
+  EXPECT_EQ(socket_screens::SocketReadBack::running(), 1u);
+
+  advance(socket_screens::SocketReadBack::kLifetimeMs / 1000.0 + 1);
+  settle();
+  EXPECT_EQ(socket_screens::SocketReadBack::running(), 0u);
+  EXPECT_TRUE(readBack.expired()) << "the read-back outlived its bound";
+  sim_->resume();
+}
+
 class SocketPageRowsTest : public SocketReadBackTest {
  protected:
   // The socket's thermostat, written as the page's rows write it.
