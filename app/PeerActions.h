@@ -5,7 +5,8 @@
 // what the page shows after a success, a failure and a late answer, and the
 // words it says for each. The pages take their words from here
 // (peer_actions::said), and the table test runs every row against its peer
-// paused then resumed and stopped then restarted.
+// paused then resumed and stopped then restarted (the socket's rows also
+// paused while the user goes back from their page).
 //
 // How an action joins
 // -------------------
@@ -59,8 +60,11 @@ inline constexpr std::size_t kPeerActionCount = static_cast<std::size_t>(kLastPe
 
 // How the page meets an answer that comes after it gave up on it.
 enum class LateAnswer {
-  // The page reads the peer again and shows what it holds; when that is
-  // the change, it says madeLate.
+  // The peer is read again and what it holds shown on the page; when that
+  // is the change, madeLate is said. The socket's reads (SocketReadBack)
+  // run on after their page closes, and say madeLate on the screen then in
+  // front (the panel, the home screen, any page); opened again, the page
+  // reads the peer as it opens.
   ReadAndSaid,
   // The peer's own reports show it (the socket's heartbeats) and the page
   // says madeLate when they show the change.
@@ -131,7 +135,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
       static const PeerActionRow row{
           action, P::Socket, "thermostat switch",
           {"the whole constant-temperature task, switched", "the task, when the socket is next heard from",
-           "the switch as sent", "the task as the socket last showed it", "the task as read"},
+           "the switch as sent", "the task as the socket last showed it",
+           "the task as read, the page open or not; the late words where the user is"},
           {textKey("恒温设置成功"), textKey("恒温设置失败"), textKey("插座稍后完成了恒温设置")}, L::ReadAndSaid};
       return row;
     }
@@ -140,7 +145,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "thermostat temperature",
           {"the whole constant-temperature task, at the temperature picked (switched on when off)",
            "the task, when the socket is next heard from", "the temperature as sent",
-           "the switch and temperature as the socket last showed them", "the task as read"},
+           "the switch and temperature as the socket last showed them",
+           "the task as read, the page open or not; the late words where the user is"},
           {textKey("恒温设置成功"), textKey("恒温设置失败"), textKey("插座稍后完成了恒温设置")}, L::ReadAndSaid};
       return row;
     }
@@ -148,7 +154,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
       static const PeerActionRow row{
           action, P::Socket, "sleep curve",
           {"the whole sleep curve, switched", "the curve, when the socket is next heard from", "the switch as sent",
-           "the curve as the socket last showed it", "the curve as read"},
+           "the curve (switch, mode, temperature, length) as the socket last showed it",
+           "the curve as read, the page open or not; the late words where the user is"},
           {textKey("睡眠曲线设置成功"), textKey("睡眠曲线设置失败"), textKey("插座稍后完成了睡眠曲线设置")},
           L::ReadAndSaid};
       return row;
@@ -158,7 +165,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "timer saved",
           {"the socket's list read, the timer put into it, the list sent",
            "the list, when the socket is next heard from", "the list as sent, the editor closed",
-           "the editor open on what was typed", "the list as read; the editor closed when the socket took it"},
+           "the editor open on what was typed",
+           "the list as read; the editor closed when the socket took it; the late words where the user is"},
           {textKey("定时任务设置成功"), textKey("定时任务设置失败"), textKey("插座稍后完成了定时任务设置")},
           L::ReadAndSaid};
       return row;
@@ -168,7 +176,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "delay timer saved",
           {"the socket's list read, the timer put into it, the list sent",
            "the list, when the socket is next heard from", "the list as sent, the editor closed",
-           "the editor open on what was typed", "the list as read; the editor closed when the socket took it"},
+           "the editor open on what was typed",
+           "the list as read; the editor closed when the socket took it; the late words where the user is"},
           {textKey("延时定时任务设置成功"), textKey("延时定时任务设置失败"), textKey("插座稍后完成了定时任务设置")},
           L::ReadAndSaid};
       return row;
@@ -178,7 +187,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "timer deleted",
           {"the socket's list read, the timer taken out, the list sent",
            "the list, when the socket is next heard from", "the list as sent, the editor closed",
-           "the editor open", "the list as read; the editor closed when the socket took it"},
+           "the editor open",
+           "the list as read; the editor closed when the socket took it; the late words where the user is"},
           {textKey("定时任务删除成功"), textKey("定时任务删除失败"), textKey("插座稍后删除了定时任务")},
           L::ReadAndSaid};
       return row;
@@ -188,7 +198,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "timer switch",
           {"the socket's list read, the timer switched in it, the list sent",
            "the list, when the socket is next heard from", "the list as sent", "the list as the socket last showed it",
-           "the list as read"},
+           "the list as read, the list open or not; the late words where the user is"},
           // Taken, the switch says it.
           {nullptr, textKey("定时任务设置失败"), textKey("插座稍后完成了定时任务设置")}, L::ReadAndSaid};
       return row;

@@ -10,6 +10,7 @@
 #include "ui/widgets/SharedViewHelpers.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/ProgressHUD.h"
 
 namespace {
 
@@ -118,6 +119,51 @@ void AirTaskViewController::selectAirAction() {
   });
 }
 
+void AirTaskViewController::readTask() {
+  if (!socket_screens::serviceFor(socket_)) return;
+  auto spinner = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
+  const uint64_t ticket = pending_->changes.readIssued();
+  fetchTask()(socket_, [weak = weakSelf(), spinner, ticket, pending = pending_](std::optional<HeldAirTask> held) {
+    if (spinner) spinner->hide(true);
+    auto self = screenOf(weak);
+    if (!self) return;
+    if (!held) {
+      const std::string words = self->readFailedWords();
+      if (!words.empty()) ui::showToast(words, self->view().get(), kToastSeconds);
+      return;
+    }
+    // A change sent since (or out then) has the last word.
+    if (pending->changes.current(ticket)) held->show(*self);
+  });
+}
+
+std::shared_ptr<socket_screens::SocketReadBack> AirTaskViewController::makeReadBack(
+    const std::shared_ptr<MVWiFiSocketOutlet>& socket, FetchAirTask fetch, const std::shared_ptr<Pending>& pending,
+    std::weak_ptr<ui::ViewController> page) {
+  using Answer = socket_screens::SocketReadBack::Answer;
+  return socket_screens::SocketReadBack::make(
+      socket, [socket, fetch = std::move(fetch), pending, page](std::function<void(Answer)> read) {
+        const uint64_t ticket = pending->changes.readIssued();
+        fetch(socket, [pending, page, ticket, read = std::move(read)](std::optional<HeldAirTask> held) {
+          if (!held) return read(Answer::Unanswered);
+          // Issued before a newer change, or while one was out: that
+          // change's answer decides what the page shows.
+          if (!pending->changes.current(ticket)) return read(Answer::Superseded);
+          if (auto shown = screenOf(page)) held->show(*shown);
+          if (!pending->unconfirmed) return read(Answer::Settled);
+          // The task as the socket holds it now; the change sent may still
+          // reach it after this read (an order waiting for the socket to
+          // come back): the next heartbeat is read again.
+          if (*pending->unconfirmed != held->shown) return read(Answer::NotYet);
+          // The socket took the change after all: said, as its success,
+          // wherever the user now is.
+          socket_screens::sayInFront(pending->madeLate);
+          pending->unconfirmed.reset();
+          read(Answer::Settled);
+        });
+      });
+}
+
 void AirTaskViewController::sendWithLoading(
     double cycleSeconds, peer_actions::PeerAction action,
     std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send) {
@@ -126,51 +172,45 @@ void AirTaskViewController::sendWithLoading(
   const std::string failed = peer_actions::said(action, Said::Failed);
   const std::string madeLate = peer_actions::said(action, Said::MadeLate);
   socket_screens::startSwitchLoading(*switchImageView_, cycleSeconds);
-  auto done = [weak = weakSelf(), succeeded, failed, madeLate, sent = shownTask()](int32_t code) {
+  const uint64_t change = pending_->changes.sent();
+  auto done = [weak = weakSelf(), socket = socket_, fetch = fetchTask(), pending = pending_, change, succeeded, failed,
+               madeLate, sent = shownTask()](int32_t code) {
+    // A newer change was sent meanwhile: it sent the whole task again, and
+    // its answer decides.
+    if (!pending->changes.answered(change)) return;
     auto self = screenOf(weak);
-    if (!self) return;
-    if (code != 0 && self->held_) {
-      // What the socket holds as last heard: the failed change is not shown
-      // as made, nor the task as switched the other way.
-      self->held_();
-      ui::showToast(failed, self->view().get(), kToastSeconds);
-      socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+    if (self) {
+      if (code != 0 && self->held_) {
+        // What the socket holds as last heard: the failed change is not
+        // shown as made, nor the task as switched the other way.
+        self->held_();
+        ui::showToast(failed, self->view().get(), kToastSeconds);
+        socket_screens::showSwitch(*self->switchImageView_, self->enable_);
+      } else {
+        socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, succeeded, failed,
+                                       kToastSeconds);
+      }
     } else {
-      socket_screens::showSendResult(*self->view(), *self->switchImageView_, self->enable_, code, succeeded, failed,
-                                     kToastSeconds);
+      // The page was closed before the answer: said where the user now is.
+      socket_screens::sayInFront(code == 0 ? succeeded : failed);
     }
+    auto readBack = pending->readBack.lock();
     if (code == 0) {
-      self->holdShown();
-      self->unconfirmed_.reset();
-      if (self->readBack_) self->readBack_->disarm();
+      if (self) self->holdShown();
+      pending->unconfirmed.reset();
+      if (readBack) readBack->disarm();
       return;
     }
-    self->unconfirmed_ = sent;
-    self->madeLate_ = madeLate;
+    pending->unconfirmed = sent;
+    pending->madeLate = madeLate;
     // The socket may hold the task all the same (a late answer) or another
-    // one: read when it is next heard from.
-    if (!self->readBack_) {
-      self->readBack_ = socket_screens::SocketReadBack::make(
-          self->socket_, [weak](std::function<void(socket_screens::SocketReadBack::Answer)> read) {
-            using Answer = socket_screens::SocketReadBack::Answer;
-            auto screen = screenOf(weak);
-            if (!screen) return read(Answer::Unanswered);
-            screen->readTask([weak, read = std::move(read)](bool answered) {
-              if (!answered) return read(Answer::Unanswered);
-              auto shown = screenOf(weak);
-              if (!shown || !shown->unconfirmed_) return read(Answer::Settled);
-              // The task as the socket holds it now; the change sent may
-              // still reach it after this read (an order waiting for the
-              // socket to come back): the next heartbeat is read again.
-              if (*shown->unconfirmed_ != shown->shownTask()) return read(Answer::NotYet);
-              // The socket took the change after all: said, as its success.
-              ui::showToast(shown->madeLate_, shown->view().get(), kToastSeconds);
-              shown->unconfirmed_.reset();
-              read(Answer::Settled);
-            });
-          });
+    // one: read when it is next heard from, the page open or not.
+    if (!readBack) {
+      readBack = makeReadBack(socket, fetch, pending, weak);
+      pending->readBack = readBack;
     }
-    self->readBack_->arm();
+    if (self) self->readBack_ = readBack;
+    readBack->arm();
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) {

@@ -10,8 +10,11 @@
 // temperature. After
 // a send said to fail (refused, or answered late or never) the socket's task
 // is read again when the socket is next heard from, and shown as it is; when
-// it is the task that was sent (the socket took it late), the screen says
-// the change was made after all.
+// it is the task that was sent (the socket took it late), the screen in front
+// says the change was made after all: the read-back runs on when the page is
+// closed, and a page opened again reads the socket as it opens. One change
+// at a time reaches the page: a read issued before a newer change, or while
+// one is out, is not drawn over it.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include "app/PeerActions.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletService.h"
+#include "socket/screens/SocketReadBack.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -36,6 +40,18 @@ class MVRemote;
 namespace socket_screens {
 class SocketReadBack;
 }
+class AirTaskViewController;
+
+// What a read of the socket's task found: the task in the form the page's
+// shownTask() gives once it shows it, and how a page shows it.
+struct HeldAirTask {
+  std::string shown;
+  std::function<void(AirTaskViewController&)> show;
+};
+// Reads the socket's task without a page: `done` has what it holds, or
+// nothing when the socket did not answer.
+using FetchAirTask = std::function<void(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                                        std::function<void(std::optional<HeldAirTask>)> done)>;
 
 class AirTaskViewController : public ui::ViewController {
  public:
@@ -88,17 +104,20 @@ class AirTaskViewController : public ui::ViewController {
 
   // Builds and sends the task as it now stands.
   virtual void sendTask() = 0;
-  // Reads the socket's task and shows it. Without `done` (the screen
-  // opening) under a spinner, saying a failure where the screen does; with
-  // it quietly, then, once what was read shows, `done(answered)`.
-  virtual void readTask(std::function<void(bool answered)> done) = 0;
+  // How the socket's task is read (it needs no page).
+  virtual FetchAirTask fetchTask() const = 0;
+  // The words of an opening read that went unanswered; none by default.
+  virtual std::string readFailedWords() const { return {}; }
+  // Reads the socket's task under a spinner (the screen opening) and shows
+  // it, unless a change was sent meanwhile.
+  void readTask();
   // The task as the screen shows it (switch, mode, temperature ...), in a
   // form two showings compare by.
   virtual std::string shownTask() const = 0;
   // A way back to the page as it shows now (switch, mode, temperature ...).
   virtual std::function<void()> shownNow() = 0;
-  // What the page shows is what the socket holds (read from it): a failed
-  // send goes back to it.
+  // What the page shows is what the socket holds (read from it, or taken by
+  // it): a failed send goes back to it.
   void holdShown() { held_ = shownNow(); }
   // The switch: the task turns on or off and is sent.
   virtual void switchTask();
@@ -108,7 +127,10 @@ class AirTaskViewController : public ui::ViewController {
   // while `send` puts the task to the socket's service; the answer shows on
   // the switch and as a toast of `action`'s success or failure (also
   // without a service). When the socket shows the sent task after a
-  // failure, the toast of its late answer.
+  // failure, the toast of its late answer, on the screen in front. A page
+  // closed before the answer has it said on the screen in front too; an
+  // older send's answer that comes after a newer send is left to the newer
+  // one (it sent the whole task again).
   void sendWithLoading(double cycleSeconds, peer_actions::PeerAction action,
                        std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send);
 
@@ -120,11 +142,25 @@ class AirTaskViewController : public ui::ViewController {
   std::shared_ptr<ui::Label> airLabel_;
   std::shared_ptr<ui::ImageView> switchImageView_;
   std::shared_ptr<ui::Button> airButton_;
+  // What the page's changes wait for, kept by the read-back too (it runs
+  // on when the page is gone).
+  struct Pending {
+    socket_screens::ChangeSequence changes;
+    // The task last said to fail, as it was sent, and what to say when the
+    // socket shows it after all.
+    std::optional<std::string> unconfirmed;
+    std::string madeLate;
+    // The read-back of the page's changes, while it runs.
+    std::weak_ptr<socket_screens::SocketReadBack> readBack;
+  };
+  // The read-back of `pending`'s changes on `socket`, showing what it reads
+  // on the page `page` while that is open.
+  static std::shared_ptr<socket_screens::SocketReadBack> makeReadBack(
+      const std::shared_ptr<MVWiFiSocketOutlet>& socket, FetchAirTask fetch, const std::shared_ptr<Pending>& pending,
+      std::weak_ptr<ui::ViewController> page);
+
+  std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
   std::shared_ptr<socket_screens::SocketReadBack> readBack_;
-  // The task last said to fail, as it was sent, and what to say when the
-  // socket shows it after all.
-  std::optional<std::string> unconfirmed_;
-  std::string madeLate_;
   // The page as the socket last showed it; nothing before the first answer.
   std::function<void()> held_;
 };

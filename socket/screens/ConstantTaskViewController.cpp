@@ -83,7 +83,7 @@ void ConstantTaskViewController::viewDidLoad() {
   tempLabel_->setText(SocketClimateTask::tempText(tempTenths_ / 10.0));
   showMode();
   holdShown();
-  readTask({});
+  readTask();
 }
 
 void ConstantTaskViewController::viewDidLayoutSubviews() {
@@ -95,21 +95,24 @@ void ConstantTaskViewController::viewDidLayoutSubviews() {
   modeButton_->setFrame(ui::Rect(width - kMargin - 42, 10 + 2 * kRowHeight + (kRowHeight - 42) / 2, 42, 42));
 }
 
-void ConstantTaskViewController::readTask(std::function<void(bool answered)> done) {
-  auto service = socket_screens::serviceFor(socket_);
-  if (!service) {
-    if (done) done(false);
-    return;
-  }
-  auto spinner = done ? nullptr : ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  service->getConstTemp([weak, spinner, done](int32_t code, std::shared_ptr<MVWiFiSocketOutletConstTemp> task) {
-    if (spinner) spinner->hide(true);
-    const bool answered = code == 0 && task;
-    auto self = std::dynamic_pointer_cast<ConstantTaskViewController>(weak.lock());
-    if (self && answered) self->showTask(*task);  // else what is shown stays
-    if (done) done(answered);
-  });
+FetchAirTask ConstantTaskViewController::fetchTask() const {
+  return [](const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::function<void(std::optional<HeldAirTask>)> done) {
+    auto service = socket_screens::serviceFor(socket);
+    if (!service) return done(std::nullopt);
+    service->getConstTemp([done](int32_t code, std::shared_ptr<MVWiFiSocketOutletConstTemp> task) {
+      if (code != 0 || !task) return done(std::nullopt);
+      const auto reading = SocketClimateTask::readConstTemp(*task);
+      HeldAirTask held;
+      // As shownTask() writes it once shown (a part the socket does not
+      // say never equals a task sent).
+      held.shown = std::to_string(reading.enable) + " " + (reading.hot ? std::to_string(*reading.hot) : "?") + " " +
+                   (reading.temp ? std::to_string(SocketClimateTask::tenthsOf(*reading.temp)) : "?");
+      held.show = [task](AirTaskViewController& page) {
+        static_cast<ConstantTaskViewController&>(page).showTask(*task);
+      };
+      done(std::move(held));
+    });
+  };
 }
 
 void ConstantTaskViewController::showTask(const MVWiFiSocketOutletConstTemp& task) {

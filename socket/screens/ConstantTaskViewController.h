@@ -54,7 +54,7 @@ class ConstantTaskViewController : public AirTaskViewController {
  protected:
   void sendTask() override { setConstTmepAction(); }
   void switchTask() override;
-  void readTask(std::function<void(bool answered)> done) override;
+  FetchAirTask fetchTask() const override;
   std::string shownTask() const override;
   std::function<void()> shownNow() override;
 

@@ -131,7 +131,7 @@ void SleepChartViewController::viewDidLoad() {
   showType();
   tempLabel_->setText(degreesText(tempIndex_ + 16));
   holdShown();
-  readTask({});
+  readTask();
 }
 
 void SleepChartViewController::viewDidLayoutSubviews() {
@@ -166,27 +166,34 @@ void SleepChartViewController::showType() {
       ui::Image::named(typeIndex_ == 1 ? socket_screens::kModeHeat : socket_screens::kModeCool));
 }
 
-void SleepChartViewController::readTask(std::function<void(bool answered)> done) {
-  auto service = socket_screens::serviceFor(socket_);
-  if (!service) {
-    if (done) done(false);
-    return;
-  }
-  auto spinner = done ? nullptr : ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  service->getSleepCurve([weak, spinner, done](int32_t code,
-                                               const std::optional<MVWiFiSocketOutletSleepCurveList>& curves) {
-    if (spinner) spinner->hide(true);
-    if (auto self = std::dynamic_pointer_cast<SleepChartViewController>(weak.lock())) {
-      if (code != 0) {
-        if (!done) ui::showToast(platform::localized("获取睡眠曲线失败"), self->view().get(), kToastSeconds);
+FetchAirTask SleepChartViewController::fetchTask() const {
+  return [](const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::function<void(std::optional<HeldAirTask>)> done) {
+    auto service = socket_screens::serviceFor(socket);
+    if (!service) return done(std::nullopt);
+    service->getSleepCurve([done](int32_t code, const std::optional<MVWiFiSocketOutletSleepCurveList>& curves) {
+      if (code != 0) return done(std::nullopt);
+      HeldAirTask held;
+      // As shownTask() writes it once shown (a part the socket does not
+      // say never equals a curve sent).
+      if (!curves || curves->empty() || !curves->front()) {
+        held.shown = "0 ? ? ?";
+      } else if (const auto reading = SocketClimateTask::readSleepCurve(*curves->front())) {
+        const bool tempShown = reading->temp && *reading->temp >= 16 && *reading->temp <= 31;
+        held.shown = std::to_string(reading->enable) + " " +
+                     (reading->hot ? std::to_string(*reading->hot ? 1 : 0) : "?") + " " +
+                     (tempShown ? std::to_string(*reading->temp - 16) : "?") + " " + std::to_string(reading->hours);
       } else {
-        self->showCurves(curves);
+        held.shown = "?";
       }
-    }
-    if (done) done(code == 0);
-  });
+      held.show = [curves](AirTaskViewController& page) {
+        static_cast<SleepChartViewController&>(page).showCurves(curves);
+      };
+      done(std::move(held));
+    });
+  };
 }
+
+std::string SleepChartViewController::readFailedWords() const { return platform::localized("获取睡眠曲线失败"); }
 
 void SleepChartViewController::showCurves(const std::optional<MVWiFiSocketOutletSleepCurveList>& curves) {
   if (!curves || curves->empty() || !curves->front()) {

@@ -54,7 +54,8 @@ class SleepChartViewController : public AirTaskViewController {
 
  protected:
   void sendTask() override { addSleepCurveAction(); }
-  void readTask(std::function<void(bool answered)> done) override;
+  FetchAirTask fetchTask() const override;
+  std::string readFailedWords() const override;
   std::string shownTask() const override;
   std::function<void()> shownNow() override;
 

@@ -1,24 +1,102 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/SocketReadBack.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/MainQueue.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ViewController.h"
+#include "ui/kit/Window.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace socket_screens {
 
-std::shared_ptr<SocketReadBack> SocketReadBack::make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read,
-                                                     const char* clientIdPrefix) {
-  return std::shared_ptr<SocketReadBack>(new SocketReadBack(std::move(socket), std::move(read), clientIdPrefix));
+namespace {
+
+constexpr double kToastSeconds = 2;
+
+// The read-backs running: what the application keeps of them once their
+// pages are gone.
+std::vector<std::shared_ptr<SocketReadBack>>& runningReadBacks() {
+  static std::vector<std::shared_ptr<SocketReadBack>> running;
+  return running;
 }
 
-SocketReadBack::SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read, const char* clientIdPrefix)
-    : socket_(std::move(socket)), read_(std::move(read)), clientIdPrefix_(clientIdPrefix) {}
+// A number for each read-back's client id.
+int nextReadBackNumber() {
+  static int number = 0;
+  return ++number;
+}
 
-SocketReadBack::~SocketReadBack() { stopListening(); }
+}  // namespace
+
+void sayInFront(const std::string& text) {
+  if (text.empty()) return;
+  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  if (!window) return;
+  std::shared_ptr<ui::ViewController> front = window->rootViewController();
+  while (front) {
+    if (auto presented = front->presentedViewController()) {
+      front = presented;
+    } else if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(front);
+               navigation && navigation->topViewController()) {
+      front = navigation->topViewController();
+    } else {
+      break;
+    }
+  }
+  ui::View* host = front && front->isViewLoaded() ? front->view().get() : window;
+  ui::showToast(text, host, kToastSeconds);
+}
+
+std::shared_ptr<SocketReadBack> SocketReadBack::make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read,
+                                                     const char* clientIdPrefix) {
+  std::string prefix = clientIdPrefix ? clientIdPrefix : kClientIdPrefix;
+  prefix += std::to_string(nextReadBackNumber());
+  return std::shared_ptr<SocketReadBack>(new SocketReadBack(std::move(socket), std::move(read), std::move(prefix)));
+}
+
+SocketReadBack::SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read, std::string clientIdPrefix)
+    : socket_(std::move(socket)), read_(std::move(read)), clientIdPrefix_(std::move(clientIdPrefix)) {}
+
+SocketReadBack::~SocketReadBack() {
+  lifetime_.cancel();
+  stopListening();
+}
+
+size_t SocketReadBack::running() { return runningReadBacks().size(); }
+
+void SocketReadBack::endAll() {
+  auto running = std::move(runningReadBacks());
+  runningReadBacks().clear();
+  for (const auto& readBack : running) {
+    readBack->triesLeft_ = 0;
+    readBack->staleLeft_ = 0;
+    readBack->reading_ = false;
+    ++readBack->generation_;
+    readBack->lifetime_.cancel();
+    readBack->stopListening();
+  }
+}
+
+void SocketReadBack::keepWhileRunning() {
+  auto& running = runningReadBacks();
+  const auto kept = std::find_if(running.begin(), running.end(), [this](const auto& r) { return r.get() == this; });
+  const bool runs = armed() || reading_;
+  if (runs && kept == running.end()) running.push_back(shared_from_this());
+  if (!runs && kept != running.end()) {
+    // Let go after the call under way (this one's own) has returned.
+    auto self = std::move(*kept);
+    running.erase(kept);
+    platform::mainQueue().async([self = std::move(self)] {});
+  }
+}
 
 void SocketReadBack::arm() {
   if (!socket_ || !socket_->_token) return;
+  ++generation_;
   triesLeft_ = kTries;
   staleLeft_ = kStaleReads;
   if (!listener_) listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket_, clientIdPrefix_);
@@ -26,12 +104,31 @@ void SocketReadBack::arm() {
     listener_->setDelegate(shared_from_this());
     listener_->start([](int32_t) {});
   }
+  lifetime_.cancel();
+  lifetime_ = platform::mainQueue().after(kLifetimeMs, [weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->expire();
+  });
+  keepWhileRunning();
+}
+
+void SocketReadBack::expire() {
+  if (!armed()) return;
+  ++generation_;
+  triesLeft_ = 0;
+  staleLeft_ = 0;
+  // A read still out answers for nothing now.
+  reading_ = false;
+  stopListening();
+  keepWhileRunning();
 }
 
 void SocketReadBack::disarm() {
+  lifetime_.cancel();
+  ++generation_;
   triesLeft_ = 0;
   staleLeft_ = 0;
   if (!reading_) stopListening();
+  keepWhileRunning();
 }
 
 void SocketReadBack::stopListening() {
@@ -47,10 +144,13 @@ void SocketReadBack::onReceiveWiFiSocketOutletHeatBeatData(const std::shared_ptr
   ++reads_;
   reading_ = true;
   std::weak_ptr<SocketReadBack> weak = weak_from_this();
-  read_([weak](Answer answer) {
+  read_([weak, generation = generation_](Answer answer) {
     auto self = weak.lock();
     if (!self || !self->reading_) return;
     self->reading_ = false;
+    // Issued before the latest arming or disarming: it answers for a change
+    // that is no longer the latest.
+    if (generation != self->generation_) answer = Answer::Superseded;
     switch (answer) {
       case Answer::Unanswered:
         --self->triesLeft_;
@@ -63,8 +163,12 @@ void SocketReadBack::onReceiveWiFiSocketOutletHeatBeatData(const std::shared_ptr
         self->triesLeft_ = 0;
         self->staleLeft_ = 0;
         break;
+      case Answer::Superseded:
+        ++self->supersededReads_;
+        break;
     }
     if (!self->armed()) self->stopListening();
+    self->keepWhileRunning();
   });
 }
 

@@ -108,36 +108,41 @@ void TimerEditorViewController::sendTasks(TaskList list, std::shared_ptr<ui::Pro
                                           const std::string& madeLate) {
   auto tasks = std::make_shared<const TaskList>(std::move(list));
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto done = [weak, spinner, tasks, success, failure, madeLate](int32_t code) {
+  pending_->listShown = serviceTimerTasks_;
+  pending_->editedIds.clear();
+  if (editTasks_)
+    for (const auto& edited : *editTasks_)
+      if (edited) pending_->editedIds.push_back(edited->_id_seq);
+  const uint64_t change = pending_->changes.sent();
+  auto done = [weak, socket = socket_, pending = pending_, change, spinner, tasks, success, failure,
+               madeLate](int32_t code) {
     if (spinner) spinner->hide(true);
+    if (!pending->changes.answered(change)) return;
     auto self = std::dynamic_pointer_cast<TimerEditorViewController>(weak.lock());
-    if (!self) return;
+    auto readBack = pending->readBack.lock();
     if (code != 0) {
-      ui::showToast(failure, self->view().get(), kToastSeconds);
-      // The socket may have taken it late, or hold another list: read when
-      // it is next heard from.
-      self->unconfirmed_ = tasks;
-      self->madeLate_ = madeLate;
-      if (!self->readBack_) {
-        using Answer = socket_screens::SocketReadBack::Answer;
-        self->readBack_ = socket_screens::SocketReadBack::make(self->socket_, [weak](std::function<void(Answer)> read) {
-          auto editor = std::dynamic_pointer_cast<TimerEditorViewController>(weak.lock());
-          auto service = editor ? socket_screens::serviceFor(editor->socket_) : nullptr;
-          if (!service) return read(Answer::Unanswered);
-          service->getTimerTask([weak, read](int32_t answer, const std::optional<TaskList>& held) {
-            if (answer != 0 || !held) return read(Answer::Unanswered);
-            auto shown = std::dynamic_pointer_cast<TimerEditorViewController>(weak.lock());
-            read(shown && !shown->readAfterFailure(*held) ? Answer::NotYet : Answer::Settled);
-          });
-        }, socket_screens::SocketReadBack::kEditorClientIdPrefix);
+      if (self) {
+        ui::showToast(failure, self->view().get(), kToastSeconds);
+      } else {
+        socket_screens::sayInFront(failure);  // the editor was closed before the answer
       }
-      self->readBack_->arm();
+      // The socket may have taken it late, or hold another list: read when
+      // it is next heard from, the editor open or not.
+      pending->unconfirmed = tasks;
+      pending->madeLate = madeLate;
+      if (!readBack) {
+        readBack = makeReadBack(socket, pending, weak);
+        pending->readBack = readBack;
+      }
+      if (self) self->readBack_ = readBack;
+      readBack->arm();
       return;
     }
-    self->unconfirmed_.reset();
-    if (self->readBack_) self->readBack_->disarm();
+    pending->unconfirmed.reset();
+    if (readBack) readBack->disarm();
+    keepList(socket, pending, *tasks);
+    if (!self) return socket_screens::sayInFront(success);
     ui::showToast(success, self->view().get(), kToastSeconds);
-    self->keepList(*tasks);
     if (auto* navigation = self->navigationController()) navigation->pop(true);
   };
   auto service = socket_screens::serviceFor(socket_);
@@ -146,6 +151,31 @@ void TimerEditorViewController::sendTasks(TaskList list, std::shared_ptr<ui::Pro
     return;
   }
   service->addTimerTask(*tasks, done);
+}
+
+std::shared_ptr<socket_screens::SocketReadBack> TimerEditorViewController::makeReadBack(
+    const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::shared_ptr<Pending>& pending,
+    std::weak_ptr<ui::ViewController> editor) {
+  using Answer = socket_screens::SocketReadBack::Answer;
+  return socket_screens::SocketReadBack::make(
+      socket,
+      [socket, pending, editor](std::function<void(Answer)> read) {
+        auto service = socket_screens::serviceFor(socket);
+        if (!service) return read(Answer::Unanswered);
+        const uint64_t ticket = pending->changes.readIssued();
+        service->getTimerTask([socket, pending, editor, ticket, read](int32_t answer,
+                                                                      const std::optional<TaskList>& held) {
+          if (answer != 0 || !held) return read(Answer::Unanswered);
+          // Issued before a newer change, or while one was out.
+          if (!pending->changes.current(ticket)) return read(Answer::Superseded);
+          if (auto open = std::dynamic_pointer_cast<TimerEditorViewController>(editor.lock()))
+            return read(open->readAfterFailure(*held) ? Answer::Settled : Answer::NotYet);
+          // The editor is gone: the socket's list is kept as the phone's,
+          // and a change taken late said where the user now is.
+          read(settleWithoutEditor(socket, pending, *held) ? Answer::Settled : Answer::NotYet);
+        });
+      },
+      socket_screens::SocketReadBack::kEditorClientIdPrefix);
 }
 
 namespace {
@@ -158,17 +188,47 @@ Json tasksJson(const SocketTaskTime::TaskList& tasks) {
 
 }  // namespace
 
+bool TimerEditorViewController::takenLate(const Pending& pending, const TaskList& held) {
+  return pending.unconfirmed && tasksJson(held) == tasksJson(*pending.unconfirmed);
+}
+
+bool TimerEditorViewController::editedGone(const Pending& pending, const TaskList& held) {
+  if (!pending.unconfirmed || pending.editedIds.empty()) return false;
+  return std::none_of(held.begin(), held.end(), [&](const SocketTaskTime::TaskPtr& task) {
+    return task && std::find(pending.editedIds.begin(), pending.editedIds.end(), task->_id_seq) !=
+                       pending.editedIds.end();
+  });
+}
+
+bool TimerEditorViewController::settleWithoutEditor(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                                                    const std::shared_ptr<Pending>& pending, const TaskList& held) {
+  if (!pending->unconfirmed) return true;
+  if (takenLate(*pending, held)) {
+    pending->unconfirmed.reset();
+    keepList(socket, pending, held);
+    socket_screens::sayInFront(pending->madeLate);
+    return true;
+  }
+  // A timer being edited that the socket no longer has cannot be saved:
+  // the editor that asked is gone, so nothing is left to say.
+  if (editedGone(*pending, held)) {
+    pending->unconfirmed.reset();
+    keepList(socket, pending, held);
+    return true;
+  }
+  return false;
+}
+
 bool TimerEditorViewController::readAfterFailure(const TaskList& held) {
-  if (!unconfirmed_) return true;
-  if (tasksJson(held) == tasksJson(*unconfirmed_)) {
-    unconfirmed_.reset();
-    closeOn(held, madeLate_);
+  if (!pending_->unconfirmed) return true;
+  if (takenLate(*pending_, held)) {
+    pending_->unconfirmed.reset();
+    closeOn(held, pending_->madeLate);
     return true;
   }
   // A timer being edited that the socket no longer has cannot be saved.
-  if (firstEditTask() &&
-      std::none_of(held.begin(), held.end(), [&](const auto& task) { return isEditedTask(task); })) {
-    unconfirmed_.reset();
+  if (editedGone(*pending_, held)) {
+    pending_->unconfirmed.reset();
     closeOn(held, platform::localized("插座上已没有这个定时任务"));
     return true;
   }
@@ -177,15 +237,18 @@ bool TimerEditorViewController::readAfterFailure(const TaskList& held) {
   return false;
 }
 
-void TimerEditorViewController::keepList(const TaskList& held) {
-  if (serviceTimerTasks_) *serviceTimerTasks_ = held;
-  if (auto store = MVDataManager::sharedManager()) store->setLocalTimerTask(held, socket_ ? socket_->_token : std::nullopt);
+void TimerEditorViewController::keepList(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                                         const std::shared_ptr<Pending>& pending, const TaskList& held) {
+  if (auto shown = pending->listShown.lock()) *shown = held;
+  if (auto store = MVDataManager::sharedManager())
+    store->setLocalTimerTask(held, socket ? socket->_token : std::nullopt);
 }
 
 void TimerEditorViewController::closeOn(const TaskList& held, const std::string& said) {
   const auto keep = weakSelf().lock();  // through its own closing
   if (readBack_) readBack_->disarm();
-  keepList(held);
+  pending_->listShown = serviceTimerTasks_;
+  keepList(socket_, pending_, held);
   auto* navigation = navigationController();
   if (!navigation) return;
   navigation->popTo(this, false);

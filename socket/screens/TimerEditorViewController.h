@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/PeerActions.h"
 #include "model/MVInfrared.h"
@@ -25,11 +26,9 @@
 #include "socket/SocketTaskTime.h"
 #include "socket/screens/SelectRemoteViewController.h"
 #include "socket/screens/SocketAirChoice.h"
+#include "socket/screens/SocketReadBack.h"
 #include "ui/kit/ViewController.h"
 
-namespace socket_screens {
-class SocketReadBack;
-}
 namespace ui {
 class ProgressHUD;
 }
@@ -108,20 +107,42 @@ class TimerEditorViewController : public ui::ViewController,
   // Sends `tasks` (the change made over what the socket held) under `spinner`.
   void sendTasks(TaskList tasks, std::shared_ptr<ui::ProgressHUD> spinner, const std::string& success,
                  const std::string& failure, const std::string& madeLate);
+  // What the editor's sends wait for, kept by the read-back too (it runs on
+  // when the editor is gone).
+  struct Pending {
+    socket_screens::ChangeSequence changes;
+    // The list last said to fail, as it was sent, and what to say when the
+    // socket holds it after all.
+    std::shared_ptr<const TaskList> unconfirmed;
+    std::string madeLate;
+    // The list screen's list, while it is open.
+    std::weak_ptr<TaskList> listShown;
+    // The timers edited (none: a new one).
+    std::vector<int32_t> editedIds;
+    std::weak_ptr<socket_screens::SocketReadBack> readBack;
+  };
+  static std::shared_ptr<socket_screens::SocketReadBack> makeReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                                                                      const std::shared_ptr<Pending>& pending,
+                                                                      std::weak_ptr<ui::ViewController> editor);
+  // The socket holds the list sent after all.
+  static bool takenLate(const Pending& pending, const TaskList& held);
+  // The socket no longer holds the timer edited.
+  static bool editedGone(const Pending& pending, const TaskList& held);
   // The socket's list read after a failed send: true when it settles the
   // send (taken late, or the timer edited is gone), false while the socket
   // holds neither.
   bool readAfterFailure(const TaskList& held);
-  // The list screen's list becomes the socket's `held`, kept as its local
-  // list too.
-  void keepList(const TaskList& held);
+  // The same once the editor is gone: the late answer said in front.
+  static bool settleWithoutEditor(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                                  const std::shared_ptr<Pending>& pending, const TaskList& held);
+  // The list screen's list (while open) becomes the socket's `held`, kept
+  // as its local list too.
+  static void keepList(const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::shared_ptr<Pending>& pending,
+                       const TaskList& held);
   // The list screen's list becomes `held` (kept as the local list too), the
   // editor closes and the list screen says `said`.
   void closeOn(const TaskList& held, const std::string& said);
 
+  std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
   std::shared_ptr<socket_screens::SocketReadBack> readBack_;
-  // The list last said to fail, as it was sent, and what to say when the
-  // socket holds it after all.
-  std::shared_ptr<const TaskList> unconfirmed_;
-  std::string madeLate_;
 };

@@ -124,8 +124,17 @@ void TimerTaskViewController::load(std::function<void(bool answered)> done) {
     return;
   }
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  service->getTimerTask([weak, done](int32_t code, const std::optional<TaskList>& list) {
-    if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) self->loaded(code, list);
+  const uint64_t ticket = pending_->changes.readIssued();
+  service->getTimerTask([weak, done, ticket, pending = pending_](int32_t code, const std::optional<TaskList>& list) {
+    auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
+    if (self && code == 0 && list && !pending->changes.current(ticket)) {
+      // Read before a switch sent since (or while one was out): that
+      // switch's answer shows.
+      if (self->spinner_) self->spinner_->hide(true);
+      self->spinner_.reset();
+    } else if (self) {
+      self->loaded(code, list);
+    }
     // After the list is shown: a read-back's own unanswered read does not
     // start its tries again.
     if (done) done(code == 0 && list);
@@ -156,38 +165,56 @@ void TimerTaskViewController::loaded(int32_t code, const std::optional<TaskList>
   setUp();
 }
 
-bool TimerTaskViewController::sayLateSwitch() {
-  if (!unsettledSwitch_ || !tasks_) return true;
-  const auto [idSeq, on] = *unsettledSwitch_;
-  for (const auto& task : *tasks_) {
+bool TimerTaskViewController::sayLateSwitch(Pending& pending, const TaskList& held) {
+  if (!pending.unsettledSwitch) return true;
+  const auto [idSeq, on] = *pending.unsettledSwitch;
+  for (const auto& task : held) {
     if (!task || task->_id_seq != idSeq) continue;
     // Not switched yet: the list sent may still reach the socket.
     if ((task->_enable != 0) != on) return false;
-    unsettledSwitch_.reset();
-    ui::showToast(peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::MadeLate), view().get(), 2);
+    pending.unsettledSwitch.reset();
+    // Said wherever the user now is (the list, or wherever the user went).
+    socket_screens::sayInFront(peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::MadeLate));
     return true;
   }
   // The timer is gone from the socket: nothing is left to wait for.
-  unsettledSwitch_.reset();
+  pending.unsettledSwitch.reset();
   return true;
 }
 
 void TimerTaskViewController::armReadBack() {
-  if (!readBack_) {
-    std::weak_ptr<ui::ViewController> weak = weakSelf();
+  readBack_ = armReadBack(socket_, pending_, weakSelf());
+}
+
+std::shared_ptr<socket_screens::SocketReadBack> TimerTaskViewController::armReadBack(
+    const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::shared_ptr<Pending>& pending,
+    std::weak_ptr<ui::ViewController> page) {
+  auto readBack = pending->readBack.lock();
+  if (!readBack) {
     using Answer = socket_screens::SocketReadBack::Answer;
-    readBack_ = socket_screens::SocketReadBack::make(socket_, [weak](std::function<void(Answer)> done) {
-      auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
-      if (!self) return done(Answer::Unanswered);
-      self->load([weak, done = std::move(done)](bool answered) {
+    readBack = socket_screens::SocketReadBack::make(socket, [socket, pending, page](std::function<void(Answer)> done) {
+      auto service = socket_screens::serviceFor(socket);
+      if (!service) return done(Answer::Unanswered);
+      const uint64_t ticket = pending->changes.readIssued();
+      service->getTimerTask([socket, pending, page, ticket, done](int32_t code, const std::optional<TaskList>& list) {
+        const bool answered = code == 0 && list;
+        // Read before a switch sent since (or while one was out).
+        if (answered && !pending->changes.current(ticket)) return done(Answer::Superseded);
+        if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(page.lock())) {
+          self->loaded(code, list);
+        } else if (answered) {
+          // The list is gone: the phone's copy follows the socket all the same.
+          if (auto store = MVDataManager::sharedManager()) store->setLocalTimerTask(*list, socket->_token);
+        }
         if (!answered) return done(Answer::Unanswered);
-        auto shown = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
-        done(shown && !shown->sayLateSwitch() ? Answer::NotYet : Answer::Settled);
+        done(sayLateSwitch(*pending, *list) ? Answer::Settled : Answer::NotYet);
       });
     });
+    pending->readBack = readBack;
   }
   // A read-back's own unanswered read leaves its count of tries running.
-  if (!readBack_->reading()) readBack_->arm();
+  if (!readBack->reading()) readBack->arm();
+  return readBack;
 }
 
 void TimerTaskViewController::setUp() {
@@ -412,7 +439,8 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
   loading->startAnimating();
   taskSwitch.setHidden(true);
 
-  unsettledSwitch_.reset();
+  pending_->unsettledSwitch.reset();
+  const uint64_t change = pending_->changes.sent();
   // The switch shows what the socket holds once the answer is in.
   auto finish = [switchPtr, loading, on](bool taken) {
     loading->stopAnimating();
@@ -421,27 +449,44 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
     if (!taken) switchPtr->setOn(!on);
   };
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  // Said to fail: the socket may have taken it late, which its list tells.
-  auto failed = [idSeq, on](TimerTaskViewController& self) {
-    ui::showToast(peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::Failed), self.view().get(), 2);
-    self.unsettledSwitch_ = std::make_pair(idSeq, on);
-    self.armReadBack();
+  // Said to fail: the socket may have taken it late, which its list tells,
+  // the list open or not.
+  auto failed = [weak, socket = socket_, pending = pending_, idSeq, on] {
+    const std::string words = peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::Failed);
+    auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
+    if (self) {
+      ui::showToast(words, self->view().get(), 2);
+    } else {
+      socket_screens::sayInFront(words);  // the list was closed before the answer
+    }
+    pending->unsettledSwitch = std::make_pair(idSeq, on);
+    auto readBack = armReadBack(socket, pending, weak);
+    if (self) self->readBack_ = readBack;
   };
-  auto unanswered = [weak, finish, failed] {
+  auto unanswered = [weak, finish, failed, pending = pending_, change] {
     finish(false);
+    // A newer switch was sent meanwhile: its answer decides.
+    if (!pending->changes.answered(change)) return;
     if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) {
       if (self->tableView_) self->tableView_->reloadData();
-      failed(*self);
     }
+    failed();
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) return unanswered();
   std::weak_ptr<MVWiFiSocketOutletService> weakService = service;
-  service->getTimerTask([weak, weakService, finish, failed, unanswered, idSeq, wholeGroup, on](
+  service->getTimerTask([weak, weakService, finish, failed, unanswered, idSeq, wholeGroup, on, pending = pending_,
+                         change, socket = socket_](
                             int32_t code, const std::optional<TaskList>& held) {
     auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
     auto service = weakService.lock();
-    if (!self || !service || code != 0 || !held) return unanswered();
+    if (!service || code != 0 || !held) return unanswered();
+    if (!self) {
+      // The list was closed before the socket's list came: nothing was sent.
+      finish(false);
+      pending->changes.answered(change);
+      return;
+    }
     // The switched copy of the socket's list; the list shown stays the
     // socket's until it has taken the new one.
     TaskList tasks;
@@ -460,16 +505,22 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
     }
     if (!found) {
       finish(false);
+      if (!pending->changes.answered(change)) return;
       self->loaded(0, held);
       ui::showToast(platform::localized("插座上已没有这个定时任务"), self->view().get(), 2);
       return;
     }
-    service->addTimerTask(tasks, [weak, finish, failed, tasks, held = *held](int32_t sent) {
+    service->addTimerTask(tasks, [weak, finish, failed, tasks, held = *held, pending, change, socket](int32_t sent) {
       finish(sent == 0);
-      auto shown = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
-      if (!shown) return;
-      shown->loaded(0, sent == 0 ? tasks : held);
-      if (sent != 0) failed(*shown);
+      // A newer switch was sent meanwhile: it was made over the list then
+      // read, and its answer decides.
+      if (!pending->changes.answered(change)) return;
+      if (auto shown = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) {
+        shown->loaded(0, sent == 0 ? tasks : held);
+      } else if (sent == 0) {
+        if (auto store = MVDataManager::sharedManager()) store->setLocalTimerTask(tasks, socket->_token);
+      }
+      if (sent != 0) failed();
     });
   });
 }

@@ -14,11 +14,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/SocketTaskTime.h"
+#include "socket/screens/SocketReadBack.h"
 #include "socket/screens/TimerTaskCells.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/ImageView.h"
@@ -28,9 +31,6 @@
 #include "ui/kit/ViewController.h"
 #include "ui/widgets/JSPopupView.h"
 
-namespace socket_screens {
-class SocketReadBack;
-}
 
 class TimerTaskViewController : public ui::ViewController,
                                 public TimerTaskNormalCellDelegate,
@@ -84,10 +84,23 @@ class TimerTaskViewController : public ui::ViewController,
   // Asks the socket for its list; `done(answered)` for a read-back.
   void load(std::function<void(bool answered)> done);
   void loaded(int32_t code, const std::optional<TaskList>& list);
+  // What the list's switches wait for, kept by the read-back too (it runs
+  // on when the list is gone).
+  struct Pending {
+    socket_screens::ChangeSequence changes;
+    // A timer's switch said to fail (its first task's id, the state sent),
+    // until a read shows it made or another switch is sent.
+    std::optional<std::pair<int32_t, bool>> unsettledSwitch;
+    std::weak_ptr<socket_screens::SocketReadBack> readBack;
+  };
   void armReadBack();
-  // Says a switch said to fail that the socket's list now shows made:
-  // false while the list shows the timer not switched yet.
-  bool sayLateSwitch();
+  static std::shared_ptr<socket_screens::SocketReadBack> armReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                                                                     const std::shared_ptr<Pending>& pending,
+                                                                     std::weak_ptr<ui::ViewController> page);
+  // Says, on the screen in front, a switch said to fail that the socket's
+  // list `held` now shows made: false while it shows the timer not
+  // switched yet.
+  static bool sayLateSwitch(Pending& pending, const TaskList& held);
   void setUp();
   void switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup);
   // The timer `idSeq` (its tasks, or the first of them) switched `on` over
@@ -109,8 +122,6 @@ class TimerTaskViewController : public ui::ViewController,
   std::shared_ptr<ui::Label> addTimerLabel_;
   std::shared_ptr<ui::JSPopupView> popupView_;
   std::shared_ptr<ui::ProgressHUD> spinner_;
+  std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
   std::shared_ptr<socket_screens::SocketReadBack> readBack_;
-  // A timer's switch said to fail (its first task's id, the state sent),
-  // until a read shows it made or another switch is sent.
-  std::optional<std::pair<int32_t, bool>> unsettledSwitch_;
 };

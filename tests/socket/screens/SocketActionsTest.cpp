@@ -70,6 +70,9 @@ struct ActionRun {
   // What the page shows and what the socket holds, in one form.
   std::function<std::string()> shown;
   std::function<std::string()> held;
+  // The page of the action (the timer list for the timers) opened anew:
+  // what it shows once it has read the socket.
+  std::function<std::string()> reopen;
 };
 
 class SocketActionsTest : public SocketReadBackTest {
@@ -122,6 +125,10 @@ class SocketActionsTest : public SocketReadBackTest {
   // on the timer `editing` (none: a new one).
   std::shared_ptr<TimerTaskViewController> openList(const TaskList& tasks) {
     holdTasks(tasks);
+    return openList();
+  }
+  // The timer list over what the socket holds.
+  std::shared_ptr<TimerTaskViewController> openList() {
     auto list = ui::make<TimerTaskViewController>();
     list->setSocket(socket_);
     push(list);
@@ -147,6 +154,7 @@ class SocketActionsTest : public SocketReadBackTest {
   // False for an action another table runs.
   bool runRow(PeerAction action, Outage outage);
   bool runLateOrderRow(PeerAction action, LateOrder order);
+  bool runGoneBackRow(PeerAction action);
 
   // A client of the test's own on the socket's request topics: it keeps
   // every order published to the socket, as the broker or the phone's own
@@ -233,6 +241,13 @@ std::optional<ActionRun> SocketActionsTest::open(PeerAction action) {
       run.readBack = [page] { return page->readBack(); };
       run.shown = [page] { return thermostatShown(*page); };
       run.held = [this] { return thermostatHeld(); };
+      run.reopen = [this] {
+        auto again = ui::make<ConstantTaskViewController>();
+        again->setSocket(socket_);
+        push(again);
+        waitForRead(*again);
+        return thermostatShown(*again);
+      };
       if (action == PeerAction::SocketThermostatSwitch) {
         run.act = [this, page] { ASSERT_TRUE(tap(*page->switchImageView())); };
       } else {
@@ -261,6 +276,13 @@ std::optional<ActionRun> SocketActionsTest::open(PeerAction action) {
       run.readBack = [page] { return page->readBack(); };
       run.shown = [page] { return std::string(page->enable() ? "on" : "off"); };
       run.held = [this] { return std::string(socketSleepCurveOn() ? "on" : "off"); };
+      run.reopen = [this] {
+        auto again = ui::make<SleepChartViewController>();
+        again->setSocket(socket_);
+        push(again);
+        waitForRead(*again);
+        return std::string(again->enable() ? "on" : "off");
+      };
       return run;
     }
     case PeerAction::SocketTimerSave:
@@ -298,6 +320,7 @@ std::optional<ActionRun> SocketActionsTest::open(PeerAction action) {
       run.readBack = [editor] { return editor->readBack(); };
       run.shown = [list] { return tasksShown(*list); };
       run.held = [this] { return tasksHeld(); };
+      run.reopen = [this] { return tasksShown(*openList()); };
       return run;
     }
     case PeerAction::SocketTimerSwitch: {
@@ -320,6 +343,7 @@ std::optional<ActionRun> SocketActionsTest::open(PeerAction action) {
       run.readBack = [list] { return list->readBack(); };
       run.shown = [list] { return tasksShown(*list); };
       run.held = [this] { return tasksHeld(); };
+      run.reopen = [this] { return tasksShown(*openList()); };
       return run;
     }
     // The panel's actions: SocketRenamePeerTest runs them.
@@ -484,6 +508,67 @@ bool SocketActionsTest::runLateOrderRow(PeerAction action, LateOrder order) {
   return true;
 }
 
+bool SocketActionsTest::runGoneBackRow(PeerAction action) {
+  startSocket();
+  std::optional<ActionRun> opened = open(action);
+  if (!opened) return false;
+  const std::string before = opened->held();
+  const size_t writesBefore = writesOf(opened->stream);
+  if (opened->readsFirst) {
+    // It answers the read, takes the list it is sent and answers that only
+    // once let go.
+    SimSocketFault late;
+    late.stream = opened->stream;
+    late.writesOnly = true;
+    late.delivery = SimSocketFault::Delivery::Hold;
+    device_->script(late);
+  } else {
+    sim_->pause();
+  }
+  opened->act();
+  if (opened->readsFirst) {
+    EXPECT_TRUE(loop().runUntil([&] { return writesOf(opened->stream) > writesBefore; }, kWaitMs))
+        << "the list was not sent";
+  }
+  const std::string failed = peer_actions::said(action, Said::Failed);
+  EXPECT_FALSE(failed.empty()) << "a failure the page does not say";
+  EXPECT_EQ(said(*opened->page, opened->timeOut + 1), failed);
+  const std::weak_ptr<socket_screens::SocketReadBack> readBack = opened->readBack();
+
+  // Back to the screen under the socket's pages; the pages are gone.
+  nav_->popToRoot(false);
+  settle();
+  const auto under = nav_->topViewController();
+  std::weak_ptr<ui::ViewController> page = opened->page;
+  const auto held = opened->held;
+  const auto reopen = opened->reopen;
+  const int32_t stream = opened->stream;
+  opened.reset();
+  settle();
+  EXPECT_TRUE(page.expired()) << "the page outlived its closing";
+
+  // The socket runs again and takes what waited; it is heard from.
+  if (sim_->heldAnswers() > 0) {
+    sim_->releaseHeld();
+  } else {
+    sim_->resume();
+    EXPECT_TRUE(loop().runUntil([&] { return writesOf(stream) > writesBefore; }, kWaitMs))
+        << "the socket did not take the change late";
+  }
+  settle();
+  beat(readBack.lock());
+  const std::string after = held();
+  EXPECT_NE(after, before) << "the socket did not take the change";
+  EXPECT_EQ(toastTexts(*under->view()), std::vector<std::string>{peer_actions::said(action, Said::MadeLate)})
+      << "the late answer is not said where the user is";
+  // The read-back has ended: it keeps nothing running.
+  EXPECT_EQ(socket_screens::SocketReadBack::running(), 0u);
+  // Opened again, the page reads the socket and shows what it holds.
+  EXPECT_EQ(reopen(), after);
+  closePages();
+  return true;
+}
+
 // An order that reaches the socket after the page read the state before it
 // (after the socket's restart, or behind a read sent after it): the page
 // reads again on the next heartbeats, shows the change and says it.
@@ -500,6 +585,23 @@ TEST_F(SocketActionsTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSaid)
     }
   }
   EXPECT_EQ(ran, 14) << "socket actions run here, twice each";
+}
+
+// Every socket action of the list whose page is a task page, paused while it
+// is sent; the user goes back from the page (it closes), and the socket then
+// runs again and takes the change: the late answer is said on the screen the
+// user went back to, and the page opened again shows what the socket holds.
+TEST_F(SocketActionsTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
+  int ran = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& row = peer_actions::peerAction(action);
+    if (row.peer != peer_actions::Peer::Socket) continue;
+    SCOPED_TRACE(row.name);
+    if (!runGoneBackRow(action)) continue;  // the panel's table runs it
+    ++ran;
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(ran, 7) << "socket actions on their task pages";
 }
 
 // Every socket action of the list whose page is a task page, paused then

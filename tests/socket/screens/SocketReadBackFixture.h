@@ -62,6 +62,7 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
   }
   void TearDown() override {
     closePages();
+    socket_screens::SocketReadBack::endAll();
     MVWiFiSocketOutletHelper::sharedInstance()->close();
     loop().runUntilIdle();
     sim_.reset();
@@ -73,6 +74,9 @@ class SocketReadBackTest : public testing_support::SharedBrokerOn<SocketTaskScre
   // A simulated socket with a fresh token on the broker.
   void startSocket() {
     closePages();
+    // What the pages left running belongs to the socket before.
+    socket_screens::SocketReadBack::endAll();
+    settle();
     sim_.reset();
     server_.setHandler(nullptr);
     socket_->_token = "rb-" + MVNetUtil::newStringId();

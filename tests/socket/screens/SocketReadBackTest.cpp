@@ -10,6 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "socket/MVWiFiSocketOutletConstTemp.h"
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
+#include "socket/MVWiFiSocketOutletSleepCurve.h"
+#include "socket/MVWiFiSocketOutletStream.h"
+#include "socket/SocketClimateTask.h"
+#include "ui/widgets/HQActionSheetCustomPicker.h"
+
 namespace socket_task_screens {
 namespace socket_read_back {
 
@@ -294,6 +303,259 @@ TEST_F(SocketReadBackTest, ReadsThatGoUnansweredOrShowNoChangeEndAfterAFewHeartb
     EXPECT_EQ(readsOf(kConstTempStream) - readsBefore, static_cast<size_t>(row.reads));
     EXPECT_FALSE(page->readBack()->armed());
     EXPECT_FALSE(page->enable());
+    EXPECT_EQ(toastTexts(*page->view()), std::vector<std::string>{});
+    closePages();
+  }
+}
+
+namespace {
+
+// What the thermostat's rows show: the switch, the mode, the temperature.
+std::string thermostatRows(const ConstantTaskViewController& page) {
+  return std::string(page.enable() ? "on " : "off ") + (page.hotMode() ? "hot " : "cool ") +
+         page.tempLabel()->text();
+}
+// What the sleep curve's rows show: the switch, the mode and bedtime
+// temperature, the night's length (its label and its slider).
+std::string sleepRows(const SleepChartViewController& page) {
+  return std::string(page.enable() ? "on " : "off ") + page.typeLabel()->text() + " " + page.tempLabel()->text() +
+         " " + page.sleepTimerLabel()->text() + " " +
+         SocketClimateTask::sleepHoursText(page.sleepTimerSlider()->value());
+}
+
+}  // namespace
+
+// A socket that is not heard from again after a failed change, the page
+// closed: the read-back it left listens for a bounded time, then ends.
+TEST_F(SocketReadBackTest, AReadBackLeftByAClosedPageEndsWhenTheSocketIsNotHeardFromAgain) {
+  startSocket();
+  auto page = ui::make<ConstantTaskViewController>();
+  page->setSocket(socket_);
+  push(page);
+  waitForRead(*page);
+  sim_->pause();
+  ASSERT_TRUE(tap(*page->switchImageView()));
+  EXPECT_EQ(said(*page, MVWiFiSocketOutletService::kRequestTimeout + 1), "恒温设置失败");
+  const std::weak_ptr<socket_screens::SocketReadBack> readBack = page->readBack();
+  page.reset();
+  closePages();
+  ASSERT_FALSE(readBack.expired()) << "the read-back ended with its page";
+  EXPECT_TRUE(readBack.lock()->listening());
+  EXPECT_EQ(socket_screens::SocketReadBack::running(), 1u);
+
+  advance(socket_screens::SocketReadBack::kLifetimeMs / 1000.0 + 1);
+  settle();
+  EXPECT_EQ(socket_screens::SocketReadBack::running(), 0u);
+  EXPECT_TRUE(readBack.expired()) << "the read-back outlived its bound";
+  sim_->resume();
+}
+
+class SocketPageRowsTest : public SocketReadBackTest {
+ protected:
+  // The socket's thermostat, written as the page's rows write it.
+  std::string thermostatOnTheSocket() const {
+    const auto stored = device_->state().constTemp;
+    if (!stored) return "none";
+    auto stream = std::make_shared<MVWiFiSocketOutletStream>();
+    stream->_id = kConstTempStream;
+    stream->_value = *stored;
+    std::shared_ptr<MVWiFiSocketOutletConstTemp> task;
+    MVWiFiSocketOutletResponseUtil::onGetConstTempTask(
+        MVWiFiSocketOutletStreamList{stream},
+        [&task](int32_t, std::shared_ptr<MVWiFiSocketOutletConstTemp> read) { task = std::move(read); });
+    if (!task) return "unread";
+    const auto reading = SocketClimateTask::readConstTemp(*task);
+    if (!reading.hot || !reading.temp) return "partial";
+    return std::string(reading.enable ? "on " : "off ") + (*reading.hot ? "hot " : "cool ") +
+           SocketClimateTask::tempText(*reading.temp);
+  }
+  // The socket's sleep curve, written as the page's rows write it.
+  std::string sleepOnTheSocket() const {
+    const Json stored = device_->state().sleepCurves;
+    if (stored.empty()) return "none";
+    auto stream = std::make_shared<MVWiFiSocketOutletStream>();
+    stream->_id = kSleepCurveStream;
+    stream->_value = stored;
+    std::optional<MVWiFiSocketOutletSleepCurveList> curves;
+    MVWiFiSocketOutletResponseUtil::onGetSleepCurveTask(
+        MVWiFiSocketOutletStreamList{stream},
+        [&curves](int32_t, const std::optional<MVWiFiSocketOutletSleepCurveList>& read) { curves = read; });
+    if (!curves || curves->empty() || !curves->front()) return "unread";
+    const auto reading = SocketClimateTask::readSleepCurve(*curves->front());
+    if (!reading || !reading->hot || !reading->temp) return "partial";
+    char degrees[32];
+    std::snprintf(degrees, sizeof degrees, "%d ℃", static_cast<int>(*reading->temp));
+    const std::string hours = SocketClimateTask::sleepHoursText(reading->hours);
+    return std::string(reading->enable ? "on " : "off ") +
+           platform::localized(*reading->hot ? "Hot" : "Cool") + " " + degrees + " " + hours + " " + hours;
+  }
+  // 30.9 ℃ picked on the thermostat's wheels.
+  void pickThermostat309(ConstantTaskViewController& page) {
+    auto picker = ui::HQActionSheetCustomPicker::sharedPickerView();
+    ASSERT_TRUE(tap(*page.tempButton()));
+    settle();
+    ASSERT_TRUE(picker->pickerView());
+    spin(*picker->pickerView(), 0, 14);
+    spin(*picker->pickerView(), 1, 8);
+    ASSERT_TRUE(tap(*picker->doneButton()));
+  }
+  // Heating at 24 ℃ picked on the sleep curve's wheels.
+  void pickSleepHot24(SleepChartViewController& page) {
+    auto picker = ui::HQActionSheetCustomPicker::sharedPickerView();
+    ASSERT_TRUE(tap(*page.editButton()));
+    settle();
+    ASSERT_TRUE(picker->pickerView());
+    spin(*picker->pickerView(), 1, 1);
+    spin(*picker->pickerView(), 2, 8);
+    ASSERT_TRUE(tap(*picker->doneButton()));
+  }
+};
+
+// Each change of the thermostat's and the sleep curve's rows, refused by the
+// socket or taken only after the page gave up: every row the page shows
+// (not only the switch) shows what the socket holds after the failure, and
+// again once the socket is heard from.
+TEST_F(SocketPageRowsTest, AFailedChangeShowsWhatTheSocketHoldsOnEveryRow) {
+  enum class Page { Thermostat, SleepCurve };
+  struct Row {
+    const char* name;
+    Page page;
+    // The change, on the page (opened, its task on and answered).
+    std::function<void(ui::ViewController&)> change;
+  };
+  const Row rows[] = {
+      {"thermostat temperature", Page::Thermostat,
+       [this](ui::ViewController& page) {
+         pickThermostat309(static_cast<ConstantTaskViewController&>(page));
+       }},
+      {"thermostat mode", Page::Thermostat,
+       [this](ui::ViewController& page) {
+         ASSERT_TRUE(tap(*static_cast<ConstantTaskViewController&>(page).modeButton()));
+       }},
+      {"sleep curve length, 8.0 to 4.0 H", Page::SleepCurve,
+       [this](ui::ViewController& page) {
+         ASSERT_TRUE(slide(*static_cast<SleepChartViewController&>(page).sleepTimerSlider(), 4.0));
+       }},
+      {"sleep curve mode and temperature", Page::SleepCurve,
+       [this](ui::ViewController& page) {
+         pickSleepHot24(static_cast<SleepChartViewController&>(page));
+       }},
+  };
+  for (const Row& row : rows) {
+    for (Fault fault : {Fault::Refused, Fault::Late}) {
+      SCOPED_TRACE(std::string(row.name) + "; " + faultName(fault));
+      startSocket();
+      std::shared_ptr<AirTaskViewController> page;
+      std::function<std::string()> shown;
+      std::function<std::string()> held;
+      int32_t stream = 0;
+      if (row.page == Page::Thermostat) {
+        auto thermostat = ui::make<ConstantTaskViewController>();
+        page = thermostat;
+        shown = [thermostat] { return thermostatRows(*thermostat); };
+        held = [this] { return thermostatOnTheSocket(); };
+        stream = kConstTempStream;
+      } else {
+        auto sleep = ui::make<SleepChartViewController>();
+        page = sleep;
+        shown = [sleep] { return sleepRows(*sleep); };
+        held = [this] { return sleepOnTheSocket(); };
+        stream = kSleepCurveStream;
+      }
+      page->setSocket(socket_);
+      push(page);
+      waitForRead(*page);
+      // The task on, as the socket took it.
+      ASSERT_TRUE(tap(*page->switchImageView()));
+      ASSERT_EQ(said(*page, 0), peer_actions::said(row.page == Page::Thermostat
+                                                       ? peer_actions::PeerAction::SocketThermostatSwitch
+                                                       : peer_actions::PeerAction::SocketSleepCurve,
+                                                   peer_actions::Said::Succeeded));
+      const std::string before = held();
+      ASSERT_EQ(shown(), before);
+
+      scriptFault(fault, stream);
+      row.change(*page);
+      said(*page, timeOut(fault, MVWiFiSocketOutletService::kRequestTimeout));
+      EXPECT_EQ(shown(), before) << "the page shows a change the socket does not hold";
+
+      resumeIfPaused();
+      beat(page->readBack());
+      EXPECT_EQ(held() != before, fault == Fault::Late);
+      EXPECT_EQ(shown(), held()) << "the page does not show what the socket holds";
+      closePages();
+    }
+  }
+}
+
+// A read of the socket sent before a newer change and answered after that
+// change's answer (the socket holds the read's answer back): the page shows
+// the change, as the socket holds it, not the state the read answered.
+TEST_F(SocketPageRowsTest, AReadSentBeforeANewerChangeDoesNotDrawOverIt) {
+  enum class Page { Thermostat, SleepCurve };
+  for (Page which : {Page::Thermostat, Page::SleepCurve}) {
+    SCOPED_TRACE(which == Page::Thermostat ? "thermostat" : "sleep curve");
+    startSocket();
+    std::shared_ptr<AirTaskViewController> page;
+    std::function<std::string()> shown;
+    std::function<std::string()> held;
+    std::function<void()> change;
+    int32_t stream = 0;
+    if (which == Page::Thermostat) {
+      auto thermostat = ui::make<ConstantTaskViewController>();
+      page = thermostat;
+      shown = [thermostat] { return thermostatRows(*thermostat); };
+      held = [this] { return thermostatOnTheSocket(); };
+      change = [this, thermostat] { pickThermostat309(*thermostat); };
+      stream = kConstTempStream;
+    } else {
+      auto sleep = ui::make<SleepChartViewController>();
+      page = sleep;
+      shown = [sleep] { return sleepRows(*sleep); };
+      held = [this] { return sleepOnTheSocket(); };
+      change = [this, sleep] { ASSERT_TRUE(slide(*sleep->sleepTimerSlider(), 4.0)); };
+      stream = kSleepCurveStream;
+    }
+    page->setSocket(socket_);
+    push(page);
+    waitForRead(*page);
+    ASSERT_TRUE(tap(*page->switchImageView()));
+    said(*page, 0);
+    const std::string before = held();
+    ASSERT_EQ(shown(), before);
+
+    // Switched off, refused: the page reads the socket when it is next
+    // heard from.
+    scriptFault(Fault::Refused, stream);
+    ASSERT_TRUE(tap(*page->switchImageView()));
+    said(*page, 0);
+    ASSERT_TRUE(page->readBack() && page->readBack()->armed());
+    // Heard from: the read goes out; the socket answers it only when let go
+    // (with the state it then held).
+    SimSocketFault heldRead;
+    heldRead.stream = stream;
+    heldRead.delivery = SimSocketFault::Delivery::Hold;
+    device_->script(heldRead);
+    beat(page->readBack(), false);
+    ASSERT_TRUE(loop().runUntil([&] { return sim_->heldAnswers() > 0; }, kWaitMs)) << "the read did not come";
+
+    // The newer change, taken and answered.
+    change();
+    EXPECT_EQ(said(*page, 0), peer_actions::said(which == Page::Thermostat
+                                                     ? peer_actions::PeerAction::SocketThermostatTemperature
+                                                     : peer_actions::PeerAction::SocketSleepCurve,
+                                                 peer_actions::Said::Succeeded));
+    const std::string after = held();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(shown(), after);
+
+    // The older read's answer comes now.
+    sim_->releaseHeld();
+    settle();
+    loop().runUntil([&] { return !page->readBack()->reading(); }, kWaitMs);
+    settle();
+    EXPECT_EQ(held(), after);
+    EXPECT_EQ(shown(), after) << "an older read drew over the newer change";
     EXPECT_EQ(toastTexts(*page->view()), std::vector<std::string>{});
     closePages();
   }

@@ -26,6 +26,7 @@
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/SocketTaskTime.h"
+#include "socket/screens/SocketReadBack.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
@@ -99,6 +100,8 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
   void TearDown() override {
     window().setRootViewController(nullptr);
     nav_.reset();
+    // The read-backs the pages left running end with the test.
+    socket_screens::SocketReadBack::endAll();
     loop().runUntilIdle();
     sockets_.uninstall();
     MVWiFiSocketOutletHelper::resetForTesting();
