@@ -427,7 +427,9 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     open(ui::make<WalkRoot>());
     audio_->simSession()->setOutputPorts({"Headphones"});
     audio_->simSession()->postRouteChange(1);
+    MVAudioIrDevice::resetForTesting();
     runUntilIdle();
+    ASSERT_TRUE(MVAudioIrDevice::getDevice() && MVAudioIrDevice::getDevice()->isConnected()) << "the dongle";
     store()->irSender()->setDevice(std::make_shared<GoneAccessory>());
     auto application = std::make_shared<AppDelegate>();
     application->currentDeviceDisconectedNotification();
@@ -439,7 +441,9 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     closeAll();
     audio_->simSession()->setOutputPorts({"Speaker"});
     audio_->simSession()->postRouteChange(1);
+    MVAudioIrDevice::resetForTesting();
     runUntilIdle();
+    store()->irSender()->setDevice(nullptr);
   }
 
   // The language the sources were read for, and its sources left in place.

@@ -206,7 +206,12 @@ TEST_F(BoxRemoteScreenTest, ADragOnThePointerPadMovesThePointerNotTheScreen) {
   for (const ui::Point by : {ui::Point{30, 0}, ui::Point{-30, 0}, ui::Point{60, 3}}) {
     SCOPED_TRACE(by.x);
     const size_t before = connCount();
-    slowDrag(centre, by);
+    // A slow drag: a small step every 0.05 s, then the finger rests and lifts.
+    std::vector<ui::Point> steps;
+    for (int i = 1; i <= 10; ++i) steps.push_back({by.x * i / 10, by.y * i / 10});
+    steps.push_back(by);
+    pan(centre, steps);
+    advance(1);
     EXPECT_FALSE(framesSince(before).empty()) << "the box's pointer moves";
     EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 0}));
     EXPECT_EQ(pad.convertPoint(pad.bounds().center(), nullptr), centre);
