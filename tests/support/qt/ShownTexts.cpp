@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ui/kit/CollectionView.h"
+#include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -16,7 +18,12 @@
 #include "ui/kit/Slider.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/TextField.h"
+#include "ui/kit/TableView.h"
 #include "ui/kit/TextLayout.h"
+#include "ui/kit/ViewController.h"
+#include "ui/kit/Window.h"
+#include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/BKView.h"
 
 namespace testing_support {
 
@@ -324,6 +331,129 @@ std::vector<std::string> cutPictures(ui::View& root) {
     }
     out.push_back(name.empty() ? std::string("picture") : name);
   });
+  return out;
+}
+
+namespace {
+
+// The menus under `root`, back to front.
+// The front one is the window's front layer, else the last pop-up panel.
+std::vector<ui::View*> menusUnder(ui::View& root, ui::View*& front) {
+  std::vector<ui::View*> out;
+  if (auto* window = dynamic_cast<ui::Window*>(&root)) {
+    auto screen = window->rootViewController();
+    bool front = !screen || !screen->isViewLoaded();
+    for (const auto& layer : window->subviews()) {
+      if (!front) {
+        front = layer == screen->view();
+        continue;
+      }
+      // A presented screen is a page, not a menu.
+      if (!layer->viewController() && !layer->isHidden() && layer->alpha() >= 0.01) out.push_back(layer.get());
+    }
+  }
+  const bool layers = !out.empty();
+  forEachShown(root, [&](ui::View& v) {
+    if (dynamic_cast<ui::BKView*>(&v) && std::ranges::find(out, &v) == out.end()) out.push_back(&v);
+  });
+  front = out.empty() ? nullptr : layers ? out[0] : out.back();
+  if (layers)
+    for (ui::View* m : out)
+      if (!dynamic_cast<ui::BKView*>(m) && m->superview() == &root) front = m;
+  return out;
+}
+
+bool isChoice(ui::View& v) {
+  if (auto* button = dynamic_cast<ui::Button*>(&v)) return button->isEnabled() && button->isUserInteractionEnabled();
+  return dynamic_cast<ui::CollectionViewCell*>(&v) || dynamic_cast<ui::TableViewCell*>(&v);
+}
+
+// Whether what `item` shows (its pictures and texts) is all drawn at no
+// size, while it has something to show.
+bool drawnEmpty(ui::View& item) {
+  if (item.bounds().isEmpty()) return true;
+  bool shows = false, drawn = false;
+  forEachShown(item, [&](ui::View& v) {
+    if (auto* picture = dynamic_cast<ui::ImageView*>(&v)) {
+      const ui::Image image = picture->shownImage();
+      if (image.isNull()) return;
+      shows = true;
+      const ui::Rect at = ui::contentRect(picture->contentMode(), image.size(), picture->bounds());
+      if (!picture->convertRect(at, &item).intersection(item.bounds()).isEmpty()) drawn = true;
+    } else if (auto* label = dynamic_cast<ui::Label*>(&v)) {
+      if (label->text().empty()) return;
+      shows = true;
+      if (!label->convertRect(label->bounds(), &item).intersection(item.bounds()).isEmpty()) drawn = true;
+    }
+  });
+  return shows && !drawn;
+}
+
+}  // namespace
+
+std::vector<std::string> misdrawnChoices(ui::View& root) {
+  constexpr double kSlack = 1.0;  // rounding of widget rectangles
+  std::vector<std::string> out;
+  ui::View* front = nullptr;
+  const auto menus = menusUnder(root, front);
+  for (ui::View* menu : menus) {
+    std::vector<ui::View*> items;
+    forEachShown(*menu, [&](ui::View& v) {
+      if (isChoice(v)) items.push_back(&v);
+    });
+    auto fault = [&](ui::View& item, const std::string& what) {
+      out.push_back(ui::test::describe(&item) + ": " + what);
+    };
+    std::vector<std::pair<ui::View*, ui::Rect>> seen;
+    for (ui::View* item : items) {
+      if (drawnEmpty(*item)) {
+        fault(*item, "drawn empty");
+        continue;
+      }
+      // Inside every view holding it, up to the window; past a list's edge
+      // it scrolls, and the list itself is held so.
+      ui::Rect place = item->convertRect(item->bounds(), nullptr);
+      bool placed = true;
+      for (const ui::View* holder = item->superview(); holder && placed; holder = holder->superview()) {
+        if (dynamic_cast<const ui::ScrollView*>(holder)) {
+          place = holder->convertRect(holder->bounds(), nullptr);
+          continue;
+        }
+        const ui::Rect h = holder->convertRect(holder->bounds(), nullptr);
+        const ui::Rect room(h.minX() - kSlack, h.minY() - kSlack, h.width() + 2 * kSlack, h.height() + 2 * kSlack);
+        if (room.contains(place)) continue;
+        placed = false;
+        fault(*item, std::string(place.intersects(h) ? "cut off by the edge of " : "outside ") +
+                         ui::test::describe(holder));
+      }
+      if (!placed) continue;
+      ui::Rect sight = item->convertRect(item->bounds(), nullptr);
+      for (const ui::View* holder = item->superview(); holder && !sight.isEmpty(); holder = holder->superview())
+        sight = sight.intersection(holder->convertRect(holder->bounds(), nullptr));
+      if (sight.isEmpty()) continue;  // scrolled out of sight
+      seen.emplace_back(item, sight);
+    }
+    // Over each other: two items (neither holding the other) sharing more
+    // than a hairline.
+    for (size_t i = 0; i < seen.size(); ++i)
+      for (size_t j = i + 1; j < seen.size(); ++j) {
+        ui::View* a = seen[i].first;
+        ui::View* b = seen[j].first;
+        if (a->isDescendantOf(b) || b->isDescendantOf(a)) continue;
+        const ui::Rect both = seen[i].second.intersection(seen[j].second);
+        if (both.width() > kSlack && both.height() > kSlack)
+          fault(*a, "under " + ui::test::describe(b));
+      }
+    // Under another view: in the front menu a touch on an item's centre
+    // reaches the item.
+    if (menu != front || !root.window()) continue;
+    for (const auto& [item, sight] : seen) {
+      const ui::View* hit = root.window()->hitTest(sight.center());
+      bool reaches = false;
+      for (const ui::View* v = hit; v && !reaches; v = v->superview()) reaches = v == item;
+      if (!reaches && hit) fault(*item, "a touch on it reaches " + ui::test::describe(hit));
+    }
+  }
   return out;
 }
 

@@ -62,6 +62,19 @@ void atEveryScrollEnd(ui::View& root, const std::function<void()>& look);
 // that has one.
 std::vector<std::string> cutPictures(ui::View& root);
 
+// The items offered by the menus under `root` (grid menus, action sheets,
+// pop-up menus and pop-ups: the views a window holds in front of its root
+// screen but presented screens, and the pop-up panels a screen puts in its
+// own view) that are not drawn to be chosen, each as "<item>: <fault>". An
+// item is a shown enabled button or a collection or list cell of the menu.
+// Faults: drawn empty (the item has no size, or all it shows, its pictures
+// and texts, is drawn at no size), cut off by the edge of a view holding it
+// or of the window, outside a view holding it, drawn over another item, or
+// under another view (a touch on its centre reaches something else). A
+// list scrolls: an item past its edge is neither cut nor outside. A picture
+// scaled down to fit its item or a text shrunk to its smallest is no fault.
+std::vector<std::string> misdrawnChoices(ui::View& root);
+
 // The Latin words (two letters or more, an underscore joining two parts)
 // of the texts shown under `root`, each once, in the order met; addresses
 // and file paths are left out.
