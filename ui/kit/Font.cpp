@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -617,11 +618,18 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
   for (auto& line : lines)
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
   if (remains && !lines.empty()) {
-    const QFontMetricsF m(qfont);
-    const QString last = qt::str(lines.back()) + QStringLiteral("\u2026");
-    QString elided = m.elidedText(last + QStringLiteral("    "), Qt::ElideRight, std::max(1.0, width));
-    if (qt::advance(last, qfont) <= width) elided = last;
-    lines.back() = qt::str(elided);
+    // The last line ends in "…" (for a hyphen it ended in), whole
+    // characters given up from its end until both fit.
+    QString last = qt::str(lines.back());
+    if (last.endsWith(QLatin1Char('-'))) last.chop(1);
+    const QString ellipsis(QChar(0x2026));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, last);
+    graphemes.toEnd();
+    while (!last.isEmpty() && qt::advance(last + ellipsis, qfont) > width) {
+      const qsizetype previous = graphemes.toPreviousBoundary();
+      last.truncate(std::max<qsizetype>(0, previous));
+    }
+    lines.back() = qt::str(last + ellipsis);
   }
   return lines;
 }

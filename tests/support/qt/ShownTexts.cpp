@@ -276,21 +276,29 @@ bool isMark(char32_t c) {
 
 std::vector<std::string> linesBrokenAgainstTheRule(const std::string& text, const std::vector<std::string>& lines) {
   std::vector<std::string> out;
+  size_t at = 0;  // where the text of the line walked was found
   for (size_t i = 0; i < lines.size(); ++i) {
     if (isMark(firstCharacter(lines[i]))) out.push_back("a line begins with a bare mark: " + lines[i]);
+    const size_t found = lines[i].empty() ? std::string::npos : text.find(lines[i], at);
+    if (found == std::string::npos) {
+      // A hyphen of its own: the text goes on after the line without it.
+      const std::string bare = lines[i].ends_with("-") ? lines[i].substr(0, lines[i].size() - 1) : std::string();
+      if (const size_t hyphened = bare.empty() ? std::string::npos : text.find(bare, at); hyphened != std::string::npos)
+        at = hyphened + bare.size();
+      continue;  // a hyphen or "…" of its own: not as written
+    }
+    at = found + lines[i].size();
     if (i + 1 >= lines.size() || lines[i + 1].empty()) continue;
     const char32_t last = lastCharacter(lines[i]), next = firstCharacter(lines[i + 1]);
     // Two letters of an alphabet with capitals, written next to each other
     // in the text, on two lines: the break takes a hyphen.
     const std::string first = QString::fromUcs4(&next, 1).toStdString();
-    const size_t at = text.find(lines[i] + first);
-    if (!isCased(last) || !isCased(next) || at == std::string::npos) continue;
+    if (!isCased(last) || !isCased(next) || text.compare(at, first.size(), first) != 0) continue;
     // An address (a web or mail address, a file path) takes no hyphen.
-    const size_t breakAt = at + lines[i].size();
-    const size_t from = text.find_last_of(" \t\n", breakAt);
-    const size_t to = text.find_first_of(" \t\n", breakAt);
-    const std::string word = text.substr(from == std::string::npos ? 0 : from + 1,
-                                         to == std::string::npos ? std::string::npos : to - (from == std::string::npos ? 0 : from + 1));
+    const size_t from = text.find_last_of(" \t\n", at);
+    const size_t to = text.find_first_of(" \t\n", at);
+    const size_t start = from == std::string::npos ? 0 : from + 1;
+    const std::string word = text.substr(start, to == std::string::npos ? std::string::npos : to - start);
     if (word.find("://") != std::string::npos || word.find('@') != std::string::npos || word.starts_with("/") ||
         word.starts_with("~/") || word.starts_with("www."))
       continue;
