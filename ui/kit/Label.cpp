@@ -211,7 +211,15 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
   // The places a line may end: between two characters as the user sees them.
   std::vector<int> at{0};
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, q);
-  for (qsizetype b = graphemes.toNextBoundary(); b > 0; b = graphemes.toNextBoundary()) at.push_back(static_cast<int>(b));
+  // A combining mark stays with what stands before it (a blank too), where
+  // the desktop's tables would part them.
+  const auto markAt = [&](qsizetype unit) {
+    if (unit >= q.size()) return false;
+    const auto kind = q.at(unit).category();
+    return kind == QChar::Mark_NonSpacing || kind == QChar::Mark_SpacingCombining || kind == QChar::Mark_Enclosing;
+  };
+  for (qsizetype b = graphemes.toNextBoundary(); b > 0; b = graphemes.toNextBoundary())
+    if (!markAt(b)) at.push_back(static_cast<int>(b));
   if (at.back() != q.size()) at.push_back(static_cast<int>(q.size()));
   const int places = static_cast<int>(at.size());
   // A long text is cut rather than weighed at every place.
@@ -261,7 +269,13 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
   const QFont qfont = qt::font(font);
   // A line's text without the blanks at its ends: a blank alone, not one
   // that carries a combining mark (a line never begins with a bare mark).
-  const auto blankAlone = [&](int i) { return at[i + 1] - at[i] == 1 && q.at(at[i]).isSpace(); };
+  const auto isMark = [&](int unit) {
+    const auto kind = unit < q.size() ? q.at(unit).category() : QChar::Other_NotAssigned;
+    return kind == QChar::Mark_NonSpacing || kind == QChar::Mark_SpacingCombining || kind == QChar::Mark_Enclosing;
+  };
+  const auto blankAlone = [&](int i) {
+    return at[i + 1] - at[i] == 1 && q.at(at[i]).isSpace() && !isMark(at[i + 1]);
+  };
   const auto part = [&](int from, int to) {
     while (from < to && blankAlone(from)) ++from;
     while (to > from && blankAlone(to - 1)) --to;
