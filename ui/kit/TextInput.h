@@ -149,6 +149,13 @@ class TextInput {
   TextRange selection_;
   std::vector<Change> history_;
   bool undoing_ = false;
+  // Where the last key typed was refused, and the text then: a joiner typed
+  // next at that place stood beside the refused key and goes with it.
+  struct RefusedKey {
+    int at = -1;
+    std::string text;
+  };
+  RefusedKey refusedKey_;
 };
 
 }  // namespace ui

@@ -385,6 +385,7 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     EXPECT_EQ(testing_support::misdrawnChoices(window()), std::vector<std::string>{}) << "a menu's items";
     EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::textsBrokenAgainstTheRule(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
     // Every list and grid scrolls to its end (its last row whole), and
     // what shows there is whole too.
@@ -392,6 +393,7 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     testing_support::atEveryScrollEnd(window(), [&] {
       EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{}) << "scrolled to the end";
       EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{}) << "scrolled to the end";
+      EXPECT_EQ(testing_support::textsBrokenAgainstTheRule(window()), std::vector<std::string>{}) << "scrolled to the end";
     });
     // Stored rows are hidden while the interface's own words are read.
     std::vector<ui::View*> storedRows;
@@ -774,7 +776,7 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     struct Row {
       const char* what;
       std::u16string entered;
-      std::string kept;  // "\n": a line break, as the input's kind makes it
+      std::string kept;  // "\n", "\t": a line break, a tab, as the input's kind makes it
       bool refused;
       bool typable = true;
     };
@@ -785,7 +787,10 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
         {"a zero-width space", u"Tele\u200Bvision", "Television", true},
         {"a byte order mark", u"\uFEFFKitchen", "Kitchen", true},
         {"an escape", u"Bed\u001Broom", "Bedroom", true, false},
-        {"a tab", u"Bed\troom", "Bedroom", true, false},
+        {"a tab", u"Bed\troom", "Bed\troom", false, false},
+        {"a joiner before a refused control", u"Wohn\u200D\u0007zimmer", "Wohnzimmer", true, false},
+        {"a joiner after a refused invisible", u"Wohn\u200B\u200Dzimmer", "Wohnzimmer", true},
+        {"a non-joiner before a refused invisible", u"\u0645\u06CC\u200C\u200B\u062E", "\u0645\u06CC\u062E", true},
         {"a line break", u"Living\nroom", "Living\nroom", false, false},
         {"CR LF", u"Living\r\nroom", "Living\nroom", false, false},
         {"a paragraph separator", u"Living\u2029room", "Living\nroom", false, false},
@@ -820,8 +825,8 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
         std::string kept;
         bool refused = row.refused;
         for (const char c : row.kept) {
-          if (c != '\n') kept += c;
-          else if (breaks == ui::LineBreaks::Kept) kept += '\n';
+          if (c != '\n' && c != '\t') kept += c;
+          else if (breaks == ui::LineBreaks::Kept) kept += c;
           else if (breaks == ui::LineBreaks::AsSpace) kept += ' ';
           else refused = true;
         }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/qt/ShownTexts.h"
 
+#include <QChar>
+#include <QString>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -85,7 +88,12 @@ bool splitsAWord(const std::string& text, const std::vector<std::string>& lines)
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.empty()) continue;
-    const size_t found = text.find(line, at);
+    size_t found = text.find(line, at);
+    // A word broken by the kit's rule: the line ends in a hyphen the text
+    // does not hold there.
+    const bool hyphenAdded = found == std::string::npos && line.size() > 1 && line.back() == '-' &&
+                             text.find(line.substr(0, line.size() - 1), at) != std::string::npos;
+    if (hyphenAdded) return true;
     if (found == std::string::npos) return false;  // not drawn as written (truncated): told apart elsewhere
     at = found + line.size();
     size_t next = at;
@@ -248,6 +256,71 @@ std::vector<std::string> cutTexts(ui::View& root) {
       const ui::Rect drawn(segment.midX() - drawnWidth / 2, segment.minY(), drawnWidth, segment.height());
       if (width > segment.width() + 0.5 || clippedOnScreen(*segments, drawn)) out.push_back(titles[i]);
     }
+  });
+  return out;
+}
+
+namespace {
+
+// The first and the last character of a UTF-8 line.
+char32_t firstCharacter(const std::string& line) {
+  const QString q = QString::fromStdString(line);
+  return q.isEmpty() ? 0 : q.at(0).isHighSurrogate() && q.size() > 1 ? QChar::surrogateToUcs4(q.at(0), q.at(1)) : q.at(0).unicode();
+}
+char32_t lastCharacter(const std::string& line) {
+  const QString q = QString::fromStdString(line);
+  if (q.isEmpty()) return 0;
+  const qsizetype n = q.size();
+  return q.at(n - 1).isLowSurrogate() && n > 1 ? QChar::surrogateToUcs4(q.at(n - 2), q.at(n - 1)) : q.at(n - 1).unicode();
+}
+bool isCased(char32_t c) { return c && (QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c)); }
+bool isMark(char32_t c) {
+  const auto kind = QChar::category(c);
+  return c && (kind == QChar::Mark_NonSpacing || kind == QChar::Mark_SpacingCombining || kind == QChar::Mark_Enclosing);
+}
+
+}  // namespace
+
+std::vector<std::string> linesBrokenAgainstTheRule(const std::string& text, const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  size_t at = 0;  // where the text of the line walked was found
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (isMark(firstCharacter(lines[i]))) out.push_back("a line begins with a bare mark: " + lines[i]);
+    const size_t found = lines[i].empty() ? std::string::npos : text.find(lines[i], at);
+    if (found == std::string::npos) {
+      // A hyphen of its own: the text goes on after the line without it.
+      const std::string bare = lines[i].ends_with("-") ? lines[i].substr(0, lines[i].size() - 1) : std::string();
+      if (const size_t hyphened = bare.empty() ? std::string::npos : text.find(bare, at); hyphened != std::string::npos)
+        at = hyphened + bare.size();
+      continue;  // a hyphen or "…" of its own: not as written
+    }
+    at = found + lines[i].size();
+    if (i + 1 >= lines.size() || lines[i + 1].empty()) continue;
+    const char32_t last = lastCharacter(lines[i]), next = firstCharacter(lines[i + 1]);
+    // Two letters of an alphabet with capitals, written next to each other
+    // in the text, on two lines: the break takes a hyphen.
+    const std::string first = QString::fromUcs4(&next, 1).toStdString();
+    if (!isCased(last) || !isCased(next) || text.compare(at, first.size(), first) != 0) continue;
+    // An address (a web or mail address, a file path) takes no hyphen.
+    const size_t from = text.find_last_of(" \t\n", at);
+    const size_t to = text.find_first_of(" \t\n", at);
+    const size_t start = from == std::string::npos ? 0 : from + 1;
+    const std::string word = text.substr(start, to == std::string::npos ? std::string::npos : to - start);
+    if (word.find("://") != std::string::npos || word.find('@') != std::string::npos || word.starts_with("/") ||
+        word.starts_with("~/") || word.starts_with("www."))
+      continue;
+    out.push_back("a word broken with no hyphen: " + lines[i] + " | " + lines[i + 1]);
+  }
+  return out;
+}
+
+std::vector<std::string> textsBrokenAgainstTheRule(ui::View& root) {
+  std::vector<std::string> out;
+  forEachShown(root, [&](ui::View& v) {
+    auto* label = dynamic_cast<ui::Label*>(&v);
+    if (!label || label->text().empty() || label->lineBreakMode() == ui::LineBreakMode::CharWrap || !label->runs().empty())
+      return;
+    for (const std::string& fault : linesBrokenAgainstTheRule(label->text(), label->drawnLines())) out.push_back(fault);
   });
   return out;
 }

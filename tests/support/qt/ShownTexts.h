@@ -33,6 +33,14 @@ std::vector<std::string> hanTexts(ui::View& root);
 // content excepted: it scrolls).
 std::vector<std::string> cutTexts(ui::View& root);
 
+// The faults of `lines` drawn of `text` against the kit's one rule of
+// breaking words: a line that begins with a bare combining mark, two
+// letters of an alphabet with capitals (Latin, Cyrillic, Greek ...) written
+// next to each other in the text and drawn on two lines with no hyphen.
+std::vector<std::string> linesBrokenAgainstTheRule(const std::string& text, const std::vector<std::string>& lines);
+// Those faults of every shown label under `root` (drawn lines).
+std::vector<std::string> textsBrokenAgainstTheRule(ui::View& root);
+
 // The shown labels' and segment titles' texts drawn smaller than text is
 // read at (ui::Label::kReadableSmallest), each with the size it is drawn
 // at ("text @ 8.4"), but a label whose screen's design writes a smaller
