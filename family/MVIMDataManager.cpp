@@ -406,6 +406,9 @@ bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, boo
     return false;
   }
   const bool saved = handle->replaceAll(std::vector<std::shared_ptr<MVMessage>>{message});
+  // Refused, the session has nothing new to count, and the refusal's reason
+  // stays the last one the file gave (lastWriteFaultText).
+  if (!saved) return false;
   updateIMSessionOnMessageChanged(session->_sessionId);
   return saved;
 }

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -87,12 +88,22 @@ class SilentListener {
     }
     return taken_.size();
   }
-  // Whether the request of the connection `index` came whole (its head and
-  // the body its length names).
+  // The tries of an object's put so far (the bucket's creation aside).
+  size_t puts() {
+    connections();
+    return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(), [](const std::string& r) {
+      return r.find("/quarrent/") != std::string::npos;
+    }));
+  }
+  // Whether the request of the object's put `index` came whole (its head
+  // and the body its length names).
   bool whole(size_t index) {
     connections();
-    if (index >= requests_.size()) return false;
-    const std::string& r = requests_[index];
+    std::vector<const std::string*> putRequests;
+    for (const auto& r : requests_)
+      if (r.find("/quarrent/") != std::string::npos) putRequests.push_back(&r);
+    if (index >= putRequests.size()) return false;
+    const std::string& r = *putRequests[index];
     const size_t head = r.find("\r\n\r\n");
     if (head == std::string::npos) return false;
     const std::regex lengthField("content-length: *([0-9]+)", std::regex::icase);
@@ -489,8 +500,9 @@ TEST_F(TeamCardTest, AnActionTheServiceSaysIsNotAMembersClosesTheCardAtOnceWhenT
         openCard(myGroup());
         if (action == PeerAction::FamilyPortrait) objectStorage(true);
         server_.enqueue(kBase + opOf(action), code(answer));
-        server_.enqueue(kBase + "quarrent/loadFamiliesByUserId",
-                        ok(listed ? Json::array({myGroup(), otherGroup}) : Json::array({otherGroup})));
+        // What the service lists, whoever asks (the tab below reads it too).
+        server_.setDefault(kBase + "quarrent/loadFamiliesByUserId",
+                           ok(listed ? Json::array({myGroup(), otherGroup}) : Json::array({otherGroup})));
         const size_t listsBefore = posts("quarrent/loadFamiliesByUserId");
         const size_t readsBefore = posts("quarrent/loadFamily");
         switch (action) {
@@ -720,13 +732,13 @@ TEST_F(TeamCardTest, AFailedPortraitShowsThePictureTheGroupHolds) {
         ASSERT_TRUE(waitFor([&] { return silent->whole(static_cast<size_t>(attempt - 1)); }));
         advance(tryTime - 1);
         EXPECT_TRUE(shownToasts().empty()) << "the try ended before its time";
-        EXPECT_EQ(silent->connections(), static_cast<size_t>(attempt));
+        EXPECT_EQ(silent->puts(), static_cast<size_t>(attempt));
         advance(1);
       }
     }
     ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); })) << "the failure is not said";
     EXPECT_EQ(shownToasts(), std::vector<std::string>{row.toast});
-    if (silent) { EXPECT_EQ(silent->connections(), static_cast<size_t>(tries)) << "the written tries"; }
+    if (silent) { EXPECT_EQ(silent->puts(), static_cast<size_t>(tries)) << "the written tries"; }
     EXPECT_TRUE(waitFor([&] { return card_->headImageView()->image().pixelWidth() == 31; }))
         << "the card shows a picture the group does not hold: " << card_->headImageView()->image().pixelWidth();
     EXPECT_EQ(posts("quarrent/modifyFamilyMemberPortrait") - before, row.portraitPosts);
