@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "net/MVNetUtil.h"
@@ -15,6 +16,15 @@
 #include "store/WriteFailure.h"
 
 namespace {
+
+// Whether `write` kept its rows: it answered so and this thread met no
+// failure of the file meanwhile (a row the file refused inside a transaction
+// that committed nothing else is no row kept).
+bool keptByThisThread(const MVSQLiteDatabase& handle, const std::function<bool()>& write) {
+  const uint64_t before = handle.lastFailureOnThisThread().serial;
+  const bool answered = write();
+  return answered && handle.lastFailureOnThisThread().serial == before;
+}
 
 // Run at every open; nothing is ever migrated.
 constexpr const char* kSchema = R"SQL(
@@ -227,8 +237,13 @@ std::string MVIMDataManager::lastWriteFaultText() const {
   auto handle = db();
   if (!handle || handle->isClosed()) return platform::localized(platform::textKey("StoreFault_MessagesUnreadable"));
   const std::string path = handle->path();
-  const StoreWriteFault fault =
-      storeWriteFaultOfFile(classifyStoreWriteFault(handle->lastErrorCode(), handle->lastSystemErrno()), path);
+  // The failure this thread met (the messaging thread's save is told by its
+  // own refusal, whatever the main thread met meanwhile); the connection's
+  // last one for a thread that met none.
+  const MVSQLiteDatabase::Failure mine = handle->lastFailureOnThisThread();
+  const int code = mine.serial ? mine.code : handle->lastErrorCode();
+  const int systemErrno = mine.serial ? mine.systemErrno : handle->lastSystemErrno();
+  const StoreWriteFault fault = storeWriteFaultOfFile(classifyStoreWriteFault(code, systemErrno), path);
   return storeWriteFaultText(fault, path);
 }
 
@@ -264,7 +279,7 @@ bool MVIMDataManager::hasIMSession(const std::optional<std::string>& sessionId) 
 bool MVIMDataManager::saveIMSession(const std::shared_ptr<MVIMSession>& session) {
   auto handle = db();
   if (!session || !handle) return false;
-  return handle->replaceAll(std::vector<std::shared_ptr<MVIMSession>>{session});
+  return keptByThisThread(*handle, [&] { return handle->replaceAll(std::vector<std::shared_ptr<MVIMSession>>{session}); });
 }
 
 std::shared_ptr<MVIMSession> MVIMDataManager::loadIMSession(const std::optional<std::string>& sessionId) {
@@ -405,7 +420,8 @@ bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, boo
       !deleteMessageById(oldMessageId)) {
     return false;
   }
-  const bool saved = handle->replaceAll(std::vector<std::shared_ptr<MVMessage>>{message});
+  const bool saved =
+      keptByThisThread(*handle, [&] { return handle->replaceAll(std::vector<std::shared_ptr<MVMessage>>{message}); });
   // Refused, the session has nothing new to count, and the refusal's reason
   // stays the last one the file gave (lastWriteFaultText).
   if (!saved) return false;

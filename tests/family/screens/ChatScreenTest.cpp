@@ -212,6 +212,8 @@ TEST_F(ChatScreenTest, AReceivedMessageTheStoreRefusesIsSaidWhereItShowsAndStays
     bool chatOpen;  // else the chat page shows
   };
   const Row roads[] = {
+      {"read-only from the start, its chat open", Fault::ReadOnlyFromTheStart, true},
+      {"read-only from the start, the chat page open", Fault::ReadOnlyFromTheStart, false},
       {"filling during the run, its chat open", Fault::FillsDuringTheRun, true},
       {"filling during the run, the chat page open", Fault::FillsDuringTheRun, false},
   };
@@ -240,19 +242,22 @@ TEST_F(ChatScreenTest, AReceivedMessageTheStoreRefusesIsSaidWhereItShowsAndStays
     auto said = [&] { return row.chatOpen ? shownToasts() : toasts(*page->view()); };
     if (fills) {
       annSays("kept");
-      ASSERT_TRUE(waitFor([&] { return MVIMDataManager::sharedManager()->loadIMSession("g42") != nullptr; }));
-      if (row.chatOpen) { ASSERT_TRUE(waitFor([&] { return rows() == 1; })); }
+      // Shown once its whole save is over (the session's row comes before
+      // the message's): only then does the disk fill.
+      if (row.chatOpen) {
+        ASSERT_TRUE(waitFor([&] { return rows() == 1; }));
+      } else {
+        ASSERT_TRUE(waitFor([&] { return page->sessionList().size() == 1; }));
+      }
+      ASSERT_TRUE(MVIMDataManager::sharedManager()->loadIMSession("g42") != nullptr);
       full.emplace(1);
     }
     annSays("not kept");
     ASSERT_TRUE(waitFor([&] { return !said().empty(); }))
         << "the refusal is not said; the chat shows " << (row.chatOpen ? rows() : -1) << ", unkept "
         << MVIMDataManager::sharedManager()->unkeptInSession(std::string("g42")).size();
-    // The store's words for the refusal (a full disk met on the messaging
-    // thread is told by the store as a save that failed).
-    ASSERT_EQ(said().size(), 1u);
-    EXPECT_TRUE(said().front() == words || said().front() == storeWriteFaultText(StoreWriteFault::none))
-        << said().front();
+    // The store's words for the refusal.
+    EXPECT_EQ(said(), std::vector<std::string>{words});
     if (!row.chatOpen) {
       // Its chat is listed, with the message.
       ASSERT_EQ(page->sessionList().size(), 1u);
