@@ -602,13 +602,9 @@ bool MVSQLiteDatabase::executeBlockInTransaction(const std::function<bool(MVSQLi
   if (!block) return true;
   if (!beginTransaction()) return false;
   try {
-    if (block(*this)) {
-      // SQLite ended the transaction itself on a failure inside it (a full
-      // disk, an I/O error): nothing was kept, and a COMMIT would only
-      // replace the failure with "no transaction is active".
-      if (!isInTransaction()) return false;
-      if (commit()) return true;
-    }
+    // A transaction SQLite ended itself meanwhile (a full disk) is not
+    // committed: a COMMIT then would only replace the failure's cause.
+    if (block(*this) && isInTransaction() && commit()) return true;
   } catch (const std::exception& e) {
     std::cerr << "executeBlockInTransaction Exception:" << e.what() << "\n"
               << "StackTrace: " << stackTrace() << std::endl;
