@@ -318,14 +318,8 @@ void TeamCardViewController::commitEditNameAction() {
           self->sendModifyNameMessage();
           self->toast(said(PeerAction::FamilyGroupCard, Said::Succeeded));
         } else {
-          self->refused(PeerAction::FamilyGroupCard, code, [weak, text, sent] {
-            auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-            if (!card) return;
-            card->toast(said(PeerAction::FamilyGroupCard, Said::Failed));
-            if (sent == card->changesSent_)
-              card->readAfterFailure(MyField::Name, text, said(PeerAction::FamilyGroupCard, Said::MadeLate),
-                                     kLateReads);
-          });
+          self->refused(PeerAction::FamilyGroupCard, code,
+                        self->failedThenReadBack(PeerAction::FamilyGroupCard, MyField::Name, text, sent));
         }
       });
 }
@@ -343,14 +337,8 @@ void TeamCardViewController::commitEditRemarkAction() {
         if (!self) return;
         self->hideProgress();
         if (code != MVFamilyClient::kSuccess) {
-          return self->refused(PeerAction::FamilyGroupNote, code, [weak, text, sent] {
-            auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-            if (!card) return;
-            card->toast(said(PeerAction::FamilyGroupNote, Said::Failed));
-            if (sent == card->changesSent_)
-              card->readAfterFailure(MyField::Note, text, said(PeerAction::FamilyGroupNote, Said::MadeLate),
-                                     kLateReads);
-          });
+          return self->refused(PeerAction::FamilyGroupNote, code,
+                               self->failedThenReadBack(PeerAction::FamilyGroupNote, MyField::Note, text, sent));
         }
         const auto me = MVFamilyIdentity::current().imToken;
         if (self->group_ && self->group_->_members) {
@@ -359,6 +347,18 @@ void TeamCardViewController::commitEditRemarkAction() {
         }
         self->toast(said(PeerAction::FamilyGroupNote, Said::Succeeded));
       });
+}
+
+std::function<void()> TeamCardViewController::failedThenReadBack(PeerAction action, MyField field, std::string held,
+                                                                std::optional<int> sent) {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  return [weak, action, field, held = std::move(held), sent] {
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+    if (!card) return;
+    card->toast(said(action, Said::Failed));
+    if (!sent || *sent == card->changesSent_)
+      card->readAfterFailure(field, held, said(action, Said::MadeLate), kLateReads);
+  };
 }
 
 void TeamCardViewController::readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft) {
@@ -713,13 +713,8 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
                 // the group read a while later shows what it holds then (the
                 // new one, said, when the service took it late).
                 card->showHeldPortrait();
-                card->refused(PeerAction::FamilyPortrait, result, [weak, url] {
-                  auto again = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-                  if (!again) return;
-                  again->toast(said(PeerAction::FamilyPortrait, Said::Failed));
-                  again->readAfterFailure(MyField::Portrait, *url,
-                                          said(PeerAction::FamilyPortrait, Said::MadeLate), kLateReads);
-                });
+                card->refused(PeerAction::FamilyPortrait, result,
+                              card->failedThenReadBack(PeerAction::FamilyPortrait, MyField::Portrait, *url));
               }
             });
       });

@@ -124,6 +124,11 @@ class TeamCardViewController : public ui::ViewController,
   // The picture the group holds as the card last read it (the default
   // picture without one).
   void showHeldPortrait();
+  // What a refused change does (refused's `failed`): says the action failed
+  // and, unless a newer change of the card was sent since `sent`, reads the
+  // group until it holds `held` in `field` (readAfterFailure).
+  std::function<void()> failedThenReadBack(peer_actions::PeerAction action, MyField field, std::string held,
+                                           std::optional<int> sent = std::nullopt);
   // Reads the group `triesLeft` more times (kLateReadSeconds apart) until
   // it holds `typed` in `field`, and then says `made`.
   void readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft);
