@@ -456,8 +456,10 @@ TEST_F(SearchScreenTest, NothingFoundShowsOnlyUnderTheKeywordThatWasSearched) {
     typeText(field, "x");
     EXPECT_FALSE(ui::test::isShown(*message));
     answer(row.path, Json::array());
+    server_.hold(row.path);  // the answer waits until the screen was looked at
     pressReturn(field);
     EXPECT_FALSE(ui::test::isShown(*message)) << "while the question is on its way";
+    server_.release(row.path);
     ASSERT_TRUE(waitForAnswer());
     EXPECT_EQ(sent(row.path).back()["keyword"], "Sonyx");
     EXPECT_TRUE(shows(row.message)) << "after the search for \"Sonyx\"";
