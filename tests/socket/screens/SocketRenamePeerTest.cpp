@@ -33,6 +33,7 @@
 #include "socket/sim/SimSocketDevice.h"
 #include "socket/sim/SimSocketMqtt.h"
 #include "socket/screens/SocketHeaderView.h"
+#include "socket/screens/SocketReadBack.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "socket/screens/SocketViewController.h"
 #include "support/AnsweredHttpClient.h"
@@ -79,6 +80,7 @@ class SocketRenamePeerTest : public SocketScreenTest {
     ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, kWaitMs)) << "the simulated socket did not subscribe";
   }
   void TearDown() override {
+    SocketReadBack::endAll();
     panel_.reset();
     window().setRootViewController(nullptr);
     nav_.reset();
@@ -153,7 +155,11 @@ class SocketRenamePeerTest : public SocketScreenTest {
   // The texts of the panel's toasts not seen before, in the order shown,
   // that are among `words`; each toast counted once however often looked at.
   void collectToasts(const std::set<std::string>& words, std::vector<std::string>& said) {
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(panel_->view().get())) {
+    collectToasts(*panel_->view(), words, said);
+  }
+  // The same on `view`.
+  void collectToasts(ui::View& view, const std::set<std::string>& words, std::vector<std::string>& said) {
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view)) {
       if (hud->mode() != ui::ProgressHUD::Mode::Text) continue;
       if (std::find(seenToasts_.begin(), seenToasts_.end(), hud) != seenToasts_.end()) continue;
       seenToasts_.push_back(hud);  // held: no later toast takes its place in memory
@@ -299,6 +305,40 @@ class SocketRenamePeerTest : public SocketScreenTest {
   std::shared_ptr<SocketViewController> panel_;
   std::vector<std::shared_ptr<ui::ProgressHUD>> seenToasts_;
 };
+
+// The socket actions taken on the panel; the task pages' actions run in
+// SocketActionsTest, the other peers' in their own tables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+bool onThePanel(peer_actions::PeerAction action) {
+  using peer_actions::PeerAction;
+  switch (action) {
+    case PeerAction::SocketUsb:
+    case PeerAction::SocketRename:
+      return true;
+    // The task pages' actions: SocketActionsTest runs them.
+    case PeerAction::SocketThermostatSwitch:
+    case PeerAction::SocketThermostatTemperature:
+    case PeerAction::SocketSleepCurve:
+    case PeerAction::SocketTimerSave:
+    case PeerAction::SocketDelayTimerSave:
+    case PeerAction::SocketTimerDelete:
+    case PeerAction::SocketTimerSwitch:
+    // Other peers' actions.
+    case PeerAction::FamilyGroupCard:
+    case PeerAction::FamilyGroupNote:
+    case PeerAction::FamilyPortrait:
+    case PeerAction::FamilyJoin:
+    case PeerAction::FamilyLeave:
+    case PeerAction::HubMemo:
+    case PeerAction::HubTimerAdd:
+    case PeerAction::HubTimerEdit:
+    case PeerAction::BoxSetUp:
+      return false;
+  }
+  return false;
+}
+#pragma GCC diagnostic pop
 
 TEST_F(SocketRenamePeerTest, TheTypedNameReachesTheSocketAndTheCloudAndStays) {
   openPanel();
@@ -759,36 +799,6 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
   using peer_actions::PeerAction;
   using peer_actions::Said;
   enum class Outage { PausedThenResumed, StoppedThenRestarted };
-#pragma GCC diagnostic push
-#pragma GCC diagnostic error "-Wswitch"
-  const auto onThePanel = [](PeerAction action) {
-    switch (action) {
-      case PeerAction::SocketUsb:
-      case PeerAction::SocketRename:
-        return true;
-      // The task pages' actions: SocketActionsTest runs them.
-      case PeerAction::SocketThermostatSwitch:
-      case PeerAction::SocketThermostatTemperature:
-      case PeerAction::SocketSleepCurve:
-      case PeerAction::SocketTimerSave:
-      case PeerAction::SocketDelayTimerSave:
-      case PeerAction::SocketTimerDelete:
-      case PeerAction::SocketTimerSwitch:
-      // Other peers' actions.
-      case PeerAction::FamilyGroupCard:
-      case PeerAction::FamilyGroupNote:
-      case PeerAction::FamilyPortrait:
-      case PeerAction::FamilyJoin:
-      case PeerAction::FamilyLeave:
-      case PeerAction::HubMemo:
-      case PeerAction::HubTimerAdd:
-      case PeerAction::HubTimerEdit:
-      case PeerAction::BoxSetUp:
-        return false;
-    }
-    return false;
-  };
-#pragma GCC diagnostic pop
   int ran = 0;
   for (PeerAction action : peer_actions::allPeerActions()) {
     if (!onThePanel(action)) continue;
@@ -858,6 +868,76 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
     }
   }
   EXPECT_EQ(ran, 4) << "the panel's actions, twice each";
+}
+
+// Every panel action, the socket paused while it is sent and the user gone
+// back from the panel to the screen under it before the socket resumes and
+// takes the change: the late words are said on that screen, within the
+// read-back's lifetime, and the panel opened again shows what the socket
+// holds (the rename's name on the cloud too).
+TEST_F(SocketRenamePeerTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  int ran = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    if (!onThePanel(action)) continue;
+    SCOPED_TRACE(peer_actions::peerAction(action).name);
+    const std::set<std::string> words = {peer_actions::said(action, Said::Succeeded),
+                                         peer_actions::said(action, Said::Failed),
+                                         peer_actions::said(action, Said::MadeLate)};
+    auto cloud = keepCloud();
+    openPanel();
+    waitForSwitchRead();
+    const SimSocketState before = device_->state();
+    sim_->pause();
+    changeAndOutwait(action);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> saidOnPanel;
+    collectToasts(words, saidOnPanel);
+    EXPECT_EQ(saidOnPanel, std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+
+    // Back to the screen under the panel; the panel is gone.
+    nav_->popToRoot(false);
+    settle();
+    const auto under = nav_->topViewController();
+    ASSERT_TRUE(under);
+    std::weak_ptr<SocketViewController> panel = panel_;
+    panel_.reset();
+    settle();
+    EXPECT_TRUE(panel.expired()) << "the panel outlived its closing";
+
+    // The socket runs again and takes what waited; it is heard from.
+    sim_->resume();
+    std::vector<std::string> said;
+    for (int i = 0; i < 8 && said.empty(); ++i) {
+      sim_->publishSwitches(6000 + i);
+      loop().runUntil(
+          [&] {
+            collectToasts(*under->view(), words, said);
+            return !said.empty();
+          },
+          1000);
+      advance(2.5);
+    }
+    const SimSocketState held = device_->state();
+    const bool took = action == PeerAction::SocketUsb ? held.usb != before.usb : held.name != before.name;
+    EXPECT_TRUE(took) << "the socket did not take the change late";
+    EXPECT_EQ(said, std::vector<std::string>{peer_actions::said(action, Said::MadeLate)})
+        << "the late answer is not said where the user is";
+    // Settled: nothing is left running after it.
+    EXPECT_TRUE(until([] { return SocketReadBack::running() == 0; })) << "a read-back runs on";
+
+    // Opened again, the panel shows what the socket holds.
+    openPanel();
+    if (HasFatalFailure()) return;
+    waitForSwitchRead();
+    EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB";
+    EXPECT_EQ(shownName(), held.name) << "the name";
+    EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
+    closePanelAndResetSocket();
+    ++ran;
+  }
+  EXPECT_EQ(ran, 2) << "the panel's actions";
 }
 
 }  // namespace
