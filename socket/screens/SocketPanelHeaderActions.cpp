@@ -368,6 +368,8 @@ void SocketViewController::settleRename(const std::weak_ptr<ui::ViewController>&
     auto panel = lockPanel(weak);
     if (cloud == 10000) {
       unsettledRenames().erase(token);
+      // Settled: its read-back has nothing left to read.
+      if (auto readBack = renameReadBacks()[token].lock()) readBack->disarm();
       if (panel) {
         if (!panel->showAcceptedName(socket, rename.typed)) return;
       } else {
