@@ -777,7 +777,12 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
         },
         kWaitMs));
     ASSERT_TRUE(beatHeard(6100)) << "the heartbeat after the order went unheard";
-    until([&] { return quiet(); });
+    // The change's read-back hears the heartbeat on a connection of its own
+    // and reads the socket then: until it has ended.
+    until([&] {
+      listen();
+      return quiet() && SocketReadBack::running() == 0;
+    });
     listen();
     const SimSocketState held = device_->state();
     EXPECT_EQ(testing::PrintToString(said),
