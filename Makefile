@@ -13,6 +13,11 @@ SANITIZE ?=
 # none. CI builds without: nothing there reads it, and writing it is most of
 # the compile time.
 DEBUG_INFO ?= $(if $(filter true,$(CI)),none,)
+# Warnings as errors: on in CI, where the build is kept free of them.
+WERROR ?= $(if $(filter true,$(CI)),1,)
+# Arguments given to every benchmark program by `make bench`
+# (`--benchmark_min_time=0`: one short run of each, as CI does).
+BENCH_ARGS ?=
 # The remote collection the built-in code data set is made from; empty: the
 # CMake default (data/lirc-remotes, or the seed when it is absent).
 IRDB_SOURCE ?=
@@ -29,7 +34,8 @@ BIN_DIR := $(BUILD_DIR)/bin
 CTEST_LABEL := $(if $(LABEL),-L $(LABEL),)
 IRDB_FLAGS := $(if $(IRDB_SOURCE),-DMORVEK_IRDB_SOURCE=$(abspath $(IRDB_SOURCE)),)
 DEBUG_FLAGS := $(if $(DEBUG_INFO),-DMORVEK_DEBUG_INFO=$(DEBUG_INFO),)
-CONFIG_FLAGS := $(IRDB_FLAGS) $(DEBUG_FLAGS)
+WERROR_FLAGS := $(if $(WERROR),-DMORVEK_WERROR=$(if $(filter 0,$(WERROR)),OFF,ON),)
+CONFIG_FLAGS := $(IRDB_FLAGS) $(DEBUG_FLAGS) $(WERROR_FLAGS)
 
 .PHONY: deps build test-build configure test run bench irdb-check clean
 
@@ -78,8 +84,15 @@ run: deps
 	cmake --build $(BUILD_DIR) -j $(CORES) --target developer_programs
 	$(BIN_DIR)/morvek
 
+# Every benchmark program in turn; one that fails, or that gives up a
+# benchmark with an error (a store that refused its setup), fails the whole.
 bench: build
-	@set -e; for b in $(BIN_DIR)/bench_*; do echo "== $$b"; "$$b"; done
+	@set -eo pipefail; for b in $(BIN_DIR)/bench_*; do \
+	  echo "== $$b"; out=$$(mktemp); \
+	  "$$b" $(BENCH_ARGS) 2>&1 | tee "$$out"; \
+	  if grep -q "ERROR OCCURRED" "$$out"; then rm -f "$$out"; echo "$$b: a benchmark ended with an error" >&2; exit 1; fi; \
+	  rm -f "$$out"; \
+	done
 
 # Loads the generated code data set, prints its counts and asserts it.
 irdb-check: configure

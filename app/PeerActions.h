@@ -75,6 +75,23 @@ enum class LateAnswer {
   NeverLate,
 };
 
+// How the page meets the peer's answer that the user is no longer in what
+// the action changes (the family service's "not a member" or "no such
+// group"): at once, whatever the action, through the one road of its page.
+enum class NotHeld {
+  // The peer gives no such answer to the action.
+  NotAsked,
+  // The user's groups are read at once; when they no longer list the group,
+  // the action is done (the user is out, as the action wanted): the page
+  // closes as after its success. Still listed, the failure is said.
+  Done,
+  // The user's groups are read at once; when they no longer list the group,
+  // the page says so (words.notHeld) and closes, without saying the change
+  // failed and without reading the peer again later. Still listed, the
+  // failure is said and the page goes on as after any failure.
+  Closes,
+};
+
 // The steps, as the page takes them (for a reader; the tests check them).
 struct Steps {
   const char* send;
@@ -89,6 +106,7 @@ struct Words {
   const char* succeeded;
   const char* failed;
   const char* madeLate;
+  const char* notHeld;  // the page closes: the group no longer holds the user
 };
 
 struct PeerActionRow {
@@ -98,9 +116,10 @@ struct PeerActionRow {
   Steps steps;
   Words words;
   LateAnswer late;
+  NotHeld notHeld;
 };
 
-enum class Said { Succeeded, Failed, MadeLate };
+enum class Said { Succeeded, Failed, MadeLate, NotHeld };
 
 // The row of `action`; a value that is no member answers a row with an
 // empty name.
@@ -119,6 +138,7 @@ inline std::string said(PeerAction action, Said outcome) {
   const Words& words = peerAction(action).words;
   const char* key = outcome == Said::Succeeded ? words.succeeded
                     : outcome == Said::Failed  ? words.failed
+                    : outcome == Said::NotHeld ? words.notHeld
                                                : words.madeLate;
   return key ? platform::localized(key) : std::string();
 }
@@ -130,6 +150,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
   using L = LateAnswer;
   using P = Peer;
   using A = PeerAction;
+  using N = NotHeld;
   switch (action) {
     case A::SocketThermostatSwitch: {
       static const PeerActionRow row{
@@ -137,7 +158,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           {"the whole constant-temperature task, switched", "the task, when the socket is next heard from",
            "the switch as sent", "the task as the socket last showed it",
            "the task as read, the page open or not; the late words where the user is"},
-          {textKey("恒温设置成功"), textKey("恒温设置失败"), textKey("插座稍后完成了恒温设置")}, L::ReadAndSaid};
+          {textKey("恒温设置成功"), textKey("恒温设置失败"), textKey("插座稍后完成了恒温设置"), nullptr}, L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketThermostatTemperature: {
@@ -147,7 +168,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the task, when the socket is next heard from", "the temperature as sent",
            "the switch and temperature as the socket last showed them",
            "the task as read, the page open or not; the late words where the user is"},
-          {textKey("恒温设置成功"), textKey("恒温设置失败"), textKey("插座稍后完成了恒温设置")}, L::ReadAndSaid};
+          {textKey("恒温设置成功"), textKey("恒温设置失败"), textKey("插座稍后完成了恒温设置"), nullptr}, L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketSleepCurve: {
@@ -156,8 +177,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           {"the whole sleep curve, switched", "the curve, when the socket is next heard from", "the switch as sent",
            "the curve (switch, mode, temperature, length) as the socket last showed it",
            "the curve as read, the page open or not; the late words where the user is"},
-          {textKey("睡眠曲线设置成功"), textKey("睡眠曲线设置失败"), textKey("插座稍后完成了睡眠曲线设置")},
-          L::ReadAndSaid};
+          {textKey("睡眠曲线设置成功"), textKey("睡眠曲线设置失败"), textKey("插座稍后完成了睡眠曲线设置"), nullptr},
+          L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketTimerSave: {
@@ -167,8 +188,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the list, when the socket is next heard from", "the list as sent, the editor closed",
            "the editor open on what was typed",
            "the list as read; the editor closed when the socket took it; the late words where the user is"},
-          {textKey("定时任务设置成功"), textKey("定时任务设置失败"), textKey("插座稍后完成了定时任务设置")},
-          L::ReadAndSaid};
+          {textKey("定时任务设置成功"), textKey("定时任务设置失败"), textKey("插座稍后完成了定时任务设置"), nullptr},
+          L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketDelayTimerSave: {
@@ -178,8 +199,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the list, when the socket is next heard from", "the list as sent, the editor closed",
            "the editor open on what was typed",
            "the list as read; the editor closed when the socket took it; the late words where the user is"},
-          {textKey("延时定时任务设置成功"), textKey("延时定时任务设置失败"), textKey("插座稍后完成了定时任务设置")},
-          L::ReadAndSaid};
+          {textKey("延时定时任务设置成功"), textKey("延时定时任务设置失败"), textKey("插座稍后完成了定时任务设置"), nullptr},
+          L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketTimerDelete: {
@@ -189,8 +210,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the list, when the socket is next heard from", "the list as sent, the editor closed",
            "the editor open",
            "the list as read; the editor closed when the socket took it; the late words where the user is"},
-          {textKey("定时任务删除成功"), textKey("定时任务删除失败"), textKey("插座稍后删除了定时任务")},
-          L::ReadAndSaid};
+          {textKey("定时任务删除成功"), textKey("定时任务删除失败"), textKey("插座稍后删除了定时任务"), nullptr},
+          L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketTimerSwitch: {
@@ -200,7 +221,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the list, when the socket is next heard from", "the list as sent", "the list as the socket last showed it",
            "the list as read, the list open or not; the late words where the user is"},
           // Taken, the switch says it.
-          {nullptr, textKey("定时任务设置失败"), textKey("插座稍后完成了定时任务设置")}, L::ReadAndSaid};
+          {nullptr, textKey("定时任务设置失败"), textKey("插座稍后完成了定时任务设置"), nullptr}, L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketUsb: {
@@ -208,7 +229,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "USB switch",
           {"the USB switch", "the socket's next heartbeat of its USB", "the switch as sent",
            "the switch as the socket last showed it", "the switch as the heartbeat shows it"},
-          {nullptr, textKey("设置失败"), textKey("插座稍后完成了USB设置")}, L::Reported};
+          {nullptr, textKey("设置失败"), textKey("插座稍后完成了USB设置"), nullptr}, L::Reported, N::NotAsked};
       return row;
     }
     case A::SocketRename: {
@@ -216,7 +237,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Socket, "socket renamed",
           {"the name to the socket, then to the socket cloud", "the socket's own name, when it is next heard from",
            "the name typed", "the name the socket and the cloud hold", "the name typed, once the cloud took it too"},
-          {textKey("插座名称设置成功"), textKey("插座名称设置失败"), textKey("插座稍后完成了名称设置")}, L::ReadAndSaid};
+          {textKey("插座名称设置成功"), textKey("插座名称设置失败"), textKey("插座稍后完成了名称设置"), nullptr}, L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::FamilyGroupCard: {
@@ -224,7 +245,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Family, "my name in the group",
           {"the name to the family service", "the group, a while later (a few times)", "the name typed",
            "the name typed, kept in its field", "the group as read"},
-          {textKey("修改群名片成功"), textKey("修改群名片失败"), textKey("家庭服务稍后完成了修改群名片")}, L::ReadAndSaid};
+          {textKey("修改群名片成功"), textKey("修改群名片失败"), textKey("家庭服务稍后完成了修改群名片"), textKey("您已不在这个家庭群组中")}, L::ReadAndSaid, N::Closes};
       return row;
     }
     case A::FamilyGroupNote: {
@@ -232,8 +253,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Family, "group note",
           {"the note to the family service", "the group, a while later (a few times)", "the note typed",
            "the note typed, kept in its field", "the group as read"},
-          {textKey("修改群备注名称成功"), textKey("修改群备注名称失败"), textKey("家庭服务稍后完成了修改群备注名称")},
-          L::ReadAndSaid};
+          {textKey("修改群备注名称成功"), textKey("修改群备注名称失败"), textKey("家庭服务稍后完成了修改群备注名称"), textKey("您已不在这个家庭群组中")},
+          L::ReadAndSaid, N::Closes};
       return row;
     }
     case A::FamilyPortrait: {
@@ -241,9 +262,9 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Family, "portrait",
           {"the picture to the object storage, then its address to the family service",
            "the group, a while later (a few times), after a change said to fail", "the new picture",
-           "the new picture kept (an upload that failed) or the default picture (a change said to fail)",
+           "the portrait the group holds as the card last read it (the default picture without one)",
            "the portrait the group holds"},
-          {textKey("头像修改成功"), textKey("修改头像失败"), textKey("家庭服务稍后完成了修改头像")}, L::ReadAndSaid};
+          {textKey("头像修改成功"), textKey("修改头像失败"), textKey("家庭服务稍后完成了修改头像"), textKey("您已不在这个家庭群组中")}, L::ReadAndSaid, N::Closes};
       return row;
     }
     case A::FamilyJoin: {
@@ -252,7 +273,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           {"the code looked up, the messaging group joined, the family group joined, the group loaded",
            "the group, a while later (a few times), after a join that got no answer", "the group's card",
            "the join page with the code typed", "the group's card, when the group holds the user"},
-          {nullptr, textKey("获取群组信息失败"), textKey("家庭服务稍后完成了加入家庭")}, L::ReadAndSaid};
+          {nullptr, textKey("获取群组信息失败"), textKey("家庭服务稍后完成了加入家庭"), nullptr}, L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::FamilyLeave: {
@@ -262,7 +283,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the user's groups, when the service holds no such membership or a while later after no answer",
            "the card closed, the group gone", "the card open",
            "the card closed, the group gone, when the user's groups no longer hold it"},
-          {nullptr, textKey("退出家庭失败"), textKey("家庭服务稍后完成了退出家庭")}, L::ReadAndSaid};
+          {nullptr, textKey("退出家庭失败"), textKey("家庭服务稍后完成了退出家庭"), nullptr}, L::ReadAndSaid, N::Done};
       return row;
     }
     case A::HubMemo: {
@@ -273,7 +294,7 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           {"the memo kept on the phone, then sent to the hub over the messaging service", "",
            "the memo list (the memo kept)", "the memo list (the memo kept, not on the hub)",
            "nothing comes: what the messaging service did with the order is said at once, where the user is"},
-          {textKey("备忘录已保存"), textKey("备忘录已保存，但未能发送到管家"), nullptr}, L::NeverLate};
+          {textKey("备忘录已保存"), textKey("备忘录已保存，但未能发送到管家"), nullptr, nullptr}, L::NeverLate, N::NotAsked};
       return row;
     }
     case A::HubTimerAdd: {
@@ -284,8 +305,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the timer page, said", "the timer page open on what was chosen, after the order's time-out",
            "the timer page as sent, or the timer list as the hub lists it, where the user is"},
           {textKey("添加定时红外遥控任务成功！"), textKey("添加定时红外遥控任务失败！"),
-           textKey("管家稍后添加了定时红外遥控任务")},
-          L::ReadAndSaid};
+           textKey("管家稍后添加了定时红外遥控任务"), nullptr},
+          L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::HubTimerEdit: {
@@ -296,8 +317,8 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the timer page, said", "the timer page open on what was chosen, after the order's time-out",
            "the timer page as sent, or the timer list as the hub lists it, where the user is"},
           {textKey("修改定时红外遥控任务成功！"), textKey("修改定时红外遥控任务失败！"),
-           textKey("管家稍后修改了定时红外遥控任务")},
-          L::ReadAndSaid};
+           textKey("管家稍后修改了定时红外遥控任务"), nullptr},
+          L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::BoxSetUp: {
@@ -307,12 +328,12 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           action, P::Box, "set-top box set up",
           {"the box's set-up over its link", "", "the box listed", "the box listed as failed, no box current",
            "nothing comes: the page stays on the failure; opening the box again sets it up anew"},
-          {textKey("盒子初始化成功"), textKey("盒子初始化失败"), nullptr}, L::NeverLate};
+          {textKey("盒子初始化成功"), textKey("盒子初始化失败"), nullptr, nullptr}, L::NeverLate, N::NotAsked};
       return row;
     }
   }
-  static const PeerActionRow none{action, Peer::Socket, "", {"", "", "", "", ""}, {nullptr, nullptr, nullptr},
-                                  LateAnswer::NeverLate};
+  static const PeerActionRow none{action, Peer::Socket, "", {"", "", "", "", ""}, {nullptr, nullptr, nullptr, nullptr},
+                                  LateAnswer::NeverLate, NotHeld::NotAsked};
   return none;
 }
 #pragma GCC diagnostic pop

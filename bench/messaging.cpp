@@ -38,7 +38,7 @@ void BM_StoreThousandReceivedMessages(benchmark::State& state) {
   auto store = MVIMDataManager::sharedManager();
   for (auto _ : state) {
     state.PauseTiming();
-    store->deleteAllIMSession();
+    bench_support::kept(store->deleteAllIMSession(), "clearing of the sessions");
     state.ResumeTiming();
     for (int i = 0; i < 1000; ++i) bench_support::kept(store->saveInMessage(received(i)), "message");
   }

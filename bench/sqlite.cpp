@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Kept.h"
 #include "model/MVModel.h"
 #include "store/MVSQLiteDatabase.h"
 #include "store/MVSQLiteTableInfo.h"
@@ -74,7 +75,7 @@ void BM_ReplaceAllIntoFile(benchmark::State& state) {
   auto notes = makeNotes();
   for (auto _ : state) {
     state.PauseTiming();
-    db->execute("DELETE FROM tb_note");
+    bench_support::kept(db->execute("DELETE FROM tb_note"), "clearing of the notes");
     state.ResumeTiming();
     if (!db->replaceAll(notes)) state.SkipWithError("replaceAll failed");
   }

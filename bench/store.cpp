@@ -126,14 +126,18 @@ void BM_GetBrandList(benchmark::State& state) {
   }
   auto store = MVDataManager::sharedManager();
   auto db = store->db();
-  db->execute("DELETE FROM tb_brand");
-  db->beginTransaction();
-  for (int i = 0; i < 550; ++i) {
-    db->execute("INSERT INTO tb_brand (brand_number, brand_cn, brand_en, remarks) VALUES (?,?,?,?)",
-                {Json("B" + std::to_string(i)), Json("品牌" + std::to_string(i)),
-                 i % 3 ? Json("Brand " + std::to_string(550 - i)) : Json(), Json(i % 2 ? "tv,stb" : "all")});
-  }
-  db->commit();
+  bench_support::kept(db->executeBlockInTransaction([](MVSQLiteDatabase& tx) {
+                        if (!tx.execute("DELETE FROM tb_brand")) return false;
+                        for (int i = 0; i < 550; ++i) {
+                          if (!tx.execute("INSERT INTO tb_brand (brand_number, brand_cn, brand_en, remarks) VALUES (?,?,?,?)",
+                                          {Json("B" + std::to_string(i)), Json("品牌" + std::to_string(i)),
+                                           i % 3 ? Json("Brand " + std::to_string(550 - i)) : Json(),
+                                           Json(i % 2 ? "tv,stb" : "all")}))
+                            return false;
+                        }
+                        return true;
+                      }),
+                      "brand list");
   store->setCurLang(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(store->getBrandList(1));
 }

@@ -297,6 +297,6 @@ void KeyMapDrawing::markMissKey(const std::vector<int32_t>& allKeyPos) {
     const Point p = mapPoint(place->crossCenter);
     const double half = kCrossTapSide / 2;
     missKeyPoints_[location] = Rect{p.x - half, p.y - half, kCrossTapSide, kCrossTapSide};
-    operations_.push_back(Cross{location, place->crossCenter});
+    operations_.emplace_back(std::in_place_type<Cross>, Cross{location, place->crossCenter});
   }
 }

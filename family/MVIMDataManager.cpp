@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "net/MVNetUtil.h"
@@ -15,6 +16,15 @@
 #include "store/WriteFailure.h"
 
 namespace {
+
+// Whether `write` kept its rows: it answered so and this thread met no
+// failure of the file meanwhile (a row the file refused inside a transaction
+// that committed nothing else is no row kept).
+bool keptByThisThread(const MVSQLiteDatabase& handle, const std::function<bool()>& write) {
+  const uint64_t before = handle.lastFailureOnThisThread().serial;
+  const bool answered = write();
+  return answered && handle.lastFailureOnThisThread().serial == before;
+}
 
 // Run at every open; nothing is ever migrated.
 constexpr const char* kSchema = R"SQL(
@@ -227,8 +237,13 @@ std::string MVIMDataManager::lastWriteFaultText() const {
   auto handle = db();
   if (!handle || handle->isClosed()) return platform::localized(platform::textKey("StoreFault_MessagesUnreadable"));
   const std::string path = handle->path();
-  const StoreWriteFault fault =
-      storeWriteFaultOfFile(classifyStoreWriteFault(handle->lastErrorCode(), handle->lastSystemErrno()), path);
+  // The failure this thread met (the messaging thread's save is told by its
+  // own refusal, whatever the main thread met meanwhile); the connection's
+  // last one for a thread that met none.
+  const MVSQLiteDatabase::Failure mine = handle->lastFailureOnThisThread();
+  const int code = mine.serial ? mine.code : handle->lastErrorCode();
+  const int systemErrno = mine.serial ? mine.systemErrno : handle->lastSystemErrno();
+  const StoreWriteFault fault = storeWriteFaultOfFile(classifyStoreWriteFault(code, systemErrno), path);
   return storeWriteFaultText(fault, path);
 }
 
@@ -264,7 +279,7 @@ bool MVIMDataManager::hasIMSession(const std::optional<std::string>& sessionId) 
 bool MVIMDataManager::saveIMSession(const std::shared_ptr<MVIMSession>& session) {
   auto handle = db();
   if (!session || !handle) return false;
-  return handle->replaceAll(std::vector<std::shared_ptr<MVIMSession>>{session});
+  return keptByThisThread(*handle, [&] { return handle->replaceAll(std::vector<std::shared_ptr<MVIMSession>>{session}); });
 }
 
 std::shared_ptr<MVIMSession> MVIMDataManager::loadIMSession(const std::optional<std::string>& sessionId) {
@@ -392,6 +407,8 @@ bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, boo
   auto session = sessionForMessage(message, isOut);
   if (!session) {
     session = createSessionForMessage(message, isOut);
+    // Shown in its session's chat this run, kept or not.
+    message->_sessionId = session->_sessionId;
     if (!saveIMSession(session)) return false;
   }
   message->_isRead = isOut;
@@ -403,7 +420,11 @@ bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, boo
       !deleteMessageById(oldMessageId)) {
     return false;
   }
-  const bool saved = handle->replaceAll(std::vector<std::shared_ptr<MVMessage>>{message});
+  const bool saved =
+      keptByThisThread(*handle, [&] { return handle->replaceAll(std::vector<std::shared_ptr<MVMessage>>{message}); });
+  // Refused, the session has nothing new to count, and the refusal's reason
+  // stays the last one the file gave (lastWriteFaultText).
+  if (!saved) return false;
   updateIMSessionOnMessageChanged(session->_sessionId);
   return saved;
 }
@@ -414,7 +435,78 @@ bool MVIMDataManager::saveOutMessage(const std::shared_ptr<MVMessage>& message,
 }
 
 bool MVIMDataManager::saveInMessage(const std::shared_ptr<MVMessage>& message) {
-  return saveMessage(message, false, std::nullopt);
+  const bool kept = saveMessage(message, false, std::nullopt);
+  if (!message) return kept;
+  const std::string why = kept ? std::string() : lastWriteFaultText();
+  std::lock_guard<std::mutex> lock(unkeptMutex_);
+  const auto same = [&message](const Unkept& u) {
+    return u.message == message || (message->_messageId && u.message->_messageId == message->_messageId);
+  };
+  if (kept) {
+    std::erase_if(unkept_, same);
+    return kept;
+  }
+  // Not even a session could be looked up (the file is closed): a group
+  // message belongs to its group's chat.
+  if (!message->_sessionId && message->_isGroup) message->_sessionId = message->_to;
+  auto known = std::find_if(unkept_.begin(), unkept_.end(), same);
+  if (known != unkept_.end()) {
+    known->message = message;
+    known->why = why;
+  } else {
+    unkept_.push_back(Unkept{message, why, false});
+  }
+  return kept;
+}
+
+MVIMDataManager::Messages MVIMDataManager::unkeptInSession(const std::optional<std::string>& sessionId) const {
+  Messages found;
+  std::lock_guard<std::mutex> lock(unkeptMutex_);
+  for (const auto& u : unkept_)
+    if (sessionId && u.message->_sessionId == sessionId) found.push_back(u.message);
+  return found;
+}
+
+MVIMDataManager::Sessions MVIMDataManager::unkeptSessions() {
+  Messages messages;
+  {
+    std::lock_guard<std::mutex> lock(unkeptMutex_);
+    for (const auto& u : unkept_) messages.push_back(u.message);
+  }
+  Sessions sessions;
+  for (const auto& m : messages) {
+    if (!m->_sessionId || hasIMSession(m->_sessionId)) continue;
+    auto same = std::find_if(sessions.begin(), sessions.end(),
+                             [&m](const auto& s) { return s->_sessionId == m->_sessionId; });
+    if (same == sessions.end()) {
+      auto session = createSessionForMessage(m, false);
+      session->_sessionId = m->_sessionId;
+      sessions.push_back(session);
+      continue;
+    }
+    auto& session = **same;
+    session._sumCount += 1;
+    if (!m->_isRead) session._unreadCount += 1;
+    if (m->_timestamp >= session._updateTime) {
+      session._updateTime = m->_timestamp;
+      session._brief = m->brief();
+      session._type = m->_messageType;
+    }
+  }
+  std::stable_sort(sessions.begin(), sessions.end(),
+                   [](const auto& a, const auto& b) { return a->_updateTime > b->_updateTime; });
+  return sessions;
+}
+
+std::optional<std::string> MVIMDataManager::takeUnsaidRefusal(const std::optional<std::string>& sessionId) {
+  std::optional<std::string> words;
+  std::lock_guard<std::mutex> lock(unkeptMutex_);
+  for (auto& u : unkept_) {
+    if (u.said || (sessionId && u.message->_sessionId != sessionId)) continue;
+    u.said = true;
+    words = u.why;
+  }
+  return words;
 }
 
 std::shared_ptr<MVMessage> MVIMDataManager::loadMessage(const std::optional<std::string>& messageId) {

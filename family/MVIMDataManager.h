@@ -89,7 +89,21 @@ class MVIMDataManager {
 
   // ---- messages
   [[nodiscard]] bool saveOutMessage(const std::shared_ptr<MVMessage>& message, const std::optional<std::string>& oldMessageId);
+  // A received message the store refuses is remembered for the rest of the
+  // run (unkeptInSession), with why (lastWriteFaultText at the refusal); a
+  // later save that keeps it forgets it again.
   [[nodiscard]] bool saveInMessage(const std::shared_ptr<MVMessage>& message);
+  // The received messages of the session the store refused this run, in
+  // the order they came.
+  Messages unkeptInSession(const std::optional<std::string>& sessionId) const;
+  // The sessions of those messages that the store holds no row of, as the
+  // session list shows them this run (newest message first).
+  Sessions unkeptSessions();
+  // Why the store refused received messages of the session (of any session
+  // when none is given) that have not been said yet: the words of the
+  // latest refusal, once; nothing when every refusal was said. Each refusal
+  // is said once, wherever the user meets it first.
+  std::optional<std::string> takeUnsaidRefusal(const std::optional<std::string>& sessionId = std::nullopt);
   std::shared_ptr<MVMessage> loadMessage(const std::optional<std::string>& messageId);
   bool hasMessage(const std::optional<std::string>& messageId);
   // The largest message number (LoopbackMessagingService::messageNumber) of
@@ -148,6 +162,13 @@ class MVIMDataManager {
   mutable std::mutex mutex_;  // the instance lock: db_ and its opening
   std::shared_ptr<MVSQLiteDatabase> db_;
   std::string unreadableFolder_;  // where im.db could not be read at the last look
+  struct Unkept {
+    std::shared_ptr<MVMessage> message;
+    std::string why;
+    bool said = false;
+  };
+  mutable std::mutex unkeptMutex_;
+  std::vector<Unkept> unkept_;
   mutable std::mutex groupsMutex_;
   std::shared_ptr<GroupList> groups_;
 };

@@ -284,8 +284,8 @@ void MVYuntxIMHelper::fetch(const std::shared_ptr<MVMessage>& message, bool thum
       IMUtil::updateMessage(message, fetched);
       if (store) {
         if (!MVIMDataManager::sharedManager()->saveInMessage(message)) {
-          // Silence is right: the service's copy, fetched again when asked; the
-          // window's notice says the data folder that would not keep it.
+          // Remembered for this run and said where the user meets it, as a
+          // received message the store refuses is (receive()).
         }
       }
     }
@@ -403,8 +403,9 @@ void MVYuntxIMHelper::receive(const im::Message& library, bool offline) {
     std::lock_guard<std::mutex> lock(msgSaveLock_);
     if (store) {
       if (!MVIMDataManager::sharedManager()->saveInMessage(message)) {
-        // Silence is right: a message the service delivered, shown this run; the
-        // window's notice says the data folder that would not keep it.
+        // The store remembers it for this run: its chat shows it, and the
+        // chat or the session list, where the user meets it, says that it
+        // was not kept and why.
       }
     }
   }

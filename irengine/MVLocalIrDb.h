@@ -123,7 +123,7 @@ class MVLocalIrDb {
 
   // Ends the query state (and resets the keyword memory).
   void close();
-  // Keyword memory: both texts "", count 0.
+  // Keyword memory: nothing remembered, count 0.
   void reset();
 
   // The query state's mode (0 none, 1 match, 2 exact match, 3 keyword, 4
@@ -143,6 +143,9 @@ class MVLocalIrDb {
 
   mutable std::recursive_mutex lock_;
   std::unique_ptr<State> state_;
+  // The keyword memory: the keyword last searched (trimmed, a-z
+  // upper-cased), the keyword it settled on (none where it found nothing)
+  // and its count. It answers those two keywords only.
   std::optional<std::string> prevSearchString_;
   std::optional<std::string> prevResultString_;
   int prevSearchCount_ = 0;

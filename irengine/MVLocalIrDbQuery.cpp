@@ -244,8 +244,8 @@ bool pairListed(const std::vector<int32_t>& pairs, int type, int32_t mark) {
 // ---- state -------------------------------------------------------------------
 
 void MVLocalIrDb::reset() {
-  prevSearchString_ = std::string();
-  prevResultString_ = std::string();
+  prevSearchString_.reset();
+  prevResultString_.reset();
   prevSearchCount_ = 0;
 }
 
@@ -606,16 +606,17 @@ int MVLocalIrDb::getKeywordSearchCount0(const MVSearchPageInfo* info, bool force
     std::string k = info->_keyword.value_or(std::string());
     if (!k.empty()) k = upperAZ(mvstring::trim(k));
     int len = utf8Length(k);
-    if (len > 0) {
-      if ((prevSearchString_ && *prevSearchString_ == k) || (prevResultString_ && *prevResultString_ == k))
-        return prevSearchCount_;
-      if (prevResultString_ && prevResultString_ != prevSearchString_ && k.rfind(*prevResultString_, 0) == 0)
-        return prevSearchCount_;
-    } else {
-      if (!prevResultString_) return prevSearchCount_;
-      k.clear();
-    }
-    prevSearchString_ = len > 0 ? std::optional<std::string>(k) : std::nullopt;
+    // The memory answers the keyword last searched and the keyword it
+    // settled on, while the query state holds their hits as they were found
+    // (the same network state, rows in the language asked). Any other
+    // keyword is searched, one that begins with the settled keyword too:
+    // "TV PHILIPS" after "TVX" (settled on "TV") finds its own remotes, and
+    // a longer keyword of a dictionary script may be read into other words.
+    const State& held = *state_;
+    if (held.mode == 3 && held.prepared && held.offline == offlineNow(force) && held.tokenLanguage == info->_langue &&
+        (prevSearchString_ == k || (len > 0 && prevResultString_ == k)))
+      return prevSearchCount_;
+    prevSearchString_ = k;
     // The keyword is read into words once; where all of it is kept, the
     // search reads the same words.
     std::vector<std::string_view> words;
@@ -704,9 +705,9 @@ int MVLocalIrDb::prepareKeywordSerach(const std::vector<std::string_view>& views
       s.tokens.clear();
       s.tokens.reserve(words.size());
       for (const auto& w : words) s.tokens.push_back(searchToken(w));
-      s.tokenLanguage = language;
       s.tokensSet = true;
     }
+    s.tokenLanguage = language;
     if (words.empty()) s.hits.clear();
     if (changed || s.mode != 3 || s.offline != offline) {
       s.hits.clear();

@@ -664,7 +664,176 @@ std::optional<std::string> readName(const std::string& text) {  // NOLINT(misc-n
   return std::nullopt;
 }
 
+// A word of a name: a run of ASCII letters and digits, apart where a small
+// letter meets a capital ("DeckBack"), folded, with where it stands.
+struct NameWord {
+  size_t begin;
+  size_t end;
+  std::string folded;
+};
+
+std::vector<NameWord> nameWords(std::string_view text) {
+  std::vector<NameWord> words;
+  for (size_t i = 0; i < text.size();) {
+    if (!isAsciiAlnum(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && isAsciiAlnum(text[end]) &&
+           !(text[end - 1] >= 'a' && text[end - 1] <= 'z' && text[end] >= 'A' && text[end] <= 'Z'))
+      ++end;
+    words.push_back({i, end, fold(text.substr(i, end - i))});
+    i = end;
+  }
+  return words;
+}
+
+// The other half of a direction: left and right, back and forward,
+// previous and next (kDirections lists them so).
+const Direction& twinOf(const Direction& d) {
+  return kDirections[static_cast<size_t>(&d - kDirections) ^ 1u];
+}
+
+// A name's words written together with its word `at` written `spelling`.
+std::string joinedWith(const std::vector<NameWord>& words, size_t at, std::string_view spelling) {
+  std::string joined;
+  for (size_t i = 0; i < words.size(); ++i) joined += i == at ? std::string(spelling) : words[i].folded;
+  return joined;
+}
+
+// Whether a word is one no reading knows that shortens a spelling of the
+// direction, its letters in order from its first ("bck": "back", "Rw":
+// "rew"), as a remote writes the twin of a direction it writes otherwise.
+bool shortensADirection(const std::string& word, const Direction& d) {
+  if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
+      directionOf(word) != nullptr || wordKey(word) || readSameInEveryLanguage(word))
+    return false;
+  return std::any_of(d.spellings.begin(), d.spellings.end(), [&](std::string_view spelling) {
+    if (spelling.empty() || spelling[0] != word[0]) return false;
+    size_t at = 0;
+    for (const char c : spelling)
+      if (at < word.size() && c == word[at]) ++at;
+    return at == word.size();
+  });
+}
+
+// Keys that always come in a direction: a one letter before or after their
+// word turns them that way ("r shuttle", "Jog L").
+const char* const kAlwaysDirected[] = {textKey("IRKeyName_Jog"), textKey("IRKeyName_Shuttle")};
+
+// The colours of a colour set written before a word by their first letter
+// ("R-VCR", "G-VCR", "Y-VCR", "B-VCR").
+constexpr std::string_view kColourLetters[] = {"r", "g", "y", "b"};
+
+// What one remote's names say of each other: the spellings a name is read
+// by as a half of a pair (pairSpellings), and whether it claims a direction
+// by one letter the remote does not pair.
+struct RemoteNames {
+  std::vector<std::vector<std::string>> spellings;
+  std::vector<bool> loneLetter;
+};
+
+RemoteNames remoteNames(const std::vector<std::string>& names) {
+  RemoteNames out{pairSpellings(names), std::vector<bool>(names.size(), false)};
+  std::vector<std::vector<NameWord>> words;
+  std::set<std::string> joined;
+  for (const std::string& name : names) {
+    words.push_back(nameWords(name));
+    joined.insert(joinedWith(words.back(), words.back().size(), ""));
+  }
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::vector<NameWord>& w = words[k];
+    if (w.size() < 2) continue;
+    const bool alwaysDirected = std::any_of(w.begin(), w.end(), [](const NameWord& word) {
+      const auto key = wordKey(word.folded);
+      return key && std::any_of(std::begin(kAlwaysDirected), std::end(kAlwaysDirected),
+                                [&](const char* k) { return *key == k; });
+    });
+    for (const size_t at : {size_t{0}, w.size() - 1}) {
+      const Direction* d = w[at].folded.size() == 1 ? directionOf(w[at].folded) : nullptr;
+      if (d == nullptr || alwaysDirected) continue;
+      const Direction& twin = twinOf(*d);
+      const bool paired = std::any_of(twin.spellings.begin(), twin.spellings.end(),
+                                      [&](std::string_view s) { return joined.contains(joinedWith(w, at, s)); });
+      // A red key beside its green, yellow or blue one is no right key.
+      const bool colour = at == 0 && w[at].folded == kColourLetters[0] && std::any_of(std::begin(kColourLetters), std::end(kColourLetters),
+                                                 [&](std::string_view c) {
+                                                   return c != w[at].folded && joined.contains(joinedWith(w, at, c));
+                                                 });
+      if (!paired || colour) out.loneLetter[k] = true;
+    }
+  }
+  return out;
+}
+
+// A name read as one of its remote's: as stored where it claims a
+// direction by a letter the remote does not pair; else as it reads alone,
+// or by the spellings its pair gives it.
+std::string shownOnRemote(const std::string& text, const std::vector<std::string>& spellings, bool loneLetter) {
+  if (text.empty() || loneLetter) return text;
+  if (auto read = readName(text)) return *read;
+  for (const std::string& spelled : spellings)
+    if (auto read = readName(spelled)) return *read;
+  return text;
+}
+
 }  // namespace
+
+std::vector<std::vector<std::string>> pairSpellings(const std::vector<std::string>& names) {
+  std::vector<std::vector<std::string>> out(names.size());
+  std::vector<std::vector<NameWord>> words;
+  std::set<std::string> joined;
+  for (const std::string& name : names) {
+    words.push_back(nameWords(name));
+    joined.insert(joinedWith(words.back(), words.back().size(), ""));
+  }
+  // The name with its word `at` written by each spelling of `d` but `but`.
+  const auto spelled = [&](size_t k, size_t at, const Direction& d, std::string_view but) {
+    for (const std::string_view s : d.spellings) {
+      if (s == but || s.size() < 2) continue;
+      // In the word's case where it starts with a capital ("SkipBck").
+      std::string spelling(s);
+      const char first = names[k][words[k][at].begin];
+      if (first >= 'A' && first <= 'Z') spelling[0] = static_cast<char>(spelling[0] - 'a' + 'A');
+      std::string text = names[k];
+      text.replace(words[k][at].begin, words[k][at].end - words[k][at].begin, spelling);
+      out[k].push_back(std::move(text));
+    }
+  };
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::vector<NameWord>& w = words[k];
+    if (w.size() < 2) continue;
+    for (size_t at = 0; at < w.size(); ++at) {
+      const Direction* d = directionOf(w[at].folded);
+      if (d == nullptr) continue;
+      const Direction& twin = twinOf(*d);
+      // Its twin written by a spelling of the other direction ("fast_rwd"
+      // beside "FASTFORWARD"): it reads by any spelling of its own.
+      if (std::any_of(twin.spellings.begin(), twin.spellings.end(),
+                      [&](std::string_view s) { return joined.contains(joinedWith(w, at, s)); })) {
+        spelled(k, at, *d, w[at].folded);
+        continue;
+      }
+      // Else the one name that differs from it in that word alone, by a
+      // word that shortens a spelling of the other direction ("skip_fwd",
+      // "skip_bck"): that name reads by the other direction's spellings.
+      std::optional<size_t> half;
+      size_t halves = 0;
+      for (size_t j = 0; j < names.size(); ++j) {
+        const std::vector<NameWord>& v = words[j];
+        if (j == k || v.size() != w.size() || !shortensADirection(v[at].folded, twin)) continue;
+        bool same = true;
+        for (size_t i = 0; i < w.size() && same; ++i) same = i == at || v[i].folded == w[i].folded;
+        if (!same) continue;
+        half = j;
+        ++halves;
+      }
+      if (halves == 1 && out[*half].empty()) spelled(*half, at, twin, "");
+    }
+  }
+  return out;
+}
 
 std::optional<std::string> wordKey(std::string_view text) {
   const std::string folded = fold(text);
@@ -677,7 +846,9 @@ std::optional<std::string> wordKey(std::string_view text) {
 std::string shownName(const std::string& raw) {
   const std::string text = mvstring::trim(raw);
   if (text.empty()) return text;
-  return readName(text).value_or(text);
+  // Alone, no remote pairs its direction.
+  const RemoteNames alone = remoteNames({text});
+  return shownOnRemote(text, alone.spellings[0], alone.loneLetter[0]);
 }
 
 std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
@@ -685,10 +856,12 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
   std::vector<std::string> stored;
   shown.reserve(keys.size());
   stored.reserve(keys.size());
-  for (const KeyText& key : keys) {
-    stored.push_back(mvstring::trim(key.text));
-    shown.push_back(key.read ? shownName(key.text) : key.text);
-  }
+  for (const KeyText& key : keys) stored.push_back(mvstring::trim(key.text));
+  // Read as the remote's names: a pair's halves together, a letter's
+  // direction where the remote pairs it.
+  const RemoteNames remote = remoteNames(stored);
+  for (size_t i = 0; i < keys.size(); ++i)
+    shown.push_back(keys[i].read ? shownOnRemote(stored[i], remote.spellings[i], remote.loneLetter[i]) : keys[i].text);
   // One stored name, whatever its case, is one name: its keys are numbered
   // apart where they are listed (numberRepeatedNames).
   const auto lower = [](std::string text) {

@@ -21,12 +21,26 @@ namespace mvkeynames {
 // nothing for a name no word of the table reads.
 std::optional<std::string> wordKey(std::string_view text);
 
-// A code-data key name in the current language: a word of the table or a
-// key type's English name, alone or followed by its number ("Subtitle 2"),
+// A code-data key name in the current language, read alone: a word of the
+// table or a key type's English name, alone or followed by its number
+// ("Subtitle 2"),
 // in the table's words; a keypad sign by its sign ("Kpplus": "+"); a short
 // token written in capitals as its appliances print it ("Dvd": "DVD");
-// anything else (model codes, names no word reads) as written, trimmed.
+// anything else (model codes, names no word reads) as written, trimmed. A
+// direction written by one letter reads only with a key that always turns
+// one way or the other ("r shuttle"): alone, no remote pairs it.
 std::string shownName(const std::string& text);
+
+// The names of one remote's keys as its pairs spell them: where two names
+// differ in one word, a direction in one ("skip_fwd") and in the other a
+// word no reading knows that shortens a spelling of the twin direction
+// ("skip_bck", "Search Rw"), that name with its word written by each
+// spelling of the twin ("skip_back", "skip_bwd", ...); where a name's
+// direction has its twin on the remote written otherwise ("fast_rwd" beside
+// "FASTFORWARD"), the name with its direction written by each of its
+// spellings. Empty for a name that is no half of a pair. Other words and
+// their separators stay as written.
+std::vector<std::vector<std::string>> pairSpellings(const std::vector<std::string>& names);
 
 // A key of one remote as the shown names see it: a code-data name to be
 // read (shownName), or a label shown as it is (a key type's name, a name
@@ -37,9 +51,13 @@ struct KeyText {
 };
 
 // The names of one remote's keys shown together, in the keys' order: each
-// read as shownName reads it, except where two keys of different names
-// would show alike: the read ones of those show their stored names (a
-// label shown as it is stays), so that no reading merges two keys.
+// read as shownName reads it, and as its remote's: a half of a pair by the
+// spellings its pair gives it (pairSpellings), a direction written by one
+// letter before or after its word ("R-Tune", "balance l") only where the
+// remote stores its twin and it is no red key of a colour set ("R-VCR"
+// beside "G-VCR"), except that where two keys of different names would
+// show alike the read ones of those show their stored names (a label shown
+// as it is stays), so that no reading merges two keys.
 std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys);
 // The labels of one remote's keys shown together, in order: each key's
 // localeName, except that no two keys of different names show alike

@@ -125,7 +125,28 @@ struct Job {
   size_t received = 0;
   bool tooLarge = false;
   HttpResponse response;
+  // Bytes moved both ways at the last report of options.moved, and whether
+  // that report is still on its way to the main queue.
+  curl_off_t moved = 0;
+  std::shared_ptr<std::atomic<bool>> movePending = std::make_shared<std::atomic<bool>>(false);
 };
+
+// Reports bytes that moved since the last report, one report at a time.
+int reportMoved(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* job = static_cast<Job*>(user);
+  const curl_off_t now = dlnow + ulnow;
+  if (now == job->moved) return 0;
+  job->moved = now;
+  if (job->movePending->exchange(true)) return 0;
+  auto moved = job->options.moved;
+  auto pending = job->movePending;
+  auto cancelled = job->cancelled;
+  sharedMainQueue()->async([moved, pending, cancelled] {
+    pending->store(false);
+    if (!cancelled->load()) moved();
+  });
+  return 0;
+}
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
   auto* job = static_cast<Job*>(user);
@@ -210,6 +231,11 @@ struct CurlHttpClient::Impl : std::enable_shared_from_this<CurlHttpClient::Impl>
       gCurl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
       gCurl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>(std::max<int64_t>(1, (job->options.stallMs + 999) / 1000)));
+    }
+    if (job->options.moved) {
+      gCurl->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+      gCurl->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, reportMoved);
+      gCurl->easy_setopt(e, CURLOPT_XFERINFODATA, job.get());
     }
     gCurl->easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
     gCurl->easy_setopt(e, CURLOPT_WRITEDATA, job.get());

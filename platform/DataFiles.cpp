@@ -362,17 +362,14 @@ std::string moveAside(const std::string& path, std::initializer_list<std::string
       movedCompanions.emplace_back(suffix);
     }
     const int error = errno;
-    if (companionsMoved && renameNew(path, aside)) {
-      std::fprintf(stderr, "%s is damaged; it was moved aside as %s\n", path.c_str(), aside.c_str());
-      return aside;
-    }
+    if (companionsMoved && renameNew(path, aside)) return aside;
     const int failure = companionsMoved ? errno : error;
     // Back as they were.
     for (const std::string& suffix : movedCompanions) ::rename((aside + suffix).c_str(), (path + suffix).c_str());
     errno = failure;
     if (errno != EEXIST) break;
   }
-  std::fprintf(stderr, "%s is damaged and could not be moved aside (%s)\n", path.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "%s could not be moved aside (%s)\n", path.c_str(), std::strerror(errno));
   return {};
 }
 
@@ -415,10 +412,16 @@ StoredCheck checkStoredFile(const std::string& path,
     case Understood::notNow:
       return unreadable(why.empty() ? "it could not be read to its end" : why);
     case Understood::no:
+    case Understood::newer:
       break;
   }
+  // A file of a newer format is whole: it is said as newer, never as damaged.
+  const char* what = seen == Understood::newer ? "of a newer format than this program reads" : "damaged";
   check.asideAs = moveAside(path, companions);
-  if (check.asideAs.empty()) return unreadable("damaged, and it could not be moved aside");
+  if (check.asideAs.empty()) return unreadable(std::string(what) + ", and it could not be moved aside");
+  const std::string detail = why.empty() || seen == Understood::newer ? "" : " (" + why + ")";
+  std::fprintf(stderr, "%s is %s%s; it was moved aside as %s\n", path.c_str(), what, detail.c_str(),
+               check.asideAs.c_str());
   check.state = StoredRead::damaged;
   check.why = why;
   return check;

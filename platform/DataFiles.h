@@ -40,13 +40,15 @@ WriteResult copyFileAtomically(const std::string& source, const std::string& tar
 // The whole contents of the plain file at `path`; nothing when it cannot be
 // opened or read to its end (errno then says why).
 std::optional<std::string> readWholeFile(const std::string& path);
-// Moves a damaged file aside to "<path>.corrupt", or to "<path>.corrupt.2",
+// Moves a file that is not read (damaged, of a newer format, or older than
+// what it would be laid over) aside to "<path>.corrupt", or to "<path>.corrupt.2",
 // ".3" ... when earlier copies are there, so that the next write of `path`
 // starts afresh without destroying what it held; earlier copies are kept.
 // The files that belong to it ("<path><suffix>" for each of `companions`,
 // such as a database's "-wal" and "-journal") go with it, under the same new
 // name followed by their suffix. Answers the name it was moved to, empty when
-// it could not be moved.
+// it could not be moved (which is said on standard error); the caller says
+// why it was moved.
 std::string moveAside(const std::string& path, std::initializer_list<std::string_view> companions = {});
 
 // What reading a stored file found.
@@ -82,6 +84,7 @@ StoredFile readStoredFile(const std::string& path,
 enum class Understood {
   yes,      // what the application keeps there
   no,       // something else: damaged, or of another shape
+  newer,    // whole, but in a format newer than this program reads
   notNow,   // it could not be looked at to the end at the moment
 };
 

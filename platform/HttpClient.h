@@ -47,6 +47,10 @@ struct HttpOptions {
   std::string tag;
   // Posted to the main queue when the request is handed to the network.
   std::function<void()> started;
+  // Posted to the main queue when bytes of the request or of its answer
+  // moved since the last report (one report on its way at a time), so that
+  // the caller can time a stall on its own clock.
+  std::function<void()> moved;
 };
 
 using HttpCompletion = std::function<void(const HttpResult&)>;

@@ -92,7 +92,13 @@ bool HttpObjectStore::failUnconfigured(const ObjectStoreCompletion& completion) 
 
 void HttpObjectStore::run(std::shared_ptr<Call> call) {
   auto self = shared_from_this();
-  auto done = [self, call](const HttpResult& result) {
+  const int attempt = ++call->tries;
+  // A try ends once: with its answer, its transport failure, or its stall
+  // timed on the main queue's clock.
+  auto ended = [self, call, attempt](const HttpResult& result) {
+    if (call->tries != attempt || call->ended == attempt) return;
+    call->ended = attempt;
+    call->watchdog.cancel();
     if (!result.ok()) {
       if (call->retriesLeft > 0) {
         --call->retriesLeft;
@@ -110,13 +116,33 @@ void HttpObjectStore::run(std::shared_ptr<Call> call) {
     }
     if (call->completion) call->completion(error);
   };
+  HttpOptions options = call->options;
+  if (options.stallMs > 0) {
+    // Nothing moved for a request's time: the try has stalled (a service
+    // that takes the connection and then answers nothing, as a stopped
+    // process does). Each try gets that time and no more, so the tries of
+    // a transfer that cannot get through end in their written time.
+    const int64_t stallMs = options.stallMs;
+    auto arm = [call, attempt, ended, stallMs] {
+      if (call->tries != attempt || call->ended == attempt) return;
+      call->watchdog.cancel();
+      call->watchdog = sharedMainQueue()->after(stallMs, [call, attempt, ended] {
+        if (call->tries != attempt) return;
+        call->current.cancel();
+        ended(HttpResult{std::nullopt, HttpError::TimedOut});
+      });
+    };
+    options.moved = arm;
+    arm();
+  }
   try {
     if (call->kind == Kind::Put) {
-      http()->putFile(call->url, call->file, call->options, std::move(done));
+      call->current = http()->putFile(call->url, call->file, options, ended);
     } else {
-      http()->download(call->url, call->file, call->file + ".part", call->options, std::move(done));
+      call->current = http()->download(call->url, call->file, call->file + ".part", options, ended);
     }
   } catch (...) {
+    call->watchdog.cancel();
     completeOnMain(call->completion, ObjectStoreError{-1, "transfer failed"});
   }
 }

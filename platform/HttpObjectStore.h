@@ -11,7 +11,9 @@
 // the string to sign is the lines
 //   METHOD \n Content-MD5 \n Content-Type \n Date \n /<bucket>[/<key>]
 // (empty lines for absent values, no line break after the resource).
-// Transport failures are retried up to config.maxRetries times; a reply of
+// Transport failures, and a put or get that moves nothing for
+// config.requestTimeoutMs (timed on the main queue's clock), are retried up
+// to config.maxRetries times; a reply of
 // any status ends the request (non-2xx is an error with that status). With
 // an empty endpoint every request fails with "object storage not configured".
 // Completions run on the main queue.
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "platform/HttpClient.h"
+#include "platform/MainQueue.h"
 #include "platform/ObjectStore.h"
 
 namespace platform {
@@ -56,6 +59,10 @@ class HttpObjectStore final : public ObjectStoreClient, public std::enable_share
     HttpOptions options;
     ObjectStoreCompletion completion;
     int retriesLeft = 0;
+    int tries = 0;  // the tries made so far; the last is the one running
+    int ended = 0;  // the last try that ended
+    HttpRequestHandle current;
+    CancelHandle watchdog;  // the running try's stall
   };
   void run(std::shared_ptr<Call> call);
   HttpOptions signedOptions(const std::string& method, const std::string& resource, const std::string& contentMd5,

@@ -385,9 +385,12 @@ std::vector<std::string> keysOf(const UserDefaults::Changes& changes) {
   return keys;
 }
 
-// The member of the settings file naming the held changes' file that was
-// there when the settings were written (laid over them, or unreadable
-// then): bookkeeping of this class, never a setting, and dropped on reading.
+// The members of the settings file naming the held changes' file that was
+// there when the settings were written: bookkeeping of this class, never a
+// setting, and dropped on reading. "Taken": its changes are in the settings
+// (it was laid over them, and its removal had not happened yet or failed);
+// "seen": they are not (it could not be read then).
+constexpr const char* kHeldTakenMember = "__heldChangesTaken";
 constexpr const char* kHeldMarkMember = "__heldChangesSeen";
 
 // What tells the held changes' file at `path` from any other without
@@ -399,23 +402,31 @@ std::optional<std::string> fingerprintOf(const std::string& path) {
          std::to_string(st.st_mtim.tv_nsec);
 }
 
-// The settings as read, without the bookkeeping member; its value apart.
-std::optional<std::string> takeHeldMark(std::optional<Json>& settings) {
-  if (!settings || !settings->is_object()) return std::nullopt;
-  auto it = settings->find(kHeldMarkMember);
-  if (it == settings->end()) return std::nullopt;
-  std::optional<std::string> mark;
-  if (it->is_string()) mark = it->get<std::string>();
-  settings->erase(it);
-  return mark;
+// What the settings file says of the held changes' file.
+struct HeldMarks {
+  std::optional<std::string> taken;
+  std::optional<std::string> seen;
+};
+
+// The settings as read, without the bookkeeping members; their values apart.
+HeldMarks takeHeldMarks(std::optional<Json>& settings) {
+  HeldMarks marks;
+  if (!settings || !settings->is_object()) return marks;
+  for (auto [member, mark] : {std::pair{kHeldTakenMember, &marks.taken}, std::pair{kHeldMarkMember, &marks.seen}}) {
+    auto it = settings->find(member);
+    if (it == settings->end()) continue;
+    if (it->is_string()) *mark = it->get<std::string>();
+    settings->erase(it);
+  }
+  return marks;
 }
 
-// The settings file of `folder` as read, its bookkeeping member taken out
-// (its value to `mark`): the one way this class reads the file.
-StoredFile readSettingsFile(const std::string& folder, std::optional<std::string>* mark = nullptr) {
+// The settings file of `folder` as read, its bookkeeping members taken out
+// (their values to `marks`): the one way this class reads the file.
+StoredFile readSettingsFile(const std::string& folder, HeldMarks* marks = nullptr) {
   StoredFile stored = readStoredFile((fs::path(folder) / kFileName).string(), storeObject);
-  std::optional<std::string> taken = takeHeldMark(stored.value);
-  if (mark) *mark = std::move(taken);
+  HeldMarks taken = takeHeldMarks(stored.value);
+  if (marks) *marks = std::move(taken);
   return stored;
 }
 
@@ -457,9 +468,23 @@ void UserDefaults::load() {
       }
     }
   }
-  std::optional<std::string> seen;
-  const StoredFile stored = readSettingsFile(folder_, &seen);
-  if (heldOnDisk_ && seen && seen == fingerprintOf(held)) {
+  HeldMarks marks;
+  const StoredFile stored = readSettingsFile(folder_, &marks);
+  const std::optional<std::string> heldPrint = fingerprintOf(held);
+  heldTaken_ = false;
+  if ((heldOnDisk_ || heldUnread_) && heldPrint && marks.taken == heldPrint) {
+    // The settings were written with these very changes laid over them; the
+    // held file outlived the write (its removal failed, or the process ended
+    // between the two). Its changes are in effect: nothing is laid again,
+    // and nothing is said as lost. It goes now, or at a later write.
+    changes_.clear();
+    if (::unlink(held.c_str()) == 0 || errno == ENOENT) {
+      heldOnDisk_ = false;
+      heldUnread_ = false;
+    } else {
+      heldTaken_ = true;
+    }
+  } else if (heldOnDisk_ && marks.seen && marks.seen == heldPrint) {
     // Held changes are never laid over settings written while this very
     // file was there (a replay that could not remove it, a start that could
     // not read it): kept aside, and said. A settings file put back from a
@@ -578,12 +603,15 @@ bool UserDefaults::writeFile(std::string& setAside) {
     changes_.clear();
     unread_ = false;
   }
-  // A held changes' file still there is named in the settings: the next
-  // start does not lay it over what they now hold.
+  // A held changes' file still there is named in the settings before it is
+  // removed: the next start does not lay it over what they now hold, and
+  // knows whether its changes are among them (taken in) or not (seen, not
+  // read), whatever happens between this write and the removal.
+  const bool taken = heldTaken_ || (heldOnDisk_ && !heldUnread_);
   std::optional<std::string> heldMark;
-  if (heldOnDisk_ || heldUnread_) heldMark = fingerprintOf(heldPath());
+  if (taken || heldUnread_) heldMark = fingerprintOf(heldPath());
   Json written = values_;
-  if (heldMark) written[kHeldMarkMember] = *heldMark;
+  if (heldMark) written[taken ? kHeldTakenMember : kHeldMarkMember] = *heldMark;
   const std::string text = dumpJsonPretty(written);
   if (text.empty()) return false;
   fs::create_directories(folder_, ec);
@@ -596,10 +624,20 @@ bool UserDefaults::writeFile(std::string& setAside) {
     return false;
   }
   // The held changes are in the file now. One that cannot be removed is
-  // older than the file from now on, and is not laid over it again.
-  if (heldOnDisk_ && !heldUnread_) {
-    if (::unlink(heldPath().c_str()) == 0 || errno == ENOENT) heldOnDisk_ = false;
-    else sayWriteFailed(heldPath(), std::string("not removed: ") + std::strerror(errno));
+  // named in it as taken in: never laid again, never said as lost.
+  if (taken && heldMark) {
+    heldTaken_ = true;
+    if (::unlink(heldPath().c_str()) == 0 || errno == ENOENT) {
+      heldOnDisk_ = false;
+      heldUnread_ = false;
+      heldTaken_ = false;
+    } else {
+      sayWriteFailed(heldPath(), std::string("not removed: ") + std::strerror(errno));
+    }
+  } else if (taken) {
+    // Gone meanwhile.
+    heldOnDisk_ = false;
+    heldTaken_ = false;
   }
   return true;
 }
@@ -613,6 +651,7 @@ void UserDefaults::holdChanges() {
   if (fileHolds(path, content)) return;
   if (writeFileAtomically(path, content).written) {
     heldOnDisk_ = true;
+    heldTaken_ = false;  // a new file, of changes not in the settings
     return;
   }
   sayWriteFailed(path, std::strerror(errno));
@@ -632,7 +671,7 @@ std::vector<std::string> UserDefaults::unsavedKeys() const {
   // What the next start reads: the file, and the held changes laid over it.
   const StoredFile stored = readSettingsFile(folder_);
   Json next = stored.value.value_or(Json::object());
-  if (heldOnDisk_) replay(next, changesOf(readStoredFile(heldPath(), heldChanges).value));
+  if (heldOnDisk_ && !heldTaken_) replay(next, changesOf(readStoredFile(heldPath(), heldChanges).value));
   for (auto it = values_.begin(); it != values_.end(); ++it) {
     auto there = next.find(it.key());
     if (there == next.end() || *there != it.value()) keys.push_back(it.key());

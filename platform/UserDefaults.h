@@ -43,9 +43,12 @@ namespace platform {
 // held file is removed once the file holding them is written. A held file
 // the settings were written over (laid already but not removed, or unread at
 // a start that wrote them) is never laid over them: the settings file names
-// the held file it saw (inode, size, time), it is moved aside as a damaged
-// one is, and heldSetAside() says so. Settings put back from a copy name no
-// held file and take its changes, whatever the files' times.
+// the held file it saw (inode, size, time), before the held file is
+// removed. One whose changes they hold (laid over them, its removal failed
+// or never came) is removed at the next start, its changes in effect and
+// nothing said; one they were written without (unread then) is moved aside
+// as a damaged one is, and heldSetAside() says so. Settings put back from a
+// copy name no held file and take its changes, whatever the files' times.
 //
 // Readers convert:
 //  - integerForKey / doubleForKey: from a number, a bool (0/1) or the leading
@@ -157,6 +160,9 @@ class UserDefaults {
   bool unread_ = false;  // the file is there but could not be read
   bool heldUnread_ = false;  // the held changes' file is there but could not be read
   bool heldOnDisk_ = false;  // the held changes' file was read or written
+  // The held changes' file still there is named in the settings file as
+  // taken in: its changes are in the settings, it is never laid again.
+  bool heldTaken_ = false;
   std::string setAsideAs_;  // where the last read moved a damaged file
   Json whileUnread_ = Json::object();
   HeldAside heldAside_;

@@ -406,7 +406,9 @@ class MVDataManager : public MVRecordLookup {
   // kept: each of `keys` takes back the value the file holds, the fault is
   // kept as lastWriteFault() and a full or read-only data folder is said in
   // the window once in the run, as for the databases. A file not read yet
-  // holds the change for its replay over the file once read: true.
+  // holds the change for its replay over the file once read: true; where
+  // the held changes cannot be written either, the change is not kept:
+  // false with the folder's fault, the value staying for this run.
   [[nodiscard]] bool storeSettings(std::initializer_list<std::string_view> keys);
 
   // ================================================================ device lists

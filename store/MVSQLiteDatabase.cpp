@@ -7,6 +7,7 @@
 #include <execinfo.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -243,6 +244,7 @@ bool MVSQLiteDatabase::openDb(const std::string& path, int flags, bool useV2) {
     lastErrorCode_ = SQLITE_CANTOPEN;
     lastSystemErrno_ = errno;
     ++errorSerial_;
+    noteFailureOnThisThread();
     lastErrorMsg_ = path + " \nerror: " + std::to_string(SQLITE_CANTOPEN) + ", detail: not a file the application keeps";
     return false;
   }
@@ -262,6 +264,7 @@ bool MVSQLiteDatabase::openDb(const std::string& path, int flags, bool useV2) {
   lastErrorCode_ = rc;
   lastSystemErrno_ = handle ? sqlite3_system_errno(handle) : 0;
   ++errorSerial_;
+  noteFailureOnThisThread();
   lastErrorMsg_ = path + " \nerror: " + std::to_string(rc) + ", detail: " + detail;
   if (handle) sqlite3_close(handle);
   return false;
@@ -284,6 +287,7 @@ bool MVSQLiteDatabase::closeDb() {
     lastErrorCode_ = rc;
     lastSystemErrno_ = sqlite3_system_errno(handle);
     ++errorSerial_;
+    noteFailureOnThisThread();
     lastErrorMsg_ = std::string("close \nerror: ") + std::to_string(rc) + ", detail: " + sqlite3_errmsg(handle);
     // Let SQLite free the connection once whatever holds it is done.
     sqlite3_close_v2(handle);
@@ -325,6 +329,7 @@ void MVSQLiteDatabase::storeLastError(int code, const std::string& query) {
   lastErrorCode_ = code;
   lastSystemErrno_ = db_ ? sqlite3_system_errno(db_) : 0;
   ++errorSerial_;
+  noteFailureOnThisThread();
   lastErrorMsg_ = query + " \nerror: " + std::to_string(code) + ", detail: " + (detail ? detail : "");
 }
 
@@ -341,6 +346,30 @@ std::string MVSQLiteDatabase::lastErrorMsg() const {
 int MVSQLiteDatabase::lastSystemErrno() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return lastSystemErrno_;
+}
+
+namespace {
+
+// The calling thread's last failure, of the connection it names.
+struct ThreadFailure {
+  const MVSQLiteDatabase* database = nullptr;
+  uint64_t generation = 0;
+  MVSQLiteDatabase::Failure failure;
+};
+thread_local ThreadFailure threadFailure;
+std::atomic<uint64_t> failuresSoFar{0};
+
+}  // namespace
+
+void MVSQLiteDatabase::noteFailureOnThisThread() {
+  threadFailure = ThreadFailure{this, generation_, Failure{++failuresSoFar, lastErrorCode_, lastSystemErrno_}};
+}
+
+MVSQLiteDatabase::Failure MVSQLiteDatabase::lastFailureOnThisThread() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const ThreadFailure& mine = threadFailure;
+  if (mine.database != this || mine.generation != generation_) return {};
+  return mine.failure;
 }
 
 uint64_t MVSQLiteDatabase::errorSerial() const {
@@ -545,6 +574,7 @@ bool MVSQLiteDatabase::execute(const std::string& sql) {
   lastErrorCode_ = rc;
   lastSystemErrno_ = sqlite3_system_errno(db_);
   ++errorSerial_;
+  noteFailureOnThisThread();
   lastErrorMsg_ = sql + " \nerror: " + std::to_string(rc) + ", detail: " + detail;
   return false;
 }
@@ -558,7 +588,8 @@ bool MVSQLiteDatabase::executeWithDict(const std::string& sql, const Json& dict)
 bool MVSQLiteDatabase::executeInTransaction(const std::string& sql) {
   if (!beginTransaction()) return false;
   if (execute(sql) && commit()) return true;
-  rollback();
+  // As below: a transaction SQLite ended itself is not rolled back again.
+  if (isInTransaction()) rollback();
   return false;
 }
 bool MVSQLiteDatabase::executeInTransaction(const std::string& sql, const std::vector<Json>& args) {
@@ -572,7 +603,9 @@ bool MVSQLiteDatabase::executeBlockInTransaction(const std::function<bool(MVSQLi
   if (!block) return true;
   if (!beginTransaction()) return false;
   try {
-    if (block(*this) && commit()) return true;
+    // A transaction SQLite ended itself meanwhile (a full disk) is not
+    // committed: a COMMIT then would only replace the failure's cause.
+    if (block(*this) && isInTransaction() && commit()) return true;
   } catch (const std::exception& e) {
     std::cerr << "executeBlockInTransaction Exception:" << e.what() << "\n"
               << "StackTrace: " << stackTrace() << std::endl;

@@ -96,6 +96,15 @@ class MVSQLiteDatabase : public std::enable_shared_from_this<MVSQLiteDatabase> {
   // Counts the failures stored so far: a caller compares it before and after
   // its work to tell a failure of SQLite from a refusal of its own.
   uint64_t errorSerial() const;
+  // A failure of this connection as the calling thread met it: another
+  // thread's work on the same connection never replaces it, so a thread
+  // tells whether its own work failed, and why, where it failed.
+  struct Failure {
+    uint64_t serial = 0;  // new with every failure (of any connection, any thread); 0 for none
+    int code = 0;         // SQLite's result code
+    int systemErrno = 0;  // the operating system's error number behind it (0 when none)
+  };
+  Failure lastFailureOnThisThread() const;
 
   // ---- pragmas and facts
   int userVersion();
@@ -299,6 +308,9 @@ class MVSQLiteDatabase : public std::enable_shared_from_this<MVSQLiteDatabase> {
   int lastErrorCode_ = 0;
   int lastSystemErrno_ = 0;
   uint64_t errorSerial_ = 0;
+  // Keeps the failure just stored (lastErrorCode_, lastSystemErrno_) as
+  // this thread's (under the lock).
+  void noteFailureOnThisThread();
   std::string lastErrorMsg_;
   std::map<std::string, std::shared_ptr<MVSQLiteTableInfo>> tableInfoCache_;
 };

@@ -97,7 +97,10 @@ bool MVSQLiteStatement::executeInTransaction() {
   if (!db || isClosed()) return false;
   if (!db->beginTransaction()) return false;
   if (execute() && db->commit()) return true;
-  db->rollback();
+  // SQLite ends a transaction itself on some failures (a full disk, an I/O
+  // error): a ROLLBACK then would only replace the failure, which the
+  // screen that asked says, with "no transaction is active".
+  if (db->isInTransaction()) db->rollback();
   return false;
 }
 

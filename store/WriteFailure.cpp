@@ -76,7 +76,7 @@ platform::Understood lookAtDatabase(const std::string& path, std::string& why,
   // call it no database.
   if (const auto header = readDatabaseHeader(path); header && header->readVersion > 2) {
     why = kNewerDatabaseFormat;
-    return Understood::no;
+    return Understood::newer;
   }
   Connection c;
   // A file SQLite will never read (a schema format above the one it knows)
@@ -85,6 +85,11 @@ platform::Understood lookAtDatabase(const std::string& path, std::string& why,
     const int primary = rc & 0xff;
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return true;
     return primary == SQLITE_ERROR && c.db && std::strcmp(sqlite3_errmsg(c.db), kNewerDatabaseFormat) == 0;
+  };
+  // What a file that will never be read is: newer where SQLite says so.
+  auto setAside = [&c, &why](int rc) {
+    why = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
+    return why == kNewerDatabaseFormat ? Understood::newer : Understood::no;
   };
 
   int rc = open(c, SQLITE_OPEN_READONLY);
@@ -112,10 +117,7 @@ platform::Understood lookAtDatabase(const std::string& path, std::string& why,
     if (rc == SQLITE_OK) rc = query(writer.db, "PRAGMA quick_check;", rows);
     std::swap(c.db, writer.db);
   }
-  if (damaged(rc)) {
-    why = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
-    return Understood::no;
-  }
+  if (damaged(rc)) return setAside(rc);
   if (rc != SQLITE_DONE) {
     why = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
     return Understood::notNow;
@@ -125,14 +127,14 @@ platform::Understood lookAtDatabase(const std::string& path, std::string& why,
     return Understood::no;
   }
   rc = query(c.db, "PRAGMA user_version;", rows);
-  if (damaged(rc)) return Understood::no;
+  if (damaged(rc)) return setAside(rc);
   if (rc != SQLITE_DONE || rows.size() != 1) {
     why = sqlite3_errmsg(c.db);
     return Understood::notNow;
   }
   const int version = std::atoi(rows.front().c_str());
   rc = query(c.db, "SELECT name FROM sqlite_master WHERE type = 'table';", rows);
-  if (damaged(rc)) return Understood::no;
+  if (damaged(rc)) return setAside(rc);
   if (rc != SQLITE_DONE) {
     why = sqlite3_errmsg(c.db);
     return Understood::notNow;

@@ -309,11 +309,11 @@ void MoreTableViewController::answerOlderDeviceSelection(int buttonIndex) {
 
 // ---------------------------------------------------------------- orientation
 
-bool MoreTableViewController::keepSetting(std::initializer_list<std::string_view> keys) {
+bool MoreTableViewController::keepSetting(std::initializer_list<std::string_view> keys, bool sayRefusal) {
   auto store = MVDataManager::sharedManager();
   if (!store) return defaults().synchronize();
   if (store->storeSettings(keys)) return true;
-  ui::showToast(store->lastWriteFaultText(), ui::stackHost(*this), kToastSeconds);
+  if (sayRefusal) ui::showToast(store->lastWriteFaultText(), ui::stackHost(*this), kToastSeconds);
   return false;
 }
 
@@ -354,8 +354,10 @@ void MoreTableViewController::chooseLanguage(int index) {
   if (store.objectForKey("Language") && store.integerForKey("Language") == index) return;
   store.setArray("AppleLanguages", Json::array({startup::languageCode(index)}));
   store.setInteger("Language", index);
-  // Not kept: the language stays, and no restart is asked for.
-  if (!keepSetting({"AppleLanguages", "Language"})) {
+  // Not kept: the language stays, and no restart is asked for. Settings
+  // that cannot be read say below whether it is held or not kept.
+  const bool unread = store.isUnread();
+  if (!keepSetting({"AppleLanguages", "Language"}, !unread) && !unread) {
     tableView_->reloadData();
     return;
   }

@@ -87,8 +87,8 @@ class MoreTableViewController : public ui::ViewController {
   class Source;
   void push(const ui::ViewControllerPtr& screen);
   // Writes the settings; when they cannot be written, `keys` take back
-  // their stored values and why is said.
-  bool keepSetting(std::initializer_list<std::string_view> keys);
+  // their stored values and why is said (unless `sayRefusal` is false).
+  bool keepSetting(std::initializer_list<std::string_view> keys, bool sayRefusal = true);
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::TableView> tableView_;

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
+#include "ui/kit/AlertView.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/ProgressHUD.h"
@@ -125,12 +126,18 @@ bool accessoryIsCurrentEmitter() {
   return device && device == std::static_pointer_cast<MVIrDevice>(MorvekBlueStd::getDevice());
 }
 
-bool takeConnectedAccessory(const std::string& name, ui::ViewController* screen) {
+bool takeConnectedAccessory(const std::string& name) {
   auto store = MVDataManager::sharedManager();
   if (!store) return false;
   store->irSender()->useBlueStdDevice();
   if (store->addConnectedBlueDeviceName(name)) return true;
-  if (screen && screen->isViewLoaded()) toast(ui::stackHost(*screen), store->lastWriteFaultText());
+  // Said by its name, and held until read: it serves this run, and the
+  // emitter list will not hold it after a restart.
+  ui::AlertView::create(platform::localized("Prompt"),
+                        platform::format(platform::localized("AccessoryNotRemembered %1$@ %2$@"),
+                                         {name, store->lastWriteFaultText()}),
+                        nullptr, platform::localized("OK"), {})
+      ->show();
   return false;
 }
 

@@ -67,10 +67,10 @@ bool accessoryIsCurrentEmitter();
 // The accessory named `name` has just connected: it becomes the emitter in
 // use and is remembered for the emitter list. When the list cannot be
 // written it serves this run all the same (the emitter list shows it while
-// it is connected), and the refusal, which a restart would show, is said on
-// the stack of `screen` (when there is one), where it outlives the screen
-// pushed next. Whether the accessory was remembered.
-bool takeConnectedAccessory(const std::string& name, ui::ViewController* screen);
+// it is connected), and an alert says, by its name, that it is not
+// remembered and why (it outlives the screen pushed next). Whether the
+// accessory was remembered.
+bool takeConnectedAccessory(const std::string& name);
 // After an emitter became usable: "updateRemoteList" {"showRemote",
 // "remoteChanged": YES} when there is a current remote and a remote list,
 // else nothing (false): the caller pushes the appliance-type grid.

@@ -287,9 +287,9 @@ void ScanPindleViewController::connectAction(int64_t row) {
     auto self = std::dynamic_pointer_cast<ScanPindleViewController>(weak.lock());
     const bool listed = self && self->isListedAt(record, row);
     if (state == 2) {
-      // A refusal to remember it is said on the stack, where it outlives the
+      // A refusal to remember it is said in an alert, which outlives the
       // appliance-type grid pushed below.
-      takeConnectedAccessory(record->name, self.get());
+      takeConnectedAccessory(record->name);
       postUpdateTitle();
       if (!listed) return;
       self->connectedIndex_ = row;

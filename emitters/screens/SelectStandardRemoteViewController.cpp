@@ -291,7 +291,7 @@ void SelectStandardRemoteViewController::connectAction(const std::shared_ptr<Sec
         const int64_t index = s->indexOf(info);
         if (index != kNoIndex) s->connectIndex_ = index;
       }
-      takeConnectedAccessory(info->device->name, s.get());
+      takeConnectedAccessory(info->device->name);
       postUpdateTitle();
     }
     if (!s) return;

@@ -87,28 +87,6 @@ void drawLabel(ui::Painter& p, const KeyMapDrawing::Label& label, double unit, d
   }
 }
 
-// The text in lines broken at spaces, none wider than `room` unless a word
-// alone is; a text without spaces stays one line.
-std::vector<std::string> wordLines(const std::string& text, const ui::Font& font, double room) {
-  std::vector<std::string> lines;
-  std::string current;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t space = std::min(text.find(' ', start), text.size());
-    const std::string word = text.substr(start, space - start);
-    const std::string joined = current.empty() ? word : current + " " + word;
-    if (!current.empty() && ui::textWidth(joined, font) > room) {
-      lines.push_back(current);
-      current = word;
-    } else {
-      current = joined;
-    }
-    start = space + 1;
-  }
-  if (!current.empty()) lines.push_back(current);
-  return lines;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the picker
@@ -270,7 +248,7 @@ ui::Image ShowSDRemoteMapViewController::generateImage() { return render(makeDra
 ShowSDRemoteMapViewController::LabelText ShowSDRemoteMapViewController::placeLabelText(
     const KeyMapDrawing::Label& label, double unit, double width) {
   constexpr double kEdge = 2;          // kept clear along the picture's sides
-  // The smallest size text is read at; a word too wide at it stays cut.
+  // The smallest size text is read at.
   constexpr double kSmallestFont = ui::Label::kReadableSmallest;
   LabelText out;
   out.font = labelFont();
@@ -284,11 +262,12 @@ ShowSDRemoteMapViewController::LabelText ShowSDRemoteMapViewController::placeLab
     for (const auto& line : lines) w = std::max(w, std::ceil(ui::textWidth(line, out.font)));
     return w;
   };
-  out.lines = wordLines(label.text, out.font, room);
-  while (widest(out.lines) > room && out.font.pointSize > kSmallestFont) {
-    out.font.pointSize -= 0.5;
-    out.lines = wordLines(label.text, out.font, room);
-  }
+  // Broken between words where the language lets a line end, at the
+  // largest size that breaks no word inside; a word too wide even at the
+  // smallest size is broken by the kit's one rule (a hyphen between letters).
+  while (!ui::linesAtWords(label.text, out.font, room) && out.font.pointSize > kSmallestFont)
+    out.font.pointSize = std::max(kSmallestFont, out.font.pointSize - 0.5);
+  out.lines = ui::wrapText(label.text, out.font, std::max(1.0, room));
   const double w = widest(out.lines);
   const double h = std::ceil(out.font.lineHeight()) * static_cast<double>(out.lines.size());
   double x = 0;

@@ -247,7 +247,7 @@ void StandardRemoteViewController::connectAction(const std::shared_ptr<SectionIn
           info->state = SectionInfo::kConnected;
           auto device = reported ? reported : info->device;
           if (s) s->rowsOf(*info, device ? device->devId : std::string());
-          takeConnectedAccessory(info->device ? info->device->name : std::string(), s.get());
+          takeConnectedAccessory(info->device ? info->device->name : std::string());
           postUpdateTitle();
           platform::analytics()->event(kConfiguredEvent, std::string());
         } else if (state == 0) {

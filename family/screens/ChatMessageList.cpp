@@ -44,6 +44,16 @@ void ChatViewController::refreshTableView(const std::shared_ptr<MVMessage>& mess
       }
     // A full page: older messages may wait behind the marker.
     if (static_cast<int>(loaded.size()) >= MVIMDataManager::kPageSize) messageArray_.push_back(nullptr);
+    // Received messages the store refused stay in the chat for this run,
+    // in their place by time.
+    const size_t stored = loaded.size();
+    for (const auto& m : store->unkeptInSession(id)) {
+      const bool shown = std::any_of(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(stored),
+                                     [&m](const auto& s) { return s && s->_messageId == m->_messageId; });
+      if (!shown) loaded.push_back(m);
+    }
+    std::stable_sort(loaded.begin(), loaded.end(),
+                     [](const auto& a, const auto& b) { return a->_timestamp < b->_timestamp; });
     messageArray_.insert(messageArray_.end(), loaded.begin(), loaded.end());
     page_ = 1;
     tableView_->reloadData();

@@ -116,6 +116,9 @@ void ChatViewController::viewWillAppear(bool) {
   ui::Application::sharedApplication().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   observe();
   routeAudio(true);
+  // A message of this chat the store refused while the chat was not in
+  // front: said here, where it shows.
+  sayUnkept();
   // What the user types on the desktop keyboard as the chat first shows goes
   // into its text. An on-screen keyboard is not raised over the messages
   // unasked: a tap on the field brings it.
@@ -177,6 +180,12 @@ void ChatViewController::onIMReceiveMessage(const std::shared_ptr<MVMessage>& me
   if (!accepted) return;
   if (message->_text == MVYuntxIMHelper::kGroupControlText) return refreshTableView(nullptr);
   refreshTableView(message);
+  sayUnkept();
+}
+
+void ChatViewController::sayUnkept() {
+  if (!session_) return;
+  if (auto why = MVIMDataManager::sharedManager()->takeUnsaidRefusal(session_->_sessionId)) toast(*why);
 }
 
 void ChatViewController::onIMReceiveOfflineMessage(const std::shared_ptr<MVMessage>& message) {

@@ -12,6 +12,7 @@
 #include "ui/kit/Label.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Timer.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
@@ -174,6 +175,14 @@ void SessionViewController::viewWillAppear(bool animated) {
   auto self = std::dynamic_pointer_cast<SessionViewController>(weakSelf().lock());
   MVYuntxIMHelper::sharedInstance()->setDelegate(self);
   reloadSessions();
+  sayUnkept();
+}
+
+void SessionViewController::sayUnkept() {
+  // Received while no chat of theirs was open (here, or on a page above):
+  // said where the messages show.
+  if (auto why = MVIMDataManager::sharedManager()->takeUnsaidRefusal())
+    ui::showToast(*why, view().get(), kToastSeconds);
 }
 
 void SessionViewController::viewDidLayoutSubviews() {
@@ -268,7 +277,17 @@ void SessionViewController::updateLoginStates(int state) {
 }
 
 void SessionViewController::reloadSessions() {
-  sessionList_ = MVIMDataManager::sharedManager()->loadIMSession();
+  auto store = MVIMDataManager::sharedManager();
+  sessionList_ = store->loadIMSession();
+  // Chats whose received messages the store refused, kept no row of: listed
+  // for this run, in their place by time.
+  const auto unkept = store->unkeptSessions();
+  if (!unkept.empty()) {
+    sessionList_.insert(sessionList_.end(), unkept.begin(), unkept.end());
+    std::stable_sort(sessionList_.begin(), sessionList_.end(), [](const auto& a, const auto& b) {
+      return (a ? a->_updateTime : 0) > (b ? b->_updateTime : 0);
+    });
+  }
   if (groupsUnreachable_) {
     const auto* groups = groups_.get();
     // Kept: a chat the groups still at hand name (a group's, or a member's
@@ -307,9 +326,15 @@ void SessionViewController::openSession(const std::shared_ptr<MVIMSession>& sess
   tableView_->reloadData();
 }
 
-void SessionViewController::onIMReceiveMessage(const std::shared_ptr<MVMessage>&) { reloadSessions(); }
+void SessionViewController::onIMReceiveMessage(const std::shared_ptr<MVMessage>&) {
+  reloadSessions();
+  sayUnkept();
+}
 
-void SessionViewController::onIMReceiveOfflineMessage(const std::shared_ptr<MVMessage>&) { reloadSessions(); }
+void SessionViewController::onIMReceiveOfflineMessage(const std::shared_ptr<MVMessage>&) {
+  reloadSessions();
+  sayUnkept();
+}
 
 void SessionViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupNotice>& notice) {
   if (!notice || notice->_type != 5) return;

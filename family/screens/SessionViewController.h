@@ -36,6 +36,7 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
   // A login without an answer after this long shows the failure bar (a
   // later answer still counts).
   static constexpr double kLoginTimeoutSeconds = 20;
+  static constexpr double kToastSeconds = 2;
 
   SessionViewController();
   ~SessionViewController() override;
@@ -77,6 +78,8 @@ class SessionViewController : public ui::ViewController, public MVYuntxIMHelperD
  private:
   class Source;
   void reloadSessions();
+  // Says why the store did not keep received messages no page has said yet.
+  void sayUnkept();
   void openSession(const std::shared_ptr<MVIMSession>& session);
 
   std::shared_ptr<Source> source_;

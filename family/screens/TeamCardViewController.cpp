@@ -318,9 +318,8 @@ void TeamCardViewController::commitEditNameAction() {
           self->sendModifyNameMessage();
           self->toast(said(PeerAction::FamilyGroupCard, Said::Succeeded));
         } else {
-          self->toast(said(PeerAction::FamilyGroupCard, Said::Failed));
-          if (sent == self->changesSent_)
-            self->readAfterFailure(MyField::Name, text, said(PeerAction::FamilyGroupCard, Said::MadeLate), kLateReads);
+          self->refused(PeerAction::FamilyGroupCard, code,
+                        self->failedThenReadBack(PeerAction::FamilyGroupCard, MyField::Name, text, sent));
         }
       });
 }
@@ -338,10 +337,8 @@ void TeamCardViewController::commitEditRemarkAction() {
         if (!self) return;
         self->hideProgress();
         if (code != MVFamilyClient::kSuccess) {
-          self->toast(said(PeerAction::FamilyGroupNote, Said::Failed));
-          if (sent == self->changesSent_)
-            self->readAfterFailure(MyField::Note, text, said(PeerAction::FamilyGroupNote, Said::MadeLate), kLateReads);
-          return;
+          return self->refused(PeerAction::FamilyGroupNote, code,
+                               self->failedThenReadBack(PeerAction::FamilyGroupNote, MyField::Note, text, sent));
         }
         const auto me = MVFamilyIdentity::current().imToken;
         if (self->group_ && self->group_->_members) {
@@ -350,6 +347,18 @@ void TeamCardViewController::commitEditRemarkAction() {
         }
         self->toast(said(PeerAction::FamilyGroupNote, Said::Succeeded));
       });
+}
+
+std::function<void()> TeamCardViewController::failedThenReadBack(PeerAction action, MyField field, std::string held,
+                                                                std::optional<int> sent) {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  return [weak, action, field, held = std::move(held), sent] {
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+    if (!card) return;
+    card->toast(said(action, Said::Failed));
+    if (!sent || *sent == card->changesSent_)
+      card->readAfterFailure(field, held, said(action, Said::MadeLate), kLateReads);
+  };
 }
 
 void TeamCardViewController::readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft) {
@@ -367,12 +376,15 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
       if (!self || sent != self->changesSent_) return;
       // The service holds no such group, or the user not in it: the card
       // shows a membership that is gone.
-      if (code == MVFamilyClient::kNoSuchGroup || code == MVFamilyClient::kNotAMember) return self->notHeld();
+      const PeerAction action = field == MyField::Name   ? PeerAction::FamilyGroupCard
+                                : field == MyField::Note ? PeerAction::FamilyGroupNote
+                                                         : PeerAction::FamilyPortrait;
+      if (code == MVFamilyClient::kNoSuchGroup || code == MVFamilyClient::kNotAMember) return self->notHeld(action);
       if (code != MVFamilyClient::kSuccess || !read) {
         return self->readAfterFailure(field, typed, made, triesLeft - 1);
       }
       const std::shared_ptr<MVFamilyMemberInfo> mine = read->member(MVFamilyIdentity::current().memberId);
-      if (!mine) return self->notHeld();
+      if (!mine) return self->notHeld(action);
       const auto held = field == MyField::Name   ? mine->_name
                         : field == MyField::Note ? mine->_family_alias
                                                  : mine->_portrait_url;
@@ -455,21 +467,12 @@ void TeamCardViewController::leaveTeamAction() {
       auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
       if (!self) return;
       if (code == MVFamilyClient::kSuccess) return self->left(group);
-      if (code != MVFamilyClient::kNotAMember && code != MVFamilyClient::kNoSuchGroup) {
-        self->toast(said(PeerAction::FamilyLeave, Said::Failed));
-        // No answer: the service may still take it.
-        if (code == MVFamilyClient::kFailed) self->readLeaveLater(group, kLateReads);
-        return;
-      }
-      // The service holds no such membership (a service that lost its
-      // groups, a member removed, a group deleted): the user's groups as it
-      // lists them decide. No longer listed, the group is left.
-      familygroups::refresh([weak, group](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+      self->refused(PeerAction::FamilyLeave, code, [weak, group, code] {
         auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
         if (!card) return;
-        const bool held = !listed || familygroups::holds(list, group->_id);
-        if (held) return card->toast(said(PeerAction::FamilyLeave, Said::Failed));
-        card->left(group);
+        card->toast(said(PeerAction::FamilyLeave, Said::Failed));
+        // No answer: the service may still take it.
+        if (code == MVFamilyClient::kFailed) card->readLeaveLater(group, kLateReads);
       });
     });
   });
@@ -521,14 +524,42 @@ void TeamCardViewController::dropMembership(const std::shared_ptr<MVFamilyGroupI
   forgetMe(*group);
 }
 
-void TeamCardViewController::notHeld() {
+void TeamCardViewController::refused(PeerAction action, int32_t code, std::function<void()> failed) {
+  using peer_actions::NotHeld;
+  const NotHeld road = peer_actions::peerAction(action).notHeld;
+  const bool membership = code == MVFamilyClient::kNotAMember || code == MVFamilyClient::kNoSuchGroup;
+  if (!membership || road == NotHeld::NotAsked || !group_) {
+    if (failed) failed();
+    return;
+  }
+  // The service holds no such membership (a service that lost its groups, a
+  // member removed, a group deleted, a leave from another copy): the user's
+  // groups as it lists them decide, now.
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto group = group_;
+  familygroups::refresh([weak, group, action, road, failed](bool listed,
+                                                           const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+    if (!card) return;
+    if (!listed || familygroups::holds(list, group->_id)) {
+      if (failed) failed();
+      return;
+    }
+    if (road == NotHeld::Done) return card->left(group);
+    card->notHeld(action);
+  });
+}
+
+void TeamCardViewController::notHeld(PeerAction action) {
   if (!group_ || isLeave_) return;
+  // A read after an earlier failure has nothing more to find.
+  ++changesSent_;
   dropMembership(group_);
   // Said on the stack the card closes on (the page below may reload its
   // view's notes away).
   ui::View* host = ui::stackHost(*this);
   close(std::nullopt);
-  ui::showToast(platform::localized("您已不在这个家庭群组中"), host, kToastSeconds);
+  ui::showToast(said(action, Said::NotHeld), host, kToastSeconds);
 }
 
 void TeamCardViewController::forgetMe(MVFamilyGroupInfo& group) {
@@ -662,7 +693,10 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
         auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
         if (!self) return;
         if (code != MVFamilyClient::kSuccess || !url) {
+          // The bucket has no new picture, nor does the group: the card
+          // shows the one the group holds.
           self->hideProgress();
+          self->showHeldPortrait();
           return self->toast(platform::localized("上传头像失败"));
         }
         MVFamilyClient::sharedClient().modifyGroupMemberPortrait(
@@ -675,16 +709,21 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
                 card->toast(said(PeerAction::FamilyPortrait, Said::Succeeded));
               } else {
                 // The upload went through, but the group keeps no new
-                // portrait: the card shows the default picture again, until
-                // the group read a while later shows what it holds (the new
-                // one, said, when the service took it late).
-                card->headImageView_->setImage(ui::Image::named(kDefaultHead));
-                card->toast(said(PeerAction::FamilyPortrait, Said::Failed));
-                card->readAfterFailure(MyField::Portrait, *url, said(PeerAction::FamilyPortrait, Said::MadeLate),
-                                       kLateReads);
+                // portrait: the card shows the one the group holds, until
+                // the group read a while later shows what it holds then (the
+                // new one, said, when the service took it late).
+                card->showHeldPortrait();
+                card->refused(PeerAction::FamilyPortrait, result,
+                              card->failedThenReadBack(PeerAction::FamilyPortrait, MyField::Portrait, *url));
               }
             });
       });
+}
+
+void TeamCardViewController::showHeldPortrait() {
+  const auto mine = myMember();
+  ui::WebImageCache::shared().setImage(headImageView_, mine ? mine->_portrait_url.value_or("") : std::string(),
+                                       ui::Image::named(kDefaultHead));
 }
 
 std::string TeamCardViewController::saveToDocument(const ui::Image& image) {

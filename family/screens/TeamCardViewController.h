@@ -19,10 +19,12 @@
 // made (and a new name is announced as a made one is).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/PeerActions.h"
 #include "family/MVFamilyGroupInfo.h"
 #include "family/MVFamilyMemberInfo.h"
 #include "family/MVYuntxIMHelper.h"
@@ -112,6 +114,21 @@ class TeamCardViewController : public ui::ViewController,
 
  private:
   enum class MyField { Name, Note, Portrait };
+  // The one road of every failed answer of the family service to an action
+  // of the card: where the service says the user is not a member or knows
+  // no such group, the user's groups are read at once and, when they no
+  // longer list the group, the card closes as the action's row says (a
+  // leave as left, any change with the words that the user is out of the
+  // group); otherwise, and for every other failure, `failed` runs.
+  void refused(peer_actions::PeerAction action, int32_t code, std::function<void()> failed);
+  // The picture the group holds as the card last read it (the default
+  // picture without one).
+  void showHeldPortrait();
+  // What a refused change does (refused's `failed`): says the action failed
+  // and, unless a newer change of the card was sent since `sent`, reads the
+  // group until it holds `held` in `field` (readAfterFailure).
+  std::function<void()> failedThenReadBack(peer_actions::PeerAction action, MyField field, std::string held,
+                                           std::optional<int> sent = std::nullopt);
   // Reads the group `triesLeft` more times (kLateReadSeconds apart) until
   // it holds `typed` in `field`, and then says `made`.
   void readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft);
@@ -142,10 +159,11 @@ class TeamCardViewController : public ui::ViewController,
   // The user is out of `group`: its chats and its place in the stored list
   // go, and the card closes to the family tab.
   void left(const std::shared_ptr<MVFamilyGroupInfo>& group);
-  // The service's read says the group no longer holds the user (gone in a
+  // The service says the group no longer holds the user (gone in a
   // restart, or left from another copy): the card closes on the group list
-  // without it and says so. The group's chat stays on this side.
-  void notHeld();
+  // without it and says so, in the words of `action`'s row. The group's
+  // chat stays on this side.
+  void notHeld(peer_actions::PeerAction action);
   // Out of the user's list of groups, and the user out of its record.
   void dropMembership(const std::shared_ptr<MVFamilyGroupInfo>& group);
   // After leaving: back to the family page when it is on the stack,

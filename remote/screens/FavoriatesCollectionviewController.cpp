@@ -110,7 +110,8 @@ class FavoriteCell : public ui::CollectionViewCell {
 
   // The name shrinks on its line down to the smallest readable size, then
   // takes the tile's two lines (cut at the second one's tail where even
-  // they do not hold it).
+  // they do not hold it); a word wider than a line is broken by the kit's
+  // one rule, as in every label (a hyphen between two letters).
   void fitName() {
     const ui::Rect room = name_->bounds();
     if (name_->text().empty() || room.width() <= 0 || room.height() <= 0) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/screens/KeyTableView.h"
 
+#include "model/KeyNames.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/Color.h"
 #include "ui/kit/Image.h"
@@ -39,6 +40,7 @@ void KeyTableView::didMake() {
 
 void KeyTableView::setKeyList(KeyList keys) {
   keyList_ = std::move(keys);
+  keyNames_.clear();
   lastIndexPath_.reset();
   table_->reloadData();
 }
@@ -60,15 +62,17 @@ ui::TableViewCellPtr KeyTableView::makeCell(ui::TableView& table, ui::IndexPath 
   auto cell = table.dequeueReusableCell(kReuseIdentifier);
   if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, kReuseIdentifier);
   auto key = keyForRowAtIndexPath(indexPath);
+  auto store = MVDataManager::sharedManager();
+  // Read when first shown, from the store the rows' key types are named in.
+  if (keyNames_.size() != keyList_.size()) keyNames_ = mvkeynames::localeNamesApart(keyList_);
   ui::Image image;
   if (key) {
-    auto store = MVDataManager::sharedManager();
     const auto named = store ? ui::Image::named(store->getKeyImage(key->_keyType)) : ui::Image();
     const double side = cell->frame().height();
     if (!named.isNull()) image = Scale::scaleToSize(named, ui::Size(side, side));
   }
   cell->imageView()->setImage(image);
-  cell->textLabel()->setText(key ? key->localeName() : std::string());
+  cell->textLabel()->setText(key ? keyNames_[static_cast<size_t>(indexPath.row)] : std::string());
   cell->setAccessoryType(ui::TableViewCell::Accessory::None);
   const bool tinted = highlightKeyWithId_ && key && key->_id;
   // Untinted, the content lets the cell's own background (and its separator

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/MVIrKey.h"
@@ -57,6 +58,9 @@ class KeyTableView : public ui::View {
   void didSelect(ui::IndexPath indexPath);
 
   KeyList keyList_;
+  // The rows' names, read together as the remote's sheet reads them; made
+  // by the first row shown.
+  std::vector<std::string> keyNames_;
   bool highlightKeyWithId_ = false;
   std::weak_ptr<KeyTableViewDelegate> delegate_;
   std::optional<ui::IndexPath> lastIndexPath_;

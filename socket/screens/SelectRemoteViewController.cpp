@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "socket/screens/SelectRemoteViewController.h"
 
+#include "model/KeyNames.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
@@ -110,7 +111,7 @@ class SelectInfraredViewController::Source : public ui::TableViewDataSource, pub
     if (owner_.isAirRemoteHasScreen_) {
       cell->textLabel()->setText(row == 0 ? platform::localized("电源开") : platform::localized("电源关"));
     } else if (owner_.keyList_[row]) {
-      cell->textLabel()->setText(owner_.keyList_[row]->localeName());
+      cell->textLabel()->setText(owner_.keyNames_[row]);
     }
     return cell;
   }
@@ -150,6 +151,7 @@ void SelectInfraredViewController::viewDidLoad() {
   } else if (keys) {
     keyList_ = *keys;
   }
+  keyNames_ = mvkeynames::localeNamesApart(keyList_);
   tableView_->registerCell(kCellIdentifier, [] {
     return std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, kCellIdentifier);
   });

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/MVIrKey.h"
@@ -127,5 +128,7 @@ class SelectInfraredViewController : public ui::ViewController {
   std::shared_ptr<SelectInfraredViewControllerDelegate> delegate_;
   std::shared_ptr<ui::TableView> tableView_;
   std::vector<std::shared_ptr<MVIrKey>> keyList_;
+  // The rows' names, read together as the remote's sheet reads them.
+  std::vector<std::string> keyNames_;
   bool isAirRemoteHasScreen_ = false;
 };

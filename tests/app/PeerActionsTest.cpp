@@ -53,6 +53,19 @@ TEST(PeerActionsTest, ARowThatReadsItsPeerAgainSaysWhatALateAnswerDid) {
   }
 }
 
+// A row whose page closes when the group no longer holds the user says
+// why; a row that is done then (a leave) or never meets it says nothing of
+// it; and only the family service gives that answer.
+TEST(PeerActionsTest, ARowClosedByAGroupThatNoLongerHoldsTheUserSaysSo) {
+  using peer_actions::NotHeld;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& row = peer_actions::peerAction(action);
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.words.notHeld != nullptr, row.notHeld == NotHeld::Closes) << "the words when the page closes";
+    if (row.notHeld != NotHeld::NotAsked) { EXPECT_EQ(row.peer, peer_actions::Peer::Family); }
+  }
+}
+
 // A late answer comes after the page said the failure: its words say that
 // the peer did it after all, never a plain success (which reads as a second
 // try of the user's) nor the failure again.

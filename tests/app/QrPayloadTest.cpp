@@ -23,7 +23,7 @@ TEST(QrPayloadTest, TextsAreClassified) {
     const char* name;
     std::string text;
     Kind kind;
-    std::optional<std::string> deviceToken, code, remoteId, wifiName;
+    std::optional<std::string> deviceToken = {}, code = {}, remoteId = {}, wifiName = {};
   };
   const std::vector<Case> cases = {
       {"digits", "12345", Kind::Group},

@@ -2,7 +2,9 @@
 // The message store on a real "im.db" in a temporary Documents folder.
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include "family/MVIMDataManager.h"
 #include "family/MVMessage.h"
 #include "platform/UserDefaults.h"
+#include "store/WriteFailure.h"
+#include "support/FolderFaults.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
 
@@ -247,6 +251,64 @@ TEST_F(MessageStore, CachedGroupListIsOneSharedObject) {
   store_->setGroups(list);
   list->clear();
   EXPECT_TRUE(MVIMDataManager::sharedManager()->groups()->empty());
+}
+
+// A received message the file refuses is not answered as kept, and why is
+// the refusal the saving thread met (the messaging service's thread saves
+// them): a row refused inside the save's transaction, a data folder that
+// takes no change, a disk that fills (SQLite ends the transaction itself
+// then, and the reason stays the disk's).
+TEST_F(MessageStore, AReceivedMessageTheFileRefusesIsNotKeptAndSaysWhy) {
+  enum class Fault { RowRefused, ReadOnlyFolder, DiskFull };
+  struct Row {
+    const char* name;
+    Fault fault;
+    StoreWriteFault said;
+  };
+  const Row rows[] = {
+      {"a row refused", Fault::RowRefused, StoreWriteFault::none},
+      {"a read-only data folder", Fault::ReadOnlyFolder, StoreWriteFault::readOnly},
+      {"a full disk", Fault::DiskFull, StoreWriteFault::full},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string kept = "k" + std::to_string(++n), refused = "r" + std::to_string(n);
+    ASSERT_TRUE(store_->saveInMessage(text(kept, "other", kMe, 1000u * static_cast<uint64_t>(n))));
+    std::optional<testing_support::ScopedPermissionsHold> hold;
+    std::optional<testing_support::ScopedFileSizeLimit> full;
+    switch (row.fault) {
+      case Fault::RowRefused:
+        ASSERT_TRUE(store_->db()->execute(
+            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.tb_im_message BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        break;
+      case Fault::ReadOnlyFolder:
+        hold.emplace();
+        testing_support::setFolderReadOnly(documents_.path(), true);
+        MVIMDataManager::resetForTesting();
+        store_ = MVIMDataManager::sharedManager();
+        break;
+      case Fault::DiskFull:
+        full.emplace(1);
+        break;
+    }
+    bool answered = true;
+    std::thread messaging([&] { answered = store_->saveInMessage(text(refused, "other", kMe, 1000u * static_cast<uint64_t>(n) + 1)); });
+    messaging.join();
+    EXPECT_FALSE(answered) << "a message the file refused was answered as kept";
+    EXPECT_EQ(store_->takeUnsaidRefusal(), std::optional<std::string>(storeWriteFaultText(row.said)));
+    EXPECT_EQ(store_->unkeptInSession(store_->loadMessage(kept)->_sessionId).size(), 1u);
+    full.reset();
+    if (row.fault == Fault::ReadOnlyFolder) testing_support::setFolderReadOnly(documents_.path(), false);
+    hold.reset();
+    if (row.fault == Fault::RowRefused) {
+      ASSERT_TRUE(store_->db()->execute("DROP TRIGGER temp.refuse"));
+    }
+    MVIMDataManager::resetForTesting();
+    store_ = MVIMDataManager::sharedManager();
+    EXPECT_TRUE(store_->hasMessage(kept));
+    EXPECT_FALSE(store_->hasMessage(refused));
+  }
 }
 
 TEST(MessageStoreUnopenable, AnswersEmptyAndRetries) {

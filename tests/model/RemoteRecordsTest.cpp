@@ -16,6 +16,7 @@
 #include "model/RecordFakes.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
+#include "support/BuiltDataSet.h"
 
 namespace {
 
@@ -423,7 +424,9 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"ru", "jog l", "Джог влево"},
       {"ja", "jog r", "ジョグ右"},
       {"pl", "Jog Left", "Pokrętło w lewo"},
-      {"ru", "step l", "Шаг назад"},
+      // Alone, no remote pairs a letter's direction: as stored (beside
+      // their twins they read: ADirectionReadsOnlyWhereTheRemoteSaysSo...).
+      {"ru", "step l", "step l"},
       {"de", "Step-fwd", "Schritt vor"},
       {"ru", "index next", "След. индекс"},
       {"de", "Index Prev", "Index zurück"},
@@ -436,7 +439,7 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"de", "jog cc", "Jog-Rad links"},  // the counter-clockwise turn beside "jog cw"
       // Any other key word with its direction, in the language's words.
       {"ru", "Skip Rev", "Пропустить назад"},
-      {"de", "balance l", "Balance links"},
+      {"de", "balance l", "balance l"},
       {"ru", "Search Next", "{IRKeyName_Search} след."},
       {"ja", "slow_fwd", "{IRKeyName_Slow} 進む"},
       {"en", "Tuning Back", "{IRKeyName_Tuning} back"},
@@ -624,6 +627,74 @@ TEST(KeyNames, KeysOfOneRemoteThatAReadingWouldShowAlikeShowTheirStoredNames) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
     EXPECT_EQ(mvkeynames::shownNamesApart(c.keys), c.shown);
+  }
+  platform::setLanguage("en", "");
+}
+
+// A key name claims a direction only where its remote says so: a letter
+// before or after a word turns it only where the remote stores the twin or
+// the key always turns (a shuttle, a jog dial); the red key of a colour set
+// is no right key. A pair the remote writes with a spelling of its own
+// ("Rw" beside "FF", "bck" beside "fwd") reads as one pair. In every
+// language.
+TEST(KeyNames, ADirectionReadsOnlyWhereTheRemoteSaysSoAndAPairReadsAsOne) {
+  // What a key shows: its stored name, or the table's words.
+  struct Shown {
+    const char* asStored = nullptr;
+    const char* pattern = nullptr;  // with the word's key, or a key alone
+    const char* word = nullptr;
+  };
+  const auto stored = [](const char* name) { return Shown{name}; };
+  const auto read = [](const char* pattern, const char* word = nullptr) { return Shown{nullptr, pattern, word}; };
+  const char* const kLeft = "%@ left (a key word and its direction)";
+  const char* const kRight = "%@ right (a key word and its direction)";
+  const char* const kBack = "%@ back (a key word and its direction)";
+  const char* const kForward = "%@ forward (a key word and its direction)";
+  struct Case {
+    std::string what;
+    std::vector<std::string> names;  // one remote's keys, as stored
+    std::vector<Shown> shown;
+  };
+  const std::vector<Case> cases = {
+      {"a colour set before one word", {"R-VCR", "G-VCR", "Y-VCR", "B-VCR", "LEFT-VCR", "RIGHT-VCR"},
+       {stored("R-VCR"), stored("G-VCR"), stored("Y-VCR"), stored("B-VCR"), read(kLeft, "IRKeyName_VideoRecorder"),
+        read(kRight, "IRKeyName_VideoRecorder")}},
+      {"a colour set before a word and its number", {"R-SAT1", "G-SAT1", "Y-SAT1", "B-SAT1"},
+       {stored("R-SAT1"), stored("G-SAT1"), stored("Y-SAT1"), stored("B-SAT1")}},
+      {"a colour set beside the twin letter", {"R-Tune", "L-Tune", "G-Tune"},
+       {stored("R-Tune"), read(kLeft, "IRKeyName_Tuning"), stored("G-Tune")}},
+      {"a letter with no twin", {"R-Tune", "Again"}, {stored("R-Tune"), read("IRKeyName_Again")}},
+      {"a letter after its word with no twin", {"Balance R", "Bass"}, {stored("Balance R"), read("IRKeyName_Bass")}},
+      {"a letter and its twin", {"R-Tune", "L-Tune"}, {read(kRight, "IRKeyName_Tuning"), read(kLeft, "IRKeyName_Tuning")}},
+      {"a letter and its twin in words", {"balance l", "Balance Right"},
+       {read(kLeft, "IRKeyName_Balance"), read(kRight, "IRKeyName_Balance")}},
+      {"a step's letter and its twin", {"step l", "step r"}, {read("IRKeyName_StepBack"), read("IRKeyName_StepForward")}},
+      {"a key that always turns", {"r shuttle", "Jog L"}, {read(kRight, "IRKeyName_Shuttle"), read("IRKeyName_JogLeft")}},
+      {"a search's own spelling of back", {"Search Rw", "Search FF"},
+       {read("IRKeyName_SearchBack"), read("IRKeyName_SearchForward")}},
+      {"a skip's own spelling of back", {"skip bck", "skip fwd"}, {read(kBack, "IRKeyName_Skip"), read(kForward, "IRKeyName_Skip")}},
+  };
+  const std::vector<std::string> languages = testing_support::offeredLanguages();
+  ASSERT_EQ(languages.size(), 21u);
+  for (const std::string& language : languages) {
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(language + ": " + c.what);
+      std::vector<mvkeynames::KeyText> keys;
+      for (const std::string& name : c.names) keys.push_back({name, true});
+      const std::vector<std::string> shown = mvkeynames::shownNamesApart(keys);
+      ASSERT_EQ(shown.size(), c.shown.size());
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const Shown& want = c.shown[i];
+        const std::string expected =
+            want.asStored ? std::string(want.asStored)
+            : want.word   ? platform::format(platform::localized(want.pattern), {platform::localized(want.word)})
+                          : platform::localized(want.pattern);
+        EXPECT_EQ(shown[i], expected) << c.names[i];
+      }
+      // Alone, no remote pairs a letter's direction.
+      if (c.names[0] == "R-Tune") { EXPECT_EQ(mvkeynames::shownName("R-Tune"), "R-Tune"); }
+    }
   }
   platform::setLanguage("en", "");
 }

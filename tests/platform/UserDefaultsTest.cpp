@@ -589,6 +589,43 @@ TEST_F(UserDefaultsTest, HeldChangesThatCannotBeLaidAreKeptAsideAndNeverLaidOver
   }
 }
 
+// Held changes laid over the settings whose file outlived the write (its
+// removal failed, or the process ended between the write and the removal)
+// are in effect: the next start neither lays them again over later changes
+// nor says them as not applied, and the held file goes.
+TEST_F(UserDefaultsTest, HeldChangesLaidOverTheSettingsAreRecognisedWhenTheirFileOutlivesTheWrite) {
+  const fs::path held = dir / "UserDefaults.held.json";
+  const fs::path link = dir / "held-link";
+  writeFile(file(), Json{{"Volume", 40}, {"LocalBlueDeviceList", {"Bedroom"}}}.dump());
+  writeFile(held, R"([["Volume", 55], ["LocalBlueDeviceList", {"list": [["add", "Garage"]]}, "edit"]])");
+  // The very file, as it was: the removal by the write does not reach it.
+  fs::create_hard_link(held, link);
+  {
+    UserDefaults laid(dir.str());
+    EXPECT_EQ(laid.integerForKey("Volume"), 55);
+    laid.setInteger("Interval", 300);
+    ASSERT_TRUE(laid.synchronize());
+  }
+  ASSERT_FALSE(fs::exists(held));
+  fs::create_hard_link(link, held);
+  fs::remove(link);
+  Json expected = {{"Volume", 55}, {"LocalBlueDeviceList", {"Bedroom", "Garage"}}, {"Interval", 300}};
+  {
+    UserDefaults next(dir.str());
+    EXPECT_EQ(next.dictionaryRepresentation(), expected) << "in effect";
+    EXPECT_TRUE(next.heldSetAside().asideAs.empty()) << "nothing said as not applied";
+    EXPECT_FALSE(next.heldSetAside().older);
+    EXPECT_TRUE(next.unsavedKeys().empty());
+    EXPECT_FALSE(fs::exists(held)) << "gone at the start";
+    EXPECT_FALSE(fs::exists(dir / "UserDefaults.held.json.corrupt"));
+    next.setInteger("Volume", 60);  // a later change of a key the held file held
+    ASSERT_TRUE(next.synchronize());
+  }
+  expected["Volume"] = 60;
+  EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), expected)
+      << "not laid again, and no bookkeeping among the settings";
+}
+
 // ---------------------------------------------------------------- the shared store and threads
 
 TEST_F(UserDefaultsTest, StandardReadsTheFolderGivenForTesting) {

@@ -180,6 +180,9 @@ TEST_F(DataSetKeyPlacesTest, TemplateKeysTheRemotesNameAreLiveOnThePad) {
       {"Yamaha", "RAV294", {800, 804, 809, 810, 817, 818, 819, 820, 821}, {"BD back", "BD forward"}, {"Back"}},
       // "chapter_back" and "chapter_forward" are its previous and next keys.
       {"Onkyo", "RC-447M", {800, 804, 839, 826, 827, 824, 825, 828, 829}, {}, {"chapter forward", "Chapter forward"}},
+      // "skip_bck" beside "skip_fwd" and "fast_rwd" beside "KEY_FASTFORWARD"
+      // are its previous and rewind keys: the pad's, not the sheet's.
+      {"Sony", "RMT-C202", {800, 826, 827, 824, 825, 828, 829}, {}, {"skip bck", "fast rwd"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.brand) + " " + row.serial);
@@ -198,6 +201,18 @@ TEST_F(DataSetKeyPlacesTest, TemplateKeysTheRemotesNameAreLiveOnThePad) {
       EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
     for (const std::string& title : row.notOnTheSheet)
       EXPECT_EQ(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
+    // Each live place sends a code of its own: the remote's twin keys are
+    // not one key shown twice.
+    std::map<std::string, int32_t> typeOfCode;
+    for (const int32_t type : row.live) {
+      const auto key = planner.findKeyByKeyType(type);
+      ASSERT_TRUE(key) << "type " << type;
+      const auto codes = key->infrareds();
+      ASSERT_TRUE(codes && !codes->empty() && codes->front() && codes->front()->_infraredValue) << "type " << type;
+      const auto& value = *codes->front()->_infraredValue;
+      const auto [at, added] = typeOfCode.emplace(std::string(value.begin(), value.end()), type);
+      EXPECT_TRUE(added) << "types " << at->second << " and " << type << " send one code";
+    }
   }
 }
 

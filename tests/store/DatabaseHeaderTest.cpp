@@ -70,9 +70,9 @@ TEST(DatabaseHeaderTest, ANewerFormatIsToldApartFromDamageByEachSignOfTheHeader)
   };
   const std::vector<Row> rows = {
       {"as SQLite made it", 0, "", platform::Understood::yes, false, false},
-      {"a newer reader asked for (byte 19)", 18, std::string("\3\3", 2), platform::Understood::no, true, false},
+      {"a newer reader asked for (byte 19)", 18, std::string("\3\3", 2), platform::Understood::newer, true, false},
       {"a newer writer alone (byte 18)", 18, std::string("\3", 1), platform::Understood::yes, false, true},
-      {"a newer schema format (byte 47)", 44, std::string("\0\0\0\5", 4), platform::Understood::no, true, false},
+      {"a newer schema format (byte 47)", 44, std::string("\0\0\0\5", 4), platform::Understood::newer, true, false},
       {"damaged: no database header", 0, "Not a database!!", platform::Understood::no, false, false},
   };
   for (const Row& row : rows) {
@@ -101,6 +101,14 @@ TEST(DatabaseHeaderTest, ANewerFormatIsToldApartFromDamageByEachSignOfTheHeader)
                 StoreWriteFault::newerFormat);
       EXPECT_EQ(bytesOf(path), before);
     }
+    // Standard error says what the window says: newer is never called damaged.
+    testing::internal::CaptureStderr();
+    const platform::StoredCheck check = platform::checkStoredFile(
+        path.string(), [](const std::string& file, std::string& w) { return lookAtDatabase(file, w, notesTable); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(check.state == platform::StoredRead::damaged, row.look != platform::Understood::yes);
+    EXPECT_EQ(said.find("newer") != std::string::npos, row.newer) << said;
+    EXPECT_EQ(said.find("damaged") != std::string::npos, row.look == platform::Understood::no) << said;
   }
 }
 

@@ -4,10 +4,13 @@
 // page.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/HMSegmentedControlViewController.h"
 #include "ui/widgets/TabOperations.h"
@@ -127,6 +130,49 @@ TEST_F(HMSegmentedControlViewControllerTest, SwipesSelectThePageTheyEndOn) {
     EXPECT_EQ(changes, step.changes);
     EXPECT_EQ((std::vector<int>{tabs[0]->changed, tabs[1]->changed}), step.told);
   }
+}
+
+// A pad on a page (a view with its own pan, as the box's pointer pad and a
+// key group dragged while editing are) takes every drag begun on it, slow or
+// quick, in any direction: the pages behind it never move, and the content
+// rests on the page it was on.
+TEST_F(HMSegmentedControlViewControllerTest, ADragOnAPadOfAPageMovesOnlyThePad) {
+  auto tabs = show(2);
+  auto scroll = container->scrollView();
+  auto pad = ui::make<ui::View>(Rect(20, 60, width - 40, 200));
+  std::vector<Point> padMoves;
+  auto padPan = std::make_shared<ui::PanGestureRecognizer>([&](ui::GestureRecognizer& g) {
+    if (g.state() == ui::GestureRecognizer::State::Changed || g.state() == ui::GestureRecognizer::State::Began)
+      padMoves.push_back(static_cast<ui::PanGestureRecognizer&>(g).translationInView(pad.get()));
+  });
+  pad->addGestureRecognizer(padPan);
+  tabs[0]->view()->addSubview(pad);
+  settle();
+  const Point centre = pad->convertPoint(pad->bounds().center(), nullptr);
+  struct Drag {
+    const char* name;
+    std::function<void()> drag;
+  };
+  const std::vector<Drag> drags{
+      {"slow to the right", [&] { slowDrag(centre, {30, 0}); }},
+      {"slow to the left", [&] { slowDrag(centre, {-60, 4}); }},
+      {"slow, just past the slop", [&] { slowDrag(centre, {12, 0}); }},
+      {"quick to the left", [&] { pan(centre, {{-40, 0}, {-120, 0}, {-200, 0}}); advance(1); }},
+      {"quick to the right", [&] { pan(centre, {{40, 0}, {120, 0}}); advance(1); }},
+  };
+  for (const auto& drag : drags) {
+    SCOPED_TRACE(drag.name);
+    padMoves.clear();
+    drag.drag();
+    EXPECT_FALSE(padMoves.empty()) << "the pad follows the finger";
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_EQ(container->segmentedControl()->selectedSegmentIndex(), 0);
+  }
+  EXPECT_TRUE(changes.empty());
+  // Beside the pad the page still turns.
+  slowDrag(scroll->convertPoint(Point{width / 2, height - 80}, nullptr), {-width * 0.6, 0});
+  EXPECT_EQ(scroll->contentOffset(), (Point{width, 0}));
 }
 
 TEST_F(HMSegmentedControlViewControllerTest, ReplacingTheChildrenStartsAgainAtPageZero) {

@@ -541,8 +541,9 @@ TEST_F(EditingKeysTest, WhatEntersIsDecidedOnTheTextKeptByEveryRoadAndSetter) {
   const Row rows[] = {
       {"a joiner before a refused character, pasted", Road::Pasted, "a\u200D\uFFFE", "a", true},
       {"a joiner before a refused character, set", Road::Set, "a\u200D\uFFFE", "a", true},
-      {"a joiner past a refused character to a letter, pasted", Road::Pasted, "\u0915\u094D\u200D\u200B\u0937",
-       "\u0915\u094D\u200D\u0937", true},
+      {"a joiner before a refused character, then a letter, pasted", Road::Pasted, "\u0915\u094D\u200D\u200B\u0937",
+       "\u0915\u094D\u0937", true},
+      {"a joiner before a refused control, pasted", Road::Pasted, "Wohn\u200D\u0007zimmer", "Wohnzimmer", true},
       {"a joiner before a refused override and a blank", Road::Pasted, "a\u200D\u202E b", "a b", true},
       {"a surrogate half typed", Road::Typed, "Hall" + surrogate + "way", "Hallway", true},
       {"a replacement character typed", Road::Typed, "a\uFFFD", "a\uFFFD", false},
@@ -585,31 +586,106 @@ TEST_F(EditingKeysTest, WhatEntersIsDecidedOnTheTextKeptByEveryRoadAndSetter) {
   platform::setTextToast(shownToast);
 }
 
-// The rule itself, by each road: a joiner's neighbours are those of the
-// text kept, whatever was refused between.
-TEST(EnteredTextRule, AJoinerIsJudgedByTheTextKept) {
+// The rule itself, by each road: a joiner stays only between two kept
+// characters of a word or an emoji sequence; one that stood next to a
+// refused character goes with it (so does a variation selector or a tag
+// standing on one), and the refusal is said.
+TEST(EnteredTextRule, AnInvisibleCharacterGoesWithTheRefusedOneItStoodBeside) {
   struct Row {
     const char* what;
     std::u16string units;
     EntryRoad road;
     LineBreaks breaks;
     std::string kept;
+    bool refused;
   };
+  const std::u16string bel(1, char16_t{0x0007});
   const Row rows[] = {
-      {"before a non-character", u"a\u200D\uFFFE", EntryRoad::Pasted, LineBreaks::AsSpace, "a"},
-      {"before a non-character, composed", u"a\u200D\uFFFE", EntryRoad::Composed, LineBreaks::AsSpace, "a"},
-      {"before a refused line break, then a letter", u"a\u200Db\u200D\nc", EntryRoad::Pasted, LineBreaks::Refused,
-       "a\u200Db\u200Dc"},
-      {"before a kept line break", u"a\u200D\nb", EntryRoad::Pasted, LineBreaks::Kept, "a\nb"},
-      {"before a lone surrogate, then a letter", u"a\u200D" + std::u16string(1, char16_t{0xD800}) + u"b",
-       EntryRoad::Pasted, LineBreaks::AsSpace, "a\u200Db"},
-      {"typed last, waiting for its next key", u"a\u200D", EntryRoad::Typed, LineBreaks::AsSpace, "a\u200D"},
-      {"typed before refused characters only", u"a\u200D\u202E", EntryRoad::Typed, LineBreaks::AsSpace, "a\u200D"},
-      {"pasted last", u"a\u200D", EntryRoad::Pasted, LineBreaks::AsSpace, "a"},
+      {"a joiner before a refused control", u"Wohn\u200D" + bel + u"zimmer", EntryRoad::Pasted, LineBreaks::AsSpace,
+       "Wohnzimmer", true},
+      {"a joiner before a refused control, composed", u"Wohn\u200D" + bel + u"zimmer", EntryRoad::Composed,
+       LineBreaks::AsSpace, "Wohnzimmer", true},
+      {"a joiner after a refused control", u"Wohn" + bel + u"\u200Dzimmer", EntryRoad::Pasted, LineBreaks::AsSpace,
+       "Wohnzimmer", true},
+      {"a joiner before a non-character", u"a\u200D\uFFFE", EntryRoad::Pasted, LineBreaks::AsSpace, "a", true},
+      {"a joiner before a refused line break, then a letter", u"a\u200Db\u200D\nc", EntryRoad::Pasted,
+       LineBreaks::Refused, "a\u200Dbc", true},
+      {"a joiner before a kept line break", u"a\u200D\nb", EntryRoad::Pasted, LineBreaks::Kept, "a\nb", true},
+      {"a joiner before a lone surrogate, then a letter", u"a\u200D" + std::u16string(1, char16_t{0xD800}) + u"b",
+       EntryRoad::Pasted, LineBreaks::AsSpace, "ab", true},
+      {"a joiner of a conjunct before a zero-width space", u"\u0915\u094D\u200D\u200B\u0937", EntryRoad::Pasted,
+       LineBreaks::AsSpace, "\u0915\u094D\u0937", true},
+      {"a non-joiner after a zero-width space", u"\u0645\u06CC\u200B\u200C\u062E", EntryRoad::Pasted,
+       LineBreaks::AsSpace, "\u0645\u06CC\u062E", true},
+      {"a joiner typed last, waiting for its next key", u"a\u200D", EntryRoad::Typed, LineBreaks::AsSpace,
+       "a\u200D", false},
+      {"a joiner typed before a refused override", u"a\u200D\u202E", EntryRoad::Typed, LineBreaks::AsSpace, "a",
+       true},
+      {"a joiner pasted last", u"a\u200D", EntryRoad::Pasted, LineBreaks::AsSpace, "a", true},
+      {"a variation selector after a refused control", u"\u2764" + bel + u"\uFE0F", EntryRoad::Pasted,
+       LineBreaks::AsSpace, "\u2764", true},
+      {"a tag after a refused control", u"\U0001F3F4" + bel + u"\U000E0067\U000E007F", EntryRoad::Pasted,
+       LineBreaks::AsSpace, "\U0001F3F4", true},
+      {"the emoji sequences drawn in colour keep their joiners",
+       u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F\u200D\U0001F525 \U0001F44D\U0001F3FD",
+       EntryRoad::Pasted, LineBreaks::AsSpace,
+       "\U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F\u200D\U0001F525 \U0001F44D\U0001F3FD", false},
+      {"a lone surrogate the clipboard already replaced", u"Hall\uFFFDway", EntryRoad::Pasted, LineBreaks::AsSpace,
+       "Hall\uFFFDway", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(enteredText(row.units, row.road, row.breaks).text, row.kept);
+    const Entry entry = enteredText(row.units, row.road, row.breaks);
+    EXPECT_EQ(entry.text, row.kept);
+    EXPECT_EQ(entry.refused, row.refused);
+  }
+}
+
+// A tab goes as a line break goes in the input it enters: kept in a text
+// view, a blank in a one-line field of words, refused and said in a field
+// of a code, a number or an address; by every road it comes by.
+TEST(EnteredTextRule, ATabGoesAsALineBreakGoesInItsInput) {
+  struct Row {
+    LineBreaks breaks;
+    const char* what;
+    std::string kept;
+    bool refused;
+  };
+  const Row rows[] = {
+      {LineBreaks::Kept, "a text view", "zimmer\t2", false},
+      {LineBreaks::AsSpace, "a one-line name field", "zimmer 2", false},
+      {LineBreaks::Refused, "a code, number or address field", "zimmer2", true},
+  };
+  for (const Row& row : rows) {
+    for (const EntryRoad road : {EntryRoad::Pasted, EntryRoad::Composed}) {
+      SCOPED_TRACE(std::string(row.what) + (road == EntryRoad::Pasted ? " pasted" : " composed"));
+      EXPECT_EQ(enteredText(u"zimmer\t2", road, row.breaks), (Entry{row.kept, row.refused}));
+      EXPECT_EQ(enteredText(std::string_view("zimmer\t2"), road, row.breaks), (Entry{row.kept, row.refused}));
+    }
+  }
+}
+
+// Typed one key at a time, a joiner beside a refused key goes with it,
+// whichever of the two comes first; one between two letters stays.
+TEST_F(EditingKeysTest, AJoinerTypedBesideARefusedKeyGoesWithIt) {
+  struct Row {
+    const char* what;
+    std::u16string keys;
+    std::string kept;
+  };
+  const Row rows[] = {
+      {"a joiner, then a zero-width space", u"Wohn\u200D\u200Bzimmer", "Wohnzimmer"},
+      {"a zero-width space, then a joiner", u"Wohn\u200B\u200Dzimmer", "Wohnzimmer"},
+      {"a joiner, then a blank", u"Wohn\u200D zimmer", "Wohn zimmer"},
+      {"a joiner of a conjunct", u"\u0915\u094D\u200D\u0937", "\u0915\u094D\u200D\u0937"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    field_->setText("");
+    ASSERT_TRUE(field_->takeFocusAsTapped());
+    enterBy(EntryRoad::Typed, row.keys);
+    EXPECT_EQ(field_->text(), row.kept);
+    field_->resignFirstResponder();
   }
 }
 

@@ -111,13 +111,14 @@ TEST_F(LineBreakingTest, AWordWiderThanALineIsBrokenBetweenWhatAReaderSeesAsChar
     SCOPED_TRACE(row.what);
     EXPECT_EQ(ui::wrapText(row.text, font, 1), row.lines);
   }
-  // A long word in a line of its own: its first part fills the line.
+  // A long word in a line of its own: its first part fills the line, with
+  // the hyphen a break between two letters takes.
   const std::string word = "Fernbedienungszubehör";
   const double room = ui::textWidth("Fernbedienungs", font);
   const auto lines = ui::wrapText(word + " einlösen", font, room);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Fernbedienungs");
-  EXPECT_EQ(lines[1], "zubehör");
+  EXPECT_EQ(lines[0], "Fernbedienung-");
+  EXPECT_EQ(lines[1], "szubehör");
 }
 
 // Long texts (a word of hundreds of characters, words of many scripts) wrap

@@ -19,6 +19,8 @@
 #include "platform/Utf8.h"
 #include "tools/irdbgen/IrDbGen.h"
 
+#include "model/KeyNames.h"
+
 namespace irdbgen {
 
 // ================================================================ reading
@@ -658,6 +660,9 @@ std::optional<Read> spelled(std::string_view spelling, int machineType) {
 // prefix.
 constexpr int kOwnPrefixRank = 100;
 constexpr int kDigitRank = 1000;
+// A half of a pair read by its twin's spellings: after its remote's names
+// that read as written and through its own appliance's word.
+constexpr int kPairRank = 500;
 constexpr int kOtherPrefixRank = 10000;
 
 // Key types an appliance's prefix never stands before: "TV1" is a second
@@ -802,9 +807,17 @@ std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& n
   bool caret = false;
   std::vector<std::optional<Read>> alone(normalised.size());
   std::vector<bool> read(normalised.size());
+  // A half of a pair the remote writes its own way ("skip_bck" beside
+  // "skip_fwd", "fast_rwd" beside "FASTFORWARD") reads as the key names'
+  // reader spells it, after the names that read as written.
+  const std::vector<std::vector<std::string>> paired = mvkeynames::pairSpellings(normalised);
   for (size_t k = 0; k < normalised.size(); ++k) {
     spellings[k] = keyNameSpelling(normalised[k]);
     alone[k] = readName(normalised[k], machineType);
+    for (size_t p = 0; !alone[k] && p < paired[k].size(); ++p) {
+      alone[k] = readName(paired[k][p], machineType);
+      if (alone[k]) alone[k]->rank += kPairRank;
+    }
     read[k] = alone[k].has_value();
   }
   const std::string_view ownWord = remotesOwnWord(spellings, read);

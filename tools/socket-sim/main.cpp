@@ -379,7 +379,7 @@ int main(int argc, char** argv) {
     say("cloud " + operation + " " + params.dump() + " -> " + std::to_string(reply.value("errcode", 0)));
     response.set_content(reply.dump(), "application/json");
   });
-  server.Post(kLoginPath, [&](const httplib::Request& request, httplib::Response& response) {
+  server.Post(kLoginPath, [&](const httplib::Request&, httplib::Response& response) {
     Json inner = {{"responseType", 0},
                   {"data",
                    {{"resultType", 0},

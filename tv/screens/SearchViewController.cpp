@@ -193,9 +193,10 @@ void SearchViewController::searchBarTextDidChange(const std::string& text) {
   showSuggest_ = true;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   MVWebService::sharedWebService().fetchsearchSuggestListByKey(
-      text, [weak](const std::optional<std::vector<std::string>>& names, int) {
+      text, [weak, text](const std::optional<std::vector<std::string>>& names, int) {
         auto self = std::dynamic_pointer_cast<SearchViewController>(weak.lock());
         if (!self || !names || names->empty() || !self->showSuggest_) return;
+        if (!self->searchBar_ || self->searchBar_->text() != text) return;  // typed on since
         self->searchSuggests_ = *names;
         self->showList(self->searchSuggests_, false);
       });
@@ -214,6 +215,7 @@ void SearchViewController::searchBarSearchButtonClicked() {
   ui::DropDownList::hideInView(view().get());
   searchPage_->_page_index = 0;
   pages_ = 1;
+  ++question_;
   searchResults_.clear();
   collectionView_->reloadData();
   guide_grid::showEmptyNote(*collectionView_, false);
@@ -228,9 +230,11 @@ void SearchViewController::searchAction() {
   }
   searchPage_->_keyword = searchBar_->text();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  MVWebService::sharedWebService().fetchProgramByPage(searchPage_, [weak](const std::optional<Json>& data, int) {
+  const uint64_t question = question_;
+  MVWebService::sharedWebService().fetchProgramByPage(searchPage_, [weak, question](const std::optional<Json>& data,
+                                                                                   int) {
     auto self = std::dynamic_pointer_cast<SearchViewController>(weak.lock());
-    if (!self) return;
+    if (!self || self->question_ != question) return;  // another keyword was asked for since
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (data && data->is_object()) {
       self->pages_ = catalogue::searchPageCount(catalogue::replyNumber(*data, "total"), kPageSize);

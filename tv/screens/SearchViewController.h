@@ -4,6 +4,10 @@
 // shown, results in pages of 50 loaded as the grid is scrolled to its end.
 // A video of fewer than two episodes plays on the box; a series opens its
 // episodes.
+//
+// Only the latest search's pages count, and only the suggestions for what
+// the field reads: an answer that arrives after another keyword was asked
+// for is dropped, so the grid never lists another keyword's videos.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +74,8 @@ class SearchViewController : public ui::ViewController {
   std::vector<std::shared_ptr<MVPPProgram>> searchResults_;
   std::vector<std::string> searchSuggests_;
   int64_t pages_ = 0;
+  // Numbers the searches; a page answers the search it was asked for.
+  uint64_t question_ = 0;
   bool showSuggest_ = false;
   bool focusing_ = false;  // the page focuses its field itself
   int itemsPerLine_ = 3;

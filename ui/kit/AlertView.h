@@ -30,6 +30,10 @@ class DialogOverlay : public View {
   // Presses the button of `index` as a tap would.
   virtual void pressButton(int index) = 0;
   bool isShowing() const { return window() != nullptr; }
+  // Until it is answered it holds the window: no key or click reaches the
+  // screen behind it, whose text input gives up the keyboard meanwhile
+  // (Window::addOverlay).
+  bool holdsWhatIsBehind() const override { return true; }
 
  protected:
   // Lays the card out afresh for the overlay's bounds.

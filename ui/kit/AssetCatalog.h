@@ -31,7 +31,7 @@ class AssetCatalog {
     Size size;
     std::string kind;
     std::string label;
-    std::optional<AssetArt> art;  // none: the placeholder
+    std::optional<AssetArt> art = {};  // none: the placeholder
     int line = 0;                 // in the manifest
   };
 

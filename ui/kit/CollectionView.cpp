@@ -101,12 +101,21 @@ void CollectionView::registerSupplementaryView(const std::string& kind, const st
   viewFactories_[{kind, reuseId}] = std::move(factory);
 }
 
-CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& reuseId, IndexPath) {
+// A cell is handed out at its item's size and laid out to it, so what the
+// data source puts in it (and what it made for itself) fits the item.
+void CollectionView::fitToItem(View& view, const Rect& frame) {
+  if (frame.isEmpty()) return;
+  view.setFrame(frame);
+  view.layoutIfNeeded();
+}
+
+CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& reuseId, IndexPath ip) {
   auto& pool = cellPool_[reuseId];
   if (!pool.empty()) {
     auto cell = pool.back();
     pool.pop_back();
     cell->prepareForReuse();
+    fitToItem(*cell, frameForItem(ip));
     return cell;
   }
   auto it = cellFactories_.find(reuseId);
@@ -119,18 +128,23 @@ CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& reu
     cell = it->second();
   } catch (...) {
   }
-  if (cell) cell->setReuseIdentifier(reuseId);
+  if (cell) {
+    cell->setReuseIdentifier(reuseId);
+    fitToItem(*cell, frameForItem(ip));
+  }
   return cell;
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(const std::string& kind,
                                                                                          const std::string& reuseId,
-                                                                                         IndexPath) {
+                                                                                         IndexPath ip) {
+  const Rect place = kind == kCollectionElementKindSectionHeader ? frameForHeader(ip.section) : Rect{};
   auto& pool = viewPool_[kind + "\n" + reuseId];
   if (!pool.empty()) {
     auto v = pool.back();
     pool.pop_back();
     v->prepareForReuse();
+    fitToItem(*v, place);
     return v;
   }
   auto it = viewFactories_.find({kind, reuseId});
@@ -143,7 +157,10 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
     v = it->second();
   } catch (...) {
   }
-  if (v) v->setReuseIdentifier(kind + "\n" + reuseId);
+  if (v) {
+    v->setReuseIdentifier(kind + "\n" + reuseId);
+    fitToItem(*v, place);
+  }
   return v;
 }
 

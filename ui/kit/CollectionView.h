@@ -114,6 +114,8 @@ class CollectionView : public ScrollView {
   void setDelegate(const std::shared_ptr<CollectionViewDelegate>& d);
 
   void registerCell(const std::string& reuseId, CellFactory factory);
+  // A cell (or header) is handed out at the size of the item (or header) of
+  // `ip` and laid out to it.
   void registerSupplementaryView(const std::string& kind, const std::string& reuseId, ViewFactory factory);
   CollectionViewCellPtr dequeueReusableCell(const std::string& reuseId, IndexPath ip);
   std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryView(const std::string& kind,
@@ -144,6 +146,7 @@ class CollectionView : public ScrollView {
   void layoutSubviews() override;
 
  private:
+  static void fitToItem(View& view, const Rect& frame);
   void computeLayout();
   void layoutVisible();
   void recycleAll();

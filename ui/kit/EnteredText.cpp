@@ -79,18 +79,34 @@ bool refusedAnywhere(char32_t c) {
          inSpans(c, kInvisibles);
 }
 
+// A tab goes as a line break goes in the input: kept in a text view, a
+// blank in a one-line field of words, refused in a field of a code, a
+// number or an address.
+bool isTab(char32_t c) { return c == '\t'; }
+// The invisible characters that stand on the character before them (a
+// variation selector, an emoji tag): one after a refused character would
+// fall on whatever was kept before it, so it goes with it.
+bool isVariationSelector(char32_t c) { return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF); }
+
 Entry byRule(const std::vector<char32_t>& in, EntryRoad road, LineBreaks breaks, EntryPlace place) {
   std::u32string kept;
   bool refused = false;
+  // Whether the character before the one walked (in what entered) was kept:
+  // an invisible character beside a refused one goes with it.
+  bool lastKept = !place.afterRefused;
+  bool refusedFirst = false;
   for (size_t i = 0; i < in.size(); ++i) {
     const char32_t c = in[i];
-    // A joiner is judged by its neighbours in the text that is kept: the
-    // character before it as kept, the next one the rule lets in after it
-    // (one refused in between leaves the joiner before what follows).
-    const char32_t before = kept.empty() ? place.before : kept.back();
-    if (isLineBreak(c)) {
+    // A joiner is judged by its neighbours as they enter: both kept and
+    // parts of a word or an emoji sequence. One that stood next to a
+    // refused character goes with it (it would join what the refusal
+    // brought together, a text that reads like another but differs).
+    const char32_t before = !lastKept ? 0 : i == 0 ? place.before : kept.back();
+    if (isLineBreak(c) || isTab(c)) {
       if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;  // CR LF: one break
-      if (breaks == LineBreaks::Kept) kept += U'\n';
+      lastKept = breaks != LineBreaks::Refused;
+      if (i == 0 || (i == 1 && in[0] == '\r')) refusedFirst = !lastKept;
+      if (breaks == LineBreaks::Kept) kept += isTab(c) ? U'\t' : U'\n';
       else if (breaks == LineBreaks::AsSpace) kept += U' ';
       else refused = true;
       continue;
@@ -99,23 +115,34 @@ Entry byRule(const std::vector<char32_t>& in, EntryRoad road, LineBreaks breaks,
     if (refusedAnywhere(c)) {
       keep = false;
     } else if (isJoiner(c)) {
-      // The refused run walked here lies before any later joiner: each
-      // character is walked past at most once.
-      size_t nextKept = i + 1;
-      while (nextKept < in.size() && (isLineBreak(in[nextKept]) ? breaks == LineBreaks::Refused
-                                                                 : refusedAnywhere(in[nextKept])))
-        ++nextKept;
-      const char32_t after = nextKept < in.size() ? in[nextKept] : place.after;
+      const bool last = i + 1 == in.size();
       // Typed, what it joins comes with the next key.
-      const bool more = road == EntryRoad::Typed && nextKept == in.size() && place.after == 0;
-      keep = joins(before) && (joins(after) || more);
+      const bool more = road == EntryRoad::Typed && last && place.after == 0;
+      const bool after = last ? joins(place.after) || more : joins(in[i + 1]) && !refusedAnywhere(in[i + 1]);
+      keep = joins(before) && after;
     } else if (isTag(c)) {
       keep = takesTag(before);
+    } else if (isVariationSelector(c)) {
+      keep = lastKept;
     }
+    lastKept = keep;
+    if (i == 0) refusedFirst = !keep;
     if (keep) kept += c;
     else refused = true;
   }
-  return {qt::str(QString::fromUcs4(kept.data(), static_cast<qsizetype>(kept.size()))), refused};
+  Entry entry{qt::str(QString::fromUcs4(kept.data(), static_cast<qsizetype>(kept.size()))), refused};
+  // A joiner of the input beside the place goes where what enters next to
+  // it is refused or joins nothing (a blank, a line break): one typed waits
+  // for its next key, which decides it.
+  if (!in.empty()) {
+    const bool firstJoins = !refusedFirst && !kept.empty() && joins(kept.front());
+    const bool lastJoins = lastKept && !kept.empty() && joins(kept.back());
+    entry.dropsJoinerBefore = isJoiner(place.before) && !firstJoins;
+    entry.dropsJoinerAfter = isJoiner(place.after) && !lastJoins;
+    entry.refused = entry.refused || entry.dropsJoinerBefore || entry.dropsJoinerAfter;
+    entry.endsRefused = !lastKept;
+  }
+  return entry;
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one rule for text entering an input, whatever road it comes by (a key,
 // a paste, an input method's commit): control characters are refused (a
-// line break goes as the input's kind says), so are the bidirectional
-// overrides, embeddings and isolates, which reorder what shows around the
-// text, and the invisible characters that make two texts that look alike
-// differ (a zero-width space, a byte order mark, a word joiner ...). The
-// joiners (U+200C, U+200D) stay inside a word or an emoji sequence, where a
-// script or the sequence needs them, judged by their neighbours in the text
-// that is kept (a joiner before a refused character goes with it unless what
-// follows joins), and the emoji tag characters inside a
-// tag sequence (a subdivision's flag). A half of a surrogate pair alone,
-// which no stored text can hold, is refused rather than stored as "?" (or
-// as the U+FFFD a conversion would make of each of its bytes).
+// line break, and a tab alike, go as the input's kind says), so are the
+// bidirectional overrides, embeddings and isolates, which reorder what shows
+// around the text, and the invisible characters that make two texts that
+// look alike differ (a zero-width space, a byte order mark, a word joiner
+// ...). The joiners (U+200C, U+200D) stay only between two kept characters
+// of a word or an emoji sequence, where a script or the sequence needs them;
+// a joiner that stood next to a refused character goes with it, as does a
+// variation selector or an emoji tag standing on one (they would fall on
+// what was kept before it), and the notice says so. The emoji tag
+// characters stay inside a tag sequence (a subdivision's flag). A half of a
+// surrogate pair alone, which no stored text can hold, is refused rather
+// than stored as "?" (or as the U+FFFD a conversion would make of each of
+// its bytes).
 // Everything else is kept: private-use characters (the chat's carrier
 // emoji), characters newer than the build's Unicode tables, U+FFFD itself.
 #pragma once
@@ -27,15 +29,22 @@ namespace ui {
 enum class EntryRoad { Typed, Pasted, Composed };
 inline constexpr EntryRoad kEntryRoads[] = {EntryRoad::Typed, EntryRoad::Pasted, EntryRoad::Composed};
 
-// What an input makes of a line break in what enters it: a text view keeps
-// it (as "\n", whichever break it was), a one-line field of words makes it
-// a blank, a field of a code, a number or an address refuses it.
+// What an input makes of a line break (and of a tab) in what enters it: a
+// text view keeps it (a line break as "\n", whichever break it was), a
+// one-line field of words makes it a blank, a field of a code, a number or
+// an address refuses it.
 enum class LineBreaks { Kept, AsSpace, Refused };
 
 // What the rule lets in (UTF-8), and whether it refused something.
 struct Entry {
   std::string text;
   bool refused = false;
+  // Whether the joiner just before (after) the place goes too: what enters
+  // beside it is refused or joins nothing.
+  bool dropsJoinerBefore = false;
+  bool dropsJoinerAfter = false;
+  // Whether the last character that entered was refused.
+  bool endsRefused = false;
   bool operator==(const Entry&) const = default;
 };
 
@@ -44,6 +53,9 @@ struct Entry {
 struct EntryPlace {
   char32_t before = 0;
   char32_t after = 0;
+  // Whether the key typed just before at this place was refused: an
+  // invisible character entering here stood next to it.
+  bool afterRefused = false;
 };
 
 // `units` (UTF-16, as the desktop hands a key's or an input method's text)

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
+#include "ui/kit/Label.h"
 #include "ui/kit/QtBridge.h"
 
 namespace ui {
@@ -471,9 +473,21 @@ double Font::lineHeight() const {
 double textWidth(const std::string& text, const Font& font) { return qt::advance(qt::str(text), qt::font(font)); }
 
 double widestWordWidth(const std::string& text, const Font& font) {
+  // The words as the lines are broken: the parts between two places where
+  // a line may end (a blank before a colon, as French writes it, joins the
+  // colon to the word before), without the blanks that end them (those
+  // that begin a paragraph take their room on its first line).
+  const QFont qfont = qt::font(font);
   double widest = 0;
-  std::istringstream words(text);
-  for (std::string word; words >> word;) widest = std::max(widest, std::ceil(textWidth(word, font)));
+  for (const QString& paragraph : qt::str(text).split(QLatin1Char('\n'))) {
+    int from = 0;
+    for (const int to : lineBreaksOf(icuText(paragraph))) {
+      int end = to;
+      while (end > from && paragraph.at(end - 1).isSpace()) --end;
+      if (end > from) widest = std::max(widest, std::ceil(qt::advance(paragraph.mid(from, end - from), qfont)));
+      from = to;
+    }
+  }
   return widest;
 }
 
@@ -558,9 +572,14 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
   const QFont qfont = qt::font(font);
   const QString all = qt::str(text);
   const QStringList paragraphs = all.split(QLatin1Char('\n'));
-  bool cut = false;
-  for (qsizetype pi = 0; pi < paragraphs.size() && !cut; ++pi) {
+  // Whether text is left out after the last line kept.
+  bool remains = false;
+  for (qsizetype pi = 0; pi < paragraphs.size(); ++pi) {
     const QString& paragraph = paragraphs[pi];
+    if (maxLines > 0 && static_cast<int>(lines.size()) >= maxLines) {
+      remains = remains || !paragraph.trimmed().isEmpty();
+      continue;
+    }
     if (paragraph.isEmpty()) {
       lines.emplace_back();
     } else if (qt::advance(paragraph, qfont) <= width) {
@@ -568,34 +587,49 @@ std::vector<std::string> wrapText(const std::string& text, const Font& font, dou
       // differ by a fraction from the measured one and would split it.
       lines.push_back(qt::str(paragraph));
     } else {
-      for (const LineSpan& line : qt::wrapLines(paragraph, qfont, std::max(1.0, width)))
-        lines.push_back(qt::str(paragraph.mid(line.start, line.length)));
+      const auto spans = qt::wrapLines(paragraph, qfont, std::max(1.0, width));
+      std::vector<std::string> wrapped;
+      for (const LineSpan& line : spans) wrapped.push_back(qt::str(paragraph.mid(line.start, line.length)));
+      // A word wider than a line is broken by the one rule of breaking
+      // words (after a sign, else between letters with a hyphen where the
+      // script writes one), on the lines left, or on as many as it takes
+      // and cut; one line left is a cut at the tail, no break.
+      const int left = maxLines > 0 ? maxLines - static_cast<int>(lines.size()) : 0;
+      const std::vector<int> breaks = lineBreaksOf(icuText(paragraph));
+      const bool brokenInside = std::ranges::any_of(spans, [&](const LineSpan& line) {
+        return !std::binary_search(breaks.begin(), breaks.end(), line.start + line.length);
+      });
+      if (brokenInside && left != 1) {
+        const std::string words = qt::str(paragraph);
+        const int most = static_cast<int>(spans.size()) * 2 + 2;
+        auto ruled = left > 0 ? linesBreakingWordsWhereNeeded(words, font, width, std::min(left, most))
+                              : std::nullopt;
+        if (!ruled) ruled = linesBreakingWordsWhereNeeded(words, font, width, std::max(left, most));
+        if (ruled) wrapped = std::move(*ruled);
+      }
+      lines.insert(lines.end(), wrapped.begin(), wrapped.end());
     }
-    if (maxLines > 0 && static_cast<int>(lines.size()) >= maxLines) cut = true;
   }
-  if (maxLines > 0 && static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
+  if (maxLines > 0 && static_cast<int>(lines.size()) > maxLines) {
+    lines.resize(static_cast<size_t>(maxLines));
+    remains = true;
+  }
   // Trailing blanks of wrapped lines do not count.
   for (auto& line : lines)
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-  if (maxLines > 0 && !lines.empty()) {
-    // Whether text remains after the last kept line: compare the lengths.
-    size_t kept = 0;
-    for (const auto& line : lines) kept += line.size();
-    size_t total = 0;
-    for (char c : text)
-      if (c != '\n' && c != ' ' && c != '\t') ++total;
-    size_t keptDense = 0;
-    for (const auto& line : lines)
-      for (char c : line)
-        if (c != ' ' && c != '\t') ++keptDense;
-    (void)kept;
-    if (keptDense < total) {
-      const QFontMetricsF m(qfont);
-      const QString last = qt::str(lines.back()) + QStringLiteral("\u2026");
-      QString elided = m.elidedText(last + QStringLiteral("    "), Qt::ElideRight, std::max(1.0, width));
-      if (qt::advance(last, qfont) <= width) elided = last;
-      lines.back() = qt::str(elided);
+  if (remains && !lines.empty()) {
+    // The last line ends in "…" (for a hyphen it ended in), whole
+    // characters given up from its end until both fit.
+    QString last = qt::str(lines.back());
+    if (last.endsWith(QLatin1Char('-'))) last.chop(1);
+    const QString ellipsis(QChar(0x2026));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, last);
+    graphemes.toEnd();
+    while (!last.isEmpty() && qt::advance(last + ellipsis, qfont) > width) {
+      const qsizetype previous = graphemes.toPreviousBoundary();
+      last.truncate(std::max<qsizetype>(0, previous));
     }
+    lines.back() = qt::str(last + ellipsis);
   }
   return lines;
 }

@@ -314,9 +314,15 @@ void TouchDispatcher::pressAt(Point p) {
 
 void TouchDispatcher::moveTo(Point p) {
   if (!active_) return;
-  for (auto& r : std::vector(recognizers_))
-    if (!winner_ || r == winner_) r->touchesMoved(p);
-  afterFeed();
+  // The recognisers are fed from the hit view outwards, and the first one a
+  // move begins takes the touch at once: one move that carries the finger
+  // past the slop of two pans (a pad's and the paging scroll view behind it)
+  // moves only what the nearer one drives.
+  for (auto& r : std::vector(recognizers_)) {
+    if (winner_ && r != winner_) continue;
+    r->touchesMoved(p);
+    afterFeed();
+  }
   if (auto o = owner_.lock(); o && !ownerCancelled_) o->touchMoved(o->convertPointFrom(p, nullptr));
 }
 

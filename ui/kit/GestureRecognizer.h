@@ -152,7 +152,8 @@ class SwipeGestureRecognizer : public GestureRecognizer {
 // ancestors do not see the touch (no recogniser of its ancestors does when
 // the control keeps its drags, as a slider does), and a recogniser that
 // begins (a pan, a long press) with cancelsTouchesInView cancels the
-// control's touch. Once one recogniser begins, the others of the touch fail.
+// control's touch. Once one recogniser begins, the others of the touch fail:
+// a move is fed from the hit view outwards, and the first it begins wins.
 class TouchDispatcher : public QObject {
  public:
   explicit TouchDispatcher(Window& window);

@@ -5,6 +5,7 @@
 // they select), select all, copy, cut, paste and undo. Kit-internal.
 #pragma once
 
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -87,6 +88,24 @@ class InputEditor : public QtEditor {
 
  protected:
   bool event(QEvent* e) override {
+    // Behind an alert (or anything else that holds what is behind it) the
+    // input takes no key: the keys go to the window, whose Escape closes
+    // the alert; nothing is typed, pasted or composed here.
+    const QEvent::Type type = e->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+         type == QEvent::InputMethod) &&
+        input_.heldBack()) {
+      if (type == QEvent::KeyPress) {
+        if (QWidget* top = this->window(); top && top != this) {
+          const auto* key = static_cast<QKeyEvent*>(e);
+          QKeyEvent passed(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           static_cast<quint16>(key->count()));
+          QCoreApplication::sendEvent(top, &passed);
+        }
+      }
+      e->accept();
+      return true;
+    }
     // Tab and Shift+Tab go from input to input of the front-most layer (a
     // dialog's fields, else the screen's), never to a widget of Qt's own
     // focus chain.

@@ -211,7 +211,15 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
   // The places a line may end: between two characters as the user sees them.
   std::vector<int> at{0};
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, q);
-  for (qsizetype b = graphemes.toNextBoundary(); b > 0; b = graphemes.toNextBoundary()) at.push_back(static_cast<int>(b));
+  // A combining mark stays with what stands before it (a blank too), where
+  // the desktop's tables would part them.
+  const auto markAt = [&](qsizetype unit) {
+    if (unit >= q.size()) return false;
+    const auto kind = q.at(unit).category();
+    return kind == QChar::Mark_NonSpacing || kind == QChar::Mark_SpacingCombining || kind == QChar::Mark_Enclosing;
+  };
+  for (qsizetype b = graphemes.toNextBoundary(); b > 0; b = graphemes.toNextBoundary())
+    if (!markAt(b)) at.push_back(static_cast<int>(b));
   if (at.back() != q.size()) at.push_back(static_cast<int>(q.size()));
   const int places = static_cast<int>(at.size());
   // A long text is cut rather than weighed at every place.
@@ -223,6 +231,21 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
   std::vector<int> lettersBefore(static_cast<size_t>(places), 0);
   std::vector<char> cased(static_cast<size_t>(places), 0);  // the grapheme from the place on
   for (int i = 0; i + 1 < places; ++i) cased[i] = isCasedLetter(baseCharacter(q, at[i]));
+  // An address (a web address, a mail address, a file path) is copied as
+  // read: its letters take no hyphen, which would read as its own.
+  for (int i = 0; i + 1 < places;) {
+    if (q.at(at[i]).isSpace()) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end + 1 < places && !q.at(at[end]).isSpace()) ++end;
+    const QString word = q.mid(at[i], at[end] - at[i]);
+    if (word.contains(QLatin1String("://")) || word.contains(QLatin1Char('@')) || word.startsWith(QLatin1Char('/')) ||
+        word.startsWith(QLatin1String("~/")) || word.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+      for (int k = i; k < end; ++k) cased[k] = 0;
+    i = end;
+  }
   for (int i = 1; i < places; ++i) lettersBefore[i] = cased[i - 1] ? lettersBefore[i - 1] + 1 : 0;
   std::vector<int> lettersAfter(static_cast<size_t>(places), 0);
   for (int i = places - 2; i >= 0; --i) lettersAfter[i] = cased[i] ? lettersAfter[i + 1] + 1 : 0;
@@ -243,17 +266,38 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
   }
   // A break dearer than the caller allows is no place to end a line.
   const int dearest = inside == WordBreaks::AfterSigns ? 1 : 3;
-  const QFontMetricsF m(qt::font(font));
+  const QFont qfont = qt::font(font);
+  // A line's text without the blanks at its ends: a blank alone, not one
+  // that carries a combining mark (a line never begins with a bare mark).
+  const auto isMark = [&](int unit) {
+    const auto kind = unit < q.size() ? q.at(unit).category() : QChar::Other_NotAssigned;
+    return kind == QChar::Mark_NonSpacing || kind == QChar::Mark_SpacingCombining || kind == QChar::Mark_Enclosing;
+  };
+  const auto blankAlone = [&](int i) {
+    return at[i + 1] - at[i] == 1 && q.at(at[i]).isSpace() && !isMark(at[i + 1]);
+  };
+  const auto part = [&](int from, int to) {
+    while (from < to && blankAlone(from)) ++from;
+    while (to > from && blankAlone(to - 1)) --to;
+    return q.mid(at[from], at[to] - at[from]);
+  };
   const auto line = [&](int from, int to) {
-    QString part = q.mid(at[from], at[to] - at[from]).trimmed();
-    if (to < places - 1 && hyphenates[to]) part += QLatin1Char('-');
-    return part;
+    QString text = part(from, to);
+    if (to < places - 1 && hyphenates[to]) text += QLatin1Char('-');
+    return text;
   };
-  const auto fits = [&](int from, int to) { return m.horizontalAdvance(line(from, to)) <= width; };
+  // Whether a line from `from` to `to` fits with its hyphen, measured once
+  // for each pair (the lines weighed for each count of lines ask again).
+  std::vector<std::vector<signed char>> fitting(static_cast<size_t>(places));
+  const auto fits = [&](int from, int to) {
+    auto& known = fitting[static_cast<size_t>(from)];
+    const auto k = static_cast<size_t>(to - from);
+    if (known.size() <= k) known.resize(k + 1, -1);
+    if (known[k] < 0) known[k] = qt::advance(line(from, to), qfont) <= width ? 1 : 0;
+    return known[k] == 1;
+  };
   // Without the hyphen a line may end with: how far its text reaches.
-  const auto fitsBare = [&](int from, int to) {
-    return m.horizontalAdvance(q.mid(at[from], at[to] - at[from]).trimmed()) <= width;
-  };
+  const auto fitsBare = [&](int from, int to) { return qt::advance(part(from, to), qfont) <= width; };
   // The furthest place a line from `from` may end at (a text is never
   // narrower than its start), or `from` where not even one character fits.
   std::vector<int> furthest(static_cast<size_t>(places), -1);

@@ -124,8 +124,10 @@ enum class WordBreaks { AfterSigns, AnyCharacter };
 // Georgian) ends in a hyphen, counted in its width, and such a break leaves
 // at least two letters before it and three after where any does; scripts
 // that break between any two characters without one (Chinese, Japanese,
-// Korean, Thai) or do not hyphenate take none. Its lines (blanks at a break
-// left out), or nothing where no such lines hold it.
+// Korean, Thai) or do not hyphenate take none, nor does an address (a web
+// or mail address, a file path). Its lines (blanks at a break left out, but
+// a blank that carries a combining mark), or nothing where no such lines
+// hold it.
 std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std::string& text, const Font& font,
                                                                       double width, int maxLines,
                                                                       WordBreaks inside = WordBreaks::AnyCharacter);

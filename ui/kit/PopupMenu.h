@@ -48,6 +48,8 @@ class PopupMenu : public View {
     return true;
   }
   bool isVisible() const { return window() != nullptr; }
+  // While open it holds the window as an alert does (View::holdsWhatIsBehind).
+  bool holdsWhatIsBehind() const override { return true; }
   // The rectangle pointed at, in window coordinates.
   Rect targetRect() const { return target_; }
   // The item buttons, by index (tag = index, identifier "popupMenuItem"; a

@@ -7,6 +7,7 @@
 #include "ui/kit/Animator.h"
 #include "ui/kit/Painter.h"
 #include "ui/kit/Spinners.h"
+#include "ui/kit/TextInput.h"
 #include "ui/kit/Timer.h"
 #include "ui/kit/Window.h"
 
@@ -113,6 +114,8 @@ void ProgressHUD::hide(bool animated) {
   if (hiding_) return;
   hiding_ = true;
   delayed_.cancel();
+  // The input it held keeps its cursor: the keys come to it again.
+  if (TextInput* input = TextInput::current()) input->focusEditor();
   if (!animated) {
     done();
     return;
@@ -144,10 +147,12 @@ void ProgressHUD::setMode(Mode mode) {
   // while it shows reaches what lies beneath. A HUD with a spinner or a view
   // of its own holds the screen while its work runs.
   setUserInteractionEnabled(mode != Mode::Text);
-  if (mode == Mode::Text)
+  if (mode == Mode::Text) {
     indicator_->stopAnimating();
-  else
+    if (TextInput* input = TextInput::current()) input->focusEditor();
+  } else {
     indicator_->startAnimating();
+  }
   layoutSubviews();
 }
 

@@ -117,7 +117,8 @@ void TextField::setSecureTextEntry(bool secure) {
 TextField* TextField::currentFirstResponder() { return dynamic_cast<TextField*>(TextInput::current()); }
 
 void TextField::focusEditor() {
-  if (isFirstResponder() && editor_->isVisible() && !editor_->hasFocus()) editor_->setFocus(Qt::OtherFocusReason);
+  if (isFirstResponder() && !heldBack() && editor_->isVisible() && !editor_->hasFocus())
+    editor_->setFocus(Qt::OtherFocusReason);
 }
 
 bool TextField::acceptsTyped(const std::string& text) const {

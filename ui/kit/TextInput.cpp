@@ -52,8 +52,19 @@ TextInput::~TextInput() {
 
 TextInput* TextInput::current() { return gFirstResponder; }
 
+bool TextInput::heldBack() const {
+  const auto* view = dynamic_cast<const View*>(this);
+  const Window* window = view ? view->window() : nullptr;
+  return window && window->isHeldBack(*view);
+}
+
 bool TextInput::takeFirstResponder() {
   if (gFirstResponder == this) return true;
+  // Behind an alert (or another overlay that holds the window) the input
+  // is given the keyboard when that overlay has gone, not now.
+  if (auto* view = dynamic_cast<View*>(this)) {
+    if (Window* window = view->window(); window && window->focusWhenReleased(*view)) return false;
+  }
   if (gFirstResponder) {
     gHandingOver = true;
     const bool resigned = gFirstResponder->resignFirstResponder();
@@ -110,11 +121,20 @@ EntryPlace TextInput::placeOf(TextRange range) const {
 
 bool TextInput::enter(EntryRoad road, std::u16string_view units, std::optional<TextRange> range) {
   const TextRange at = range.value_or(typingRange());
-  return putEntered(enteredText(units, road, lineBreaks(), placeOf(at)), !units.empty(), at);
+  EntryPlace place = placeOf(at);
+  place.afterRefused = road == EntryRoad::Typed && at.length == 0 && refusedKey_.at == at.location &&
+                       refusedKey_.text == text();
+  const Entry entry = enteredText(units, road, lineBreaks(), place);
+  const bool put = putEntered(entry, !units.empty(), at);
+  refusedKey_ = {};
+  if (road == EntryRoad::Typed && entry.endsRefused)
+    refusedKey_ = {at.location - (entry.dropsJoinerBefore ? 1 : 0) + utf16Length(entry.text), text()};
+  return put;
 }
 
 bool TextInput::enter(EntryRoad road, std::string_view utf8, std::optional<TextRange> range) {
   const TextRange at = range.value_or(typingRange());
+  refusedKey_ = {};
   return putEntered(enteredText(utf8, road, lineBreaks(), placeOf(at)), !utf8.empty(), at);
 }
 
@@ -127,7 +147,11 @@ std::string TextInput::givenText(std::string_view utf8) const {
 bool TextInput::putEntered(const Entry& entry, bool entered, TextRange range) {
   // Said over the whole window: a field is too small to hold the notice.
   if (entry.refused) platform::textToast()->show(refusedCharactersNotice(), nullptr, kRefusedNoticeSeconds);
-  if (entered && entry.text.empty()) return false;
+  // A joiner beside the place that what entered leaves joining nothing goes
+  // with it (a joiner is one UTF-16 unit).
+  if (entry.dropsJoinerBefore && range.location > 0) --range.location, ++range.length;
+  if (entry.dropsJoinerAfter && range.location + range.length < utf16Length(text())) ++range.length;
+  if (entered && entry.text.empty() && range.length == 0) return false;
   return replaceCharacters(range, entry.text);
 }
 

@@ -61,6 +61,10 @@ class TextInput {
   // whatever took the focus meanwhile (a field given first responder before
   // its screen was in the window, a click beside it).
   virtual void focusEditor() = 0;
+  // Whether the input lies behind a view that holds what is behind it (an
+  // alert, a sheet, a pop-up menu, a HUD that waits: Window::isHeldBack):
+  // no key reaches it then.
+  bool heldBack() const;
 
   // ---- the text, changed as by the keyboard: the delegate may refuse
   virtual std::string text() const = 0;
@@ -145,6 +149,13 @@ class TextInput {
   TextRange selection_;
   std::vector<Change> history_;
   bool undoing_ = false;
+  // Where the last key typed was refused, and the text then: a joiner typed
+  // next at that place stood beside the refused key and goes with it.
+  struct RefusedKey {
+    int at = -1;
+    std::string text;
+  };
+  RefusedKey refusedKey_;
 };
 
 }  // namespace ui

@@ -140,7 +140,8 @@ double TextView::heightForLines(double width, int minLines, int maxLines) const 
 }
 
 void TextView::focusEditor() {
-  if (isFirstResponder() && editor_->isVisible() && !editor_->hasFocus()) editor_->setFocus(Qt::OtherFocusReason);
+  if (isFirstResponder() && !heldBack() && editor_->isVisible() && !editor_->hasFocus())
+    editor_->setFocus(Qt::OtherFocusReason);
 }
 
 bool TextView::becomeFirstResponder() {

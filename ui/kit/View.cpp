@@ -268,6 +268,7 @@ void View::removeFromSuperview() {
     ViewPtr released = std::move(*it);
     parent->subviews_.erase(it);
     parent->setNeedsLayout();
+    parent->didRemoveSubview(this);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
@@ -131,6 +132,88 @@ void Window::addOverlay(const ViewPtr& view) {
                                  [&](const WeakView& w) { return w.expired() || w.lock() == view; }),
                   overlays_.end());
   overlays_.push_back(view);
+  if (view->holdsWhatIsBehind()) hold(view);
+}
+
+namespace {
+
+// Shown: neither it nor an ancestor hidden or fully transparent.
+bool shownInTree(const View& view) {
+  for (const View* v = &view; v; v = v->superview())
+    if (v->isHidden() || v->alpha() < 0.01) return false;
+  return true;
+}
+
+// The first view in front of `view` in its window (a later sibling of it or
+// of an ancestor) that `holds` answers true for; nullptr when none.
+const View* frontHolder(const View& view, const std::function<bool(const View&)>& holds) {
+  for (const View* v = &view; v->superview(); v = v->superview()) {
+    const auto& siblings = v->superview()->subviews();
+    auto at = std::find_if(siblings.begin(), siblings.end(), [v](const ViewPtr& s) { return s.get() == v; });
+    if (at == siblings.end()) continue;
+    for (auto it = std::next(at); it != siblings.end(); ++it)
+      if (holds(**it)) return it->get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool Window::isHeldBack(const View& view) const {
+  if (view.window() != this) return false;
+  return frontHolder(view, [](const View& v) { return v.holdsWhatIsBehind() && shownInTree(v); }) != nullptr;
+}
+
+void Window::hold(const ViewPtr& overlay) {
+  if (std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.overlay == overlay.get(); })) return;
+  holds_.push_back({overlay.get(), overlay, {}});
+  // The keyboard leaves the input behind: it ends editing (its delegate
+  // sees it end) and is given the keyboard back when the overlay goes. One
+  // whose delegate keeps it editing takes no key meanwhile (isHeldBack).
+  auto* input = dynamic_cast<View*>(TextInput::current());
+  if (!input || input->window() != this || input->isDescendantOf(overlay.get())) return;
+  holds_.back().input = input->weak_from_this();
+  TextInput::current()->resignFirstResponder();
+}
+
+const View* Window::holdingOverlayOver(const View& view) const {
+  if (view.window() != this) return nullptr;
+  return frontHolder(view, [this](const View& v) {
+    return std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.overlay == &v; });
+  });
+}
+
+bool Window::focusWhenReleased(View& input) {
+  const View* holder = holdingOverlayOver(input);
+  if (!holder) return false;
+  for (auto& h : holds_)
+    if (h.overlay == holder) h.input = input.weak_from_this();
+  return true;
+}
+
+void Window::didRemoveSubview(View* view) { release(view); }
+
+void Window::release(const View* overlay) {
+  auto it = std::find_if(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.overlay == overlay; });
+  if (it == holds_.end()) return;
+  const ViewPtr input = it->input.lock();
+  holds_.erase(it);
+  if (!input || input->window() != this) return;
+  // Still behind another overlay that holds the window: that one gives it
+  // back when it goes.
+  if (focusWhenReleased(*input)) return;
+  auto* textInput = dynamic_cast<TextInput*>(input.get());
+  if (!textInput || TextInput::current() || !shownInTree(*input)) return;
+  // Not under a screen presented over it meanwhile (the answer's doing).
+  if (frontHolder(*input, [this](const View& v) { return v.superview() == this && v.viewController(); })) return;
+  // Not to an input of a screen that is leaving or has left.
+  for (const View* v = input.get(); v; v = v->superview()) {
+    if (auto screen = v->viewController()) {
+      if (!screen->isOnScreen()) return;
+      break;
+    }
+  }
+  textInput->takeFocusAsTapped();
 }
 
 std::vector<ViewPtr> Window::overlays() const {

@@ -30,6 +30,21 @@ class Window : public View {
   void addOverlay(const ViewPtr& view);
   // Overlays still in the window, back to front.
   std::vector<ViewPtr> overlays() const;
+  // Whether `view` lies behind a shown view that holds what is behind it
+  // (View::holdsWhatIsBehind: an alert, an action sheet, a pop-up menu, a
+  // HUD that waits, in front of it in the window): no key, click or
+  // keyboard focus reaches it then.
+  bool isHeldBack(const View& view) const;
+  // An overlay that holds the window takes the keyboard from the text input
+  // behind it as it comes (the input ends editing) and gives it back when
+  // it goes, unless another input took the keyboard meanwhile or the
+  // input's screen left. A text input behind it that asks for the keyboard
+  // meanwhile is given it then instead (the latest asking wins).
+  // False when `input` is not held back by such an overlay.
+  bool focusWhenReleased(View& input);
+  // The overlay holding the window in front of `view` (the front-most
+  // such), or nullptr.
+  const View* holdingOverlayOver(const View& view) const;
   // What is drawn, at the profile's scale.
   Image snapshot();
   void makeKeyAndVisible();
@@ -40,6 +55,7 @@ class Window : public View {
   TouchDispatcher& dispatcher() { return *dispatcher_; }
 
   void layoutSubviews() override;
+  void didRemoveSubview(View* view) override;
 
   // The desktop's Escape key: the front-most view of the window that closes
   // on it (a pop-up, menu, action sheet or alert, View::closeForEscape)
@@ -66,6 +82,16 @@ class Window : public View {
  private:
   std::shared_ptr<ViewController> root_;
   std::vector<WeakView> overlays_;
+  // The overlays holding the window, back to front, each with the text
+  // input it gives the keyboard back to.
+  struct Hold {
+    const View* overlay = nullptr;
+    WeakView overlayRef;
+    WeakView input;
+  };
+  std::vector<Hold> holds_;
+  void hold(const ViewPtr& overlay);
+  void release(const View* overlay);
   std::unique_ptr<TouchDispatcher> dispatcher_;
   bool quitHeld_ = false;  // the delegate held the close once (holdQuit)
 };

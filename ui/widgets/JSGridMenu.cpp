@@ -46,6 +46,11 @@ JSGridMenuCell::JSGridMenuCell(Rect frame) : CollectionViewCell(frame) {
   addSubview(image_);  // above the content view
 }
 
+void JSGridMenuCell::layoutSubviews() {
+  CollectionViewCell::layoutSubviews();
+  image_->setFrame(bounds());
+}
+
 // The grid's data source and delegate; it lives as long as the menu.
 class JSGridMenu::Source : public CollectionViewDataSource, public CollectionViewDelegate {
  public:

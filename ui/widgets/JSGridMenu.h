@@ -23,6 +23,8 @@ class JSGridMenuCell : public CollectionViewCell {
  public:
   explicit JSGridMenuCell(Rect frame = {});
   std::shared_ptr<ImageView> imageView() const { return image_; }
+  // The picture fills the cell, whatever size the cell was made at.
+  void layoutSubviews() override;
 
  private:
   std::shared_ptr<ImageView> image_;

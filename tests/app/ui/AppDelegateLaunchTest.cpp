@@ -283,12 +283,14 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       ASSERT_TRUE(defaults.isUnread());
       launch();
       if (row.folderReadOnly) fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
-      // The changes, as the settings screens and the accessory list make them.
+      // The changes, as the settings screens and the accessory list make them:
+      // held, or, where even that cannot be written, refused as they are
+      // made (in use for this run all the same).
       defaults.setInteger("Language", 3);
-      EXPECT_TRUE(store()->storeSettings({"Language"}));
+      EXPECT_EQ(store()->storeSettings({"Language"}), !row.folderReadOnly);
       defaults.setInteger("Volume", 55);
-      EXPECT_TRUE(store()->storeSettings({"Volume"}));
-      EXPECT_TRUE(store()->addConnectedBlueDeviceName(std::string("Bedroom")));
+      EXPECT_EQ(store()->storeSettings({"Volume"}), !row.folderReadOnly);
+      EXPECT_EQ(store()->addConnectedBlueDeviceName(std::string("Bedroom")), !row.folderReadOnly);
 
       // The quit: the window holds it only to say what is lost.
       int quits = 0;
@@ -599,6 +601,45 @@ TEST_F(LaunchTest, AHeldChangesFileThatCannotBeLaidIsSaidWithWhatItHeld) {
     EXPECT_EQ(appAlert(), nullptr) << "said once";
     endProcess();
   }
+}
+
+// Held changes that were laid over the settings but whose file outlived the
+// write (its removal failed, or the process ended between the two) are in
+// effect: the next start says nothing of them, and they stay in effect.
+TEST_F(LaunchTest, HeldChangesInEffectAreNeverSaidAsNotApplied) {
+  namespace fs = std::filesystem;
+  auto& defaults = platform::UserDefaults::standard();
+  const fs::path held = documents() / "UserDefaults.held.json";
+  const fs::path link = documents() / "held-link";
+  defaults.setBool("hasLaunchedOnce", true);
+  defaults.setBool("hasShowLeadPageOnce", true);
+  defaults.setInteger("Volume", 40);
+  ASSERT_TRUE(defaults.synchronize());
+  std::ofstream(held, std::ios::binary | std::ios::trunc) << R"([["Volume", 51]])";
+  // The same file, which the write's removal does not reach.
+  fs::create_hard_link(held, link);
+  {
+    // A run that lays them over the settings and writes them, and ends
+    // before it removes the held file.
+    platform::UserDefaults laid(documents().string());
+    EXPECT_EQ(laid.integerForKey("Volume"), 51);
+    ASSERT_TRUE(laid.synchronize());
+  }
+  ASSERT_FALSE(fs::exists(held));
+  fs::create_hard_link(link, held);
+  fs::remove(link);
+  platform::UserDefaults::resetForTesting(documents().string());
+  launch();
+  EXPECT_EQ(appAlert(), nullptr) << "nothing is said as not applied";
+  EXPECT_EQ(defaults.integerForKey("Volume"), 51);
+  EXPECT_FALSE(fs::exists(held));
+  EXPECT_FALSE(fs::exists(held.string() + ".corrupt"));
+  endProcess();
+  platform::UserDefaults::resetForTesting(documents().string());
+  launch();
+  EXPECT_EQ(appAlert(), nullptr);
+  EXPECT_EQ(defaults.integerForKey("Volume"), 51);
+  endProcess();
 }
 
 // Settings that become readable during the session but are damaged are set

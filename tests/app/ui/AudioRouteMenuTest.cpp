@@ -4,14 +4,18 @@
 // choice does to the dongle, the stored settings, the earphone mode, the
 // title and the analytics.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "ShellFixture.h"
 #include "irengine/IrCodeBlob.h"
 #include "model/MVInfrared.h"
+#include "platform/UserDefaults.h"
 #include "ui/kit/Image.h"
 
 namespace shell_test {
@@ -116,6 +120,58 @@ TEST_F(AudioRouteTest, TheAccessoryDroppingAlsoAsks) {
   platform::NotificationCenter::defaultCenter().post(AppDelegate::kCurrentDeviceDisconnectedNotification);
   runUntilIdle();
   EXPECT_NE(shownMenu(), nullptr);
+}
+
+// The accessory in use goes away while the dongle is plugged in: the menu
+// draws each of its four pictures over its whole item (scaled down to fit),
+// so no choice is made blind; a touch on the menu where it holds no item
+// (its title row) chooses nothing, and the user's Volume stays as it was.
+TEST_F(AudioRouteTest, TheAccessoryGoingAwayShowsEveryItemAndATouchBesideThemChoosesNothing) {
+  setHeadset(true);
+  useEmitter(std::make_shared<FakeEmitter>(3, false));
+  platform::UserDefaults::standard().setInteger("Volume", 51);
+  ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
+  app().gridMenu.reset();
+  platform::NotificationCenter::defaultCenter().post(AppDelegate::kCurrentDeviceDisconnectedNotification);
+  runUntilIdle();
+  settle();
+  auto menu = shownMenu();
+  ASSERT_NE(menu, nullptr);
+  auto grid = menu->collectionView();
+  ASSERT_EQ(grid->visibleCells().size(), 4u);
+  const ui::Image snapshot = appWindow().snapshot();
+  ASSERT_NE(snapshot.qimage(), nullptr);
+  const QImage& shown = *snapshot.qimage();
+  const double scale = shown.devicePixelRatio();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    auto cell = std::dynamic_pointer_cast<ui::JSGridMenuCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(i, 0)));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->frame().size, menu->itemSize());
+    EXPECT_EQ(cell->imageView()->frame(), cell->bounds());
+    EXPECT_FALSE(cell->imageView()->image().isNull());
+    // Drawn: the item's square shows more than the panel's one colour.
+    const ui::Rect r = cell->convertRect(cell->bounds(), nullptr);
+    std::set<QRgb> colours;
+    for (int y = static_cast<int>(r.minY() * scale); y < static_cast<int>(r.maxY() * scale); y += 3)
+      for (int x = static_cast<int>(r.minX() * scale); x < static_cast<int>(r.maxX() * scale); x += 3)
+        if (shown.valid(x, y)) colours.insert(shown.pixel(x, y));
+    EXPECT_GT(colours.size(), 8u) << "the item's picture is drawn";
+  }
+
+  // The title row is inside the grid and holds no item.
+  const ui::Rect header = grid->convertRect(grid->frameForHeader(0), nullptr);
+  ASSERT_GT(header.height(), 0);
+  for (const ui::Point at : {ui::Point{header.minX() + 4, header.minY() + 4}, header.center(),
+                             ui::Point{header.maxX() - 4, header.maxY() - 4}}) {
+    SCOPED_TRACE(at.x);
+    tapAt(at);
+    settle();
+  }
+  EXPECT_EQ(shownMenu(), menu);
+  EXPECT_EQ(storedDefaults().value("Volume", -1), 51);
+  EXPECT_TRUE(dongleEvents().empty());
+  EXPECT_FALSE(store()->isEarphone);
 }
 
 TEST_F(AudioRouteTest, MenuOfFourPicturesInSquaresOfHalfTheScreen) {

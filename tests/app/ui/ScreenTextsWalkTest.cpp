@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every registered screen, opened as a user meets it on a navigation stack,
 // and what each of its buttons brings up (a page, a sheet, a pop-up), in
-// every language the settings offer: no shown text or picture is drawn
+// every language the settings offer: every item a menu, sheet or pop-up
+// offers is drawn whole, in it, over no other (the audio-route menu the
+// application opens itself among them), no shown text or picture is drawn
 // cut, an interface in a script other than Latin shows no Latin word but the
 // names kept as they are, one that writes no Han character shows none, and
 // none shows an English or Chinese text its own table writes otherwise.
@@ -33,6 +35,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "app/AppDelegate.h"
 #include "app/StartUp.h"
 #include "app/screens/ShellScreens.h"
 #include "fakes/FakeSocketService.h"
@@ -47,6 +50,7 @@
 #include "ui/kit/PopupMenu.h"
 #include "ui/widgets/TabOperations.h"
 #include "emitters/MVAudioIrDevice.h"
+#include "emitters/MVIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
 #include "emitters/ScanDeviceNames.h"
 #include "family/MVIMDataManager.h"
@@ -142,6 +146,18 @@ std::set<std::string> sourcesLeftInPlace(const std::string& language) {
 const std::set<std::string> kUserNames = {"Ann", "Desk"};
 
 class WalkRoot final : public ui::ViewController {};
+
+// The Bluetooth accessory in use, gone away.
+class GoneAccessory final : public MVIrDevice {
+ public:
+  int sendIR(int32_t, const Bytes&, MVIrCompletion) override { return kNoDevice; }
+  int learnIR(int32_t, MVIrCompletion) override { return kNoDevice; }
+  void cancel() override {}
+  void close() override {}
+  int64_t deviceType() const override { return 3; }
+  bool supportLearning() const override { return false; }
+  bool isConnected() const override { return false; }
+};
 
 class ScreenTextsWalkTest : public ui::test::AppHarness {
  protected:
@@ -366,8 +382,10 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
   // does not write, but the kept ones and stored data; no English or
   // Chinese source text the language writes otherwise.
   void checkShownTexts(const Language& language) {
+    EXPECT_EQ(testing_support::misdrawnChoices(window()), std::vector<std::string>{}) << "a menu's items";
     EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::textsBrokenAgainstTheRule(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
     // Every list and grid scrolls to its end (its last row whole), and
     // what shows there is whole too.
@@ -375,6 +393,7 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     testing_support::atEveryScrollEnd(window(), [&] {
       EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{}) << "scrolled to the end";
       EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{}) << "scrolled to the end";
+      EXPECT_EQ(testing_support::textsBrokenAgainstTheRule(window()), std::vector<std::string>{}) << "scrolled to the end";
     });
     // Stored rows are hidden while the interface's own words are read.
     std::vector<ui::View*> storedRows;
@@ -403,6 +422,32 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     for (auto* row : storedRows) row->setHidden(false);
   }
 
+  // What the application opens over any screen on its own: the audio-route
+  // menu, when the accessory in use goes away while the dongle is plugged in.
+  void walkApplicationMenus(const Language& language) {
+    SCOPED_TRACE(std::string(language.code) + " the accessory in use gone, the dongle plugged in");
+    open(ui::make<WalkRoot>());
+    audio_->simSession()->setOutputPorts({"Headphones"});
+    audio_->simSession()->postRouteChange(1);
+    MVAudioIrDevice::resetForTesting();
+    runUntilIdle();
+    ASSERT_TRUE(MVAudioIrDevice::getDevice() && MVAudioIrDevice::getDevice()->isConnected()) << "the dongle";
+    store()->irSender()->setDevice(std::make_shared<GoneAccessory>());
+    auto application = std::make_shared<AppDelegate>();
+    application->currentDeviceDisconectedNotification();
+    runUntilIdle();
+    settle();
+    ASSERT_TRUE(application->gridMenu && application->gridMenu->window()) << "the audio-route menu";
+    checkShownTexts(language);
+    application->gridMenu->dismissAnimated(false);
+    closeAll();
+    audio_->simSession()->setOutputPorts({"Speaker"});
+    audio_->simSession()->postRouteChange(1);
+    MVAudioIrDevice::resetForTesting();
+    runUntilIdle();
+    store()->irSender()->setDevice(nullptr);
+  }
+
   // The language the sources were read for, and its sources left in place.
   std::pair<std::string, std::set<std::string>> sources_;
 };
@@ -422,6 +467,7 @@ TEST_P(ScreenTextsWalkInLanguageTest, EveryRegisteredScreenShowsItsTextsWholeInO
   ASSERT_GT(registeredScreens().size(), 60u);
   ASSERT_TRUE(platform::setLanguage(language.code));
   walkScreens(language, "logged out");
+  walkApplicationMenus(language);
   logInWithSocket();
   askHubForPhoto();
   walkScreens(language, "logged in");
@@ -730,7 +776,7 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     struct Row {
       const char* what;
       std::u16string entered;
-      std::string kept;  // "\n": a line break, as the input's kind makes it
+      std::string kept;  // "\n", "\t": a line break, a tab, as the input's kind makes it
       bool refused;
       bool typable = true;
     };
@@ -741,7 +787,10 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
         {"a zero-width space", u"Tele\u200Bvision", "Television", true},
         {"a byte order mark", u"\uFEFFKitchen", "Kitchen", true},
         {"an escape", u"Bed\u001Broom", "Bedroom", true, false},
-        {"a tab", u"Bed\troom", "Bedroom", true, false},
+        {"a tab", u"Bed\troom", "Bed\troom", false, false},
+        {"a joiner before a refused control", u"Wohn\u200D\u0007zimmer", "Wohnzimmer", true, false},
+        {"a joiner after a refused invisible", u"Wohn\u200B\u200Dzimmer", "Wohnzimmer", true},
+        {"a non-joiner before a refused invisible", u"\u0645\u06CC\u200C\u200B\u062E", "\u0645\u06CC\u062E", true},
         {"a line break", u"Living\nroom", "Living\nroom", false, false},
         {"CR LF", u"Living\r\nroom", "Living\nroom", false, false},
         {"a paragraph separator", u"Living\u2029room", "Living\nroom", false, false},
@@ -776,8 +825,8 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
         std::string kept;
         bool refused = row.refused;
         for (const char c : row.kept) {
-          if (c != '\n') kept += c;
-          else if (breaks == ui::LineBreaks::Kept) kept += '\n';
+          if (c != '\n' && c != '\t') kept += c;
+          else if (breaks == ui::LineBreaks::Kept) kept += c;
           else if (breaks == ui::LineBreaks::AsSpace) kept += ' ';
           else refused = true;
         }

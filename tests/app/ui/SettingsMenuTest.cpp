@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/MainQueue.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
+#include "store/WriteFailure.h"
 #include "support/NoNetworkHttpClient.h"
 #include "support/TempDir.h"
 #include "support/qt/ShownTexts.h"
@@ -545,6 +547,46 @@ TEST_F(SettingsMenuTest, ALanguageChosenWhileTheSettingsCannotBeReadSaysWhenItIs
     ASSERT_TRUE(answerAlert("OK"));
     settle();
     fs::permissions(documents(), fs::perms::owner_all);
+    fs::remove(file);
+    fs::rename(away, file);
+    fs::remove(documents() / "UserDefaults.held.json");
+    platform::UserDefaults::resetForTesting(documents().string());
+  }
+}
+
+// A setting changed while the settings cannot be read is held until they
+// can; where even the held changes cannot be written (a full disk), the
+// change is said as not kept when it is made, with the disk's reason.
+TEST_F(SettingsMenuTest, AChangeThatCannotBeKeptIsSaidWhenItIsMade) {
+  namespace fs = std::filesystem;
+  given({{"Portrait", true}});
+  const fs::path file = defaults().filePath();
+  const fs::path away = file.string() + ".away";
+  struct Row {
+    const char* name;
+    bool full;
+    std::string said;
+  };
+  const std::vector<Row> rows = {
+      {"the change is held", false,
+       platform::format(platform::localized("Now you can rotate your %@!"), {platform::localized("computer")})},
+      {"the disk is full", true, storeWriteFaultText(StoreWriteFault::full)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::rename(file, away);
+    fs::create_directory(file);  // cannot be read, whoever runs the test
+    platform::UserDefaults::resetForTesting(documents().string());
+    ASSERT_TRUE(defaults().isUnread());
+    openMenu();
+    {
+      std::optional<testing_support::ScopedFileSizeLimit> full;
+      if (row.full) full.emplace(1);
+      tapItem(Item::kOrientation);
+    }
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{row.said});
+    advance(3);
+    settle();
     fs::remove(file);
     fs::rename(away, file);
     fs::remove(documents() / "UserDefaults.held.json");

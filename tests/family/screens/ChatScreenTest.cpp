@@ -7,8 +7,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
+#include "family/screens/SessionViewController.h"
+#include "store/WriteFailure.h"
 #include "support/FolderFaults.h"
+#include "support/TempDir.h"
+#include "ui/kit/Storyboard.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/MenuController.h"
 
@@ -192,6 +197,104 @@ TEST_F(ChatScreenTest, ADeleteTheStoreRefusesKeepsTheMessageAndSaysWhy) {
     advance(3);
   }
   testing_support::setFolderReadOnly(documents(), false);
+}
+
+// A message received while the store refuses it (a data folder read-only
+// from the start, or one that fills during the run) is said as not kept
+// where it shows: in its chat, or on the chat page when no chat is open.
+// It stays in the chat for this run (a reload of the chat still shows it),
+// and the next run shows what the store holds.
+TEST_F(ChatScreenTest, AReceivedMessageTheStoreRefusesIsSaidWhereItShowsAndStaysForThisRun) {
+  enum class Fault { ReadOnlyFromTheStart, FillsDuringTheRun };
+  struct Row {
+    const char* name;
+    Fault fault;
+    bool chatOpen;  // else the chat page shows
+  };
+  const Row roads[] = {
+      {"read-only from the start, its chat open", Fault::ReadOnlyFromTheStart, true},
+      {"read-only from the start, the chat page open", Fault::ReadOnlyFromTheStart, false},
+      {"filling during the run, its chat open", Fault::FillsDuringTheRun, true},
+      {"filling during the run, the chat page open", Fault::FillsDuringTheRun, false},
+  };
+  for (const Row& row : roads) {
+    SCOPED_TRACE(row.name);
+    const bool fills = row.fault == Fault::FillsDuringTheRun;
+    const std::string words = storeWriteFaultText(fills ? StoreWriteFault::full : StoreWriteFault::readOnly);
+    std::optional<testing_support::ScopedPermissionsHold> hold;
+    std::optional<testing_support::ScopedFileSizeLimit> full;
+    if (!fills) {
+      // Read-only as the run starts (for every thread of it, also as root).
+      hold.emplace();
+      testing_support::setFolderReadOnly(documents(), true);
+      restartMessagingAndStore();
+    }
+    annOnline();
+    std::shared_ptr<SessionViewController> page;
+    if (row.chatOpen) {
+      openChat();
+    } else {
+      page = std::dynamic_pointer_cast<SessionViewController>(ui::Storyboard::make("SessionViewController"));
+      ASSERT_TRUE(page);
+      show(page);
+      settle();
+    }
+    auto said = [&] { return row.chatOpen ? shownToasts() : toasts(*page->view()); };
+    if (fills) {
+      annSays("kept");
+      // Shown once its whole save is over (the session's row comes before
+      // the message's): only then does the disk fill.
+      if (row.chatOpen) {
+        ASSERT_TRUE(waitFor([&] { return rows() == 1; }));
+      } else {
+        ASSERT_TRUE(waitFor([&] { return page->sessionList().size() == 1; }));
+      }
+      ASSERT_TRUE(MVIMDataManager::sharedManager()->loadIMSession("g42") != nullptr);
+      full.emplace(1);
+    }
+    annSays("not kept");
+    ASSERT_TRUE(waitFor([&] { return !said().empty(); }))
+        << "the refusal is not said; the chat shows " << (row.chatOpen ? rows() : -1) << ", unkept "
+        << MVIMDataManager::sharedManager()->unkeptInSession(std::string("g42")).size();
+    // The store's words for the refusal.
+    EXPECT_EQ(said(), std::vector<std::string>{words});
+    if (!row.chatOpen) {
+      // Its chat is listed, with the message.
+      ASSERT_EQ(page->sessionList().size(), 1u);
+      EXPECT_EQ(page->sessionList().front()->_sessionId, "g42");
+      EXPECT_EQ(page->sessionList().front()->_brief.value_or(""), fills ? "kept" : "not kept");
+    }
+    advance(3);
+    if (!row.chatOpen) openChat();  // from the page: the message is there
+    EXPECT_TRUE(shownToasts().empty()) << "said twice";
+    const std::vector<std::string> thisRun =
+        fills ? std::vector<std::string>{"kept", "not kept"} : std::vector<std::string>{"not kept"};
+    const auto shown = [&] {
+      std::vector<std::string> texts;
+      for (const auto& m : chat_->messageArray())
+        if (m) texts.push_back(m->_text.value_or(""));
+      return texts;
+    };
+    ASSERT_TRUE(waitFor([&] { return shown() == thisRun; })) << "the chat shows " << shown().size() << " messages";
+    // A reload of the chat (the card's control text) keeps it this run.
+    annSays("MDIFYNAME");
+    loop().runUntil([] { return false; }, 300);
+    settle();
+    EXPECT_EQ(shown(), thisRun);
+
+    // The next run shows what the store holds.
+    full.reset();
+    if (!fills) testing_support::setFolderReadOnly(documents(), false);
+    hold.reset();
+    restartMessagingAndStore();
+    openChat();
+    EXPECT_EQ(shown(), fills ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
+    EXPECT_TRUE(shownToasts().empty());
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteAllMessageBefore(std::numeric_limits<uint64_t>::max()));
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteIMSession("g42"));
+    restartMessagingAndStore();
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST_F(ChatScreenTest, DeletingTheLastMessagesKeepsTheListInView) {

@@ -639,8 +639,9 @@ TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   nav_->pop(false);
   settle();
 
-  // The service refuses an edit (the member is no longer in the group
-  // there): the card says so and changes nothing.
+  // The service refuses an edit (the member left the group from another
+  // copy): the user's groups no longer list it, and the card closes at
+  // once and says so, the note unchanged.
   std::optional<int32_t> left;
   MVFamilyClient::sharedClient().quitGroup(MVFamilyIdentity::current().memberId, demo.id,
                                            [&left](int32_t code) { left = code; });
@@ -650,22 +651,15 @@ TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   card->remarkTextField()->setText("");
   typeText(*card->remarkTextField(), "Nest");
   ASSERT_TRUE(tap(*card->editRemarkBtn()));
-  ASSERT_TRUE(waitFor([&] { return !cardToasts().empty(); }));
-  EXPECT_EQ(cardToasts(), std::vector<std::string>{"修改群备注名称失败"});
-  for (const auto& m : *card->groupInfo()->_members) {
-    if (m && m->_im_token == me) {
-      EXPECT_NE(m->_family_alias, "Nest");
-    }
-  }
+  ASSERT_TRUE(waitFor([&] { return nav_->topViewController() == tab_; })) << "the card stays";
+  EXPECT_EQ(toastsShown(), std::vector<std::string>{"您已不在这个家庭群组中"});
+  EXPECT_FALSE(service.group(demo.id)->members.size() > 1) << "the user is back in the group";
   advance(3);
-  // Back in the group to leave it.
-  MVFamilyGroupJoinParam again;
-  again._member_id = MVFamilyIdentity::current().memberId;
-  again._family_id = demo.id;
-  again._groupId = demo.imToken;
-  std::optional<int32_t> rejoined;
-  MVFamilyClient::sharedClient().joinGroup(again, [&rejoined](int32_t code) { rejoined = code; });
-  ASSERT_TRUE(waitFor([&] { return rejoined.has_value(); }));
+  // Back in the group by its code, to leave it from its card.
+  joinByCode(demo.code);
+  card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+  ASSERT_TRUE(card);
+  settle();
 
   // Leaving: the messaging group, then the family service's group.
   card->leaveTeamAction();

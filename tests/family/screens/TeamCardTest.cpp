@@ -5,11 +5,18 @@
 // opening the chat, leaving the group and a removal notice.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <regex>
 
+#include "app/PeerActions.h"
 #include "family/screens/ChatViewController.h"
 #include "family/screens/FamilyManagerViewController.h"
 #include "family/screens/SessionViewController.h"
@@ -41,6 +48,76 @@ class Bob : public platform::MessagingDelegate {
   }
   std::mutex mutex;
   std::vector<std::string> texts;
+};
+
+// A storage service that takes connections and then answers nothing, as a
+// stopped process does (its kernel still accepts them): the connections
+// are taken and never read.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no loopback listener";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() {
+    for (int c : taken_) ::close(c);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int port() const { return port_; }
+  // The connections made so far (what comes on them is taken in, as a
+  // stopped process's kernel takes it).
+  size_t connections() {
+    for (int c; fd_ >= 0 && (c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+      taken_.push_back(c);
+      requests_.emplace_back();
+    }
+    for (size_t i = 0; i < taken_.size(); ++i) {
+      char buffer[4096];
+      for (ssize_t n; (n = ::recv(taken_[i], buffer, sizeof buffer, 0)) > 0;) requests_[i].append(buffer, size_t(n));
+    }
+    return taken_.size();
+  }
+  // The tries of an object's put so far (the bucket's creation aside).
+  size_t puts() {
+    connections();
+    return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(), [](const std::string& r) {
+      return r.find("/quarrent/") != std::string::npos;
+    }));
+  }
+  // Whether the request of the object's put `index` came whole (its head
+  // and the body its length names).
+  bool whole(size_t index) {
+    connections();
+    std::vector<const std::string*> putRequests;
+    for (const auto& r : requests_)
+      if (r.find("/quarrent/") != std::string::npos) putRequests.push_back(&r);
+    if (index >= putRequests.size()) return false;
+    const std::string& r = *putRequests[index];
+    const size_t head = r.find("\r\n\r\n");
+    if (head == std::string::npos) return false;
+    const std::regex lengthField("content-length: *([0-9]+)", std::regex::icase);
+    std::smatch m;
+    const std::string headText = r.substr(0, head);
+    const size_t length = std::regex_search(headText, m, lengthField) ? std::stoul(m[1].str()) : 0;
+    return r.size() >= head + 4 + length;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::vector<int> taken_;
+  std::vector<std::string> requests_;
 };
 
 // Long enough for a modal screen to come or go.
@@ -388,6 +465,98 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
   }
 }
 
+// Every action of the card that the family service answers with "not a
+// member" or "no such group" (the user taken out of the group, or the group
+// gone, from another copy or by the host): the user's groups are read at
+// once. No longer listed there, the card closes at once, a change saying
+// that the user is no longer in the group (never that the change failed,
+// and nothing is read again later), a leave as left; still listed, the
+// failure is said and the card stays.
+TEST_F(TeamCardTest, AnActionTheServiceSaysIsNotAMembersClosesTheCardAtOnceWhenTheGroupIsGone) {
+  using peer_actions::NotHeld;
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  const std::string photo = picture("photo.png", testing_support::quadrantPicture(300, 300));
+  const auto opOf = [](PeerAction action) -> std::string {
+    switch (action) {
+      case PeerAction::FamilyGroupCard: return "quarrent/modifyFamilyMemberName";
+      case PeerAction::FamilyGroupNote: return "quarrent/modifyFamilyAlias";
+      case PeerAction::FamilyPortrait: return "quarrent/modifyFamilyMemberPortrait";
+      case PeerAction::FamilyLeave: return "quarrent/quitFamily";
+      default: return "";
+    }
+  };
+  const Json otherGroup = group(43, "Family43", "g43", Json::array({member(7, "me", "Annie")}));
+  int ran = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& row = peer_actions::peerAction(action);
+    if (row.peer != peer_actions::Peer::Family || row.notHeld == NotHeld::NotAsked) continue;
+    ASSERT_NE(opOf(action), "") << row.name << ": a card action this test does not know";
+    for (const int32_t answer : {MVFamilyClient::kNotAMember, MVFamilyClient::kNoSuchGroup}) {
+      for (const bool listed : {false, true}) {
+        SCOPED_TRACE(std::string(row.name) + (answer == MVFamilyClient::kNotAMember ? ", not a member" : ", no such group") +
+                     (listed ? ", the group still listed" : ", the group no longer listed"));
+        if (action == PeerAction::FamilyLeave) joinMessagingGroup("g42");
+        openCard(myGroup());
+        if (action == PeerAction::FamilyPortrait) objectStorage(true);
+        server_.enqueue(kBase + opOf(action), code(answer));
+        // What the service lists, whoever asks (the tab below reads it too).
+        server_.setDefault(kBase + "quarrent/loadFamiliesByUserId",
+                           ok(listed ? Json::array({myGroup(), otherGroup}) : Json::array({otherGroup})));
+        const size_t listsBefore = posts("quarrent/loadFamiliesByUserId");
+        const size_t readsBefore = posts("quarrent/loadFamily");
+        switch (action) {
+          case PeerAction::FamilyGroupCard:
+          case PeerAction::FamilyGroupNote: {
+            const bool note = action == PeerAction::FamilyGroupNote;
+            ASSERT_TRUE(tap(note ? *card_->editRemarkBtn() : *card_->editNameBtn()));
+            ui::TextField& field = note ? *card_->remarkTextField() : *card_->nameTextField();
+            field.setText("");
+            typeText(field, "Nest");
+            ASSERT_TRUE(tap(note ? *card_->editRemarkBtn() : *card_->editNameBtn()));
+            break;
+          }
+          case PeerAction::FamilyPortrait: {
+            auto cropper = choosePicture(photo);
+            ASSERT_TRUE(cropper);
+            ASSERT_TRUE(tap(*cropper->doneButton()));
+            break;
+          }
+          default: card_->leaveTeamAction(); break;
+        }
+        // At once: the virtual clock does not move from here on.
+        ASSERT_TRUE(waitFor([&] { return posts(opOf(action)) > 0 && posts("quarrent/loadFamiliesByUserId") > listsBefore; }))
+            << "the user's groups were not read";
+        if (!listed) {
+          ASSERT_TRUE(waitFor([&] { return stack().back() != "TeamCardViewController"; })) << "the card stays";
+          EXPECT_EQ(stack().back(), "FamilyManagerViewController");
+          const std::string words = row.notHeld == NotHeld::Closes ? peer_actions::said(action, Said::NotHeld) : "";
+          if (row.notHeld == NotHeld::Closes) { EXPECT_EQ(words, "您已不在这个家庭群组中"); }
+          EXPECT_EQ(toastsShown(), words.empty() ? std::vector<std::string>{} : std::vector<std::string>{words});
+          auto kept = MVIMDataManager::sharedManager()->groups();
+          EXPECT_TRUE(!kept || std::none_of(kept->begin(), kept->end(), [](const auto& g) { return g && g->_id == 42; }))
+              << "the group stays listed";
+        } else {
+          ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+          EXPECT_EQ(shownToasts(), std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+          EXPECT_EQ(stack().back(), "TeamCardViewController");
+        }
+        // Nothing is read again later once the card has closed.
+        advance(TeamCardViewController::kLateReadSeconds * (TeamCardViewController::kLateReads + 1));
+        loop().runUntil([] { return false; }, 200);
+        if (!listed) { EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore); }
+        ++ran;
+        card_.reset();
+        window().setRootViewController(nullptr);
+        nav_.reset();
+        settle();
+        server_.setDefault(kBase + opOf(action), code(12345));
+      }
+    }
+  }
+  EXPECT_EQ(ran, 16) << "the card's four actions, each answered two ways, with the group listed or not";
+}
+
 TEST_F(TeamCardTest, ChosenPicturesReachTheCropperReducedToAShorterSideOf640) {
   openCard(myGroup());
   struct Case {
@@ -507,38 +676,80 @@ TEST_F(TeamCardTest, ACroppedPictureIsSavedUprightUploadedAndBecomesThePortrait)
   saveSnapshot("team-card-new-portrait.png");
 }
 
-TEST_F(TeamCardTest, AFailedUploadKeepsTheNewPictureAndARefusedChangeRestoresTheDefault) {
-  openCard(myGroup());
-  const int defaultWidth = card_->headImageView()->image().pixelWidth();
-  ASSERT_NE(defaultWidth, 300);
+// A new portrait that fails shows the picture the group holds: an upload
+// the storage refuses (nothing listens), an upload to a storage that takes
+// the connection and then answers nothing (a stopped process: each of the
+// 4 tries ends after 30 s, and then the failure is said), and a change the
+// family service refuses after the upload.
+TEST_F(TeamCardTest, AFailedPortraitShowsThePictureTheGroupHolds) {
+  const auto held = ui::Image::render({31, 31}, 1, true, [](ui::Painter&) {}).pngData();
+  server_.setDefault("/portraits/me.png",
+                     fakes::ScriptedReply::raw(200, std::string(held.begin(), held.end()), "image/png"));
+  Json mine = member(7, "me", "Annie", "Home");
+  mine["portrait_url"] = server_.baseUrl() + "/portraits/me.png";
+  const Json withPortrait = group(42, "Family42", "g42", Json::array({member(2, "ann", "Ann"), mine}));
   const std::string photo = picture("photo.png", testing_support::quadrantPicture(300, 300));
-  struct Case {
+  const auto config = MVOssDataManager::defaultConfig();
+  const int tries = config.maxRetries + 1;
+  const double tryTime = static_cast<double>(config.requestTimeoutMs) / 1000;
+  ASSERT_EQ(tries, 4);
+  ASSERT_EQ(tryTime, 30);
+  enum class Storage { Refused, Silent, Reachable };
+  struct Row {
     const char* name;
-    bool storageReachable;
+    Storage storage;
     std::string toast;
-    int shownWidth;
     size_t portraitPosts;
   };
-  const std::vector<Case> cases = {
-      {"the upload fails", false, "上传头像失败", 300, 0},
-      {"the family service refuses the portrait", true, "修改头像失败", defaultWidth, 1},
+  const Row rows[] = {
+      {"the storage refuses the connection", Storage::Refused, "上传头像失败", 0},
+      {"the storage takes the connection and answers nothing", Storage::Silent, "上传头像失败", 0},
+      {"the family service refuses the portrait", Storage::Reachable, "修改头像失败", 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    objectStorage(c.storageReachable);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    openCard(withPortrait);
+    ASSERT_TRUE(waitFor([&] { return card_->headImageView()->image().pixelWidth() == 31; }));
+    std::optional<SilentListener> silent;
+    if (row.storage == Storage::Silent) {
+      silent.emplace();
+      platform::UserDefaults::standard().setObject(
+          "ObjectStorageEndpoint", Json("http://127.0.0.1:" + std::to_string(silent->port()) + "/oss"));
+      MVOssDataManager::resetForTesting();
+    } else {
+      objectStorage(row.storage == Storage::Reachable);
+    }
     const size_t before = posts("quarrent/modifyFamilyMemberPortrait");
     server_.setDefault(kBase + "quarrent/modifyFamilyMemberPortrait", code(12345));
     auto cropper = choosePicture(photo);
     ASSERT_TRUE(cropper);
     ASSERT_TRUE(tap(*cropper->doneButton()));
-    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
-    EXPECT_EQ(shownToasts(), std::vector<std::string>{c.toast});
-    EXPECT_EQ(card_->headImageView()->image().pixelWidth(), c.shownWidth);
-    EXPECT_EQ(posts("quarrent/modifyFamilyMemberPortrait") - before, c.portraitPosts);
+    if (silent) {
+      // Each try waits its time and no longer; the next begins then.
+      for (int attempt = 1; attempt <= tries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        // The try has sent its whole request, and has nothing more to move.
+        ASSERT_TRUE(waitFor([&] { return silent->whole(static_cast<size_t>(attempt - 1)); }));
+        advance(tryTime - 1);
+        EXPECT_TRUE(shownToasts().empty()) << "the try ended before its time";
+        EXPECT_EQ(silent->puts(), static_cast<size_t>(attempt));
+        advance(1);
+      }
+    }
+    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); })) << "the failure is not said";
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{row.toast});
+    if (silent) { EXPECT_EQ(silent->puts(), static_cast<size_t>(tries)) << "the written tries"; }
+    EXPECT_TRUE(waitFor([&] { return card_->headImageView()->image().pixelWidth() == 31; }))
+        << "the card shows a picture the group does not hold: " << card_->headImageView()->image().pixelWidth();
+    EXPECT_EQ(posts("quarrent/modifyFamilyMemberPortrait") - before, row.portraitPosts);
     advance(3);
+    card_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
   }
   // Each picture chosen stays in Documents.
-  EXPECT_EQ(savedPictures().size(), 2u);
+  EXPECT_EQ(savedPictures().size(), 3u);
 }
 
 // A new portrait said to fail (the change's answer lost, as from a paused

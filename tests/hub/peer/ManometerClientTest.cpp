@@ -28,8 +28,8 @@ struct Outcome {
   bool hasList = false;
   size_t count = 0;
   bool onMain = false;
-  std::vector<std::shared_ptr<MVManometerUser>> users;
-  std::vector<std::shared_ptr<MVManometerUserMeasureData>> readings;
+  std::vector<std::shared_ptr<MVManometerUser>> users = {};
+  std::vector<std::shared_ptr<MVManometerUserMeasureData>> readings = {};
 };
 
 class ManometerClientTest : public testing_support::WebClientFixture {

@@ -395,6 +395,24 @@ TEST_F(MemosTest, AMemoStoreThatCannotBeReadOrWrittenIsSaidOnTheListAndAtTheSave
   }
 }
 
+// A memo refused because the disk is full says so, in the words the scene
+// and remote pages use for the same refusal; the memo stays on its page.
+TEST_F(MemosTest, AMemoRefusedOnAFullDiskNamesTheFullDisk) {
+  ASSERT_TRUE(MVIMDataManager::sharedManager()->isOpen());
+  openAdd();
+  typeText(*add_->memoTextField(), "Water the plants");
+  {
+    testing_support::ScopedFileSizeLimit full(1);
+    add_->navigationItem().rightBarButtonItem()->trigger();
+    pump();
+  }
+  EXPECT_EQ(nav_->topViewController(), add_) << "the memo stays on its page";
+  EXPECT_EQ(toasts(*add_->view()),
+            std::vector<std::string>{platform::localized(AddMemoViewController::kSaveFailed) + "\n" +
+                                     storeWriteFaultText(StoreWriteFault::full)});
+  EXPECT_TRUE(MVIMDataManager::sharedManager()->loadMemo(std::nullopt).empty());
+}
+
 TEST_F(MemosTest, CustomRepeatChoicesReachTheMemoAndShowInTheRow) {
   openAdd();
   ASSERT_TRUE(tap(*add_->repeatView()));

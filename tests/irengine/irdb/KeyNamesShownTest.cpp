@@ -344,14 +344,30 @@ TEST(KeyNamesShown, EveryKeyWordWrittenWithADirectionOrAsAnAbbreviationShowsRead
                            "track", "shuttle", "search"})
     EXPECT_TRUE(keyWords.contains(word)) << word;
 
+  // A direction written by one letter turns a key only where its remote
+  // stores the twin ("skip r" beside "skip l"), or the key always turns.
+  const std::map<std::string, std::vector<std::string>> letterTwins = {{"l", {"r", "right", "cw"}},
+                                                                      {"r", {"l", "left", "ccw"}}};
+  std::set<std::string> namesOfRemote;
   const auto readable = [&](const std::string& stored) {
     const std::vector<std::string> w = words(stored);
     if (w.size() == 1) return abbreviations.contains(w[0]) && stored.find_first_of("<>+-") == std::string::npos;
-    return w.size() == 2 && keyWords.contains(w[0]) && directions.contains(w[1]);
+    if (w.size() != 2 || !keyWords.contains(w[0]) || !directions.contains(w[1])) return false;
+    const auto twins = letterTwins.find(w[1]);
+    return twins == letterTwins.end() || w[0] == "shuttle" || w[0] == "jog" ||
+           std::any_of(twins->second.begin(), twins->second.end(),
+                       [&](const std::string& t) { return namesOfRemote.contains(w[0] + " " + t); });
   };
   size_t checked = 0;
   std::vector<std::string> raw;
   for (const testing_support::DataSetRemote& remote : remotes) {
+    namesOfRemote.clear();
+    for (const auto& key : remote.keys) {
+      if (!key->_displayText) continue;
+      std::string joined;
+      for (const std::string& word : words(mvstring::trim(*key->_displayText))) joined += (joined.empty() ? "" : " ") + word;
+      namesOfRemote.insert(joined);
+    }
     const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
     for (size_t i = 0; i < shown.size(); ++i) {
       if (!remote.keys[i]->_displayText) continue;
@@ -444,12 +460,16 @@ TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
   const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
   ASSERT_GT(remotes.size(), 2000u);
   // The two halves of a pair as the collection writes them: left and right,
-  // back and forward, previous and next.
+  // back and forward, previous and next; with the remotes' own spellings
+  // of one half beside the other ("skip_bck" beside "skip_fwd", "Search Rw"
+  // beside "Search FF", "Tape Frwd" beside "Tape Rew").
   const std::vector<std::pair<std::set<std::string>, std::set<std::string>>> twins = {
-      {{"l", "left", "ccw", "cc"}, {"r", "right", "cw"}},
-      {{"back", "bwd", "backward", "backwards", "backw", "rev", "reverse", "rew", "rwd", "rewind"},
-       {"fwd", "forward", "forw", "ff", "ffwd"}},
-      {{"pre", "prev", "previous"}, {"next", "nxt"}}};
+      {{"l", "left", "ccw", "cc"}, {"r", "right", "cw", "rigt", "rigth"}},
+      {{"back", "bwd", "backward", "backwards", "backw", "rev", "reverse", "rew", "rwd", "rewind", "bck", "rw",
+        "bkwd", "bkw"},
+       {"fwd", "forward", "forw", "ff", "ffwd", "fw", "ffw", "ffd", "frwd", "fwrd", "frwrd", "forwd", "fowd", "fow",
+        "foward", "forwad"}},
+      {{"pre", "prev", "previous", "prv"}, {"next", "nxt"}}};
   const auto areTwins = [&twins](const std::string& a, const std::string& b) {
     return std::any_of(twins.begin(), twins.end(),
                        [&](const auto& pair) { return pair.first.contains(a) && pair.second.contains(b); });
@@ -470,34 +490,48 @@ TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
   ASSERT_TRUE(useRoadTable(folder));
   const auto isRead = [](const std::string& shown) { return shown.find("\u00AB") != std::string::npos; };
   size_t pairs = 0;
+  size_t ownSpelling = 0;  // pairs with a half only its remote spells so
+  // The spellings the reading knew before the remotes' own.
+  const std::set<std::string> knownSpellings = {
+      "l",   "left", "ccw",     "cc",   "r",    "right", "cw",   "back", "bwd", "backward", "backwards", "backw",
+      "rev", "reverse", "rew", "rwd", "rewind", "fwd",  "forward", "forw", "ff",  "ffwd",     "pre",       "prev",
+      "previous", "next", "nxt"};
   std::set<std::string> shapes;  // where in the name the direction stands
   std::vector<std::string> halves;
   for (const testing_support::DataSetRemote& remote : remotes) {
+    // As the remote's keys read together.
+    const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
     std::vector<std::pair<std::string, std::vector<std::string>>> named;
-    for (const auto& key : remote.keys)
-      if (key->_displayText) {
-        const std::string stored = mvstring::trim(*key->_displayText);
+    std::map<std::string, std::string> shownOf;
+    for (size_t i = 0; i < remote.keys.size(); ++i)
+      if (remote.keys[i]->_displayText) {
+        const std::string stored = mvstring::trim(*remote.keys[i]->_displayText);
         named.emplace_back(stored, nameWords(stored));
+        shownOf.emplace(stored, shown[i]);
       }
     for (const auto& [name, words] : named)
       for (const auto& [twin, twinWords] : named) {
         const auto at = onlyDifference(words, twinWords);
         if (!at || !areTwins(words[*at], twinWords[*at])) continue;
         ++pairs;
+        ownSpelling += knownSpellings.contains(words[*at]) && knownSpellings.contains(twinWords[*at]) ? 0 : 1;
         shapes.insert(*at + 1 == words.size() ? "after" : *at == 0 ? "before" : "inside");
-        // As the reading reads each (where two keys of a remote read alike,
+        // As the remote shows each (where two keys of a remote read alike,
         // both show their stored names).
-        const std::string a = mvkeynames::shownName(name);
-        const std::string b = mvkeynames::shownName(twin);
+        const std::string a = shownOf.at(name);
+        const std::string b = shownOf.at(twin);
         if (isRead(a) != isRead(b) || (isRead(a) && a != b))
           halves.push_back(remote.where + ": " + name + " -> " + a + " / " + twin + " -> " + b);
         // A pair written with its directions before the word ("l shuttle",
         // "r shuttle") reads where the same words the other way round do.
-        if (*at == 0 && words.size() == 2 && !isRead(a) && isRead(mvkeynames::shownName(words[1] + " " + words[0])))
+        if (*at == 0 && words.size() == 2 && !isRead(mvkeynames::shownName(name)) &&
+            isRead(mvkeynames::shownName(words[1] + " " + words[0])))
           halves.push_back(remote.where + ": " + name + " unread, " + words[1] + " " + words[0] + " read");
       }
   }
   platform::setLanguage("en", "");
+  std::cout << pairs << " pairs of the data set's names, " << ownSpelling
+            << " of them with a half only its remote spells so\n";
   ASSERT_GT(pairs, 200u);
   EXPECT_EQ(shapes, (std::set<std::string>{"after", "before", "inside"}));
   std::string named;
@@ -560,4 +594,108 @@ TEST(KeyNamesShown, GroupsOfKeysSharingAFirstWordThatReadOnlyInPartAreCounted) {
   ASSERT_GT(groups, 1000u);
   EXPECT_FALSE(byWord.contains("counter")) << "a counter's keys read by halves";
   EXPECT_LE(halves, 493u);
+}
+
+// A key name claims a direction only where its remote says so: no key of
+// the data set reads as a direction that rests on one letter ("R-Tune",
+// "R-SAT1", "stepr") unless its remote shows the twin reading too ("L-Tune")
+// or it is a key that always turns (a shuttle, a jog dial). Read by a
+// table that names the road of every reading, then, for the keys that
+// letter would turn, in every language: shown as stored where the road
+// table shows them so.
+TEST(KeyNamesShown, NoKeyReadsADirectionByALetterItsRemoteDoesNotPair) {
+  const LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  ASSERT_GT(remotes.size(), 2000u);
+  // The readings' ways of saying a direction, each with its twin.
+  const std::vector<std::pair<std::string, std::string>> twinRoads = {
+      {" left (a key word and its direction)", " right (a key word and its direction)"},
+      {" back (a key word and its direction)", " forward (a key word and its direction)"},
+      {" previous (a key word and its direction)", " next (a key word and its direction)"},
+      {"IRKeyName_JogLeft", "IRKeyName_JogRight"},
+      {"IRKeyName_StepBack", "IRKeyName_StepForward"},
+      {"IRKeyName_IndexPrevious", "IRKeyName_IndexNext"},
+      {"IRKeyName_SearchBack", "IRKeyName_SearchForward"}};
+  // Spellings of a direction of two letters or more: a name holding none
+  // that reads as a direction has it from a letter.
+  const std::vector<std::string> spelledDirections = {
+      "left", "ccw", "right", "cw",   "back", "bwd", "rev",  "rew", "rwd", "fwd", "forw",
+      "ff",   "pre", "prev",  "next", "nxt",  "bck", "rw",   "fw",  "frwd", "prv"};
+  testing_support::TempDir keysFolder;
+  // A table whose every text is its own key, so that the road shows.
+  {
+    std::ifstream english(MORVEK_SOURCE_DIR "/resources/strings/en.json");
+    std::ifstream complete(MORVEK_SOURCE_DIR "/resources/strings/de.json");  // every key the code uses
+    const Json en = Json::parse(english, nullptr, false);
+    const Json de = Json::parse(complete, nullptr, false);
+    Json own = Json::object();
+    for (auto it = de.begin(); it != de.end(); ++it) own[it.key()] = "\u00AB" + it.key() + "\u00BB";
+    std::ofstream(keysFolder / "en.json") << en.dump();
+    std::ofstream(keysFolder / "xx.json") << own.dump();
+    ASSERT_TRUE(platform::setLanguage("xx", keysFolder.str()));
+  }
+  size_t claims = 0;
+  size_t unpaired = 0;
+  size_t byALetter = 0;
+  std::vector<std::string> examples;
+  // Keys with a letter before or after their word that show as stored:
+  // so in every language.
+  std::vector<std::pair<size_t, size_t>> asStored;
+  for (size_t r = 0; r < remotes.size(); ++r) {
+    const testing_support::DataSetRemote& remote = remotes[r];
+    const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
+    const std::set<std::string> all(shown.begin(), shown.end());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (!remote.keys[i]->_displayText) continue;
+      const std::string stored = mvstring::trim(*remote.keys[i]->_displayText);
+      const std::vector<std::string> words = nameWords(stored);
+      if (words.size() >= 2 && shown[i] == stored &&
+          ((words.front().size() == 1 && (words.front() == "l" || words.front() == "r")) ||
+           (words.back().size() == 1 && (words.back() == "l" || words.back() == "r"))))
+        asStored.emplace_back(r, i);
+      for (const auto& [a, b] : twinRoads) {
+        for (const bool first : {true, false}) {
+          const std::string& road = first ? a : b;
+          const size_t at = shown[i].find(road);
+          if (at == std::string::npos) continue;
+          ++claims;
+          std::string twin = shown[i];
+          twin.replace(at, road.size(), first ? b : a);
+          if (all.contains(twin)) continue;
+          ++unpaired;
+          if (shown[i].find("IRKeyName_Jog") != std::string::npos ||
+              shown[i].find("IRKeyName_Shuttle") != std::string::npos)
+            continue;
+          const std::string folded = asciiLower(stored);
+          if (std::any_of(spelledDirections.begin(), spelledDirections.end(),
+                          [&](const std::string& d) { return folded.find(d) != std::string::npos; }))
+            continue;
+          ++byALetter;
+          if (examples.size() < 12) examples.push_back(remote.where + ": " + stored + " -> " + shown[i]);
+        }
+      }
+    }
+  }
+  std::cout << claims << " keys read as a direction; " << unpaired << " without their twin on the remote; "
+            << byALetter << " of those by a letter, of no key that always turns\n";
+  std::string named;
+  for (const std::string& e : examples) named += "\n  " + e;
+  EXPECT_EQ(byALetter, 0u) << "keys read as a direction by a letter their remote does not pair, e.g." << named;
+  ASSERT_GT(claims, 500u);
+  for (const std::string& language : testing_support::offeredLanguages()) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    size_t read = 0;
+    std::string example;
+    for (const auto& [r, i] : asStored) {
+      const std::string shown = mvkeynames::localeNamesApart(remotes[r].keys)[i];
+      const std::string stored = mvstring::trim(*remotes[r].keys[i]->_displayText);
+      if (shown == stored) continue;
+      ++read;
+      example = remotes[r].where + ": " + stored + " -> " + shown;
+    }
+    EXPECT_EQ(read, 0u) << "e.g. " << example;
+  }
+  platform::setLanguage("en", "");
 }

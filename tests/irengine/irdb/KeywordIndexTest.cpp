@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <ostream>
 #include <set>
 
 #include "IrDbTestUtil.h"
@@ -183,6 +185,42 @@ struct InterfaceLanguage {
   ~InterfaceLanguage() { platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings"); }
   bool ok = false;
 };
+
+// What a search lists as the remote search asks it (offline): its count,
+// the length of the keyword it settled on, and the ids of its first page.
+struct Listed {
+  int count = -1;
+  int degree = -1;
+  std::vector<std::string> firstPage;
+  bool operator==(const Listed&) const = default;
+};
+
+Listed listed(MVLocalIrDb& db, const std::string& keyword) {
+  MVSearchPageInfo info;
+  info._keyword = keyword;
+  info._page_size = 30;
+  info._page_index = 0;
+  Listed out;
+  if (const auto count = db.getKeywordSearchCount(&info, true)) {
+    out.count = count->count;
+    out.degree = count->degree;
+  }
+  if (const auto page = db.getKeywordSearchRemotes(&info, true))
+    for (const auto& remote : *page) out.firstPage.push_back(remote->_id.value_or("?"));
+  return out;
+}
+
+// The same in a database that has searched nothing before.
+Listed listedAlone(const std::string& keyword) {
+  MVLocalIrDb db;
+  return listed(db, keyword);
+}
+
+std::ostream& operator<<(std::ostream& out, const Listed& l) {
+  out << l.count << " found (degree " << l.degree << "), first page";
+  for (size_t i = 0; i < l.firstPage.size() && i < 3; ++i) out << " " << l.firstPage[i];
+  return out << (l.firstPage.size() > 3 ? " ..." : "");
+}
 
 // The data set the build made, as loaded.
 LoadResult builtDataSet() {
@@ -488,5 +526,88 @@ TEST(KeywordIndex, AKindNameIsMatchedOnlyFromTheStartOfItsWords) {
              (*row.maker == 0 || (e->brand >= 0 && t.brands.at(static_cast<size_t>(e->brand)).en == row.maker));
     });
     EXPECT_TRUE(kindFound) << found.size() << " found";
+  }
+}
+
+// A keyword searched right after one that was shortened lists its own
+// remotes, not those of the shortened keyword it begins with: "Tvx" settles
+// on "TV" (every television), "TV Philips" then lists the Philips ones; in
+// Russian, "Телевизор Samsung" settles on "Телевизор", "ТВ Samsung" then
+// lists the Samsung ones.
+TEST(KeywordIndex, AKeywordAfterAShortenedOneListsWhatItListsAlone) {
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  ScopedIrDbTables installed(loaded.tables);
+  struct Row {
+    const char* language;
+    const char* before;
+    const char* keyword;
+  };
+  const Row rows[] = {
+      {"en", "Tvx", "TV Philips"},
+      {"ru", "Телевизор Samsung", "ТВ Samsung"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.language) + ": \"" + row.before + "\" then \"" + row.keyword + "\"");
+    InterfaceLanguage set(row.language);
+    ASSERT_TRUE(set.ok);
+    const Listed first = listedAlone(row.before);
+    const Listed alone = listedAlone(row.keyword);
+    ASSERT_LT(first.degree, characters(row.before)) << "the first keyword is shortened";
+    ASSERT_GT(alone.count, 0);
+    ASSERT_LT(alone.count, first.count) << "the second lists fewer alone";
+    MVLocalIrDb db;
+    listed(db, row.before);
+    EXPECT_EQ(listed(db, row.keyword), alone);
+  }
+}
+
+// Any two keywords, each searched alone and right after the other: the
+// second lists what it lists alone (count, degree and first page). Brands,
+// kind words and slips in Latin and the interface's script, the keywords the
+// slips settle on, longer and shorter keywords of one start, a keyword that
+// finds nothing and the empty one.
+TEST(KeywordIndex, EverySearchListsWhatItsKeywordListsAloneWhateverCameBefore) {
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  ScopedIrDbTables installed(loaded.tables);
+  const std::vector<std::string> everywhere = {
+      "", "%%%", "TV", "Tvx", "TV Philips", "tv philipsx", "Philips", "Philipsq", "Samsung", "Samsung TV", "Sony kdlzz",
+  };
+  struct Group {
+    const char* language;
+    std::vector<std::string> keywords;
+  };
+  const Group groups[] = {
+      {"en", {"LG", "LG TV", "Set-top box", "Set-top boxx", "Air conditioner Gree", "Projectorq"}},
+      {"ru", {"Телевизор", "Телевизор Samsung", "ТВ", "ТВ Samsung", "ТВщ", "ТВ Samsungщ", "Кондиционер Gree", "Самсунг"}},
+      {"th", {"ทีวี", "ทีวีซ", "ทีวี Samsung", "ทีวีซ Samsung", "ทีวีแอร", "เครื่องปรับอากาศx", "ซัมซุง"}},
+      {"ja", {"テレビ", "テレ", "テレビx", "テレビ Sony", "Sony テレビ", "エアコンx", "サムスン"}},
+      {"zh-Hans", {"电视", "电视x", "电视机", "索尼电视", "索尼", "空调遥控", "格力x"}},
+  };
+  for (const Group& group : groups) {
+    InterfaceLanguage set(group.language);
+    ASSERT_TRUE(set.ok) << group.language;
+    // Each keyword, and the keyword it settles on where it is shortened.
+    std::vector<std::string> keywords = everywhere;
+    keywords.insert(keywords.end(), group.keywords.begin(), group.keywords.end());
+    std::map<std::string, Listed> alone;
+    for (size_t i = 0, n = keywords.size(); i < n; ++i) {
+      const Listed l = listedAlone(keywords[i]);
+      alone[keywords[i]] = l;
+      std::string settled = mvstring::trim(keywords[i]);
+      while (characters(settled) > std::max(l.degree, 0)) settled.resize(lastCharacter(settled));
+      if (!settled.empty() && std::find(keywords.begin(), keywords.end(), settled) == keywords.end()) {
+        keywords.push_back(settled);
+        alone[settled] = listedAlone(settled);
+      }
+    }
+    for (const std::string& before : keywords)
+      for (const std::string& keyword : keywords) {
+        SCOPED_TRACE(std::string(group.language) + ": \"" + before + "\" then \"" + keyword + "\"");
+        MVLocalIrDb db;
+        EXPECT_EQ(listed(db, before), alone[before]);
+        EXPECT_EQ(listed(db, keyword), alone[keyword]);
+      }
   }
 }

@@ -72,6 +72,50 @@ TEST_F(KeywordSearch, RepeatedKeywordAnswersFromMemory) {
   }
 }
 
+// The memory answers a keyword searched last, or the keyword it settled
+// on, as found: another keyword, one beginning with the settled one
+// included, is searched; so is the same keyword with the network gone, and
+// the rows of its page carry the language they are asked in.
+TEST_F(KeywordSearch, TheMemoryAnswersOnlyTheKeywordItWasFoundFor) {
+  struct Case {
+    const char* before;
+    const char* keyword;
+    int count;
+    int degree;
+  };
+  const Case cases[] = {
+      {"SonyXY", "sony kdl", 1, 8},  // "SONY KDL" begins with the settled "SONY"
+      {"SonyXY", "Sony", 3, 4},      // the settled keyword itself
+      {"SonyXY", "sonyxy", 3, 4},
+      {"tv sonyq", "tv sony kdl", 1, 11},
+      {"tv", "tv sony", 2, 7},
+      {"tv sony", "tv", 4, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " then " + c.keyword);
+    db_->close();
+    count(c.before);
+    const MVSearchCount r = count(c.keyword);
+    EXPECT_EQ(r.count, c.count);
+    EXPECT_EQ(r.degree, c.degree);
+  }
+
+  db_->close();
+  setOnline(true);
+  EXPECT_EQ(count("A", false).count, 6);  // online: the air conditioners only
+  EXPECT_EQ(count("A", true).count, 6 + 4 + 1);
+
+  MVSearchPageInfo info;
+  info._keyword = "tv";
+  info._page_size = 2;  // of 4: the query stays open
+  for (const int language : {1, 2}) {
+    info._langue = language;
+    const auto page = db_->getKeywordSearchRemotes(&info, true);
+    ASSERT_TRUE(page && page->size() == 2);
+    EXPECT_EQ(page->front()->_langue, language);
+  }
+}
+
 TEST_F(KeywordSearch, OnlineWithoutForceSeesOnlyAirConditioners) {
   setOnline(true);
   EXPECT_EQ(count("A", false).count, 6);

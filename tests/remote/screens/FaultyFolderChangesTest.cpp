@@ -721,6 +721,9 @@ struct Change {
   // Serves this run though not kept (an accessory connected): shown until a
   // restart, which shows what was there before.
   bool servesThisRun = false;
+  // The refusal is said in an alert naming what is not kept (an accessory):
+  // the name it gives.
+  std::function<std::string(FaultyFolderChangesTest&)> saidOfName = nullptr;
 };
 
 class FaultyFolderChangesTable : public FaultyFolderChangesTest {
@@ -861,7 +864,11 @@ class FaultyFolderChangesTable : public FaultyFolderChangesTest {
            EXPECT_EQ(t.stack().back(), "deviceTypeList");
            EXPECT_TRUE(store()->device() == std::static_pointer_cast<MVIrDevice>(MorvekBlueStd::getDevice()));
          },
-         true, true},
+         true, true,
+         [](T& t) {
+           EXPECT_FALSE(t.scan_->deviceList().empty());
+           return t.scan_->deviceList().empty() ? std::string() : t.scan_->deviceList().front()->name;
+         }},
     };
   }
 };
@@ -895,7 +902,16 @@ TEST_F(FaultyFolderChangesTable, WhatTheScreenShowsAfterARefusedChangeIsWhatItSh
         std::string expected = storeWriteFaultText(f.said);
         if (change.inEffectUntilClosed)
           expected += "\n" + platform::localized(SeniorSetTableViewController::kNotKeptText);
-        EXPECT_EQ(toastsShown(), std::vector<std::string>{expected});
+        if (change.saidOfName) {
+          // By its name, until the alert is answered.
+          auto alert = frontAlert();
+          ASSERT_TRUE(alert);
+          EXPECT_EQ(alert->message(), platform::format(platform::localized("AccessoryNotRemembered %1$@ %2$@"),
+                                                       {change.saidOfName(*this), expected}));
+          EXPECT_EQ(toastsShown(), std::vector<std::string>{});
+        } else {
+          EXPECT_EQ(toastsShown(), std::vector<std::string>{expected});
+        }
         if (change.refusedLeaves) change.refusedLeaves(*this);
         closeScreens();
       }

@@ -16,6 +16,7 @@
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/RemoteImageNames.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/ImageView.h"
 
 namespace favourites_screen_test {
@@ -133,6 +134,38 @@ TEST_F(FavouritesGridTest, ALongNameReadsAtAReadableSizeOnTheTilesTwoLines) {
       EXPECT_LE(ui::textWidth(line, name->fittedFont()), name->bounds().width()) << line;
     }
     EXPECT_EQ(shown.find("\u2026") == std::string::npos, rows[item].whole) << shown;
+  }
+}
+
+// A name of one word wider than the tile's line is broken between letters
+// as every label breaks one: with a hyphen, in Latin and in Cyrillic, in
+// every size of device.
+TEST_F(FavouritesGridTest, ALongWordBreaksBetweenLettersWithAHyphen) {
+  const std::string names[] = {
+      "Donaudampfschifffahrtsgesellschaftskapitaen",
+      "\u042D\u043B\u0435\u043A\u0442\u0440\u043E\u044D\u043D\u0446\u0435\u0444\u0430\u043B\u043E\u0433"
+      "\u0440\u0430\u0444\u0438\u0441\u0442\u0438\u0447\u0435\u0441\u043A\u0438\u0439",
+  };
+  for (const auto& profile : {platform::DeviceProfile::phone(), platform::DeviceProfile::smallPhone(),
+                              platform::DeviceProfile::pad()}) {
+    useProfile(profile);
+    auto remote = storeRemote("tv-" + std::to_string(profile.width), 1, kAnonymous, digitKeys());
+    showGrid(remote);
+    for (const auto& name : names) favourite(remote, 3, name);
+    for (int item = 0; item < 2; ++item) {
+      SCOPED_TRACE(names[item] + " at " + std::to_string(profile.width));
+      auto* label = part<ui::Label>(item, Grid::kNameLabelTag);
+      ASSERT_TRUE(label);
+      const auto lines = label->drawnLines();
+      // A wide tile holds the word on its line at a readable size.
+      if (lines.size() == 1 && lines[0] == names[item]) continue;
+      ASSERT_EQ(lines.size(), 2u);
+      // The first line is the name's start and a hyphen.
+      ASSERT_TRUE(lines[0].ends_with("-")) << lines[0];
+      EXPECT_TRUE(names[item].starts_with(lines[0].substr(0, lines[0].size() - 1))) << lines[0];
+      EXPECT_EQ(testing_support::linesBrokenAgainstTheRule(names[item], lines), std::vector<std::string>{});
+      for (const auto& line : lines) EXPECT_LE(ui::textWidth(line, label->fittedFont()), label->bounds().width());
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/KeyNames.h"
 #include "remote/screens/RemoteIrKeySelectHelper.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
@@ -130,6 +131,26 @@ TEST_F(KeyPickerTest, RowsShowTheKeysImageAndNameAndTintOnlyKeysWithAnId) {
     settle();
   }
   EXPECT_EQ(keys[1]->localeName(), "Lamp");
+}
+
+// The picker lists one remote's keys: each reads as the remote's sheet reads
+// it, with the remote's other keys (a pair its remote spells its own way, a
+// one-letter direction only beside its twin), not as the name read alone.
+TEST_F(KeyPickerTest, RowsReadTheKeysAsTheirRemotesSheetDoes) {
+  const auto keys = std::vector<std::shared_ptr<MVIrKey>>{
+      pickerKey(-101, "a", "Search Rw"), pickerKey(-102, "b", "Search forward"), pickerKey(-103, "c", "balance l"),
+      pickerKey(-104, "d", "balance r"),  pickerKey(-105, "e", "R-Tune")};
+  const std::vector<std::string> sheet = mvkeynames::localeNamesApart(keys);
+  EXPECT_NE(sheet[0], "Search Rw") << "the remote pairs it with its forward key";
+  EXPECT_NE(sheet[2], keys[2]->localeName()) << "beside its twin the letter reads as a direction";
+  EXPECT_EQ(sheet[4], "R-Tune") << "no twin: no direction";
+  show(keys);
+  for (int row = 0; row < static_cast<int>(keys.size()); ++row) {
+    SCOPED_TRACE(row);
+    auto shown = cell(row);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->textLabel()->text(), sheet[static_cast<size_t>(row)]);
+  }
 }
 
 TEST_F(KeyPickerTest, AReusedRowDropsTheImageOfItsLastKey) {

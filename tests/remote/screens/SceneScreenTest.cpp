@@ -556,6 +556,45 @@ TEST_F(AddSceneTest, ANameEnteredByAnyRoadIsStoredAsTheFieldShowedIt) {
   }
 }
 
+// A pasted name whose joiner stood next to a refused control character
+// loses both, and says so; a tab in it becomes a blank, as a line break
+// does in the one-line name field. What the field showed is read back from
+// the database file.
+TEST_F(AddSceneTest, AJoinerBesideARefusedCharacterGoesAndATabBecomesABlank) {
+  struct Row {
+    const char* what;
+    std::u16string entered;
+    std::string kept;
+    bool said;
+  };
+  const Row rows[] = {
+      {"a joiner before a bell", u"Wohn\u200D\u0007zimmer", "Wohnzimmer", true},
+      {"a tab", u"zimmer\t2", "zimmer 2", false},
+  };
+  for (const Row& row : rows) {
+    for (const ui::EntryRoad road : {ui::EntryRoad::Pasted, ui::EntryRoad::Composed}) {
+      SCOPED_TRACE(std::string(row.what) + (road == ui::EntryRoad::Pasted ? " pasted" : " composed"));
+      openAddScene();
+      ASSERT_TRUE(screen_->sceneTextField()->isFirstResponder());
+      // A notice of the row before may still show.
+      const size_t shown = toasts(window()).size();
+      enterBy(road, row.entered);
+      EXPECT_EQ(screen_->sceneTextField()->text(), row.kept);
+      auto said = toasts(window());
+      said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(std::min(shown, said.size())));
+      EXPECT_EQ(said, row.said ? std::vector<std::string>{"Some characters can't be used here and were left out"}
+                               : std::vector<std::string>{});
+      const auto before = sceneIds();
+      pressDone();
+      ASSERT_EQ(sceneIds().size(), before.size() + 1);
+      MVDataManager::resetForTesting();  // read afresh from the file
+      EXPECT_EQ(store()->getSceneList().back()->_name, row.kept);
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
 TEST_F(AddSceneTest, DoneThatCannotBeStoredStaysAndSaysWhyThenWorksOnceWritable) {
   for (const auto& c : faults()) {
     SCOPED_TRACE(c.name);

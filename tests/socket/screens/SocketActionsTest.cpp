@@ -199,24 +199,26 @@ class SocketActionsTest : public SocketReadBackTest {
     EXPECT_TRUE(loop().runUntil([&] { return subscribed->load(); }, kWaitMs)) << "the keeper did not subscribe";
     return keeper;
   }
-  // The orders kept that write `stream`, published again; their count.
-  static size_t handOrdersAgain(const OrderKeeper& keeper, int32_t stream) {
+  // The orders kept that write `stream`.
+  static std::vector<std::pair<std::string, Bytes>> ordersKept(const OrderKeeper& keeper, int32_t stream) {
     std::vector<std::pair<std::string, Bytes>> kept;
     {
       std::lock_guard<std::mutex> held(*keeper.lock);
       kept = *keeper.kept;
     }
-    size_t handed = 0;
-    for (const auto& [topic, payload] : kept) {
-      const Json request = Json::parse(payload.begin(), payload.end(), nullptr, false);
+    std::erase_if(kept, [stream](const auto& order) {
+      const Json request = Json::parse(order.second.begin(), order.second.end(), nullptr, false);
       const Json* streams = request.is_object() && request.contains("streams") ? &request["streams"] : nullptr;
-      if (!streams || !streams->is_array() || streams->empty() || !(*streams)[0].contains("value") ||
-          (*streams)[0].value("id", 0) != stream)
-        continue;
-      keeper.client->publish(topic, payload, 1, false);
-      ++handed;
-    }
-    return handed;
+      return !streams || !streams->is_array() || streams->empty() || !(*streams)[0].contains("value") ||
+             (*streams)[0].value("id", 0) != stream;
+    });
+    return kept;
+  }
+  // The orders kept that write `stream`, published again; their count.
+  static size_t handOrdersAgain(const OrderKeeper& keeper, int32_t stream) {
+    const auto kept = ordersKept(keeper, stream);
+    for (const auto& [topic, payload] : kept) keeper.client->publish(topic, payload, 1, false);
+    return kept.size();
   }
 };
 
@@ -467,6 +469,11 @@ bool SocketActionsTest::runLateOrderRow(PeerAction action, LateOrder order) {
     // The socket answers the list read; the list sent waits behind it.
     EXPECT_TRUE(loop().runUntil([&] { return sim_ && sim_->heldWrites() > 0; }, kWaitMs)) << "the list was not sent";
     if (order == LateOrder::AfterRestart) stopSocket();  // the list goes with it
+  } else if (order == LateOrder::AfterRestart) {
+    // The broker has handed the order on while the socket was away, before
+    // the socket starts again (else the restarted socket may still get it).
+    EXPECT_TRUE(loop().runUntil([&] { return !ordersKept(keeper, run.stream).empty(); }, kWaitMs))
+        << "the order did not reach the broker";
   }
   EXPECT_EQ(said(*run.page, run.timeOut + 1), peer_actions::said(action, Said::Failed));
   EXPECT_EQ(writesOf(run.stream), writesBefore);

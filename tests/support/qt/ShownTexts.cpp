@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/qt/ShownTexts.h"
 
+#include <QChar>
+#include <QString>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -8,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ui/kit/CollectionView.h"
+#include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
@@ -16,7 +21,12 @@
 #include "ui/kit/Slider.h"
 #include "ui/kit/Switch.h"
 #include "ui/kit/TextField.h"
+#include "ui/kit/TableView.h"
 #include "ui/kit/TextLayout.h"
+#include "ui/kit/ViewController.h"
+#include "ui/kit/Window.h"
+#include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/BKView.h"
 
 namespace testing_support {
 
@@ -78,7 +88,12 @@ bool splitsAWord(const std::string& text, const std::vector<std::string>& lines)
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.empty()) continue;
-    const size_t found = text.find(line, at);
+    size_t found = text.find(line, at);
+    // A word broken by the kit's rule: the line ends in a hyphen the text
+    // does not hold there.
+    const bool hyphenAdded = found == std::string::npos && line.size() > 1 && line.back() == '-' &&
+                             text.find(line.substr(0, line.size() - 1), at) != std::string::npos;
+    if (hyphenAdded) return true;
     if (found == std::string::npos) return false;  // not drawn as written (truncated): told apart elsewhere
     at = found + line.size();
     size_t next = at;
@@ -245,6 +260,71 @@ std::vector<std::string> cutTexts(ui::View& root) {
   return out;
 }
 
+namespace {
+
+// The first and the last character of a UTF-8 line.
+char32_t firstCharacter(const std::string& line) {
+  const QString q = QString::fromStdString(line);
+  return q.isEmpty() ? 0 : q.at(0).isHighSurrogate() && q.size() > 1 ? QChar::surrogateToUcs4(q.at(0), q.at(1)) : q.at(0).unicode();
+}
+char32_t lastCharacter(const std::string& line) {
+  const QString q = QString::fromStdString(line);
+  if (q.isEmpty()) return 0;
+  const qsizetype n = q.size();
+  return q.at(n - 1).isLowSurrogate() && n > 1 ? QChar::surrogateToUcs4(q.at(n - 2), q.at(n - 1)) : q.at(n - 1).unicode();
+}
+bool isCased(char32_t c) { return c && (QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c)); }
+bool isMark(char32_t c) {
+  const auto kind = QChar::category(c);
+  return c && (kind == QChar::Mark_NonSpacing || kind == QChar::Mark_SpacingCombining || kind == QChar::Mark_Enclosing);
+}
+
+}  // namespace
+
+std::vector<std::string> linesBrokenAgainstTheRule(const std::string& text, const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  size_t at = 0;  // where the text of the line walked was found
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (isMark(firstCharacter(lines[i]))) out.push_back("a line begins with a bare mark: " + lines[i]);
+    const size_t found = lines[i].empty() ? std::string::npos : text.find(lines[i], at);
+    if (found == std::string::npos) {
+      // A hyphen of its own: the text goes on after the line without it.
+      const std::string bare = lines[i].ends_with("-") ? lines[i].substr(0, lines[i].size() - 1) : std::string();
+      if (const size_t hyphened = bare.empty() ? std::string::npos : text.find(bare, at); hyphened != std::string::npos)
+        at = hyphened + bare.size();
+      continue;  // a hyphen or "…" of its own: not as written
+    }
+    at = found + lines[i].size();
+    if (i + 1 >= lines.size() || lines[i + 1].empty()) continue;
+    const char32_t last = lastCharacter(lines[i]), next = firstCharacter(lines[i + 1]);
+    // Two letters of an alphabet with capitals, written next to each other
+    // in the text, on two lines: the break takes a hyphen.
+    const std::string first = QString::fromUcs4(&next, 1).toStdString();
+    if (!isCased(last) || !isCased(next) || text.compare(at, first.size(), first) != 0) continue;
+    // An address (a web or mail address, a file path) takes no hyphen.
+    const size_t from = text.find_last_of(" \t\n", at);
+    const size_t to = text.find_first_of(" \t\n", at);
+    const size_t start = from == std::string::npos ? 0 : from + 1;
+    const std::string word = text.substr(start, to == std::string::npos ? std::string::npos : to - start);
+    if (word.find("://") != std::string::npos || word.find('@') != std::string::npos || word.starts_with("/") ||
+        word.starts_with("~/") || word.starts_with("www."))
+      continue;
+    out.push_back("a word broken with no hyphen: " + lines[i] + " | " + lines[i + 1]);
+  }
+  return out;
+}
+
+std::vector<std::string> textsBrokenAgainstTheRule(ui::View& root) {
+  std::vector<std::string> out;
+  forEachShown(root, [&](ui::View& v) {
+    auto* label = dynamic_cast<ui::Label*>(&v);
+    if (!label || label->text().empty() || label->lineBreakMode() == ui::LineBreakMode::CharWrap || !label->runs().empty())
+      return;
+    for (const std::string& fault : linesBrokenAgainstTheRule(label->text(), label->drawnLines())) out.push_back(fault);
+  });
+  return out;
+}
+
 std::vector<std::string> unreadableTexts(ui::View& root) {
   std::vector<std::string> out;
   const auto add = [&out](const std::string& text, double size) {
@@ -324,6 +404,129 @@ std::vector<std::string> cutPictures(ui::View& root) {
     }
     out.push_back(name.empty() ? std::string("picture") : name);
   });
+  return out;
+}
+
+namespace {
+
+// The menus under `root`, back to front.
+// The front one is the window's front layer, else the last pop-up panel.
+std::vector<ui::View*> menusUnder(ui::View& root, ui::View*& front) {
+  std::vector<ui::View*> out;
+  if (auto* window = dynamic_cast<ui::Window*>(&root)) {
+    auto screen = window->rootViewController();
+    bool front = !screen || !screen->isViewLoaded();
+    for (const auto& layer : window->subviews()) {
+      if (!front) {
+        front = layer == screen->view();
+        continue;
+      }
+      // A presented screen is a page, not a menu.
+      if (!layer->viewController() && !layer->isHidden() && layer->alpha() >= 0.01) out.push_back(layer.get());
+    }
+  }
+  const bool layers = !out.empty();
+  forEachShown(root, [&](ui::View& v) {
+    if (dynamic_cast<ui::BKView*>(&v) && std::ranges::find(out, &v) == out.end()) out.push_back(&v);
+  });
+  front = out.empty() ? nullptr : layers ? out[0] : out.back();
+  if (layers)
+    for (ui::View* m : out)
+      if (!dynamic_cast<ui::BKView*>(m) && m->superview() == &root) front = m;
+  return out;
+}
+
+bool isChoice(ui::View& v) {
+  if (auto* button = dynamic_cast<ui::Button*>(&v)) return button->isEnabled() && button->isUserInteractionEnabled();
+  return dynamic_cast<ui::CollectionViewCell*>(&v) || dynamic_cast<ui::TableViewCell*>(&v);
+}
+
+// Whether what `item` shows (its pictures and texts) is all drawn at no
+// size, while it has something to show.
+bool drawnEmpty(ui::View& item) {
+  if (item.bounds().isEmpty()) return true;
+  bool shows = false, drawn = false;
+  forEachShown(item, [&](ui::View& v) {
+    if (auto* picture = dynamic_cast<ui::ImageView*>(&v)) {
+      const ui::Image image = picture->shownImage();
+      if (image.isNull()) return;
+      shows = true;
+      const ui::Rect at = ui::contentRect(picture->contentMode(), image.size(), picture->bounds());
+      if (!picture->convertRect(at, &item).intersection(item.bounds()).isEmpty()) drawn = true;
+    } else if (auto* label = dynamic_cast<ui::Label*>(&v)) {
+      if (label->text().empty()) return;
+      shows = true;
+      if (!label->convertRect(label->bounds(), &item).intersection(item.bounds()).isEmpty()) drawn = true;
+    }
+  });
+  return shows && !drawn;
+}
+
+}  // namespace
+
+std::vector<std::string> misdrawnChoices(ui::View& root) {
+  constexpr double kSlack = 1.0;  // rounding of widget rectangles
+  std::vector<std::string> out;
+  ui::View* front = nullptr;
+  const auto menus = menusUnder(root, front);
+  for (ui::View* menu : menus) {
+    std::vector<ui::View*> items;
+    forEachShown(*menu, [&](ui::View& v) {
+      if (isChoice(v)) items.push_back(&v);
+    });
+    auto fault = [&](ui::View& item, const std::string& what) {
+      out.push_back(ui::test::describe(&item) + ": " + what);
+    };
+    std::vector<std::pair<ui::View*, ui::Rect>> seen;
+    for (ui::View* item : items) {
+      if (drawnEmpty(*item)) {
+        fault(*item, "drawn empty");
+        continue;
+      }
+      // Inside every view holding it, up to the window; past a list's edge
+      // it scrolls, and the list itself is held so.
+      ui::Rect place = item->convertRect(item->bounds(), nullptr);
+      bool placed = true;
+      for (const ui::View* holder = item->superview(); holder && placed; holder = holder->superview()) {
+        if (dynamic_cast<const ui::ScrollView*>(holder)) {
+          place = holder->convertRect(holder->bounds(), nullptr);
+          continue;
+        }
+        const ui::Rect h = holder->convertRect(holder->bounds(), nullptr);
+        const ui::Rect room(h.minX() - kSlack, h.minY() - kSlack, h.width() + 2 * kSlack, h.height() + 2 * kSlack);
+        if (room.contains(place)) continue;
+        placed = false;
+        fault(*item, std::string(place.intersects(h) ? "cut off by the edge of " : "outside ") +
+                         ui::test::describe(holder));
+      }
+      if (!placed) continue;
+      ui::Rect sight = item->convertRect(item->bounds(), nullptr);
+      for (const ui::View* holder = item->superview(); holder && !sight.isEmpty(); holder = holder->superview())
+        sight = sight.intersection(holder->convertRect(holder->bounds(), nullptr));
+      if (sight.isEmpty()) continue;  // scrolled out of sight
+      seen.emplace_back(item, sight);
+    }
+    // Over each other: two items (neither holding the other) sharing more
+    // than a hairline.
+    for (size_t i = 0; i < seen.size(); ++i)
+      for (size_t j = i + 1; j < seen.size(); ++j) {
+        ui::View* a = seen[i].first;
+        ui::View* b = seen[j].first;
+        if (a->isDescendantOf(b) || b->isDescendantOf(a)) continue;
+        const ui::Rect both = seen[i].second.intersection(seen[j].second);
+        if (both.width() > kSlack && both.height() > kSlack)
+          fault(*a, "under " + ui::test::describe(b));
+      }
+    // Under another view: in the front menu a touch on an item's centre
+    // reaches the item.
+    if (menu != front || !root.window()) continue;
+    for (const auto& [item, sight] : seen) {
+      const ui::View* hit = root.window()->hitTest(sight.center());
+      bool reaches = false;
+      for (const ui::View* v = hit; v && !reaches; v = v->superview()) reaches = v == item;
+      if (!reaches && hit) fault(*item, "a touch on it reaches " + ui::test::describe(hit));
+    }
+  }
   return out;
 }
 

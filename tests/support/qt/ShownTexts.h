@@ -33,6 +33,14 @@ std::vector<std::string> hanTexts(ui::View& root);
 // content excepted: it scrolls).
 std::vector<std::string> cutTexts(ui::View& root);
 
+// The faults of `lines` drawn of `text` against the kit's one rule of
+// breaking words: a line that begins with a bare combining mark, two
+// letters of an alphabet with capitals (Latin, Cyrillic, Greek ...) written
+// next to each other in the text and drawn on two lines with no hyphen.
+std::vector<std::string> linesBrokenAgainstTheRule(const std::string& text, const std::vector<std::string>& lines);
+// Those faults of every shown label under `root` (drawn lines).
+std::vector<std::string> textsBrokenAgainstTheRule(ui::View& root);
+
 // The shown labels' and segment titles' texts drawn smaller than text is
 // read at (ui::Label::kReadableSmallest), each with the size it is drawn
 // at ("text @ 8.4"), but a label whose screen's design writes a smaller
@@ -61,6 +69,19 @@ void atEveryScrollEnd(ui::View& root, const std::function<void()>& look);
 // by design). Each is named by the identifier or tag of the nearest view
 // that has one.
 std::vector<std::string> cutPictures(ui::View& root);
+
+// The items offered by the menus under `root` (grid menus, action sheets,
+// pop-up menus and pop-ups: the views a window holds in front of its root
+// screen but presented screens, and the pop-up panels a screen puts in its
+// own view) that are not drawn to be chosen, each as "<item>: <fault>". An
+// item is a shown enabled button or a collection or list cell of the menu.
+// Faults: drawn empty (the item has no size, or all it shows, its pictures
+// and texts, is drawn at no size), cut off by the edge of a view holding it
+// or of the window, outside a view holding it, drawn over another item, or
+// under another view (a touch on its centre reaches something else). A
+// list scrolls: an item past its edge is neither cut nor outside. A picture
+// scaled down to fit its item or a text shrunk to its smallest is no fault.
+std::vector<std::string> misdrawnChoices(ui::View& root);
 
 // The Latin words (two letters or more, an underscore joining two parts)
 // of the texts shown under `root`, each once, in the order met; addresses

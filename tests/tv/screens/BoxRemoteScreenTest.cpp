@@ -25,6 +25,7 @@
 #include "ui/kit/DisabledLook.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/HMSegmentedControlViewController.h"
 
 namespace box_remote_test {
 
@@ -181,6 +182,45 @@ TEST_F(BoxRemoteScreenTest, PointerRemoteKeysPadAndClicks) {
   before = connCount();
   ASSERT_TRUE(tap(*pointer->activityView()));
   EXPECT_EQ(framesSince(before), std::vector<Bytes>{concat({u4(11), u4(0)})});
+}
+
+// The remote tab as the home screen holds it, a page beside the box's
+// videos: a slow horizontal drag on the pointer pad moves the box's pointer
+// and never the screen's content, which stays on its page.
+TEST_F(BoxRemoteScreenTest, ADragOnThePointerPadMovesThePointerNotTheScreen) {
+  window().setRootViewController(nullptr);
+  remote_ = std::dynamic_pointer_cast<BoxRemoteViewController>(ui::Storyboard::instantiate("box", "boxRemote"));
+  ASSERT_TRUE(remote_);
+  auto tabs = ui::make<ui::HMSegmentedControlViewController>();
+  tabs->setViewControllers({remote_, ui::make<ui::ViewController>()}, {"Remote", "Videos"}, {});
+  nav_ = ui::make<ui::NavigationController>(tabs);
+  setRoot(nav_);
+  settle();
+  remote_->changeRemoteMethod();
+  settle();
+  auto pointer = child<BoxMouseRemoteViewController>();
+  ASSERT_TRUE(pointer);
+  auto scroll = tabs->scrollView();
+  const ui::View& pad = *pointer->activityView();
+  const ui::Point centre = pad.convertPoint(pad.bounds().center(), nullptr);
+  for (const ui::Point by : {ui::Point{30, 0}, ui::Point{-30, 0}, ui::Point{60, 3}}) {
+    SCOPED_TRACE(by.x);
+    const size_t before = connCount();
+    // A slow drag: a small step every 0.05 s, then the finger rests and lifts.
+    std::vector<ui::Point> steps;
+    for (int i = 1; i <= 10; ++i) steps.push_back({by.x * i / 10, by.y * i / 10});
+    steps.push_back(by);
+    pan(centre, steps);
+    advance(1);
+    EXPECT_FALSE(framesSince(before).empty()) << "the box's pointer moves";
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 0}));
+    EXPECT_EQ(pad.convertPoint(pad.bounds().center(), nullptr), centre);
+  }
+  // The "Remote" segment shows the page whole.
+  const ui::Rect segment = tabs->segmentedControl()->segmentFrame(0);
+  tapAt(tabs->segmentedControl()->convertPoint(segment.center(), nullptr));
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 0}));
 }
 
 TEST_F(BoxRemoteScreenTest, WithoutACurrentBoxNothingIsSent) {

@@ -186,6 +186,55 @@ TEST_F(VideoSearchTest, SuggestionsAfterTheSearchKeyAreDropped) {
   saveSnapshot("video-search-suggestions.png");
 }
 
+// Answers that cross: the grid lists only the latest keyword's videos and
+// the suggestions are those of what the field reads, whichever answer
+// comes first.
+TEST_F(VideoSearchTest, AnAnswerForAnotherKeywordIsDropped) {
+  searchTotal = 3;
+  auto heldFor = [&](const std::string& method, const std::string& key) {
+    for (size_t i = 0; i < held_->held.size(); ++i)
+      if (held_->held[i].field("method") == method && held_->held[i].field("key") == key) return i;
+    return held_->held.size();
+  };
+  for (const bool newerFirst : {true, false}) {
+    SCOPED_TRACE(newerFirst ? "the newer answer first" : "the older answer first");
+    openSearch();
+    held_->held.clear();
+    held_->holding = true;
+    searchFor("星");
+    searchFor("河");
+    ASSERT_TRUE(waitFor([&] {
+      return heldFor("core.video.search", "星") < held_->held.size() &&
+             heldFor("core.video.search", "河") < held_->held.size();
+    }));
+    const size_t older = heldFor("core.video.search", "星"), newer = heldFor("core.video.search", "河");
+    held_->release(newerFirst ? newer : older);
+    held_->release(newerFirst ? older : newer);
+    settle();
+    std::vector<std::string> names;
+    for (const auto& program : search_->searchResults()) names.push_back(program->_name.value_or(""));
+    EXPECT_EQ(names, (std::vector<std::string>{"河s0", "河s1", "河s2"}));
+
+    auto field = search_->searchBar()->searchField();
+    ASSERT_TRUE(tap(*field));
+    field->setText("");
+    typeText(*field, "星");
+    typeText(*field, "河");
+    ASSERT_TRUE(waitFor([&] {
+      return heldFor("core.video.searchsuggest", "星") < held_->held.size() &&
+             heldFor("core.video.searchsuggest", "星河") < held_->held.size();
+    }));
+    const size_t typed = heldFor("core.video.searchsuggest", "星"), reads = heldFor("core.video.searchsuggest", "星河");
+    held_->release(newerFirst ? reads : typed);
+    held_->release(newerFirst ? typed : reads);
+    settle();
+    EXPECT_EQ(search_->searchSuggests(), (std::vector<std::string>{"星河一", "星河二"}));
+    held_->holding = false;
+    nav_->pop(false);
+    settle();
+  }
+}
+
 TEST_F(VideoSearchTest, ResultsPlayOrOpenTheirEpisodes) {
   searchTotal = 4;
   searchUnums = {std::string("1"), std::string(""), std::nullopt, std::string("2")};

@@ -326,6 +326,7 @@ void AppHarness::touchDown(const View& view) {
 }
 
 void AppHarness::touchDown(Point p) {
+  expectNoKeyboardBehindAHold();
   downPoint_ = p;
   downView_.reset();
   touching_ = true;
@@ -575,7 +576,16 @@ void AppHarness::pressKey(const std::string& keys) {
   sendKey(key, modifiers, text);
 }
 
+void AppHarness::expectNoKeyboardBehindAHold() {
+  auto* input = dynamic_cast<View*>(TextInput::current());
+  if (!input || input->window() != window_.get()) return;
+  if (const View* over = window_->holdingOverlayOver(*input))
+    ADD_FAILURE() << describe(input) << " has the keyboard behind " << describe(over)
+                  << ", which holds the window until it is answered";
+}
+
 void AppHarness::sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  expectNoKeyboardBehindAHold();
   // To the window's platform window, which hands it to its focus widget
   // (else the window) as it does with a key of the desktop's keyboard.
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -621,6 +631,7 @@ void AppHarness::enterBy(EntryRoad road, std::u16string_view units) {
       pressKey("Ctrl+V");
       return;
     case EntryRoad::Composed: {
+      expectNoKeyboardBehindAHold();
       QInputMethodEvent commit;
       commit.setCommitString(q);
       QWidget* focus = window_->focusWidget();

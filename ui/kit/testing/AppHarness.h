@@ -274,6 +274,10 @@ class AppHarness : public ::testing::Test {
   void makeWindow();
   void sendMouse(int type, Point p);
   void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+  // Every key and touch of every test checks it: while an alert (or another
+  // overlay that holds the window) shows, no text input behind it has the
+  // keyboard.
+  void expectNoKeyboardBehindAHold();
   void pump();
 
   testing_support::TempDir temp_;

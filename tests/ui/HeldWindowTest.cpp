@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What holds the window holds it until it goes: behind an alert (either
+// form), an action sheet or a pop-up menu no key, paste, composed text or
+// click reaches the screen, whose text field gives up the keyboard and gets
+// it back once the overlay has been answered. A HUD that waits holds the
+// view it covers alike; a toast holds nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "platform/Pasteboard.h"
+#include "platform/TextToast.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/AlertView.h"
+#include "ui/kit/PopupMenu.h"
+#include "ui/kit/ProgressHUD.h"
+#include "ui/kit/TextInput.h"
+#include "ui/kit/testing/AppHarness.h"
+
+namespace {
+
+using ui::make;
+using ui::Rect;
+
+class HeldWindowTest : public ui::test::AppHarness {
+ protected:
+  void SetUp() override {
+    screen_ = make<ui::ViewController>();
+    setRoot(screen_);
+    field_ = make<ui::TextField>(Rect(20, 100, 280, 30));
+    field_->addTarget(ui::control_event::EditingDidEndOnExit, [this](ui::Control&) { ++returns_; });
+    screen_->view()->addSubview(field_);
+    button_ = make<ui::Button>(Rect(20, 300, 280, 44));
+    button_->setTitle("Send");
+    button_->addTarget(ui::control_event::TouchUpInside, [this](ui::Control&) { ++presses_; });
+    screen_->view()->addSubview(button_);
+    settle();
+    ASSERT_TRUE(tap(*field_));
+    typeKeys("ab");
+    ASSERT_EQ(field_->text(), "ab");
+  }
+
+  // Every road by which a key or a text reaches the screen, then a click
+  // on its button (which closes a pop-up menu, as a click beside it does).
+  void tryEverythingBehind() {
+    pressKey("Return");
+    pressKey("Return");
+    typeKeys("xy");
+    platform::generalPasteboard()->setString("pasted");
+    pressKey("Ctrl+V");
+    pressKey("Backspace");
+    enterBy(ui::EntryRoad::Composed, u"中");
+    EXPECT_EQ(field_->text(), "ab");
+    tapAt(button_->convertPoint(button_->bounds().center(), nullptr));
+  }
+  void expectNothingReachedBehind() {
+    EXPECT_EQ(field_->text(), "ab");
+    EXPECT_EQ(returns_, 0) << "Return reached the field behind";
+    EXPECT_EQ(presses_, 0) << "a click reached the button behind";
+  }
+  // The field has the keyboard again: typing goes into it.
+  void expectTheFieldTypesAgain() {
+    EXPECT_TRUE(field_->isFirstResponder());
+    typeKeys("c");
+    EXPECT_EQ(field_->text(), "abc");
+  }
+
+  std::shared_ptr<ui::ViewController> screen_;
+  std::shared_ptr<ui::TextField> field_;
+  std::shared_ptr<ui::Button> button_;
+  int returns_ = 0;
+  int presses_ = 0;
+};
+
+TEST_F(HeldWindowTest, NothingReachesTheScreenBehindAnOverlayUntilItIsAnsweredThenTheFieldTypesAgain) {
+  struct Row {
+    const char* name;
+    std::function<void()> show;
+    std::function<void()> answer;
+  };
+  const std::vector<Row> rows = {
+      {"alert view",
+       [] { ui::AlertView::create("", "Cannot send an empty message", nullptr, "OK", {})->show(); },
+       [this] { ASSERT_TRUE(answerAlert("OK")); }},
+      {"alert controller",
+       [] {
+         auto alert = ui::AlertController::create("Delete?", "");
+         alert->addAction(ui::AlertAction::create("Cancel", ui::AlertAction::Style::Cancel));
+         alert->addAction(ui::AlertAction::create("Delete", ui::AlertAction::Style::Destructive));
+         alert->present();
+       },
+       [this] { ASSERT_TRUE(answerAlert("Cancel")); }},
+      {"action sheet",
+       [this] { ui::ActionSheet::create("Kind", nullptr, "Cancel", "", {"One", "Two"})->showInView(screen_->view().get()); },
+       [this] { ASSERT_TRUE(chooseSheet(0)); }},
+      {"pop-up menu",
+       [this] {
+         ui::PopupMenu::create({{"Copy", "copy"}, {"Share", "share"}})->showFromRect(Rect(20, 60, 40, 20),
+                                                                                   screen_->view().get());
+       },
+       [] {}},  // the click beside it closed it
+      {"two alerts, one over the other",
+       [] {
+         ui::AlertView::create("", "First", nullptr, "OK", {})->show();
+         ui::AlertView::create("", "Second", nullptr, "OK", {})->show();
+       },
+       [this] {
+         ASSERT_TRUE(answerAlert("OK"));
+         settle();
+         EXPECT_FALSE(field_->isFirstResponder()) << "the first alert still holds the window";
+         ASSERT_TRUE(answerAlert("OK"));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.show();
+    settle();
+    EXPECT_FALSE(field_->isFirstResponder()) << "the keyboard stays with the field behind";
+    EXPECT_TRUE(window().isHeldBack(*field_));
+    // The field asking for the keyboard meanwhile gets it once the overlay goes.
+    EXPECT_FALSE(field_->becomeFirstResponder());
+    tryEverythingBehind();
+    expectNothingReachedBehind();
+    row.answer();
+    settle();
+    EXPECT_TRUE(window().overlays().empty());
+    expectTheFieldTypesAgain();
+    field_->setText("ab");
+  }
+}
+
+// An alert with a field of its own takes the keys into it; the field
+// behind gets the keyboard back when it is answered (here by Escape).
+TEST_F(HeldWindowTest, AnAlertsOwnFieldTakesTheKeysAndTheFieldBehindGetsThemBack) {
+  auto alert = ui::AlertView::create("Rename", "", nullptr, "Cancel", {"Save"});
+  alert->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
+  alert->show();
+  settle();
+  typeKeys("Den");
+  EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "Den");
+  EXPECT_EQ(field_->text(), "ab");
+  pressKey("Esc");
+  settle();
+  EXPECT_FALSE(alert->isShowing());
+  expectTheFieldTypesAgain();
+}
+
+// A HUD that waits holds the view it covers: the field keeps its cursor and
+// takes no key until the HUD hides. A toast holds nothing.
+TEST_F(HeldWindowTest, AWaitingHudHoldsItsViewAndAToastNothing) {
+  auto hud = ui::ProgressHUD::showHUDAddedTo(screen_->view().get(), false);
+  settle();
+  EXPECT_TRUE(window().isHeldBack(*field_));
+  tryEverythingBehind();
+  expectNothingReachedBehind();
+  hud->hide(false);
+  settle();
+  EXPECT_FALSE(window().isHeldBack(*field_));
+  expectTheFieldTypesAgain();
+
+  platform::textToast()->show("Saved", screen_->view().get(), 2);
+  settle();
+  EXPECT_FALSE(window().isHeldBack(*field_));
+  typeKeys("d");
+  EXPECT_EQ(field_->text(), "abcd");
+}
+
+// An overlay answered by a choice that takes the keyboard elsewhere, or
+// that leaves the screen, does not hand it back to the field behind.
+TEST_F(HeldWindowTest, TheKeyboardIsNotGivenBackWhereTheAnswerTookItElsewhere) {
+  auto other = make<ui::TextField>(Rect(20, 200, 280, 30));
+  screen_->view()->addSubview(other);
+  auto alert = ui::AlertView::create("", "Edit the other?", nullptr, "Cancel", {"Edit"});
+  alert->setOnButton([other](ui::AlertView& a, int index) {
+    if (index != a.cancelButtonIndex()) other->becomeFirstResponder();
+  });
+  alert->show();
+  settle();
+  ASSERT_TRUE(answerAlert("Edit"));
+  settle();
+  EXPECT_TRUE(other->isFirstResponder());
+  typeKeys("q");
+  EXPECT_EQ(other->text(), "q");
+  EXPECT_EQ(field_->text(), "ab");
+}
+
+}  // namespace
