@@ -370,18 +370,20 @@ void SocketViewController::settleRename(const std::weak_ptr<ui::ViewController>&
       unsettledRenames().erase(token);
       // Settled: its read-back has nothing left to read.
       if (auto readBack = renameReadBacks()[token].lock()) readBack->disarm();
+      std::string words = peer_actions::said(PeerAction::SocketRename, Said::MadeLate);
       if (panel) {
         if (!panel->showAcceptedName(socket, rename.typed)) return;
       } else {
         // The panel is gone: the store keeps the name the socket and the
-        // cloud now hold; the panel opened again shows it.
+        // cloud now hold; the panel opened again shows it. A refusal is said
+        // with the late words: the phone's list keeps the former name.
         socket->_name = rename.typed;
         if (!storeSocket(socket)) {
-          // No panel is left to say it: the window's notice of the data
-          // folder says the first refusal of the run.
+          auto store = MVDataManager::sharedManager();
+          words += "\n" + (store ? store->lastWriteFaultText() : platform::localized("Save failed"));
         }
       }
-      socket_screens::sayInFront(peer_actions::said(PeerAction::SocketRename, Said::MadeLate));
+      socket_screens::sayInFront(words);
       return;
     }
     entry->settling = false;
