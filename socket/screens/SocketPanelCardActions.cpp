@@ -5,6 +5,7 @@
 #include "socket/screens/SocketPanelSource.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/PeerActions.h"
 #include "emitters/MVIrSender.h"
@@ -14,10 +15,12 @@
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/MVWiFiSocketOutletService.h"
+#include "socket/MVWiFiSocketOutletSwitchStatus.h"
 #include "socket/screens/AuthorizeViewController.h"
 #include "socket/screens/ConstantTaskViewController.h"
 #include "socket/screens/SleepChartViewController.h"
 #include "socket/screens/SocketAirChoice.h"
+#include "socket/screens/SocketReadBack.h"
 #include "socket/screens/TimerTaskViewController.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
@@ -30,6 +33,59 @@ using socket_screens::lockPanel;
 void SocketViewController::usbImageDidClicked() { switchCard(true); }
 void SocketViewController::repeatImageDidClicked() { switchCard(false); }
 
+namespace {
+
+// The USB changes said to fail, by socket token: their read-backs, which
+// outlive the panel. A newer change of the same socket's USB ends the
+// older one's.
+std::map<std::string, std::weak_ptr<socket_screens::SocketReadBack>>& usbReadBacks() {
+  static std::map<std::string, std::weak_ptr<socket_screens::SocketReadBack>> readBacks;
+  return readBacks;
+}
+
+void endUsbReadBack(const std::string& token) {
+  auto it = usbReadBacks().find(token);
+  if (it == usbReadBacks().end()) return;
+  if (auto readBack = it->second.lock()) readBack->disarm();
+  usbReadBacks().erase(it);
+}
+
+// After a USB change said to fail: the socket's switches are read each
+// time it is heard from; one that shows the change sent (the socket took
+// it late) is said on the screen in front, the panel open or not. A read
+// of the former state says nothing (it may have left the socket before it
+// came to the change).
+void armUsbReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::optional<std::string> userToken, bool sent) {
+  const std::string token = *socket->_token;
+  endUsbReadBack(token);
+  auto read = [socket, userToken, sent](std::function<void(socket_screens::SocketReadBack::Answer)> done) {
+    using Answer = socket_screens::SocketReadBack::Answer;
+    auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(userToken, socket);
+    if (!service) {
+      done(Answer::Unanswered);
+      return;
+    }
+    service->getSwicthStatus([done, sent](int32_t code, std::shared_ptr<MVWiFiSocketOutletSwitchStatus> status) {
+      if (code != 0 || !status || status->_usb < 0) {
+        done(Answer::Unanswered);
+        return;
+      }
+      if ((status->_usb != 0) != sent) {
+        done(Answer::NotYet);
+        return;
+      }
+      done(Answer::Settled);
+      socket_screens::sayInFront(
+          peer_actions::said(peer_actions::PeerAction::SocketUsb, peer_actions::Said::MadeLate));
+    });
+  };
+  auto readBack = socket_screens::SocketReadBack::make(socket, std::move(read));
+  usbReadBacks()[token] = readBack;
+  readBack->arm();
+}
+
+}  // namespace
+
 void SocketViewController::switchCard(bool usb) {
   auto socket = openSocket();
   if (!socket) return;
@@ -38,46 +94,26 @@ void SocketViewController::switchCard(bool usb) {
   if (!service) return;
   const bool wanted = usb ? !socket->_usb : !socket->_repeat;
   const uint32_t mask = usb ? kMaskUsb : kMaskRepeat;
+  // A newer change replaces what an older one left unsettled.
+  if (usb && socket->_token) endUsbReadBack(*socket->_token);
   auto weak = weakSelf();
-  service->setSwicth(usb ? 1301 : 1303, wanted ? 1 : 0, [weak, socket, usb, wanted, mask](int32_t code) {
+  const std::optional<std::string> user = userToken();
+  service->setSwicth(usb ? 1301 : 1303, wanted ? 1 : 0, [weak, socket, usb, wanted, mask, user](int32_t code) {
+    // The socket may still take it (a late answer): read again when it is
+    // next heard from, the panel open or not.
+    if (code != 0 && usb && socket->_token) armUsbReadBack(socket, user, wanted);
     auto self = lockPanel(weak);
     if (!self) return;
     if (code == 0) {
       (usb ? socket->_usb : socket->_repeat) = wanted;
-      if (usb && socket->_token) self->unsettledUsb_.erase(*socket->_token);
     } else {
       self->toast(usb ? peer_actions::said(peer_actions::PeerAction::SocketUsb, peer_actions::Said::Failed)
                       : platform::localized("设置失败"));
-      // The socket may still take it (a late answer): its next report says.
-      if (usb && socket->_token) {
-        static uint64_t lastTag = 0;
-        const std::string token = *socket->_token;
-        const uint64_t tag = ++lastTag;
-        self->unsettledUsb_[token] = UnsettledUsb{wanted, tag};
-        // Not heard of by then: taken as not made.
-        platform::mainQueue().after(kUsbSettleMs, [weak, token, tag] {
-          auto panel = lockPanel(weak);
-          if (!panel) return;
-          auto it = panel->unsettledUsb_.find(token);
-          if (it != panel->unsettledUsb_.end() && it->second.tag == tag) panel->unsettledUsb_.erase(it);
-        });
-      }
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
     // No answer at all: the socket cannot be reached.
     if (code == -1) self->markUnreachable(socket);
   });
-}
-
-void SocketViewController::settleUsb(const SocketPtr& socket, bool reported) {
-  if (!socket || !socket->_token) return;
-  auto it = unsettledUsb_.find(*socket->_token);
-  if (it == unsettledUsb_.end()) return;
-  // The report shows the switch as the socket holds it, either way; one of
-  // the former state may have left before the socket came to the change.
-  if (reported != it->second.sent) return;
-  unsettledUsb_.erase(it);
-  toast(peer_actions::said(peer_actions::PeerAction::SocketUsb, peer_actions::Said::MadeLate));
 }
 
 // ------------------------------------------------------------------ card entries

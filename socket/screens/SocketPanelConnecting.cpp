@@ -107,7 +107,7 @@ void SocketViewController::completeConnection(const SocketPtr& socket,
   if (openSection_ == kNoSection) toggleOpenSection(section);
   updateSocket(socket, section, kMaskHeader);
   onSocketConnected(socket, service);
-  if (info) settleRename(socket, info);
+  if (info) settleRename(weakSelf(), socket, info);
 }
 
 void SocketViewController::onSocketConnected(const SocketPtr& socket,

@@ -16,6 +16,7 @@
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/MVWiFiSocketOutletResponseUtil.h"
 #include "socket/MVWiFiSocketOutletService.h"
+#include "socket/screens/SocketReadBack.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TextField.h"
@@ -114,6 +115,13 @@ UnsettledRename* renameEntry(const std::string& token, uint64_t tag) {
   return it != unsettledRenames().end() && it->second.tag == tag ? &it->second : nullptr;
 }
 
+// The read-backs of the unsettled renames, by socket token: they outlive
+// the panel.
+std::map<std::string, std::weak_ptr<socket_screens::SocketReadBack>>& renameReadBacks() {
+  static std::map<std::string, std::weak_ptr<socket_screens::SocketReadBack>> readBacks;
+  return readBacks;
+}
+
 // The socket's own name as it last reported it, by socket token.
 std::map<std::string, std::string>& reportedNames() {
   static std::map<std::string, std::string> names;
@@ -124,6 +132,44 @@ std::map<std::string, std::string>& reportedNames() {
 
 void SocketViewController::noteReportedName(const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info) {
   if (info && info->_token && info->_sentName) reportedNames()[*info->_token] = *info->_sentName;
+}
+
+void SocketViewController::armRenameReadBack(const std::weak_ptr<ui::ViewController>& weak,
+                                             const std::optional<std::string>& user, const SocketPtr& socket,
+                                             uint64_t tag) {
+  using Answer = socket_screens::SocketReadBack::Answer;
+  if (!socket || !socket->_token) return;
+  const std::string token = *socket->_token;
+  // Each time the socket is heard from, its name is read, up to
+  // kRenameTries times, and the rename settled on it, the panel open or not.
+  auto read = [weak, user, socket, token, tag](std::function<void(Answer)> done) {
+    UnsettledRename* entry = renameEntry(token, tag);
+    if (!entry) return done(Answer::Settled);
+    if (entry->settling) return done(Answer::NotYet);
+    if (++entry->tries > kRenameTries) {
+      // Never heard back with a name: it ends.
+      unsettledRenames().erase(token);
+      return done(Answer::Settled);
+    }
+    auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(user, socket);
+    if (!service) return done(Answer::Unanswered);
+    entry->settling = true;
+    service->getDeviceInfo([weak, socket, token, tag, done](int32_t code,
+                                                            std::shared_ptr<MVWiFiSocketOutletDeviceInfo> info) {
+      UnsettledRename* held = renameEntry(token, tag);
+      if (!held) return done(Answer::Settled);
+      held->settling = false;
+      if (code != 0 || !info) return done(Answer::Unanswered);
+      noteReportedName(info);
+      settleRename(weak, socket, info);
+      done(renameEntry(token, tag) ? Answer::NotYet : Answer::Settled);
+    });
+  };
+  auto& readBacks = renameReadBacks();
+  if (auto older = readBacks[token].lock()) older->disarm();
+  auto readBack = socket_screens::SocketReadBack::make(socket, std::move(read));
+  readBacks[token] = readBack;
+  readBack->arm();
 }
 
 void SocketViewController::renameConfirmed(const std::string& entered) {
@@ -161,13 +207,16 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
   // one's answers change nothing from now on.
   unsettledRenames().erase(token);
   const uint64_t tag = newRenameTag(token);
-  service->setDeviceName(name, [weak, socket, token, tag, name, former, cloudName, keepFormer](int32_t code) {
+  const std::optional<std::string> user = userToken();
+  service->setDeviceName(name, [weak, user, socket, token, tag, name, former, cloudName, keepFormer](int32_t code) {
     auto self = lockPanel(weak);
     if (!isNewestRename(token, tag)) return;
     if (code == MVWiFiSocketOutletResponseUtil::kNoReply) {
       // No answer: the socket may still take the name later (the broker
-      // keeps the request); it is settled when the socket is heard again.
+      // keeps the request); it is settled when the socket is heard again,
+      // the panel open or not.
       unsettledRenames()[token] = UnsettledRename{tag, name, former, cloudName};
+      armRenameReadBack(weak, user, socket, tag);
     }
     if (code != 0) keepFormer();
     if (!self) return;
@@ -176,8 +225,9 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
       self->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
       return;
     }
-    MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, name, [weak, socket, token, tag, name, former,
-                                                                           cloudName, keepFormer](int32_t cloud) {
+    MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, name, [weak, user, socket, token, tag, name,
+                                                                           former, cloudName,
+                                                                           keepFormer](int32_t cloud) {
       if (cloud != 10000 && isNewestRename(token, tag)) keepFormer();
       auto panel = lockPanel(weak);
       if (!panel || !isNewestRename(token, tag)) return;
@@ -186,6 +236,7 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
         // and the socket, which took the name, is given its own back.
         panel->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
         unsettledRenames()[token] = UnsettledRename{tag, name, former, cloudName};
+        armRenameReadBack(weak, user, socket, tag);
         panel->putFormerNameBack(socket, tag);
         return;
       }
@@ -286,35 +337,14 @@ void SocketViewController::putFormerNameBack(const SocketPtr& socket, uint64_t t
       });
 }
 
-void SocketViewController::settleRename(const SocketPtr& socket,
+void SocketViewController::settleRename(const std::weak_ptr<ui::ViewController>& weak,
+                                        const std::shared_ptr<MVWiFiSocketOutlet>& socket,
                                         const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info) {
-  if (!socket || !socket->_token) return;
+  if (!socket || !socket->_token || !info) return;
   const std::string token = *socket->_token;
   auto found = unsettledRenames().find(token);
   if (found == unsettledRenames().end() || found->second.settling) return;
   const uint64_t tag = found->second.tag;
-  auto weak = weakSelf();
-  if (!info) {
-    if (++found->second.tries > kRenameTries) {
-      // Never heard back with a name: it ends.
-      unsettledRenames().erase(found);
-      return;
-    }
-    auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(userToken(), socket);
-    if (!service) return;
-    found->second.settling = true;
-    service->getDeviceInfo([weak, socket, token, tag](int32_t code, std::shared_ptr<MVWiFiSocketOutletDeviceInfo> read) {
-      UnsettledRename* entry = renameEntry(token, tag);
-      if (!entry) return;
-      entry->settling = false;
-      auto panel = lockPanel(weak);
-      if (panel && code == 0 && read) {
-        noteReportedName(read);
-        panel->settleRename(socket, read);
-      }
-    });
-    return;
-  }
   const UnsettledRename rename = found->second;
   if (info->_sentName != rename.typed && info->_name != rename.typed) {
     // Still its name from before: the name sent may reach it after this
@@ -338,9 +368,22 @@ void SocketViewController::settleRename(const SocketPtr& socket,
     auto panel = lockPanel(weak);
     if (cloud == 10000) {
       unsettledRenames().erase(token);
-      if (!panel) return;
-      if (panel->showAcceptedName(socket, rename.typed))
-        panel->toast(peer_actions::said(PeerAction::SocketRename, Said::MadeLate));
+      // Settled: its read-back has nothing left to read.
+      if (auto readBack = renameReadBacks()[token].lock()) readBack->disarm();
+      std::string words = peer_actions::said(PeerAction::SocketRename, Said::MadeLate);
+      if (panel) {
+        if (!panel->showAcceptedName(socket, rename.typed)) return;
+      } else {
+        // The panel is gone: the store keeps the name the socket and the
+        // cloud now hold; the panel opened again shows it. A refusal is said
+        // with the late words: the phone's list keeps the former name.
+        socket->_name = rename.typed;
+        if (!storeSocket(socket)) {
+          auto store = MVDataManager::sharedManager();
+          words += "\n" + (store ? store->lastWriteFaultText() : platform::localized("Save failed"));
+        }
+      }
+      socket_screens::sayInFront(words);
       return;
     }
     entry->settling = false;

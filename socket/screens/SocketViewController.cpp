@@ -268,10 +268,6 @@ void SocketViewController::onHeartbeat(const SocketPtr& reporting, const MVWiFiS
     if (socket->_token != reporting->_token) continue;
     const uint32_t mask = applyHeartbeat(*socket, data);
     if (mask) updateSocket(socket, static_cast<int64_t>(i), mask);
-    for (const auto& stream : data)
-      if (stream && stream->_id == 1301) settleUsb(socket, stream->_value != 0);
-    // Heard from again: a rename it may have taken late is settled.
-    settleRename(socket, nullptr);
   }
 }
 

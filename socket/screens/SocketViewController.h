@@ -52,9 +52,6 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // How many times an unsettled rename reads the socket's name, or gives
   // it back, before it ends.
   static constexpr int kRenameTries = 3;
-  // How long after a USB change said to fail a report of the change is
-  // said as the socket's late answer.
-  static constexpr int64_t kUsbSettleMs = 60'000;
   // How long a tapped "Connect" shows connecting at least before it says
   // that the socket cannot be reached.
   static constexpr int64_t kConnectingShownMs = 1000;
@@ -166,11 +163,18 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void renameConfirmed(const std::string& entered);
   // A rename the socket may have taken after the phone said it failed (its
   // answer did not come, or the cloud refused the name and the socket kept
-  // it): once the socket is heard from again, its name is read (`info`, or
-  // asked for) and the cloud follows it, or the socket is given its former
-  // name back. Nothing without such a rename; one that has not settled
-  // after kRenameTries reads or put-backs ends.
-  void settleRename(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
+  // it): once the socket is heard from again, its name is read (`info`, by
+  // the rename's read-back or the panel connecting) and the cloud follows
+  // it, saying so on the screen in front, the panel open or not; or the
+  // panel, when open, gives the socket its former name back. Nothing without
+  // such a rename; one that has not settled after kRenameTries reads or
+  // put-backs ends.
+  static void settleRename(const std::weak_ptr<ui::ViewController>& weak, const SocketPtr& socket,
+                           const std::shared_ptr<MVWiFiSocketOutletDeviceInfo>& info);
+  // The rename `tag` went unsettled: its read-back (SocketReadBack), which
+  // outlives the panel, reads the socket's name each time it is heard from.
+  static void armRenameReadBack(const std::weak_ptr<ui::ViewController>& weak,
+                                const std::optional<std::string>& user, const SocketPtr& socket, uint64_t tag);
   // The rename `tag` failed at the cloud after the socket took it: the
   // socket is given back its own former name as it sent it (else the
   // cloud's, asked for, else the name shown before), and the panel shows it
@@ -186,13 +190,11 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // serves it, and the home's bar when the bar names it.
   void showNameAround(const SocketPtr& socket, const std::string& name);
   // The USB or repeat switch of the open card: sent, and shown as the
-  // socket answered. A USB change said to fail is settled by the socket's
-  // reports of its USB (heartbeats, which show it as it is): when one shows
-  // the change within kUsbSettleMs (the socket took it late), that is said;
-  // reports of the former state say nothing (one may have left the socket
-  // before it came to the change).
+  // socket answered. A USB change said to fail has its read-back
+  // (SocketReadBack), which outlives the panel: when the socket shows the
+  // change within the read-back's lifetime (it took it late), that is said
+  // on the screen in front.
   void switchCard(bool usb);
-  void settleUsb(const SocketPtr& socket, bool reported);
   void airTaskEntry(bool constant);
   void pushTaskScreen(bool constant, const SocketPtr& socket);
   void downloadRemote(const std::string& remoteId);
@@ -216,11 +218,4 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   std::shared_ptr<ui::JSPopupView> popup_;
   std::shared_ptr<platform::Timer> watch_;
   std::set<std::string> probing_;  // tokens of the sockets being asked quietly
-  // USB changes said to fail, by socket token: the state that was sent
-  // (and the change's own tag).
-  struct UnsettledUsb {
-    bool sent = false;
-    uint64_t tag = 0;
-  };
-  std::map<std::string, UnsettledUsb> unsettledUsb_;
 };

@@ -47,6 +47,14 @@ int MqttSubscriptionWatch::acknowledged(const std::string& clientId) const {
   return it == acknowledged_.end() ? 0 : it->second;
 }
 
+int MqttSubscriptionWatch::acknowledgedWhere(const std::function<bool(const std::string&)>& matches) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int count = 0;
+  for (const auto& [clientId, acknowledged] : acknowledged_)
+    if (matches(clientId)) count += acknowledged;
+  return count;
+}
+
 int MqttSubscriptionWatch::asked(const std::string& clientId) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = asked_.find(clientId);

@@ -5,6 +5,7 @@
 // of the channel's subscription before they make the peer publish.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ class MqttSubscriptionWatch final : public platform::MqttClientFactory,
   int acknowledged(const std::string& clientId) const;
   // Subscriptions clients with this id have asked for.
   int asked(const std::string& clientId) const;
+  // Subscriptions acknowledged, all told, of the clients whose id `matches`
+  // (clients made anew under numbered ids).
+  int acknowledgedWhere(const std::function<bool(const std::string&)>& matches) const;
 
  private:
   class Client;

@@ -604,7 +604,8 @@ TEST_F(SocketActionsTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
     const auto& row = peer_actions::peerAction(action);
     if (row.peer != peer_actions::Peer::Socket) continue;
     SCOPED_TRACE(row.name);
-    if (!runGoneBackRow(action)) continue;  // the panel's table runs it
+    // The panel's own actions: SocketRenamePeerTest.ALateAnswerIsSaidWhereTheUserWentBackTo.
+    if (!runGoneBackRow(action)) continue;
     ++ran;
     if (HasFatalFailure()) return;
   }

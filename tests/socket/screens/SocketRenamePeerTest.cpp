@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,11 +34,14 @@
 #include "socket/sim/SimSocketDevice.h"
 #include "socket/sim/SimSocketMqtt.h"
 #include "socket/screens/SocketHeaderView.h"
+#include "socket/screens/SocketReadBack.h"
 #include "socket/screens/SocketScreenFixture.h"
 #include "socket/screens/SocketViewController.h"
+#include "store/WriteFailure.h"
 #include "support/AnsweredHttpClient.h"
 #include "support/MosquittoBroker.h"
 #include "support/MqttSubscriptionWatch.h"
+#include "support/TempDir.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/TextInput.h"
 
@@ -79,6 +83,7 @@ class SocketRenamePeerTest : public SocketScreenTest {
     ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, kWaitMs)) << "the simulated socket did not subscribe";
   }
   void TearDown() override {
+    SocketReadBack::endAll();
     panel_.reset();
     window().setRootViewController(nullptr);
     nav_.reset();
@@ -115,6 +120,22 @@ class SocketRenamePeerTest : public SocketScreenTest {
         << "the panel does not listen to the socket's heartbeats";
   }
   std::string shownName() { return panel_->headerView(0)->plugNameLabel()->text(); }
+  // The subscriptions of the change read-backs' heartbeat listeners the
+  // broker has acknowledged, all told: one more once a change's read-back
+  // hears the socket.
+  int readBackSubscriptions() const {
+    // Each read-back's id: its numbered prefix, then the socket's client id.
+    const std::string socketId = MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(token_);
+    const std::string prefix = SocketReadBack::kClientIdPrefix;
+    return subscriptions_->acknowledgedWhere([&](const std::string& id) {
+      return id.size() > prefix.size() + socketId.size() && id.starts_with(prefix) && id.ends_with(socketId) &&
+             std::isdigit(static_cast<unsigned char>(id[prefix.size()]));
+    });
+  }
+  // Until the read-back the change armed hears the socket's heartbeats.
+  bool readBackListens(int subscribedBefore) {
+    return loop().runUntil([&] { return readBackSubscriptions() > subscribedBefore; }, kWaitMs);
+  }
   // The name stored for the socket's token.
   std::string storedName() {
     std::string name;
@@ -153,7 +174,11 @@ class SocketRenamePeerTest : public SocketScreenTest {
   // The texts of the panel's toasts not seen before, in the order shown,
   // that are among `words`; each toast counted once however often looked at.
   void collectToasts(const std::set<std::string>& words, std::vector<std::string>& said) {
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(panel_->view().get())) {
+    collectToasts(*panel_->view(), words, said);
+  }
+  // The same on `view`.
+  void collectToasts(ui::View& view, const std::set<std::string>& words, std::vector<std::string>& said) {
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view)) {
       if (hud->mode() != ui::ProgressHUD::Mode::Text) continue;
       if (std::find(seenToasts_.begin(), seenToasts_.end(), hud) != seenToasts_.end()) continue;
       seenToasts_.push_back(hud);  // held: no later toast takes its place in memory
@@ -299,6 +324,40 @@ class SocketRenamePeerTest : public SocketScreenTest {
   std::shared_ptr<SocketViewController> panel_;
   std::vector<std::shared_ptr<ui::ProgressHUD>> seenToasts_;
 };
+
+// The socket actions taken on the panel; the task pages' actions run in
+// SocketActionsTest, the other peers' in their own tables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+bool onThePanel(peer_actions::PeerAction action) {
+  using peer_actions::PeerAction;
+  switch (action) {
+    case PeerAction::SocketUsb:
+    case PeerAction::SocketRename:
+      return true;
+    // The task pages' actions: SocketActionsTest runs them.
+    case PeerAction::SocketThermostatSwitch:
+    case PeerAction::SocketThermostatTemperature:
+    case PeerAction::SocketSleepCurve:
+    case PeerAction::SocketTimerSave:
+    case PeerAction::SocketDelayTimerSave:
+    case PeerAction::SocketTimerDelete:
+    case PeerAction::SocketTimerSwitch:
+    // Other peers' actions.
+    case PeerAction::FamilyGroupCard:
+    case PeerAction::FamilyGroupNote:
+    case PeerAction::FamilyPortrait:
+    case PeerAction::FamilyJoin:
+    case PeerAction::FamilyLeave:
+    case PeerAction::HubMemo:
+    case PeerAction::HubTimerAdd:
+    case PeerAction::HubTimerEdit:
+    case PeerAction::BoxSetUp:
+      return false;
+  }
+  return false;
+}
+#pragma GCC diagnostic pop
 
 TEST_F(SocketRenamePeerTest, TheTypedNameReachesTheSocketAndTheCloudAndStays) {
   openPanel();
@@ -716,6 +775,7 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
     const SimSocketState before = device_->state();
     std::vector<std::string> said;
     auto listen = [&] { collectToasts(words, said); };
+    const int readBacksBefore = readBackSubscriptions();
     sim_->holdWrites(row.stream);
     changeAndOutwait(row.action);
     if (HasFatalFailure()) return;
@@ -736,8 +796,14 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
           return row.action == PeerAction::SocketUsb ? now.usb != before.usb : now.name != before.name;
         },
         kWaitMs));
+    ASSERT_TRUE(readBackListens(readBacksBefore)) << "the change's read-back does not hear the socket";
     ASSERT_TRUE(beatHeard(6100)) << "the heartbeat after the order went unheard";
-    until([&] { return quiet(); });
+    // The change's read-back hears the heartbeat on a connection of its own
+    // and reads the socket then: until it has ended.
+    until([&] {
+      listen();
+      return quiet() && SocketReadBack::running() == 0;
+    });
     listen();
     const SimSocketState held = device_->state();
     EXPECT_EQ(testing::PrintToString(said),
@@ -759,36 +825,6 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
   using peer_actions::PeerAction;
   using peer_actions::Said;
   enum class Outage { PausedThenResumed, StoppedThenRestarted };
-#pragma GCC diagnostic push
-#pragma GCC diagnostic error "-Wswitch"
-  const auto onThePanel = [](PeerAction action) {
-    switch (action) {
-      case PeerAction::SocketUsb:
-      case PeerAction::SocketRename:
-        return true;
-      // The task pages' actions: SocketActionsTest runs them.
-      case PeerAction::SocketThermostatSwitch:
-      case PeerAction::SocketThermostatTemperature:
-      case PeerAction::SocketSleepCurve:
-      case PeerAction::SocketTimerSave:
-      case PeerAction::SocketDelayTimerSave:
-      case PeerAction::SocketTimerDelete:
-      case PeerAction::SocketTimerSwitch:
-      // Other peers' actions.
-      case PeerAction::FamilyGroupCard:
-      case PeerAction::FamilyGroupNote:
-      case PeerAction::FamilyPortrait:
-      case PeerAction::FamilyJoin:
-      case PeerAction::FamilyLeave:
-      case PeerAction::HubMemo:
-      case PeerAction::HubTimerAdd:
-      case PeerAction::HubTimerEdit:
-      case PeerAction::BoxSetUp:
-        return false;
-    }
-    return false;
-  };
-#pragma GCC diagnostic pop
   int ran = 0;
   for (PeerAction action : peer_actions::allPeerActions()) {
     if (!onThePanel(action)) continue;
@@ -858,6 +894,88 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
     }
   }
   EXPECT_EQ(ran, 4) << "the panel's actions, twice each";
+}
+
+// Every panel action, the socket paused while it is sent and the user gone
+// back from the panel to the screen under it before the socket resumes and
+// takes the change: the late words are said on that screen, within the
+// read-back's lifetime, and the panel opened again shows what the socket
+// holds (the rename's name on the cloud too).
+TEST_F(SocketRenamePeerTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  int ran = 0;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    if (!onThePanel(action)) continue;
+    // A late rename also comes to a phone whose disk has filled meanwhile:
+    // the phone's list keeps the former name, and that is said with it.
+    for (const bool diskFull : {false, true}) {
+      if (diskFull && action != PeerAction::SocketRename) continue;
+      SCOPED_TRACE(std::string(peer_actions::peerAction(action).name) + (diskFull ? "; the disk full" : ""));
+      std::string late = peer_actions::said(action, Said::MadeLate);
+      if (diskFull) late += "\n" + storeWriteFaultText(StoreWriteFault::full);
+      const std::set<std::string> words = {peer_actions::said(action, Said::Succeeded),
+                                           peer_actions::said(action, Said::Failed), late};
+      auto cloud = keepCloud();
+      openPanel();
+      waitForSwitchRead();
+      const SimSocketState before = device_->state();
+      const int readBacksBefore = readBackSubscriptions();
+      sim_->pause();
+      changeAndOutwait(action);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(readBackListens(readBacksBefore)) << "the change's read-back does not hear the socket";
+      std::vector<std::string> saidOnPanel;
+      collectToasts(words, saidOnPanel);
+      EXPECT_EQ(saidOnPanel, std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+
+      // Back to the screen under the panel; the panel is gone.
+      nav_->popToRoot(false);
+      settle();
+      const auto under = nav_->topViewController();
+      ASSERT_TRUE(under);
+      std::weak_ptr<SocketViewController> panel = panel_;
+      panel_.reset();
+      settle();
+      EXPECT_TRUE(panel.expired()) << "the panel outlived its closing";
+
+      // The socket runs again and takes what waited; it is heard from.
+      std::optional<testing_support::ScopedFileSizeLimit> full;
+      if (diskFull) full.emplace(1);
+      sim_->resume();
+      std::vector<std::string> said;
+      for (int i = 0; i < 8 && said.empty(); ++i) {
+        sim_->publishSwitches(6000 + i);
+        loop().runUntil(
+            [&] {
+              collectToasts(*under->view(), words, said);
+              return !said.empty();
+            },
+            1000);
+        advance(2.5);
+      }
+      const SimSocketState held = device_->state();
+      const bool took = action == PeerAction::SocketUsb ? held.usb != before.usb : held.name != before.name;
+      EXPECT_TRUE(took) << "the socket did not take the change late";
+      EXPECT_EQ(said, std::vector<std::string>{late}) << "the late answer is not said where the user is";
+      // Settled: nothing is left running after it.
+      EXPECT_TRUE(until([] { return SocketReadBack::running() == 0; })) << "a read-back runs on";
+      full.reset();
+      if (action == PeerAction::SocketRename)
+        EXPECT_EQ(storedName(), diskFull ? before.name : held.name) << "the phone's list";
+
+      // Opened again, the panel shows what the socket holds.
+      openPanel();
+      if (HasFatalFailure()) return;
+      waitForSwitchRead();
+      EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB";
+      EXPECT_EQ(shownName(), held.name) << "the name";
+      EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
+      closePanelAndResetSocket();
+      ++ran;
+    }
+  }
+  EXPECT_EQ(ran, 3) << "the panel's actions, the rename also on a full disk";
 }
 
 }  // namespace
