@@ -961,8 +961,9 @@ TEST_F(SocketRenamePeerTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
       // Settled: nothing is left running after it.
       EXPECT_TRUE(until([] { return SocketReadBack::running() == 0; })) << "a read-back runs on";
       full.reset();
-      if (action == PeerAction::SocketRename)
+      if (action == PeerAction::SocketRename) {
         EXPECT_EQ(storedName(), diskFull ? before.name : held.name) << "the phone's list";
+      }
 
       // Opened again, the panel shows what the socket holds.
       openPanel();
