@@ -62,8 +62,10 @@ TEST_F(ChatVoiceTest, HoldingTheTalkButtonRecordsAndSendsAnAmrFile) {
   EXPECT_EQ(chat_->view()->subviews().back(), chat_->amplitudeView());
   audio_->feed(tone(2.5));
   advance(3);
-  // The tone's level (0.37) picks its step of the amplitude ladder.
-  EXPECT_TRUE(chat_->amplitudeView()->image().sameAs(ui::Image::named("press_speak_icon_04")));
+  // The tone's level (0.37) picks its step of the amplitude ladder. The
+  // level comes through the messaging service's thread: it is waited for.
+  EXPECT_TRUE(waitFor([&] { return chat_->amplitudeView()->image().sameAs(ui::Image::named("press_speak_icon_04")); }))
+      << "the amplitude picture does not show the tone's level";
   touchUp(true);
   ASSERT_TRUE(waitFor([&] { return annPeer_->received().size() == 1; }));
   const auto files = recordings();
