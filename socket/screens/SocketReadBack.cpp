@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "platform/MainQueue.h"
-#include "ui/kit/NavigationController.h"
-#include "ui/kit/ViewController.h"
-#include "ui/kit/Window.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
 namespace socket_screens {
@@ -32,24 +29,7 @@ int nextReadBackNumber() {
 
 }  // namespace
 
-void sayInFront(const std::string& text) {
-  if (text.empty()) return;
-  ui::Window* window = ui::Application::sharedApplication().keyWindow();
-  if (!window) return;
-  std::shared_ptr<ui::ViewController> front = window->rootViewController();
-  while (front) {
-    if (auto presented = front->presentedViewController()) {
-      front = presented;
-    } else if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(front);
-               navigation && navigation->topViewController()) {
-      front = navigation->topViewController();
-    } else {
-      break;
-    }
-  }
-  ui::View* host = front && front->isViewLoaded() ? front->view().get() : window;
-  ui::showToast(text, host, kToastSeconds);
-}
+void sayInFront(const std::string& text) { ui::showToastInFront(text, kToastSeconds); }
 
 std::shared_ptr<SocketReadBack> SocketReadBack::make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read,
                                                      const char* clientIdPrefix) {

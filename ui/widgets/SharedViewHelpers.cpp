@@ -5,6 +5,7 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/View.h"
 #include "ui/kit/ViewController.h"
+#include "ui/kit/Window.h"
 
 namespace ui {
 
@@ -23,6 +24,25 @@ std::shared_ptr<ProgressHUD> showToast(const std::string& message, View* view, d
   hud->setRemoveFromSuperViewOnHide(true);
   hud->hide(true, seconds > 0 ? seconds : 0);
   return hud;
+}
+
+void showToastInFront(const std::string& message, double seconds) {
+  if (message.empty()) return;
+  Window* window = Application::sharedApplication().keyWindow();
+  if (!window) return;
+  std::shared_ptr<ViewController> front = window->rootViewController();
+  while (front) {
+    if (auto presented = front->presentedViewController()) {
+      front = presented;
+    } else if (auto navigation = std::dynamic_pointer_cast<NavigationController>(front);
+               navigation && navigation->topViewController()) {
+      front = navigation->topViewController();
+    } else {
+      break;
+    }
+  }
+  View* host = front && front->isViewLoaded() ? front->view().get() : window;
+  showToast(message, host, seconds);
 }
 
 double textWidthForFont(const Font& font, const std::string& text, double maxWidth, double maxHeight) {

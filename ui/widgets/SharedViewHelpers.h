@@ -20,6 +20,12 @@ class ProgressHUD;
 // quick toasts overlap. Without a view nothing is shown.
 std::shared_ptr<ProgressHUD> showToast(const std::string& message, View* view, double seconds);
 
+// Shows `message` as a toast on the screen in front of the key window (its
+// root's presented screen, or the top of a navigation stack, followed all
+// the way down), whatever screen asked: the words of an answer that came
+// after the page that asked was closed. Nothing without a key window.
+void showToastInFront(const std::string& message, double seconds);
+
 // Where a message about `screen`'s change is said: the view of its
 // navigation stack (once loaded), else the screen's own view. A toast there
 // stays for its time when the screen closes or rebuilds its view.
