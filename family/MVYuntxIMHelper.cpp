@@ -92,6 +92,11 @@ void MVYuntxIMHelper::setDelegate(const std::shared_ptr<MVYuntxIMHelperDelegate>
   delegate_ = delegate;
 }
 
+void MVYuntxIMHelper::setReceivedWatcher(ReceivedWatcher watcher) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  receivedWatcher_ = std::move(watcher);
+}
+
 std::optional<std::string> MVYuntxIMHelper::userImToken() const {
   std::lock_guard<std::mutex> lock(stateMutex_);
   return userImToken_;
@@ -409,18 +414,32 @@ void MVYuntxIMHelper::receive(const im::Message& library, bool offline) {
       }
     }
   }
-  auto deliver = [message, offline](MVYuntxIMHelperDelegate& delegate) {
-    if (offline) delegate.onIMReceiveOfflineMessage(message);
-    else delegate.onIMReceiveMessage(message);
-  };
   if (message->needDownloadRemoteMedia()) {
     std::weak_ptr<MVYuntxIMHelper> weak = weak_from_this();
-    fetch(message, false, store, [weak, deliver](int32_t) {
-      if (auto self = weak.lock()) self->notifyDelegate(deliver);
+    fetch(message, false, store, [weak, message, offline](int32_t) {
+      if (auto self = weak.lock()) self->deliverReceived(message, offline);
     });
     return;
   }
-  notifyDelegate(deliver);
+  deliverReceived(message, offline);
+}
+
+void MVYuntxIMHelper::deliverReceived(const std::shared_ptr<MVMessage>& message, bool offline) {
+  std::weak_ptr<MVYuntxIMHelper> weak = weak_from_this();
+  onMain([weak, message, offline] {
+    auto self = weak.lock();
+    if (!self) return;
+    ReceivedWatcher watcher;
+    {
+      std::lock_guard<std::mutex> lock(self->stateMutex_);
+      watcher = self->receivedWatcher_;
+    }
+    if (auto delegate = self->delegate()) {
+      if (offline) delegate->onIMReceiveOfflineMessage(message);
+      else delegate->onIMReceiveMessage(message);
+    }
+    if (!offline && watcher) watcher(message);
+  });
 }
 
 void MVYuntxIMHelper::onReceiveMessage(const im::Message& message) { receive(message, false); }

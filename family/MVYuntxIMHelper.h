@@ -75,6 +75,12 @@ class MVYuntxIMHelper : public platform::MessagingDelegate, public std::enable_s
   // The delegate is held weakly.
   std::shared_ptr<MVYuntxIMHelperDelegate> delegate() const;
   void setDelegate(const std::shared_ptr<MVYuntxIMHelperDelegate>& delegate);
+  // What the application keeps running, whatever page is open: it sees each
+  // live message received, on the main queue, after the delegate did (a
+  // peer's reply that came after the page that waited for it was closed).
+  // One watcher; a later one replaces it.
+  using ReceivedWatcher = std::function<void(const std::shared_ptr<MVMessage>&)>;
+  void setReceivedWatcher(ReceivedWatcher watcher);
   uint64_t offlineMessageCount() const { return offlineMessageCount_.load(); }
   // The message lock: around every storing of a message and the send
   // bookkeeping; the store's locks are taken inside it.
@@ -175,10 +181,13 @@ class MVYuntxIMHelper : public platform::MessagingDelegate, public std::enable_s
   void receive(const platform::im::Message& message, bool offline);
   // Queues an event for the delegate current when it runs.
   void notifyDelegate(std::function<void(MVYuntxIMHelperDelegate&)> event);
+  // A received message: to the watcher (live ones), then the delegate.
+  void deliverReceived(const std::shared_ptr<MVMessage>& message, bool offline);
 
   std::mutex msgSaveLock_;
-  mutable std::mutex stateMutex_;  // delegate_ and userImToken_
+  mutable std::mutex stateMutex_;  // delegate_, receivedWatcher_ and userImToken_
   std::weak_ptr<MVYuntxIMHelperDelegate> delegate_;
+  ReceivedWatcher receivedWatcher_;
   std::optional<std::string> userImToken_;
   std::atomic<uint64_t> offlineMessageCount_{0};
   std::mutex commandIdMutex_;

@@ -35,11 +35,6 @@ class MVManager : public MVModel, public MVBaseRemote, public MVIrDevice {
 
   void setConnected(bool connected) { _connected = connected; }
 
-  // Kept in memory only, no field: the timer orders whose wait for the
-  // hub's reply ran out, by command id (true: the order added a task). A
-  // reply that still comes for one is the hub saying it did it after all.
-  std::map<std::string, bool> quietTimerOrders;
-
   // ---- the emitter
   // Hands the blob, still enciphered, to an infrared order and answers kOk
   // at once; the completion follows once, on the main queue, with no signal

@@ -2,6 +2,7 @@
 #include "hub/screens/AddTimerRemoteViewController.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/PeerActions.h"
 #include "family/MVYuntxIMHelper.h"
@@ -248,8 +249,8 @@ void AddTimerRemoteViewController::saveTimeAction() {
       ui::ProgressHUD::hideAllHUDsForView(me->view().get(), true);
       me->toast(peer_actions::said(adding ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit, Said::Failed));
       // The hub may still do it: its reply, when it comes, is said as late
-      // by whichever timer page is open then.
-      if (me->manager_ && id) me->manager_->quietTimerOrders[*id] = adding;
+      // by whichever timer page is open then, or on the screen in front.
+      if (id) awaitLateTimerReply(*id, adding ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit);
     });
   };
   auto helper = MVYuntxIMHelper::sharedInstance();
@@ -275,7 +276,7 @@ void AddTimerRemoteViewController::removeTimerRemote() {
 void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMessage>& message) {
   const auto id = commandIdOf(message);
   if (!id) return;
-  if (auto late = takeLateTimerReply(manager_.get(), *id)) {
+  if (auto late = takeLateTimerReply(*id)) {
     // A reply after its order's time-out: the hub did it after all. This
     // page's own order ends here; another page's is only said.
     if (orderMessage_ && id == commandIdOf(orderMessage_)) receive_ = true;
@@ -288,14 +289,34 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
   toast(peer_actions::said(editTimerRemote_ ? PeerAction::HubTimerEdit : PeerAction::HubTimerAdd, Said::Succeeded));
 }
 
-std::optional<peer_actions::PeerAction> AddTimerRemoteViewController::takeLateTimerReply(MVManager* hub,
-                                                                                        const std::string& commandId) {
-  if (!hub) return std::nullopt;
-  auto quiet = hub->quietTimerOrders.find(commandId);
-  if (quiet == hub->quietTimerOrders.end()) return std::nullopt;
-  const bool added = quiet->second;
-  hub->quietTimerOrders.erase(quiet);
-  return added ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit;
+namespace {
+
+// The timer orders whose wait for the hub's reply ran out, by command id:
+// what the application keeps of them, whatever page is open.
+std::map<std::string, peer_actions::PeerAction>& quietTimerOrders() {
+  static std::map<std::string, peer_actions::PeerAction> orders;
+  return orders;
+}
+
+}  // namespace
+
+void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& commandId, PeerAction action) {
+  quietTimerOrders()[commandId] = action;
+  // Seen after the page that is the messaging delegate, if any, took it.
+  MVYuntxIMHelper::sharedInstance()->setReceivedWatcher([](const std::shared_ptr<MVMessage>& message) {
+    const auto id = commandIdOf(message);
+    if (!id) return;
+    if (auto late = takeLateTimerReply(*id))
+      ui::showToastInFront(peer_actions::said(*late, Said::MadeLate), kToastSeconds);
+  });
+}
+
+std::optional<peer_actions::PeerAction> AddTimerRemoteViewController::takeLateTimerReply(const std::string& commandId) {
+  auto quiet = quietTimerOrders().find(commandId);
+  if (quiet == quietTimerOrders().end()) return std::nullopt;
+  const PeerAction action = quiet->second;
+  quietTimerOrders().erase(quiet);
+  return action;
 }
 
 void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

@@ -51,10 +51,16 @@ class AddTimerRemoteViewController : public ui::ViewController {
   void saveTimeAction();
   void removeTimerRemote();
   void onIMReceiveMessage(const std::shared_ptr<MVMessage>& message);
-  // A reply to one of `hub`'s timer orders that had timed out (the order is
-  // then no longer awaited): the action it finished. Nothing for any other
-  // reply, or a second one.
-  static std::optional<peer_actions::PeerAction> takeLateTimerReply(MVManager* hub, const std::string& commandId);
+  // A timer order whose wait for the hub's reply ran out: a reply that
+  // still comes for it is the hub saying it did it after all. The open
+  // timer page or list says it (the list reads the hub again first); with
+  // neither open, it is said on the screen in front, whatever the user went
+  // on to.
+  static void awaitLateTimerReply(const std::string& commandId, peer_actions::PeerAction action);
+  // A reply to a timer order that had timed out (the order is then no
+  // longer awaited): the action it finished. Nothing for any other reply,
+  // or a second one.
+  static std::optional<peer_actions::PeerAction> takeLateTimerReply(const std::string& commandId);
 
   std::shared_ptr<ui::Button> infraredTimeBtn() const { return infraredTimeBtn_; }
   std::shared_ptr<ui::SegmentedControl> repeatSegment() const { return repeatSegment_; }

@@ -283,7 +283,7 @@ void TimerRemoteListViewController::endCycling() {
 void TimerRemoteListViewController::onIMReceiveMessage(const std::shared_ptr<MVMessage>& message) {
   const auto id = commandIdOf(message);
   if (!id) return;
-  if (auto late = AddTimerRemoteViewController::takeLateTimerReply(manager_.get(), *id)) {
+  if (auto late = AddTimerRemoteViewController::takeLateTimerReply(*id)) {
     // The hub added or changed a task after the page that sent it gave up:
     // the list is read again so that it shows what the hub holds, and that
     // is said once the read ends (its end clears the page's spinners).

@@ -427,15 +427,16 @@ TEST_F(AddTimerTest, AChangeKeepsTheTasksOwnSignalAndAnOldAnswerIsIgnored) {
 // messaging service keeps the order for it), and comes back: the page that
 // sent it says the failure at the order's time-out; the hub's reply that
 // then comes is said as its late answer where the user is (still on the
-// timer page, or back on the list), and the list ends on what the hub
-// holds. The timer page the user left is never changed.
+// timer page, back on the list, or gone on from the hub's pages), and the
+// list ends on what the hub holds. The timer page the user left is never
+// changed.
 TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
   using peer_actions::PeerAction;
   using peer_actions::Said;
   auto remote = downloadRemote("r1", "电视");
   auto key = volumeUpKey();
   enum class Outage { PausedThenResumed, StoppedThenRestarted };
-  enum class Where { OnTheTimerPage, BackOnTheList };
+  enum class Where { OnTheTimerPage, BackOnTheList, GoneOnElsewhere };
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch"
   const auto onTheTimerPage = [](PeerAction action) {
@@ -485,12 +486,13 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
     if (!onTheTimerPage(action)) continue;
     const bool adding = action == PeerAction::HubTimerAdd;
     for (Outage outage : {Outage::PausedThenResumed, Outage::StoppedThenRestarted}) {
-      for (Where where : {Where::OnTheTimerPage, Where::BackOnTheList}) {
+      for (Where where : {Where::OnTheTimerPage, Where::BackOnTheList, Where::GoneOnElsewhere}) {
         const bool paused = outage == Outage::PausedThenResumed;
         const bool onPage = where == Where::OnTheTimerPage;
+        const bool gone = where == Where::GoneOnElsewhere;
         SCOPED_TRACE(std::string(peer_actions::peerAction(action).name) +
                      (paused ? "; paused, then resumed" : "; stopped, then started again") +
-                     (onPage ? "; on the timer page" : "; back on the list"));
+                     (onPage ? "; on the timer page" : gone ? "; gone on elsewhere" : "; back on the list"));
         hub_->setSilent(false);
         hub_->setTasks(Json::array({taskObject("a", 1, 900, 1, "电视 电源")}));
         openList();
@@ -520,6 +522,16 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
           pump();
         }
         const std::vector<Held> shownBefore = listed();
+        // Gone on: another screen in front, the hub's pages closed.
+        const auto elsewhere = ui::make<ui::ViewController>();
+        if (gone) {
+          show(elsewhere);
+          std::weak_ptr<TimerRemoteListViewController> closed = list_;
+          list_.reset();
+          add_.reset();
+          pump();
+          EXPECT_TRUE(closed.expired()) << "the list outlived its closing";
+        }
 
         if (paused) {
           hub_->setSilent(false);
@@ -531,8 +543,9 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
           hub_->setTasks(kept);
         }
         pump();
-        const ui::ViewControllerPtr shown =
-            onPage ? ui::ViewControllerPtr(add_) : ui::ViewControllerPtr(list_);
+        const ui::ViewControllerPtr shown = onPage ? ui::ViewControllerPtr(add_)
+                                            : gone   ? ui::ViewControllerPtr(elsewhere)
+                                                     : ui::ViewControllerPtr(list_);
         ASSERT_TRUE(shown);
         EXPECT_EQ(toasts(*shown->view()), std::vector<std::string>{peer_actions::said(action, Said::MadeLate)});
         EXPECT_EQ(onTheHub().size(), adding ? 2u : 1u) << "the hub did not take the order";
@@ -541,6 +554,10 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
           EXPECT_EQ(listed(), shownBefore) << "the list changed while it was not shown";
           advance(3);
           nav_->pop(false);
+          pump();
+        } else if (gone) {
+          // Opened again, the list reads the hub.
+          openList();
           pump();
         } else {
           EXPECT_FALSE(LoadFailureView::shownOver(*list_->view()));
@@ -553,7 +570,7 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
       }
     }
   }
-  EXPECT_EQ(ran, 8) << "the hub's timer actions, four ways each";
+  EXPECT_EQ(ran, 12) << "the hub's timer actions, six ways each";
 }
 
 // The hub's late answer to an add order while a switch on the list still
