@@ -6,7 +6,7 @@
 // words it says for each. The pages take their words from here
 // (peer_actions::said), and the table test runs every row against its peer
 // paused then resumed and stopped then restarted (the socket's rows also
-// paused while the user goes back from their page).
+// paused while the user goes back from their page or the panel).
 //
 // How an action joins
 // -------------------
@@ -66,9 +66,6 @@ enum class LateAnswer {
   // front (the panel, the home screen, any page); opened again, the page
   // reads the peer as it opens.
   ReadAndSaid,
-  // The peer's own reports show it (the socket's heartbeats) and the page
-  // says madeLate when they show the change.
-  Reported,
   // No answer can come after the page gave up: the peer answers no such
   // order at all, or its reply travels on a connection the time-out has
   // closed. The row's onLate says what the page does instead.
@@ -227,9 +224,10 @@ inline const PeerActionRow& peerAction(PeerAction action) {
     case A::SocketUsb: {
       static const PeerActionRow row{
           action, P::Socket, "USB switch",
-          {"the USB switch", "the socket's next heartbeat of its USB", "the switch as sent",
-           "the switch as the socket last showed it", "the switch as the heartbeat shows it"},
-          {nullptr, textKey("设置失败"), textKey("插座稍后完成了USB设置"), nullptr}, L::Reported, N::NotAsked};
+          {"the USB switch", "the switches, when the socket is next heard from", "the switch as sent",
+           "the switch as the socket last showed it",
+           "the switch as the socket's heartbeats show it; the late words where the user is, the panel open or not"},
+          {nullptr, textKey("设置失败"), textKey("插座稍后完成了USB设置"), nullptr}, L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketRename: {
