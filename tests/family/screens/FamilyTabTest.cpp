@@ -533,6 +533,10 @@ TEST_F(FamilyTabTest, AJoinWithAnAccountTheRestartedServiceNoLongerKnowsSetsItUp
   };
   for (const Row& row : {Row{"set up again and joined", false}, Row{"no account made: said", true}}) {
     SCOPED_TRACE(row.name);
+    // Each row's service numbers its groups from the start again: the
+    // groups the row before read are forgotten, as by a fresh start, or the
+    // join page would open one of them by its id in place of joining.
+    MVIMDataManager::sharedManager()->setGroups(nullptr);
     fakes::FakeFamilyService service(server_);
     const auto before = service.createGroup("Family 1", "family-host", "Host");
     auto host = hostInMessagingGroup(before);
