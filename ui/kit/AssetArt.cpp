@@ -172,6 +172,13 @@ std::optional<AssetArt> AssetArt::parse(const std::string& words, const std::str
           error = "turn takes degrees, not \"" + value + "\"";
           return std::nullopt;
         }
+      } else if (key == "pad") {
+        char* end = nullptr;
+        art.pad = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end || art.pad < 0 || art.pad > 0.3) {
+          error = "pad must lie in 0-0.3, not \"" + value + "\"";
+          return std::nullopt;
+        }
       } else if (key == "step" || key == "approach") {
         const size_t slash = value.find('/');
         const int i = slash == std::string::npos ? 0 : std::atoi(value.substr(0, slash).c_str());
@@ -199,8 +206,11 @@ std::optional<AssetArt> AssetArt::parse(const std::string& words, const std::str
 }
 
 void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts, std::vector<DrawnText>* drawnTexts) const {
-  const Rect all(0, 0, box.width, box.height);
-  const double side = std::min(box.width, box.height);
+  const Rect whole(0, 0, box.width, box.height);
+  // The shape and its symbols, inside the room the drawing leaves around.
+  const double margin = std::min(box.width, box.height) * pad;
+  const Rect all = whole.inset(margin, margin);
+  const double side = std::min(all.width(), all.height());
   const Color keyColour = palette().at("key");
   const Color body = bg.value_or(shape == Shape::Card       ? Color::whiteColor()
                                  : shape == Shape::Gradient ? palette().at("keylight")
@@ -253,7 +263,8 @@ void AssetArt::draw(Painter& p, Size box, const IconFonts& fonts, std::vector<Dr
   // a busy indicator. A demonstration moves its glyphs instead (below).
   if (steps > 0) {
     const double width = std::max(2.0, side * 0.04);
-    const double y = all.maxY() - width;
+    // In the room below the shape where the drawing leaves one.
+    const double y = margin > 0 ? whole.maxY() - margin / 2 : whole.maxY() - width;
     const double left = all.minX() + 2 * width, right = all.maxX() - 2 * width;
     Path track;
     track.moveTo({left, y});

@@ -19,7 +19,10 @@
 //            fg or accent), approach=<i>/<n> (frame i of n of a
 //            demonstration: the last glyph moves to the others, touching
 //            them at n; nothing that reads as work going on),
-//            turn=<degrees> (symbols turned clockwise)
+//            turn=<degrees> (symbols turned clockwise), pad=<0-0.3> (room
+//            left around the shape and its symbols, a share of the side, so
+//            that pictures laid edge to edge stand apart; a level's bar
+//            stays at the foot, below the shape)
 // Glyphs and texts share the picture: glyphs side by side above, texts in
 // lines below.
 #pragma once
@@ -57,6 +60,7 @@ struct AssetArt {
   int step = 0, steps = 0;
   int approach = 0, approaches = 0;
   double turn = 0;
+  double pad = 0;  // room around the shape and symbols, a share of the side
 
   // Parses the drawing words of a line; `label` is what "label" stands for.
   // Gives nullopt and the reason in `error` for a word it does not know, a

@@ -3,6 +3,7 @@
 // dongle in shows it, what unplugging does, the menu itself, and what each
 // choice does to the dongle, the stored settings, the earphone mode, the
 // title and the analytics.
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -157,6 +158,18 @@ TEST_F(AudioRouteTest, TheAccessoryGoingAwayShowsEveryItemAndATouchBesideThemCho
       for (int x = static_cast<int>(r.minX() * scale); x < static_cast<int>(r.maxX() * scale); x += 3)
         if (shown.valid(x, y)) colours.insert(shown.pixel(x, y));
     EXPECT_GT(colours.size(), 8u) << "the item's picture is drawn";
+    // The items lie edge to edge: each picture leaves its edges clear, so
+    // that no two pictures touch and none runs to the panel's edge.
+    const QImage* picture = cell->imageView()->image().qimage();
+    ASSERT_NE(picture, nullptr);
+    const int band = std::max(1, picture->width() / 50);
+    int touching = 0;
+    for (int y = 0; y < picture->height(); ++y)
+      for (int x = 0; x < picture->width(); ++x) {
+        const bool edge = x < band || y < band || x >= picture->width() - band || y >= picture->height() - band;
+        if (edge && qAlpha(picture->pixel(x, y)) > 0) ++touching;
+      }
+    EXPECT_EQ(touching, 0) << "the picture runs to its item's edge";
   }
 
   // The title row is inside the grid and holds no item.
