@@ -54,8 +54,10 @@ enum class PeerAction {
   HubTimerEdit,
   // The set-top box.
   BoxSetUp,
+  // The socket again, joined later.
+  SocketRepeat,
 };
-inline constexpr PeerAction kLastPeerAction = PeerAction::BoxSetUp;
+inline constexpr PeerAction kLastPeerAction = PeerAction::SocketRepeat;
 inline constexpr std::size_t kPeerActionCount = static_cast<std::size_t>(kLastPeerAction) + 1;
 
 // How the page meets an answer that comes after it gave up on it.
@@ -228,6 +230,15 @@ inline const PeerActionRow& peerAction(PeerAction action) {
            "the switch as the socket last showed it",
            "the switch as the socket's heartbeats show it; the late words where the user is, the panel open or not"},
           {nullptr, textKey("设置失败"), textKey("插座稍后完成了USB设置"), nullptr}, L::ReadAndSaid, N::NotAsked};
+      return row;
+    }
+    case A::SocketRepeat: {
+      static const PeerActionRow row{
+          action, P::Socket, "repeater switch",
+          {"the repeater switch", "the switches, when the socket is next heard from", "the switch as sent",
+           "the switch as the socket last showed it",
+           "the switch as the socket's heartbeats show it; the late words where the user is, the panel open or not"},
+          {nullptr, textKey("设置失败"), textKey("插座稍后完成了中继设置"), nullptr}, L::ReadAndSaid, N::NotAsked};
       return row;
     }
     case A::SocketRename: {

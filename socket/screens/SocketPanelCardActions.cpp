@@ -35,52 +35,55 @@ void SocketViewController::repeatImageDidClicked() { switchCard(false); }
 
 namespace {
 
-// The USB changes said to fail, by socket token: their read-backs, which
-// outlive the panel. A newer change of the same socket's USB ends the
-// older one's.
-std::map<std::string, std::weak_ptr<socket_screens::SocketReadBack>>& usbReadBacks() {
-  static std::map<std::string, std::weak_ptr<socket_screens::SocketReadBack>> readBacks;
+using peer_actions::PeerAction;
+
+// The switch changes said to fail, by socket token and switch: their
+// read-backs, which outlive the panel. A newer change of the same switch
+// ends the older one's.
+std::map<std::pair<std::string, PeerAction>, std::weak_ptr<socket_screens::SocketReadBack>>& switchReadBacks() {
+  static std::map<std::pair<std::string, PeerAction>, std::weak_ptr<socket_screens::SocketReadBack>> readBacks;
   return readBacks;
 }
 
-void endUsbReadBack(const std::string& token) {
-  auto it = usbReadBacks().find(token);
-  if (it == usbReadBacks().end()) return;
+void endSwitchReadBack(const std::string& token, PeerAction action) {
+  auto it = switchReadBacks().find({token, action});
+  if (it == switchReadBacks().end()) return;
   if (auto readBack = it->second.lock()) readBack->disarm();
-  usbReadBacks().erase(it);
+  switchReadBacks().erase(it);
 }
 
-// After a USB change said to fail: the socket's switches are read each
-// time it is heard from; one that shows the change sent (the socket took
-// it late) is said on the screen in front, the panel open or not. A read
-// of the former state says nothing (it may have left the socket before it
-// came to the change).
-void armUsbReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::optional<std::string> userToken, bool sent) {
+// After a USB or repeater change said to fail: the socket's switches are
+// read each time it is heard from; one that shows the change sent (the
+// socket took it late) is said on the screen in front, the panel open or
+// not. A read of the former state says nothing (it may have left the socket
+// before it came to the change).
+void armSwitchReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::optional<std::string> userToken,
+                       PeerAction action, bool sent) {
   const std::string token = *socket->_token;
-  endUsbReadBack(token);
-  auto read = [socket, userToken, sent](std::function<void(socket_screens::SocketReadBack::Answer)> done) {
+  endSwitchReadBack(token, action);
+  auto read = [socket, userToken, action, sent](std::function<void(socket_screens::SocketReadBack::Answer)> done) {
     using Answer = socket_screens::SocketReadBack::Answer;
     auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(userToken, socket);
     if (!service) {
       done(Answer::Unanswered);
       return;
     }
-    service->getSwicthStatus([done, sent](int32_t code, std::shared_ptr<MVWiFiSocketOutletSwitchStatus> status) {
-      if (code != 0 || !status || status->_usb < 0) {
+    service->getSwicthStatus([done, action, sent](int32_t code, std::shared_ptr<MVWiFiSocketOutletSwitchStatus> status) {
+      const int32_t shown = !status ? -1 : action == PeerAction::SocketUsb ? status->_usb : status->_repeat;
+      if (code != 0 || shown < 0) {
         done(Answer::Unanswered);
         return;
       }
-      if ((status->_usb != 0) != sent) {
+      if ((shown != 0) != sent) {
         done(Answer::NotYet);
         return;
       }
       done(Answer::Settled);
-      socket_screens::sayInFront(
-          peer_actions::said(peer_actions::PeerAction::SocketUsb, peer_actions::Said::MadeLate));
+      socket_screens::sayInFront(peer_actions::said(action, peer_actions::Said::MadeLate));
     });
   };
   auto readBack = socket_screens::SocketReadBack::make(socket, std::move(read));
-  usbReadBacks()[token] = readBack;
+  switchReadBacks()[{token, action}] = readBack;
   readBack->arm();
 }
 
@@ -92,23 +95,23 @@ void SocketViewController::switchCard(bool usb) {
   auto helper = MVWiFiSocketOutletHelper::sharedInstance();
   auto service = usb ? helper->connect(userToken(), socket) : helper->connectMQTT(userToken(), socket);
   if (!service) return;
+  const PeerAction action = usb ? PeerAction::SocketUsb : PeerAction::SocketRepeat;
   const bool wanted = usb ? !socket->_usb : !socket->_repeat;
   const uint32_t mask = usb ? kMaskUsb : kMaskRepeat;
   // A newer change replaces what an older one left unsettled.
-  if (usb && socket->_token) endUsbReadBack(*socket->_token);
+  if (socket->_token) endSwitchReadBack(*socket->_token, action);
   auto weak = weakSelf();
   const std::optional<std::string> user = userToken();
-  service->setSwicth(usb ? 1301 : 1303, wanted ? 1 : 0, [weak, socket, usb, wanted, mask, user](int32_t code) {
+  service->setSwicth(usb ? 1301 : 1303, wanted ? 1 : 0, [weak, socket, usb, action, wanted, mask, user](int32_t code) {
     // The socket may still take it (a late answer): read again when it is
     // next heard from, the panel open or not.
-    if (code != 0 && usb && socket->_token) armUsbReadBack(socket, user, wanted);
+    if (code != 0 && socket->_token) armSwitchReadBack(socket, user, action, wanted);
     auto self = lockPanel(weak);
     if (!self) return;
     if (code == 0) {
       (usb ? socket->_usb : socket->_repeat) = wanted;
     } else {
-      self->toast(usb ? peer_actions::said(peer_actions::PeerAction::SocketUsb, peer_actions::Said::Failed)
-                      : platform::localized("设置失败"));
+      self->toast(peer_actions::said(action, peer_actions::Said::Failed));
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
     // No answer at all: the socket cannot be reached.

@@ -711,6 +711,7 @@ TEST_F(FamilyTabTest, EveryFamilyActionEndsOnWhatTheServiceHoldsAndSaysWhatItDid
       case PeerAction::SocketTimerDelete:
       case PeerAction::SocketTimerSwitch:
       case PeerAction::SocketUsb:
+      case PeerAction::SocketRepeat:
       case PeerAction::SocketRename:
       case PeerAction::HubMemo:
       case PeerAction::HubTimerAdd:

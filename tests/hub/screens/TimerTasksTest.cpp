@@ -455,6 +455,7 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
       case PeerAction::SocketTimerDelete:
       case PeerAction::SocketTimerSwitch:
       case PeerAction::SocketUsb:
+      case PeerAction::SocketRepeat:
       case PeerAction::SocketRename:
       case PeerAction::FamilyGroupCard:
       case PeerAction::FamilyGroupNote:

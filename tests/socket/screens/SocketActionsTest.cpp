@@ -350,6 +350,7 @@ std::optional<ActionRun> SocketActionsTest::open(PeerAction action) {
     }
     // The panel's actions: SocketRenamePeerTest runs them.
     case PeerAction::SocketUsb:
+    case PeerAction::SocketRepeat:
     case PeerAction::SocketRename:
     // Other peers' actions.
     case PeerAction::FamilyGroupCard:

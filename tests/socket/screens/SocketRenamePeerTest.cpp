@@ -158,12 +158,14 @@ class SocketRenamePeerTest : public SocketScreenTest {
     pressKey("Return");
     EXPECT_FALSE(frontAlert()) << "Return did not confirm the dialog";
   }
-  // The panel's change of `action` (the USB switch, or a rename to
-  // "Study"), its answer then waited for until the request's time is out.
+  // The panel's change of `action` (the USB or the repeater switch, or a
+  // rename to "Study"), its answer then waited for until the request's time
+  // is out.
   void changeAndOutwait(peer_actions::PeerAction action) {
-    if (action == peer_actions::PeerAction::SocketUsb) {
+    if (action == peer_actions::PeerAction::SocketUsb || action == peer_actions::PeerAction::SocketRepeat) {
       ASSERT_TRUE(panel_->openCard());
-      ASSERT_TRUE(tap(*panel_->openCard()->usbSwitchImage()));
+      const auto& card = *panel_->openCard();
+      ASSERT_TRUE(tap(action == peer_actions::PeerAction::SocketUsb ? *card.usbSwitchImage() : *card.repeatSwitchImage()));
     } else {
       rename("Study");
     }
@@ -270,15 +272,25 @@ class SocketRenamePeerTest : public SocketScreenTest {
     return done();
   }
   // One heartbeat of the socket's switches, `at`, told apart from the one
-  // before by the socket's repeat switch, flipped first: true once the panel
-  // shows the flipped switch (it heard the heartbeat) and what the heartbeat
-  // started has its answer. The virtual clock stands still meanwhile: a
-  // toast shown stays until the caller looks.
+  // before by the socket's repeat switch (the USB switch where the repeat
+  // switch is what is looked at: markByUsb_), flipped first: true once the
+  // panel shows the flipped switch (it heard the heartbeat) and what the
+  // heartbeat started has its answer. The virtual clock stands still
+  // meanwhile: a toast shown stays until the caller looks.
   bool beatHeard(int32_t at) {
-    device_->edit([](SimSocketState& s) { s.repeat = s.repeat != 0 ? 0 : 1; });
-    const bool repeat = device_->state().repeat != 0;
+    const bool byUsb = markByUsb_;
+    device_->edit([byUsb](SimSocketState& s) {
+      int32_t& marker = byUsb ? s.usb : s.repeat;
+      marker = marker != 0 ? 0 : 1;
+    });
+    const SimSocketState now = device_->state();
     sim_->publishSwitches(at);
-    return loop().runUntil([&] { return shownSocket()->_repeat == repeat && quiet(); }, kWaitMs);
+    return loop().runUntil(
+        [&] {
+          const bool shown = byUsb ? shownSocket()->_usb == (now.usb != 0) : shownSocket()->_repeat == (now.repeat != 0);
+          return shown && quiet();
+        },
+        kWaitMs);
   }
   // Heartbeats of the socket's switches, `count` of them five seconds apart,
   // each heard.
@@ -303,6 +315,7 @@ class SocketRenamePeerTest : public SocketScreenTest {
       s.name = "Desk";
       s.power = 1;
       s.usb = 0;
+      s.repeat = 0;
     });
   }
   std::shared_ptr<MVWiFiSocketOutlet> shownSocket() { return panel_->socketList().at(0); }
@@ -312,7 +325,53 @@ class SocketRenamePeerTest : public SocketScreenTest {
     if (!card) return std::nullopt;
     return card->usbSwitchImage()->image().sameAs(ui::Image::named("icon_toggle_checked.png"));
   }
+  // The card's repeater switch drawn on; nothing without a card.
+  std::optional<bool> cardShowsRepeat() {
+    auto card = panel_->openCard();
+    if (!card) return std::nullopt;
+    return card->repeatSwitchImage()->image().sameAs(ui::Image::named("icon_toggle_checked.png"));
+  }
+  // Whether the socket holds the panel's change of `action` made on `before`.
+  static bool tookChange(peer_actions::PeerAction action, const SimSocketState& before, const SimSocketState& now) {
+    switch (action) {
+      case peer_actions::PeerAction::SocketUsb:
+        return now.usb != before.usb;
+      case peer_actions::PeerAction::SocketRepeat:
+        return now.repeat != before.repeat;
+      case peer_actions::PeerAction::SocketRename:
+        return now.name != before.name;
+      default:
+        ADD_FAILURE() << peer_actions::peerAction(action).name << " is no action of the panel";
+        return false;
+    }
+  }
+  // Whether the panel shows what `state` holds of what `action` changes.
+  bool showsAsIn(peer_actions::PeerAction action, const SimSocketState& state) {
+    switch (action) {
+      case peer_actions::PeerAction::SocketUsb:
+        return shownSocket()->_usb == (state.usb != 0);
+      case peer_actions::PeerAction::SocketRepeat:
+        return shownSocket()->_repeat == (state.repeat != 0);
+      case peer_actions::PeerAction::SocketRename:
+        return shownName() == state.name;
+      default:
+        ADD_FAILURE() << peer_actions::peerAction(action).name << " is no action of the panel";
+        return false;
+    }
+  }
+  // The panel and its card show the switches and the name the socket holds.
+  void expectShows(const SimSocketState& held) {
+    EXPECT_EQ(shownSocket()->_usb, held.usb != 0) << "USB";
+    EXPECT_EQ(shownSocket()->_repeat, held.repeat != 0) << "the repeater";
+    if (panel_->openCard()) {
+      EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB";
+      EXPECT_EQ(cardShowsRepeat(), std::optional<bool>(held.repeat != 0)) << "the card's repeater";
+    }
+    EXPECT_EQ(shownName(), held.name) << "the name";
+  }
 
+  // Heartbeats are told apart by the USB switch, not the repeat switch.
+  bool markByUsb_ = false;
   static inline testing_support::MosquittoBroker* broker_ = nullptr;
   static inline std::string startError_;
   std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
@@ -333,6 +392,7 @@ bool onThePanel(peer_actions::PeerAction action) {
   using peer_actions::PeerAction;
   switch (action) {
     case PeerAction::SocketUsb:
+    case PeerAction::SocketRepeat:
     case PeerAction::SocketRename:
       return true;
     // The task pages' actions: SocketActionsTest runs them.
@@ -764,8 +824,10 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
     PeerAction action;
     int32_t stream;  // what the order writes
   };
-  for (const Row& row : std::vector<Row>{{PeerAction::SocketUsb, 1301}, {PeerAction::SocketRename, 201}}) {
+  for (const Row& row :
+       std::vector<Row>{{PeerAction::SocketUsb, 1301}, {PeerAction::SocketRepeat, 1303}, {PeerAction::SocketRename, 201}}) {
     SCOPED_TRACE(peer_actions::peerAction(row.action).name);
+    markByUsb_ = row.action == PeerAction::SocketRepeat;
     const std::set<std::string> words = {peer_actions::said(row.action, Said::Succeeded),
                                          peer_actions::said(row.action, Said::Failed),
                                          peer_actions::said(row.action, Said::MadeLate)};
@@ -786,14 +848,13 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
     ASSERT_TRUE(beatHeard(6000)) << "the heartbeat before the order went unheard";
     listen();
     EXPECT_EQ(shownName(), before.name);
-    EXPECT_EQ(shownSocket()->_usb, before.usb != 0);
+    EXPECT_TRUE(showsAsIn(row.action, before)) << "the panel shows a change the socket has not taken";
     // It comes to the order.
     ASSERT_EQ(sim_->heldWrites(), 1u);
     sim_->releaseWrites();
     ASSERT_TRUE(loop().runUntil(
         [&] {
-          const SimSocketState now = device_->state();
-          return row.action == PeerAction::SocketUsb ? now.usb != before.usb : now.name != before.name;
+          return tookChange(row.action, before, device_->state());
         },
         kWaitMs));
     ASSERT_TRUE(readBackListens(readBacksBefore)) << "the change's read-back does not hear the socket";
@@ -809,8 +870,7 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
     EXPECT_EQ(testing::PrintToString(said),
               testing::PrintToString(std::vector<std::string>{peer_actions::said(row.action, Said::Failed),
                                                               peer_actions::said(row.action, Said::MadeLate)}));
-    EXPECT_EQ(shownSocket()->_usb, held.usb != 0) << "USB";
-    EXPECT_EQ(shownName(), held.name) << "the name";
+    expectShows(held);
     EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
     closePanelAndResetSocket();
   }
@@ -835,6 +895,7 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
     for (Outage outage : {Outage::PausedThenResumed, Outage::StoppedThenRestarted}) {
       const bool paused = outage == Outage::PausedThenResumed;
       SCOPED_TRACE(std::string(row.name) + (paused ? "; paused, then resumed" : "; stopped, then started again"));
+      markByUsb_ = action == PeerAction::SocketRepeat;
       auto cloud = keepCloud();
       openPanel();
       waitForSwitchRead();
@@ -859,10 +920,15 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
         sim_ = SimSocketMqtt::create(device_, broker_->host(), broker_->port());
         ASSERT_TRUE(loop().runUntil([&] { return sim_->ready(); }, kWaitMs)) << "the socket did not start again";
       }
-      if (paused && action == PeerAction::SocketUsb) {
+      if (paused && action != PeerAction::SocketRename) {
         // The socket reports the switch it took: heard before the clock
         // moves on (what is said then stays until it is looked at).
-        ASSERT_TRUE(loop().runUntil([&] { return shownSocket()->_usb == (device_->state().usb != 0); }, kWaitMs));
+        ASSERT_TRUE(loop().runUntil(
+            [&] {
+              const SimSocketState now = device_->state();
+              return shownSocket()->_usb == (now.usb != 0) && shownSocket()->_repeat == (now.repeat != 0);
+            },
+            kWaitMs));
         settle();
         listen();
       }
@@ -878,22 +944,20 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
       });
       listen();
       const SimSocketState held = device_->state();
-      const bool took = action == PeerAction::SocketUsb ? held.usb != before.usb : held.name != before.name;
+      const bool took = tookChange(action, before, held);
       // A stopped socket mostly never hears of the change; one the broker
       // still handed it as it went is said as the socket's, as it should be.
       if (paused) { EXPECT_TRUE(took) << "the socket did not take the change late"; }
       std::vector<std::string> expected = {peer_actions::said(action, Said::Failed)};
       if (took) expected.push_back(peer_actions::said(action, Said::MadeLate));
       EXPECT_EQ(testing::PrintToString(said), testing::PrintToString(expected));
-      EXPECT_EQ(shownSocket()->_usb, held.usb != 0) << "USB";
-      if (panel_->openCard()) { EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB"; }
-      EXPECT_EQ(shownName(), held.name) << "the name";
+      expectShows(held);
       EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
       closePanelAndResetSocket();
       ++ran;
     }
   }
-  EXPECT_EQ(ran, 4) << "the panel's actions, twice each";
+  EXPECT_EQ(ran, 6) << "the panel's actions, twice each";
 }
 
 // Every panel action, the socket paused while it is sent and the user gone
@@ -955,8 +1019,7 @@ TEST_F(SocketRenamePeerTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
         advance(2.5);
       }
       const SimSocketState held = device_->state();
-      const bool took = action == PeerAction::SocketUsb ? held.usb != before.usb : held.name != before.name;
-      EXPECT_TRUE(took) << "the socket did not take the change late";
+      EXPECT_TRUE(tookChange(action, before, held)) << "the socket did not take the change late";
       EXPECT_EQ(said, std::vector<std::string>{late}) << "the late answer is not said where the user is";
       // Settled: nothing is left running after it.
       EXPECT_TRUE(until([] { return SocketReadBack::running() == 0; })) << "a read-back runs on";
@@ -969,14 +1032,14 @@ TEST_F(SocketRenamePeerTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
       openPanel();
       if (HasFatalFailure()) return;
       waitForSwitchRead();
-      EXPECT_EQ(cardShowsUsb(), std::optional<bool>(held.usb != 0)) << "the card's USB";
-      EXPECT_EQ(shownName(), held.name) << "the name";
+      ASSERT_TRUE(panel_->openCard());
+      expectShows(held);
       EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
       closePanelAndResetSocket();
       ++ran;
     }
   }
-  EXPECT_EQ(ran, 3) << "the panel's actions, the rename also on a full disk";
+  EXPECT_EQ(ran, 4) << "the panel's actions, the rename also on a full disk";
 }
 
 }  // namespace

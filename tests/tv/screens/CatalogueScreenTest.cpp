@@ -128,6 +128,7 @@ TEST_F(CatalogueTest, ABoxThatAnswersTooLateStaysFailedUntilItIsOpenedAgain) {
       case PeerAction::SocketTimerDelete:
       case PeerAction::SocketTimerSwitch:
       case PeerAction::SocketUsb:
+      case PeerAction::SocketRepeat:
       case PeerAction::SocketRename:
       case PeerAction::FamilyGroupCard:
       case PeerAction::FamilyGroupNote:
