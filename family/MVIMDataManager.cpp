@@ -431,11 +431,14 @@ bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, boo
 
 bool MVIMDataManager::saveOutMessage(const std::shared_ptr<MVMessage>& message,
                                      const std::optional<std::string>& oldMessageId) {
-  return saveMessage(message, true, oldMessageId);
+  return rememberUnkept(message, saveMessage(message, true, oldMessageId));
 }
 
 bool MVIMDataManager::saveInMessage(const std::shared_ptr<MVMessage>& message) {
-  const bool kept = saveMessage(message, false, std::nullopt);
+  return rememberUnkept(message, saveMessage(message, false, std::nullopt));
+}
+
+bool MVIMDataManager::rememberUnkept(const std::shared_ptr<MVMessage>& message, bool kept) {
   if (!message) return kept;
   const std::string why = kept ? std::string() : lastWriteFaultText();
   std::lock_guard<std::mutex> lock(unkeptMutex_);

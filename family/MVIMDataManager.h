@@ -88,18 +88,18 @@ class MVIMDataManager {
   std::shared_ptr<MVIMSession> createSessionForMessage(const std::shared_ptr<MVMessage>& message, bool isOut);
 
   // ---- messages
+  // A message sent or received that the store refuses is remembered for
+  // the rest of the run (unkeptInSession), with why (lastWriteFaultText at
+  // the refusal); a later save that keeps it forgets it again.
   [[nodiscard]] bool saveOutMessage(const std::shared_ptr<MVMessage>& message, const std::optional<std::string>& oldMessageId);
-  // A received message the store refuses is remembered for the rest of the
-  // run (unkeptInSession), with why (lastWriteFaultText at the refusal); a
-  // later save that keeps it forgets it again.
   [[nodiscard]] bool saveInMessage(const std::shared_ptr<MVMessage>& message);
-  // The received messages of the session the store refused this run, in
-  // the order they came.
+  // The messages of the session the store refused this run, in the order
+  // they were sent or came.
   Messages unkeptInSession(const std::optional<std::string>& sessionId) const;
   // The sessions of those messages that the store holds no row of, as the
   // session list shows them this run (newest message first).
   Sessions unkeptSessions();
-  // Why the store refused received messages of the session (of any session
+  // Why the store refused messages of the session (of any session
   // when none is given) that have not been said yet: the words of the
   // latest refusal, once; nothing when every refusal was said. Each refusal
   // is said once, wherever the user meets it first.
@@ -162,6 +162,9 @@ class MVIMDataManager {
   mutable std::mutex mutex_;  // the instance lock: db_ and its opening
   std::shared_ptr<MVSQLiteDatabase> db_;
   std::string unreadableFolder_;  // where im.db could not be read at the last look
+  // Remembers `message` as refused this run unless `kept`, or forgets it
+  // once kept; answers `kept`.
+  bool rememberUnkept(const std::shared_ptr<MVMessage>& message, bool kept);
   struct Unkept {
     std::shared_ptr<MVMessage> message;
     std::string why;

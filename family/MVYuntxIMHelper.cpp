@@ -214,8 +214,8 @@ std::shared_ptr<MVMessage> MVYuntxIMHelper::send(const std::shared_ptr<MVMessage
         if (state->id) message->_messageId = state->id;
         if (store) {
           if (!MVIMDataManager::sharedManager()->saveOutMessage(message, oldId)) {
-            // Silence is right: the service has the message sent; the window's notice
-            // says the data folder that would not keep the local copy.
+            // The store remembers it for this run: its chat shows it and
+            // says that it was not kept and why.
           }
         }
         state->completed = true;
@@ -240,8 +240,8 @@ std::shared_ptr<MVMessage> MVYuntxIMHelper::send(const std::shared_ptr<MVMessage
     }
     if (!state->completed && store) {
       if (!MVIMDataManager::sharedManager()->saveOutMessage(message, oldId)) {
-        // Silence is right: the message is shown failed this run, and the window's
-        // notice says the data folder that would not keep it.
+        // The store remembers it for this run: its chat shows it and says
+        // that it was not kept and why.
       }
     }
   }

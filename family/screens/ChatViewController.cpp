@@ -299,9 +299,12 @@ void ChatViewController::sendMediaMessage(const std::shared_ptr<MVMessage>& mess
               break;
             }
           }
+          self->sayUnkept();
         });
       });
   refreshTableView(sent ? sent : message);
+  // A message the store would not keep stays in the chat for this run.
+  sayUnkept();
 }
 
 void ChatViewController::resend() {
@@ -312,11 +315,14 @@ void ChatViewController::resend() {
   auto again = MVYuntxIMHelper::sharedInstance()->resendMessage(message, [weak](int32_t, const std::shared_ptr<MVMessage>&) {
     platform::mainQueue().async([weak] {
       auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
-      if (self && self->resendMessage_) self->reloadRowOf(self->resendMessage_);
+      if (!self) return;
+      if (self->resendMessage_) self->reloadRowOf(self->resendMessage_);
+      self->sayUnkept();
     });
   });
   messageArray_.push_back(again ? again : message);
   tableView_->reloadData();
+  sayUnkept();
 }
 
 void ChatViewController::openTeamCard() {

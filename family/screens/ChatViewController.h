@@ -191,8 +191,8 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   void reshapeBar(double d);
   void setToolbarButtonImages();
   void toast(const std::string& text);
-  // Says why the store did not keep received messages of this chat that
-  // no page has said yet.
+  // Says why the store did not keep messages of this chat, sent or
+  // received, that no page has said yet.
   void sayUnkept();
   void reloadRowOf(const std::shared_ptr<MVMessage>& message);
   std::optional<int> rowOf(const std::shared_ptr<MVMessage>& message) const;

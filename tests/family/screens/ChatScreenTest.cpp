@@ -297,6 +297,73 @@ TEST_F(ChatScreenTest, AReceivedMessageTheStoreRefusesIsSaidWhereItShowsAndStays
   }
 }
 
+// A message the user sends while the store refuses it (a folder read-only
+// from the start, a disk that fills during the run): it stays in the chat
+// for this run, and the refusal is said once with the store's words (on the
+// read-only folder it still reaches the other side); the next run shows
+// what the store holds.
+TEST_F(ChatScreenTest, ASentMessageTheStoreRefusesIsSaidAndStaysForThisRun) {
+  for (const bool fills : {false, true}) {
+    SCOPED_TRACE(fills ? "filling during the run" : "read-only from the start");
+    const std::string words = storeWriteFaultText(fills ? StoreWriteFault::full : StoreWriteFault::readOnly);
+    std::optional<testing_support::ScopedPermissionsHold> hold;
+    std::optional<testing_support::ScopedFileSizeLimit> full;
+    if (!fills) {
+      hold.emplace();
+      testing_support::setFolderReadOnly(documents(), true);
+      restartMessagingAndStore();
+    }
+    annOnline();
+    openChat();
+    auto& input = *chat_->textInput()->internalTextView();
+    const auto send = [&](const std::string& text) {
+      typeText(input, text);
+      input.pressReturn();
+      settle();
+    };
+    if (fills) {
+      send("kept");
+      ASSERT_TRUE(waitFor([&] { return storedTexts() == std::vector<std::string>{"kept"}; }));
+      full.emplace(1);
+    }
+    send("not kept");
+    // (The messaging service here keeps its files on the same full disk:
+    // there the send fails too, and the row offers to send again.)
+    if (!fills) { ASSERT_TRUE(waitFor([&] { return annPeer_->received().size() == 1u; })) << "Ann got nothing"; }
+    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); })) << "the refusal is not said";
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{words});
+    advance(3);
+    const std::vector<std::string> thisRun =
+        fills ? std::vector<std::string>{"kept", "not kept"} : std::vector<std::string>{"not kept"};
+    const auto shown = [&] {
+      std::vector<std::string> texts;
+      for (const auto& m : chat_->messageArray())
+        if (m) texts.push_back(m->_text.value_or(""));
+      return texts;
+    };
+    ASSERT_TRUE(waitFor([&] { return shown() == thisRun; })) << "the chat shows " << shown().size() << " messages";
+    // A reload of the chat keeps it this run, and says nothing again.
+    annSays("MDIFYNAME");
+    loop().runUntil([] { return false; }, 300);
+    settle();
+    EXPECT_EQ(shown(), thisRun);
+    EXPECT_TRUE(shownToasts().empty()) << "said twice";
+
+    // The next run shows what the store holds.
+    full.reset();
+    if (!fills) testing_support::setFolderReadOnly(documents(), false);
+    hold.reset();
+    restartMessagingAndStore();
+    openChat();
+    EXPECT_EQ(shown(), fills ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
+    EXPECT_TRUE(shownToasts().empty());
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteAllMessageBefore(std::numeric_limits<uint64_t>::max()));
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteIMSession("g42"));
+    restartMessagingAndStore();
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST_F(ChatScreenTest, DeletingTheLastMessagesKeepsTheListInView) {
   const uint64_t t = now() - 3600000;
   for (int i = 0; i < 20; ++i) stored("ann", "message " + std::to_string(i), t + static_cast<uint64_t>(i) * 1000);
