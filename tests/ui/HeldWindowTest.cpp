@@ -70,6 +70,49 @@ class HeldWindowTest : public ui::test::AppHarness {
     EXPECT_EQ(field_->text(), "abc");
   }
 
+  // Each overlay that holds the window: how it is shown and answered.
+  struct Overlay {
+    const char* name;
+    std::function<void()> show;
+    std::function<void()> answer;
+  };
+  std::vector<Overlay> overlays() {
+    return {
+        {"alert view",
+         [] { ui::AlertView::create("", "Cannot send an empty message", nullptr, "OK", {})->show(); },
+         [this] { ASSERT_TRUE(answerAlert("OK")); }},
+        {"alert controller",
+         [] {
+           auto alert = ui::AlertController::create("Delete?", "");
+           alert->addAction(ui::AlertAction::create("Cancel", ui::AlertAction::Style::Cancel));
+           alert->addAction(ui::AlertAction::create("Delete", ui::AlertAction::Style::Destructive));
+           alert->present();
+         },
+         [this] { ASSERT_TRUE(answerAlert("Cancel")); }},
+        {"action sheet",
+         [this] { ui::ActionSheet::create("Kind", nullptr, "Cancel", "", {"One", "Two"})->showInView(screen_->view().get()); },
+         [this] { ASSERT_TRUE(chooseSheet(0)); }},
+        {"pop-up menu",
+         [this] {
+           ui::PopupMenu::create({{"Copy", "copy"}, {"Share", "share"}})->showFromRect(Rect(20, 60, 40, 20),
+                                                                                     screen_->view().get());
+         },
+         // A click beside it closes it (or already has).
+         [this] { tapAt(ui::Point{300, 620}); }},
+        {"two alerts, one over the other",
+         [] {
+           ui::AlertView::create("", "First", nullptr, "OK", {})->show();
+           ui::AlertView::create("", "Second", nullptr, "OK", {})->show();
+         },
+         [this] {
+           ASSERT_TRUE(answerAlert("OK"));
+           settle();
+           EXPECT_FALSE(field_->isFirstResponder()) << "the first alert still holds the window";
+           ASSERT_TRUE(answerAlert("OK"));
+         }},
+    };
+  }
+
   std::shared_ptr<ui::ViewController> screen_;
   std::shared_ptr<ui::TextField> field_;
   std::shared_ptr<ui::Button> button_;
@@ -78,45 +121,7 @@ class HeldWindowTest : public ui::test::AppHarness {
 };
 
 TEST_F(HeldWindowTest, NothingReachesTheScreenBehindAnOverlayUntilItIsAnsweredThenTheFieldTypesAgain) {
-  struct Row {
-    const char* name;
-    std::function<void()> show;
-    std::function<void()> answer;
-  };
-  const std::vector<Row> rows = {
-      {"alert view",
-       [] { ui::AlertView::create("", "Cannot send an empty message", nullptr, "OK", {})->show(); },
-       [this] { ASSERT_TRUE(answerAlert("OK")); }},
-      {"alert controller",
-       [] {
-         auto alert = ui::AlertController::create("Delete?", "");
-         alert->addAction(ui::AlertAction::create("Cancel", ui::AlertAction::Style::Cancel));
-         alert->addAction(ui::AlertAction::create("Delete", ui::AlertAction::Style::Destructive));
-         alert->present();
-       },
-       [this] { ASSERT_TRUE(answerAlert("Cancel")); }},
-      {"action sheet",
-       [this] { ui::ActionSheet::create("Kind", nullptr, "Cancel", "", {"One", "Two"})->showInView(screen_->view().get()); },
-       [this] { ASSERT_TRUE(chooseSheet(0)); }},
-      {"pop-up menu",
-       [this] {
-         ui::PopupMenu::create({{"Copy", "copy"}, {"Share", "share"}})->showFromRect(Rect(20, 60, 40, 20),
-                                                                                   screen_->view().get());
-       },
-       [] {}},  // the click beside it closed it
-      {"two alerts, one over the other",
-       [] {
-         ui::AlertView::create("", "First", nullptr, "OK", {})->show();
-         ui::AlertView::create("", "Second", nullptr, "OK", {})->show();
-       },
-       [this] {
-         ASSERT_TRUE(answerAlert("OK"));
-         settle();
-         EXPECT_FALSE(field_->isFirstResponder()) << "the first alert still holds the window";
-         ASSERT_TRUE(answerAlert("OK"));
-       }},
-  };
-  for (const Row& row : rows) {
+  for (const Overlay& row : overlays()) {
     SCOPED_TRACE(row.name);
     row.show();
     settle();
@@ -131,6 +136,27 @@ TEST_F(HeldWindowTest, NothingReachesTheScreenBehindAnOverlayUntilItIsAnsweredTh
     EXPECT_TRUE(window().overlays().empty());
     expectTheFieldTypesAgain();
     field_->setText("ab");
+  }
+}
+
+// A toast an overlay then comes over is not lost under it: it stays while
+// the overlay is up, and shows its whole time once the overlay is answered.
+TEST_F(HeldWindowTest, AToastAnOverlayComesOverWaitsForItsAnswerThenShowsItsWholeTime) {
+  for (const Overlay& row : overlays()) {
+    SCOPED_TRACE(row.name);
+    platform::textToast()->show("Not kept", screen_->view().get(), 2);
+    settle();
+    row.show();
+    settle();
+    advance(5);
+    EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"Not kept"}) << "it went while the overlay hid it";
+    row.answer();
+    settle();
+    advance(1.5);
+    EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"Not kept"}) << "it went as the overlay did";
+    advance(1);
+    EXPECT_TRUE(toasts(*screen_->view()).empty()) << "it stays past its time";
+    EXPECT_TRUE(window().overlays().empty());
   }
 }
 

@@ -130,8 +130,20 @@ void ProgressHUD::hide(bool animated) {
 void ProgressHUD::hide(bool animated, double afterDelay) {
   delayed_.cancel();
   std::weak_ptr<View> weak = weak_from_this();
-  delayed_ = runAfter(afterDelay, [weak, animated] {
-    if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) self->hide(animated);
+  delayed_ = runAfter(afterDelay, [weak, animated, afterDelay] {
+    auto self = std::static_pointer_cast<ProgressHUD>(weak.lock());
+    if (!self || self->hiding_) return;
+    // A message an alert (or a sheet, a pop-up) came over has not been
+    // read: it stays, and shows its whole time again once that is answered.
+    Window* window = self->window();
+    if (self->mode_ == Mode::Text && window && window->holdingOverlayOver(*self)) {
+      window->whenAnOverlayGoes([weak, animated, afterDelay] {
+        auto again = std::static_pointer_cast<ProgressHUD>(weak.lock());
+        if (again && !again->hiding_) again->hide(animated, afterDelay);
+      });
+      return;
+    }
+    self->hide(animated);
   });
 }
 

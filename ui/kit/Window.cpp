@@ -191,29 +191,36 @@ bool Window::focusWhenReleased(View& input) {
   return true;
 }
 
-void Window::didRemoveSubview(View* view) { release(view); }
+void Window::didRemoveSubview(View* view) {
+  if (!release(view)) return;
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(onRelease_);
+  for (auto& then : waiting) then();
+}
 
-void Window::release(const View* overlay) {
+bool Window::release(const View* overlay) {
   auto it = std::find_if(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.overlay == overlay; });
-  if (it == holds_.end()) return;
+  if (it == holds_.end()) return false;
   const ViewPtr input = it->input.lock();
   holds_.erase(it);
-  if (!input || input->window() != this) return;
+  if (!input || input->window() != this) return true;
   // Still behind another overlay that holds the window: that one gives it
   // back when it goes.
-  if (focusWhenReleased(*input)) return;
+  if (focusWhenReleased(*input)) return true;
   auto* textInput = dynamic_cast<TextInput*>(input.get());
-  if (!textInput || TextInput::current() || !shownInTree(*input)) return;
+  if (!textInput || TextInput::current() || !shownInTree(*input)) return true;
   // Not under a screen presented over it meanwhile (the answer's doing).
-  if (frontHolder(*input, [this](const View& v) { return v.superview() == this && v.viewController(); })) return;
+  if (frontHolder(*input, [this](const View& v) { return v.superview() == this && v.viewController(); }))
+    return true;
   // Not to an input of a screen that is leaving or has left.
   for (const View* v = input.get(); v; v = v->superview()) {
     if (auto screen = v->viewController()) {
-      if (!screen->isOnScreen()) return;
+      if (!screen->isOnScreen()) return true;
       break;
     }
   }
   textInput->takeFocusAsTapped();
+  return true;
 }
 
 std::vector<ViewPtr> Window::overlays() const {

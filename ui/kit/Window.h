@@ -45,6 +45,9 @@ class Window : public View {
   // The overlay holding the window in front of `view` (the front-most
   // such), or nullptr.
   const View* holdingOverlayOver(const View& view) const;
+  // Runs `then` once, as the next overlay that holds the window goes (a
+  // message shown under an alert waits for the alert's answer).
+  void whenAnOverlayGoes(std::function<void()> then) { onRelease_.push_back(std::move(then)); }
   // What is drawn, at the profile's scale.
   Image snapshot();
   void makeKeyAndVisible();
@@ -90,8 +93,10 @@ class Window : public View {
     WeakView input;
   };
   std::vector<Hold> holds_;
+  std::vector<std::function<void()>> onRelease_;
   void hold(const ViewPtr& overlay);
-  void release(const View* overlay);
+  // False when `overlay` held nothing.
+  bool release(const View* overlay);
   std::unique_ptr<TouchDispatcher> dispatcher_;
   bool quitHeld_ = false;  // the delegate held the close once (holdQuit)
 };
