@@ -391,6 +391,7 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
       if (field == MyField::Portrait) {
         // The picture the group holds, whoever set it.
         if (auto shown = self->myMember()) shown->_portrait_url = held;
+        self->madePortrait_.reset();
         ui::WebImageCache::shared().setImage(self->headImageView_, held.value_or(""),
                                              ui::Image::named(kDefaultHead));
       }
@@ -705,6 +706,10 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
               if (!card) return;
               card->hideProgress();
               if (result == MVFamilyClient::kSuccess) {
+                // The group holds the picture shown: kept under its address,
+                // it shows again without being fetched back.
+                card->madePortrait_ = url;
+                ui::WebImageCache::shared().keep(*url, card->headImageView_->image());
                 card->sendModifyNameMessage();
                 card->toast(said(PeerAction::FamilyPortrait, Said::Succeeded));
               } else {
@@ -722,8 +727,8 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
 
 void TeamCardViewController::showHeldPortrait() {
   const auto mine = myMember();
-  ui::WebImageCache::shared().setImage(headImageView_, mine ? mine->_portrait_url.value_or("") : std::string(),
-                                       ui::Image::named(kDefaultHead));
+  const std::string held = madePortrait_ ? *madePortrait_ : mine ? mine->_portrait_url.value_or("") : std::string();
+  ui::WebImageCache::shared().setImage(headImageView_, held, ui::Image::named(kDefaultHead));
 }
 
 std::string TeamCardViewController::saveToDocument(const ui::Image& image) {

@@ -45,6 +45,11 @@ class WebImageCache : public std::enable_shared_from_this<WebImageCache> {
 
   // The picture in memory for `url`, or the null image.
   Image cachedImage(const std::string& url) const;
+  // Keeps `image` in memory as the picture of `url` (one this program just
+  // put there), so that it shows without being fetched back.
+  void keep(const std::string& url, const Image& image) {
+    if (isWebAddress(url) && !image.isNull()) remember(url, image);
+  }
   // Whether a load of `url` is still to answer.
   bool isLoading(const std::string& url) const { return pending_.count(url) != 0; }
   void clearMemory();

@@ -752,6 +752,37 @@ TEST_F(TeamCardTest, AFailedPortraitShowsThePictureTheGroupHolds) {
   EXPECT_EQ(savedPictures().size(), 3u);
 }
 
+// A portrait this card made, then a new one that fails: the card shows the
+// one it made, which the group holds (the shown record keeps its former
+// address), from memory, as a paused service could not send it back.
+TEST_F(TeamCardTest, AFailedPortraitAfterOneTheCardMadeShowsTheOneItMade) {
+  const std::string photo = picture("photo.png", testing_support::quadrantPicture(300, 300));
+  openCard(myGroup());
+  const int defaultWidth = card_->headImageView()->image().pixelWidth();
+  objectStorage(true);
+  server_.enqueue(kBase + "quarrent/modifyFamilyMemberPortrait", ok());
+  auto cropper = choosePicture(photo);
+  ASSERT_TRUE(cropper);
+  ASSERT_TRUE(tap(*cropper->doneButton()));
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"头像修改成功"});
+  const int made = card_->headImageView()->image().pixelWidth();
+  ASSERT_NE(made, defaultWidth);
+  advance(3);
+
+  objectStorage(false);
+  const size_t gets = server_.requestCount();
+  cropper = choosePicture(picture("other.png", testing_support::quadrantPicture(200, 200)));
+  ASSERT_TRUE(cropper);
+  ASSERT_TRUE(tap(*cropper->doneButton()));
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(shownToasts(), std::vector<std::string>{"上传头像失败"});
+  settle();
+  EXPECT_EQ(card_->headImageView()->image().pixelWidth(), made) << "the card shows a picture the group does not hold";
+  for (size_t i = gets; i < server_.requests().size(); ++i)
+    EXPECT_EQ(server_.requests()[i].path.find("/pub/"), std::string::npos) << "fetched back: " << server_.requests()[i].path;
+}
+
 // A new portrait said to fail (the change's answer lost, as from a paused
 // service) that the service took all the same: once the group is read again
 // a while later, the card's record holds the new portrait and the change is
