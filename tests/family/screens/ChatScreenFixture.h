@@ -5,8 +5,10 @@
 // the simulated audio platform.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "platform/ProjectConstants.h"
 #include "platform/SimAudio.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
+#include "tests/support/FolderFaults.h"
+#include "tests/support/TempDir.h"
 
 namespace family_screens {
 
@@ -158,6 +162,41 @@ class ChatScreenTest : public FamilyScreensTest {
     return chat_->cellAt(row);
   }
   std::vector<std::string> shownToasts() { return toasts(*chat_->view()); }
+  // The texts of the messages the chat shows, in order.
+  std::vector<std::string> shownTexts() {
+    std::vector<std::string> texts;
+    for (const auto& m : chat_->messageArray())
+      if (m) texts.push_back(m->_text.value_or(""));
+    return texts;
+  }
+  // The chat of a folder that refused some of its messages (read-only while
+  // `hold` lives, or full while `full` does) shows `thisRun`, also after a
+  // reload, and says nothing again; the next run on the freed folder shows
+  // `stored`, what the store holds, and says nothing. The chat is emptied
+  // after.
+  void keptThisRunThenAsStored(const std::vector<std::string>& thisRun, const std::vector<std::string>& stored,
+                               std::optional<testing_support::ScopedPermissionsHold>& hold,
+                               std::optional<testing_support::ScopedFileSizeLimit>& full) {
+    ASSERT_TRUE(waitFor([&] { return shownTexts() == thisRun; })) << "the chat shows " << shownTexts().size();
+    // A reload of the chat (the card's control text) keeps it this run.
+    annSays("MDIFYNAME");
+    loop().runUntil([] { return false; }, 300);
+    settle();
+    EXPECT_EQ(shownTexts(), thisRun);
+    EXPECT_TRUE(shownToasts().empty()) << "said twice";
+
+    const bool readOnly = hold.has_value();
+    full.reset();
+    if (readOnly) testing_support::setFolderReadOnly(documents(), false);
+    hold.reset();
+    restartMessagingAndStore();
+    openChat();
+    EXPECT_EQ(shownTexts(), stored);
+    EXPECT_TRUE(shownToasts().empty());
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteAllMessageBefore(std::numeric_limits<uint64_t>::max()));
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteIMSession("g42"));
+    restartMessagingAndStore();
+  }
   std::vector<std::string> storedTexts(const std::string& session = "g42") {
     std::vector<std::string> texts;
     for (const auto& m : MVIMDataManager::sharedManager()->loadMessageInSession(session))

@@ -267,32 +267,8 @@ TEST_F(ChatScreenTest, AReceivedMessageTheStoreRefusesIsSaidWhereItShowsAndStays
     advance(3);
     if (!row.chatOpen) openChat();  // from the page: the message is there
     EXPECT_TRUE(shownToasts().empty()) << "said twice";
-    const std::vector<std::string> thisRun =
-        fills ? std::vector<std::string>{"kept", "not kept"} : std::vector<std::string>{"not kept"};
-    const auto shown = [&] {
-      std::vector<std::string> texts;
-      for (const auto& m : chat_->messageArray())
-        if (m) texts.push_back(m->_text.value_or(""));
-      return texts;
-    };
-    ASSERT_TRUE(waitFor([&] { return shown() == thisRun; })) << "the chat shows " << shown().size() << " messages";
-    // A reload of the chat (the card's control text) keeps it this run.
-    annSays("MDIFYNAME");
-    loop().runUntil([] { return false; }, 300);
-    settle();
-    EXPECT_EQ(shown(), thisRun);
-
-    // The next run shows what the store holds.
-    full.reset();
-    if (!fills) testing_support::setFolderReadOnly(documents(), false);
-    hold.reset();
-    restartMessagingAndStore();
-    openChat();
-    EXPECT_EQ(shown(), fills ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
-    EXPECT_TRUE(shownToasts().empty());
-    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteAllMessageBefore(std::numeric_limits<uint64_t>::max()));
-    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteIMSession("g42"));
-    restartMessagingAndStore();
+    keptThisRunThenAsStored(fills ? std::vector<std::string>{"kept", "not kept"} : std::vector<std::string>{"not kept"},
+                            fills ? std::vector<std::string>{"kept"} : std::vector<std::string>{}, hold, full);
     if (HasFatalFailure()) return;
   }
 }
@@ -333,33 +309,8 @@ TEST_F(ChatScreenTest, ASentMessageTheStoreRefusesIsSaidAndStaysForThisRun) {
     ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); })) << "the refusal is not said";
     EXPECT_EQ(shownToasts(), std::vector<std::string>{words});
     advance(3);
-    const std::vector<std::string> thisRun =
-        fills ? std::vector<std::string>{"kept", "not kept"} : std::vector<std::string>{"not kept"};
-    const auto shown = [&] {
-      std::vector<std::string> texts;
-      for (const auto& m : chat_->messageArray())
-        if (m) texts.push_back(m->_text.value_or(""));
-      return texts;
-    };
-    ASSERT_TRUE(waitFor([&] { return shown() == thisRun; })) << "the chat shows " << shown().size() << " messages";
-    // A reload of the chat keeps it this run, and says nothing again.
-    annSays("MDIFYNAME");
-    loop().runUntil([] { return false; }, 300);
-    settle();
-    EXPECT_EQ(shown(), thisRun);
-    EXPECT_TRUE(shownToasts().empty()) << "said twice";
-
-    // The next run shows what the store holds.
-    full.reset();
-    if (!fills) testing_support::setFolderReadOnly(documents(), false);
-    hold.reset();
-    restartMessagingAndStore();
-    openChat();
-    EXPECT_EQ(shown(), fills ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
-    EXPECT_TRUE(shownToasts().empty());
-    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteAllMessageBefore(std::numeric_limits<uint64_t>::max()));
-    ASSERT_TRUE(MVIMDataManager::sharedManager()->deleteIMSession("g42"));
-    restartMessagingAndStore();
+    keptThisRunThenAsStored(fills ? std::vector<std::string>{"kept", "not kept"} : std::vector<std::string>{"not kept"},
+                            fills ? std::vector<std::string>{"kept"} : std::vector<std::string>{}, hold, full);
     if (HasFatalFailure()) return;
   }
 }
