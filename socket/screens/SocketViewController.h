@@ -190,7 +190,7 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // serves it, and the home's bar when the bar names it.
   void showNameAround(const SocketPtr& socket, const std::string& name);
   // The USB or repeat switch of the open card: sent, and shown as the
-  // socket answered. A USB change said to fail has its read-back
+  // socket answered. A change said to fail has its read-back
   // (SocketReadBack), which outlives the panel: when the socket shows the
   // change within the read-back's lifetime (it took it late), that is said
   // on the screen in front.
