@@ -509,7 +509,8 @@ std::optional<std::string> MVIMDataManager::takeUnsaidRefusal(const std::optiona
     u.said = true;
     words = u.why;
   }
-  return words;
+  if (!words) return std::nullopt;
+  return platform::format(platform::localized("MessageNotKept %@"), {*words});
 }
 
 std::shared_ptr<MVMessage> MVIMDataManager::loadMessage(const std::optional<std::string>& messageId) {

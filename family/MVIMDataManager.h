@@ -99,10 +99,10 @@ class MVIMDataManager {
   // The sessions of those messages that the store holds no row of, as the
   // session list shows them this run (newest message first).
   Sessions unkeptSessions();
-  // Why the store refused messages of the session (of any session
-  // when none is given) that have not been said yet: the words of the
-  // latest refusal, once; nothing when every refusal was said. Each refusal
-  // is said once, wherever the user meets it first.
+  // That messages of the session (of any session when none is given) that
+  // have not been said yet are not kept, and why: the words of the latest
+  // refusal, once; nothing when every refusal was said. Each refusal is said
+  // once, wherever the user meets it first.
   std::optional<std::string> takeUnsaidRefusal(const std::optional<std::string>& sessionId = std::nullopt);
   std::shared_ptr<MVMessage> loadMessage(const std::optional<std::string>& messageId);
   bool hasMessage(const std::optional<std::string>& messageId);

@@ -296,7 +296,11 @@ TEST_F(MessageStore, AReceivedMessageTheFileRefusesIsNotKeptAndSaysWhy) {
     std::thread messaging([&] { answered = store_->saveInMessage(text(refused, "other", kMe, 1000u * static_cast<uint64_t>(n) + 1)); });
     messaging.join();
     EXPECT_FALSE(answered) << "a message the file refused was answered as kept";
-    EXPECT_EQ(store_->takeUnsaidRefusal(), std::optional<std::string>(storeWriteFaultText(row.said)));
+    // That the message is not kept, with the store's words.
+    const std::optional<std::string> said = store_->takeUnsaidRefusal();
+    ASSERT_TRUE(said);
+    EXPECT_NE(said->find(storeWriteFaultText(row.said)), std::string::npos) << *said;
+    EXPECT_NE(*said, storeWriteFaultText(row.said)) << "the words do not say that the message is not kept";
     EXPECT_EQ(store_->unkeptInSession(store_->loadMessage(kept)->_sessionId).size(), 1u);
     full.reset();
     if (row.fault == Fault::ReadOnlyFolder) testing_support::setFolderReadOnly(documents_.path(), false);

@@ -220,7 +220,8 @@ TEST_F(ChatScreenTest, AReceivedMessageTheStoreRefusesIsSaidWhereItShowsAndStays
   for (const Row& row : roads) {
     SCOPED_TRACE(row.name);
     const bool fills = row.fault == Fault::FillsDuringTheRun;
-    const std::string words = storeWriteFaultText(fills ? StoreWriteFault::full : StoreWriteFault::readOnly);
+    const std::string words =
+        "此消息未保存在这台电脑上：" + storeWriteFaultText(fills ? StoreWriteFault::full : StoreWriteFault::readOnly);
     std::optional<testing_support::ScopedPermissionsHold> hold;
     std::optional<testing_support::ScopedFileSizeLimit> full;
     if (!fills) {
@@ -256,7 +257,7 @@ TEST_F(ChatScreenTest, AReceivedMessageTheStoreRefusesIsSaidWhereItShowsAndStays
     ASSERT_TRUE(waitFor([&] { return !said().empty(); }))
         << "the refusal is not said; the chat shows " << (row.chatOpen ? rows() : -1) << ", unkept "
         << MVIMDataManager::sharedManager()->unkeptInSession(std::string("g42")).size();
-    // The store's words for the refusal.
+    // That the message is not kept, with the store's words.
     EXPECT_EQ(said(), std::vector<std::string>{words});
     if (!row.chatOpen) {
       // Its chat is listed, with the message.
@@ -281,7 +282,8 @@ TEST_F(ChatScreenTest, AReceivedMessageTheStoreRefusesIsSaidWhereItShowsAndStays
 TEST_F(ChatScreenTest, ASentMessageTheStoreRefusesIsSaidAndStaysForThisRun) {
   for (const bool fills : {false, true}) {
     SCOPED_TRACE(fills ? "filling during the run" : "read-only from the start");
-    const std::string words = storeWriteFaultText(fills ? StoreWriteFault::full : StoreWriteFault::readOnly);
+    const std::string words =
+        "此消息未保存在这台电脑上：" + storeWriteFaultText(fills ? StoreWriteFault::full : StoreWriteFault::readOnly);
     std::optional<testing_support::ScopedPermissionsHold> hold;
     std::optional<testing_support::ScopedFileSizeLimit> full;
     if (!fills) {
