@@ -315,6 +315,9 @@ void TeamCardViewController::commitEditNameAction() {
         if (!self) return;
         self->hideProgress();
         if (code == MVFamilyClient::kSuccess) {
+          // The record holds what the service holds, as for the note: a
+          // card opened again with it (from the chat) shows the new name.
+          if (auto mine = self->myMember()) mine->_name = text;
           self->sendModifyNameMessage();
           self->toast(said(PeerAction::FamilyGroupCard, Said::Succeeded));
         } else {
@@ -391,7 +394,6 @@ void TeamCardViewController::readAfterFailure(MyField field, std::string typed, 
       if (field == MyField::Portrait) {
         // The picture the group holds, whoever set it.
         if (auto shown = self->myMember()) shown->_portrait_url = held;
-        self->madePortrait_.reset();
         ui::WebImageCache::shared().setImage(self->headImageView_, held.value_or(""),
                                              ui::Image::named(kDefaultHead));
       }
@@ -706,9 +708,10 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
               if (!card) return;
               card->hideProgress();
               if (result == MVFamilyClient::kSuccess) {
-                // The group holds the picture shown: kept under its address,
-                // it shows again without being fetched back.
-                card->madePortrait_ = url;
+                // The group holds the picture shown: the record takes its
+                // address, as for the note, and the picture is kept under it,
+                // so that it shows again without being fetched back.
+                if (auto mine = card->myMember()) mine->_portrait_url = url;
                 ui::WebImageCache::shared().keep(*url, card->headImageView_->image());
                 card->sendModifyNameMessage();
                 card->toast(said(PeerAction::FamilyPortrait, Said::Succeeded));
@@ -727,8 +730,8 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
 
 void TeamCardViewController::showHeldPortrait() {
   const auto mine = myMember();
-  const std::string held = madePortrait_ ? *madePortrait_ : mine ? mine->_portrait_url.value_or("") : std::string();
-  ui::WebImageCache::shared().setImage(headImageView_, held, ui::Image::named(kDefaultHead));
+  ui::WebImageCache::shared().setImage(headImageView_, mine ? mine->_portrait_url.value_or("") : std::string(),
+                                       ui::Image::named(kDefaultHead));
 }
 
 std::string TeamCardViewController::saveToDocument(const ui::Image& image) {

@@ -121,9 +121,8 @@ class TeamCardViewController : public ui::ViewController,
   // leave as left, any change with the words that the user is out of the
   // group); otherwise, and for every other failure, `failed` runs.
   void refused(peer_actions::PeerAction action, int32_t code, std::function<void()> failed);
-  // Shows the picture the group holds: the one this card last made, else
-  // the record's as the card last read it (the default picture without
-  // one).
+  // Shows the picture the group holds as the record says (the default
+  // picture without one).
   void showHeldPortrait();
   // What a refused change does (refused's `failed`): says the action failed
   // and, unless a newer change of the card was sent since `sent`, reads the
@@ -194,9 +193,6 @@ class TeamCardViewController : public ui::ViewController,
   // Counts the changes sent: a read after a failure is dropped once the
   // user sends another.
   int changesSent_ = 0;
-  // The portrait this card made the group's (the shown record keeps its
-  // former address until the group is read again).
-  std::optional<std::string> madePortrait_;
   // Leaves that got no answer: only the newest is read again.
   int leavesSent_ = 0;
 };

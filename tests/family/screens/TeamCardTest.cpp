@@ -667,7 +667,8 @@ TEST_F(TeamCardTest, ACroppedPictureIsSavedUprightUploadedAndBecomesThePortrait)
   EXPECT_TRUE(std::regex_match((*change)["portrait_url"].get<std::string>(),
                                std::regex(server_.baseUrl() + "/pub/quarrent/[0-9a-f]{32}\\.jpg")))
       << *change;
-  EXPECT_FALSE(card_->groupInfo()->_members->at(1)->_portrait_url) << "the shown record keeps its portrait";
+  EXPECT_EQ(card_->groupInfo()->_members->at(1)->_portrait_url, (*change)["portrait_url"].get<std::string>())
+      << "the shown record holds the group's portrait";
   // Announced like a new name.
   ASSERT_TRUE(loop().runUntil([&] { return !bobPeer_->received().empty(); }, 10000));
   EXPECT_EQ(bobPeer_->received(), std::vector<std::string>{"MDIFYNAME"});
@@ -781,6 +782,55 @@ TEST_F(TeamCardTest, AFailedPortraitAfterOneTheCardMadeShowsTheOneItMade) {
   EXPECT_EQ(card_->headImageView()->image().pixelWidth(), made) << "the card shows a picture the group does not hold";
   for (size_t i = gets; i < server_.requests().size(); ++i)
     EXPECT_EQ(server_.requests()[i].path.find("/pub/"), std::string::npos) << "fetched back: " << server_.requests()[i].path;
+}
+
+// A change the service took is written into the record the card shows, so
+// that a card opened again with that record (as the chat opens it) shows
+// what the service holds: the name, the note and the portrait alike.
+TEST_F(TeamCardTest, AChangeTheServiceTookShowsOnACardOpenedAgainWithItsRecord) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  for (const PeerAction action : {PeerAction::FamilyGroupCard, PeerAction::FamilyGroupNote, PeerAction::FamilyPortrait}) {
+    SCOPED_TRACE(peer_actions::peerAction(action).name);
+    openCard(myGroup());
+    const auto record = card_->groupInfo();
+    if (action == PeerAction::FamilyPortrait) {
+      objectStorage(true);
+      server_.enqueue(kBase + "quarrent/modifyFamilyMemberPortrait", ok());
+      auto cropper = choosePicture(picture("photo.png", testing_support::quadrantPicture(300, 300)));
+      ASSERT_TRUE(cropper);
+      ASSERT_TRUE(tap(*cropper->doneButton()));
+    } else {
+      const bool note = action == PeerAction::FamilyGroupNote;
+      server_.enqueue(kBase + (note ? "quarrent/modifyFamilyAlias" : "quarrent/modifyFamilyMemberName"), ok());
+      ui::TextField& field = note ? *card_->remarkTextField() : *card_->nameTextField();
+      ui::Button& button = note ? *card_->editRemarkBtn() : *card_->editNameBtn();
+      ASSERT_TRUE(tap(button));
+      field.setText("");
+      typeText(field, "Nest");
+      ASSERT_TRUE(tap(button));
+    }
+    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{peer_actions::said(action, Said::Succeeded)});
+    const int shownWidth = card_->headImageView()->image().pixelWidth();
+    advance(3);
+
+    auto again = std::dynamic_pointer_cast<TeamCardViewController>(ui::Storyboard::make("TeamCardViewController"));
+    ASSERT_TRUE(again);
+    again->setGroupInfo(record);
+    nav_->push(again, false);
+    settle();
+    EXPECT_EQ(again->nameTextField()->text(), action == PeerAction::FamilyGroupCard ? "Nest" : "Annie");
+    EXPECT_EQ(again->remarkTextField()->text(), action == PeerAction::FamilyGroupNote ? "Nest" : "Home");
+    if (action == PeerAction::FamilyPortrait) {
+      EXPECT_TRUE(waitFor([&] { return again->headImageView()->image().pixelWidth() == shownWidth; }))
+          << "the card shows " << again->headImageView()->image().pixelWidth();
+    }
+    card_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+  }
 }
 
 // A new portrait said to fail (the change's answer lost, as from a paused
