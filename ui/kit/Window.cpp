@@ -159,6 +159,21 @@ const View* frontHolder(const View& view, const std::function<bool(const View&)>
 
 }  // namespace
 
+std::shared_ptr<ViewController> Window::frontViewController() const {
+  std::shared_ptr<ViewController> front = root_;
+  while (front) {
+    if (auto presented = front->presentedViewController()) {
+      front = presented;
+    } else if (auto navigation = std::dynamic_pointer_cast<NavigationController>(front);
+               navigation && navigation->topViewController()) {
+      front = navigation->topViewController();
+    } else {
+      break;
+    }
+  }
+  return front;
+}
+
 bool Window::isHeldBack(const View& view) const {
   if (view.window() != this) return false;
   return frontHolder(view, [](const View& v) { return v.holdsWhatIsBehind() && shownInTree(v); }) != nullptr;

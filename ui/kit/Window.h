@@ -25,6 +25,9 @@ class Window : public View {
   ~Window() override;
 
   std::shared_ptr<ViewController> rootViewController() const { return root_; }
+  // The screen in front: from the root, each presented screen, or the top of
+  // a navigation stack, followed all the way down.
+  std::shared_ptr<ViewController> frontViewController() const;
   void setRootViewController(std::shared_ptr<ViewController> controller);
   // Adds `view` as the front-most view of the window.
   void addOverlay(const ViewPtr& view);

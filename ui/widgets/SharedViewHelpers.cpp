@@ -30,17 +30,7 @@ void showToastInFront(const std::string& message, double seconds) {
   if (message.empty()) return;
   Window* window = Application::sharedApplication().keyWindow();
   if (!window) return;
-  std::shared_ptr<ViewController> front = window->rootViewController();
-  while (front) {
-    if (auto presented = front->presentedViewController()) {
-      front = presented;
-    } else if (auto navigation = std::dynamic_pointer_cast<NavigationController>(front);
-               navigation && navigation->topViewController()) {
-      front = navigation->topViewController();
-    } else {
-      break;
-    }
-  }
+  const std::shared_ptr<ViewController> front = window->frontViewController();
   View* host = front && front->isViewLoaded() ? front->view().get() : window;
   showToast(message, host, seconds);
 }

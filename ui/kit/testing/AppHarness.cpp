@@ -838,19 +838,7 @@ void AppHarness::settle() {
 
 // ------------------------------------------------------------ inspecting
 
-ViewControllerPtr AppHarness::topViewController() const {
-  ViewControllerPtr top = window_->rootViewController();
-  while (top) {
-    if (auto presented = top->presentedViewController()) {
-      top = presented;
-    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(top); nav && nav->topViewController()) {
-      top = nav->topViewController();
-    } else {
-      break;
-    }
-  }
-  return top;
-}
+ViewControllerPtr AppHarness::topViewController() const { return window_->frontViewController(); }
 
 std::vector<std::string> AppHarness::stack() const {
   std::vector<ViewControllerPtr> screens;
