@@ -5,7 +5,6 @@
 #include "socket/screens/SocketPanelSource.h"
 
 #include <algorithm>
-#include <map>
 
 #include "app/PeerActions.h"
 #include "emitters/MVIrSender.h"
@@ -37,21 +36,6 @@ namespace {
 
 using peer_actions::PeerAction;
 
-// The switch changes said to fail, by socket token and switch: their
-// read-backs, which outlive the panel. A newer change of the same switch
-// ends the older one's.
-std::map<std::pair<std::string, PeerAction>, std::weak_ptr<socket_screens::SocketReadBack>>& switchReadBacks() {
-  static std::map<std::pair<std::string, PeerAction>, std::weak_ptr<socket_screens::SocketReadBack>> readBacks;
-  return readBacks;
-}
-
-void endSwitchReadBack(const std::string& token, PeerAction action) {
-  auto it = switchReadBacks().find({token, action});
-  if (it == switchReadBacks().end()) return;
-  if (auto readBack = it->second.lock()) readBack->disarm();
-  switchReadBacks().erase(it);
-}
-
 // After a USB or repeater change said to fail: the socket's switches are
 // read each time it is heard from; one that shows the change sent (the
 // socket took it late) is said on the screen in front, the panel open or
@@ -59,8 +43,6 @@ void endSwitchReadBack(const std::string& token, PeerAction action) {
 // before it came to the change).
 void armSwitchReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::optional<std::string> userToken,
                        PeerAction action, bool sent) {
-  const std::string token = *socket->_token;
-  endSwitchReadBack(token, action);
   auto read = [socket, userToken, action, sent](std::function<void(socket_screens::SocketReadBack::Answer)> done) {
     using Answer = socket_screens::SocketReadBack::Answer;
     auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(userToken, socket);
@@ -82,9 +64,7 @@ void armSwitchReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::o
       socket_screens::sayInFront(peer_actions::said(action, peer_actions::Said::MadeLate));
     });
   };
-  auto readBack = socket_screens::SocketReadBack::make(socket, std::move(read));
-  switchReadBacks()[{token, action}] = readBack;
-  readBack->arm();
+  socket_screens::SocketReadBack::armFor(socket_screens::readBackKey(*socket->_token, action), socket, std::move(read));
 }
 
 }  // namespace
@@ -99,7 +79,7 @@ void SocketViewController::switchCard(bool usb) {
   const bool wanted = usb ? !socket->_usb : !socket->_repeat;
   const uint32_t mask = usb ? kMaskUsb : kMaskRepeat;
   // A newer change replaces what an older one left unsettled.
-  if (socket->_token) endSwitchReadBack(*socket->_token, action);
+  if (socket->_token) socket_screens::SocketReadBack::disarmFor(socket_screens::readBackKey(*socket->_token, action));
   auto weak = weakSelf();
   const std::optional<std::string> user = userToken();
   service->setSwicth(usb ? 1301 : 1303, wanted ? 1 : 0, [weak, socket, usb, action, wanted, mask, user](int32_t code) {

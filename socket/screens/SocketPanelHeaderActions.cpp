@@ -115,13 +115,6 @@ UnsettledRename* renameEntry(const std::string& token, uint64_t tag) {
   return it != unsettledRenames().end() && it->second.tag == tag ? &it->second : nullptr;
 }
 
-// The read-backs of the unsettled renames, by socket token: they outlive
-// the panel.
-std::map<std::string, std::weak_ptr<socket_screens::SocketReadBack>>& renameReadBacks() {
-  static std::map<std::string, std::weak_ptr<socket_screens::SocketReadBack>> readBacks;
-  return readBacks;
-}
-
 // The socket's own name as it last reported it, by socket token.
 std::map<std::string, std::string>& reportedNames() {
   static std::map<std::string, std::string> names;
@@ -165,11 +158,9 @@ void SocketViewController::armRenameReadBack(const std::weak_ptr<ui::ViewControl
       done(renameEntry(token, tag) ? Answer::NotYet : Answer::Settled);
     });
   };
-  auto& readBacks = renameReadBacks();
-  if (auto older = readBacks[token].lock()) older->disarm();
-  auto readBack = socket_screens::SocketReadBack::make(socket, std::move(read));
-  readBacks[token] = readBack;
-  readBack->arm();
+  // It outlives the panel; a newer rename's replaces it.
+  socket_screens::SocketReadBack::armFor(socket_screens::readBackKey(token, PeerAction::SocketRename), socket,
+                                         std::move(read));
 }
 
 void SocketViewController::renameConfirmed(const std::string& entered) {
@@ -369,7 +360,7 @@ void SocketViewController::settleRename(const std::weak_ptr<ui::ViewController>&
     if (cloud == 10000) {
       unsettledRenames().erase(token);
       // Settled: its read-back has nothing left to read.
-      if (auto readBack = renameReadBacks()[token].lock()) readBack->disarm();
+      socket_screens::SocketReadBack::disarmFor(socket_screens::readBackKey(token, PeerAction::SocketRename));
       std::string words = peer_actions::said(PeerAction::SocketRename, Said::MadeLate);
       if (panel) {
         if (!panel->showAcceptedName(socket, rename.typed)) return;

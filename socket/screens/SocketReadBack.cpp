@@ -2,6 +2,7 @@
 #include "socket/screens/SocketReadBack.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,12 @@ std::vector<std::shared_ptr<SocketReadBack>>& runningReadBacks() {
   return running;
 }
 
+// The read-backs armed by key (armFor).
+std::map<std::string, std::weak_ptr<SocketReadBack>>& keyedReadBacks() {
+  static std::map<std::string, std::weak_ptr<SocketReadBack>> keyed;
+  return keyed;
+}
+
 // A number for each read-back's client id.
 int nextReadBackNumber() {
   static int number = 0;
@@ -28,6 +35,10 @@ int nextReadBackNumber() {
 }
 
 }  // namespace
+
+std::string readBackKey(const std::string& token, peer_actions::PeerAction action) {
+  return token + '\n' + peer_actions::peerAction(action).name;
+}
 
 void sayInFront(const std::string& text) { ui::showToastInFront(text, kToastSeconds); }
 
@@ -46,19 +57,30 @@ SocketReadBack::~SocketReadBack() {
   stopListening();
 }
 
+std::shared_ptr<SocketReadBack> SocketReadBack::armFor(const std::string& key,
+                                                       std::shared_ptr<MVWiFiSocketOutlet> socket, Read read) {
+  disarmFor(key);
+  auto readBack = make(std::move(socket), std::move(read));
+  keyedReadBacks()[key] = readBack;
+  readBack->arm();
+  return readBack;
+}
+
+void SocketReadBack::disarmFor(const std::string& key) {
+  auto& keyed = keyedReadBacks();
+  auto it = keyed.find(key);
+  if (it == keyed.end()) return;
+  const auto readBack = it->second.lock();
+  keyed.erase(it);
+  if (readBack) readBack->disarm();
+}
+
 size_t SocketReadBack::running() { return runningReadBacks().size(); }
 
 void SocketReadBack::endAll() {
   auto running = std::move(runningReadBacks());
   runningReadBacks().clear();
-  for (const auto& readBack : running) {
-    readBack->triesLeft_ = 0;
-    readBack->staleLeft_ = 0;
-    readBack->reading_ = false;
-    ++readBack->generation_;
-    readBack->lifetime_.cancel();
-    readBack->stopListening();
-  }
+  for (const auto& readBack : running) readBack->stop(true);
 }
 
 void SocketReadBack::keepWhileRunning() {
@@ -92,21 +114,18 @@ void SocketReadBack::arm() {
 }
 
 void SocketReadBack::expire() {
-  if (!armed()) return;
-  ++generation_;
-  triesLeft_ = 0;
-  staleLeft_ = 0;
   // A read still out answers for nothing now.
-  reading_ = false;
-  stopListening();
-  keepWhileRunning();
+  if (armed()) stop(true);
 }
 
-void SocketReadBack::disarm() {
+void SocketReadBack::disarm() { stop(false); }
+
+void SocketReadBack::stop(bool dropRead) {
   lifetime_.cancel();
   ++generation_;
   triesLeft_ = 0;
   staleLeft_ = 0;
+  if (dropRead) reading_ = false;
   if (!reading_) stopListening();
   keepWhileRunning();
 }

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "app/PeerActions.h"
 #include "platform/MainQueue.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
@@ -68,6 +69,10 @@ class ChangeSequence {
   uint64_t sent_ = 0;
   uint64_t answered_ = 0;
 };
+
+// The key of the read-back of `action` on the socket of `token`
+// (SocketReadBack::armFor).
+std::string readBackKey(const std::string& token, peer_actions::PeerAction action);
 
 // The late answer's words, said on the screen in front of the application
 // (the page that asked, when it still is in front; the panel, the home
@@ -134,6 +139,14 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   // Listening to the socket's heartbeats.
   bool listening() const { return listener_ && listener_->started(); }
 
+  // The one read-back of `key` (a change of one socket's switch or name):
+  // arming one for the key ends the one it had. Answers the new one, armed.
+  static std::shared_ptr<SocketReadBack> armFor(const std::string& key, std::shared_ptr<MVWiFiSocketOutlet> socket,
+                                                Read read);
+  // Ends the read-back of `key`, when one runs (its change is settled or
+  // replaced).
+  static void disarmFor(const std::string& key);
+
   // The read-backs running (armed, or with a read out), pages open or not.
   static size_t running();
   // Ends every read-back (the application's sockets go: a test's end).
@@ -153,6 +166,9 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   void keepWhileRunning();
   // Nothing more is read after this arming's lifetime.
   void expire();
+  // Nothing more is read: a read out is let answer (dropped as superseded)
+  // or, with `dropRead`, forgotten at once.
+  void stop(bool dropRead);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   Read read_;
