@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchDocuments.h"
+#include "bench/Kept.h"
 #include "bench/BenchTvRemote.h"
 #include "remote/KeyLayoutPlanner.h"
 #include "store/MVDataManager.h"
@@ -28,7 +29,7 @@ void planRemote(benchmark::State& state, int keys, bool saved) {
   if (saved) {
     remote::KeyLayoutPlanner first(375, 667);
     first.showLayout(remote);
-    first.saveLayout(first.placedContainers());
+    bench_support::kept(first.saveLayout(first.placedContainers()), "layout");
   }
   for (auto _ : state) {
     auto stored = MVDataManager::sharedManager()->getRemote(std::string("bench"));

@@ -218,7 +218,7 @@ class KeyLayoutPlanner {
   // Replaces the remote's saved layout by saveMapping(placed) in one store
   // transaction: on any failure nothing changes. Clears the keys' cached
   // positions on success. Whether it was saved.
-  bool saveLayout(const std::vector<PlacedContainer>& placed) const;
+  [[nodiscard]] bool saveLayout(const std::vector<PlacedContainer>& placed) const;
   // containers() as the host view holds them before any drag.
   std::vector<PlacedContainer> placedContainers() const;
 

@@ -10,7 +10,7 @@
 //   layout->setDelegate(screen);   // before showLayout; held weakly
 //   layout->showLayout(remote);
 //   ... edit mode: layout->setEditEnable(true); drag containers ...
-//   layout->saveLayout();
+//   if (!layout->saveLayout()) ... say the refusal ...
 #pragma once
 
 #include <memory>
@@ -75,7 +75,7 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
   void setReservedTop(double points) { reservedTop_ = points; }
   // Replaces the remote's saved layout by the places of the host view's
   // containers, all or nothing. Whether it was saved.
-  bool saveLayout();
+  [[nodiscard]] bool saveLayout();
   // Closes both pop-ups (harmless for one that is not open).
   void dismissPopupView();
   // The extended-key button ("…") is live while its list holds a key; call
