@@ -35,6 +35,19 @@ int typeOfTag(std::string_view tag) {
 }
 
 constexpr uint16_t kOtherBrandId = 2475;
+
+// The pinyin of a brand's Chinese name as the data set writes it: its
+// syllables in one run ("sanxing" for "san xing"). The keyword search finds a
+// word inside a name, so the one run is found by the pinyin typed whole and
+// by each syllable typed apart, while syllables stored apart are not found
+// by the whole. A brand without a Chinese name keeps its English name there.
+std::string pinyinRun(std::string_view pinyin) {
+  std::string run;
+  run.reserve(pinyin.size());
+  for (const char c : pinyin)
+    if (c != ' ') run += c;
+  return run;
+}
 // The power key, and the television's power key on another appliance's remote.
 constexpr int kPowerKey = 800;
 constexpr int kTvPowerKey = 1800;
@@ -739,7 +752,10 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
       brands[i].tags = tags;
     }
   }
-  for (const BrandRow& r : brands) tables.brands.push_back(r.brand);
+  for (BrandRow& r : brands) {
+    if (!r.brand.cn.empty()) r.brand.pinyin = pinyinRun(r.brand.pinyin);
+    tables.brands.push_back(r.brand);
+  }
   summary.brands = static_cast<int>(brands.size());
 
   // ---- the air-conditioner group
