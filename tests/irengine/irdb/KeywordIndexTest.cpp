@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,6 +22,7 @@
 #include "platform/Bundle.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
+#include "support/BuiltDataSet.h"
 
 using namespace ir;
 
@@ -621,15 +621,6 @@ TEST(KeywordIndex, EverySearchListsWhatItsKeywordListsAloneWhateverCameBefore) {
 
 namespace {
 
-// The interface languages: one string table each.
-std::vector<std::string> interfaceLanguages() {
-  std::vector<std::string> codes;
-  for (const auto& entry : std::filesystem::directory_iterator(MORVEK_SOURCE_DIR "/resources/strings"))
-    if (entry.path().extension() == ".json") codes.push_back(entry.path().stem().string());
-  std::sort(codes.begin(), codes.end());
-  return codes;
-}
-
 // A remote of the data set where the search lists it: its collection and
 // its serial slot.
 using RemoteAt = std::tuple<int, int, int, int, int>;  // kind, collection type, group, variant, slot
@@ -679,7 +670,7 @@ TEST(KeywordIndex, EachKindIsCalledOnItsTileWhatItsRowsCallItAndItsTileWordFinds
   for (const auto& [at, brand] : dataRemotes(t)) ofKind[std::get<1>(at)].insert(at);
   std::vector<DeviceTypeEntry> tiles = DeviceTypeList::firstSection();
   for (const DeviceTypeEntry& e : DeviceTypeList::secondSection(0)) tiles.push_back(e);
-  const std::vector<std::string> languages = interfaceLanguages();
+  const std::vector<std::string> languages = testing_support::offeredLanguages();
   ASSERT_EQ(languages.size(), 21u);
   for (const std::string& language : languages) {
     InterfaceLanguage set(language);
