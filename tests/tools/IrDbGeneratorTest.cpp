@@ -1089,13 +1089,13 @@ TEST_F(GeneratorTest, AirConditionerMakersGetGroupsOfTheProtocolsTheyAgreeOn) {
   EXPECT_EQ(daikin.en, "Daikin");
   EXPECT_EQ(daikin.cn, "大金");
   EXPECT_EQ(daikin.tw, "大金");
-  EXPECT_EQ(daikin.pinyin, "dajin");  // the syllables in one run
+  EXPECT_EQ(daikin.pinyin, "dajin");  // the syllables in one run; the brand list keeps them apart
   EXPECT_EQ(daikin.number, irdbgen::md5Hex("daikin"));
   EXPECT_EQ(daikin.matchMask, 1 << 2);
   EXPECT_EQ(daikin.brandId, 2);
   const std::string brands = readAll(out() / "brands.tsv");
-  EXPECT_NE(brands.find("\tsharp\t夏普\t夏普\tSharp\txiapu\ttv,air\n"), std::string::npos);
-  EXPECT_NE(brands.find("\tdaikin\t大金\t大金\tDaikin\tdajin\tair\n"), std::string::npos);
+  EXPECT_NE(brands.find("\tsharp\t夏普\t夏普\tSharp\txia pu\ttv,air\n"), std::string::npos);
+  EXPECT_NE(brands.find("\tdaikin\t大金\t大金\tDaikin\tda jin\tair\n"), std::string::npos);
   EXPECT_EQ(brands.find("Transcold"), std::string::npos);
 
   // "Other" keeps every protocol; a maker's members run from the most

@@ -36,18 +36,6 @@ int typeOfTag(std::string_view tag) {
 
 constexpr uint16_t kOtherBrandId = 2475;
 
-// The pinyin of a brand's Chinese name as the data set writes it: its
-// syllables in one run ("sanxing" for "san xing"). The keyword search finds a
-// word inside a name, so the one run is found by the pinyin typed whole and
-// by each syllable typed apart, while syllables stored apart are not found
-// by the whole. A brand without a Chinese name keeps its English name there.
-std::string pinyinRun(std::string_view pinyin) {
-  std::string run;
-  run.reserve(pinyin.size());
-  for (const char c : pinyin)
-    if (c != ' ') run += c;
-  return run;
-}
 // The power key, and the television's power key on another appliance's remote.
 constexpr int kPowerKey = 800;
 constexpr int kTvPowerKey = 1800;
@@ -427,6 +415,14 @@ std::string keyCell(const Entry& e) { return std::to_string(e.key->index) + " " 
 
 }  // namespace
 
+std::string pinyinRun(std::string_view pinyin) {
+  std::string run;
+  run.reserve(pinyin.size());
+  for (const char c : pinyin)
+    if (c != ' ') run += c;
+  return run;
+}
+
 std::optional<std::vector<std::vector<std::string>>> readTabTable(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -752,9 +748,12 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
       brands[i].tags = tags;
     }
   }
-  for (BrandRow& r : brands) {
-    if (!r.brand.cn.empty()) r.brand.pinyin = pinyinRun(r.brand.pinyin);
+  // The data set writes the pinyin of a Chinese name in one run for the
+  // keyword search; the brand list keeps its syllables apart, as the Chinese
+  // brand list sorts by them (西门子 "xi men zi" before 夏普 "xia pu").
+  for (const BrandRow& r : brands) {
     tables.brands.push_back(r.brand);
+    if (!r.brand.cn.empty()) tables.brands.back().pinyin = pinyinRun(r.brand.pinyin);
   }
   summary.brands = static_cast<int>(brands.size());
 
