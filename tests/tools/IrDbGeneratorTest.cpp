@@ -1089,7 +1089,7 @@ TEST_F(GeneratorTest, AirConditionerMakersGetGroupsOfTheProtocolsTheyAgreeOn) {
   EXPECT_EQ(daikin.en, "Daikin");
   EXPECT_EQ(daikin.cn, "大金");
   EXPECT_EQ(daikin.tw, "大金");
-  EXPECT_EQ(daikin.pinyin, "da jin");
+  EXPECT_EQ(daikin.pinyin, "dajin");  // the syllables in one run; the brand list keeps them apart
   EXPECT_EQ(daikin.number, irdbgen::md5Hex("daikin"));
   EXPECT_EQ(daikin.matchMask, 1 << 2);
   EXPECT_EQ(daikin.brandId, 2);

@@ -13,7 +13,7 @@ struct ChineseBrandName {
   std::string_view key;     // folder-style key: lower case, words joined by "_"
   std::string_view cn;      // simplified
   std::string_view tw;      // traditional
-  std::string_view pinyin;  // of the simplified name, syllables apart
+  std::string_view pinyin;  // of the simplified name, syllables apart (the data set writes them in one run)
 };
 
 // The Chinese names of the brand with this key, or nullptr when it has no

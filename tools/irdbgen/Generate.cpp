@@ -35,6 +35,7 @@ int typeOfTag(std::string_view tag) {
 }
 
 constexpr uint16_t kOtherBrandId = 2475;
+
 // The power key, and the television's power key on another appliance's remote.
 constexpr int kPowerKey = 800;
 constexpr int kTvPowerKey = 1800;
@@ -414,6 +415,14 @@ std::string keyCell(const Entry& e) { return std::to_string(e.key->index) + " " 
 
 }  // namespace
 
+std::string pinyinRun(std::string_view pinyin) {
+  std::string run;
+  run.reserve(pinyin.size());
+  for (const char c : pinyin)
+    if (c != ' ') run += c;
+  return run;
+}
+
 std::optional<std::vector<std::vector<std::string>>> readTabTable(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -739,7 +748,13 @@ std::optional<Summary> generate(const Options& options, std::string* error) {
       brands[i].tags = tags;
     }
   }
-  for (const BrandRow& r : brands) tables.brands.push_back(r.brand);
+  // The data set writes the pinyin of a Chinese name in one run for the
+  // keyword search; the brand list keeps its syllables apart, as the Chinese
+  // brand list sorts by them (西门子 "xi men zi" before 夏普 "xia pu").
+  for (const BrandRow& r : brands) {
+    tables.brands.push_back(r.brand);
+    if (!r.brand.cn.empty()) tables.brands.back().pinyin = pinyinRun(r.brand.pinyin);
+  }
   summary.brands = static_cast<int>(brands.size());
 
   // ---- the air-conditioner group

@@ -703,7 +703,9 @@ CheckResult runCheck(const CheckOptions& options, std::ostream& out) {
       while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
         if (row < t.brands.size()) {
           const ir::IrDbBrand& b = t.brands[row];
-          if (text(0) != b.number || text(1) != b.cn || text(2) != b.tw || text(3) != b.en || text(4) != b.pinyin)
+          // The brand list keeps a Chinese name's pinyin syllable by syllable.
+          const std::string pinyin = b.cn.empty() ? text(4) : pinyinRun(text(4));
+          if (text(0) != b.number || text(1) != b.cn || text(2) != b.tw || text(3) != b.en || pinyin != b.pinyin)
             fail("tb_brand row " + std::to_string(row + 1) + " (" + text(0) + ") differs from brand row " +
                  std::to_string(row));
         }

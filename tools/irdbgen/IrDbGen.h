@@ -265,6 +265,12 @@ std::optional<std::vector<std::vector<std::string>>> readTabTable(const std::fil
 // English name of a folder key: "_" as blanks, each word capitalised.
 std::string brandEnglishName(std::string_view key);
 std::string md5Hex(std::string_view text);
+// The pinyin of a brand's Chinese name as the data set writes it: its
+// syllables in one run ("sanxing" for "san xing"). The keyword search finds a
+// word inside a name, so the one run is found by the pinyin typed whole and
+// by each syllable typed apart, while syllables stored apart are not found
+// by the whole.
+std::string pinyinRun(std::string_view pinyin);
 
 // ---------------------------------------------------------------- generation
 

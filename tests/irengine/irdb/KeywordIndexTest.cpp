@@ -9,13 +9,20 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
+#include <tuple>
 
 #include "IrDbTestUtil.h"
+#include "finding/DeviceTypeList.h"
 #include "irengine/IrDbSearchIndex.h"
 #include "irengine/MVLocalIrDbConstants.h"
+#include "model/MVMachine.h"
+#include "model/MVRemote.h"
+#include "model/MVRemoteUtil.h"
 #include "platform/Bundle.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
+#include "support/BuiltDataSet.h"
 
 using namespace ir;
 
@@ -476,12 +483,12 @@ TEST(KeywordIndex, AKindNameIsMatchedOnlyFromTheStartOfItsWords) {
   const Row rows[] = {
       {"ru", "Телевизор", {1, 11}, 0, ""},
       {"ru", "Телевизор Acer", {1, 11}, 0, ""},
-      {"ru", "Самсунг", {}, 0, ""},
+      {"ru", "Самсунг", {5}, 0, ""},  // "С" begins "спутник" (STB/Sat.)
       {"ru", "Кондиционер", {2}, 2, ""},
       {"ru", "ТВ", {1, 11}, 1, ""},
       {"ru", "ТВ Acer", {1, 11}, 1, "Acer"},
       {"uk", "Телевізор", {1, 11}, 0, ""},
-      {"uk", "Самсунг", {}, 0, ""},
+      {"uk", "Самсунг", {5}, 0, ""},  // "С" begins "супутник"
       {"uk", "ТВ Acer", {1, 11}, 1, "Acer"},
       {"th", "โทรทัศน์", {}, 0, ""},
       {"th", "ซัมซุง", {}, 0, ""},
@@ -489,7 +496,7 @@ TEST(KeywordIndex, AKindNameIsMatchedOnlyFromTheStartOfItsWords) {
       {"th", "ทีวี Acer", {1}, 1, "Acer"},
       {"hi", "टीवी", {}, 0, ""},
       {"hi", "टेलीविज़न", {}, 0, ""},
-      {"hi", "सैमसंग", {}, 0, ""},
+      {"hi", "सैमसंग", {5}, 0, ""},  // "सै" begins "सैट."
       {"hi", "प्रोजेक्टर", {4}, 4, ""},
       {"ja", "テレビ", {1}, 1, ""},
       {"ja", "Acer テレビ", {1}, 1, "Acer"},
@@ -609,5 +616,170 @@ TEST(KeywordIndex, EverySearchListsWhatItsKeywordListsAloneWhateverCameBefore) {
         EXPECT_EQ(listed(db, before), alone[before]);
         EXPECT_EQ(listed(db, keyword), alone[keyword]);
       }
+  }
+}
+
+namespace {
+
+// A remote of the data set where the search lists it: its collection and
+// its serial slot.
+using RemoteAt = std::tuple<int, int, int, int, int>;  // kind, collection type, group, variant, slot
+
+RemoteAt remoteAt(const IrDbSearchEntry& e) { return {e.kind, e.listType, e.group, e.variantKey, e.slot}; }
+
+// Every remote the data set holds for the keyword search, read from its
+// collections (the air conditioners' own one, the kind-7 one of every other
+// type), with its brand row.
+std::map<RemoteAt, uint16_t> dataRemotes(const IrDbTables& t) {
+  std::map<RemoteAt, uint16_t> out;
+  for (int type = 1; type < kIrDbMachineTypes; ++type) {
+    const int kind = type == 2 ? 0 : 7;
+    const IrDbCollection* c = t.collection(kind, type);
+    if (c == nullptr) continue;
+    for (size_t g = 0; g < c->groups.size(); ++g)
+      for (const IrDbVariant& v : c->groups[g].variants)
+        for (size_t slot = 0; slot < v.serials.size(); ++slot)
+          if (v.serials[slot] != 0)
+            out[{kind, type, static_cast<int>(g), v.key, static_cast<int>(slot)}] = c->groups[g].brandIndex;
+  }
+  return out;
+}
+
+// The lines of a kind's names as the search reads them.
+std::vector<std::string> linesOf(const std::string& names) {
+  std::vector<std::string> lines;
+  std::stringstream in(names);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// Each kind's add-remote tile says the word its result rows say, in every
+// language the interface offers; the tile's word, typed into the search,
+// lists every remote of the kind the data holds under the whole word, and
+// the rows it lists call them by that word (a camera of the reflex template
+// by the kind's other name, "SLR").
+TEST(KeywordIndex, EachKindIsCalledOnItsTileWhatItsRowsCallItAndItsTileWordFindsIt) {
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const IrDbTables& t = loaded.tables;
+  const IrDbSearchIndex index(t);
+  ScopedIrDbTables installed(t);
+  std::map<int, std::set<RemoteAt>> ofKind;
+  for (const auto& [at, brand] : dataRemotes(t)) ofKind[std::get<1>(at)].insert(at);
+  std::vector<DeviceTypeEntry> tiles = DeviceTypeList::firstSection();
+  for (const DeviceTypeEntry& e : DeviceTypeList::secondSection(0)) tiles.push_back(e);
+  const std::vector<std::string> languages = testing_support::offeredLanguages();
+  ASSERT_EQ(languages.size(), 21u);
+  for (const std::string& language : languages) {
+    InterfaceLanguage set(language);
+    ASSERT_TRUE(set.ok) << language;
+    const std::vector<std::string> names = MVLocalIrDb::interfaceKindNames();
+    for (const DeviceTypeEntry& tile : tiles) {
+      if (!tile.machineType) continue;
+      const int type = *tile.machineType;
+      const std::string word = platform::localized(tile.nameKey);
+      SCOPED_TRACE(language + ": tile \"" + tile.nameKey + "\", \"" + word + "\"");
+      EXPECT_EQ(word, MVRemoteUtil::localeMachineTypeName(type, std::nullopt, std::nullopt));
+
+      std::vector<const IrDbSearchEntry*> found;
+      index.search(tokensOf(word), true, found, names);
+      std::set<RemoteAt> listedOfKind;
+      for (const IrDbSearchEntry* e : found)
+        if (e->listType == type) listedOfKind.insert(remoteAt(*e));
+      EXPECT_EQ(listedOfKind.size(), ofKind[type].size());
+      EXPECT_TRUE(listedOfKind == ofKind[type]);
+      const MVSearchCount count = facadeCount(word);
+      EXPECT_EQ(count.degree, characters(word)) << "found only under a shorter keyword";
+      EXPECT_EQ(count.count, static_cast<int>(found.size()));
+
+      // The rows listed call the kind by the tile's word or by another of
+      // the kind's names; the first page that shows the kind is read.
+      const std::vector<std::string> kindNames = linesOf(names[static_cast<size_t>(type)]);
+      MVLocalIrDb db;
+      MVSearchPageInfo info;
+      info._keyword = word;
+      info._page_size = 60;
+      bool kindShown = false;
+      for (info._page_index = 0; !kindShown && info._page_index < 40; ++info._page_index) {
+        const auto page = db.getKeywordSearchRemotes(&info, true);
+        if (!page || page->empty()) break;
+        for (const auto& remote : *page) {
+          const auto machine = remote->machine();
+          if (!machine || machine->_machineType != type) continue;
+          kindShown = true;
+          const std::string rowWord = machine->getLocaleName(remote->_model_id);
+          EXPECT_TRUE(rowWord == word ||
+                      std::find(kindNames.begin(), kindNames.end(), IrDbSearchIndex::foldCase(rowWord)) !=
+                          kindNames.end())
+              << "a row says \"" << rowWord << "\"";
+        }
+      }
+      EXPECT_TRUE(kindShown || ofKind[type].empty());
+    }
+  }
+}
+
+// A brand lists the same remotes of its own under each of its names: its
+// Chinese names, its English one, its pinyin as the data set writes it (the
+// syllables in one run) and typed with blanks between the syllables; "sanxing"
+// and "san xing" list every one of Samsung's, under the whole keyword. Other
+// brands' remotes found through their model names may differ.
+TEST(KeywordIndex, ABrandListsItsOwnRemotesUnderEachOfItsNames) {
+  const LoadResult loaded = builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const IrDbTables& t = loaded.tables;
+  const IrDbSearchIndex index(t);
+  ScopedIrDbTables installed(t);
+  InterfaceLanguage set("zh-Hans");
+  ASSERT_TRUE(set.ok);
+  const std::vector<std::string> kindNames = MVLocalIrDb::interfaceKindNames();
+  std::map<size_t, std::set<RemoteAt>> ofBrand;
+  for (const auto& [at, brand] : dataRemotes(t)) ofBrand[brand].insert(at);
+  auto brandListed = [&](const std::string& keyword, size_t brand) {
+    std::vector<const IrDbSearchEntry*> found;
+    index.search(tokensOf(keyword), true, found, kindNames);
+    std::set<RemoteAt> out;
+    for (const IrDbSearchEntry* e : found)
+      if (e->brand == static_cast<int32_t>(brand)) out.insert(remoteAt(*e));
+    return out;
+  };
+
+  size_t samsung = t.brands.size(), named = 0;
+  for (size_t b = 0; b < t.brands.size(); ++b) {
+    const IrDbBrand& brand = t.brands[b];
+    SCOPED_TRACE(brand.en + " \"" + brand.pinyin + "\"");
+    if (brand.en == "Samsung") samsung = b;
+    if (brand.cn.empty()) continue;
+    EXPECT_EQ(brand.pinyin.find(' '), std::string::npos) << "pinyin written with blanks";
+    if (ofBrand[b].empty()) continue;
+    ++named;
+    std::vector<std::string> keywords = {brand.cn, brand.tw, brand.en, brand.pinyin};
+    // The reading of the Chinese name, syllables apart, where it is the
+    // brand's pinyin.
+    const std::string reading = mvstring::trim(mvstring::toPinyin(brand.cn));
+    std::string run = reading;
+    run.erase(std::remove(run.begin(), run.end(), ' '), run.end());
+    if (run == brand.pinyin && reading != run) keywords.push_back(reading);
+    for (const std::string& keyword : keywords) {
+      if (keyword.empty()) continue;
+      SCOPED_TRACE("\"" + keyword + "\"");
+      EXPECT_TRUE(brandListed(keyword, b) == ofBrand[b]) << brandListed(keyword, b).size() << " of "
+                                                           << ofBrand[b].size() << " listed";
+    }
+  }
+  EXPECT_GT(named, 20u);  // the Chinese names are in the data set
+
+  ASSERT_LT(samsung, t.brands.size());
+  ASSERT_FALSE(ofBrand[samsung].empty());
+  for (const char* keyword : {"sanxing", "san xing", "SanXing", "三星", "Samsung"}) {
+    SCOPED_TRACE(keyword);
+    EXPECT_TRUE(brandListed(keyword, samsung) == ofBrand[samsung]);
+    std::vector<const IrDbSearchEntry*> found;
+    index.search(tokensOf(keyword), true, found, kindNames);
+    const MVSearchCount count = facadeCount(keyword);
+    EXPECT_EQ(count.degree, characters(keyword)) << "found only under a shorter keyword";
+    EXPECT_EQ(count.count, static_cast<int>(found.size()));
   }
 }

@@ -57,8 +57,8 @@ TEST_F(DIYStartScreenTest, ATypeAndItsTemplatesAreChosenInThePickers) {
 
   std::vector<std::string> typeRows;
   choose(*screen_->typeButton(), 1, &typeRows);
-  EXPECT_EQ(typeRows, (std::vector<std::string>{"TV", "Air Cond", "Fan", "Projector", "STB", "DVD", "Camera",
-                                                "IR Switch", "Amplifier", "IPTV", "Box", "Other"}));
+  EXPECT_EQ(typeRows, (std::vector<std::string>{"TV", "Air Cond", "Fan", "Projector", "STB/Sat.", "DVD", "Camera",
+                                                "IR Switch", "Amplifier", "IPTV", "OTT Box", "Other"}));
   EXPECT_EQ(screen_->remoteTypeField()->text(), "Air Cond");
   EXPECT_EQ(screen_->remoteTemplateField()->text(), "Air Cond template");
   EXPECT_EQ(screen_->choice().selectTemplateIndex(), 0);
