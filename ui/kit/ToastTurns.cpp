@@ -51,8 +51,13 @@ void present(const Waiting& w) {
   auto host = w.host.lock();
   if (!host) return;
   Turns& t = turns();
-  // Replaced: the one showing goes at once, without a fade under the new.
-  if (auto old = showing(t); old && old != w.hud) old->hide(false);
+  // Replaced: the one showing goes at once, also while it fades, so that
+  // nothing of it shows under the new one.
+  if (auto old = t.showing.lock(); old && old != w.hud && old->superview()) {
+    if (!old->isHiding()) old->hide(false);
+    old->setAlpha(0);
+    old->removeFromSuperview();
+  }
   host->addSubview(w.hud);
   w.hud->layoutSubviews();
   w.hud->show(false);
