@@ -48,6 +48,28 @@ void listen() {
   });
 }
 
+// The service holds `typed` for `action` in the group: every record of the
+// group takes it (the cached list's, the tab's, and `shown`, the one a card
+// holds), and a new name or portrait is announced in the group as a made
+// one is.
+void took(PeerAction action, int64_t familyId, const std::optional<std::string>& imToken,
+          const std::shared_ptr<MVFamilyGroupInfo>& shown, const std::string& typed) {
+  const int64_t memberId = MVFamilyIdentity::current().memberId;
+  auto write = [&](const std::shared_ptr<MVFamilyGroupInfo>& g) {
+    if (!g || g->_id != familyId) return;
+    if (auto mine = g->member(memberId))
+      if (auto* field = fieldOf(*mine, action)) *field = typed;
+  };
+  if (auto list = MVIMDataManager::sharedManager()->groups())
+    for (const auto& g : *list) write(g);
+  write(shown);
+  if (action != PeerAction::FamilyGroupNote) {
+    auto message = MVMessage::textMessageWithText(MVYuntxIMHelper::kGroupControlText);
+    message->_isGroup = true;
+    MVYuntxIMHelper::sharedInstance()->sendMessage(message, imToken, nullptr);
+  }
+}
+
 }  // namespace
 
 peer_orders::Key key(PeerAction action, int64_t familyId) { return {action, std::to_string(familyId)}; }
@@ -73,24 +95,8 @@ void holdChange(PeerAction action, const std::shared_ptr<MVFamilyGroupInfo>& gro
           found(held && held->value_or("") == typed ? Found::Made : Found::NotMade);
         });
   };
-  order.made = [familyId, action, typed, imToken, shown] {
-    // Every record of the group takes it: the cached list's (the tab's) and
-    // the one a card holds.
-    const int64_t memberId = MVFamilyIdentity::current().memberId;
-    auto write = [&](const std::shared_ptr<MVFamilyGroupInfo>& g) {
-      if (!g || g->_id != familyId) return;
-      if (auto mine = g->member(memberId))
-        if (auto* field = fieldOf(*mine, action)) *field = typed;
-    };
-    if (auto list = MVIMDataManager::sharedManager()->groups())
-      for (const auto& g : *list) write(g);
-    write(shown.lock());
-    // A new name or portrait is announced in the group as a made one is.
-    if (action != PeerAction::FamilyGroupNote) {
-      auto message = MVMessage::textMessageWithText(MVYuntxIMHelper::kGroupControlText);
-      message->_isGroup = true;
-      MVYuntxIMHelper::sharedInstance()->sendMessage(message, imToken, nullptr);
-    }
+  order.made = [group = std::weak_ptr<MVFamilyGroupInfo>(shown), familyId, action, typed, imToken] {
+    took(action, familyId, imToken, group.lock(), typed);
     platform::NotificationCenter::defaultCenter().post(kMadeNotification, familyId);
   };
   order.gone = [familyId, shown] {
@@ -150,6 +156,20 @@ void holdJoin(int64_t familyId) {
     platform::NotificationCenter::defaultCenter().post(kJoinedNotification, group);
   };
   peer_orders::Ledger::shared().hold(key(PeerAction::FamilyJoin, familyId), std::move(order));
+}
+
+void answeredAfterLeaving(PeerAction action, const std::shared_ptr<MVFamilyGroupInfo>& group, std::string typed,
+                          int32_t code) {
+  if (!group) return;
+  listen();
+  if (code == MVFamilyClient::kSuccess) {
+    confirmed(action, group->_id);
+    took(action, group->_id, group->_im_token, group, typed);
+    return ui::showToastInFront(peer_actions::said(action, peer_actions::Said::Succeeded),
+                                peer_orders::Ledger::kSaidSeconds);
+  }
+  ui::showToastInFront(peer_actions::said(action, peer_actions::Said::Failed), peer_orders::Ledger::kSaidSeconds);
+  if (code == MVFamilyClient::kFailed) holdChange(action, group, std::move(typed), code);
 }
 
 void confirmed(PeerAction action, int64_t familyId) { peer_orders::Ledger::shared().drop(key(action, familyId)); }

@@ -51,6 +51,11 @@ void holdLeave(const std::shared_ptr<MVFamilyGroupInfo>& group);
 // A join of the group `familyId` that got no answer: followed until the
 // service lists the user in it; then the group joins the cached list.
 void holdJoin(int64_t familyId);
+// The service's answer `code` to `action` sent as `typed` came after its
+// card was left: said on the screen in front; taken, every record of the
+// group takes it; unanswered, the run follows it (holdChange).
+void answeredAfterLeaving(peer_actions::PeerAction action, const std::shared_ptr<MVFamilyGroupInfo>& group,
+                          std::string typed, int32_t code);
 // The service confirmed a newer `action` on the group: the older is over.
 void confirmed(peer_actions::PeerAction action, int64_t familyId);
 // The user is out of the group (left, taken out, the group deleted): its

@@ -354,10 +354,12 @@ void TeamCardViewController::commitEditNameAction() {
   const std::string text = nameTextField_->text();
   const int sent = ++changesSent_;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto group = group_;
   MVFamilyClient::sharedClient().modifyGroupMemberName(
-      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent](int32_t code) {
+      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent, group](int32_t code) {
         auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-        if (!self) return;
+        // The card was left before the answer came: the run takes it.
+        if (!self) return familyorders::answeredAfterLeaving(PeerAction::FamilyGroupCard, group, text, code);
         self->hideProgress();
         if (code == MVFamilyClient::kSuccess) {
           // The record holds what the service holds, as for the note: a
@@ -380,10 +382,12 @@ void TeamCardViewController::commitEditRemarkAction() {
   const std::string text = remarkTextField_->text();
   const int sent = ++changesSent_;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto group = group_;
   MVFamilyClient::sharedClient().modifyGroupAlias(
-      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent](int32_t code) {
+      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent, group](int32_t code) {
         auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-        if (!self) return;
+        // The card was left before the answer came: the run takes it.
+        if (!self) return familyorders::answeredAfterLeaving(PeerAction::FamilyGroupNote, group, text, code);
         self->hideProgress();
         if (code != MVFamilyClient::kSuccess) {
           return self->refused(PeerAction::FamilyGroupNote, code,
