@@ -8,6 +8,7 @@
 #include "ui/kit/Painter.h"
 #include "ui/kit/Spinners.h"
 #include "ui/kit/TextInput.h"
+#include "ui/kit/ToastTurns.h"
 #include "ui/kit/Timer.h"
 #include "ui/kit/Window.h"
 
@@ -233,11 +234,10 @@ void HudTextToast::show(const std::string& message, void* view, double seconds) 
   View* target = static_cast<View*>(view);
   if (!target) target = Application::sharedApplication().keyWindow();
   if (!target) return;
-  auto hud = ProgressHUD::showHUDAddedTo(target, false);
-  if (!hud) return;
+  auto hud = make<ProgressHUD>(target->bounds());
   hud->setMode(ProgressHUD::Mode::Text);
   hud->setLabelText(message);
-  hud->hide(true, seconds);
+  toast_turns::show(hud, *target, seconds, toast_turns::Words::Timed);
 }
 
 }  // namespace ui
