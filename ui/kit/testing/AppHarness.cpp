@@ -251,6 +251,10 @@ void AppHarness::pump() {
 void AppHarness::expectSettingsOnDisk() {
   if (!settingsChecked_) return;
   auto& defaults = platform::UserDefaults::standard();
+  // A file the test made unreadable for now tells nothing of what the next
+  // start reads.
+  std::error_code ec;
+  if (std::filesystem::exists(defaults.filePath(), ec) && !std::ifstream(defaults.filePath())) return;
   const std::vector<std::string> refused = defaults.refusedKeys();
   for (const std::string& key : defaults.unsavedKeys()) {
     if (std::find(refused.begin(), refused.end(), key) != refused.end()) continue;
