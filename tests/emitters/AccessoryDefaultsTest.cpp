@@ -71,13 +71,11 @@ TEST_F(AccessoryDefaultsTest, RecordingADownload) {
     StandardRemoteList::record(c.devId, c.remoteId, c.location);
     EXPECT_EQ(list(), c.after);
   }
-  // Written without a synchronise: a restart before the application's own
-  // synchronise finds the earlier value.
-  defaults().removeObjectForKey(StandardRemoteList::kKey);
-  EXPECT_TRUE(defaults().synchronize());
+  // Written as it is recorded: a restart right after finds it.
+  EXPECT_TRUE(defaults().removeObjectForKey(StandardRemoteList::kKey));
   StandardRemoteList::record("D1", "r1", 1);
   restart();
-  EXPECT_FALSE(defaults().objectForKey(StandardRemoteList::kKey));
+  EXPECT_EQ(defaults().objectForKey(StandardRemoteList::kKey), Json::array({entry("D1", "r1", "1")}));
 }
 
 TEST_F(AccessoryDefaultsTest, LocationInUse) {
