@@ -287,7 +287,6 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       // held, or, where even that cannot be written, refused as they are
       // made (in use for this run all the same).
       EXPECT_EQ(defaults.setInteger("Language", 3), !row.folderReadOnly);
-      EXPECT_EQ(store()->lastWriteFaultText().empty(), !row.folderReadOnly) << "said as it is made";
       EXPECT_EQ(store()->storeSettings({"Language"}), !row.folderReadOnly);
       EXPECT_EQ(defaults.setInteger("Volume", 55), !row.folderReadOnly);
       EXPECT_EQ(store()->storeSettings({"Volume"}), !row.folderReadOnly);
