@@ -114,6 +114,23 @@ class AccessoryManagerTest : public accessory_screens::AccessoryScreenTest {
     auto p = picker();
     return p && p->data() ? *p->data() : std::vector<std::string>{};
   }
+  // "Edit Name" from the open section's control row, the name shown in it
+  // replaced by `typed`, answered OK.
+  void renameConnected(const std::string& typed) {
+    auto control = controlRow();
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(tap(*control->editBtn()));
+    settle();
+    auto alert = frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Edit Name");
+    auto field = alert->textFieldAtIndex(0);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "Bedroom");
+    field->setText(typed);
+    ASSERT_TRUE(answerAlert(0));
+    settle();
+  }
   std::vector<std::string> shownToasts() { return toasts(*screen_->view()); }
   void clearToasts() { advance(2.5); }
 
@@ -451,19 +468,7 @@ TEST_F(AccessoryManagerTest, RenamingTheAccessory) {
     TearDown();
     SetUp();
     openConnected();
-    auto control = controlRow();
-    ASSERT_TRUE(control);
-    ASSERT_TRUE(tap(*control->editBtn()));
-    settle();
-    auto alert = frontAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "Edit Name");
-    auto field = alert->textFieldAtIndex(0);
-    ASSERT_TRUE(field);
-    EXPECT_EQ(field->text(), "Bedroom");
-    field->setText(row.typed);
-    ASSERT_TRUE(answerAlert(0));
-    settle();
+    renameConnected(row.typed);
     if (row.toast) {
       EXPECT_EQ(shownToasts(), std::vector<std::string>{row.toast});
       EXPECT_EQ(bedroom_->advertisedName(), " Bedroom");
@@ -495,14 +500,7 @@ TEST_F(AccessoryManagerTest, ARenameAndAReconnectionOutliveAKill) {
     const int report = std::atoi(text.substr(0, text.find(';')).c_str());
     platform::UserDefaults::resetForTesting(text.substr(text.find(';') + 1));
     openConnected();
-    auto control = controlRow();
-    ASSERT_TRUE(control);
-    ASSERT_TRUE(tap(*control->editBtn()));
-    settle();
-    auto alert = frontAlert();
-    ASSERT_TRUE(alert);
-    alert->textFieldAtIndex(0)->setText(renamed);
-    ASSERT_TRUE(answerAlert(0));
+    renameConnected(renamed);
     waitForLink();
     settle();
     ASSERT_EQ(sectionNames(), std::vector<std::string>{renamed});
