@@ -87,8 +87,7 @@ void AfterLogin::mapUserId(const std::shared_ptr<MVUser>& user, NotSubmitTaskLis
 void AfterLogin::storeUserId(uint64_t userId) {
   if (auto user = MVDataManager::sharedManager()->curUser()) user->_user_id = static_cast<int64_t>(userId);
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setString(kUserIdKey, std::to_string(userId));
-  if (!defaults.synchronize()) {
+  if (!defaults.setString(kUserIdKey, std::to_string(userId))) {
     // Silence is right: the cloud's id, fetched again at the next login.
   }
 }

@@ -21,9 +21,10 @@ void MVDoVavUtil::saveNoticeMessage(const std::vector<std::shared_ptr<MVNoticeMe
   }
   if (banners.empty() && buys.empty()) return;
   auto& defaults = platform::UserDefaults::standard();
-  if (!banners.empty()) defaults.setArray(kNoticeKey, banners);
-  if (!buys.empty()) defaults.setArray(kBuyKey, buys);
-  if (!defaults.synchronize()) {
+  Json values = Json::object();
+  if (!banners.empty()) values[kNoticeKey] = banners;
+  if (!buys.empty()) values[kBuyKey] = buys;
+  if (!defaults.setValues(values)) {
     // Silence is right: the service's notices, fetched again at the next start.
   }
 }
@@ -66,8 +67,7 @@ std::vector<std::shared_ptr<MVNoticeMessage>> MVDoVavUtil::getAllNoticeMessageOf
     if (notice->_type == type && !notice->_deleted) result.push_back(std::move(notice));
   }
   if (kept.size() < stored->size()) {
-    defaults.setArray(kNoticeKey, kept);
-    if (!defaults.synchronize()) {
+    if (!defaults.setArray(kNoticeKey, kept)) {
       // Silence is right: expired notices, dropped again at the next reading.
     }
   }
@@ -102,8 +102,7 @@ void MVDoVavUtil::deleteNoticeMessage(const std::shared_ptr<MVNoticeMessage>& no
   }
   if (collected.empty()) return;
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setArray(kNoticeKey, collected);
-  if (!defaults.synchronize()) {
+  if (!defaults.setArray(kNoticeKey, collected)) {
     // Silence is right: the service's notices, fetched again at the next start.
   }
 }

@@ -27,8 +27,7 @@ void recordAccepted(const MVTask& task) {
 
 void store(const Json& list) {
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject(NotSubmitTaskList::kKey, list);
-  if (!defaults.synchronize()) {
+  if (!defaults.setObject(NotSubmitTaskList::kKey, list)) {
     // Silence is right: the application's own list of reward tasks to submit,
     // kept in memory for this run; the window's notice says the data folder.
   }

@@ -312,8 +312,7 @@ std::optional<std::string> fixLanguage(const std::string& systemVersion) {
     if (defaults.isUnread()) return std::nullopt;
     if (!shouldFixLanguage(defaults.boolForKey("hasLaunchedOnce"), systemVersion)) return std::nullopt;
     std::string code = languageCode(MVDoVavSdk::getCurrentLang());
-    defaults.setArray("AppleLanguages", Json::array({code}));
-    if (!defaults.synchronize()) {
+    if (!defaults.setArray("AppleLanguages", Json::array({code}))) {
       // Silence is right: the language fixed at start, fixed again at the next start.
     }
     return code;
@@ -361,11 +360,12 @@ int32_t configApp() {
     } else if (defaults.boolForKey("hasLaunchedOnce")) {
       language = static_cast<int32_t>(defaults.integerForKey("Language"));
     } else {
-      defaults.setBool("hasLaunchedOnce", true);
-      for (const auto& [key, value] : firstLaunch.items()) defaults.setObject(key, value);
       language = MVDoVavSdk::fetchCurrentLang();
-      defaults.setInteger("Language", language);
-      if (!defaults.synchronize()) {
+      // One write for the first start's values.
+      Json values = firstLaunch;
+      values["hasLaunchedOnce"] = true;
+      values["Language"] = language;
+      if (!defaults.setValues(values)) {
         // Silence is right: the first start's defaults, laid again at the next start.
       }
     }

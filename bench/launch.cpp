@@ -114,12 +114,12 @@ std::optional<std::string> prepare(const fs::path& home) {
   }
   platform::UserDefaults::resetForTesting(home.string());
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setBool("hasShowLeadPageOnce", true);
-  defaults.setBool("autoOpenAddRemote", true);
   MVDataManager::resetForTesting();
   bench_support::tvRemote("bench-launch", 40);
-  defaults.setString("lastUseRemoteID", "bench-launch");
-  bench_support::kept(defaults.synchronize(), "settings");
+  bench_support::kept(defaults.setValues({{"hasShowLeadPageOnce", true},
+                                          {"autoOpenAddRemote", true},
+                                          {"lastUseRemoteID", "bench-launch"}}),
+                      "settings");
   MVDataManager::resetForTesting();
   return std::nullopt;
 }

@@ -2,7 +2,8 @@
 // The central store on real files: saving a large remote, finishing a large
 // self-made remote (new, the user's own rewritten in place, another author's
 // copied), listing a large brand table and building the shown list of a
-// scene of 50 remotes. Each run
+// scene of 50 remotes, and a setting changed (each change written as it is
+// made: one, and a burst of twenty in one write or twenty). Each run
 // works on fresh copies of the built databases in a temporary Documents folder.
 #include <cstdlib>
 #include <filesystem>
@@ -162,5 +163,41 @@ void BM_BuildRemoteListOf50(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildRemoteListOf50)->Unit(benchmark::kMillisecond);
+
+// The settings of a user of some months (60 keys beside the changed one).
+void fillSettings(platform::UserDefaults& defaults) {
+  Json values = Json::object();
+  for (int i = 0; i < 60; ++i) values["key-" + std::to_string(i)] = Json::array({i, "value " + std::to_string(i)});
+  bench_support::kept(defaults.setValues(values), "settings");
+}
+
+// One setting changed: written before the setter returns.
+void BM_SettingChanged(benchmark::State& state) {
+  Documents documents("settings");
+  auto& defaults = platform::UserDefaults::standard();
+  fillSettings(defaults);
+  int64_t volume = 0;
+  for (auto _ : state) bench_support::kept(defaults.setInteger("Volume", ++volume % 100), "setting");
+}
+BENCHMARK(BM_SettingChanged)->Unit(benchmark::kMicrosecond);
+
+// Twenty settings changed together: in one write (0), or each by its setter (1).
+void BM_TwentySettingsChanged(benchmark::State& state) {
+  Documents documents("settings");
+  auto& defaults = platform::UserDefaults::standard();
+  fillSettings(defaults);
+  int64_t round = 0;
+  for (auto _ : state) {
+    ++round;
+    if (state.range(0) == 0) {
+      Json values = Json::object();
+      for (int i = 0; i < 20; ++i) values["burst-" + std::to_string(i)] = round + i;
+      bench_support::kept(defaults.setValues(values), "settings");
+    } else {
+      for (int i = 0; i < 20; ++i) bench_support::kept(defaults.setInteger("burst-" + std::to_string(i), round + i), "setting");
+    }
+  }
+}
+BENCHMARK(BM_TwentySettingsChanged)->ArgName("each")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

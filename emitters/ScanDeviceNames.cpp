@@ -12,7 +12,19 @@ Json getScanDeviceNames() {
   return names ? *names : Json::object();
 }
 
-void setScanDeviceNames(const Json& names) { platform::UserDefaults::standard().setObject(kScanDeviceNameKey, names); }
+namespace {
+
+// `key` set to `value` and written; when it is not kept, the stored value
+// comes back and the shared store says why.
+bool keep(const char* key, const Json& value) {
+  auto store = MVDataManager::sharedManager();
+  if (store) return store->storeSetting(key, value);
+  return platform::UserDefaults::standard().setObject(key, value);
+}
+
+}  // namespace
+
+bool setScanDeviceNames(const Json& names) { return keep(kScanDeviceNameKey, names); }
 
 void reconcileScanName(MVBlueDevice& device) {
   if (device.identifier.empty()) return;
@@ -23,7 +35,9 @@ void reconcileScanName(MVBlueDevice& device) {
     return;
   }
   names[device.identifier] = device.name;
-  setScanDeviceNames(names);
+  // Shown under its advertised name all the same; a refusal is the store's
+  // to say (the folder's notice).
+  (void)setScanDeviceNames(names);
 }
 
 std::vector<std::string> localBlueDeviceNames() {
@@ -43,15 +57,25 @@ bool removeLocalBlueDeviceName(const std::string& name) {
   for (const auto& value : *list)
     if (!(value.is_string() && value.get<std::string>() == name)) kept.push_back(value);
   if (kept.size() == list->size()) return true;
-  defaults.setObject(kLocalBlueDeviceListKey, kept);
-  auto store = MVDataManager::sharedManager();
-  return store ? store->storeSettings({kLocalBlueDeviceListKey}) : defaults.synchronize();
+  return keep(kLocalBlueDeviceListKey, kept);
 }
 
-void appendLocalBlueDeviceName(const std::string& name) {
+bool appendLocalBlueDeviceName(const std::string& name) {
   auto list = platform::UserDefaults::standard().arrayForKey(kLocalBlueDeviceListKey).value_or(Json::array());
   list.push_back(name);
-  platform::UserDefaults::standard().setObject(kLocalBlueDeviceListKey, list);
+  return keep(kLocalBlueDeviceListKey, list);
+}
+
+bool renameLocalBlueDeviceName(const std::string& from, const std::string& to) {
+  Json list = platform::UserDefaults::standard().arrayForKey(kLocalBlueDeviceListKey).value_or(Json::array());
+  bool found = false;
+  for (Json& value : list) {
+    if (!(value.is_string() && value.get<std::string>() == from)) continue;
+    value = to;
+    found = true;
+  }
+  if (!found) list.push_back(to);
+  return keep(kLocalBlueDeviceListKey, list);
 }
 
 }  // namespace emitters

@@ -3,8 +3,9 @@
 // default "ScanDeviceName" (identifier -> name), and the rule every accessory
 // screen applies to an accessory a scan finds: a stored name replaces the
 // advertised one; an unknown identifier gets its advertised name stored.
-// Written without forcing a synchronise, but for a name taken off the
-// remembered list, which is stored at once.
+// Every change is written as it is made; each answers whether it is kept
+// (when it is not, the stored value stays, as MVDataManager::storeSettings
+// keeps it, and lastWriteFaultText() says why).
 #pragma once
 
 #include <string>
@@ -23,18 +24,23 @@ inline constexpr const char* kLocalBlueDeviceListKey = "LocalBlueDeviceList";
 // A copy of "ScanDeviceName", or an empty object when it is absent or not an
 // object.
 Json getScanDeviceNames();
-void setScanDeviceNames(const Json& names);
+[[nodiscard]] bool setScanDeviceNames(const Json& names);
 // Applies the stored name to `device`, or stores its name under its
-// identifier. A record without an identifier is left as it is.
+// identifier (a name that cannot be stored is shown all the same: the
+// store's notice says the folder). A record without an identifier is left
+// as it is.
 void reconcileScanName(MVBlueDevice& device);
 
 // The text members of "LocalBlueDeviceList", in order.
 std::vector<std::string> localBlueDeviceNames();
-// Removes every text member equal to `name`; other members stay. The list
-// is written at once: whether it is stored (when it is not, the stored list
-// stays, as MVDataManager::storeSettings keeps it).
+// Removes every text member equal to `name`; other members stay. Whether
+// the list is stored.
 [[nodiscard]] bool removeLocalBlueDeviceName(const std::string& name);
-// Appends `name` (a new list when there is none).
-void appendLocalBlueDeviceName(const std::string& name);
+// Appends `name` (a new list when there is none). Whether it is stored.
+[[nodiscard]] bool appendLocalBlueDeviceName(const std::string& name);
+// An accessory renamed: every text member equal to `from` becomes `to`, in
+// its place (`to` appended when there is none), in one write. Whether it is
+// stored.
+[[nodiscard]] bool renameLocalBlueDeviceName(const std::string& from, const std::string& to);
 
 }  // namespace emitters

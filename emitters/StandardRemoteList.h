@@ -7,8 +7,8 @@
 //
 // An entry that is not an object, or lacks one of the three members as text,
 // is skipped by every reader and left where it is in the stored array. The
-// list is written without forcing a synchronise: the application
-// synchronises the defaults at its lifecycle events.
+// list is written as it is changed (a refusal is said by the settings
+// store's refusal path).
 #pragma once
 
 #include <cstddef>

@@ -39,9 +39,8 @@ MVFamilyIdentity MVFamilyIdentity::current() {
 
 void MVFamilyIdentity::storeUserId(int64_t userId) {
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject("user_id", Json(std::to_string(userId)));
   // Written at once: ids the family service gave are not asked for again.
-  if (!defaults.synchronize()) {
+  if (!defaults.setObject("user_id", Json(std::to_string(userId)))) {
     // Silence is right: the family service's id, asked for again at the next
     // start when it is not stored.
   }
@@ -93,9 +92,7 @@ void MVFamilyIdentity::setUpAndLogIn(std::function<void(int32_t code)> done) {
 
 void MVFamilyIdentity::forgetAccount() {
   auto& defaults = platform::UserDefaults::standard();
-  defaults.removeObjectForKey("member_id");
-  defaults.removeObjectForKey("im_token");
-  if (!defaults.synchronize()) {
+  if (!defaults.setValues({{"member_id", nullptr}, {"im_token", nullptr}})) {
     // Silence is right: an account kept by mistake is asked of the service
     // again by the family roads, which answer the one it knows.
   }

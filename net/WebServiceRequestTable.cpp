@@ -172,8 +172,7 @@ Evaluation forecastsByDate(MVWebService&, const Reply& reply) {
   if (platform::PropertyList::writeFile(MVNetUtil::documentDirectory() + "/" + MVWebService::kForecastsFile,
                                         reply.data())) {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setDate(MVWebService::kForecastsTimeKey, platform::currentClock()->now());
-    if (!defaults.synchronize()) {
+    if (!defaults.setDate(MVWebService::kForecastsTimeKey, platform::currentClock()->now())) {
       // Silence is right: the time of a fetch from the service; without it the
       // forecasts are fetched again.
     }

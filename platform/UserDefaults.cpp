@@ -288,6 +288,8 @@ bool sameItem(const Json& a, const Json& b) {
 
 bool holds(const Json& list, const Json& item) { return std::find(list.begin(), list.end(), item) != list.end(); }
 
+bool editDoesNothing(const Json& edit) { return edit.begin().value().empty(); }
+
 // The edit that makes `before` into `after` (both lists, or both objects).
 Json editOf(const Json& before, const Json& after) {
   Json ops = Json::array();
@@ -305,28 +307,42 @@ Json editOf(const Json& before, const Json& after) {
   for (auto it = after.begin(); it != after.end(); ++it) {
     auto was = before.find(it.key());
     if (was != before.end() && *was == it.value()) continue;
-    if (isCollection(it.value()) && (was == before.end() || sameKind(*was, it.value()))) {
-      ops.push_back(Json::array(
-          {"edit", it.key(), editOf(was == before.end() ? emptyOfKind(it.value()) : *was, it.value())}));
+    if (was != before.end() && isCollection(it.value()) && sameKind(*was, it.value())) {
+      // Only what was done to it; a change that leaves it the same list
+      // (a copy of an item dropped) is nothing to lay.
+      Json edit = editOf(*was, it.value());
+      if (!editDoesNothing(edit)) ops.push_back(Json::array({"edit", it.key(), std::move(edit)}));
+    } else if (was == before.end() && isCollection(it.value())) {
+      ops.push_back(Json::array({"edit", it.key(), editOf(emptyOfKind(it.value()), it.value())}));
     } else {
       ops.push_back(Json::array({"set", it.key(), it.value()}));
     }
   }
   for (auto it = before.begin(); it != before.end(); ++it) {
     if (after.contains(it.key())) continue;
-    // A list or an object taken away loses what the user saw of it.
-    if (isCollection(it.value())) ops.push_back(Json::array({"edit", it.key(), editOf(it.value(), emptyOfKind(it.value()))}));
-    else ops.push_back(Json::array({"unset", it.key()}));
+    // A list or an object taken away loses what the user saw of it (an
+    // empty one nothing: the file's stays, and none is made where it has none).
+    if (isCollection(it.value())) {
+      Json edit = editOf(it.value(), emptyOfKind(it.value()));
+      if (!editDoesNothing(edit)) ops.push_back(Json::array({"edit", it.key(), std::move(edit)}));
+    } else {
+      ops.push_back(Json::array({"unset", it.key()}));
+    }
   }
   return Json{{"dict", ops}};
 }
 
-bool editDoesNothing(const Json& edit) { return edit.begin().value().empty(); }
+// Whether `edit` has the shape editOf writes: {"list": [...]} or {"dict": [...]}.
+bool isEdit(const Json& edit) {
+  if (!edit.is_object() || edit.size() != 1 || !edit.begin().value().is_array()) return false;
+  return edit.begin().key() == "list" || edit.begin().key() == "dict";
+}
 
 // `value` with `edit` laid over it. Operations of a shape not written by
-// editOf are skipped.
+// editOf are skipped: one of them never puts anything in a member's place
+// (a nested edit of another shape leaves the member as the file holds it).
 void applyEdit(Json& value, const Json& edit) {
-  if (!edit.is_object() || edit.size() != 1 || !edit.begin().value().is_array()) return;
+  if (!isEdit(edit)) return;
   const std::string& kind = edit.begin().key();
   const Json& ops = edit.begin().value();
   if (kind == "list") {
@@ -351,7 +367,7 @@ void applyEdit(Json& value, const Json& edit) {
       const std::string& key = op[1].get_ref<const std::string&>();
       if (op[0] == "set" && op.size() == 3) value[key] = op[2];
       else if (op[0] == "unset" && op.size() == 2) value.erase(key);
-      else if (op[0] == "edit" && op.size() == 3) {
+      else if (op[0] == "edit" && op.size() == 3 && isEdit(op[2])) {
         Json member = value.contains(key) ? value[key] : Json();
         applyEdit(member, op[2]);
         value[key] = std::move(member);
@@ -363,6 +379,7 @@ void applyEdit(Json& value, const Json& edit) {
 void replay(Json& values, const UserDefaults::Changes& changes) {
   for (const auto& change : changes) {
     if (change.edit) {
+      if (!isEdit(change.value)) continue;
       Json value = values.contains(change.key) ? values[change.key] : Json();
       applyEdit(value, change.value);
       values[change.key] = std::move(value);
@@ -445,6 +462,7 @@ std::string UserDefaults::heldText() const {
 
 void UserDefaults::load() {
   values_ = Json::object();
+  refused_.clear();
   heldAside_ = HeldAside{};
   const std::string file = (fs::path(folder_) / kFileName).string();
   const std::string held = heldPath();
@@ -580,20 +598,22 @@ bool UserDefaults::synchronize() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     written = writeFile(setAside);
+    if (written) refused_.clear();
   }
   // A damaged file met now is said in the window as one met at the start.
   if (!setAside.empty()) DataFolderNotice::report(DataFolderProblem::settingsSetAside, setAside);
   return written;
 }
 
-bool UserDefaults::writeFile(std::string& setAside) {
+bool UserDefaults::writeFile(std::string& setAside, bool* held) {
   std::error_code ec;
   if (unread_) {
     // The file that could not be read at the start is read again; the
     // changes made since are replayed over its values in their order.
     const StoredFile stored = readSettingsFile(folder_);
     if (!stored.writable()) {
-      holdChanges();
+      const bool holds = holdChanges();
+      if (held) *held = holds;
       return false;
     }
     if (!stored.asideAs.empty()) setAside = setAsideAs_ = stored.asideAs;
@@ -620,7 +640,9 @@ bool UserDefaults::writeFile(std::string& setAside) {
   // would only wait for the disk.
   const std::string content = text + "\n";
   if (!fileHolds(path, content) && !writeFileAtomically(path.string(), content).written) {
-    sayWriteFailed(path.string(), std::strerror(errno));
+    const int error = errno;
+    sayWriteFailed(path.string(), std::strerror(error));
+    errno = error;
     return false;
   }
   // The held changes are in the file now. One that cannot be removed is
@@ -642,19 +664,23 @@ bool UserDefaults::writeFile(std::string& setAside) {
   return true;
 }
 
-void UserDefaults::holdChanges() {
+bool UserDefaults::holdChanges() {
   // A held file that cannot be read is not written over; nothing to hold
   // is no file.
-  if (heldUnread_ || (changes_.empty() && !heldOnDisk_)) return;
+  if (heldUnread_) return changes_.empty();
+  if (changes_.empty() && !heldOnDisk_) return true;
   const std::string path = heldPath();
   const std::string content = heldText();
-  if (fileHolds(path, content)) return;
+  if (fileHolds(path, content)) return true;
   if (writeFileAtomically(path, content).written) {
     heldOnDisk_ = true;
     heldTaken_ = false;  // a new file, of changes not in the settings
-    return;
+    return true;
   }
-  sayWriteFailed(path, std::strerror(errno));
+  const int error = errno;
+  sayWriteFailed(path, std::strerror(error));
+  errno = error;
+  return false;
 }
 
 std::vector<std::string> UserDefaults::unsavedKeys() const {
@@ -715,35 +741,127 @@ std::optional<Date> UserDefaults::dateFromValue(const Json& value) {
 
 // ---------------------------------------------------------------- setters
 
-void UserDefaults::store(const std::string& key, Json value) {
+namespace {
+
+std::mutex& refusalMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::function<void(const UserDefaults::Refusal&)>& refusalObserver() {
+  static std::function<void(const UserDefaults::Refusal&)> observer;
+  return observer;
+}
+
+}  // namespace
+
+void UserDefaults::setRefusalObserver(std::function<void(const Refusal&)> observer) {
+  std::lock_guard<std::mutex> lock(refusalMutex());
+  refusalObserver() = std::move(observer);
+}
+
+bool UserDefaults::keep(std::string& setAside) {
+  bool held = false;
+  if (writeFile(setAside, &held)) return true;
+  // The file still unread: kept when the held changes' file holds it.
+  return unread_ && held;
+}
+
+bool UserDefaults::answer(std::vector<std::string> keys, bool kept, int error, const std::string& setAside) {
+  // A damaged file met now is said in the window as one met at the start.
+  if (!setAside.empty()) DataFolderNotice::report(DataFolderProblem::settingsSetAside, setAside);
+  if (kept) return true;
+  std::function<void(const Refusal&)> observer;
+  {
+    std::lock_guard<std::mutex> lock(refusalMutex());
+    observer = refusalObserver();
+  }
+  if (observer) observer(Refusal{folder(), std::move(keys), error});
+  return false;
+}
+
+bool UserDefaults::store(const std::string& key, Json value) {
+  std::string setAside;
+  bool kept = false;
+  int error = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    record(key, value);
+    if (value.is_null()) values_.erase(key);
+    else values_[key] = std::move(value);
+    kept = keep(setAside);
+    error = kept ? 0 : errno;
+    noteAnswer({key}, kept);
+  }
+  return answer({key}, kept, error, setAside);
+}
+
+void UserDefaults::noteAnswer(const std::vector<std::string>& keys, bool kept) {
+  // Kept: the file (or the held changes' file) holds all that memory holds.
+  if (kept) refused_.clear();
+  else
+    for (const std::string& key : keys)
+      if (std::find(refused_.begin(), refused_.end(), key) == refused_.end()) refused_.push_back(key);
+}
+
+std::vector<std::string> UserDefaults::refusedKeys() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  record(key, value);
-  if (value.is_null()) values_.erase(key);
-  else values_[key] = std::move(value);
+  return refused_;
 }
 
-void UserDefaults::setObject(const std::string& key, const Json& value) { store(key, value); }
-void UserDefaults::setString(const std::string& key, const std::string& value) { store(key, Json(value)); }
-void UserDefaults::setInteger(const std::string& key, int64_t value) { store(key, Json(value)); }
-void UserDefaults::setDouble(const std::string& key, double value) { store(key, Json(value)); }
-void UserDefaults::setBool(const std::string& key, bool value) { store(key, Json(value)); }
-void UserDefaults::setData(const std::string& key, const Bytes& value) { store(key, dataValue(value)); }
-void UserDefaults::setDate(const std::string& key, Date value) { store(key, dateValue(value)); }
+bool UserDefaults::setObject(const std::string& key, const Json& value) { return store(key, value); }
+bool UserDefaults::setString(const std::string& key, const std::string& value) { return store(key, Json(value)); }
+bool UserDefaults::setInteger(const std::string& key, int64_t value) { return store(key, Json(value)); }
+bool UserDefaults::setDouble(const std::string& key, double value) { return store(key, Json(value)); }
+bool UserDefaults::setBool(const std::string& key, bool value) { return store(key, Json(value)); }
+bool UserDefaults::setData(const std::string& key, const Bytes& value) { return store(key, dataValue(value)); }
+bool UserDefaults::setDate(const std::string& key, Date value) { return store(key, dateValue(value)); }
 
-void UserDefaults::setArray(const std::string& key, const Json& value) {
-  if (value.is_null()) store(key, Json::array());
-  else if (value.is_array()) store(key, value);
+bool UserDefaults::setArray(const std::string& key, const Json& value) {
+  if (value.is_null()) return store(key, Json::array());
+  if (value.is_array()) return store(key, value);
+  return true;
 }
 
-void UserDefaults::setDictionary(const std::string& key, const Json& value) {
-  if (value.is_null()) store(key, Json::object());
-  else if (value.is_object()) store(key, value);
+bool UserDefaults::setDictionary(const std::string& key, const Json& value) {
+  if (value.is_null()) return store(key, Json::object());
+  if (value.is_object()) return store(key, value);
+  return true;
 }
 
-void UserDefaults::removeObjectForKey(const std::string& key) {
+bool UserDefaults::removeObjectForKey(const std::string& key) { return store(key, Json()); }
+
+bool UserDefaults::setValues(const Json& values) {
+  if (!values.is_object() || values.empty()) return true;
+  std::string setAside;
+  bool kept = false;
+  int error = 0;
+  std::vector<std::string> keys;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+      keys.push_back(it.key());
+      record(it.key(), it.value());
+      if (it.value().is_null()) values_.erase(it.key());
+      else values_[it.key()] = it.value();
+    }
+    kept = keep(setAside);
+    error = kept ? 0 : errno;
+    noteAnswer(keys, kept);
+  }
+  return answer(std::move(keys), kept, error, setAside);
+}
+
+void UserDefaults::takeBackFromFile(const std::vector<std::string>& keys) {
   std::lock_guard<std::mutex> lock(mutex_);
-  record(key, Json());
-  values_.erase(key);
+  if (unread_) return;
+  const StoredFile stored = readSettingsFile(folder_);
+  if (!stored.writable()) return;
+  const Json onDisk = stored.value.value_or(Json::object());
+  for (const std::string& key : keys) {
+    if (auto it = onDisk.find(key); it != onDisk.end()) values_[key] = *it;
+    else values_.erase(key);
+  }
 }
 
 // ---------------------------------------------------------------- readers

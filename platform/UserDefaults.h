@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The user-default store: small settings kept in memory and written to
-// UserDefaults.json in the data folder on synchronize().
+// UserDefaults.json in the data folder as each one is changed.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,15 +19,19 @@ namespace platform {
 // {"$date": <milliseconds since 1970>}, also inside nested lists and objects;
 // objectForKey() and dictionaryRepresentation() give that form.
 //
-// The file is a JSON object written whole and atomically, for the user alone,
-// by synchronize() (platform::writeFileAtomically: a temporary file of its own in
-// the same folder is written, flushed and renamed over UserDefaults.json). Nothing
-// reaches the file without synchronize(). A file that is not JSON or is not an
+// The file is a JSON object written whole and atomically, for the user alone
+// (platform::writeFileAtomically: a temporary file of its own in the same
+// folder is written, flushed and renamed over UserDefaults.json), by every
+// change before the setter returns: nothing changes in memory without the
+// write being made, and the setter answers whether the change is kept (the
+// next start reads it). A change that is not kept stays in memory for this
+// run, is said on standard error and is handed to the refusal observer, for
+// the caller to say it where it was made. A file that is not JSON or is not an
 // object is moved aside as UserDefaults.json.corrupt (or .corrupt.2 and on,
 // earlier copies kept), and the store starts empty. One that cannot be read
 // at the moment is left as it is: the store starts empty (isUnread() says so;
 // the readers then answer setValuesWhileUnread's values for the keys it lacks),
-// and synchronize() fails until the file has been read. Every change made
+// and no write is made over it until it has been read. Every change made
 // meanwhile, set or removal, is recorded; once the file can be read, the
 // changes are replayed in their order over the file's values, so that what
 // the file held and was not changed comes back, and a key removed meanwhile
@@ -36,8 +41,9 @@ namespace platform {
 // the file holds there and the session did not touch stays (a list or an
 // object the session never showed is not taken away by a removal). Items
 // that are records of one name (the same "mac", else "token", else
-// "groupId") are one item though other fields differ. A synchronize() while the file still cannot be read keeps
-// those changes in UserDefaults.held.json beside it (written whole by the
+// "groupId") are one item though other fields differ. Each change made while
+// the file still cannot be read is kept, as it is made, with the changes
+// before it in UserDefaults.held.json beside it (written whole by the
 // same rule), so that they outlive the process: the next store reads them
 // first, shows them, and lays them over the file once it can be read; the
 // held file is removed once the file holding them is written. A held file
@@ -70,18 +76,24 @@ class UserDefaults {
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
 
-  // Setting null removes the key.
-  void setObject(const std::string& key, const Json& value);
-  void setString(const std::string& key, const std::string& value);
-  void setInteger(const std::string& key, int64_t value);
-  void setDouble(const std::string& key, double value);
-  void setBool(const std::string& key, bool value);
-  void setData(const std::string& key, const Bytes& value);
-  void setDate(const std::string& key, Date value);  // kept to the millisecond
-  // A list (null stores an empty list); any other kind of value is ignored.
-  void setArray(const std::string& key, const Json& value);
+  // Each setter writes its change before it returns and answers whether it
+  // is kept; a refusal also passes the refusal observer. Setting null
+  // removes the key.
+  bool setObject(const std::string& key, const Json& value);
+  bool setString(const std::string& key, const std::string& value);
+  bool setInteger(const std::string& key, int64_t value);
+  bool setDouble(const std::string& key, double value);
+  bool setBool(const std::string& key, bool value);
+  bool setData(const std::string& key, const Bytes& value);
+  bool setDate(const std::string& key, Date value);  // kept to the millisecond
+  // A list (null stores an empty list); any other kind of value is ignored
+  // (and answers true: nothing changed).
+  bool setArray(const std::string& key, const Json& value);
   // An object (null stores an empty object); any other kind of value is ignored.
-  void setDictionary(const std::string& key, const Json& value);
+  bool setDictionary(const std::string& key, const Json& value);
+  // Every member of `values` (an object) set, a null member removing its
+  // key, in one write: a burst of changes made together writes once.
+  [[nodiscard]] bool setValues(const Json& values);
 
   std::optional<Json> objectForKey(const std::string& key) const;
   std::optional<std::string> stringForKey(const std::string& key) const;
@@ -93,7 +105,23 @@ class UserDefaults {
   std::optional<Bytes> dataForKey(const std::string& key) const;
   std::optional<Date> dateForKey(const std::string& key) const;
 
-  void removeObjectForKey(const std::string& key);
+  bool removeObjectForKey(const std::string& key);
+  // The values of `keys` in memory taken back to what the file holds (a
+  // refused change undone, so that a screen shows what the next start
+  // shows). Writes nothing; nothing while the file is unread.
+  void takeBackFromFile(const std::vector<std::string>& keys);
+
+  // A change the store could not keep: the settings' folder, the keys
+  // changed, and the error of the write.
+  struct Refusal {
+    std::string folder;
+    std::vector<std::string> keys;
+    int error = 0;
+  };
+  // Called, on the thread of the change and after the store's lock is let
+  // go, with every change a setter could not keep: the one path every
+  // refusal passes. Empty: none. Process-wide.
+  static void setRefusalObserver(std::function<void(const Refusal&)> observer);
   // Whether the file is there but could not be read yet: the store then holds
   // only the changes made since, and is no sign of a first launch.
   bool isUnread() const;
@@ -104,10 +132,11 @@ class UserDefaults {
   void setValuesWhileUnread(Json values);
   // Every key and value, in the stored form.
   Json dictionaryRepresentation() const;
-  // Writes the store to its file. False when the write failed or the file
-  // could not be read; the old file then stays whole and the values stay in
-  // memory (and the changes made while it cannot be read are written to the
-  // held changes' file).
+  // Writes the store to its file again (every setter has written already:
+  // this tries a refused change once more, and answers). False when the
+  // write failed or the file could not be read; the old file then stays
+  // whole and the values stay in memory (and the changes made while it
+  // cannot be read are written to the held changes' file).
   [[nodiscard]] bool synchronize();
   // A held changes' file met at the last read that was not laid over the
   // settings: damaged, or older than the settings file.
@@ -120,6 +149,10 @@ class UserDefaults {
   // The keys whose value in memory the next start would not read back: none
   // when everything changed reached the file or the held changes' file.
   std::vector<std::string> unsavedKeys() const;
+  // The keys of the changes refused since the last write that kept
+  // everything: the only keys unsavedKeys() may name while every change is
+  // written as it is made.
+  std::vector<std::string> refusedKeys() const;
 
   std::string folder() const;
   std::string filePath() const;
@@ -142,17 +175,27 @@ class UserDefaults {
 
  private:
   void load();  // with mutex_ held
-  void store(const std::string& key, Json value);
+  bool store(const std::string& key, Json value);
+  // With mutex_ held: the write every change makes; whether it is kept
+  // (written, or held while the file cannot be read).
+  bool keep(std::string& setAside);
+  // Without mutex_: says what keep() met (a damaged file set aside, a
+  // refusal) and answers `kept`.
+  bool answer(std::vector<std::string> keys, bool kept, int error, const std::string& setAside);
+  // With mutex_ held: keeps refusedKeys() after a change's write.
+  void noteAnswer(const std::vector<std::string>& keys, bool kept);
   // With mutex_ held: a change while the file is unread, for the replay.
   void record(const std::string& key, const Json& value);
   // With mutex_ held: the held changes' file and what it is to hold.
   std::string heldPath() const;
   std::string heldText() const;
   // With mutex_ held: synchronize()'s write; `setAside` is where a damaged
-  // file met at this read was moved to.
-  bool writeFile(std::string& setAside);
-  // With mutex_ held: writes the changes made while unread to their file.
-  void holdChanges();
+  // file met at this read was moved to; `held`, while the file cannot be
+  // read, whether the held changes' file holds every change.
+  bool writeFile(std::string& setAside, bool* held = nullptr);
+  // With mutex_ held: writes the changes made while unread to their file;
+  // whether it holds them all.
+  bool holdChanges();
 
   mutable std::mutex mutex_;
   std::string folder_;
@@ -170,6 +213,7 @@ class UserDefaults {
   // keeps only its last change, which replays to the same values; edits of
   // a key follow each other.
   Changes changes_;
+  std::vector<std::string> refused_;  // see refusedKeys()
 };
 
 }  // namespace platform

@@ -90,8 +90,7 @@ void MVWiFiSocketOutletHelper::syncDeviceWiFi() {
   Json map = Json::object();
   for (const auto& [token, wifi] : deviceWiFiMap_) map[token] = wifi;
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setDictionary(kDeviceWiFiMapKey, map);
-  if (!defaults.synchronize()) {
+  if (!defaults.setDictionary(kDeviceWiFiMapKey, map)) {
     // Silence is right: the sockets' network names, learnt again when each
     // socket is configured or heard.
   }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/MVAirRemoteStateManager.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "model/MVRemote.h"
 #include "platform/Bundle.h"
+#include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -40,9 +43,22 @@ MVAirRemoteStateManager::MVAirRemoteStateManager() { restore(); }
 
 MVAirRemoteStateManager::~MVAirRemoteStateManager() {
   try {
+    self_.reset();
     synchronize();
   } catch (...) {
   }
+}
+
+void MVAirRemoteStateManager::writeAfterThisTurn() {
+  if (writeScheduled_) return;
+  writeScheduled_ = true;
+  std::weak_ptr<MVAirRemoteStateManager*> alive = self_;
+  platform::mainQueue().async([alive] {
+    const auto self = alive.lock();
+    if (!self) return;
+    (*self)->writeScheduled_ = false;
+    (*self)->synchronize();
+  });
 }
 
 std::string MVAirRemoteStateManager::getBundleId() { return platform::Bundle::main().bundleIdentifier(); }
@@ -52,6 +68,8 @@ std::string MVAirRemoteStateManager::storageKey() { return getBundleId() + ".mor
 std::shared_ptr<MVAirRemoteState> MVAirRemoteStateManager::getAirRemoteState(
     const std::optional<std::string>& remoteId) {
   if (!remoteId) return nullptr;
+  // The caller may change it in place: what it does this turn is written.
+  writeAfterThisTurn();
   auto it = stateMap_.find(*remoteId);
   if (it != stateMap_.end() && it->second) return it->second;
   auto remote = std::make_shared<MVRemote>();
@@ -67,24 +85,28 @@ std::shared_ptr<MVAirRemoteState> MVAirRemoteStateManager::currentState() {
 }
 
 void MVAirRemoteStateManager::removeAirRemoteState(const std::optional<std::string>& remoteId) {
-  if (remoteId) stateMap_.erase(*remoteId);
+  if (remoteId && stateMap_.erase(*remoteId) > 0) synchronize();
 }
 
-void MVAirRemoteStateManager::synchronize() {
+bool MVAirRemoteStateManager::synchronize() {
   try {
     Json map = Json::object();
     for (const auto& [id, state] : stateMap_) {
       if (state) map[id] = state->toJsonObject();
     }
     auto text = MVModel::jsonEncode(map);
-    if (!text) return;
+    if (!text) return false;
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setString(storageKey(), *text);
-    if (!defaults.synchronize()) {
-      // Silence is right: the air conditioners' last states, kept in memory for
-      // this run; the window's notice says the data folder.
-    }
+    const std::vector<std::string> refused = defaults.refusedKeys();
+    if (defaults.stringForKey(storageKey()) == *text &&
+        std::find(refused.begin(), refused.end(), storageKey()) == refused.end())
+      return true;  // in the file already
+    // A refusal needs no word here: the air conditioners' last states are
+    // kept in memory for this run, and the settings store's refusal path
+    // says the data folder in the window.
+    return defaults.setString(storageKey(), *text);
   } catch (...) {
+    return false;
   }
 }
 

@@ -3,10 +3,13 @@
 // and written on request as one JSON text into the user defaults under
 // "<bundle identifier>.morveksdk.air_state".
 //
-// The state answered is the one in the map: callers change it in place and
-// synchronize() writes what they did. Main thread only, apart from the
-// creation of the single instance. The user-default store must outlive the
-// instance, which synchronises when destroyed.
+// The state answered is the one in the map: callers change it in place.
+// Every state handed out is written once the main queue has run the turn it
+// was handed out in (one write for a turn's changes, whatever the number of
+// states), and a state forgotten or moved at once; synchronize() writes at
+// once. Main thread only, apart from the creation of the single instance.
+// The user-default store must outlive the instance, which synchronises when
+// destroyed.
 #pragma once
 
 #include <map>
@@ -36,13 +39,14 @@ class MVAirRemoteStateManager {
   // its id) and kept when missing. Null for an absent id.
   std::shared_ptr<MVAirRemoteState> getAirRemoteState(const std::optional<std::string>& remoteId);
   std::shared_ptr<MVAirRemoteState> currentState();
-  // Forgets one state; the stored text changes at the next synchronize().
+  // Forgets one state, and writes the map.
   void removeAirRemoteState(const std::optional<std::string>& remoteId);
   // Keeps the state of `from` under `to` (a remote given a new id), then
   // synchronises. Nothing when `from` has no state.
   void moveAirRemoteState(const std::optional<std::string>& from, const std::optional<std::string>& to);
-  // Writes the whole map and synchronises the user defaults.
-  void synchronize();
+  // Writes the whole map into the user defaults now; whether it is kept
+  // (a refusal is said by the settings store's refusal path).
+  bool synchronize();
   // The user-default key of the map.
   static std::string storageKey();
   static std::string getBundleId();
@@ -51,6 +55,11 @@ class MVAirRemoteStateManager {
 
  private:
   void restore();
+  // A write of the map once the main queue has run this turn.
+  void writeAfterThisTurn();
 
   std::map<std::string, std::shared_ptr<MVAirRemoteState>> stateMap_;
+  // Alive as long as the instance: the scheduled write finds it through it.
+  std::shared_ptr<MVAirRemoteStateManager*> self_ = std::make_shared<MVAirRemoteStateManager*>(this);
+  bool writeScheduled_ = false;
 };

@@ -15,6 +15,7 @@
 #include "platform/DataFiles.h"
 #include "platform/DataFolderNotice.h"
 #include "platform/DeviceFacts.h"
+#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/TextToast.h"
 #include "platform/UserDefaults.h"
@@ -74,6 +75,7 @@ std::shared_ptr<MVDataManager> MVDataManager::sharedManager() {
   }
   std::call_once(*once, [&slot]() {
     registerLookupProvider();
+    registerRefusalObserver();
     auto made = std::make_shared<MVDataManager>();
     std::lock_guard<std::mutex> lock(slot.createMutex);
     slot.instance = std::move(made);
@@ -112,6 +114,25 @@ void MVDataManager::keepClosed(const std::vector<std::string>& names) {
 bool MVDataManager::keptClosed(const std::string& name) {
   std::lock_guard<std::mutex> lock(gClosedMutex);
   return std::find(gKeptClosed.begin(), gKeptClosed.end(), name) != gKeptClosed.end();
+}
+
+void MVDataManager::registerRefusalObserver() {
+  // Every setting refused as it is changed, whoever changed it, counts as
+  // the store's own refused write: kept as lastWriteFault() and, once in
+  // the run, said in the window as a full or read-only data folder.
+  platform::UserDefaults::setRefusalObserver([](const platform::UserDefaults::Refusal& refusal) {
+    auto say = [folder = refusal.folder] {
+      std::shared_ptr<MVDataManager> store;
+      {
+        SharedSlot& slot = shared();
+        std::lock_guard<std::mutex> lock(slot.createMutex);
+        store = slot.instance;
+      }
+      if (store) store->reportFault(storeWriteFaultOfFolder(folder), folder);
+    };
+    if (platform::mainQueue().isMainThread()) say();
+    else platform::mainQueue().async(say);
+  });
 }
 
 void MVDataManager::registerLookupProvider() {
@@ -431,15 +452,7 @@ bool MVDataManager::storeSettings(std::initializer_list<std::string_view> keys) 
     return false;
   }
   // What the screen shows next is what the file holds.
-  platform::UserDefaults stored(folder);
-  for (const auto key : keys) {
-    const std::string name(key);
-    if (auto value = stored.objectForKey(name)) {
-      defaults.setObject(name, *value);
-    } else {
-      defaults.removeObjectForKey(name);
-    }
-  }
+  defaults.takeBackFromFile(std::vector<std::string>(keys.begin(), keys.end()));
   reportFault(storeWriteFaultOfFolder(folder), folder);
   return false;
 }

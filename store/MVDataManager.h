@@ -109,6 +109,9 @@ class MVDataManager : public MVRecordLookup {
   // Registers the store as the record-lookup provider (sharedManager() each
   // time). sharedManager() does this itself.
   static void registerLookupProvider();
+  // Makes every setting the settings store refuses a fault of the shared
+  // store (lastWriteFault(), the window's notice). sharedManager() does this.
+  static void registerRefusalObserver();
 
   // Start-up: open, the sender, the device class, the selected room
   // configuration, the scene list and the logged-in user.
@@ -410,6 +413,10 @@ class MVDataManager : public MVRecordLookup {
   // the held changes cannot be written either, the change is not kept:
   // false with the folder's fault, the value staying for this run.
   [[nodiscard]] bool storeSettings(std::initializer_list<std::string_view> keys);
+  // One value of the settings (a list of boxes, sockets, hubs or
+  // accessories) set and written; when it cannot be written it takes back
+  // the stored value (storeSettings).
+  [[nodiscard]] bool storeSetting(const char* key, const Json& value);
 
   // ================================================================ device lists
   List<MVWiFiSocketOutlet> getLocalWiFiSocketList();
@@ -495,10 +502,6 @@ class MVDataManager : public MVRecordLookup {
   // there is room, else the smallest free one; none when the ids cannot be
   // read.
   std::optional<int64_t> nextRoomConfigId(MVSQLiteDatabase& tv);
-  // One value of the settings (a list of boxes, sockets or hubs) set and
-  // written; when it cannot be written it takes back the stored value
-  // (storeSettings).
-  [[nodiscard]] bool storeSetting(const char* key, const Json& value);
 
   StoreWriteFault lastWriteFault_ = StoreWriteFault::none;
   std::string lastWriteFaultFile_;  // the file of a fault of one file

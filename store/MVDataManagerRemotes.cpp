@@ -343,8 +343,7 @@ bool MVDataManager::removeRemote(const std::optional<std::string>& remoteId) {
   afterCommit([id = *remoteId] {
     auto& defaults = platform::UserDefaults::standard();
     if (defaults.objectForKey(id)) {
-      defaults.removeObjectForKey(id);
-      if (!defaults.synchronize()) {
+      if (!defaults.removeObjectForKey(id)) {
         // Silence is right: the removed remote's own setting names no remote any
         // more, and the window's notice says the data folder.
       }

@@ -324,7 +324,7 @@ MVDataManager::List<MVOttRemote> MVDataManager::getWifiRemoteList() {
 }
 
 bool MVDataManager::storeSetting(const char* key, const Json& value) {
-  platform::UserDefaults::standard().setObject(key, value);
+  if (platform::UserDefaults::standard().setObject(key, value)) return true;
   return storeSettings({key});
 }
 
@@ -427,21 +427,21 @@ bool MVDataManager::login(const Ptr<MVUser>& user) {
   // the user out at the next start.
   if (!saveUser(user)) return false;
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setBool("login", true);
-  defaults.setString("email", user->_email.value_or(std::string()));
-  defaults.setString("token", user->_token.value_or(std::string()));
-  if (!storeSettings({"login", "email", "token"})) return false;
+  // One write; refused, the settings take back what the file holds.
+  if (!defaults.setValues({{"login", true},
+                           {"email", user->_email.value_or(std::string())},
+                           {"token", user->_token.value_or(std::string())}}) &&
+      !storeSettings({"login", "email", "token"}))
+    return false;
   curUser_ = user;
   return true;
 }
 
 bool MVDataManager::logout() {
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setBool("login", false);
-  defaults.removeObjectForKey("member_id");
-  defaults.removeObjectForKey("user_id");
-  defaults.removeObjectForKey("im_token");
-  const bool kept = defaults.synchronize() || defaults.isUnread();
+  const bool kept =
+      defaults.setValues({{"login", false}, {"member_id", nullptr}, {"user_id", nullptr}, {"im_token", nullptr}}) ||
+      defaults.isUnread();
   if (!kept) reportFault(storeWriteFaultOfFolder(defaults.folder()), defaults.folder());
   curUser_.reset();
   if (auto current = device(); current && current->isConnected() && current->deviceType() == 4) current->close();

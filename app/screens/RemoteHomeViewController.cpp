@@ -477,8 +477,7 @@ void RemoteHomeViewController::openAddRemoteOnce() {
     if (defaults.boolForKey(kAutoOpenAddRemoteKey)) return;
     auto nav = self->navigationControllerPtr();
     if (!nav) return;
-    defaults.setBool(kAutoOpenAddRemoteKey, true);
-    if (!defaults.synchronize()) {
+    if (!defaults.setBool(kAutoOpenAddRemoteKey, true)) {
       // Silence is right: the application's own mark that the add screen was
       // opened once; at worst it opens once more at the next start.
     }
@@ -654,8 +653,7 @@ void RemoteHomeViewController::loadNoticesWhenDue() {
   // also waits for the next day.
   MVDoVavClient::sharedClient().loadNoticeMessage([](int32_t, const MVDoVavClient::List<MVNoticeMessage>&) {
     auto& store = platform::UserDefaults::standard();
-    store.setDate(kNoticeTimeKey, platform::currentClock()->now());
-    if (!store.synchronize()) {
+    if (!store.setDate(kNoticeTimeKey, platform::currentClock()->now())) {
       // Silence is right: the application's own time of the last notice load; it
       // loads again at the next start at worst.
     }

@@ -497,17 +497,16 @@ void StandardRemoteViewController::alertView(ui::AlertView& alert, int buttonInd
     }
     for (auto& info : s->sectionInfoArray_) {
       if (info->state != SectionInfo::kConnected || !info->device) continue;
-      if (emitters::removeLocalBlueDeviceName(info->device->name)) {
-        emitters::appendLocalBlueDeviceName(name);
-      } else if (auto store = MVDataManager::sharedManager(); store && s->isViewLoaded()) {
-        // The accessory took the name; the emitter list keeps the stored
-        // one, and says why on the stack.
-        toast(ui::stackHost(*s), store->lastWriteFaultText());
-      }
+      bool kept = emitters::renameLocalBlueDeviceName(info->device->name, name);
       Json names = emitters::getScanDeviceNames();
       if (!info->device->identifier.empty() && names.contains(info->device->identifier)) {
         names[info->device->identifier] = name;
-        emitters::setScanDeviceNames(names);
+        kept = emitters::setScanDeviceNames(names) && kept;
+      }
+      if (auto store = MVDataManager::sharedManager(); !kept && store && s->isViewLoaded()) {
+        // The accessory took the name; the emitter list and the next scan
+        // keep the stored one, and the stack says why.
+        toast(ui::stackHost(*s), store->lastWriteFaultText());
       }
       info->device->name = name;
       if (info->headerView) info->headerView->label()->setText(name);

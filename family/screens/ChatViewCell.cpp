@@ -344,8 +344,7 @@ void ChatViewImageCell::bubbleViewTapGesture(ui::Point) {
   raise(KResponderCustomChatViewImageCellBubbleViewEvent);
   allowReadDelete_ =
       displayMessage_->_messageState == 2 && mvstring::contains(displayMessage_->userDataString(), "fireMessage");
-  defaults.setBool(key, allowReadDelete_);
-  if (!defaults.synchronize()) {
+  if (!defaults.setBool(key, allowReadDelete_)) {
     // Silence is right: the read-once mark of a picture the service deletes
     // after reading; the window's notice says the data folder.
   }

@@ -88,8 +88,7 @@ int64_t storedSeconds(const std::string& key) {
 }
 
 void store(const std::string& key, int64_t value) {
-  defaults().setInteger(key, value);
-  if (!defaults().synchronize()) {
+  if (!defaults().setInteger(key, value)) {
     // Silence is right: the application's own times of its banners and hints;
     // at worst one shows again.
   }
@@ -472,8 +471,7 @@ void LayoutViewController::saveLayout() {
   if (copying) {
     // The next launch finds the copy, not the remote it replaced.
     if (current->_id) {
-      defaults().setString(kLastUseRemoteKey, *current->_id);
-      if (!defaults().synchronize()) {
+      if (!defaults().setString(kLastUseRemoteKey, *current->_id)) {
         // Silence is right: the application's own memory of the remote last shown;
         // the next start shows the first remote instead.
       }
@@ -552,8 +550,7 @@ void LayoutViewController::demoPopupView() {
   platform::NotificationCenter::defaultCenter().post(kUpdateRemoteListNotification, {}, {{"showRemote", socket}});
   char text[64];
   std::snprintf(text, sizeof text, "%f", nowSeconds());
-  defaults().setString(kSocketDemoTimeKey, text);
-  if (!defaults().synchronize()) {
+  if (!defaults().setString(kSocketDemoTimeKey, text)) {
     // Silence is right: the application's own time the banner was tapped; at
     // worst the banner shows again.
   }

@@ -45,8 +45,7 @@ ui::PopupMenuItem menuItem(const char* key) {
 void rememberLastUsed(const std::optional<std::string>& remoteId) {
   if (!remoteId) return;
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setString(remote::LayoutViewController::kLastUseRemoteKey, *remoteId);
-  if (!defaults.synchronize()) {
+  if (!defaults.setString(remote::LayoutViewController::kLastUseRemoteKey, *remoteId)) {
     // Silence is right: the application's own memory of the remote last shown;
     // the next start shows the first remote instead.
   }

@@ -71,13 +71,11 @@ TEST_F(AccessoryDefaultsTest, RecordingADownload) {
     StandardRemoteList::record(c.devId, c.remoteId, c.location);
     EXPECT_EQ(list(), c.after);
   }
-  // Written without a synchronise: a restart before the application's own
-  // synchronise finds the earlier value.
-  defaults().removeObjectForKey(StandardRemoteList::kKey);
-  EXPECT_TRUE(defaults().synchronize());
+  // Written as it is recorded: a restart right after finds it.
+  EXPECT_TRUE(defaults().removeObjectForKey(StandardRemoteList::kKey));
   StandardRemoteList::record("D1", "r1", 1);
   restart();
-  EXPECT_FALSE(defaults().objectForKey(StandardRemoteList::kKey));
+  EXPECT_EQ(defaults().objectForKey(StandardRemoteList::kKey), Json::array({entry("D1", "r1", "1")}));
 }
 
 TEST_F(AccessoryDefaultsTest, LocationInUse) {
@@ -167,11 +165,19 @@ TEST_F(AccessoryDefaultsTest, RememberedNames) {
   defaults().setObject(emitters::kLocalBlueDeviceListKey, Json::array({"Bedroom", 7, "Kitchen", "Bedroom"}));
   EXPECT_EQ(emitters::localBlueDeviceNames(), (std::vector<std::string>{"Bedroom", "Kitchen", "Bedroom"}));
   EXPECT_TRUE(emitters::removeLocalBlueDeviceName("Bedroom"));
-  emitters::appendLocalBlueDeviceName("Study");
+  EXPECT_TRUE(emitters::appendLocalBlueDeviceName("Study"));
   EXPECT_EQ(defaults().objectForKey(emitters::kLocalBlueDeviceListKey), Json::array({7, "Kitchen", "Study"}));
+  // Renamed in its place; a name not remembered is appended.
+  EXPECT_TRUE(emitters::renameLocalBlueDeviceName("Kitchen", "Küche"));
+  EXPECT_EQ(defaults().objectForKey(emitters::kLocalBlueDeviceListKey), Json::array({7, "Küche", "Study"}));
+  EXPECT_TRUE(emitters::renameLocalBlueDeviceName("Attic", "Loft"));
+  EXPECT_EQ(emitters::localBlueDeviceNames(), (std::vector<std::string>{"Küche", "Study", "Loft"}));
+  EXPECT_EQ(platform::UserDefaults(defaults().folder()).objectForKey(emitters::kLocalBlueDeviceListKey),
+            Json::array({7, "Küche", "Study", "Loft"}))
+      << "in the file as it is made";
   defaults().setObject(emitters::kLocalBlueDeviceListKey, Json("junk"));
   EXPECT_TRUE(emitters::localBlueDeviceNames().empty());
-  emitters::appendLocalBlueDeviceName("Hall");
+  EXPECT_TRUE(emitters::appendLocalBlueDeviceName("Hall"));
   EXPECT_EQ(emitters::localBlueDeviceNames(), std::vector<std::string>{"Hall"});
 }
 

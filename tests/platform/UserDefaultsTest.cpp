@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -121,18 +122,131 @@ TEST_F(UserDefaultsTest, RemovedKeyIsAbsentAfterAReload) {
   EXPECT_EQ(reloaded.integerForKey("kept"), 6);
 }
 
-TEST_F(UserDefaultsTest, NothingReachesTheFileWithoutSynchronize) {
+// Every setter writes its change before it returns: the file, read by a
+// store of the next process, holds what memory holds after each one, and
+// nothing is left for a later synchronize().
+TEST_F(UserDefaultsTest, EveryChangeIsInTheFileWhenItsSetterReturns) {
+  using Change = std::function<bool(UserDefaults&)>;
+  struct Row {
+    const char* name;
+    Change change;
+  };
+  const std::vector<Row> rows = {
+      {"an object", [](UserDefaults& d) { return d.setObject("object", Json{{"a", {1, 2}}}); }},
+      {"a text", [](UserDefaults& d) { return d.setString("text", "Wohnzimmer"); }},
+      {"a number", [](UserDefaults& d) { return d.setInteger("integer", -7); }},
+      {"a fraction", [](UserDefaults& d) { return d.setDouble("double", 0.25); }},
+      {"a switch", [](UserDefaults& d) { return d.setBool("bool", true); }},
+      {"bytes", [](UserDefaults& d) { return d.setData("data", Bytes{0, 1, 255}); }},
+      {"a date", [](UserDefaults& d) { return d.setDate("date", dateFromMilliseconds(1451703845123LL)); }},
+      {"a list", [](UserDefaults& d) { return d.setArray("array", Json::array({"x"})); }},
+      {"an object by its setter", [](UserDefaults& d) { return d.setDictionary("dictionary", Json{{"k", "v"}}); }},
+      {"a removal", [](UserDefaults& d) { return d.removeObjectForKey("text"); }},
+      {"a null", [](UserDefaults& d) { return d.setObject("integer", Json()); }},
+      {"several at once", [](UserDefaults& d) { return d.setValues({{"one", 1}, {"two", 2}, {"bool", Json()}}); }},
+  };
   UserDefaults defaults(dir.str());
-  defaults.setString("first", "written");
-  ASSERT_TRUE(defaults.synchronize());
-  defaults.setString("second", "only in memory");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(row.change(defaults)) << "kept";
+    EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), defaults.dictionaryRepresentation());
+    EXPECT_TRUE(defaults.unsavedKeys().empty());
+  }
+  EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(),
+            Json({{"object", {{"a", {1, 2}}}},
+                  {"double", 0.25},
+                  {"data", UserDefaults::dataValue(Bytes{0, 1, 255})},
+                  {"date", UserDefaults::dateValue(dateFromMilliseconds(1451703845123LL))},
+                  {"array", {"x"}},
+                  {"dictionary", {{"k", "v"}}},
+                  {"one", 1},
+                  {"two", 2}}));
+}
 
-  const std::optional<Json> onDisk = parseJson(readFile(file()));
-  ASSERT_TRUE(onDisk.has_value());
-  EXPECT_TRUE(onDisk->contains("first"));
-  EXPECT_FALSE(onDisk->contains("second"));
-  EXPECT_EQ(UserDefaults(dir.str()).objectForKey("second"), std::nullopt);
-  EXPECT_EQ(defaults.stringForKey("second"), "only in memory");
+// A change the folder does not take (read-only, full, the file unreadable,
+// the folder replaced by a file) is answered as not kept, passes the refusal
+// observer with the folder and its key, stays in memory for this run, and
+// is not there for the next process. While the file cannot be read, a
+// change is kept when the held changes' file takes it, as it is made.
+TEST_F(UserDefaultsTest, AChangeTheFolderRefusesIsAnsweredAndSaidAsItIsMade) {
+  struct Row {
+    const char* name;
+    std::function<void()> spoil;   // makes the folder refuse
+    std::function<void()> mend;    // the folder as it was
+    bool held;                     // the settings unread, the change held
+  };
+  std::unique_ptr<testing_support::ScopedPermissionsHold> permissions;
+  std::unique_ptr<testing_support::ScopedFileSizeLimit> limit;
+  const fs::path away = dir / "away";
+  const std::vector<Row> rows = {
+      {"a read-only folder",
+       [&] {
+         permissions = std::make_unique<testing_support::ScopedPermissionsHold>();
+         fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       [&] {
+         fs::permissions(dir.path(), fs::perms::owner_all);
+         permissions.reset();
+       },
+       false},
+      {"a full disk", [&] { limit = std::make_unique<testing_support::ScopedFileSizeLimit>(8); }, [&] { limit.reset(); },
+       false},
+      {"the file unreadable, the folder takes the held changes",
+       [&] {
+         fs::rename(file(), away);
+         fs::create_directory(file());
+       },
+       [&] {
+         fs::remove_all(file());
+         fs::rename(away, file());
+       },
+       true},
+      {"the file unreadable, the folder read-only",
+       [&] {
+         fs::rename(file(), away);
+         fs::create_directory(file());
+         permissions = std::make_unique<testing_support::ScopedPermissionsHold>();
+         fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       [&] {
+         fs::permissions(dir.path(), fs::perms::owner_all);
+         permissions.reset();
+         fs::remove_all(file());
+         fs::rename(away, file());
+       },
+       false},
+  };
+  std::vector<UserDefaults::Refusal> refusals;
+  UserDefaults::setRefusalObserver([&refusals](const UserDefaults::Refusal& r) { refusals.push_back(r); });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    refusals.clear();
+    fs::remove_all(file());
+    fs::remove(dir / "UserDefaults.held.json");
+    {
+      UserDefaults before(dir.str());
+      ASSERT_TRUE(before.setInteger("Volume", 40));
+    }
+    row.spoil();
+    auto defaults = std::make_unique<UserDefaults>(dir.str());
+    const bool kept = defaults->setInteger("Volume", 55);
+    EXPECT_EQ(kept, row.held);
+    EXPECT_EQ(defaults->integerForKey("Volume"), 55) << "in use for this run";
+    if (row.held) {
+      EXPECT_TRUE(refusals.empty());
+      EXPECT_TRUE(defaults->unsavedKeys().empty()) << "held as it was made";
+    } else {
+      ASSERT_EQ(refusals.size(), 1u);
+      EXPECT_EQ(refusals[0].folder, dir.str());
+      EXPECT_EQ(refusals[0].keys, std::vector<std::string>{"Volume"});
+      EXPECT_NE(refusals[0].error, 0);
+      EXPECT_EQ(defaults->unsavedKeys(), std::vector<std::string>{"Volume"});
+    }
+    defaults.reset();  // the process ends without a word more
+    row.mend();
+    EXPECT_EQ(UserDefaults(dir.str()).integerForKey("Volume"), row.held ? 55 : 40) << "after a restart";
+  }
+  UserDefaults::setRefusalObserver({});
 }
 
 TEST_F(UserDefaultsTest, FirstWriteCreatesAMissingFolder) {
@@ -412,9 +526,9 @@ TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
   const std::string before = readFile(file());
 
   // A file size limit makes the write fail, even as root.
-  defaults.setString("v", "new");
   {
     testing_support::ScopedFileSizeLimit full(8);
+    EXPECT_FALSE(defaults.setString("v", "new"));
     EXPECT_FALSE(defaults.synchronize());
   }
   EXPECT_EQ(readFile(file()), before);
@@ -520,6 +634,95 @@ TEST_F(UserDefaultsTest, ListsAndObjectsChangedWhileUnreadAreLaidOverTheFilesAsE
   }
 }
 
+// The places of `value` that hold a null, as paths of member names and
+// item numbers.
+void nullPlaces(const Json& value, const std::string& path, std::vector<std::string>& out) {
+  if (value.is_null()) out.push_back(path);
+  if (value.is_object())
+    for (auto it = value.begin(); it != value.end(); ++it) nullPlaces(it.value(), path + "/" + it.key(), out);
+  if (value.is_array())
+    for (size_t i = 0; i < value.size(); ++i) nullPlaces(value[i], path + "/" + std::to_string(i), out);
+}
+
+// Edits nested inside edits (a list inside an object, objects inside
+// objects, down three levels), made while the file cannot be read or read
+// from a held changes' file of any shape, are laid over the file's values
+// without ever putting a null where neither the file nor the session had
+// one: a nested edit of a shape the store does not write leaves the file's
+// member as it is.
+TEST_F(UserDefaultsTest, NestedEditsAreNeverLaidOverTheFileAsANull) {
+  struct Row {
+    const char* name;
+    Json stored;                   // "M" in the file
+    std::vector<Json> sessions;    // "M" as the session sets it, in order
+    std::optional<Json> heldFile;  // else a held changes' file of this text
+    Json expected;                 // "M" once laid
+  };
+  const std::vector<Row> rows = {
+      {"a list inside an object", {{"names", {"a"}}, {"x", 1}}, {{{"names", {"b"}}}}, std::nullopt,
+       {{"names", {"a", "b"}}, {"x", 1}}},
+      {"a list inside an object the file lacks", {{"x", 1}}, {{{"names", {"b"}}}}, std::nullopt,
+       {{"x", 1}, {"names", {"b"}}}},
+      {"an item taken from a list inside an object", {{"names", {"a", "b"}}},
+       {{{"names", {"a", "b"}}}, {{"names", {"a"}}}}, std::nullopt, {{"names", {"a"}}}},
+      {"a list inside an object taken away", {{"names", {"a", "c"}}, {"x", 1}},
+       {{{"names", {"a"}}, {"x", 1}}, {{"x", 1}}}, std::nullopt, {{"names", {"c"}}, {"x", 1}}},
+      {"objects three deep", {{"a", {{"b", {{"d", 2}}}}}}, {{{"a", {{"b", {{"c", {1}}}}}}}}, std::nullopt,
+       {{"a", {{"b", {{"d", 2}, {"c", {1}}}}}}}},
+      {"a member of another kind", {{"names", "text"}}, {{{"names", {"b"}}}}, std::nullopt, {{"names", {"b"}}}},
+      {"a null the session set", {{"names", {"a"}}}, {{{"names", Json()}}}, std::nullopt, {{"names", Json()}}},
+      {"held: a nested edit that is a number", {{"x", 1}}, {},
+       Json::array({Json::array({"M", {{"dict", Json::array({Json::array({"edit", "names", 5})})}}, "edit"})}),
+       {{"x", 1}}},
+      {"held: a nested edit of an unknown kind", {{"x", 1}}, {},
+       Json::array({Json::array(
+           {"M", {{"dict", Json::array({Json::array({"edit", "names", {{"set", Json::array()}}})})}}, "edit"})}),
+       {{"x", 1}}},
+      {"held: a nested list edit without its list", {{"x", 1}, {"names", {"a"}}}, {},
+       Json::array({Json::array(
+           {"M", {{"dict", Json::array({Json::array({"edit", "names", {{"list", "add"}}})})}}, "edit"})}),
+       {{"x", 1}, {"names", {"a"}}}},
+      {"held: a broken edit two deep", {{"x", 1}}, {},
+       Json::array({Json::array(
+           {"M",
+            {{"dict", Json::array({Json::array(
+                          {"edit", "a", {{"dict", Json::array({Json::array({"edit", "names", Json()})})}}})})}},
+            "edit"})}),
+       {{"x", 1}, {"a", Json::object()}}},
+  };
+  const fs::path held = dir / "UserDefaults.held.json";
+  const fs::path away = dir / "away";
+  for (const Row& row : rows) {
+    for (const bool restart : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (restart ? ", read by the next process" : ", read later in the session"));
+      fs::remove_all(file());
+      fs::remove(held);
+      writeFile(file(), Json{{"M", row.stored}}.dump());
+      fs::rename(file(), away);
+      fs::create_directory(file());  // cannot be read, whoever runs the test
+      if (row.heldFile) writeFile(held, row.heldFile->dump());
+      auto defaults = std::make_unique<UserDefaults>(dir.str());
+      ASSERT_TRUE(defaults->isUnread());
+      for (const Json& value : row.sessions) EXPECT_TRUE(defaults->setObject("M", value)) << "held";
+      if (restart) defaults.reset();
+      fs::remove(file());
+      fs::rename(away, file());
+      if (restart) defaults = std::make_unique<UserDefaults>(dir.str());
+      else EXPECT_TRUE(defaults->synchronize());
+      const Json laid = defaults->objectForKey("M").value_or(Json());
+      EXPECT_EQ(laid, row.expected);
+      EXPECT_EQ(UserDefaults(dir.str()).objectForKey("M").value_or(Json()), laid) << "written so";
+      // A null only where the file or the session put one.
+      std::vector<std::string> nulls, allowed;
+      nullPlaces(laid, "", nulls);
+      nullPlaces(row.stored, "", allowed);
+      for (const Json& value : row.sessions) nullPlaces(value, "", allowed);
+      for (const std::string& place : nulls)
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), place), allowed.end()) << "a null laid at " << place;
+    }
+  }
+}
+
 // A held changes' file that cannot be laid over the settings is kept aside
 // whole and named with what it held: one damaged, and one the settings were
 // written over (unread at a start that wrote them, or left by a replay that
@@ -603,8 +806,7 @@ TEST_F(UserDefaultsTest, HeldChangesLaidOverTheSettingsAreRecognisedWhenTheirFil
   {
     UserDefaults laid(dir.str());
     EXPECT_EQ(laid.integerForKey("Volume"), 55);
-    laid.setInteger("Interval", 300);
-    ASSERT_TRUE(laid.synchronize());
+    ASSERT_TRUE(laid.setInteger("Interval", 300));
   }
   ASSERT_FALSE(fs::exists(held));
   fs::create_hard_link(link, held);
@@ -618,8 +820,7 @@ TEST_F(UserDefaultsTest, HeldChangesLaidOverTheSettingsAreRecognisedWhenTheirFil
     EXPECT_TRUE(next.unsavedKeys().empty());
     EXPECT_FALSE(fs::exists(held)) << "gone at the start";
     EXPECT_FALSE(fs::exists(dir / "UserDefaults.held.json.corrupt"));
-    next.setInteger("Volume", 60);  // a later change of a key the held file held
-    ASSERT_TRUE(next.synchronize());
+    ASSERT_TRUE(next.setInteger("Volume", 60));  // a later change of a key the held file held
   }
   expected["Volume"] = 60;
   EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), expected)

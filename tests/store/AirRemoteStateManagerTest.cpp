@@ -22,19 +22,33 @@ TEST_F(AirStateTest, AFirstLaunchGivesDefaultStates) {
   EXPECT_EQ(states->getAirRemoteState(std::nullopt), nullptr);
 }
 
-TEST_F(AirStateTest, SynchronisedStatesComeBackAndOthersAreLost) {
+// A state handed out and changed in place is in the settings file once the
+// main queue has run that turn, without a word from its caller; a state
+// forgotten is gone from the file at once.
+TEST_F(AirStateTest, StatesChangedInPlaceAreWrittenOnceTheTurnIsOver) {
   MVAirRemoteStateManager states;
   auto kept = states.getAirRemoteState(std::string("kept"));
   kept->_power = 1;
   kept->_temp = 19;
   kept->_mode = 4;
-  states.synchronize();
-  states.getAirRemoteState(std::string("lost"))->_temp = 30;
-  platform::UserDefaults::resetForTesting(documents_.path().string());  // drops what was not written
+  states.getAirRemoteState(std::string("forgotten"))->_temp = 30;
+  const auto stored = [this] {
+    platform::UserDefaults next(documents_.path().string());
+    auto text = next.stringForKey(MVAirRemoteStateManager::storageKey());
+    return text ? Json::parse(*text) : Json::object();
+  };
+  EXPECT_FALSE(stored().contains("kept")) << "the turn is not over";
+  loop_->runUntilIdle();
+  ASSERT_TRUE(stored().contains("kept"));
+  EXPECT_EQ(stored()["kept"], kept->toJsonObject());
+  states.removeAirRemoteState(std::string("forgotten"));
+  EXPECT_FALSE(stored().contains("forgotten"));
+  EXPECT_TRUE(defaults().unsavedKeys().empty());
+
+  platform::UserDefaults::resetForTesting(documents_.path().string());  // the next start
   MVAirRemoteStateManager fresh;
   ASSERT_EQ(fresh.stateMap().size(), 1u);
-  auto back = fresh.stateMap().at("kept");
-  EXPECT_EQ(back->toJsonObject(), kept->toJsonObject());
+  EXPECT_EQ(fresh.stateMap().at("kept")->toJsonObject(), kept->toJsonObject());
 }
 
 TEST_F(AirStateTest, DestructionAndResetSynchronise) {

@@ -326,8 +326,7 @@ void PPPCollectionViewController::changeCategoryAction(int64_t index) {
   categoryIndex_ = index;
   const std::string name = categorys()[static_cast<size_t>(index)]->_name.value_or(std::string());
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject(kSelectedCategoryKey, Json{{std::to_string(index), name}});
-  if (!defaults.synchronize()) {
+  if (!defaults.setObject(kSelectedCategoryKey, Json{{std::to_string(index), name}})) {
     // Silence is right: the category last looked at, a view's memory; the next
     // start shows the first one, and the window's notice says the data folder.
   }

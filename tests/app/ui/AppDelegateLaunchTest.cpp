@@ -286,9 +286,9 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       // The changes, as the settings screens and the accessory list make them:
       // held, or, where even that cannot be written, refused as they are
       // made (in use for this run all the same).
-      defaults.setInteger("Language", 3);
+      EXPECT_EQ(defaults.setInteger("Language", 3), !row.folderReadOnly);
       EXPECT_EQ(store()->storeSettings({"Language"}), !row.folderReadOnly);
-      defaults.setInteger("Volume", 55);
+      EXPECT_EQ(defaults.setInteger("Volume", 55), !row.folderReadOnly);
       EXPECT_EQ(store()->storeSettings({"Volume"}), !row.folderReadOnly);
       EXPECT_EQ(store()->addConnectedBlueDeviceName(std::string("Bedroom")), !row.folderReadOnly);
 
@@ -520,11 +520,20 @@ TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
       start->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
       settle();
       fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
-      // What the application remembers for itself, as its screens do.
-      defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "r-1");
-      defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
-      defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, platform::currentClock()->now());
-      defaults.setBool("hasShowLeadPageOnce", true);
+      // What the application remembers for itself, as its screens do: each
+      // change refused as it is made, and the folder said in the window at
+      // the first, not at the quit.
+      EXPECT_FALSE(defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "r-1"));
+      const std::string readOnly = DataFolderNotice::text(DataFolderProblem::folderReadOnly, documents().string());
+      const auto told = DataFolderNotice::told();
+      EXPECT_NE(std::find(told.begin(), told.end(), readOnly), told.end()) << "said as the change was refused";
+      if (auto notice = appAlert(); notice && notice->message() == readOnly) {
+        notice->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
+        settle();
+      }
+      EXPECT_FALSE(defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true));
+      EXPECT_FALSE(defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, platform::currentClock()->now()));
+      EXPECT_FALSE(defaults.setBool("hasShowLeadPageOnce", true));
       row.userChange(defaults);
       int quits = 0;
       const bool held = app().holdQuit([&quits] { ++quits; });

@@ -109,9 +109,9 @@ TEST_F(LifecycleTest, BackgroundClosesTheStoreSynchronisesAndClosesTheSockets) {
   auto store = this->store();
   ASSERT_TRUE(store->isOpen());
   ASSERT_EQ(openSocketServices().size(), 2u);
-  // Written without a synchronise of its own.
-  platform::UserDefaults::standard().setString("ScanDeviceName", "kitchen");
-  ASSERT_FALSE(storedDefaults().contains("ScanDeviceName"));
+  // Written as it is changed: the background has nothing new to write.
+  ASSERT_TRUE(platform::UserDefaults::standard().setString("ScanDeviceName", "kitchen"));
+  ASSERT_EQ(storedDefaults().value("ScanDeviceName", ""), "kitchen");
 
   application().simulateWillResignActive();
   application().simulateDidEnterBackground();

@@ -368,6 +368,8 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
         settle();
         runUntilIdle();
         settle();
+        // Whatever the button changed is in the settings file already.
+        expectSettingsOnDisk();
         if (stack() == stackBefore && window().subviews() == layersBefore) continue;
         SCOPED_TRACE(where + " → " + tapped);
         checkShownTexts(language);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "emitters/screens/StandardRemoteViewController.h"
 #include "platform/Analytics.h"
 #include "platform/MVStringUtil.h"
+#include "support/ReportingChild.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
@@ -110,6 +113,23 @@ class AccessoryManagerTest : public accessory_screens::AccessoryScreenTest {
   std::vector<std::string> offered() {
     auto p = picker();
     return p && p->data() ? *p->data() : std::vector<std::string>{};
+  }
+  // "Edit Name" from the open section's control row, the name shown in it
+  // replaced by `typed`, answered OK.
+  void renameConnected(const std::string& typed) {
+    auto control = controlRow();
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(tap(*control->editBtn()));
+    settle();
+    auto alert = frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Edit Name");
+    auto field = alert->textFieldAtIndex(0);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "Bedroom");
+    field->setText(typed);
+    ASSERT_TRUE(answerAlert(0));
+    settle();
   }
   std::vector<std::string> shownToasts() { return toasts(*screen_->view()); }
   void clearToasts() { advance(2.5); }
@@ -448,19 +468,7 @@ TEST_F(AccessoryManagerTest, RenamingTheAccessory) {
     TearDown();
     SetUp();
     openConnected();
-    auto control = controlRow();
-    ASSERT_TRUE(control);
-    ASSERT_TRUE(tap(*control->editBtn()));
-    settle();
-    auto alert = frontAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "Edit Name");
-    auto field = alert->textFieldAtIndex(0);
-    ASSERT_TRUE(field);
-    EXPECT_EQ(field->text(), "Bedroom");
-    field->setText(row.typed);
-    ASSERT_TRUE(answerAlert(0));
-    settle();
+    renameConnected(row.typed);
     if (row.toast) {
       EXPECT_EQ(shownToasts(), std::vector<std::string>{row.toast});
       EXPECT_EQ(bedroom_->advertisedName(), " Bedroom");
@@ -475,6 +483,54 @@ TEST_F(AccessoryManagerTest, RenamingTheAccessory) {
     // A new scan ran and found it under its new name.
     EXPECT_EQ(sectionNames(), std::vector<std::string>{name});
   }
+}
+
+// This program run again as the session that renames the accessory and is
+// killed: "<report fd>;<the settings' folder>". It says "d" once the rename
+// and the reconnection are confirmed on the screen, then waits to be killed.
+constexpr const char* kRenamingSessionVariable = "MORVEK_RENAMING_SESSION";
+
+// Renamed (OK) and connected again ("Connect") in the accessory manager, the
+// session killed at once: the next start lists the accessory under its new
+// name, remembered and as a scan finds it, with no quit in between.
+TEST_F(AccessoryManagerTest, ARenameAndAReconnectionOutliveAKill) {
+  const std::string renamed = "Kinderzimmer";
+  if (const char* word = std::getenv(kRenamingSessionVariable)) {
+    const std::string text(word);
+    const int report = std::atoi(text.substr(0, text.find(';')).c_str());
+    platform::UserDefaults::resetForTesting(text.substr(text.find(';') + 1));
+    openConnected();
+    renameConnected(renamed);
+    waitForLink();
+    settle();
+    ASSERT_EQ(sectionNames(), std::vector<std::string>{renamed});
+    ASSERT_TRUE(tap(*screen_->sectionInfoArray()[0]->headerView->connectBtn()));
+    waitForLink();
+    settle();
+    ASSERT_EQ(states(), std::vector<int64_t>{2});
+    // Said; what is left of this process is its temporary folder.
+    std::filesystem::remove_all(folder());
+    [[maybe_unused]] const ssize_t n = ::write(report, "d", 1);
+    for (int round = 0; round < 600; ++round) ::poll(nullptr, 0, 100);
+    std::_Exit(1);
+  }
+  rememberNames({"Bedroom"});
+  ASSERT_TRUE(emitters::setScanDeviceNames(Json{{"ID-BEDROOM", "Bedroom"}}));
+  testing_support::ReportingChild session;
+  ASSERT_TRUE(session.start(kRenamingSessionVariable, ";" + documents().string()));
+  ASSERT_EQ(session.nextWord(120000), 'd') << "the session renamed and connected the accessory";
+  session.kill();
+
+  // The next start reads what the killed session left.
+  platform::UserDefaults::resetForTesting(documents().string());
+  EXPECT_EQ(emitters::localBlueDeviceNames(), std::vector<std::string>{renamed});
+  EXPECT_EQ(emitters::getScanDeviceNames()["ID-BEDROOM"], Json(renamed));
+  open();
+  EXPECT_EQ(sectionNames(), std::vector<std::string>{renamed}) << "remembered";
+  touchDown(*screen_->scanButton());
+  touchUp();
+  runUntilIdle();
+  EXPECT_EQ(sectionNames(), std::vector<std::string>{renamed}) << "as a scan finds it";
 }
 
 TEST_F(AccessoryManagerTest, PindleSwitchAndAlarm) {

@@ -246,7 +246,25 @@ std::filesystem::path AppHarness::screenshotFolder() {
 
 // ------------------------------------------------------------ touches
 
-void AppHarness::pump() { loop_->runUntilIdle(); }
+void AppHarness::pump() {
+  loop_->runUntilIdle();
+  expectSettingsOnDisk();
+}
+
+void AppHarness::expectSettingsOnDisk() {
+  if (!settingsChecked_) return;
+  auto& defaults = platform::UserDefaults::standard();
+  // A file the test made unreadable for now tells nothing of what the next
+  // start reads.
+  std::error_code ec;
+  if (std::filesystem::exists(defaults.filePath(), ec) && !std::ifstream(defaults.filePath())) return;
+  const std::vector<std::string> refused = defaults.refusedKeys();
+  for (const std::string& key : defaults.unsavedKeys()) {
+    if (std::find(refused.begin(), refused.end(), key) != refused.end()) continue;
+    ADD_FAILURE() << "the setting \"" << key << "\" was changed in memory only: the next start reads "
+                  << (defaults.isUnread() ? "the held changes without it" : "another value from " + defaults.filePath());
+  }
+}
 
 namespace {
 
@@ -823,7 +841,7 @@ std::vector<std::string> AppHarness::toastsShown() {
 
 void AppHarness::advance(double seconds) {
   loop_->advance(static_cast<int64_t>(std::llround(seconds * 1000)));
-  loop_->runUntilIdle();
+  pump();
 }
 
 void AppHarness::runUntilIdle() { loop_->runUntilIdle(); }

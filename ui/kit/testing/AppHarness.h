@@ -265,6 +265,16 @@ class AppHarness : public ::testing::Test {
   // that is set); answers the path written in the test's folder.
   std::filesystem::path saveSnapshot(const std::string& file);
 
+  // ---- the settings
+  // After every step the kit takes (a touch, a key, a settle, time moved),
+  // once the main queue has run, the settings on disk are those in memory:
+  // each key the next start would read otherwise fails the test, unless
+  // the settings store refused its change (and answered so where it was
+  // made). A test that changes the settings file behind the store's back
+  // turns the check off while it does.
+  void expectSettingsOnDisk();
+  void checkSettingsOnDisk(bool checked) { settingsChecked_ = checked; }
+
   // ---- misuse
   // While allowed, misuse is collected instead of failing the test.
   void allowMisuse(bool allowed) { misuseAllowed_ = allowed; }
@@ -290,6 +300,7 @@ class AppHarness : public ::testing::Test {
   std::vector<platform::Notification> posts_;
   std::vector<std::string> misuses_;
   bool misuseAllowed_ = false;
+  bool settingsChecked_ = true;
   Point downPoint_{};
   std::weak_ptr<View> downView_;
   bool touching_ = false;
