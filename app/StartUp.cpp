@@ -103,8 +103,7 @@ DatabaseFound prepareDatabase(const fs::path& file, const std::string& resource,
   if (check.state == platform::StoredRead::absent || check.state == platform::StoredRead::damaged) {
     copied = copyResource(resource, file);
   } else if (check.state == platform::StoredRead::read) {
-    const auto header = readDatabaseHeader(found.path);
-    found.newerReadOnly = header && header->readOnly();
+    found.newerReadOnly = isNewerReadOnlyDatabase(found.path);
     found.fileReadOnly = !found.newerReadOnly && !fileTakesWrites(found.path);
   }
   return found;

@@ -182,7 +182,7 @@ bool MVIMDataManager::open() {
                              check.asideAs);
   } else if (check.state == platform::StoredRead::read) {
     // Readable, but its changes are refused: said as the file's own.
-    if (const auto header = readDatabaseHeader(path); header && header->readOnly())
+    if (isNewerReadOnlyDatabase(path))
       DataFolderNotice::report(DataFolderProblem::databaseNewerReadOnly, path);
     else if (!fileTakesWrites(path) && platform::folderState(folder, 4096) == platform::FolderState::writable)
       DataFolderNotice::report(DataFolderProblem::fileReadOnly, path);

@@ -48,6 +48,8 @@ void sayOnce(const std::string& key, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
 }
 
+constexpr const char* kNewerThanRead = "of a newer format than this program reads";
+
 void forgetSaid(const std::string& path) {
   std::lock_guard<std::mutex> lock(gSaidMutex);
   for (const char* kind : {"unreadable:", "skipped:", "failed:"}) gSaid.erase(kind + path);
@@ -373,6 +375,18 @@ std::string moveAside(const std::string& path, std::initializer_list<std::string
   return {};
 }
 
+void sayNewerFormat(const std::string& path, const std::string& asideAs) {
+  // A file read but never written is met again at every look and at every
+  // refused write: said once. A file moved aside is gone from its place
+  // once it is said.
+  if (asideAs.empty()) {
+    sayOnce("newer:" + path, path + " is of a newer format than this program writes; it is read, and no change is "
+                                    "written to it");
+  } else {
+    std::fprintf(stderr, "%s is %s; it was moved aside as %s\n", path.c_str(), kNewerThanRead, asideAs.c_str());
+  }
+}
+
 StoredCheck checkStoredFile(const std::string& path,
                             const std::function<Understood(const std::string& path, std::string& why)>& look,
                             std::initializer_list<std::string_view> companions) {
@@ -416,12 +430,17 @@ StoredCheck checkStoredFile(const std::string& path,
       break;
   }
   // A file of a newer format is whole: it is said as newer, never as damaged.
-  const char* what = seen == Understood::newer ? "of a newer format than this program reads" : "damaged";
+  const bool newer = seen == Understood::newer;
   check.asideAs = moveAside(path, companions);
-  if (check.asideAs.empty()) return unreadable(std::string(what) + ", and it could not be moved aside");
-  const std::string detail = why.empty() || seen == Understood::newer ? "" : " (" + why + ")";
-  std::fprintf(stderr, "%s is %s%s; it was moved aside as %s\n", path.c_str(), what, detail.c_str(),
-               check.asideAs.c_str());
+  if (check.asideAs.empty())
+    return unreadable(std::string(newer ? kNewerThanRead : "damaged") + ", and it could not be moved aside");
+  if (newer) {
+    sayNewerFormat(path, check.asideAs);
+  } else {
+    const std::string detail = why.empty() ? "" : " (" + why + ")";
+    std::fprintf(stderr, "%s is damaged%s; it was moved aside as %s\n", path.c_str(), detail.c_str(),
+                 check.asideAs.c_str());
+  }
   check.state = StoredRead::damaged;
   check.why = why;
   return check;

@@ -51,6 +51,12 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // why it was moved.
 std::string moveAside(const std::string& path, std::initializer_list<std::string_view> companions = {});
 
+// Says on standard error that the file at `path` is of a newer format than
+// this program: one it cannot read, moved aside as `asideAs`; or, without
+// `asideAs`, one it reads but never writes to (once per file and run,
+// however often it is met).
+void sayNewerFormat(const std::string& path, const std::string& asideAs = {});
+
 // What reading a stored file found.
 enum class StoredRead {
   absent,      // no file: the store is empty

@@ -29,23 +29,42 @@ void readIntoMemory(const DIYRemoteSaver::KeyList& keys, bool withPositions) {
   }
 }
 
-// New ids for the keys and for their codes and positions, linked again.
-void giveNewIds(const DIYRemoteSaver::KeyList& keys) {
+// The copy's own keys: each key with its codes and positions as new records
+// under new ids, linked to the copy `remoteId`. The keys the screens show
+// keep theirs: until the copy is stored, they are the stored remote's.
+DIYRemoteSaver::KeyList copiedKeys(const DIYRemoteSaver::KeyList& keys, const std::string& remoteId) {
+  DIYRemoteSaver::KeyList copies;
   for (const auto& key : keys) {
     if (!key) continue;
+    auto copy = std::make_shared<MVIrKey>(*key);
     const std::string keyId = app::newCompactUuid();
-    key->_id = keyId;
-    for (const auto& code : key->infrareds().value_or(std::vector<std::shared_ptr<MVInfrared>>{})) {
-      if (!code) continue;
-      code->_id = app::newCompactUuid();
-      code->_key_id = keyId;
+    copy->_id = keyId;
+    copy->_controller_id = remoteId;
+    if (const auto codes = key->infrareds()) {
+      std::vector<std::shared_ptr<MVInfrared>> copied;
+      for (const auto& code : *codes) {
+        if (!code) continue;
+        auto c = code->copy();
+        c->_id = app::newCompactUuid();
+        c->_key_id = keyId;
+        copied.push_back(std::move(c));
+      }
+      copy->setInfrareds(std::move(copied));
     }
-    for (const auto& position : key->positions().value_or(std::vector<std::shared_ptr<MVKeyPosition>>{})) {
-      if (!position) continue;
-      position->_id = app::newCompactUuid();
-      position->_key_id = keyId;
+    if (const auto positions = key->positions()) {
+      std::vector<std::shared_ptr<MVKeyPosition>> copied;
+      for (const auto& position : *positions) {
+        if (!position) continue;
+        auto p = std::make_shared<MVKeyPosition>(*position);
+        p->_id = app::newCompactUuid();
+        p->_key_id = keyId;
+        copied.push_back(std::move(p));
+      }
+      copy->setPositions(std::move(copied));
     }
+    copies.push_back(std::move(copy));
   }
+  return copies;
 }
 
 // The copy takes the original's place in a list of remotes.
@@ -119,10 +138,13 @@ bool DIYRemoteSaver::saveDIYRemote() {
   }
 
   readIntoMemory(diyKeys, copying);
+  // A copy is made of records of its own: the original, shown on the
+  // screens, changes nothing until the copy is stored and takes its place.
+  const KeyList keys = copying ? copiedKeys(diyKeys, *remoteId) : diyKeys;
 
   // The remote.
   record->_id = remoteId;
-  record->setKeys(diyKeys);
+  record->setKeys(keys);
   record->_langue = store->curLang();
   record->_note = remoteRemarks;
   record->_ctr_source_type = 2;
@@ -156,8 +178,7 @@ bool DIYRemoteSaver::saveDIYRemote() {
   }
 
   // The keys.
-  if (copying) giveNewIds(diyKeys);
-  for (const auto& key : diyKeys) {
+  for (const auto& key : keys) {
     if (key) key->_controller_id = remoteId;
   }
 
@@ -166,7 +187,7 @@ bool DIYRemoteSaver::saveDIYRemote() {
   const bool stored = store->runInTransaction([&] {
     bool ok = true;
     if (inPlace) {
-      for (const auto& key : diyKeys) {
+      for (const auto& key : keys) {
         if (key) ok = ok && db->execute("DELETE FROM tb_infrared WHERE key_id =?", {Json(key->_id.value_or(""))});
       }
     }
@@ -206,6 +227,9 @@ bool DIYRemoteSaver::saveDIYRemote() {
   }
 
   if (copying) {
+    // The copy is the remote in use where the original was.
+    if (auto shown = std::dynamic_pointer_cast<MVRemote>(store->curRemote()); shown && sameId(shown->_id, oldId))
+      store->setCurRemote(record);
     replaceInList(store->remoteList(), oldId, record);
     if (scene) {
       auto cached = scene->remotes();

@@ -12,15 +12,16 @@
 //  - the user's own remote, in place: same ids; within one store transaction
 //    the stored codes of every key are deleted, then the remote is written
 //    with its current codes, so removed and replaced codes do not come back;
-//  - another author's remote, copied: new ids for the remote, machine, keys,
-//    codes and positions; in one store transaction the copy is stored, every
-//    scene link moves to it and the original is deleted; the programme-guide
-//    references follow, and the copy takes the original's place in the shown
-//    list.
+//  - another author's remote, copied: new records with new ids for the
+//    remote, machine, keys, codes and positions (the original's records are
+//    left as they are); in one store transaction the copy is stored, then
+//    every scene link moves to it and the original is deleted; the
+//    programme-guide references follow, and the copy takes the original's
+//    place in the shown list and as the remote in use.
 // Every key's codes (and, when copying, positions) are read into memory
-// before any deletion or id change. A save the store fails is rolled back
-// and answers false; the next checkModification() then answers YES so Done
-// can be tried again.
+// before any deletion. A save the store fails is rolled back and answers
+// false, leaving every record the screens show as the store holds it; the
+// next checkModification() then answers YES so Done can be tried again.
 #pragma once
 
 #include <cstdint>

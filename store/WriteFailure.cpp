@@ -40,6 +40,13 @@ std::optional<DatabaseHeader> readDatabaseHeader(const std::string& path) {
   return header;
 }
 
+bool isNewerReadOnlyDatabase(const std::string& path) {
+  const auto header = readDatabaseHeader(path);
+  if (!header || !header->readOnly()) return false;
+  platform::sayNewerFormat(path);
+  return true;
+}
+
 platform::Understood lookAtDatabase(const std::string& path, std::string& why,
                                     const std::function<std::vector<std::string>(int version)>& needed) {
   using platform::Understood;
@@ -183,7 +190,7 @@ bool fileTakesWrites(const std::string& path) {
 
 StoreWriteFault storeWriteFaultOfFile(StoreWriteFault fault, const std::string& path) {
   if (fault != StoreWriteFault::readOnly) return fault;
-  if (const auto header = readDatabaseHeader(path); header && header->readOnly()) return StoreWriteFault::newerFormat;
+  if (isNewerReadOnlyDatabase(path)) return StoreWriteFault::newerFormat;
   const std::string folder = std::filesystem::path(path).parent_path().string();
   if (!fileTakesWrites(path) && platform::folderState(folder.empty() ? "." : folder, 4096) == platform::FolderState::writable)
     return StoreWriteFault::fileReadOnly;

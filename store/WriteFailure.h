@@ -32,6 +32,10 @@ struct DatabaseHeader {
 // The header of the database file at `path`; nothing when the file cannot
 // be read or does not begin as a SQLite 3 database.
 std::optional<DatabaseHeader> readDatabaseHeader(const std::string& path);
+// Whether the database file at `path` was made by a newer SQLite that this
+// one reads but never writes (its header's byte 18 alone). Such a file is
+// said on standard error once, as one this SQLite cannot read is (byte 19).
+bool isNewerReadOnlyDatabase(const std::string& path);
 
 // A read-only look at a database file that the stored-file rule found
 // readable (platform::checkStoredFile's `look`): whether SQLite takes it for

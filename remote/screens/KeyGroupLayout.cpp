@@ -26,6 +26,21 @@ ui::Rect toRect(const UnitRect& r) { return ui::Rect(r.x, r.y, r.width, r.height
 
 ui::Image imageNamed(const std::string& name) { return name.empty() ? ui::Image() : ui::Image::named(name); }
 
+// The containers that set keys side by side in a pad ring (the arrows with
+// OK, a pair on its band): the first and last of their tags.
+constexpr int32_t kFirstRingTag = 2;
+constexpr int32_t kLastRingTag = 11;
+// A disabled key of a pad ring keeps its shape whole and greys out, its
+// symbol close to its body: seen through, at the kit's disabled opacity,
+// it would show the ring or the screen beneath and read as a hole.
+constexpr double kDimmedKeyBrightness = 0.05;
+constexpr double kDimmedKeyContrast = 0.45;
+constexpr double kDimmedKeySaturation = 0;
+
+ui::Image dimmedKey(const ui::Image& image) {
+  return image.isNull() ? image : image.colorControls(kDimmedKeyBrightness, kDimmedKeyContrast, kDimmedKeySaturation);
+}
+
 // Both pop-ups take the same place over the host: (0.05 W, 0.05 W + 66,
 // 0.9 W, 0.9 W + 10) with W the main screen's width.
 ui::Rect popupFrame() {
@@ -241,7 +256,8 @@ void KeyGroupLayout::addContainer(ui::View& host, const ContainerSpec& spec) {
     back->setImage(imageNamed(spec.backgroundImage));
     container->addSubview(back);
   }
-  for (const KeyButtonSpec& b : spec.buttons) container->addSubview(makeButton(b));
+  const bool ring = spec.tag >= kFirstRingTag && spec.tag <= kLastRingTag;
+  for (const KeyButtonSpec& b : spec.buttons) container->addSubview(makeButton(b, ring));
   if (spec.draggable) {
     std::weak_ptr<KeyGroupLayout> weak = weak_from_this();
     container->addGestureRecognizer(std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& g) {
@@ -253,7 +269,7 @@ void KeyGroupLayout::addContainer(ui::View& host, const ContainerSpec& spec) {
   host.addSubview(container);
 }
 
-KeyButtonPtr KeyGroupLayout::makeButton(const KeyButtonSpec& spec) {
+KeyButtonPtr KeyGroupLayout::makeButton(const KeyButtonSpec& spec, bool inRing) {
   auto button = ui::make<KeyButton>(toRect(planner_.unitsToPoints(spec.frame)));
   button->setTag(spec.keyType);
   button->setKeyid(spec.keyId.value_or(std::string()));
@@ -268,9 +284,11 @@ KeyButtonPtr KeyGroupLayout::makeButton(const KeyButtonSpec& spec) {
   if (spec.imageIsBackground) {
     button->setBackgroundImage(image);
     if (!pressed.isNull()) button->setBackgroundImage(pressed, ui::control_state::Highlighted);
+    if (inRing) button->setBackgroundImage(dimmedKey(image), ui::control_state::Disabled);
   } else {
     button->setImage(image);
     if (!pressed.isNull()) button->setImage(pressed, ui::control_state::Highlighted);
+    if (inRing) button->setImage(dimmedKey(image), ui::control_state::Disabled);
   }
   button->setKeyTitle(spec.title);
   if (spec.action == KeyAction::ExtendedKeys) extendedKeyButtons_.push_back(button);

@@ -130,7 +130,8 @@ class KeyGroupLayout : public std::enable_shared_from_this<KeyGroupLayout> {
  private:
   void addContainer(ui::View& host, const ContainerSpec& spec);
   void hideCodelessContainers(bool hide);
-  KeyButtonPtr makeButton(const KeyButtonSpec& spec);
+  // A key of the layout; one in a pad ring (`inRing`) is dimmed as a whole key.
+  KeyButtonPtr makeButton(const KeyButtonSpec& spec, bool inRing);
   void wire(KeyButton& button, KeyAction action, bool volumeTouches);
   // A key button drawn live as its codes say (`own`) and as the live key
   // types allow; kept to be drawn again when they change.

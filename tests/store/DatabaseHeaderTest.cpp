@@ -82,6 +82,20 @@ TEST(DatabaseHeaderTest, ANewerFormatIsToldApartFromDamageByEachSignOfTheHeader)
     makeDatabase(path);
     if (!row.bytes.empty()) writeAt(path, row.offset, row.bytes);
     const std::string before = bytesOf(path);
+    // A file only a newer SQLite writes is named on standard error as newer
+    // too, once however often it is met (each look, each refused write).
+    if (row.look == platform::Understood::yes) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(isNewerReadOnlyDatabase(path.string()), row.readOnly);
+      EXPECT_EQ(isNewerReadOnlyDatabase(path.string()), row.readOnly);
+      EXPECT_EQ(storeWriteFaultOfFile(StoreWriteFault::readOnly, path.string()) == StoreWriteFault::newerFormat,
+                row.readOnly);
+      const std::string note = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(note, row.readOnly ? path.string() + " is of a newer format than this program writes; it is read, "
+                                                     "and no change is written to it\n"
+                                   : std::string())
+          << "said once, naming the file";
+    }
     std::string why;
     EXPECT_EQ(lookAtDatabase(path.string(), why, notesTable), row.look);
     EXPECT_EQ(why == kNewerDatabaseFormat, row.newer) << why;

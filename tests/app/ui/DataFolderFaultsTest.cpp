@@ -395,9 +395,11 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
       const bool newer = c.fault == Fault::newerFormat || c.fault == Fault::newerReader;
 
       bool saved = false, memoSaved = false;
+      std::string saidOnStderr;
       {
         std::optional<testing_support::ScopedPermissionsHold> hold;
         if (c.fault == Fault::locked || c.fault == Fault::readOnlyFile) hold.emplace();  // refused also to root
+        testing::internal::CaptureStderr();
         launch();
         switch (c.outcome) {
           case Outcome::copied:
@@ -436,7 +438,16 @@ TEST_F(DataFolderFaultsTest, EachFaultOfEachDatabaseIsSaidOnceAndTheApplicationW
           EXPECT_EQ(DataFolderNotice::told().size(), 1u) << "said once, as the file";
         }
         endProcess();
+        saidOnStderr = testing::internal::GetCapturedStderr();
       }
+      // A file of a newer format is named so on standard error once, whether
+      // this SQLite cannot read it (set aside) or only cannot write it.
+      const bool newerFile = newer || c.fault == Fault::newerWriter;
+      const std::string newerNote = path.string() + " is of a newer format than this program";
+      size_t notes = 0;
+      for (size_t at = saidOnStderr.find(newerNote); at != std::string::npos; at = saidOnStderr.find(newerNote, at + 1))
+        ++notes;
+      EXPECT_EQ(notes, newerFile ? 1u : 0u) << saidOnStderr;
       EXPECT_EQ(saved, !(remotes && (unread || readOnly))) << "a change not kept was reported as stored";
       EXPECT_EQ(memoSaved, !(messages && (unread || readOnly))) << "a memo not kept was reported as stored";
 

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -299,6 +301,70 @@ TEST_F(LayoutScreenTest, KeysWithoutACodeAreDimmedAndSendNothing) {
     tap(*live);
     settle();
     EXPECT_EQ(emitter_->sent().size(), before + 1);
+  }
+}
+
+// A disabled key of a pad ring (the arrows around OK, a pair on its band)
+// is drawn as a key, dimmed: where its live picture covers what lies
+// beneath, its dimmed one covers it too (never a hole in the ring that shows
+// the screen through), it looks unlike the live key, and its symbol still
+// stands out from its body. Over every ring the layout draws.
+TEST_F(LayoutScreenTest, EveryPadRingDrawsADisabledKeyAsADimmedKey) {
+  auto seeds = planner_test::tvSeeds();
+  for (int32_t t : {824, 825, 826, 827, 828, 829, 830, 831}) seeds.push_back({t, ""});
+  show(tv("rings", {}, seeds));
+  struct RingKey {
+    KeyButton* key;
+    int32_t ring;
+  };
+  std::vector<RingKey> keys;
+  std::set<int32_t> rings;
+  for (const auto& container : screen_->view()->subviews()) {
+    if (!dynamic_cast<remote::LayoutContainerView*>(container.get()) || container->tag() < 2 || container->tag() > 11)
+      continue;
+    rings.insert(container->tag());
+    for (const auto& sub : container->subviews())
+      if (auto* key = dynamic_cast<KeyButton*>(sub.get()); key && key->isEnabled()) keys.push_back({key, container->tag()});
+  }
+  ASSERT_GE(rings.size(), 3u) << "the arrows, the channels and the volume";
+  const auto luminance = [](const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+  };
+  for (const RingKey& ring : keys) {
+    KeyButton& key = *ring.key;
+    SCOPED_TRACE("ring " + std::to_string(ring.ring) + ", key type " + std::to_string(key.tag()));
+    // Each picture over a white and over a black screen.
+    QImage shots[2][2];  // [live or dimmed][white or black]
+    for (int dimmed = 0; dimmed < 2; ++dimmed) {
+      key.setEnabled(dimmed == 0);
+      for (int black = 0; black < 2; ++black) {
+        screen_->view()->setBackgroundColor(black ? ui::Color::blackColor() : ui::Color::whiteColor());
+        settle();
+        shots[dimmed][black] = pixelsOf(key, "ring-key.png");
+      }
+    }
+    key.setEnabled(true);
+    ASSERT_FALSE(shots[0][0].isNull());
+    int covered = 0, stillCovered = 0, changed = 0;
+    double liveLow = 1, liveHigh = 0, dimLow = 1, dimHigh = 0;
+    for (int y = 0; y < shots[0][0].height(); ++y)
+      for (int x = 0; x < shots[0][0].width(); ++x) {
+        const QColor live = shots[0][0].pixelColor(x, y);
+        if (!near(live, shots[0][1].pixelColor(x, y))) continue;  // the screen shows through the live key here
+        ++covered;
+        const QColor dim = shots[1][0].pixelColor(x, y);
+        stillCovered += near(dim, shots[1][1].pixelColor(x, y));
+        changed += !near(dim, live);
+        liveLow = std::min(liveLow, luminance(live));
+        liveHigh = std::max(liveHigh, luminance(live));
+        dimLow = std::min(dimLow, luminance(dim));
+        dimHigh = std::max(dimHigh, luminance(dim));
+      }
+    ASSERT_GT(covered, 0);
+    EXPECT_GE(stillCovered, covered * 95 / 100) << "the dimmed key is a hole the screen shows through";
+    EXPECT_GE(changed, covered / 10) << "the dimmed key looks like the live one";
+    EXPECT_GE(dimHigh - dimLow, 0.3 * (liveHigh - liveLow)) << "the dimmed key's symbol fades into its body";
   }
 }
 
