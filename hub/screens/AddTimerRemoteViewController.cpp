@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/PeerActions.h"
+#include "app/PeerLedger.h"
 #include "family/MVYuntxIMHelper.h"
 #include "hub/MVManager.h"
 #include "hub/TimerTaskTime.h"
@@ -291,17 +292,28 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
 
 namespace {
 
-// The timer orders whose wait for the hub's reply ran out, by command id:
-// what the application keeps of them, whatever page is open.
-std::map<std::string, peer_actions::PeerAction>& quietTimerOrders() {
-  static std::map<std::string, peer_actions::PeerAction> orders;
-  return orders;
-}
+// The ledger's name of the hub.
+constexpr const char* kHubPeer = "hub";
+
+// A timer order whose wait for the hub's reply ran out: held by the peer
+// ledger, whatever page is open, until the hub's reply to it comes (live or
+// as an offline message) or a newer order of its kind replaces it.
+class QuietTimerOrder : public peer_ledger::Order {
+ public:
+  QuietTimerOrder(std::string commandId, PeerAction action) : commandId_(std::move(commandId)), action_(action) {}
+  void end() override {}
+  const std::string& commandId() const { return commandId_; }
+  PeerAction action() const { return action_; }
+
+ private:
+  std::string commandId_;
+  PeerAction action_;
+};
 
 }  // namespace
 
 void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& commandId, PeerAction action) {
-  quietTimerOrders()[commandId] = action;
+  peer_ledger::hold(kHubPeer, peer_actions::peerAction(action).name, std::make_shared<QuietTimerOrder>(commandId, action));
   // Seen after the page that is the messaging delegate, if any, took it.
   MVYuntxIMHelper::sharedInstance()->setReceivedWatcher([](const std::shared_ptr<MVMessage>& message) {
     const auto id = commandIdOf(message);
@@ -312,11 +324,14 @@ void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& comman
 }
 
 std::optional<peer_actions::PeerAction> AddTimerRemoteViewController::takeLateTimerReply(const std::string& commandId) {
-  auto quiet = quietTimerOrders().find(commandId);
-  if (quiet == quietTimerOrders().end()) return std::nullopt;
-  const PeerAction action = quiet->second;
-  quietTimerOrders().erase(quiet);
-  return action;
+  for (PeerAction action : {PeerAction::HubTimerAdd, PeerAction::HubTimerEdit}) {
+    const std::string key = peer_actions::peerAction(action).name;
+    const auto order = std::dynamic_pointer_cast<QuietTimerOrder>(peer_ledger::find(kHubPeer, key));
+    if (!order || order->commandId() != commandId) continue;
+    peer_ledger::release(kHubPeer, key, order.get());
+    return action;
+  }
+  return std::nullopt;
 }
 
 void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

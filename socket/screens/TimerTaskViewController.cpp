@@ -209,7 +209,8 @@ std::shared_ptr<socket_screens::SocketReadBack> TimerTaskViewController::armRead
         if (!answered) return done(Answer::Unanswered);
         done(sayLateSwitch(*pending, *list) ? Answer::Settled : Answer::NotYet);
       });
-    });
+    },
+                                                    peer_actions::PeerAction::SocketTimerSwitch);
     pending->readBack = readBack;
   }
   // A read-back's own unanswered read leaves its count of tries running.
