@@ -292,8 +292,10 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
 
 namespace {
 
-// The ledger's name of the hub.
+// The ledger's name of the hub, and the key of its timer orders (an add and
+// a change alike: the newer order replaces the older).
 constexpr const char* kHubPeer = "hub";
+constexpr const char* kTimerOrderKey = "timer order";
 
 // A timer order whose wait for the hub's reply ran out: held by the peer
 // ledger, whatever page is open, until the hub's reply to it comes (live or
@@ -313,7 +315,7 @@ class QuietTimerOrder : public peer_ledger::Order {
 }  // namespace
 
 void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& commandId, PeerAction action) {
-  peer_ledger::hold(kHubPeer, peer_actions::peerAction(action).name, std::make_shared<QuietTimerOrder>(commandId, action));
+  peer_ledger::hold(kHubPeer, kTimerOrderKey, std::make_shared<QuietTimerOrder>(commandId, action));
   // Seen after the page that is the messaging delegate, if any, took it.
   MVYuntxIMHelper::sharedInstance()->setReceivedWatcher([](const std::shared_ptr<MVMessage>& message) {
     const auto id = commandIdOf(message);
@@ -324,14 +326,10 @@ void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& comman
 }
 
 std::optional<peer_actions::PeerAction> AddTimerRemoteViewController::takeLateTimerReply(const std::string& commandId) {
-  for (PeerAction action : {PeerAction::HubTimerAdd, PeerAction::HubTimerEdit}) {
-    const std::string key = peer_actions::peerAction(action).name;
-    const auto order = std::dynamic_pointer_cast<QuietTimerOrder>(peer_ledger::find(kHubPeer, key));
-    if (!order || order->commandId() != commandId) continue;
-    peer_ledger::release(kHubPeer, key, order.get());
-    return action;
-  }
-  return std::nullopt;
+  const auto order = std::dynamic_pointer_cast<QuietTimerOrder>(peer_ledger::find(kHubPeer, kTimerOrderKey));
+  if (!order || order->commandId() != commandId) return std::nullopt;
+  peer_ledger::release(kHubPeer, kTimerOrderKey, order.get());
+  return order->action();
 }
 
 void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

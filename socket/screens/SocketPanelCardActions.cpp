@@ -91,7 +91,7 @@ void SocketViewController::switchCard(bool usb) {
     if (code == 0) {
       (usb ? socket->_usb : socket->_repeat) = wanted;
     } else {
-      self->toast(socket_screens::failedWords(action, code));
+      self->toast(peer_actions::said(action, peer_actions::Said::Failed));
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
     // No answer at all: the socket cannot be reached.

@@ -212,7 +212,7 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (code != 0) {
-      self->toast(socket_screens::failedWords(PeerAction::SocketRename, code));
+      self->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
       return;
     }
     MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, name, [weak, user, socket, token, tag, name,
