@@ -216,6 +216,15 @@ void ProgressHUD::layoutSubviews() {
   if (parts > 1) contentH += kGap * (parts - 1);
   const double w = contentW + 2 * kMargin, h = contentH + 2 * kMargin;
   panel_ = Rect(b.midX() - w / 2, b.midY() - h / 2, w, h);
+  if (keptClear_ && panel_.intersects(*keptClear_)) {
+    const double below = keptClear_->maxY() + kMargin / 2, above = keptClear_->minY() - kMargin / 2 - h;
+    const bool roomBelow = below + h <= b.maxY(), roomAbove = above >= b.minY();
+    const double y = roomBelow ? below
+                     : roomAbove ? above
+                     : b.maxY() - keptClear_->maxY() >= keptClear_->minY() - b.minY() ? b.maxY() - h
+                                                                                   : b.minY();
+    panel_ = Rect(panel_.x(), y, w, h);
+  }
   double y = panel_.minY() + kMargin;
   if (top) top->setFrame(Rect(b.midX() - indicator.width / 2, y, indicator.width, indicator.height));
   indicator_->setHidden(mode_ != Mode::Indeterminate);
@@ -225,6 +234,12 @@ void ProgressHUD::layoutSubviews() {
   if (title.height > 0) y += title.height + kGap;
   detail_->setFrame(Rect(b.midX() - detail.width / 2, y, detail.width, detail.height));
   update();
+}
+
+void ProgressHUD::keepClearOf(Rect rect) {
+  keptClear_ = rect;
+  setNeedsLayout();
+  layoutSubviews();
 }
 
 void ProgressHUD::draw(Painter& p, const Rect&) { p.fillRoundedRect(panel_, kCornerRadius, panelColor_); }
@@ -237,6 +252,18 @@ void HudTextToast::show(const std::string& message, void* view, double seconds) 
   if (!hud) return;
   hud->setMode(ProgressHUD::Mode::Text);
   hud->setLabelText(message);
+  if (!view) {
+    const auto* input = dynamic_cast<const View*>(TextInput::current());
+    if (input && input->window() == target) {
+      const View* clear = input;
+      for (const View* v = input; v; v = v->superview())
+        if (v->keepsNoticesClear()) {
+          clear = v;
+          break;
+        }
+      hud->keepClearOf(hud->convertRectFrom(clear->convertRect(clear->bounds(), nullptr), nullptr));
+    }
+  }
   hud->hide(true, seconds);
 }
 
