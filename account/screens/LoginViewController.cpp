@@ -99,7 +99,9 @@ void LoginViewController::viewDidLoad() {
 
 void LoginViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  emailField_->setText(MVDataManager::sharedManager()->getLastLoginUserName().value_or(std::string()));
+  // The last login's address, unless the user typed one meanwhile (the form
+  // coming back from the sign-up keeps it).
+  emailField_->offerText(MVDataManager::sharedManager()->getLastLoginUserName().value_or(std::string()));
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   form::scrollToTopOnKeyboardHide(this, scrollView_, true);
 }

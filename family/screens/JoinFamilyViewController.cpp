@@ -40,6 +40,8 @@ void JoinFamilyViewController::loadView() {
   codeTextField_ = ui::make<ui::TextField>(ui::Rect{});
   codeTextField_->setBorderStyle(ui::TextField::BorderStyle::Line);
   codeTextField_->setIdentifier("codeTextField");
+  // Sent as typed; what no code is typed with is refused with the notice.
+  codeTextField_->setTextContentType(ui::TextField::ContentType::OneTimeCode);
   root->addSubview(codeTextField_);
 
   submitButton_ = ui::make<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);

@@ -17,15 +17,22 @@ namespace {
 
 // The string-table keys of the names offered with the scene pictures, row by
 // row; from kEmptyNameRow on every picture has the generic name.
-constexpr int kEmptyNameRow = 19;
-constexpr std::array<const char*, kEmptyNameRow> kSceneNameKeys = {
-    platform::textKey("Bathroom"),   platform::textKey("Bedroom"),     platform::textKey("Dining room"),
-    platform::textKey("Study room"), platform::textKey("Sports room"), platform::textKey("Children room"),
-    platform::textKey("Kitchen"),    platform::textKey("Living room"), platform::textKey("Office room"),
-    platform::textKey("TV"),         platform::textKey("Air Cond"),    platform::textKey("Air Cond"),
-    platform::textKey("Amplifier"),  platform::textKey("DVD"),         platform::textKey("Fan"),
-    platform::textKey("IPTV"),       platform::textKey("Projector"),   platform::textKey("SLR"),
-    platform::textKey("STB/Sat.")};
+// Each picture's own name, in the order of the pictures: no two alike.
+constexpr std::array<const char*, remote::images::kScenePictures.size()> kSceneNameKeys = {
+    platform::textKey("Bathroom"),    platform::textKey("Bedroom"),     platform::textKey("Dining room"),
+    platform::textKey("Study room"),  platform::textKey("Sports room"), platform::textKey("Children room"),
+    platform::textKey("Kitchen"),     platform::textKey("Living room"), platform::textKey("Office room"),
+    platform::textKey("TV"),          platform::textKey("Air Cond"),    platform::textKey("Central air"),
+    platform::textKey("Amplifier"),   platform::textKey("DVD"),         platform::textKey("Fan"),
+    platform::textKey("IPTV"),        platform::textKey("Projector"),   platform::textKey("SLR"),
+    platform::textKey("STB/Sat."),    platform::textKey("Daytime"),     platform::textKey("At home"),
+    platform::textKey("Celebration"), platform::textKey("Night"),       platform::textKey("Cinema"),
+    platform::textKey("Music"),       platform::textKey("Coffee"),      platform::textKey("Games"),
+    platform::textKey("Reading"),     platform::textKey("Romance"),     platform::textKey("Favourite")};
+static_assert(std::ranges::none_of(kSceneNameKeys, [](const char* key) { return key == nullptr; }),
+              "every scene picture has its own name");
+// Every picture is named: no row leaves the name empty.
+constexpr int kEmptyNameRow = static_cast<int>(kSceneNameKeys.size());
 constexpr const char* kGenericNameKey = platform::textKey("Scene icon");
 
 constexpr double kFieldHeight = 44;

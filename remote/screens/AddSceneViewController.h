@@ -32,7 +32,8 @@ class AddSceneViewController : public ui::ViewController {
   const std::vector<std::string>& sceneNameList() const { return sceneNameList_; }
   const std::vector<std::string>& sceneImgList() const { return sceneImgList_; }
   const std::vector<bool>& checkmarkList() const { return checkmarkList_; }
-  // The first row offered with the generic "Scene icon" name.
+  // The first row that leaves the name empty: none, as every picture has
+  // its own name (the number of rows).
   int emptyNameIndex() const { return emptyNameIndex_; }
 
   void initData();

@@ -145,6 +145,8 @@ class FavoriatesCollectionviewController::Source : public ui::CollectionViewData
       tile->image()->setImage(ui::Image::named(remote::images::kFavoriteAddTile));
       tile->setName(platform::localized("Add favourites"));
       tile->deleteMark()->setHidden(true);
+      // Favourites are added out of the edit mode only.
+      tile->setAvailable(!owner_.canEdit_);
     } else {
       const auto& key = (*owner_.macroKeys_)[item];
       tile->image()->setImage(ui::Image::named(remote::images::kFavoriteTile));

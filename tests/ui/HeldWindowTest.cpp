@@ -21,6 +21,7 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/JSPopupView.h"
 
 namespace {
 
@@ -136,6 +137,51 @@ TEST_F(HeldWindowTest, NothingReachesTheScreenBehindAnOverlayUntilItIsAnsweredTh
     EXPECT_TRUE(window().overlays().empty());
     expectTheFieldTypesAgain();
     field_->setText("ab");
+  }
+}
+
+// A press begun before an overlay came and released under it is
+// cancelled: the button behind does not act on the release and is drawn
+// pressed no longer; once the overlay is answered it acts on a tap again.
+// So too when the button's own press brought the overlay up.
+TEST_F(HeldWindowTest, APressBegunBeforeAnOverlayAndReleasedUnderItActsOnNothingBehind) {
+  std::vector<Overlay> rows = overlays();
+  rows.push_back({"pop-up",
+                  [] { ui::JSPopupView::showWithTitle("Prompt", "Hello", std::vector<std::string>{"Cancel", "OK"}, {}); },
+                  [this] {
+                    auto* cancel = ui::test::findButton(window(), "Cancel");
+                    ASSERT_TRUE(cancel);
+                    ASSERT_TRUE(tap(*cancel));
+                  }});
+  std::function<void()> showOnPress;
+  button_->addTarget(ui::control_event::TouchDown, [&](ui::Control&) {
+    if (showOnPress) showOnPress();
+  });
+  const size_t shownLater = rows.size();
+  for (size_t i = 0; i < shownLater; ++i) rows.push_back(rows[i]);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Overlay& row = rows[i];
+    const bool byThePress = i >= shownLater;
+    SCOPED_TRACE(std::string(row.name) + (byThePress ? ", brought up by the press" : ", come meanwhile"));
+    field_->resignFirstResponder();
+    showOnPress = byThePress ? row.show : nullptr;
+    touchDown(*button_);
+    if (!byThePress) {
+      EXPECT_TRUE(button_->isHighlighted());
+      row.show();
+    }
+    showOnPress = nullptr;
+    settle();
+    EXPECT_FALSE(button_->isHighlighted()) << "drawn pressed under the overlay";
+    touchUp(true);
+    settle();
+    EXPECT_EQ(presses_, 0) << "the release under the overlay pressed the button behind";
+    row.answer();
+    settle();
+    EXPECT_TRUE(window().overlays().empty());
+    ASSERT_TRUE(tap(*button_));
+    EXPECT_EQ(presses_, 1) << "the button no longer acts once the overlay is answered";
+    presses_ = 0;
   }
 }
 

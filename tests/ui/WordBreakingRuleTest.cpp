@@ -87,6 +87,59 @@ TEST_F(WordBreakingRuleTest, EveryLabelBreakingWordsFollowsTheOneRuleInEveryLang
   EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
+// A word of any length is broken by the same rule as a short one: lines of
+// a label's width, a hyphen between two letters of an alphabet with
+// capitals wherever a line ends inside the word, no line beginning with a
+// bare mark, and the joiners of a sequence kept with it.
+TEST_F(WordBreakingRuleTest, AWordOfAnyLengthIsBrokenByTheOneRule) {
+  const ui::Font font = ui::Font::system(17);
+  const double width = 335;
+  const auto word = [](const std::vector<std::string>& alphabet, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += alphabet[i % alphabet.size()];
+    return out;
+  };
+  const std::vector<std::string> latin = {"w", "o", "h", "n", "z", "i", "m", "m", "e", "r"};
+  const std::vector<std::string> accented = {"e\u0301", "a\u0308\u0323", "o", "u\u0302", "n"};
+  const std::vector<std::string> joined = {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "a",
+                                           "\u0915\u094D\u200D\u0937"};
+  const std::vector<std::string> chinese = {"遥", "控", "器", "空", "调"};
+  struct Row {
+    const char* name;
+    std::string text;
+    bool hyphens;
+  };
+  const std::vector<Row> rows = {
+      {"399 letters", word(latin, 399), true},   {"401 letters", word(latin, 401), true},
+      {"1,000 letters", word(latin, 1000), true}, {"5,000 letters", word(latin, 5000), true},
+      {"1,000 accented letters", word(accented, 1000), true},
+      {"1,000 joined sequences", word(joined, 1000), false},
+      {"2,000 Chinese characters", word(chinese, 2000), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::string> lines = ui::wrapText(row.text, font, width);
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(testing_support::linesBrokenAgainstTheRule(row.text, lines), std::vector<std::string>{});
+    size_t hyphens = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(ui::textWidth(lines[i], font), width + 0.5) << "line " << i;
+      if (lines[i].ends_with("-")) ++hyphens;
+    }
+    if (row.hyphens) {
+      EXPECT_EQ(hyphens, lines.size() - 1) << "a line ends inside the word without a hyphen";
+    }
+    // Nothing lost, and no joiner parted from what it joins.
+    std::string rejoined;
+    for (std::string line : lines) {
+      EXPECT_FALSE(line.starts_with("\u200D") || line.ends_with("\u200D")) << line;
+      if (row.hyphens && line.ends_with("-")) line.pop_back();
+      rejoined += line;
+    }
+    EXPECT_EQ(rejoined, row.text);
+  }
+}
+
 // A blank before a combining mark carries it: a line broken there begins
 // with the blank and its mark, never with the mark alone.
 TEST_F(WordBreakingRuleTest, ALineBeginsWithTheBlankThatCarriesAMark) {

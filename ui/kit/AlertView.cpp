@@ -79,6 +79,8 @@ DialogOverlay::DialogOverlay(Rect frame) : View(frame) {
   card_->setCornerRadius(12);
   card_->setClipsToBounds(true);
   card_->setIdentifier("dialogCard");
+  // A notice about its field keeps clear of the field and of the buttons.
+  card_->setKeepsNoticesClear(true);
   addSubview(card_);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/kit/DisabledLook.h"
 #include "ui/kit/Misuse.h"
 
 namespace ui {
@@ -24,6 +25,11 @@ void CollectionViewCell::setSelected(bool v) {
 void CollectionViewCell::setHighlighted(bool v) {
   highlighted_ = v;
   refreshBackground();
+}
+
+void CollectionViewCell::setAvailable(bool available) {
+  available_ = available;
+  content_->setAlpha(available ? 1.0 : kDisabledAlpha);
 }
 
 void CollectionViewCell::setBackgroundView(ViewPtr v) {
@@ -114,6 +120,7 @@ CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& reu
   if (!pool.empty()) {
     auto cell = pool.back();
     pool.pop_back();
+    cell->setAvailable(true);
     cell->prepareForReuse();
     fitToItem(*cell, frameForItem(ip));
     return cell;
@@ -338,6 +345,7 @@ void CollectionView::deselectItem(IndexPath ip, bool) {
 void CollectionView::tapItem(IndexPath ip) {
   auto keep = weak_from_this().lock();
   auto d = delegate();
+  if (auto c = cellForItemAtIndexPath(ip); c && !c->isAvailable()) return;
   if (d && !d->shouldHighlightItem(*this, ip)) return;
   if (auto c = cellForItemAtIndexPath(ip)) c->setHighlighted(true);
   if (d) d->didHighlightItem(*this, ip);

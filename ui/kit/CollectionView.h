@@ -36,6 +36,12 @@ class CollectionViewCell : public CollectionReusableView {
   virtual void setSelected(bool v);
   bool isHighlighted() const { return highlighted_; }
   virtual void setHighlighted(bool v);
+  // Whether a tap on the item acts. An item that does nothing in the
+  // present mode is drawn unavailable (dimmed) and a tap on it is nothing:
+  // it is neither highlighted nor selected. A cell taken for reuse is
+  // available again.
+  bool isAvailable() const { return available_; }
+  void setAvailable(bool available);
   ViewPtr backgroundView() const { return background_; }
   void setBackgroundView(ViewPtr v);
   ViewPtr selectedBackgroundView() const { return selectedBackground_; }
@@ -55,6 +61,7 @@ class CollectionViewCell : public CollectionReusableView {
   ViewPtr hosted_;
   ViewPtr background_, selectedBackground_;
   bool selected_ = false, highlighted_ = false;
+  bool available_ = true;
 };
 
 using CollectionViewCellPtr = std::shared_ptr<CollectionViewCell>;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "ui/kit/Timer.h"
 #include "ui/kit/View.h"
@@ -307,9 +308,11 @@ void TouchDispatcher::pressAt(Point p) {
       recognizers_.push_back(r);
     }
   }
+  dispatching_ = true;
   for (auto& r : std::vector(recognizers_)) r->touchesBegan(p);
   if (auto o = owner_.lock()) o->touchBegan(o->convertPointFrom(p, nullptr));
   afterFeed();
+  endDispatch();
 }
 
 void TouchDispatcher::moveTo(Point p) {
@@ -318,16 +321,35 @@ void TouchDispatcher::moveTo(Point p) {
   // move begins takes the touch at once: one move that carries the finger
   // past the slop of two pans (a pad's and the paging scroll view behind it)
   // moves only what the nearer one drives.
+  dispatching_ = true;
   for (auto& r : std::vector(recognizers_)) {
     if (winner_ && r != winner_) continue;
     r->touchesMoved(p);
     afterFeed();
   }
   if (auto o = owner_.lock(); o && !ownerCancelled_) o->touchMoved(o->convertPointFrom(p, nullptr));
+  endDispatch();
+}
+
+void TouchDispatcher::endDispatch() {
+  dispatching_ = false;
+  if (std::exchange(cancelAfterDispatch_, false)) cancelTouch();
+}
+
+void TouchDispatcher::cancelTouchBehind(const View& overlay) {
+  if (!active_) return;
+  if (auto hit = hit_.lock(); hit && (hit.get() == &overlay || hit->isDescendantOf(&overlay))) return;
+  if (dispatching_) {
+    cancelAfterDispatch_ = true;
+    return;
+  }
+  cancelTouch();
 }
 
 void TouchDispatcher::releaseAt(Point p) {
   if (!active_) return;
+  // What the release brings up comes after the touch: it ends as it is.
+  cancelAfterDispatch_ = false;
   for (auto& r : std::vector(recognizers_))
     if (!winner_ || r == winner_) r->touchesEnded(p);
   afterFeed();

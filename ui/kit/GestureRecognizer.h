@@ -165,6 +165,13 @@ class TouchDispatcher : public QObject {
   void wheelAt(Point windowPoint, double dx, double dy);
   void pinchAt(Point windowPoint, double factor);
   bool touching() const { return active_; }
+  // A view that holds the window came in front of the touch under way (one
+  // that began outside `overlay`): the touch is cancelled, so nothing
+  // behind acts on its moves or its release. Brought up by the touch's own
+  // press or move (a control's press opened it), the touch is cancelled as
+  // that press or move has been dealt with; by its release, the touch ends
+  // as it is.
+  void cancelTouchBehind(const View& overlay);
   // A recogniser changed state outside a touch event (a long press that
   // began on the clock): the others of the touch fail.
   void noteStateChange() { afterFeed(); }
@@ -180,6 +187,11 @@ class TouchDispatcher : public QObject {
   std::weak_ptr<View> hit_;
   std::weak_ptr<View> owner_;  // the control that owns the touch
   bool ownerCancelled_ = false;
+  // The touch's press or move being dealt with, and a cancellation asked
+  // for meanwhile.
+  bool dispatching_ = false;
+  bool cancelAfterDispatch_ = false;
+  void endDispatch();
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
   std::shared_ptr<GestureRecognizer> winner_;
 };

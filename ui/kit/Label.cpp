@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "ui/kit/QtBridge.h"
 
@@ -178,6 +179,11 @@ bool fitWordsInLines(Label& label, const Font& font, double smallest, double wid
 
 namespace {
 
+// The places of a text up to which its breaks are weighed together, for the
+// fewest and mildest over all its lines; a longer text is broken line by
+// line (linesBreakingWordsWhereNeeded).
+constexpr int kWeighedWholePlaces = 400;
+
 // A sign after which a word may be broken where it must: a punctuation mark
 // or a symbol ("TV/", "Wi-", "<<", "nell'"), but not one that opens a
 // bracket or a quotation, which belongs to what follows it.
@@ -222,8 +228,6 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
     if (!markAt(b)) at.push_back(static_cast<int>(b));
   if (at.back() != q.size()) at.push_back(static_cast<int>(q.size()));
   const int places = static_cast<int>(at.size());
-  // A long text is cut rather than weighed at every place.
-  if (places > 400) return std::nullopt;
   // Whether the place is between two letters of an alphabet with capitals,
   // where a line ending there ends in a hyphen; and how many such letters
   // run back from it (the letters a break there leaves before it).
@@ -304,7 +308,17 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
   const auto reach = [&](int from) {
     int& found = furthest[static_cast<size_t>(from)];
     if (found >= 0) return found;
+    // Strides that double from `from` find a place out of reach first, so
+    // that no text measured is much longer than a line.
     int low = from, high = places - 1;
+    for (int stride = 1; low < high; stride *= 2) {
+      const int probe = std::min(high, from + stride);
+      if (!fitsBare(from, probe)) {
+        high = probe - 1;
+        break;
+      }
+      low = probe;
+    }
     while (low < high) {
       const int middle = low + (high - low + 1) / 2;
       if (fitsBare(from, middle))
@@ -314,8 +328,46 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
     }
     return found = low;
   };
-  // best[k][i]: the least cost of the text from place i on at most k lines.
   constexpr int kNone = std::numeric_limits<int>::max() / 2;
+  // Whether a line from `from` may end at `to`: a break the caller allows,
+  // whose hyphen fits on the line it ends.
+  const auto mayEnd = [&](int from, int to) {
+    if (to == places - 1) return true;
+    return cost[to] <= dearest && !(hyphenates[to] && !fits(from, to));
+  };
+  const auto linesOf = [&](const std::vector<int>& ends) {
+    std::vector<std::string> lines;
+    for (int i = 0; const int j : ends) lines.push_back(qt::str(line(std::exchange(i, j), j)));
+    return lines;
+  };
+  // A text of more places than a few lines hold is broken line by line, in
+  // time that grows with its length alone: each line ends at the mildest
+  // break within its reach (the furthest of equals); where that takes more
+  // lines than are given, each ends at the furthest break it may (the
+  // fewest lines there are). A shorter text is weighed whole below.
+  if (places > kWeighedWholePlaces) {
+    for (const bool fewest : {false, true}) {
+      std::vector<int> ends;
+      bool held = true;
+      for (int i = 0; i < places - 1 && held;) {
+        const int far = reach(i);
+        int chosen = -1, chosenCost = kNone;
+        if (far == places - 1) chosen = far;
+        for (int j = far; chosen != far && j > i; --j) {
+          const int c = cost[j];
+          if (c >= chosenCost || !mayEnd(i, j)) continue;
+          chosen = j;
+          chosenCost = c;
+          if (fewest || c == 0) break;
+        }
+        held = chosen > i && static_cast<int>(ends.size()) < maxLines;
+        if (held) ends.push_back(i = chosen);
+      }
+      if (held) return linesOf(ends);
+    }
+    return std::nullopt;
+  }
+  // best[k][i]: the least cost of the text from place i on at most k lines.
   std::vector<std::vector<int>> best(static_cast<size_t>(maxLines) + 1,
                                      std::vector<int>(static_cast<size_t>(places), kNone));
   std::vector<std::vector<int>> next(best.size(), std::vector<int>(static_cast<size_t>(places), -1));
@@ -326,9 +378,8 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
       // The furthest end first: of breaks that cost the same, the longest line.
       for (int j = far; j > i; --j) {
         const int rest = j == places - 1 ? 0 : (k > 1 ? best[k - 1][j] : kNone);
-        if (rest >= kNone || (j < places - 1 && cost[j] > dearest)) continue;
         // The hyphen takes its room on the line it ends.
-        if (j < places - 1 && hyphenates[j] && !fits(i, j)) continue;
+        if (rest >= kNone || !mayEnd(i, j)) continue;
         const int total = (j == places - 1 ? 0 : cost[j]) + rest;
         if (total < best[k][i]) {
           best[k][i] = total;
@@ -338,13 +389,9 @@ std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std:
     }
   }
   if (best[maxLines][0] >= kNone) return std::nullopt;
-  std::vector<std::string> lines;
-  for (int i = 0, k = maxLines; i < places - 1; --k) {
-    const int j = next[k][i];
-    lines.push_back(qt::str(line(i, j)));
-    i = j;
-  }
-  return lines;
+  std::vector<int> ends;
+  for (int i = 0, k = maxLines; i < places - 1; --k) ends.push_back(i = next[k][i]);
+  return linesOf(ends);
 }
 
 std::optional<SizedLines> sizedLinesBreakingWords(const std::string& text, const Font& font, double smallest,

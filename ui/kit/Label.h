@@ -127,7 +127,10 @@ enum class WordBreaks { AfterSigns, AnyCharacter };
 // Korean, Thai) or do not hyphenate take none, nor does an address (a web
 // or mail address, a file path). Its lines (blanks at a break left out, but
 // a blank that carries a combining mark), or nothing where no such lines
-// hold it.
+// hold it. A text of any length: one of more places than a few lines hold is
+// broken line by line (each line ending at the mildest break within its
+// reach, else at the furthest one where that takes fewer lines), in time
+// that grows with its length alone.
 std::optional<std::vector<std::string>> linesBreakingWordsWhereNeeded(const std::string& text, const Font& font,
                                                                       double width, int maxLines,
                                                                       WordBreaks inside = WordBreaks::AnyCharacter);

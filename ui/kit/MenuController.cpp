@@ -54,7 +54,7 @@ void MenuController::showMenu(const Rect& rect, View& view) {
   const Rect target = view.convertRect(rect, nullptr);
   auto bar = make<MenuBar>();
   bar->setIdentifier("editMenu");
-  bar->setBackgroundColor(Color::fromWhite(0.1, 0.9));
+  bar->setBackgroundColor(Color::fromWhite(0.1));  // opaque: nothing shows through its items
   bar->setCornerRadius(6);
   double x = 0;
   for (const auto& item : items_) {

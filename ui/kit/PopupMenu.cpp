@@ -19,7 +19,8 @@ constexpr double kPadding = 16;
 constexpr double kMinimumWidth = 120;
 constexpr double kArrow = 8;
 constexpr double kMargin = 8;
-const Color kCardColor = Color::fromWhite(0.2, 0.95);
+// Opaque: nothing behind shows through the items' texts.
+const Color kCardColor = Color::fromWhite(0.2);
 }  // namespace
 
 PopupMenu::PopupMenu(std::vector<PopupMenuItem> items) : items_(std::move(items)) {

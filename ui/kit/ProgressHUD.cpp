@@ -217,6 +217,15 @@ void ProgressHUD::layoutSubviews() {
   if (parts > 1) contentH += kGap * (parts - 1);
   const double w = contentW + 2 * kMargin, h = contentH + 2 * kMargin;
   panel_ = Rect(b.midX() - w / 2, b.midY() - h / 2, w, h);
+  if (keptClear_ && panel_.intersects(*keptClear_)) {
+    const double below = keptClear_->maxY() + kMargin / 2, above = keptClear_->minY() - kMargin / 2 - h;
+    const bool roomBelow = below + h <= b.maxY(), roomAbove = above >= b.minY();
+    const double y = roomBelow ? below
+                     : roomAbove ? above
+                     : b.maxY() - keptClear_->maxY() >= keptClear_->minY() - b.minY() ? b.maxY() - h
+                                                                                   : b.minY();
+    panel_ = Rect(panel_.x(), y, w, h);
+  }
   double y = panel_.minY() + kMargin;
   if (top) top->setFrame(Rect(b.midX() - indicator.width / 2, y, indicator.width, indicator.height));
   indicator_->setHidden(mode_ != Mode::Indeterminate);
@@ -228,6 +237,12 @@ void ProgressHUD::layoutSubviews() {
   update();
 }
 
+void ProgressHUD::keepClearOf(Rect rect) {
+  keptClear_ = rect;
+  setNeedsLayout();
+  layoutSubviews();
+}
+
 void ProgressHUD::draw(Painter& p, const Rect&) { p.fillRoundedRect(panel_, kCornerRadius, panelColor_); }
 
 void HudTextToast::show(const std::string& message, void* view, double seconds) {
@@ -237,6 +252,20 @@ void HudTextToast::show(const std::string& message, void* view, double seconds) 
   auto hud = make<ProgressHUD>(target->bounds());
   hud->setMode(ProgressHUD::Mode::Text);
   hud->setLabelText(message);
+  if (!view) {
+    // The hud lies over the target's bounds: the field's place in the target
+    // is its place in the hud.
+    const auto* input = dynamic_cast<const View*>(TextInput::current());
+    if (input && input->window() == target) {
+      const View* clear = input;
+      for (const View* v = input; v; v = v->superview())
+        if (v->keepsNoticesClear()) {
+          clear = v;
+          break;
+        }
+      hud->keepClearOf(target->convertRectFrom(clear->convertRect(clear->bounds(), nullptr), nullptr));
+    }
+  }
   toast_turns::show(hud, *target, seconds, toast_turns::Words::Timed);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class ProgressHUD : public View {
   Color panelColor() const { return panelColor_; }
   // Where the panel is drawn, in the HUD's bounds.
   Rect panelRect() const { return panel_; }
+  // The panel keeps clear of `rect` (the HUD's bounds): centred where that
+  // covers none of it, else below it, else above it, where there is room.
+  void keepClearOf(Rect rect);
   std::shared_ptr<Label> titleLabel() const { return title_; }
   std::shared_ptr<Label> detailLabel() const { return detail_; }
   std::shared_ptr<ActivityIndicator> indicator() const { return indicator_; }
@@ -78,6 +82,7 @@ class ProgressHUD : public View {
   std::shared_ptr<ActivityIndicator> indicator_;
   ViewPtr custom_;
   Rect panel_;
+  std::optional<Rect> keptClear_;
   bool hiding_ = false;
   bool removeOnHide_ = true;
   platform::CancelHandle delayed_;
@@ -87,7 +92,10 @@ using ProgressHUDPtr = std::shared_ptr<ProgressHUD>;
 
 // The text toast drawn as a text-only HUD in the given view (a ui::View*),
 // the message in its title line, hidden with its fade after the given
-// seconds. Without a view it uses the key window.
+// seconds. Without a view it uses the key window, and keeps clear of the
+// text input being edited there (of the whole card it lies on, where that
+// keeps notices clear: an alert's field and its buttons), so that a notice
+// about what was typed never covers where it was typed.
 class HudTextToast : public platform::TextToast {
  public:
   void show(const std::string& message, void* view, double seconds) override;

@@ -83,6 +83,12 @@ void TextField::setText(const std::string& text) {
   syncEditor();
 }
 
+bool TextField::offerText(const std::string& text) {
+  if (holdsTyped()) return false;
+  setText(text);
+  return true;
+}
+
 void TextField::setPlaceholder(const std::string& text) {
   placeholder_ = text;
   syncEditor();
@@ -174,7 +180,8 @@ bool TextField::replaceCharacters(TextRange range, const std::string& replacemen
 void TextField::insertText(const std::string& text) { enter(EntryRoad::Typed, text); }
 
 LineBreaks TextField::lineBreaks() const {
-  return keyboard_ == KeyboardType::Default && !secure_ ? LineBreaks::AsSpace : LineBreaks::Refused;
+  const bool words = keyboard_ == KeyboardType::Default && !secure_ && content_ == ContentType::None;
+  return words ? LineBreaks::AsSpace : LineBreaks::Refused;
 }
 
 void TextField::deleteBackward() {

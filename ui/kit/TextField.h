@@ -33,6 +33,9 @@ class TextField : public Control, public TextOffering, public TextInput {
   enum class BorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
   enum class ReturnKey { Default = 0, Go = 1, Google = 2, Join = 3, Next = 4, Route = 5, Search = 6, Send = 7, Done = 9 };
   enum class KeyboardType { Default = 0, NumberPad = 4, EmailAddress = 7 };
+  // What the field's text is, where the keyboard does not say it: a
+  // one-time code (a verification code, a family's join code) is no words.
+  enum class ContentType { None = 0, OneTimeCode = 1 };
 
   explicit TextField(Rect frame = {});
   ~TextField() override;
@@ -41,6 +44,11 @@ class TextField : public Control, public TextOffering, public TextInput {
   // Sets the text (no delegate call), the cursor at its end: what the rule
   // of entered text keeps of it, said as a paste's refusal is.
   void setText(const std::string& text);
+  // What the program offers for the field as its form appears (a remembered
+  // name): set as setText does, unless the field holds what the user typed
+  // (holdsTyped), which stays until the user lets it go. Answers whether the
+  // offer was taken.
+  bool offerText(const std::string& text);
   std::string placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& text);
   Font font() const { return font_; }
@@ -55,6 +63,8 @@ class TextField : public Control, public TextOffering, public TextInput {
   void setReturnKeyType(ReturnKey key) { returnKey_ = key; }
   KeyboardType keyboardType() const { return keyboard_; }
   void setKeyboardType(KeyboardType type) { keyboard_ = type; }
+  ContentType textContentType() const { return content_; }
+  void setTextContentType(ContentType type) { content_ = type; }
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool secure);
   bool clearsOnBeginEditing() const { return clearsOnBegin_; }
@@ -81,8 +91,9 @@ class TextField : public Control, public TextOffering, public TextInput {
   // Whether a key of the field's keyboard types `text`: a number pad has
   // digits only.
   bool acceptsTyped(const std::string& text) const;
-  // A line break entering a field of words is a blank; a number, an
-  // address or a password takes none.
+  // A line break (or a tab) entering a field of words is a blank; a number,
+  // an address, a password or a code takes none: it is refused with the
+  // notice, as every character no code is typed with.
   LineBreaks lineBreaks() const override;
   // Replaces `range` with `replacement` when the delegate agrees.
   bool replaceCharacters(TextRange range, const std::string& replacement) override;
@@ -119,6 +130,7 @@ class TextField : public Control, public TextOffering, public TextInput {
   BorderStyle border_ = BorderStyle::None;
   ReturnKey returnKey_ = ReturnKey::Default;
   KeyboardType keyboard_ = KeyboardType::Default;
+  ContentType content_ = ContentType::None;
   bool secure_ = false;
   bool clearsOnBegin_ = false;
   int cursor_ = 0;

@@ -172,6 +172,7 @@ TextRange TextInput::typingRange() const {
 
 void TextInput::noteChange(const std::string& before, TextRange range, const std::string& replacement) {
   selection_ = {};
+  typed_ = true;
   if (undoing_) return;
   const int inserted = utf16Length(replacement);
   // One character typed (or deleted) at a time: a key, not a paste.
@@ -197,6 +198,7 @@ void TextInput::noteChange(const std::string& before, TextRange range, const std
 
 void TextInput::forgetChanges() {
   history_.clear();
+  typed_ = false;
   selection_ = {};
 }
 

@@ -105,6 +105,10 @@ class TextInput {
   // be undone.
   bool undo();
   bool canUndo() const { return !history_.empty(); }
+  // Whether the input holds what the user typed: a text changed through the
+  // input since the program last set it, not emptied. What the program
+  // offers on its own (a remembered name) does not replace it.
+  bool holdsTyped() const { return typed_ && !text().empty(); }
 
  protected:
   // Where the cursor is (UTF-16 units).
@@ -149,6 +153,7 @@ class TextInput {
   TextRange selection_;
   std::vector<Change> history_;
   bool undoing_ = false;
+  bool typed_ = false;
   // Where the last key typed was refused, and the text then: a joiner typed
   // next at that place stood beside the refused key and goes with it.
   struct RefusedKey {

@@ -82,6 +82,11 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   void setUserInteractionEnabled(bool enabled) { interaction_ = enabled; }
   bool clipsToBounds() const { return clips_; }
   void setClipsToBounds(bool clips) { clips_ = clips; }
+  // Whether a notice about a text input on this view keeps clear of the
+  // whole of it (a dialog's card: its field and its buttons), not of the
+  // input alone (HudTextToast).
+  bool keepsNoticesClear() const { return keepsNoticesClear_; }
+  void setKeepsNoticesClear(bool keeps) { keepsNoticesClear_ = keeps; }
   double cornerRadius() const { return cornerRadius_; }
   void setCornerRadius(double radius);
   double borderWidth() const { return borderWidth_; }
@@ -245,6 +250,7 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   bool hidden_ = false;
   bool interaction_ = true;
   bool clips_ = false;
+  bool keepsNoticesClear_ = false;
   double cornerRadius_ = 0;
   double borderWidth_ = 0;
   Color borderColor_ = Color::blackColor();

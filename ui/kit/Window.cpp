@@ -182,6 +182,9 @@ bool Window::isHeldBack(const View& view) const {
 void Window::hold(const ViewPtr& overlay) {
   if (std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.overlay == overlay.get(); })) return;
   holds_.push_back({overlay.get(), overlay, {}});
+  // A touch under way behind it is the user's answer to nothing shown yet:
+  // it is cancelled, so its release does not act behind the overlay.
+  dispatcher_->cancelTouchBehind(*overlay);
   // The keyboard leaves the input behind: it ends editing (its delegate
   // sees it end) and is given the keyboard back when the overlay goes. One
   // whose delegate keeps it editing takes no key meanwhile (isHeldBack).

@@ -150,6 +150,7 @@ void JSGridMenu::showWithSelectedMenuItemBlock(Callback callback) {
   panel_ = std::make_shared<View>(grid);
   panel_->setBackgroundColor(Color::blackColor());
   panel_->setAlpha(translucent_);
+  panel_->setIdentifier("gridMenuPanel");
   panel_->setCornerRadius(10);
   panel_->setShadow(Color::blackColor(), 10, 0.7, Size{10, 10});
   addSubview(panel_);

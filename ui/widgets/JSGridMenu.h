@@ -83,7 +83,7 @@ class JSGridMenu : public View {
   Size itemSize_;
   Size spacing_;
   EdgeInsets insets_;
-  double translucent_ = 0.7;
+  double translucent_ = 1;  // opaque: nothing behind shows through the items
   Color selectedColor_ = Color::fromRGB255(52, 152, 219);
   bool modal_ = false;
   double headerHeight_ = 0;

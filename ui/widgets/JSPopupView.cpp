@@ -75,6 +75,9 @@ void JSPopupView::config() {
   }
 
   container_ = std::make_shared<View>(Rect{});
+  // A notice about a field on the card keeps clear of the whole card.
+  container_->setKeepsNoticesClear(true);
+  container_->setIdentifier("popupCard");
   container_->setBackgroundColor(Color::whiteColor());
   container_->setCornerRadius(position_ == 0 ? 5 : 0);
   container_->setShadow(Color::blackColor(), 10, 0.7, Size{10, 10});
@@ -142,7 +145,7 @@ void JSPopupView::config() {
 
   if (Window* window = Application::sharedApplication().keyWindow()) {
     removeFromSuperview();
-    window->addSubview(shared_from_this());
+    window->addOverlay(shared_from_this());
   }
   if (enableMotion_) applyMotionEffects();
 }

@@ -338,6 +338,51 @@ TEST_F(LoginScreenTest, RegisterPushesTheSignUpWithoutADelegate) {
   EXPECT_TRUE(ui::Keyboard::shared().isVisible());
 }
 
+TEST_F(LoginScreenTest, WhatWasTypedIsStillThereAfterTheSignUpAndBack) {
+  // The form shows the last login's address as it appears, unless its field
+  // holds what the user typed; the password typed stays either way.
+  struct Row {
+    const char* name;
+    const char* kept;
+    const char* typed;       // into the e-mail field; nullptr: nothing
+    const char* keptMeanwhile;  // the last login's address set while away; nullptr: unchanged
+    const char* shown;
+  };
+  const std::vector<Row> rows = {
+      {"typed over the last address", "last@example.org", "new@example.org", nullptr, "new@example.org"},
+      {"typed where none was kept", "", "new@example.org", nullptr, "new@example.org"},
+      {"typed, and another login meanwhile", "last@example.org", "new@example.org", "other@example.org",
+       "new@example.org"},
+      {"nothing typed", "last@example.org", nullptr, nullptr, "last@example.org"},
+      {"nothing typed, another login meanwhile", "last@example.org", nullptr, "other@example.org",
+       "other@example.org"},
+      {"typed, then emptied", "last@example.org", "", nullptr, "last@example.org"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::UserDefaults::standard().setString("email", row.kept);
+    open();
+    ASSERT_TRUE(screen_->emailField()->isFirstResponder());
+    if (row.typed) {
+      typeKeys("x");
+      pressKey("Ctrl+A");
+      pressKey("Backspace");
+      typeKeys(row.typed);
+    }
+    typeText(*screen_->passwordField(), "secret");
+    ASSERT_TRUE(tap(*screen_->registerButton()));
+    settle();
+    ASSERT_EQ(stack(), (std::vector<std::string>{"ViewController", "login", "register"}));
+    if (row.keptMeanwhile) platform::UserDefaults::standard().setString("email", row.keptMeanwhile);
+    pressKey("Escape");
+    settle();
+    ASSERT_EQ(stack(), (std::vector<std::string>{"ViewController", "login"}));
+    EXPECT_EQ(screen_->emailField()->text(), row.shown);
+    EXPECT_EQ(screen_->passwordField()->text(), "secret");
+    close();
+  }
+}
+
 TEST_F(LoginScreenTest, TheFormScrollsAFieldAboveTheKeyboardAndBackWhenItHides) {
   // A short screen: 400 - 351 leaves 49 points above the keyboard's room.
   auto shortPhone = platform::DeviceProfile::phone();

@@ -79,6 +79,7 @@
 #include "support/ShippedDatabases.h"
 #include "support/qt/ShownTexts.h"
 #include "tv/MVBoxService.h"
+#include "ui/kit/CollectionView.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/GrowingTextView.h"
@@ -717,10 +718,45 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       typeKeys("a中%");
       if (input->text() != sample) fault("a number pad took \"a中%\": \"" + input->text() + "\"");
     }
+    checkNoticeKeepsClear(view, digits, fault);
     if (badInput_ && !digits) exerciseWithBadInput(view, fault);
     pressKey("Ctrl+A");
     pressKey("Backspace");
     if (!input->text().empty()) fault("Ctrl+A and BackSpace leave \"" + input->text() + "\"");
+  }
+  // The notice of a character left out of a paste covers neither the input
+  // nor, where the input lies on a layer over the screen (an alert, a
+  // pop-up), any button of that layer.
+  void checkNoticeKeepsClear(ui::View& view, bool digits, const std::function<void(const std::string&)>& fault) {
+    std::set<const ui::View*> before;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      if (dynamic_cast<ui::ProgressHUD*>(&v)) before.insert(&v);
+    });
+    pressKey("Ctrl+A");
+    pressKey("Backspace");
+    platform::generalPasteboard()->setString(digits ? "4\u200B8" : "a\u200Bb");
+    pressKey("Ctrl+V");
+    settle();
+    std::vector<ui::Rect> notices;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      auto* hud = dynamic_cast<ui::ProgressHUD*>(&v);
+      if (hud && !before.count(&v) && hud->mode() == ui::ProgressHUD::Mode::Text && ui::test::isShown(v))
+        notices.push_back(hud->convertRect(hud->panelRect(), nullptr));
+    });
+    std::vector<std::pair<std::string, ui::Rect>> kept{{"the input", view.convertRect(view.bounds(), nullptr)}};
+    auto root = window().rootViewController();
+    for (const auto& layer : window().subviews()) {
+      if (!view.isDescendantOf(layer.get()) || (root && root->isViewLoaded() && layer == root->view())) continue;
+      ui::test::detail::walk(*layer, [&](ui::View& v) {
+        if (dynamic_cast<ui::Button*>(&v) && canTap(v))
+          kept.emplace_back("its layer's button " + ui::test::describe(&v), v.convertRect(v.bounds(), nullptr));
+      });
+    }
+    for (const ui::Rect& notice : notices)
+      for (const auto& [what, rect] : kept)
+        if (notice.intersects(rect)) fault("the notice of a refused character covers " + what);
+    ui::ProgressHUD::hideAllHUDsForView(&window(), false);
+    settle();
   }
   // Texts no form expects, typed or pasted into a field that takes words:
   // each is kept whole, and the field stays where it was (or, growing with
@@ -1155,6 +1191,147 @@ TEST_F(ScreenInputsWalkTest, EveryEnabledControlOfEveryScreenAndWhatItBringsUpAc
     }
     expectNoFaults("controls");
   }
+}
+
+// Every text input of every registered screen keeps what the user typed
+// into it while another screen comes over it and goes (a form's link to the
+// sign-up and back): no screen writes over it as it appears again.
+TEST_F(ScreenInputsWalkTest, EveryInputOfEveryScreenKeepsWhatWasTypedWhileAnotherScreenComesAndGoes) {
+  const auto screens = registeredScreens();
+  ASSERT_GT(screens.size(), 60u);
+  allowMisuse(true);
+  ASSERT_TRUE(platform::setLanguage("en"));
+  int kept = 0;
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    openStaged(screen);
+    auto top = topViewController();
+    auto* navigation = top ? top->navigationController() : nullptr;
+    if (!navigation || top != current_) {
+      closeAll();
+      continue;
+    }
+    std::vector<std::pair<ui::TextInput*, std::string>> typed;
+    int n = 0;
+    for (ui::View* view : inputsIn(*top->view())) {
+      auto* input = dynamic_cast<ui::TextInput*>(view);
+      // What typing into an earlier field brought up may cover it now.
+      if (!reachable(*view)) continue;
+      const auto stackBefore = stack();
+      const auto layersBefore = window().subviews();
+      tap(*view);
+      if (!input->isFirstResponder() || stack() != stackBefore || window().subviews() != layersBefore) continue;
+      auto* field = dynamic_cast<ui::TextField*>(view);
+      const bool digits = field && field->keyboardType() == ui::TextField::KeyboardType::NumberPad;
+      typeKeys(digits ? std::to_string(41 + n++) : "typed" + std::to_string(n++));
+      typed.emplace_back(input, input->text());
+    }
+    if (typed.empty()) {
+      closeAll();
+      continue;
+    }
+    settle();
+    if (ui::TextInput* input = ui::TextInput::current()) input->resignFirstResponder();
+    // What the inputs hold as the user leaves (a field may tidy its text as
+    // editing ends).
+    for (auto& [input, text] : typed) text = input->text();
+    navigation->push(ui::make<WalkRoot>(), true);
+    settle();
+    navigation->pop(true);
+    settle();
+    runUntilIdle();
+    for (const auto& [input, text] : typed) {
+      ++kept;
+      if (input->text() != text)
+        faults_.push_back(screen.name + ": " + ui::test::describe(dynamic_cast<ui::View*>(input)) + " held \"" + text +
+                          "\", shows \"" + input->text() + "\" after a screen came over it and went");
+    }
+    closeAll();
+  }
+  expectNoFaults("inputs");
+  // The forms: the login, the sign-up, a scene, a favourite, a macro key.
+  EXPECT_GE(kept, 8);
+}
+
+// Every tile of every collection the registered screens show, in each of
+// their modes (as opened, and editing where the screen offers its edit
+// button): a tile drawn live acts when tapped (it changes what shows, sends
+// something or says something); one that does nothing in that mode is drawn
+// unavailable. The tap's own highlight on the tile is no outcome.
+TEST_F(ScreenInputsWalkTest, EveryTileDrawnLiveOfEveryCollectionActsInEachMode) {
+  const auto screens = registeredScreens();
+  ASSERT_GT(screens.size(), 60u);
+  allowMisuse(true);  // what a tile does is other tests' part; that it does something is this one's
+  ASSERT_TRUE(platform::setLanguage("en"));
+  const auto tilesShown = [this] {
+    std::vector<ui::CollectionViewCell*> out;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      if (auto* cell = dynamic_cast<ui::CollectionViewCell*>(&v); cell && reachable(v)) out.push_back(cell);
+    });
+    return out;
+  };
+  int tiles = 0, unavailable = 0;
+  for (const auto& screen : screens) {
+    for (const bool editing : {false, true}) {
+      const std::string where = screen.name + (editing ? " (editing)" : "");
+      SCOPED_TRACE(where);
+      const auto reopen = [&]() -> bool {
+        openStaged(screen);
+        if (!editing) return true;
+        const auto& items = current_->navigationItem().rightBarButtonItems();
+        const auto& left = current_->navigationItem().leftBarButtonItems();
+        const auto edit = current_->editButtonItem();
+        if (std::find(items.begin(), items.end(), edit) == items.end() &&
+            std::find(left.begin(), left.end(), edit) == left.end())
+          return false;
+        current_->setEditing(true, false);
+        settle();
+        return true;
+      };
+      for (size_t i = 0;; ++i) {
+        if (!reopen()) break;
+        const auto cells = tilesShown();
+        if (i >= cells.size()) break;
+        ui::CollectionViewCell* cell = cells[i];
+        // A tile its collection never selects is a card holding controls
+        // (each walked with the controls), not a control itself.
+        ui::CollectionView* collection = nullptr;
+        for (ui::View* v = cell->superview(); v && !collection; v = v->superview())
+          collection = dynamic_cast<ui::CollectionView*>(v);
+        const auto at = collection ? collection->indexPathForCell(cell) : std::nullopt;
+        const auto delegate = collection ? collection->delegate() : nullptr;
+        if (at && delegate && !delegate->shouldHighlightItem(*collection, *at) &&
+            !delegate->shouldSelectItem(*collection, *at)) {
+          closeAll();
+          continue;
+        }
+        if (!cell->isAvailable()) {
+          ++unavailable;
+          closeAll();
+          continue;
+        }
+        ++tiles;
+        const ui::Rect frame = cell->convertRect(cell->bounds(), nullptr);
+        const std::string name = where + ": tile " + std::to_string(i) + " at (" + std::to_string(int(frame.x())) +
+                                 ", " + std::to_string(int(frame.y())) + ")";
+        const Noticed before = noticed();
+        tap(*cell);
+        const Noticed during = noticed();
+        settle();
+        runUntilIdle();
+        const Noticed after = noticed();
+        if (sameAsBefore(after, before, {}) && sameAsBefore(during, before, {frame}))
+          faults_.push_back(name + ": drawn live, a tap changes nothing and says nothing");
+        closeAll();
+      }
+      closeAll();
+    }
+  }
+  expectNoFaults("tiles");
+  // The walk met tiles: the favourites, the scenes, the icon pickers.
+  EXPECT_GT(tiles, 10);
+  // And the favourites' add tile in their edit mode, drawn unavailable.
+  EXPECT_GE(unavailable, 1);
 }
 
 // ---------------------------------------------------------------- forms of several pages

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "family/screens/JoinFamilyViewController.h"
+#include "platform/Pasteboard.h"
+#include "platform/TextToast.h"
 #include "family/screens/TeamCardViewController.h"
 #include "tests/family/screens/FamilyScreensFixture.h"
 #include "ui/kit/ProgressHUD.h"
@@ -204,6 +206,51 @@ TEST_F(JoinFamilyTest, CodesAsScannedAndAsTyped) {
                  ui::ProgressHUD::HUDForView(join_->view().get())->mode() != ui::ProgressHUD::Mode::Text);
     advance(3);
   }
+}
+
+TEST_F(JoinFamilyTest, WhatNoCodeIsTypedWithIsRefusedWithTheNoticeAndTheRestGoesAsTyped) {
+  // Pasted into the code: a tab, a line break or an invisible character is
+  // left out and a notice says so (never a blank inside the code); what is
+  // left goes to the service as it stands, and its answer is said.
+  struct Row {
+    const char* name;
+    std::string pasted;
+    std::string kept;
+  };
+  const std::vector<Row> rows = {
+      {"a tab", "12\t3456", "123456"},
+      {"a line break", "12\n3456", "123456"},
+      {"CR LF", "12\r\n3456", "123456"},
+      {"a zero-width space", "12\u200B3456", "123456"},
+      {"a byte order mark", "\uFEFF123456", "123456"},
+  };
+  const auto notices = std::make_shared<platform::RecordingTextToast>();
+  const auto shown = platform::textToast();
+  platform::setTextToast(notices);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.name);
+    join_->codeTextField()->setText("");
+    ASSERT_TRUE(tap(*join_->codeTextField()));
+    const size_t said = notices->shown().size();
+    platform::generalPasteboard()->setString(row.pasted);
+    pressKey("Ctrl+V");
+    EXPECT_EQ(join_->codeTextField()->text(), row.kept);
+    EXPECT_EQ(notices->shown().size(), said + 1) << "left out without a word";
+    server_.enqueue(kBase + "quarrent/peekFamily", code(12012));
+    pressKey("Return");
+    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+    EXPECT_EQ(unordered(server_.requests().at(i).v2Params), unordered(Json{{"code", row.kept}}));
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{"验证码无效"});
+    advance(3);
+  }
+  // Blanks typed go as typed.
+  join_->codeTextField()->setText("");
+  server_.enqueue(kBase + "quarrent/peekFamily", code(12012));
+  type("12 3456");
+  ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+  EXPECT_EQ(unordered(server_.requests().at(rows.size()).v2Params), unordered(Json{{"code", "12 3456"}}));
+  platform::setTextToast(shown);
 }
 
 TEST_F(JoinFamilyTest, JoiningLoadsAppendsAndOpensTheCard) {

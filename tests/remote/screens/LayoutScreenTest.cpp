@@ -573,8 +573,9 @@ TEST_F(LayoutScreenTest, AYesThatCannotBeKeptIsSaid) {
   EXPECT_TRUE(store()->alertNotAudioRemote(remote->_id));
 }
 
-// A held Volume key sends again and again, but asks once: "No" then leaves
-// no question over the match screen.
+// A held Volume key asks once: the question cancels the touch under way
+// behind it, so the key stops sending under it; "No" then leaves no
+// question over the match screen.
 TEST_F(LayoutScreenTest, AHeldVolumeKeyAsksOnce) {
   auto remote = tv();
   show(remote);
@@ -583,9 +584,13 @@ TEST_F(LayoutScreenTest, AHeldVolumeKeyAsksOnce) {
   ASSERT_NE(up, nullptr);
   touchDown(*up);
   advance(1.0);
+  const size_t sentWhileAsked = sentFrequencies().size();
+  EXPECT_GE(sentWhileAsked, 1U);
+  advance(1.0);
+  EXPECT_EQ(sentFrequencies().size(), sentWhileAsked) << "the held key sends on under the question";
   touchUp(true);
   settle();
-  EXPECT_GT(sentFrequencies().size(), 2U);
+  EXPECT_EQ(sentFrequencies().size(), sentWhileAsked);
   size_t questions = 0;
   for (const auto& overlay : window().overlays()) questions += std::dynamic_pointer_cast<ui::AlertView>(overlay) != nullptr;
   EXPECT_EQ(questions, 1U);

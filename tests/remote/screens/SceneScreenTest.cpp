@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QGlyphRun>
+#include <QImage>
 #include <QLineEdit>
 #include <QRawFont>
 #include <QTextLayout>
@@ -18,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "app/StartUp.h"
 #include "app/screens/ShellScreens.h"
 #include "model/MVRemote.h"
 #include "model/MVScene.h"
 #include "platform/Clock.h"
 #include "platform/DeviceProfile.h"
+#include "platform/Strings.h"
 #include "remote/screens/AddSceneViewController.h"
 #include "remote/screens/SceneCollectionViewController.h"
 #include "store/MVDataManager.h"
@@ -465,20 +468,59 @@ TEST_F(AddSceneTest, RowsFillOrEmptyTheNameAndCarryOneCheckMark) {
   openAddScene();
   EXPECT_EQ(screen_->title(), "Add Scene");
   ASSERT_EQ(screen_->tableView()->numberOfRowsInSection(0), 30);
-  EXPECT_EQ(screen_->emptyNameIndex(), 19);
+  // Every picture has its own name: none leaves the name empty.
+  EXPECT_EQ(screen_->emptyNameIndex(), 30);
   EXPECT_EQ(screen_->sceneImgList()[3], "scene_f_studyroom.png");
-  EXPECT_EQ(screen_->sceneNameList()[19], "Scene icon");
+  EXPECT_EQ(screen_->sceneNameList()[19], "Daytime");
   auto field = screen_->sceneTextField();
   EXPECT_EQ(field->returnKeyType(), ui::TextField::ReturnKey::Done);
 
   chooseRow(7);
   EXPECT_EQ(field->text(), "Living room");
+  // The icon's name replaces a typed one.
   typeText(*field, " and more");
   chooseRow(22);
-  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(field->text(), "Night");
   const std::vector<bool>& marks = screen_->checkmarkList();
   EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 1);
   EXPECT_TRUE(marks[22]);
+}
+
+// Every icon the scene picker offers, in every language of the interface,
+// read from the rows as shown: its own label (no two rows read alike) and
+// its own picture (no icon listed twice).
+TEST_F(AddSceneTest, EveryIconHasItsOwnLabelAndItsOwnPictureInEveryLanguage) {
+  for (const auto& language : startup::interfaceLanguages()) {
+    const std::string code(language.code);
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(platform::setLanguage(code));
+    openAddScene();
+    auto table = screen_->tableView();
+    const int rows = table->numberOfRowsInSection(0);
+    ASSERT_EQ(rows, 30);
+    std::vector<std::string> labels;
+    std::vector<QImage> pictures;
+    for (int row = 0; row < rows; ++row) {
+      table->scrollToRow(ui::IndexPath::forRow(row, 0), ui::TableView::ScrollPosition::Middle, false);
+      settle();
+      auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+      ASSERT_TRUE(cell);
+      labels.push_back(cell->textLabel()->text());
+      const ui::Image picture = cell->imageView()->image();
+      ASSERT_TRUE(picture.qimage());
+      pictures.push_back(picture.qimage()->convertToFormat(QImage::Format_ARGB32));
+    }
+    for (int a = 0; a < rows; ++a) {
+      EXPECT_FALSE(labels[a].empty()) << "row " << a << " has no label";
+      for (int b = a + 1; b < rows; ++b) {
+        EXPECT_NE(labels[a], labels[b]) << "rows " << a << " and " << b << " both read \"" << labels[a] << "\"";
+        EXPECT_NE(pictures[a], pictures[b]) << "rows " << a << " and " << b << " show the same picture";
+      }
+    }
+    window().setRootViewController(nullptr);
+    settle();
+  }
+  platform::setLanguage("en");
 }
 
 TEST_F(AddSceneTest, DoneStoresTrimmedNameWithThePictureOrAsksForAName) {
