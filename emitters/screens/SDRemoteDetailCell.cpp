@@ -86,8 +86,10 @@ void SDRemoteDetailCell1::layoutSubviews() {
   // The transfer text is written smaller where its language needs it; where
   // even its smallest size needs more than its 60 points, it takes that, up
   // to a third of the row.
-  const double smallest = std::ceil(stateLabel_->sizeThatFits({}).width * kSmallestTitleScale) + 2;
-  const double stateWidth = labelWidth_ > 0 ? std::min(w / 3, std::max(labelWidth_, smallest)) : 0;
+  const double smallest = stateLabel_->sizeThatFits({}).width * kSmallestTitleScale;
+  const double stateWidth = labelWidth_ <= 0         ? 0
+                            : smallest <= labelWidth_ ? labelWidth_
+                                                      : std::min(w / 3, std::ceil(smallest) + 2);
   const double stateX = imageX - (imageWidth_ > 0 ? 4 : 0) - stateWidth;
   stateLabel_->setFrame(ui::Rect(stateX, 0, stateWidth, h));
   letLable_->setFrame(ui::Rect(50, 0, std::max(0.0, stateX - 50 - 4), h));

@@ -178,8 +178,9 @@ TEST_F(HeldWindowTest, ADialogTheUserBringsUpEndsTheToastsSaidBeforeTheAct) {
     settle();
     row.show();
     settle();
-    EXPECT_EQ(toasts(*screen_->view()),
-              dialog ? std::vector<std::string>{"Renamed"} : std::vector<std::string>{"Not enough space", "Renamed"});
+    const std::vector<std::string> left =
+        dialog ? std::vector<std::string>{"Renamed"} : std::vector<std::string>{"Not enough space", "Renamed"};
+    EXPECT_EQ(toasts(*screen_->view()), left);
     row.answer();
     settle();
     advance(3);

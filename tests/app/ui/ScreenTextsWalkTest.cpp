@@ -390,8 +390,9 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
     // A picture drawn white lies on a key or ground that shows it (the
     // pictures are the same in every language: read once).
-    if (std::string(language.code) == "en")
+    if (std::string(language.code) == "en") {
       EXPECT_EQ(testing_support::whitePicturesOnLight(window()), std::vector<std::string>{}) << "white on light";
+    }
     // Every list and grid scrolls to its end (its last row whole), and
     // what shows there is whole too.
     EXPECT_EQ(testing_support::unreachableScrollEnds(window()), std::vector<std::string>{});

@@ -645,32 +645,32 @@ class NothingInRangeTest : public accessory_screens::AccessoryScreenTest {
 TEST_F(NothingInRangeTest, AScanThatFindsNothingLeavesTheRememberedAccessoriesListed) {
   struct Row {
     const char* name;
-    std::function<void(NothingInRangeTest&)> scan;
+    std::function<void()> scan;
     std::vector<std::string> toasts;
   };
   const std::vector<Row> rows{
       {"the scan runs its time",
-       [](NothingInRangeTest& t) {
-         t.touchDown(*t.screen_->scanButton());
-         t.touchUp();
-         t.advance(15);
+       [this] {
+         touchDown(*screen_->scanButton());
+         touchUp();
+         advance(15);
        },
        {"Device not found"}},
       {"a tap on the cover ends it",
-       [](NothingInRangeTest& t) {
-         t.touchDown(*t.screen_->scanButton());
-         t.touchUp();
-         t.advance(1);
-         ASSERT_TRUE(t.screen_->backgroundView()->superview());
-         ASSERT_TRUE(t.tap(*t.screen_->backgroundView()));
+       [this] {
+         touchDown(*screen_->scanButton());
+         touchUp();
+         advance(1);
+         ASSERT_TRUE(screen_->backgroundView()->superview());
+         ASSERT_TRUE(tap(*screen_->backgroundView()));
        },
        {}},
       {"Bluetooth is off: no scan starts",
-       [](NothingInRangeTest& t) {
-         t.central().setState(platform::kBleStatePoweredOff);
-         t.runUntilIdle();
-         t.touchDown(*t.screen_->scanButton());
-         t.touchUp();
+       [this] {
+         central().setState(platform::kBleStatePoweredOff);
+         runUntilIdle();
+         touchDown(*screen_->scanButton());
+         touchUp();
        },
        {"Bluetooth is not enabled, please enable it"}},
   };
@@ -682,7 +682,7 @@ TEST_F(NothingInRangeTest, AScanThatFindsNothingLeavesTheRememberedAccessoriesLi
     open();
     ASSERT_EQ(sectionNames(), (std::vector<std::string>{"Bedroom", "Hall"}));
 
-    row.scan(*this);
+    row.scan();
     runUntilIdle();
     settle();
 
