@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include "ShellFixture.h"
 #include "app/screens/RemoteHomeViewController.h"
@@ -39,6 +41,15 @@ class AudioRouteTest : public ShellTest {
     plugHeadset();
     settle();
     return shownMenu();
+  }
+
+  // The desktop's Escape key, pressed in the application's window.
+  void pressEscape() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&appWindow(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&appWindow(), &release);
+    runUntilIdle();
   }
 
   void choose(const std::shared_ptr<ui::JSGridMenu>& menu, int index) {
@@ -350,7 +361,7 @@ TEST_F(AudioRouteTest, EscapeTakesThePluggedDongleWithTheStoredKindAndVolume) {
     const Json storedBefore = storedDefaults();
     const size_t titlesBefore = titles().size();
 
-    pressKey("Esc");
+    pressEscape();
     settle();
 
     EXPECT_EQ(shownMenu(), nullptr);
@@ -381,7 +392,7 @@ TEST_F(AudioRouteTest, TheDongleGoneBeforeEscapeIsNotTaken) {
   ASSERT_EQ(shownMenu(), nullptr);
   const Json storedBefore = storedDefaults();
 
-  pressKey("Esc");
+  pressEscape();
   settle();
 
   EXPECT_EQ(store()->device(), std::static_pointer_cast<MVIrDevice>(accessory));
@@ -401,7 +412,7 @@ TEST_F(AudioRouteTest, TheEmitterListAndTheDrawerUnderTheMenuShowTheChoiceAtOnce
   const std::vector<Row> rows{
       {"a kind tapped", [this](const auto& menu) { choose(menu, 2); }, false},
       {"the earphone tapped", [this](const auto& menu) { choose(menu, 3); }, true},
-      {"Escape", [this](const auto&) { pressKey("Esc"); }, false},
+      {"Escape", [this](const auto&) { pressEscape(); }, false},
   };
   auto nav = app().navigationController;
   ASSERT_TRUE(nav);
