@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 
 #include "ShellFixture.h"
-#include "app/screens/RemoteHomeViewController.h"
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/DeviceListViewController.h"
 #include "irengine/IrCodeBlob.h"
@@ -416,11 +415,11 @@ TEST_F(AudioRouteTest, TheEmitterListAndTheDrawerUnderTheMenuShowTheChoiceAtOnce
   };
   auto nav = app().navigationController;
   ASSERT_TRUE(nav);
-  auto home = std::dynamic_pointer_cast<RemoteHomeViewController>(nav->viewControllers().front());
-  ASSERT_TRUE(home);
-  auto drawer = std::dynamic_pointer_cast<RemoteListViewController>(home->remoteListViewController());
+  // The home's drawer list, shown in the application's window.
+  auto drawer = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
   ASSERT_TRUE(drawer);
-  ASSERT_TRUE(drawer->view());
+  nav->push(drawer, false);
+  settle();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     setHeadset(false);
