@@ -13,6 +13,7 @@
 #include "net/MVWebService.h"
 #include "remote/screens/LayoutViewController.h"
 #include "emitters/MVAudioIrDevice.h"
+#include "emitters/MVIrSender.h"
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
 #include "platform/Analytics.h"
@@ -510,6 +511,9 @@ void AppDelegate::handleRouteChange() {
     auto dongle = MVAudioIrDevice::getDevice();
     auto store = MVDataManager::sharedManager();
     if (!dongle || !store) return;
+    // The dongle came or went, or the emitter in use dropped: the screens
+    // that name or check the emitter in use look again.
+    MVIrSender::postEmitterInUse();
     auto current = store->device();
     const bool currentConnected = current && current->isConnected();
     if (dongle->isConnected() && (current == dongle || !currentConnected)) {
@@ -523,6 +527,9 @@ void AppDelegate::handleRouteChange() {
       if (gridMenu && gridMenu->window()) gridMenu->dismissAnimated(false);
       gridMenu = menu;
       std::weak_ptr<AppDelegate> weak = weak_from_this();
+      menu->setOnEscape([weak] {
+        if (auto self = weak.lock()) self->useDongleAsStored();
+      });
       menu->showWithSelectedMenuItemBlock([weak](int index) {
         if (index >= 0 && index <= 2) platform::analytics()->event(kDongleChosenEvent, "");
         if (auto self = weak.lock()) self->handlePlugDeviceWithSelectedIndex(index);
@@ -533,6 +540,19 @@ void AppDelegate::handleRouteChange() {
       postTitle();
     }
     // Otherwise another emitter is connected and current: nothing changes.
+  } catch (...) {
+  }
+}
+
+void AppDelegate::useDongleAsStored() {
+  try {
+    auto store = MVDataManager::sharedManager();
+    auto dongle = MVAudioIrDevice::getDevice();
+    if (!store || !dongle || !dongle->isConnected()) return;
+    store->isEarphone = false;
+    MVIrSender::applyStoredDongleSettings(*dongle);
+    if (auto sender = store->irSender()) sender->useAudioIrDevice();
+    postTitle();
   } catch (...) {
   }
 }

@@ -111,6 +111,10 @@ class AppDelegate : public ui::ApplicationDelegate,
   // The menu's choice: 0 and 1 dongle kind 0 at volume 100, 2 kind 1 at
   // volume 80, 3 earphone mode; every index makes the dongle the emitter.
   void handlePlugDeviceWithSelectedIndex(int index);
+  // Escape on the menu: the plugged-in dongle becomes the emitter with the
+  // kind and volume stored (as at start), earphone mode off; no setting is
+  // written and no kind counts as chosen.
+  void useDongleAsStored();
 
  private:
   void handleRouteChange();

@@ -7,23 +7,34 @@
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+
+void MVIrSender::applyStoredDongleSettings(MVAudioIrDevice& dongle) {
+  auto& defaults = platform::UserDefaults::standard();
+  dongle.setWexoType(defaults.integerForKey("DeviceType"));
+  if (!dongle.isConnected()) return;
+  // A first launch has no "Volume" yet; reading it as 0 would silence every
+  // send, so the documented default stands in.
+  const int64_t volume = defaults.objectForKey("Volume") ? defaults.integerForKey("Volume") : kDefaultVolume;
+  dongle.setDeviceVolume(static_cast<int32_t>(std::clamp<int64_t>(volume, 0, 100)));
+}
+
+void MVIrSender::postEmitterInUse() {
+  auto post = [] { platform::NotificationCenter::defaultCenter().post(kEmitterInUseNotification); };
+  auto& queue = platform::mainQueue();
+  if (queue.isMainThread()) post();
+  else queue.async(post);
+}
 
 std::shared_ptr<MVIrSender> MVIrSender::create() {
   auto sender = std::make_shared<MVIrSender>();
   try {
     auto& defaults = platform::UserDefaults::standard();
     auto dongle = MVAudioIrDevice::getDevice();
-    if (dongle) {
-      dongle->setWexoType(defaults.integerForKey("DeviceType"));
-      if (dongle->isConnected()) {
-        // A first launch has no "Volume" yet; reading it as 0 would silence
-        // every send, so the documented default stands in.
-        const int64_t volume = defaults.objectForKey("Volume") ? defaults.integerForKey("Volume") : kDefaultVolume;
-        dongle->setDeviceVolume(static_cast<int32_t>(std::clamp<int64_t>(volume, 0, 100)));
-      }
-    }
-    sender->setDevice(dongle);
+    if (dongle) applyStoredDongleSettings(*dongle);
+    // Nothing is posted while the store that holds the sender is made.
+    sender->device_ = dongle;
     const int64_t stored = defaults.objectForKey("Interval") ? defaults.integerForKey("Interval") : 0;
     sender->interval_.store(stored < kMinInterval ? kDefaultInterval : static_cast<uint64_t>(stored));
   } catch (...) {
@@ -48,8 +59,11 @@ std::shared_ptr<MVIrDevice> MVIrSender::device() const {
 }
 
 void MVIrSender::setDevice(std::shared_ptr<MVIrDevice> device) {
-  std::lock_guard<std::mutex> lock(deviceMutex_);
-  device_ = std::move(device);
+  {
+    std::lock_guard<std::mutex> lock(deviceMutex_);
+    device_ = std::move(device);
+  }
+  postEmitterInUse();
 }
 
 uint64_t MVIrSender::interval() const { return interval_.load(); }

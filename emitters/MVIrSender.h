@@ -30,6 +30,8 @@
 #include "emitters/MVIrDevice.h"
 #include "model/MVInfrared.h"
 
+class MVAudioIrDevice;
+
 class MVIrSender : public std::enable_shared_from_this<MVIrSender> {
  public:
   // Pacing used at creation when the stored interval is missing or below
@@ -38,18 +40,29 @@ class MVIrSender : public std::enable_shared_from_this<MVIrSender> {
   static constexpr int64_t kMinInterval = 11;
   // The volume a missing "Volume" stands for.
   static constexpr int64_t kDefaultVolume = 100;
+  // Posted on the main queue each time the emitter in use is set (another
+  // one or the same again) and when the dongle is plugged in or out: every
+  // screen that names or checks the emitter in use looks again.
+  static constexpr const char* kEmitterInUseNotification = "MVEmitterInUseChanged";
 
   // Takes the audio dongle as the current emitter, gives it the kind stored
   // under "DeviceType" (0 when absent) and, only when it is connected, the
   // volume under "Volume" (100 when absent), and reads the interval from
   // "Interval".
   static std::shared_ptr<MVIrSender> create();
+  // Gives the dongle what create() gives it: the stored kind and, when it is
+  // connected, the stored volume. Writes nothing.
+  static void applyStoredDongleSettings(MVAudioIrDevice& dongle);
+  // Posts kEmitterInUseNotification, at once on the main thread, else
+  // through the main queue.
+  static void postEmitterInUse();
   MVIrSender() = default;
   ~MVIrSender();
   MVIrSender(const MVIrSender&) = delete;
   MVIrSender& operator=(const MVIrSender&) = delete;
 
-  // Makes the audio dongle the current emitter.
+  // Makes the audio dongle the current emitter. Each of these setters posts
+  // kEmitterInUseNotification.
   void useAudioIrDevice();
   // Makes the Bluetooth accessory's manager the current emitter.
   void useBlueStdDevice();

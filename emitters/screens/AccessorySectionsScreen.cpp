@@ -145,6 +145,9 @@ void AccessorySectionsScreen::scanAction() {
       const bool nothingFound = s->backgroundView_ && s->backgroundView_->superview();
       removeScanCover(s->backgroundView_);
       s->showScanning(false);
+      // Nothing listed (the scan ran its time, or a tap ended it, before it
+      // found one): the remembered accessories show again, to be connected.
+      if (s->sectionInfoArray_.empty()) s->showRemembered();
       if (nothingFound) toast(s->view().get(), platform::localized("Device not found"));
       return;
     }
@@ -165,7 +168,21 @@ void AccessorySectionsScreen::scanAction() {
     ui::ProgressHUD::showHUDAddedTo(backgroundView_.get(), true);
     return;
   }
+  // No scan runs: nothing to wait for under the cover.
+  removeScanCover(backgroundView_);
+  showRemembered();
   toastRefusal(view().get(), code);
+}
+
+void AccessorySectionsScreen::showRemembered() {
+  getConnectedStandardRemote();
+  if (!tableView_) return;
+  if (emitters::localBlueDeviceNames().empty()) {
+    if (!tableView_->tableHeaderView()) tableView_->setTableHeaderView(emptyHeaderView());
+  } else {
+    removeEmptyHeader();
+  }
+  tableView_->reloadData();
 }
 
 void AccessorySectionsScreen::backgroundTap() { endScanByTap(backgroundView_); }

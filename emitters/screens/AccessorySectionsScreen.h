@@ -48,7 +48,8 @@ class AccessorySectionsScreen : public ui::ViewController, public SDSectionHeade
 
   // ---- actions
   // Forgets the sections, closes the accessory and scans for 15 s under the
-  // cover; each accessory found is listed.
+  // cover; each accessory found is listed. A scan that lists none, or is
+  // refused, shows the remembered accessories again (showRemembered).
   virtual void scanAction();
   void backgroundTap();
   // The section's header button: connects a section whose accessory was seen
@@ -56,6 +57,13 @@ class AccessorySectionsScreen : public ui::ViewController, public SDSectionHeade
   void standardRemoteConnect(int64_t section) override;
   void scanAndConnectAction(int64_t section);
   virtual void connectAction(const std::shared_ptr<SectionInfo>& info) = 0;
+  // The sections as on entry: one per remembered accessory, the connected
+  // one as connected.
+  virtual void getConnectedStandardRemote() = 0;
+  // The screen as on entry: the remembered accessories' sections (or the
+  // empty-list header when none is remembered), shown. A scan that ends with
+  // no accessory listed, or that cannot start, comes back to it.
+  void showRemembered();
   // "Try again" on a section not found: a fresh scan.
   void connectAgainAction(ui::Button& button);
 

@@ -13,6 +13,7 @@
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/AccessoryScreens.h"
 #include "platform/DeviceProfile.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
@@ -135,7 +136,9 @@ class DeviceListViewController::Source : public ui::TableViewDataSource, public 
 
 DeviceListViewController::DeviceListViewController() { source_ = std::make_shared<Source>(*this); }
 
-DeviceListViewController::~DeviceListViewController() = default;
+DeviceListViewController::~DeviceListViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void DeviceListViewController::loadView() {
   auto root = ui::screenView(ui::Color::clearColor());
@@ -176,6 +179,27 @@ void DeviceListViewController::viewDidLoad() {
   tableView_->setDataSource(source_);
   tableView_->setDelegate(source_);
   view()->addSubview(tableView_);
+  // A choice made elsewhere (the audio-route menu over this list) is
+  // checked at once.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, MVIrSender::kEmitterInUseNotification, [weak](const platform::Notification&) {
+        if (auto self = std::dynamic_pointer_cast<DeviceListViewController>(weak.lock())) self->showEmitterInUse();
+      });
+}
+
+void DeviceListViewController::showEmitterInUse() {
+  // A connection under way checks its row when it ends.
+  if (!tableView_ || isConnecting_ || ringView_) return;
+  auto store = MVDataManager::sharedManager();
+  auto socketDevice = std::dynamic_pointer_cast<MVSocketIrDevice>(store ? store->device() : nullptr);
+  auto currentSocket = socketDevice ? socketDevice->currentDevice() : nullptr;
+  for (const auto& entry : deviceList_) {
+    auto socket = socketOf(entry);
+    if (!socket) continue;
+    if (currentSocket && socket->isEqualTo(*currentSocket)) socket->_connectState = 4;
+    else if (socket->_connectState == 4) socket->_connectState = 0;
+  }
+  tableView_->reloadData();
 }
 
 void DeviceListViewController::viewDidLayoutSubviews() {

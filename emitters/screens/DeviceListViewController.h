@@ -62,6 +62,8 @@ class DeviceListViewController : public ui::ViewController {
   // Rebuilds the entries (names reconciled, the accessory manager made the
   // emitter when its accessory is listed) and reloads the list.
   void reloadDeviceList();
+  // Checks the row of the emitter in use, and no other.
+  void showEmitterInUse();
   void connectAction(ui::Button& button);
   void connectBlueDevice(const std::shared_ptr<MVBlueDevice>& device, const std::shared_ptr<ui::Button>& button);
   void backAction();

@@ -2,6 +2,7 @@
 #include "emitters/screens/SDRemoteDetailCell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "emitters/screens/AccessoryImageNames.h"
@@ -10,12 +11,23 @@
 namespace {
 
 ui::Color buttonBlue() { return ui::Color::fromRGB255(0, 122, 255); }
+// The alarm's pictures are drawn in white: they sit on a tinted key, as the
+// scan button's title does, before, during and after the alarm.
+ui::Color alarmKeyColor() { return ui::Color::fromRGB255(52, 152, 219); }
+constexpr double kAlarmKeyRadius = 6;
+// The text buttons' and the transfer text's smallest written size, as a
+// share of their own (14 and 12 points: no smaller than is read).
+constexpr double kSmallestTitleScale = 0.75;
 
 std::shared_ptr<ui::Button> textButton(const std::string& key) {
   auto button = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   button->setTitle(platform::localized(key));
   button->setTitleColor(buttonBlue());
   button->titleLabel()->setFont(ui::Font::system(14));
+  // Where even the widest button the row gives is too narrow, the title
+  // is written smaller, not cut.
+  button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+  button->titleLabel()->setMinimumScaleFactor(kSmallestTitleScale);
   button->setBorderColor(ui::Color::lightGrayColor());
   button->setBorderWidth(1);
   button->setCornerRadius(4);
@@ -35,7 +47,7 @@ SDRemoteDetailCell1::SDRemoteDetailCell1() : ui::TableViewCell(Style::Default, k
   stateLabel_->setTextColor(ui::Color::grayColor());
   stateLabel_->setTextAlignment(ui::TextAlignment::Right);
   stateLabel_->setAdjustsFontSizeToFitWidth(true);
-  stateLabel_->setMinimumScaleFactor(0.6);
+  stateLabel_->setMinimumScaleFactor(kSmallestTitleScale);
   contentView()->addSubview(stateLabel_);
   rightImageView_ = std::make_shared<ui::ImageView>(ui::Rect{});
   rightImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -71,8 +83,15 @@ void SDRemoteDetailCell1::layoutSubviews() {
   const double h = contentView()->bounds().height();
   const double imageX = w - 12 - imageWidth_;
   rightImageView_->setFrame(ui::Rect(imageX, (h - 33) / 2, imageWidth_, 33));
-  const double stateX = imageX - (imageWidth_ > 0 ? 4 : 0) - labelWidth_;
-  stateLabel_->setFrame(ui::Rect(stateX, 0, labelWidth_, h));
+  // The transfer text is written smaller where its language needs it; where
+  // even its smallest size needs more than its 60 points, it takes that, up
+  // to a third of the row.
+  const double smallest = stateLabel_->sizeThatFits({}).width * kSmallestTitleScale;
+  const double stateWidth = labelWidth_ <= 0         ? 0
+                            : smallest <= labelWidth_ ? labelWidth_
+                                                      : std::min(w / 3, std::ceil(smallest) + 2);
+  const double stateX = imageX - (imageWidth_ > 0 ? 4 : 0) - stateWidth;
+  stateLabel_->setFrame(ui::Rect(stateX, 0, stateWidth, h));
   letLable_->setFrame(ui::Rect(50, 0, std::max(0.0, stateX - 50 - 4), h));
 }
 
@@ -83,6 +102,8 @@ SDRemoteDetailCell2::SDRemoteDetailCell2() : ui::TableViewCell(Style::Default, k
   leftImageView_ = std::make_shared<ui::ImageView>(ui::Rect{});
   leftImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
   leftImageView_->setImage(ui::Image::named(emitters::images::kBtVoice0));
+  leftImageView_->setBackgroundColor(alarmKeyColor());
+  leftImageView_->setCornerRadius(kAlarmKeyRadius);
   leftImageView_->setIdentifier("alarmImage");
   contentView()->addSubview(leftImageView_);
   addBtn_ = textButton(platform::textKey("Add"));
@@ -125,11 +146,23 @@ void SDRemoteDetailCell2::layoutSubviews() {
   const double w = contentView()->bounds().width();
   const double h = contentView()->bounds().height();
   leftImageView_->setFrame(ui::Rect(12, (h - 30) / 2, 30, 30));
-  const double buttonWidth = 64;
   const double y = (h - 28) / 2;
-  pindleBtn_->setFrame(ui::Rect(w - 12 - 44, (h - 36) / 2, 44, 36));
-  editBtn_->setFrame(ui::Rect(w - 12 - 44 - 10 - buttonWidth, y, buttonWidth, 28));
-  addBtn_->setFrame(ui::Rect(w - 12 - 44 - 20 - 2 * buttonWidth, y, buttonWidth, 28));
+  const double pindleX = w - 12 - 44;
+  pindleBtn_->setFrame(ui::Rect(pindleX, (h - 36) / 2, 44, 36));
+  // Each text button as wide as its title needs in the language (64 at
+  // least), the two sharing the room between the alarm key and the switch.
+  constexpr double kButtonWidth = 64;
+  constexpr double kGap = 10;
+  const double room = std::max(0.0, pindleX - kGap - (12 + 30 + kGap));
+  const double most = std::max(0.0, (room - kGap) / 2);
+  constexpr double kTitleMargin = 12;
+  auto widthOf = [&](const ui::Button& button) {
+    return std::min(most, std::max(kButtonWidth, std::ceil(button.titleLabel()->sizeThatFits({}).width) + kTitleMargin));
+  };
+  const double editWidth = widthOf(*editBtn_);
+  const double addWidth = widthOf(*addBtn_);
+  editBtn_->setFrame(ui::Rect(pindleX - kGap - editWidth, y, editWidth, 28));
+  addBtn_->setFrame(ui::Rect(pindleX - 2 * kGap - editWidth - addWidth, y, addWidth, 28));
 }
 
 // ---------------------------------------------------------------- not-found row

@@ -2,6 +2,7 @@
 #include "emitters/screens/SDSectionHeaderView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "emitters/MorvekBlueStd.h"
@@ -33,6 +34,7 @@ SDSectionHeaderView::SDSectionHeaderView(ui::Rect frame) : ui::View(frame) {
   stateLabel_->setFont(ui::Font::system(13));
   stateLabel_->setTextColor(ui::Color::grayColor());
   stateLabel_->setTextAlignment(ui::TextAlignment::Right);
+  stateLabel_->setNumberOfLines(2);
   addSubview(stateLabel_);
   connectBtn_ = std::make_shared<ui::Button>(ui::Rect{}, ui::Button::Type::Custom);
   connectBtn_->setBorderColor(ui::Color::lightGrayColor());
@@ -67,10 +69,16 @@ void SDSectionHeaderView::layoutSubviews() {
   // As wide as its title needs where a language writes it longer.
   const double buttonWidth = emitters::screens::connectButtonWidth(*connectBtn_, w);
   connectBtn_->setFrame(ui::Rect(w - buttonWidth - 12, (h - 28) / 2, buttonWidth, 28));
-  const double stateWidth = 130;
-  stateLabel_->setFrame(ui::Rect(w - stateWidth - 12, 0, stateWidth, h));
   const double nameX = 12 + icon + 10;
-  label_->setFrame(ui::Rect(nameX, 0, std::max(0.0, w - nameX - buttonWidth - 24), h));
+  // The state takes what its language needs on one line (130 at least),
+  // leaving the name a third of the row; past that it takes two lines.
+  constexpr double kStateWidth = 130;
+  const double stateMost = std::max(0.0, w - 12 - nameX - w / 3);
+  const double stateNeeds = std::ceil(stateLabel_->sizeThatFits({}).width) + 2;
+  const double stateWidth = std::min(stateMost, std::max(kStateWidth, stateNeeds));
+  stateLabel_->setFrame(ui::Rect(w - stateWidth - 12, 0, stateWidth, h));
+  const double beside = !connectBtn_->isHidden() ? buttonWidth : !stateLabel_->isHidden() ? stateWidth : 0;
+  label_->setFrame(ui::Rect(nameX, 0, std::max(0.0, w - nameX - beside - 24), h));
 }
 
 void SDSectionHeaderView::fill(const std::shared_ptr<SDSectionHeaderView>& header, SectionInfo& info, int64_t index,
@@ -114,5 +122,6 @@ void SDSectionHeaderView::fill(const std::shared_ptr<SDSectionHeaderView>& heade
   header->connectBtn()->setHidden(!connectShown);
   header->setDelegate(delegate);
   header->setSection(index);
+  header->setNeedsLayout();
   info.headerView = header;
 }

@@ -57,7 +57,7 @@ class SelectStandardRemoteViewController : public AccessorySectionsScreen,
   // (its location question closed unanswered): the question again.
   void standardRemoteSelected(int64_t section) override;
   void addRemoteAction(std::shared_ptr<MVLiteRemote> remote);
-  void getConnectedStandardRemote();
+  void getConnectedStandardRemote() override;
   void updateStandardRemote();
 
  private:

@@ -151,13 +151,20 @@ void StandardRemoteViewController::viewDidLoad() {
   tableView_->setTableHeaderView(emptyHeaderView());
   getConnectedStandardRemote();
   tableView_->reloadData();
+  // Held while the screen lives: a choice made over it, or on a screen
+  // pushed over it, shows here at once.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, MVIrSender::kEmitterInUseNotification, [weak](const platform::Notification&) {
+        if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->onCurrentDeviceDisconnected();
+      });
 }
 
 void StandardRemoteViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   auto& center = platform::NotificationCenter::defaultCenter();
-  center.removeObserver(this);
+  center.removeObserver(this, kUpdateStandardRemoteConnected);
+  center.removeObserver(this, kCurrentDeviceDisconnected);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   center.addObserver(this, kUpdateStandardRemoteConnected, [weak](const platform::Notification&) {
     if (auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock())) s->updateStandardRemote();
@@ -170,7 +177,9 @@ void StandardRemoteViewController::viewWillAppear(bool animated) {
 void StandardRemoteViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   if (inAlarm_) voiceAction();
-  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, kUpdateStandardRemoteConnected);
+  center.removeObserver(this, kCurrentDeviceDisconnected);
   auto manager = MorvekBlueStd::getDevice();
   if (accessoryIsCurrentEmitter() && manager && !manager->isConnected()) postCurrentDeviceDisconnected();
 }

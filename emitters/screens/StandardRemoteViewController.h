@@ -56,7 +56,7 @@ class StandardRemoteViewController : public AccessorySectionsScreen,
   std::shared_ptr<ui::JSPopupView> popupView() const { return popupView_; }
 
   // ---- actions
-  void getConnectedStandardRemote();
+  void getConnectedStandardRemote() override;
   void updateStandardRemote();
   void onCurrentDeviceDisconnected();
   void connectAction(const std::shared_ptr<SectionInfo>& info) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <any>
 
+#include "emitters/MVIrSender.h"
 #include "emitters/MVSocketIrDevice.h"
 #include "emitters/MorvekBlueStd.h"
 #include "model/BrandKindName.h"
@@ -216,6 +217,11 @@ void RemoteListViewController::subscribe() {
   center.addObserver(this, kUpdateRemoteListNotification, [weak](const platform::Notification& n) {
     if (auto self = lockList(weak)) self->updateRemoteListNotification(itemOf(n, "showRemote"), flagOf(n, "remoteChanged"));
   });
+  // The emitter line names the emitter in use as soon as it is chosen,
+  // wherever (the audio-route menu over the drawer, the emitter list).
+  center.addObserver(this, MVIrSender::kEmitterInUseNotification, [weak](const platform::Notification&) {
+    if (auto self = lockList(weak); self && self->isViewLoaded()) self->showEmitterInUse();
+  });
   center.addObserver(this, kShowRemoteNotification, [weak](const platform::Notification& n) {
     auto self = lockList(weak);
     if (!self) return;
@@ -236,12 +242,18 @@ Json RemoteListViewController::getScanDeviceNames() const {
   return names ? *names : Json::object();
 }
 
-void RemoteListViewController::showDeviceOnAppear() {
+std::optional<std::string> RemoteListViewController::accessoryName() const {
   auto blue = MorvekBlueStd::getDevice();
-  if (auto accessory = blue ? blue->getBlueDevice() : nullptr) {
-    const Json names = getScanDeviceNames();
-    auto it = names.find(accessory->identifier);
-    setDeviceName(it != names.end() && it->is_string() ? it->get<std::string>() : accessory->name);
+  auto accessory = blue ? blue->getBlueDevice() : nullptr;
+  if (!accessory) return std::nullopt;
+  const Json names = getScanDeviceNames();
+  auto it = names.find(accessory->identifier);
+  return it != names.end() && it->is_string() ? it->get<std::string>() : accessory->name;
+}
+
+void RemoteListViewController::showDeviceOnAppear() {
+  if (auto name = accessoryName()) {
+    setDeviceName(name);
     return;
   }
   auto device = store()->device();
@@ -250,6 +262,16 @@ void RemoteListViewController::showDeviceOnAppear() {
     return;
   }
   setDeviceName(std::nullopt);
+}
+
+void RemoteListViewController::showEmitterInUse() {
+  auto device = store()->device();
+  if (device && device->isConnected() && device->deviceType() == 3) {
+    // The accessory in use, by the name its scan gave it.
+    if (auto name = accessoryName()) setDeviceName(name);
+    return;
+  }
+  showDeviceOnUpdate();
 }
 
 void RemoteListViewController::showDeviceOnUpdate() {

@@ -104,6 +104,11 @@ class RemoteListViewController : public ui::ViewController,
   // The device line when the list comes on screen and after "updateRemoteList".
   void showDeviceOnAppear();
   void showDeviceOnUpdate();
+  // The emitter in use was set or the dongle came or went: the line names
+  // the emitter in use.
+  void showEmitterInUse();
+  // The connected accessory's name as its scan gave it, if one is connected.
+  std::optional<std::string> accessoryName() const;
   void setDeviceName(const std::optional<std::string>& name);
   void subscribe();
 

@@ -206,6 +206,35 @@ TEST_F(HeldWindowTest, AToastAnOverlayComesOverWaitsForItsAnswerThenShowsItsWhol
   }
 }
 
+// A dialog the user's act brings up is not read as answered by words said
+// before that act: a toast shown before the act has ended as the dialog
+// opens, while one said on the road to the dialog (after the act) waits
+// for its answer as above. A pop-up menu is no dialog: it leaves toasts be.
+TEST_F(HeldWindowTest, ADialogTheUserBringsUpEndsTheToastsSaidBeforeTheAct) {
+  for (const Overlay& row : overlays()) {
+    SCOPED_TRACE(row.name);
+    const bool dialog = std::string(row.name) != "pop-up menu";
+    platform::textToast()->show("Not enough space", screen_->view().get(), 2);
+    settle();
+    advance(0.5);
+    // The act: a click on the screen, beside its controls.
+    tapAt(ui::Point{160, 500});
+    settle();
+    platform::textToast()->show("Renamed", screen_->view().get(), 2);
+    settle();
+    row.show();
+    settle();
+    const std::vector<std::string> left =
+        dialog ? std::vector<std::string>{"Renamed"} : std::vector<std::string>{"Not enough space", "Renamed"};
+    EXPECT_EQ(toasts(*screen_->view()), left);
+    row.answer();
+    settle();
+    advance(3);
+    EXPECT_TRUE(toasts(*screen_->view()).empty());
+    EXPECT_TRUE(window().overlays().empty());
+  }
+}
+
 // An alert with a field of its own takes the keys into it; the field
 // behind gets the keyboard back when it is answered (here by Escape).
 TEST_F(HeldWindowTest, AnAlertsOwnFieldTakesTheKeysAndTheFieldBehindGetsThemBack) {

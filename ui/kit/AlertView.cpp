@@ -7,6 +7,7 @@
 
 #include "ui/kit/DestructiveColor.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Window.h"
 
 namespace ui {
@@ -98,6 +99,9 @@ void DialogOverlay::clearCard() {
 bool DialogOverlay::showInKeyWindow() {
   Window* window = Application::sharedApplication().keyWindow();
   if (!window) return false;
+  // Every question and notice passes here: what was said before it has
+  // ended, so that it is not read as the answer to the question.
+  ProgressHUD::endToastsUnder(*window);
   setFrame(window->bounds());
   rebuild();
   window->addOverlay(shared_from_this());

@@ -276,6 +276,7 @@ void SwipeGestureRecognizer::touchesEnded(Point p) {
 TouchDispatcher::TouchDispatcher(Window& window) : window_(window) {}
 
 void TouchDispatcher::pressAt(Point p) {
+  Window::noteUserAct();
   if (active_) cancelTouch();
   View* hit = window_.hitTest(p);
   active_ = true;

@@ -46,6 +46,7 @@ std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(View* view, bool animat
 }
 
 void ProgressHUD::addTo(View* view, const std::shared_ptr<ProgressHUD>& hud, bool animated) {
+  hud->actsWhenShown_ = Window::userActs();
   view->addSubview(hud);
   hud->layoutSubviews();
   hud->show(animated);
@@ -68,6 +69,26 @@ bool ProgressHUD::hideAllHUDsForView(View* view, bool animated) {
   auto all = allHUDsForView(view);
   for (auto& hud : all) hud->hide(animated);
   return !all.empty();
+}
+
+size_t ProgressHUD::endToastsUnder(View& root) {
+  std::vector<std::shared_ptr<ProgressHUD>> toasts;
+  std::vector<View*> pending{&root};
+  while (!pending.empty()) {
+    View* view = pending.back();
+    pending.pop_back();
+    for (const auto& sv : view->subviews()) {
+      auto hud = std::dynamic_pointer_cast<ProgressHUD>(sv);
+      if (hud && hud->mode() == Mode::Text && hud->actsWhenShown_ < Window::userActs()) toasts.push_back(hud);
+      else pending.push_back(sv.get());
+    }
+  }
+  for (auto& hud : toasts) {
+    hud->hide(false);
+    // A toast its owner keeps for showing again is out of sight all the same.
+    hud->removeFromSuperview();
+  }
+  return toasts.size();
 }
 
 void ProgressHUD::hideSpinnersForView(View* view, bool animated) {

@@ -4,6 +4,7 @@
 // for 0.3 s, then the HUD is removed. Several HUDs in one view overlap.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@ class ProgressHUD : public View {
   static void hideSpinnersForView(View* view, bool animated);
   static std::shared_ptr<ProgressHUD> HUDForView(View* view);  // the front-most
   static std::vector<std::shared_ptr<ProgressHUD>> allHUDsForView(View* view);
+  // Ends at once every toast (a text-only HUD) under `root` that was shown
+  // before the user's latest act (Window::userActs): a question or notice the
+  // act brought up is not read as answered by words said before it. A toast
+  // said since (on the road that opens the dialog) stays and waits for the
+  // dialog's answer; spinners stay. Answers how many were ended.
+  static size_t endToastsUnder(View& root);
 
   void show(bool animated);
   void hide(bool animated);
@@ -76,6 +83,7 @@ class ProgressHUD : public View {
  private:
   void done();
   Mode mode_ = Mode::Indeterminate;
+  uint64_t actsWhenShown_ = 0;
   Color panelColor_ = Color::fromWhite(0, 0.8);
   std::shared_ptr<Label> title_;
   std::shared_ptr<Label> detail_;

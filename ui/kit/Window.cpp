@@ -263,7 +263,16 @@ bool Window::handleEscape() {
   return escapeScreens(*root_) || popFrontScreen(*root_, true);
 }
 
+namespace {
+uint64_t userActCount = 0;
+}  // namespace
+
+uint64_t Window::userActs() { return userActCount; }
+
+void Window::noteUserAct() { ++userActCount; }
+
 void Window::keyPressEvent(QKeyEvent* event) {
+  noteUserAct();
   if (event && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     handleEscape();
     event->accept();

@@ -2,6 +2,7 @@
 // The one phone-sized window, and the application around it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,11 @@ class Window : public View {
   void bringForward();
   bool isKeyWindow() const;
   TouchDispatcher& dispatcher() { return *dispatcher_; }
+  // The user's acts so far in this process: each press of a touch or click
+  // and each key the window handles counts one. What was shown before the
+  // latest act was there when the user acted.
+  static uint64_t userActs();
+  static void noteUserAct();
 
   void layoutSubviews() override;
   void didRemoveSubview(View* view) override;

@@ -174,9 +174,19 @@ void JSGridMenu::showWithSelectedMenuItemBlock(Callback callback) {
   window->addSubview(shared_from_this());
 }
 
+bool JSGridMenu::closeForEscape() {
+  auto onEscape = std::move(onEscape_);
+  onEscape_ = nullptr;
+  callback_ = nullptr;
+  dismissAnimated(true);
+  if (onEscape) onEscape();
+  return true;
+}
+
 void JSGridMenu::chose(int index) {
   auto callback = std::move(callback_);
   callback_ = nullptr;
+  onEscape_ = nullptr;
   if (callback) callback(index);
   dismissAnimated(true);
 }

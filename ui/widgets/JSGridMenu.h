@@ -63,11 +63,10 @@ class JSGridMenu : public View {
   void showWithSelectedMenuItemBlock(Callback callback);
   // Closes the menu: at once, or with a 0.2 s fade.
   void dismissAnimated(bool animated);
-  // Escape closes it without a choice.
-  bool closeForEscape() override {
-    dismissAnimated(true);
-    return true;
-  }
+  // Escape closes it without a choice of an item; what Escape stands for
+  // (set with setOnEscape) runs once, in place of the callback.
+  bool closeForEscape() override;
+  void setOnEscape(std::function<void()> onEscape) { onEscape_ = std::move(onEscape); }
 
   std::shared_ptr<CollectionView> collectionView() const { return collection_; }
   ViewPtr panel() const { return panel_; }
@@ -88,6 +87,7 @@ class JSGridMenu : public View {
   bool modal_ = false;
   double headerHeight_ = 0;
   Callback callback_;
+  std::function<void()> onEscape_;
   std::shared_ptr<Source> source_;
   std::shared_ptr<CollectionView> collection_;
   ViewPtr panel_;

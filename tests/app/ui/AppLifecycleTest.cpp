@@ -138,6 +138,8 @@ TEST_F(LifecycleTest, AfterTerminationThePluggedDongleShowsNoMenu) {
 TEST_F(LifecycleTest, DesktopWindowMinimiseRestoreAndCloseGiveTheEventsInOrder) {
   auto accessory = std::make_shared<FakeEmitter>(3);
   useEmitter(accessory);
+  // What the emitter's change told the screens is no part of the window's events.
+  clearLog();
   auto store = this->store();
   QWidget& window = appWindow();
 

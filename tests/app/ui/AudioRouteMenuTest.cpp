@@ -4,6 +4,7 @@
 // choice does to the dongle, the stored settings, the earphone mode, the
 // title and the analytics.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,13 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include "ShellFixture.h"
+#include "emitters/screens/AccessoryImageNames.h"
+#include "emitters/screens/DeviceListViewController.h"
 #include "irengine/IrCodeBlob.h"
 #include "model/MVInfrared.h"
 #include "platform/UserDefaults.h"
+#include "remote/screens/RemoteListViewController.h"
 #include "ui/kit/Image.h"
+#include "ui/kit/NavigationController.h"
 
 namespace shell_test {
 namespace {
@@ -33,6 +40,15 @@ class AudioRouteTest : public ShellTest {
     plugHeadset();
     settle();
     return shownMenu();
+  }
+
+  // The desktop's Escape key, pressed in the application's window.
+  void pressEscape() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&appWindow(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&appWindow(), &release);
+    runUntilIdle();
   }
 
   void choose(const std::shared_ptr<ui::JSGridMenu>& menu, int index) {
@@ -307,6 +323,131 @@ TEST_F(AudioRouteTest, AnIndexOutsideTheMenuOnlySwitchesToTheDongle) {
   EXPECT_EQ(storedDefaults(), storedBefore);
   EXPECT_EQ(titles().size(), titlesBefore);
   EXPECT_TRUE(dongleEvents().empty());
+}
+
+
+// Escape on the menu answers it as the start does: the plugged-in dongle is
+// the emitter, with the kind and volume stored, earphone mode off, and
+// nothing written or counted as chosen. The next key goes through the dongle.
+TEST_F(AudioRouteTest, EscapeTakesThePluggedDongleWithTheStoredKindAndVolume) {
+  struct Row {
+    const char* name;
+    std::shared_ptr<MVIrDevice> before;  // nullptr: the dongle itself
+    bool earphone;
+    int64_t kind;
+    int volume;
+  };
+  const std::vector<Row> rows{
+      {"a dropped accessory was in use", std::make_shared<FakeEmitter>(3, false), false, 1, 55},
+      {"a dropped socket was in use, earphone mode on", std::make_shared<FakeEmitter>(4, false), true, 0, 70},
+      {"the dongle was in use", nullptr, false, 1, 40},
+  };
+  store()->setCurRemote(std::make_shared<NamedItem>("Bedroom fan"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    setHeadset(false);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger("DeviceType", row.kind);
+    defaults.setInteger("Volume", row.volume);
+    ASSERT_TRUE(defaults.synchronize());
+    // The dongle was last given another kind and volume than those stored.
+    dongle()->setWexoType(row.kind == 0 ? 1 : 0);
+    audio().simVolume()->setVolume(0.3f);
+    useEmitter(row.before ? row.before : std::static_pointer_cast<MVIrDevice>(dongle()));
+    auto menu = plugInForMenu();
+    ASSERT_NE(menu, nullptr);
+    store()->isEarphone = row.earphone;
+    const Json storedBefore = storedDefaults();
+    const size_t titlesBefore = titles().size();
+
+    pressEscape();
+    settle();
+
+    EXPECT_EQ(shownMenu(), nullptr);
+    EXPECT_EQ(store()->device(), std::static_pointer_cast<MVIrDevice>(dongle()));
+    EXPECT_EQ(dongle()->deviceType(), row.kind);
+    EXPECT_FLOAT_EQ(audio().simVolume()->volume(), static_cast<float>(row.volume) / 100.0f);
+    EXPECT_FALSE(store()->isEarphone);
+    EXPECT_EQ(storedDefaults(), storedBefore);
+    EXPECT_TRUE(dongleEvents().empty());
+    ASSERT_EQ(titles().size(), titlesBefore + 1);
+    EXPECT_EQ(titles().back(), (std::pair<std::string, std::string>{"remote", "Bedroom fan"}));
+    // A key is no invalid press (no help pop-up) and is played.
+    EXPECT_TRUE(store()->isConnected());
+    EXPECT_GT(pressKeyAndListen(), 0u);
+  }
+}
+
+// The dongle pulled out while the menu is up: the menu goes, and an Escape
+// after it takes no dongle; a key is still an invalid press (the help pop-up's
+// road) and plays nothing.
+TEST_F(AudioRouteTest, TheDongleGoneBeforeEscapeIsNotTaken) {
+  auto accessory = std::make_shared<FakeEmitter>(3, false);
+  useEmitter(accessory);
+  auto menu = plugInForMenu();
+  ASSERT_NE(menu, nullptr);
+  unplugHeadset();
+  settle();
+  ASSERT_EQ(shownMenu(), nullptr);
+  const Json storedBefore = storedDefaults();
+
+  pressEscape();
+  settle();
+
+  EXPECT_EQ(store()->device(), std::static_pointer_cast<MVIrDevice>(accessory));
+  EXPECT_FALSE(store()->isConnected());
+  EXPECT_EQ(storedDefaults(), storedBefore);
+  EXPECT_EQ(pressKeyAndListen(), 0u);
+}
+
+// The emitter list laid over the drawer, and the drawer's emitter line, left
+// open under the menu: whatever answers the menu shows on them at once.
+TEST_F(AudioRouteTest, TheEmitterListAndTheDrawerUnderTheMenuShowTheChoiceAtOnce) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::shared_ptr<ui::JSGridMenu>&)> answer;
+    bool earphone;
+  };
+  const std::vector<Row> rows{
+      {"a kind tapped", [this](const auto& menu) { choose(menu, 2); }, false},
+      {"the earphone tapped", [this](const auto& menu) { choose(menu, 3); }, true},
+      {"Escape", [this](const auto&) { pressEscape(); }, false},
+  };
+  auto nav = app().navigationController;
+  ASSERT_TRUE(nav);
+  // The home's drawer list, shown in the application's window.
+  auto drawer = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
+  ASSERT_TRUE(drawer);
+  nav->push(drawer, false);
+  settle();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    setHeadset(false);
+    useEmitter(std::make_shared<FakeEmitter>(3, false));
+    drawer->deviceChanged();
+    settle();
+    auto list = std::dynamic_pointer_cast<DeviceListViewController>(drawer->deviceListViewController());
+    ASSERT_TRUE(list);
+    auto phoneChecked = [&] {
+      auto cell = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+      auto* check = cell ? dynamic_cast<ui::Button*>(cell->viewWithTag(DeviceListViewController::kCheckTag)) : nullptr;
+      return check && check->currentImage().sameAs(ui::Image::named(emitters::images::kCheckboxChecked));
+    };
+    ASSERT_FALSE(phoneChecked());
+    EXPECT_EQ(drawer->derviceNameLabel()->text(), "No IR Device");
+    auto menu = plugInForMenu();
+    ASSERT_NE(menu, nullptr);
+
+    row.answer(menu);
+    settle();
+
+    EXPECT_EQ(shownMenu(), nullptr);
+    EXPECT_EQ(store()->isEarphone, row.earphone);
+    EXPECT_TRUE(phoneChecked());
+    EXPECT_EQ(drawer->derviceNameLabel()->text(), "Current Device:Mobile infrared");
+    list->backAction();
+    settle();
+  }
 }
 
 }  // namespace

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/StartUp.h"
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/SDRemoteDetailCell.h"
 #include "emitters/screens/StandardRemoteViewController.h"
 #include "platform/Analytics.h"
 #include "platform/MVStringUtil.h"
 #include "support/ReportingChild.h"
+#include "support/qt/ShownTexts.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
@@ -537,6 +539,14 @@ TEST_F(AccessoryManagerTest, PindleSwitchAndAlarm) {
   openConnected();
   auto control = controlRow();
   ASSERT_TRUE(control);
+  // The alarm's white pictures are seen: on a tinted key, before, during
+  // (each frame) and after the alarm.
+  auto alarmSeen = [this](const char* when) {
+    SCOPED_TRACE(when);
+    settle();
+    EXPECT_EQ(testing_support::whitePicturesOnLight(window()), std::vector<std::string>{});
+  };
+  alarmSeen("before");
   ASSERT_TRUE(tap(*control->pindleBtn()));
   waitForLink();
   EXPECT_EQ(bedroom_->pindleOn(), std::optional<bool>(false));
@@ -548,10 +558,16 @@ TEST_F(AccessoryManagerTest, PindleSwitchAndAlarm) {
   advance(0.5);
   EXPECT_EQ(bedroom_->alarm(), std::optional<bool>(true));
   EXPECT_TRUE(controlRow()->leftImageView()->isAnimating());
-  advance(5);
+  alarmSeen("during, first frame");
+  advance(0.7);
+  alarmSeen("during, second frame");
+  advance(0.7);
+  alarmSeen("during, third frame");
+  advance(3.6);
   EXPECT_FALSE(screen_->inAlarm());
   EXPECT_EQ(bedroom_->alarm(), std::optional<bool>(false));
   EXPECT_FALSE(controlRow()->leftImageView()->isAnimating());
+  alarmSeen("after");
   // Leaving with the alarm on switches it off.
   ASSERT_TRUE(tap(*controlRow()->leftImageView()));
   advance(0.5);
@@ -570,6 +586,195 @@ TEST_F(AccessoryManagerTest, LeavingWhileTheAccessoryIsTheEmitterButUnconnected)
   nav().pop(false);
   settle();
   EXPECT_EQ(posted("kCurrentDeviceDisconectedNotification").size(), before + 1);
+}
+
+
+// Every text of the screen's rows and buttons reads whole in every language
+// the settings offer (written smaller or on two lines where the row has the
+// room): the control row's buttons, a section's Connect button and its
+// connecting state, the not-found row, and the scan button's two titles.
+TEST_F(AccessoryManagerTest, TheRowsAndButtonsReadWholeInEveryLanguage) {
+  for (const auto& language : startup::interfaceLanguages()) {
+    const std::string code(language.code);
+    SCOPED_TRACE(code);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(platform::setLanguage(code));
+    rememberNames({"Bedroom", "Hall"});
+    defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")}));
+    connectDirectly("Bedroom");
+    open();
+    ASSERT_EQ(states(), (std::vector<int64_t>{2, 0}));
+    auto whole = [this](const char* what) {
+      SCOPED_TRACE(what);
+      settle();
+      EXPECT_EQ(testing_support::cutTexts(window()), std::vector<std::string>{});
+      EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{});
+    };
+    whole("the control row, a remote row and a Connect button");
+    auto row = std::dynamic_pointer_cast<SDRemoteDetailCell1>(
+        screen_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(row);
+    row->importData(true);
+    whole("a remote row downloading");
+    row->importData(false);
+    // Connecting the other one.
+    ASSERT_TRUE(tap(*screen_->sectionInfoArray()[1]->headerView->connectBtn()));
+    ASSERT_EQ(states(), (std::vector<int64_t>{0, 1}));
+    whole("a section connecting");
+    advance(15);
+    settle();
+    // The first one found and its link lost: the not-found row.
+    ASSERT_TRUE(tap(*screen_->sectionInfoArray()[0]->headerView->connectBtn()));
+    waitForLink();
+    settle();
+    ASSERT_EQ(states(), (std::vector<int64_t>{2, 0}));
+    central().dropLink(bedroom_->peripheral());
+    runUntilIdle();
+    ASSERT_EQ(states(), (std::vector<int64_t>{3, 0}));
+    whole("the not-found row");
+    // A scan that finds one: the scan goes on, its button says so.
+    touchDown(*screen_->scanButton());
+    touchUp();
+    runUntilIdle();
+    ASSERT_FALSE(screen_->scanButton()->isEnabled());
+    whole("scanning");
+    advance(15);
+    whole("the scan ended");
+  }
+  platform::setLanguage("en");
+}
+
+// A choice of emitter made while the screen is covered (the dongle taken
+// after the accessory dropped): the screen shows the accessory as not
+// connected when it comes back, without being left.
+TEST_F(AccessoryManagerTest, TheEmitterInUseChosenWhileCoveredShowsAtOnce) {
+  openConnected();
+  nav().push(ui::make<accessory_screens::RootScreen>(), false);
+  settle();
+  central().dropLink(bedroom_->peripheral());
+  runUntilIdle();
+  sender()->useAudioIrDevice();
+  runUntilIdle();
+  nav().pop(false);
+  settle();
+  EXPECT_EQ(states(), std::vector<int64_t>{0});
+  EXPECT_EQ(screen_->openSectionIndex(), kNoIndex);
+}
+
+// No accessory in range: a scan that ends having found nothing, however it
+// ends, leaves the screen as on entry, the remembered accessories listed and
+// connectable.
+class NothingInRangeTest : public accessory_screens::AccessoryScreenTest {
+ protected:
+  void TearDown() override {
+    screen_.reset();
+    AccessoryScreenTest::TearDown();
+  }
+  void open() {
+    screen_ = std::dynamic_pointer_cast<Manager>(ui::Storyboard::make("StandardRemoteViewController"));
+    ASSERT_TRUE(screen_);
+    showOnStack(screen_);
+  }
+  std::vector<std::string> sectionNames() {
+    std::vector<std::string> out;
+    for (const auto& s : screen_->sectionInfoArray()) out.push_back(s->device ? s->device->name : "");
+    return out;
+  }
+  std::vector<int64_t> states() {
+    std::vector<int64_t> out;
+    for (const auto& s : screen_->sectionInfoArray()) out.push_back(s->state);
+    return out;
+  }
+  // The section headers drawn in the window, by their names.
+  std::vector<std::string> shownHeaders() {
+    std::vector<std::string> out;
+    for (const auto& s : screen_->sectionInfoArray()) {
+      auto header = s->headerView;
+      out.push_back(header && header->window() ? header->label()->text() : "<no header>");
+    }
+    return out;
+  }
+  std::shared_ptr<Manager> screen_;
+};
+
+TEST_F(NothingInRangeTest, AScanThatFindsNothingLeavesTheRememberedAccessoriesListed) {
+  struct Row {
+    const char* name;
+    std::function<void()> scan;
+    std::vector<std::string> toasts;
+  };
+  const std::vector<Row> rows{
+      {"the scan runs its time",
+       [this] {
+         touchDown(*screen_->scanButton());
+         touchUp();
+         advance(15);
+       },
+       {"Device not found"}},
+      {"a tap on the cover ends it",
+       [this] {
+         touchDown(*screen_->scanButton());
+         touchUp();
+         advance(1);
+         ASSERT_TRUE(screen_->backgroundView()->superview());
+         ASSERT_TRUE(tap(*screen_->backgroundView()));
+       },
+       {}},
+      {"Bluetooth is off: no scan starts",
+       [this] {
+         central().setState(platform::kBleStatePoweredOff);
+         runUntilIdle();
+         touchDown(*screen_->scanButton());
+         touchUp();
+       },
+       {"Bluetooth is not enabled, please enable it"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    rememberNames({"Bedroom", "Hall"});
+    open();
+    ASSERT_EQ(sectionNames(), (std::vector<std::string>{"Bedroom", "Hall"}));
+
+    row.scan();
+    runUntilIdle();
+    settle();
+
+    EXPECT_EQ(sectionNames(), (std::vector<std::string>{"Bedroom", "Hall"}));
+    EXPECT_EQ(states(), (std::vector<int64_t>{0, 0}));
+    EXPECT_EQ(shownHeaders(), (std::vector<std::string>{"Bedroom", "Hall"}));
+    EXPECT_FALSE(screen_->tableView()->tableHeaderView());
+    EXPECT_FALSE(screen_->backgroundView() && screen_->backgroundView()->superview());
+    EXPECT_EQ(toasts(*screen_->view()), row.toasts);
+    EXPECT_EQ(emitters::localBlueDeviceNames(), (std::vector<std::string>{"Bedroom", "Hall"}));
+    advance(3);
+
+    // In range again: the listed accessory connects from its row.
+    central().setState(platform::kBleStatePoweredOn);
+    auto bedroom = addPindle(" Bedroom", "ID-BEDROOM");
+    auto header = screen_->sectionInfoArray()[0]->headerView;
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(tap(*header->connectBtn()));
+    waitForLink();
+    settle();
+    EXPECT_EQ(states(), (std::vector<int64_t>{2, 0}));
+    EXPECT_EQ(sender()->device(), std::static_pointer_cast<MVIrDevice>(manager()));
+  }
+}
+
+// With nothing remembered the empty-list picture comes back, to scan again.
+TEST_F(NothingInRangeTest, AScanThatFindsNothingWithNothingRememberedShowsTheEmptyList) {
+  open();
+  ASSERT_TRUE(screen_->tableView()->tableHeaderView());
+  touchDown(*screen_->emptyImageButton());
+  touchUp();
+  advance(15);
+  settle();
+  EXPECT_TRUE(screen_->sectionInfoArray().empty());
+  ASSERT_TRUE(screen_->tableView()->tableHeaderView());
+  EXPECT_EQ(screen_->tableView()->tableHeaderView()->identifier(), "noPindleHeader");
 }
 
 }  // namespace

@@ -211,6 +211,24 @@ TEST_F(LocationPickerTest, AFreeLocationOpensTheKeyMapAndTheDownloadIsRecorded) 
   EXPECT_EQ(states(), (std::vector<int64_t>{0, 5}));
 }
 
+// A scan that cannot start (Bluetooth off) leaves the picker as on entry:
+// the remembered accessories listed, no cover over them.
+TEST_F(LocationPickerTest, ARefusedScanLeavesTheRememberedAccessoriesListed) {
+  rememberNames({"Kitchen", "Bedroom"});
+  open(tv_);
+  ASSERT_EQ(sectionNames(), (std::vector<std::string>{"Kitchen", "Bedroom"}));
+  central().setState(platform::kBleStatePoweredOff);
+  runUntilIdle();
+  touchDown(*picker_->scanButton());
+  touchUp();
+  runUntilIdle();
+  settle();
+  EXPECT_EQ(sectionNames(), (std::vector<std::string>{"Kitchen", "Bedroom"}));
+  EXPECT_EQ(states(), (std::vector<int64_t>{0, 0}));
+  EXPECT_FALSE(picker_->backgroundView() && picker_->backgroundView()->superview());
+  EXPECT_EQ(toasts(*picker_->view()), std::vector<std::string>{"Bluetooth is not enabled, please enable it"});
+}
+
 // Three TV remotes of the built-in data set downloaded as a user does, each
 // to the TV's location: every label of the key map names a key whose code
 // the accessory then holds at that location. The many-in-one URC22B puts its

@@ -448,6 +448,25 @@ TEST_F(MatchScreenTest, DownloadButtonAsksOnceAKeyWorkedAndYesAddsTheRemote) {
   EXPECT_FALSE(store()->alertNotAudioRemote(std::string("c0")));
 }
 
+// A refusal an automatic download said before (the data folder full) has
+// ended when "All keys work?" opens: it is not read as the answer.
+TEST_F(MatchScreenTest, TheDownloadQuestionOpensWithNoEarlierRefusalUnderIt) {
+  ASSERT_NO_FATAL_FAILURE(confirmFirstKey());
+  match_->showToast("Not enough space to save", 2);
+  settle();
+  advance(0.5);
+  ASSERT_EQ(toastTexts(), std::vector<std::string>{"Not enough space to save"});
+  tapDownload();
+  auto alert = frontOverlay<ui::AlertController>();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), "All keys work?");
+  EXPECT_TRUE(toastTexts().empty());
+  ASSERT_TRUE(answerAlert("No"));
+  settle();
+  advance(3);
+  EXPECT_TRUE(toastTexts().empty()) << "the refusal came back after the answer";
+}
+
 // "Yes" to "All keys work?" takes the question away and shows a spinner
 // before the download starts (the built-in database answers inside the
 // request, holding the window); the spinner stays until the answer, which is

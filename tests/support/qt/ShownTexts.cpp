@@ -2,6 +2,7 @@
 #include "support/qt/ShownTexts.h"
 
 #include <QChar>
+#include <QImage>
 #include <QString>
 
 #include <algorithm>
@@ -387,6 +388,40 @@ std::vector<std::string> unreachableScrollEnds(ui::View& root) {
   return out;
 }
 
+namespace {
+
+// A picture's name: the identifier or tag of the nearest view that has one.
+std::string pictureName(const ui::View& picture) {
+  for (const ui::View* named = &picture; named; named = named->superview()) {
+    if (!named->identifier().empty()) return named->identifier();
+    if (named->tag() != 0) return "tag " + std::to_string(named->tag());
+  }
+  return "picture";
+}
+
+// Whether `image` is drawn white: some of it is see-through (it is a symbol,
+// not a picture of its own ground) and nearly all it draws is white.
+bool isWhitePicture(const ui::Image& image) {
+  const QImage* pixels = image.qimage();
+  if (!pixels) return false;
+  size_t opaque = 0, white = 0, clear = 0;
+  for (int y = 0; y < pixels->height(); ++y)
+    for (int x = 0; x < pixels->width(); ++x) {
+      const QRgb p = pixels->pixel(x, y);
+      if (qAlpha(p) < 32) {
+        ++clear;
+        continue;
+      }
+      if (qAlpha(p) < 160) continue;
+      ++opaque;
+      if (std::min({qRed(p), qGreen(p), qBlue(p)}) >= 235) ++white;
+    }
+  const size_t all = static_cast<size_t>(pixels->width()) * static_cast<size_t>(pixels->height());
+  return opaque > 0 && clear * 10 >= all && white * 10 >= opaque * 9;
+}
+
+}  // namespace
+
 std::vector<std::string> cutPictures(ui::View& root) {
   std::vector<std::string> out;
   forEachShown(root, [&](ui::View& v) {
@@ -396,13 +431,38 @@ std::vector<std::string> cutPictures(ui::View& root) {
     if (image.isNull()) return;
     const ui::Rect drawn = ui::contentRect(picture->contentMode(), image.size(), picture->bounds());
     if (!clippedOnScreen(*picture, drawn)) return;
-    // Named by the nearest view that has a name of its own.
-    std::string name;
-    for (const ui::View* named = picture; named && name.empty(); named = named->superview()) {
-      if (!named->identifier().empty()) name = named->identifier();
-      else if (named->tag() != 0) name = "tag " + std::to_string(named->tag());
-    }
-    out.push_back(name.empty() ? std::string("picture") : name);
+    out.push_back(pictureName(*picture));
+  });
+  return out;
+}
+
+std::vector<std::string> whitePicturesOnLight(ui::View& root) {
+  std::vector<std::string> out;
+  ui::Window* window = dynamic_cast<ui::Window*>(&root);
+  if (!window) window = root.window();
+  if (!window) return out;
+  const ui::Image shot = window->snapshot();
+  const QImage* drawn = shot.qimage();
+  if (!drawn) return out;
+  const double scale = drawn->devicePixelRatio();
+  forEachShown(root, [&](ui::View& v) {
+    auto* picture = dynamic_cast<ui::ImageView*>(&v);
+    if (!picture) return;
+    const ui::Image image = picture->shownImage();
+    if (image.isNull() || !isWhitePicture(image)) return;
+    const ui::Rect placed =
+        ui::contentRect(picture->contentMode(), image.size(), picture->bounds()).intersection(picture->bounds());
+    const ui::Rect r = picture->convertRect(placed, nullptr).intersection(window->bounds());
+    size_t all = 0, dark = 0;
+    for (int y = static_cast<int>(r.minY() * scale); y < static_cast<int>(r.maxY() * scale); ++y)
+      for (int x = static_cast<int>(r.minX() * scale); x < static_cast<int>(r.maxX() * scale); ++x) {
+        if (!drawn->valid(x, y)) continue;
+        ++all;
+        // Darker than light grey: a key, a tint or a photograph the white
+        // symbol stands out on.
+        if (qGray(drawn->pixel(x, y)) < 190) ++dark;
+      }
+    if (all > 0 && dark * 5 < all) out.push_back(pictureName(*picture));
   });
   return out;
 }

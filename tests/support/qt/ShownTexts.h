@@ -70,6 +70,12 @@ void atEveryScrollEnd(ui::View& root, const std::function<void()>& look);
 // that has one.
 std::vector<std::string> cutPictures(ui::View& root);
 
+// The pictures drawn white under `root` (symbols, nearly all they draw
+// white) that lie on a light ground as drawn in the window: less than a
+// fifth of the place they take darker than light grey. Each is named as in
+// cutPictures. A white symbol must lie on a dark or tinted key or ground.
+std::vector<std::string> whitePicturesOnLight(ui::View& root);
+
 // The items offered by the menus under `root` (grid menus, action sheets,
 // pop-up menus and pop-ups: the views a window holds in front of its root
 // screen but presented screens, and the pop-up panels a screen puts in its
