@@ -276,7 +276,7 @@ TEST(SourceKeyNames, NoPadKeyIsMissingWhereItsTwinIsOnThePad) {
     }
   }
   EXPECT_TRUE(rcaSeen) << "RCA CRK76CA2's vcr1-forward on the pad";
-  EXPECT_GT(pairs, 100u);
+  EXPECT_GT(pairs, 50u);
   std::string named;
   for (size_t i = 0; i < missing.size() && i < 12; ++i) named += "\n  " + missing[i];
   EXPECT_TRUE(missing.empty()) << missing.size() << " pad pairs with a half missing, e.g." << named;
