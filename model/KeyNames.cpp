@@ -753,17 +753,21 @@ constexpr std::string_view kColourLetters[] = {"r", "g", "y", "b"};
 // What one remote's names say of each other: the spellings a name is read
 // by as a half of a pair (pairSpellings); whether it shows as stored
 // whatever it reads as: it claims a direction by one letter the remote does
-// not pair, or it is of a colour set or one of the set's fellows; and the
-// other halves of the pairs it is a half of, whatever their spelling.
+// not pair, or it is of a colour set or one of the set's fellows; the
+// other halves of the pairs it is a half of, whatever their spelling; and
+// the names that hold each of a tape's winding words.
 struct RemoteNames {
   std::vector<std::vector<std::string>> spellings;
   std::vector<bool> asStored;
   std::vector<std::vector<size_t>> twins;
+  // A tape's winding words of two words or more ("rew", "ffwd"), folded,
+  // with the names that hold them.
+  std::map<std::string, std::vector<size_t>> winding;
 };
 
 RemoteNames remoteNames(const std::vector<std::string>& names) {
   RemoteNames out{pairSpellings(names), std::vector<bool>(names.size(), false),
-                  std::vector<std::vector<size_t>>(names.size())};
+                  std::vector<std::vector<size_t>>(names.size()), {}};
   std::vector<std::vector<NameWord>> words;
   std::set<std::string> joined;
   // The names by their words but one ("balance" and the place of the
@@ -778,6 +782,11 @@ RemoteNames remoteNames(const std::vector<std::string>& names) {
     words.push_back(nameWords(names[k]));
     joined.insert(joinedWith(words.back(), words.back().size(), ""));
     if (words.back().size() < 2) continue;
+    for (const NameWord& word : words.back())
+      if (const Direction* d = directionOf(word.folded); d != nullptr && d->winds) {
+        std::vector<size_t>& holders = out.winding[word.folded];
+        if (holders.empty() || holders.back() != k) holders.push_back(k);
+      }
     for (size_t at = 0; at < words.back().size(); ++at)
       byOtherWords[{otherWords(words.back(), at), at}].emplace_back(k, words.back()[at].folded);
   }
@@ -818,7 +827,12 @@ RemoteNames remoteNames(const std::vector<std::string>& names) {
       for (const auto& [j, word] : byOtherWords[{otherWords(w, at), at}]) {
         if (j == k) continue;
         const Direction* other = directionOf(word);
-        if (other == &twin || (other == nullptr && shortensADirection(word, twin))) out.twins[k].push_back(j);
+        // Both ways: a twin the remote spells its own way ("Cd Bkw") has
+        // no direction word to find its half by.
+        if (other == &twin || (other == nullptr && shortensADirection(word, twin))) {
+          out.twins[k].push_back(j);
+          if (other == nullptr) out.twins[j].push_back(k);
+        }
       }
       if (w[at].folded.size() != 1 || (at != 0 && at + 1 != w.size()) || alwaysDirected) continue;
       // A red key beside its green, yellow or blue one is no right key, and
@@ -965,6 +979,14 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
     for (size_t i = 0; i < keys.size(); ++i)
       for (const size_t j : remote.twins[i])
         if (read[i] && keys[j].read && !read[j]) changed = showStored(i) || changed;
+    // One reading per stored word: a tape's winding word ("Rewind", "Ff")
+    // that one key shows as stored shows so in every key of the remote
+    // ("CDP Rewind" unread beside "CD Rewind").
+    for (const auto& [word, holders] : remote.winding) {
+      const bool kept = std::any_of(holders.begin(), holders.end(), [&](size_t i) { return keys[i].read && !read[i]; });
+      if (!kept) continue;
+      for (const size_t i : holders) changed = showStored(i) || changed;
+    }
   }
   return shown;
 }
