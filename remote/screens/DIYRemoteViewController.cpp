@@ -5,7 +5,6 @@
 
 #include "app/SharedHelpers.h"
 #include "irengine/MVLocalIrDb.h"
-#include "model/KeyNames.h"
 #include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
 #include "platform/PluralText.h"
@@ -560,9 +559,8 @@ ui::TableViewCellPtr DIYRemoteViewController::cellForRow(ui::TableView& table, u
     if (!cell) return nullptr;
     auto store = MVDataManager::sharedManager();
     cell->keyImageBtn()->setBackgroundImage(ui::Image::named(store->getKeyImage(key->_keyType)));
-    const std::string name = mvkeynames::RemoteKeyNames(keys).nameOf(key);
-    cell->setKeyTitle(key->isCustomKey() ? name : std::string());
-    cell->setNote(name);
+    cell->setKeyTitle(key->isCustomKey() ? key->localeName() : std::string());
+    cell->setNote(key->localeName());
     cell->siginalCountLabel()->setText(codes.empty() ? platform::localized("0-codes") : std::string());
     cell->withDetail(indexPath.section == learning_->openSectionIndex());
     cell->setQualityImage(remote::DIYLearningModel::worstQuality(key));
