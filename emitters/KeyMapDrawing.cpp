@@ -112,11 +112,12 @@ const KeyMapDrawing::Rgba& KeyMapDrawing::bodyColor() {
 }
 
 std::string KeyMapDrawing::keyLabel(int32_t keyType, int32_t location, int32_t machineType,
-                                    const PindleKeyMapUtil::CustomMap* customMap) {
+                                    const PindleKeyMapUtil::CustomMap* customMap,
+                                    const mvkeynames::RemoteKeyNames* names) {
   std::string text = localizedKeyName(keyType);
   if (customMap) {
     if (auto it = customMap->find(location); it != customMap->end() && it->second) {
-      text = it->second->localeName();
+      text = names ? names->nameOf(it->second) : it->second->localeName();
       if (text.empty()) text = localizedKeyName(keyType);
     }
   }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "emitters/PindleKeyMapUtil.h"
+#include "model/KeyNames.h"
 
 class KeyMapDrawing {
  public:
@@ -172,9 +173,11 @@ class KeyMapDrawing {
   // key name of the key information; the custom key's own name where the
   // user placed one there (the key name again when that is empty); at
   // location 12, key type 1800 on any machine but the IR switch, the
-  // translated "TV Power".
+  // translated "TV Power". A placed key reads as one of its remote's keys
+  // where `names` holds them (alone where not).
   static std::string keyLabel(int32_t keyType, int32_t location, int32_t machineType,
-                              const PindleKeyMapUtil::CustomMap* customMap);
+                              const PindleKeyMapUtil::CustomMap* customMap,
+                              const mvkeynames::RemoteKeyNames* names = nullptr);
 
   // Tables of the accessory's picture.
   struct KeyPlace {

@@ -212,6 +212,7 @@ const std::map<std::string_view, std::string_view> kSameInEveryLanguage = {
     {"splpep", "SP/LP/EP"}, {"avlink", "AV Link"}, {"itimer", "I-Timer"}, {"10channelsup", "+10"},
     {"10channelsdown", "-10"}, {"vaux", "V.AUX"}, {"hdp", "HDP"},   {"satcbl", "SAT/CBL"}, {"ipod", "iPod"},
     {"bd", "BD"},          {"sp", "SP"},     {"lp", "LP"},        {"ep", "EP"},
+    {"cdr", "CDR"},
 };
 
 // Words read only as a whole name: with a sign or a number after it a
@@ -228,7 +229,7 @@ bool readAloneOnly(const std::string& text) {
 // an amplifier's multichannel input ("Input Multi") has no word of the
 // table and shows as written after the input's.
 const std::string_view kMoreSources[] = {"tunner", "vaux", "hdp",  "satcbl", "ipod",
-                                         "bd",     "hdmi", "usb",  "dock",   "multi"};
+                                         "bd",     "hdmi", "usb",  "dock",   "multi", "cdr"};
 // The words an input key is written with, longest first ("Input Sel Cd").
 const std::string_view kInputWords[] = {"inputselect", "inputsel", "source", "input", "src"};
 
@@ -265,21 +266,43 @@ const DirectedWord kDirectedWords[] = {
 // fast-forward key). A direction is apart from its word by a blank or a
 // separator (not a slash: "Tv/r" is TV or radio); a dial's "cc" only with
 // the words above (kCounterClockwise).
+//
+// A tape's winding back is said as the remote says it: a rewind as a
+// rewind, a reverse as a reverse, never as a bare "back", which reads like
+// a Back key and would read one stored word two ways on one remote ("CD
+// Rewind" beside "CDR Rewind").
+struct SpelledPattern {
+  std::initializer_list<std::string_view> spellings;
+  const char* pattern;
+};
 struct Direction {
   std::initializer_list<std::string_view> spellings;
   const char* pattern;
   bool forward;
   bool winds = false;  // back or forward, as a tape winds
+  std::initializer_list<SpelledPattern> ownPatterns = {};
 };
 const Direction kDirections[] = {
     {{"l", "left", "ccw"}, textKey("%@ left (a key word and its direction)"), false},
     {{"r", "right", "cw"}, textKey("%@ right (a key word and its direction)"), true},
     {{"back", "bwd", "backward", "backwards", "backw", "rev", "reverse", "rew", "rwd", "rewind"},
-     textKey("%@ back (a key word and its direction)"), false, true},
+     textKey("%@ back (a key word and its direction)"),
+     false,
+     true,
+     {{{"rew", "rwd", "rewind"}, textKey("%@ rewind (a key word and its direction)")},
+      {{"rev", "reverse"}, textKey("%@ reverse (a key word and its direction)")}}},
     {{"fwd", "forward", "forw", "ff", "ffwd"}, textKey("%@ forward (a key word and its direction)"), true, true},
     {{"pre", "prev", "previous"}, textKey("%@ previous (a key word and its direction)"), false},
     {{"next", "nxt"}, textKey("%@ next (a key word and its direction)"), true},
 };
+
+// The pattern a direction reads by as spelled (folded): a spelling's own,
+// else its direction's.
+const char* patternOf(const Direction& d, std::string_view spelled) {
+  for (const SpelledPattern& own : d.ownPatterns)
+    if (std::find(own.spellings.begin(), own.spellings.end(), spelled) != own.spellings.end()) return own.pattern;
+  return d.pattern;
+}
 // A jog dial's counter-clockwise turn beside its "cw" ("jog cc"); with any
 // other word "cc" is captions ("Tv Cc").
 constexpr std::string_view kCounterClockwise = "cc";
@@ -415,12 +438,12 @@ std::optional<std::string> readKeyWordAndDirection(const std::string& text) {  /
     if (auto directed = readWordAndDirection(first + second)) return directed;
     const auto name = readName(text.substr(0, end));
     if (!name) return std::nullopt;
-    return platform::format(platform::localized(d->pattern), {*name});
+    return platform::format(platform::localized(patternOf(*d, second)), {*name});
   }
   if (const Direction* d = directionOf(first); d != nullptr && !isAsciiDigit(second[0])) {
     if (auto directed = readWordAndDirection(second + first)) return directed;
     if (!takesADirectionBefore(second)) return std::nullopt;
-    return platform::format(platform::localized(d->pattern), {platform::localized(*wordKey(second))});
+    return platform::format(platform::localized(patternOf(*d, first)), {platform::localized(*wordKey(second))});
   }
   return std::nullopt;
 }
@@ -521,9 +544,10 @@ std::optional<std::string> readApplianceKey(const std::string& text) {  // NOLIN
     // Two sources switch between them ("Tv Vcr"); a part's source is its
     // key ("Counter Tape").
     if (isSource(rest) && !isPart(appliance)) return std::nullopt;
-    // A direction written apart from the appliance ("Cdr" is a CD recorder).
+    // A direction written apart from the appliance ("Cdr" is a CD
+    // recorder, no CD's right).
     if (const Direction* d = directionOf(rest))
-      return head == appliance ? std::optional(platform::format(platform::localized(d->pattern), {*name}))
+      return head == appliance ? std::optional(platform::format(platform::localized(patternOf(*d, rest)), {*name}))
                                : std::nullopt;
     if (const auto key = readWord(rest))
       return platform::format(platform::localized("%1$@ %2$@ (appliance and its key)"), {*name, *key});
@@ -727,55 +751,112 @@ const char* const kAlwaysDirected[] = {textKey("IRKeyName_Jog"), textKey("IRKeyN
 constexpr std::string_view kColourLetters[] = {"r", "g", "y", "b"};
 
 // What one remote's names say of each other: the spellings a name is read
-// by as a half of a pair (pairSpellings), and whether it claims a direction
-// by one letter the remote does not pair.
+// by as a half of a pair (pairSpellings); whether it shows as stored
+// whatever it reads as: it claims a direction by one letter the remote does
+// not pair, or it is of a colour set or one of the set's fellows; the
+// other halves of the pairs it is a half of, whatever their spelling; and
+// the names that hold each of a tape's winding words.
 struct RemoteNames {
   std::vector<std::vector<std::string>> spellings;
-  std::vector<bool> loneLetter;
+  std::vector<bool> asStored;
+  std::vector<std::vector<size_t>> twins;
+  // A tape's winding words of two words or more ("rew", "ffwd"), folded,
+  // with the names that hold them.
+  std::map<std::string, std::vector<size_t>> winding;
 };
 
 RemoteNames remoteNames(const std::vector<std::string>& names) {
-  RemoteNames out{pairSpellings(names), std::vector<bool>(names.size(), false)};
+  RemoteNames out{pairSpellings(names), std::vector<bool>(names.size(), false),
+                  std::vector<std::vector<size_t>>(names.size()), {}};
   std::vector<std::vector<NameWord>> words;
   std::set<std::string> joined;
-  for (const std::string& name : names) {
-    words.push_back(nameWords(name));
+  // The names by their words but one ("balance" and the place of the
+  // word), with that word: where a half looks for its twin.
+  std::map<std::pair<std::string, size_t>, std::vector<std::pair<size_t, std::string>>> byOtherWords;
+  const auto otherWords = [](const std::vector<NameWord>& w, size_t at) {
+    std::string joinedWords;
+    for (size_t i = 0; i < w.size(); ++i) joinedWords += (i == at ? std::string() : w[i].folded) + '\n';
+    return joinedWords;
+  };
+  for (size_t k = 0; k < names.size(); ++k) {
+    words.push_back(nameWords(names[k]));
     joined.insert(joinedWith(words.back(), words.back().size(), ""));
+    if (words.back().size() < 2) continue;
+    for (const NameWord& word : words.back())
+      if (const Direction* d = directionOf(word.folded); d != nullptr && d->winds) {
+        std::vector<size_t>& holders = out.winding[word.folded];
+        if (holders.empty() || holders.back() != k) holders.push_back(k);
+      }
+    for (size_t at = 0; at < words.back().size(); ++at)
+      byOtherWords[{otherWords(words.back(), at), at}].emplace_back(k, words.back()[at].folded);
+  }
+  // The colour sets: a word after two colour letters or more ("R-TV3",
+  // "G-TV3"), as its words joined.
+  std::set<std::string> colourRests;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::vector<NameWord>& w = words[k];
+    if (w.size() < 2 || std::find(std::begin(kColourLetters), std::end(kColourLetters), w[0].folded) ==
+                            std::end(kColourLetters))
+      continue;
+    const size_t fellows = static_cast<size_t>(
+        std::count_if(std::begin(kColourLetters), std::end(kColourLetters),
+                      [&](std::string_view c) { return joined.contains(joinedWith(w, 0, c)); }));
+    if (fellows >= 2) colourRests.insert(joinedWith(w, 0, ""));
   }
   for (size_t k = 0; k < names.size(); ++k) {
     const std::vector<NameWord>& w = words[k];
     if (w.size() < 2) continue;
+    // A colour set's keys and the keys of its source ("STOP-TV3" beside
+    // "R-TV3") are the maker's labels: as stored.
+    for (size_t first = 1; first < w.size() && !out.asStored[k]; ++first) {
+      std::string rest;
+      for (size_t i = first; i < w.size(); ++i) rest += w[i].folded;
+      out.asStored[k] = colourRests.contains(rest);
+    }
     const bool alwaysDirected = std::any_of(w.begin(), w.end(), [](const NameWord& word) {
       const auto key = wordKey(word.folded);
       return key && std::any_of(std::begin(kAlwaysDirected), std::end(kAlwaysDirected),
                                 [&](const char* k) { return *key == k; });
     });
-    for (const size_t at : {size_t{0}, w.size() - 1}) {
-      const Direction* d = w[at].folded.size() == 1 ? directionOf(w[at].folded) : nullptr;
-      if (d == nullptr || alwaysDirected) continue;
+    for (size_t at = 0; at < w.size(); ++at) {
+      const Direction* d = directionOf(w[at].folded);
+      if (d == nullptr) continue;
       const Direction& twin = twinOf(*d);
-      const bool paired = std::any_of(twin.spellings.begin(), twin.spellings.end(),
-                                      [&](std::string_view s) { return joined.contains(joinedWith(w, at, s)); });
-      // A red key beside its green, yellow or blue one is no right key.
-      const bool colour = at == 0 && w[at].folded == kColourLetters[0] && std::any_of(std::begin(kColourLetters), std::end(kColourLetters),
-                                                 [&](std::string_view c) {
-                                                   return c != w[at].folded && joined.contains(joinedWith(w, at, c));
-                                                 });
-      if (!paired || colour) out.loneLetter[k] = true;
+      // Its twin, in any spelling of the other direction or one of the
+      // remote's own ("Balance rigt" beside "Balance l").
+      for (const auto& [j, word] : byOtherWords[{otherWords(w, at), at}]) {
+        if (j == k) continue;
+        const Direction* other = directionOf(word);
+        // Both ways: a twin the remote spells its own way ("Cd Bkw") has
+        // no direction word to find its half by.
+        if (other == &twin || (other == nullptr && shortensADirection(word, twin))) {
+          out.twins[k].push_back(j);
+          if (other == nullptr) out.twins[j].push_back(k);
+        }
+      }
+      if (w[at].folded.size() != 1 || (at != 0 && at + 1 != w.size()) || alwaysDirected) continue;
+      // A red key beside its green, yellow or blue one is no right key, and
+      // so no left key is its twin.
+      const bool colour =
+          at == 0 && std::any_of(std::begin(kColourLetters) + 1, std::end(kColourLetters), [&](std::string_view c) {
+            return joined.contains(joinedWith(w, at, c));
+          });
+      if (out.twins[k].empty() || colour) out.asStored[k] = true;
     }
   }
   return out;
 }
 
-// A name read as one of its remote's: as stored where it claims a
-// direction by a letter the remote does not pair; else as it reads alone,
-// or by the spellings its pair gives it.
-std::string shownOnRemote(const std::string& text, const std::vector<std::string>& spellings, bool loneLetter) {
-  if (text.empty() || loneLetter) return text;
-  if (auto read = readName(text)) return *read;
+// A name read as one of its remote's, or nothing where it shows as stored:
+// by its remote's word (RemoteNames::asStored); else as it reads alone, or
+// by the spellings its pair gives it.
+std::optional<std::string> shownOnRemote(const std::string& text, const std::vector<std::string>& spellings,
+                                         bool asStored) {
+  if (text.empty() || asStored) return std::nullopt;
+  if (auto read = readName(text)) return read;
   for (const std::string& spelled : spellings)
-    if (auto read = readName(spelled)) return *read;
-  return text;
+    if (auto read = readName(spelled)) return read;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -848,20 +929,25 @@ std::string shownName(const std::string& raw) {
   if (text.empty()) return text;
   // Alone, no remote pairs its direction.
   const RemoteNames alone = remoteNames({text});
-  return shownOnRemote(text, alone.spellings[0], alone.loneLetter[0]);
+  return shownOnRemote(text, alone.spellings[0], alone.asStored[0]).value_or(text);
 }
 
 std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
   std::vector<std::string> shown;
   std::vector<std::string> stored;
+  std::vector<bool> read;  // shown by a reading
   shown.reserve(keys.size());
   stored.reserve(keys.size());
   for (const KeyText& key : keys) stored.push_back(mvstring::trim(key.text));
   // Read as the remote's names: a pair's halves together, a letter's
   // direction where the remote pairs it.
   const RemoteNames remote = remoteNames(stored);
-  for (size_t i = 0; i < keys.size(); ++i)
-    shown.push_back(keys[i].read ? shownOnRemote(stored[i], remote.spellings[i], remote.loneLetter[i]) : keys[i].text);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::optional<std::string> reading;
+    if (keys[i].read) reading = shownOnRemote(stored[i], remote.spellings[i], remote.asStored[i]);
+    read.push_back(reading.has_value());
+    shown.push_back(reading ? *reading : keys[i].read ? stored[i] : keys[i].text);
+  }
   // One stored name, whatever its case, is one name: its keys are numbered
   // apart where they are listed (numberRepeatedNames).
   const auto lower = [](std::string text) {
@@ -870,9 +956,16 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
     return text;
   };
   const auto sameName = [&](size_t a, size_t b) { return lower(stored[a]) == lower(stored[b]); };
+  const auto showStored = [&](size_t i) {
+    if (!read[i]) return false;
+    shown[i] = stored[i];
+    read[i] = false;
+    return true;
+  };
   // A reading that shows a key like another key of another name gives way
-  // to the stored names; showing a stored name may meet another reading, so
-  // until none is left.
+  // to the stored names, and so does a half of a pair whose other half
+  // shows as stored (both halves read alike); showing a stored name may
+  // meet another reading, so until none is left.
   for (bool changed = true; changed;) {
     changed = false;
     std::map<std::string, std::vector<size_t>> byShown;
@@ -881,11 +974,18 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
       bool apart = false;
       for (size_t i = 1; i < alike.size() && !apart; ++i) apart = !sameName(alike[0], alike[i]);
       if (!apart) continue;
-      for (const size_t i : alike) {
-        if (!keys[i].read || shown[i] == stored[i]) continue;
-        shown[i] = stored[i];
-        changed = true;
-      }
+      for (const size_t i : alike) changed = showStored(i) || changed;
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+      for (const size_t j : remote.twins[i])
+        if (read[i] && keys[j].read && !read[j]) changed = showStored(i) || changed;
+    // One reading per stored word: a tape's winding word ("Rewind", "Ff")
+    // that one key shows as stored shows so in every key of the remote
+    // ("CDP Rewind" unread beside "CD Rewind").
+    for (const auto& [word, holders] : remote.winding) {
+      const bool kept = std::any_of(holders.begin(), holders.end(), [&](size_t i) { return keys[i].read && !read[i]; });
+      if (!kept) continue;
+      for (const size_t i : holders) changed = showStored(i) || changed;
     }
   }
   return shown;

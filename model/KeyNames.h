@@ -13,6 +13,7 @@
 #include <vector>
 
 class MVIrKey;
+class MVRemote;
 
 namespace mvkeynames {
 
@@ -63,6 +64,28 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys);
 // localeName, except that no two keys of different names show alike
 // (shownNamesApart); an absent key has an empty label.
 std::vector<std::string> localeNamesApart(const std::vector<std::shared_ptr<MVIrKey>>& keys);
+
+// The names one remote's keys show on every screen that names them (the
+// sheet, the pad, the key pickers, the key-map picture, the match screen,
+// the order keys are sorted in): read together, as localeNamesApart reads
+// them, so that a key reads the same wherever it is named.
+class RemoteKeyNames {
+ public:
+  RemoteKeyNames() = default;
+  explicit RemoteKeyNames(std::vector<std::shared_ptr<MVIrKey>> keys);
+  // The names of a remote's keys (none: no keys).
+  static RemoteKeyNames of(const std::shared_ptr<MVRemote>& remote);
+
+  // The name `key` shows as one of the remote's keys, found by itself, its
+  // id, or its type and stored name; a key not among them reads alone
+  // (MVIrKey::localeName); no key: empty.
+  [[nodiscard]] std::string nameOf(const MVIrKey* key) const;
+  [[nodiscard]] std::string nameOf(const std::shared_ptr<MVIrKey>& key) const { return nameOf(key.get()); }
+
+ private:
+  std::vector<std::shared_ptr<MVIrKey>> keys_;
+  std::vector<std::string> names_;
+};
 
 // Numbers the names a list shows more than once, from their second showing
 // on, by the table's pattern of a name and its number ("Subtitle",

@@ -85,6 +85,28 @@ std::vector<std::string> mvkeynames::localeNamesApart(const std::vector<std::sha
   return shownNamesApart(texts);
 }
 
+mvkeynames::RemoteKeyNames::RemoteKeyNames(std::vector<std::shared_ptr<MVIrKey>> keys)
+    : keys_(std::move(keys)), names_(localeNamesApart(keys_)) {}
+
+std::string mvkeynames::RemoteKeyNames::nameOf(const MVIrKey* key) const {
+  if (key == nullptr) return {};
+  const auto storedName = [](const MVIrKey& k) {
+    return k._displayText ? mvstring::trim(*k._displayText) : std::string();
+  };
+  // The key itself, else the stored key it is a copy of.
+  for (size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i].get() == key) return names_[i];
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const MVIrKey* k = keys_[i].get();
+    if (k == nullptr) continue;
+    const bool sameId = key->_id && k->_id && !key->_id->empty() && *key->_id == *k->_id;
+    const bool sameKey =
+        !(key->_id && k->_id) && k->_keyType == key->_keyType && storedName(*k) == storedName(*key);
+    if (sameId || sameKey) return names_[i];
+  }
+  return key->localeName();
+}
+
 bool MVIrKey::setKeyTypeObject(const Json& value, const std::string& key, int32_t& keyType) {
   if (key == "keyType") {
     if (value.is_number() || value.is_boolean()) mvmodel_detail::readInt32(value, keyType);

@@ -2,6 +2,7 @@
 #include "model/MVRemote.h"
 
 #include "model/BrandKindName.h"
+#include "model/KeyNames.h"
 #include "model/MVRecordLookup.h"
 #include "model/MVRemoteUtil.h"
 
@@ -25,6 +26,12 @@ std::shared_ptr<MVMachine> MVRemote::machine() {
 MVRemote::Keys MVRemote::keys() {
   if (!keys_ && _id) keys_ = mvlookup::getKeysByCtrlID(*_id);
   return keys_;
+}
+
+mvkeynames::RemoteKeyNames mvkeynames::RemoteKeyNames::of(const std::shared_ptr<MVRemote>& remote) {
+  if (!remote) return {};
+  const MVRemote::Keys keys = remote->keys();
+  return RemoteKeyNames(keys ? *keys : std::vector<std::shared_ptr<MVIrKey>>());
 }
 
 std::string MVRemote::localeName() {

@@ -11,6 +11,7 @@
 
 #include "account/MVUser.h"
 #include "model/BrandKindName.h"
+#include "model/KeyNames.h"
 #include "model/MVBrand.h"
 #include "model/MVInfrared.h"
 #include "model/MVIrKey.h"
@@ -477,14 +478,16 @@ std::vector<std::shared_ptr<MVIrKey>> MVRemoteUtil::filterKeys(const std::vector
   using Entry = std::pair<std::shared_ptr<MVIrKey>, std::string>;  // the key and its shown name
   std::vector<Entry> ordinary;
   std::vector<Entry> custom;
+  // Sorted by the names the keys show, read together.
+  const mvkeynames::RemoteKeyNames names(keys);
   for (const auto& key : keys) {
     if (!key) continue;
     if (key->isLayoutKey()) {
       if (layoutKeys != nullptr) layoutKeys->push_back(key);
     } else if (key->isCustomKey()) {
-      custom.emplace_back(key, key->localeName());
+      custom.emplace_back(key, names.nameOf(key));
     } else {
-      ordinary.emplace_back(key, key->localeName());
+      ordinary.emplace_back(key, names.nameOf(key));
     }
   }
   const auto byTypeThenName = [](const Entry& a, const Entry& b) {

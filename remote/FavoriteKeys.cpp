@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/KeyNames.h"
 #include "store/MVDataManager.h"
 
 namespace remote {
@@ -43,7 +44,7 @@ std::optional<std::string> FavoriteKeys::codelessDigit(int64_t number, const std
     auto key = MVDataManager::findNumKey(digit, keys);
     if (!key) return std::to_string(digit);
     if (!holdsCode(key)) {
-      const std::string name = key->localeName();
+      const std::string name = mvkeynames::RemoteKeyNames(keys.value_or(KeyList{})).nameOf(key);
       return name.empty() ? std::to_string(digit) : name;
     }
   }

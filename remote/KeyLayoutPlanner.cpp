@@ -142,6 +142,7 @@ void KeyLayoutPlanner::planLayout(const std::shared_ptr<MVRemote>& remote) {
   KeyList ordered = MVRemoteUtil::filterKeys(remote->keys().value_or(KeyList{}), &layoutKeys);
   ordered.insert(ordered.end(), layoutKeys.begin(), layoutKeys.end());
   remote->setKeys(ordered);
+  keyNames_ = mvkeynames::RemoteKeyNames(ordered);
 
   useModelLayout_ = store()->isEmptyLayout(remote->_id);
   if (useModelLayout_) {
@@ -256,7 +257,7 @@ KeyButtonSpec KeyLayoutPlanner::keyButton(const std::shared_ptr<MVIrKey>& key, i
   if (key) {
     button.keyId = key->_id;
     button.enabled = key->needEnable();
-    if (key->isCustomKey()) button.title = key->localeName();
+    if (key->isCustomKey()) button.title = keyNames_.nameOf(key);
   }
   button.imageName = keyImage(keyType);
   return button;

@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "model/KeyNames.h"
 #include "model/MVIrKey.h"
 #include "model/MVKeyPosition.h"
 #include "model/MVModelPosition.h"
@@ -259,6 +260,8 @@ class KeyLayoutPlanner {
   bool isPad_;
   std::set<int32_t> groupSet_;
   std::shared_ptr<MVRemote> remote_;
+  // The remote's keys' names read together, as the sheet reads them.
+  mvkeynames::RemoteKeyNames keyNames_;
   std::optional<std::string> modelId_;
   bool useModelLayout_ = false;
   int32_t machineType_ = 0;

@@ -117,7 +117,7 @@ class ShowSDRemoteMapViewController::PickerSource : public ui::HQActionSheetCust
     container->addSubview(button);
 
     auto label = ui::make<ui::Label>(ui::Rect(0.4 * w, 0, 0.6 * w, kPickerRowHeight));
-    const std::string name = key ? key->localeName() : std::string();
+    const std::string name = owner_.keyNames_.nameOf(key);
     label->setText(name);
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(9 / label->font().pointSize);
@@ -215,6 +215,7 @@ void ShowSDRemoteMapViewController::showLiteRemote(std::shared_ptr<MVLiteRemote>
   std::set<int32_t> shown;
   if (locationKeyMap_)
     for (const auto& [location, keyType] : *locationKeyMap_) shown.insert(keyType);
+  keyNames_ = mvkeynames::RemoteKeyNames::of(remote_);
   if (!remote_) return;
   if (const auto keys = remote_->keys()) {
     for (const auto& key : *keys)
@@ -232,8 +233,9 @@ KeyMapDrawing ShowSDRemoteMapViewController::makeDrawing() {
   input.unit = unit_;
   const int32_t machine = machineType_;
   const PindleKeyMapUtil::CustomMap* custom = customKeyLocMap_ ? &*customKeyLocMap_ : nullptr;
-  input.labelText = [machine, custom](int32_t keyType, int32_t location) {
-    return KeyMapDrawing::keyLabel(keyType, location, machine, custom);
+  const mvkeynames::RemoteKeyNames* names = &keyNames_;
+  input.labelText = [machine, custom, names](int32_t keyType, int32_t location) {
+    return KeyMapDrawing::keyLabel(keyType, location, machine, custom, names);
   };
   KeyMapDrawing drawing(input);
   // A storage location of 0 becomes the machine type's default; tap areas
@@ -254,8 +256,8 @@ ShowSDRemoteMapViewController::LabelText ShowSDRemoteMapViewController::placeLab
   out.font = labelFont();
   if (label.text.empty()) return out;
   const ui::Point from = toUi(label.textPoint, unit);
-  const double room = label.direction == KeyMapDrawing::kLeft    ? from.x - kEdge
-                      : label.direction == KeyMapDrawing::kRight ? width - kEdge - from.x
+  const double room = label.direction == KeyMapDrawing::kLeft    ? from.x - kTextGap - kEdge
+                      : label.direction == KeyMapDrawing::kRight ? width - kEdge - from.x - kTextGap
                                                                  : width - 2 * kEdge;
   const auto widest = [&](const std::vector<std::string>& lines) {
     double w = 0;
@@ -274,16 +276,16 @@ ShowSDRemoteMapViewController::LabelText ShowSDRemoteMapViewController::placeLab
   double y = 0;
   switch (label.direction) {
     case KeyMapDrawing::kLeft:
-      x = from.x - w, y = from.y - h / 2, out.alignment = ui::TextAlignment::Right;
+      x = from.x - kTextGap - w, y = from.y - h / 2, out.alignment = ui::TextAlignment::Right;
       break;
     case KeyMapDrawing::kRight:
-      x = from.x, y = from.y - h / 2, out.alignment = ui::TextAlignment::Left;
+      x = from.x + kTextGap, y = from.y - h / 2, out.alignment = ui::TextAlignment::Left;
       break;
     case KeyMapDrawing::kAbove:
-      x = from.x - w / 2, y = from.y - h;
+      x = from.x - w / 2, y = from.y - kTextGap - h;
       break;
     case KeyMapDrawing::kBelow:
-      x = from.x - w / 2, y = from.y;
+      x = from.x - w / 2, y = from.y + kTextGap;
       break;
     default:
       out.lines.clear();

@@ -52,7 +52,10 @@ class ShowSDRemoteMapViewController : public ui::ViewController {
   void viewDidLayoutSubviews() override;
 
   // ---- set by the opener, before the screen loads
-  void setRemote(std::shared_ptr<MVRemote> remote) { remote_ = std::move(remote); }
+  void setRemote(std::shared_ptr<MVRemote> remote) {
+    remote_ = std::move(remote);
+    keyNames_ = mvkeynames::RemoteKeyNames::of(remote_);
+  }
   std::shared_ptr<MVRemote> remote() const { return remote_; }
   std::shared_ptr<ShowSDRemoteMapViewControllerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<ShowSDRemoteMapViewControllerDelegate>& d) { delegate_ = d; }
@@ -89,7 +92,8 @@ class ShowSDRemoteMapViewController : public ui::ViewController {
   // in points at scale 1.
   static ui::Image render(const KeyMapDrawing& drawing);
   // Where a label's text goes in a picture `width` points wide: on its side
-  // of the text point, kept inside the picture, broken at spaces into more
+  // of the text point, kTextGap points clear of its leader line (a label's
+  // own "-" or "+" never runs into the line), kept inside the picture, broken at spaces into more
   // lines where its side is too narrow for one, and in a smaller font where
   // a word is still too wide. Empty lines for a text or direction drawn
   // without words.
@@ -99,6 +103,7 @@ class ShowSDRemoteMapViewController : public ui::ViewController {
     ui::Rect box;
     ui::TextAlignment alignment = ui::TextAlignment::Center;
   };
+  static constexpr double kTextGap = 3;
   static LabelText placeLabelText(const KeyMapDrawing::Label& label, double unit, double width);
 
   // ---- actions
@@ -125,6 +130,9 @@ class ShowSDRemoteMapViewController : public ui::ViewController {
   std::optional<PindleKeyMapUtil::LocationMap> locationKeyMap_;
   std::vector<int32_t> allKeyPos_;
   std::vector<std::shared_ptr<MVIrKey>> missKeys_;
+  // The remote's keys' names, read together: the picture's labels and the
+  // missing-key picker name each key as the remote's other screens do.
+  mvkeynames::RemoteKeyNames keyNames_;
   std::map<int32_t, KeyMapDrawing::Rect> missKeyPoints_;
   std::optional<PindleKeyMapUtil::CustomMap> customKeyLocMap_;
   int32_t keyLocation_ = 0;

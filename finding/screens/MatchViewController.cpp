@@ -10,6 +10,7 @@
 #include "finding/screens/ConnectRequestTitle.h"
 #include "finding/screens/ModelNameAlert.h"
 #include "finding/screens/SearchRemoteViewController.h"
+#include "model/KeyNames.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
 #include "remote/screens/KeyButton.h"
@@ -300,13 +301,15 @@ void MatchViewController::showKey(const std::shared_ptr<MVIrKey>& key, bool anim
 }
 
 void MatchViewController::placeKeyOffRight(const std::shared_ptr<MVIrKey>& key) {
-  btnTestButton_->configButtonWithKey(key);
+  // As the candidate's other screens name it, read with its fellow keys.
+  const auto names = mvkeynames::RemoteKeyNames::of(session_->curRemote());
+  btnTestButton_->configButtonWithKey(key, names);
   const ui::Rect c = containerView_->bounds();
   const double x = c.width() + btnTestButton_->bounds().width() / 2;
   const double y = c.height() / 2;
   ui::Animator::performWithoutAnimation([&] {
     btnTestButton_->setCenter({x, y});
-    btnTitleLabel_->setText(key->localeName());
+    btnTitleLabel_->setText(names.nameOf(key));
     btnTitleLabel_->setCenter({x, y + labelDrop()});
   });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "model/KeyNames.h"
 #include "model/MVMachine.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/Strings.h"
@@ -164,7 +165,8 @@ void AddMacroKeySignalViewController::selectKey() {
 void AddMacroKeySignalViewController::keyTableViewDidSelectKey(const std::shared_ptr<MVIrKey>& key, ui::IndexPath) {
   if (!key) return;
   macroKey_ = key;
-  keyField_->setText(key->localeName());
+  // As the key list above names it.
+  keyField_->setText(mvkeynames::RemoteKeyNames(keyList_).nameOf(key));
 }
 
 void AddMacroKeySignalViewController::addKeyToMacro() {

@@ -42,11 +42,11 @@ void KeyButton::setKeyTitle(const std::string& title) {
   label->setCutsAtTailByDesign(true);
 }
 
-void KeyButton::configButtonWithKey(const std::shared_ptr<MVIrKey>& key) {
+void KeyButton::configButtonWithKey(const std::shared_ptr<MVIrKey>& key, const mvkeynames::RemoteKeyNames& names) {
   if (!key) return;
   const std::string name = MVDataManager::sharedManager()->getKeyImage(key->_keyType);
   setBackgroundImage(name.empty() ? ui::Image() : ui::Image::named(name));
-  setKeyTitle(key->isCustomKey() ? key->localeName() : std::string());
+  setKeyTitle(key->isCustomKey() ? names.nameOf(key) : std::string());
 }
 
 }  // namespace remote

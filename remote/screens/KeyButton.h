@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "model/KeyNames.h"
 #include "model/MVIrKey.h"
 #include "platform/MainQueue.h"
 #include "ui/kit/Control.h"
@@ -27,8 +28,9 @@ class KeyButton : public ui::Button {
   std::optional<std::string> keyidOrNone() const;
 
   // The key's image as background image; a user-defined key's name in black
-  // as title, no title for any other key.
-  void configButtonWithKey(const std::shared_ptr<MVIrKey>& key);
+  // as title (as its remote's keys read together, `names`; alone where it
+  // is empty), no title for any other key.
+  void configButtonWithKey(const std::shared_ptr<MVIrKey>& key, const mvkeynames::RemoteKeyNames& names = {});
 
   // A user-defined key's name: black, shrinking to 8 points' worth of the
   // font, cut at the end.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/KeyNames.h"
 #include "model/MVMachine.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
@@ -99,7 +100,7 @@ void chooseAirRemote(ui::ViewController& screen, const std::shared_ptr<MVWiFiSoc
 
 ChosenSignal signalOfKey(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVIrKey>& key) {
   ChosenSignal signal;
-  signal.text = (remote ? remote->localeName() : std::string()) + " " + (key ? key->localeName() : std::string());
+  signal.text = (remote ? remote->localeName() : std::string()) + " " + mvkeynames::RemoteKeyNames::of(remote).nameOf(key);
   const auto codes = key ? key->infrareds() : std::nullopt;
   if (codes && !codes->empty()) signal.infrared = codes->front();
   return signal;

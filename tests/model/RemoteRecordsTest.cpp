@@ -438,7 +438,8 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"ru", "Jog Up", "Jog Up"},  // up is no direction a jog dial turns
       {"de", "jog cc", "Jog-Rad links"},  // the counter-clockwise turn beside "jog cw"
       // Any other key word with its direction, in the language's words.
-      {"ru", "Skip Rev", "Пропустить назад"},
+      {"ru", "Skip Rev", "Пропустить реверс"},
+      {"ru", "Skip Back", "Пропустить назад"},
       {"de", "balance l", "balance l"},
       {"ru", "Search Next", "{IRKeyName_Search} след."},
       {"ja", "slow_fwd", "{IRKeyName_Slow} 進む"},
@@ -446,7 +447,8 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       {"en", "Tv Cc", "TV CC"},  // an appliance's captions: no direction
       // A direction before its word, as after it; not before a word it
       // would name a mode or a part of, nor before a key type's name.
-      {"en", "Rev Skip", "{IRKeyName_Skip} back"},
+      {"en", "Rev Skip", "{IRKeyName_Skip} reverse"},
+      {"en", "Back Skip", "{IRKeyName_Skip} back"},
       {"ru", "r shuttle", "Шаттл вправо"},
       {"pl", "l shuttle", "Pierścień shuttle w lewo"},
       {"de", "Fwd Skip", "Überspringen vor"},
@@ -458,11 +460,17 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
       // Both halves of a pair read, and by one road: every spelling of a
       // direction after an appliance as the direction ("CD FF" beside "CD
       // Rev", "Cd Fwd" beside "Cd Back"); a search's winding by its words.
-      {"ru", "Cd Rev", "CD назад"},
+      {"ru", "Cd Rev", "CD реверс"},
       {"ru", "Cd Back", "CD назад"},
+      // A rewind or a reverse as written, never a bare back (a Back key's
+      // word).
+      {"en", "Cd Rewind", "CD rewind"},
+      {"de", "Tape Rew", "{%@ rewind (a key word and its direction)|{IRKeyName_Tape}}"},
+      {"en", "VCR1 Reverse", "VCR 1 reverse"},
+      {"ru", "Cdr Rewind", "CDR перемотка назад"},
       {"ru", "Cd Fwd", "CD вперёд"},
       {"de", "Deck Ffwd", "Kassettendeck vor"},
-      {"en", "Cdr Right", "Cdr Right"},  // a CD recorder, no CD's right
+      {"en", "Cdr Right", "CDR right"},  // a CD recorder, no CD's right
       {"de", "Search Ff", "{IRKeyName_SearchForward}"},
       {"de", "search-rew", "{IRKeyName_SearchBack}"},
       {"ru", "Jog Rew", "Джог влево"},
@@ -656,13 +664,20 @@ TEST(KeyNames, ADirectionReadsOnlyWhereTheRemoteSaysSoAndAPairReadsAsOne) {
     std::vector<Shown> shown;
   };
   const std::vector<Case> cases = {
-      {"a colour set before one word", {"R-VCR", "G-VCR", "Y-VCR", "B-VCR", "LEFT-VCR", "RIGHT-VCR"},
-       {stored("R-VCR"), stored("G-VCR"), stored("Y-VCR"), stored("B-VCR"), read(kLeft, "IRKeyName_VideoRecorder"),
-        read(kRight, "IRKeyName_VideoRecorder")}},
+      {"a colour set and its source's keys", {"R-VCR", "G-VCR", "Y-VCR", "B-VCR", "LEFT-VCR", "RIGHT-VCR", "Stop"},
+       {stored("R-VCR"), stored("G-VCR"), stored("Y-VCR"), stored("B-VCR"), stored("LEFT-VCR"), stored("RIGHT-VCR"),
+        read("IRKeyName_Stop")}},
+      {"a colour set in the case stored, its fellows too",
+       {"R-TV3", "G-TV3", "Y-TV3", "B-TV3", "STOP-TV3", "PAUSE-TV3"},
+       {stored("R-TV3"), stored("G-TV3"), stored("Y-TV3"), stored("B-TV3"), stored("STOP-TV3"), stored("PAUSE-TV3")}},
       {"a colour set before a word and its number", {"R-SAT1", "G-SAT1", "Y-SAT1", "B-SAT1"},
        {stored("R-SAT1"), stored("G-SAT1"), stored("Y-SAT1"), stored("B-SAT1")}},
-      {"a colour set beside the twin letter", {"R-Tune", "L-Tune", "G-Tune"},
-       {stored("R-Tune"), read(kLeft, "IRKeyName_Tuning"), stored("G-Tune")}},
+      {"a colour set beside the twin letter: no pair", {"R-Tune", "L-Tune", "G-Tune"},
+       {stored("R-Tune"), stored("L-Tune"), stored("G-Tune")}},
+      {"a letter beside its twin of the remote's own spelling", {"Balance l", "Balance rigt"},
+       {read(kLeft, "IRKeyName_Balance"), read(kRight, "IRKeyName_Balance")}},
+      {"a pair one half of which would read like another key", {"Cd Rev", "Cd Fwd", "CD Reverse"},
+       {stored("Cd Rev"), stored("Cd Fwd"), stored("CD Reverse")}},
       {"a letter with no twin", {"R-Tune", "Again"}, {stored("R-Tune"), read("IRKeyName_Again")}},
       {"a letter after its word with no twin", {"Balance R", "Bass"}, {stored("Balance R"), read("IRKeyName_Bass")}},
       {"a letter and its twin", {"R-Tune", "L-Tune"}, {read(kRight, "IRKeyName_Tuning"), read(kLeft, "IRKeyName_Tuning")}},

@@ -183,6 +183,9 @@ TEST_F(DataSetKeyPlacesTest, TemplateKeysTheRemotesNameAreLiveOnThePad) {
       // "skip_bck" beside "skip_fwd" and "fast_rwd" beside "KEY_FASTFORWARD"
       // are its previous and rewind keys: the pad's, not the sheet's.
       {"Sony", "RMT-C202", {800, 826, 827, 824, 825, 828, 829}, {}, {"skip bck", "fast rwd"}},
+      // "vcr1-reverse" beside "vcr1-forward": its pad's rewind key, beside
+      // the forward key, with a code of its own.
+      {"Rca", "CRK76CA2", {824, 825}, {}, {"VCR 1 back", "VCR 1 reverse", "Vcr1 reverse"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.brand) + " " + row.serial);

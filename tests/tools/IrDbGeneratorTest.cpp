@@ -713,6 +713,12 @@ TEST(IrDbGenRules, SignsAndAFansBareFanAreReadByTheRemotesOtherKeys) {
       {"FAN elsewhere is no key", kTv, {"FAN"}, {{"FAN", 0, KeyReadingWay::None}}},
       {"a row of the kind alone", kTv, {"AV", "KEY_POWER"},
        {{"AV", 801, KeyReadingWay::KindRow}, {"KEY_POWER", 800, KeyReadingWay::Table}}},
+      // A half of a pad pair no row reads beside its twin read as the
+      // pad's: the pair's other key.
+      {"a reverse beside its forward key", kDvd, {"vcr1-forward", "vcr1-reverse", "vcr1-play"},
+       {{"vcr1-forward", 824, KeyReadingWay::Table}, {"vcr1-reverse", 825, KeyReadingWay::Table}}},
+      {"a menu's back beside a forward key is no rewind", kDvd, {"FORWARD", "BACK"},
+       {{"FORWARD", 824, KeyReadingWay::Table}, {"BACK", 806, KeyReadingWay::Table}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -84,25 +84,23 @@ bool namesASource(const std::string& name, int machineType, int keyType, int ran
   return false;
 }
 
-struct SourceKey {
-  std::string where;  // the remote and the name
-  int keyType = 0;    // the type its name reads as
-  std::optional<std::string> text;  // the stored text of a named key; none: labelled by its type
-  int storedType = 0;  // the type it is stored as: a further key's is a named key's own
+// A remote of the built data set with the collection's names of its keys,
+// as the generator's manifest lists them: in the order stored (plain,
+// named, toggle, named toggle), each with its stored type and, for a named
+// key, its stored text.
+struct StoredRemote {
+  std::string id;
+  std::string file;
+  int machineType = 0;
+  std::vector<std::string> names;
+  std::vector<std::optional<std::string>> texts;
+  std::vector<int> storedTypes;
 };
 
-}  // namespace
-
-TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
-  const ir::LoadResult loaded = testing_support::builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << ir::irDbLoadCodeName(loaded.code);
-  const ir::IrDbTables& t = loaded.tables;
-  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+std::vector<StoredRemote> storedRemotes(const ir::IrDbTables& t) {
+  std::vector<StoredRemote> out;
   std::ifstream manifest(fs::path(MORVEK_BUILT_BRAND_LIST).parent_path() / "manifest.tsv");
-  ASSERT_TRUE(manifest) << "the generator's manifest";
-
-  // Every key of a source-naming name, with how the data set stores it.
-  std::vector<SourceKey> keys;
+  if (!manifest) return out;
   std::string line;
   std::getline(manifest, line);  // the header
   while (std::getline(manifest, line)) {
@@ -118,27 +116,54 @@ TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
       if (c->groups[g].brandIndex == parts->brandIndex && c->groups[g].countOrSubId == parts->position)
         set = &c->keySets.at(g);
     if (set == nullptr) continue;
-    // The manifest lists the keys as stored: plain, named, toggle, named toggle.
-    std::vector<std::string> names;
-    for (size_t k = 4; k < cells.size(); ++k) names.push_back(cells[k].substr(cells[k].find(' ') + 1));
-    std::vector<std::optional<std::string>> texts;
-    std::vector<int> storedTypes;
-    for (const auto& key : set->plain) {
-      texts.emplace_back();
-      storedTypes.push_back(key.keyType);
-    }
-    for (const auto& key : set->named) {
-      texts.emplace_back(t.texts.at(key.text).en);
-      storedTypes.push_back(key.keyType);
-    }
-    for (const auto& key : set->toggle) {
-      texts.emplace_back();
-      storedTypes.push_back(key.keyType);
-    }
-    for (const auto& key : set->namedToggle) {
-      texts.emplace_back(t.texts.at(key.text).en);
-      storedTypes.push_back(key.keyType);
-    }
+    StoredRemote remote{cells[0], cells[1], machineType, {}, {}, {}};
+    for (size_t k = 4; k < cells.size(); ++k) remote.names.push_back(cells[k].substr(cells[k].find(' ') + 1));
+    const auto addPlain = [&](const auto& keys) {
+      for (const auto& key : keys) {
+        remote.texts.emplace_back();
+        remote.storedTypes.push_back(key.keyType);
+      }
+    };
+    const auto addNamed = [&](const auto& keys) {
+      for (const auto& key : keys) {
+        remote.texts.emplace_back(t.texts.at(key.text).en);
+        remote.storedTypes.push_back(key.keyType);
+      }
+    };
+    addPlain(set->plain);
+    addNamed(set->named);
+    addPlain(set->toggle);
+    addNamed(set->namedToggle);
+    out.push_back(std::move(remote));
+  }
+  return out;
+}
+
+struct SourceKey {
+  std::string where;  // the remote and the name
+  int keyType = 0;    // the type its name reads as
+  std::optional<std::string> text;  // the stored text of a named key; none: labelled by its type
+  int storedType = 0;  // the type it is stored as: a further key's is a named key's own
+};
+
+}  // namespace
+
+TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << ir::irDbLoadCodeName(loaded.code);
+  const ir::IrDbTables& t = loaded.tables;
+  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+  const std::vector<StoredRemote> stored = storedRemotes(t);
+  ASSERT_GT(stored.size(), 2000u) << "the generator's manifest";
+
+  // Every key of a source-naming name, with how the data set stores it.
+  std::vector<SourceKey> keys;
+  for (const StoredRemote& remote : stored) {
+    const int machineType = remote.machineType;
+    const std::vector<std::string>& names = remote.names;
+    const std::vector<std::optional<std::string>>& texts = remote.texts;
+    const std::vector<int>& storedTypes = remote.storedTypes;
+    const std::vector<std::string> cells = {remote.id, remote.file};
     ASSERT_EQ(names.size(), texts.size()) << cells[0];
     std::vector<std::string> normalised;
     for (const std::string& name : names) normalised.push_back(irdbgen::normaliseKeyName(name));
@@ -185,4 +210,74 @@ TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
                               << " keys naming a source show only their type's name, e.g." << named;
   }
   platform::setLanguage("en", "");
+}
+
+// The pad's pairs (rewind and fast forward, previous and next) are whole
+// wherever the collection names both halves alike, in two words or more: where a remote stores
+// one half as its pad key ("vcr1-forward" as fast forward), the other half
+// of the same words ("vcr1-reverse") makes the pad's other key, unless
+// another key of the remote already is. Computed from the collection's
+// names and the stored key types, not from the name reading.
+TEST(SourceKeyNames, NoPadKeyIsMissingWhereItsTwinIsOnThePad) {
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << ir::irDbLoadCodeName(loaded.code);
+  const ir::IrDbTables& t = loaded.tables;
+  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+  const std::vector<StoredRemote> stored = storedRemotes(t);
+  ASSERT_GT(stored.size(), 2000u) << "the generator's manifest";
+  // The words of each half and the pad's key type of each.
+  struct Half {
+    std::set<std::string> words;
+    int keyType;
+    int twinType;
+  };
+  const std::vector<Half> halves = {
+      {{"REW", "REWIND", "RWD", "REV", "REVERSE", "BACK", "BWD", "BACKWARD"}, 825, 824},
+      {{"FF", "FFWD", "FWD", "FORWARD", "FORW"}, 824, 825},
+      {{"PREV", "PREVIOUS"}, 828, 829},
+      {{"NEXT"}, 829, 828}};
+  const auto halfOf = [&](const std::string& word) -> const Half* {
+    for (const Half& h : halves)
+      if (h.words.contains(word)) return &h;
+    return nullptr;
+  };
+  size_t pairs = 0;
+  std::vector<std::string> missing;
+  bool rcaSeen = false;
+  for (const StoredRemote& remote : stored) {
+    ASSERT_EQ(remote.names.size(), remote.storedTypes.size()) << remote.id;
+    const std::set<int> types(remote.storedTypes.begin(), remote.storedTypes.end());
+    for (size_t k = 0; k < remote.names.size(); ++k) {
+      const std::vector<std::string> words = wordsOf(remote.names[k]);
+      // A word alone is a key of its own ("BACK" is a menu's way back).
+      if (words.size() < 2) continue;
+      for (size_t at = 0; at < words.size(); ++at) {
+        const Half* half = halfOf(words[at]);
+        if (half == nullptr || remote.storedTypes[k] != half->keyType) continue;
+        // Its twin: the same words, the other half's at that place.
+        for (size_t j = 0; j < remote.names.size(); ++j) {
+          const std::vector<std::string> twin = wordsOf(remote.names[j]);
+          if (j == k || twin.size() != words.size() || halfOf(twin[at]) == nullptr ||
+              halfOf(twin[at])->keyType != half->twinType)
+            continue;
+          bool same = true;
+          for (size_t i = 0; i < words.size() && same; ++i) same = i == at || twin[i] == words[i];
+          if (!same) continue;
+          ++pairs;
+          if (remote.file == "rca/CRK76CA2.xml" && remote.names[k] == "vcr1-forward") {
+            rcaSeen = true;
+            EXPECT_EQ(remote.names[j], "vcr1-reverse");
+            EXPECT_EQ(remote.storedTypes[j], 825) << "RCA CRK76CA2's vcr1-reverse is its pad's rewind key";
+          }
+          if (!types.contains(half->twinType))
+            missing.push_back(remote.file + ": " + remote.names[k] + " is on the pad, " + remote.names[j] + " not");
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(rcaSeen) << "RCA CRK76CA2's vcr1-forward on the pad";
+  EXPECT_GT(pairs, 50u);
+  std::string named;
+  for (size_t i = 0; i < missing.size() && i < 12; ++i) named += "\n  " + missing[i];
+  EXPECT_TRUE(missing.empty()) << missing.size() << " pad pairs with a half missing, e.g." << named;
 }

@@ -243,6 +243,7 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
   std::vector<std::string> names;
   for (const ConvertedKey& k : remote.keys) names.push_back(k.normalised);
   const std::vector<KeyNameReading> readings = readRemoteKeyNames(names, remote.machineType);
+  const std::vector<bool> colourSet = colourSetKeys(names);
   std::vector<std::optional<std::pair<int, int>>> types;
   for (const ConvertedKey* k : kept) types.push_back(readings[k->index].type);
   // A key read through another appliance's word works that appliance: the
@@ -277,7 +278,7 @@ std::vector<Entry> mapKeys(const ScannedRemote& remote, std::map<std::string, in
       // number (the first one is "Input", this "Input 2"), not its raw name.
       // A name that says more than its type ("SRC_TV", "CHAP+") keeps it.
       if (type && !readings[e.key->index].ownName) e.text = typedKeyText(type->first, 2 + furtherOfType[type->first]++);
-      if (e.text.empty()) e.text = namedKeyText(kept[i]->name);
+      if (e.text.empty()) e.text = namedKeyText(kept[i]->name, colourSet[kept[i]->index]);
     }
     entries.push_back(std::move(e));
   }

@@ -108,8 +108,13 @@ std::string runLengthBytes(const std::vector<int32_t>& timings);
 
 // Upper-cases and drops a leading "KEY_".
 std::string normaliseKeyName(std::string_view name);
-// The text shown on a named key.
-std::string namedKeyText(std::string_view name);
+// The text shown on a named key; a name in capitals is written as a
+// sentence ("SUB_TITLE": "Sub title") but where `asWritten`.
+std::string namedKeyText(std::string_view name, bool asWritten = false);
+// Which of a remote's normalised key names are of a colour set ("R-TV3",
+// "G-TV3": two colour letters or more before one word) or of the set's
+// source ("STOP-TV3"): the maker's labels, kept as written.
+std::vector<bool> colourSetKeys(const std::vector<std::string>& normalised);
 // The text of a further key of a type the remote already has: the English
 // word the string tables give that type, then its number among the remote's
 // keys of the type ("Input 2"); the application shows it in the user's

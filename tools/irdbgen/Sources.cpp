@@ -663,6 +663,8 @@ constexpr int kDigitRank = 1000;
 // A half of a pair read by its twin's spellings: after its remote's names
 // that read as written and through its own appliance's word.
 constexpr int kPairRank = 500;
+// The Back key (a menu's way back), which no pair's back is.
+constexpr int kBackKeyType = 806;
 constexpr int kOtherPrefixRank = 10000;
 
 // Key types an appliance's prefix never stands before: "TV1" is a second
@@ -790,6 +792,42 @@ std::string_view remotesOwnWord(const std::vector<std::string>& spellings, const
 
 }  // namespace
 
+namespace {
+
+// The words of a normalised key name: its runs of letters and digits.
+std::vector<std::string> nameWordsOf(std::string_view name) {
+  std::vector<std::string> words(1);
+  for (const char c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) words.back() += c;
+    else if (!words.back().empty()) words.emplace_back();
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// The words of the halves of the pad's pairs, as a key name writes them
+// after or before its appliance ("VCR1-REVERSE" beside "VCR1-FORWARD"):
+// each half's key type and its twin's.
+struct PadHalf {
+  std::vector<std::string_view> words;
+  int keyType;
+  int twinType;
+};
+const PadHalf kPadHalves[] = {
+    {{"REW", "REWIND", "RWD", "REV", "REVERSE", "BACK", "BWD", "BACKWARD"}, 825, 824},
+    {{"FF", "FFWD", "FWD", "FORWARD", "FORW"}, 824, 825},
+    {{"PREV", "PREVIOUS"}, 828, 829},
+    {{"NEXT"}, 829, 828},
+};
+
+const PadHalf* padHalfOf(std::string_view word) {
+  for (const PadHalf& half : kPadHalves)
+    if (std::find(half.words.begin(), half.words.end(), word) != half.words.end()) return &half;
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::pair<int, int>> keyTypeOf(std::string_view normalised, int machineType) {
   const auto found = readName(normalised, machineType);
   if (!found) return std::nullopt;
@@ -816,6 +854,9 @@ std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& n
     alone[k] = readName(normalised[k], machineType);
     for (size_t p = 0; !alone[k] && p < paired[k].size(); ++p) {
       alone[k] = readName(paired[k][p], machineType);
+      // A pair's back is a winding or a step back, never the Back key
+      // ("vcr1-reverse" spelled "vcr1-back" beside "vcr1-forward").
+      if (alone[k] && alone[k]->keyType == kBackKeyType) alone[k].reset();
       if (alone[k]) alone[k]->rank += kPairRank;
     }
     read[k] = alone[k].has_value();
@@ -845,6 +886,34 @@ std::vector<KeyNameReading> readRemoteKeyNames(const std::vector<std::string>& n
     ownPlay = ownPlay || (found && found->keyType == 826);
     power = power || (found && found->keyType == 800);
     caret = caret || s == "^";
+  }
+  // A half of a pad pair whose name no row reads ("VCR1-REVERSE") beside
+  // its twin read as a pad key ("VCR1-FORWARD" as fast forward): the other
+  // key of the pair, as the twin is read, after the names read as written.
+  {
+    const std::vector<std::vector<std::string>> words = [&] {
+      std::vector<std::vector<std::string>> all;
+      for (const std::string& name : normalised) all.push_back(nameWordsOf(name));
+      return all;
+    }();
+    for (size_t k = 0; k < normalised.size(); ++k) {
+      if (out[k].type) continue;
+      for (size_t at = 0; at < words[k].size() && !out[k].type; ++at) {
+        const PadHalf* half = padHalfOf(words[k][at]);
+        if (half == nullptr) continue;
+        for (size_t j = 0; j < normalised.size() && !out[k].type; ++j) {
+          const KeyNameReading& twin = out[j];
+          if (j == k || !twin.type || twin.type->first != half->twinType || words[j].size() != words[k].size() ||
+              padHalfOf(words[j][at]) == nullptr || padHalfOf(words[j][at])->keyType != half->twinType)
+            continue;
+          bool same = true;
+          for (size_t i = 0; i < words[k].size() && same; ++i) same = i == at || words[j][i] == words[k][i];
+          if (!same) continue;
+          out[k] = twin;
+          out[k].type = std::make_pair(half->keyType, twin.type->second + kPairRank);
+        }
+      }
+    }
   }
   for (size_t k = 0; k < normalised.size(); ++k) {
     const std::string& s = spellings[k];
@@ -880,7 +949,28 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 }  // namespace
 
-std::string namedKeyText(std::string_view name) {
+std::vector<bool> colourSetKeys(const std::vector<std::string>& normalised) {
+  std::vector<std::vector<std::string>> words;
+  for (const std::string& name : normalised) words.push_back(nameWordsOf(name));
+  const auto restFrom = [](const std::vector<std::string>& w, size_t first) {
+    std::string rest;
+    for (size_t i = first; i < w.size(); ++i) rest += w[i] + "\n";
+    return rest;
+  };
+  std::map<std::string, std::set<std::string>> lettersBefore;
+  for (const auto& w : words)
+    if (w.size() >= 2 && (w[0] == "R" || w[0] == "G" || w[0] == "Y" || w[0] == "B"))
+      lettersBefore[restFrom(w, 1)].insert(w[0]);
+  std::vector<bool> out(normalised.size(), false);
+  for (size_t k = 0; k < words.size(); ++k)
+    for (size_t first = 1; first < words[k].size() && !out[k]; ++first) {
+      const auto it = lettersBefore.find(restFrom(words[k], first));
+      out[k] = it != lettersBefore.end() && it->second.size() >= 2;
+    }
+  return out;
+}
+
+std::string namedKeyText(std::string_view name, bool asWritten) {
   std::string text(name);
   if (text.size() > 4 && normaliseKeyName(text.substr(0, 4)).empty()) text.erase(0, 4);
   // The leads some remotes give every key ("X_KEY_MUSIC", "BTN_STOP") say
@@ -897,7 +987,7 @@ std::string namedKeyText(std::string_view name) {
   if (!signsOnly) std::replace(text.begin(), text.end(), '_', ' ');
   const bool hasLower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   const bool hasUpper = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (hasUpper && !hasLower) {
+  if (hasUpper && !hasLower && !asWritten) {
     bool wordStart = true;
     for (char& c : text) {
       if (isAsciiLetter(c)) {

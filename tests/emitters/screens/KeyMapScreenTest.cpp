@@ -29,11 +29,14 @@
 #include "emitters/PindleKeyMapUtil.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
 #include "emitters/screens/StdRemoteImage.h"
+#include "model/KeyNames.h"
 #include "model/MVInfrared.h"
 #include "model/MVIrKey.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "platform/Strings.h"
+#include "remote/KeyLayoutPlanner.h"
+#include "remote/screens/RemoteIrKeySelectHelper.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/AssetCatalog.h"
@@ -349,6 +352,73 @@ TEST_F(KeyMapScreenTest, LabelTextsStandWholeInsideThePicture) {
   saveSnapshot("keymap_labels.png");
 }
 
+// A label's own signs never run into its leader line: every text stands a
+// small gap clear of the point its line starts at, on its side, in any
+// language ("Kanal -" in German, "CH-" in Thai keep their minus); and no
+// two labels of different keys read alike.
+TEST_F(KeyMapScreenTest, ALabelStandsClearOfItsLeaderLine) {
+  std::vector<int32_t> everyKey;
+  for (int32_t t = 800; t <= 830; ++t) everyKey.push_back(t);
+  for (const char* code : {"en", "de", "ru", "th"}) {
+    ASSERT_TRUE(platform::setLanguage(code, MORVEK_SOURCE_DIR "/resources/strings"));
+    for (int32_t machineType : {1, 3, 5}) {
+      SCOPED_TRACE(std::string(code) + " machine " + std::to_string(machineType));
+      open(remoteOf(machineType, everyKey));
+      const KeyMapDrawing drawing = screen_->makeDrawing();
+      size_t signs = 0;
+      // Two labels alike name one key placed on two physical keys.
+      std::map<std::string, std::set<int32_t>> typesByText;
+      for (const auto& label : drawing.all<KeyMapDrawing::Label>()) {
+        if (label.text.empty()) continue;
+        SCOPED_TRACE(label.text);
+        for (const auto& place : KeyMapDrawing::labelPlaces())
+          if (place.textPoint == label.textPoint && drawing.drawnMap().contains(place.location))
+            typesByText[label.text].insert(drawing.drawnMap().at(place.location));
+        signs += label.text.back() == '-' || label.text.back() == '+' ? 1 : 0;
+        const auto text = Screen::placeLabelText(label, drawing.unit(), drawing.width());
+        const ui::Point from{label.textPoint.x * drawing.unit(), label.textPoint.y * drawing.unit()};
+        const double gap = Screen::kTextGap - 1e-9;
+        switch (label.direction) {
+          case KeyMapDrawing::kLeft: EXPECT_LE(text.box.maxX(), from.x - gap); break;
+          case KeyMapDrawing::kRight: EXPECT_GE(text.box.minX(), from.x + gap); break;
+          case KeyMapDrawing::kAbove: EXPECT_LE(text.box.maxY(), from.y - gap); break;
+          case KeyMapDrawing::kBelow: EXPECT_GE(text.box.minY(), from.y + gap); break;
+          default: break;
+        }
+      }
+      for (const auto& [text, types] : typesByText) EXPECT_EQ(types.size(), 1u) << "two keys labelled " << text;
+      if (machineType == 1 && (std::string(code) == "de" || std::string(code) == "th")) {
+        EXPECT_GT(signs, 0u) << "a TV's channel keys end in a sign";
+      }
+      window().setRootViewController(nullptr);
+      loop().runUntilIdle();
+    }
+  }
+  platform::setLanguage("en");
+}
+
+// The picture stays in place sideways whatever the finger does at the
+// scroll's ends: dragged past its bottom and its top, slanting, and let go.
+TEST_F(KeyMapScreenTest, ThePictureStaysInPlaceAtTheScrollsEnds) {
+  open(remoteOf(1, {800, 807, 808, 809, 810}));
+  ui::ScrollView& scroll = *screen_->scrollView();
+  const ui::Rect image = screen_->imageView()->frame();
+  const std::vector<std::pair<const char*, std::vector<ui::Point>>> strokes = {
+      {"past the bottom", {{-20, -300}, {-60, -1500}, {-90, -2500}}},
+      {"past the top", {{30, 300}, {70, 1500}, {120, 2500}}},
+      {"across", {{-120, -10}, {-200, -20}}},
+  };
+  for (const auto& [what, stroke] : strokes) {
+    SCOPED_TRACE(what);
+    pan(scroll, stroke);
+    advance(2.0);
+    settle();
+    EXPECT_EQ(scroll.contentOffset().x, 0);
+    EXPECT_EQ(screen_->imageView()->frame(), image);
+    EXPECT_EQ(scroll.contentSize().width, scroll.bounds().width());
+  }
+}
+
 TEST_F(KeyMapScreenTest, LoadsThePictureOfTheAccessory) {
   open(remoteOf(1, {800, 807, 828, 809, 810, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   saveSnapshot("keymap_tv.png");
@@ -507,6 +577,69 @@ TEST_F(KeyMapScreenTest, PickerOfUnplacedKeysAndItsRows) {
   EXPECT_EQ(shownLabels().at(14), "Lamp");
   EXPECT_FALSE(shownCrosses().count(14));
   saveSnapshot("keymap_placed.png");
+}
+
+// A key reads the same on every screen that names it: the missing-key
+// picker's rows, the picture's label of a key placed by hand, the remote's
+// sheet and its key picker all name a key as the remote's keys read
+// together ("balance l" beside "balance r" is the balance's left key,
+// "Search Rw" beside "Search forward" the search's back), in any language.
+TEST_F(KeyMapScreenTest, EveryScreenNamesAKeyAsItsRemoteReadsIt) {
+  for (const char* language : {"en", "de", "ru", "th"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
+    const auto remote = remoteOf(1, {800}, {keyOf(-101, "balance l"), keyOf(-102, "balance r"),
+                                            keyOf(-103, "Search Rw"), keyOf(-104, "Search forward")});
+    const std::vector<std::shared_ptr<MVIrKey>> keys = *remote->keys();
+    // The sheet's titles.
+    const std::vector<std::string> sheet = ::remote::KeyLayoutPlanner::extendedKeyTitles(keys, keys);
+    ASSERT_EQ(sheet.size(), keys.size());
+    EXPECT_NE(sheet[1], "balance l") << "beside its twin the letter reads as a direction";
+    EXPECT_NE(sheet[3], "Search Rw") << "beside its forward key the search reads back";
+    // The key picker's rows.
+    {
+      RemoteIrKeySelectHelper picker;
+      picker.showKeyList(keys);
+      settle();
+      for (size_t row = 0; row < keys.size(); ++row) {
+        auto cell = picker.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(row), 0));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->textLabel()->text(), sheet[row]) << "key picker, row " << row;
+      }
+      picker.dismiss();
+      settle();
+    }
+    // The missing-key picker's rows, then the picture's label of each key
+    // placed on a free key.
+    open(remote);
+    ASSERT_EQ(typesOf(screen_->missKeys()), (std::vector<int32_t>{-101, -102, -103, -104}));
+    tapPicture(crossCentre(14));
+    auto picker = shownPicker();
+    ASSERT_TRUE(picker);
+    for (int row = 0; row < 4; ++row) {
+      auto view = picker->pickerView()->viewForRow(row, 0);
+      ASSERT_TRUE(view);
+      std::string text;
+      for (const auto& sub : view->subviews())
+        if (auto* label = dynamic_cast<ui::Label*>(sub.get()); label && text.empty()) text = label->text();
+      EXPECT_EQ(text, sheet[static_cast<size_t>(row) + 1]) << "missing-key picker, row " << row;
+    }
+    choose(0);
+    place(21, 0);
+    place(22, 0);
+    place(23, 0);
+    const std::map<int32_t, std::string> labels = shownLabels();
+    const std::vector<std::pair<int32_t, size_t>> placed = {{14, 1}, {21, 2}, {22, 3}, {23, 4}};
+    for (const auto& [location, key] : placed) {
+      ASSERT_TRUE(labels.contains(location)) << location;
+      EXPECT_EQ(labels.at(location), sheet[key]) << "the picture's label at " << location;
+    }
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    screen_.reset();
+    settle();
+  }
+  platform::setLanguage("en", "");
 }
 
 TEST_F(KeyMapScreenTest, ASecondKeyOnTheSameLocationSendsTheFirstBack) {

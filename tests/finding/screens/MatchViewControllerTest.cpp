@@ -22,6 +22,7 @@
 #include "emitters/MVIrSender.h"
 #include "emitters/MorvekBlueStd.h"
 #include "emitters/screens/MVPopupDemoView.h"
+#include "model/KeyNames.h"
 #include "store/MVDataManager.h"
 #include "finding/MatchSession.h"
 #include "finding/screens/FindingScreenFixture.h"
@@ -309,6 +310,34 @@ TEST_F(MatchScreenTest, KeysComeInFromTheRightAndTheFormerOneLeavesToTheLeft) {
   settle();
   EXPECT_DOUBLE_EQ(button->center().x, middle);
   EXPECT_DOUBLE_EQ(label->center().x, middle);
+}
+
+// The key on show reads as its remote's other screens read it, with the
+// candidate's other keys ("balance l" beside "balance r" is the balance's
+// left key, as on the sheet), not alone.
+TEST_F(MatchScreenTest, TheKeyOnShowReadsAsItsRemotesSheetReadsIt) {
+  Json remote = candidate("c0");
+  Json& keys = remote["keys"];
+  ASSERT_GE(keys.size(), 2u);
+  keys[0]["key_type_value"] = -101;
+  keys[0]["displayText"] = "balance l";
+  keys[1]["key_type_value"] = -102;
+  keys[1]["displayText"] = "balance r";
+  answerExact(Json::array({remote}));
+  open();
+  ASSERT_TRUE(waitForCandidate("c0"));
+  const auto key = session().currentIrKey();
+  ASSERT_TRUE(key);
+  ASSERT_EQ(key->_displayText, std::optional<std::string>("balance l"));
+  const auto all = session().curRemote()->keys();
+  ASSERT_TRUE(all);
+  const std::vector<std::string> sheet = mvkeynames::localeNamesApart(*all);
+  const auto at = std::find(all->begin(), all->end(), key);
+  ASSERT_NE(at, all->end());
+  const std::string name = sheet[static_cast<size_t>(at - all->begin())];
+  EXPECT_NE(name, "balance l") << "beside its twin the letter reads as a direction";
+  EXPECT_EQ(match_->btnTitleLabel()->text(), name);
+  EXPECT_EQ(match_->btnTestButton()->currentTitle(), name);
 }
 
 TEST_F(MatchScreenTest, TheKeyIsLargerOnATablet) {

@@ -72,6 +72,21 @@ bool useMarkedTable(const testing_support::TempDir& folder) {
   return platform::setLanguage("xx", folder.str());
 }
 
+// A table whose every text is its own key, marked («key»), in `folder` as
+// language "xx": the road of a reading shows, and what is shown as stored
+// stands outside the marks.
+bool useOwnKeyTable(const testing_support::TempDir& folder) {
+  std::ifstream english(MORVEK_SOURCE_DIR "/resources/strings/en.json");
+  std::ifstream complete(MORVEK_SOURCE_DIR "/resources/strings/de.json");  // every key the code uses
+  const Json en = Json::parse(english, nullptr, false);
+  const Json de = Json::parse(complete, nullptr, false);
+  Json own = Json::object();
+  for (auto it = de.begin(); it != de.end(); ++it) own[it.key()] = "\u00AB" + it.key() + "\u00BB";
+  std::ofstream(folder / "en.json") << en.dump();
+  std::ofstream(folder / "xx.json") << own.dump();
+  return platform::setLanguage("xx", folder.str());
+}
+
 // The names a string table reads, in any language.
 std::set<std::string> namesTheTablesRead(const std::vector<NamedKey>& keys) {
   testing_support::TempDir folder;
@@ -540,6 +555,92 @@ TEST(KeyNamesShown, TheTwoKeysOfAPairReadTogether) {
                               << named;
 }
 
+// A tape's winding word is read one way on one remote: each stored word
+// that winds back or forward ("Rewind", "Reverse", "Back", "Fwd") shows
+// either as stored in every key of a remote that has it, or read in every
+// one ("CD Rewind" read beside "CDR Rewind" as stored reads one word two
+// ways); and a rewind or a reverse never shows as a bare back, which
+// reads like a Back key. Computed from the stored names of two words or
+// more: a word reads as stored where the shown name keeps it outside the
+// table's words.
+TEST(KeyNamesShown, AWindingWordReadsOneWayOnARemoteAndARewindIsNoBareBack) {
+  const LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  ASSERT_GT(remotes.size(), 2000u);
+  const std::set<std::string> winding = {"rew",  "rewind",   "rwd", "rev",     "reverse", "back", "bwd",
+                                         "backward", "fwd", "forward", "ff",     "ffwd"};
+  const std::set<std::string> rewinding = {"rew", "rewind", "rwd", "rev", "reverse"};
+  const std::string bareBack = " back (a key word and its direction)\u00BB";
+  // A table whose every text is its own key, marked: what is read shows in
+  // marks, what is stored outside them.
+  testing_support::TempDir folder;
+  ASSERT_TRUE(useOwnKeyTable(folder));
+  // The words of a shown name outside the marks.
+  const auto storedWords = [](const std::string& shown) {
+    std::string outside;
+    int depth = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (shown.compare(i, 2, "\u00AB") == 0) {
+        ++depth;
+        ++i;
+      } else if (shown.compare(i, 2, "\u00BB") == 0) {
+        --depth;
+        ++i;
+      } else if (depth == 0) {
+        outside += shown[i];
+      }
+    }
+    std::set<std::string> words;
+    std::string word;
+    for (const char c : outside + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (!word.empty()) {
+        words.insert(word);
+        word.clear();
+      }
+    }
+    return words;
+  };
+  size_t words = 0;
+  std::vector<std::string> twoWays;
+  std::vector<std::string> bare;
+  for (const testing_support::DataSetRemote& remote : remotes) {
+    const std::vector<std::string> shown = mvkeynames::localeNamesApart(remote.keys);
+    // Stored word -> the names keeping it, the names reading it.
+    std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>> ways;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (!remote.keys[i]->_displayText) continue;
+      const std::string stored = mvstring::trim(*remote.keys[i]->_displayText);
+      const std::set<std::string> kept = storedWords(shown[i]);
+      // A word alone is a key of its own ("Back"), no direction.
+      const std::vector<std::string> nameWordList = nameWords(stored);
+      if (nameWordList.size() < 2) continue;
+      for (const std::string& word : nameWordList) {
+        if (!winding.contains(word)) continue;
+        (kept.contains(word) ? ways[word].first : ways[word].second).insert(stored);
+        if (rewinding.contains(word) && shown[i].find(bareBack) != std::string::npos)
+          bare.push_back(remote.where + ": " + stored + " -> " + shown[i]);
+      }
+    }
+    for (const auto& [word, way] : ways) {
+      ++words;
+      if (way.first.empty() || way.second.empty()) continue;
+      twoWays.push_back(remote.where + ": \"" + word + "\" kept in \"" + *way.first.begin() + "\", read in \"" +
+                        *way.second.begin() + "\"");
+    }
+  }
+  platform::setLanguage("en", "");
+  ASSERT_GT(words, 500u);
+  std::string named;
+  for (size_t i = 0; i < twoWays.size() && i < 12; ++i) named += "\n  " + twoWays[i];
+  EXPECT_TRUE(twoWays.empty()) << twoWays.size() << " winding words read two ways on one remote, e.g." << named;
+  named.clear();
+  for (size_t i = 0; i < bare.size() && i < 12; ++i) named += "\n  " + bare[i];
+  EXPECT_TRUE(bare.empty()) << bare.size() << " rewinds or reverses read as a bare back, e.g." << named;
+}
+
 // Keys of one remote whose names start with one word ("Counter Reset",
 // "Counter Display"), some read and some shown as stored: a user meets the
 // group read by halves. Not every such group is a fault (a maker's own word
@@ -593,7 +694,10 @@ TEST(KeyNamesShown, GroupsOfKeysSharingAFirstWordThatReadOnlyInPartAreCounted) {
             << "most often:" << words << "; e.g." << named << "\n";
   ASSERT_GT(groups, 1000u);
   EXPECT_FALSE(byWord.contains("counter")) << "a counter's keys read by halves";
-  EXPECT_LE(halves, 493u);
+  // 499: a colour set's source keys and a winding word one key of a remote
+  // shows as stored show as stored in every key of the remote, beside
+  // their group's read keys.
+  EXPECT_LE(halves, 499u);
 }
 
 // A key name claims a direction only where its remote says so: no key of
@@ -612,6 +716,8 @@ TEST(KeyNamesShown, NoKeyReadsADirectionByALetterItsRemoteDoesNotPair) {
   const std::vector<std::pair<std::string, std::string>> twinRoads = {
       {" left (a key word and its direction)", " right (a key word and its direction)"},
       {" back (a key word and its direction)", " forward (a key word and its direction)"},
+      {" rewind (a key word and its direction)", " forward (a key word and its direction)"},
+      {" reverse (a key word and its direction)", " forward (a key word and its direction)"},
       {" previous (a key word and its direction)", " next (a key word and its direction)"},
       {"IRKeyName_JogLeft", "IRKeyName_JogRight"},
       {"IRKeyName_StepBack", "IRKeyName_StepForward"},
@@ -624,17 +730,7 @@ TEST(KeyNamesShown, NoKeyReadsADirectionByALetterItsRemoteDoesNotPair) {
       "ff",   "pre", "prev",  "next", "nxt",  "bck", "rw",   "fw",  "frwd", "prv"};
   testing_support::TempDir keysFolder;
   // A table whose every text is its own key, so that the road shows.
-  {
-    std::ifstream english(MORVEK_SOURCE_DIR "/resources/strings/en.json");
-    std::ifstream complete(MORVEK_SOURCE_DIR "/resources/strings/de.json");  // every key the code uses
-    const Json en = Json::parse(english, nullptr, false);
-    const Json de = Json::parse(complete, nullptr, false);
-    Json own = Json::object();
-    for (auto it = de.begin(); it != de.end(); ++it) own[it.key()] = "\u00AB" + it.key() + "\u00BB";
-    std::ofstream(keysFolder / "en.json") << en.dump();
-    std::ofstream(keysFolder / "xx.json") << own.dump();
-    ASSERT_TRUE(platform::setLanguage("xx", keysFolder.str()));
-  }
+  ASSERT_TRUE(useOwnKeyTable(keysFolder));
   size_t claims = 0;
   size_t unpaired = 0;
   size_t byALetter = 0;
@@ -654,26 +750,33 @@ TEST(KeyNamesShown, NoKeyReadsADirectionByALetterItsRemoteDoesNotPair) {
           ((words.front().size() == 1 && (words.front() == "l" || words.front() == "r")) ||
            (words.back().size() == 1 && (words.back() == "l" || words.back() == "r"))))
         asStored.emplace_back(r, i);
+      // Each road the name reads by, and whether any of its twin roads
+      // shows on the remote (a forward's twin is a back, a rewind or a
+      // reverse).
+      std::map<std::string, bool> roads;
       for (const auto& [a, b] : twinRoads) {
         for (const bool first : {true, false}) {
           const std::string& road = first ? a : b;
           const size_t at = shown[i].find(road);
           if (at == std::string::npos) continue;
-          ++claims;
           std::string twin = shown[i];
           twin.replace(at, road.size(), first ? b : a);
-          if (all.contains(twin)) continue;
-          ++unpaired;
-          if (shown[i].find("IRKeyName_Jog") != std::string::npos ||
-              shown[i].find("IRKeyName_Shuttle") != std::string::npos)
-            continue;
-          const std::string folded = asciiLower(stored);
-          if (std::any_of(spelledDirections.begin(), spelledDirections.end(),
-                          [&](const std::string& d) { return folded.find(d) != std::string::npos; }))
-            continue;
-          ++byALetter;
-          if (examples.size() < 12) examples.push_back(remote.where + ": " + stored + " -> " + shown[i]);
+          roads[road] = roads[road] || all.contains(twin);
         }
+      }
+      for (const auto& [road, paired] : roads) {
+        ++claims;
+        if (paired) continue;
+        ++unpaired;
+        if (shown[i].find("IRKeyName_Jog") != std::string::npos ||
+            shown[i].find("IRKeyName_Shuttle") != std::string::npos)
+          continue;
+        const std::string folded = asciiLower(stored);
+        if (std::any_of(spelledDirections.begin(), spelledDirections.end(),
+                        [&](const std::string& d) { return folded.find(d) != std::string::npos; }))
+          continue;
+        ++byALetter;
+        if (examples.size() < 12) examples.push_back(remote.where + ": " + stored + " -> " + shown[i]);
       }
     }
   }
