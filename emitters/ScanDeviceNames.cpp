@@ -35,9 +35,9 @@ void reconcileScanName(MVBlueDevice& device) {
     return;
   }
   names[device.identifier] = device.name;
-  // Shown under its advertised name all the same; a refusal is the store's
-  // to say (the folder's notice).
-  (void)setScanDeviceNames(names);
+  // Shown under its advertised name all the same: a refusal is said by the
+  // settings store's notice, with the folder's reason.
+  if (!setScanDeviceNames(names)) return;
 }
 
 std::vector<std::string> localBlueDeviceNames() {

@@ -18,7 +18,7 @@ namespace {
 constexpr double kGap = 4;
 }
 
-ProgressHUD::ProgressHUD(Rect frame) : View(frame) {
+ProgressHUD::ProgressHUD(Rect frame) : View(frame), actsWhenShown_(Window::userActs()) {
   setIdentifier("progressHUD");
   indicator_ = make<ActivityIndicator>(ActivityIndicator::Style::WhiteLarge);
   title_ = make<Label>();

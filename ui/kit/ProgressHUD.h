@@ -83,6 +83,8 @@ class ProgressHUD : public View {
  private:
   void done();
   Mode mode_ = Mode::Indeterminate;
+  // The user's acts counted when it was made (a toast waiting its turn
+  // counts from when it was said) or shown.
   uint64_t actsWhenShown_ = 0;
   Color panelColor_ = Color::fromWhite(0, 0.8);
   std::shared_ptr<Label> title_;
