@@ -191,15 +191,13 @@ void ConstantTaskViewController::switchTask() {
 }
 
 void ConstantTaskViewController::setConstTmepAction() {
-  std::shared_ptr<MVAirRemoteState> settled;
-  const auto task =
-      SocketClimateTask::buildConstTemp(boundRemote(), boundRemoteState(), enable_, hotMode_, tempTenths_, &settled);
+  const auto task = SocketClimateTask::buildConstTemp(boundRemote(), boundRemoteState(), enable_, hotMode_, tempTenths_);
   // The switch, or a change of the task's temperature, mode or air
   // conditioner.
   const auto action = switching_ ? peer_actions::PeerAction::SocketThermostatSwitch
                                  : peer_actions::PeerAction::SocketThermostatTemperature;
   switching_ = false;
-  sendWithLoading(kSwitchCycle, action, std::move(settled),
+  sendWithLoading(kSwitchCycle, action,
                   [task](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
                     service.setConstTemp(task, std::move(done));
                   });

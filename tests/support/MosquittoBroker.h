@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real mosquitto broker for the peer tests and the benchmarks: the program
 // of the Debian package "mosquitto", listening on 127.0.0.1 at a free port,
-// anonymous, without persistence, publishing its own counts ($SYS) each
-// second.
+// anonymous, without persistence.
 #pragma once
 
 #include <sys/types.h>
