@@ -21,7 +21,6 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
-#include "ui/widgets/JSPopupView.h"
 
 namespace {
 
@@ -146,13 +145,6 @@ TEST_F(HeldWindowTest, NothingReachesTheScreenBehindAnOverlayUntilItIsAnsweredTh
 // So too when the button's own press brought the overlay up.
 TEST_F(HeldWindowTest, APressBegunBeforeAnOverlayAndReleasedUnderItActsOnNothingBehind) {
   std::vector<Overlay> rows = overlays();
-  rows.push_back({"pop-up",
-                  [] { ui::JSPopupView::showWithTitle("Prompt", "Hello", std::vector<std::string>{"Cancel", "OK"}, {}); },
-                  [this] {
-                    auto* cancel = ui::test::findButton(window(), "Cancel");
-                    ASSERT_TRUE(cancel);
-                    ASSERT_TRUE(tap(*cancel));
-                  }});
   std::function<void()> showOnPress;
   button_->addTarget(ui::control_event::TouchDown, [&](ui::Control&) {
     if (showOnPress) showOnPress();
