@@ -431,16 +431,21 @@ bool MVIMDataManager::saveMessage(const std::shared_ptr<MVMessage>& message, boo
 
 bool MVIMDataManager::saveOutMessage(const std::shared_ptr<MVMessage>& message,
                                      const std::optional<std::string>& oldMessageId) {
-  return rememberUnkept(message, saveMessage(message, true, oldMessageId));
+  return rememberUnkept(message, saveMessage(message, true, oldMessageId), oldMessageId);
 }
 
 bool MVIMDataManager::saveInMessage(const std::shared_ptr<MVMessage>& message) {
-  return rememberUnkept(message, saveMessage(message, false, std::nullopt));
+  return rememberUnkept(message, saveMessage(message, false, std::nullopt), std::nullopt);
 }
 
-bool MVIMDataManager::rememberUnkept(const std::shared_ptr<MVMessage>& message, bool kept) {
+bool MVIMDataManager::rememberUnkept(const std::shared_ptr<MVMessage>& message, bool kept,
+                                    const std::optional<std::string>& oldMessageId) {
   if (!message) return kept;
   const std::string why = kept ? std::string() : lastWriteFaultText();
+  // A refused update of a message the file holds a row of (its delivery
+  // saved after the disk filled, a row kept under its old id) leaves the
+  // message on this computer: it is no refusal of the message, to be said.
+  if (!kept && (hasMessage(message->_messageId) || (oldMessageId && hasMessage(oldMessageId)))) return kept;
   std::lock_guard<std::mutex> lock(unkeptMutex_);
   const auto same = [&message](const Unkept& u) {
     return u.message == message || (message->_messageId && u.message->_messageId == message->_messageId);

@@ -162,9 +162,11 @@ class MVIMDataManager {
   mutable std::mutex mutex_;  // the instance lock: db_ and its opening
   std::shared_ptr<MVSQLiteDatabase> db_;
   std::string unreadableFolder_;  // where im.db could not be read at the last look
-  // Remembers `message` as refused this run unless `kept`, or forgets it
-  // once kept; answers `kept`.
-  bool rememberUnkept(const std::shared_ptr<MVMessage>& message, bool kept);
+  // Remembers `message` as refused this run unless `kept` or the file holds
+  // a row of it (under its id or `oldMessageId`), or forgets it once kept;
+  // answers `kept`.
+  bool rememberUnkept(const std::shared_ptr<MVMessage>& message, bool kept,
+                      const std::optional<std::string>& oldMessageId);
   struct Unkept {
     std::shared_ptr<MVMessage> message;
     std::string why;

@@ -586,6 +586,7 @@ bool MVSQLiteDatabase::executeWithDict(const std::string& sql, const Json& dict)
 }
 
 bool MVSQLiteDatabase::executeInTransaction(const std::string& sql) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);  // the transaction is this thread's
   if (!beginTransaction()) return false;
   if (execute(sql) && commit()) return true;
   // As below: a transaction SQLite ended itself is not rolled back again.
@@ -601,6 +602,10 @@ bool MVSQLiteDatabase::executeInTransactionWithDict(const std::string& sql, cons
 
 bool MVSQLiteDatabase::executeBlockInTransaction(const std::function<bool(MVSQLiteDatabase&)>& block) {
   if (!block) return true;
+  // The whole transaction is this thread's: another thread's statement on
+  // the connection would otherwise run inside it, or end it, and its
+  // failure would be told as this one's.
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!beginTransaction()) return false;
   try {
     // A transaction SQLite ended itself meanwhile (a full disk) is not

@@ -75,6 +75,15 @@ bool MVSQLiteStatement::storeError(int code) {
   return false;
 }
 
+int MVSQLiteStatement::step() {
+  auto db = database();
+  if (!db) return SQLITE_MISUSE;
+  std::lock_guard<std::recursive_mutex> lock(db->mutex_);
+  const int rc = sqlite3_step(stmt_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) db->storeLastError(rc, query_);
+  return rc;
+}
+
 bool MVSQLiteStatement::bindResult(int code) {
   if (code == SQLITE_OK) return true;
   return storeError(code);
@@ -85,16 +94,18 @@ bool MVSQLiteStatement::bindResult(int code) {
 bool MVSQLiteStatement::execute() {
   for (;;) {
     if (isClosed()) return false;
-    int rc = sqlite3_step(stmt_);
+    int rc = step();
     if (rc == SQLITE_ROW) continue;
-    if (rc == SQLITE_DONE) return true;
-    return storeError(rc);
+    return rc == SQLITE_DONE;
   }
 }
 
 bool MVSQLiteStatement::executeInTransaction() {
   auto db = database();
   if (!db || isClosed()) return false;
+  // The whole transaction is this thread's: no other thread's statement
+  // runs inside it, nor ends it.
+  std::lock_guard<std::recursive_mutex> lock(db->mutex_);
   if (!db->beginTransaction()) return false;
   if (execute() && db->commit()) return true;
   // SQLite ends a transaction itself on some failures (a full disk, an I/O
@@ -106,19 +117,16 @@ bool MVSQLiteStatement::executeInTransaction() {
 
 std::optional<Json> MVSQLiteStatement::fetchScalar() {
   if (isClosed()) return std::nullopt;
-  int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_DONE) return std::nullopt;
+  int rc = step();
   if (rc == SQLITE_ROW) return fetchRowValueAt(stmt_, 0);
-  storeError(rc);
   return std::nullopt;
 }
 
 std::optional<MVSQLiteRow> MVSQLiteStatement::fetchOne() {
   if (isClosed()) return std::nullopt;
   columns();
-  int rc = sqlite3_step(stmt_);
+  int rc = step();
   if (rc == SQLITE_ROW) return MVSQLiteRow(columns_, fetchRowValueColumnCount(stmt_, columnCount_));
-  if (rc != SQLITE_DONE) storeError(rc);
   return std::nullopt;
 }
 
@@ -128,12 +136,11 @@ std::vector<MVSQLiteRow> MVSQLiteStatement::fetchAll() {
   columns();
   for (;;) {
     if (isClosed()) return rows;
-    int rc = sqlite3_step(stmt_);
+    int rc = step();
     if (rc == SQLITE_ROW) {
       rows.emplace_back(columns_, fetchRowValueColumnCount(stmt_, columnCount_));
       continue;
     }
-    if (rc != SQLITE_DONE) storeError(rc);
     return rows;
   }
 }
@@ -144,12 +151,11 @@ std::vector<Json> MVSQLiteStatement::fetchArray() {
   columns();
   for (;;) {
     if (isClosed()) return values;
-    int rc = sqlite3_step(stmt_);
+    int rc = step();
     if (rc == SQLITE_ROW) {
       values.push_back(fetchRowValueAt(stmt_, 0));
       continue;
     }
-    if (rc != SQLITE_DONE) storeError(rc);
     return values;
   }
 }

@@ -8,8 +8,11 @@
 // the underlying handle).
 //
 // Closing and `isClosed` run under the statement's own lock, which then takes
-// the database's lock (the only nesting). Binding, stepping and fetching are
-// not locked: one thread uses a statement at a time.
+// the database's lock (the only nesting). Binding and fetching are not
+// locked: one thread uses a statement at a time. A step runs under the
+// database's lock, and its failure is stored before the lock is let go: the
+// connection's word on why it failed (the system's error number) is then the
+// step's own, not that of another thread's work on the same connection.
 //
 // Nothing here throws. Failures give false, nothing, or the rows read so far;
 // every SQLite failure except a plain "done" is stored on the database
@@ -130,6 +133,9 @@ class MVSQLiteStatement {
 
  private:
   bool storeError(int code);
+  // sqlite3_step under the database's lock, a failure stored (with the
+  // system's error behind it) before the lock is let go.
+  int step();
   bool bindResult(int code);
   int indexFor(const std::string& name) const;
 
