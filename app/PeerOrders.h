@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The orders a peer did not confirm, for the whole run: each is held, keyed
+// by its peer, its action (app/PeerActions.h) and what it changes (a group,
+// a socket), until the peer is next heard from, however long that takes
+// while the application runs. No page owns an order: the user may have gone
+// anywhere by the time the peer answers, and the outcome is said once, on
+// the screen then in front, in the action's words of its own (madeLate).
+//
+// A newer order of the same key replaces the older one (the peer is read for
+// the newer alone); a newer order the peer confirmed ends it (drop). Deleting
+// a peer, or leaving a group, ends every order of it (endSubject).
+//
+// While an order is held, the peer is read (the order's check) kCheckSeconds
+// after it failed and every kCheckSeconds after a read that got no answer,
+// and at once when the peer is heard from otherwise (heardFrom: any answer
+// it gives). A read that finds the order made says so and ends it; one that
+// finds the subject gone (the group no longer holds the user) ends it with
+// the order's own road for that (Order::gone); the peer answering without the order ends it after
+// kNotMadeReads such answers, kCheckSeconds apart (a peer that was away may
+// answer a read before it takes the order sent first).
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/PeerActions.h"
+#include "platform/MainQueue.h"
+
+namespace peer_orders {
+
+using peer_actions::Peer;
+using peer_actions::PeerAction;
+
+struct Key {
+  PeerAction action;
+  std::string subject;  // the group or the socket the order changes
+  Peer peer() const { return peer_actions::peerAction(action).peer; }
+  auto operator<=>(const Key&) const = default;
+};
+
+// What a read of the peer found of the order.
+enum class Found {
+  Made,     // the peer holds the order
+  NotMade,  // the peer answered and does not hold it
+  Unheard,  // no answer: the peer is still away
+  Gone,     // the subject is gone (the group no longer holds the user)
+};
+
+struct Order {
+  // Reads the peer and hands `found` what it found, once, on the main queue.
+  std::function<void(std::function<void(Found)> found)> check;
+  // Runs when a read finds the order made, before its words are said: the
+  // records and the screens that show them take what the peer holds.
+  std::function<void()> made;
+  // Runs when a read finds the subject gone (it says so, where it must).
+  std::function<void()> gone;
+  // The order got no answer at all (not a refusal): it is read as soon as
+  // the peer is heard from, before its first time comes.
+  bool unanswered = true;
+};
+
+class Ledger {
+ public:
+  static constexpr double kCheckSeconds = 30;
+  static constexpr int kNotMadeReads = 2;
+  // How long the late words show at the least (the kit lengthens them to
+  // their reading time).
+  static constexpr double kSaidSeconds = 2;
+
+  static Ledger& shared();
+
+  // Holds `order` under `key`, in place of an older order of the key.
+  void hold(const Key& key, Order order);
+  // A newer order of `key` the peer confirmed: the older is over.
+  void drop(const Key& key);
+  // Ends every order of `peer` on `subject` (deleted, or left).
+  void endSubject(Peer peer, const std::string& subject);
+  // The peer answered something: its orders whose last read got no answer
+  // are read now.
+  void heardFrom(Peer peer);
+
+  bool holds(const Key& key) const { return orders_.count(key) != 0; }
+  size_t held() const { return orders_.size(); }
+
+  // Who says the outcome: the screens' layer, on the screen in front (the
+  // ledger itself knows no screen).
+  void setSay(std::function<void(const std::string& words)> say) { say_ = std::move(say); }
+  void resetForTesting();
+
+ private:
+  struct Held {
+    Order order;
+    uint64_t serial = 0;  // the order's own number: a read of a replaced order is dropped
+    bool reading = false;
+    bool unheard = false;  // the last read got no answer
+    int notMade = 0;
+    platform::CancelHandle next;
+  };
+  void read(const Key& key);
+  void readLater(const Key& key);
+  void found(const Key& key, uint64_t serial, Found what);
+  void say(const std::string& words);
+
+  std::map<Key, Held> orders_;
+  uint64_t serials_ = 0;
+  std::function<void(const std::string&)> say_;
+};
+
+}  // namespace peer_orders
