@@ -438,7 +438,8 @@ void MVYuntxIMHelper::deliverReceived(const std::shared_ptr<MVMessage>& message,
       if (offline) delegate->onIMReceiveOfflineMessage(message);
       else delegate->onIMReceiveMessage(message);
     }
-    if (!offline && watcher) watcher(message);
+    // An offline message may be the reply an order waits for.
+    if (watcher) watcher(message);
   });
 }
 

@@ -76,8 +76,9 @@ class MVYuntxIMHelper : public platform::MessagingDelegate, public std::enable_s
   std::shared_ptr<MVYuntxIMHelperDelegate> delegate() const;
   void setDelegate(const std::shared_ptr<MVYuntxIMHelperDelegate>& delegate);
   // What the application keeps running, whatever page is open: it sees each
-  // live message received, on the main queue, after the delegate did (a
-  // peer's reply that came after the page that waited for it was closed).
+  // message received, live or offline, on the main queue, after the
+  // delegate did (a peer's reply that came after the page that waited for
+  // it was closed, or while the application was not logged in).
   // One watcher; a later one replaces it.
   using ReceivedWatcher = std::function<void(const std::shared_ptr<MVMessage>&)>;
   void setReceivedWatcher(ReceivedWatcher watcher);

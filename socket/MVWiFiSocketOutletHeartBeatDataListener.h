@@ -27,9 +27,11 @@ class MVWiFiSocketOutletHeartBeatDataListener
  public:
   // Topics from the socket's token; starts connecting at once. Listeners of
   // one socket that may be connected at the same time need prefixes of
-  // their own (the broker keeps one connection per client id).
+  // their own (the broker keeps one connection per client id). The
+  // connection's clean session stays off unless `cleanSession` asks.
   static std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener> initWithDevice(
-      std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix = "beat");
+      std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix = "beat",
+      bool cleanSession = false);
   ~MVWiFiSocketOutletHeartBeatDataListener();
 
   void connect(MVWiFiSocketOutletMQTTConnection::Completion completion);
@@ -38,8 +40,9 @@ class MVWiFiSocketOutletHeartBeatDataListener
   // carry it (state 0 after asking the client to reconnect, or 3) completes
   // with 100 and stays stopped.
   void start(MVWiFiSocketOutletMQTTConnection::Completion completion);
-  // Stops, forgets the delegate and disconnects: nothing more reaches the
-  // former delegate, not even a reading already on its way.
+  // Stops, forgets the delegate, takes its subscription back and
+  // disconnects: nothing more reaches the former delegate, not even a
+  // reading already on its way, and the broker keeps nothing for it.
   void close();
   // Hands the readings to the delegate, when there is one.
   void onReceiveData(const MVWiFiSocketOutletHeartBeatList& data);
@@ -64,7 +67,7 @@ class MVWiFiSocketOutletHeartBeatDataListener
 
  private:
   MVWiFiSocketOutletHeartBeatDataListener(std::shared_ptr<MVWiFiSocketOutlet> device,
-                                          const std::string& clientIdPrefix);
+                                          const std::string& clientIdPrefix, bool cleanSession);
   void onMessage(const std::string& topic, const Bytes& payload);
 
   std::shared_ptr<MVWiFiSocketOutlet> device_;

@@ -21,7 +21,7 @@ void onMain(const std::weak_ptr<MVWiFiSocketOutletMQTTConnection>& weak,
 
 }  // namespace
 
-MVWiFiSocketOutletMQTTConnection::MVWiFiSocketOutletMQTTConnection(std::string clientId)
+MVWiFiSocketOutletMQTTConnection::MVWiFiSocketOutletMQTTConnection(std::string clientId, bool cleanSession)
     : clientId_(std::move(clientId)) {
   const SocketEndpoints endpoints = SocketEndpoints::current();
   platform::MqttSettings settings;
@@ -29,14 +29,15 @@ MVWiFiSocketOutletMQTTConnection::MVWiFiSocketOutletMQTTConnection(std::string c
   settings.host = endpoints.brokerHost;
   settings.port = endpoints.brokerPort;
   settings.keepAliveSeconds = endpoints.keepAliveSeconds;
-  settings.cleanSession = false;
+  settings.cleanSession = cleanSession;
   settings.maxPayloadBytes = MVWiFiSocketOutletResponseUtil::kMaxMessageBytes;
   client_ = platform::mqttClientFactory()->makeClient(settings);
 }
 
 std::shared_ptr<MVWiFiSocketOutletMQTTConnection> MVWiFiSocketOutletMQTTConnection::create(
-    const std::string& clientId) {
-  std::shared_ptr<MVWiFiSocketOutletMQTTConnection> connection(new MVWiFiSocketOutletMQTTConnection(clientId));
+    const std::string& clientId, bool cleanSession) {
+  std::shared_ptr<MVWiFiSocketOutletMQTTConnection> connection(
+      new MVWiFiSocketOutletMQTTConnection(clientId, cleanSession));
   connection->installHandlers();
   return connection;
 }
@@ -87,6 +88,10 @@ bool MVWiFiSocketOutletMQTTConnection::canSend() {
 void MVWiFiSocketOutletMQTTConnection::close() {
   closed_ = true;
   stopRetrying();
+  // Taken back before the connection ends: a session the broker keeps
+  // (clean session off) would otherwise queue their messages for good.
+  if (state_ == kConnected)
+    for (const std::string& topic : made_) client_->unsubscribe(topic);
   subscriptions_.clear();
   made_.clear();
   // The attempt they waited for will not be taken: each hears that it failed.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The broker connection of one smart-socket channel (request channel,
 // one-shot stream listener, heartbeat listener): the broker settings of
-// SocketEndpoints, clean session off, and the connection state the owners
-// read. Every event of the client is handed to the main queue before it
+// SocketEndpoints, clean session off (on only where asked: a listener of
+// the application's own whose session nothing must outlive), and the
+// connection state the owners read. Every event of the client is handed to the main queue before it
 // touches the state or reaches the owner.
 //
 // The state follows the broker: a connection lost without close() reads as
@@ -39,8 +40,12 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   // Runs on the main queue.
   using MessageHandler = std::function<void(const std::string& topic, const Bytes& payload)>;
 
+  // The longest client id every MQTT 3.1.1 broker must accept.
+  static constexpr size_t kLongestClientId = 23;
+
   // A client with the given id, not connected yet (state 0).
-  static std::shared_ptr<MVWiFiSocketOutletMQTTConnection> create(const std::string& clientId);
+  static std::shared_ptr<MVWiFiSocketOutletMQTTConnection> create(const std::string& clientId,
+                                                                  bool cleanSession = false);
   ~MVWiFiSocketOutletMQTTConnection();
 
   int32_t connectionState() const { return state_.load(); }
@@ -62,9 +67,11 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   // to reconnect (its result arrives later), unless the connection was
   // closed; false in state 0 or 3.
   bool canSend();
-  // When not disconnected: state 3 and disconnect; the end of the
-  // connection sets state 0. Stops the automatic attempts, the client's own
-  // reconnection and forgets the subscriptions. The connection stays closed
+  // When not disconnected: state 3, each subscription made on the
+  // connection taken back (so that a session the broker keeps queues
+  // nothing for it), then disconnect; the end of the connection sets state
+  // 0. Stops the automatic attempts, the client's own reconnection and
+  // forgets the subscriptions. The connection stays closed
   // (no request reopens it, a late result is not taken) until connect().
   void close();
   void setMessageHandler(MessageHandler handler);
@@ -78,7 +85,7 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   MVWiFiSocketOutletMQTTConnection& operator=(const MVWiFiSocketOutletMQTTConnection&) = delete;
 
  private:
-  explicit MVWiFiSocketOutletMQTTConnection(std::string clientId);
+  MVWiFiSocketOutletMQTTConnection(std::string clientId, bool cleanSession);
   void installHandlers();
   void onConnectionResult(int result);
   void onDisconnected();

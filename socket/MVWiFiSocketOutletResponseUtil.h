@@ -41,6 +41,14 @@ class MVWiFiSocketOutletResponseUtil {
  public:
   // The code of a reply that brought no list.
   static constexpr int32_t kNoReply = -1;
+  // The code of a change that went out and had no reply in time, the
+  // socket may still take or may have taken: published on the broker while
+  // the channel was connected (the broker hands it to the socket when it is
+  // back), or sent to the socket over CoAP.
+  static constexpr int32_t kUnanswered = -2;
+  static constexpr int32_t kUnansweredLocal = -3;
+  // Whether `code` says no reply came, the change sent or not.
+  static bool noReply(int32_t code) { return code == kNoReply || code == kUnanswered || code == kUnansweredLocal; }
   // The code of a reply without usable content for a state or status read.
   static constexpr int32_t kUnusableReply = 100;
   // The name shown for a socket whose reported name holds "MorVek".

@@ -7,7 +7,11 @@
 // Completions run once, on the main queue, with an int code first and the
 // record second: 0 success, the socket's own non-zero errorcode of the first
 // stream, -1 when no reply came (time-out, not connected, no stream), 100
-// when a reply held nothing usable or the broker refused the connection.
+// when a reply held nothing usable or the broker refused the connection. A
+// change (a completion with a code only) that went out and had no reply in
+// time has -2 when it was published on a connected broker channel (it may
+// still reach the socket) and -3 when it was sent over CoAP (the socket may
+// have taken it); one that could not go out has -1.
 // Nothing here throws.
 //
 // Services are made and kept by the registry (MVWiFiSocketOutletHelper); a

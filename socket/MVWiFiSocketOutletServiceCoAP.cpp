@@ -94,6 +94,15 @@ void MVWiFiSocketOutletServiceCoAP::send(const std::string& payload, int32_t sec
   coap_->sendMessage(payload, seconds, std::move(callback));
 }
 
+int32_t MVWiFiSocketOutletServiceCoAP::unansweredCode(const std::string& payload) {
+  if (!needsBroker(payload)) return MVWiFiSocketOutletResponseUtil::kUnansweredLocal;
+  const std::shared_ptr<MVWiFiSocketOutlet> device = currentDevice();
+  const auto& brokers = MVWiFiSocketOutletHelper::sharedInstance()->mqttClients();
+  const auto it = device ? brokers.find(device->_token.value_or(std::string())) : brokers.end();
+  const bool connected = it != brokers.end() && it->second && it->second->isConnected();
+  return connected ? MVWiFiSocketOutletResponseUtil::kUnanswered : MVWiFiSocketOutletResponseUtil::kNoReply;
+}
+
 std::shared_ptr<MVWiFiSocketOutletStreamsService> MVWiFiSocketOutletServiceCoAP::brokerService() {
   const std::shared_ptr<MVWiFiSocketOutlet> device = currentDevice();
   if (!device) return nullptr;

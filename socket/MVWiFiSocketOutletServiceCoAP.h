@@ -36,6 +36,7 @@ class MVWiFiSocketOutletServiceCoAP final : public MVWiFiSocketOutletStreamsServ
   // Listens to the channel again; the completion (may be empty) gets 0 at once.
   void connect(CodeCallback completion) override;
   bool isConnected() const override;
+  int32_t unansweredCode(const std::string& payload) override;
   // Stream 402, for a socket's own access point.
   void joinNetwork(const std::optional<std::string>& ssid, const std::optional<std::string>& bssid,
                    const std::optional<std::string>& password, CodeCallback completion) override;

@@ -23,6 +23,12 @@ bool MVWiFiSocketOutletServiceMQTT::isConnected() const {
   return mqtt_->connectionState() == MVWiFiSocketOutletMQTTConnection::kConnected;
 }
 
+int32_t MVWiFiSocketOutletServiceMQTT::unansweredCode(const std::string&) {
+  // Published on a connected channel, the broker hands it to the socket when
+  // it is back; otherwise it never went out.
+  return isConnected() ? MVWiFiSocketOutletResponseUtil::kUnanswered : MVWiFiSocketOutletResponseUtil::kNoReply;
+}
+
 void MVWiFiSocketOutletServiceMQTT::joinNetwork(const std::optional<std::string>&, const std::optional<std::string>&,
                                                 const std::optional<std::string>&, CodeCallback completion) {
   if (!completion) return;

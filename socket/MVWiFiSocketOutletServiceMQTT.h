@@ -28,6 +28,7 @@ class MVWiFiSocketOutletServiceMQTT final : public MVWiFiSocketOutletStreamsServ
   void connect(CodeCallback completion) override;
   // While the broker connection is up.
   bool isConnected() const override;
+  int32_t unansweredCode(const std::string& payload) override;
   // Not a broker request: answers -1 on the main queue, sends nothing.
   void joinNetwork(const std::optional<std::string>& ssid, const std::optional<std::string>& bssid,
                    const std::optional<std::string>& password, CodeCallback completion) override;

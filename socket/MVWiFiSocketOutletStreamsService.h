@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "socket/MVWiFiSocketOutletPayloadUtil.h"
 #include "socket/MVWiFiSocketOutletRequest.h"
@@ -84,11 +85,20 @@ class MVWiFiSocketOutletStreamsService : public MVWiFiSocketOutletService,
   // channel cannot send).
   virtual void send(const std::string& payload, int32_t seconds, MVWiFiSocketOutletStreamsCallback callback) = 0;
   virtual void closeChannel() = 0;
-  // Sends `payload` and reads the reply with `reader` into `completion`.
+  // The code a change gets when `payload` goes out now and no reply comes
+  // (kUnanswered, kUnansweredLocal), or kNoReply when it cannot go out now.
+  virtual int32_t unansweredCode(const std::string& payload) = 0;
+  // Sends `payload` and reads the reply with `reader` into `completion`. A
+  // change without a reply has the code of how it went out.
   template <typename Reader, typename Completion>
   void request(const std::string& payload, int32_t seconds, Reader reader, Completion completion) {
-    send(payload, seconds, [reader, completion = std::move(completion)](
+    int32_t unanswered = MVWiFiSocketOutletResponseUtil::kNoReply;
+    if constexpr (std::is_same_v<Completion, CodeCallback>) unanswered = unansweredCode(payload);
+    send(payload, seconds, [reader, unanswered, completion = std::move(completion)](
                                const std::optional<MVWiFiSocketOutletStreamList>& streams) {
+      if constexpr (std::is_same_v<Completion, CodeCallback>) {
+        if (!streams && completion) return completion(unanswered);
+      }
       reader(streams, completion);
     });
   }

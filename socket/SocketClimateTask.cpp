@@ -19,7 +19,8 @@ int32_t roundedQuotient(int64_t num, int64_t den) {
   return static_cast<int32_t>(num < 0 ? -magnitude : magnitude);
 }
 
-// The code and packet of one wanted setting; the state is changed in place.
+// The code and packet of one wanted setting; `state` (the task's own copy)
+// is changed in place.
 void fetchSetting(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr<MVAirRemoteState>& state,
                   int32_t mode, int32_t temp, std::optional<Bytes>& wave, std::optional<Bytes>& desc) {
   auto param = std::make_shared<MVAdvancedAirRemoteParam>();
@@ -30,6 +31,11 @@ void fetchSetting(const std::shared_ptr<MVRemote>& remote, const std::shared_ptr
   const auto codes = MVRemoteHelper::shared()->fetchAirRemoteInfrared(remote, state, param);
   if (codes && !codes->empty() && codes->front()) wave = codes->front()->_infraredValue;
   if (state) desc = state->toSocketOutletPacket();
+}
+
+// The copy of the remote's state a task is built on.
+std::shared_ptr<MVAirRemoteState> workingCopy(const std::shared_ptr<const MVAirRemoteState>& state) {
+  return state ? std::make_shared<MVAirRemoteState>(*state) : nullptr;
 }
 
 }  // namespace
@@ -50,8 +56,10 @@ std::pair<Step, Step> constTempSplit(int32_t tenths) {
 int32_t tenthsOf(double degrees) { return static_cast<int32_t>(std::lround(degrees * 10.0)); }
 
 std::shared_ptr<MVWiFiSocketOutletConstTemp> buildConstTemp(const std::shared_ptr<MVRemote>& remote,
-                                                            const std::shared_ptr<MVAirRemoteState>& state,
-                                                            bool enable, bool hot, int32_t tenths) {
+                                                            const std::shared_ptr<const MVAirRemoteState>& shared,
+                                                            bool enable, bool hot, int32_t tenths,
+                                                            std::shared_ptr<MVAirRemoteState>* settled) {
+  const auto state = workingCopy(shared);
   auto task = std::make_shared<MVWiFiSocketOutletConstTemp>();
   task->_enable = enable ? 1 : 0;
   task->_durations.emplace();
@@ -62,6 +70,7 @@ std::shared_ptr<MVWiFiSocketOutletConstTemp> buildConstTemp(const std::shared_pt
     fetchSetting(remote, state, hot ? kModeHeat : kModeCool, step.temp, duration->_wave, duration->_desc);
     task->_durations->push_back(std::move(duration));
   }
+  if (settled) *settled = state;
   return task;
 }
 
@@ -111,9 +120,11 @@ int32_t sleepPointTemp(double offset, double hours, int32_t bedtimeTemp, bool ho
 }
 
 std::shared_ptr<MVWiFiSocketOutletSleepCurve> buildSleepCurve(const std::shared_ptr<MVRemote>& remote,
-                                                              const std::shared_ptr<MVAirRemoteState>& state,
+                                                              const std::shared_ptr<const MVAirRemoteState>& shared,
                                                               bool enable, double hours, bool hot,
-                                                              int32_t bedtimeTemp, int64_t nowSeconds) {
+                                                              int32_t bedtimeTemp, int64_t nowSeconds,
+                                                              std::shared_ptr<MVAirRemoteState>* settled) {
+  const auto state = workingCopy(shared);
   auto curve = std::make_shared<MVWiFiSocketOutletSleepCurve>();
   curve->_enable = enable ? 1 : 0;
   curve->_timers.emplace();
@@ -124,6 +135,7 @@ std::shared_ptr<MVWiFiSocketOutletSleepCurve> buildSleepCurve(const std::shared_
                  point->_wave, point->_desc);
     curve->_timers->push_back(std::move(point));
   }
+  if (settled) *settled = state;
   return curve;
 }
 

@@ -13,9 +13,11 @@
 //   of T hours, easing the setting away from the bedtime temperature during
 //   the first two hours and back before the end.
 //
-// Building a task asks the remote helper for each code with the remote's
-// shared air-conditioner state, which the helper changes in place (it ends
-// with the last step's settings).
+// Building a task asks the remote helper for each code with a copy of the
+// remote's air-conditioner state, which the helper changes in place: the
+// remote's own state is left as it is (the socket may not take the task),
+// and the copy, ending with the last step's settings, is handed back as
+// what the remote's state becomes once the socket has taken the task.
 #pragma once
 
 #include <cstdint>
@@ -53,10 +55,13 @@ int32_t tenthsOf(double degrees);
 // remote for power on, the mode (3 heating, 4 cooling), the step's
 // temperature and the state's wind amount; `desc` is the state's 19-byte
 // packet right after the code was fetched; freq stays 0. A step whose code
-// cannot be made has no wave.
+// cannot be made has no wave. `state` is not changed; `settled`, when given,
+// receives the state the remote is left in once the socket runs the task
+// (null without a state).
 std::shared_ptr<MVWiFiSocketOutletConstTemp> buildConstTemp(const std::shared_ptr<MVRemote>& remote,
-                                                            const std::shared_ptr<MVAirRemoteState>& state,
-                                                            bool enable, bool hot, int32_t tenths);
+                                                            const std::shared_ptr<const MVAirRemoteState>& state,
+                                                            bool enable, bool hot, int32_t tenths,
+                                                            std::shared_ptr<MVAirRemoteState>* settled = nullptr);
 
 // What a stored task reads back as.
 struct ConstTempReading {
@@ -85,11 +90,13 @@ int32_t sleepPointTemp(double offset, double hours, int32_t bedtimeTemp, bool ho
 
 // The curve: five points, timestamps (nowSeconds + 5) + offset x 3600 from
 // one "now", each with the code for power on, mode 3 (heating) or 4
-// (cooling), its temperature and the state's wind amount.
+// (cooling), its temperature and the state's wind amount. `state` and
+// `settled` as for buildConstTemp.
 std::shared_ptr<MVWiFiSocketOutletSleepCurve> buildSleepCurve(const std::shared_ptr<MVRemote>& remote,
-                                                              const std::shared_ptr<MVAirRemoteState>& state,
+                                                              const std::shared_ptr<const MVAirRemoteState>& state,
                                                               bool enable, double hours, bool hot,
-                                                              int32_t bedtimeTemp, int64_t nowSeconds);
+                                                              int32_t bedtimeTemp, int64_t nowSeconds,
+                                                              std::shared_ptr<MVAirRemoteState>* settled = nullptr);
 
 struct SleepReading {
   bool enable = false;

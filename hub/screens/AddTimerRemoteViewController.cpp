@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/PeerActions.h"
+#include "app/PeerLedger.h"
 #include "family/MVYuntxIMHelper.h"
 #include "hub/MVManager.h"
 #include "hub/TimerTaskTime.h"
@@ -291,17 +292,30 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
 
 namespace {
 
-// The timer orders whose wait for the hub's reply ran out, by command id:
-// what the application keeps of them, whatever page is open.
-std::map<std::string, peer_actions::PeerAction>& quietTimerOrders() {
-  static std::map<std::string, peer_actions::PeerAction> orders;
-  return orders;
-}
+// The ledger's name of the hub, and the key of its timer orders (an add and
+// a change alike: the newer order replaces the older).
+constexpr const char* kHubPeer = "hub";
+constexpr const char* kTimerOrderKey = "timer order";
+
+// A timer order whose wait for the hub's reply ran out: held by the peer
+// ledger, whatever page is open, until the hub's reply to it comes (live or
+// as an offline message) or a newer order of its kind replaces it.
+class QuietTimerOrder : public peer_ledger::Order {
+ public:
+  QuietTimerOrder(std::string commandId, PeerAction action) : commandId_(std::move(commandId)), action_(action) {}
+  void end() override {}
+  const std::string& commandId() const { return commandId_; }
+  PeerAction action() const { return action_; }
+
+ private:
+  std::string commandId_;
+  PeerAction action_;
+};
 
 }  // namespace
 
 void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& commandId, PeerAction action) {
-  quietTimerOrders()[commandId] = action;
+  peer_ledger::hold(kHubPeer, kTimerOrderKey, std::make_shared<QuietTimerOrder>(commandId, action));
   // Seen after the page that is the messaging delegate, if any, took it.
   MVYuntxIMHelper::sharedInstance()->setReceivedWatcher([](const std::shared_ptr<MVMessage>& message) {
     const auto id = commandIdOf(message);
@@ -312,11 +326,10 @@ void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& comman
 }
 
 std::optional<peer_actions::PeerAction> AddTimerRemoteViewController::takeLateTimerReply(const std::string& commandId) {
-  auto quiet = quietTimerOrders().find(commandId);
-  if (quiet == quietTimerOrders().end()) return std::nullopt;
-  const PeerAction action = quiet->second;
-  quietTimerOrders().erase(quiet);
-  return action;
+  const auto order = std::dynamic_pointer_cast<QuietTimerOrder>(peer_ledger::find(kHubPeer, kTimerOrderKey));
+  if (!order || order->commandId() != commandId) return std::nullopt;
+  peer_ledger::release(kHubPeer, kTimerOrderKey, order.get());
+  return order->action();
 }
 
 void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

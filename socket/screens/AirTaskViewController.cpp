@@ -18,6 +18,20 @@ std::shared_ptr<AirTaskViewController> screenOf(const std::weak_ptr<ui::ViewCont
   return std::dynamic_pointer_cast<AirTaskViewController>(weak.lock());
 }
 
+// The socket took a task built for its bound remote: the remote's own state
+// is what the task left it in, and kept.
+void adoptSettledState(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
+                       const std::shared_ptr<MVAirRemoteState>& settled) {
+  if (!socket || !settled) return;
+  auto manager = MVAirRemoteStateManager::sharedManager();
+  const auto shared = manager->getAirRemoteState(socket->_id);
+  if (!shared) return;
+  const auto remoteId = shared->_remote_id;
+  *shared = *settled;
+  shared->_remote_id = remoteId;
+  manager->synchronize();
+}
+
 }  // namespace
 
 AirTaskViewController::AirTaskViewController() = default;
@@ -138,13 +152,13 @@ void AirTaskViewController::readTask() {
 }
 
 std::shared_ptr<socket_screens::SocketReadBack> AirTaskViewController::makeReadBack(
-    const std::shared_ptr<MVWiFiSocketOutlet>& socket, FetchAirTask fetch, const std::shared_ptr<Pending>& pending,
-    std::weak_ptr<ui::ViewController> page) {
+    const std::shared_ptr<MVWiFiSocketOutlet>& socket, peer_actions::PeerAction action, FetchAirTask fetch,
+    const std::shared_ptr<Pending>& pending, std::weak_ptr<ui::ViewController> page) {
   using Answer = socket_screens::SocketReadBack::Answer;
   return socket_screens::SocketReadBack::make(
       socket, [socket, fetch = std::move(fetch), pending, page](std::function<void(Answer)> read) {
         const uint64_t ticket = pending->changes.readIssued();
-        fetch(socket, [pending, page, ticket, read = std::move(read)](std::optional<HeldAirTask> held) {
+        fetch(socket, [socket, pending, page, ticket, read = std::move(read)](std::optional<HeldAirTask> held) {
           if (!held) return read(Answer::Unanswered);
           // Issued before a newer change, or while one was out: that
           // change's answer decides what the page shows.
@@ -158,23 +172,26 @@ std::shared_ptr<socket_screens::SocketReadBack> AirTaskViewController::makeReadB
           // The socket took the change after all: said, as its success,
           // wherever the user now is.
           socket_screens::sayInFront(pending->madeLate);
+          adoptSettledState(socket, pending->settled);
           pending->unconfirmed.reset();
+          pending->settled.reset();
           read(Answer::Settled);
         });
-      });
+      },
+      action);
 }
 
 void AirTaskViewController::sendWithLoading(
-    double cycleSeconds, peer_actions::PeerAction action,
+    double cycleSeconds, peer_actions::PeerAction action, std::shared_ptr<MVAirRemoteState> settled,
     std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send) {
   using peer_actions::Said;
   const std::string succeeded = peer_actions::said(action, Said::Succeeded);
-  const std::string failed = peer_actions::said(action, Said::Failed);
   const std::string madeLate = peer_actions::said(action, Said::MadeLate);
   socket_screens::startSwitchLoading(*switchImageView_, cycleSeconds);
   const uint64_t change = pending_->changes.sent();
-  auto done = [weak = weakSelf(), socket = socket_, fetch = fetchTask(), pending = pending_, change, succeeded, failed,
-               madeLate, sent = shownTask()](int32_t code) {
+  auto done = [weak = weakSelf(), socket = socket_, fetch = fetchTask(), pending = pending_, change, succeeded,
+               madeLate, sent = shownTask(), settled = std::move(settled), action](int32_t code) {
+    const std::string failed = socket_screens::failedWords(action, code);
     // A newer change was sent meanwhile: it sent the whole task again, and
     // its answer decides.
     if (!pending->changes.answered(change)) return;
@@ -197,20 +214,23 @@ void AirTaskViewController::sendWithLoading(
     auto readBack = pending->readBack.lock();
     if (code == 0) {
       if (self) self->holdShown();
+      adoptSettledState(socket, settled);
       pending->unconfirmed.reset();
+      pending->settled.reset();
       if (readBack) readBack->disarm();
       return;
     }
     pending->unconfirmed = sent;
     pending->madeLate = madeLate;
+    pending->settled = settled;
     // The socket may hold the task all the same (a late answer) or another
     // one: read when it is next heard from, the page open or not.
     if (!readBack) {
-      readBack = makeReadBack(socket, fetch, pending, weak);
+      readBack = makeReadBack(socket, action, fetch, pending, weak);
       pending->readBack = readBack;
     }
     if (self) self->readBack_ = readBack;
-    readBack->arm();
+    readBack->arm(code);
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) {

@@ -130,8 +130,12 @@ class AirTaskViewController : public ui::ViewController {
   // failure, the toast of its late answer, on the screen in front. A page
   // closed before the answer has it said on the screen in front too; an
   // older send's answer that comes after a newer send is left to the newer
-  // one (it sent the whole task again).
+  // one (it sent the whole task again). `settled` is what the bound
+  // remote's state becomes once the socket has the task: written into the
+  // remote's own state (and kept) only when the socket took it, at once or
+  // late.
   void sendWithLoading(double cycleSeconds, peer_actions::PeerAction action,
+                       std::shared_ptr<MVAirRemoteState> settled,
                        std::function<void(MVWiFiSocketOutletService&, MVWiFiSocketOutletService::CodeCallback)> send);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
@@ -150,14 +154,16 @@ class AirTaskViewController : public ui::ViewController {
     // socket shows it after all.
     std::optional<std::string> unconfirmed;
     std::string madeLate;
+    // The remote's state once the socket has the task last said to fail.
+    std::shared_ptr<MVAirRemoteState> settled;
     // The read-back of the page's changes, while it runs.
     std::weak_ptr<socket_screens::SocketReadBack> readBack;
   };
   // The read-back of `pending`'s changes on `socket`, showing what it reads
   // on the page `page` while that is open.
   static std::shared_ptr<socket_screens::SocketReadBack> makeReadBack(
-      const std::shared_ptr<MVWiFiSocketOutlet>& socket, FetchAirTask fetch, const std::shared_ptr<Pending>& pending,
-      std::weak_ptr<ui::ViewController> page);
+      const std::shared_ptr<MVWiFiSocketOutlet>& socket, peer_actions::PeerAction action, FetchAirTask fetch,
+      const std::shared_ptr<Pending>& pending, std::weak_ptr<ui::ViewController> page);
 
   std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
   std::shared_ptr<socket_screens::SocketReadBack> readBack_;

@@ -191,13 +191,15 @@ void ConstantTaskViewController::switchTask() {
 }
 
 void ConstantTaskViewController::setConstTmepAction() {
-  const auto task = SocketClimateTask::buildConstTemp(boundRemote(), boundRemoteState(), enable_, hotMode_, tempTenths_);
+  std::shared_ptr<MVAirRemoteState> settled;
+  const auto task =
+      SocketClimateTask::buildConstTemp(boundRemote(), boundRemoteState(), enable_, hotMode_, tempTenths_, &settled);
   // The switch, or a change of the task's temperature, mode or air
   // conditioner.
   const auto action = switching_ ? peer_actions::PeerAction::SocketThermostatSwitch
                                  : peer_actions::PeerAction::SocketThermostatTemperature;
   switching_ = false;
-  sendWithLoading(kSwitchCycle, action,
+  sendWithLoading(kSwitchCycle, action, std::move(settled),
                   [task](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
                     service.setConstTemp(task, std::move(done));
                   });

@@ -265,10 +265,11 @@ void SleepChartViewController::pickerDidSucceed() {
 void SleepChartViewController::setSleepChartEnable() { switchTask(); }
 
 void SleepChartViewController::addSleepCurveAction() {
+  std::shared_ptr<MVAirRemoteState> settled;
   const auto curve = SocketClimateTask::buildSleepCurve(boundRemote(), boundRemoteState(), enable_, sleepTimer_,
                                                         typeIndex_ == 1, static_cast<int32_t>(tempIndex_ + 16),
-                                                        SocketTaskTime::wholeSeconds(SocketTaskTime::now()));
-  sendWithLoading(kSwitchCycle, peer_actions::PeerAction::SocketSleepCurve,
+                                                        SocketTaskTime::wholeSeconds(SocketTaskTime::now()), &settled);
+  sendWithLoading(kSwitchCycle, peer_actions::PeerAction::SocketSleepCurve, std::move(settled),
                   [curve](MVWiFiSocketOutletService& service, MVWiFiSocketOutletService::CodeCallback done) {
                     service.addSleepCurve({curve}, std::move(done));
                   });

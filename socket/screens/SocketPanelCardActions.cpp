@@ -42,7 +42,7 @@ using peer_actions::PeerAction;
 // not. A read of the former state says nothing (it may have left the socket
 // before it came to the change).
 void armSwitchReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::optional<std::string> userToken,
-                       PeerAction action, bool sent) {
+                       PeerAction action, bool sent, int32_t code) {
   auto read = [socket, userToken, action, sent](std::function<void(socket_screens::SocketReadBack::Answer)> done) {
     using Answer = socket_screens::SocketReadBack::Answer;
     auto service = MVWiFiSocketOutletHelper::sharedInstance()->connect(userToken, socket);
@@ -64,7 +64,7 @@ void armSwitchReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::o
       socket_screens::sayInFront(peer_actions::said(action, peer_actions::Said::MadeLate));
     });
   };
-  socket_screens::SocketReadBack::armFor(socket_screens::readBackKey(*socket->_token, action), socket, std::move(read));
+  socket_screens::SocketReadBack::armFor(socket, action, std::move(read), code);
 }
 
 }  // namespace
@@ -79,13 +79,13 @@ void SocketViewController::switchCard(bool usb) {
   const bool wanted = usb ? !socket->_usb : !socket->_repeat;
   const uint32_t mask = usb ? kMaskUsb : kMaskRepeat;
   // A newer change replaces what an older one left unsettled.
-  if (socket->_token) socket_screens::SocketReadBack::disarmFor(socket_screens::readBackKey(*socket->_token, action));
+  if (socket->_token) socket_screens::SocketReadBack::disarmFor(*socket->_token, action);
   auto weak = weakSelf();
   const std::optional<std::string> user = userToken();
   service->setSwicth(usb ? 1301 : 1303, wanted ? 1 : 0, [weak, socket, usb, action, wanted, mask, user](int32_t code) {
     // The socket may still take it (a late answer): read again when it is
     // next heard from, the panel open or not.
-    if (code != 0 && socket->_token) armSwitchReadBack(socket, user, action, wanted);
+    if (code != 0 && socket->_token) armSwitchReadBack(socket, user, action, wanted, code);
     auto self = lockPanel(weak);
     if (!self) return;
     if (code == 0) {
@@ -95,7 +95,7 @@ void SocketViewController::switchCard(bool usb) {
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
     // No answer at all: the socket cannot be reached.
-    if (code == -1) self->markUnreachable(socket);
+    if (MVWiFiSocketOutletResponseUtil::noReply(code)) self->markUnreachable(socket);
   });
 }
 

@@ -103,6 +103,13 @@ void SocketViewController::completeConnection(const SocketPtr& socket,
     if (!current || !current->isConnected()) store->irSender()->setDevice(service);
   }
   socket->_connectState = kPowerOn;
+  // The socket is back: its "could not connect" popup, and the delete it
+  // offers, go.
+  if (popup_ && popupSocket_ == socket) {
+    popup_->dismiss();
+    popup_.reset();
+    popupSocket_.reset();
+  }
   const int64_t section = sectionOf(socket);
   if (openSection_ == kNoSection) toggleOpenSection(section);
   updateSocket(socket, section, kMaskHeader);
@@ -158,9 +165,12 @@ void SocketViewController::showConnectFailedPopup(int64_t section) {
     auto self = lockPanel(weak);
     if (!self) return;
     self->popup_.reset();
-    if (index == 0) self->deleteFromAccount(socket);
+    self->popupSocket_.reset();
+    // Connected meanwhile, it is not deleted as unreachable.
+    if (index == 0 && socket->_connectState == kUnreachable) self->deleteFromAccount(socket);
   });
   popup_ = popup;
+  popupSocket_ = socket;
   popup->show();
 }
 

@@ -40,7 +40,7 @@ void SocketViewController::operateSocketPower(bool on, int64_t section) {
     const int64_t at = self->sectionOf(socket);
     if (at == kNoSection) return;
     // No answer: the socket cannot be reached.
-    if (code == MVWiFiSocketOutletResponseUtil::kNoReply) return self->markUnreachable(socket);
+    if (MVWiFiSocketOutletResponseUtil::noReply(code)) return self->markUnreachable(socket);
     if (code != 0) {
       // Refused: the socket answered and keeps its power.
       socket->_connectState = socket->_power ? kPowerOn : kPowerOff;
@@ -159,8 +159,7 @@ void SocketViewController::armRenameReadBack(const std::weak_ptr<ui::ViewControl
     });
   };
   // It outlives the panel; a newer rename's replaces it.
-  socket_screens::SocketReadBack::armFor(socket_screens::readBackKey(token, PeerAction::SocketRename), socket,
-                                         std::move(read));
+  socket_screens::SocketReadBack::armFor(socket, PeerAction::SocketRename, std::move(read));
 }
 
 void SocketViewController::renameConfirmed(const std::string& entered) {
@@ -202,7 +201,7 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
   service->setDeviceName(name, [weak, user, socket, token, tag, name, former, cloudName, keepFormer](int32_t code) {
     auto self = lockPanel(weak);
     if (!isNewestRename(token, tag)) return;
-    if (code == MVWiFiSocketOutletResponseUtil::kNoReply) {
+    if (MVWiFiSocketOutletResponseUtil::noReply(code)) {
       // No answer: the socket may still take the name later (the broker
       // keeps the request); it is settled when the socket is heard again,
       // the panel open or not.
@@ -360,7 +359,7 @@ void SocketViewController::settleRename(const std::weak_ptr<ui::ViewController>&
     if (cloud == 10000) {
       unsettledRenames().erase(token);
       // Settled: its read-back has nothing left to read.
-      socket_screens::SocketReadBack::disarmFor(socket_screens::readBackKey(token, PeerAction::SocketRename));
+      socket_screens::SocketReadBack::disarmFor(token, PeerAction::SocketRename);
       std::string words = peer_actions::said(PeerAction::SocketRename, Said::MadeLate);
       if (panel) {
         if (!panel->showAcceptedName(socket, rename.typed)) return;

@@ -57,10 +57,11 @@ void SocketViewController::watchConnections() {
   }
 }
 
-void SocketViewController::probeSocket(const SocketPtr& socket) {
+void SocketViewController::probeSocket(const SocketPtr& socket, bool anew) {
   auto service = MVWiFiSocketOutletHelper::sharedInstance()->connectMQTT(userToken(), socket);
   if (!service || !socket->_token) return;
   const std::string token = *socket->_token;
+  if (!anew && probing_.count(token) > 0) return;
   probing_.insert(token);
   auto weak = weakSelf();
   service->getDeviceInfo([weak, socket, service, token](int32_t code, std::shared_ptr<MVWiFiSocketOutletDeviceInfo> info) {

@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The second look at a socket after a change that was said to fail or whose
 // answer never came: the socket may have taken the change late (a paused
-// socket answers when it runs again) or not at all. Armed by such a change,
-// it listens to the socket's heartbeats (on a broker connection of its own,
-// its client id prefix made from kClientIdPrefix: the panel's listener is
-// closed while a page covers it) and reads the socket again each time the
-// socket is heard from, one read at a time, until a read answers what the
-// change waits for; then it stops listening. An order may reach the socket
-// after a read answered the state before it (one held by the broker or the
-// phone's own client until the socket is back, or one the socket queued
-// behind the read): a read that answers without the change is followed by
-// the next one, up to kStaleReads of them; kTries reads that go unanswered
-// end it too.
+// socket answers when it runs again, however long after) or not at all.
+// Each is an order of the peer ledger (app/PeerLedger.h), under its socket
+// and its key (orderKey: the changes that send one record share a key), so
+// that a newer change of the key, from this page or the same page opened
+// again, replaces it, and deleting the socket ends it. It is held until the
+// socket is next heard from, however long that takes while the application
+// runs; then it reads the socket, one read at a time, each time the socket
+// is heard from, until a read answers what the change waits for. An order
+// may reach the socket after a read answered the state before it (one held
+// by the broker or the phone's own client until the socket is back, or one
+// the socket queued behind the read): a read that answers without the
+// change is followed by the next one, up to kStaleReads of them; kTries
+// reads that go unanswered end it too.
+//
+// The socket is heard on one broker connection per socket for the whole run
+// (its client id "back" and the socket's client id, within the 23 bytes every
+// broker takes; clean session on, so that the broker keeps nothing for it),
+// shared by every read-back of the socket: the panel's listener is closed
+// while a page covers it. It is open while a read-back of the socket
+// listens, and unsubscribed and closed when none does.
 //
 // A read-back belongs to what the application keeps running, not to the
 // page that armed it: while armed (or a read is out) it keeps itself, so
@@ -32,9 +41,11 @@
 #include <string>
 
 #include "app/PeerActions.h"
+#include "app/PeerLedger.h"
 #include "platform/MainQueue.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
 
 namespace ui {
 class ViewController;
@@ -73,6 +84,17 @@ class ChangeSequence {
 // The key of the read-back of `action` on the socket of `token`
 // (SocketReadBack::armFor).
 std::string readBackKey(const std::string& token, peer_actions::PeerAction action);
+// The peer ledger's name of the socket of `token`.
+std::string ledgerPeer(const std::string& token);
+// The ledger's key of `action`: the actions that send the same record (the
+// thermostat's switch and temperature; the timer editor's save and delete)
+// share one, so that a newer change replaces an older one's read-back.
+std::string orderKey(peer_actions::PeerAction action);
+
+// The words of a change of `action` that did not succeed with `code`: a
+// change that went out and had no reply is not said to fail (the socket
+// may still take it, or may have taken it); one refused or never sent is.
+std::string failedWords(peer_actions::PeerAction action, int32_t code);
 
 // The late answer's words, said on the screen in front of the application
 // (the page that asked, when it still is in front; the panel, the home
@@ -80,6 +102,7 @@ std::string readBackKey(const std::string& token, peer_actions::PeerAction actio
 void sayInFront(const std::string& text);
 
 class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
+                       public peer_ledger::Order,
                        public std::enable_shared_from_this<SocketReadBack> {
  public:
   // Unanswered reads after one arming.
@@ -88,12 +111,8 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   // (about half a minute of the heartbeats of a socket that beats every
   // five seconds).
   static constexpr int kStaleReads = 6;
-  // How long one arming listens at most: a socket not heard from again
-  // (gone, or away for longer) leaves nothing running after it.
-  static constexpr int64_t kLifetimeMs = 180'000;
+  // The prefix of the client id that hears a socket for its read-backs.
   static constexpr const char* kClientIdPrefix = "back";
-  // The prefix of a timer editor's read-back.
-  static constexpr const char* kEditorClientIdPrefix = "backedit";
   // What a read came to.
   enum class Answer {
     Unanswered,
@@ -111,18 +130,19 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   // not need its page: the page may be gone when it runs.
   using Read = std::function<void(std::function<void(Answer)> done)>;
 
-  // Each read-back listens on a client id of its own (made from
-  // `clientIdPrefix`): read-backs of pages closed before their socket
-  // answered may still run beside a new one on the same socket.
+  // A read-back of the change of `action` on `socket`; held by the ledger
+  // (replacing the one of its key) once armed.
   static std::shared_ptr<SocketReadBack> make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read,
-                                              const char* clientIdPrefix = kClientIdPrefix);
+                                              peer_actions::PeerAction action);
   ~SocketReadBack() override;
 
   // After a change said to fail or answered late: the socket is read each
   // time it is heard from, until a read settles it or the reads run out.
   // A read then out is dropped when it answers (it was issued before this
-  // change).
-  void arm();
+  // change). `code` is the change's: one that went out without a reply
+  // (the socket may still take it) has it said, once the socket answered
+  // without it kStaleReads times, that the socket did not make it.
+  void arm(int32_t code = MVWiFiSocketOutletResponseUtil::kNoReply);
   // Nothing is left to read (the page has the socket's answer); a read
   // then out is dropped when it answers.
   void disarm();
@@ -135,20 +155,29 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   int staleReads() const { return staleReads_; }
   // The reads dropped as issued before a newer change.
   int supersededReads() const { return supersededReads_; }
-  const char* clientIdPrefix() const { return clientIdPrefix_.c_str(); }
+  const char* clientIdPrefix() const { return kClientIdPrefix; }
   // Listening to the socket's heartbeats.
-  bool listening() const { return listener_ && listener_->started(); }
+  bool listening() const;
+  // The ledger ends it: replaced by a newer change of its key, or its
+  // socket deleted. Nothing more is read or said.
+  void end() override;
 
-  // The one read-back of `key` (a change of one socket's switch or name):
-  // arming one for the key ends the one it had. Answers the new one, armed.
-  static std::shared_ptr<SocketReadBack> armFor(const std::string& key, std::shared_ptr<MVWiFiSocketOutlet> socket,
-                                                Read read);
-  // Ends the read-back of `key`, when one runs (its change is settled or
-  // replaced).
-  static void disarmFor(const std::string& key);
+  // The one read-back of `action` on `socket` (a change of one socket's
+  // switch or name): arming one ends the one its key had. Answers the new
+  // one, armed.
+  static std::shared_ptr<SocketReadBack> armFor(std::shared_ptr<MVWiFiSocketOutlet> socket,
+                                                peer_actions::PeerAction action, Read read,
+                                                int32_t code = MVWiFiSocketOutletResponseUtil::kNoReply);
+  // Ends the read-back of `action` on the socket of `token`, when one runs
+  // (its change is settled).
+  static void disarmFor(const std::string& token, peer_actions::PeerAction action);
+  // The socket of `token` is deleted: its read-backs end.
+  static void endFor(const std::string& token);
 
   // The read-backs running (armed, or with a read out), pages open or not.
   static size_t running();
+  // The broker connections hearing sockets for their read-backs.
+  static size_t hearings();
   // Ends every read-back (the application's sockets go: a test's end).
   static void endAll();
 
@@ -160,20 +189,20 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   SocketReadBack& operator=(const SocketReadBack&) = delete;
 
  private:
-  SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read, std::string clientIdPrefix);
+  SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read, peer_actions::PeerAction action);
+  void startListening();
   void stopListening();
   // Kept while armed or reading; let go otherwise.
   void keepWhileRunning();
-  // Nothing more is read after this arming's lifetime.
-  void expire();
   // Nothing more is read: a read out is let answer (dropped as superseded)
   // or, with `dropRead`, forgotten at once.
   void stop(bool dropRead);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   Read read_;
-  std::string clientIdPrefix_;
-  std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener> listener_;
+  peer_actions::PeerAction action_;
+  std::string token_;
+  bool listening_ = false;
   int triesLeft_ = 0;
   int staleLeft_ = 0;
   int reads_ = 0;
@@ -183,7 +212,8 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   // generation answers for a change that is no longer the latest.
   uint64_t generation_ = 0;
   bool reading_ = false;
-  platform::CancelHandle lifetime_;
+  // The change went out without a reply: what the socket did is said.
+  bool unanswered_ = false;
 };
 
 }  // namespace socket_screens

@@ -8,6 +8,7 @@
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/screens/SocketPanelSource.h"
+#include "socket/screens/SocketReadBack.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
@@ -244,6 +245,8 @@ void SocketViewController::deleteSocket(const SocketPtr& socket) {
       if (it->second) it->second->close();
       listenerMap_.erase(it);
     }
+    // What its changes left waiting for it ends with it.
+    socket_screens::SocketReadBack::endFor(*socket->_token);
   }
   openSection_ = sectionAfterRemoval(openSection_, section);
   editSection_ = sectionAfterRemoval(editSection_, section);
@@ -268,6 +271,9 @@ void SocketViewController::onHeartbeat(const SocketPtr& reporting, const MVWiFiS
     if (socket->_token != reporting->_token) continue;
     const uint32_t mask = applyHeartbeat(*socket, data);
     if (mask) updateSocket(socket, static_cast<int64_t>(i), mask);
+    // Heard from, a socket shown unreachable is asked at once (a question
+    // sent while it was away may wait for its time-out).
+    if (socket->_connectState == kUnreachable) probeSocket(socket, true);
   }
 }
 

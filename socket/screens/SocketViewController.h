@@ -156,7 +156,8 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void stopWatching();
   // Asks an unreachable socket for its information without changing its
   // look; an answer connects it as a tap on "Connect" would.
-  void probeSocket(const SocketPtr& socket);
+  // `anew`: asked even while an earlier question is out.
+  void probeSocket(const SocketPtr& socket, bool anew = false);
   void upgradeFirmware(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service);
   void showConnectFailedPopup(int64_t section);
   void deleteFromAccount(const SocketPtr& socket);
@@ -216,6 +217,8 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   bool connectAll_ = false;
   ui::ViewPtr blankView_;
   std::shared_ptr<ui::JSPopupView> popup_;
+  // The socket the "could not connect" popup (with its delete) is about.
+  SocketPtr popupSocket_;
   std::shared_ptr<platform::Timer> watch_;
   std::set<std::string> probing_;  // tokens of the sockets being asked quietly
 };

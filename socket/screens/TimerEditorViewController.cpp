@@ -121,10 +121,14 @@ void TimerEditorViewController::sendTasks(TaskList list, std::shared_ptr<ui::Pro
     auto self = std::dynamic_pointer_cast<TimerEditorViewController>(weak.lock());
     auto readBack = pending->readBack.lock();
     if (code != 0) {
+      const std::string words = code == MVWiFiSocketOutletResponseUtil::kUnanswered ||
+                                        code == MVWiFiSocketOutletResponseUtil::kUnansweredLocal
+                                    ? socket_screens::failedWords(peer_actions::PeerAction::SocketTimerSave, code)
+                                    : failure;
       if (self) {
-        ui::showToast(failure, self->view().get(), kToastSeconds);
+        ui::showToast(words, self->view().get(), kToastSeconds);
       } else {
-        socket_screens::sayInFront(failure);  // the editor was closed before the answer
+        socket_screens::sayInFront(words);  // the editor was closed before the answer
       }
       // The socket may have taken it late, or hold another list: read when
       // it is next heard from, the editor open or not.
@@ -135,7 +139,7 @@ void TimerEditorViewController::sendTasks(TaskList list, std::shared_ptr<ui::Pro
         pending->readBack = readBack;
       }
       if (self) self->readBack_ = readBack;
-      readBack->arm();
+      readBack->arm(code);
       return;
     }
     pending->unconfirmed.reset();
@@ -175,7 +179,7 @@ std::shared_ptr<socket_screens::SocketReadBack> TimerEditorViewController::makeR
           read(settleWithoutEditor(socket, pending, *held) ? Answer::Settled : Answer::NotYet);
         });
       },
-      socket_screens::SocketReadBack::kEditorClientIdPrefix);
+      peer_actions::PeerAction::SocketTimerSave);
 }
 
 namespace {

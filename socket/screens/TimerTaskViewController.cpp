@@ -188,7 +188,7 @@ void TimerTaskViewController::armReadBack() {
 
 std::shared_ptr<socket_screens::SocketReadBack> TimerTaskViewController::armReadBack(
     const std::shared_ptr<MVWiFiSocketOutlet>& socket, const std::shared_ptr<Pending>& pending,
-    std::weak_ptr<ui::ViewController> page) {
+    std::weak_ptr<ui::ViewController> page, int32_t code) {
   auto readBack = pending->readBack.lock();
   if (!readBack) {
     using Answer = socket_screens::SocketReadBack::Answer;
@@ -209,11 +209,12 @@ std::shared_ptr<socket_screens::SocketReadBack> TimerTaskViewController::armRead
         if (!answered) return done(Answer::Unanswered);
         done(sayLateSwitch(*pending, *list) ? Answer::Settled : Answer::NotYet);
       });
-    });
+    },
+                                                    peer_actions::PeerAction::SocketTimerSwitch);
     pending->readBack = readBack;
   }
   // A read-back's own unanswered read leaves its count of tries running.
-  if (!readBack->reading()) readBack->arm();
+  if (!readBack->reading()) readBack->arm(code);
   return readBack;
 }
 
@@ -451,8 +452,8 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   // Said to fail: the socket may have taken it late, which its list tells,
   // the list open or not.
-  auto failed = [weak, socket = socket_, pending = pending_, idSeq, on] {
-    const std::string words = peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::Failed);
+  auto failed = [weak, socket = socket_, pending = pending_, idSeq, on](int32_t code) {
+    const std::string words = socket_screens::failedWords(PeerAction::SocketTimerSwitch, code);
     auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock());
     if (self) {
       ui::showToast(words, self->view().get(), 2);
@@ -460,7 +461,7 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
       socket_screens::sayInFront(words);  // the list was closed before the answer
     }
     pending->unsettledSwitch = std::make_pair(idSeq, on);
-    auto readBack = armReadBack(socket, pending, weak);
+    auto readBack = armReadBack(socket, pending, weak, code);
     if (self) self->readBack_ = readBack;
   };
   auto unanswered = [weak, finish, failed, pending = pending_, change] {
@@ -470,7 +471,7 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
     if (auto self = std::dynamic_pointer_cast<TimerTaskViewController>(weak.lock())) {
       if (self->tableView_) self->tableView_->reloadData();
     }
-    failed();
+    failed(MVWiFiSocketOutletResponseUtil::kNoReply);
   };
   auto service = socket_screens::serviceFor(socket_);
   if (!service) return unanswered();
@@ -520,7 +521,7 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
       } else if (sent == 0) {
         if (auto store = MVDataManager::sharedManager()) store->setLocalTimerTask(tasks, socket->_token);
       }
-      if (sent != 0) failed();
+      if (sent != 0) failed(sent);
     });
   });
 }

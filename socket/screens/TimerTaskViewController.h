@@ -96,7 +96,8 @@ class TimerTaskViewController : public ui::ViewController,
   void armReadBack();
   static std::shared_ptr<socket_screens::SocketReadBack> armReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
                                                                      const std::shared_ptr<Pending>& pending,
-                                                                     std::weak_ptr<ui::ViewController> page);
+                                                                     std::weak_ptr<ui::ViewController> page,
+                                                                     int32_t code = MVWiFiSocketOutletResponseUtil::kNoReply);
   // Says, on the screen in front, a switch said to fail that the socket's
   // list `held` now shows made: false while it shows the timer not
   // switched yet.

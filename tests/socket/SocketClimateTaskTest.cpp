@@ -116,7 +116,9 @@ TEST(SocketClimateTask, TheBuiltTaskCarriesTwoCodesAndReadsBackUnchanged) {
   for (bool hot : {true, false}) {
     SCOPED_TRACE(hot);
     const auto state = offState();
-    const auto task = buildConstTemp(remote, state, true, hot, 275);
+    const int32_t shownBefore = state->_temp;
+    std::shared_ptr<MVAirRemoteState> settled;
+    const auto task = buildConstTemp(remote, state, true, hot, 275, &settled);
     EXPECT_EQ(task->_enable, 1);
     ASSERT_TRUE(task->_durations);
     ASSERT_EQ(task->_durations->size(), 2u);
@@ -134,9 +136,13 @@ TEST(SocketClimateTask, TheBuiltTaskCarriesTwoCodesAndReadsBackUnchanged) {
       EXPECT_EQ(s->_temp, expected[i].first);
       EXPECT_EQ(s->_wind_amount, 2);
     }
-    // The two codes differ, and the shared state ends on the high step.
+    // The two codes differ; the remote's state is left as it was, and the
+    // state the socket leaves it in once it takes the task ends on the high
+    // step.
     EXPECT_NE(*(*task->_durations)[0]->_wave, *(*task->_durations)[1]->_wave);
-    EXPECT_EQ(state->_temp, 29);
+    EXPECT_EQ(state->_temp, shownBefore);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(settled->_temp, 29);
     const auto reading = readConstTemp(*task);
     EXPECT_NEAR(*reading.temp, 27.5, 1e-9);
     EXPECT_EQ(reading.hot, hot);

@@ -20,6 +20,7 @@
 #include "platform/WifiInfo.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
 #include "socket/MVWiFiSocketOutletService.h"
 #include "socket/MVWiFiSocketOutletStreamsService.h"
 #include "socket/SocketEndpoints.h"
@@ -225,14 +226,14 @@ TEST_F(RegistryCloseTest, PendingRequestsOfRealServicesEndOnceWithMinusOne) {
 
   registry_->close();
   loop_->runUntilIdle();
-  EXPECT_EQ(localCodes, std::vector<int32_t>{-1});
+  EXPECT_EQ(localCodes, std::vector<int32_t>{MVWiFiSocketOutletResponseUtil::kUnansweredLocal});
   EXPECT_EQ(brokerCodes, std::vector<int32_t>{-1});
   EXPECT_FALSE(local->isConnected());
   EXPECT_FALSE(broker->isConnected());
   EXPECT_TRUE(upgradeCodes.empty()) << "the finish wait ends at its own time";
 
   loop_->advance(MVWiFiSocketOutletService::kUpgradeFinishTimeout * 1000);
-  EXPECT_EQ(localCodes, std::vector<int32_t>{-1});
+  EXPECT_EQ(localCodes, std::vector<int32_t>{MVWiFiSocketOutletResponseUtil::kUnansweredLocal});
   EXPECT_EQ(brokerCodes, std::vector<int32_t>{-1});
   EXPECT_EQ(upgradeCodes, std::vector<int32_t>{-1});
 }
@@ -250,7 +251,7 @@ TEST_F(RegistryCloseTest, AServiceClosedThroughTheRegistrysOwnReferenceEndsItsRe
   EXPECT_TRUE(registry_->coapClients().empty());
   EXPECT_TRUE(made.expired()) << "nothing else keeps a closed service";
   loop_->advance(MVWiFiSocketOutletService::kRequestTimeout * 1000);
-  EXPECT_EQ(codes, std::vector<int32_t>{-1});
+  EXPECT_EQ(codes, std::vector<int32_t>{MVWiFiSocketOutletResponseUtil::kUnansweredLocal});
 }
 
 }  // namespace socket_service_registry_test

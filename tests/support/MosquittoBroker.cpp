@@ -106,6 +106,9 @@ std::string MosquittoBroker::launch() {
         << "allow_anonymous true\n"
         << "persistence false\n"
         << "set_tcp_nodelay true\n"
+        // Its own counts ($SYS/broker/...) each second, for the tests that
+        // read what clients and subscriptions it holds.
+        << "sys_interval 1\n"
         << "log_dest stderr\n";
     if (!out) return "cannot write " + config;
   }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real mosquitto broker for the peer tests and the benchmarks: the program
 // of the Debian package "mosquitto", listening on 127.0.0.1 at a free port,
-// anonymous, without persistence.
+// anonymous, without persistence, publishing its own counts ($SYS) each
+// second.
 #pragma once
 
 #include <sys/types.h>

@@ -358,8 +358,15 @@ TEST_F(SocketServicePeerTest, WithoutAReplyEachOperationEndsWithMinusOneAtItsTim
       }
       EXPECT_FALSE(outcome.done()) << "not a moment early";
       loop_->advance(1);
-      EXPECT_EQ(outcome.codes, std::vector<int32_t>{-1});
-      EXPECT_EQ(outcome.record, op.record.empty() ? "" : "none") << "no record with -1";
+      // A change that went out has the code of how it went (the socket may
+      // still take it, or may have taken it); a read, and a code sent to be
+      // emitted, have -1.
+      const bool change = op.record.empty() && std::string(op.name).rfind("sendIR", 0) != 0;
+      const int32_t expected = !change                        ? -1
+                               : transport == Transport::CoAP ? MVWiFiSocketOutletResponseUtil::kUnansweredLocal
+                                                              : MVWiFiSocketOutletResponseUtil::kUnanswered;
+      EXPECT_EQ(outcome.codes, std::vector<int32_t>{expected});
+      EXPECT_EQ(outcome.record, op.record.empty() ? "" : "none") << "no record without a reply";
     }
   }
 }
@@ -778,7 +785,10 @@ TEST_F(SocketServicePeerTest, AClosedServiceReadsAsNotConnectedAndItsRequestsEnd
 
     svc->close();
     loop_->runUntilIdle();
-    EXPECT_EQ(pending.codes, std::vector<int32_t>{-1});
+    // It went out: the socket may still take it (or may have, over CoAP).
+    EXPECT_EQ(pending.codes, std::vector<int32_t>{transport == Transport::CoAP
+                                                      ? MVWiFiSocketOutletResponseUtil::kUnansweredLocal
+                                                      : MVWiFiSocketOutletResponseUtil::kUnanswered});
     EXPECT_FALSE(svc->isConnected());
 
     Outcome later;

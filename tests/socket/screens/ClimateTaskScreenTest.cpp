@@ -4,6 +4,9 @@
 // conditioner in the socket cloud.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/Base64.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
@@ -12,6 +15,8 @@
 #include "socket/screens/SleepChartViewController.h"
 #include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketTaskScreenFixture.h"
+#include "store/MVAirRemoteStateManager.h"
+#include "platform/UserDefaults.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
@@ -328,6 +333,71 @@ TEST_F(ClimateScreenTest, AFailedSleepCurveReadIsToldAndKeepsTheDefaults) {
   EXPECT_EQ(toastTexts(*sleep_->view()), std::vector<std::string>{"获取睡眠曲线失败"});
   EXPECT_EQ(sleep_->sleepTimerLabel()->text(), "8.0 H");
   EXPECT_FALSE(sleep_->enable());
+}
+
+// A change of the thermostat or the sleep curve the socket does not take
+// leaves the bound air remote's own state as it was, in memory and in the
+// settings file (a restart reads it from there); one the socket takes
+// leaves the remote in its task's last setting, kept.
+TEST_F(ClimateScreenTest, OnlyAChangeTheSocketTookWritesTheAirRemotesState) {
+  addAirWithScreen();
+  socket_->_id = "air-1";
+  auto manager = MVAirRemoteStateManager::sharedManager();
+  const auto remoteState = [&manager, this] { return manager->getAirRemoteState(socket_->_id)->toJsonObject().dump(); };
+  const auto settingsFile = [] {
+    std::ifstream in(platform::UserDefaults::standard().filePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Row {
+    const char* name;
+    bool sleep;
+    int32_t code;
+  };
+  const Row rows[] = {
+      {"thermostat refused", false, 9},   {"thermostat unanswered", false, -1},
+      {"sleep curve refused", true, 9},   {"sleep curve unanswered", true, -1},
+      {"thermostat taken", false, 0},     {"sleep curve taken", true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The air remote shows 23, heating, as the user left it.
+    const auto state = manager->getAirRemoteState(socket_->_id);
+    state->_power = 1;
+    state->_mode = SocketClimateTask::kModeHeat;
+    state->_temp = 23;
+    manager->synchronize();
+    const std::string stateBefore = remoteState();
+    const std::string fileBefore = settingsFile();
+    ASSERT_FALSE(fileBefore.empty());
+    if (row.sleep) {
+      openSleep();
+    } else {
+      openConstant();
+    }
+    service()->queueAnswer(row.sleep ? "addSleepCurve" : "setConstTemp", codeAnswer(row.code));
+    ASSERT_TRUE(tap(row.sleep ? *sleep_->switchImageView() : *constant_->switchImageView()));
+    answer();
+    if (row.code != 0) {
+      EXPECT_EQ(remoteState(), stateBefore);
+      EXPECT_EQ(settingsFile(), fileBefore);
+    } else {
+      // The task's last step (the thermostat's high step, the curve's last
+      // point), on the remote and in the file.
+      EXPECT_NE(remoteState(), stateBefore);
+      EXPECT_NE(settingsFile(), fileBefore);
+    }
+    // As a restart reads it.
+    const std::string stateNow = remoteState();
+    MVAirRemoteStateManager::resetForTesting();
+    manager = MVAirRemoteStateManager::sharedManager();
+    EXPECT_EQ(remoteState(), stateNow);
+    advance(3);
+    constant_.reset();
+    sleep_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+  }
 }
 
 // A change the socket refuses, on a task that is on: the page goes back to

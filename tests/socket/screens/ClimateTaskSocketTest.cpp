@@ -166,7 +166,8 @@ TEST_F(ClimateTaskSocketTest, AThermostatWithoutStepsKeepsTwentySevenAndAHalf) {
       EXPECT_EQ(kept.value("enable", 0), 1);
       EXPECT_EQ(stepsOf(kept, SocketClimateTask::kModeCool), (std::vector<std::pair<int, int>>{{27, 45}, {29, 15}}));
     } else {
-      EXPECT_EQ(said, "恒温设置失败");
+      // Published without an answer, the socket may still take it.
+      EXPECT_EQ(said, row.answer == Answer::None ? "插座没有应答，可能稍后仍会完成更改" : "恒温设置失败");
       EXPECT_FALSE(constant_->enable());
       // Refused, the socket keeps its task; unanswered, it may have taken it.
       if (row.answer == Answer::No) { EXPECT_EQ(kept, stored); }
@@ -196,7 +197,8 @@ TEST_F(ClimateTaskSocketTest, ASleepCurveReachesTheSocketAndReadsBack) {
     EXPECT_EQ(writesOf(kSleepCurveStream), 1u);
     const Json kept = device_->state().sleepCurves;
     if (row.answer != Answer::Yes) {
-      EXPECT_EQ(said, "睡眠曲线设置失败");
+      // Sent over CoAP without an answer, the socket may have taken it.
+      EXPECT_EQ(said, row.answer == Answer::None ? "插座没有应答，可能已经完成了更改" : "睡眠曲线设置失败");
       EXPECT_FALSE(sleep_->enable());
       if (row.answer == Answer::No) { EXPECT_EQ(kept, Json::array()); }
       continue;

@@ -32,6 +32,7 @@ namespace {
 
 using peer_actions::PeerAction;
 using peer_actions::Said;
+constexpr int32_t kUnanswered = MVWiFiSocketOutletResponseUtil::kUnanswered;
 
 enum class Outage { PausedThenResumed, StoppedThenRestarted };
 
@@ -405,7 +406,15 @@ bool SocketActionsTest::runRow(PeerAction action, Outage outage) {
     settle();
     EXPECT_EQ(toastTexts(*run.page->view()), std::vector<std::string>{});
   } else {
-    EXPECT_EQ(said(*run.page, run.timeOut + 1), failed);
+    // A change published to the paused socket may still be taken; a timer
+    // change whose list read found the socket gone was never sent.
+    const std::string text = said(*run.page, run.timeOut + 1);
+    const std::string mayStill = socket_screens::failedWords(action, kUnanswered);
+    if (run.readsFirst) {
+      EXPECT_TRUE(text == mayStill || text == failed) << text;
+    } else {
+      EXPECT_EQ(text, mayStill);
+    }
   }
   if (action == PeerAction::SocketThermostatTemperature) {
     // The socket keeps the thermostat on at its old temperature: so does the page.
@@ -476,7 +485,7 @@ bool SocketActionsTest::runLateOrderRow(PeerAction action, LateOrder order) {
     EXPECT_TRUE(loop().runUntil([&] { return !ordersKept(keeper, run.stream).empty(); }, kWaitMs))
         << "the order did not reach the broker";
   }
-  EXPECT_EQ(said(*run.page, run.timeOut + 1), peer_actions::said(action, Said::Failed));
+  EXPECT_EQ(said(*run.page, run.timeOut + 1), socket_screens::failedWords(action, kUnanswered));
   EXPECT_EQ(writesOf(run.stream), writesBefore);
 
   if (order == LateOrder::AfterRestart) restartSocket();
@@ -538,9 +547,9 @@ bool SocketActionsTest::runGoneBackRow(PeerAction action) {
     EXPECT_TRUE(loop().runUntil([&] { return writesOf(opened->stream) > writesBefore; }, kWaitMs))
         << "the list was not sent";
   }
-  const std::string failed = peer_actions::said(action, Said::Failed);
-  EXPECT_FALSE(failed.empty()) << "a failure the page does not say";
-  EXPECT_EQ(said(*opened->page, opened->timeOut + 1), failed);
+  EXPECT_FALSE(peer_actions::said(action, Said::Failed).empty()) << "a failure the page does not say";
+  // Published on the broker and not answered: the socket may still take it.
+  EXPECT_EQ(said(*opened->page, opened->timeOut + 1), socket_screens::failedWords(action, kUnanswered));
   const std::weak_ptr<socket_screens::SocketReadBack> readBack = opened->readBack();
 
   // Back to the screen under the socket's pages; the pages are gone.

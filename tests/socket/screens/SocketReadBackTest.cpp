@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 
 #include "socket/MVWiFiSocketOutletConstTemp.h"
+#include "socket/MVWiFiSocketOutletMQTTConnection.h"
 #include "socket/MVWiFiSocketOutletResponseUtil.h"
 #include "socket/MVWiFiSocketOutletSleepCurve.h"
 #include "socket/MVWiFiSocketOutletStream.h"
@@ -21,6 +25,9 @@
 
 namespace socket_task_screens {
 namespace socket_read_back {
+
+// A change published to the broker that had no answer in time.
+constexpr const char* kMayStill = "插座没有应答，可能稍后仍会完成更改";
 
 // Each change × each way the socket meets it: what the open page shows once
 // the socket is heard from equals what the socket holds, and what was said.
@@ -48,7 +55,7 @@ TEST_F(SocketReadBackTest, TheOpenPageShowsWhatTheSocketHoldsAfterTheAnswer) {
     scriptFault(fault, kConstTempStream);
     ASSERT_TRUE(tap(*page->switchImageView()));
     EXPECT_EQ(said(*page, timeOut(fault, MVWiFiSocketOutletService::kRequestTimeout)),
-              (Said{"恒温设置失败", "恒温设置失败", "恒温设置成功"}.of(fault)));
+              (Said{kMayStill, "恒温设置失败", "恒温设置成功"}.of(fault)));
     resumeIfPaused();
     beat(page->readBack());
     EXPECT_EQ(page->enable(), socketThermostatOn()) << "the page shows the switch "
@@ -68,7 +75,7 @@ TEST_F(SocketReadBackTest, TheOpenPageShowsWhatTheSocketHoldsAfterTheAnswer) {
     scriptFault(fault, kSleepCurveStream);
     ASSERT_TRUE(tap(*page->switchImageView()));
     EXPECT_EQ(said(*page, timeOut(fault, MVWiFiSocketOutletService::kRequestTimeout)),
-              (Said{"睡眠曲线设置失败", "睡眠曲线设置失败", "睡眠曲线设置成功"}.of(fault)));
+              (Said{kMayStill, "睡眠曲线设置失败", "睡眠曲线设置成功"}.of(fault)));
     resumeIfPaused();
     beat(page->readBack());
     EXPECT_EQ(page->enable(), socketSleepCurveOn());
@@ -107,9 +114,9 @@ TEST_F(SocketReadBackTest, TheOpenPageShowsWhatTheSocketHoldsAfterTheAnswer) {
       if (fault == Fault::Late) awaitTimerWrite();
       const std::string text = said(*editor, timeOut(fault, MVWiFiSocketOutletService::kTimerTaskTimeout));
       if (adding) {
-        EXPECT_EQ(text, (Said{"延时定时任务设置失败", "延时定时任务设置失败", "延时定时任务设置成功"}.of(fault)));
+        EXPECT_EQ(text, (Said{kMayStill, "延时定时任务设置失败", "延时定时任务设置成功"}.of(fault)));
       } else {
-        EXPECT_EQ(text, (Said{"定时任务删除失败", "定时任务删除失败", "定时任务删除成功"}.of(fault)));
+        EXPECT_EQ(text, (Said{kMayStill, "定时任务删除失败", "定时任务删除成功"}.of(fault)));
       }
       // Back on the list (a failed editor stays open; a saved one has closed).
       if (nav_->topViewController() == editor) nav_->pop(false);
@@ -160,12 +167,12 @@ TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
   };
   {
     SCOPED_TRACE("thermostat switched off");
-    airTask(ui::make<ConstantTaskViewController>(), true, kConstTempStream, "恒温设置失败", "插座稍后完成了恒温设置",
+    airTask(ui::make<ConstantTaskViewController>(), true, kConstTempStream, kMayStill, "插座稍后完成了恒温设置",
             [this] { return socketThermostatOn(); }, false);
   }
   {
     SCOPED_TRACE("sleep curve switched on");
-    airTask(ui::make<SleepChartViewController>(), false, kSleepCurveStream, "睡眠曲线设置失败",
+    airTask(ui::make<SleepChartViewController>(), false, kSleepCurveStream, kMayStill,
             "插座稍后完成了睡眠曲线设置", [this] { return socketSleepCurveOn(); }, true);
   }
 
@@ -178,9 +185,9 @@ TEST_F(SocketReadBackTest, ALateAnswerEndsOnWhatTheSocketDidAndSaysIt) {
     const char* said;
   };
   const Row rows[] = {
-      {"timer added", Change::Add, "延时定时任务设置失败", "插座稍后完成了定时任务设置"},
-      {"timer edited", Change::Edit, "延时定时任务设置失败", "插座稍后完成了定时任务设置"},
-      {"timer deleted", Change::Delete, "定时任务删除失败", "插座稍后删除了定时任务"},
+      {"timer added", Change::Add, kMayStill, "插座稍后完成了定时任务设置"},
+      {"timer edited", Change::Edit, kMayStill, "插座稍后完成了定时任务设置"},
+      {"timer deleted", Change::Delete, kMayStill, "插座稍后删除了定时任务"},
       // Deleted on the socket (another phone) while the editor is open: the
       // save finds it gone and sends nothing.
       {"timer the socket deleted, edited", Change::EditOfAGoneTimer, nullptr, "插座上已没有这个定时任务"},
@@ -276,7 +283,7 @@ TEST_F(SocketReadBackTest, ReadsThatGoUnansweredOrShowNoChangeEndAfterAFewHeartb
       timeOut = MVWiFiSocketOutletService::kRequestTimeout + 1;
     }
     ASSERT_TRUE(tap(*page->switchImageView()));
-    EXPECT_EQ(said(*page, timeOut), "恒温设置失败");
+    EXPECT_EQ(said(*page, timeOut), row.answered ? "恒温设置失败" : kMayStill);
     const size_t readsBefore = readsOf(kConstTempStream);
     ASSERT_TRUE(page->readBack());
     for (int i = 0; i < 20 && page->readBack()->armed(); ++i) {
@@ -325,29 +332,126 @@ std::string sleepRows(const SleepChartViewController& page) {
 
 }  // namespace
 
-// A socket that is not heard from again after a failed change, the page
-// closed: the read-back it left listens for a bounded time, then ends.
-TEST_F(SocketReadBackTest, AReadBackLeftByAClosedPageEndsWhenTheSocketIsNotHeardFromAgain) {
+// A socket away five minutes after a thermostat change, the page closed:
+// the change's read-back waits for it however long it is away, hears it when
+// it is back (taking the change that waited on the broker), and the late
+// words are said on the screen then in front. Away again, a socket that
+// is not heard from leaves one read-back and one broker connection running.
+TEST_F(SocketReadBackTest, ASocketAwayFiveMinutesHasItsLateChangeSaidOnTheScreenInFront) {
   startSocket();
   auto page = ui::make<ConstantTaskViewController>();
   page->setSocket(socket_);
   push(page);
   waitForRead(*page);
-  sim_->pause();
+  const auto panel = nav_->viewControllers().front();
+  scriptFault(Fault::Late, kConstTempStream);
   ASSERT_TRUE(tap(*page->switchImageView()));
-  EXPECT_EQ(said(*page, MVWiFiSocketOutletService::kRequestTimeout + 1), "恒温设置失败");
-  const std::weak_ptr<socket_screens::SocketReadBack> readBack = page->readBack();
+  EXPECT_EQ(said(*page, MVWiFiSocketOutletService::kRequestTimeout + 1), kMayStill);
+  const std::shared_ptr<socket_screens::SocketReadBack> readBack = page->readBack();
+  ASSERT_TRUE(readBack);
+  // Back to the screen under it.
+  nav_->pop(false);
   page.reset();
-  closePages();
-  ASSERT_FALSE(readBack.expired()) << "the read-back ended with its page";
-  EXPECT_TRUE(readBack.lock()->listening());
-  EXPECT_EQ(socket_screens::SocketReadBack::running(), 1u);
-
-  advance(socket_screens::SocketReadBack::kLifetimeMs / 1000.0 + 1);
   settle();
+  ASSERT_EQ(nav_->topViewController(), panel);
+
+  advance(5 * 60);
+  settle();
+  EXPECT_TRUE(readBack->armed()) << "the change was given up before the socket was back";
+  EXPECT_TRUE(readBack->listening());
+  EXPECT_EQ(socket_screens::SocketReadBack::running(), 1u);
+  EXPECT_EQ(socket_screens::SocketReadBack::hearings(), 1u);
+
+  resumeIfPaused();
+  beat(readBack);
+  EXPECT_TRUE(socketThermostatOn());
+  EXPECT_EQ(toastTexts(*panel->view()), std::vector<std::string>{"插座稍后完成了恒温设置"});
+  EXPECT_FALSE(readBack->armed());
   EXPECT_EQ(socket_screens::SocketReadBack::running(), 0u);
-  EXPECT_TRUE(readBack.expired()) << "the read-back outlived its bound";
-  sim_->resume();
+  EXPECT_EQ(socket_screens::SocketReadBack::hearings(), 0u) << "the socket is still listened to for nothing";
+}
+
+// Fifty thermostat changes the socket refuses, each from the page opened
+// anew: the socket is heard for their read-backs by one client of the
+// broker (one session for the run, within the 23 bytes of a client id);
+// and once the application's sockets are gone, the broker holds no
+// subscription of any client of this run (its own count, $SYS, back to
+// what the simulated socket and the test's reader hold).
+TEST_F(SocketReadBackTest, FiftyFailedChangesLeaveOneReadBackClientAndNoSubscriptionOnTheBroker) {
+  startSocket();
+  // What the broker counts of subscriptions, read from its own topic.
+  auto count = std::make_shared<std::atomic<int>>(-1);
+  platform::MqttSettings settings;
+  settings.clientId = "sys-" + MVNetUtil::newStringId().substr(0, 12);
+  settings.host = broker_->host();
+  settings.port = broker_->port();
+  settings.cleanSession = true;
+  auto reader = platform::mqttClientFactory()->makeClient(settings);
+  auto connected = std::make_shared<std::atomic<bool>>(false);
+  reader->setConnectionHandler([connected](int result) {
+    if (result == 0) *connected = true;
+    platform::sharedMainQueue()->async([] {});
+  });
+  auto counts = std::make_shared<std::atomic<int>>(0);
+  reader->setMessageHandler([count, counts](const std::string&, const Bytes& payload) {
+    *count = std::atoi(std::string(payload.begin(), payload.end()).c_str());
+    ++*counts;
+    platform::sharedMainQueue()->async([] {});
+  });
+  reader->connect();
+  ASSERT_TRUE(loop().runUntil([&] { return connected->load(); }, kWaitMs));
+  reader->subscribe("$SYS/broker/subscriptions/count", 0);
+  // Before the application's first read-back: the socket's own and the reader's.
+  // (The first is the broker's last count, kept from before the reader
+  // came: the second is counted since.)
+  ASSERT_TRUE(loop().runUntil([&] { return counts->load() >= 2; }, 3 * kWaitMs)) << "the broker said no count";
+  const int atStart = count->load();
+  const std::string logBefore = broker_->log();
+
+  constexpr int kChanges = 50;
+  for (int i = 0; i < kChanges; ++i) {
+    SCOPED_TRACE(i);
+    auto page = ui::make<ConstantTaskViewController>();
+    page->setSocket(socket_);
+    push(page);
+    waitForRead(*page);
+    scriptFault(Fault::Refused, kConstTempStream);
+    ASSERT_TRUE(tap(*page->switchImageView()));
+    EXPECT_EQ(said(*page, 0), "恒温设置失败");
+    ASSERT_TRUE(page->readBack());
+    EXPECT_TRUE(page->readBack()->armed());
+    closePages();
+  }
+  EXPECT_EQ(socket_screens::SocketReadBack::running(), 1u) << "one change's read-back, the newest";
+  EXPECT_EQ(socket_screens::SocketReadBack::hearings(), 1u);
+  // The broker met one read-back client.
+  const std::string clientId =
+      std::string(socket_screens::SocketReadBack::kClientIdPrefix) +
+      MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(socket_->_token);
+  EXPECT_LE(clientId.size(), MVWiFiSocketOutletMQTTConnection::kLongestClientId);
+  ASSERT_TRUE(loop().runUntil([&] { return readBackSubscribed(socket_screens::SocketReadBack::kClientIdPrefix); },
+                              kWaitMs));
+  const std::string log = broker_->log().substr(logBefore.size());
+  std::set<std::string> readBackClients;
+  for (size_t at = log.find(" as back"); at != std::string::npos; at = log.find(" as back", at + 1)) {
+    const size_t start = at + 4;
+    readBackClients.insert(log.substr(start, log.find_first_of(" \n", start) - start));
+  }
+  EXPECT_EQ(readBackClients, std::set<std::string>{clientId});
+
+  // The broker counts the read-back's subscription (it says each change of
+  // its count).
+  EXPECT_TRUE(loop().runUntil([&] { return count->load() > atStart; }, 3 * kWaitMs));
+  // The application's sockets go.
+  closePages();
+  socket_screens::SocketReadBack::endAll();
+  MVWiFiSocketOutletHelper::sharedInstance()->close();
+  settle();
+  EXPECT_TRUE(loop().runUntil([&] { return count->load() == atStart; }, 3 * kWaitMs))
+      << "the broker still holds " << count->load() << " subscriptions, " << atStart << " before the run";
+  reader->setConnectionHandler({});
+  reader->setMessageHandler({});
+  reader->disconnect();
 }
 
 class SocketPageRowsTest : public SocketReadBackTest {

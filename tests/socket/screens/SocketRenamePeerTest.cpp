@@ -120,17 +120,15 @@ class SocketRenamePeerTest : public SocketScreenTest {
         << "the panel does not listen to the socket's heartbeats";
   }
   std::string shownName() { return panel_->headerView(0)->plugNameLabel()->text(); }
-  // The subscriptions of the change read-backs' heartbeat listeners the
-  // broker has acknowledged, all told: one more once a change's read-back
-  // hears the socket.
+  // The subscriptions of the socket's read-back connection the broker has
+  // acknowledged, all told: one more once a change's read-back, started with
+  // none running, hears the socket (the connection closes when the socket's
+  // last read-back ends).
   int readBackSubscriptions() const {
-    // Each read-back's id: its numbered prefix, then the socket's client id.
-    const std::string socketId = MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(token_);
-    const std::string prefix = SocketReadBack::kClientIdPrefix;
-    return subscriptions_->acknowledgedWhere([&](const std::string& id) {
-      return id.size() > prefix.size() + socketId.size() && id.starts_with(prefix) && id.ends_with(socketId) &&
-             std::isdigit(static_cast<unsigned char>(id[prefix.size()]));
-    });
+    // The read-backs' one id: the prefix, then the socket's client id.
+    const std::string id = std::string(SocketReadBack::kClientIdPrefix) +
+                           MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(token_);
+    return subscriptions_->acknowledged(id);
   }
   // Until the read-back the change armed hears the socket's heartbeats.
   bool readBackListens(int subscribedBefore) {
