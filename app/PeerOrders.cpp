@@ -12,35 +12,74 @@ Ledger& Ledger::shared() {
   return ledger;
 }
 
-void Ledger::hold(const Key& key, Order order) {
-  if (!order.check) return;
+uint64_t Ledger::hold(const Key& key, Order order) {
+  if (!order.check && !order.end) return 0;
   Held& held = orders_[key];
   held.next.cancel();
+  // The older order ends once the newer is in its place.
+  auto older = std::move(held.order.end);
   held = Held{};
   held.order = std::move(order);
-  held.serial = ++serials_;
+  const uint64_t serial = held.serial = ++serials_;
   held.unheard = held.order.unanswered;
-  readLater(key);
+  if (held.order.check) readLater(key);
+  if (older) older();
+  return serial;
 }
 
-void Ledger::drop(const Key& key) {
-  auto it = orders_.find(key);
-  if (it == orders_.end()) return;
-  it->second.next.cancel();
-  orders_.erase(it);
-}
+void Ledger::drop(const Key& key) { endEach({key}); }
 
 void Ledger::endSubject(Peer peer, const std::string& subject) {
   std::vector<Key> ending;
   for (const auto& [key, held] : orders_)
     if (key.peer() == peer && key.subject == subject) ending.push_back(key);
-  for (const auto& key : ending) drop(key);
+  endEach(ending);
+}
+
+void Ledger::endPeer(Peer peer) {
+  std::vector<Key> ending;
+  for (const auto& [key, held] : orders_)
+    if (key.peer() == peer) ending.push_back(key);
+  endEach(ending);
+}
+
+void Ledger::endEach(const std::vector<Key>& keys) {
+  std::vector<Order> ended;
+  for (const auto& key : keys) {
+    auto it = orders_.find(key);
+    if (it == orders_.end()) continue;
+    it->second.next.cancel();
+    ended.push_back(std::move(it->second.order));
+    orders_.erase(it);
+  }
+  for (const auto& order : ended)
+    if (order.end) order.end();
+}
+
+void Ledger::settle(const Key& key, uint64_t order) {
+  auto it = orders_.find(key);
+  if (it == orders_.end() || it->second.serial != order) return;
+  it->second.next.cancel();
+  // Let go once the entry is gone: what the order holds may be the caller.
+  Order settled = std::move(it->second.order);
+  orders_.erase(it);
+}
+
+bool Ledger::holds(const Key& key, uint64_t order) const {
+  auto it = orders_.find(key);
+  return it != orders_.end() && it->second.serial == order;
+}
+
+size_t Ledger::held(Peer peer) const {
+  size_t count = 0;
+  for (const auto& [key, held] : orders_) count += key.peer() == peer ? 1 : 0;
+  return count;
 }
 
 void Ledger::heardFrom(Peer peer) {
   std::vector<Key> away;
   for (const auto& [key, held] : orders_)
-    if (key.peer() == peer && held.unheard && !held.reading) away.push_back(key);
+    if (key.peer() == peer && held.order.check && held.unheard && !held.reading) away.push_back(key);
   for (const auto& key : away) read(key);
 }
 
@@ -53,7 +92,7 @@ void Ledger::readLater(const Key& key) {
 
 void Ledger::read(const Key& key) {
   auto it = orders_.find(key);
-  if (it == orders_.end() || it->second.reading) return;
+  if (it == orders_.end() || it->second.reading || !it->second.order.check) return;
   Held& held = it->second;
   held.next.cancel();
   held.reading = true;
@@ -100,7 +139,9 @@ void Ledger::say(const std::string& words) {
 }
 
 void Ledger::resetForTesting() {
-  for (auto& [key, held] : orders_) held.next.cancel();
+  std::vector<Key> all;
+  for (const auto& [key, held] : orders_) all.push_back(key);
+  endEach(all);
   orders_.clear();
   say_ = nullptr;
 }

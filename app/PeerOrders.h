@@ -18,13 +18,22 @@
 // the order's own road for that (Order::gone); the peer answering without the order ends it after
 // kNotMadeReads such answers, kCheckSeconds apart (a peer that was away may
 // answer a read before it takes the order sent first).
+//
+// An order may instead listen to the peer on its own (no check: a socket's
+// read-back hears the socket's heartbeats, a hub's order waits for the hub's
+// reply), say what it came to itself and then be let go (settle). Its end
+// lets go of what it listens on when the order is replaced, dropped or its
+// subject ended. The ledger owns what the order's functions hold: an order
+// outlives the page that made it.
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/PeerActions.h"
 #include "platform/MainQueue.h"
@@ -60,6 +69,11 @@ struct Order {
   // The order got no answer at all (not a refusal): it is read as soon as
   // the peer is heard from, before its first time comes.
   bool unanswered = true;
+  // Runs when the order is over without its outcome (a newer order of its
+  // key replaced it, drop, endSubject, endPeer): it says nothing more and
+  // lets go of whatever it listens on. An order without a check is held
+  // only with one.
+  std::function<void()> end;
 };
 
 class Ledger {
@@ -72,8 +86,10 @@ class Ledger {
 
   static Ledger& shared();
 
-  // Holds `order` under `key`, in place of an older order of the key.
-  void hold(const Key& key, Order order);
+  // Holds `order` under `key`, in place of an older order of the key (which
+  // ends). Answers the order's number (settle), 0 when it is not held (it
+  // has no check and no end).
+  uint64_t hold(const Key& key, Order order);
   // A newer order of `key` the peer confirmed: the older is over.
   void drop(const Key& key);
   // Ends every order of `peer` on `subject` (deleted, or left).
@@ -81,9 +97,18 @@ class Ledger {
   // The peer answered something: its orders whose last read got no answer
   // are read now.
   void heardFrom(Peer peer);
+  // The order numbered `order` under `key`, one that listens on its own,
+  // said what it came to: it is let go (not ended), when it is still the
+  // one held there (a newer order of the key stays).
+  void settle(const Key& key, uint64_t order);
+  // Ends every order of `peer` (the application's peers of that kind go).
+  void endPeer(Peer peer);
 
   bool holds(const Key& key) const { return orders_.count(key) != 0; }
+  // Whether the order numbered `order` is still the one held under `key`.
+  bool holds(const Key& key, uint64_t order) const;
   size_t held() const { return orders_.size(); }
+  size_t held(Peer peer) const;
 
   // Who says the outcome: the screens' layer, on the screen in front (the
   // ledger itself knows no screen).
@@ -103,6 +128,9 @@ class Ledger {
   void readLater(const Key& key);
   void found(const Key& key, uint64_t serial, Found what);
   void say(const std::string& words);
+  // Takes the orders of `keys` out and runs their ends (an end may hold or
+  // settle other orders).
+  void endEach(const std::vector<Key>& keys);
 
   std::map<Key, Held> orders_;
   uint64_t serials_ = 0;

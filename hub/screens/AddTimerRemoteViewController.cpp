@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/PeerActions.h"
-#include "app/PeerLedger.h"
+#include "app/PeerOrders.h"
 #include "family/MVYuntxIMHelper.h"
 #include "hub/MVManager.h"
 #include "hub/TimerTaskTime.h"
@@ -292,30 +292,36 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
 
 namespace {
 
-// The ledger's name of the hub, and the key of its timer orders (an add and
-// a change alike: the newer order replaces the older).
-constexpr const char* kHubPeer = "hub";
-constexpr const char* kTimerOrderKey = "timer order";
+// The ledger's key of the hub's timer orders (an add and a change alike: the
+// newer order replaces the older).
+const peer_orders::Key& timerOrderKey() {
+  static const peer_orders::Key key{PeerAction::HubTimerAdd, "timers"};
+  return key;
+}
 
-// A timer order whose wait for the hub's reply ran out: held by the peer
-// ledger, whatever page is open, until the hub's reply to it comes (live or
-// as an offline message) or a newer order of its kind replaces it.
-class QuietTimerOrder : public peer_ledger::Order {
- public:
-  QuietTimerOrder(std::string commandId, PeerAction action) : commandId_(std::move(commandId)), action_(action) {}
-  void end() override {}
-  const std::string& commandId() const { return commandId_; }
-  PeerAction action() const { return action_; }
-
- private:
-  std::string commandId_;
-  PeerAction action_;
+// The timer order whose wait for the hub's reply ran out, and its number in
+// the ledger: it is awaited while the ledger holds that number.
+struct QuietTimerOrder {
+  std::string commandId;
+  PeerAction action = PeerAction::HubTimerAdd;
+  uint64_t order = 0;
 };
+
+QuietTimerOrder& quietTimerOrder() {
+  static QuietTimerOrder quiet;
+  return quiet;
+}
 
 }  // namespace
 
 void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& commandId, PeerAction action) {
-  peer_ledger::hold(kHubPeer, kTimerOrderKey, std::make_shared<QuietTimerOrder>(commandId, action));
+  // Held whatever page is open, until the hub's reply to it comes (live or
+  // as an offline message) or a newer order of its kind replaces it. It
+  // listens on the messaging service's watcher and holds nothing.
+  peer_orders::Order order;
+  order.end = [] {};
+  const uint64_t held = peer_orders::Ledger::shared().hold(timerOrderKey(), std::move(order));
+  quietTimerOrder() = QuietTimerOrder{commandId, action, held};
   // Seen after the page that is the messaging delegate, if any, took it.
   MVYuntxIMHelper::sharedInstance()->setReceivedWatcher([](const std::shared_ptr<MVMessage>& message) {
     const auto id = commandIdOf(message);
@@ -326,10 +332,11 @@ void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& comman
 }
 
 std::optional<peer_actions::PeerAction> AddTimerRemoteViewController::takeLateTimerReply(const std::string& commandId) {
-  const auto order = std::dynamic_pointer_cast<QuietTimerOrder>(peer_ledger::find(kHubPeer, kTimerOrderKey));
-  if (!order || order->commandId() != commandId) return std::nullopt;
-  peer_ledger::release(kHubPeer, kTimerOrderKey, order.get());
-  return order->action();
+  const QuietTimerOrder& quiet = quietTimerOrder();
+  auto& ledger = peer_orders::Ledger::shared();
+  if (quiet.commandId != commandId || !ledger.holds(timerOrderKey(), quiet.order)) return std::nullopt;
+  ledger.settle(timerOrderKey(), quiet.order);
+  return quiet.action;
 }
 
 void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

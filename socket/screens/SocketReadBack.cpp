@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,22 +17,20 @@ namespace {
 
 constexpr double kToastSeconds = 2;
 
-// The read-backs running: what the application keeps of them once their
-// pages are gone.
-std::vector<std::shared_ptr<SocketReadBack>>& runningReadBacks() {
-  static std::vector<std::shared_ptr<SocketReadBack>> running;
-  return running;
-}
+}  // namespace
 
-// One socket heard for its read-backs: one broker connection, shared by every
-// read-back of the socket that listens, for the whole run.
-class Hearing : public MVWiFiSocketOutletHeartBeatDataListenerDelegate {
+// One socket heard for its read-backs: one broker connection (its client id
+// the read-back prefix and the socket's), shared by every read-back of the
+// socket that listens, and held by them alone.
+class SocketHearing : public MVWiFiSocketOutletHeartBeatDataListenerDelegate {
  public:
+  ~SocketHearing() override {
+    // Unsubscribed and disconnected.
+    if (listener_) listener_->close();
+  }
   void add(const std::shared_ptr<SocketReadBack>& readBack, const std::shared_ptr<MVWiFiSocketOutlet>& socket,
-           const std::shared_ptr<Hearing>& self) {
-    listeners_.insert(readBack.get());
-    weak_[readBack.get()] = readBack;
-    // Made once for the run: one session on the broker for the socket.
+           const std::shared_ptr<SocketHearing>& self) {
+    listeners_[readBack.get()] = readBack;
     if (!listener_)
       listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket, SocketReadBack::kClientIdPrefix,
                                                                           /*cleanSession=*/true);
@@ -42,69 +39,51 @@ class Hearing : public MVWiFiSocketOutletHeartBeatDataListenerDelegate {
       listener_->start([](int32_t) {});
     }
   }
-  // Answers whether the socket is still heard for others.
-  bool remove(const SocketReadBack* readBack) {
+  void remove(const SocketReadBack* readBack) {
     listeners_.erase(readBack);
-    weak_.erase(readBack);
-    if (!listeners_.empty()) return true;
     // Unsubscribed and disconnected; started again (on the same client id)
     // by the socket's next read-back.
-    if (listener_) listener_->close();
-    return false;
+    if (listeners_.empty() && listener_) listener_->close();
   }
-  bool listening(const SocketReadBack* readBack) const {
-    return listeners_.count(readBack) > 0 && listener_ && listener_->started();
-  }
+  bool listening(const SocketReadBack* readBack) const { return listeners_.count(readBack) > 0 && open(); }
   bool open() const { return listener_ && listener_->started(); }
-  // The application's sockets go (a test's end): closed and forgotten.
-  void shutDown() {
-    listeners_.clear();
-    weak_.clear();
-    if (listener_) listener_->close();
-    platform::mainQueue().async([listener = std::move(listener_)] {});
-  }
 
   void onReceiveWiFiSocketOutletHeatBeatData(const std::shared_ptr<MVWiFiSocketOutlet>& device,
                                              const MVWiFiSocketOutletHeartBeatList& data) override {
     // Each may stop listening as it hears.
     std::vector<std::shared_ptr<SocketReadBack>> heard;
-    for (const auto& [key, weak] : weak_)
+    for (const auto& [key, weak] : listeners_)
       if (auto readBack = weak.lock()) heard.push_back(std::move(readBack));
     for (const auto& readBack : heard) readBack->onReceiveWiFiSocketOutletHeatBeatData(device, data);
   }
 
  private:
-  std::set<const SocketReadBack*> listeners_;
-  std::map<const SocketReadBack*, std::weak_ptr<SocketReadBack>> weak_;
+  std::map<const SocketReadBack*, std::weak_ptr<SocketReadBack>> listeners_;
   std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener> listener_;
 };
 
-// The hearings by socket token.
-std::map<std::string, std::shared_ptr<Hearing>>& hearingsByToken() {
-  static std::map<std::string, std::shared_ptr<Hearing>> hearings;
+namespace {
+
+// The hearings by socket token, held by their read-backs: the first
+// read-back of a socket to listen makes its hearing, the last one's end
+// closes it.
+std::map<std::string, std::weak_ptr<SocketHearing>>& hearingsByToken() {
+  static std::map<std::string, std::weak_ptr<SocketHearing>> hearings;
   return hearings;
 }
 
 }  // namespace
 
-std::string readBackKey(const std::string& token, peer_actions::PeerAction action) {
-  return ledgerPeer(token) + '\n' + orderKey(action);
-}
-
-std::string ledgerPeer(const std::string& token) { return "socket " + token; }
-
-std::string orderKey(peer_actions::PeerAction action) {
+peer_orders::Key orderKey(const std::string& token, peer_actions::PeerAction action) {
   using A = peer_actions::PeerAction;
   switch (action) {
-    case A::SocketThermostatSwitch:
     case A::SocketThermostatTemperature:
-      return "thermostat";
-    case A::SocketTimerSave:
+      return {A::SocketThermostatSwitch, token};
     case A::SocketDelayTimerSave:
     case A::SocketTimerDelete:
-      return "timer editor";
+      return {A::SocketTimerSave, token};
     default:
-      return peer_actions::peerAction(action).name;
+      return {action, token};
   }
 }
 
@@ -139,46 +118,30 @@ std::shared_ptr<SocketReadBack> SocketReadBack::armFor(std::shared_ptr<MVWiFiSoc
 }
 
 void SocketReadBack::disarmFor(const std::string& token, peer_actions::PeerAction action) {
-  const auto order = peer_ledger::find(ledgerPeer(token), orderKey(action));
-  if (auto readBack = std::dynamic_pointer_cast<SocketReadBack>(order)) readBack->disarm();
+  peer_orders::Ledger::shared().drop(orderKey(token, action));
 }
 
-void SocketReadBack::endFor(const std::string& token) { peer_ledger::endPeer(ledgerPeer(token)); }
+void SocketReadBack::endFor(const std::string& token) {
+  peer_orders::Ledger::shared().endSubject(peer_actions::Peer::Socket, token);
+}
 
-size_t SocketReadBack::running() { return runningReadBacks().size(); }
+size_t SocketReadBack::running() { return peer_orders::Ledger::shared().held(peer_actions::Peer::Socket); }
 
 size_t SocketReadBack::hearings() {
   size_t open = 0;
-  for (const auto& [token, hearing] : hearingsByToken()) open += hearing->open() ? 1 : 0;
+  for (const auto& [token, weak] : hearingsByToken()) {
+    const auto hearing = weak.lock();
+    open += hearing && hearing->open() ? 1 : 0;
+  }
   return open;
 }
 
 void SocketReadBack::endAll() {
-  auto running = std::move(runningReadBacks());
-  runningReadBacks().clear();
-  for (const auto& readBack : running) readBack->stop(true);
-  peer_ledger::endAll();
-  for (const auto& [token, hearing] : hearingsByToken()) hearing->shutDown();
-  hearingsByToken().clear();
+  peer_orders::Ledger::shared().endPeer(peer_actions::Peer::Socket);
+  std::erase_if(hearingsByToken(), [](const auto& entry) { return entry.second.expired(); });
 }
 
-bool SocketReadBack::listening() const {
-  auto it = hearingsByToken().find(token_);
-  return listening_ && it != hearingsByToken().end() && it->second->listening(this);
-}
-
-void SocketReadBack::keepWhileRunning() {
-  auto& running = runningReadBacks();
-  const auto kept = std::find_if(running.begin(), running.end(), [this](const auto& r) { return r.get() == this; });
-  const bool runs = armed() || reading_;
-  if (runs && kept == running.end()) running.push_back(shared_from_this());
-  if (!runs && kept != running.end()) {
-    // Let go after the call under way (this one's own) has returned.
-    auto self = std::move(*kept);
-    running.erase(kept);
-    platform::mainQueue().async([self = std::move(self)] {});
-  }
-}
+bool SocketReadBack::listening() const { return hearing_ && hearing_->listening(this); }
 
 void SocketReadBack::arm(int32_t code) {
   if (!socket_ || !socket_->_token) return;
@@ -191,9 +154,13 @@ void SocketReadBack::arm(int32_t code) {
   // change's read-back ends.
   startListening();
   // The ledger holds it under its key: an older change's read-back ends.
-  if (peer_ledger::find(ledgerPeer(token_), orderKey(action_)).get() != this)
-    peer_ledger::hold(ledgerPeer(token_), orderKey(action_), shared_from_this());
-  keepWhileRunning();
+  auto& ledger = peer_orders::Ledger::shared();
+  const auto key = orderKey(token_, action_);
+  if (!ledger.holds(key, order_)) {
+    peer_orders::Order order;
+    order.end = [self = shared_from_this()] { self->end(); };
+    order_ = ledger.hold(key, std::move(order));
+  }
 }
 
 void SocketReadBack::end() { stop(true); }
@@ -206,23 +173,24 @@ void SocketReadBack::stop(bool dropRead) {
   staleLeft_ = 0;
   if (dropRead) reading_ = false;
   if (!reading_) stopListening();
-  peer_ledger::release(ledgerPeer(token_), orderKey(action_), this);
-  keepWhileRunning();
+  // Settled here last: the ledger may hold the last reference to it.
+  const uint64_t order = std::exchange(order_, 0);
+  peer_orders::Ledger::shared().settle(orderKey(token_, action_), order);
 }
 
 void SocketReadBack::startListening() {
-  if (listening_) return;
-  auto& hearing = hearingsByToken()[token_];
-  if (!hearing) hearing = std::make_shared<Hearing>();
-  listening_ = true;
-  hearing->add(shared_from_this(), socket_, hearing);
+  if (hearing_) return;
+  auto& weak = hearingsByToken()[token_];
+  hearing_ = weak.lock();
+  if (!hearing_) weak = hearing_ = std::make_shared<SocketHearing>();
+  hearing_->add(shared_from_this(), socket_, hearing_);
 }
 
 void SocketReadBack::stopListening() {
-  if (!listening_) return;
-  listening_ = false;
-  auto it = hearingsByToken().find(token_);
-  if (it != hearingsByToken().end()) it->second->remove(this);
+  if (!hearing_) return;
+  const auto hearing = std::move(hearing_);
+  hearing_.reset();
+  hearing->remove(this);
 }
 
 void SocketReadBack::onReceiveWiFiSocketOutletHeatBeatData(const std::shared_ptr<MVWiFiSocketOutlet>&,
@@ -260,9 +228,9 @@ void SocketReadBack::onReceiveWiFiSocketOutletHeatBeatData(const std::shared_ptr
     }
     if (!self->armed()) {
       self->stopListening();
-      peer_ledger::release(ledgerPeer(self->token_), orderKey(self->action_), self.get());
+      const uint64_t order = std::exchange(self->order_, 0);
+      peer_orders::Ledger::shared().settle(orderKey(self->token_, self->action_), order);
     }
-    self->keepWhileRunning();
   });
 }
 

@@ -2,10 +2,12 @@
 // The second look at a socket after a change that was said to fail or whose
 // answer never came: the socket may have taken the change late (a paused
 // socket answers when it runs again, however long after) or not at all.
-// Each is an order of the peer ledger (app/PeerLedger.h), under its socket
-// and its key (orderKey: the changes that send one record share a key), so
-// that a newer change of the key, from this page or the same page opened
-// again, replaces it, and deleting the socket ends it. It is held until the
+// Each is an order of the peer ledger (app/PeerOrders.h), under its socket
+// and its action (orderKey: the changes that send one record share a key),
+// so that a newer change of the key, from this page or the same page opened
+// again, replaces it, and deleting the socket ends it. The order listens on
+// its own and says what it came to itself: the ledger holds it (and what it
+// keeps) until it settles. It is held until the
 // socket is next heard from, however long that takes while the application
 // runs; then it reads the socket, one read at a time, each time the socket
 // is heard from, until a read answers what the change waits for. An order
@@ -20,13 +22,15 @@
 // broker takes; clean session on, so that the broker keeps nothing for it),
 // shared by every read-back of the socket: the panel's listener is closed
 // while a page covers it. It is open while a read-back of the socket
-// listens, and unsubscribed and closed when none does.
+// listens, and unsubscribed and closed when none does. Each read-back that
+// listens holds it: nothing else owns the connection, so it goes with the
+// last of them, whenever that is.
 //
 // A read-back belongs to what the application keeps running, not to the
-// page that armed it: while armed (or a read is out) it keeps itself, so
-// that a page closed before the socket answered still has its late answer
-// said, on the screen then in front (sayInFront). Its reads do not need
-// their page: the page, while open, shows what each read answers.
+// page that armed it: while armed the ledger holds it, so that a page closed
+// before the socket answered still has its late answer said, on the screen
+// then in front (sayInFront). Its reads do not need their page: the page,
+// while open, shows what each read answers.
 //
 // One change at a time reaches the page: a page numbers its changes
 // (ChangeSequence), and what a read answers is drawn only when no change
@@ -35,13 +39,14 @@
 // read again when it is next heard from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/PeerActions.h"
-#include "app/PeerLedger.h"
+#include "app/PeerOrders.h"
 #include "platform/MainQueue.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
@@ -81,15 +86,11 @@ class ChangeSequence {
   uint64_t answered_ = 0;
 };
 
-// The key of the read-back of `action` on the socket of `token`
-// (SocketReadBack::armFor).
-std::string readBackKey(const std::string& token, peer_actions::PeerAction action);
-// The peer ledger's name of the socket of `token`.
-std::string ledgerPeer(const std::string& token);
-// The ledger's key of `action`: the actions that send the same record (the
-// thermostat's switch and temperature; the timer editor's save and delete)
-// share one, so that a newer change replaces an older one's read-back.
-std::string orderKey(peer_actions::PeerAction action);
+// The ledger's key of the read-back of `action` on the socket of `token`:
+// the actions that send the same record (the thermostat's switch and
+// temperature; the timer editor's saves and delete) share one, so that a
+// newer change replaces an older one's read-back.
+peer_orders::Key orderKey(const std::string& token, peer_actions::PeerAction action);
 
 // The words of a change of `action` that did not succeed with `code`: a
 // change that went out and had no reply is not said to fail (the socket
@@ -101,8 +102,9 @@ std::string failedWords(peer_actions::PeerAction action, int32_t code);
 // screen or any page the user went on to otherwise).
 void sayInFront(const std::string& text);
 
+class SocketHearing;
+
 class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
-                       public peer_ledger::Order,
                        public std::enable_shared_from_this<SocketReadBack> {
  public:
   // Unanswered reads after one arming.
@@ -158,9 +160,9 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   const char* clientIdPrefix() const { return kClientIdPrefix; }
   // Listening to the socket's heartbeats.
   bool listening() const;
-  // The ledger ends it: replaced by a newer change of its key, or its
-  // socket deleted. Nothing more is read or said.
-  void end() override;
+  // The ledger ends it: replaced by a newer change of its key, settled by
+  // one, or its socket deleted. Nothing more is read or said.
+  void end();
 
   // The one read-back of `action` on `socket` (a change of one socket's
   // switch or name): arming one ends the one its key had. Answers the new
@@ -169,12 +171,12 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
                                                 peer_actions::PeerAction action, Read read,
                                                 int32_t code = MVWiFiSocketOutletResponseUtil::kNoReply);
   // Ends the read-back of `action` on the socket of `token`, when one runs
-  // (its change is settled).
+  // (a newer change of its key is settled).
   static void disarmFor(const std::string& token, peer_actions::PeerAction action);
   // The socket of `token` is deleted: its read-backs end.
   static void endFor(const std::string& token);
 
-  // The read-backs running (armed, or with a read out), pages open or not.
+  // The read-backs the ledger holds (armed), pages open or not.
   static size_t running();
   // The broker connections hearing sockets for their read-backs.
   static size_t hearings();
@@ -192,17 +194,18 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   SocketReadBack(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read, peer_actions::PeerAction action);
   void startListening();
   void stopListening();
-  // Kept while armed or reading; let go otherwise.
-  void keepWhileRunning();
   // Nothing more is read: a read out is let answer (dropped as superseded)
-  // or, with `dropRead`, forgotten at once.
+  // or, with `dropRead`, forgotten at once. The ledger lets it go.
   void stop(bool dropRead);
 
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   Read read_;
   peer_actions::PeerAction action_;
   std::string token_;
-  bool listening_ = false;
+  // The socket's hearing, while this one listens.
+  std::shared_ptr<SocketHearing> hearing_;
+  // Its number in the ledger, while held there.
+  uint64_t order_ = 0;
   int triesLeft_ = 0;
   int staleLeft_ = 0;
   int reads_ = 0;
