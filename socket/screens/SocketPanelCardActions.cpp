@@ -91,7 +91,8 @@ void SocketViewController::switchCard(bool usb) {
     if (code == 0) {
       (usb ? socket->_usb : socket->_repeat) = wanted;
     } else {
-      self->toast(peer_actions::said(action, peer_actions::Said::Failed));
+      // Sent without an answer, the socket may still take it: not said to fail.
+      self->toast(socket_screens::failedWords(action, code));
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
     // No answer at all: the socket cannot be reached.

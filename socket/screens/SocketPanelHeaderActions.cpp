@@ -212,7 +212,8 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
     if (!self) return;
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (code != 0) {
-      self->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
+      // Sent without an answer, the socket may still take it: not said to fail.
+      self->toast(socket_screens::failedWords(PeerAction::SocketRename, code));
       return;
     }
     MVWiFiSocketOutletNetClient::sharedClient().modifyDevice(token, name, [weak, user, socket, token, tag, name,

@@ -191,7 +191,8 @@ class SocketRenamePeerTest : public SocketScreenTest {
   std::vector<std::string> renameToasts() {
     std::vector<std::string> said;
     for (const auto& text : panelToasts())
-      if (text == "插座名称设置成功" || text == "插座名称设置失败" || text == "插座稍后完成了名称设置")
+      if (text == "插座名称设置成功" || text == "插座名称设置失败" || text == "插座稍后完成了名称设置" ||
+          text == "插座没有应答，可能稍后仍会完成更改")
         said.push_back(text);
     return said;
   }
@@ -417,6 +418,14 @@ bool onThePanel(peer_actions::PeerAction action) {
 }
 #pragma GCC diagnostic pop
 
+// What the panel says of `action` published on the broker and not answered:
+// not that it failed, as the socket may still take it.
+std::string unanswered(peer_actions::PeerAction action) {
+  const std::string words = failedWords(action, MVWiFiSocketOutletResponseUtil::kUnanswered);
+  EXPECT_NE(words, peer_actions::said(action, peer_actions::Said::Failed));
+  return words;
+}
+
 TEST_F(SocketRenamePeerTest, TheTypedNameReachesTheSocketAndTheCloudAndStays) {
   openPanel();
   server_.enqueue(kCloud + "modifyDeviceName", v2(10000));
@@ -491,10 +500,12 @@ TEST_F(SocketRenamePeerTest, TheSocketAndTheCloudEndWithTheNameThePanelSays) {
   const Row rows[] = {
       {"the socket answers", Socket::Answers, true, {"插座名称设置成功"}, "Study"},
       {"the socket refuses", Socket::Refuses, true, {"插座名称设置失败"}, "Desk"},
-      {"the socket is stopped", Socket::Stopped, true, {"插座名称设置失败"}, "Desk"},
-      {"paused, then resumed", Socket::PausedThenResumed, true, {"插座名称设置失败", "插座稍后完成了名称设置"}, "Study"},
+      // Published on the broker, not answered: the socket may still take it.
+      {"the socket is stopped", Socket::Stopped, true, {"插座没有应答，可能稍后仍会完成更改"}, "Desk"},
+      {"paused, then resumed", Socket::PausedThenResumed, true,
+       {"插座没有应答，可能稍后仍会完成更改", "插座稍后完成了名称设置"}, "Study"},
       {"paused, then resumed; the cloud refuses", Socket::PausedThenResumed, false,
-       {"插座名称设置失败", "插座名称设置失败"}, "Desk"},
+       {"插座没有应答，可能稍后仍会完成更改", "插座名称设置失败"}, "Desk"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -593,9 +604,10 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
   const Row rows[] = {
       {"power off, late", Change::Power, Fault::Late, {}},
       {"power off, refused", Change::Power, Fault::Refused, {"设置失败"}},
-      {"USB on, late", Change::Usb, Fault::Late, {"设置失败", "插座稍后完成了USB设置"}},
+      // Published and not answered: the socket may still take it.
+      {"USB on, late", Change::Usb, Fault::Late, {"插座没有应答，可能稍后仍会完成更改", "插座稍后完成了USB设置"}},
       {"USB on, refused", Change::Usb, Fault::Refused, {"设置失败"}},
-      {"rename, late", Change::Rename, Fault::Late, {"插座名称设置失败", "插座稍后完成了名称设置"}},
+      {"rename, late", Change::Rename, Fault::Late, {"插座没有应答，可能稍后仍会完成更改", "插座稍后完成了名称设置"}},
       {"rename, refused", Change::Rename, Fault::Refused, {"插座名称设置失败"}},
       // The cloud's server stops for good from here on.
       {"power off, cloud down", Change::Power, Fault::CloudDown, {}},
@@ -603,7 +615,8 @@ TEST_F(SocketRenamePeerTest, ThePanelEndsOnWhatTheSocketHolds) {
       {"rename, cloud down", Change::Rename, Fault::CloudDown, {"插座名称设置失败"}},
   };
   const std::set<std::string> reported = {"设置失败", "插座稍后完成了USB设置", "插座名称设置成功", "插座名称设置失败",
-                                           "插座稍后完成了名称设置"};
+                                           "插座稍后完成了名称设置", "插座没有应答，可能稍后仍会完成更改",
+                                           "插座没有应答，可能已经完成了更改"};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     auto cloud = keepCloud();
@@ -746,7 +759,9 @@ TEST_F(SocketRenamePeerTest, TwoRenamesInARowEndOnTheSecondName) {
       cloud->accepts = true;
     }
     ASSERT_FALSE(renameToasts().empty());
-    EXPECT_EQ(renameToasts().back(), "插座名称设置失败");
+    // Paused through both, the first is unanswered; else the cloud refused it.
+    EXPECT_EQ(renameToasts().back(), first == First::PausedThroughBoth ? unanswered(peer_actions::PeerAction::SocketRename)
+                                                                       : "插座名称设置失败");
     advance(5);
     rename("Two");
     // Still paused: the second rename's answer is late too.
@@ -827,7 +842,7 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
     SCOPED_TRACE(peer_actions::peerAction(row.action).name);
     markByUsb_ = row.action == PeerAction::SocketRepeat;
     const std::set<std::string> words = {peer_actions::said(row.action, Said::Succeeded),
-                                         peer_actions::said(row.action, Said::Failed),
+                                         peer_actions::said(row.action, Said::Failed), unanswered(row.action),
                                          peer_actions::said(row.action, Said::MadeLate)};
     auto cloud = keepCloud();
     openPanel();
@@ -866,7 +881,7 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
     listen();
     const SimSocketState held = device_->state();
     EXPECT_EQ(testing::PrintToString(said),
-              testing::PrintToString(std::vector<std::string>{peer_actions::said(row.action, Said::Failed),
+              testing::PrintToString(std::vector<std::string>{unanswered(row.action),
                                                               peer_actions::said(row.action, Said::MadeLate)}));
     expectShows(held);
     EXPECT_EQ(cloud->shown(), held.name) << "the cloud's name";
@@ -888,7 +903,7 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
     if (!onThePanel(action)) continue;
     const auto& row = peer_actions::peerAction(action);
     const std::set<std::string> words = {peer_actions::said(action, Said::Succeeded),
-                                         peer_actions::said(action, Said::Failed),
+                                         peer_actions::said(action, Said::Failed), unanswered(action),
                                          peer_actions::said(action, Said::MadeLate)};
     for (Outage outage : {Outage::PausedThenResumed, Outage::StoppedThenRestarted}) {
       const bool paused = outage == Outage::PausedThenResumed;
@@ -946,7 +961,9 @@ TEST_F(SocketRenamePeerTest, EveryPanelActionEndsOnWhatTheSocketHoldsAndSaysWhat
       // A stopped socket mostly never hears of the change; one the broker
       // still handed it as it went is said as the socket's, as it should be.
       if (paused) { EXPECT_TRUE(took) << "the socket did not take the change late"; }
-      std::vector<std::string> expected = {peer_actions::said(action, Said::Failed)};
+      // Published to the broker either way, and not answered: the socket may
+      // still take it.
+      std::vector<std::string> expected = {unanswered(action)};
       if (took) expected.push_back(peer_actions::said(action, Said::MadeLate));
       EXPECT_EQ(testing::PrintToString(said), testing::PrintToString(expected));
       expectShows(held);
@@ -977,7 +994,7 @@ TEST_F(SocketRenamePeerTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
       std::string late = peer_actions::said(action, Said::MadeLate);
       if (diskFull) late += "\n" + storeWriteFaultText(StoreWriteFault::full);
       const std::set<std::string> words = {peer_actions::said(action, Said::Succeeded),
-                                           peer_actions::said(action, Said::Failed), late};
+                                           peer_actions::said(action, Said::Failed), unanswered(action), late};
       auto cloud = keepCloud();
       openPanel();
       waitForSwitchRead();
@@ -989,7 +1006,7 @@ TEST_F(SocketRenamePeerTest, ALateAnswerIsSaidWhereTheUserWentBackTo) {
       ASSERT_TRUE(readBackListens(readBacksBefore)) << "the change's read-back does not hear the socket";
       std::vector<std::string> saidOnPanel;
       collectToasts(words, saidOnPanel);
-      EXPECT_EQ(saidOnPanel, std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+      EXPECT_EQ(saidOnPanel, std::vector<std::string>{unanswered(action)});
 
       // Back to the screen under the panel; the panel is gone.
       nav_->popToRoot(false);
