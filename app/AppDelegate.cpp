@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PeerOrders.h"
 #include "app/StartUp.h"
 #include "app/screens/RemoteHomeViewController.h"
 #include "net/MVWebService.h"
@@ -430,6 +431,10 @@ void AppDelegate::didEnterBackground() {
 void AppDelegate::willTerminate() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   observing_ = false;
+  // The orders still waiting for their peers end with the run: what they
+  // listen on (a socket's read-back connection) takes its subscriptions
+  // back before it closes.
+  peer_orders::Ledger::shared().endAll();
 }
 
 // ------------------------------------------------------------ push

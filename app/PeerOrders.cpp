@@ -138,10 +138,14 @@ void Ledger::say(const std::string& words) {
   if (!words.empty() && say_) say_(words);
 }
 
-void Ledger::resetForTesting() {
+void Ledger::endAll() {
   std::vector<Key> all;
   for (const auto& [key, held] : orders_) all.push_back(key);
   endEach(all);
+}
+
+void Ledger::resetForTesting() {
+  endAll();
   orders_.clear();
   say_ = nullptr;
 }

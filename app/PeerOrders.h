@@ -103,6 +103,9 @@ class Ledger {
   void settle(const Key& key, uint64_t order);
   // Ends every order of `peer` (the application's peers of that kind go).
   void endPeer(Peer peer);
+  // Ends every order (the application ends: what the orders listen on is
+  // let go while the application's connections are still there).
+  void endAll();
 
   bool holds(const Key& key) const { return orders_.count(key) != 0; }
   // Whether the order numbered `order` is still the one held under `key`.

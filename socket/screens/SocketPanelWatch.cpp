@@ -57,19 +57,24 @@ void SocketViewController::watchConnections() {
   }
 }
 
-void SocketViewController::probeSocket(const SocketPtr& socket, bool anew) {
+void SocketViewController::probeSocket(const SocketPtr& socket, bool anew, std::optional<bool> power) {
   auto service = MVWiFiSocketOutletHelper::sharedInstance()->connectMQTT(userToken(), socket);
   if (!service || !socket->_token) return;
   const std::string token = *socket->_token;
   if (!anew && probing_.count(token) > 0) return;
   probing_.insert(token);
   auto weak = weakSelf();
-  service->getDeviceInfo([weak, socket, service, token](int32_t code, std::shared_ptr<MVWiFiSocketOutletDeviceInfo> info) {
+  service->getDeviceInfo([weak, socket, service, token, power](int32_t code,
+                                                               std::shared_ptr<MVWiFiSocketOutletDeviceInfo> info) {
     auto self = lockPanel(weak);
     if (!self) return;
     self->probing_.erase(token);
     if (code != 0 || self->sectionOf(socket) == kNoSection || socket->_connectState != kUnreachable) return;
     self->completeConnection(socket, service, info);
+    if (power && socket->_connectState == kPowerOn && !*power) {
+      socket->_connectState = kPowerOff;
+      self->updateSocket(socket, self->sectionOf(socket), kMaskHeader);
+    }
   });
 }
 

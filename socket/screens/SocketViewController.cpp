@@ -269,11 +269,19 @@ void SocketViewController::onHeartbeat(const SocketPtr& reporting, const MVWiFiS
   for (size_t i = 0; i < socketList_.size(); ++i) {
     const auto& socket = socketList_[i];
     if (socket->_token != reporting->_token) continue;
+    const bool away = socket->_connectState == kUnreachable;
     const uint32_t mask = applyHeartbeat(*socket, data);
+    // A socket shown unreachable shows connected once its connection is
+    // made again (its pop-up gone, its card and the emitter back), with the
+    // power it reports, whether or not its power changed meanwhile.
+    if (away) socket->_connectState = kUnreachable;
     if (mask) updateSocket(socket, static_cast<int64_t>(i), mask);
+    std::optional<bool> power;
+    for (const auto& stream : data)
+      if (stream && stream->_id == 1302) power = stream->_value != 0;
     // Heard from, a socket shown unreachable is asked at once (a question
     // sent while it was away may wait for its time-out).
-    if (socket->_connectState == kUnreachable) probeSocket(socket, true);
+    if (away) probeSocket(socket, true, power);
   }
 }
 

@@ -157,7 +157,10 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // Asks an unreachable socket for its information without changing its
   // look; an answer connects it as a tap on "Connect" would.
   // `anew`: asked even while an earlier question is out.
-  void probeSocket(const SocketPtr& socket, bool anew = false);
+  // Asks an unreachable socket, and connects it again when it answers, with
+  // `power` when its heartbeat reported it. `anew` asks even while a
+  // question is out.
+  void probeSocket(const SocketPtr& socket, bool anew = false, std::optional<bool> power = std::nullopt);
   void upgradeFirmware(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service);
   void showConnectFailedPopup(int64_t section);
   void deleteFromAccount(const SocketPtr& socket);

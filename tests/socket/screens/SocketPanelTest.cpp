@@ -400,6 +400,57 @@ TEST_F(SocketPanelTest, ARequestWithoutAnswerShowsTheSocketUnreachableUntilItAns
   EXPECT_EQ(state(0), socketpanel::kPowerOn);
 }
 
+// A socket shown unreachable, its "could not connect" pop-up (which offers
+// to delete it) open, is heard again, with its power as before or changed:
+// within a second of that first heartbeat, long before the panel's next
+// look at its connections, the panel shows it connected with the power it
+// reports, the pop-up and its delete are gone, and the emitter the drawer
+// and the air remote use is the socket, connected.
+TEST_F(SocketPanelTest, ASocketHeardAgainShowsConnectedAtOnceAndOffersNoDelete) {
+  struct Row {
+    const char* name;
+    int32_t power;  // what its first heartbeat reports
+  };
+  storeSocket("tok-01", "Desk");
+  answerAllConnected();
+  openConnected();
+  auto service = mqttOf("tok-01");
+  // Each row starts from the socket connected, its card open.
+  for (const Row& row : {Row{"its power as before", 1}, Row{"its power changed meanwhile", 0}}) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(panel_->openCard());
+    service->setAnswer("setSwicth", Answer{-1, Timing::Deferred});
+    service->setAnswer("getDeviceInfo", Answer{-1, Timing::Deferred});
+    tap(*panel_->openCard()->usbSwitchImage());
+    runUntilIdle();
+    ASSERT_EQ(state(0), socketpanel::kUnreachable);
+    EXPECT_EQ(header(0)->ipAddressLabel()->text(), "插座无法连接，恢复后自动重连");
+    advance(3);
+    tap(*header(0)->plugNameLabel());
+    ASSERT_TRUE(popupShown()) << "no pop-up over the unreachable socket";
+
+    // It answers again, and its heartbeat comes.
+    Answer info;
+    info.timing = Timing::Deferred;
+    info.deviceInfo = infoOf("tok-01", "MV_SOCKET_V30");
+    service->setAnswer("getDeviceInfo", info);
+    heartbeat("tok-01", {beat(1302, row.power)});
+    advance(1);
+    runUntilIdle();
+    EXPECT_TRUE(state(0) == socketpanel::kPowerOn || state(0) == socketpanel::kPowerOff) << state(0);
+    EXPECT_EQ(panel_->socketList()[0]->_power, row.power != 0);
+    EXPECT_EQ(header(0)->socketPower(), row.power != 0);
+    EXPECT_NE(header(0)->ipAddressLabel()->text(), "插座无法连接，恢复后自动重连");
+    EXPECT_FALSE(popupShown()) << "a delete is offered over a socket that is back";
+    ASSERT_TRUE(store().device());
+    EXPECT_EQ(store().device(), service);
+    EXPECT_TRUE(store().device()->isConnected());
+    // Its card is open again, with no pop-up.
+    EXPECT_TRUE(panel_->openCard());
+    advance(3);
+  }
+}
+
 TEST_F(SocketPanelTest, UsbAndRepeatSwitchesWithTheirFailureToast) {
   storeSocket("tok-01", "Desk");
   answerAllConnected();
