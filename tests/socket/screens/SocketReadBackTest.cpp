@@ -442,10 +442,11 @@ TEST_F(SocketReadBackTest, FiftyFailedChangesLeaveOneReadBackClientAndNoSubscrip
   // The broker counts the read-back's subscription (it says each change of
   // its count).
   EXPECT_TRUE(loop().runUntil([&] { return count->load() > atStart; }, 3 * kWaitMs));
-  // The application's sockets go.
+  // The application ends as AppDelegate ends it: its sockets' services close
+  // as it leaves the screen, then every order still waiting ends.
   closePages();
-  socket_screens::SocketReadBack::endAll();
   MVWiFiSocketOutletHelper::sharedInstance()->close();
+  peer_orders::Ledger::shared().endAll();
   settle();
   EXPECT_TRUE(loop().runUntil([&] { return count->load() == atStart; }, 3 * kWaitMs))
       << "the broker still holds " << count->load() << " subscriptions, " << atStart << " before the run";
