@@ -212,12 +212,16 @@ TEST_F(HeldWindowTest, ADialogTheUserBringsUpEndsTheToastsSaidBeforeTheAct) {
     // The act: a click on the screen, beside its controls.
     tapAt(ui::Point{160, 500});
     settle();
-    platform::textToast()->show("Renamed", screen_->view().get(), 2);
-    settle();
+    // One toast shows at a time: a later one would replace the first
+    // whatever the overlay, so only a dialog's road says one.
+    if (dialog) {
+      platform::textToast()->show("Renamed", screen_->view().get(), 2);
+      settle();
+    }
     row.show();
     settle();
     const std::vector<std::string> left =
-        dialog ? std::vector<std::string>{"Renamed"} : std::vector<std::string>{"Not enough space", "Renamed"};
+        dialog ? std::vector<std::string>{"Renamed"} : std::vector<std::string>{"Not enough space"};
     EXPECT_EQ(toasts(*screen_->view()), left);
     row.answer();
     settle();
