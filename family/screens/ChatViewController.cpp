@@ -244,7 +244,7 @@ void ChatViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupN
     for (const auto& g : *list) {
       if (!g || g->_im_token != notice->_groupId) continue;
       const auto group = g;
-      if (group->_type != 1) list->erase(std::remove(list->begin(), list->end(), group), list->end());
+      if (group->_type != 1) familygroups::drop(list, group);
       if (group->_members) {
         for (const auto& m : *group->_members) {
           if (!m) continue;

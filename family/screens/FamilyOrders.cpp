@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "family/screens/FamilyOrders.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -151,8 +152,10 @@ void holdJoin(int64_t familyId) {
   order.made = [joined] {
     const auto group = *joined;
     if (!group) return;
-    if (auto cached = MVIMDataManager::sharedManager()->groups(); cached && !familygroups::holds(cached, group->_id))
-      cached->push_back(group);
+    MVIMDataManager::sharedManager()->editGroups([&group](MVIMDataManager::GroupList& cached) {
+      const bool listed = std::any_of(cached.begin(), cached.end(), [&](const auto& g) { return g && g->_id == group->_id; });
+      if (!listed) cached.push_back(group);
+    });
     platform::NotificationCenter::defaultCenter().post(kJoinedNotification, group);
   };
   peer_orders::Ledger::shared().hold(key(PeerAction::FamilyJoin, familyId), std::move(order));

@@ -236,7 +236,8 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
             // as a failed load.
             if (loaded != MVFamilyClient::kSuccess || !group)
               return me->toast(peer_actions::said(peer_actions::PeerAction::FamilyJoin, peer_actions::Said::Failed));
-            if (auto cached = MVIMDataManager::sharedManager()->groups()) cached->push_back(group);
+            MVIMDataManager::sharedManager()->editGroups(
+                [&group](MVIMDataManager::GroupList& cached) { cached.push_back(group); });
             me->showCard(group);
           });
     });

@@ -600,8 +600,9 @@ void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGr
   if (!list) return;
   for (const auto& g : *list) {
     if (!g || g->_im_token != notice->_groupId) continue;
-    deleteFirstPrivateChat(*g);
-    if (g->_type != 1) list->erase(std::remove(list->begin(), list->end(), g), list->end());
+    const auto group = g;
+    deleteFirstPrivateChat(*group);
+    if (group->_type != 1) familygroups::drop(list, group);
     return;
   }
 }
