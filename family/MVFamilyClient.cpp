@@ -10,6 +10,7 @@
 #include "net/MVOssDataManager.h"
 #include "net/ServiceEndpoints.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void MVFamilyClient::post(const V2Client& http, const std::string& path, const J
       [shared](const std::optional<MVHttpResponse>& reply) {
         if (!*shared) return;
         if (!reply) return (*shared)(kFailed, std::nullopt);
+        platform::NotificationCenter::defaultCenter().post(kHeardNotification);
         (*shared)(reply->errcode(), reply->data());
       },
       [shared](const V2Failure&) {

@@ -38,6 +38,10 @@ class MVFamilyClient {
   // account) is not known to the service, or the member is not in the group.
   static constexpr int32_t kNoSuchGroup = 12003;
   static constexpr int32_t kNotAMember = 12004;
+  // Posted on the default notification centre on the main queue whenever
+  // the service answers (any reply it gives, before the request's own
+  // completion runs): the orders it did not confirm are read again then.
+  static constexpr const char* kHeardNotification = "MVFamilyServiceHeard";
 
   using CodeCallback = std::function<void(int32_t code)>;
   using UserCallback = std::function<void(int32_t code, const std::shared_ptr<MVFamilyUserInfo>& user)>;

@@ -255,6 +255,30 @@ std::shared_ptr<MVIMDataManager::GroupList> MVIMDataManager::groups() const {
 void MVIMDataManager::setGroups(std::shared_ptr<GroupList> groups) {
   std::lock_guard<std::mutex> lock(groupsMutex_);
   groups_ = std::move(groups);
+  groupsStamp_ = ++groupsTickets_;
+}
+
+uint64_t MVIMDataManager::groupsReadTicket() {
+  std::lock_guard<std::mutex> lock(groupsMutex_);
+  return ++groupsTickets_;
+}
+
+bool MVIMDataManager::setGroupsAsRead(std::shared_ptr<GroupList> groups, uint64_t ticket) {
+  std::lock_guard<std::mutex> lock(groupsMutex_);
+  if (ticket <= groupsStamp_) return false;
+  groups_ = std::move(groups);
+  groupsStamp_ = ticket;
+  return true;
+}
+
+void MVIMDataManager::editGroups(const std::function<void(GroupList&)>& edit) {
+  std::shared_ptr<GroupList> list;
+  {
+    std::lock_guard<std::mutex> lock(groupsMutex_);
+    list = groups_;
+    groupsStamp_ = ++groupsTickets_;
+  }
+  if (list && edit) edit(*list);
 }
 
 std::string MVIMDataManager::joinStringIdList(std::vector<std::string>& ids) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,17 @@ class MVIMDataManager {
   // the screens and the store see the same removals.
   std::shared_ptr<GroupList> groups() const;
   void setGroups(std::shared_ptr<GroupList> groups);
+  // A read of the groups from the family service takes a ticket as it is
+  // sent; its answer replaces the list (setGroupsAsRead) only when nothing
+  // newer came since: no later read's answer, no setGroups, no editGroups.
+  // An answer sent before a change made here (a leave, a removal, a join)
+  // does not bring back what the change took out. Answers whether the list
+  // took it.
+  uint64_t groupsReadTicket();
+  bool setGroupsAsRead(std::shared_ptr<GroupList> groups, uint64_t ticket);
+  // Changes the shared list in place (nothing when no list is set), as the
+  // newest state of the groups.
+  void editGroups(const std::function<void(GroupList&)>& edit);
 
   // Each element escaped (quotes doubled), joined by "','".
   static std::string joinStringIdList(std::vector<std::string>& ids);
@@ -176,4 +188,6 @@ class MVIMDataManager {
   std::vector<Unkept> unkept_;
   mutable std::mutex groupsMutex_;
   std::shared_ptr<GroupList> groups_;
+  uint64_t groupsTickets_ = 0;  // tickets given, to reads and to changes
+  uint64_t groupsStamp_ = 0;    // the ticket of what the list holds
 };

@@ -33,6 +33,7 @@ bool isGroupControl(const std::shared_ptr<MVMessage>& message) {
 
 int32_t sendCode(const im::MaybeError& error) {
   if (im::succeeded(error)) return 0;
+  if (error->code == MVYuntxIMHelper::kMessagingNotAMember) return MVYuntxIMHelper::kSendNotAMember;
   return error->code == 560073 || error->code == 580010 ? 1 : -1;
 }
 

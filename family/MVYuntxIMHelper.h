@@ -99,8 +99,13 @@ class MVYuntxIMHelper : public platform::MessagingDelegate, public std::enable_s
   void logout();
   void getUserState(const std::optional<std::string>& account, StateCallback callback);
 
+  // The messaging service's refusal of a group message from an account that
+  // is not (or no longer) in the group, and the send's code for it.
+  static constexpr int32_t kMessagingNotAMember = 171012;
+  static constexpr int32_t kSendNotAMember = 2;
   // Sends and stores; the returned message is the one given, updated later by
-  // the completion.
+  // the completion (code 0 sent; 1 refused by the service's limits;
+  // kSendNotAMember the group no longer holds the sender; -1 failed).
   std::shared_ptr<MVMessage> sendMessage(const std::shared_ptr<MVMessage>& message,
                                          const std::optional<std::string>& to, MessageCallback callback);
   std::shared_ptr<MVMessage> resendMessage(const std::shared_ptr<MVMessage>& message, MessageCallback callback);

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "family/FamilyGroups.h"
+#include "family/MVFamilyIdentity.h"
 #include "family/MVIMDataManager.h"
 #include "family/screens/ChatViewCell.h"
 #include "family/screens/ChatViewParts.h"
+#include "family/screens/FamilyOrders.h"
 #include "family/screens/TeamCardViewController.h"
 #include "platform/MVStringUtil.h"
 #include "platform/MainQueue.h"
@@ -85,6 +88,34 @@ void ChatViewController::viewDidLoad() {
   }
 }
 
+std::shared_ptr<MVFamilyGroupInfo> ChatViewController::familyGroup() const {
+  if (!session_ || !session_->_isGroup) return nullptr;
+  if (groupInfo_) return groupInfo_;
+  return familygroups::withImToken(MVIMDataManager::sharedManager()->groups(), session_->_sessionId);
+}
+
+void ChatViewController::confirmMembership() {
+  // A group the family service does not know here (a hub's) is not asked
+  // about.
+  auto group = familyGroup();
+  if (!group || isLeave_) return;
+  // Already found out (by the card opened from here, which said so).
+  const auto me = MVFamilyIdentity::current();
+  if (group->_members && me.memberId != 0 && !group->member(me.memberId)) {
+    isLeave_ = true;
+    return;
+  }
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  familygroups::refresh([weak, group](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+    auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+    if (!self || !listed || self->isLeave_ || familygroups::holds(list, group->_id)) return;
+    self->isLeave_ = true;
+    familyorders::membershipGone(group);
+    self->closeKeyboard();
+    ui::showToastToRead(familyorders::notHeldWords(), self->view().get(), kToastSeconds);
+  });
+}
+
 void ChatViewController::viewDidLayoutSubviews() {
   // The view takes its final height inside the navigation stack: the bar
   // keeps to its bottom edge.
@@ -119,6 +150,7 @@ void ChatViewController::viewWillAppear(bool) {
   // A message of this chat the store refused while the chat was not in
   // front: said here, where it shows.
   sayUnkept();
+  confirmMembership();
   // What the user types on the desktop keyboard as the chat first shows goes
   // into its text. An on-screen keyboard is not raised over the messages
   // unasked: a tap on the field brings it.
@@ -146,6 +178,14 @@ void ChatViewController::observe() {
                      with([](ChatViewController& s, const platform::Notification&) { s.scrollTableView(); }));
   center.addObserver(this, KNOTIFICATION_RefreshMoreData,
                      with([](ChatViewController& s, const platform::Notification&) { s.loadMoreMessage(); }));
+  // A change the run followed found the group no longer holds the user:
+  // nothing more is sent to it (the words are said where the user is).
+  center.addObserver(this, familyorders::kGoneNotification,
+                     with([](ChatViewController& s, const platform::Notification& n) {
+                       const auto group = s.familyGroup();
+                       const auto familyId = n.objectAs<int64_t>();
+                       if (group && familyId && *familyId == group->_id) s.isLeave_ = true;
+                     }));
 }
 
 void ChatViewController::viewDidAppear(bool) {
@@ -204,7 +244,7 @@ void ChatViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGroupN
     for (const auto& g : *list) {
       if (!g || g->_im_token != notice->_groupId) continue;
       const auto group = g;
-      if (group->_type != 1) list->erase(std::remove(list->begin(), list->end(), group), list->end());
+      if (group->_type != 1) familygroups::drop(list, group);
       if (group->_members) {
         for (const auto& m : *group->_members) {
           if (!m) continue;
@@ -284,12 +324,15 @@ void ChatViewController::sendMediaMessage(const std::shared_ptr<MVMessage>& mess
   const auto to = session_->_isGroup ? session_->_sessionId : session_->_other;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto sent = MVYuntxIMHelper::sharedInstance()->sendMessage(
-      message, to, [weak](int32_t, const std::shared_ptr<MVMessage>& delivered) {
+      message, to, [weak](int32_t code, const std::shared_ptr<MVMessage>& delivered) {
         // Whatever the outcome, the row shows it: a late failure shows the
         // retry button at once.
-        platform::mainQueue().async([weak, delivered] {
+        platform::mainQueue().async([weak, delivered, code] {
           auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
           if (!self || !delivered) return;
+          // Refused as from a non-member: whether the family group still
+          // holds the user is read now, and said.
+          if (code == MVYuntxIMHelper::kSendNotAMember) self->confirmMembership();
           auto& list = self->messageArray_;
           for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
             auto& entry = list[static_cast<size_t>(i)];

@@ -203,6 +203,13 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   void resend();
   void routeAudio(bool appearing);
   bool blockedBecauseLeft();
+  // A group chat of a family group: the user's groups are read (on opening,
+  // and when the messaging service refuses a message as from a non-member);
+  // a service that lists them without this group no longer holds the user,
+  // which the chat says at once and from then on sends nothing.
+  void confirmMembership();
+  // The family group of this chat, as given or as the cached list knows it.
+  std::shared_ptr<MVFamilyGroupInfo> familyGroup() const;
 
   std::shared_ptr<MVIMSession> session_;
   std::shared_ptr<MVFamilyGroupInfo> groupInfo_;

@@ -9,8 +9,10 @@
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/MVIMDataManager.h"
+#include "family/screens/FamilyOrders.h"
 #include "family/screens/TeamCardViewController.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/NavigationController.h"
@@ -24,6 +26,8 @@ constexpr double kToastSeconds = 2;
 }  // namespace
 
 JoinFamilyViewController::JoinFamilyViewController() = default;
+
+JoinFamilyViewController::~JoinFamilyViewController() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void JoinFamilyViewController::loadView() {
   auto root = ui::screenView(ui::Color::whiteColor());
@@ -58,6 +62,18 @@ void JoinFamilyViewController::viewDidLoad() {
   scanButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
     if (auto me = self()) me->scanCodeAction();
   });
+  // A join the run followed was made: the card of its group opens here while
+  // this screen is still on that code.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, familyorders::kJoinedNotification, [self](const platform::Notification& n) {
+        auto me = self();
+        const auto group = n.objectAs<std::shared_ptr<MVFamilyGroupInfo>>();
+        if (!me || !group || !*group || me->unanswered_ == 0 || (*group)->_id != me->unanswered_) return;
+        auto* navigation = me->navigationController();
+        if (!navigation || navigation->topViewController().get() != me.get()) return;
+        me->unanswered_ = 0;
+        me->showCard(*group);
+      });
   submitButton_->addTarget(ui::control_event::TouchUpInside, [self](ui::Control&) {
     if (auto me = self()) me->codeSubmitAction();
   });
@@ -121,7 +137,7 @@ void JoinFamilyViewController::codeSubmitAction() {
 }
 
 void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>& code) {
-  ++attempts_;
+  unanswered_ = 0;
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto self = [weak] { return std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock()); };
@@ -134,17 +150,31 @@ void JoinFamilyViewController::peekGroupAction(const std::optional<std::string>&
                                                        : platform::localized("获取群组信息失败，请重新尝试"));
       return;
     }
-    auto store = MVIMDataManager::sharedManager();
-    if (auto cached = store->groups()) {
-      for (const auto& group : *cached) {
-        if (group && group->_id == brief->_family_id) {
-          me->hideProgress();
-          me->showCard(group);
-          return;
+    // A group of the cached list: whether the user is still in it is the
+    // service's to say (the user may have left it from another copy, or been
+    // taken out), so the page waits for a fresh read of the user's groups;
+    // the card opens on the group as the service lists it now, and a group
+    // it no longer lists is joined.
+    if (!familygroups::holds(MVIMDataManager::sharedManager()->groups(), brief->_family_id))
+      return me->joinWithIds(brief);
+    familygroups::refresh([self, brief](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+      auto again = self();
+      if (!again) return;
+      if (!listed) {
+        again->hideProgress();
+        return again->toast(platform::localized("获取群组信息失败，请重新尝试"));
+      }
+      if (list) {
+        for (const auto& group : *list) {
+          if (group && group->_id == brief->_family_id) {
+            again->hideProgress();
+            again->showCard(group);
+            return;
+          }
         }
       }
-    }
-    me->joinWithIds(brief);
+      again->joinWithIds(brief);
+    });
   });
 }
 
@@ -191,7 +221,10 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
         me->toast(unknownAccount ? platform::localized("家庭服务已不认识您的账号，请重新登录后再加入")
                                  : peer_actions::said(PeerAction::FamilyJoin, Said::Failed));
         // No answer: the service may still take it.
-        if (joined == MVFamilyClient::kFailed) me->readJoinLater(familyId, TeamCardViewController::kLateReads);
+        if (joined == MVFamilyClient::kFailed) {
+          me->unanswered_ = familyId;
+          familyorders::holdJoin(familyId);
+        }
         return;
       }
       MVFamilyClient::sharedClient().loadGroup(
@@ -203,7 +236,8 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
             // as a failed load.
             if (loaded != MVFamilyClient::kSuccess || !group)
               return me->toast(peer_actions::said(peer_actions::PeerAction::FamilyJoin, peer_actions::Said::Failed));
-            if (auto cached = MVIMDataManager::sharedManager()->groups()) cached->push_back(group);
+            MVIMDataManager::sharedManager()->editGroups(
+                [&group](MVIMDataManager::GroupList& cached) { cached.push_back(group); });
             me->showCard(group);
           });
     });
@@ -221,36 +255,6 @@ std::shared_ptr<ui::ViewController> JoinFamilyViewController::showCard(
   else stack.push_back(card);
   navigation->setViewControllers(stack, true);
   return card;
-}
-
-void JoinFamilyViewController::readJoinLater(int64_t familyId, int triesLeft) {
-  if (triesLeft <= 0) return;
-  const int attempt = attempts_;
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto current = [weak, attempt] {
-    auto me = std::dynamic_pointer_cast<JoinFamilyViewController>(weak.lock());
-    return me && me->attempts_ == attempt ? me : nullptr;
-  };
-  platform::mainQueue().after(
-      static_cast<int64_t>(TeamCardViewController::kLateReadSeconds * 1000), [current, familyId, triesLeft] {
-        if (!current()) return;
-        MVFamilyClient::sharedClient().loadGroup(
-            familyId, [current, familyId, triesLeft](int32_t code, const std::shared_ptr<MVFamilyGroupInfo>& group) {
-              auto me = current();
-              if (!me) return;
-              if (code != MVFamilyClient::kSuccess || !group) return me->readJoinLater(familyId, triesLeft - 1);
-              // Not taken: the screen stays as the failure left it.
-              if (!group->member(MVFamilyIdentity::current().memberId)) return;
-              if (auto cached = MVIMDataManager::sharedManager()->groups()) {
-                if (!familygroups::holds(cached, group->_id)) cached->push_back(group);
-              }
-              // Said on the stack: the card's own loading clears its view's notes.
-              if (auto card = me->showCard(group))
-                ui::showToast(
-                    peer_actions::said(peer_actions::PeerAction::FamilyJoin, peer_actions::Said::MadeLate),
-                    ui::stackHost(*card), kToastSeconds);
-            });
-      });
 }
 
 void JoinFamilyViewController::toast(const std::string& text) {

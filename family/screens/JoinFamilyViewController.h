@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Joining a family by invitation code: scanned with the QR reader or typed
-// and confirmed. The code is peeked on the family service; a group already
-// in the cached list simply opens its card, any other is joined (messaging
-// group, then the family service), loaded, appended to the cached list and
-// opened. The card takes this screen's place on the navigation stack. A join
-// whose answer never came (the service may take it late) is followed by
-// reads of the group a while later: once the group holds the user, its card
-// opens and says the join was made after all.
+// and confirmed. The code is peeked on the family service; a group of the
+// cached list opens its card once a fresh read of the user's groups still
+// lists it, any other is joined (messaging group, then the family service),
+// loaded, appended to the cached list and opened. The card takes this
+// screen's place on the navigation stack. A join whose answer never came
+// (the service may take it late) is followed by the run until the service
+// is heard from (familyorders): once the group holds the user, the screen in
+// front says the join was made after all, and this screen, still open on
+// that code, opens the group's card.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,7 @@ class JoinFamilyViewController : public ui::ViewController {
   static constexpr double kTopBars = 64;
 
   JoinFamilyViewController();
+  ~JoinFamilyViewController() override;
 
   void loadView() override;
   void viewDidLoad() override;
@@ -54,10 +57,6 @@ class JoinFamilyViewController : public ui::ViewController {
   void didReadSymbols(const std::vector<ui::QrSymbol>& symbols);
   // The card of `group` in this screen's place on the stack (null without a stack).
   std::shared_ptr<ui::ViewController> showCard(const std::shared_ptr<MVFamilyGroupInfo>& group);
-  // Reads the group `familyId` `triesLeft` more times, a while apart, until
-  // the service answers; when it holds the user, its card opens and says so.
-  // A newer code tried on the screen ends it.
-  void readJoinLater(int64_t familyId, int triesLeft);
   void toast(const std::string& text);
   // Joins the group `brief` names, the account set up on the family service
   // first when it has no member account (yet, or since a login).
@@ -69,6 +68,7 @@ class JoinFamilyViewController : public ui::ViewController {
   std::shared_ptr<ui::TextField> codeTextField_;
   std::shared_ptr<ui::Button> submitButton_;
   QrScanPanel scan_;
-  // Codes tried on the screen: a late read acts only for the newest.
-  int attempts_ = 0;
+  // The group of the newest code whose join got no answer (0: none): its
+  // card opens here when the run finds it joined.
+  int64_t unanswered_ = 0;
 };

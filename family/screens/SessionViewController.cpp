@@ -347,7 +347,7 @@ void SessionViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGro
   }
   auto list = store->groups();
   if (auto group = groupWithImToken(list.get(), groupId)) {
-    if (group->_type != 1) list->erase(std::remove(list->begin(), list->end(), group), list->end());
+    if (group->_type != 1) familygroups::drop(list, group);
     if (group->_members) {
       const auto me = MVFamilyIdentity::current().imToken;
       // Walk a copy: the user's own entry leaves the list on the way.

@@ -15,8 +15,10 @@
 #include "family/MVIMDataManager.h"
 #include "family/screens/ChatViewController.h"
 #include "family/screens/FamilyManagerViewController.h"
+#include "family/screens/FamilyOrders.h"
 #include "platform/DeviceProfile.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/GestureRecognizer.h"
@@ -67,7 +69,7 @@ class TeamCardViewController::FieldDelegate : public ui::TextFieldDelegate {
 
 TeamCardViewController::TeamCardViewController() { fieldDelegate_ = std::make_shared<FieldDelegate>(*this); }
 
-TeamCardViewController::~TeamCardViewController() = default;
+TeamCardViewController::~TeamCardViewController() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void TeamCardViewController::setGroupInfo(std::shared_ptr<MVFamilyGroupInfo> group) { group_ = std::move(group); }
 
@@ -85,6 +87,32 @@ void TeamCardViewController::viewDidLoad() {
     if (auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock())) self->leaveTeamAction();
   });
   navigationItem().setRightBarButtonItem(leaveItem_);
+  // A portrait the service took late shows here when the card is open.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, familyorders::kMadeNotification, [weak](const platform::Notification& n) {
+        auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+        const auto familyId = n.objectAs<int64_t>();
+        if (card && card->group_ && familyId && *familyId == card->group_->_id) card->showHeldPortrait();
+      });
+  // A leave the run followed was made: the card closes as after a leave.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, familyorders::kLeftNotification, [weak](const platform::Notification& n) {
+        auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+        const auto familyId = n.objectAs<int64_t>();
+        if (!card || !card->group_ || !familyId || *familyId != card->group_->_id || card->isLeave_) return;
+        if (auto closed = n.get<std::shared_ptr<bool>>("said"); closed && *closed) **closed = true;
+        card->left(card->group_);
+      });
+  // A change the run followed found the group no longer holds the user: the
+  // card closes and says so.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, familyorders::kGoneNotification, [weak](const platform::Notification& n) {
+        auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+        const auto familyId = n.objectAs<int64_t>();
+        if (!card || !card->group_ || !familyId || *familyId != card->group_->_id || card->isLeave_) return;
+        if (auto said = n.get<std::shared_ptr<bool>>("said"); said && *said) **said = true;
+        card->notHeld(PeerAction::FamilyGroupCard);
+      });
   if (!group_ && groupImToken_) {
     // Opened from a chat whose group was not known then: the cached groups
     // may know it by now, else the family service is asked.
@@ -92,6 +120,23 @@ void TeamCardViewController::viewDidLoad() {
     if (!group_) loadGroup();
   }
   fillCard();
+  // Opened from a chat on a group it knows: the group may no longer hold the
+  // user (left from another copy, taken out), which is said at once, as the
+  // record shows it or as a fresh read of the user's groups finds it.
+  if (groupImToken_ && group_) {
+    if (isLeave_) ui::showToastToRead(familyorders::notHeldWords(), ui::stackHost(*this), kToastSeconds);
+    else confirmMembership();
+  }
+}
+
+void TeamCardViewController::confirmMembership() {
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto group = group_;
+  familygroups::refresh([weak, group](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+    if (!card || !listed || card->group_ != group || familygroups::holds(list, group->_id)) return;
+    card->notHeld(PeerAction::FamilyGroupCard);
+  });
 }
 
 void TeamCardViewController::fillCard() {
@@ -309,20 +354,23 @@ void TeamCardViewController::commitEditNameAction() {
   const std::string text = nameTextField_->text();
   const int sent = ++changesSent_;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto group = group_;
   MVFamilyClient::sharedClient().modifyGroupMemberName(
-      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent](int32_t code) {
+      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent, group](int32_t code) {
         auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-        if (!self) return;
+        // The card was left before the answer came: the run takes it.
+        if (!self) return familyorders::answeredAfterLeaving(PeerAction::FamilyGroupCard, group, text, code);
         self->hideProgress();
         if (code == MVFamilyClient::kSuccess) {
           // The record holds what the service holds, as for the note: a
           // card opened again with it (from the chat) shows the new name.
           if (auto mine = self->myMember()) mine->_name = text;
+          if (self->group_) familyorders::confirmed(PeerAction::FamilyGroupCard, self->group_->_id);
           self->sendModifyNameMessage();
           self->toast(said(PeerAction::FamilyGroupCard, Said::Succeeded));
         } else {
           self->refused(PeerAction::FamilyGroupCard, code,
-                        self->failedThenReadBack(PeerAction::FamilyGroupCard, MyField::Name, text, sent));
+                        self->failedThenReadBack(PeerAction::FamilyGroupCard, text, code, sent));
         }
       });
 }
@@ -334,79 +382,38 @@ void TeamCardViewController::commitEditRemarkAction() {
   const std::string text = remarkTextField_->text();
   const int sent = ++changesSent_;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
+  auto group = group_;
   MVFamilyClient::sharedClient().modifyGroupAlias(
-      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent](int32_t code) {
+      MVFamilyIdentity::current().memberId, group_ ? group_->_id : 0, text, [weak, text, sent, group](int32_t code) {
         auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-        if (!self) return;
+        // The card was left before the answer came: the run takes it.
+        if (!self) return familyorders::answeredAfterLeaving(PeerAction::FamilyGroupNote, group, text, code);
         self->hideProgress();
         if (code != MVFamilyClient::kSuccess) {
           return self->refused(PeerAction::FamilyGroupNote, code,
-                               self->failedThenReadBack(PeerAction::FamilyGroupNote, MyField::Note, text, sent));
+                               self->failedThenReadBack(PeerAction::FamilyGroupNote, text, code, sent));
         }
         const auto me = MVFamilyIdentity::current().imToken;
         if (self->group_ && self->group_->_members) {
           for (auto& m : *self->group_->_members)
             if (m && m->_im_token == me) m->_family_alias = text;
         }
+        if (self->group_) familyorders::confirmed(PeerAction::FamilyGroupNote, self->group_->_id);
         self->toast(said(PeerAction::FamilyGroupNote, Said::Succeeded));
       });
 }
 
-std::function<void()> TeamCardViewController::failedThenReadBack(PeerAction action, MyField field, std::string held,
+std::function<void()> TeamCardViewController::failedThenReadBack(PeerAction action, std::string held, int32_t code,
                                                                 std::optional<int> sent) {
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  return [weak, action, field, held = std::move(held), sent] {
+  return [weak, action, held = std::move(held), code, sent] {
     auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
     if (!card) return;
     card->toast(said(action, Said::Failed));
-    if (!sent || *sent == card->changesSent_)
-      card->readAfterFailure(field, held, said(action, Said::MadeLate), kLateReads);
+    // Unless the user sent another change since, the run follows this one
+    // until the service is heard from, the card open or not.
+    if (!sent || *sent == card->changesSent_) familyorders::holdChange(action, card->group_, held, code);
   };
-}
-
-void TeamCardViewController::readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft) {
-  if (triesLeft <= 0 || !group_) return;
-  const int sent = changesSent_;
-  const int64_t familyId = group_->_id;
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  platform::mainQueue().after(static_cast<int64_t>(kLateReadSeconds * 1000), [weak, field, typed, made, triesLeft,
-                                                                              sent, familyId] {
-    auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-    if (!card || sent != card->changesSent_) return;
-    MVFamilyClient::sharedClient().loadGroup(familyId, [weak, field, typed, made, triesLeft, sent](
-                                                           int32_t code, const std::shared_ptr<MVFamilyGroupInfo>& read) {
-      auto self = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-      if (!self || sent != self->changesSent_) return;
-      // The service holds no such group, or the user not in it: the card
-      // shows a membership that is gone.
-      const PeerAction action = field == MyField::Name   ? PeerAction::FamilyGroupCard
-                                : field == MyField::Note ? PeerAction::FamilyGroupNote
-                                                         : PeerAction::FamilyPortrait;
-      if (code == MVFamilyClient::kNoSuchGroup || code == MVFamilyClient::kNotAMember) return self->notHeld(action);
-      if (code != MVFamilyClient::kSuccess || !read) {
-        return self->readAfterFailure(field, typed, made, triesLeft - 1);
-      }
-      const std::shared_ptr<MVFamilyMemberInfo> mine = read->member(MVFamilyIdentity::current().memberId);
-      if (!mine) return self->notHeld(action);
-      const auto held = field == MyField::Name   ? mine->_name
-                        : field == MyField::Note ? mine->_family_alias
-                                                 : mine->_portrait_url;
-      if (field == MyField::Portrait) {
-        // The picture the group holds, whoever set it.
-        if (auto shown = self->myMember()) shown->_portrait_url = held;
-        ui::WebImageCache::shared().setImage(self->headImageView_, held.value_or(""),
-                                             ui::Image::named(kDefaultHead));
-      }
-      // The field keeps what the user typed, as the failure left it.
-      if (held.value_or("") != typed) return self->readAfterFailure(field, typed, made, triesLeft - 1);
-      if (auto shown = self->myMember()) {
-        if (field == MyField::Name) shown->_name = typed;
-        else if (field == MyField::Note) shown->_family_alias = typed;
-      }
-      if (field == MyField::Name) self->sendModifyNameMessage();
-      self->toast(made);
-    });
-  });
 }
 
 void TeamCardViewController::sendModifyNameMessage() {
@@ -474,40 +481,23 @@ void TeamCardViewController::leaveTeamAction() {
         auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
         if (!card) return;
         card->toast(said(PeerAction::FamilyLeave, Said::Failed));
-        // No answer: the service may still take it.
-        if (code == MVFamilyClient::kFailed) card->readLeaveLater(group, kLateReads);
+        // No answer: the service may still take it, and the run follows it.
+        if (code == MVFamilyClient::kFailed) familyorders::holdLeave(group);
       });
     });
   });
 }
 
-void TeamCardViewController::readLeaveLater(const std::shared_ptr<MVFamilyGroupInfo>& group, int triesLeft) {
-  if (triesLeft <= 0 || !group) return;
-  const int sent = ++leavesSent_;
-  std::weak_ptr<ui::ViewController> weak = weakSelf();
-  auto current = [weak, sent] {
-    auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-    return card && card->leavesSent_ == sent && !card->isLeave_ ? card : nullptr;
-  };
-  platform::mainQueue().after(static_cast<int64_t>(kLateReadSeconds * 1000), [current, group, triesLeft] {
-    if (!current()) return;
-    familygroups::refresh([current, group, triesLeft](bool listed,
-                                                      const std::shared_ptr<MVIMDataManager::GroupList>& list) {
-      auto card = current();
-      if (!card) return;
-      if (!listed) return card->readLeaveLater(group, triesLeft - 1);
-      // Still a member: the card stays as the failure left it.
-      if (familygroups::holds(list, group->_id)) return;
-      // The service took it late: the card closes, and the stack it closes
-      // on says so (the page below may reload its view's notes away).
-      ui::View* host = ui::stackHost(*card);
-      card->left(group);
-      ui::showToast(said(PeerAction::FamilyLeave, Said::MadeLate), host, kToastSeconds);
-    });
-  });
+void TeamCardViewController::left(const std::shared_ptr<MVFamilyGroupInfo>& group) {
+  forgetGroup(group);
+  // The user is no longer in the group: a card opened again on this
+  // record (from a chat still on the stack) says so instead of leaving again.
+  isLeave_ = true;
+  close(group->_im_token);
 }
 
-void TeamCardViewController::left(const std::shared_ptr<MVFamilyGroupInfo>& group) {
+void TeamCardViewController::forgetGroup(const std::shared_ptr<MVFamilyGroupInfo>& group) {
+  if (!group) return;
   auto store = MVIMDataManager::sharedManager();
   if (!store->deleteIMSession(group->_im_token)) {
     // Silence is right: the conversation of a group that is gone stays
@@ -515,16 +505,14 @@ void TeamCardViewController::left(const std::shared_ptr<MVFamilyGroupInfo>& grou
     // data folder says.
   }
   deleteFirstPrivateChat(*group);
-  dropMembership(group);
-  close(group->_im_token);
+  familyorders::membershipGone(group);
 }
 
 void TeamCardViewController::dropMembership(const std::shared_ptr<MVFamilyGroupInfo>& group) {
-  familygroups::drop(MVIMDataManager::sharedManager()->groups(), group);
+  familyorders::membershipGone(group);
   // The user is no longer in the group: a card opened again on this
   // record (from a chat still on the stack) says so instead of leaving again.
   isLeave_ = true;
-  forgetMe(*group);
 }
 
 void TeamCardViewController::refused(PeerAction action, int32_t code, std::function<void()> failed) {
@@ -562,15 +550,7 @@ void TeamCardViewController::notHeld(PeerAction action) {
   // view's notes away).
   ui::View* host = ui::stackHost(*this);
   close(std::nullopt);
-  ui::showToast(said(action, Said::NotHeld), host, kToastSeconds);
-}
-
-void TeamCardViewController::forgetMe(MVFamilyGroupInfo& group) {
-  if (!group._members) return;
-  const auto me = MVFamilyIdentity::current();
-  std::erase_if(*group._members, [&me](const std::shared_ptr<MVFamilyMemberInfo>& m) {
-    return m && ((me.imToken && m->_im_token == me.imToken) || (me.memberId != 0 && m->_member_id == me.memberId));
-  });
+  ui::showToastToRead(said(action, Said::NotHeld), host, kToastSeconds);
 }
 
 void TeamCardViewController::close(const std::optional<std::string>& leftChat) {
@@ -620,8 +600,9 @@ void TeamCardViewController::onIMReceiveGroupNotice(const std::shared_ptr<MVIMGr
   if (!list) return;
   for (const auto& g : *list) {
     if (!g || g->_im_token != notice->_groupId) continue;
-    deleteFirstPrivateChat(*g);
-    if (g->_type != 1) list->erase(std::remove(list->begin(), list->end(), g), list->end());
+    const auto group = g;
+    deleteFirstPrivateChat(*group);
+    if (group->_type != 1) familygroups::drop(list, group);
     return;
   }
 }
@@ -712,6 +693,7 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
                 // address, as for the note, and the picture is kept under it,
                 // so that it shows again without being fetched back.
                 if (auto mine = card->myMember()) mine->_portrait_url = url;
+                if (card->group_) familyorders::confirmed(PeerAction::FamilyPortrait, card->group_->_id);
                 ui::WebImageCache::shared().keep(*url, card->headImageView_->image());
                 card->sendModifyNameMessage();
                 card->toast(said(PeerAction::FamilyPortrait, Said::Succeeded));
@@ -722,7 +704,7 @@ void TeamCardViewController::uploadPortrait(const std::string& path) {
                 // new one, said, when the service took it late).
                 card->showHeldPortrait();
                 card->refused(PeerAction::FamilyPortrait, result,
-                              card->failedThenReadBack(PeerAction::FamilyPortrait, MyField::Portrait, *url));
+                              card->failedThenReadBack(PeerAction::FamilyPortrait, *url, result));
               }
             });
       });

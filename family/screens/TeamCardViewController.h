@@ -11,12 +11,11 @@
 // saved in Documents, uploaded to the image bucket and given to the family
 // service as the member's portrait, which is announced like a new name.
 //
-// A name or note said to fail (refused, or unanswered: a paused service may
-// take it late) keeps the typed text in its field; the group is then read
-// again a few times, kLateReadSeconds apart, until a read holds it (a
-// paused service may answer a read before the change sent first). When
-// the service holds the typed text after all, the card says the change was
-// made (and a new name is announced as a made one is).
+// A name, note or portrait said to fail (refused, or unanswered: a paused
+// service may take it late) keeps the typed text in its field; the run then
+// follows the change until the service is heard from (familyorders), the
+// card open or not: when the service holds it after all, the screen in front
+// says the change was made (and a new name is announced as a made one is).
 #pragma once
 
 #include <functional>
@@ -108,12 +107,11 @@ class TeamCardViewController : public ui::ViewController,
   std::shared_ptr<ui::Button> editRemarkBtn() const { return editRemarkBtn_; }
   std::shared_ptr<ui::Button> chatButton() const { return chatButton_; }
 
-  // The group's reads after a failed name, note or portrait change.
-  static constexpr int kLateReads = 3;
-  static constexpr double kLateReadSeconds = 30;
+  // The user is out of `group`: its chats, its place in the stored list,
+  // the user's record in it and its followed orders go.
+  static void forgetGroup(const std::shared_ptr<MVFamilyGroupInfo>& group);
 
  private:
-  enum class MyField { Name, Note, Portrait };
   // The one road of every failed answer of the family service to an action
   // of the card: where the service says the user is not a member or knows
   // no such group, the user's groups are read at once and, when they no
@@ -125,18 +123,11 @@ class TeamCardViewController : public ui::ViewController,
   // picture without one).
   void showHeldPortrait();
   // What a refused change does (refused's `failed`): says the action failed
-  // and, unless a newer change of the card was sent since `sent`, reads the
-  // group until it holds `held` in `field` (readAfterFailure).
-  std::function<void()> failedThenReadBack(peer_actions::PeerAction action, MyField field, std::string held,
+  // and, unless a newer change of the card was sent since `sent`, has the
+  // run follow it until the service holds `held` (familyorders); `code` is
+  // the service's answer.
+  std::function<void()> failedThenReadBack(peer_actions::PeerAction action, std::string held, int32_t code,
                                            std::optional<int> sent = std::nullopt);
-  // Reads the group `triesLeft` more times (kLateReadSeconds apart) until
-  // it holds `typed` in `field`, and then says `made`.
-  void readAfterFailure(MyField field, std::string typed, std::string made, int triesLeft);
-  // After a leave that got no answer: the user's groups are read
-  // `triesLeft` more times (kLateReadSeconds apart) until the service
-  // answers; when the group is no longer among them, the card closes as
-  // after a leave and says it was made after all.
-  void readLeaveLater(const std::shared_ptr<MVFamilyGroupInfo>& group, int triesLeft);
   class FieldDelegate;
   void setUp();
   void layoutCard();
@@ -154,8 +145,6 @@ class TeamCardViewController : public ui::ViewController,
   void uploadPortrait(const std::string& path);
   // Deletes the private chat with the first member who has one.
   static void deleteFirstPrivateChat(const MVFamilyGroupInfo& group);
-  // Takes the user's member record (by messaging account or member id) out of the group record.
-  static void forgetMe(MVFamilyGroupInfo& group);
   // The user is out of `group`: its chats and its place in the stored list
   // go, and the card closes to the family tab.
   void left(const std::shared_ptr<MVFamilyGroupInfo>& group);
@@ -164,6 +153,9 @@ class TeamCardViewController : public ui::ViewController,
   // without it and says so, in the words of `action`'s row. The group's
   // chat stays on this side.
   void notHeld(peer_actions::PeerAction action);
+  // Reads the user's groups: when the service answers without the card's
+  // group, notHeld.
+  void confirmMembership();
   // Out of the user's list of groups, and the user out of its record.
   void dropMembership(const std::shared_ptr<MVFamilyGroupInfo>& group);
   // After leaving: back to the family page when it is on the stack,
@@ -193,6 +185,4 @@ class TeamCardViewController : public ui::ViewController,
   // Counts the changes sent: a read after a failure is dropped once the
   // user sends another.
   int changesSent_ = 0;
-  // Leaves that got no answer: only the newest is read again.
-  int leavesSent_ = 0;
 };

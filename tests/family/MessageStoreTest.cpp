@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message store on a real "im.db" in a temporary Documents folder.
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,68 @@ class MessageStore : public ::testing::Test {
   testing_support::TempDir defaults_;
   std::shared_ptr<MVIMDataManager> store_;
 };
+
+// The cached list of family groups takes a read's answer only when nothing
+// newer came since the read was sent: a later read's answer, a list set
+// here, or a change made here (a leave, a removal). Each row is a run of
+// steps; what the list holds at its end is written out by hand.
+TEST_F(MessageStore, AGroupsReadIsKeptOnlyWhenNothingNewerCameSinceItWasSent) {
+  auto listOf = [](std::vector<int64_t> ids) {
+    auto list = std::make_shared<MVIMDataManager::GroupList>();
+    for (const int64_t id : ids) {
+      auto g = std::make_shared<MVFamilyGroupInfo>();
+      g->_id = id;
+      list->push_back(g);
+    }
+    return list;
+  };
+  auto idsOf = [](const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+    std::vector<int64_t> ids;
+    if (list)
+      for (const auto& g : *list) ids.push_back(g->_id);
+    return ids;
+  };
+  // Steps: "sent A", "sent B" (a read goes out); "A {..}", "B {..}" (its
+  // answer comes: A lists 1 and 2, B lists 1 and 3); "set" (the list set
+  // here to 9 alone); "leave 1" (group 1 taken out here).
+  struct Row {
+    const char* name;
+    std::vector<std::string> steps;
+    std::vector<bool> kept;  // each answer's, in the order they came
+    std::vector<int64_t> holds;
+  };
+  const std::vector<Row> rows = {
+      {"one read", {"sent A", "A"}, {true}, {1, 2}},
+      {"two reads answered in order", {"sent A", "sent B", "A", "B"}, {true, true}, {1, 3}},
+      {"the later read answered first", {"sent A", "sent B", "B", "A"}, {true, false}, {1, 3}},
+      {"a leave while a read is out", {"set", "sent A", "leave 9", "A"}, {false}, {}},
+      {"a leave after the read answered", {"sent A", "A", "leave 1"}, {true}, {2}},
+      {"a read sent after a leave", {"set", "leave 9", "sent A", "A"}, {true}, {1, 2}},
+      {"the list set while a read is out", {"sent A", "set", "A"}, {false}, {9}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    store_->setGroups(nullptr);
+    std::map<char, uint64_t> tickets;
+    std::vector<bool> kept;
+    for (const std::string& step : row.steps) {
+      if (step.rfind("sent ", 0) == 0) {
+        tickets[step[5]] = store_->groupsReadTicket();
+      } else if (step == "set") {
+        store_->setGroups(listOf({9}));
+      } else if (step.rfind("leave ", 0) == 0) {
+        const int64_t id = std::stoll(step.substr(6));
+        store_->editGroups([id](MVIMDataManager::GroupList& list) {
+          std::erase_if(list, [id](const auto& g) { return g->_id == id; });
+        });
+      } else {
+        kept.push_back(store_->setGroupsAsRead(step == "A" ? listOf({1, 2}) : listOf({1, 3}), tickets.at(step[0])));
+      }
+    }
+    EXPECT_EQ(kept, row.kept);
+    EXPECT_EQ(idsOf(store_->groups()), row.holds);
+  }
+}
 
 TEST_F(MessageStore, FreshFileHasTheSchemaAndKeepsDataOnReopen) {
   auto db = store_->db();

@@ -264,7 +264,8 @@ TEST_F(MessagingFacade, SendResultCodes) {
     int32_t library;
     int32_t code;
   };
-  const Case cases[] = {{200, 0}, {560073, 1}, {580010, 1}, {123456, -1}};
+  // 171012: the group no longer holds the sender.
+  const Case cases[] = {{200, 0}, {560073, 1}, {580010, 1}, {171012, MVYuntxIMHelper::kSendNotAMember}, {123456, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.library);
     mine_->completeNextSendWith(c.library);

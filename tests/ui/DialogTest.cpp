@@ -262,9 +262,10 @@ TEST_F(DialogTest, TextToastsShowTheirMessageInTheTitleLineForTheirSeconds) {
     advance(0.001);
     EXPECT_TRUE(toasts(*host).empty()) << c.message;
   }
+  // Toasts take turns: the second replaces the first, never drawn over it.
   platform::textToast()->show("one", host.get(), 2);
   platform::textToast()->show("two", host.get(), 2);
-  EXPECT_EQ(toasts(*host), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(toasts(*host), (std::vector<std::string>{"two"}));
 }
 
 }  // namespace

@@ -202,28 +202,36 @@ TEST_F(HeldWindowTest, AToastAnOverlayComesOverWaitsForItsAnswerThenShowsItsWhol
 // before that act: a toast shown before the act has ended as the dialog
 // opens, while one said on the road to the dialog (after the act) waits
 // for its answer as above. A pop-up menu is no dialog: it leaves toasts be.
+// One toast shows at a time (a later one takes the place of the earlier),
+// so each overlay is walked with a toast said before the act and, apart,
+// with one said after it.
 TEST_F(HeldWindowTest, ADialogTheUserBringsUpEndsTheToastsSaidBeforeTheAct) {
   for (const Overlay& row : overlays()) {
-    SCOPED_TRACE(row.name);
-    const bool dialog = std::string(row.name) != "pop-up menu";
-    platform::textToast()->show("Not enough space", screen_->view().get(), 2);
-    settle();
-    advance(0.5);
-    // The act: a click on the screen, beside its controls.
-    tapAt(ui::Point{160, 500});
-    settle();
-    platform::textToast()->show("Renamed", screen_->view().get(), 2);
-    settle();
-    row.show();
-    settle();
-    const std::vector<std::string> left =
-        dialog ? std::vector<std::string>{"Renamed"} : std::vector<std::string>{"Not enough space", "Renamed"};
-    EXPECT_EQ(toasts(*screen_->view()), left);
-    row.answer();
-    settle();
-    advance(3);
-    EXPECT_TRUE(toasts(*screen_->view()).empty());
-    EXPECT_TRUE(window().overlays().empty());
+    for (const bool saidAfterTheAct : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (saidAfterTheAct ? ", a toast said after the act" : ", a toast said before"));
+      const bool dialog = std::string(row.name) != "pop-up menu";
+      platform::textToast()->show("Not enough space", screen_->view().get(), 2);
+      settle();
+      advance(0.5);
+      // The act: a click on the screen, beside its controls.
+      tapAt(ui::Point{160, 500});
+      settle();
+      if (saidAfterTheAct) {
+        platform::textToast()->show("Renamed", screen_->view().get(), 2);
+        settle();
+      }
+      row.show();
+      settle();
+      std::vector<std::string> left;
+      if (saidAfterTheAct) left = {"Renamed"};
+      else if (!dialog) left = {"Not enough space"};
+      EXPECT_EQ(toasts(*screen_->view()), left);
+      row.answer();
+      settle();
+      advance(3);
+      EXPECT_TRUE(toasts(*screen_->view()).empty());
+      EXPECT_TRUE(window().overlays().empty());
+    }
   }
 }
 

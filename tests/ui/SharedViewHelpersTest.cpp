@@ -3,6 +3,7 @@
 // screen capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Spinners.h"
 #include "ui/kit/TextField.h"
+#include "ui/kit/ToastTurns.h"
 #include "ui/kit/View.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSRingView.h"
@@ -44,15 +46,73 @@ TEST_F(SharedViewHelpersTest, ToastShowsTheMessageInTheDetailLineAndFades) {
   EXPECT_DOUBLE_EQ(first->alpha(), 1.0);  // no appearing animation
   advance(1);
   auto second = ui::showToast("Again", host.get(), 2);
-  EXPECT_EQ(ui::ProgressHUD::allHUDsForView(host.get()).size(), 2u);  // they overlap
-  advance(1.0 + ui::ProgressHUD::kFadeDuration - 0.05);
-  EXPECT_EQ(first->superview(), host.get());  // still fading
-  advance(0.1);
+  // Toasts take turns: the second replaces the first, never drawn over it.
   EXPECT_EQ(first->superview(), nullptr);
-  EXPECT_EQ(second->superview(), host.get());
-  advance(1.3);
+  EXPECT_EQ(ui::ProgressHUD::allHUDsForView(host.get()), std::vector<std::shared_ptr<ui::ProgressHUD>>{second});
+  // The second keeps the time its screen gave it.
+  advance(2 + ui::ProgressHUD::kFadeDuration - 0.05);
+  EXPECT_EQ(second->superview(), host.get());  // still fading
+  advance(0.1);
   EXPECT_TRUE(ui::ProgressHUD::allHUDsForView(host.get()).empty());
   EXPECT_EQ(ui::showToast("no view", nullptr, 2), nullptr);
+}
+
+// Words to read (a late outcome, a membership that is gone) show for their
+// reading time at least: a second to notice them and a tenth of a second a
+// column (a Chinese character two), between 2.5 and 8 seconds. A toast that
+// comes meanwhile, anywhere in the window, waits for that and then replaces
+// them; words to read replace a timed toast at once. Two toasts never show
+// together.
+TEST_F(SharedViewHelpersTest, WordsToReadStayTheirReadingTimeAndTheNextToastWaitsForThem) {
+  auto host = std::make_shared<ui::View>(Rect(0, 0, 375, 667));
+  auto other = std::make_shared<ui::View>(Rect(0, 0, 375, 667));
+  window().addSubview(host);
+  window().addSubview(other);
+  struct Row {
+    const char* name;
+    std::string words;
+    double given;    // the time the screen gives
+    double reading;  // by the rule above, worked out by hand
+  };
+  const Row rows[] = {
+      {"eleven Chinese characters", "您已不在这个家庭群组中", 2, 3.2},
+      {"a short text: the shortest time", "OK", 1, 2.5},
+      {"a screen's time longer than the reading", "插座稍后完成了恒温设置", 5, 3.2},
+      {"a long text: the longest time", std::string(200, 'x'), 2, 8},
+      {"Latin letters: one column each", "You are no longer in this family group", 1, 4.8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_NEAR(ui::toast_turns::readingSeconds(row.words), row.reading, 1e-9);
+    auto words = ui::showToastToRead(row.words, host.get(), row.given);
+    ASSERT_TRUE(words);
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{row.words});
+    // A timed toast of another view waits while the words are read.
+    advance(0.5);
+    auto next = ui::showToast("恒温设置成功", other.get(), 2);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{row.words}) << "drawn over the words to read";
+    advance(row.reading - 0.5 - 0.05);
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{row.words}) << "the words went before their time";
+    advance(0.1);
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{"恒温设置成功"}) << "the waiting toast did not replace them";
+    EXPECT_EQ(words->superview(), nullptr);
+    // It keeps its own time, from when it shows.
+    advance(2 - 0.1);
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{"恒温设置成功"});
+    // Words to read replace a timed toast at once.
+    auto late = ui::showToastToRead(row.words, other.get(), row.given);
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{row.words});
+    EXPECT_EQ(next->superview(), nullptr);
+    // And stay the longer of their reading time and the screen's.
+    const double shown = std::max(row.reading, row.given);
+    advance(shown + ui::ProgressHUD::kFadeDuration - 0.05);
+    EXPECT_EQ(late->superview(), other.get());
+    advance(0.1);
+    EXPECT_TRUE(toastsShown().empty());
+    EXPECT_EQ(late->superview(), nullptr);
+  }
+  EXPECT_EQ(ui::showToastToRead("", host.get(), 2), nullptr) << "no words, no toast";
 }
 
 // A toast only tells: a click or typing while it shows reaches what lies

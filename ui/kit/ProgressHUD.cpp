@@ -8,6 +8,7 @@
 #include "ui/kit/Painter.h"
 #include "ui/kit/Spinners.h"
 #include "ui/kit/TextInput.h"
+#include "ui/kit/ToastTurns.h"
 #include "ui/kit/Timer.h"
 #include "ui/kit/Window.h"
 
@@ -269,11 +270,12 @@ void HudTextToast::show(const std::string& message, void* view, double seconds) 
   View* target = static_cast<View*>(view);
   if (!target) target = Application::sharedApplication().keyWindow();
   if (!target) return;
-  auto hud = ProgressHUD::showHUDAddedTo(target, false);
-  if (!hud) return;
+  auto hud = make<ProgressHUD>(target->bounds());
   hud->setMode(ProgressHUD::Mode::Text);
   hud->setLabelText(message);
   if (!view) {
+    // The hud lies over the target's bounds: the field's place in the target
+    // is its place in the hud.
     const auto* input = dynamic_cast<const View*>(TextInput::current());
     if (input && input->window() == target) {
       const View* clear = input;
@@ -282,10 +284,10 @@ void HudTextToast::show(const std::string& message, void* view, double seconds) 
           clear = v;
           break;
         }
-      hud->keepClearOf(hud->convertRectFrom(clear->convertRect(clear->bounds(), nullptr), nullptr));
+      hud->keepClearOf(target->convertRectFrom(clear->convertRect(clear->bounds(), nullptr), nullptr));
     }
   }
-  hud->hide(true, seconds);
+  toast_turns::show(hud, *target, seconds, toast_turns::Words::Timed);
 }
 
 }  // namespace ui

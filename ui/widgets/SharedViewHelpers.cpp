@@ -3,6 +3,7 @@
 
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/ToastTurns.h"
 #include "ui/kit/View.h"
 #include "ui/kit/ViewController.h"
 #include "ui/kit/Window.h"
@@ -14,16 +15,29 @@ View* stackHost(ViewController& screen) {
   return navigation && navigation->isViewLoaded() ? navigation->view().get() : screen.view().get();
 }
 
-std::shared_ptr<ProgressHUD> showToast(const std::string& message, View* view, double seconds) {
+namespace {
+
+std::shared_ptr<ProgressHUD> toastOver(const std::string& message, View* view, double seconds,
+                                       toast_turns::Words words) {
   if (!view) return nullptr;
-  auto hud = ProgressHUD::showHUDAddedTo(view, false);
-  if (!hud) return nullptr;
+  auto hud = make<ProgressHUD>(view->bounds());
   hud->setMode(ProgressHUD::Mode::Text);
   hud->setLabelText("");
   hud->setDetailsLabelText(message);
   hud->setRemoveFromSuperViewOnHide(true);
-  hud->hide(true, seconds > 0 ? seconds : 0);
+  toast_turns::show(hud, *view, seconds > 0 ? seconds : 0, words);
   return hud;
+}
+
+}  // namespace
+
+std::shared_ptr<ProgressHUD> showToast(const std::string& message, View* view, double seconds) {
+  return toastOver(message, view, seconds, toast_turns::Words::Timed);
+}
+
+std::shared_ptr<ProgressHUD> showToastToRead(const std::string& message, View* view, double seconds) {
+  if (message.empty()) return nullptr;
+  return toastOver(message, view, seconds, toast_turns::Words::ToRead);
 }
 
 void showToastInFront(const std::string& message, double seconds) {
@@ -31,8 +45,12 @@ void showToastInFront(const std::string& message, double seconds) {
   Window* window = Application::sharedApplication().keyWindow();
   if (!window) return;
   const std::shared_ptr<ViewController> front = window->frontViewController();
-  View* host = front && front->isViewLoaded() ? front->view().get() : window;
-  showToast(message, host, seconds);
+  // A screen just put in front whose view is not made yet: its stack's.
+  View* host = window;
+  if (front && front->isViewLoaded()) host = front->view().get();
+  else if (auto* navigation = front ? front->navigationController() : nullptr; navigation && navigation->isViewLoaded())
+    host = navigation->view().get();
+  showToastToRead(message, host, seconds);
 }
 
 double textWidthForFont(const Font& font, const std::string& text, double maxWidth, double maxHeight) {

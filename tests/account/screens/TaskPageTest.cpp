@@ -238,10 +238,11 @@ TEST_F(TaskPageTest, TheGiftIsCreditedOnlyWhenTheServiceGaveIt) {
     server_.enqueue(kFirstGold, c.gift);
     server_.enqueue(kCompletePath, c.complete);
     ASSERT_TRUE(tap(*action(page_->firstTaskView())));
-    // The gift's toast, then the task's refusal when it is refused.
-    const size_t toastsExpected = c.completes == 1 && !c.done ? 2u : 1u;
+    // The gift's toast, then the task's refusal in its place when it is
+    // refused: one toast shows at a time.
     ASSERT_TRUE(waitFor([&] {
-      return shownToasts().size() == toastsExpected && !spinnerShown(*page_->view()) &&
+      const auto shown = shownToasts();
+      return shown.size() == 1 && shown.back() == c.toast && !spinnerShown(*page_->view()) &&
              Page::isDone(*page_->firstTaskView()) == c.done;
     }));
     EXPECT_EQ(eventsSince(events), (std::vector<platform::AnalyticsEvent>{

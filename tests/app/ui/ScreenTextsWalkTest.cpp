@@ -46,6 +46,7 @@
 #include "socket/screens/SocketViewController.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/ToastTurns.h"
 #include "platform/Pasteboard.h"
 #include "platform/TextToast.h"
 #include "ui/kit/PopupMenu.h"
@@ -980,6 +981,20 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     });
     return out;
   }
+  // Every toast in the window ends at once, and none waits for its turn.
+  void endToasts() {
+    std::vector<std::shared_ptr<ui::ProgressHUD>> shown;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      auto* hud = dynamic_cast<ui::ProgressHUD*>(&v);
+      if (hud && hud->mode() == ui::ProgressHUD::Mode::Text)
+        shown.push_back(std::static_pointer_cast<ui::ProgressHUD>(hud->shared_from_this()));
+    });
+    for (const auto& hud : shown) {
+      hud->hide(false);
+      hud->removeFromSuperview();
+    }
+    ui::toast_turns::resetForTesting();
+  }
   // Whether a user tells the two apart, the pressed looks `masked` left out.
   bool sameAsBefore(const Noticed& a, const Noticed& b, const std::vector<ui::Rect>& masked) {
     if (a.stack != b.stack || a.layers != b.layers || a.responder != b.responder || a.sent != b.sent) return false;
@@ -1062,6 +1077,9 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       const ui::Rect frame = control->convertRect(control->bounds(), nullptr);
       const std::string at = "(" + std::to_string(int(frame.x())) + ", " + std::to_string(int(frame.y())) + ")";
       const auto known = allControls();
+      // The words of the tap before have ended: a toast takes the place of
+      // the one showing, so the same words said again would show nothing new.
+      endToasts();
       const Noticed before = noticed();
       tap(*control);
       // What shows at once (a "trying again" that ends as before counts), then once all is done.

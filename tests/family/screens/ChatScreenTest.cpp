@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "fakes/FakeFamilyService.h"
+#include "family/MVFamilyIdentity.h"
 #include "family/screens/SessionViewController.h"
+#include "family/screens/TeamCardViewController.h"
 #include "store/WriteFailure.h"
 #include "support/FolderFaults.h"
 #include "support/TempDir.h"
@@ -313,6 +316,115 @@ TEST_F(ChatScreenTest, ASentMessageTheStoreRefusesIsSaidAndStaysForThisRun) {
     advance(3);
     keptThisRunThenAsStored(fills ? std::vector<std::string>{"kept", "not kept"} : std::vector<std::string>{"not kept"},
                             fills ? std::vector<std::string>{"kept"} : std::vector<std::string>{}, hold, full);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The chat of a family group that no longer holds the user (the host took
+// the user out; the user left it from another copy, which left the
+// messaging group too): the chat reads the user's groups as it opens, says
+// at once that the user is no longer in the group, and sends nothing to it;
+// the card opened from the chat's people button says so too. A user still
+// in the group is told nothing and the message goes.
+TEST_F(ChatScreenTest, TheChatOfAGroupThatNoLongerHoldsTheUserSaysSoAndSendsNothing) {
+  struct Row {
+    const char* name;
+    bool takenOut;      // out of the family group
+    bool messagingToo;  // out of its messaging group as well
+  };
+  const Row rows[] = {
+      {"taken out by the host", true, false},
+      {"left from another copy", true, true},
+      {"still in the group", false, false},
+  };
+  const std::string notHeld = "您已不在这个家庭群组中";
+  fakes::FakeFamilyService service(server_);
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto demo = service.createGroup("Family " + std::to_string(++n), "ann", "Ann");
+    const int64_t memberId = service.addMember(demo.id, 8, "me", "Me");
+    logInUser(8)->_member_id = memberId;
+    platform::UserDefaults::standard().setObject("member_id", Json(std::to_string(memberId)));
+    ASSERT_EQ(MVFamilyIdentity::current().memberId, memberId);
+    // The group as the tab read it last, the user in it.
+    auto groups = std::make_shared<MVIMDataManager::GroupList>();
+    groups->push_back(MVFamilyGroupInfo::objectWithDictionary(service.groupRecord(demo.id)));
+    MVIMDataManager::sharedManager()->setGroups(groups);
+    ASSERT_TRUE(groups->front()->member(memberId));
+    // Ann and the user in the group's messaging group.
+    auto ann = messaging_->makeClient();
+    auto annPeer = std::make_shared<Peer>();
+    ann->setDelegate(annPeer);
+    ann->login(platform::im::LoginInfo{"ann", 1, std::string(project::kMessagingAppKey),
+                                       std::string(project::kMessagingAppToken)},
+               nullptr);
+    ann->joinGroup(demo.imToken, "", nullptr);
+    std::optional<int32_t> joined;
+    MVYuntxIMHelper::sharedInstance()->joinGroup(demo.imToken, [&joined](int32_t c) { joined = c; });
+    ASSERT_TRUE(loop().runUntil([&] { return joined.has_value(); }, 10000));
+
+    if (row.takenOut) service.removeMember(demo.id, memberId);
+    if (row.messagingToo) {
+      std::optional<int32_t> quit;
+      MVYuntxIMHelper::sharedInstance()->quitGroup(demo.imToken, [&quit](int32_t c) { quit = c; });
+      ASSERT_TRUE(loop().runUntil([&] { return quit.has_value(); }, 10000));
+    }
+    auto session = std::make_shared<MVIMSession>();
+    session->_sessionId = demo.imToken;
+    session->_isGroup = true;
+    chat_ = ui::make<ChatViewController>();
+    chat_->setSession(session);
+    chat_->setGroupInfo(groups->front());
+    const size_t reads = posts("quarrent/loadFamiliesByUserId");
+    show(ui::make<ui::ViewController>());
+    nav_->push(chat_, false);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") > reads; })) << "the groups were not read";
+    if (row.takenOut) waitFor([&] { return !shownToasts().empty(); });
+    else loop().runUntil([] { return false; }, 300);  // the answer in
+    settle();
+    EXPECT_EQ(shownToasts(), row.takenOut ? std::vector<std::string>{notHeld} : std::vector<std::string>{});
+    EXPECT_EQ(chat_->isLeave(), row.takenOut);
+    advance(4);  // the words read
+
+    auto& input = *chat_->textInput()->internalTextView();
+    typeText(input, "hello");
+    input.pressReturn();
+    settle();
+    if (row.takenOut) {
+      EXPECT_EQ(shownToasts(), std::vector<std::string>{"您已经不在该群组，不能继续发送消息"});
+      loop().runUntil([] { return false; }, 300);
+      EXPECT_TRUE(annPeer->received().empty()) << "sent to a group that no longer holds the user";
+      EXPECT_TRUE(shownTexts().empty()) << "shown as sent";
+      EXPECT_TRUE(storedTexts(demo.imToken).empty());
+    } else {
+      ASSERT_TRUE(waitFor([&] { return annPeer->received().size() == 1u; })) << "Ann got nothing";
+      EXPECT_EQ(shownTexts(), std::vector<std::string>{"hello"});
+      EXPECT_TRUE(shownToasts().empty());
+    }
+    advance(3);
+
+    // The card of the chat's people button.
+    const auto& right = nav_->navigationBar()->rightViews();
+    ASSERT_FALSE(right.empty());
+    ASSERT_TRUE(tap(*right[0]));
+    settle();
+    auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->isLeave(), row.takenOut);
+    // At once where the chat found it out; a fresh read finds nothing here
+    // for a user still in the group.
+    if (!row.takenOut) loop().runUntil([] { return false; }, 300);
+    settle();
+    EXPECT_EQ(toastsShown(), row.takenOut ? std::vector<std::string>{notHeld} : std::vector<std::string>{});
+    advance(4);
+    card.reset();
+    chat_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+    ann->logout(nullptr);
     if (HasFatalFailure()) return;
   }
 }

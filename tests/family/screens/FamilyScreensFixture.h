@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "account/MVUser.h"
+#include "app/PeerOrders.h"
 #include "app/screens/ShellScreens.h"
 #include "fakes/FakeWebServer.h"
 #include "ui/kit/WebImageCache.h"
@@ -55,12 +56,14 @@ class FamilyScreensTest : public ui::test::AppHarness {
                                                  Json{{"family", server_.baseUrl() + kBase}});
     MVFamilyClient::resetForTesting();
     ui::WebImageCache::resetForTesting();
+    peer_orders::Ledger::shared().resetForTesting();
     startMessaging();
   }
   void TearDown() override {
     window().setRootViewController(nullptr);
     nav_.reset();
     loop().runUntilIdle();
+    peer_orders::Ledger::shared().resetForTesting();
     stopMessaging();
     ui::WebImageCache::resetForTesting();
     platform::setHttpClient(nullptr);

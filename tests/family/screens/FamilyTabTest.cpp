@@ -6,6 +6,7 @@
 
 
 #include "app/PeerActions.h"
+#include "app/PeerOrders.h"
 #include "fakes/FakeFamilyService.h"
 #include "family/MVFamilyClient.h"
 #include "family/MVFamilyIdentity.h"
@@ -681,6 +682,103 @@ TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   host->logout(nullptr);
 }
 
+// A name or note changed while the family service is paused: the card says
+// the change failed, and the user leaves the card before the service comes
+// back. No page owns the change: the run follows it, and once the service
+// holds it the late words are said on the tab, once; the group the tab
+// lists holds the change. A newer change of the same field replaces the
+// older one: only the newer is followed.
+TEST_F(FamilyTabTest, AChangeTheServiceTookAfterTheCardWasLeftIsSaidOnTheTab) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  struct Row {
+    const char* name;
+    PeerAction action;
+    const char* op;
+    bool twice;  // a second change of the field before the service is back
+  };
+  const Row rows[] = {
+      {"note", PeerAction::FamilyGroupNote, "quarrent/modifyFamilyAlias", false},
+      {"name", PeerAction::FamilyGroupCard, "quarrent/modifyFamilyMemberName", false},
+      {"note changed twice", PeerAction::FamilyGroupNote, "quarrent/modifyFamilyAlias", true},
+  };
+  fakes::FakeFamilyService service(server_);
+  open();
+  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 1 && !sessions().linkView(); }));
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto demo = service.createGroup("Family " + std::to_string(++n), "family-host", "Host");
+    joinByCode(demo.code);
+    std::weak_ptr<TeamCardViewController> left;
+    const bool note = row.action == PeerAction::FamilyGroupNote;
+    const std::string typed = (note ? "Nest " : "Nan ") + std::to_string(n);
+    {
+      auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
+      ASSERT_TRUE(card);
+      settle();
+      left = card;
+      service.pauseAt(row.op);
+      ui::TextField& field = note ? *card->remarkTextField() : *card->nameTextField();
+      ui::Button& button = note ? *card->editRemarkBtn() : *card->editNameBtn();
+      for (int i = row.twice ? 2 : 1; i > 0; --i) {
+        ASSERT_TRUE(tap(button));
+        field.setText("");
+        typeText(field, i == 1 ? typed : "older " + typed);
+        ASSERT_TRUE(tap(button));
+        ASSERT_TRUE(waitFor([&] { return !toasts(*card->view()).empty(); })) << "the failure was not said";
+        EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{peer_actions::said(row.action, Said::Failed)});
+        advance(3);
+      }
+      // Back to the tab: the card goes.
+      nav_->popToRoot(false);
+      settle();
+    }
+    EXPECT_TRUE(left.expired()) << "something holds the card";
+    EXPECT_EQ(nav_->topViewController(), tab_);
+    advance(3);
+    service.resume();
+    const int64_t me = MVFamilyIdentity::current().memberId;
+    const auto heldByService = [&] {
+      for (const auto& m : service.groupRecord(demo.id).value("members", Json::array()))
+        if (m.value("member_id", int64_t{0}) == me) return m.value(note ? "family_alias" : "name", std::string());
+      return std::string();
+    };
+    EXPECT_EQ(heldByService(), typed) << "the service took the change";
+    EXPECT_TRUE(toastsShown().empty());
+    // The run reads the service again once it is heard from, or once the
+    // change's time comes: the clock moves a second at a time until the
+    // read goes out (the words stay long enough to be looked at then).
+    const size_t readsBefore = posts("quarrent/loadFamily");
+    for (int i = 0; i < 2 * peer_orders::Ledger::kCheckSeconds && toastsShown().empty() &&
+                    posts("quarrent/loadFamily") == readsBefore;
+         ++i)
+      advance(1);
+    ASSERT_TRUE(waitFor([&] { return !toastsShown().empty(); })) << "the late words were not said";
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{peer_actions::said(row.action, Said::MadeLate)});
+    EXPECT_EQ(toasts(*tab_->view()), toastsShown()) << "said on the tab";
+    // The tab's record of the group holds it.
+    auto cached = MVIMDataManager::sharedManager()->groups();
+    ASSERT_TRUE(cached);
+    const auto group = std::find_if(cached->begin(), cached->end(), [&](const auto& g) { return g && g->_id == demo.id; });
+    ASSERT_NE(group, cached->end());
+    const auto mine = (*group)->member(me);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ((note ? mine->_family_alias : mine->_name).value_or(""), typed);
+    // Said once: the change is no longer followed.
+    const size_t reads = posts("quarrent/loadFamily");
+    advance(10);
+    EXPECT_TRUE(toastsShown().empty());
+    advance(peer_orders::Ledger::kCheckSeconds * 3);
+    loop().runUntil([] { return false; }, 200);
+    settle();
+    EXPECT_EQ(posts("quarrent/loadFamily"), reads) << "the change is still read";
+    EXPECT_TRUE(toastsShown().empty()) << "said twice";
+    EXPECT_EQ(peer_orders::Ledger::shared().held(), 0u);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // The family actions of the list of peer actions against the family
 // service's fake, with the service paused at the action's request and
 // resumed after the page gave up on it, and with it stopped there and
@@ -800,7 +898,7 @@ TEST_F(FamilyTabTest, EveryFamilyActionEndsOnWhatTheServiceHoldsAndSaysWhatItDid
       // that read and no further, or an answer that comes while it moves
       // would have its words gone before they are looked at.
       const size_t requests = server_.requestCount();
-      advance(TeamCardViewController::kLateReadSeconds - sinceFailure);
+      advance(peer_orders::Ledger::kCheckSeconds - sinceFailure);
       ASSERT_TRUE(waitForRequests(requests + 1)) << "the service was not read again";
       // What is said on the page it ends on, or on its stack.
       const auto said = [&] {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Joining a family as a user would: typing or scanning a code, the peek,
-// the cached-group shortcut, the join and load, and every failure toast.
+// a cached group read afresh, the join and load, and every failure toast.
 #include <gtest/gtest.h>
 
 #include "family/screens/JoinFamilyViewController.h"
@@ -72,9 +72,14 @@ TEST_F(JoinFamilyTest, TheScreenAsLaidOut) {
   saveSnapshot("join-family.png");
 }
 
-TEST_F(JoinFamilyTest, ACachedGroupOpensItsCardWithoutJoining) {
+// A code of a group the cached list holds: whether the user is still in it
+// is the service's to say, so the page reads the user's groups first; the
+// card opens on the group as the service lists it now, without joining.
+TEST_F(JoinFamilyTest, ACachedGroupOpensItsCardOnceAFreshReadListsIt) {
   cache({group(41, "Other", "g41", nullptr), group(42, "Home", "g42", nullptr)});
   server_.enqueue(kBase + "quarrent/peekFamily", peeked(42));
+  server_.enqueue(kBase + "quarrent/loadFamiliesByUserId",
+                  ok(Json::array({group(42, "Home now", "g42", Json::array({member(7, "me", "Ann")}))})));
   auto reader = scan();
   EXPECT_EQ(reader->starts(), 1);
   const ui::Rect crop = reader->scanCrop();
@@ -95,9 +100,58 @@ TEST_F(JoinFamilyTest, ACachedGroupOpensItsCardWithoutJoining) {
   EXPECT_FALSE(overlay->superview());
   ASSERT_TRUE(waitFor([&] { return card() != nullptr; }));
   EXPECT_EQ(card()->groupInfo()->_id, 42);
+  EXPECT_EQ(card()->groupInfo()->_name, std::optional<std::string>("Home now")) << "not the fresh record";
   EXPECT_EQ(stack().size(), 2u);  // the card took the joining screen's place
   EXPECT_EQ(unordered(server_.requests().at(0).v2Params), unordered(Json{{"code", "123456"}}));
+  EXPECT_EQ(posts("quarrent/loadFamiliesByUserId"), 1u);
   EXPECT_EQ(posts("quarrent/joinFamily"), 0u);
+}
+
+// The cached list still holds a group the service no longer lists the user
+// in (left from another copy, taken out): the page joins it rather than open
+// a card of a membership that is gone; a read that gets no answer opens
+// nothing and says the group could not be read.
+TEST_F(JoinFamilyTest, ACachedGroupTheServiceNoLongerListsIsJoined) {
+  logInMessaging();
+  struct Row {
+    const char* name;
+    fakes::ScriptedReply groups;
+    bool joins;
+  };
+  const Json loaded = group(42, "Home", "g42", Json::array({member(7, "me", "Ann")}));
+  const Row rows[] = {
+      {"no longer listed", ok(Json::array({group(41, "Other", "g41", nullptr)})), true},
+      {"the read unanswered", fakes::ScriptedReply::raw(500, "down"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cache({group(41, "Other", "g41", nullptr), group(42, "Home", "g42", nullptr)});
+    if (!join_ || nav_->topViewController() != join_) {
+      join_ = ui::make<JoinFamilyViewController>();
+      nav_->setViewControllers({nav_->viewControllers().front(), join_}, false);
+      settle();
+    }
+    const size_t joinsBefore = posts("quarrent/joinFamily");
+    server_.enqueue(kBase + "quarrent/peekFamily", peeked(42));
+    server_.enqueue(kBase + "quarrent/loadFamiliesByUserId", row.groups);
+    if (row.joins) {
+      server_.enqueue(kBase + "quarrent/joinFamily", ok());
+      server_.enqueue(kBase + "quarrent/loadFamily", ok(loaded));
+    }
+    join_->codeTextField()->setText("");
+    type("123456");
+    ASSERT_TRUE(waitFor([&] { return card() != nullptr || !shownToasts().empty(); }));
+    EXPECT_EQ(posts("quarrent/joinFamily") - joinsBefore, row.joins ? 1u : 0u);
+    if (row.joins) {
+      ASSERT_TRUE(card());
+      EXPECT_EQ(card()->groupInfo()->_id, 42);
+      EXPECT_TRUE(card()->groupInfo()->member(7)) << "the card of the group joined";
+    } else {
+      EXPECT_FALSE(card());
+      EXPECT_EQ(shownToasts(), std::vector<std::string>{"获取群组信息失败，请重新尝试"});
+      advance(3);
+    }
+  }
 }
 
 TEST_F(JoinFamilyTest, CodesAsScannedAndAsTyped) {

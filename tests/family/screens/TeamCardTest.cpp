@@ -17,6 +17,7 @@
 #include <regex>
 
 #include "app/PeerActions.h"
+#include "app/PeerOrders.h"
 #include "family/screens/ChatViewController.h"
 #include "family/screens/FamilyManagerViewController.h"
 #include "family/screens/SessionViewController.h"
@@ -360,11 +361,11 @@ TEST_F(TeamCardTest, CommittingTheNameAnnouncesItAndTheRemarkUpdatesTheRecord) {
 
 // A name or a note said to fail (its answer lost, as from a paused
 // service) that the service took all the same: the field keeps what was
-// typed, the card reads the group again a while later (again when that read
+// typed, the run reads the group again a while later (again when that read
 // goes unanswered or does not hold the change yet: a paused service may
 // answer a read before the change it was sent first) and says the change
-// was made. One the service never takes says nothing more once the reads
-// are spent. A read that finds the user no longer in the group (a service
+// was made. One the service never takes says nothing more once the service
+// answered twice without it. A read that finds the user no longer in the group (a service
 // restarted without it, or a leave from another copy) closes the card on
 // the tab and says so.
 TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsReadAgain) {
@@ -376,7 +377,7 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
     bool note;
     std::vector<Read> reads;
   };
-  const std::vector<Read> never(TeamCardViewController::kLateReads, Read::Old);
+  const std::vector<Read> never(peer_orders::Ledger::kNotMadeReads, Read::Old);
   const Row rows[] = {
       {"name, taken", false, {Read::Taken}},
       {"name, taken, first read unanswered", false, {Read::Lost, Read::Taken}},
@@ -431,7 +432,7 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
       const size_t requests = server_.requestCount();
       // To the read and no further: words an answer says while the clock
       // still moves would be gone before they are looked at.
-      advance(TeamCardViewController::kLateReadSeconds - sinceFailure);
+      advance(peer_orders::Ledger::kCheckSeconds - sinceFailure);
       sinceFailure = 0;
       ASSERT_TRUE(waitForRequests(requests + 1));
       EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + i);
@@ -455,7 +456,7 @@ TEST_F(TeamCardTest, AChangeSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRead
       EXPECT_EQ(card_->groupInfo()->_members->at(1)->_family_alias, "Nest");
     }
     // A read that finds the change is the last, as is the last try.
-    advance(TeamCardViewController::kLateReadSeconds * TeamCardViewController::kLateReads);
+    advance(peer_orders::Ledger::kCheckSeconds * 3);
     loop().runUntil([] { return false; }, 200);
     EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore + reads);
     card_.reset();
@@ -487,6 +488,9 @@ TEST_F(TeamCardTest, AnActionTheServiceSaysIsNotAMembersClosesTheCardAtOnceWhenT
     }
   };
   const Json otherGroup = group(43, "Family43", "g43", Json::array({member(7, "me", "Annie")}));
+  // A change said to fail while the group is still listed is followed by
+  // the run after its card is left: the service holds the group without it.
+  server_.setDefault(kBase + "quarrent/loadFamily", ok(myGroup()));
   int ran = 0;
   for (PeerAction action : peer_actions::allPeerActions()) {
     const auto& row = peer_actions::peerAction(action);
@@ -542,7 +546,7 @@ TEST_F(TeamCardTest, AnActionTheServiceSaysIsNotAMembersClosesTheCardAtOnceWhenT
           EXPECT_EQ(stack().back(), "TeamCardViewController");
         }
         // Nothing is read again later once the card has closed.
-        advance(TeamCardViewController::kLateReadSeconds * (TeamCardViewController::kLateReads + 1));
+        advance(peer_orders::Ledger::kCheckSeconds * 4);
         loop().runUntil([] { return false; }, 200);
         if (!listed) { EXPECT_EQ(posts("quarrent/loadFamily"), readsBefore); }
         ++ran;
@@ -866,7 +870,7 @@ TEST_F(TeamCardTest, APortraitSaidToFailThatTheServiceTookIsSaidOnceTheGroupIsRe
     const Json members = Json::array({member(2, "ann", "Ann"), me, member(3, "bob", "Bob")});
     server_.enqueue(kBase + "quarrent/loadFamily", ok(group(42, "Family42", "g42", members)));
     const size_t requests = server_.requestCount();
-    advance(TeamCardViewController::kLateReadSeconds - sinceFailure);
+    advance(peer_orders::Ledger::kCheckSeconds - sinceFailure);
     ASSERT_TRUE(waitForRequests(requests + 1));
     const auto mine = card_->groupInfo()->_members->at(1);
     if (taken) {
@@ -1032,7 +1036,9 @@ TEST_F(TeamCardTest, LeavingFromTheHubsChatClosesTheCardOnceTheServiceAgreed) {
       auto again = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
       ASSERT_TRUE(again);
       EXPECT_TRUE(again->isLeave());
-      advance(1);
+      // Opened from the chat, it says so at once.
+      EXPECT_EQ(toastsShown(), std::vector<std::string>{"您已不在这个家庭群组中"});
+      advance(4);
       tapBarButton();
       runUntilIdle();
       EXPECT_EQ(toasts(*again->view()), std::vector<std::string>{"您已经退出该群组"});

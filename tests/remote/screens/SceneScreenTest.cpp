@@ -618,12 +618,12 @@ TEST_F(AddSceneTest, AJoinerBesideARefusedCharacterGoesAndATabBecomesABlank) {
       SCOPED_TRACE(std::string(row.what) + (road == ui::EntryRoad::Pasted ? " pasted" : " composed"));
       openAddScene();
       ASSERT_TRUE(screen_->sceneTextField()->isFirstResponder());
-      // A notice of the row before may still show.
-      const size_t shown = toasts(window()).size();
+      // A notice of the row before has ended (a new one would take its place).
+      advance(10);
+      ASSERT_TRUE(toasts(window()).empty());
       enterBy(road, row.entered);
       EXPECT_EQ(screen_->sceneTextField()->text(), row.kept);
-      auto said = toasts(window());
-      said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(std::min(shown, said.size())));
+      const auto said = toasts(window());
       EXPECT_EQ(said, row.said ? std::vector<std::string>{"Some characters can't be used here and were left out"}
                                : std::vector<std::string>{});
       const auto before = sceneIds();

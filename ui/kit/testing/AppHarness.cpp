@@ -23,6 +23,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Strings.h"
 #include "platform/TextToast.h"
+#include "ui/kit/ToastTurns.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/Animator.h"
 #include "ui/kit/AssetCatalog.h"
@@ -161,6 +162,7 @@ AppHarness::AppHarness()
   platform::setLanguage(startLanguage());
   Animator::resetForTesting();
   Animator::setInterpolationEnabled(false);
+  toast_turns::resetForTesting();
   Keyboard::resetForTesting();
   MenuController::resetForTesting();
   platform::setGeneralPasteboard(nullptr);
@@ -195,6 +197,7 @@ AppHarness::~AppHarness() {
   AssetCatalog::setSharedFolder("");
   Storyboard::resetForTesting();
   platform::NotificationCenter::resetForTesting();
+  toast_turns::resetForTesting();
   platform::setTextToast(nullptr);
   platform::setUrlOpener(nullptr);
   platform::setDeviceFacts(nullptr);
