@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +114,91 @@ TEST_F(PeerOrdersTest, AnOrderIsReadUntilThePeerAnswersAndItsOutcomeIsSaidOnce) 
     advance(kCheckMs * 10);
     EXPECT_EQ(script->reads, row.reads) << "read after it ended";
   }
+}
+
+// An order that listens to its peer on its own (no check) is never read by
+// the ledger and keeps what its functions hold until it settles itself; it
+// ends (its end runs once, and it lets go) when a newer order of its key
+// replaces it, it is dropped, its subject or its peer ends. A settle of an
+// order already replaced leaves the newer one held.
+TEST_F(PeerOrdersTest, AnOrderThatListensOnItsOwnIsHeldUntilItSettlesOrEnds) {
+  auto& ledger = Ledger::shared();
+  struct Listening {
+    int ended = 0;
+  };
+  auto listening = [](const std::shared_ptr<Listening>& kept) {
+    Order order;
+    order.end = [kept] { ++kept->ended; };
+    return order;
+  };
+  EXPECT_EQ(ledger.hold({PeerAction::SocketUsb, "tok"}, Order{}), 0u) << "an order with nothing to run is held";
+  EXPECT_EQ(ledger.held(), 0u);
+
+  const Key usb{PeerAction::SocketUsb, "tok"};
+  auto first = std::make_shared<Listening>();
+  std::weak_ptr<Listening> firstKept = first;
+  const uint64_t one = ledger.hold(usb, listening(first));
+  first.reset();
+  EXPECT_NE(one, 0u);
+  advance(kCheckMs * 10);
+  ledger.heardFrom(Peer::Socket);
+  loop_->runUntilIdle();
+  EXPECT_TRUE(ledger.holds(usb, one)) << "the ledger let go of an order that listens on its own";
+  ASSERT_FALSE(firstKept.expired()) << "what the order holds went before it settled";
+  EXPECT_EQ(said_, std::vector<std::string>{});
+
+  // A newer order of the key: the older ends once and is let go.
+  auto second = std::make_shared<Listening>();
+  std::weak_ptr<Listening> secondKept = second;
+  const uint64_t two = ledger.hold(usb, listening(second));
+  EXPECT_TRUE(firstKept.expired());
+  EXPECT_FALSE(ledger.holds(usb, one));
+  EXPECT_TRUE(ledger.holds(usb, two));
+  // The older one's settle comes late: the newer stays.
+  ledger.settle(usb, one);
+  EXPECT_TRUE(ledger.holds(usb, two));
+  // It settles itself: let go, not ended.
+  ledger.settle(usb, two);
+  EXPECT_FALSE(ledger.holds(usb));
+  EXPECT_EQ(second->ended, 0);
+  second.reset();
+  EXPECT_TRUE(secondKept.expired());
+
+  // Dropped, its subject ended, its peer ended: each ends once, and no
+  // other subject's or peer's order.
+  struct Row {
+    const char* name;
+    std::function<void()> end;
+    std::vector<Key> ended;
+    std::vector<Key> kept;
+  };
+  const Key usbA{PeerAction::SocketUsb, "a"}, renameA{PeerAction::SocketRename, "a"},
+      usbB{PeerAction::SocketUsb, "b"}, timers{PeerAction::HubTimerAdd, "timers"};
+  const Row rows[] = {
+      {"dropped", [&] { ledger.drop(usbA); }, {usbA}, {renameA, usbB, timers}},
+      {"its socket deleted", [&] { ledger.endSubject(Peer::Socket, "a"); }, {usbA, renameA}, {usbB, timers}},
+      {"the sockets go", [&] { ledger.endPeer(Peer::Socket); }, {usbA, renameA, usbB}, {timers}},
+      {"the application ends", [&] { ledger.endAll(); }, {usbA, renameA, usbB, timers}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::map<Key, std::shared_ptr<Listening>> orders;
+    for (const Key& key : {usbA, renameA, usbB, timers}) {
+      orders[key] = std::make_shared<Listening>();
+      ledger.hold(key, listening(orders[key]));
+    }
+    row.end();
+    for (const Key& key : row.ended) {
+      EXPECT_EQ(orders[key]->ended, 1) << key.subject;
+      EXPECT_FALSE(ledger.holds(key));
+    }
+    for (const Key& key : row.kept) {
+      EXPECT_EQ(orders[key]->ended, 0) << key.subject;
+      EXPECT_TRUE(ledger.holds(key));
+    }
+    ledger.endAll();
+  }
+  EXPECT_EQ(ledger.held(), 0u);
 }
 
 // A newer order of the same key replaces the older (only the newer is read
