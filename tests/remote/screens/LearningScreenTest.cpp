@@ -42,6 +42,7 @@
 #include "ui/kit/Window.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
+#include "model/KeyNames.h"
 #include "support/KeyNameAlone.h"
 
 namespace learning_screen_test {
@@ -614,7 +615,10 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
       const auto cell =
           std::dynamic_pointer_cast<DiyMainCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, section)));
       ASSERT_TRUE(cell);
-      const std::string name = testing_support::nameAlone(screen_->learning().diyKeys()[static_cast<size_t>(section)]);
+      // Named as the remote's other screens name it ("Vcr" beside the user's
+      // own "Видеомагнитофон" keeps its stored name).
+      const auto& listed = screen_->learning().diyKeys();
+      const std::string name = mvkeynames::RemoteKeyNames(listed).nameOf(listed[static_cast<size_t>(section)]);
       struct Column {
         const char* what;
         const ui::Label& label;
