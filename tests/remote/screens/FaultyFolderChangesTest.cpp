@@ -134,15 +134,7 @@ class FaultyFolderChangesTest : public remote_tab_test::RemoteTabFixture {
   }
 
   // ---- the process
-  void closeScreens() {
-    // A restart asked for ends with the process.
-    for (int i = 0; i < 5 && frontAlert(); ++i) {
-      answerAlert(0);
-      settle();
-    }
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    tab_.reset();
+  void dropScreens() override {
     list_.reset();
     grid_.reset();
     menu_.reset();
@@ -150,7 +142,10 @@ class FaultyFolderChangesTest : public remote_tab_test::RemoteTabFixture {
     scenes_.reset();
     match_.reset();
     scan_.reset();
-    loop().runUntilIdle();
+  }
+  // A restart asked for ends with the process.
+  void closeScreens() {
+    RemoteTabFixture::closeScreens();
     // An accessory's link ends with the process that made it.
     if (pindle_) ble_->central()->dropLink(pindle_->peripheral());
     loop().runUntilIdle();

@@ -39,8 +39,11 @@ class RemoteTabFixture : public ui::test::AppHarness {
     window().setRootViewController(nullptr);
     nav_.reset();
     tab_.reset();
+    dropScreens();
     loop().runUntilIdle();
   }
+  // The screens a deriving fixture keeps, let go with the window's.
+  virtual void dropScreens() {}
 
   // The remote tab on stored remote `id`, as a tap on its row of the
   // drawer's list opens it (the list and the tab show the same remote).
