@@ -394,6 +394,8 @@ TEST_F(RefusedEditKeepsKeysTest, AfterARefusedEditEveryKeySendsItsStoredCodeAsAf
   struct Remote {
     const char* name;
     std::function<std::optional<std::string>()> given;
+    // Of the full built-in set (a set made from the seed remotes lacks it).
+    bool builtIn = false;
   };
   const Remote remotes[] = {
       {"the user's own remote (saved in place)",
@@ -407,7 +409,8 @@ TEST_F(RefusedEditKeepsKeysTest, AfterARefusedEditEveryKeySendsItsStoredCodeAsAf
          return std::optional<std::string>("theirs");
        }},
       // A long remote of the built-in set: its "…" sheet scrolls.
-      {"Sony RM-S29E of the built-in set (copied on save)", [] { return givenBuiltRemote("Sony", "RM-S29E"); }},
+      {"Sony RM-S29E of the built-in set (copied on save)", [] { return givenBuiltRemote("Sony", "RM-S29E"); },
+       true},
   };
   using testing_support::StoreFault;
   for (const testing_support::StoreFaultCase& f : testing_support::storeFaultCases()) {
@@ -416,6 +419,7 @@ TEST_F(RefusedEditKeepsKeysTest, AfterARefusedEditEveryKeySendsItsStoredCodeAsAf
         SCOPED_TRACE(std::string(f.name) + ", " + r.name + ": " + editor.name);
         restart();
         const auto id = r.given();
+        if (!id && r.builtIn && testing_support::builtDataSet().tables.serialNames7.size() < 2900) continue;
         ASSERT_TRUE(id);
         restart();
         openListedTab(*id);
