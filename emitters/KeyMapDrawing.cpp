@@ -117,7 +117,7 @@ std::string KeyMapDrawing::keyLabel(int32_t keyType, int32_t location, int32_t m
   std::string text = localizedKeyName(keyType);
   if (customMap) {
     if (auto it = customMap->find(location); it != customMap->end() && it->second) {
-      text = names ? names->nameOf(it->second) : it->second->localeName();
+      text = names ? names->nameOf(it->second) : mvkeynames::RemoteKeyNames({it->second}).nameOf(it->second);
       if (text.empty()) text = localizedKeyName(keyType);
     }
   }

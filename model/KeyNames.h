@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class MVIrKey;
@@ -67,8 +68,10 @@ std::vector<std::string> localeNamesApart(const std::vector<std::shared_ptr<MVIr
 
 // The names one remote's keys show on every screen that names them (the
 // sheet, the pad, the key pickers, the key-map picture, the match screen,
-// the order keys are sorted in): read together, as localeNamesApart reads
-// them, so that a key reads the same wherever it is named.
+// the order keys are sorted in, the learning list, the favourite tiles and
+// the macro steps): read together, as localeNamesApart reads them, so that a
+// key reads the same wherever it is named. It is the one reader of a key's
+// name a screen can call.
 class RemoteKeyNames {
  public:
   RemoteKeyNames() = default;
@@ -81,10 +84,17 @@ class RemoteKeyNames {
   // (MVIrKey::localeName); no key: empty.
   [[nodiscard]] std::string nameOf(const MVIrKey* key) const;
   [[nodiscard]] std::string nameOf(const std::shared_ptr<MVIrKey>& key) const { return nameOf(key.get()); }
+  // Whether these are the names of `keys` as they read now: the same keys,
+  // in the same order, with the types and stored names they were read with,
+  // in the language they were read in (a screen keeps its names while this
+  // holds, and reads them again when not).
+  [[nodiscard]] bool holds(const std::vector<std::shared_ptr<MVIrKey>>& keys) const;
 
  private:
   std::vector<std::shared_ptr<MVIrKey>> keys_;
   std::vector<std::string> names_;
+  std::vector<std::pair<int32_t, std::optional<std::string>>> readWith_;
+  std::string language_;
 };
 
 // Numbers the names a list shows more than once, from their second showing

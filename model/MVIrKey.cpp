@@ -86,7 +86,21 @@ std::vector<std::string> mvkeynames::localeNamesApart(const std::vector<std::sha
 }
 
 mvkeynames::RemoteKeyNames::RemoteKeyNames(std::vector<std::shared_ptr<MVIrKey>> keys)
-    : keys_(std::move(keys)), names_(localeNamesApart(keys_)) {}
+    : keys_(std::move(keys)), names_(localeNamesApart(keys_)), language_(platform::currentLanguage()) {
+  readWith_.reserve(keys_.size());
+  for (const auto& key : keys_)
+    readWith_.emplace_back(key ? key->_keyType : 0, key ? key->_displayText : std::optional<std::string>());
+}
+
+bool mvkeynames::RemoteKeyNames::holds(const std::vector<std::shared_ptr<MVIrKey>>& keys) const {
+  if (keys.size() != keys_.size() || language_ != platform::currentLanguage()) return false;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != keys_[i]) return false;
+    if (keys[i] && (keys[i]->_keyType != readWith_[i].first || keys[i]->_displayText != readWith_[i].second))
+      return false;
+  }
+  return true;
+}
 
 std::string mvkeynames::RemoteKeyNames::nameOf(const MVIrKey* key) const {
   if (key == nullptr) return {};

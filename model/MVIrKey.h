@@ -16,6 +16,13 @@
 #include "model/MVKeyPosition.h"
 #include "model/MVModel.h"
 
+class MVIrKey;
+
+namespace mvkeynames {
+class RemoteKeyNames;
+std::vector<std::string> localeNamesApart(const std::vector<std::shared_ptr<MVIrKey>>& keys);
+}  // namespace mvkeynames
+
 class MVIrKey : public MVStringIdModel {
  public:
   using Infrareds = std::optional<std::vector<std::shared_ptr<MVInfrared>>>;
@@ -58,10 +65,6 @@ class MVIrKey : public MVStringIdModel {
 
   // True when the key has codes, else when its protocol is above 0.
   bool needEnable();
-  // The key's label: the display text of a user-defined key (a name of the
-  // code data read in the user's language, mvkeynames::shownName), else the
-  // translated name of its key type, else its name.
-  std::string localeName() const;
 
   void setObject(const Json& value, const std::string& key) override;
   Json objectForKey(const std::string& key) const override;
@@ -70,6 +73,16 @@ class MVIrKey : public MVStringIdModel {
  private:
   Infrareds infrareds_;
   Positions positions_;
+
+  // The key's label read alone: the display text of a user-defined key (a
+  // name of the code data read in the user's language,
+  // mvkeynames::shownName), else the translated name of its key type, else
+  // its name. Screens name a key through mvkeynames::RemoteKeyNames, which
+  // reads it beside the other keys of its remote, so that a key reads the
+  // same on every screen.
+  std::string localeName() const;
+  friend class mvkeynames::RemoteKeyNames;
+  friend std::vector<std::string> mvkeynames::localeNamesApart(const std::vector<std::shared_ptr<MVIrKey>>& keys);
 
  public:
   MV_MODEL(MVIrKey, MVStringIdModel)

@@ -11,6 +11,7 @@
 #include "model/MVRemoteUtil.h"
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
+#include "model/KeyNames.h"
 #include "store/MVDataManager.h"
 
 namespace remote {
@@ -52,9 +53,10 @@ bool contains(const DIYLearningModel::KeyList& list, const std::shared_ptr<MVIrK
 }
 
 void sortCatalogue(DIYLearningModel::KeyList& list) {
-  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+  const mvkeynames::RemoteKeyNames names(list);
+  std::stable_sort(list.begin(), list.end(), [&names](const auto& a, const auto& b) {
     if (a->_keyType != b->_keyType) return a->_keyType < b->_keyType;
-    return a->localeName() < b->localeName();
+    return names.nameOf(a) < names.nameOf(b);
   });
 }
 

@@ -53,7 +53,13 @@ std::optional<std::string> FavoriteKeys::codelessDigit(int64_t number, const std
 
 std::optional<std::string> FavoriteKeys::codelessStep(const KeyList& steps) {
   for (const auto& step : steps) {
-    if (step && !holdsCode(step)) return step->localeName();
+    if (step && !holdsCode(step)) {
+      // The step named as its own remote's screens name it.
+      auto store = MVDataManager::sharedManager();
+      const auto source = store ? store->getRemote(step->_controller_id) : nullptr;
+      return source ? mvkeynames::RemoteKeyNames::of(source).nameOf(step)
+                    : mvkeynames::RemoteKeyNames({step}).nameOf(step);
+    }
   }
   return std::nullopt;
 }

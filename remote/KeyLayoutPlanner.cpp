@@ -335,18 +335,14 @@ std::vector<PopupButtonSpec> KeyLayoutPlanner::extendedKeyButtons() const {
 std::vector<std::string> KeyLayoutPlanner::extendedKeyTitles(const KeyList& keys, const KeyList& onSheet) {
   // The names as the remote's keys show them together: no reading shows a
   // key like another key of the remote.
-  const std::vector<std::string> names = mvkeynames::localeNamesApart(keys);
+  const mvkeynames::RemoteKeyNames names(keys);
   // The keys off the sheet first: a pad's "1" keeps its bare name and a
   // second key named "1" on the sheet is numbered apart from it.
   std::vector<std::string> all;
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (std::find(onSheet.begin(), onSheet.end(), keys[i]) == onSheet.end()) all.push_back(names[i]);
+  for (const auto& key : keys)
+    if (std::find(onSheet.begin(), onSheet.end(), key) == onSheet.end()) all.push_back(names.nameOf(key));
   const size_t first = all.size();
-  for (const auto& key : onSheet) {
-    const auto at = key ? std::find(keys.begin(), keys.end(), key) : keys.end();
-    all.push_back(at != keys.end() ? names[static_cast<size_t>(at - keys.begin())]
-                                   : (key ? key->localeName() : std::string()));
-  }
+  for (const auto& key : onSheet) all.push_back(names.nameOf(key));
   // Two keys of one name (a remote with two "Subtitle" keys of different
   // codes) read apart: "Subtitle", "Subtitle 2", numbered in the order the
   // remote stores them, as a further key of a type is ("OK", "OK 2"). The

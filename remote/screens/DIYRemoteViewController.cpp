@@ -559,8 +559,10 @@ ui::TableViewCellPtr DIYRemoteViewController::cellForRow(ui::TableView& table, u
     if (!cell) return nullptr;
     auto store = MVDataManager::sharedManager();
     cell->keyImageBtn()->setBackgroundImage(ui::Image::named(store->getKeyImage(key->_keyType)));
-    cell->setKeyTitle(key->isCustomKey() ? key->localeName() : std::string());
-    cell->setNote(key->localeName());
+    if (!keyNames_.holds(keys)) keyNames_ = mvkeynames::RemoteKeyNames(keys);
+    const std::string name = keyNames_.nameOf(key);
+    cell->setKeyTitle(key->isCustomKey() ? name : std::string());
+    cell->setNote(name);
     cell->siginalCountLabel()->setText(codes.empty() ? platform::localized("0-codes") : std::string());
     cell->withDetail(indexPath.section == learning_->openSectionIndex());
     cell->setQualityImage(remote::DIYLearningModel::worstQuality(key));

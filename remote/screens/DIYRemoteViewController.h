@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/KeyNames.h"
 #include "model/MVRemoteModel.h"
 #include "remote/DIYLearnCycle.h"
 #include "remote/DIYLearningModel.h"
@@ -136,6 +137,9 @@ class DIYRemoteViewController : public ui::ViewController,
   bool isNewRemote_ = false;
   std::shared_ptr<MVRemoteModel> template_;
   std::shared_ptr<remote::DIYLearningModel> learning_;
+  // The learning list's key names, read together as the remote's other
+  // screens read them; read again when the list changes.
+  mvkeynames::RemoteKeyNames keyNames_;
   std::shared_ptr<remote::DIYLearnCycle> cycle_;
   std::shared_ptr<Source> source_;
 

@@ -150,7 +150,8 @@ class FavoriatesCollectionviewController::Source : public ui::CollectionViewData
     } else {
       const auto& key = (*owner_.macroKeys_)[item];
       tile->image()->setImage(ui::Image::named(remote::images::kFavoriteTile));
-      tile->setName(key ? key->localeName() : std::string());
+      if (!owner_.keyNames_.holds(*owner_.macroKeys_)) owner_.keyNames_ = mvkeynames::RemoteKeyNames(*owner_.macroKeys_);
+      tile->setName(owner_.keyNames_.nameOf(key));
       tile->deleteMark()->setHidden(!owner_.canEdit_);
     }
     tile->setBorderColor(ui::Color::lightGrayColor());

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/KeyNames.h"
 #include "model/MVIrKey.h"
 #include "model/MVRemote.h"
 #include "ui/kit/CollectionView.h"
@@ -84,6 +85,8 @@ class FavoriatesCollectionviewController : public ui::ViewController {
   std::shared_ptr<ui::CollectionView> collectionView_;
   std::shared_ptr<KeyList> macroKeys_;
   std::shared_ptr<MVRemote> remote_;
+  // The tiles' names, read together; read again when the favourites change.
+  mvkeynames::RemoteKeyNames keyNames_;
   bool canEdit_ = false;
   bool remoteRefreshed_ = false;
   std::function<void(ui::View*)> noEmitterHelp_;

@@ -40,7 +40,7 @@ void KeyTableView::didMake() {
 
 void KeyTableView::setKeyList(KeyList keys) {
   keyList_ = std::move(keys);
-  keyNames_.clear();
+  keyNames_ = {};
   lastIndexPath_.reset();
   table_->reloadData();
 }
@@ -64,7 +64,7 @@ ui::TableViewCellPtr KeyTableView::makeCell(ui::TableView& table, ui::IndexPath 
   auto key = keyForRowAtIndexPath(indexPath);
   auto store = MVDataManager::sharedManager();
   // Read when first shown, from the store the rows' key types are named in.
-  if (keyNames_.size() != keyList_.size()) keyNames_ = mvkeynames::localeNamesApart(keyList_);
+  if (!keyNames_.holds(keyList_)) keyNames_ = mvkeynames::RemoteKeyNames(keyList_);
   ui::Image image;
   if (key) {
     const auto named = store ? ui::Image::named(store->getKeyImage(key->_keyType)) : ui::Image();
@@ -72,7 +72,7 @@ ui::TableViewCellPtr KeyTableView::makeCell(ui::TableView& table, ui::IndexPath 
     if (!named.isNull()) image = Scale::scaleToSize(named, ui::Size(side, side));
   }
   cell->imageView()->setImage(image);
-  cell->textLabel()->setText(key ? keyNames_[static_cast<size_t>(indexPath.row)] : std::string());
+  cell->textLabel()->setText(keyNames_.nameOf(key));
   cell->setAccessoryType(ui::TableViewCell::Accessory::None);
   const bool tinted = highlightKeyWithId_ && key && key->_id;
   // Untinted, the content lets the cell's own background (and its separator

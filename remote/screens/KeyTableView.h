@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/KeyNames.h"
 #include "model/MVIrKey.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/View.h"
@@ -60,7 +61,7 @@ class KeyTableView : public ui::View {
   KeyList keyList_;
   // The rows' names, read together as the remote's sheet reads them; made
   // by the first row shown.
-  std::vector<std::string> keyNames_;
+  mvkeynames::RemoteKeyNames keyNames_;
   bool highlightKeyWithId_ = false;
   std::weak_ptr<KeyTableViewDelegate> delegate_;
   std::optional<ui::IndexPath> lastIndexPath_;

@@ -151,7 +151,9 @@ void SelectInfraredViewController::viewDidLoad() {
   } else if (keys) {
     keyList_ = *keys;
   }
-  keyNames_ = mvkeynames::localeNamesApart(keyList_);
+  keyNames_.clear();
+  const auto names = mvkeynames::RemoteKeyNames::of(remote_);
+  for (const auto& key : keyList_) keyNames_.push_back(names.nameOf(key));
   tableView_->registerCell(kCellIdentifier, [] {
     return std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, kCellIdentifier);
   });

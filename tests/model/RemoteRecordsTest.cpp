@@ -17,6 +17,7 @@
 #include "platform/MVStringUtil.h"
 #include "platform/Strings.h"
 #include "support/BuiltDataSet.h"
+#include "support/KeyNameAlone.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST_F(RecordTest, KeyLabelPrefersDisplayTextThenKeyNameThenName) {
     auto key = makeKey(c.keyType);
     key->_displayText = c.displayText;
     key->_name = c.name;
-    EXPECT_EQ(key->localeName(), c.label);
+    EXPECT_EQ(testing_support::nameAlone(key), c.label);
   }
 }
 
@@ -300,7 +301,7 @@ TEST_F(RecordTest, AKeyNamedByItsTypesNameShowsItInTheUsersLanguage) {
     ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
     auto key = makeKey(-102);
     key->_displayText = c.displayText;
-    EXPECT_EQ(key->localeName(), c.shown);
+    EXPECT_EQ(testing_support::nameAlone(key), c.shown);
   }
   platform::setLanguage("en", "");
 }
@@ -378,7 +379,7 @@ TEST_F(RecordTest, AKeyTheCodeDataNamesByAWordShowsTheWordInTheUsersLanguage) {
     ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
     auto key = makeKey(c.keyType);
     key->_displayText = c.displayText;
-    EXPECT_EQ(key->localeName(), c.shown);
+    EXPECT_EQ(testing_support::nameAlone(key), c.shown);
   }
   platform::setLanguage("en", "");
 }
@@ -551,7 +552,7 @@ TEST_F(RecordTest, TheCollectionsOtherSpellingsReadAsTheKeysTheyName) {
     ASSERT_TRUE(platform::setLanguage(c.language, MORVEK_SOURCE_DIR "/resources/strings"));
     auto key = makeKey(-103);
     key->_displayText = c.displayText;
-    EXPECT_EQ(key->localeName(), expand(c.shown));
+    EXPECT_EQ(testing_support::nameAlone(key), expand(c.shown));
   }
   platform::setLanguage("en", "");
 }

@@ -16,6 +16,7 @@
 #include "model/MVRemote.h"
 #include "remote/DIYLearningModel.h"
 #include "remote/RemoteRecordsFixture.h"
+#include "support/KeyNameAlone.h"
 
 namespace diy_learning_model_test {
 
@@ -287,7 +288,7 @@ TEST_F(LearningModelTest, UserDefinedKeysAndNames) {
   EXPECT_EQ(m->diyKeys()[2]->_displayText, std::optional<std::string>(""));
   MVIrKey unnamed;
   unnamed._keyType = -91;
-  EXPECT_EQ(m->diyKeys()[2]->localeName(), unnamed.localeName()) << "a name of blanks shows the type's name";
+  EXPECT_EQ(testing_support::nameAlone(m->diyKeys()[2]), testing_support::nameAlone(unnamed)) << "a name of blanks shows the type's name";
   EXPECT_NE(m->diyKeys()[0]->_id, m->diyKeys()[1]->_id);
   for (const auto& k : m->diyKeys()) {
     EXPECT_EQ(k->_keyType, -91);

@@ -18,6 +18,7 @@
 #include "platform/Strings.h"
 #include "remote/PlannerFixture.h"
 #include "support/BuiltDataSet.h"
+#include "support/KeyNameAlone.h"
 
 namespace planner_test {
 namespace {
@@ -28,32 +29,7 @@ using remote::KeyLayoutPlanner;
 constexpr int32_t kFirstGroupTag = 2;
 constexpr int32_t kLastGroupTag = 11;
 
-// The built remotes of the data set (kind 7), by brand and source file
-// stem, with their ids.
-struct BuiltRemote {
-  std::string brand;
-  std::string serial;
-  std::string id;
-};
-
-std::vector<BuiltRemote> builtRemotes(const ir::IrDbTables& t) {
-  std::vector<BuiltRemote> out;
-  for (size_t m = 0; m < ir::kIrDbMachineTypeTable.size(); ++m) {
-    const ir::IrDbCollection* collection = t.collection(7, static_cast<int>(m));
-    if (collection == nullptr) continue;
-    for (const ir::IrDbGroup& g : collection->groups) {
-      if (g.brandIndex >= t.brands.size()) continue;
-      std::string serial;
-      if (!g.variants.empty() && !g.variants[0].serials.empty() && g.variants[0].serials[0] != 0 &&
-          g.variants[0].serials[0] - 1u < t.serialNames7.size())
-        serial = t.serialNames7[g.variants[0].serials[0] - 1u];
-      out.push_back({t.brands[g.brandIndex].en, serial,
-                     ir::formatRemoteId({7, static_cast<uint32_t>(m), t.brands[g.brandIndex].brandId,
-                                         g.countOrSubId, 0, g.brandIndex})});
-    }
-  }
-  return out;
-}
+using testing_support::BuiltRemote;
 
 // Where the screen shows each key of a remote, and which shown places are
 // dimmed although the remote stores a key of their type.
@@ -100,7 +76,7 @@ Places placesOf(const KeyLayoutPlanner& planner, const std::shared_ptr<MVRemote>
   for (const auto& key : remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{})) {
     if (!key) continue;
     const auto& at = p.of[key.get()];
-    const std::string name = key->localeName() + " (" + std::to_string(key->_keyType) + ")";
+    const std::string name = testing_support::nameAlone(key) + " (" + std::to_string(key->_keyType) + ")";
     if (at.size() != 1) {
       std::string where;
       for (const auto& w : at) where += " " + w;
@@ -118,7 +94,7 @@ class DataSetKeyPlacesTest : public PlannerTest {
     PlannerTest::SetUp();
     loaded_ = testing_support::builtDataSet();
     ASSERT_TRUE(loaded_.ok()) << "the built data set irdb.bin";
-    remotes_ = builtRemotes(loaded_.tables);
+    remotes_ = testing_support::builtRemotes(loaded_.tables);
     ASSERT_TRUE(platform::setLanguage("en", MORVEK_SOURCE_DIR "/resources/strings"));
   }
 

@@ -5,6 +5,7 @@
 
 #include "RemoteRecordsFixture.h"
 #include "remote/FavoriteKeys.h"
+#include "support/KeyNameAlone.h"
 
 namespace remote_records_test {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(FavoriteKeysTest, AFavouriteIsStoredWithItsCodesInOrderAndRemovedWithThem
   ASSERT_NE(key, stored.end());
   EXPECT_EQ((*key)->_keyType, -90);
   EXPECT_EQ((*key)->_displayText, std::optional<std::string>("News"));
-  EXPECT_EQ((*key)->localeName(), "News");
+  EXPECT_EQ(testing_support::nameAlone((*key)), "News");
   EXPECT_EQ((*key)->_controller_id, std::optional<std::string>("tv"));
   auto codes = store()->getKeyInfraredsByKeyID(keyId);
   ASSERT_EQ(codes.size(), 4u);
@@ -167,7 +168,7 @@ TEST_F(FavoriteKeysTest, AFavouriteWithADigitOrStepWithoutACodeIsRefusedAndNothi
     ASSERT_TRUE(added.codelessKey);
     if (c.namedKey) {
       for (const auto& key : keys)
-        if (key->_keyType == *c.namedKey) { EXPECT_EQ(*added.codelessKey, key->localeName()); }
+        if (key->_keyType == *c.namedKey) { EXPECT_EQ(*added.codelessKey, testing_support::nameAlone(key)); }
     } else {
       EXPECT_EQ(*added.codelessKey, c.missingDigit);
     }

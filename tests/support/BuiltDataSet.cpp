@@ -7,6 +7,8 @@
 #include <iterator>
 #include <optional>
 
+#include "irengine/MVLocalIrDbConstants.h"
+#include "irengine/RemoteIdParts.h"
 #include "platform/Bundle.h"
 #include "platform/Types.h"
 
@@ -43,6 +45,25 @@ std::vector<DataSetRemote> dataSetRemotes(const ir::IrDbTables& t) {
         for (const auto& key : set.namedToggle) add(key.keyType, t.texts.at(key.text).en);
         out.push_back(std::move(remote));
       }
+  return out;
+}
+
+std::vector<BuiltRemote> builtRemotes(const ir::IrDbTables& t) {
+  std::vector<BuiltRemote> out;
+  for (size_t m = 0; m < ir::kIrDbMachineTypeTable.size(); ++m) {
+    const ir::IrDbCollection* collection = t.collection(7, static_cast<int>(m));
+    if (collection == nullptr) continue;
+    for (const ir::IrDbGroup& g : collection->groups) {
+      if (g.brandIndex >= t.brands.size()) continue;
+      std::string serial;
+      if (!g.variants.empty() && !g.variants[0].serials.empty() && g.variants[0].serials[0] != 0 &&
+          g.variants[0].serials[0] - 1u < t.serialNames7.size())
+        serial = t.serialNames7[g.variants[0].serials[0] - 1u];
+      out.push_back({t.brands[g.brandIndex].en, serial,
+                     ir::formatRemoteId({7, static_cast<uint32_t>(m), t.brands[g.brandIndex].brandId,
+                                         g.countOrSubId, 0, g.brandIndex})});
+    }
+  }
   return out;
 }
 

@@ -26,6 +26,15 @@ struct DataSetRemote {
 };
 std::vector<DataSetRemote> dataSetRemotes(const ir::IrDbTables& tables);
 
+// The built remotes of the data set (kind 7), by brand and source file
+// stem ("Sony", "RM-S29E"), with the ids they are downloaded by.
+struct BuiltRemote {
+  std::string brand;
+  std::string serial;
+  std::string id;
+};
+std::vector<BuiltRemote> builtRemotes(const ir::IrDbTables& tables);
+
 // Every offered language: the string tables of resources/strings, sorted.
 std::vector<std::string> offeredLanguages();
 

@@ -146,15 +146,27 @@ struct SourceKey {
   int storedType = 0;  // the type it is stored as: a further key's is a named key's own
 };
 
+// The built data set's remotes with their stored names, read once; a test
+// is skipped where the set was made from the seed remotes.
+class SourceKeyNames : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    loaded_ = testing_support::builtDataSet();
+    if (loaded_.ok()) stored_ = storedRemotes(loaded_.tables);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(loaded_.ok()) << "the built data set irdb.bin: " << ir::irDbLoadCodeName(loaded_.code);
+    if (loaded_.tables.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
+    ASSERT_GT(stored_.size(), 2000u) << "the generator's manifest";
+  }
+  static inline ir::LoadResult loaded_;
+  static inline std::vector<StoredRemote> stored_;
+};
+
 }  // namespace
 
-TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
-  const ir::LoadResult loaded = testing_support::builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << ir::irDbLoadCodeName(loaded.code);
-  const ir::IrDbTables& t = loaded.tables;
-  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
-  const std::vector<StoredRemote> stored = storedRemotes(t);
-  ASSERT_GT(stored.size(), 2000u) << "the generator's manifest";
+TEST_F(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
+  const std::vector<StoredRemote>& stored = stored_;
 
   // Every key of a source-naming name, with how the data set stores it.
   std::vector<SourceKey> keys;
@@ -218,13 +230,8 @@ TEST(SourceKeyNames, NoKeyNamingASourceShowsOnlyItsTypesNameInAnyLanguage) {
 // of the same words ("vcr1-reverse") makes the pad's other key, unless
 // another key of the remote already is. Computed from the collection's
 // names and the stored key types, not from the name reading.
-TEST(SourceKeyNames, NoPadKeyIsMissingWhereItsTwinIsOnThePad) {
-  const ir::LoadResult loaded = testing_support::builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << ir::irDbLoadCodeName(loaded.code);
-  const ir::IrDbTables& t = loaded.tables;
-  if (t.serialNames7.size() < 2900) GTEST_SKIP() << "the data set was made from the seed remotes";
-  const std::vector<StoredRemote> stored = storedRemotes(t);
-  ASSERT_GT(stored.size(), 2000u) << "the generator's manifest";
+TEST_F(SourceKeyNames, NoPadKeyIsMissingWhereItsTwinIsOnThePad) {
+  const std::vector<StoredRemote>& stored = stored_;
   // The words of each half and the pad's key type of each.
   struct Half {
     std::set<std::string> words;

@@ -17,10 +17,12 @@
 #include "platform/TextToast.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/AlertView.h"
+#include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/PopupMenu.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/JSPopupView.h"
 
 namespace {
 
@@ -113,6 +115,17 @@ class HeldWindowTest : public ui::test::AppHarness {
     };
   }
 
+  // The application's own pop-up, answered by its Cancel.
+  Overlay popUp() {
+    return {"pop-up",
+            [] { ui::JSPopupView::showWithTitle("Prompt", "Hello", std::vector<std::string>{"Cancel", "OK"}, {}); },
+            [this] {
+              auto* cancel = ui::test::findButton(window(), "Cancel");
+              ASSERT_TRUE(cancel);
+              ASSERT_TRUE(tap(*cancel));
+            }};
+  }
+
   std::shared_ptr<ui::ViewController> screen_;
   std::shared_ptr<ui::TextField> field_;
   std::shared_ptr<ui::Button> button_;
@@ -145,6 +158,7 @@ TEST_F(HeldWindowTest, NothingReachesTheScreenBehindAnOverlayUntilItIsAnsweredTh
 // So too when the button's own press brought the overlay up.
 TEST_F(HeldWindowTest, APressBegunBeforeAnOverlayAndReleasedUnderItActsOnNothingBehind) {
   std::vector<Overlay> rows = overlays();
+  rows.push_back(popUp());
   std::function<void()> showOnPress;
   button_->addTarget(ui::control_event::TouchDown, [&](ui::Control&) {
     if (showOnPress) showOnPress();
@@ -174,6 +188,48 @@ TEST_F(HeldWindowTest, APressBegunBeforeAnOverlayAndReleasedUnderItActsOnNothing
     ASSERT_TRUE(tap(*button_));
     EXPECT_EQ(presses_, 1) << "the button no longer acts once the overlay is answered";
     presses_ = 0;
+  }
+}
+
+// An overlay a tap brings up on its release (a card's header offering a
+// delete) leaves the touch to end as it is: once answered, the same tap
+// brings it up again, and a tap of the view around it acts as before.
+TEST_F(HeldWindowTest, AnOverlayATapBringsUpOnItsReleaseComesAgainOnTheNextTap) {
+  std::vector<Overlay> rows = overlays();
+  rows.push_back(popUp());
+  auto around = make<ui::View>(Rect(0, 420, 320, 120));
+  auto header = make<ui::View>(Rect(20, 20, 280, 40));
+  around->addSubview(header);
+  screen_->view()->addSubview(around);
+  int aroundTaps = 0;
+  around->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++aroundTaps; }));
+  std::function<void()> show;
+  int shown = 0;
+  header->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) {
+    ++shown;
+    if (show) show();
+  }));
+  settle();
+  for (const Overlay& row : rows) {
+    SCOPED_TRACE(row.name);
+    show = row.show;
+    shown = 0;
+    for (int time = 1; time <= 2; ++time) {
+      SCOPED_TRACE(time);
+      ASSERT_TRUE(tap(*header));
+      settle();
+      EXPECT_EQ(shown, time) << "the tap did not act";
+      EXPECT_FALSE(window().overlays().empty()) << "nothing came up";
+      row.answer();
+      settle();
+      advance(1);
+      EXPECT_TRUE(window().overlays().empty());
+    }
+    show = nullptr;
+    aroundTaps = 0;
+    tapAt(around->convertPoint(ui::Point{300, 100}, nullptr));
+    settle();
+    EXPECT_EQ(aroundTaps, 1) << "the view around no longer acts on a tap";
   }
 }
 

@@ -338,7 +338,7 @@ void TouchDispatcher::endDispatch() {
 }
 
 void TouchDispatcher::cancelTouchBehind(const View& overlay) {
-  if (!active_) return;
+  if (!active_ || releasing_) return;
   if (auto hit = hit_.lock(); hit && (hit.get() == &overlay || hit->isDescendantOf(&overlay))) return;
   if (dispatching_) {
     cancelAfterDispatch_ = true;
@@ -349,13 +349,18 @@ void TouchDispatcher::cancelTouchBehind(const View& overlay) {
 
 void TouchDispatcher::releaseAt(Point p) {
   if (!active_) return;
-  // What the release brings up comes after the touch: it ends as it is.
+  // What the release brings up comes after the touch: it ends as it is
+  // (an overlay a recogniser's action shows cancels nothing), and every
+  // recogniser it reached starts the next touch afresh.
   cancelAfterDispatch_ = false;
-  for (auto& r : std::vector(recognizers_))
+  releasing_ = true;
+  const std::vector<std::shared_ptr<GestureRecognizer>> fed = recognizers_;
+  for (auto& r : fed)
     if (!winner_ || r == winner_) r->touchesEnded(p);
   afterFeed();
   if (auto o = owner_.lock(); o && !ownerCancelled_) o->touchEnded(o->convertPointFrom(p, nullptr));
-  for (auto& r : recognizers_) r->reset();
+  releasing_ = false;
+  for (auto& r : fed) r->reset();
   recognizers_.clear();
   winner_.reset();
   active_ = false;

@@ -191,6 +191,9 @@ class TouchDispatcher : public QObject {
   // for meanwhile.
   bool dispatching_ = false;
   bool cancelAfterDispatch_ = false;
+  // The release being dealt with: what it brings up comes after the touch,
+  // which ends as it is.
+  bool releasing_ = false;
   void endDispatch();
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
   std::shared_ptr<GestureRecognizer> winner_;

@@ -145,7 +145,7 @@ void JSPopupView::config() {
 
   if (Window* window = Application::sharedApplication().keyWindow()) {
     removeFromSuperview();
-    window->addSubview(shared_from_this());
+    window->addOverlay(shared_from_this());
   }
   if (enableMotion_) applyMotionEffects();
 }

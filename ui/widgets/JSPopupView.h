@@ -40,6 +40,9 @@ class JSPopupView : public View {
     dismiss();
     return true;
   }
+  // While shown it holds the window as an alert does (View::holdsWhatIsBehind):
+  // a touch under way behind it is cancelled, no key reaches the screen.
+  bool holdsWhatIsBehind() const override { return true; }
   // The tilt effect: recorded only; a desktop has nothing to follow.
   void applyMotionEffects();
   bool hasMotionEffect() const { return motionEffect_; }

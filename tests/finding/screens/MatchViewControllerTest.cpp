@@ -45,6 +45,7 @@
 #include "ui/kit/Font.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/JSPopupView.h"
+#include "support/KeyNameAlone.h"
 
 namespace match_screen_test {
 namespace {
@@ -285,7 +286,7 @@ TEST_F(MatchScreenTest, KeysComeInFromTheRightAndTheFormerOneLeavesToTheLeft) {
   const double middle = container->bounds().width() / 2;
   EXPECT_DOUBLE_EQ(button->center().x, middle);
   EXPECT_DOUBLE_EQ(button->center().y, container->bounds().height() / 2);
-  EXPECT_EQ(label->text(), session().currentIrKey()->localeName());
+  EXPECT_EQ(label->text(), testing_support::nameAlone(session().currentIrKey()));
   EXPECT_FALSE(button->currentBackgroundImage().isNull());
 
   // "Doesn't work": the key slides out to the left for half a second, still
@@ -302,7 +303,7 @@ TEST_F(MatchScreenTest, KeysComeInFromTheRightAndTheFormerOneLeavesToTheLeft) {
   EXPECT_EQ(label->text(), former);
   EXPECT_TRUE(button->currentBackgroundImage().sameAs(formerImage));
   advance(0.1);
-  EXPECT_EQ(label->text(), session().currentIrKey()->localeName());
+  EXPECT_EQ(label->text(), testing_support::nameAlone(session().currentIrKey()));
   EXPECT_NE(label->text(), former);
   EXPECT_FALSE(button->currentBackgroundImage().sameAs(formerImage));
   EXPECT_DOUBLE_EQ(button->center().x, middle);

@@ -16,6 +16,7 @@
 #include "ui/kit/ImageView.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
+#include "support/KeyNameAlone.h"
 
 namespace hub_screens {
 namespace {
@@ -343,7 +344,7 @@ TEST_F(AddTimerTest, AWeeklyTaskOfAPickedKeyIsAddedOnTheHub) {
   add_->didSelectRemote(remote, key);
   pump();
   EXPECT_EQ(stack().back(), "AddTimerRemoteViewController");
-  EXPECT_EQ(add_->selectInfraredBtn()->currentTitle(), remote->localeName() + " " + key->localeName());
+  EXPECT_EQ(add_->selectInfraredBtn()->currentTitle(), remote->localeName() + " " + testing_support::nameAlone(key));
   saveSnapshot("hub-timer-weekly.png");
   ASSERT_TRUE(tap(*add_->saveBtn()));
   pump();

@@ -26,6 +26,7 @@
 #include "model/KeyNames.h"
 #include "support/BuiltDataSet.h"
 #include "support/TempDir.h"
+#include "support/KeyNameAlone.h"
 
 using namespace ir;
 
@@ -96,7 +97,7 @@ std::set<std::string> namesTheTablesRead(const std::vector<NamedKey>& keys) {
     MVIrKey key;
     key._keyType = k.keyType;
     key._displayText = k.text;
-    if (key.localeName().find("\u00AB") != std::string::npos) read.insert(k.text);
+    if (testing_support::nameAlone(key).find("\u00AB") != std::string::npos) read.insert(k.text);
   }
   platform::setLanguage("en", "");
   return read;
@@ -267,7 +268,7 @@ TEST(KeyNamesShown, FewNamedKeysOfTheBuiltDataSetShowAsEnglishInOtherLanguages) 
       const std::string stored = mvstring::trim(k.text);
       if (!hasEnglishWord(stored)) continue;
       ++worded;
-      const std::string shown = key.localeName();
+      const std::string shown = testing_support::nameAlone(key);
       if (hasOwnWordInEnglish(shown)) {
         ++inEnglish;
         ++leftInEnglish[shown];

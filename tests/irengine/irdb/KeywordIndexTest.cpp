@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "IrDbTestUtil.h"
 #include "finding/DeviceTypeList.h"
 #include "irengine/IrDbSearchIndex.h"
+#include "irengine/MVLocalIrDbLookups.h"
 #include "irengine/MVLocalIrDbConstants.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
@@ -229,28 +231,49 @@ std::ostream& operator<<(std::ostream& out, const Listed& l) {
   return out << (l.firstPage.size() > 3 ? " ..." : "");
 }
 
-// The data set the build made, as loaded.
-LoadResult builtDataSet() {
-  const auto path = platform::Bundle::main().pathForResource("irdb", "bin");
-  if (!path) return {};
-  std::ifstream in(*path, std::ios::binary);
-  const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return loadIrDb(data);
-}
-
 }  // namespace
 
-TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  const IrDbSearchIndex index(loaded.tables);
-  ScopedIrDbTables installed(loaded.tables);
+// The searches on the built data set share it, loaded and indexed once;
+// each test that uses it has it installed as the application's while it
+// runs (useBuiltSet).
+class KeywordIndex : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    loaded_ = testing_support::builtDataSet();
+    if (loaded_.ok()) index_.emplace(loaded_.tables);
+  }
+  static void TearDownTestSuite() {
+    index_.reset();
+    loaded_ = {};
+  }
+  void TearDown() override { installed_.reset(); }
+
+  // Installs the built data set; false (with its load code said) when the
+  // build made none.
+  ::testing::AssertionResult useBuiltSet() {
+    if (!loaded_.ok())
+      return ::testing::AssertionFailure() << "the built data set irdb.bin: " << irDbLoadCodeName(loaded_.code);
+    installed_.emplace(loaded_.tables);
+    return ::testing::AssertionSuccess();
+  }
+  static const IrDbTables& built() { return loaded_.tables; }
+  static const IrDbSearchIndex& builtIndex() { return *index_; }
+
+ private:
+  static inline LoadResult loaded_;
+  static inline std::optional<IrDbSearchIndex> index_;
+  std::optional<ScopedIrDbTables> installed_;
+};
+
+TEST_F(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
+  ASSERT_TRUE(useBuiltSet());
+  const IrDbSearchIndex& index = builtIndex();
   size_t nonEmpty = 0;
   for (const char* keyword : kKeywords) {
     const auto tokens = tokensOf(keyword);
     for (const bool offline : {true, false}) {
       SCOPED_TRACE(std::string("\"") + keyword + (offline ? "\" offline" : "\" online"));
-      const std::vector<Hit> want = scanned(loaded.tables, tokens, offline);
+      const std::vector<Hit> want = scanned(built(), tokens, offline);
       EXPECT_EQ(indexed(index, tokens, offline), want);
       if (!want.empty()) ++nonEmpty;
       // The facade answers with the index's count (offline forced), the
@@ -269,12 +292,10 @@ TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheBuiltDataSet) {
 
 // A maker's names in either script, in English or in pinyin find its
 // remotes, under the whole keyword (it does not shrink to a shorter one).
-TEST(KeywordIndex, FindsMakersByTheirNamesInEveryLanguageOnTheBuiltDataSet) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  const IrDbTables& t = loaded.tables;
-  const IrDbSearchIndex index(t);
-  ScopedIrDbTables installed(t);
+TEST_F(KeywordIndex, FindsMakersByTheirNamesInEveryLanguageOnTheBuiltDataSet) {
+  ASSERT_TRUE(useBuiltSet());
+  const IrDbTables& t = built();
+  const IrDbSearchIndex& index = builtIndex();
   struct Case {
     const char* keyword;
     const char* brand;  // English name of a maker found
@@ -312,7 +333,7 @@ TEST(KeywordIndex, FindsMakersByTheirNamesInEveryLanguageOnTheBuiltDataSet) {
 // The fixture's corners: a brand row past the brand table, a serial index
 // past the names, groups whose collection type differs from their own, a
 // brand with no names but its pinyin, and runs of the same brand apart.
-TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheFixture) {
+TEST_F(KeywordIndex, FindsWhatAPlainScanFindsOnTheFixture) {
   IrDbTables t = irdbtest::fixtureTables();
   IrDbCollection& tv = *t.collection(7, 1);
   ASSERT_FALSE(tv.groups.empty());
@@ -335,7 +356,7 @@ TEST(KeywordIndex, FindsWhatAPlainScanFindsOnTheFixture) {
   EXPECT_EQ(indexed(index, {{"", ""}}, true).size(), index.size());  // an empty word is in every text
 }
 
-TEST(KeywordIndex, TextRunFindsEachTextOnceAndNeverAcrossTwo) {
+TEST_F(KeywordIndex, TextRunFindsEachTextOnceAndNeverAcrossTwo) {
   IrDbTextRun run;
   for (const char* text : {"ABAB", "", "BA", "XAB", "A"}) run.add(text);
   struct Case {
@@ -362,11 +383,9 @@ TEST(KeywordIndex, TextRunFindsEachTextOnceAndNeverAcrossTwo) {
 // a time, does: keywords of every script, a word cut inside, words added
 // that find nothing, signs, blanks of other scripts, under interface
 // languages whose kind names the search reads.
-TEST(KeywordIndex, ShortensToWhereTheRuleOneCharacterAtATimeSettles) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  const IrDbSearchIndex index(loaded.tables);
-  ScopedIrDbTables installed(loaded.tables);
+TEST_F(KeywordIndex, ShortensToWhereTheRuleOneCharacterAtATimeSettles) {
+  ASSERT_TRUE(useBuiltSet());
+  const IrDbSearchIndex& index = builtIndex();
   const char* const keywords[] = {
       "Sony",        "SonyXY",       "sony kdlzz",   "tv sonyq",     "philips 42pfl", "zqzqzq",       "RM-ED",
       "a b c",       "samsung bn59 qq", "LG 6710 xx yy", "Sony!!!",   "tv - sony",     "AC-7",         "%%%",
@@ -400,11 +419,9 @@ TEST(KeywordIndex, ShortensToWhereTheRuleOneCharacterAtATimeSettles) {
 // A keyword of 10,000 characters of Latin, Cyrillic, Thai or Han letters
 // after words that find something settles where its first 40 characters
 // settle under the rule, and a keyword of any length and make answers.
-TEST(KeywordIndex, ALongKeywordSettlesWhereItsStartDoes) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  const IrDbSearchIndex index(loaded.tables);
-  ScopedIrDbTables installed(loaded.tables);
+TEST_F(KeywordIndex, ALongKeywordSettlesWhereItsStartDoes) {
+  ASSERT_TRUE(useBuiltSet());
+  const IrDbSearchIndex& index = builtIndex();
   const IrDbKindNames kinds(MVLocalIrDb::interfaceKindNames());
   const std::string tails[] = {"zqxj zq ", "щ", "Щука ", "สวัสดีครับ", "你好世界", "ก"};
   for (const std::string start : {"", "Sony ", "tv", "索尼 ", "TV Sony "}) {
@@ -467,12 +484,10 @@ TEST(KeywordIndex, ALongKeywordSettlesWhereItsStartDoes) {
 // in other scripts list only what they find without the kind names, or the
 // kinds whose names begin with what was used of them; the table's own names
 // and the match screen's hand-over find their kind under the whole keyword.
-TEST(KeywordIndex, AKindNameIsMatchedOnlyFromTheStartOfItsWords) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  const IrDbTables& t = loaded.tables;
-  const IrDbSearchIndex index(t);
-  ScopedIrDbTables installed(t);
+TEST_F(KeywordIndex, AKindNameIsMatchedOnlyFromTheStartOfItsWords) {
+  ASSERT_TRUE(useBuiltSet());
+  const IrDbTables& t = built();
+  const IrDbSearchIndex& index = builtIndex();
   struct Row {
     const char* language;
     const char* keyword;
@@ -541,10 +556,8 @@ TEST(KeywordIndex, AKindNameIsMatchedOnlyFromTheStartOfItsWords) {
 // on "TV" (every television), "TV Philips" then lists the Philips ones; in
 // Russian, "Телевизор Samsung" settles on "Телевизор", "ТВ Samsung" then
 // lists the Samsung ones.
-TEST(KeywordIndex, AKeywordAfterAShortenedOneListsWhatItListsAlone) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  ScopedIrDbTables installed(loaded.tables);
+TEST_F(KeywordIndex, AKeywordAfterAShortenedOneListsWhatItListsAlone) {
+  ASSERT_TRUE(useBuiltSet());
   struct Row {
     const char* language;
     const char* before;
@@ -574,10 +587,8 @@ TEST(KeywordIndex, AKeywordAfterAShortenedOneListsWhatItListsAlone) {
 // kind words and slips in Latin and the interface's script, the keywords the
 // slips settle on, longer and shorter keywords of one start, a keyword that
 // finds nothing and the empty one.
-TEST(KeywordIndex, EverySearchListsWhatItsKeywordListsAloneWhateverCameBefore) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  ScopedIrDbTables installed(loaded.tables);
+TEST_F(KeywordIndex, EverySearchListsWhatItsKeywordListsAloneWhateverCameBefore) {
+  ASSERT_TRUE(useBuiltSet());
   const std::vector<std::string> everywhere = {
       "", "%%%", "TV", "Tvx", "TV Philips", "tv philipsx", "Philips", "Philipsq", "Samsung", "Samsung TV", "Sony kdlzz",
   };
@@ -660,12 +671,10 @@ std::vector<std::string> linesOf(const std::string& names) {
 // lists every remote of the kind the data holds under the whole word, and
 // the rows it lists call them by that word (a camera of the reflex template
 // by the kind's other name, "SLR").
-TEST(KeywordIndex, EachKindIsCalledOnItsTileWhatItsRowsCallItAndItsTileWordFindsIt) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  const IrDbTables& t = loaded.tables;
-  const IrDbSearchIndex index(t);
-  ScopedIrDbTables installed(t);
+TEST_F(KeywordIndex, EachKindIsCalledOnItsTileWhatItsRowsCallItAndItsTileWordFindsIt) {
+  ASSERT_TRUE(useBuiltSet());
+  const IrDbTables& t = built();
+  const IrDbSearchIndex& index = builtIndex();
   std::map<int, std::set<RemoteAt>> ofKind;
   for (const auto& [at, brand] : dataRemotes(t)) ofKind[std::get<1>(at)].insert(at);
   std::vector<DeviceTypeEntry> tiles = DeviceTypeList::firstSection();
@@ -726,12 +735,10 @@ TEST(KeywordIndex, EachKindIsCalledOnItsTileWhatItsRowsCallItAndItsTileWordFinds
 // syllables in one run) and typed with blanks between the syllables; "sanxing"
 // and "san xing" list every one of Samsung's, under the whole keyword. Other
 // brands' remotes found through their model names may differ.
-TEST(KeywordIndex, ABrandListsItsOwnRemotesUnderEachOfItsNames) {
-  const LoadResult loaded = builtDataSet();
-  ASSERT_TRUE(loaded.ok()) << "the built data set irdb.bin: " << irDbLoadCodeName(loaded.code);
-  const IrDbTables& t = loaded.tables;
-  const IrDbSearchIndex index(t);
-  ScopedIrDbTables installed(t);
+TEST_F(KeywordIndex, ABrandListsItsOwnRemotesUnderEachOfItsNames) {
+  ASSERT_TRUE(useBuiltSet());
+  const IrDbTables& t = built();
+  const IrDbSearchIndex& index = builtIndex();
   InterfaceLanguage set("zh-Hans");
   ASSERT_TRUE(set.ok);
   const std::vector<std::string> kindNames = MVLocalIrDb::interfaceKindNames();

@@ -64,6 +64,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
 #include "remote/screens/SceneCollectionViewController.h"
+#include "remote/screens/RemoteTabFixture.h"
 #include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
 #include "support/IrDbFixture.h"
@@ -97,7 +98,7 @@ constexpr double kReadingSeconds = 1.5;
 
 enum class Fault { readOnly, full };
 
-class FaultyFolderChangesTest : public ui::test::AppHarness {
+class FaultyFolderChangesTest : public remote_tab_test::RemoteTabFixture {
  public:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(copyShippedDatabases());
@@ -133,15 +134,7 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
   }
 
   // ---- the process
-  void closeScreens() {
-    // A restart asked for ends with the process.
-    for (int i = 0; i < 5 && frontAlert(); ++i) {
-      answerAlert(0);
-      settle();
-    }
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    tab_.reset();
+  void dropScreens() override {
     list_.reset();
     grid_.reset();
     menu_.reset();
@@ -149,7 +142,10 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     scenes_.reset();
     match_.reset();
     scan_.reset();
-    loop().runUntilIdle();
+  }
+  // A restart asked for ends with the process.
+  void closeScreens() {
+    RemoteTabFixture::closeScreens();
     // An accessory's link ends with the process that made it.
     if (pindle_) ble_->central()->dropLink(pindle_->peripheral());
     loop().runUntilIdle();
@@ -161,7 +157,6 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     resetProcessState();
     platform::UserDefaults::resetForTesting(documents().string());
   }
-  static std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
 
   // The folder takes no change while the returned guard lives: it is made
   // read-only (and the process restarted on it, as a start on a read-only
@@ -244,34 +239,6 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
     store()->setCurRemote(remote);
     tab_->showRemote(remote);
     settle();
-  }
-  // The tab on the remote of the drawer's list, as a tap on its row opens it
-  // (the list and the tab show the same remote).
-  void openListedTab(const std::string& id) {
-    tab_ = ui::make<Menu>();
-    stackOf(tab_);
-    std::shared_ptr<MVRemote> remote;
-    for (const auto& item : store()->remoteList())
-      if (item && item->getId() == id) remote = std::dynamic_pointer_cast<MVRemote>(item);
-    ASSERT_TRUE(remote);
-    store()->setCurRemote(remote);
-    tab_->showRemote(remote);
-    settle();
-  }
-  // Opens the tab's menu as its button does and taps the item of `key`.
-  bool choose(const std::string& key) {
-    tab_->showMenuHandler();
-    settle();
-    auto menu = frontPopupMenu();
-    if (!menu) return false;
-    const auto& items = menu->items();
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (items[i].key != key) continue;
-      const bool chosen = choosePopupMenuItem(static_cast<int>(i));
-      settle();
-      return chosen;
-    }
-    return false;
   }
   remote::KeyButton* powerKey() {
     remote::KeyButton* found = nullptr;
@@ -686,8 +653,6 @@ class FaultyFolderChangesTest : public ui::test::AppHarness {
 
   std::shared_ptr<platform::SimAudio> audio_;
   std::shared_ptr<platform::SimBle> ble_;
-  std::shared_ptr<ui::NavigationController> nav_;
-  std::shared_ptr<Menu> tab_;
   std::shared_ptr<RemoteListViewController> list_;
   std::shared_ptr<Grid> grid_;
   std::shared_ptr<MoreTableViewController> menu_;

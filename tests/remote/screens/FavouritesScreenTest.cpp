@@ -18,6 +18,7 @@
 #include "remote/screens/SelfMadeScreenFixture.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/ImageView.h"
+#include "support/KeyNameAlone.h"
 
 namespace favourites_screen_test {
 
@@ -452,7 +453,7 @@ TEST_F(AddFavouriteTest, DoneStoresTheChannelAndReturnsToTheGrid) {
   ASSERT_EQ(list_->size(), 1U);
   auto key = list_->front();
   EXPECT_EQ(key->_keyType, -90);
-  EXPECT_EQ(key->localeName(), "Sport");
+  EXPECT_EQ(testing_support::nameAlone(key), "Sport");
   EXPECT_EQ(key->_controller_id, remote->_id);
   EXPECT_EQ(remote->keys()->size(), keysBefore + 1);
   EXPECT_EQ(remote->keys()->back(), key);

@@ -15,6 +15,7 @@
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "support/KeyNameAlone.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(KeyPickerTest, RowsShowTheKeysImageAndNameAndTintOnlyKeysWithAnId) {
       auto shown = cell(row);
       ASSERT_TRUE(shown);
       EXPECT_EQ(shown->reuseIdentifier(), "cell");
-      EXPECT_EQ(shown->textLabel()->text(), keys[static_cast<size_t>(row)]->localeName());
+      EXPECT_EQ(shown->textLabel()->text(), testing_support::nameAlone(keys[static_cast<size_t>(row)]));
       EXPECT_EQ(shown->accessoryType(), ui::TableViewCell::Accessory::None);
       EXPECT_EQ(shown->contentView()->backgroundColor() == tint, c.tinted[static_cast<size_t>(row)]);
       const auto image = shown->imageView()->image();
@@ -130,7 +131,7 @@ TEST_F(KeyPickerTest, RowsShowTheKeysImageAndNameAndTintOnlyKeysWithAnId) {
     picker_->dismiss();
     settle();
   }
-  EXPECT_EQ(keys[1]->localeName(), "Lamp");
+  EXPECT_EQ(testing_support::nameAlone(keys[1]), "Lamp");
 }
 
 // The picker lists one remote's keys: each reads as the remote's sheet reads
@@ -142,7 +143,7 @@ TEST_F(KeyPickerTest, RowsReadTheKeysAsTheirRemotesSheetDoes) {
       pickerKey(-104, "d", "balance r"),  pickerKey(-105, "e", "R-Tune")};
   const std::vector<std::string> sheet = mvkeynames::localeNamesApart(keys);
   EXPECT_NE(sheet[0], "Search Rw") << "the remote pairs it with its forward key";
-  EXPECT_NE(sheet[2], keys[2]->localeName()) << "beside its twin the letter reads as a direction";
+  EXPECT_NE(sheet[2], testing_support::nameAlone(keys[2])) << "beside its twin the letter reads as a direction";
   EXPECT_EQ(sheet[4], "R-Tune") << "no twin: no direction";
   show(keys);
   for (int row = 0; row < static_cast<int>(keys.size()); ++row) {

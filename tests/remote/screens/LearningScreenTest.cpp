@@ -42,6 +42,8 @@
 #include "ui/kit/Window.h"
 #include "ui/widgets/HQActionSheetCustomPicker.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
+#include "model/KeyNames.h"
+#include "support/KeyNameAlone.h"
 
 namespace learning_screen_test {
 
@@ -486,7 +488,7 @@ TEST_F(LearningScreenTest, TableOfLearnedKeys) {
   auto digit = main(0);
   ASSERT_TRUE(digit);
   EXPECT_EQ(digit->keyImageBtn()->currentTitle(), "");
-  EXPECT_EQ(digit->introLabel()->text(), learnedKey(5)->localeName());
+  EXPECT_EQ(digit->introLabel()->text(), testing_support::nameAlone(learnedKey(5)));
   EXPECT_EQ(digit->siginalCountLabel()->text(), "");
   EXPECT_TRUE(sameImage(digit->qualityImageView()->image(), img::kKeyQualityError));
   EXPECT_TRUE(sameImage(digit->accessoryImgView()->image(), img::kArrowRight));
@@ -613,7 +615,10 @@ TEST_F(LearningScreenTest, KeyAndNameColumnsShowLongNamesWholeOrCutInTheMiddle) 
       const auto cell =
           std::dynamic_pointer_cast<DiyMainCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(0, section)));
       ASSERT_TRUE(cell);
-      const std::string name = screen_->learning().diyKeys()[static_cast<size_t>(section)]->localeName();
+      // Named as the remote's other screens name it ("Vcr" beside the user's
+      // own "Видеомагнитофон" keeps its stored name).
+      const auto& listed = screen_->learning().diyKeys();
+      const std::string name = mvkeynames::RemoteKeyNames(listed).nameOf(listed[static_cast<size_t>(section)]);
       struct Column {
         const char* what;
         const ui::Label& label;

@@ -18,6 +18,7 @@
 #include "socket/MVWiFiSocketOutlet.h"
 #include "tv/MVOttRemote.h"
 #include "ui/widgets/HQActionSheetStringPicker.h"
+#include "support/KeyNameAlone.h"
 
 namespace macro_key_screen_test {
 
@@ -182,7 +183,7 @@ TEST_F(MacroKeyScreenTest, ThePickersButtonsChooseOrClearTheKey) {
   tap(*cell);
   settle();
   ASSERT_TRUE(step_->macroKey());
-  EXPECT_EQ(step_->keyTextField()->text(), step_->macroKey()->localeName());
+  EXPECT_EQ(step_->keyTextField()->text(), testing_support::nameAlone(step_->macroKey()));
   EXPECT_FALSE(step_->keySelectHelper()->tableView()->highlightKeyWithId());
   saveSnapshot("key-picker.png");
 }
@@ -268,7 +269,7 @@ TEST_F(MacroKeyScreenTest, DoneStoresTheMacroAndReturnsToTheGrid) {
   ASSERT_EQ(list_->size(), 1U);
   auto key = list_->front();
   EXPECT_EQ(key->_keyType, -90);
-  EXPECT_EQ(key->localeName(), "Movie");
+  EXPECT_EQ(testing_support::nameAlone(key), "Movie");
   EXPECT_EQ(tv->keys()->size(), keysBefore + 1);
   auto stored = store()->db()->fetchAll(
       "SELECT key_src_id, priority FROM tb_infrared WHERE key_id=? ORDER BY priority", {Json(*key->_id)});

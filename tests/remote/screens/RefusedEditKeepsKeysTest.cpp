@@ -24,7 +24,9 @@
 
 #include "fakes/AudioSignals.h"
 #include "fakes/ScriptedEmitter.h"
+#include "finding/FoundRemoteAdder.h"
 #include "irengine/CodeCipher.h"
+#include "irengine/MVLocalIrDb.h"
 #include "model/MVRemoteUtil.h"
 #include "platform/DataFolderNotice.h"
 #include "platform/UserDefaults.h"
@@ -35,9 +37,11 @@
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "remote/screens/RemoteTabFixture.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
 #include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
+#include "support/BuiltDataSet.h"
 #include "support/FolderFaults.h"
 #include "support/TempDir.h"
 #include "ui/widgets/PopupView.h"
@@ -47,19 +51,17 @@ namespace refused_edit_test {
 namespace {
 
 namespace fs = std::filesystem;
-using Menu = RemoteShowViewController;
+using remote_tab_test::RemoteTabFixture;
+using Menu = RemoteTabFixture::Menu;
+constexpr int32_t kFavouritesTag = RemoteTabFixture::kFavouritesTag;
+constexpr int32_t kNumberPadTag = RemoteTabFixture::kNumberPadTag;
+constexpr int32_t kSheetTag = RemoteTabFixture::kSheetTag;
 
 constexpr const char* kTvTemplate = "3ec3b70802724cfe9e07a6ded347f9b7";
 constexpr const char* kOtherAuthorId = "9e8d7c6b5a4f3e2d1c0b9a8f7e6d5c4b";
-// The layout's own keys: the favourites, the number pad and the "…" sheet.
-constexpr int32_t kFavouritesTag = 2001;
-constexpr int32_t kNumberPadTag = 2002;
-constexpr int32_t kSheetTag = 2003;
 constexpr int32_t kPowerKey = 800;
 // A message gone before this is gone before it could be read.
 constexpr double kReadingSeconds = 1.5;
-
-enum class Fault { readOnly, full };
 
 // What the store file holds, read with SQLite alone.
 class StoredFile {
@@ -130,7 +132,7 @@ std::string describe(const std::vector<Offered>& offered) {
   return out;
 }
 
-class RefusedEditKeepsKeysTest : public ui::test::AppHarness {
+class RefusedEditKeepsKeysTest : public RemoteTabFixture {
  public:
   void SetUp() override {
     for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
@@ -150,23 +152,11 @@ class RefusedEditKeepsKeysTest : public ui::test::AppHarness {
     emitter_ = std::make_shared<fakes::ScriptedEmitter>();
     store()->irSender()->setDevice(emitter_);
   }
-  void closeScreens() {
-    for (int i = 0; i < 5 && frontAlert(); ++i) {
-      answerAlert(0);
-      settle();
-    }
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    tab_.reset();
-    loop().runUntilIdle();
-  }
   // A new process on the same folder.
   void restart() {
     closeScreens();
     resetProcessState();
   }
-  static std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
-
   // ---- the remotes
   // A television's remote as the built-in set gives one: power, volume,
   // channels, arrows and OK, the digits, and keys the collection names,
@@ -220,57 +210,29 @@ class RefusedEditKeepsKeysTest : public ui::test::AppHarness {
     ASSERT_TRUE(store()->saveCompletedRemote(remote));
     ASSERT_TRUE(store()->addRemoteToScene(store()->getRemote(id), store()->curScene()));
   }
-  // ---- the screens
-  // The remote tab on the remote, as the drawer's list opens it.
-  void openTab(const std::string& id) {
-    std::shared_ptr<MVRemote> remote;
-    for (const auto& item : store()->remoteList())
-      if (item && item->getId() == id) remote = std::dynamic_pointer_cast<MVRemote>(item);
-    ASSERT_TRUE(remote);
-    tab_ = ui::make<Menu>();
-    nav_ = ui::make<ui::NavigationController>(tab_);
-    setRoot(nav_);
-    settle();
-    store()->setCurRemote(remote);
-    tab_->showRemote(remote);
-    settle();
-  }
-  bool choose(const std::string& key) {
-    tab_->showMenuHandler();
-    settle();
-    auto menu = frontPopupMenu();
-    if (!menu) return false;
-    const auto& items = menu->items();
-    for (size_t i = 0; i < items.size(); ++i)
-      if (items[i].key == key) {
-        const bool chosen = choosePopupMenuItem(static_cast<int>(i));
-        settle();
-        return chosen;
-      }
-    return false;
-  }
-  std::vector<remote::KeyButton*> padKeys() {
-    std::vector<remote::KeyButton*> keys;
-    ui::test::detail::walk(*tab_->layoutViewController()->view(), [&](ui::View& v) {
-      if (auto* b = dynamic_cast<remote::KeyButton*>(&v)) keys.push_back(b);
-    });
-    return keys;
-  }
-  remote::KeyButton* padKey(int32_t tag) {
-    for (auto* key : padKeys())
-      if (key->tag() == tag) return key;
-    return nullptr;
+  // Remote `serial` of `brand` in the built-in set, found and added as the
+  // search adds it; its id (none when the set lacks it).
+  static std::optional<std::string> givenBuiltRemote(const std::string& brand, const std::string& serial) {
+    static const std::vector<testing_support::BuiltRemote> kBuilt = [] {
+      const ir::LoadResult loaded = testing_support::builtDataSet();
+      return loaded.ok() ? testing_support::builtRemotes(loaded.tables) : std::vector<testing_support::BuiltRemote>{};
+    }();
+    const auto at = std::find_if(kBuilt.begin(), kBuilt.end(),
+                                 [&](const auto& r) { return r.brand == brand && r.serial == serial; });
+    if (at == kBuilt.end()) return std::nullopt;
+    const auto remote = MVLocalIrDb::getIrDb()->downloadReomte(at->id, std::nullopt, 2);
+    if (!remote) return std::nullopt;
+    // Added once: a download names its keys afresh, and the folder keeps
+    // what an earlier row added (every change to it refused).
+    if (store()->getRemote(remote->_id)) return remote->_id;
+    if (!FoundRemoteAdder::store(remote) || !store()->addRemoteToScene(remote, store()->curScene()))
+      return std::nullopt;
+    return remote->_id;
   }
   // What is said on the screen now, kept for the check after the walk.
   void noteSaid() {
     for (const std::string& text : toastsShown()) said_.push_back(text);
   }
-  void back() {
-    ASSERT_TRUE(nav_->navigationBar()->backButton());
-    tap(*nav_->navigationBar()->backButton());
-    settle();
-  }
-
   // What the emitter was given by one press of `key`.
   std::vector<Bytes> press(remote::KeyButton& key) {
     const size_t before = emitter_->sent().size();
@@ -291,35 +253,12 @@ class RefusedEditKeepsKeysTest : public ui::test::AppHarness {
   // Every key the screen offers, pressed as a user presses it.
   std::vector<Offered> pressEveryKey() {
     std::vector<Offered> out;
-    auto* layout = tab_->layoutViewController()->layout().get();
     for (auto* key : padKeys()) {
       if (key->tag() == kFavouritesTag || key->tag() == kNumberPadTag || key->tag() == kSheetTag) continue;
       pressInto(out, "pad", *key);
     }
-    for (const auto& [tag, where] : {std::pair{kNumberPadTag, "number pad"}, std::pair{kSheetTag, "sheet"}}) {
-      auto* opener = padKey(tag);
-      if (!opener || !opener->isEnabled()) continue;
-      tap(*opener);
-      settle();
-      auto popup = tag == kNumberPadTag ? layout->popupViewNums() : layout->popupViewCustoms();
-      EXPECT_TRUE(popup) << where << " not opened";
-      if (!popup) continue;
-      auto collection = popup->collectionView();
-      for (const auto& view : popup->content()) {
-        auto* key = dynamic_cast<remote::KeyButton*>(view.get());
-        if (!key) continue;
-        // Scrolled to, as a user scrolls to a key further down.
-        if (collection && !canTap(*key)) {
-          const ui::Rect at = key->convertRect(key->bounds(), nullptr);
-          const ui::Rect shown = collection->convertRect(collection->bounds(), nullptr);
-          scrollTo(*collection, {0, std::max(0.0, collection->bounds().y() + at.y() - shown.y() - 10)});
-          settle();
-        }
-        pressInto(out, where, *key);
-      }
-      layout->dismissPopupView();
-      settle();
-    }
+    for (const auto& [tag, where] : {std::pair{kNumberPadTag, "number pad"}, std::pair{kSheetTag, "sheet"}})
+      forEachPopupKey(tag, [&, where = where](remote::KeyButton& key) { pressInto(out, where, key); });
     return out;
   }
   // Each live key sends the codes the file holds for that very key of the
@@ -372,8 +311,6 @@ class RefusedEditKeepsKeysTest : public ui::test::AppHarness {
   }
   std::shared_ptr<fakes::ScriptedEmitter> emitter_;
   std::vector<std::string> said_;
-  std::shared_ptr<ui::NavigationController> nav_;
-  std::shared_ptr<Menu> tab_;
 };
 
 // One editor of a remote, walked from the remote's tab back to it.
@@ -457,6 +394,8 @@ TEST_F(RefusedEditKeepsKeysTest, AfterARefusedEditEveryKeySendsItsStoredCodeAsAf
   struct Remote {
     const char* name;
     std::function<std::optional<std::string>()> given;
+    // Of the full built-in set (a set made from the seed remotes lacks it).
+    bool builtIn = false;
   };
   const Remote remotes[] = {
       {"the user's own remote (saved in place)",
@@ -469,41 +408,35 @@ TEST_F(RefusedEditKeepsKeysTest, AfterARefusedEditEveryKeySendsItsStoredCodeAsAf
          givenRemote("theirs", kOtherAuthorId);
          return std::optional<std::string>("theirs");
        }},
+      // A long remote of the built-in set: its "…" sheet scrolls.
+      {"Sony RM-S29E of the built-in set (copied on save)", [] { return givenBuiltRemote("Sony", "RM-S29E"); },
+       true},
   };
-  struct FaultCase {
-    const char* name;
-    Fault fault;
-    StoreWriteFault said;
-  };
-  for (const FaultCase& f : {FaultCase{"read-only folder", Fault::readOnly, StoreWriteFault::readOnly},
-                             FaultCase{"full disk", Fault::full, StoreWriteFault::full}}) {
+  using testing_support::StoreFault;
+  for (const testing_support::StoreFaultCase& f : testing_support::storeFaultCases()) {
     for (const Remote& r : remotes) {
       for (const Editor& editor : editors()) {
         SCOPED_TRACE(std::string(f.name) + ", " + r.name + ": " + editor.name);
         restart();
         const auto id = r.given();
+        if (!id && r.builtIn && testing_support::builtDataSet().tables.serialNames7.size() < 2900) continue;
         ASSERT_TRUE(id);
         restart();
-        openTab(*id);
+        openListedTab(*id);
         if (editor.offered && !editor.offered(*this)) continue;
         const std::vector<Offered> before = pressEveryKey();
         ASSERT_NO_FATAL_FAILURE(expectEachKeySendsItsStoredCodes(before));
 
         std::vector<Offered> after;
         {
-          std::optional<testing_support::ScopedPermissionsHold> hold;
-          std::optional<testing_support::ScopedFileSizeLimit> limit;
-          if (f.fault == Fault::readOnly) {
-            hold.emplace();  // refused also to root
-            testing_support::setFolderReadOnly(documents(), true);
+          const testing_support::ScopedStoreFault fault(documents(), f.fault);
+          if (f.fault == StoreFault::readOnly) {
             restart();
-            openTab(*id);
-          } else {
-            limit.emplace(1);
+            openListedTab(*id);
           }
           said_.clear();
           editor.walk(*this);
-          if (f.fault == Fault::readOnly || editor.refusedWhenFull) {
+          if (f.fault == StoreFault::readOnly || editor.refusedWhenFull) {
             EXPECT_NE(std::find(said_.begin(), said_.end(), storeWriteFaultText(f.said)), said_.end())
                 << "the refusal is not said";
           }
@@ -512,11 +445,10 @@ TEST_F(RefusedEditKeepsKeysTest, AfterARefusedEditEveryKeySendsItsStoredCodeAsAf
           expectEachKeySendsItsStoredCodes(after);
           closeScreens();
         }
-        testing_support::setFolderReadOnly(documents(), false);
         EXPECT_EQ(describe(after), describe(before)) << "the screen changed with a refused change";
 
         restart();
-        openTab(*id);
+        openListedTab(*id);
         const std::vector<Offered> restarted = pressEveryKey();
         EXPECT_EQ(describe(restarted), describe(after)) << "the screen differs after a restart";
       }

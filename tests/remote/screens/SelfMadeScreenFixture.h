@@ -86,11 +86,13 @@ inline void expectPlayedCodes(const std::vector<platform::SimAudio::PlayedBuffer
 
 // Stores remote `id` of `machineType` owned by `authorId` (none when
 // empty), keys "<id>-k<type>" with codes "<key id>-c<n>" and a position
-// each, a machine with brand "Brand <id>" and serial number "RC-<id>", the
-// note "kitchen", linked to the current scene; answers it as read back.
+// each (none where `placed` is false: the layout's rules place them), a
+// machine with brand "Brand <id>" and serial number "RC-<id>", the note
+// "kitchen", linked to the current scene; answers it as read back.
 inline std::shared_ptr<MVRemote> storeRemote(MVDataManager& s, const std::string& id, int32_t machineType,
                                              const std::string& authorId, const std::vector<KeyRecipe>& recipes,
-                                             const std::optional<std::string>& modelId = std::nullopt) {
+                                             const std::optional<std::string>& modelId = std::nullopt,
+                                             bool placed = true) {
   auto remote = std::make_shared<MVRemote>();
   remote->_id = id;
   remote->_name = "Remote " + id;
@@ -120,10 +122,12 @@ inline std::shared_ptr<MVRemote> storeRemote(MVDataManager& s, const std::string
     key->_keyType = recipe.type;
     key->_protocol = 0;
     if (!recipe.displayText.empty()) key->_displayText = recipe.displayText;
-    auto position = std::make_shared<MVKeyPosition>();
-    position->_id = *key->_id + "-p";
-    position->_key_id = key->_id;
-    key->setPositions(std::vector<std::shared_ptr<MVKeyPosition>>{position});
+    if (placed) {
+      auto position = std::make_shared<MVKeyPosition>();
+      position->_id = *key->_id + "-p";
+      position->_key_id = key->_id;
+      key->setPositions(std::vector<std::shared_ptr<MVKeyPosition>>{position});
+    }
     std::vector<std::shared_ptr<MVInfrared>> codes;
     for (int n = 0; n < recipe.codes; ++n) {
       auto code = std::make_shared<MVInfrared>();

@@ -38,8 +38,6 @@ using Answer = fakes::FakeSocketService::Answer;
 // A message gone before this is gone before it could be read.
 constexpr double kReadingSeconds = 1.5;
 
-enum class Fault { readOnly, full };
-
 class SocketFaultyFolderTest : public socket_screens::SocketScreenTest {
  protected:
   void SetUp() override {
@@ -97,21 +95,6 @@ class SocketFaultyFolderTest : public socket_screens::SocketScreenTest {
     return (header ? header->plugNameLabel()->text() : std::string("<no header>")) + " / bound to " +
            socket->_id.value_or("none");
   }
-
-  struct Held {
-    std::optional<testing_support::ScopedPermissionsHold> hold;
-    std::optional<testing_support::ScopedFileSizeLimit> limit;
-  };
-  void putFault(Fault fault, Held& held) {
-    if (fault == Fault::full) {
-      held.limit.emplace(1);
-      return;
-    }
-    held.hold.emplace();
-    testing_support::setFolderReadOnly(documents(), true);
-    restart();
-  }
-
 
   // ---- the changes
   void rename() {
@@ -186,13 +169,8 @@ class SocketFaultyFolderTest : public socket_screens::SocketScreenTest {
 };
 
 TEST_F(SocketFaultyFolderTest, ARefusedChangeIsSaidAndThePanelShowsWhatARestartShows) {
-  struct FaultCase {
-    const char* name;
-    Fault fault;
-    StoreWriteFault said;
-  };
-  for (const FaultCase& f : {FaultCase{"read-only folder", Fault::readOnly, StoreWriteFault::readOnly},
-                             FaultCase{"full disk", Fault::full, StoreWriteFault::full}}) {
+  using testing_support::StoreFault;
+  for (const testing_support::StoreFaultCase& f : testing_support::storeFaultCases()) {
     for (const Change& change : changes()) {
       SCOPED_TRACE(std::string(f.name) + ": " + change.name);
       restart();
@@ -203,9 +181,11 @@ TEST_F(SocketFaultyFolderTest, ARefusedChangeIsSaidAndThePanelShowsWhatARestartS
 
       std::string afterChange;
       {
-        Held held;
-        putFault(f.fault, held);
-        if (f.fault == Fault::readOnly) openPanel();
+        const testing_support::ScopedStoreFault fault(documents(), f.fault);
+        if (f.fault == StoreFault::readOnly) {
+          restart();
+          openPanel();
+        }
         change.make(*this);
         afterChange = shown();
         // Nothing the folder cannot keep is sent: the socket and the cloud
@@ -218,7 +198,6 @@ TEST_F(SocketFaultyFolderTest, ARefusedChangeIsSaidAndThePanelShowsWhatARestartS
         EXPECT_EQ(stack().back(), "SocketViewController");
         restart();
       }
-      testing_support::setFolderReadOnly(documents(), false);
 
       restart();
       openPanel();
