@@ -23,6 +23,7 @@
 #include "family/screens/SessionViewController.h"
 #include "family/screens/TeamCardViewController.h"
 #include "net/MVOssDataManager.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ProjectConstants.h"
 #include "support/Loopback.h"
 #include "support/qt/TestPictures.h"
@@ -143,6 +144,12 @@ class TeamCardTest : public FamilyScreensTest {
     list->push_back(MVFamilyGroupInfo::objectWithDictionary(group));
     MVIMDataManager::sharedManager()->setGroups(list);
     server_.setDefault(kBase + "quarrent/loadFamiliesByUserId", code(12345));
+    // The tab's read of the groups is answered before the card acts: an
+    // answer of the service that came after a change failed would rightly
+    // have the run read the service at once, ahead of the test's clock.
+    auto heard = std::make_shared<size_t>(0);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, MVFamilyClient::kHeardNotification, [heard](const platform::Notification&) { ++*heard; });
     auto tab = ui::Storyboard::make("FamilyManagerViewController");
     show(tab);
     card_ = std::dynamic_pointer_cast<TeamCardViewController>(ui::Storyboard::make("TeamCardViewController"));
@@ -150,6 +157,8 @@ class TeamCardTest : public FamilyScreensTest {
     card_->setGroupInfo(list->front());
     nav_->push(card_, false);
     settle();
+    EXPECT_TRUE(waitFor([&] { return *heard >= 1; })) << "the tab's read of the groups got no answer";
+    center.removeObserver(this, MVFamilyClient::kHeardNotification);
   }
   // Bob online and in the messaging group "g42", as "me" is.
   void bobInTheGroup() {

@@ -249,6 +249,20 @@ std::filesystem::path AppHarness::screenshotFolder() {
 void AppHarness::pump() {
   loop_->runUntilIdle();
   expectSettingsOnDisk();
+  expectOneToastAtATime();
+}
+
+void AppHarness::expectOneToastAtATime() {
+  std::vector<std::string> shown;
+  detail::walk(window(), [&](View& v) {
+    auto* hud = dynamic_cast<ProgressHUD*>(&v);
+    if (!hud || hud->mode() != ProgressHUD::Mode::Text || hud->isHiding() || !isShown(v)) return;
+    shown.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
+  });
+  if (shown.size() <= 1) return;
+  std::string listed;
+  for (const auto& text : shown) listed += " \"" + text + "\"";
+  ADD_FAILURE() << shown.size() << " toasts show at once:" << listed;
 }
 
 void AppHarness::expectSettingsOnDisk() {

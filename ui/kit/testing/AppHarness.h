@@ -274,6 +274,10 @@ class AppHarness : public ::testing::Test {
   // turns the check off while it does.
   void expectSettingsOnDisk();
   void checkSettingsOnDisk(bool checked) { settingsChecked_ = checked; }
+  // After every step as well: no two toasts show in the window at once,
+  // whatever road showed them (a toast takes the place of the one showing,
+  // or waits for it).
+  void expectOneToastAtATime();
 
   // ---- misuse
   // While allowed, misuse is collected instead of failing the test.
