@@ -95,6 +95,12 @@ std::shared_ptr<AppDelegate> AppDelegate::shared() {
   return std::dynamic_pointer_cast<AppDelegate>(ui::Application::sharedApplication().delegate());
 }
 
+void AppDelegate::styleNavigationBar(ui::NavigationBar& bar) {
+  bar.setBackgroundColor(ui::Color::blackColor());
+  if (platform::deviceProfile().compareLevel("7.0") >= 0) bar.setTintColor(ui::Color::whiteColor());
+  bar.setTitleColor(ui::Color::whiteColor());
+}
+
 // ------------------------------------------------------------ launch
 
 bool AppDelegate::didFinishLaunching(const Json& options) {
@@ -149,11 +155,7 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     navigationController = ui::make<ui::NavigationController>(root);
 
     // 9. Bar appearance: a black bar with white buttons and title.
-    const auto profile = platform::deviceProfile();
-    auto bar = navigationController->navigationBar();
-    bar->setBackgroundColor(ui::Color::blackColor());
-    if (profile.compareLevel("7.0") >= 0) bar->setTintColor(ui::Color::whiteColor());
-    bar->setTitleColor(ui::Color::whiteColor());
+    styleNavigationBar(*navigationController->navigationBar());
     auto& app = ui::Application::sharedApplication();
     app.setStatusBarStyle(ui::StatusBarStyle::LightContent);
     navigationController->setInteractivePopGestureEnabled(false);
