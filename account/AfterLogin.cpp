@@ -110,6 +110,7 @@ void AfterLogin::loadAuthorisedSockets(const std::optional<std::string>& userTok
       userToken, [steps](int32_t code, const MVWiFiSocketOutletNetClient::List<MVWiFiSocketOutletAuthDevice>& list) {
         if (code == MVWiFiSocketOutletNetClient::kSuccess && list) {
           auto store = MVDataManager::sharedManager();
+          MVDataManager::List<MVWiFiSocketOutlet> sockets;
           for (const auto& device : *list) {
             // Without a device token there is no socket to speak to.
             if (!device || !given(device->_device_token)) continue;
@@ -119,13 +120,16 @@ void AfterLogin::loadAuthorisedSockets(const std::optional<std::string>& userTok
             socket->_group = device->_group;
             socket->_name = given(device->_device_name) ? *device->_device_name
                                                         : std::string(MVWiFiSocketOutletResponseUtil::kProductName);
-            if (!store->addWifiSocket(socket)) {
-              // Silence is right: a reload from the cloud, which keeps the socket and gives
-              // it again at the next login; the window's notice says the data folder.
-            }
-            MVWiFiSocketOutletHelper::sharedInstance()->updateDeviceWiFi(socket->_token, device->_wifi_name);
-            if (given(socket->_id) && !listed(*socket->_id)) download(*socket->_id, steps);
+            sockets.push_back(std::move(socket));
           }
+          // The sockets in one write of the settings (their networks are in
+          // the map already, written as the cloud client heard them).
+          if (!store->addWifiSockets(sockets)) {
+            // Silence is right: a reload from the cloud, which keeps the sockets and gives
+            // them again at the next login; the window's notice says the data folder.
+          }
+          for (const auto& socket : sockets)
+            if (given(socket->_id) && !listed(*socket->_id)) download(*socket->_id, steps);
         }
         if (steps.socketsLoaded) steps.socketsLoaded(code);
       });

@@ -96,6 +96,12 @@ std::shared_ptr<AppDelegate> AppDelegate::shared() {
   return std::dynamic_pointer_cast<AppDelegate>(ui::Application::sharedApplication().delegate());
 }
 
+void AppDelegate::styleNavigationBar(ui::NavigationBar& bar) {
+  bar.setBackgroundColor(ui::Color::blackColor());
+  if (platform::deviceProfile().compareLevel("7.0") >= 0) bar.setTintColor(ui::Color::whiteColor());
+  bar.setTitleColor(ui::Color::whiteColor());
+}
+
 // ------------------------------------------------------------ launch
 
 bool AppDelegate::didFinishLaunching(const Json& options) {
@@ -114,10 +120,14 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
       // said with theirs.
       MVIMDataManager::sharedManager();
     }
-    // 3. First-launch defaults and the data manager's languages.
+    // 3. First-launch defaults and the data manager's languages. The intro
+    // shows the first time; its key is written with the first launch's
+    // values, before the intro shows, so a later launch never shows it
+    // again. Settings that cannot be read are no first launch: no intro.
+    const bool introDue = !defaults().isUnread() && !defaults().boolForKey("hasShowLeadPageOnce");
     {
       times::Phase phase("store");
-      startup::configApp();
+      startup::configApp(introDue ? Json{{"hasShowLeadPageOnce", true}} : Json::object());
     }
     // 4. The rating prompt's settings (the launch is counted below);
     // analytics and sharing once the first frame is drawn.
@@ -133,28 +143,18 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     window = ui::make<ui::Window>();
     window->makeKeyAndVisible();
 
-    // 7. The intro the first time, the home screen afterwards. The key is set
-    // before the intro shows, so a later launch never shows it again.
-    // Settings that cannot be read are no first launch: the home screen
-    // shows, and the window says why the user's settings are missing.
+    // 7. The intro the first time (its key written above), the home screen
+    // afterwards; settings that cannot be read show the home screen, and
+    // the window says why the user's settings are missing.
     const bool settingsUnread = defaults().isUnread();
-    ui::ViewControllerPtr root;
-    if (settingsUnread || defaults().boolForKey("hasShowLeadPageOnce")) {
-      root = ui::Storyboard::instantiate("remote", "remote_home");
-    } else {
-      defaults().setBool("hasShowLeadPageOnce", true);
-      root = ui::Storyboard::make("LeadViewController");
-    }
+    ui::ViewControllerPtr root = introDue ? ui::Storyboard::make("LeadViewController")
+                                          : ui::Storyboard::instantiate("remote", "remote_home");
 
     // 8. The single navigation stack.
     navigationController = ui::make<ui::NavigationController>(root);
 
     // 9. Bar appearance: a black bar with white buttons and title.
-    const auto profile = platform::deviceProfile();
-    auto bar = navigationController->navigationBar();
-    bar->setBackgroundColor(ui::Color::blackColor());
-    if (profile.compareLevel("7.0") >= 0) bar->setTintColor(ui::Color::whiteColor());
-    bar->setTitleColor(ui::Color::whiteColor());
+    styleNavigationBar(*navigationController->navigationBar());
     auto& app = ui::Application::sharedApplication();
     app.setStatusBarStyle(ui::StatusBarStyle::LightContent);
     navigationController->setInteractivePopGestureEnabled(false);
@@ -585,8 +585,9 @@ void AppDelegate::handlePlugDeviceWithSelectedIndex(int index) {
         dongle->setWexoType(kind);
         dongle->setDeviceVolume(volume);
       }
-      defaults().setInteger("Volume", volume);
-      defaults().setInteger("DeviceType", kind);
+      if (!defaults().setValues({{"Volume", volume}, {"DeviceType", kind}})) {
+        // Said below, with the folder's reason.
+      }
       // In effect for this run either way; a choice the next start would not
       // find is said.
       if (!store->storeSettings({"Volume", "DeviceType"}))

@@ -39,6 +39,9 @@ class AppDelegate : public ui::ApplicationDelegate,
 
   // The delegate of the running application, or nullptr.
   static std::shared_ptr<AppDelegate> shared();
+  // The look of the stack's bar, on which every screen's bar items show: a
+  // black bar with a white title (and white buttons from system level 7).
+  static void styleNavigationBar(ui::NavigationBar& bar);
 
   // ---- fields
   // The one window of the application, of the main screen's size.

@@ -341,7 +341,7 @@ std::string stringTableLanguage() {
 
 // ---------------------------------------------------------------- first launch
 
-int32_t configApp() {
+int32_t configApp(const Json& alongside) {
   try {
     // Taken first: on the very first launch this opens the databases and
     // makes the infrared sender before the defaults below exist.
@@ -358,12 +358,16 @@ int32_t configApp() {
       language = MVDoVavSdk::fetchCurrentLang();
     } else if (defaults.boolForKey("hasLaunchedOnce")) {
       language = static_cast<int32_t>(defaults.integerForKey("Language"));
+      if (alongside.is_object() && !alongside.empty() && !defaults.setValues(alongside)) {
+        // Silence is right: the caller's settings, laid again at the next start.
+      }
     } else {
       language = MVDoVavSdk::fetchCurrentLang();
-      // One write for the first start's values.
+      // One write for the first start's values and the caller's.
       Json values = firstLaunch;
       values["hasLaunchedOnce"] = true;
       values["Language"] = language;
+      if (alongside.is_object()) values.update(alongside);
       if (!defaults.setValues(values)) {
         // Silence is right: the first start's defaults, laid again at the next start.
       }

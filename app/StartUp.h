@@ -57,8 +57,10 @@ std::string stringTableLanguage();
 // "Language" and synchronises; sets the data manager's interface and data
 // languages and remembers the Wi-Fi network. Answers the interface language.
 // While the user defaults cannot be read, it writes nothing and takes the
-// system's language.
-int32_t configApp();
+// system's language. `alongside` (an object) is written in the same write:
+// the other settings the start sets (with the first launch's values, or on
+// their own when the settings can be read and it is no first launch).
+int32_t configApp(const Json& alongside = Json::object());
 
 // The store link of the product for an interface language.
 std::string getAppStoreUrl(int32_t interfaceLanguage);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "emitters/ScanDeviceNames.h"
 
+#include <string_view>
+#include <vector>
+
 #include "emitters/MorvekBlueStd.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -14,13 +17,19 @@ Json getScanDeviceNames() {
 
 namespace {
 
-// `key` set to `value` and written; when it is not kept, the stored value
-// comes back and the shared store says why.
-bool keep(const char* key, const Json& value) {
+// The settings of `values` (an object) set and written in one write; when
+// they are not kept, the stored values come back and the shared store says
+// why.
+bool keep(const Json& values) {
+  if (platform::UserDefaults::standard().setValues(values)) return true;
   auto store = MVDataManager::sharedManager();
-  if (store) return store->storeSetting(key, value);
-  return platform::UserDefaults::standard().setObject(key, value);
+  if (!store) return false;
+  std::vector<std::string_view> keys;
+  for (auto it = values.begin(); it != values.end(); ++it) keys.push_back(it.key());
+  return store->storeSettings(keys);
 }
+
+bool keep(const char* key, const Json& value) { return keep(Json{{key, value}}); }
 
 }  // namespace
 
@@ -66,7 +75,7 @@ bool appendLocalBlueDeviceName(const std::string& name) {
   return keep(kLocalBlueDeviceListKey, list);
 }
 
-bool renameLocalBlueDeviceName(const std::string& from, const std::string& to) {
+bool renameLocalBlueDeviceName(const std::string& from, const std::string& to, const std::string& identifier) {
   Json list = platform::UserDefaults::standard().arrayForKey(kLocalBlueDeviceListKey).value_or(Json::array());
   bool found = false;
   for (Json& value : list) {
@@ -75,7 +84,12 @@ bool renameLocalBlueDeviceName(const std::string& from, const std::string& to) {
     found = true;
   }
   if (!found) list.push_back(to);
-  return keep(kLocalBlueDeviceListKey, list);
+  Json values = {{kLocalBlueDeviceListKey, list}};
+  if (Json names = getScanDeviceNames(); !identifier.empty() && names.contains(identifier)) {
+    names[identifier] = to;
+    values[kScanDeviceNameKey] = names;
+  }
+  return keep(values);
 }
 
 }  // namespace emitters

@@ -39,8 +39,10 @@ std::vector<std::string> localBlueDeviceNames();
 // Appends `name` (a new list when there is none). Whether it is stored.
 [[nodiscard]] bool appendLocalBlueDeviceName(const std::string& name);
 // An accessory renamed: every text member equal to `from` becomes `to`, in
-// its place (`to` appended when there is none), in one write. Whether it is
+// its place (`to` appended when there is none), and the scan name of
+// `identifier`, where it has one, becomes `to`, in one write. Whether it is
 // stored.
-[[nodiscard]] bool renameLocalBlueDeviceName(const std::string& from, const std::string& to);
+[[nodiscard]] bool renameLocalBlueDeviceName(const std::string& from, const std::string& to,
+                                             const std::string& identifier = {});
 
 }  // namespace emitters

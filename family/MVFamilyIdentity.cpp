@@ -49,10 +49,9 @@ void MVFamilyIdentity::storeUserId(int64_t userId) {
 
 void MVFamilyIdentity::storeAccount(const MVFamilyUserInfo& account) {
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject("member_id", Json(std::to_string(account._id)));
-  if (account._im_token) defaults.setObject("im_token", Json(*account._im_token));
-  else defaults.removeObjectForKey("im_token");
-  if (!defaults.synchronize()) {
+  // Both ids in one write (no token: the key removed).
+  if (!defaults.setValues({{"member_id", std::to_string(account._id)},
+                           {"im_token", account._im_token ? Json(*account._im_token) : Json()}})) {
     // Silence is right: the family service's ids, asked for again at the next
     // start when they are not stored.
   }

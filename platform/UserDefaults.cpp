@@ -639,11 +639,14 @@ bool UserDefaults::writeFile(std::string& setAside, bool* held) {
   // The file already written with these values is kept: writing it again
   // would only wait for the disk.
   const std::string content = text + "\n";
-  if (!fileHolds(path, content) && !writeFileAtomically(path.string(), content).written) {
-    const int error = errno;
-    sayWriteFailed(path.string(), std::strerror(error));
-    errno = error;
-    return false;
+  if (!fileHolds(path, content)) {
+    ++filesWritten_;
+    if (!writeFileAtomically(path.string(), content).written) {
+      const int error = errno;
+      sayWriteFailed(path.string(), std::strerror(error));
+      errno = error;
+      return false;
+    }
   }
   // The held changes are in the file now. One that cannot be removed is
   // named in it as taken in: never laid again, never said as lost.
@@ -672,6 +675,7 @@ bool UserDefaults::holdChanges() {
   const std::string path = heldPath();
   const std::string content = heldText();
   if (fileHolds(path, content)) return true;
+  ++filesWritten_;
   if (writeFileAtomically(path, content).written) {
     heldOnDisk_ = true;
     heldTaken_ = false;  // a new file, of changes not in the settings
@@ -681,6 +685,11 @@ bool UserDefaults::holdChanges() {
   sayWriteFailed(path, std::strerror(error));
   errno = error;
   return false;
+}
+
+uint64_t UserDefaults::filesWritten() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return filesWritten_;
 }
 
 std::vector<std::string> UserDefaults::unsavedKeys() const {

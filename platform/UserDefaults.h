@@ -153,6 +153,10 @@ class UserDefaults {
   // everything: the only keys unsavedKeys() may name while every change is
   // written as it is made.
   std::vector<std::string> refusedKeys() const;
+  // How many times this store has written a file (the settings or the held
+  // changes'), refused writes included; a write a file already held is not
+  // made and not counted. A burst of changes made together counts once.
+  uint64_t filesWritten() const;
 
   std::string folder() const;
   std::string filePath() const;
@@ -214,6 +218,7 @@ class UserDefaults {
   // a key follow each other.
   Changes changes_;
   std::vector<std::string> refused_;  // see refusedKeys()
+  uint64_t filesWritten_ = 0;  // see filesWritten()
 };
 
 }  // namespace platform

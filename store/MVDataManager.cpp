@@ -433,6 +433,10 @@ void MVDataManager::reportFault(StoreWriteFault fault, const std::string& folder
 }
 
 bool MVDataManager::storeSettings(std::initializer_list<std::string_view> keys) {
+  return storeSettings(std::vector<std::string_view>(keys));
+}
+
+bool MVDataManager::storeSettings(const std::vector<std::string_view>& keys) {
   auto& defaults = platform::UserDefaults::standard();
   if (defaults.synchronize()) return true;
   const std::string folder = defaults.folder();

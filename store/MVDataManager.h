@@ -413,6 +413,7 @@ class MVDataManager : public MVRecordLookup {
   // the held changes cannot be written either, the change is not kept:
   // false with the folder's fault, the value staying for this run.
   [[nodiscard]] bool storeSettings(std::initializer_list<std::string_view> keys);
+  [[nodiscard]] bool storeSettings(const std::vector<std::string_view>& keys);
   // One value of the settings (a list of boxes, sockets, hubs or
   // accessories) set and written; when it cannot be written it takes back
   // the stored value (storeSettings).
@@ -429,6 +430,10 @@ class MVDataManager : public MVRecordLookup {
   // the stored list is kept, and lastWriteFault() says why (storeSettings).
   [[nodiscard]] bool addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket);
   [[nodiscard]] bool addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  // Each of `sockets` added as addWifiSocket adds it, in their order, all
+  // in one write of the settings; refused, none is kept (storeSettings) and
+  // none is said added.
+  [[nodiscard]] bool addWifiSockets(const List<MVWiFiSocketOutlet>& sockets);
   [[nodiscard]] bool updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
   [[nodiscard]] bool removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
   [[nodiscard]] bool addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);

@@ -45,6 +45,21 @@ Json storedArray(const char* key) {
   return value && value->is_array() ? *value : Json::array();
 }
 
+// `all` (the accounts' lists of sockets) with `socket` first in the list of
+// `account`, an earlier record of it taken out.
+Json withSocketFirst(Json all, const std::string& account, const std::shared_ptr<MVWiFiSocketOutlet>& socket) {
+  Json mine = all.contains(account) && all[account].is_array() ? all[account] : Json::array();
+  auto records = MVWiFiSocketOutlet::objectsWithDictionaryArray(mine);
+  std::erase_if(records, [&socket](const auto& r) { return r && r->isEqual(socket); });
+  records.insert(records.begin(), socket);
+  Json rewritten = Json::array();
+  for (const auto& r : records) {
+    if (hasToken(r)) rewritten.push_back(r->toJsonObject());
+  }
+  all[account] = rewritten;
+  return all;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;
@@ -93,17 +108,7 @@ bool MVDataManager::addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& 
   auto token = accountToken();
   if (!token || !hasToken(socket)) return false;
   if (stampTime) socket->_createTime = nowSeconds();
-  Json all = storedObject(key);
-  Json mine = all.contains(*token) && all[*token].is_array() ? all[*token] : Json::array();
-  auto records = MVWiFiSocketOutlet::objectsWithDictionaryArray(mine);
-  std::erase_if(records, [&socket](const auto& r) { return r && r->isEqual(socket); });
-  records.insert(records.begin(), socket);
-  Json rewritten = Json::array();
-  for (const auto& r : records) {
-    if (hasToken(r)) rewritten.push_back(r->toJsonObject());
-  }
-  all[*token] = rewritten;
-  return storeSetting(key, all);
+  return storeSetting(key, withSocketFirst(storedObject(key), *token, socket));
 }
 
 bool MVDataManager::removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket) {
@@ -141,6 +146,41 @@ bool MVDataManager::addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
   platform::NotificationCenter::defaultCenter().post(
       "updateRemoteList", {}, {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(socket))}});
   return true;
+}
+
+bool MVDataManager::addWifiSockets(const List<MVWiFiSocketOutlet>& sockets) {
+  Json values = Json::object();
+  List<MVWiFiSocketOutlet> added;
+  if (auto token = accountToken()) {
+    Json list = storedObject(kSocketList);
+    Json devices = storedObject(kSocketDeviceList);
+    std::vector<std::string> listedDevices;
+    for (const auto& s : getLocalWiFiSocketDeviceList()) listedDevices.push_back(s->_token.value_or(std::string()));
+    bool devicesChanged = false;
+    for (const auto& socket : sockets) {
+      if (!hasToken(socket)) continue;
+      socket->_createTime = nowSeconds();
+      list = withSocketFirst(std::move(list), *token, socket);
+      if (std::find(listedDevices.begin(), listedDevices.end(), *socket->_token) == listedDevices.end()) {
+        devices = withSocketFirst(std::move(devices), *token, socket);
+        listedDevices.push_back(*socket->_token);
+        devicesChanged = true;
+      }
+      added.push_back(socket);
+    }
+    if (!added.empty()) values[kSocketList] = std::move(list);
+    if (devicesChanged) values[kSocketDeviceList] = std::move(devices);
+  }
+  if (values.empty()) return added.size() == sockets.size();
+  if (!platform::UserDefaults::standard().setValues(values)) {
+    std::vector<std::string_view> keys;
+    for (auto it = values.begin(); it != values.end(); ++it) keys.push_back(it.key());
+    if (!storeSettings(keys)) return false;
+  }
+  for (const auto& socket : added)
+    platform::NotificationCenter::defaultCenter().post(
+        "updateRemoteList", {}, {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(socket))}});
+  return added.size() == sockets.size();
 }
 
 bool MVDataManager::updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {

@@ -352,8 +352,9 @@ void MoreTableViewController::showLanguageSheet() {
 void MoreTableViewController::chooseLanguage(int index) {
   auto& store = defaults();
   if (store.objectForKey("Language") && store.integerForKey("Language") == index) return;
-  store.setArray("AppleLanguages", Json::array({startup::languageCode(index)}));
-  store.setInteger("Language", index);
+  if (!store.setValues({{"AppleLanguages", Json::array({startup::languageCode(index)})}, {"Language", index}})) {
+    // Said below, with the folder's reason.
+  }
   // Not kept: the language stays, and no restart is asked for. Settings
   // that cannot be read say below whether it is held or not kept.
   const bool unread = store.isUnread();

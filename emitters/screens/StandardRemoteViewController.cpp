@@ -506,12 +506,8 @@ void StandardRemoteViewController::alertView(ui::AlertView& alert, int buttonInd
     }
     for (auto& info : s->sectionInfoArray_) {
       if (info->state != SectionInfo::kConnected || !info->device) continue;
-      bool kept = emitters::renameLocalBlueDeviceName(info->device->name, name);
-      Json names = emitters::getScanDeviceNames();
-      if (!info->device->identifier.empty() && names.contains(info->device->identifier)) {
-        names[info->device->identifier] = name;
-        kept = emitters::setScanDeviceNames(names) && kept;
-      }
+      // The remembered list and the scan name in one write.
+      const bool kept = emitters::renameLocalBlueDeviceName(info->device->name, name, info->device->identifier);
       if (auto store = MVDataManager::sharedManager(); !kept && store && s->isViewLoaded()) {
         // The accessory took the name; the emitter list and the next scan
         // keep the stored one, and the stack says why.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emitters/MorvekBlueStd.h"
@@ -175,6 +176,18 @@ TEST_F(AccessoryDefaultsTest, RememberedNames) {
   EXPECT_EQ(platform::UserDefaults(defaults().folder()).objectForKey(emitters::kLocalBlueDeviceListKey),
             Json::array({7, "Küche", "Study", "Loft"}))
       << "in the file as it is made";
+  // With its scan name, where the accessory has one: both in one write.
+  ASSERT_TRUE(emitters::setScanDeviceNames(Json{{"ID-1", "Study"}, {"ID-2", "Loft"}}));
+  for (const auto& [identifier, scanNames] : std::vector<std::pair<std::string, Json>>{
+           {"ID-1", Json{{"ID-1", "Büro"}, {"ID-2", "Loft"}}}, {"ID-9", Json{{"ID-1", "Büro"}, {"ID-2", "Loft"}}}}) {
+    SCOPED_TRACE(identifier);
+    const uint64_t before = defaults().filesWritten();
+    EXPECT_TRUE(emitters::renameLocalBlueDeviceName(identifier == "ID-1" ? "Study" : "Büro", "Büro", identifier));
+    EXPECT_EQ(defaults().filesWritten() - before, identifier == "ID-1" ? 1u : 0u) << "nothing new: no write";
+    const platform::UserDefaults next(defaults().folder());
+    EXPECT_EQ(next.objectForKey(emitters::kLocalBlueDeviceListKey), Json::array({7, "Küche", "Büro", "Loft"}));
+    EXPECT_EQ(next.objectForKey(emitters::kScanDeviceNameKey), scanNames) << "an identifier without one: none added";
+  }
   defaults().setObject(emitters::kLocalBlueDeviceListKey, Json("junk"));
   EXPECT_TRUE(emitters::localBlueDeviceNames().empty());
   EXPECT_TRUE(emitters::appendLocalBlueDeviceName("Hall"));

@@ -148,9 +148,15 @@ TEST_F(UserDefaultsTest, EveryChangeIsInTheFileWhenItsSetterReturns) {
   UserDefaults defaults(dir.str());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    const uint64_t before = defaults.filesWritten();
     EXPECT_TRUE(row.change(defaults)) << "kept";
     EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), defaults.dictionaryRepresentation());
     EXPECT_TRUE(defaults.unsavedKeys().empty());
+    // One write for the change, several keys at once too; the same change
+    // again finds the file holding it and writes nothing.
+    EXPECT_EQ(defaults.filesWritten() - before, 1u);
+    EXPECT_TRUE(row.change(defaults));
+    EXPECT_EQ(defaults.filesWritten() - before, 1u) << "made again";
   }
   EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(),
             Json({{"object", {{"a", {1, 2}}}},

@@ -15,6 +15,8 @@
 #include "account/AfterLogin.h"
 #include "account/NotSubmitTaskList.h"
 #include "family/MVFamilyClient.h"
+#include "family/MVFamilyIdentity.h"
+#include "family/MVFamilyUserInfo.h"
 #include "model/MVMachine.h"
 #include "model/MVRemote.h"
 #include "net/MVDoVavClient.h"
@@ -276,6 +278,57 @@ TEST_F(AfterLoginTest, AuthorisedSocketsJoinTheUsersListWithTheirNetworks) {
   EXPECT_EQ(map.count("d2"), 0u);
   // Listed (in any case), empty or absent remote ids, and records without a token: no download.
   EXPECT_TRUE(requestsTo(kDownloadPath).empty());
+}
+
+// Each burst of settings the login road sets in one turn is one write of
+// the settings file: the login itself, the authorised sockets (however
+// many) and the family service's ids. What is written is what a new store
+// on the folder reads.
+TEST_F(AfterLoginTest, EachBurstOfTheLoginRoadWritesTheSettingsOnce) {
+  auto& settings = defaults();
+  uint64_t before = settings.filesWritten();
+  EXPECT_TRUE(store().login(user()));
+  EXPECT_EQ(settings.filesWritten() - before, 1u) << "the login";
+
+  server_.enqueue(kSocketsPath, devices(Json::array({
+                                    {{"device_token", "d1"}, {"device_name", "Hall"}, {"group", 1}, {"wifi_name", "Home"}},
+                                    {{"device_token", "d2"}, {"device_name", "Desk"}, {"group", 2}},
+                                    {{"device_token", "d3"}, {"device_name", "Lamp"}, {"group", 1}, {"wifi_name", "Office"}},
+                                    {{"device_token", "d4"}, {"device_name", "Fan"}, {"group", 1}, {"wifi_name", "Home"}},
+                                })));
+  std::optional<int32_t> loaded;
+  AfterLogin::Steps steps;
+  steps.socketsLoaded = [&](int32_t got) { loaded = got; };
+  before = settings.filesWritten();
+  AfterLogin::loadAuthorisedSockets(std::string("tok-1"), steps);
+  ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }));
+  loop_->runUntilIdle();
+  // The networks as the cloud client hears them (before its caller), then
+  // the four sockets.
+  EXPECT_EQ(settings.filesWritten() - before, 2u) << "four sockets and three networks";
+
+  MVFamilyUserInfo account;
+  account._id = 42;
+  account._im_token = "im-42";
+  before = settings.filesWritten();
+  MVFamilyIdentity::storeAccount(account);
+  EXPECT_EQ(settings.filesWritten() - before, 1u) << "the family service's ids";
+
+  // All of it on disk, as the next start reads it.
+  platform::UserDefaults next(settings.folder());
+  EXPECT_EQ(next.stringForKey("token"), "tok-1");
+  EXPECT_EQ(next.stringForKey("member_id"), "42");
+  EXPECT_EQ(next.stringForKey("im_token"), "im-42");
+  EXPECT_EQ(next.dictionaryForKey("DeviceWiFiMap"),
+            (Json{{"d1", "Home"}, {"d3", "Office"}, {"d4", "Home"}}));
+  std::vector<std::string> listed;
+  if (auto all = next.dictionaryForKey("LocalMVWiFiSocketOutletList"); all && all->contains("tok-1"))
+    for (const auto& socket : (*all)["tok-1"]) listed.push_back(socket.value("token", std::string("?")));
+  EXPECT_EQ(listed, (std::vector<std::string>{"d4", "d3", "d2", "d1"})) << "the last one first, as one by one";
+  std::vector<std::string> devicesListed;
+  if (auto all = next.dictionaryForKey("LocalMVWiFiSocketOutletDeviceList"); all && all->contains("tok-1"))
+    for (const auto& socket : (*all)["tok-1"]) devicesListed.push_back(socket.value("token", std::string("?")));
+  EXPECT_EQ(devicesListed, (std::vector<std::string>{"d4", "d3", "d2", "d1"}));
 }
 
 TEST_F(AfterLoginTest, DownloadedRemotesAreStoredAndLinkedAsTheyArrive) {

@@ -123,6 +123,34 @@ TEST_F(LaunchTest, FirstLaunchShowsTheIntroNextLaunchTheHomeScreen) {
   EXPECT_EQ(stack.front(), "remote_home");
 }
 
+// The start's settings are one write: the first launch's values with the
+// intro's key, in the turn of the launch; a later start writes none.
+TEST_F(LaunchTest, TheStartWritesItsSettingsInOneWrite) {
+  auto& settings = platform::UserDefaults::standard();
+  makeDelegate();
+  uint64_t before = settings.filesWritten();
+  ui::Application::sharedApplication().simulateLaunch(Json::object());
+  EXPECT_EQ(settings.filesWritten() - before, 1u) << "the first launch";
+  settle();
+  EXPECT_NE(std::dynamic_pointer_cast<LeadViewController>(app().navigationController->topViewController()), nullptr);
+  {
+    platform::UserDefaults next(settings.folder());
+    EXPECT_TRUE(next.boolForKey("hasShowLeadPageOnce"));
+    EXPECT_TRUE(next.boolForKey("hasLaunchedOnce"));
+    EXPECT_TRUE(next.boolForKey("Portrait"));
+  }
+
+  endProcess();
+  makeDelegate();
+  before = settings.filesWritten();
+  ui::Application::sharedApplication().simulateLaunch(Json::object());
+  EXPECT_EQ(settings.filesWritten() - before, 0u) << "a later launch";
+  settle();
+  const auto stack = stackOfApp();
+  ASSERT_FALSE(stack.empty());
+  EXPECT_EQ(stack.front(), "remote_home");
+}
+
 // Settings that cannot be read at start (no permission, a folder in their
 // place) are no first launch: no intro, no first-launch values, and the
 // window says so. Put back while the window is open, they keep the user's

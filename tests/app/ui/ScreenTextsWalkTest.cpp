@@ -266,9 +266,11 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
   }
   static std::shared_ptr<MVDataManager> store() { return MVDataManager::sharedManager(); }
 
-  // The screen pushed over a root screen, as a user reaches it.
+  // The screen pushed over a root screen, as a user reaches it: on the
+  // application's stack, under the bar it draws.
   void open(const ui::ViewControllerPtr& screen) {
     auto nav = ui::make<ui::NavigationController>(ui::make<WalkRoot>());
+    AppDelegate::styleNavigationBar(*nav->navigationBar());
     setRoot(nav);
     nav->push(screen, false);
     settle();
@@ -392,15 +394,11 @@ class ScreenTextsWalkInLanguageTest : public ScreenTextsWalkTest, public ::testi
     EXPECT_EQ(testing_support::unreadableTexts(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::textsBrokenAgainstTheRule(window()), std::vector<std::string>{});
     EXPECT_EQ(testing_support::cutPictures(window()), std::vector<std::string>{});
-    // A picture drawn white lies on a key or ground that shows it (the
-    // pictures are the same in every language: read once).
-    // The navigation bar's own pictures are left out until the bar of the
-    // memo list, the remote picture page and the team card is mended: there
-    // the check finds a white picture on a light bar.
+    // A picture drawn white lies on a key or ground that shows it, the bar's
+    // pictures on the bar (the pictures are the same in every language:
+    // read once).
     if (std::string(language.code) == "en") {
-      auto white = testing_support::whitePicturesOnLight(window());
-      std::erase(white, std::string("navigationBar"));
-      EXPECT_EQ(white, std::vector<std::string>{}) << "white on light";
+      EXPECT_EQ(testing_support::whitePicturesOnLight(window()), std::vector<std::string>{}) << "white on light";
     }
     // Every list and grid scrolls to its end (its last row whole), and
     // what shows there is whole too.
@@ -472,6 +470,25 @@ TEST_F(ScreenTextsWalkTest, EveryOfferedLanguageIsWalked) {
   for (const Language& language : kLanguages) walked.insert(language.code);
   for (const auto& language : startup::interfaceLanguages()) EXPECT_TRUE(walked.count(std::string(language.code))) << language.code;
   EXPECT_EQ(walked.size(), startup::interfaceLanguages().size());
+}
+
+// The walk's check reads the bar's pictures too: a white bar picture on a
+// light bar is found, on the application's bar it shows.
+TEST_F(ScreenTextsWalkTest, AWhiteBarPictureIsFoundOnALightBarAndShowsOnTheApplicationsBar) {
+  for (const bool applicationsBar : {false, true}) {
+    SCOPED_TRACE(applicationsBar ? "the application's bar" : "a light bar");
+    auto screen = ui::make<WalkRoot>();
+    screen->navigationItem().setRightBarButtonItem(
+        ui::BarButtonItem::withImage(ui::Image::named("img_menu.png"), [](ui::BarButtonItem&) {}));
+    auto nav = ui::make<ui::NavigationController>(ui::make<WalkRoot>());
+    if (applicationsBar) AppDelegate::styleNavigationBar(*nav->navigationBar());
+    setRoot(nav);
+    nav->push(screen, false);
+    settle();
+    EXPECT_EQ(testing_support::whitePicturesOnLight(window()),
+              applicationsBar ? std::vector<std::string>{} : std::vector<std::string>{"navigationBar"});
+    close();
+  }
 }
 
 // Each screen, and what each of its buttons brings up, as a user meets it
