@@ -61,6 +61,15 @@ class ClimateScreenTest : public SocketTaskScreenTest {
     runUntilIdle();
     settle();
   }
+  // Once the words said have gone, both pages and the stack they were on.
+  void closePages() {
+    advance(3);
+    constant_.reset();
+    sleep_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+  }
   // The constant-temperature tasks sent.
   std::vector<MVWiFiSocketOutletConstTemp> constTasks() {
     std::vector<MVWiFiSocketOutletConstTemp> out;
@@ -391,12 +400,7 @@ TEST_F(ClimateScreenTest, OnlyAChangeTheSocketTookWritesTheAirRemotesState) {
     MVAirRemoteStateManager::resetForTesting();
     manager = MVAirRemoteStateManager::sharedManager();
     EXPECT_EQ(remoteState(), stateNow);
-    advance(3);
-    constant_.reset();
-    sleep_.reset();
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    settle();
+    closePages();
   }
 }
 
@@ -460,12 +464,7 @@ TEST_F(ClimateScreenTest, ARefusedChangeOfATaskThatIsOnShowsWhatTheSocketKeeps) 
     answer();
     EXPECT_EQ(toastTexts(*page.view()), std::vector<std::string>{row.sleep ? "睡眠曲线设置失败" : "恒温设置失败"});
     EXPECT_EQ(shown(), on);
-    advance(3);
-    constant_.reset();
-    sleep_.reset();
-    window().setRootViewController(nullptr);
-    nav_.reset();
-    settle();
+    closePages();
   }
 }
 
