@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A loopback HTTP server for the web client tests. It binds 127.0.0.1 on a
 // free port, runs on its own thread, records every request and answers from
-// per-path scripts. Stalls are bounded and end at stop().
+// per-path scripts. Stalls are bounded and end at stop(). Each recorded
+// request wakes the installed main queue when it is a ManualRunLoop, so that
+// a test waiting there for a request sees it at once, its reply stalled or not.
 #pragma once
 
 #include <condition_variable>

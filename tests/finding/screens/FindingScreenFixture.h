@@ -55,7 +55,10 @@ class FindingScreenTest : public ui::test::AppHarness {
     MVWebService::resetForTesting();
     auto& service = MVWebService::sharedWebService();
     service.setEndpoints(ServiceEndpoints::allAt(server_.baseUrl()));
-    service.setPostTimeoutMs(3000);
+    // A stalled reply stays unanswered for the whole test, however slow the
+    // machine: the client's time-out (real time) never turns it into a failed
+    // question behind the test's back. TearDown drops the client unanswered.
+    service.setPostTimeoutMs(120000);
     tables_ = std::make_unique<ir::ScopedIrDbTables>(irdbtest::fixtureTables());
     db_ = std::make_unique<MVLocalIrDb>();
     setConnected(true);
