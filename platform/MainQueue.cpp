@@ -175,6 +175,12 @@ std::shared_ptr<MainQueue> sharedMainQueue() {
   return slot.queue;
 }
 
+std::shared_ptr<MainQueue> installedMainQueue() {
+  QueueSlot& slot = queueSlot();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  return slot.queue;
+}
+
 namespace {
 
 // What mainQueue() answers: one queue for the life of the process that hands

@@ -106,6 +106,9 @@ MainQueue& mainQueue();
 // The installed queue itself, for a caller that must keep one queue while
 // another thread might replace it.
 std::shared_ptr<MainQueue> sharedMainQueue();
+// The installed queue, or null when none is; unlike sharedMainQueue() it
+// makes none (for a helper thread that only nudges whatever queue there is).
+std::shared_ptr<MainQueue> installedMainQueue();
 // Replaces the process-wide queue; nullptr lets the next call make a fresh
 // ManualRunLoop. mainQueue() stays valid; sharedMainQueue() copies keep theirs.
 void setMainQueue(std::shared_ptr<MainQueue> queue);

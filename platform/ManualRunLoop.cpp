@@ -74,6 +74,14 @@ CancelHandle ManualRunLoop::after(int64_t ms, std::function<void()> fn) {
   return handle;
 }
 
+void ManualRunLoop::wake() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++postCount_;
+  }
+  posted_.notify_all();
+}
+
 bool ManualRunLoop::isMainThread() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::this_thread::get_id() == mainThread_;

@@ -56,6 +56,10 @@ class ManualRunLoop final : public MainQueue {
   // work posted from other threads until `predicate` holds or `realTimeoutMs`
   // has passed. Virtual time does not move. Returns whether the predicate held.
   bool runUntil(const std::function<bool()>& predicate, int64_t realTimeoutMs);
+  // Makes a runUntil that is waiting look at its predicate again, without
+  // queueing a task: for a thread whose change the predicate reads but that
+  // posts nothing (a loopback fake recording a request). Safe from any thread.
+  void wake();
 
   // A clock reading this loop's virtual time; it stays usable after the loop is gone.
   std::shared_ptr<Clock> clock() const;

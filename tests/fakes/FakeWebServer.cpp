@@ -10,6 +10,8 @@
 #include "model/MVModel.h"
 #include "net/MVHttpClientUtilV1.h"
 #include "net/MVNetUtil.h"
+#include "platform/MainQueue.h"
+#include "platform/ManualRunLoop.h"
 
 namespace fakes {
 
@@ -88,8 +90,15 @@ void FakeWebServer::setHandler(Handler handler) {
 }
 
 void FakeWebServer::record(RecordedRequest request) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  requests_.push_back(std::move(request));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(std::move(request));
+  }
+  // A test waiting on the main queue for this request hears of it now, not
+  // when the client next posts something (its answer, or its time-out while
+  // a reply stalls).
+  if (!wakesOnRecord_) return;
+  if (auto loop = std::dynamic_pointer_cast<platform::ManualRunLoop>(platform::installedMainQueue())) loop->wake();
 }
 
 bool FakeWebServer::start(int port) {

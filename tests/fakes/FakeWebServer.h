@@ -4,6 +4,7 @@
 // per-path scripts. Stalls are bounded and end at stop().
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <cstdint>
@@ -116,6 +117,12 @@ class FakeWebServer {
   void hold(const std::string& path);
   void release(const std::string& path);
 
+  // When set (before start()), each recorded request wakes the installed main
+  // queue when it is a ManualRunLoop, so that a test waiting there for a
+  // request sees it at once, its reply stalled or not. Unset, such a wait
+  // ends when the client next posts (the answer, or its time-out).
+  void setWakesOnRecord(bool wakes) { wakesOnRecord_ = wakes; }
+
   std::vector<RecordedRequest> requests() const;
   size_t requestCount() const;
 
@@ -144,6 +151,7 @@ class FakeWebServer {
   std::vector<RecordedRequest> requests_;
   std::map<std::string, std::string> objects_;
   std::set<std::string> held_;
+  std::atomic<bool> wakesOnRecord_{false};
 };
 
 }  // namespace fakes

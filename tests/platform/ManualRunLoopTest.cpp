@@ -189,6 +189,20 @@ TEST_F(ManualRunLoopTest, RunUntilGivesUpAtTheTimeoutAndDoesNotRunFutureTasks) {
   EXPECT_TRUE(loop.runUntil([] { return true; }, 0));
 }
 
+TEST_F(ManualRunLoopTest, AWakeFromAnotherThreadMakesRunUntilLookAgainWithoutATask) {
+  // The other thread changes what the predicate reads and posts nothing.
+  std::atomic<bool> changed{false};
+  std::thread other([&] {
+    changed = true;
+    loop.wake();
+  });
+  EXPECT_TRUE(loop.runUntil([&] { return changed.load(); }, 10000));
+  other.join();
+  EXPECT_EQ(loop.pendingCount(), 0u);
+  EXPECT_EQ(loop.runUntilIdle(), 0u);
+  EXPECT_EQ(elapsed(), 0);
+}
+
 TEST_F(ManualRunLoopTest, MainThreadIsTheThreadThatRunsTheLoop) {
   EXPECT_TRUE(loop.isMainThread());
   bool onOther = true;

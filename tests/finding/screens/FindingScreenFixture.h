@@ -51,11 +51,16 @@ class FindingScreenTest : public ui::test::AppHarness {
     registerShellScreens();
     platform::setHttpClient(http_);
     platform::setReachability(net_);
+    // A wait for a question whose reply stalls ends as the server has it.
+    server_.setWakesOnRecord(true);
     ASSERT_TRUE(server_.start());
     MVWebService::resetForTesting();
     auto& service = MVWebService::sharedWebService();
     service.setEndpoints(ServiceEndpoints::allAt(server_.baseUrl()));
-    service.setPostTimeoutMs(3000);
+    // A stalled reply stays unanswered for the whole test, however slow the
+    // machine: the client's time-out (real time) never turns it into a failed
+    // question behind the test's back. TearDown drops the client unanswered.
+    service.setPostTimeoutMs(120000);
     tables_ = std::make_unique<ir::ScopedIrDbTables>(irdbtest::fixtureTables());
     db_ = std::make_unique<MVLocalIrDb>();
     setConnected(true);

@@ -44,7 +44,10 @@ class OperatorRoadTest : public ui::test::AppHarness {
     MVWebService::resetForTesting();
     auto& service = MVWebService::sharedWebService();
     service.setEndpoints(ServiceEndpoints::allAt(server_.baseUrl()));
-    service.setPostTimeoutMs(3000);
+    // A stalled reply stays unanswered for the whole test, however slow the
+    // machine: the client's time-out (real time) never turns it into a failed
+    // question behind the test's back. TearDown drops the client unanswered.
+    service.setPostTimeoutMs(120000);
     location_->install();
     MVGeoLocationManager::resetForTesting();
   }

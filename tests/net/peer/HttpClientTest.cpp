@@ -29,6 +29,7 @@ class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::setMainQueue(loop_);
+    server_.setWakesOnRecord(true);
     ASSERT_TRUE(server_.start());
   }
   void TearDown() override {
@@ -134,6 +135,37 @@ TEST_F(HttpClientTest, CancelledRequestsNeverComplete) {
   loop_->runUntilIdle();
   EXPECT_FALSE(cancelledCompleted);
   EXPECT_TRUE(handle.cancelled());
+}
+
+// A test waiting on the main queue for a request sees it when the server
+// has it, whether its reply comes soon or stalls past the wait, and whether
+// it opens a connection or follows an answered request on a kept one.
+TEST_F(HttpClientTest, AWaitForARequestEndsWhenTheServerHasItThoughItsReplyStalls) {
+  server_.setDefault("/fast", fakes::ScriptedReply::raw(200, "fast"));
+  fakes::ScriptedReply stalled = fakes::ScriptedReply::raw(200, "late");
+  stalled.stallMs = 60000;  // ends at stop()
+  platform::HttpOptions patient;
+  patient.timeoutMs = 60000;
+  struct Row {
+    const char* name;
+    bool afterAnAnswer;
+  };
+  for (const Row& row : {Row{"first request", false}, Row{"after an answered one", true}}) {
+    SCOPED_TRACE(row.name);
+    if (row.afterAnAnswer) {
+      auto answered = post("/fast", {});
+      ASSERT_TRUE(answered && answered->ok());
+    }
+    const size_t before = server_.requestCount();
+    server_.enqueue("/stalled", stalled);
+    bool completed = false;
+    client_->postForm(server_.baseUrl() + "/stalled", {}, patient,
+                      [&](const platform::HttpResult&) { completed = true; });
+    ASSERT_TRUE(loop_->runUntil([&] { return server_.requestCount() == before + 1; }, kWaitMs));
+    EXPECT_EQ(server_.requests().back().path, "/stalled");
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(loop_->pendingCount(), 0u) << "the server queues no task on the main queue";
+  }
 }
 
 TEST_F(HttpClientTest, ConcurrentRequestsCompleteIndependently) {
