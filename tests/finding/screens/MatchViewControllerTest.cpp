@@ -620,7 +620,11 @@ TEST_F(MatchScreenTest, TheDisplayStaysLitForTwoMinutesOrUntilTheScreenGoes) {
   for (const auto& row : std::vector<Row>{{"stays", false}, {"leaves", true}}) {
     SCOPED_TRACE(row.name);
     app.setIdleTimerDisabled(false);
-    answerExact(candidates("c", 1));
+    // The question stays unanswered: a screen whose candidates came would
+    // go on to end the match (and leave) well within the two minutes.
+    fakes::ScriptedReply unanswered = fakes::ScriptedReply::v1(reply(1000, Json::array()));
+    unanswered.stallMs = 60000;
+    server_.enqueue(kExactPath, unanswered);
     open();
     EXPECT_TRUE(app.isIdleTimerDisabled());
     if (row.leave) {
