@@ -689,38 +689,6 @@ TEST_F(KeyGroupLayoutTest, ASheetTitleBreaksBetweenWordsBeforeInsideAWordAndTake
   }
 }
 
-TEST_F(KeyGroupLayoutTest, EveryKeyNameOfTheDataSetInEveryLanguageShowsWholeAtTheMildestBreakAndTheLargestSize) {
-  // Every title a key of the built data set takes on the sheet in every
-  // offered language, on a key of a phone's sheet (all alike wide), against
-  // every way of splitting it; a title met in several languages is laid out
-  // once.
-  const ir::LoadResult loaded = testing_support::builtDataSet();
-  ASSERT_TRUE(loaded.ok());
-  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
-  std::set<std::string> checked;
-  size_t faults = 0;
-  std::string examples;
-  for (const std::string& language : testing_support::offeredLanguages()) {
-    ASSERT_TRUE(platform::setLanguage(language, MORVEK_SOURCE_DIR "/resources/strings"));
-    size_t titles = 0;
-    for (const testing_support::DataSetRemote& remote : remotes) {
-      remote::KeyLayoutPlanner::KeyList onSheet;
-      for (const auto& key : remote.keys)
-        if (key->_displayText) onSheet.push_back(key);
-      if (onSheet.empty()) continue;
-      for (const std::string& title : remote::KeyLayoutPlanner::extendedKeyTitles(remote.keys, onSheet)) {
-        ++titles;
-        if (!checked.insert(title).second) continue;
-        const auto fault = sheetTitleFault(title, *sheetKey(title));
-        if (fault && ++faults <= 10) examples += "\n  " + language + ": " + title + " -> " + *fault;
-      }
-    }
-    EXPECT_GT(titles, 5000u) << language;
-  }
-  EXPECT_EQ(faults, 0u) << "of " << checked.size() << " titles, e.g." << examples;
-  platform::setLanguage("en", "");
-}
-
 TEST_F(KeyGroupLayoutTest, ATitleCutToAStartOtherTitlesShareKeepsWhereItParts) {
   // An amplifier's input keys with their sources: the longest ("Источник
   // Видеомагнитофон") cut at its end would read "Источник…", the start of
@@ -800,6 +768,35 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
   EXPECT_GT(sheetsLaidOut.size(), 2000u);
   EXPECT_EQ(alike, 0u) << "keys of one sheet shown alike, e.g." << examples;
   EXPECT_EQ(cutWithRoom, 0u) << "titles cut on keys with room for them, e.g." << cutExamples;
+  platform::setLanguage("en", "");
+}
+
+TEST_P(ExtendedSheetInLanguageTest, EveryKeyNameOfTheDataSetShowsWholeAtTheMildestBreakAndTheLargestSize) {
+  // Every title a key of the built data set takes on the sheet, on a key of
+  // a phone's sheet (all alike wide), against every way of splitting it; a
+  // title met on several remotes is laid out once.
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok());
+  const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
+  ASSERT_TRUE(platform::setLanguage(GetParam(), MORVEK_SOURCE_DIR "/resources/strings"));
+  std::set<std::string> checked;
+  size_t titles = 0;
+  size_t faults = 0;
+  std::string examples;
+  for (const testing_support::DataSetRemote& remote : remotes) {
+    remote::KeyLayoutPlanner::KeyList onSheet;
+    for (const auto& key : remote.keys)
+      if (key->_displayText) onSheet.push_back(key);
+    if (onSheet.empty()) continue;
+    for (const std::string& title : remote::KeyLayoutPlanner::extendedKeyTitles(remote.keys, onSheet)) {
+      ++titles;
+      if (!checked.insert(title).second) continue;
+      const auto fault = sheetTitleFault(title, *sheetKey(title));
+      if (fault && ++faults <= 10) examples += "\n  " + title + " -> " + *fault;
+    }
+  }
+  EXPECT_GT(titles, 5000u);
+  EXPECT_EQ(faults, 0u) << "of " << checked.size() << " titles, e.g." << examples;
   platform::setLanguage("en", "");
 }
 
