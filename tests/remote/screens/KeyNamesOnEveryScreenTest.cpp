@@ -3,7 +3,8 @@
 // user opens it and read from what it draws: the "…" sheet and the pad of
 // the remote's tab, Edit IR's learning list and its key picker, the macro
 // step's key picker and its key field, the socket task's key list and the
-// signal the timer editor shows once a key is chosen there, the accessory's
+// signal the socket's and the hub's timer editors show once a key is chosen
+// there, the accessory's
 // key-map picture and its missing-key picker, the match screen's key under
 // test, and the favourites' tiles. On remotes whose names are hard to read ("balance l"
 // beside "balance r", a colour set R-/G-/Y-/B-TV3 with STOP-TV3 and
@@ -30,6 +31,7 @@
 #include "emitters/PindleKeyMapUtil.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
 #include "fakes/ScriptedEmitter.h"
+#include "hub/screens/AddTimerRemoteViewController.h"
 #include "finding/MatchSession.h"
 #include "finding/screens/FindingScreenFixture.h"
 #include "finding/screens/MatchViewController.h"
@@ -319,28 +321,16 @@ class KeyNamesOnEveryScreenTest : public remote_tab_test::RemoteTabFixture {
     closeAll();
     return out;
   }
-  // The socket timer's signal as the editor shows it once a key is chosen
-  // in its remote and key pickers: "<remote> <key>", the key's part read.
-  Shown socketTimerSignal(const std::string& id) {
+  // The signal a timer editor (`editor`, on show) shows on `signal` once
+  // each key of the remote is chosen in its remote and key pickers:
+  // "<remote> <key>", the key's part read.
+  Shown chosenSignals(const std::string& id, const ui::ViewControllerPtr& editor, ui::Button& signal) {
     Shown out;
     const auto remote = remoteOf(id);
-    auto editor =
-        std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
-    EXPECT_TRUE(editor && remote);
-    if (!editor || !remote) return out;
-    // A socket whose firmware runs infrared timers.
-    auto socket = std::make_shared<MVWiFiSocketOutlet>();
-    socket->_version = "MVS_PLUG_V35";
-    editor->setSocket(socket);
-    showPushed(editor);
-    // Its fourth target: an infrared timer, with its signal to choose.
-    auto& target = *editor->targetSegment();
-    EXPECT_EQ(target.sectionTitles().size(), 4u);
-    tapAt(target.convertPoint(target.segmentFrame(3).center(), nullptr));
-    settle();
+    if (!remote) return out;
     const std::string prefix = remote->localeName() + " ";
     for (size_t row = 0;; ++row) {
-      EXPECT_TRUE(tap(*editor->selectInfraredBtn())) << "no signal to choose";
+      EXPECT_TRUE(tap(signal)) << "no signal to choose";
       settle();
       auto remotes = std::dynamic_pointer_cast<SelectRemoteViewController>(stack_->topViewController());
       EXPECT_TRUE(remotes) << "the remote picker is not open";
@@ -365,10 +355,38 @@ class KeyNamesOnEveryScreenTest : public remote_tab_test::RemoteTabFixture {
       if (auto cell = keys->tableView()->cellForRowAtIndexPath(keyRow)) tap(*cell);
       settle();
       EXPECT_EQ(stack_->topViewController(), editor) << "the choice does not go back to the editor";
-      const std::string shown = editor->selectInfraredBtn()->currentTitle();
+      const std::string shown = signal.currentTitle();
       EXPECT_EQ(shown.rfind(prefix, 0), 0u) << shown << " does not begin with the remote's name";
-      if (list[row] && list[row]->_id && shown.rfind(prefix, 0) == 0) out[lower(*list[row]->_id)] = shown.substr(prefix.size());
+      if (list[row] && list[row]->_id && shown.rfind(prefix, 0) == 0)
+        out[lower(*list[row]->_id)] = shown.substr(prefix.size());
     }
+    return out;
+  }
+  // The socket's infrared timer editor.
+  Shown socketTimerSignal(const std::string& id) {
+    auto editor =
+        std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
+    EXPECT_TRUE(editor);
+    if (!editor) return {};
+    // A socket whose firmware runs infrared timers.
+    auto socket = std::make_shared<MVWiFiSocketOutlet>();
+    socket->_version = "MVS_PLUG_V35";
+    editor->setSocket(socket);
+    showPushed(editor);
+    // Its fourth target: an infrared timer, with its signal to choose.
+    auto& target = *editor->targetSegment();
+    EXPECT_EQ(target.sectionTitles().size(), 4u);
+    tapAt(target.convertPoint(target.segmentFrame(3).center(), nullptr));
+    settle();
+    Shown out = chosenSignals(id, editor, *editor->selectInfraredBtn());
+    closeAll();
+    return out;
+  }
+  // The hub's new infrared timer.
+  Shown hubTimerSignal(const std::string& id) {
+    auto editor = ui::make<AddTimerRemoteViewController>();
+    showPushed(editor);
+    Shown out = chosenSignals(id, editor, *editor->selectInfraredBtn());
     closeAll();
     return out;
   }
@@ -552,6 +570,9 @@ const std::vector<Reading>& screensNamingKeys() {
         return std::vector<std::pair<std::string, Shown>>{{"socket timer signal", t.socketTimerSignal(id)}};
       },
       [](T& t, const std::string& id) {
+        return std::vector<std::pair<std::string, Shown>>{{"hub timer signal", t.hubTimerSignal(id)}};
+      },
+      [](T& t, const std::string& id) {
         return std::vector<std::pair<std::string, Shown>>{{"match screen", t.matchScreen(id)}};
       },
       [](T& t, const std::string& id) {
@@ -610,7 +631,7 @@ TEST_F(KeyNamesOnEveryScreenTest, AKeyReadsTheSameOnEveryScreenThatNamesIt) {
         EXPECT_TRUE(seen.at(id).count("sheet") || seen.at(id).count("pad")) << "on neither the pad nor the sheet";
         for (const char* screen : {"learning list", "learning key picker", "macro step key picker",
                                    "macro step key field", "socket task key list", "socket timer signal",
-                                   "key-map missing-key picker", "match screen"})
+                                   "hub timer signal", "key-map missing-key picker", "match screen"})
           EXPECT_TRUE(seen.at(id).count(screen)) << "not named on the " << screen;
         const std::string shown = seen.at(id).begin()->second;
         if (key.reads == Reads::asStored) { EXPECT_EQ(shown, key.stored) << "not as stored"; }
