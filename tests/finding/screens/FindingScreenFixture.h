@@ -43,24 +43,43 @@ inline Json reply(int resultType, Json data = Json()) {
   return Json{{"responseType", 0}, {"data", d}};
 }
 
+// The web client and the network's reachability pointed at `server`,
+// started on loopback, as the finding screens' tests and the walks that open
+// a finding screen stage them.
+[[nodiscard]] inline bool startLoopbackWebService(fakes::FakeWebServer& server,
+                                                  const std::shared_ptr<testing_support::AnsweredHttpClient>& http,
+                                                  const std::shared_ptr<platform::SimReachability>& net) {
+  platform::setHttpClient(http);
+  platform::setReachability(net);
+  // A wait for a question whose reply stalls ends as the server has it.
+  server.setWakesOnRecord(true);
+  if (!server.start()) return false;
+  MVWebService::resetForTesting();
+  auto& service = MVWebService::sharedWebService();
+  service.setEndpoints(ServiceEndpoints::allAt(server.baseUrl()));
+  // A stalled reply stays unanswered for the whole test, however slow the
+  // machine: the client's time-out (real time) never turns it into a failed
+  // question behind the test's back. The stop drops the client unanswered.
+  service.setPostTimeoutMs(120000);
+  return true;
+}
+// Undoes startLoopbackWebService; `http` is let go.
+inline void stopLoopbackWebService(fakes::FakeWebServer& server,
+                                   std::shared_ptr<testing_support::AnsweredHttpClient>& http) {
+  MVWebService::resetForTesting();
+  platform::setHttpClient(nullptr);
+  http.reset();  // closes the kept-alive connections, so the server stops at once
+  server.stop();
+  platform::setReachability(nullptr);
+}
+
 class FindingScreenTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
     MVDataManager::resetForTesting();
     ASSERT_TRUE(testing_support::openStoreOnShippedDatabases(documents()));
     registerShellScreens();
-    platform::setHttpClient(http_);
-    platform::setReachability(net_);
-    // A wait for a question whose reply stalls ends as the server has it.
-    server_.setWakesOnRecord(true);
-    ASSERT_TRUE(server_.start());
-    MVWebService::resetForTesting();
-    auto& service = MVWebService::sharedWebService();
-    service.setEndpoints(ServiceEndpoints::allAt(server_.baseUrl()));
-    // A stalled reply stays unanswered for the whole test, however slow the
-    // machine: the client's time-out (real time) never turns it into a failed
-    // question behind the test's back. TearDown drops the client unanswered.
-    service.setPostTimeoutMs(120000);
+    ASSERT_TRUE(startLoopbackWebService(server_, http_, net_));
     tables_ = std::make_unique<ir::ScopedIrDbTables>(irdbtest::fixtureTables());
     db_ = std::make_unique<MVLocalIrDb>();
     setConnected(true);
@@ -71,13 +90,9 @@ class FindingScreenTest : public ui::test::AppHarness {
     closeScreens();
     nav_.reset();
     loop().runUntilIdle();
-    MVWebService::resetForTesting();
-    platform::setHttpClient(nullptr);
-    http_.reset();  // closes the kept-alive connections, so the server stops at once
-    server_.stop();
+    stopLoopbackWebService(server_, http_);
     db_.reset();
     tables_.reset();
-    platform::setReachability(nullptr);
     MVDataManager::resetForTesting();
   }
   virtual void closeScreens() {}

@@ -2,9 +2,11 @@
 // One walk over every screen that names a remote's keys, each opened as a
 // user opens it and read from what it draws: the "…" sheet and the pad of
 // the remote's tab, Edit IR's learning list and its key picker, the macro
-// step's key picker and its key field, the socket task's key list, the
-// accessory's key-map picture and its missing-key picker, and the
-// favourites' tiles. On remotes whose names are hard to read ("balance l"
+// step's key picker and its key field, the socket task's key list and the
+// signal the socket's and the hub's timer editors show once a key is chosen
+// there, the accessory's
+// key-map picture and its missing-key picker, the match screen's key under
+// test, and the favourites' tiles. On remotes whose names are hard to read ("balance l"
 // beside "balance r", a colour set R-/G-/Y-/B-TV3 with STOP-TV3 and
 // PAUSE-TV3), in four languages, the same key reads the same on every
 // screen that names it, no two keys of a screen read alike, a direction
@@ -28,6 +30,11 @@
 #include "emitters/KeyMapDrawing.h"
 #include "emitters/PindleKeyMapUtil.h"
 #include "emitters/screens/ShowSDRemoteMapViewController.h"
+#include "fakes/ScriptedEmitter.h"
+#include "hub/screens/AddTimerRemoteViewController.h"
+#include "finding/MatchSession.h"
+#include "finding/screens/FindingScreenFixture.h"
+#include "finding/screens/MatchViewController.h"
 #include "platform/Strings.h"
 #include "remote/FavoriteKeys.h"
 #include "remote/screens/AddFavoriateViewController.h"
@@ -38,6 +45,7 @@
 #include "remote/screens/FavoriatesCollectionviewController.h"
 #include "remote/screens/RemoteTabFixture.h"
 #include "remote/screens/SelfMadeScreenFixture.h"
+#include "socket/screens/AddTimerTaskViewController.h"
 #include "socket/screens/SelectRemoteViewController.h"
 #include "store/MVDataManager.h"
 #include "support/ShippedDatabases.h"
@@ -53,6 +61,8 @@ constexpr const char* kTvTemplate = "3ec3b70802724cfe9e07a6ded347f9b7";
 // The key-map picture writes the television's power at this place "TV
 // Power", whatever the key's name: not a reading of the key.
 constexpr int32_t kKeyMapTvPowerPlace = 12;
+// A kind of appliance matched page by page (no test keys of its own): lights.
+constexpr int32_t kPagedMachineType = 8;
 
 // The names one screen shows, by the id of the key each names.
 using Shown = std::map<std::string, std::string>;
@@ -125,6 +135,9 @@ class KeyNamesOnEveryScreenTest : public remote_tab_test::RemoteTabFixture {
     const auto stored = self_made_test::storeRemote(*store(), remote.id, 1, MVRemoteUtil::kAnonymousUserId, keys,
                                                     std::string(kTvTemplate), false);
     ASSERT_TRUE(stored);
+    // Made by the user, as the application marks a remote the user made: the
+    // socket's remote picker offers it.
+    ASSERT_TRUE(store()->updateRemoteAttribute(stored->_id, std::string("ctr_source_type"), Json(2)));
     auto code = std::make_shared<MVInfrared>();
     code->_id = std::string(remote.id) + "-favourite-c0";
     code->_freq = 38000;
@@ -308,6 +321,137 @@ class KeyNamesOnEveryScreenTest : public remote_tab_test::RemoteTabFixture {
     closeAll();
     return out;
   }
+  // The signal a timer editor (`editor`, on show) shows on `signal` once
+  // each key of the remote is chosen in its remote and key pickers:
+  // "<remote> <key>", the key's part read.
+  Shown chosenSignals(const std::string& id, const ui::ViewControllerPtr& editor, ui::Button& signal) {
+    Shown out;
+    const auto remote = remoteOf(id);
+    if (!remote) return out;
+    const std::string prefix = remote->localeName() + " ";
+    for (size_t row = 0;; ++row) {
+      EXPECT_TRUE(tap(signal)) << "no signal to choose";
+      settle();
+      auto remotes = std::dynamic_pointer_cast<SelectRemoteViewController>(stack_->topViewController());
+      EXPECT_TRUE(remotes) << "the remote picker is not open";
+      if (!remotes) break;
+      const auto& listed = remotes->remoteList();
+      const auto at = std::find_if(listed.begin(), listed.end(), [&](const auto& r) { return r && r->_id == id; });
+      EXPECT_NE(at, listed.end());
+      if (at == listed.end()) break;
+      const auto remoteRow = ui::IndexPath::forRow(static_cast<int>(at - listed.begin()), 0);
+      remotes->tableView()->scrollToRow(remoteRow, ui::TableView::ScrollPosition::Middle, false);
+      settle();
+      if (auto cell = remotes->tableView()->cellForRowAtIndexPath(remoteRow)) tap(*cell);
+      settle();
+      auto keys = std::dynamic_pointer_cast<SelectInfraredViewController>(stack_->topViewController());
+      EXPECT_TRUE(keys);
+      if (!keys) break;
+      const auto& list = keys->keyList();
+      if (row >= list.size()) break;
+      const auto keyRow = ui::IndexPath::forRow(static_cast<int>(row), 0);
+      keys->tableView()->scrollToRow(keyRow, ui::TableView::ScrollPosition::Middle, false);
+      settle();
+      if (auto cell = keys->tableView()->cellForRowAtIndexPath(keyRow)) tap(*cell);
+      settle();
+      EXPECT_EQ(stack_->topViewController(), editor) << "the choice does not go back to the editor";
+      const std::string shown = signal.currentTitle();
+      EXPECT_EQ(shown.rfind(prefix, 0), 0u) << shown << " does not begin with the remote's name";
+      if (list[row] && list[row]->_id && shown.rfind(prefix, 0) == 0)
+        out[lower(*list[row]->_id)] = shown.substr(prefix.size());
+    }
+    return out;
+  }
+  // The socket's infrared timer editor.
+  Shown socketTimerSignal(const std::string& id) {
+    auto editor =
+        std::dynamic_pointer_cast<AddTimerTaskViewController>(ui::Storyboard::instantiate("box", "addTimerTask"));
+    EXPECT_TRUE(editor);
+    if (!editor) return {};
+    // A socket whose firmware runs infrared timers.
+    auto socket = std::make_shared<MVWiFiSocketOutlet>();
+    socket->_version = "MVS_PLUG_V35";
+    editor->setSocket(socket);
+    showPushed(editor);
+    // Its fourth target: an infrared timer, with its signal to choose.
+    auto& target = *editor->targetSegment();
+    EXPECT_EQ(target.sectionTitles().size(), 4u);
+    tapAt(target.convertPoint(target.segmentFrame(3).center(), nullptr));
+    settle();
+    Shown out = chosenSignals(id, editor, *editor->selectInfraredBtn());
+    closeAll();
+    return out;
+  }
+  // The hub's new infrared timer.
+  Shown hubTimerSignal(const std::string& id) {
+    auto editor = ui::make<AddTimerRemoteViewController>();
+    showPushed(editor);
+    Shown out = chosenSignals(id, editor, *editor->selectInfraredBtn());
+    closeAll();
+    return out;
+  }
+  // The match screen testing the remote as a candidate of a paged match
+  // the loopback service answers with it: each key under test, one after
+  // the other as each is said to work (the last left unanswered).
+  Shown matchScreen(const std::string& id) {
+    Shown out;
+    const auto remote = remoteOf(id);
+    EXPECT_TRUE(remote);
+    if (!remote) return out;
+    Json candidate = remote->toJsonObject();
+    candidate["keys"] = Json::array();
+    for (const auto& key : remote->keys().value_or(std::vector<std::shared_ptr<MVIrKey>>{})) {
+      if (!key) continue;
+      Json codes = Json::array();
+      for (const auto& code : key->infrareds().value_or(std::vector<std::shared_ptr<MVInfrared>>{}))
+        if (code) codes.push_back(code->toJsonObject());
+      Json json = key->toJsonObject();
+      json["infrareds"] = std::move(codes);
+      candidate["keys"].push_back(std::move(json));
+    }
+    fakes::FakeWebServer server;
+    auto http = std::make_shared<testing_support::AnsweredHttpClient>();
+    auto net = std::make_shared<platform::SimReachability>(true);
+    EXPECT_TRUE(finding_screen_test::startLoopbackWebService(server, http, net));
+    server.setDefault(finding_screen_test::kOfficialRemote + "match_remote",
+                      fakes::ScriptedReply::v1(finding_screen_test::reply(0, Json::array({candidate}))));
+    const auto emitterBefore = store()->irSender()->device();
+    auto emitter = std::make_shared<fakes::ScriptedEmitter>();
+    emitter->setConnected(true);
+    store()->irSender()->setDevice(emitter);
+    // A light is matched page by page, every key of a candidate in turn.
+    store()->setMachineType(kPagedMachineType);
+    store()->brandName = "Brand";
+    store()->brandNumbers = {"1"};
+    store()->brandMatchType = 1;
+    stack_ = ui::make<ui::NavigationController>(ui::Storyboard::instantiate("remote", "add_remote"));
+    setRoot(stack_);
+    auto match = std::dynamic_pointer_cast<MatchViewController>(ui::Storyboard::instantiate("remote", "Match"));
+    EXPECT_TRUE(match);
+    if (match) {
+      stack_->push(match, true);
+      settle();
+      const auto onShow = [&] { return match->session()->currentIrKey(); };
+      EXPECT_TRUE(loop().runUntil([&] { return onShow() != nullptr; }, finding_screen_test::kWaitMs));
+      settle();
+      std::set<std::string> tested;
+      while (auto key = onShow()) {
+        if (!key->_id || !tested.insert(lower(*key->_id)).second) break;
+        out[lower(*key->_id)] = match->btnTitleLabel()->text();
+        const auto keys = match->session()->curRemote()->keys();
+        if (!keys || tested.size() >= keys->size()) break;
+        tap(*match->btnTestButton());
+        advance(MatchViewController::kAnswerDelay);
+        tap(*match->btnUsefull());
+        settle();
+      }
+      EXPECT_EQ(tested.size(), keyIdsOf(id).size()) << "not every key was tested";
+    }
+    closeAll();
+    store()->irSender()->setDevice(emitterBefore);
+    finding_screen_test::stopLoopbackWebService(server, http);
+    return out;
+  }
   // The accessory's key-map screen: the missing-key picker's rows, then
   // the picture's label of each missing key placed on a free key.
   std::pair<Shown, Shown> keyMap(const std::string& id) {
@@ -423,6 +567,15 @@ const std::vector<Reading>& screensNamingKeys() {
         return std::vector<std::pair<std::string, Shown>>{{"socket task key list", t.socketKeys(id)}};
       },
       [](T& t, const std::string& id) {
+        return std::vector<std::pair<std::string, Shown>>{{"socket timer signal", t.socketTimerSignal(id)}};
+      },
+      [](T& t, const std::string& id) {
+        return std::vector<std::pair<std::string, Shown>>{{"hub timer signal", t.hubTimerSignal(id)}};
+      },
+      [](T& t, const std::string& id) {
+        return std::vector<std::pair<std::string, Shown>>{{"match screen", t.matchScreen(id)}};
+      },
+      [](T& t, const std::string& id) {
         auto [rows, labels] = t.keyMap(id);
         return std::vector<std::pair<std::string, Shown>>{{"key-map missing-key picker", rows},
                                                           {"key-map picture", labels}};
@@ -477,7 +630,8 @@ TEST_F(KeyNamesOnEveryScreenTest, AKeyReadsTheSameOnEveryScreenThatNamesIt) {
         ASSERT_TRUE(seen.count(id));
         EXPECT_TRUE(seen.at(id).count("sheet") || seen.at(id).count("pad")) << "on neither the pad nor the sheet";
         for (const char* screen : {"learning list", "learning key picker", "macro step key picker",
-                                   "macro step key field", "socket task key list", "key-map missing-key picker"})
+                                   "macro step key field", "socket task key list", "socket timer signal",
+                                   "hub timer signal", "key-map missing-key picker", "match screen"})
           EXPECT_TRUE(seen.at(id).count(screen)) << "not named on the " << screen;
         const std::string shown = seen.at(id).begin()->second;
         if (key.reads == Reads::asStored) { EXPECT_EQ(shown, key.stored) << "not as stored"; }
