@@ -596,6 +596,9 @@ void AppDelegate::handlePlugDeviceWithSelectedIndex(int index) {
       // find is said.
       if (!store->storeSettings({"Volume", "DeviceType"}))
         MVDataManager::showToast(store->lastWriteFaultText(), nullptr);
+      // The dongle in use has its kind now: the screens that name it (by its
+      // kind) look again.
+      MVIrSender::postEmitterInUse();
       postTitle();
     };
     switch (index) {

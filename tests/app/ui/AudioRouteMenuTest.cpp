@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 
 #include "ShellFixture.h"
+#include "app/screens/MoreTableViewController.h"
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/DeviceListViewController.h"
 #include "irengine/IrCodeBlob.h"
@@ -447,6 +448,53 @@ TEST_F(AudioRouteTest, TheEmitterListAndTheDrawerUnderTheMenuShowTheChoiceAtOnce
     EXPECT_EQ(drawer->derviceNameLabel()->text(), "Current Device:Mobile infrared");
     list->backAction();
     settle();
+  }
+}
+
+// The settings menu left open under the menu: its Device row names the
+// dongle's kind the answer leaves, at once (a kind tapped stores its own; the
+// earphone and Escape keep the stored one).
+TEST_F(AudioRouteTest, TheSettingsMenuUnderTheMenuNamesTheKindTheAnswerLeaves) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::shared_ptr<ui::JSGridMenu>&)> answer;
+    const char* shown;
+  };
+  const std::vector<Row> rows{
+      {"the first kind tapped", [this](const auto& menu) { choose(menu, 0); }, "Smart"},
+      {"the third kind tapped", [this](const auto& menu) { choose(menu, 2); }, ""},
+      {"the earphone tapped", [this](const auto& menu) { choose(menu, 3); }, "Super"},
+      {"Escape", [this](const auto&) { pressEscape(); }, "Super"},
+  };
+  auto nav = app().navigationController;
+  ASSERT_TRUE(nav);
+  auto settings = std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more"));
+  ASSERT_TRUE(settings);
+  nav->push(settings, false);
+  settle();
+  auto deviceRow = [&] {
+    auto cell = settings->tableView()->cellForRowAtIndexPath(
+        MoreTableViewController::indexPathForItem(MoreTableViewController::kDevice));
+    return cell ? cell->detailTextLabel()->text() : std::string("<no row>");
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    setHeadset(false);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger("DeviceType", 2);
+    ASSERT_TRUE(defaults.synchronize());
+    useEmitter(std::make_shared<FakeEmitter>(3, false));
+    settle();
+    ASSERT_EQ(deviceRow(), "Super");
+    auto menu = plugInForMenu();
+    ASSERT_NE(menu, nullptr);
+
+    row.answer(menu);
+    settle();
+
+    EXPECT_EQ(shownMenu(), nullptr);
+    EXPECT_EQ(deviceRow(), row.shown);
+    EXPECT_EQ(settings->detailForItem(MoreTableViewController::kDevice), row.shown);
   }
 }
 
