@@ -24,6 +24,7 @@
 #include "model/MVInfrared.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/RemoteListViewController.h"
+#include "support/NoNetworkHttpClient.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/NavigationController.h"
 
@@ -32,7 +33,14 @@ namespace {
 
 class AudioRouteTest : public ShellTest {
  protected:
-  void SetUp() override { launch(); }
+  // No network: the home screen's notice load at the launch is answered (and
+  // its time stored) while the launch settles, never during a test's step.
+  void SetUp() override {
+    platform::setHttpClient(std::make_shared<testing_support::NoNetworkHttpClient>(
+        testing_support::NoNetworkHttpClient::Mode::Refused));
+    launch();
+  }
+  void TearDown() override { platform::setHttpClient(nullptr); }
 
   std::shared_ptr<MVAudioIrDevice> dongle() { return MVAudioIrDevice::getDevice(); }
 
@@ -50,6 +58,18 @@ class AudioRouteTest : public ShellTest {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&appWindow(), &release);
     runUntilIdle();
+  }
+
+  // The screen of `scene` pushed on the application's stack and settled, or
+  // nullptr when the scene makes no screen of that class.
+  template <class Screen>
+  std::shared_ptr<Screen> pushOnApp(const char* storyboard, const char* scene) {
+    auto screen = std::dynamic_pointer_cast<Screen>(ui::Storyboard::instantiate(storyboard, scene));
+    auto nav = app().navigationController;
+    if (!screen || !nav) return nullptr;
+    nav->push(screen, false);
+    settle();
+    return screen;
   }
 
   void choose(const std::shared_ptr<ui::JSGridMenu>& menu, int index) {
@@ -414,13 +434,9 @@ TEST_F(AudioRouteTest, TheEmitterListAndTheDrawerUnderTheMenuShowTheChoiceAtOnce
       {"the earphone tapped", [this](const auto& menu) { choose(menu, 3); }, true},
       {"Escape", [this](const auto&) { pressEscape(); }, false},
   };
-  auto nav = app().navigationController;
-  ASSERT_TRUE(nav);
   // The home's drawer list, shown in the application's window.
-  auto drawer = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
+  auto drawer = pushOnApp<RemoteListViewController>("remote", "remote_list");
   ASSERT_TRUE(drawer);
-  nav->push(drawer, false);
-  settle();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     setHeadset(false);
@@ -466,12 +482,8 @@ TEST_F(AudioRouteTest, TheSettingsMenuUnderTheMenuNamesTheKindTheAnswerLeaves) {
       {"the earphone tapped", [this](const auto& menu) { choose(menu, 3); }, "Super"},
       {"Escape", [this](const auto&) { pressEscape(); }, "Super"},
   };
-  auto nav = app().navigationController;
-  ASSERT_TRUE(nav);
-  auto settings = std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more"));
+  auto settings = pushOnApp<MoreTableViewController>("more", "more");
   ASSERT_TRUE(settings);
-  nav->push(settings, false);
-  settle();
   auto deviceRow = [&] {
     auto cell = settings->tableView()->cellForRowAtIndexPath(
         MoreTableViewController::indexPathForItem(MoreTableViewController::kDevice));
