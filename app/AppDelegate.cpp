@@ -102,6 +102,12 @@ void AppDelegate::styleNavigationBar(ui::NavigationBar& bar) {
   bar.setTitleColor(ui::Color::whiteColor());
 }
 
+std::shared_ptr<ui::NavigationController> AppDelegate::makeNavigationController(ui::ViewControllerPtr root) {
+  auto stack = ui::make<ui::NavigationController>(std::move(root));
+  styleNavigationBar(*stack->navigationBar());
+  return stack;
+}
+
 // ------------------------------------------------------------ launch
 
 bool AppDelegate::didFinishLaunching(const Json& options) {
@@ -150,11 +156,9 @@ bool AppDelegate::didFinishLaunching(const Json& options) {
     ui::ViewControllerPtr root = introDue ? ui::Storyboard::make("LeadViewController")
                                           : ui::Storyboard::instantiate("remote", "remote_home");
 
-    // 8. The single navigation stack.
-    navigationController = ui::make<ui::NavigationController>(root);
-
-    // 9. Bar appearance: a black bar with white buttons and title.
-    styleNavigationBar(*navigationController->navigationBar());
+    // 8. The single navigation stack, and 9. its bar: a black bar with
+    // white buttons and title.
+    navigationController = makeNavigationController(root);
     auto& app = ui::Application::sharedApplication();
     app.setStatusBarStyle(ui::StatusBarStyle::LightContent);
     navigationController->setInteractivePopGestureEnabled(false);
@@ -592,6 +596,9 @@ void AppDelegate::handlePlugDeviceWithSelectedIndex(int index) {
       // find is said.
       if (!store->storeSettings({"Volume", "DeviceType"}))
         MVDataManager::showToast(store->lastWriteFaultText(), nullptr);
+      // The dongle in use has its kind now: the screens that name it (by its
+      // kind) look again.
+      MVIrSender::postEmitterInUse();
       postTitle();
     };
     switch (index) {

@@ -42,6 +42,10 @@ class AppDelegate : public ui::ApplicationDelegate,
   // The look of the stack's bar, on which every screen's bar items show: a
   // black bar with a white title (and white buttons from system level 7).
   static void styleNavigationBar(ui::NavigationBar& bar);
+  // A navigation stack of the application holding `root`, its bar styled as
+  // above. Every stack the application builds is made here, so none shows an
+  // unstyled bar.
+  static std::shared_ptr<ui::NavigationController> makeNavigationController(ui::ViewControllerPtr root);
 
   // ---- fields
   // The one window of the application, of the main screen's size.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AppDelegate.h"
 #include "app/screens/ADViewController.h"
 #include "app/screens/RemoteHomeViewController.h"
 #include "platform/Analytics.h"
@@ -305,14 +306,15 @@ void LeadViewController::enterHandler() {
     return;
   }
   // Not inside a stack: the window's root stack takes the home screen, or a
-  // new stack holding it becomes the root.
+  // new stack of the application's (its bar styled) holding it becomes the
+  // root.
   ui::Window* window = ui::Application::sharedApplication().keyWindow();
   if (!window) window = view()->window();
   if (!window) return;
   if (auto root = std::dynamic_pointer_cast<ui::NavigationController>(window->rootViewController())) {
     root->setViewControllers({home}, true);
   } else {
-    window->setRootViewController(ui::make<ui::NavigationController>(home));
+    window->setRootViewController(AppDelegate::makeNavigationController(home));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
 #include "platform/DeviceProfile.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
@@ -106,7 +107,9 @@ class MoreTableViewController::Source : public ui::TableViewDataSource,
 
 MoreTableViewController::MoreTableViewController() { source_ = std::make_shared<Source>(*this); }
 
-MoreTableViewController::~MoreTableViewController() = default;
+MoreTableViewController::~MoreTableViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 ui::IndexPath MoreTableViewController::indexPathForItem(int item) {
   for (size_t section = 0; section + 1 < kSectionStarts.size(); ++section)
@@ -157,6 +160,13 @@ void MoreTableViewController::viewDidLoad() {
   tableView_->setDataSource(source_);
   tableView_->setDelegate(source_);
   tableView_->reloadData();
+  // Held while the screen lives: an emitter taken while the menu shows (the
+  // audio-route menu over it, a choice on another screen) is named at once.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, MVIrSender::kEmitterInUseNotification, [weak](const platform::Notification&) {
+        auto self = std::dynamic_pointer_cast<MoreTableViewController>(weak.lock());
+        if (self && self->tableView_) self->tableView_->reloadRows({indexPathForItem(kDevice)});
+      });
 }
 
 void MoreTableViewController::viewWillAppear(bool animated) {

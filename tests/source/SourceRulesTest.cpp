@@ -2,8 +2,10 @@
 // Rules of the UI layer that the compiler cannot check, read from the source
 // tree: no nested event loops in the application, no Qt timers or threads in
 // screen and widget code, and Qt headers only in the kit, the Qt adapters and
-// their own tests; and every file the application creates, writes or renames
-// asks the data folder's door (platform::admitWrite) first.
+// their own tests; every file the application creates, writes or renames
+// asks the data folder's door (platform::admitWrite) first; and every
+// navigation stack of the application is made by the one maker that styles
+// its bar (AppDelegate::makeNavigationController).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +100,13 @@ std::vector<std::string> violations(const std::string& path, const std::string& 
     if (mayWrite && std::regex_search(code, writes) && !std::regex_search(code, door))
       out.push_back("a file written without asking the data folder's door");
   }
+  if (isApplicationCode(path) && !startsWith(path, "ui/kit/") && path != "app/AppDelegate.cpp") {
+    // A stack made anywhere else shows the kit's plain bar, not the
+    // application's.
+    static const std::regex stack(
+        R"(\bmake(_shared)?\s*<\s*(ui\s*::\s*)?NavigationController\s*>|\bnew\s+(ui\s*::\s*)?NavigationController\b)");
+    if (std::regex_search(code, stack)) out.push_back("a navigation stack not made by the application's maker");
+  }
   if (isScreenOrWidgetCode(path)) {
     static const std::regex timing(
         R"(\bQTimer\b|\bQThread\b|\bQtConcurrent\b|\bstd::(j?thread|async)\b|\bpthread_create\b)");
@@ -142,6 +151,14 @@ TEST(SourceRules, TheCheckerKnowsEachRule) {
       {"platform/Move.cpp", "if (::rename(a, b) != 0) return;", {"a file written without asking the data folder's door"}},
       {"tools/gen/main.cpp", "std::ofstream out(argv[1]);", {}},
       {"tests/store/StoreTest.cpp", "std::ofstream(path) << text;", {}},
+      {"app/screens/Intro.cpp", "window->setRootViewController(ui::make<ui::NavigationController>(home));",
+       {"a navigation stack not made by the application's maker"}},
+      {"remote/screens/Pick.cpp", "auto nav = std::make_shared< NavigationController >(root);",
+       {"a navigation stack not made by the application's maker"}},
+      {"app/screens/Intro.cpp", "window->setRootViewController(AppDelegate::makeNavigationController(home));", {}},
+      {"app/AppDelegate.cpp", "auto stack = ui::make<ui::NavigationController>(std::move(root));", {}},
+      {"ui/kit/NavigationController.cpp", "return std::static_pointer_cast<NavigationController>(p);", {}},
+      {"tests/app/ui/LeadTest.cpp", "nav_ = ui::make<ui::NavigationController>(lead_);", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(violations(c.path, c.text), c.expected) << c.path << ": " << c.text;
 }

@@ -17,12 +17,14 @@
 #include <QKeyEvent>
 
 #include "ShellFixture.h"
+#include "app/screens/MoreTableViewController.h"
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/DeviceListViewController.h"
 #include "irengine/IrCodeBlob.h"
 #include "model/MVInfrared.h"
 #include "platform/UserDefaults.h"
 #include "remote/screens/RemoteListViewController.h"
+#include "support/NoNetworkHttpClient.h"
 #include "ui/kit/Image.h"
 #include "ui/kit/NavigationController.h"
 
@@ -31,7 +33,14 @@ namespace {
 
 class AudioRouteTest : public ShellTest {
  protected:
-  void SetUp() override { launch(); }
+  // No network: the home screen's notice load at the launch is answered (and
+  // its time stored) while the launch settles, never during a test's step.
+  void SetUp() override {
+    platform::setHttpClient(std::make_shared<testing_support::NoNetworkHttpClient>(
+        testing_support::NoNetworkHttpClient::Mode::Refused));
+    launch();
+  }
+  void TearDown() override { platform::setHttpClient(nullptr); }
 
   std::shared_ptr<MVAudioIrDevice> dongle() { return MVAudioIrDevice::getDevice(); }
 
@@ -49,6 +58,18 @@ class AudioRouteTest : public ShellTest {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&appWindow(), &release);
     runUntilIdle();
+  }
+
+  // The screen of `scene` pushed on the application's stack and settled, or
+  // nullptr when the scene makes no screen of that class.
+  template <class Screen>
+  std::shared_ptr<Screen> pushOnApp(const char* storyboard, const char* scene) {
+    auto screen = std::dynamic_pointer_cast<Screen>(ui::Storyboard::instantiate(storyboard, scene));
+    auto nav = app().navigationController;
+    if (!screen || !nav) return nullptr;
+    nav->push(screen, false);
+    settle();
+    return screen;
   }
 
   void choose(const std::shared_ptr<ui::JSGridMenu>& menu, int index) {
@@ -413,13 +434,9 @@ TEST_F(AudioRouteTest, TheEmitterListAndTheDrawerUnderTheMenuShowTheChoiceAtOnce
       {"the earphone tapped", [this](const auto& menu) { choose(menu, 3); }, true},
       {"Escape", [this](const auto&) { pressEscape(); }, false},
   };
-  auto nav = app().navigationController;
-  ASSERT_TRUE(nav);
   // The home's drawer list, shown in the application's window.
-  auto drawer = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
+  auto drawer = pushOnApp<RemoteListViewController>("remote", "remote_list");
   ASSERT_TRUE(drawer);
-  nav->push(drawer, false);
-  settle();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     setHeadset(false);
@@ -447,6 +464,49 @@ TEST_F(AudioRouteTest, TheEmitterListAndTheDrawerUnderTheMenuShowTheChoiceAtOnce
     EXPECT_EQ(drawer->derviceNameLabel()->text(), "Current Device:Mobile infrared");
     list->backAction();
     settle();
+  }
+}
+
+// The settings menu left open under the menu: its Device row names the
+// dongle's kind the answer leaves, at once (a kind tapped stores its own; the
+// earphone and Escape keep the stored one).
+TEST_F(AudioRouteTest, TheSettingsMenuUnderTheMenuNamesTheKindTheAnswerLeaves) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::shared_ptr<ui::JSGridMenu>&)> answer;
+    const char* shown;
+  };
+  const std::vector<Row> rows{
+      {"the first kind tapped", [this](const auto& menu) { choose(menu, 0); }, "Smart"},
+      {"the third kind tapped", [this](const auto& menu) { choose(menu, 2); }, ""},
+      {"the earphone tapped", [this](const auto& menu) { choose(menu, 3); }, "Super"},
+      {"Escape", [this](const auto&) { pressEscape(); }, "Super"},
+  };
+  auto settings = pushOnApp<MoreTableViewController>("more", "more");
+  ASSERT_TRUE(settings);
+  auto deviceRow = [&] {
+    auto cell = settings->tableView()->cellForRowAtIndexPath(
+        MoreTableViewController::indexPathForItem(MoreTableViewController::kDevice));
+    return cell ? cell->detailTextLabel()->text() : std::string("<no row>");
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    setHeadset(false);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger("DeviceType", 2);
+    ASSERT_TRUE(defaults.synchronize());
+    useEmitter(std::make_shared<FakeEmitter>(3, false));
+    settle();
+    ASSERT_EQ(deviceRow(), "Super");
+    auto menu = plugInForMenu();
+    ASSERT_NE(menu, nullptr);
+
+    row.answer(menu);
+    settle();
+
+    EXPECT_EQ(shownMenu(), nullptr);
+    EXPECT_EQ(deviceRow(), row.shown);
+    EXPECT_EQ(settings->detailForItem(MoreTableViewController::kDevice), row.shown);
   }
 }
 

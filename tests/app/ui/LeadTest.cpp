@@ -381,6 +381,27 @@ TEST_F(LeadTest, LeavingForTheHomeScreen) {
   }
 }
 
+// The intro shown alone in the window, not inside a stack: leaving it puts
+// the home screen into a new stack whose bar is the application's, black with
+// a white title.
+TEST_F(LeadTest, LeavingOutsideAStackBuildsAStackWithTheApplicationsBar) {
+  open(2);
+  window().setRootViewController(nullptr);
+  nav_.reset();
+  setRoot(lead_);
+  lead_->showLastImageView();
+  settle();
+  tap(*lead_->enterBar());
+  settle();
+  auto stack = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewController());
+  ASSERT_TRUE(stack);
+  ASSERT_EQ(stack->viewControllers().size(), 1u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<HomeMarker>(stack->topViewController()));
+  auto bar = stack->navigationBar();
+  EXPECT_EQ(bar->barTintColor(), ui::Color::blackColor());
+  EXPECT_EQ(bar->titleColor(), ui::Color::whiteColor());
+}
+
 TEST_F(LeadTest, DemoButtonsOpenTheDemonstrationPages) {
   struct Case {
     const char* name;

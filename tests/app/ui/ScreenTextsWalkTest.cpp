@@ -269,8 +269,7 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
   // The screen pushed over a root screen, as a user reaches it: on the
   // application's stack, under the bar it draws.
   void open(const ui::ViewControllerPtr& screen) {
-    auto nav = ui::make<ui::NavigationController>(ui::make<WalkRoot>());
-    AppDelegate::styleNavigationBar(*nav->navigationBar());
+    auto nav = AppDelegate::makeNavigationController(ui::make<WalkRoot>());
     setRoot(nav);
     nav->push(screen, false);
     settle();

@@ -161,6 +161,38 @@ TEST_F(SettingsMenuTest, TheTableReadsAgainWhenTheMenuComesBack) {
   EXPECT_EQ(detail(Item::kAppLanguage), "日本語");
 }
 
+
+// The emitter in use changed while the menu stays shown (the audio-route
+// menu's answer or its Escape laid over it, an emitter chosen elsewhere): the
+// Device row names the new one at once, without the menu being left.
+TEST_F(SettingsMenuTest, TheDeviceRowFollowsTheEmitterInUseWhileShown) {
+  struct Row {
+    const char* name;
+    std::function<void()> before;
+    const char* shownBefore;
+    std::function<void()> change;
+    const char* shownAfter;
+  };
+  const std::vector<Row> rows = {
+      {"the dongle taken in place of the accessory", [] { sender()->useBlueStdDevice(); }, "Bedroom",
+       [] { sender()->useAudioIrDevice(); }, "Super"},
+      {"the accessory taken in place of the dongle", [] { sender()->useAudioIrDevice(); }, "Super",
+       [] { sender()->useBlueStdDevice(); }, "Bedroom"},
+  };
+  connectPindle();
+  given({{"DeviceType", 2}});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.before();
+    openMenu();
+    ASSERT_EQ(detail(Item::kDevice), row.shownBefore);
+    row.change();
+    settle();
+    EXPECT_EQ(detail(Item::kDevice), row.shownAfter);
+    EXPECT_EQ(menu().detailForItem(Item::kDevice), row.shownAfter);
+  }
+}
+
 TEST_F(SettingsMenuTest, WhereRowsAndTheScanButtonLead) {
   // No network for the screens the rows open: every post fails at once.
   using testing_support::NoNetworkHttpClient;
