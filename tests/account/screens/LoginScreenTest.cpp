@@ -18,6 +18,7 @@
 #include "platform/Strings.h"
 #include "account/screens/AccountScreenFixture.h"
 #include "socket/MVWiFiSocketOutlet.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 
 namespace login_screen_test {
@@ -290,6 +291,13 @@ TEST_F(LoginScreenTest, RetrievalChecksTheAddressInsideThePopupAndLeavesOnSucces
     runUntilIdle();
     EXPECT_EQ(toasts(*popup), std::vector<std::string>{"Please input a valid email"});
     EXPECT_TRUE(ui::test::isShown(*popup->containerView()));
+    // Said clear of the card, its field and its buttons.
+    const auto hud = ui::ProgressHUD::HUDForView(popup.get());
+    ASSERT_TRUE(hud);
+    const auto card = popup->containerView();
+    EXPECT_FALSE(
+        hud->convertRect(hud->panelRect(), nullptr).intersects(card->convertRect(card->bounds(), nullptr)))
+        << "the notice covers the pop-up's card";
     advance(2.5);
   }
   EXPECT_EQ(server_.requestCount(), 0u);
