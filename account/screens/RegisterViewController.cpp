@@ -2,11 +2,13 @@
 #include "account/screens/RegisterViewController.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "account/AfterLogin.h"
 #include "account/screens/AccountForm.h"
+#include "account/screens/LoginViewController.h"
 #include "net/MVWebService.h"
 #include "platform/Analytics.h"
 #include "platform/MVStringUtil.h"
@@ -273,6 +275,16 @@ void RegisterViewController::requestFailed(int64_t requestType, int64_t code, bo
 void RegisterViewController::loginAction() {
   auto* navigation = navigationController();
   if (!navigation) return;
+  // Come from a login form, the way to log in is back to it, with what was
+  // typed there; from anywhere else, a login form takes this screen's place.
+  const auto& screens = navigation->viewControllers();
+  const auto self = std::find_if(screens.begin(), screens.end(),
+                                 [this](const ui::ViewControllerPtr& screen) { return screen.get() == this; });
+  if (self != screens.begin() && self != screens.end() &&
+      std::dynamic_pointer_cast<LoginViewController>(*std::prev(self))) {
+    navigation->popTo(std::prev(self)->get(), true);
+    return;
+  }
   std::vector<ui::ViewControllerPtr> stack;
   for (const auto& controller : navigation->viewControllers())
     if (controller.get() != this) stack.push_back(controller);

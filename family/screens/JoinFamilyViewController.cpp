@@ -51,6 +51,9 @@ void JoinFamilyViewController::loadView() {
   submitButton_->setBorderWidth(1);
   submitButton_->setIdentifier("submitButton");
   root->addSubview(submitButton_);
+  // The answers about the code are said clear of the code and its button.
+  codeTextField_->setKeepsNoticesClear(true);
+  submitButton_->setKeepsNoticesClear(true);
   setView(root);
 }
 

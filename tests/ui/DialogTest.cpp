@@ -14,6 +14,7 @@
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TextInput.h"
 #include "ui/kit/testing/AppHarness.h"
+#include "ui/widgets/SharedViewHelpers.h"
 
 namespace {
 
@@ -266,6 +267,52 @@ TEST_F(DialogTest, TextToastsShowTheirMessageInTheTitleLineForTheirSeconds) {
   platform::textToast()->show("one", host.get(), 2);
   platform::textToast()->show("two", host.get(), 2);
   EXPECT_EQ(toasts(*host), (std::vector<std::string>{"two"}));
+}
+
+// A toast keeps clear of the parts of its view that keep notices clear (a
+// code and its button), shown ones only, wherever they are nested; a view
+// without such parts has it centred. Both ways a toast is said agree.
+TEST_F(DialogTest, AToastKeepsClearOfThePartsItsViewKeepsClear) {
+  auto host = make<ui::View>(ui::Rect(0, 44, 375, 600));
+  window().addSubview(host);
+  auto row = make<ui::View>(ui::Rect(0, 250, 375, 100));
+  host->addSubview(row);
+  auto code = make<ui::View>(ui::Rect(20, 30, 254, 44));
+  auto button = make<ui::View>(ui::Rect(275, 30, 80, 44));
+  auto hiddenPart = make<ui::View>(ui::Rect(100, 330, 100, 150));
+  for (const auto& part : {code, button}) row->addSubview(part);
+  host->addSubview(hiddenPart);
+  hiddenPart->setHidden(true);
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> ways = {
+      {"a screen's toast", [&](const std::string& text) { ui::showToast(text, host.get(), 2); }},
+      {"the platform's toast", [&](const std::string& text) { platform::textToast()->show(text, host.get(), 2); }},
+  };
+  for (const auto& [way, say] : ways) {
+    SCOPED_TRACE(way);
+    for (const bool marked : {false, true}) {
+      SCOPED_TRACE(marked ? "parts kept clear" : "no part kept clear");
+      for (const auto& part : {code, button, hiddenPart}) part->setKeepsNoticesClear(marked);
+      // Two lines: tall enough to reach the row when centred.
+      say("A notice long enough to take two lines of the toast, as some languages say it");
+      auto hud = ui::ProgressHUD::HUDForView(host.get());
+      ASSERT_TRUE(hud);
+      const ui::Rect said = hud->convertRect(hud->panelRect(), nullptr);
+      const ui::Rect parts[] = {code->convertRect(code->bounds(), nullptr),
+                                button->convertRect(button->bounds(), nullptr)};
+      if (marked) {
+        for (const ui::Rect& part : parts) EXPECT_FALSE(said.intersects(part));
+        // Right below them: the hidden part is not kept clear of.
+        EXPECT_GE(said.minY(), parts[0].maxY());
+        EXPECT_LT(said.minY(), parts[0].maxY() + 30);
+        EXPECT_TRUE(host->convertRect(host->bounds(), nullptr).contains(said));
+      } else {
+        EXPECT_NEAR(said.midY(), 44 + 300, 0.01);
+        EXPECT_TRUE(said.intersects(parts[0])) << "the case shows nothing unless a centred toast reaches the row";
+      }
+      ui::ProgressHUD::hideAllHUDsForView(host.get(), false);
+      advance(3);
+    }
+  }
 }
 
 }  // namespace

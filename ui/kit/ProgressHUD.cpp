@@ -2,6 +2,7 @@
 #include "ui/kit/ProgressHUD.h"
 
 #include <cmath>
+#include <vector>
 
 #include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/Animator.h"
@@ -266,6 +267,27 @@ void ProgressHUD::keepClearOf(Rect rect) {
 
 void ProgressHUD::draw(Painter& p, const Rect&) { p.fillRoundedRect(panel_, kCornerRadius, panelColor_); }
 
+std::optional<Rect> noticesKeepClearOf(const View& view) {
+  std::optional<Rect> clear;
+  // Depth first; a part kept clear is kept clear whole.
+  std::vector<const View*> left;
+  for (const auto& sub : view.subviews()) left.push_back(sub.get());
+  while (!left.empty()) {
+    const View* v = left.back();
+    left.pop_back();
+    if (!v || v->isHidden()) continue;
+    if (v->keepsNoticesClear()) {
+      const Rect place = view.convertRectFrom(v->convertRect(v->bounds(), nullptr), nullptr);
+      clear = clear ? clear->unite(place) : place;
+      continue;
+    }
+    for (const auto& sub : v->subviews()) left.push_back(sub.get());
+  }
+  // The place in a view laid over the view's bounds (a scrolled view's too).
+  if (clear) clear = Rect(clear->x() - view.bounds().x(), clear->y() - view.bounds().y(), clear->width(), clear->height());
+  return clear;
+}
+
 void HudTextToast::show(const std::string& message, void* view, double seconds) {
   View* target = static_cast<View*>(view);
   if (!target) target = Application::sharedApplication().keyWindow();
@@ -286,6 +308,8 @@ void HudTextToast::show(const std::string& message, void* view, double seconds) 
         }
       hud->keepClearOf(target->convertRectFrom(clear->convertRect(clear->bounds(), nullptr), nullptr));
     }
+  } else if (const auto clear = noticesKeepClearOf(*target)) {
+    hud->keepClearOf(*clear);
   }
   toast_turns::show(hud, *target, seconds, toast_turns::Words::Timed);
 }

@@ -100,12 +100,18 @@ class ProgressHUD : public View {
 
 using ProgressHUDPtr = std::shared_ptr<ProgressHUD>;
 
+// Where a notice shown over `view` keeps clear of: the parts of it, shown,
+// that keep notices clear (a code field and its button), together, in a view
+// laid over its bounds; none when it has no such part.
+std::optional<Rect> noticesKeepClearOf(const View& view);
+
 // The text toast drawn as a text-only HUD in the given view (a ui::View*),
 // the message in its title line, hidden with its fade after the given
-// seconds. Without a view it uses the key window, and keeps clear of the
-// text input being edited there (of the whole card it lies on, where that
-// keeps notices clear: an alert's field and its buttons), so that a notice
-// about what was typed never covers where it was typed.
+// seconds; it keeps clear of the view's parts that keep notices clear.
+// Without a view it uses the key window, and keeps clear of the text input
+// being edited there (of the whole card it lies on, where that keeps notices
+// clear: an alert's field and its buttons), so that a notice about what was
+// typed never covers where it was typed.
 class HudTextToast : public platform::TextToast {
  public:
   void show(const std::string& message, void* view, double seconds) override;

@@ -84,7 +84,8 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   void setClipsToBounds(bool clips) { clips_ = clips; }
   // Whether a notice about a text input on this view keeps clear of the
   // whole of it (a dialog's card: its field and its buttons), not of the
-  // input alone (HudTextToast).
+  // input alone, and a notice shown in a view holding it keeps clear of it
+  // (HudTextToast).
   bool keepsNoticesClear() const { return keepsNoticesClear_; }
   void setKeepsNoticesClear(bool keeps) { keepsNoticesClear_ = keeps; }
   double cornerRadius() const { return cornerRadius_; }

@@ -25,6 +25,7 @@ std::shared_ptr<ProgressHUD> toastOver(const std::string& message, View* view, d
   hud->setLabelText("");
   hud->setDetailsLabelText(message);
   hud->setRemoveFromSuperViewOnHide(true);
+  if (const auto clear = noticesKeepClearOf(*view)) hud->keepClearOf(*clear);
   toast_turns::show(hud, *view, seconds > 0 ? seconds : 0, words);
   return hud;
 }

@@ -18,6 +18,7 @@
 #include "platform/Strings.h"
 #include "account/screens/AccountScreenFixture.h"
 #include "socket/MVWiFiSocketOutlet.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 
 namespace login_screen_test {
@@ -290,6 +291,13 @@ TEST_F(LoginScreenTest, RetrievalChecksTheAddressInsideThePopupAndLeavesOnSucces
     runUntilIdle();
     EXPECT_EQ(toasts(*popup), std::vector<std::string>{"Please input a valid email"});
     EXPECT_TRUE(ui::test::isShown(*popup->containerView()));
+    // Said clear of the card, its field and its buttons.
+    const auto hud = ui::ProgressHUD::HUDForView(popup.get());
+    ASSERT_TRUE(hud);
+    const auto card = popup->containerView();
+    EXPECT_FALSE(
+        hud->convertRect(hud->panelRect(), nullptr).intersects(card->convertRect(card->bounds(), nullptr)))
+        << "the notice covers the pop-up's card";
     advance(2.5);
   }
   EXPECT_EQ(server_.requestCount(), 0u);
@@ -340,7 +348,9 @@ TEST_F(LoginScreenTest, RegisterPushesTheSignUpWithoutADelegate) {
 
 TEST_F(LoginScreenTest, WhatWasTypedIsStillThereAfterTheSignUpAndBack) {
   // The form shows the last login's address as it appears, unless its field
-  // holds what the user typed; the password typed stays either way.
+  // holds what the user typed; the password typed stays either way. Both
+  // ways back lead to the same form: the bar's back and the sign-up's own
+  // "Already have an account? Login".
   struct Row {
     const char* name;
     const char* kept;
@@ -358,28 +368,38 @@ TEST_F(LoginScreenTest, WhatWasTypedIsStillThereAfterTheSignUpAndBack) {
        "other@example.org"},
       {"typed, then emptied", "last@example.org", "", nullptr, "last@example.org"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    platform::UserDefaults::standard().setString("email", row.kept);
-    open();
-    ASSERT_TRUE(screen_->emailField()->isFirstResponder());
-    if (row.typed) {
-      typeKeys("x");
-      pressKey("Ctrl+A");
-      pressKey("Backspace");
-      typeKeys(row.typed);
+  for (const bool byLink : {false, true}) {
+    SCOPED_TRACE(byLink ? "the sign-up's login link" : "back");
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      platform::UserDefaults::standard().setString("email", row.kept);
+      open();
+      ASSERT_TRUE(screen_->emailField()->isFirstResponder());
+      if (row.typed) {
+        typeKeys("x");
+        pressKey("Ctrl+A");
+        pressKey("Backspace");
+        typeKeys(row.typed);
+      }
+      typeText(*screen_->passwordField(), "secret");
+      ASSERT_TRUE(tap(*screen_->registerButton()));
+      settle();
+      ASSERT_EQ(stack(), (std::vector<std::string>{"ViewController", "login", "register"}));
+      if (row.keptMeanwhile) platform::UserDefaults::standard().setString("email", row.keptMeanwhile);
+      if (byLink) {
+        auto signUp = std::dynamic_pointer_cast<RegisterViewController>(nav_->topViewController());
+        ASSERT_TRUE(signUp);
+        ASSERT_TRUE(tap(*signUp->loginButton()));
+      } else {
+        pressKey("Escape");
+      }
+      settle();
+      ASSERT_EQ(stack(), (std::vector<std::string>{"ViewController", "login"}));
+      EXPECT_EQ(nav_->topViewController(), screen_) << "another login form than the one typed in";
+      EXPECT_EQ(screen_->emailField()->text(), row.shown);
+      EXPECT_EQ(screen_->passwordField()->text(), "secret");
+      close();
     }
-    typeText(*screen_->passwordField(), "secret");
-    ASSERT_TRUE(tap(*screen_->registerButton()));
-    settle();
-    ASSERT_EQ(stack(), (std::vector<std::string>{"ViewController", "login", "register"}));
-    if (row.keptMeanwhile) platform::UserDefaults::standard().setString("email", row.keptMeanwhile);
-    pressKey("Escape");
-    settle();
-    ASSERT_EQ(stack(), (std::vector<std::string>{"ViewController", "login"}));
-    EXPECT_EQ(screen_->emailField()->text(), row.shown);
-    EXPECT_EQ(screen_->passwordField()->text(), "secret");
-    close();
   }
 }
 

@@ -253,6 +253,48 @@ TEST_F(JoinFamilyTest, WhatNoCodeIsTypedWithIsRefusedWithTheNoticeAndTheRestGoes
   platform::setTextToast(shown);
 }
 
+// What is said about the code lies clear of the code and its button, in
+// the languages whose answers take two lines or more.
+TEST_F(JoinFamilyTest, AnswersAboutTheCodeCoverNeitherTheCodeNorItsButton) {
+  struct Answer {
+    const char* name;
+    std::vector<std::pair<std::string, fakes::ScriptedReply>> replies;  // none: an empty code
+  };
+  const std::vector<Answer> answers = {
+      {"no code", {}},
+      {"an invalid code", {{"quarrent/peekFamily", code(12012)}}},
+      {"no group read", {{"quarrent/peekFamily", fakes::ScriptedReply::raw(200, "<html/>", "text/html")}}},
+      {"a refused join",
+       {{"quarrent/peekFamily", peeked(60)}, {"quarrent/joinFamily", code(12003)}}},
+  };
+  const std::string language = platform::currentLanguage();
+  for (const char* tongue : {"zh-Hans", "en", "de", "ru", "th", "hi", "ja"}) {
+    SCOPED_TRACE(tongue);
+    ASSERT_TRUE(platform::setLanguage(tongue));
+    for (const Answer& answer : answers) {
+      SCOPED_TRACE(answer.name);
+      logInMessaging();
+      MVIMDataManager::sharedManager()->setGroups(nullptr);
+      for (const auto& [path, reply] : answer.replies) server_.setDefault(kBase + path, reply);
+      join_->codeTextField()->setText("");
+      if (answer.replies.empty()) ASSERT_TRUE(tap(*join_->submitButton()));
+      else type("123456");
+      ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+      const auto hud = ui::ProgressHUD::HUDForView(join_->view().get());
+      ASSERT_TRUE(hud);
+      ASSERT_EQ(hud->mode(), ui::ProgressHUD::Mode::Text);
+      const ui::Rect said = hud->convertRect(hud->panelRect(), nullptr);
+      for (const auto& part : {ui::ViewPtr(join_->codeTextField()), ui::ViewPtr(join_->submitButton())}) {
+        const ui::Rect place = part->convertRect(part->bounds(), nullptr);
+        EXPECT_FALSE(said.intersects(place)) << shownToasts().front() << " covers " << part->identifier();
+      }
+      EXPECT_TRUE(join_->view()->convertRect(join_->view()->bounds(), nullptr).contains(said)) << "said off the screen";
+      advance(8);
+    }
+  }
+  ASSERT_TRUE(platform::setLanguage(language));
+}
+
 TEST_F(JoinFamilyTest, JoiningLoadsAppendsAndOpensTheCard) {
   logInMessaging();
   struct Case {
