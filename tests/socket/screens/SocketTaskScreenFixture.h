@@ -4,8 +4,8 @@
 // fixture remotes (a television, an air conditioner with a display and a
 // power key, one with that layout but no power key, one without a display),
 // a logged-in user, a socket whose services are scripted fakes installed
-// through the registry's factory, and a loopback web server standing in for
-// the socket cloud.
+// through the registry's factory, the broker on a closed loopback port, and a
+// loopback web server standing in for the socket cloud.
 #pragma once
 
 #include <cstdlib>
@@ -25,10 +25,12 @@
 #include "platform/HttpClient.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
+#include "socket/SocketEndpoints.h"
 #include "socket/SocketTaskTime.h"
 #include "socket/screens/SocketReadBack.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
+#include "support/Loopback.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
@@ -85,6 +87,9 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
     user->_token = kUserToken;
     EXPECT_TRUE(store().login(user));
     MVWiFiSocketOutletHelper::resetForTesting();
+    // A page reads a socket back after a failed change over the broker: with
+    // no broker of the test's own, it finds none.
+    testing_support::pointSocketsAtClosedLoopback();
     sockets_.prepare = [this](fakes::FakeSocketService& service) {
       if (socketHolds) service.answerTimerTasksFrom(socketHolds);
       if (prepare) prepare(service);
@@ -112,6 +117,7 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
     }
     MVAirRemoteStateManager::resetForTesting();
     MVDataManager::resetForTesting();
+    SocketEndpoints::resetForTesting();
     platform::setCurrentClock(nullptr);
   }
 
