@@ -5,6 +5,7 @@
 // message store in the test's Documents folder.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -145,6 +146,11 @@ class FamilyScreensTest : public ui::test::AppHarness {
     size_t n = 0;
     for (const auto& r : server_.requests()) n += r.path == kBase + path ? 1 : 0;
     return n;
+  }
+  // Requests to `path` whose answer the client has handled.
+  size_t answers(const std::string& path) const {
+    return static_cast<size_t>(
+        std::count(http_->handled.begin(), http_->handled.end(), server_.baseUrl() + kBase + path));
   }
 
   static Json member(int64_t id, const std::string& imToken, const std::string& name,

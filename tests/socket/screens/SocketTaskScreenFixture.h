@@ -30,6 +30,7 @@
 #include "socket/screens/SocketReadBack.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/Loopback.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
@@ -113,6 +114,7 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
     if (serverStarted_) {
       MVWiFiSocketOutletNetClient::resetForTesting();
       platform::setHttpClient(nullptr);
+      http_.reset();  // closes the kept-alive connections, so the server stops at once
       server_.stop();
     }
     MVAirRemoteStateManager::resetForTesting();
@@ -125,7 +127,7 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
 
   // The socket cloud on a loopback server.
   void startCloud() {
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
     serverStarted_ = true;
     MVWiFiSocketOutletNetClient::sharedClient().setHttp(V2Client(V2ClientConfig{server_.baseUrl() + kCloudPath}));
@@ -263,6 +265,7 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
       std::make_shared<platform::SettableClock>(SocketTaskTime::dateOfSeconds(kNow));
   fakes::FakeSocketServiceFactory sockets_;
   fakes::FakeWebServer server_;
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
   bool serverStarted_ = false;
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   std::shared_ptr<ui::NavigationController> nav_;
