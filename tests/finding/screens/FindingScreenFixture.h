@@ -51,8 +51,6 @@ class FindingScreenTest : public ui::test::AppHarness {
     registerShellScreens();
     platform::setHttpClient(http_);
     platform::setReachability(net_);
-    // A wait for a question whose reply stalls ends as the server has it.
-    server_.setWakesOnRecord(true);
     ASSERT_TRUE(server_.start());
     MVWebService::resetForTesting();
     auto& service = MVWebService::sharedWebService();
